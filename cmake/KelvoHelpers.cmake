@@ -1,0 +1,26 @@
+# Small helpers shared by the folders' CMakeLists.txt.
+
+# kelvo_library(<name> SOURCES ... DEPS ...): a static library whose headers
+# are included from the repository root ("foundation/Calendar.h").
+function(kelvo_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# kelvo_test(<name> SOURCES ... DEPS ... [QT]): a GoogleTest program registered
+# with CTest. QT tests run on the offscreen platform.
+function(kelvo_test name)
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    KELVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    KELVO_PROGRAM_DIR="${KELVO_PROGRAM_DIR}"
+    KELVO_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
+    KELVO_SHARED_DATA_DIR="${CMAKE_SOURCE_DIR}/../shared/data")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

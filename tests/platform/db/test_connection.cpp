@@ -1,0 +1,30 @@
+// Opening database files from connection texts, and refusing what is no database.
+#include "platform/db/Connection.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using kelvo::db::Connection;
+
+TEST(Connection, DataSourceIsTakenFromTheConnectionText) {
+  struct Case { const char* text; const char* path; };
+  const Case cases[] = {
+      {"Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;Data Source=/tmp/a b.Xdb", "/tmp/a b.Xdb"},
+      {"Provider=Microsoft.Jet.OLEDB.4.0; Data Source=/x/y.mdb", "/x/y.mdb"},
+      {"/plain/path.Sdb", "/plain/path.Sdb"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kelvo::db::DataSourceOf(c.text), c.path) << c.text;
+}
+
+TEST(Connection, RefusesMissingFileAndFileThatIsNoDatabase) {
+  auto dir = fs::temp_directory_path() / "kelvo_test_connection";
+  fs::create_directories(dir);
+  EXPECT_THROW(Connection((dir / "missing.Xdb").string()), kelvo::db::Error);
+  auto junk = dir / "junk.Xdb";
+  std::ofstream(junk) << "this is not a database file at all, just some text";
+  EXPECT_THROW(Connection(junk.string()), kelvo::db::Error);
+  fs::remove_all(dir);
+}
