@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@ class Connection {
   // Writable files use the rollback journal (never WAL) and wait up to 5 s
   // for a lock held by another connection.
   explicit Connection(const std::string& connectionText, Mode mode = Mode::ReadWrite);
+  // Another handle on an open file (a recordset's active connection).
+  explicit Connection(std::shared_ptr<detail::Link> link) : link_(std::move(link)) {}
   ~Connection();
   Connection(Connection&&) noexcept;
   Connection& operator=(Connection&&) noexcept;

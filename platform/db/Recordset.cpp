@@ -68,6 +68,11 @@ const std::string& Recordset::path() const {
   return link_ ? link_->path : none;
 }
 
+Connection Recordset::ActiveConnection() const {
+  RequireOpen();
+  return Connection(link_);
+}
+
 void Recordset::Open(Connection& conn, const std::string& source, std::vector<Value> params) {
   Close();
   link_ = conn.link();
@@ -327,6 +332,11 @@ const std::string& Recordset::FieldName(int index) const {
   if (index < 0 || index >= FieldCount())
     throw Error("Field index " + std::to_string(index) + " is out of range", path(), source_);
   return fields_[static_cast<size_t>(index)].name;
+}
+
+int Recordset::FieldType(int index) const {
+  FieldName(index);  // range check
+  return fields_[static_cast<size_t>(index)].type.type;
 }
 
 const Value& Recordset::GetValue(int index) const {

@@ -74,6 +74,8 @@ class Recordset {
   // The query text that gave the rows (for a table name: the query that reads it).
   const std::string& Source() const { return source_; }
   const std::string& path() const;
+  // The connection the rows were read on (for a transaction around writes).
+  Connection ActiveConnection() const;
   // The table that the rows are written to; empty when read-only.
   const std::string& TableName() const { return table_; }
   bool IsUpdatable() const { return !table_.empty(); }
@@ -98,6 +100,7 @@ class Recordset {
   Field Fields(std::string_view name);  // throws when there is no such field
   Field Fields(int index);              // throws when out of range
   const std::string& FieldName(int index) const;
+  int FieldType(int index) const;  // AdoType code of a field
   // Value of a field in the current row; throws without a current row.
   const Value& GetValue(int index) const;
   const Value& GetValue(std::string_view name) const;
