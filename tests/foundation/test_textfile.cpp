@@ -66,3 +66,21 @@ TEST(TextFile, AFailedOrAbandonedWriteLeavesTheOldFile) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
   EXPECT_THROW(WriteTextFile((dir.path / "no" / "x.txt").string(), {"a"}), std::runtime_error);
 }
+
+TEST(TextFile, ListItemsQuotedOrNot) {
+  struct Case { const char* line; std::vector<std::string> items; };
+  const Case cases[] = {
+      {"\"/data/a, b.Xdb\"", {"/data/a, b.Xdb"}},
+      {"  /usr/bin/gedit , other", {"/usr/bin/gedit", "other"}},
+      {"\"a\",\"b\"", {"a", "b"}},
+      {"\"\"", {""}},
+      {"   ", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ListItemsOfLine(c.line), c.items) << c.line;
+
+  TempDir dir;
+  std::string f = dir / "KELVO.LST";
+  WriteListFile(f, {"/d/Süd.Xdb", "/d/b, c.Sdb"});
+  EXPECT_EQ(ReadBytes(f), "\"/d/S\xFC" "d.Xdb\"\r\n\"/d/b, c.Sdb\"\r\n");
+  EXPECT_EQ(ReadListItems(f), (std::vector<std::string>{"/d/Süd.Xdb", "/d/b, c.Sdb"}));
+}
