@@ -166,6 +166,7 @@ TextReader::TextReader(const std::string& path) {
   if (!in) Fail("Cannot open file", path);
   data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   if (in.bad()) Fail("Cannot read file", path);
+  if (data_.compare(0, 3, "\xEF\xBB\xBF") == 0) pos_ = 3;  // a UTF-8 byte-order mark
 }
 
 std::string TextReader::ReadLine() {

@@ -54,6 +54,7 @@ class TextFileWriter {
 // Reads a text file line by line. The line ends (CR LF, LF, or a lone CR)
 // are removed; a last line without a line end is still a line; AtEnd is true
 // once the last line has been read, so a final line end gives no empty line.
+// A UTF-8 byte-order mark at the start is skipped.
 class TextReader {
  public:
   explicit TextReader(const std::string& path);  // throws std::runtime_error

@@ -46,6 +46,7 @@ TEST(TextFile, WritesCrLfAndReadsEveryLineEnd) {
       {"a\r\nb", {"a", "b"}},          // no final line end
       {"a\n\nb\r\n\r\n", {"a", "", "b", ""}},
       {"a\rb", {"a", "b"}},
+      {"\xEF\xBB\xBF*SOILS\r\n", {"*SOILS"}},   // byte-order mark of an editor
   };
   for (const Case& c : cases) {
     WriteBytes(f, c.bytes);
