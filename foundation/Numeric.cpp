@@ -2,6 +2,7 @@
 // strings so that no locale and no binary rounding tie can change a result.
 #include "foundation/Numeric.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
