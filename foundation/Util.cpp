@@ -68,17 +68,6 @@ int GetWindowsVersion() { return 0; }
 
 namespace {
 
-// The first list item of a line: a double-quoted text without its quotes, or
-// the text up to the first comma, trimmed.
-std::string FirstListItem(const std::string& line) {
-  std::string t = Trim(line);
-  if (!t.empty() && t[0] == '"') {
-    std::size_t close = t.find('"', 1);
-    return t.substr(1, close == std::string::npos ? std::string::npos : close - 1);
-  }
-  return Trim(t.substr(0, t.find(',')));
-}
-
 std::vector<std::string> Words(const std::string& text) {
   std::istringstream in(text);
   std::vector<std::string> words;
@@ -111,8 +100,8 @@ void OpenInNotepad(const std::string& folder, const std::string& file, int,
   if (fromIni) {
     std::string item;
     try {
-      std::vector<std::string> lines = ReadTextLines(ini);
-      if (!lines.empty()) item = FirstListItem(lines[0]);
+      std::vector<std::string> items = ReadListItems(ini);
+      if (!items.empty()) item = items[0];
     } catch (const std::runtime_error&) {
     }
     if (!FileExists(item)) {
