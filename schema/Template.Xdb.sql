@@ -48,7 +48,7 @@ CREATE TABLE [Rotation_Components] (
   [dbnum]    INTEGER PRIMARY KEY AUTOINCREMENT,
   [ExpID]    DOUBLE,                  -- experiment id
   [RcID]     DOUBLE,                           -- rotation component id (yyyymmddhhmmss)
-  [OrderNum] SMALLINT,                         -- position in the rotation, 1..n
+  [OrderNum] INTEGER,                          -- position in the rotation, 1..n
   [Title]    VARCHAR(255) COLLATE NOCASE,      -- title of the component
   [IPltI]    CHAR(1) COLLATE NOCASE,           -- planting timing: R/Y dated, A automatic, N none
   [IIrrI]    CHAR(1) COLLATE NOCASE,           -- irrigation timing: R/Y dated, D days after planting, A/F automatic, N none

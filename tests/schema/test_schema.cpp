@@ -272,6 +272,8 @@ double NewestVersion(Connection& db) {
 
 }  // namespace
 
+// The files may ship reference rows; the cases below use keys no row file uses.
+
 // ---- Tables, columns, types ---------------------------------------------------
 
 TEST(Schema, EveryFileHoldsExactlyItsTablesEachStartingWithDbnum) {
@@ -377,14 +379,14 @@ TEST(Schema, KeysRefuseADuplicateAlsoWhenItDiffersOnlyInCase) {
       {"Template.Xdb", "Mgt_InitialCond_Lay", "[ExpID],[DLayrI]", "1,15", "1,15"},
       {"Template.Rdb", "Results", "[ExpID],[RcID],[Year],[DOY]", "1,2,2001,5", "1,2,2001,5"},
       {"Template.Rdb", "Results_Layer", "[ExpID],[RcID],[Date],[Layer]", "1,2,40000,-1", "1,2,40000,-1"},
-      {"Template.Sdb", "Soil_Base", "[SoilID]", "'IBMZ910014'", "'ibmz910014'"},
-      {"Template.Sdb", "Soil_Layers", "[SoilID],[Zlyr]", "'S1',15", "'s1',15"},
-      {"Template.Wdb", "Stations", "[StationID]", "'UFGA'", "'ufga'"},
-      {"Template.Wdb", "Weather", "[StationID],[Year],[DOY]", "'UFGA',2001,1", "'UFGA',2001,1"},
-      {"Template.Wdb", "HourlyRain", "[StationID],[Year],[DOY],[Hour]", "'UFGA',2001,1,3", "'UFGA',2001,1,3"},
-      {"Template.Cdb", "Complex_Cultivar", "[SpeciesID],[CultivarID]", "'MZ','IB0001'", "'mz','ib0001'"},
-      {"Kelvo.Gdb", "Till_Par", "[Code]", "'TI999'", "'ti999'"},
-      {"Kelvo.Ddb", "Data_Dictionary", "[Table],[Field]", "'Soil_Layers','Zlyr'", "'soil_layers','ZLyr'"},
+      {"Template.Sdb", "Soil_Base", "[SoilID]", "'ZZTEST0001'", "'zztest0001'"},
+      {"Template.Sdb", "Soil_Layers", "[SoilID],[Zlyr]", "'ZZTEST',15", "'zztest',15"},
+      {"Template.Wdb", "Stations", "[StationID]", "'ZZZZ'", "'zzzz'"},
+      {"Template.Wdb", "Weather", "[StationID],[Year],[DOY]", "'ZZZZ',1901,1", "'zzzz',1901,1"},
+      {"Template.Wdb", "HourlyRain", "[StationID],[Year],[DOY],[Hour]", "'ZZZZ',1901,1,3", "'ZZZZ',1901,1,3"},
+      {"Template.Cdb", "Complex_Cultivar", "[SpeciesID],[CultivarID]", "'ZZ','ZZTEST'", "'zz','zztest'"},
+      {"Kelvo.Gdb", "Till_Par", "[Code]", "'ZZ999'", "'zz999'"},
+      {"Kelvo.Ddb", "Data_Dictionary", "[Table],[Field]", "'Test_Table','Test_Field'", "'TEST_TABLE','test_field'"},
   };
   auto dir = ScratchDir("kelvo_test_schema_keys");
   for (const auto& c : cases) {
