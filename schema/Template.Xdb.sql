@@ -72,8 +72,8 @@ CREATE TABLE [Mgt_Planting] (
   [EDOY]       SMALLINT,                       -- emergence day of year (imported, not read)
   [PPop]       REAL,                           -- plant population at seeding, plants/m2
   [PPoe]       REAL,                           -- plant population at emergence, plants/m2 (imported, not read)
-  [PlMe]       CHAR(1) COLLATE NOCASE,         -- planting method code (DSSAT PLME; imported, not read)
-  [PlDs]       CHAR(1) COLLATE NOCASE,         -- plant distribution code (DSSAT PLDS; imported, not read)
+  [PlMe]       CHAR(5) COLLATE NOCASE,         -- planting method code (DSSAT PLME; imported, not read)
+  [PlDs]       CHAR(5) COLLATE NOCASE,         -- plant distribution code (DSSAT PLDS; imported, not read)
   [RowSpc]     REAL,                           -- row spacing, cm
   [AZIR]       REAL,                           -- row direction, degrees from north (imported, not read)
   [SDepth]     REAL,                           -- sowing depth, cm
