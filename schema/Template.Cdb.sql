@@ -72,7 +72,7 @@ CREATE UNIQUE INDEX [Complex_Species_Base_Key] ON [Complex_Species_Base] ([Speci
 CREATE TABLE [Complex_Species_Phases] (
   [dbnum]     INTEGER PRIMARY KEY AUTOINCREMENT,
   [SpeciesID] VARCHAR(10) COLLATE NOCASE,      -- species code
-  [Label]     VARCHAR(6) COLLATE NOCASE,       -- phase label: L01.., FL-05..FL-00, or a phase code such as EG
+  [Label]     VARCHAR(20) COLLATE NOCASE,      -- phase label (the run keeps 6 characters): L01.., FL-05..FL-00, or a phase code such as EG
   [PhylF]     REAL,                            -- phyllochron factor
   [Tswch]     CHAR(1) COLLATE NOCASE,          -- temperature switch: "A" air max/min, else day/night means
   [TopSk]     REAL,                            -- shoot sink, g assimilate/plant/LE
