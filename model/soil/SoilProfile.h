@@ -145,9 +145,9 @@ void SetSimLayers(int count, const StandardBottoms& standard, float depth,
 // pH or root growth factor take a stated default with a warning.
 // A soil that cannot be simulated (no layers, more than 20, a missing or
 // non-rising depth, a missing bulk density, water limits that are missing and
-// cannot be estimated) is a fatal report naming soilId; the profile's
-// simulation half is then left untouched and the result is false. Otherwise
-// the result is true.
+// cannot be estimated) is a fatal report naming soilId; no simulation layers
+// are then built (NL stays as it was, 0 in a fresh profile) and the result is
+// false. Otherwise the result is true.
 bool InitSoilProfile(SoilProfile& profile, std::string_view soilId);
 
 }  // namespace kelvo::soil
