@@ -24,6 +24,7 @@ using test::SyntheticWeather;
 struct RunTotals {
   double irrigation = 0;  // [cm]
   float minST = 100, maxST = -100;
+  int snowDays = 0;
 };
 
 // Runs two years from 1 January 1998: hourly rain every fourth day, 3 cm of
@@ -40,6 +41,7 @@ RunTotals RunTwoYears(SoilHarness& h) {
     if (CurrentDate.Month == 4 && CurrentDate.Day == 15) h.Till(20, 0.6f, 0.3f, 1.5f, 2.0f);
     h.StepDay(w);
     const SoilProfile& p = h.Profile();
+    if (p.Snow > 0) ++t.snowDays;
     for (int i = 1; i <= p.NL + 1; ++i) {
       t.minST = std::min(t.minST, p.ST[i]);
       t.maxST = std::max(t.maxST, p.ST[i]);
@@ -53,6 +55,16 @@ RunTotals RunTwoYears(SoilHarness& h) {
   return t;
 }
 
+// A station with cold winters (snow) and summer storms (all water above the
+// surface storage runs off).
+test::Station Continental() {
+  test::Station s;
+  s.Amp = 15;
+  s.Tav = 10;
+  for (int month = 6; month <= 8; ++month) s.StormIntensity[month] = 0.3f;
+  return s;
+}
+
 class SoilHarnessRun : public ::testing::Test {
  protected:
   void SetUp() override { ClearRunLog(); }
@@ -61,7 +73,7 @@ class SoilHarnessRun : public ::testing::Test {
 };
 
 TEST_F(SoilHarnessRun, TwoYearsCloseTheWaterBudgetEveryDay) {
-  SoilHarness h(LoamProfile(), 1998, 1);
+  SoilHarness h(LoamProfile(), 1998, 1, Continental());
   const double start = h.StoredWater();
   const RunTotals t = RunTwoYears(h);
   const SoilProfile& p = h.Profile();
@@ -82,6 +94,7 @@ TEST_F(SoilHarnessRun, TwoYearsCloseTheWaterBudgetEveryDay) {
   EXPECT_GT(p.CumDrain, 0.0f);
   EXPECT_GT(p.CumRunoff, 0.0f);
   EXPECT_FLOAT_EQ(p.CumEP, 0.0f);  // no crop
+  EXPECT_GT(t.snowDays, 5);
   EXPECT_GT(t.minST, -20.0f);
   EXPECT_LT(t.maxST, 45.0f);
   EXPECT_EQ(CurrentDate.Year, 2000);
@@ -91,13 +104,13 @@ TEST_F(SoilHarnessRun, TileDrainRunCloses) {
   SoilProfile loam = LoamProfile();
   loam.DrainLayer = 6;       // 40..57 cm
   loam.SWCN[7] = 0.05f;      // a tight layer below the drain backs water up
-  SoilHarness h(std::move(loam), 1998, 1);
+  SoilHarness h(std::move(loam), 1998, 1, Continental());
   h.DrainSpacing = 5;
   const double start = h.StoredWater();
   RunTwoYears(h);
   const SoilProfile& p = h.Profile();
   EXPECT_TRUE(RunLogLines().empty()) << RunLogLines().front();
-  EXPECT_GT(p.CumDrainOutflow, 0.0f);
+  EXPECT_GT(p.CumDrainOutflow, 1.0f);
   const double in = p.CumRain + p.CumIrrig / 10.0;
   const double out = p.CumET + p.CumRunoff + p.CumDrain + p.CumDrainOutflow;
   EXPECT_NEAR(h.StoredWater() - start, in - out, 0.01);
