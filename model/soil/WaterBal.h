@@ -9,10 +9,11 @@
 // cm3 cm-3, conductivities cm per day.
 //
 // With the water balance switched off watbal does not run, so nothing
-// refreshes the working arrays SWToday and SATToday from the carried state.
-// The driver then refreshes them at the start of the day with
-// CopyLayerArrays(SAT, SW, SATToday, SWToday), so that the end-of-day copy
-// keeps the water state unchanged from day to day.
+// refreshes the working arrays SWToday and SATToday from the carried state,
+// yet the end-of-day copy still writes them into SW and SAT. The run's set-up
+// therefore makes them copies of the state once the initial water contents
+// are in place, with CopyLayerArrays(SAT, SW, SATToday, SWToday); from then
+// on the two stay equal from day to day.
 #pragma once
 
 #include <cstdint>

@@ -51,9 +51,10 @@ class SoilHarness {
  public:
   // Starts a run on a soil whose profile InitSoilProfile has completed (and
   // whose pools the test may have set up, e.g. with LoamState()): CurrentDate
-  // becomes day doy of year; decomposition multipliers that are not sized yet
-  // are sized -1..NL at 1; then InitSoilTemp (day 0) and InitTillageState
-  // run, as the run's set-up does.
+  // becomes day doy of year; the working water arrays become copies of SW
+  // and SAT; decomposition multipliers that are not sized yet are sized
+  // -1..NL at 1; then InitSoilTemp (day 0) and InitTillageState run, as the
+  // run's set-up does.
   SoilHarness(SoilState state, int year, int doy, Station station = {});
   // The same for a profile alone (pools left empty).
   SoilHarness(SoilProfile profile, int year, int doy, Station station = {});
@@ -62,12 +63,11 @@ class SoilHarness {
   // hook, EndDay.
   void StepDay(const DayWeather& weather);
 
-  // The phases of a day, for tests that put their own steps in between.
-  // BeginDay adds the irrigation to IrrigToday (and, with the water balance
-  // off, refreshes the working water arrays from the carried state);
-  // WaterBalance runs watbal when WaterOn; Temperature runs SoilTemp;
-  // EndDay copies the working water arrays into the state and advances
-  // CurrentDate.
+  // The phases of a day, for tests that put their own steps in between
+  // (management such as Till belongs before WaterBalance, as in the run).
+  // BeginDay adds the irrigation to IrrigToday; WaterBalance runs watbal
+  // when WaterOn; Temperature runs SoilTemp; EndDay copies the working water
+  // arrays into the state and advances CurrentDate.
   void BeginDay(const DayWeather& weather);
   void WaterBalance(DayWeather& weather);
   void Temperature(const DayWeather& weather);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "foundation/Calendar.h"
 #include "foundation/Globals.h"
@@ -114,6 +115,20 @@ TEST_F(SoilHarnessRun, TileDrainRunCloses) {
   const double in = p.CumRain + p.CumIrrig / 10.0;
   const double out = p.CumET + p.CumRunoff + p.CumDrain + p.CumDrainOutflow;
   EXPECT_NEAR(h.StoredWater() - start, in - out, 0.01);
+}
+
+TEST_F(SoilHarnessRun, ShallowSoilsOfOneAndTwoLayersRun) {
+  for (const std::vector<float>& bottoms : {std::vector<float>{1.5f}, std::vector<float>{2, 7}}) {
+    ClearRunLog();
+    SoilHarness h(test::LayeredProfile(bottoms), 1998, 1, Continental());
+    const double start = h.StoredWater();
+    RunTwoYears(h);
+    const SoilProfile& p = h.Profile();
+    EXPECT_TRUE(RunLogLines().empty()) << RunLogLines().front();
+    const double in = p.CumRain + p.CumIrrig / 10.0;
+    const double out = p.CumET + p.CumRunoff + p.CumDrain + p.CumDrainOutflow;
+    EXPECT_NEAR(h.StoredWater() - start, in - out, 0.01) << bottoms.size() << " layers";
+  }
 }
 
 TEST_F(SoilHarnessRun, WaterBalanceOffKeepsTheWaterState) {
