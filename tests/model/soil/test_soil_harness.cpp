@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "foundation/Calendar.h"
@@ -129,6 +130,43 @@ TEST_F(SoilHarnessRun, ShallowSoilsOfOneAndTwoLayersRun) {
     const double out = p.CumET + p.CumRunoff + p.CumDrain + p.CumDrainOutflow;
     EXPECT_NEAR(h.StoredWater() - start, in - out, 0.01) << bottoms.size() << " layers";
   }
+}
+
+TEST_F(SoilHarnessRun, BadInputsNeitherBreakTheBudgetNorMakeNaN) {
+  // No surface storage, a top layer that takes no water by Green-Ampt, a
+  // drain without spacing and hourly days whose pattern is missing.
+  SoilProfile loam = LoamProfile();
+  loam.KInfil[1] = 0;
+  loam.DrainLayer = 6;
+  loam.SWCN[7] = 0.05f;
+  SoilHarness h(std::move(loam), 1998, 1, Continental());
+  h.Profile().PondMax = 0;
+  h.Profile().PondMaxSettled = 0;
+  const double start = h.StoredWater();
+  int replaced = 0;
+  for (int day = 0; day < 730; ++day) {
+    DayWeather w = SyntheticWeather(CurrentDate, h.GetStation(), CurrentDate.DOY % 3 == 0);
+    if (w.HourlyRain && w.Rain > 0 && CurrentDate.DOY % 2 == 0) {
+      w.RainByHour.Fill(0);
+      ++replaced;
+    }
+    h.StepDay(w);
+  }
+  const SoilProfile& p = h.Profile();
+  int balanceWarnings = 0, spreads = 0;
+  for (const std::string& line : RunLogLines()) {
+    if (line.rfind("Water Balance Error", 0) == 0) ++balanceWarnings;
+    if (line.rfind("Hourly rain sums to 0", 0) == 0) ++spreads;
+  }
+  EXPECT_EQ(balanceWarnings, 0);
+  // Frozen days keep their rain in the snow and spread nothing.
+  EXPECT_LE(spreads, replaced);
+  EXPECT_GT(spreads, 10);
+  EXPECT_FALSE(FatalErrorOccurred);
+  const double in = p.CumRain + p.CumIrrig / 10.0;
+  const double out = p.CumET + p.CumRunoff + p.CumDrain + p.CumDrainOutflow;
+  EXPECT_NEAR(h.StoredWater() - start, in - out, 0.01);
+  EXPECT_FLOAT_EQ(p.CumDrainOutflow, 0.0f);
 }
 
 TEST_F(SoilHarnessRun, WaterBalanceOffKeepsTheWaterState) {
