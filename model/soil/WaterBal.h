@@ -48,11 +48,11 @@ using HourlySingles = LayerArray<float, 1, 24>;
 // values that sum to 0 or less while rain reaches the surface are replaced by
 // an even spread over 24 hours, and negative hourly values by 0, each with a
 // warning.
-void watbal(const MonthlySingles& StormIntensity, SoilProfile& Profile, int CropDays,
-            float LAI, HourlySingles& RainByHour, float StationTerm, float Rain, float Srad,
-            float DrainSpacing, const LayerSingles& RootUptakeRate,
-            std::int16_t HourlyRainFlag, float Tmax, float Tmin, PoolArray& DecompFactor,
-            const PoolArray& DecompSettled, const PoolArray& DecompTilled);
+void watbal(const MonthlySingles& StormIntensity, SoilProfile& Profile, int CropDays, float LAI,
+            HourlySingles& RainByHour, float StationTerm, float Rain, float Srad,
+            float DrainSpacing, const LayerSingles& RootUptakeRate, std::int16_t HourlyRainFlag,
+            float Tmax, float Tmin, PoolArray& DecompFactor, const PoolArray& DecompSettled,
+            const PoolArray& DecompTilled);
 
 // Potential evapotranspiration PotET, potential transpiration PotTransp and
 // potential soil evaporation eso of the day [cm] from a radiation and a
@@ -103,8 +103,8 @@ void WaterStress(int CropDays, float ep, float PotTransp, float& Factor);
 
 // Copies layers 1..20 of the working arrays into the carried state (and, with
 // the arguments swapped, the carried state into the working arrays).
-void CopyLayerArrays(const LayerSingles& FromSat, const LayerSingles& FromSW,
-                     LayerSingles& ToSat, LayerSingles& ToSW);
+void CopyLayerArrays(const LayerSingles& FromSat, const LayerSingles& FromSW, LayerSingles& ToSat,
+                     LayerSingles& ToSW);
 
 // Checks the day's water budget of the profile, pond, mulch and snow against
 // rain, irrigation, evaporation, transpiration, runoff, deep drainage and

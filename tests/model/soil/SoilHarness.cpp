@@ -17,7 +17,8 @@ constexpr double kTwoPi = 6.283185307179586;
 // A small deterministic generator: the same seed gives the same numbers.
 class Noise {
  public:
-  explicit Noise(std::uint64_t seed) : state_(seed * 6364136223846793005ULL + 1442695040888963407ULL) {}
+  explicit Noise(std::uint64_t seed)
+      : state_(seed * 6364136223846793005ULL + 1442695040888963407ULL) {}
   // Uniform in [0, 1).
   double Next() {
     state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;

@@ -21,23 +21,23 @@ namespace kelvo::soil::test {
 
 // The weather of one day as the run hands it to the soil.
 struct DayWeather {
-  float Tmin = 10;              // minimum air temperature [C]
-  float Tmax = 20;              // maximum air temperature [C]
-  float Rain = 0;               // rain of the day [cm]
-  float Srad = 15;              // solar radiation [MJ m-2 d-1]
-  float DayLength = 12;         // hours of daylight [h]
-  bool HourlyRain = false;      // the station has hourly rain for the day
-  HourlySingles RainByHour;     // rain of each hour [cm], when HourlyRain
-  float Irrigation = 0;         // irrigation applied before the water balance [cm]
+  float Tmin = 10;           // minimum air temperature [C]
+  float Tmax = 20;           // maximum air temperature [C]
+  float Rain = 0;            // rain of the day [cm]
+  float Srad = 15;           // solar radiation [MJ m-2 d-1]
+  float DayLength = 12;      // hours of daylight [h]
+  bool HourlyRain = false;   // the station has hourly rain for the day
+  HourlySingles RainByHour;  // rain of each hour [cm], when HourlyRain
+  float Irrigation = 0;      // irrigation applied before the water balance [cm]
 };
 
 // The station values the soil procedures read.
 struct Station {
-  float Lat = 40;               // latitude [degrees, south negative]
-  float Amp = 12;               // annual amplitude of the air temperature [C]
-  float Tav = 12;               // annual mean air temperature [C]
+  float Lat = 40;  // latitude [degrees, south negative]
+  float Amp = 12;  // annual amplitude of the air temperature [C]
+  float Tav = 12;  // annual mean air temperature [C]
   MonthlySingles StormIntensity = DefaultStormIntensity();  // by month [-]
-  static MonthlySingles DefaultStormIntensity();             // -0.1 every month
+  static MonthlySingles DefaultStormIntensity();            // -0.1 every month
 };
 
 // Weather of a day from a fixed synthetic climate: an annual temperature and
@@ -87,18 +87,18 @@ class SoilHarness {
   const Station& GetStation() const { return station_; }
 
   // Crop inputs of the water balance (no crop by default).
-  int CropDays = -1;              // days since emergence, -1 = no crop
-  float LAI = 0;                  // leaf area index [m2 m-2]
-  LayerSingles RootUptakeRate;    // potential uptake by layer [cm3 cm-3 d-1]
-  float DrainSpacing = 0;         // tile-drain spacing [m]
-  bool WaterOn = true;            // the water balance switch
+  int CropDays = -1;            // days since emergence, -1 = no crop
+  float LAI = 0;                // leaf area index [m2 m-2]
+  LayerSingles RootUptakeRate;  // potential uptake by layer [cm3 cm-3 d-1]
+  float DrainSpacing = 0;       // tile-drain spacing [m]
+  bool WaterOn = true;          // the water balance switch
 
   // Called after soil temperature, before the end-of-day copy (where the run
   // puts the soil biochemistry and its integration).
   std::function<void(SoilHarness&, const DayWeather&)> AfterTemperature;
 
-  float TDay = 0;                 // day temperature of the last SoilTemp [C]
-  float TNight = 0;               // night temperature of the last SoilTemp [C]
+  float TDay = 0;    // day temperature of the last SoilTemp [C]
+  float TNight = 0;  // night temperature of the last SoilTemp [C]
 
  private:
   SoilState state_;

@@ -36,7 +36,8 @@ RunTotals RunTwoYears(SoilHarness& h) {
   for (int day = 0; day < 730; ++day) {
     const bool hourly = CurrentDate.DOY % 4 == 0;
     DayWeather w = SyntheticWeather(CurrentDate, h.GetStation(), hourly);
-    if (CurrentDate.DOY > 160 && CurrentDate.DOY < 240 && CurrentDate.DOY % 10 == 0 && w.Rain == 0) {
+    if (CurrentDate.DOY > 160 && CurrentDate.DOY < 240 && CurrentDate.DOY % 10 == 0 &&
+        w.Rain == 0) {
       w.Irrigation = 3;
       t.irrigation += 3;
     }
@@ -104,8 +105,8 @@ TEST_F(SoilHarnessRun, TwoYearsCloseTheWaterBudgetEveryDay) {
 
 TEST_F(SoilHarnessRun, TileDrainRunCloses) {
   SoilProfile loam = LoamProfile();
-  loam.DrainLayer = 6;       // 40..57 cm
-  loam.SWCN[7] = 0.05f;      // a tight layer below the drain backs water up
+  loam.DrainLayer = 6;   // 40..57 cm
+  loam.SWCN[7] = 0.05f;  // a tight layer below the drain backs water up
   SoilHarness h(std::move(loam), 1998, 1, Continental());
   h.DrainSpacing = 5;
   const double start = h.StoredWater();
@@ -173,7 +174,8 @@ TEST_F(SoilHarnessRun, WaterBalanceOffKeepsTheWaterState) {
   SoilHarness h(LoamProfile(), 1998, 1);
   h.WaterOn = false;
   const SoilProfile before = h.Profile();
-  for (int day = 0; day < 60; ++day) h.StepDay(SyntheticWeather(CurrentDate, h.GetStation(), false));
+  for (int day = 0; day < 60; ++day)
+    h.StepDay(SyntheticWeather(CurrentDate, h.GetStation(), false));
   const SoilProfile& p = h.Profile();
   for (int i = 1; i <= p.NL; ++i) {
     EXPECT_FLOAT_EQ(p.SW[i], before.SW[i]) << i;

@@ -137,10 +137,10 @@ TEST_F(WaterFlow, ZeroConductivityLayerDrainsNothingWithoutNaN) {
 
 TEST_F(WaterFlow, UptakeIsLimitedToTranspirationLeftAfterSoilEvaporation) {
   SoilProfile p = LayeredProfile({10, 20});
-  p.Pond = 0.1f;       // meets the whole 0.1 cm of soil evaporation
+  p.Pond = 0.1f;  // meets the whole 0.1 cm of soil evaporation
   p.PotTransp = 0.3f;
   LayerSingles change, rate;
-  rate[1] = 0.025f;    // 0.25 cm from each layer, 0.5 cm in all
+  rate[1] = 0.025f;  // 0.25 cm from each layer, 0.5 cm in all
   rate[2] = 0.025f;
   float eso = 0.1f;
   upflow(p, eso, 0.5f, change, rate);
@@ -189,7 +189,7 @@ TEST(WaterStress, FactorIsTranspirationOverDemandWithACrop) {
     int cropDays;
     float ep, potTransp, factor;
   } cases[] = {{-1, 0.0f, 0.3f, 1}, {0, 0.0f, 0.3f, 1}, {5, 0.1f, 0.4f, 0.25f},
-               {5, 0.0f, 0.3f, 0}, {5, 0.5f, 0.4f, 1}, {5, 0.0f, 0.0f, 1}};
+               {5, 0.0f, 0.3f, 0},  {5, 0.5f, 0.4f, 1}, {5, 0.0f, 0.0f, 1}};
   for (const Case& c : cases) {
     float factor = -1;
     WaterStress(c.cropDays, c.ep, c.potTransp, factor);
