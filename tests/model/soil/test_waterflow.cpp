@@ -113,6 +113,17 @@ TEST_F(WaterFlow, TileDrainTakesWaterFromTheBackUp) {
   EXPECT_TRUE(RunLogLines().empty());
 }
 
+TEST_F(WaterFlow, DrainFlowBelowTheThresholdLeavesTheDrainOff) {
+  SoilProfile p = BackedUpProfile(0.1f);
+  p.DrainLayer = 2;
+  LayerSingles change;
+  // 0.1 x 20 / (10 x 100) = 0.002 cm/day: no drain flow, the same back-up.
+  downflow(p, 10.0f, change);
+  EXPECT_FLOAT_EQ(p.DrainOutflow, 0.0f);
+  EXPECT_NEAR(p.RunoffToday, 1.9f, 0.0001);
+  EXPECT_TRUE(RunLogLines().empty());
+}
+
 TEST_F(WaterFlow, DrainWithoutSpacingGivesNoFlowAndAWarning) {
   SoilProfile p = BackedUpProfile(1.0f);
   p.DrainLayer = 2;
