@@ -317,6 +317,16 @@ TEST_F(TillTest, ShallowTillageMixesTheSurfaceAndLayerOneWithoutBoost) {
   EXPECT_DOUBLE_EQ(soil.Params.DecompFactor[1], 1.0);
 }
 
+TEST_F(TillTest, MissingImplementFactorsAreHeldToTheirRange) {
+  soil.C.RapFOM[-1] = 3;
+  const double before = Sum(soil.C.ResOrg);
+  Till(10, -99, -99, -99);
+  EXPECT_EQ(CountLines("Tillage factors outside their range on " + CurrentDate.DateText), 1);
+  EXPECT_DOUBLE_EQ(soil.C.RapFOM[-1], 3.0);
+  EXPECT_NEAR(Sum(soil.C.ResOrg), before, 1e-9);
+  EXPECT_DOUBLE_EQ(soil.Params.DecompFactor[1], 1.0);
+}
+
 TEST(MixLayersD, ThicknessWeightedMean) {
   SmallSoil soil{2, 5, 8};
   PoolArray v(-1, 3);
