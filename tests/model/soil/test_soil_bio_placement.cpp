@@ -111,6 +111,22 @@ TEST_F(FOMTest, WhereTheBatchGoes) {
   EXPECT_EQ(CountLines("mass balance"), 0);
 }
 
+TEST_F(FOMTest, DistributionSharesDownToTheDistributionDepth) {
+  batch.PctIncorp = 100;
+  batch.DistMode = 1;
+  batch.DistDepth = 20;  // inside layer 4
+  const float shares[] = {0.5f, 0.3f, 0.1f, 0.1f};
+  for (int L = 1; L <= 4; ++L) batch.Distribution[L] = shares[L - 1];
+  Place();
+  for (int L = 1; L <= 4; ++L) EXPECT_NEAR(soil.N.RapFOM[L], 15 * shares[L - 1], 1e-6) << L;
+  EXPECT_EQ(CountLines("mass balance"), 0);
+  // Shares that do not add up to 1 lose matter, which the checks report.
+  batch.Distribution[4] = 0;
+  Place();
+  EXPECT_EQ(CountLines("FOM C mass balance error on " + CurrentDate.DateText + " : -4"), 1);
+  EXPECT_EQ(CountLines("FOM N mass balance error on "), 1);
+}
+
 TEST_F(FOMTest, RateIsTheCarbonWeightedMean) {
   batch.PctIncorp = 100;
   batch.Depth = 1;
