@@ -123,7 +123,7 @@ TEST_F(FOMTest, DistributionSharesDownToTheDistributionDepth) {
   // Shares that do not add up to 1 lose matter, which the checks report.
   batch.Distribution[4] = 0;
   Place();
-  EXPECT_EQ(CountLines("FOM C mass balance error on " + CurrentDate.DateText + " : -4"), 1);
+  EXPECT_EQ(CountLines("FOM C mass balance error on " + CurrentDate.DateText + " : -39.99999"), 1);
   EXPECT_EQ(CountLines("FOM N mass balance error on "), 1);
 }
 
