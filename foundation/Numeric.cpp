@@ -2,6 +2,7 @@
 // strings so that no locale and no binary rounding tie can change a result.
 #include "foundation/Numeric.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
@@ -83,6 +84,44 @@ std::string RTrim(std::string_view text) {
 }
 
 std::string Trim(std::string_view text) { return LTrim(RTrim(text)); }
+
+namespace {
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Byte offset of the character with the 0-based index n (the size when the
+// text has fewer characters).
+std::size_t OffsetOfChar(std::string_view text, std::size_t n) {
+  std::size_t i = 0;
+  for (; i < text.size() && n > 0; --n) {
+    ++i;
+    while (i < text.size() && IsContinuation(text[i])) ++i;
+  }
+  return i;
+}
+}  // namespace
+
+std::size_t Len(std::string_view text) {
+  std::size_t n = 0;
+  for (char c : text)
+    if (!IsContinuation(c)) ++n;
+  return n;
+}
+
+std::string Left(std::string_view text, std::size_t count) {
+  return std::string(text.substr(0, OffsetOfChar(text, count)));
+}
+
+std::string Right(std::string_view text, std::size_t count) {
+  std::size_t len = Len(text);
+  return std::string(text.substr(OffsetOfChar(text, count >= len ? 0 : len - count)));
+}
+
+std::string Mid(std::string_view text, std::size_t start, std::size_t count) {
+  if (start < 1) start = 1;
+  std::size_t b = OffsetOfChar(text, start - 1);
+  std::string_view rest = text.substr(b);
+  return std::string(rest.substr(0, OffsetOfChar(rest, count)));
+}
 
 // ---- Val, CInt ----------------------------------------------------------------
 

@@ -77,6 +77,14 @@ std::string LTrim(std::string_view text);
 std::string RTrim(std::string_view text);
 std::string Trim(std::string_view text);
 
+// Length and parts of a UTF-8 text counted in characters, not bytes, so
+// fixed columns of a line read from a Windows-1252 file stay where they were.
+// Mid's start is 1-based; parts beyond the text are cut short or empty.
+std::size_t Len(std::string_view text);
+std::string Left(std::string_view text, std::size_t count);
+std::string Right(std::string_view text, std::size_t count);
+std::string Mid(std::string_view text, std::size_t start, std::size_t count = std::string::npos);
+
 // The number at the start of a text: blanks, tabs and line feeds anywhere are
 // ignored; an optional sign, digits, a point, digits and an exponent (E or D)
 // are read up to the first other character; "&H" and "&O" read hexadecimal and

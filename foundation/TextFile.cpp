@@ -166,6 +166,7 @@ TextReader::TextReader(const std::string& path) {
   if (!in) Fail("Cannot open file", path);
   data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   if (in.bad()) Fail("Cannot read file", path);
+  if (data_.compare(0, 3, "\xEF\xBB\xBF") == 0) pos_ = 3;  // a UTF-8 byte-order mark
 }
 
 std::string TextReader::ReadLine() {
@@ -185,6 +186,56 @@ std::vector<std::string> ReadTextLines(const std::string& path) {
   std::vector<std::string> lines;
   while (!reader.AtEnd()) lines.push_back(reader.ReadLine());
   return lines;
+}
+
+// ---- list files -----------------------------------------------------------------
+
+std::vector<std::string> ListItemsOfLine(std::string_view line) {
+  std::vector<std::string> items;
+  std::size_t i = 0;
+  auto skipBlanks = [&] {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+  };
+  skipBlanks();
+  if (i >= line.size()) return items;
+  while (true) {
+    skipBlanks();
+    std::string item;
+    if (i < line.size() && line[i] == '"') {
+      std::size_t close = line.find('"', i + 1);
+      if (close == std::string_view::npos) close = line.size();
+      item = std::string(line.substr(i + 1, close - i - 1));
+      i = close < line.size() ? close + 1 : close;
+      std::size_t comma = line.find(',', i);
+      i = comma == std::string_view::npos ? line.size() : comma;
+    } else {
+      std::size_t comma = line.find(',', i);
+      std::size_t end = comma == std::string_view::npos ? line.size() : comma;
+      std::string_view raw = line.substr(i, end - i);
+      std::size_t b = raw.find_first_not_of(" \t"), e = raw.find_last_not_of(" \t");
+      item = b == std::string_view::npos ? std::string() : std::string(raw.substr(b, e - b + 1));
+      i = end;
+    }
+    items.push_back(item);
+    if (i >= line.size()) break;
+    ++i;  // the comma
+  }
+  return items;
+}
+
+std::vector<std::string> ReadListItems(const std::string& path) {
+  std::vector<std::string> items;
+  for (const std::string& line : ReadTextLines(path)) {
+    std::vector<std::string> more = ListItemsOfLine(line);
+    items.insert(items.end(), more.begin(), more.end());
+  }
+  return items;
+}
+
+void WriteListFile(const std::string& path, const std::vector<std::string>& items) {
+  TextFileWriter writer(path);
+  for (const std::string& item : items) writer.WriteLine("\"" + item + "\"");
+  writer.Commit();
 }
 
 }  // namespace kelvo

@@ -54,6 +54,7 @@ class TextFileWriter {
 // Reads a text file line by line. The line ends (CR LF, LF, or a lone CR)
 // are removed; a last line without a line end is still a line; AtEnd is true
 // once the last line has been read, so a final line end gives no empty line.
+// A UTF-8 byte-order mark at the start is skipped.
 class TextReader {
  public:
   explicit TextReader(const std::string& path);  // throws std::runtime_error
@@ -67,5 +68,16 @@ class TextReader {
 
 // All lines of a text file (see TextReader). Throws std::runtime_error.
 std::vector<std::string> ReadTextLines(const std::string& path);
+
+// List files (KELVO.LST, kelvo.ini, notepad.ini) hold list items: items are
+// separated by commas or line ends; a double-quoted item is taken without
+// its quotes (commas inside stay), an unquoted one without surrounding
+// blanks. A blank line gives no item.
+std::vector<std::string> ListItemsOfLine(std::string_view line);
+std::vector<std::string> ReadListItems(const std::string& path);  // throws std::runtime_error
+
+// Writes each item as a quoted text on a line of its own (as TextFileWriter:
+// Windows-1252, CR LF, the old file replaced only when complete).
+void WriteListFile(const std::string& path, const std::vector<std::string>& items);
 
 }  // namespace kelvo

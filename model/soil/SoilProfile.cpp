@@ -35,7 +35,7 @@ bool CheckSoilCanBeSimulated(const SoilProfile& p, std::string_view soilId) {
   for (int i = 1; i <= p.NLIn; ++i) {
     const float above = i > 1 ? p.InZlyr[i - 1] : 0.0f;
     if (!(p.InZlyr[i] > 0) || !(p.InZlyr[i] > above)) {
-      SoilFatal(MessageField(soil + ": depth of layer " + LayerText(i) + " = " +
+      SoilFatal(MessageField(soil + ": layer " + LayerText(i) + " bottom " +
                              TextOf(p.InZlyr[i]) + " missing or not rising [InitSoilProfile]"));
       good = false;
     }

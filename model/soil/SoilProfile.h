@@ -141,13 +141,14 @@ void SetSimLayers(int count, const StandardBottoms& standard, float depth,
 // estimates the input layers, converts conductivities from cm/h to cm/day,
 // builds the simulation layers and maps every property onto them, and derives
 // the per-layer constants of the water balance. Problems with single values
-// are warnings through the run log; missing organic carbon, total N, CaCO3,
-// pH or root growth factor take a stated default with a warning.
-// A soil that cannot be simulated (no layers, more than 20, a missing or
-// non-rising depth, a missing bulk density, water limits that are missing and
-// cannot be estimated) is a fatal report naming soilId; the profile's
-// simulation half is then left untouched and the result is false. Otherwise
-// the result is true.
+// are warnings through the run log; a missing OC, TotN or CaCo counts as 0, a
+// missing pH as 7 and a missing SHF as 1, each field with one warning.
+// The reader sets NLIn to the number of Soil_Layers rows even when there are
+// more than 20 (it fills only 20). A soil that cannot be simulated (no
+// layers, more than 20, a missing or non-rising bottom depth, a missing bulk
+// density, water limits that are missing and cannot be estimated) is a fatal
+// report naming soilId; no simulation layers are then built (NL stays as it
+// was, 0 in a fresh profile) and the result is false. Otherwise true.
 bool InitSoilProfile(SoilProfile& profile, std::string_view soilId);
 
 }  // namespace kelvo::soil

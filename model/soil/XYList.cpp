@@ -7,6 +7,7 @@
 #include <string>
 
 #include "foundation/Numeric.h"
+#include "model/soil/ReadXY.h"
 #include "model/soil/SoilInt.h"
 
 namespace kelvo::soil {
@@ -64,6 +65,8 @@ float TableLookup(std::string_view name, const TableSingles& xValues, const YArr
 }
 
 }  // namespace
+
+void ReportReadXYProblem() { SoilWarning("Problem reading XY points from database [ReadXY]"); }
 
 void ClearXY(XYList& list) {
   for (int i = list.Points.Lower(); i <= list.Points.Upper(); ++i) {

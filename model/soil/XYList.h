@@ -6,10 +6,6 @@
 
 #include "model/soil/LayerArray.h"
 
-namespace kelvo::db {
-class Recordset;
-}
-
 namespace kelvo::soil {
 
 // One point of an XYList. (-999, -999) is the unset point.
@@ -41,11 +37,7 @@ void ClearXY(XYList& list);
 // unset.
 void InsertXY(float x, float y, XYList& list);
 
-// Reads every row of the recordset from its first row on and inserts the
-// point (field "X", field "Y") into the list. A row that cannot be read ends
-// the reading with the warning "Problem reading XY points from database
-// [ReadXY]"; the points read before stay in the list.
-void ReadXY(db::Recordset& recordset, XYList& list);
+// ReadXY, which fills a list from database rows, is in model/soil/ReadXY.h.
 
 // Y of the list at x: linear between points, the first or last Y outside them.
 // An empty list gives 0 with a warning; an interpolated negative value is

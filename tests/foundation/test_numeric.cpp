@@ -63,6 +63,19 @@ TEST(Numeric, TrimRemovesBlanksOnly) {
   EXPECT_EQ(Trim("   "), "");
 }
 
+TEST(Numeric, TextPartsCountCharactersNotBytes) {
+  const std::string line = " Bogotá  4.60 -74.08";
+  EXPECT_EQ(Len(line), 20u);
+  EXPECT_EQ(Mid(line, 2, 6), "Bogotá");
+  EXPECT_EQ(Mid(line, 10, 4), "4.60");
+  EXPECT_EQ(Mid(line, 15), "-74.08");
+  EXPECT_EQ(Mid(line, 30, 2), "");
+  EXPECT_EQ(Left(line, 7), " Bogotá");
+  EXPECT_EQ(Left("ab", 5), "ab");
+  EXPECT_EQ(Right(line, 6), "-74.08");
+  EXPECT_EQ(Right("ab", 5), "ab");
+}
+
 TEST(Numeric, ValReadsTheLeadingNumber) {
   struct Case { const char* text; double value; };
   const Case cases[] = {

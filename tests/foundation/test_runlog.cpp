@@ -10,6 +10,7 @@
 
 #include "foundation/Globals.h"
 #include "platform/ui/ScriptedUi.h"
+#include "foundation/TempDir.h"
 
 using namespace kelvo;
 namespace fs = std::filesystem;
@@ -137,8 +138,8 @@ TEST_F(RunLogTest, ViewResultsPassesTheHiddenLabels) {
 
 TEST_F(RunLogTest, SavedLogHasTheWarningBlockOnlyWithWarnings) {
   ui::ScriptedUi ui;
-  fs::path dir = fs::temp_directory_path() / "kelvo_test_runlog";
-  fs::create_directories(dir);
+  TempDir tmp;
+  fs::path dir = tmp.path;
   fs::path file = dir / "log.Txt";
 
   AddEventLine("Run started");
@@ -168,7 +169,6 @@ TEST_F(RunLogTest, SavedLogHasTheWarningBlockOnlyWithWarnings) {
   StatusWindow().SaveRunLog();
   EXPECT_EQ(ui.messages.size(), 2u);
   EXPECT_FALSE(ui.busy);
-  fs::remove_all(dir);
 }
 
 TEST_F(RunLogTest, PrintSendsTheLogLines) {

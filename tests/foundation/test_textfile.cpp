@@ -9,15 +9,12 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "foundation/TempDir.h"
+
 using namespace kelvo;
 namespace fs = std::filesystem;
 
 namespace {
-struct TempDir {
-  fs::path path = fs::temp_directory_path() / "kelvo_test_textfile";
-  TempDir() { fs::remove_all(path), fs::create_directories(path); }
-  ~TempDir() { fs::remove_all(path); }
-};
 std::string ReadBytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -49,6 +46,7 @@ TEST(TextFile, WritesCrLfAndReadsEveryLineEnd) {
       {"a\r\nb", {"a", "b"}},          // no final line end
       {"a\n\nb\r\n\r\n", {"a", "", "b", ""}},
       {"a\rb", {"a", "b"}},
+      {"\xEF\xBB\xBF*SOILS\r\n", {"*SOILS"}},   // byte-order mark of an editor
   };
   for (const Case& c : cases) {
     WriteBytes(f, c.bytes);
@@ -68,4 +66,22 @@ TEST(TextFile, AFailedOrAbandonedWriteLeavesTheOldFile) {
   EXPECT_EQ(ReadBytes(f), "old\r\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
   EXPECT_THROW(WriteTextFile((dir.path / "no" / "x.txt").string(), {"a"}), std::runtime_error);
+}
+
+TEST(TextFile, ListItemsQuotedOrNot) {
+  struct Case { const char* line; std::vector<std::string> items; };
+  const Case cases[] = {
+      {"\"/data/a, b.Xdb\"", {"/data/a, b.Xdb"}},
+      {"  /usr/bin/gedit , other", {"/usr/bin/gedit", "other"}},
+      {"\"a\",\"b\"", {"a", "b"}},
+      {"\"\"", {""}},
+      {"   ", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ListItemsOfLine(c.line), c.items) << c.line;
+
+  TempDir dir;
+  std::string f = dir / "KELVO.LST";
+  WriteListFile(f, {"/d/Süd.Xdb", "/d/b, c.Sdb"});
+  EXPECT_EQ(ReadBytes(f), "\"/d/S\xFC" "d.Xdb\"\r\n\"/d/b, c.Sdb\"\r\n");
+  EXPECT_EQ(ReadListItems(f), (std::vector<std::string>{"/d/Süd.Xdb", "/d/b, c.Sdb"}));
 }

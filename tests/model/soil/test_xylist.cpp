@@ -2,9 +2,13 @@
 // the warnings that name the curve's points.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/soil/SoilFixtures.h"
+#include "model/soil/ReadXY.h"
 #include "model/soil/XYList.h"
 
 namespace kelvo::soil {
@@ -95,13 +99,21 @@ TableSingles Singles(std::vector<float> v) {
   return t;
 }
 
+TableDoubles Doubles(std::vector<double> v) {
+  TableDoubles t(1, static_cast<int>(v.size()));
+  for (int i = 1; i <= t.Upper(); ++i) t[i] = v[i - 1];
+  return t;
+}
+
+// X 1, 3, 5 with Y 10, 30, 50, as singles and as doubles.
+struct Table135 {
+  TableSingles xs = Singles({1, 3, 5});
+  TableSingles ys = Singles({10, 30, 50});
+  TableDoubles yd = Doubles({10, 30, 50});
+};
+
 TEST(Tabex, InterpolatesAndExtrapolatesFromTheEndSegments) {
-  const TableSingles xs = Singles({1, 3, 5});
-  const TableSingles ys = Singles({10, 30, 50});
-  TableDoubles yd(1, 3);
-  yd[1] = 10;
-  yd[2] = 30;
-  yd[3] = 50;
+  const auto [xs, ys, yd] = Table135();
   const struct {
     float x, y;
   } cases[] = {{2, 20}, {3, 30}, {4.5f, 45}, {6, 60}, {-1, -10}};
@@ -115,12 +127,7 @@ TEST(Tabex, InterpolatesAndExtrapolatesFromTheEndSegments) {
 }
 
 TEST(Tabex, NonPositiveResultIsReturnedWithAWarning) {
-  const TableSingles xs = Singles({1, 3, 5});
-  const TableSingles ys = Singles({10, 30, 50});
-  TableDoubles yd(1, 3);
-  yd[1] = 10;
-  yd[2] = 30;
-  yd[3] = 50;
+  const auto [xs, ys, yd] = Table135();
   test::ClearRunLog();
   int count = -1;
   EXPECT_EQ(Tabex(xs, ys, 0, count), 0);
@@ -147,6 +154,50 @@ TEST(Tabex, EmptyAndDegenerateTablesDoNotFail) {
   count = 9;  // more than the table holds: only its points are used
   EXPECT_FLOAT_EQ(Tabex(Singles({1, 3}), Singles({10, 30}), 2, count), 20);
   EXPECT_EQ(count, 9);
+  test::ClearRunLog();
+}
+
+}  // namespace
+}  // namespace kelvo::soil
+
+namespace kelvo::soil {
+namespace {
+
+// Rows as a recordset delivers them: each field value either a number or
+// missing (Null, or text that is not a number).
+struct RowValue {
+  std::optional<double> number;
+  std::optional<double> ToNumber() const { return number; }
+};
+struct RowsRecordset {
+  std::vector<std::pair<RowValue, RowValue>> rows;
+  std::size_t pos = 0;
+  void MoveFirst() { pos = 0; }
+  bool Eof() const { return pos >= rows.size(); }
+  void MoveNext() { ++pos; }
+  RowValue GetValue(std::string_view name) const {
+    return name == "X" ? rows.at(pos).first : rows.at(pos).second;
+  }
+};
+
+TEST(ReadXY, InsertsEveryRowInXOrder) {
+  RowsRecordset rs{{{{30}, {0.5}}, {{10}, {0.1}}, {{20}, {0.3}}}, 2};
+  XYList list = NewList();
+  test::ClearRunLog();
+  ReadXY(rs, list);
+  EXPECT_EQ(PointsOf(list), (std::vector<XYPoint>{{10, 0.1f}, {20, 0.3f}, {30, 0.5f}}));
+  EXPECT_TRUE(test::RunLogLines().empty());
+}
+
+TEST(ReadXY, UnreadableRowStopsWithAWarningAndKeepsEarlierPoints) {
+  RowsRecordset rs{{{{10}, {0.1}}, {{20}, {std::nullopt}}, {{30}, {0.5}}}, 0};
+  XYList list = NewList();
+  test::ClearRunLog();
+  ReadXY(rs, list);
+  EXPECT_EQ(PointsOf(list), (std::vector<XYPoint>{{10, 0.1f}}));
+  const auto lines = test::RunLogLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "Problem reading XY points from database [ReadXY]");
   test::ClearRunLog();
 }
 

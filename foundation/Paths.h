@@ -1,0 +1,40 @@
+// Paths and files: joining and splitting paths, testing files and folders,
+// the program folder, and the Save As dialog that returns a folder and a name.
+// Stored paths may use "\" or "/"; paths made here use "/".
+#pragma once
+
+#include <string>
+
+namespace kelvo {
+
+// The folder of the running program, without a trailing separator (the
+// folder of the executable unless a test or the start-up set another).
+std::string ProgramFolder();
+void SetProgramFolder(const std::string& folder);
+
+// Folder and name with exactly one separator at the seam; both are trimmed of
+// blanks. An empty folder gives the trimmed name.
+std::string JoinPath(const std::string& folder, const std::string& name);
+
+// Splits at the last "\" or "/": folder up to and including it, name after
+// it, each without trailing blanks; exists = FileExists of the two joined. A
+// path without a separator leaves the three outputs unchanged.
+void SplitPath(const std::string& path, std::string& folder, std::string& name, bool& exists);
+
+// True for a file that exists and is not empty; any failure gives false.
+bool FileExists(const std::string& path);
+
+// True for an existing folder (letter case counts); any failure gives false.
+bool DirExists(const std::string& path);
+
+// The path of the file in the folder whose name equals the name without
+// regard to letter case (the exact name first); the joined path when none.
+std::string PathNoCase(const std::string& folder, const std::string& name);
+
+// The Save As dialog: title (used when not blank), filter ("Text|*.Txt|..."),
+// default extension; asks before overwriting. On a choice: folder and name of
+// the chosen path (SplitPath) and ok true; a cancel leaves ok false.
+void ShowSaveDialog(const std::string& title, const std::string& filter, std::string& folder,
+                    std::string& name, const std::string& defaultExt, bool& ok);
+
+}  // namespace kelvo

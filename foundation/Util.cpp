@@ -1,0 +1,144 @@
+// Time-stamp ids, query and text helpers, the report editor and help topics.
+#include "foundation/Util.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "foundation/Numeric.h"
+#include "foundation/Paths.h"
+#include "foundation/TextFile.h"
+#include "platform/ui/Ui.h"
+
+extern char** environ;
+
+namespace kelvo {
+
+double TimestampIdOf(int year, int month, int day, int hour, int minute, int second) {
+  return year * 1e10 + month * 1e8 + day * 1e6 + hour * 1e4 + minute * 100.0 + second;
+}
+
+bool NewTimestampId(double& id) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm local{};
+  if (!localtime_r(&now, &local)) return false;
+  id = TimestampIdOf(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                     local.tm_min, local.tm_sec);
+  return true;
+}
+
+namespace {
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c += 32;
+  return s;
+}
+}  // namespace
+
+std::string TableFromSql(const std::string& sql) {
+  std::size_t p = Lower(sql).find("from");
+  if (p == std::string::npos) return sql;
+  std::string t = Trim(sql.substr(p + 4));
+  std::size_t w = Lower(t).find("where");
+  if (w != std::string::npos) t = Trim(t.substr(0, w));
+  std::size_t open = t.find('[');
+  if (open != std::string::npos) {
+    t = t.substr(open + 1);
+    std::size_t close = t.find(']');
+    if (close != std::string::npos) t = Trim(t.substr(0, close));
+  }
+  return t;
+}
+
+std::string GetParenText(const std::string& text) {
+  if (text.size() <= 1) return "";
+  std::string rest = text.substr(0, text.size() - 1);
+  std::size_t open = rest.rfind('(');
+  return open == std::string::npos ? "" : rest.substr(open + 1);
+}
+
+int GetWindowsVersion() { return 0; }
+
+namespace {
+
+std::vector<std::string> Words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+// Starts the program with its arguments (searched on PATH when it names no
+// folder); the process id, or 0 when it could not be started.
+std::int32_t Start(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return 0;
+  // Collect the editor's exit so that it leaves no zombie behind.
+  std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+  return pid;
+}
+
+}  // namespace
+
+void OpenInNotepad(const std::string& folder, const std::string& file, int,
+                   std::int32_t& taskId) {
+  taskId = 0;
+  const std::string target = JoinPath(folder, file);
+  std::vector<std::string> editor;
+  const std::string ini = JoinPath(ProgramFolder(), "notepad.ini");
+  bool fromIni = FileExists(ini);
+  if (fromIni) {
+    std::string item;
+    try {
+      std::vector<std::string> items = ReadListItems(ini);
+      if (!items.empty()) item = items[0];
+    } catch (const std::runtime_error&) {
+    }
+    if (!FileExists(item)) {
+      ui::MsgBox("Notepad specified in notepad.ini not found, you need to specify correct file location.");
+      return;
+    }
+    editor.push_back(item);
+  } else {
+    for (const char* var : {"VISUAL", "EDITOR"}) {
+      const char* value = std::getenv(var);
+      if (value && editor.empty()) editor = Words(value);
+    }
+    if (editor.empty()) editor.push_back("xdg-open");
+  }
+  editor.push_back(target);
+  std::int32_t pid = Start(editor);
+  if (pid == 0) {
+    ui::MsgBox(fromIni ? "Notepad specified in notepad.ini not found, you need to specify correct file location."
+                       : "Notepad not found, you need to specify an editor in setup.");
+    return;
+  }
+  taskId = pid;
+  ui::DoEvents();
+}
+
+namespace {
+HelpTopicHandler& Handler() {
+  static HelpTopicHandler handler;
+  return handler;
+}
+}  // namespace
+
+void SetHelpTopicHandler(HelpTopicHandler handler) { Handler() = std::move(handler); }
+
+void ShowHelpTopic(const std::string& topic) {
+  ui::BusyPointer busy;
+  if (Handler()) Handler()(PathNoCase(ProgramFolder(), "KELVO.rtf"), topic);
+}
+
+}  // namespace kelvo

@@ -1,0 +1,50 @@
+// Small services of the windows and file operations: time-stamp ids, the
+// table named by a query, the text in parentheses, the text editor that shows
+// reports, and the help topics.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace kelvo {
+
+// A time-stamp id: the local date and time as the digits yyyymmddhhmmss in a
+// double (31 Dec 2001 23:59:59 is 20011231235959). Used as ExpID, RcID, chart
+// and cultivar ids; always written with all 14 digits (Str, Format "0").
+double TimestampIdOf(int year, int month, int day, int hour, int minute, int second);
+
+// Waits 1100 ms (so two ids in a row differ), then reads the local time once
+// and sets id. False, with id unchanged, when the time cannot be read.
+bool NewTimestampId(double& id);
+
+// The table of a query: the text after "from" up to a "where", without its
+// square brackets; a text without "from" is returned unchanged.
+std::string TableFromSql(const std::string& sql);
+
+// The text inside the last pair of parentheses of a text ending with ")":
+// "Gainesville (UFGA)" gives "UFGA"; no "(" gives "".
+std::string GetParenText(const std::string& text);
+
+// 1 for the Windows 95/98 family, 2 for the NT family up to version 5, 0
+// otherwise (always 0 here).
+int GetWindowsVersion();
+
+// Opens folder/file in the text editor: the program named by the first item
+// of notepad.ini in the program folder, else $VISUAL, else $EDITOR, else
+// xdg-open. The editor is started with an argument list, never through a
+// shell. taskId receives its process id (0 when nothing started). Messages:
+// "Notepad specified in notepad.ini not found, you need to specify correct
+// file location." and "Notepad not found, you need to specify an editor in
+// setup.". The window style is kept for the callers; it has no effect here.
+void OpenInNotepad(const std::string& folder, const std::string& file, int windowStyle,
+                   std::int32_t& taskId);
+
+// Shows the help window at a topic: the hourglass shows while the handler the
+// windows installed finds or creates the help window on KELVO.rtf of the
+// program folder and searches the topic.
+void ShowHelpTopic(const std::string& topic);
+using HelpTopicHandler = std::function<void(const std::string& helpFile, const std::string& topic)>;
+void SetHelpTopicHandler(HelpTopicHandler handler);
+
+}  // namespace kelvo

@@ -1,0 +1,122 @@
+// Time-stamp ids, query and text helpers, the report editor and help topics.
+#include "foundation/Util.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "foundation/Numeric.h"
+#include "foundation/Paths.h"
+#include "platform/ui/ScriptedUi.h"
+#include "foundation/TempDir.h"
+
+using namespace kelvo;
+namespace fs = std::filesystem;
+
+TEST(Util, TimestampIdsHaveFourteenDigitsAndDifferInARow) {
+  EXPECT_EQ(TimestampIdOf(2001, 12, 31, 23, 59, 59), 20011231235959.0);
+  EXPECT_EQ(Str(TimestampIdOf(2001, 12, 31, 23, 59, 59)), " 20011231235959");
+  EXPECT_EQ(Format(TimestampIdOf(2002, 1, 1, 0, 0, 0), "0"), "20020101000000");
+  double a = 0, b = 0;
+  ASSERT_TRUE(NewTimestampId(a));
+  ASSERT_TRUE(NewTimestampId(b));
+  EXPECT_GE(b - a, 1.0);
+  EXPECT_GT(a, 20000000000000.0);
+}
+
+TEST(Util, TableFromSqlAndParenText) {
+  struct Case { const char* sql; const char* table; };
+  const Case cases[] = {
+      {"SELECT * FROM [Soil_Base] WHERE [SoilID] = ?", "Soil_Base"},
+      {"select * from Soil_Layers where x=1", "Soil_Layers"},
+      {"Select * From [Crop_Simple]", "Crop_Simple"},
+      {"no table here", "no table here"},
+      {"SELECT * FROM [Open", "Open"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TableFromSql(c.sql), c.table) << c.sql;
+  EXPECT_EQ(GetParenText("Gainesville (UFGA)"), "UFGA");
+  EXPECT_EQ(GetParenText("a (b) (c)"), "c");
+  EXPECT_EQ(GetParenText("Gainesville"), "");
+  EXPECT_EQ(GetParenText(")"), "");
+  EXPECT_EQ(GetWindowsVersion(), 0);
+}
+
+namespace {
+struct EditorFixture : ::testing::Test {
+  TempDir tmp;
+  fs::path dir = tmp.path;
+  void SetUp() override { SetProgramFolder(dir.string()); }
+  void TearDown() override { SetProgramFolder(""); }
+  // A stand-in editor that writes its arguments, one per line, to args.txt.
+  std::string MakeEditor(const std::string& name) {
+    fs::path script = dir / name;
+    std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '"
+                          << (dir / "args.txt").string() << "'\n";
+    fs::permissions(script, fs::perms::owner_all);
+    return script.string();
+  }
+  std::string WaitForArgs() {
+    for (int i = 0; i < 100 && !fs::exists(dir / "args.txt"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ifstream in(dir / "args.txt");
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+};
+}  // namespace
+
+TEST_F(EditorFixture, EditorFromNotepadIniGetsThePathAsOneArgument) {
+  ui::ScriptedUi ui;
+  std::string editor = MakeEditor("my editor.sh");
+  std::ofstream(dir / "notepad.ini") << "\"" << editor << "\", other\r\n";
+  std::int32_t task = 0;
+  OpenInNotepad(dir.string(), "Report; rm -rf x.Txt", 1, task);
+  EXPECT_GT(task, 0);
+  EXPECT_EQ(WaitForArgs(), (dir / "Report; rm -rf x.Txt").string() + "\n");
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(EditorFixture, MissingEditorsGiveTheirMessages) {
+  ui::ScriptedUi ui;
+  std::ofstream(dir / "notepad.ini") << (dir / "nothing.exe").string() << "\r\n";
+  std::int32_t task = 7;
+  OpenInNotepad(dir.string(), "Report.Txt", 1, task);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text,
+            "Notepad specified in notepad.ini not found, you need to specify correct file location.");
+  EXPECT_EQ(task, 0);
+
+  fs::remove(dir / "notepad.ini");
+  const char* visual = std::getenv("VISUAL");
+  std::string saved = visual ? visual : "";
+  setenv("VISUAL", "/no/such/editor --wait", 1);
+  OpenInNotepad(dir.string(), "Report.Txt", 1, task);
+  ASSERT_EQ(ui.messages.size(), 2u);
+  EXPECT_EQ(ui.messages[1].text, "Notepad not found, you need to specify an editor in setup.");
+  std::string editor = MakeEditor("visual.sh");
+  setenv("VISUAL", (editor + " --wait").c_str(), 1);
+  OpenInNotepad(dir.string(), "Report.Txt", 1, task);
+  EXPECT_EQ(WaitForArgs(), "--wait\n" + (dir / "Report.Txt").string() + "\n");
+  if (visual) setenv("VISUAL", saved.c_str(), 1); else unsetenv("VISUAL");
+}
+
+TEST_F(EditorFixture, HelpTopicGoesToTheInstalledHandlerWithTheHourglass) {
+  ui::ScriptedUi ui;
+  std::ofstream(dir / "Kelvo.RTF") << "{\\rtf1 Time Chart}";
+  std::string file, topic;
+  bool busyDuring = false;
+  SetHelpTopicHandler([&](const std::string& f, const std::string& t) {
+    file = f, topic = t, busyDuring = ui.busy;
+  });
+  ShowHelpTopic("Time Chart");
+  EXPECT_EQ(file, (dir / "Kelvo.RTF").string());
+  EXPECT_EQ(topic, "Time Chart");
+  EXPECT_TRUE(busyDuring);
+  EXPECT_FALSE(ui.busy);
+  SetHelpTopicHandler(nullptr);
+}
