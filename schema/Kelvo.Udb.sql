@@ -1,0 +1,2 @@
+-- User database Kelvo.Udb: the user's own chart definitions. It holds only the
+-- chart tables (Charts.sql) and ships without rows.
