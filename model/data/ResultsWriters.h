@@ -80,6 +80,7 @@ class ResultsTable {
   std::int64_t Insert(const ResultsRow& row);
 
   const db::TableInfo& Table() const { return *table_; }
+  db::Connection& Connection() { return conn_; }
 
  private:
   db::Connection conn_;

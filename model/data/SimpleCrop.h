@@ -118,9 +118,9 @@ bool Setup_CropSimp(const std::string& speciesId, SimpleCrop& crop, soil::CropNu
 // (x1, y1) and (x2, y2): on entry a holds y1 and b holds y2, on return the
 // coefficients: t1 = ln(x1 / y1 - x1) (0 when y1 is 0), b = (t1 - ln(x2 / y2
 // - x2)) / (x2 - x1), a = t1 + x1 b. Returns false, leaving a and b as on
-// entry, when the curve cannot pass through the points: y2 not in (0, 1),
-// y1 not in [0, 1), x1 or x2 not above 0, x2 not above x1, or y1 above 0
-// with x1 / y1 - x1 not above 0.
+// entry, when no such curve passes through the points: y2 is 0, x2 equals
+// x1, or x / y - x is not above 0 at a point whose y is not 0 (y outside
+// (0, 1), or x not above 0).
 bool LaiCurveCoefficients(float& a, float& b, float x1, float x2);
 
 // Returns the record to "no crop": the day's state 0, the stress factors 1,
