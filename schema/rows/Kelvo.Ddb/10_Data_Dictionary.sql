@@ -536,6 +536,22 @@ VALUES
   (NULL, 'Charts', 'XAxis', 'X axis', '', 'Results field on the X axis.', NULL, NULL, NULL),
   (NULL, 'Charts', 'Type', 'Chart type', '', '0 bar, 1 line, 2 XY.', NULL, NULL, NULL),
   (NULL, 'Charts', '3D', '3D', '', '1 for a 3D chart (not offered).', NULL, NULL, NULL),
+  (NULL, 'Chart-Modules', 'ChartID', 'Chart ID', '', 'Id of the chart definition.', NULL, NULL, NULL),
+  (NULL, 'Chart-Modules', 'Module', 'Module', '', 'A module ticked in the definition.', NULL, NULL, NULL),
+  (NULL, 'Chart-Fields', 'ChartID', 'Chart ID', '', 'Id of the chart definition.', NULL, NULL, NULL),
+  (NULL, 'Chart-Fields', 'Field', 'Field', '', 'A ticked field, as the results tree shows it (short name, layer mark, units).', NULL, NULL, NULL),
+  (NULL, 'Data_Dictionary', 'Module', 'Module', '', 'Group of a results field in the results tree; "Main" marks the X-axis fields.', NULL, NULL, NULL),
+  (NULL, 'Data_Dictionary', 'Table', 'Table', '', 'Table name as the windows give it ("Crop_Simple" for the simple crop grid).', NULL, NULL, NULL),
+  (NULL, 'Data_Dictionary', 'Field', 'Field', '', 'Field name.', NULL, NULL, NULL),
+  (NULL, 'Data_Dictionary', 'Short', 'Short name', '', 'Short display name.', NULL, NULL, NULL),
+  (NULL, 'Data_Dictionary', 'Units', 'Units', '', 'Units of the field.', NULL, NULL, NULL),
+  (NULL, 'Data_Dictionary', 'Comments', 'Comments', '', 'Description of the field.', NULL, NULL, NULL),
+  (NULL, 'Data_Dictionary', 'Min', 'Minimum', '', 'Smallest valid value, tested by the validation and the soil builder.', NULL, NULL, NULL),
+  (NULL, 'Data_Dictionary', 'Max', 'Maximum', '', 'Largest valid value, tested by the validation and the soil builder.', NULL, NULL, NULL),
+  (NULL, 'Data_Dictionary', 'GraphType', 'Graph type', '', '"LAYER" marks a results field given per layer.', NULL, NULL, NULL),
+  (NULL, 'Data_Field_Choices', 'Field', 'Field', '', 'Field name the valid value belongs to (in every table).', NULL, NULL, NULL),
+  (NULL, 'Data_Field_Choices', 'ValueStr', 'Value', '', 'One valid value.', NULL, NULL, NULL),
+  (NULL, 'Data_Field_Choices', 'Desc', 'Description', '', 'Meaning of the value.', NULL, NULL, NULL),
   (NULL, 'Version_Control', 'Version', 'Version', '', 'Release number of the file structure.', NULL, NULL, NULL),
   (NULL, 'Version_Control', 'ReleaseDate', 'Release date', '', 'Day of the release.', NULL, NULL, NULL),
   (NULL, 'Results', 'ExpID', 'Experiment ID', '', 'Experiment id.', NULL, NULL, NULL),
@@ -597,7 +613,10 @@ VALUES
   ('Soil C', 'Results', 'C_ResOrgBl', 'Resistant organic C, soil', 'kg C/ha', 'Resistant soil organic C, all layers.', NULL, NULL, NULL),
   ('Soil C', 'Results', 'C_RapFOMBl', 'Rapid FOM C, soil', 'kg C/ha', 'Rapidly decomposing fresh organic C, all layers.', NULL, NULL, NULL),
   ('Soil C', 'Results', 'C_IntFOMBl', 'Intermediate FOM C, soil', 'kg C/ha', 'Intermediate fresh organic C, all layers.', NULL, NULL, NULL),
-  ('Soil C', 'Results', 'C_SloFOMBl', 'Slow FOM C, soil', 'kg C/ha', 'Slowly decomposing fresh organic C, all layers.', NULL, NULL, NULL),
+  ('Soil C', 'Results', 'C_SloFOMBl', 'Slow FOM C, soil', 'kg C/ha', 'Slowly decomposing fresh organic C, all layers.', NULL, NULL, NULL);
+
+INSERT INTO [Data_Dictionary] ([Module], [Table], [Field], [Short], [Units], [Comments], [Min], [Max], [GraphType])
+VALUES
   ('Soil C', 'Results', 'C_RapFOMAb', 'Rapid FOM C, surface', 'kg C/ha', 'Rapidly decomposing fresh organic C on the surface.', NULL, NULL, NULL),
   ('Soil C', 'Results', 'C_IntFOMAb', 'Intermediate FOM C, surface', 'kg C/ha', 'Intermediate fresh organic C on the surface.', NULL, NULL, NULL),
   ('Soil C', 'Results', 'C_SloFOMAb', 'Slow FOM C, surface', 'kg C/ha', 'Slowly decomposing fresh organic C on the surface.', NULL, NULL, NULL),
@@ -613,10 +632,7 @@ VALUES
   ('Soil N', 'Results', 'NOAD', 'Organic N', 'kg N/ha', 'Soil organic N (active, slow, resistant) of the profile.', NULL, NULL, NULL),
   ('Soil N', 'Results', 'N_ActOrgBl', 'Active organic N, soil', 'kg N/ha', 'Active soil organic N, all layers.', NULL, NULL, NULL),
   ('Soil N', 'Results', 'N_SloOrgBl', 'Slow organic N, soil', 'kg N/ha', 'Slow soil organic N, all layers.', NULL, NULL, NULL),
-  ('Soil N', 'Results', 'N_ResOrgBl', 'Resistant organic N, soil', 'kg N/ha', 'Resistant soil organic N, all layers.', NULL, NULL, NULL);
-
-INSERT INTO [Data_Dictionary] ([Module], [Table], [Field], [Short], [Units], [Comments], [Min], [Max], [GraphType])
-VALUES
+  ('Soil N', 'Results', 'N_ResOrgBl', 'Resistant organic N, soil', 'kg N/ha', 'Resistant soil organic N, all layers.', NULL, NULL, NULL),
   ('Soil N', 'Results', 'N_RapFOMBl', 'Rapid FOM N, soil', 'kg N/ha', 'N of the rapid fresh organic matter, all layers.', NULL, NULL, NULL),
   ('Soil N', 'Results', 'N_SloFOMBl', 'Slow FOM N, soil', 'kg N/ha', 'N of the slow fresh organic matter, all layers.', NULL, NULL, NULL),
   ('Soil N', 'Results', 'N_RapFOMAb', 'Rapid FOM N, surface', 'kg N/ha', 'N of the rapid fresh organic matter on the surface.', NULL, NULL, NULL),

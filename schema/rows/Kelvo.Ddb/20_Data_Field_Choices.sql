@@ -102,11 +102,9 @@ VALUES
   ('ISwPho', 'Y', 'Simulate soil P (needs nitrogen and water)'),
   ('ISwPot', 'N', 'No'),
   ('ISwPot', 'Y', 'Yes'),
-  ('ISwSym', 'N', 'No symbiosis'),
-  ('ISwSym', 'U', 'Unlimited N supply by symbiosis'),
-  ('ISwSym', 'Y', 'Symbiosis simulated'),
-  ('ISWSYM', 'N', 'Does not fix nitrogen'),
-  ('ISWSYM', 'Y', 'Fixes nitrogen (N_Fix row)'),
+  ('ISWSYM', 'N', 'No symbiotic N fixation'),
+  ('ISWSYM', 'U', 'Unlimited N from symbiosis (DSSAT option; not used)'),
+  ('ISWSYM', 'Y', 'Symbiotic N fixation (a species'' N_Fix row is read)'),
   ('ISwWat', 'N', 'No water balance: soil water stays as initialised'),
   ('ISwWat', 'Y', 'Simulate the soil water balance'),
   ('ITilI', 'A', 'Automatic (no event is scheduled)'),
@@ -204,12 +202,12 @@ VALUES
   ('TImpl', 'TI026', 'Planter, row'),
   ('TImpl', 'TI027', 'Drill, no-till'),
   ('TImpl', 'TI028', 'Planter, no-till'),
-  ('TImpl', 'TI029', 'Rod weeder');
+  ('TImpl', 'TI029', 'Rod weeder'),
+  ('TImpl', 'TI030', 'Rotary hoe'),
+  ('TImpl', 'TI031', 'Implement TI031 (secondary)');
 
 INSERT INTO [Data_Field_Choices] ([Field], [ValueStr], [Desc])
 VALUES
-  ('TImpl', 'TI030', 'Rotary hoe'),
-  ('TImpl', 'TI031', 'Implement TI031 (secondary)'),
   ('TImpl', 'TI032', 'Implement TI032 (secondary)'),
   ('TImpl', 'TI033', 'Implement TI033 (secondary)'),
   ('TImpl', 'TI034', 'Implement TI034 (secondary)'),

@@ -597,6 +597,34 @@ Type | Chart type | | | | 0 bar, 1 line, 2 XY.
 3D | 3D | | | | 1 for a 3D chart (not offered).
 """
 
+TABLES["Chart-Modules"] = """
+ChartID | Chart ID | | | | Id of the chart definition.
+Module | Module | | | | A module ticked in the definition.
+"""
+
+TABLES["Chart-Fields"] = """
+ChartID | Chart ID | | | | Id of the chart definition.
+Field | Field | | | | A ticked field, as the results tree shows it (short name, layer mark, units).
+"""
+
+TABLES["Data_Dictionary"] = """
+Module | Module | | | | Group of a results field in the results tree; "Main" marks the X-axis fields.
+Table | Table | | | | Table name as the windows give it ("Crop_Simple" for the simple crop grid).
+Field | Field | | | | Field name.
+Short | Short name | | | | Short display name.
+Units | Units | | | | Units of the field.
+Comments | Comments | | | | Description of the field.
+Min | Minimum | | | | Smallest valid value, tested by the validation and the soil builder.
+Max | Maximum | | | | Largest valid value, tested by the validation and the soil builder.
+GraphType | Graph type | | | | "LAYER" marks a results field given per layer.
+"""
+
+TABLES["Data_Field_Choices"] = """
+Field | Field | | | | Field name the valid value belongs to (in every table).
+ValueStr | Value | | | | One valid value.
+Desc | Description | | | | Meaning of the value.
+"""
+
 TABLES["Version_Control"] = """
 Version | Version | | | | Release number of the file structure.
 ReleaseDate | Release date | | | | Day of the release.
@@ -769,7 +797,6 @@ CHOICES = {
     "ISwWat": [("N", "No water balance: soil water stays as initialised"), ("Y", "Simulate the soil water balance")],
     "ISwNit": [("N", "No soil C and N processes"), ("Y", "Simulate soil C and N (needs the water balance)")],
     "ISwPho": [("N", "No soil P processes"), ("Y", "Simulate soil P (needs nitrogen and water)")],
-    "ISwSym": [("N", "No symbiosis"), ("U", "Unlimited N supply by symbiosis"), ("Y", "Symbiosis simulated")],
     "ISwPot": YES_NO,
     "ISwDis": [("N", "No pests and diseases"), ("Y", "Pests and diseases simulated")],
     "MeWth": [("G", "Generated weather (WGEN)"), ("M", "Measured weather"), ("S", "Simulated weather (SIMMETEO)"),
@@ -796,7 +823,10 @@ CHOICES = {
               ("G", "At maturity, no harvest row"), ("M", "At maturity, no harvest row"),
               ("R", "On the dates of the harvest rows"), ("Y", "On the dates of the harvest rows")],
     "CropMod": [("C", "Complex crop model"), ("S", "Simple crop model")],
-    "ISWSYM": [("N", "Does not fix nitrogen"), ("Y", "Fixes nitrogen (N_Fix row)")],
+    # One list serves the experiment's DSSAT symbiosis option (ISwSym) and the
+    # species switch (ISWSYM): field names compare without regard to case.
+    "ISWSYM": [("N", "No symbiotic N fixation"), ("U", "Unlimited N from symbiosis (DSSAT option; not used)"),
+               ("Y", "Symbiotic N fixation (a species' N_Fix row is read)")],
     "Tswch": [("A", "Development from maximum and minimum air temperature"),
               ("C", "Development from day-time and night-time mean temperature")],
     "TRF": [("Grain Growth", "Temperature factor of grain growth")],
