@@ -7,7 +7,7 @@
 -- MZ: species base row
 INSERT INTO [Complex_Species_Base] ([SpeciesID], [LEtg], [TbaseD], [ToptD], [ToptP], [RUE], [LEsec], [lncsf], [SLWmax], [Phase3], [LEear], [Kf], [glfmat], [EmgInt], [EmgSlp], [PhotoC], [ISWSYM], [PARtK], [PARtE])
 VALUES
-  ('MZ', 0.75, 8, 34, 27, 4, 8, 0.5, 0.006, 6, 6, 1.35, 0.2, 0.39, 0.15, 0, 'N', 30, 60);
+  ('MZ', 0.75, 8, 34, 27, 4, 8, 0.5, 0.006, 7, 7, 1.35, 0.2, 0.39, 0.15, 0, 'N', 30, 60);
 
 -- MZ: phase table (L01..L30, FL-05..FL-00, EG, GG)
 INSERT INTO [Complex_Species_Phases] ([SpeciesID], [Label], [PhylF], [Tswch], [TopSk], [Slwf], [LeafF], [StemF], [GRF], [RTF], [ResF], [MxTiS], [RlNVg], [RlNKr], [RlPVg], [RlPKr])
@@ -68,10 +68,10 @@ VALUES
 -- MZ: cultivars
 INSERT INTO [Complex_Cultivar] ([SpeciesID], [CultivarID], [Vcoef], [LT50c], [PhLow], [PhHig], [DelpH], [LEJuv], [KrNPt], [KrSEf], [BrnCo], [Prolf], [EaNPt], [EaSEf], [LEgg], [krPGR], [phyll], [Phy14], [MnNMlt], [MxNVg], [MxNKr], [MnPMlt], [MxPVg], [MxPKr])
 VALUES
-  ('MZ', 'KV0001', 0, 0, 12.5, 0, 0.3, 4.6, 600, 0.02, 0.05, 0, 1, 0.01, 17.5, 0.008, 38.9, 38.9, 0.5, 0.045, 0.018, 0.5, 0.005, 0.0035),
-  ('MZ', 'KV0002', 0, 0, 12.5, 0, 0.5, 6.2, 700, 0.02, 0.05, 0, 1, 0.01, 20.5, 0.0085, 38.9, 38.9, 0.5, 0.045, 0.018, 0.5, 0.005, 0.0035),
-  ('MZ', 'KV0003', 0, 0, 12.5, 0, 0.7, 7.7, 800, 0.02, 0.05, 0, 1, 0.01, 23, 0.0085, 38.9, 38.9, 0.5, 0.045, 0.018, 0.5, 0.005, 0.0035),
-  ('MZ', 'IB0035', 0, 0, 12.5, 0, 0.5, 5.7, 750, 0.02, 0.05, 0, 1, 0.01, 21, 0.0085, 38.9, 38.9, 0.5, 0.045, 0.018, 0.5, 0.005, 0.0035);
+  ('MZ', 'KV0001', 0, 0, 12.5, 0, 0.3, 4.6, 600, 0.02, 0.05, 0, 1, 0.01, 13.5, 0.008, 38.9, 38.9, 0.5, 0.045, 0.018, 0.5, 0.005, 0.0035),
+  ('MZ', 'KV0002', 0, 0, 12.5, 0, 0.5, 6.2, 700, 0.02, 0.05, 0, 1, 0.01, 16.5, 0.0085, 38.9, 38.9, 0.5, 0.045, 0.018, 0.5, 0.005, 0.0035),
+  ('MZ', 'KV0003', 0, 0, 12.5, 0, 0.7, 7.7, 800, 0.02, 0.05, 0, 1, 0.01, 18.5, 0.0085, 38.9, 38.9, 0.5, 0.045, 0.018, 0.5, 0.005, 0.0035),
+  ('MZ', 'IB0035', 0, 0, 12.5, 0, 0.5, 5.7, 750, 0.02, 0.05, 0, 1, 0.01, 17, 0.0085, 38.9, 38.9, 0.5, 0.045, 0.018, 0.5, 0.005, 0.0035);
 
 -- WH: species base row
 INSERT INTO [Complex_Species_Base] ([SpeciesID], [LEtg], [TbaseD], [ToptD], [ToptP], [RUE], [LEsec], [lncsf], [SLWmax], [Phase3], [LEear], [Kf], [glfmat], [EmgInt], [EmgSlp], [PhotoC], [ISWSYM], [PARtK], [PARtE])

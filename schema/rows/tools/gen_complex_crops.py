@@ -192,11 +192,12 @@ SPECIES = [
     # Leaves senesce from leaf 8 on at half a leaf per new leaf; 20 % of the
     # final leaf number is still green at maturity. Maximum specific leaf weight
     # 60 g/m2. Kf 1.35 gives an extinction coefficient of about 0.65 at 75 cm
-    # rows and 7.5 plants/m2. Phase 3 (silking and the lag phase) lasts 6 LE,
-    # the kernel-setting window spans it (LEear 6). Kernel set needs 30 MJ/m2
+    # rows and 7.5 plants/m2. Phase 3 lasts 7 LE: three phyllochrons from the
+    # last leaf to silking and the 170 C d lag before linear grain fill (CERES);
+    # the kernel-setting window spans it (LEear 7). Kernel set needs 30 MJ/m2
     # of intercepted PAR in the window (PARtK); tiller ears do not form.
     {"base": dict(SpeciesID="MZ", LEtg=0.75, TbaseD=8, ToptD=34, ToptP=27, RUE=4.0,
-                  LEsec=8, lncsf=0.5, SLWmax=0.006, Phase3=6, LEear=6, Kf=1.35,
+                  LEsec=8, lncsf=0.5, SLWmax=0.006, Phase3=7, LEear=7, Kf=1.35,
                   glfmat=0.2, EmgInt=0.39, EmgSlp=0.15, PhotoC=0, ISWSYM="N",
                   PARtK=30, PARtE=60),
      "phases": phase_rows(MZ_LEAF, MZ_FINAL, MZ_EAR, MZ_GRAIN),
@@ -206,28 +207,28 @@ SPECIES = [
      "grain_temp": [(6, 0.0), (16, 0.7), (22, 1.0), (28, 1.0), (34, 0.7), (40, 0.0)],
      # Cultivars: juvenile phase LEJuv = CERES P1 / 38.9 (P1 180 to 300 C d);
      # photoperiod: induction 4 days plus DelpH (CERES P2, 0.3 to 0.8 d/h)
-     # per hour above PhLow 12.5 h; grain fill LEgg = P5 / 38.9 (P5 680 to
-     # 900 C d); potential kernels per ear KrNPt (CERES G2) and kernel growth
-     # krPGR in g per kernel per day (CERES G3, 7 to 9 mg/d). Vcoef, LT50c,
-     # PhHig and Phy14 are not used for maize. IB0035 is the hybrid of the
+     # per hour above PhLow 12.5 h; grain fill LEgg = (P5 - 170 C d of lag) /
+     # 38.9 (P5 700 to 900 C d); potential kernels per ear KrNPt (CERES G2) and
+     # kernel growth krPGR in g per kernel per day (CERES G3, 7 to 9 mg/d).
+     # Vcoef, LT50c, PhHig and Phy14 are not used for maize. IB0035 is the hybrid of the
      # Florida maize experiment shipped with Kelvo, given the values of a
      # mid-late hybrid.
      "cultivars": [
          dict(CultivarID="KV0001", Vcoef=0, LT50c=0, PhLow=12.5, PhHig=0, DelpH=0.3,
               LEJuv=4.6, KrNPt=600, KrSEf=0.02, BrnCo=0.05, Prolf=0, EaNPt=1, EaSEf=0.01,
-              LEgg=17.5, krPGR=0.0080, phyll=38.9, Phy14=38.9, MnNMlt=0.5, MxNVg=0.045,
+              LEgg=13.5, krPGR=0.0080, phyll=38.9, Phy14=38.9, MnNMlt=0.5, MxNVg=0.045,
               MxNKr=0.018, MnPMlt=0.5, MxPVg=0.005, MxPKr=0.0035),
          dict(CultivarID="KV0002", Vcoef=0, LT50c=0, PhLow=12.5, PhHig=0, DelpH=0.5,
               LEJuv=6.2, KrNPt=700, KrSEf=0.02, BrnCo=0.05, Prolf=0, EaNPt=1, EaSEf=0.01,
-              LEgg=20.5, krPGR=0.0085, phyll=38.9, Phy14=38.9, MnNMlt=0.5, MxNVg=0.045,
+              LEgg=16.5, krPGR=0.0085, phyll=38.9, Phy14=38.9, MnNMlt=0.5, MxNVg=0.045,
               MxNKr=0.018, MnPMlt=0.5, MxPVg=0.005, MxPKr=0.0035),
          dict(CultivarID="KV0003", Vcoef=0, LT50c=0, PhLow=12.5, PhHig=0, DelpH=0.7,
               LEJuv=7.7, KrNPt=800, KrSEf=0.02, BrnCo=0.05, Prolf=0, EaNPt=1, EaSEf=0.01,
-              LEgg=23.0, krPGR=0.0085, phyll=38.9, Phy14=38.9, MnNMlt=0.5, MxNVg=0.045,
+              LEgg=18.5, krPGR=0.0085, phyll=38.9, Phy14=38.9, MnNMlt=0.5, MxNVg=0.045,
               MxNKr=0.018, MnPMlt=0.5, MxPVg=0.005, MxPKr=0.0035),
          dict(CultivarID="IB0035", Vcoef=0, LT50c=0, PhLow=12.5, PhHig=0, DelpH=0.5,
               LEJuv=5.7, KrNPt=750, KrSEf=0.02, BrnCo=0.05, Prolf=0, EaNPt=1, EaSEf=0.01,
-              LEgg=21.0, krPGR=0.0085, phyll=38.9, Phy14=38.9, MnNMlt=0.5, MxNVg=0.045,
+              LEgg=17.0, krPGR=0.0085, phyll=38.9, Phy14=38.9, MnNMlt=0.5, MxNVg=0.045,
               MxNKr=0.018, MnPMlt=0.5, MxPVg=0.005, MxPKr=0.0035),
      ]},
     # Wheat: phyllochron 95 C d above 0 C at a 14-hour day (CERES-Wheat PHINT,
