@@ -5,6 +5,8 @@
 
 INSERT INTO [Data_Field_Choices] ([Field], [ValueStr], [Desc])
 VALUES
+  ('3D', '0', 'Flat chart'),
+  ('3D', '1', '3D chart (not offered)'),
   ('CO2Fac', 'A', 'Add the value'),
   ('CO2Fac', 'M', 'Multiply by the value'),
   ('CO2Fac', 'R', 'Replace by the value'),
@@ -141,6 +143,8 @@ VALUES
   ('PrCrop', 'SB', 'Soybean'),
   ('PrCrop', 'SG', 'Sorghum'),
   ('PrCrop', 'WH', 'Wheat'),
+  ('Prolf', '0', 'One ear on the main shoot'),
+  ('Prolf', '1', 'Prolific: up to three ears on the main shoot'),
   ('RadFac', 'A', 'Add the value'),
   ('RadFac', 'M', 'Multiply by the value'),
   ('RadFac', 'R', 'Replace by the value'),
@@ -200,14 +204,14 @@ VALUES
   ('TImpl', 'TI024', 'Drill, double-disk'),
   ('TImpl', 'TI025', 'Drill, deep furrow'),
   ('TImpl', 'TI026', 'Planter, row'),
-  ('TImpl', 'TI027', 'Drill, no-till'),
-  ('TImpl', 'TI028', 'Planter, no-till'),
-  ('TImpl', 'TI029', 'Rod weeder'),
-  ('TImpl', 'TI030', 'Rotary hoe'),
-  ('TImpl', 'TI031', 'Implement TI031 (secondary)');
+  ('TImpl', 'TI027', 'Drill, no-till');
 
 INSERT INTO [Data_Field_Choices] ([Field], [ValueStr], [Desc])
 VALUES
+  ('TImpl', 'TI028', 'Planter, no-till'),
+  ('TImpl', 'TI029', 'Rod weeder'),
+  ('TImpl', 'TI030', 'Rotary hoe'),
+  ('TImpl', 'TI031', 'Implement TI031 (secondary)'),
   ('TImpl', 'TI032', 'Implement TI032 (secondary)'),
   ('TImpl', 'TI033', 'Implement TI033 (secondary)'),
   ('TImpl', 'TI034', 'Implement TI034 (secondary)'),
@@ -229,6 +233,9 @@ VALUES
   ('TxFac', 'M', 'Multiply by the value'),
   ('TxFac', 'R', 'Replace by the value'),
   ('TxFac', 'S', 'Subtract the value'),
+  ('Type', '0', 'Bar chart'),
+  ('Type', '1', 'Line chart'),
+  ('Type', '2', 'XY chart'),
   ('WndFac', 'A', 'Add the value'),
   ('WndFac', 'M', 'Multiply by the value'),
   ('WndFac', 'R', 'Replace by the value'),

@@ -298,8 +298,8 @@ SlDp | Depth | cm | 1 | 1000 | Depth of the soil profile.
 SlDesc | Description | | | | Title of the soil (at most 50 characters).
 SSite | Site | | | | Site of the profile.
 SCount | Country | | | | Country.
-SLat | Latitude | deg | -90 | 90 | Latitude, north positive.
-SLong | Longitude | deg | -180 | 180 | Longitude, east positive.
+SLat | Latitude | deg | | | Latitude, north positive (the run takes the station's).
+SLong | Longitude | deg | | | Longitude, east positive.
 Tacon | Classification | | | | Taxonomic family of the soil.
 SCom | Colour | | | | Colour of the moist soil surface (DSSAT code).
 SAlb | Albedo | - | 0.02 | 0.5 | Albedo of the bare soil.
@@ -328,7 +328,7 @@ BD | Bulk density | g/cm3 | 0.1 | 2.2 | Bulk density of the moist soil.
 OC | Organic C | % | 0 | 60 | Organic carbon.
 Clay | Clay | % | 0 | 100 | Clay (< 0.002 mm).
 Silt | Silt | % | 0 | 100 | Silt (0.002 to 0.05 mm).
-Stones | Coarse fraction | % | 0 | 100 | Coarse fragments (> 2 mm).
+Stones | Coarse fraction | % | | | Coarse fragments (> 2 mm).
 TotN | Total N | % | 0 | 5 | Total nitrogen.
 pH | pH in water | | 2 | 11 | pH in water.
 pHKcl | pH in buffer | | | | pH in buffer (KCl).
@@ -831,6 +831,9 @@ CHOICES = {
               ("C", "Development from day-time and night-time mean temperature")],
     "TRF": [("Grain Growth", "Temperature factor of grain growth")],
     "Element": [("C", "Carbon"), ("N", "Nitrogen"), ("P", "Phosphorus")],
+    "Prolf": [("0", "One ear on the main shoot"), ("1", "Prolific: up to three ears on the main shoot")],
+    "Type": [("0", "Bar chart"), ("1", "Line chart"), ("2", "XY chart")],
+    "3D": [("0", "Flat chart"), ("1", "3D chart (not offered)")],
     "SlTx": [("C", "Clay"), ("CL", "Clay loam"), ("L", "Loam"), ("LS", "Loamy sand"), ("S", "Sand"),
              ("SC", "Sandy clay"), ("SCL", "Sandy clay loam"), ("SI", "Silt"), ("SIC", "Silty clay"),
              ("SICL", "Silty clay loam"), ("SIL", "Silt loam"), ("SL", "Sandy loam")],
