@@ -378,7 +378,7 @@ VALUES
   (NULL, 'Simple_Crop', 'ISWSYM', 'N fixation', '', 'Y when the species fixes nitrogen (its N_Fix row is read), N when not.', NULL, NULL, NULL),
   (NULL, 'N_Fix', 'SpeciesID', 'Species', '', 'Crop code of the nitrogen-fixing species.', NULL, NULL, NULL),
   (NULL, 'N_Fix', 'TTFIX', 'TT to fixation', 'deg C d', 'Thermal time from sowing after which the nodules fix nitrogen.', 0, 3000, NULL),
-  (NULL, 'N_Fix', 'RFIXN', 'Fixation cost', 'g CH2O/g N', 'Assimilate respired per g of N fixed.', 0, 10, NULL),
+  (NULL, 'N_Fix', 'RFIXN', 'Fixation cost', 'g CH2O/g N', 'Cost of fixation against the daily fixation capacity; 0 leaves fixation unlimited.', 0, 10, NULL),
   (NULL, 'N_Fix', 'CtoNod', 'Assimilate to nodules', '-', 'Share of the day''s assimilate that goes to nodule growth.', 0, 1, NULL),
   (NULL, 'Complex_Species_Base', 'SpeciesID', 'Species', '', 'Crop code; MZ (maize), WH (wheat) and BA (barley) have their own phenology.', NULL, NULL, NULL),
   (NULL, 'Complex_Species_Base', 'LEtg', 'LE to germination', 'LE', 'Leaf equivalents from sowing to germination.', 0, 10, NULL),

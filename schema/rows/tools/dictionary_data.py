@@ -395,7 +395,7 @@ TABLES["Simple_Crop"] = _SIMPLE_CROP
 TABLES["N_Fix"] = """
 SpeciesID | Species | | | | Crop code of the nitrogen-fixing species.
 TTFIX | TT to fixation | deg C d | 0 | 3000 | Thermal time from sowing after which the nodules fix nitrogen.
-RFIXN | Fixation cost | g CH2O/g N | 0 | 10 | Assimilate respired per g of N fixed.
+RFIXN | Fixation cost | g CH2O/g N | 0 | 10 | Cost of fixation against the daily fixation capacity; 0 leaves fixation unlimited.
 CtoNod | Assimilate to nodules | - | 0 | 1 | Share of the day's assimilate that goes to nodule growth.
 """
 
