@@ -24,6 +24,15 @@ VALUES
   ('Element', 'C', 'Carbon'),
   ('Element', 'N', 'Nitrogen'),
   ('Element', 'P', 'Phosphorus'),
+  ('FerCode', 'AP001', 'Broadcast, not incorporated'),
+  ('FerCode', 'AP002', 'Broadcast, incorporated'),
+  ('FerCode', 'AP003', 'Banded on surface'),
+  ('FerCode', 'AP004', 'Banded beneath surface'),
+  ('FerCode', 'AP005', 'Applied in irrigation water'),
+  ('FerCode', 'AP006', 'Foliar spray'),
+  ('FerCode', 'AP007', 'Bottom of hole'),
+  ('FerCode', 'AP008', 'On the seed'),
+  ('FerCode', 'AP009', 'Injected'),
   ('IAMe', 'IR001', 'Furrow, mm'),
   ('IAMe', 'IR002', 'Alternating furrows, mm'),
   ('IAMe', 'IR003', 'Flood, mm'),
@@ -195,7 +204,10 @@ VALUES
   ('TImpl', 'TI015', 'Harrow, tine'),
   ('TImpl', 'TI016', 'Lister'),
   ('TImpl', 'TI017', 'Bedder'),
-  ('TImpl', 'TI018', 'Blade cultivator'),
+  ('TImpl', 'TI018', 'Blade cultivator');
+
+INSERT INTO [Data_Field_Choices] ([Field], [ValueStr], [Desc])
+VALUES
   ('TImpl', 'TI019', 'Fertilizer applicator, anhydrous'),
   ('TImpl', 'TI020', 'Manure injector'),
   ('TImpl', 'TI021', 'Mulch treader'),
@@ -204,10 +216,7 @@ VALUES
   ('TImpl', 'TI024', 'Drill, double-disk'),
   ('TImpl', 'TI025', 'Drill, deep furrow'),
   ('TImpl', 'TI026', 'Planter, row'),
-  ('TImpl', 'TI027', 'Drill, no-till');
-
-INSERT INTO [Data_Field_Choices] ([Field], [ValueStr], [Desc])
-VALUES
+  ('TImpl', 'TI027', 'Drill, no-till'),
   ('TImpl', 'TI028', 'Planter, no-till'),
   ('TImpl', 'TI029', 'Rod weeder'),
   ('TImpl', 'TI030', 'Rotary hoe'),

@@ -831,6 +831,12 @@ CHOICES = {
               ("C", "Development from day-time and night-time mean temperature")],
     "TRF": [("Grain Growth", "Temperature factor of grain growth")],
     "Element": [("C", "Carbon"), ("N", "Nitrogen"), ("P", "Phosphorus")],
+    # DSSAT fertilizer application methods (FACD), kept for reference; the run
+    # does not use the method.
+    "FerCode": [("AP001", "Broadcast, not incorporated"), ("AP002", "Broadcast, incorporated"),
+                ("AP003", "Banded on surface"), ("AP004", "Banded beneath surface"),
+                ("AP005", "Applied in irrigation water"), ("AP006", "Foliar spray"),
+                ("AP007", "Bottom of hole"), ("AP008", "On the seed"), ("AP009", "Injected")],
     "Prolf": [("0", "One ear on the main shoot"), ("1", "Prolific: up to three ears on the main shoot")],
     "Type": [("0", "Bar chart"), ("1", "Line chart"), ("2", "XY chart")],
     "3D": [("0", "Flat chart"), ("1", "3D chart (not offered)")],
