@@ -32,13 +32,16 @@ const fs::path kBuilt = KELVO_SCHEMA_BUILD_DIR;
 // A row of texts (NULL reads as an empty optional).
 using Row = std::vector<std::optional<std::string>>;
 
-std::vector<Row> Query(Connection& db, const std::string& sql) {
+// Runs a query with its text values bound to the ? placeholders in order.
+std::vector<Row> Query(Connection& db, const std::string& sql, const Names& values = {}) {
   std::vector<Row> rows;
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(db.handle(), sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
     ADD_FAILURE() << sqlite3_errmsg(db.handle()) << " in " << sql;
     return rows;
   }
+  for (std::size_t i = 0; i < values.size(); ++i)
+    sqlite3_bind_text(st, static_cast<int>(i + 1), values[i].c_str(), -1, SQLITE_TRANSIENT);
   while (sqlite3_step(st) == SQLITE_ROW) {
     Row row;
     for (int i = 0; i < sqlite3_column_count(st); ++i) {
@@ -241,8 +244,7 @@ TEST(RefData, EveryCodeOfTheDssatExperimentsHasItsParameterRow) {
   };
   for (const auto& l : lookups) {
     for (const auto& code : *l.codes) {
-      auto rows =
-          Query(*l.db, "SELECT 1 FROM [" + l.table + "] WHERE [" + l.key + "]='" + code + "'");
+      auto rows = Query(*l.db, "SELECT 1 FROM [" + l.table + "] WHERE [" + l.key + "]=?", {code});
       EXPECT_EQ(rows.size(), 1u) << l.table << " has no row for " << code;
     }
   }
@@ -251,8 +253,9 @@ TEST(RefData, EveryCodeOfTheDssatExperimentsHasItsParameterRow) {
 TEST(RefData, TimingCodesOfTheImportAndOfTheRunAreValidValues) {
   Connection ddb((kBuilt / "Kelvo.Ddb").string(), Connection::Mode::ReadOnly);
   auto valid = [&](const std::string& field, const std::string& value) {
-    return Query(ddb, "SELECT 1 FROM [Data_Field_Choices] WHERE [Field]='" + field +
-                          "' AND [ValueStr]='" + value + "' COLLATE BINARY")
+    return Query(ddb,
+                 "SELECT 1 FROM [Data_Field_Choices] WHERE [Field]=? AND [ValueStr]=? COLLATE BINARY",
+                 {field, value})
                .size() == 1;
   };
   // Codes the run knows for each timing field.
@@ -351,10 +354,10 @@ TEST(RefData, StandardChartsNameTheirFieldsAsTheResultsTreeShowsThem) {
     const bool seasonal = seasonalMain.count(*chart[2]) > 0;
     EXPECT_TRUE(seasonal || dailyMain.count(*chart[2])) << "X axis " << *chart[2];
     const auto& texts = seasonal ? seasonalTexts : dailyTexts;
-    auto fields = Query(gdb, "SELECT [Field] FROM [Chart-Fields] WHERE [ChartID]=" + *chart[0]);
+    auto fields = Query(gdb, "SELECT [Field] FROM [Chart-Fields] WHERE [ChartID]=?", {*chart[0]});
     EXPECT_FALSE(fields.empty());
     for (auto& f : fields) EXPECT_TRUE(texts.count(*f[0])) << "no tree node reads " << *f[0];
-    for (auto& m : Query(gdb, "SELECT [Module] FROM [Chart-Modules] WHERE [ChartID]=" + *chart[0]))
+    for (auto& m : Query(gdb, "SELECT [Module] FROM [Chart-Modules] WHERE [ChartID]=?", {*chart[0]}))
       EXPECT_TRUE(modules.count(*m[0])) << *m[0];
   }
 }
@@ -395,7 +398,7 @@ TEST(RefData, CropLibraryRowsAreReadableByTheCropModels) {
   Connection gdb((kBuilt / "Kelvo.Gdb").string(), Connection::Mode::ReadOnly);
   auto hasRow = [](Connection& c, const std::string& table, const std::string& key,
                    const std::string& value) {
-    return !Query(c, "SELECT 1 FROM [" + table + "] WHERE [" + key + "]='" + value + "'").empty();
+    return !Query(c, "SELECT 1 FROM [" + table + "] WHERE [" + key + "]=?", {value}).empty();
   };
 
   // Simple crops: senescence starts before maturity, a sown crop can emerge
@@ -423,12 +426,16 @@ TEST(RefData, CropLibraryRowsAreReadableByTheCropModels) {
     SCOPED_TRACE(id);
     EXPECT_TRUE(hasRow(gdb, "Crop_Par", "Code", id));
     EXPECT_TRUE(hasRow(db, "Complex_Cultivar", "SpeciesID", id));
-    EXPECT_GE(Query(db, "SELECT 1 FROM [Complex_Species_TempFactors] WHERE [SpeciesID]='" + id +
-                            "' AND [TRF]='Grain Growth'")
+    EXPECT_GE(Query(db,
+                    "SELECT 1 FROM [Complex_Species_TempFactors] WHERE [SpeciesID]=? AND "
+                    "[TRF]='Grain Growth'",
+                    {id})
                   .size(),
               2u);
-    auto rows = Query(db, "SELECT [Label],[LeafF],[StemF],[GRF],[PhylF] FROM "
-                          "[Complex_Species_Phases] WHERE [SpeciesID]='" + id + "' ORDER BY [dbnum]");
+    auto rows = Query(db,
+                      "SELECT [Label],[LeafF],[StemF],[GRF],[PhylF] FROM [Complex_Species_Phases] "
+                      "WHERE [SpeciesID]=? ORDER BY [dbnum]",
+                      {id});
     ASSERT_FALSE(rows.empty());
     Names labels;
     for (auto& r : rows) {
