@@ -60,7 +60,8 @@ class MissingConcentrations {
     ++missing_;
     return 0;
   }
-  ~MissingConcentrations() {
+  // One warning when any layer lacked the value.
+  void Report() const {
     if (missing_ > 0) {
       SoilWarning(MessageField(field_ + " missing in " + std::to_string(missing_) +
                                " layer(s), 0 used [RESET_SOIL_BIO]"));
@@ -185,6 +186,9 @@ bool RESET_SOIL_BIO(SoilProfile& profile, ElementPools& C, ElementPools& N, Elem
     params.DecompSettled[L] = 1;
     params.DecompTilled[L] = 1;
   }
+  oc.Report();
+  caco.Report();
+  totN.Report();
   for (int L = -1; L <= 0; ++L) {
     params.DepthFactor[L] = 1;
     params.DecompFactor[L] = 1;
