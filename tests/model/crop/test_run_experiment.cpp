@@ -38,7 +38,7 @@ TEST(RunExperiment, BareSoilRunCompletesExactlyItsYears) {
   f.AddExperiment(2001, 100, 1, 1);
   f.Exec(f.Xdb,
          "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
-         " [IHarI]) VALUES (?, 1, 1, 'Fallow', 'N', 'N')",
+         " [IHarI]) VALUES (?, 1, 1, 'Fallow', 'N', 'R')",
          {db::Value(f.ExpID)});
   f.Run();
   EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
@@ -63,7 +63,7 @@ TEST(RunExperiment, OutputIntervalSevenWritesEverySeventhDay) {
   f.Exec(f.Xdb, "UPDATE [Experiments] SET [NYrs] = 1");
   f.Exec(f.Xdb,
          "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
-         " [IHarI]) VALUES (?, 1, 1, 'Fallow', 'N', 'N')",
+         " [IHarI]) VALUES (?, 1, 1, 'Fallow', 'N', 'R')",
          {db::Value(f.ExpID)});
   f.AddWeather(2002, 2002);
   f.Run();
@@ -79,7 +79,7 @@ TEST(RunExperiment, CancelAfterDayNLeavesNDaysOfResults) {
   f.AddExperiment(2001, 1, 1, 1);
   f.Exec(f.Xdb,
          "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
-         " [IHarI]) VALUES (?, 1, 1, 'Fallow', 'N', 'N')",
+         " [IHarI]) VALUES (?, 1, 1, 'Fallow', 'N', 'R')",
          {db::Value(f.ExpID)});
   int pumps = 0;
   // The first pump is the status window's own; then one per day.
@@ -102,7 +102,7 @@ TEST(RunExperiment, WeatherGapIsFatalOnItsDay) {
   f.AddExperiment(2001, 1, 1, 1);
   f.Exec(f.Xdb,
          "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
-         " [IHarI]) VALUES (?, 1, 1, 'Fallow', 'N', 'N')",
+         " [IHarI]) VALUES (?, 1, 1, 'Fallow', 'N', 'R')",
          {db::Value(f.ExpID)});
   f.Run();
   EXPECT_TRUE(HasErrorContaining("* FATAL ERROR: Weather data not found for date =  09-FEB-2001"));
@@ -116,7 +116,7 @@ TEST(RunExperiment, WeatherEndEndsTheRunAsCompleted) {
   f.AddExperiment(2001, 300, 1, 1);
   f.Exec(f.Xdb,
          "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
-         " [IHarI]) VALUES (?, 1, 1, 'Fallow', 'N', 'N')",
+         " [IHarI]) VALUES (?, 1, 1, 'Fallow', 'N', 'R')",
          {db::Value(f.ExpID)});
   f.Run();
   EXPECT_TRUE(HasErrorContaining("Weather file ended on: 01-JAN-2002"));
@@ -130,7 +130,7 @@ TEST(RunExperiment, NoWeatherForThePeriodIsAnErrorLine) {
   f.AddExperiment(2001, 1, 1, 1);
   f.Exec(f.Xdb,
          "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
-         " [IHarI]) VALUES (?, 1, 1, 'Fallow', 'N', 'N')",
+         " [IHarI]) VALUES (?, 1, 1, 'Fallow', 'N', 'R')",
          {db::Value(f.ExpID)});
   f.Run();
   EXPECT_TRUE(HasErrorContaining("*FATAL ERROR: Weather not found: SQL = '"));
@@ -159,7 +159,7 @@ TEST(RunExperiment, SetUpFailuresEndTheRunBeforeItsFirstDay) {
     f.AddExperiment(2001, 1, 1, 1);
     f.Exec(f.Xdb,
            "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
-           " [IHarI]) VALUES (?, 1, 1, 'Fallow', 'N', 'N')",
+           " [IHarI]) VALUES (?, 1, 1, 'Fallow', 'N', 'R')",
            {db::Value(f.ExpID)});
     f.Exec(f.Xdb, c.sql);
     f.Run();
