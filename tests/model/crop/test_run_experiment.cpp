@@ -9,6 +9,14 @@
 namespace kelvo::crop::test {
 namespace {
 
+// A rotation of one component without planting.
+void AddFallow(RunFiles& f) {
+  f.Exec(f.Xdb,
+         "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
+         " [IHarI]) VALUES (?, 1, 1, 'Fallow', 'N', 'R')",
+         {db::Value(f.ExpID)});
+}
+
 TEST(RunExperiment, MissingFilesAreEachFatalAndNothingRuns) {
   RunFiles f("missing");
   f.AddWeather(2001, 2001);
@@ -36,10 +44,7 @@ TEST(RunExperiment, BareSoilRunCompletesExactlyItsYears) {
   RunFiles f("bare");
   f.AddWeather(2001, 2003);
   f.AddExperiment(2001, 100, 1, 1);
-  f.Exec(f.Xdb,
-         "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
-         " [IHarI]) VALUES (?, 1, 1, 'Fallow', 'N', 'R')",
-         {db::Value(f.ExpID)});
+  AddFallow(f);
   f.Run();
   EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
   // Day 100 of 2001 to day 99 of 2002: 365 days, each an output day.
@@ -60,10 +65,7 @@ TEST(RunExperiment, OutputIntervalSevenWritesEverySeventhDay) {
   RunFiles f("frop7");
   f.AddWeather(2001, 2001);
   f.AddExperiment(2001, 1, 1, 7);
-  f.Exec(f.Xdb,
-         "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
-         " [IHarI]) VALUES (?, 1, 1, 'Fallow', 'N', 'R')",
-         {db::Value(f.ExpID)});
+  AddFallow(f);
   f.AddWeather(2002, 2002);
   f.Run();
   EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
@@ -76,10 +78,7 @@ TEST(RunExperiment, CancelAfterDayNLeavesNDaysOfResults) {
   RunFiles f("cancel");
   f.AddWeather(2001, 2001);
   f.AddExperiment(2001, 1, 1, 1);
-  f.Exec(f.Xdb,
-         "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
-         " [IHarI]) VALUES (?, 1, 1, 'Fallow', 'N', 'R')",
-         {db::Value(f.ExpID)});
+  AddFallow(f);
   int pumps = 0;
   // The first pump is the status window's own; then one per day.
   f.Ui.onDoEvents = [&] {
@@ -95,46 +94,31 @@ TEST(RunExperiment, CancelAfterDayNLeavesNDaysOfResults) {
   EXPECT_TRUE(completedLine);
 }
 
-TEST(RunExperiment, WeatherGapIsFatalOnItsDay) {
-  RunFiles f("gap");
-  f.AddWeather(2001, 2001, 40);
-  f.AddExperiment(2001, 1, 1, 1);
-  f.Exec(f.Xdb,
-         "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
-         " [IHarI]) VALUES (?, 1, 1, 'Fallow', 'N', 'R')",
-         {db::Value(f.ExpID)});
-  f.Run();
-  EXPECT_TRUE(HasErrorContaining("* FATAL ERROR: Weather data not found for date =  09-FEB-2001"));
-  EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
-  EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 39);
-}
-
-TEST(RunExperiment, WeatherEndEndsTheRunAsCompleted) {
-  RunFiles f("wend");
-  f.AddWeather(2001, 2001);
-  f.AddExperiment(2001, 300, 1, 1);
-  f.Exec(f.Xdb,
-         "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
-         " [IHarI]) VALUES (?, 1, 1, 'Fallow', 'N', 'R')",
-         {db::Value(f.ExpID)});
-  f.Run();
-  EXPECT_TRUE(HasErrorContaining("Weather file ended on: 01-JAN-2002"));
-  EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
-  EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 66);
-}
-
-TEST(RunExperiment, NoWeatherForThePeriodIsAnErrorLine) {
-  RunFiles f("noweather");
-  f.AddWeather(1995, 1995);
-  f.AddExperiment(2001, 1, 1, 1);
-  f.Exec(f.Xdb,
-         "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
-         " [IHarI]) VALUES (?, 1, 1, 'Fallow', 'N', 'R')",
-         {db::Value(f.ExpID)});
-  f.Run();
-  EXPECT_TRUE(HasErrorContaining("*FATAL ERROR: Weather not found: SQL = '"));
-  EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
-  EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 0);
+TEST(RunExperiment, WeatherGapsAndEnds) {
+  struct Case {
+    const char* name;
+    int weatherYear, skipDoy, startDoy;
+    const char* report;
+    const char* caption;
+    long days;  // output days written
+  };
+  const Case cases[] = {
+      {"gap", 2001, 40, 1, "* FATAL ERROR: Weather data not found for date =  09-FEB-2001",
+       " Run terminated with fatal error.", 39},
+      {"end", 2001, -1, 300, "Weather file ended on: 01-JAN-2002", " Run completed.", 66},
+      {"none", 1995, -1, 1, "*FATAL ERROR: Weather not found: SQL = '",
+       " Run terminated with fatal error.", 0},
+  };
+  for (const Case& c : cases) {
+    RunFiles f(std::string("weather_") + c.name);
+    f.AddWeather(c.weatherYear, c.weatherYear, c.skipDoy);
+    f.AddExperiment(2001, c.startDoy, 1, 1);
+    AddFallow(f);
+    f.Run();
+    EXPECT_TRUE(HasErrorContaining(c.report)) << c.name;
+    EXPECT_EQ(StatusWindow().Caption(), c.caption) << c.name;
+    EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), c.days) << c.name;
+  }
 }
 
 TEST(RunExperiment, SetUpFailuresEndTheRunBeforeItsFirstDay) {
@@ -156,23 +140,13 @@ TEST(RunExperiment, SetUpFailuresEndTheRunBeforeItsFirstDay) {
     RunFiles f(c.name);
     f.AddWeather(2001, 2001);
     f.AddExperiment(2001, 1, 1, 1);
-    f.Exec(f.Xdb,
-           "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
-           " [IHarI]) VALUES (?, 1, 1, 'Fallow', 'N', 'R')",
-           {db::Value(f.ExpID)});
+    AddFallow(f);
     f.Exec(f.Xdb, c.sql);
     f.Run();
     EXPECT_TRUE(HasErrorContaining(c.report)) << c.name;
     EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.") << c.name;
     EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 0) << c.name;
   }
-}
-
-void AddFallow(RunFiles& f) {
-  f.Exec(f.Xdb,
-         "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
-         " [IHarI]) VALUES (?, 1, 1, 'Fallow', 'N', 'R')",
-         {db::Value(f.ExpID)});
 }
 
 TEST(RunExperiment, BadWeatherValuesAreReportedOnTheirDay) {
