@@ -22,7 +22,8 @@ std::string ReadSql(const std::string& name) {
 
 db::Connection Make(const std::string& path, const std::string& sqlFile) {
   db::Connection conn(path, db::Connection::Mode::Create);
-  conn.ExecuteScript(ReadSql(sqlFile));
+  conn.ExecuteScript("PRAGMA synchronous = OFF");  // a scratch file: no need to wait for the disk
+  conn.ExecuteScript("BEGIN;" + ReadSql(sqlFile) + ";COMMIT;");
   return conn;
 }
 
