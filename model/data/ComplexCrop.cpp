@@ -65,13 +65,6 @@ bool ReadSpeciesBase(const std::string& speciesId, ComplexSpecies& s, db::Connec
   return true;
 }
 
-void ReadSpeciesNFix(const std::string& speciesId, ComplexSpecies& s, db::Connection& CdbConn) {
-  db::Recordset rs = detail::OpenRows(CdbConn, "N_Fix", {"SpeciesID"}, {speciesId});
-  s.TTFIX = GetFieldDouble(rs, "TTFIX", kWarn);
-  s.RFIXN = GetFieldDouble(rs, "RFIXN", kWarn);
-  s.CtoNod = GetFieldDouble(rs, "CtoNod", kWarn);
-}
-
 void ReadGrainTempFactor(const std::string& speciesId, ComplexSpecies& s,
                          db::Connection& CdbConn) {
   InitSpeciesXY(s);
@@ -134,7 +127,7 @@ bool Setup_Species(const std::string& speciesId, ComplexSpecies& species, PhaseL
                    db::Connection& CdbConn) {
   try {
     bool ok = ReadSpeciesBase(speciesId, species, CdbConn);
-    if (UpperCase(species.ISWSYM) == "Y") ReadSpeciesNFix(speciesId, species, CdbConn);
+    if (UpperCase(species.ISWSYM) == "Y") detail::ReadNFix(speciesId, species, CdbConn);
     ReadGrainTempFactor(speciesId, species, CdbConn);
     ok = ReadPhaseLines(speciesId, species, phases, CdbConn) && ok;
     return ok;
@@ -181,23 +174,6 @@ bool ReadCultivar(const std::string& speciesId, const std::string& cultivarId, C
   return true;
 }
 
-void ReadComplexCropPar(const std::string& speciesId, ComplexCrop& crop, db::Connection& GdbConn) {
-  db::Recordset rs = detail::OpenRows(GdbConn, "Crop_Par", {"Code"}, {speciesId});
-  if (rs.Eof()) {
-    ReportError(false, "Default root and vegetative nutrient information not found",
-                kCultivarSource);
-    return;
-  }
-  crop.RootC = GetFieldSingle(rs, "RootC", kWarn);
-  crop.RootSloC = GetFieldSingle(rs, "RootSloC", kWarn);
-  crop.RootIntC = GetFieldSingle(rs, "RootIntC", kWarn);
-  crop.RootSloN = GetFieldSingle(rs, "RootSloN", kWarn);
-  crop.VegC = GetFieldSingle(rs, "VegC", kWarn);
-  crop.VegSloC = GetFieldSingle(rs, "VegSloC", kWarn);
-  crop.VegIntC = GetFieldSingle(rs, "VegIntC", kWarn);
-  crop.VegSloN = GetFieldSingle(rs, "VegSloN", kWarn);
-}
-
 }  // namespace
 
 bool Setup_Cultivar(const std::string& speciesId, const std::string& cultivarId,
@@ -213,12 +189,7 @@ bool Setup_Cultivar(const std::string& speciesId, const std::string& cultivarId,
     detail::ReportReadFailure(failure, kCultivarSource);
     ok = false;
   }
-  try {
-    ReadComplexCropPar(speciesId, crop, GdbConn);
-  } catch (const std::exception& failure) {
-    ReportError(false, "Default root and vegetative nutrient information not found: " +
-                           std::string(failure.what()), kCultivarSource);
-  }
+  detail::ReadResidueComposition(speciesId, crop, GdbConn, kCultivarSource);
   return ok;
 }
 

@@ -65,9 +65,7 @@ class ComplexCropTest : public ::testing::Test {
                "Phy14", "MnNMlt", "MxNVg", "MxNKr", "MnPMlt", "MxPVg", "MxPKr"},
               {"ZC", "CV1", 50.0, -18.0, 12.5, 16.0, 0.3, 6.0, 600.0, 0.9, 0.2, db::Value(), 2.0,
                0.8, 5.0, 0.008, 80.0, 95.0, 0.5, 0.045, 0.02, 0.6, 0.004, 0.003});
-    InsertRow(gdb, "Crop_Par", {"Code", "Name", "RootC", "RootSloC", "RootIntC", "RootSloN",
-                                "VegC", "VegSloC", "VegIntC", "VegSloN"},
-              {"ZC", "Test cereal", 40.0, 20.0, 30.0, 10.0, 42.0, 15.0, 25.0, 5.0});
+    test::InsertCropPar(gdb, "ZC");
   }
   TempDir dir;
   db::Connection cdb = OpenCopy(dir, "Template.Cdb");
