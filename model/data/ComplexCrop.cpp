@@ -174,6 +174,33 @@ bool ReadCultivar(const std::string& speciesId, const std::string& cultivarId, C
   return true;
 }
 
+// The parameters the crop model divides by must be above 0: a crop never
+// grows on zero or missing values. Each one that is not is a fatal report.
+bool DivisorsUsable(const std::string& speciesId, const std::string& cultivarId,
+                    const ComplexCrop& crop, const ComplexSpecies& species) {
+  const std::string of = " of cultivar " + cultivarId + " of species " + speciesId;
+  struct Divisor {
+    const char* name;
+    float value;
+    bool used;
+  };
+  // Only wheat and barley vernalize.
+  const std::string id = UpperCase(Trim(speciesId));
+  const bool vernalizes = id == "WH" || id == "BA";
+  const Divisor divisors[] = {
+      {"Phase3", species.Phase3, true}, {"lncsf", species.lncsf, true},
+      {"LEgg", crop.LEgg, true},        {"phyll", crop.phyll, true},
+      {"Phy14", crop.Phy14, true},      {"Vcoef", crop.Vcoef, vernalizes},
+  };
+  bool ok = true;
+  for (const Divisor& d : divisors) {
+    if (!d.used || d.value > 0) continue;
+    ReportError(true, std::string(d.name) + " must be above 0" + of, kCultivarSource);
+    ok = false;
+  }
+  return ok;
+}
+
 }  // namespace
 
 bool Setup_Cultivar(const std::string& speciesId, const std::string& cultivarId,
@@ -183,7 +210,8 @@ bool Setup_Cultivar(const std::string& speciesId, const std::string& cultivarId,
                     db::Connection& GdbConn) {
   bool ok = false;
   try {
-    ok = ReadCultivar(speciesId, cultivarId, crop, N, P, CdbConn);
+    ok = ReadCultivar(speciesId, cultivarId, crop, N, P, CdbConn) &&
+         DivisorsUsable(speciesId, cultivarId, crop, species);
     if (ok) InitComplexCrop(crop, species, population, sowingDepth, SeedLayer, FrontLayer, RowSpc);
   } catch (const std::exception& failure) {
     detail::ReportReadFailure(failure, kCultivarSource);

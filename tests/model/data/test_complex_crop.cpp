@@ -203,6 +203,36 @@ TEST_F(ComplexCropTest, MissingCultivarIsFatalButCompositionIsStillRead) {
   EXPECT_TRUE(RunLogHas("Attempt to plant crop multiple times"));
 }
 
+TEST_F(ComplexCropTest, ZeroOrMissingDivisorsAreFatal) {
+  ASSERT_TRUE(Setup_Species("ZC", species, phases, cdb));
+  struct Case {
+    std::string column;
+    db::Value value;
+    std::string species;
+    bool grows;
+  };
+  const Case cases[] = {
+      {"LEgg", 0.0, "ZC", false},   {"phyll", db::Value(), "ZC", false},
+      {"Phy14", -1.0, "ZC", false}, {"Vcoef", 0.0, "ZC", true},  // only wheat and barley vernalize
+      {"Vcoef", 0.0, "WH", false},
+  };
+  InsertBase(cdb, "WH", "N");
+  for (const Case& c : cases) {
+    ClearRunLog();
+    ComplexSpecies s = species;
+    cdb.Execute("DELETE FROM [Complex_Cultivar] WHERE [CultivarID] = 'BAD'");
+    cdb.Execute("INSERT INTO [Complex_Cultivar] ([SpeciesID], [CultivarID], [Vcoef], [LEgg], "
+                "[phyll], [Phy14]) VALUES (?, 'BAD', 30, 5, 80, 95)", {c.species});
+    cdb.Execute("UPDATE [Complex_Cultivar] SET [" + c.column + "] = ? WHERE [CultivarID] = 'BAD'",
+                {c.value});
+    crop.LeafMass[1] = 3;
+    EXPECT_EQ(Setup_Cultivar(c.species, "BAD", crop, s, 6, 4, 3, 2, 70, N, P, cdb, gdb), c.grows)
+        << c.column << " " << c.species;
+    EXPECT_EQ(RunLogHas(c.column + " must be above 0 of cultivar BAD"), !c.grows) << c.column;
+    EXPECT_EQ(crop.LeafMass[1], c.grows ? 0 : 3) << c.column;
+  }
+}
+
 TEST_F(ComplexCropTest, ResetAfterHarvestLeavesZeroPlantingValues) {
   ASSERT_TRUE(Setup_Species("ZC", species, phases, cdb));
   ASSERT_TRUE(Setup_Cultivar("ZC", "CV1", crop, species, 6.5f, 4, 3, 2, 70, N, P, cdb, gdb));
