@@ -35,6 +35,7 @@ bool ReadSimpleCropRow(const std::string& speciesId, SimpleCrop& crop, soil::Cro
   db::Recordset rs = detail::OpenRows(CdbConn, "Simple_Crop", {"SpeciesID"}, {speciesId});
   if (rs.Eof()) {
     ClearSpeciesParameters(crop);
+    for (soil::CropNutrient* e : {&N, &P}) e->PlntAtEm = e->PlntAtHf = e->PlntAtMt = e->GrnAtMt = 0;
     ReportError(true, "Crop record not found for: " + speciesId, kSource);
     return false;
   }

@@ -103,6 +103,8 @@ TEST_F(SimpleCropTest, MissingSpeciesIsFatalAndLeavesNoPreviousParameters) {
   EXPECT_FLOAT_EQ(crop.TTtoMatr, 0);
   EXPECT_FLOAT_EQ(crop.LAImax, 0);
   EXPECT_EQ(crop.SpeciesID, "");
+  EXPECT_EQ(N.PlntAtEm, 0);
+  EXPECT_EQ(P.GrnAtMt, 0);
   // The planting values and the composition are still set.
   EXPECT_FLOAT_EQ(crop.RootDep, 4);
   EXPECT_FLOAT_EQ(crop.PPop, 6);
