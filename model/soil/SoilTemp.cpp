@@ -50,7 +50,7 @@ void InitSoilTemp(SoilProfile& Profile, float Amp, float Tav, float Lat, int DOY
   const double meanBD = static_cast<float>(sumBD / NL);
   const double diffusivity = 1600.0 / (2.25 * meanBD / 2.65 + 1.2558);
   if (!(diffusivity > 0) || !std::isfinite(diffusivity)) {
-    SoilFatal("Bulk density gives no soil temperature damping depth [InitSoilTemp]");
+    SoilFatal(MessageField("Bulk density gives no soil temperature damping depth [InitSoilTemp]"));
     p.DampDepth = 0;
     return;
   }
@@ -61,8 +61,9 @@ void InitSoilTemp(SoilProfile& Profile, float Amp, float Tav, float Lat, int DOY
   const float Z = p.LayerBottom[NL] + 5.0f;
   p.STPrev[NL + 1] = DeepBoundary(Tav, Amp, Z, p.DampDepth, day, 0.0172);
   for (int i = 2; i <= NL; ++i) {
-    p.STPrev[i] = static_cast<float>(p.STPrev[1] + p.LayerMid[i] / static_cast<double>(p.LayerBottom[NL]) *
-                                                       (static_cast<double>(p.STPrev[NL + 1]) - p.STPrev[1]));
+    p.STPrev[i] =
+        static_cast<float>(p.STPrev[1] + p.LayerMid[i] / static_cast<double>(p.LayerBottom[NL]) *
+                                             (static_cast<double>(p.STPrev[NL + 1]) - p.STPrev[1]));
   }
 }
 
@@ -76,7 +77,8 @@ void SoilTemp(SoilProfile& Profile, int DOY, float DayLength, float Lat, float T
   TDay = static_cast<float>(Tmin * (1.0 - u) + static_cast<double>(Tmax) * u);
   TNight = static_cast<float>(0.36354 * Tmax + 0.63646 * Tmin);
   if (NL < 1 || !(p.DampDepth > 0)) return;
-  p.ST[1] = static_cast<float>((24.0 - DayLength) * TNight / 24.0 + DayLength * static_cast<double>(TDay) / 24.0);
+  p.ST[1] = static_cast<float>((24.0 - DayLength) * TNight / 24.0 +
+                               DayLength * static_cast<double>(TDay) / 24.0);
 
   // Deep boundary 5 cm below the profile.
   const int day = HemisphereDay(DOY, Lat);
@@ -93,9 +95,9 @@ void SoilTemp(SoilProfile& Profile, int DOY, float DayLength, float Lat, float T
   for (int i = 1; i <= NL; ++i) {
     const double theta = p.SW[i];
     const double ct = p.CondC[i] * theta;
-    lambda[i] = static_cast<float>(
-        864.0 * (p.CondA[i] + p.CondB[i] * theta -
-                 (static_cast<double>(p.CondA[i]) - p.CondD[i]) * std::exp(std::max(-100.0, -(ct * ct * ct * ct)))));
+    lambda[i] = static_cast<float>(864.0 * (p.CondA[i] + p.CondB[i] * theta -
+                                            (static_cast<double>(p.CondA[i]) - p.CondD[i]) *
+                                                std::exp(std::max(-100.0, -(ct * ct * ct * ct)))));
     Cv[i] = static_cast<float>(4.186 * theta + p.CondE[i]);
   }
   lambda[NL + 1] = lambda[NL];
@@ -103,7 +105,8 @@ void SoilTemp(SoilProfile& Profile, int DOY, float DayLength, float Lat, float T
   // Conductivity at the interface of layers i and i + 1.
   LayerSingles K;
   for (int i = 1; i <= NL; ++i) {
-    K[i] = static_cast<float>(lambda[i] + (static_cast<double>(lambda[i + 1]) - lambda[i]) * p.Thick[i] /
+    K[i] = static_cast<float>(lambda[i] + (static_cast<double>(lambda[i + 1]) - lambda[i]) *
+                                              p.Thick[i] /
                                               (static_cast<double>(p.Thick[i]) + p.Thick[i + 1]));
   }
 

@@ -18,15 +18,14 @@ bool HasLayer(const PoolArray& values, int layer) {
 
 }  // namespace
 
-void InitTillageState(SoilProfile& profile, const PoolArray& DecompFactor,
-                      PoolArray& DecompSettled, PoolArray& DecompTilled) {
+void InitTillageState(SoilProfile& profile, const PoolArray& DecompFactor, PoolArray& DecompSettled,
+                      PoolArray& DecompTilled) {
   for (int i = 1; i <= profile.NL; ++i) {
     profile.BDSettled[i] = profile.BD[i];
     profile.BDTilled[i] = profile.BD[i];
     profile.SWCNSettled[i] = profile.SWCN[i];
     profile.SWCNTilled[i] = profile.SWCN[i];
-    if (HasLayer(DecompFactor, i) && HasLayer(DecompSettled, i) &&
-        HasLayer(DecompTilled, i)) {
+    if (HasLayer(DecompFactor, i) && HasLayer(DecompSettled, i) && HasLayer(DecompTilled, i)) {
       DecompSettled[i] = DecompFactor[i];
       DecompTilled[i] = DecompFactor[i];
     }
@@ -36,8 +35,8 @@ void InitTillageState(SoilProfile& profile, const PoolArray& DecompFactor,
   profile.PondMaxSettled = profile.PondMax;
 }
 
-void MixLayers(int first, int last, const LayerSingles& thick,
-               const LayerSingles& bottoms, LayerSingles& values, float efficiency) {
+void MixLayers(int first, int last, const LayerSingles& thick, const LayerSingles& bottoms,
+               LayerSingles& values, float efficiency) {
   if (last < first) return;
   float s = 0;
   for (int i = first; i <= last; ++i) s = s + thick[i] * values[i];
@@ -48,8 +47,8 @@ void MixLayers(int first, int last, const LayerSingles& thick,
   }
 }
 
-void TillSoilPhysics(SoilProfile& profile, float depth, float mixFrac, float bdFac,
-                     float ksFac, float pondFac) {
+void TillSoilPhysics(SoilProfile& profile, float depth, float mixFrac, float bdFac, float ksFac,
+                     float pondFac) {
   SoilProfile& p = profile;
   const int nl = p.NL;
   if (nl < 1) return;
@@ -59,12 +58,12 @@ void TillSoilPhysics(SoilProfile& profile, float depth, float mixFrac, float bdF
   int n = 1;
   while (n < nl && p.LayerBottom[n] < depth) ++n;
 
-  LayerSingles* mixed[] = {&p.AirDry, &p.BD,       &p.CondA,       &p.CondB,
-                           &p.CondC,  &p.CondD,    &p.CondE,       &p.Clay,
-                           &p.DUL,    &p.EvapWeight, &p.KInfil,    &p.LL,
-                           &p.pH,     &p.OC,       &p.Sand,        &p.SATToday,
+  LayerSingles* mixed[] = {&p.AirDry,    &p.BD,          &p.CondA,         &p.CondB,
+                           &p.CondC,     &p.CondD,       &p.CondE,         &p.Clay,
+                           &p.DUL,       &p.EvapWeight,  &p.KInfil,        &p.LL,
+                           &p.pH,        &p.OC,          &p.Sand,          &p.SATToday,
                            &p.BDSettled, &p.SWCNSettled, &p.CumRainEnergy, &p.Silt,
-                           &p.ST,     &p.STPrev,   &p.SWCN};
+                           &p.ST,        &p.STPrev,      &p.SWCN};
   for (LayerSingles* values : mixed) MixLayers(1, n, p.Thick, p.LayerBottom, *values, mixFrac);
 
   // Loosening fades from the surface (factor 1 at a layer centre of 1 cm) to
@@ -73,7 +72,8 @@ void TillSoilPhysics(SoilProfile& profile, float depth, float mixFrac, float bdF
   const double lnDepth = depth > 1.0f ? std::log(static_cast<double>(depth)) : 0.0;
   for (int i = 1; i <= nl && p.LayerBottom[i - 1] < depth; ++i) {
     float f = 0;
-    if (lnDepth > 0) f = ArrayMax(0.0, 1.0 - std::log(static_cast<double>(p.LayerMid[i])) / lnDepth);
+    if (lnDepth > 0)
+      f = ArrayMax(0.0, 1.0 - std::log(static_cast<double>(p.LayerMid[i])) / lnDepth);
     p.BDTilled[i] = static_cast<float>((1.0 - static_cast<double>(f) * bdFac) * p.BDSettled[i]);
     p.BD[i] = std::min(p.BD[i], p.BDTilled[i]);
     p.BDTilled[i] = p.BD[i];
@@ -111,17 +111,21 @@ void SettleTilledSoil(SoilProfile& profile, float step, float rain, float lai,
     const float rate = static_cast<float>((1.0 - s) * 5.0);
     const float f = static_cast<float>(std::exp(-static_cast<double>(rate) * p.CumRainEnergy[i]));
 
-    p.BD[i] = static_cast<float>(p.BDSettled[i] + (static_cast<double>(p.BDTilled[i]) - p.BDSettled[i]) * f);
-    p.SWCN[i] = static_cast<float>(p.SWCNSettled[i] + f * (static_cast<double>(p.SWCNTilled[i]) - p.SWCNSettled[i]));
+    p.BD[i] = static_cast<float>(p.BDSettled[i] +
+                                 (static_cast<double>(p.BDTilled[i]) - p.BDSettled[i]) * f);
+    p.SWCN[i] = static_cast<float>(p.SWCNSettled[i] +
+                                   f * (static_cast<double>(p.SWCNTilled[i]) - p.SWCNSettled[i]));
     if (HasLayer(DecompFactor, i) && HasLayer(DecompSettled, i) && HasLayer(DecompTilled, i)) {
       DecompFactor[i] = DecompSettled[i] + f * (DecompTilled[i] - DecompSettled[i]);
     }
     p.SATToday[i] = static_cast<float>((1.0 - p.BD[i] / 2.66) * 0.85);
     if (i == 1) {
-      p.PondMax = static_cast<float>(p.PondMaxSettled + f * (static_cast<double>(p.PondMax) - p.PondMaxSettled));
+      p.PondMax = static_cast<float>(p.PondMaxSettled +
+                                     f * (static_cast<double>(p.PondMax) - p.PondMaxSettled));
     }
     if (p.SWToday[i] > p.SATToday[i]) {
-      p.Pond = static_cast<float>(p.Pond + (static_cast<double>(p.SWToday[i]) - p.SATToday[i]) * p.Thick[i]);
+      p.Pond = static_cast<float>(p.Pond +
+                                  (static_cast<double>(p.SWToday[i]) - p.SATToday[i]) * p.Thick[i]);
       p.SWToday[i] = p.SATToday[i];
     }
   }

@@ -20,15 +20,15 @@ namespace kelvo::soil {
 // layer 1..NL (bulk density, saturated conductivity, decomposition multiplier)
 // and clears the rain energy. Raises PondMax to at least 0.1 cm and makes it
 // the settled surface storage. Called once per run before the first day.
-void InitTillageState(SoilProfile& profile, const PoolArray& DecompFactor,
-                      PoolArray& DecompSettled, PoolArray& DecompTilled);
+void InitTillageState(SoilProfile& profile, const PoolArray& DecompFactor, PoolArray& DecompSettled,
+                      PoolArray& DecompTilled);
 
 // Mixes one layer array in place over layers first..last: each layer becomes
 // efficiency x (depth-weighted sum / bottoms(last)) + (1 - efficiency) x its
 // own value. With first = 1 the sum over bottoms(last) is the depth-weighted
 // mean of the zone. Nothing happens when last < first.
-void MixLayers(int first, int last, const LayerSingles& thick,
-               const LayerSingles& bottoms, LayerSingles& values, float efficiency);
+void MixLayers(int first, int last, const LayerSingles& thick, const LayerSingles& bottoms,
+               LayerSingles& values, float efficiency);
 
 // Applies one tillage operation to the physical layer arrays: mixes 23 arrays
 // over the tilled zone (layers 1..n, n the first layer whose bottom reaches
@@ -38,8 +38,8 @@ void MixLayers(int first, int last, const LayerSingles& thick,
 // the rain energy of those layers starts again at 0. PondMax becomes the
 // larger of pondFac and the settled surface storage. A depth of 1 cm or less
 // loosens nothing (the depth factor is 0 there).
-void TillSoilPhysics(SoilProfile& profile, float depth, float mixFrac, float bdFac,
-                     float ksFac, float pondFac);
+void TillSoilPhysics(SoilProfile& profile, float depth, float mixFrac, float bdFac, float ksFac,
+                     float pondFac);
 
 // Settles the top four layers (at most NL) after a rain of rain cm falling in
 // step days on a crop of leaf area index lai: the rain energy that reaches
@@ -54,7 +54,6 @@ void SettleTilledSoil(SoilProfile& profile, float step, float rain, float lai,
 
 // Recomputes the heat-conduction terms condB and condD of one layer from its
 // bulk density.
-void UpdateThermalByBD(const LayerSingles& bd, LayerSingles& condB, LayerSingles& condD,
-                       int layer);
+void UpdateThermalByBD(const LayerSingles& bd, LayerSingles& condB, LayerSingles& condD, int layer);
 
 }  // namespace kelvo::soil

@@ -9,10 +9,11 @@
 // cm3 cm-3, conductivities cm per day.
 //
 // With the water balance switched off watbal does not run, so nothing
-// refreshes the working arrays SWToday and SATToday from the carried state.
-// The driver then refreshes them at the start of the day with
-// CopyLayerArrays(SAT, SW, SATToday, SWToday), so that the end-of-day copy
-// keeps the water state unchanged from day to day.
+// refreshes the working arrays SWToday and SATToday from the carried state,
+// yet the end-of-day copy still writes them into SW and SAT. The run's set-up
+// therefore makes them copies of the state once the initial water contents
+// are in place, with CopyLayerArrays(SAT, SW, SATToday, SWToday); from then
+// on the two stay equal from day to day.
 #pragma once
 
 #include <cstdint>
@@ -47,11 +48,11 @@ using HourlySingles = LayerArray<float, 1, 24>;
 // values that sum to 0 or less while rain reaches the surface are replaced by
 // an even spread over 24 hours, and negative hourly values by 0, each with a
 // warning.
-void watbal(const MonthlySingles& StormIntensity, SoilProfile& Profile, int CropDays,
-            float LAI, HourlySingles& RainByHour, float StationTerm, float Rain, float Srad,
-            float DrainSpacing, const LayerSingles& RootUptakeRate,
-            std::int16_t HourlyRainFlag, float Tmax, float Tmin, PoolArray& DecompFactor,
-            const PoolArray& DecompSettled, const PoolArray& DecompTilled);
+void watbal(const MonthlySingles& StormIntensity, SoilProfile& Profile, int CropDays, float LAI,
+            HourlySingles& RainByHour, float StationTerm, float Rain, float Srad,
+            float DrainSpacing, const LayerSingles& RootUptakeRate, std::int16_t HourlyRainFlag,
+            float Tmax, float Tmin, PoolArray& DecompFactor, const PoolArray& DecompSettled,
+            const PoolArray& DecompTilled);
 
 // Potential evapotranspiration PotET, potential transpiration PotTransp and
 // potential soil evaporation eso of the day [cm] from a radiation and a
@@ -102,8 +103,8 @@ void WaterStress(int CropDays, float ep, float PotTransp, float& Factor);
 
 // Copies layers 1..20 of the working arrays into the carried state (and, with
 // the arguments swapped, the carried state into the working arrays).
-void CopyLayerArrays(const LayerSingles& FromSat, const LayerSingles& FromSW,
-                     LayerSingles& ToSat, LayerSingles& ToSW);
+void CopyLayerArrays(const LayerSingles& FromSat, const LayerSingles& FromSW, LayerSingles& ToSat,
+                     LayerSingles& ToSW);
 
 // Checks the day's water budget of the profile, pond, mulch and snow against
 // rain, irrigation, evaporation, transpiration, runoff, deep drainage and

@@ -5,8 +5,8 @@
 
 #include "foundation/Calendar.h"
 #include "foundation/Numeric.h"
-#include "model/soil/WaterBal.h"
 #include "model/soil/SoilInt.h"
+#include "model/soil/WaterBal.h"
 
 namespace kelvo::soil {
 
@@ -27,8 +27,7 @@ float InflowFactor(float inflow, float swcn) {
 // layer D: its flow rises with the height of the saturated zone above the
 // drain. Lowers Excess and flowd(D) by the drain flow; a flow below 0.01 cm
 // per day (or no valid spacing) sets the drain to 0 for the rest of the day.
-void TileDrain(SoilProfile& p, float DrainSpacing, const LayerSingles& DrainedSW,
-               float& Excess) {
+void TileDrain(SoilProfile& p, float DrainSpacing, const LayerSingles& DrainedSW, float& Excess) {
   const int D = p.DrainLayer;
   // The room of the drain layer stands for every layer the zone rises into.
   const float Room = (p.SATToday[D] - DrainedSW[D]) * p.Thick[D];
@@ -40,12 +39,15 @@ void TileDrain(SoilProfile& p, float DrainSpacing, const LayerSingles& DrainedSW
     H = H + p.Thick[j];
     --j;
   }
-  if (Room > 0) H = static_cast<float>(H + (static_cast<double>(Excess) - Stored) * p.Thick[j] / Room);
+  if (Room > 0)
+    H = static_cast<float>(H + (static_cast<double>(Excess) - Stored) * p.Thick[j] / Room);
 
   if (DrainSpacing > 0) {
-    p.DrainOutflow = static_cast<float>(p.SWCN[D] * static_cast<double>(H) / (DrainSpacing * 100.0));
+    p.DrainOutflow =
+        static_cast<float>(p.SWCN[D] * static_cast<double>(H) / (DrainSpacing * 100.0));
   } else {
-    SoilWarning("Drain spacing is 0 or less on " + CurrentDate.DateText + ": no drain flow [downflow]");
+    SoilWarning(MessageField("Drain spacing is 0 or less on " + CurrentDate.DateText +
+                             ": no drain flow [downflow]"));
     p.DrainOutflow = 0;
   }
   if (p.DrainOutflow < 0.01f) {
@@ -91,8 +93,9 @@ void BackUp(SoilProfile& p, int L, float DrainSpacing, LayerSingles& DrainedSW) 
         DrainedSW[k] = p.SATToday[k];
       }
       if (p.flowd[k] < -0.0001f) {
-        SoilWarning("negative flowd on " + CurrentDate.DateText + " layer " + Format(k, "#0") + " : " +
-                              Format(p.flowd[k], "##.#####") + " cm [downflow]");
+        SoilWarning(MessageField("negative flowd on " + CurrentDate.DateText + " layer " +
+                                 Format(k, "#0") + " : " + Format(p.flowd[k], "##.#####") +
+                                 " cm [downflow]"));
       }
       --k;
     }
@@ -157,7 +160,8 @@ void Cascades(SoilProfile& p, int L) {
   int k = L;
   while (p.SWToday[k] > p.SATToday[k]) {
     if (k < NL) {
-      p.SWToday[k + 1] = p.SWToday[k + 1] + (p.SWToday[k] - p.SATToday[k]) * p.Thick[k] / p.Thick[k + 1];
+      p.SWToday[k + 1] =
+          p.SWToday[k + 1] + (p.SWToday[k] - p.SATToday[k]) * p.Thick[k] / p.Thick[k + 1];
       p.SWToday[k] = p.SATToday[k];
       ++k;
     } else {
@@ -167,7 +171,8 @@ void Cascades(SoilProfile& p, int L) {
   }
   k = L;
   while (p.SWToday[k] < p.AirDry[k] && k < NL) {
-    p.SWToday[k + 1] = p.SWToday[k + 1] - (p.AirDry[k] - p.SWToday[k]) * p.Thick[k] / p.Thick[k + 1];
+    p.SWToday[k + 1] =
+        p.SWToday[k + 1] - (p.AirDry[k] - p.SWToday[k]) * p.Thick[k] / p.Thick[k + 1];
     p.SWToday[k] = p.AirDry[k];
     ++k;
   }
@@ -187,7 +192,7 @@ void upflow(SoilProfile& Profile, float& eso, float PotUptake, const LayerSingle
   const float EvapPond = EvaporateStore(p.Pond, eso);
   const float EvapMulch = EvaporateStore(p.mulchwat, eso);
   if (p.mulchwat < 0 || eso < 0) {
-    SoilFatal("mulchwat = " + Str(p.mulchwat) + "  eso = " + Str(eso));
+    SoilFatal(MessageField("mulchwat = " + Str(p.mulchwat) + "  eso = " + Str(eso)));
   }
 
   // Upward diffusion towards the surface, on the water contents before
@@ -202,10 +207,10 @@ void upflow(SoilProfile& Profile, float& eso, float PotUptake, const LayerSingle
       const double boost =
           wet != 0 ? 8.0 - 7.0 * (static_cast<double>(p.SATToday[L]) - p.SWToday[L]) / wet : 8.0;
       swdifu[L] = static_cast<float>(boost * swdifu[L]);
-    }
-    if (swdifu[L] < 0) {
-      SoilWarning("swdifu(l) negative on " + CurrentDate.DateText + " : " + Format(swdifu[L], "##.######") +
-                            " cm3 cm-3[upflow]");
+      if (swdifu[L] < 0) {
+        SoilWarning(MessageField("swdifu(l) negative on " + CurrentDate.DateText + " : " +
+                                 Format(swdifu[L], "##.######") + " cm3 cm-3[upflow]"));
+      }
     }
     SumDifu = SumDifu + p.Thick[L] * swdifu[L];
   }
@@ -223,8 +228,8 @@ void upflow(SoilProfile& Profile, float& eso, float PotUptake, const LayerSingle
     p.SoilEvap = EvapMulch + EvapPond;
   }
   if (p.SoilEvap < 0) {
-    SoilWarning("Soil evaporation negative on " + CurrentDate.DateText + " : " +
-                          Format(p.SoilEvap, "##.######") + " cm [upflow]");
+    SoilWarning(MessageField("Soil evaporation negative on " + CurrentDate.DateText + " : " +
+                             Format(p.SoilEvap, "##.######") + " cm [upflow]"));
   }
 
   // Transpiration: the roots' potential uptake, limited to the potential
@@ -242,8 +247,8 @@ void upflow(SoilProfile& Profile, float& eso, float PotUptake, const LayerSingle
     }
   }
   if (p.ep < 0) {
-    SoilWarning("ep is negative on " + CurrentDate.DateText + " : " + Format(p.ep, "##.######") +
-                          " cm [upflow]");
+    SoilWarning(MessageField("ep is negative on " + CurrentDate.DateText + " : " +
+                             Format(p.ep, "##.######") + " cm [upflow]"));
   }
 
   // Apply drainage, evaporation and uptake, bottom layer first.
@@ -261,8 +266,9 @@ void upflow(SoilProfile& Profile, float& eso, float PotUptake, const LayerSingle
     p.SWToday[L] = p.SWToday[L] + dSW[L];
     Cascades(p, L);
     if (p.SWToday[L] < p.AirDry[L]) {
-      SoilWarning("SW BELOW AIR DRY on " + CurrentDate.DateText + " layer " + Format(L, "#0") + " : " +
-                            Format(p.SWToday[L], "#.##") + " cm3 cm-3 [upflow]");
+      SoilWarning(MessageField("SW BELOW AIR DRY on " + CurrentDate.DateText + " layer " +
+                               Format(L, "#0") + " : " + Format(p.SWToday[L], "#.##") +
+                               " cm3 cm-3 [upflow]"));
     }
   }
 }
@@ -275,8 +281,8 @@ void WaterStress(int CropDays, float ep, float PotTransp, float& Factor) {
   }
 }
 
-void CopyLayerArrays(const LayerSingles& FromSat, const LayerSingles& FromSW,
-                     LayerSingles& ToSat, LayerSingles& ToSW) {
+void CopyLayerArrays(const LayerSingles& FromSat, const LayerSingles& FromSW, LayerSingles& ToSat,
+                     LayerSingles& ToSW) {
   for (int i = 1; i <= kMaxLayers; ++i) {
     ToSat[i] = FromSat[i];
     ToSW[i] = FromSW[i];
@@ -293,8 +299,8 @@ void W_MassBalance(const SoilProfile& Profile, float MulchStart, float PondStart
                      p.RunoffToday - p.flowd[p.NL] - p.DrainOutflow - p.Snow;
   const float Error = static_cast<float>(sum);
   if (std::fabs(Error) > 0.0001f) {
-    SoilWarning("Water Balance Error on " + CurrentDate.DateText + " : " + Format(Error, "##.######") +
-                          " cm [W_MassBalance]");
+    SoilWarning(MessageField("Water Balance Error on " + CurrentDate.DateText + " : " +
+                             Format(Error, "##.######") + " cm [W_MassBalance]"));
   }
 }
 

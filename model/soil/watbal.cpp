@@ -6,9 +6,9 @@
 
 #include "foundation/Calendar.h"
 #include "foundation/Numeric.h"
+#include "model/soil/SoilInt.h"
 #include "model/soil/Tillage.h"
 #include "model/soil/WaterBal.h"
-#include "model/soil/SoilInt.h"
 
 namespace kelvo::soil {
 
@@ -32,7 +32,8 @@ void SpreadRainOverHours(HourlySingles& RainByHour, float DayRain) {
     }
   }
   if (negative) {
-    SoilWarning("Negative hourly rain taken as 0 on " + CurrentDate.DateText + " [watbal]");
+    SoilWarning(
+        MessageField("Negative hourly rain taken as 0 on " + CurrentDate.DateText + " [watbal]"));
   }
   const double Sum = SumSingles(RainByHour, 1, 24);
   if (Sum > 0) {
@@ -41,8 +42,8 @@ void SpreadRainOverHours(HourlySingles& RainByHour, float DayRain) {
     }
   } else {
     if (DayRain > 0) {
-      SoilWarning("Hourly rain sums to 0 on " + CurrentDate.DateText +
-                            ": rain spread evenly over the day [watbal]");
+      SoilWarning(MessageField("Hourly rain sums to 0 on " + CurrentDate.DateText +
+                               ": rain spread evenly over the day [watbal]"));
     }
     RainByHour.Fill(DayRain / kHoursPerDay);
   }
@@ -87,7 +88,8 @@ void calceo(float& PotET, float& PotTransp, float& eso, float LAI, float Residue
   const float D = static_cast<float>(satVap(T) - satVap(Tmin));
 
   if (LAI > 0) {
-    eso = static_cast<float>((Rt * std::exp(-0.4 * LAI) + 20.0 * B * D * std::exp(-0.75 * LAI)) / L);
+    eso =
+        static_cast<float>((Rt * std::exp(-0.4 * LAI) + 20.0 * B * D * std::exp(-0.75 * LAI)) / L);
     const double A = D > 0.5f ? 20.0 * B * (D - 0.5) : 0.0;
     PotTransp = static_cast<float>((Rt + A) * (1.0 - std::exp(-0.92 * LAI)) / L);
   } else {
@@ -101,10 +103,11 @@ void calceo(float& PotET, float& PotTransp, float& eso, float LAI, float Residue
   // Pond and mulch water evaporate first (upflow); what they cannot meet is
   // left for the soil, less where residue covers it.
   if (mulchwat + Pond < eso) {
-    eso = static_cast<float>(eso - (static_cast<double>(mulchwat) + Pond) * (1.0 - 0.807 * ResidueCover));
+    eso = static_cast<float>(eso -
+                             (static_cast<double>(mulchwat) + Pond) * (1.0 - 0.807 * ResidueCover));
     if (eso < 0) {
-      SoilWarning("Pot. soil evaporation negative on " + CurrentDate.DateText + " : " +
-                            Format(eso, "##.######") + " cm [calceo]");
+      SoilWarning(MessageField("Pot. soil evaporation negative on " + CurrentDate.DateText + " : " +
+                               Format(eso, "##.######") + " cm [calceo]"));
     }
   }
 }
@@ -138,8 +141,8 @@ void InfiltrateHour(SoilProfile& Profile, float HourRain) {
     return;
   }
   if (R > 0) {
-    const float F = GreenAmptCapacity(p.KInfil[1], p.SATToday[1], p.SWToday[1], p.Infiltration,
-                                      R, 1.0f / kHoursPerDay);
+    const float F = GreenAmptCapacity(p.KInfil[1], p.SATToday[1], p.SWToday[1], p.Infiltration, R,
+                                      1.0f / kHoursPerDay);
     float Excess = 0;
     float I;
     if (noPond && R < F) {
@@ -151,8 +154,8 @@ void InfiltrateHour(SoilProfile& Profile, float HourRain) {
       } else {
         // The pond's weight in the infiltration rate; none without storage.
         const double share = p.PondMax > 0 ? static_cast<double>(p.Pond) / p.PondMax : 0.0;
-        I = static_cast<float>(std::min(F + share * share * (swcnHour - F),
-                                        static_cast<double>(R) + p.Pond));
+        I = static_cast<float>(
+            std::min(F + share * share * (swcnHour - F), static_cast<double>(R) + p.Pond));
       }
       p.Pond = R + p.Pond - I;
       if (p.Pond < 0) {
@@ -178,11 +181,11 @@ void InfiltrateHour(SoilProfile& Profile, float HourRain) {
   }
 }
 
-void watbal(const MonthlySingles& StormIntensity, SoilProfile& Profile, int CropDays,
-            float LAI, HourlySingles& RainByHour, float StationTerm, float Rain, float Srad,
-            float DrainSpacing, const LayerSingles& RootUptakeRate,
-            std::int16_t HourlyRainFlag, float Tmax, float Tmin, PoolArray& DecompFactor,
-            const PoolArray& DecompSettled, const PoolArray& DecompTilled) {
+void watbal(const MonthlySingles& StormIntensity, SoilProfile& Profile, int CropDays, float LAI,
+            HourlySingles& RainByHour, float StationTerm, float Rain, float Srad,
+            float DrainSpacing, const LayerSingles& RootUptakeRate, std::int16_t HourlyRainFlag,
+            float Tmax, float Tmin, PoolArray& DecompFactor, const PoolArray& DecompSettled,
+            const PoolArray& DecompTilled) {
   SoilProfile& p = Profile;
   const int NL = p.NL;
 
@@ -247,7 +250,7 @@ void watbal(const MonthlySingles& StormIntensity, SoilProfile& Profile, int Crop
     }
     if (p.Pond < 0) {
       if (p.Pond <= -0.00001f) {
-        SoilFatal(" Negative ponding = " + Str(p.Pond) + " [watbal]");
+        SoilFatal(MessageField(" Negative ponding = " + Str(p.Pond) + " [watbal]"));
       } else {
         p.Pond = 0;
       }

@@ -5,6 +5,8 @@
 
 INSERT INTO [Data_Field_Choices] ([Field], [ValueStr], [Desc])
 VALUES
+  ('3D', '0', 'Flat chart'),
+  ('3D', '1', '3D chart (not offered)'),
   ('CO2Fac', 'A', 'Add the value'),
   ('CO2Fac', 'M', 'Multiply by the value'),
   ('CO2Fac', 'R', 'Replace by the value'),
@@ -22,6 +24,15 @@ VALUES
   ('Element', 'C', 'Carbon'),
   ('Element', 'N', 'Nitrogen'),
   ('Element', 'P', 'Phosphorus'),
+  ('FerCode', 'AP001', 'Broadcast, not incorporated'),
+  ('FerCode', 'AP002', 'Broadcast, incorporated'),
+  ('FerCode', 'AP003', 'Banded on surface'),
+  ('FerCode', 'AP004', 'Banded beneath surface'),
+  ('FerCode', 'AP005', 'Applied in irrigation water'),
+  ('FerCode', 'AP006', 'Foliar spray'),
+  ('FerCode', 'AP007', 'Bottom of hole'),
+  ('FerCode', 'AP008', 'On the seed'),
+  ('FerCode', 'AP009', 'Injected'),
   ('IAMe', 'IR001', 'Furrow, mm'),
   ('IAMe', 'IR002', 'Alternating furrows, mm'),
   ('IAMe', 'IR003', 'Flood, mm'),
@@ -102,11 +113,9 @@ VALUES
   ('ISwPho', 'Y', 'Simulate soil P (needs nitrogen and water)'),
   ('ISwPot', 'N', 'No'),
   ('ISwPot', 'Y', 'Yes'),
-  ('ISwSym', 'N', 'No symbiosis'),
-  ('ISwSym', 'U', 'Unlimited N supply by symbiosis'),
-  ('ISwSym', 'Y', 'Symbiosis simulated'),
-  ('ISWSYM', 'N', 'Does not fix nitrogen'),
-  ('ISWSYM', 'Y', 'Fixes nitrogen (N_Fix row)'),
+  ('ISWSYM', 'N', 'No symbiotic N fixation'),
+  ('ISWSYM', 'U', 'Unlimited N from symbiosis (DSSAT option; not used)'),
+  ('ISWSYM', 'Y', 'Symbiotic N fixation (a species'' N_Fix row is read)'),
   ('ISwWat', 'N', 'No water balance: soil water stays as initialised'),
   ('ISwWat', 'Y', 'Simulate the soil water balance'),
   ('ITilI', 'A', 'Automatic (no event is scheduled)'),
@@ -143,6 +152,8 @@ VALUES
   ('PrCrop', 'SB', 'Soybean'),
   ('PrCrop', 'SG', 'Sorghum'),
   ('PrCrop', 'WH', 'Wheat'),
+  ('Prolf', '0', 'One ear on the main shoot'),
+  ('Prolf', '1', 'Prolific: up to three ears on the main shoot'),
   ('RadFac', 'A', 'Add the value'),
   ('RadFac', 'M', 'Multiply by the value'),
   ('RadFac', 'R', 'Replace by the value'),
@@ -193,7 +204,10 @@ VALUES
   ('TImpl', 'TI015', 'Harrow, tine'),
   ('TImpl', 'TI016', 'Lister'),
   ('TImpl', 'TI017', 'Bedder'),
-  ('TImpl', 'TI018', 'Blade cultivator'),
+  ('TImpl', 'TI018', 'Blade cultivator');
+
+INSERT INTO [Data_Field_Choices] ([Field], [ValueStr], [Desc])
+VALUES
   ('TImpl', 'TI019', 'Fertilizer applicator, anhydrous'),
   ('TImpl', 'TI020', 'Manure injector'),
   ('TImpl', 'TI021', 'Mulch treader'),
@@ -204,10 +218,7 @@ VALUES
   ('TImpl', 'TI026', 'Planter, row'),
   ('TImpl', 'TI027', 'Drill, no-till'),
   ('TImpl', 'TI028', 'Planter, no-till'),
-  ('TImpl', 'TI029', 'Rod weeder');
-
-INSERT INTO [Data_Field_Choices] ([Field], [ValueStr], [Desc])
-VALUES
+  ('TImpl', 'TI029', 'Rod weeder'),
   ('TImpl', 'TI030', 'Rotary hoe'),
   ('TImpl', 'TI031', 'Implement TI031 (secondary)'),
   ('TImpl', 'TI032', 'Implement TI032 (secondary)'),
@@ -231,6 +242,9 @@ VALUES
   ('TxFac', 'M', 'Multiply by the value'),
   ('TxFac', 'R', 'Replace by the value'),
   ('TxFac', 'S', 'Subtract the value'),
+  ('Type', '0', 'Bar chart'),
+  ('Type', '1', 'Line chart'),
+  ('Type', '2', 'XY chart'),
   ('WndFac', 'A', 'Add the value'),
   ('WndFac', 'M', 'Multiply by the value'),
   ('WndFac', 'R', 'Replace by the value'),

@@ -298,8 +298,8 @@ SlDp | Depth | cm | 1 | 1000 | Depth of the soil profile.
 SlDesc | Description | | | | Title of the soil (at most 50 characters).
 SSite | Site | | | | Site of the profile.
 SCount | Country | | | | Country.
-SLat | Latitude | deg | -90 | 90 | Latitude, north positive.
-SLong | Longitude | deg | -180 | 180 | Longitude, east positive.
+SLat | Latitude | deg | | | Latitude, north positive (the run takes the station's).
+SLong | Longitude | deg | | | Longitude, east positive.
 Tacon | Classification | | | | Taxonomic family of the soil.
 SCom | Colour | | | | Colour of the moist soil surface (DSSAT code).
 SAlb | Albedo | - | 0.02 | 0.5 | Albedo of the bare soil.
@@ -328,7 +328,7 @@ BD | Bulk density | g/cm3 | 0.1 | 2.2 | Bulk density of the moist soil.
 OC | Organic C | % | 0 | 60 | Organic carbon.
 Clay | Clay | % | 0 | 100 | Clay (< 0.002 mm).
 Silt | Silt | % | 0 | 100 | Silt (0.002 to 0.05 mm).
-Stones | Coarse fraction | % | 0 | 100 | Coarse fragments (> 2 mm).
+Stones | Coarse fraction | % | | | Coarse fragments (> 2 mm).
 TotN | Total N | % | 0 | 5 | Total nitrogen.
 pH | pH in water | | 2 | 11 | pH in water.
 pHKcl | pH in buffer | | | | pH in buffer (KCl).
@@ -395,7 +395,7 @@ TABLES["Simple_Crop"] = _SIMPLE_CROP
 TABLES["N_Fix"] = """
 SpeciesID | Species | | | | Crop code of the nitrogen-fixing species.
 TTFIX | TT to fixation | deg C d | 0 | 3000 | Thermal time from sowing after which the nodules fix nitrogen.
-RFIXN | Fixation cost | g CH2O/g N | 0 | 10 | Assimilate respired per g of N fixed.
+RFIXN | Fixation cost | g CH2O/g N | 0 | 10 | Cost of fixation against the daily fixation capacity; 0 leaves fixation unlimited.
 CtoNod | Assimilate to nodules | - | 0 | 1 | Share of the day's assimilate that goes to nodule growth.
 """
 
@@ -597,6 +597,34 @@ Type | Chart type | | | | 0 bar, 1 line, 2 XY.
 3D | 3D | | | | 1 for a 3D chart (not offered).
 """
 
+TABLES["Chart-Modules"] = """
+ChartID | Chart ID | | | | Id of the chart definition.
+Module | Module | | | | A module ticked in the definition.
+"""
+
+TABLES["Chart-Fields"] = """
+ChartID | Chart ID | | | | Id of the chart definition.
+Field | Field | | | | A ticked field, as the results tree shows it (short name, layer mark, units).
+"""
+
+TABLES["Data_Dictionary"] = """
+Module | Module | | | | Group of a results field in the results tree; "Main" marks the X-axis fields.
+Table | Table | | | | Table name as the windows give it ("Crop_Simple" for the simple crop grid).
+Field | Field | | | | Field name.
+Short | Short name | | | | Short display name.
+Units | Units | | | | Units of the field.
+Comments | Comments | | | | Description of the field.
+Min | Minimum | | | | Smallest valid value, tested by the validation and the soil builder.
+Max | Maximum | | | | Largest valid value, tested by the validation and the soil builder.
+GraphType | Graph type | | | | "LAYER" marks a results field given per layer.
+"""
+
+TABLES["Data_Field_Choices"] = """
+Field | Field | | | | Field name the valid value belongs to (in every table).
+ValueStr | Value | | | | One valid value.
+Desc | Description | | | | Meaning of the value.
+"""
+
 TABLES["Version_Control"] = """
 Version | Version | | | | Release number of the file structure.
 ReleaseDate | Release date | | | | Day of the release.
@@ -769,7 +797,6 @@ CHOICES = {
     "ISwWat": [("N", "No water balance: soil water stays as initialised"), ("Y", "Simulate the soil water balance")],
     "ISwNit": [("N", "No soil C and N processes"), ("Y", "Simulate soil C and N (needs the water balance)")],
     "ISwPho": [("N", "No soil P processes"), ("Y", "Simulate soil P (needs nitrogen and water)")],
-    "ISwSym": [("N", "No symbiosis"), ("U", "Unlimited N supply by symbiosis"), ("Y", "Symbiosis simulated")],
     "ISwPot": YES_NO,
     "ISwDis": [("N", "No pests and diseases"), ("Y", "Pests and diseases simulated")],
     "MeWth": [("G", "Generated weather (WGEN)"), ("M", "Measured weather"), ("S", "Simulated weather (SIMMETEO)"),
@@ -796,11 +823,23 @@ CHOICES = {
               ("G", "At maturity, no harvest row"), ("M", "At maturity, no harvest row"),
               ("R", "On the dates of the harvest rows"), ("Y", "On the dates of the harvest rows")],
     "CropMod": [("C", "Complex crop model"), ("S", "Simple crop model")],
-    "ISWSYM": [("N", "Does not fix nitrogen"), ("Y", "Fixes nitrogen (N_Fix row)")],
+    # One list serves the experiment's DSSAT symbiosis option (ISwSym) and the
+    # species switch (ISWSYM): field names compare without regard to case.
+    "ISWSYM": [("N", "No symbiotic N fixation"), ("U", "Unlimited N from symbiosis (DSSAT option; not used)"),
+               ("Y", "Symbiotic N fixation (a species' N_Fix row is read)")],
     "Tswch": [("A", "Development from maximum and minimum air temperature"),
               ("C", "Development from day-time and night-time mean temperature")],
     "TRF": [("Grain Growth", "Temperature factor of grain growth")],
     "Element": [("C", "Carbon"), ("N", "Nitrogen"), ("P", "Phosphorus")],
+    # DSSAT fertilizer application methods (FACD), kept for reference; the run
+    # does not use the method.
+    "FerCode": [("AP001", "Broadcast, not incorporated"), ("AP002", "Broadcast, incorporated"),
+                ("AP003", "Banded on surface"), ("AP004", "Banded beneath surface"),
+                ("AP005", "Applied in irrigation water"), ("AP006", "Foliar spray"),
+                ("AP007", "Bottom of hole"), ("AP008", "On the seed"), ("AP009", "Injected")],
+    "Prolf": [("0", "One ear on the main shoot"), ("1", "Prolific: up to three ears on the main shoot")],
+    "Type": [("0", "Bar chart"), ("1", "Line chart"), ("2", "XY chart")],
+    "3D": [("0", "Flat chart"), ("1", "3D chart (not offered)")],
     "SlTx": [("C", "Clay"), ("CL", "Clay loam"), ("L", "Loam"), ("LS", "Loamy sand"), ("S", "Sand"),
              ("SC", "Sandy clay"), ("SCL", "Sandy clay loam"), ("SI", "Silt"), ("SIC", "Silty clay"),
              ("SICL", "Silty clay loam"), ("SIL", "Silt loam"), ("SL", "Sandy loam")],

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the complex crop rows of the crop library (crops.cdb/30_Complex_Crops.sql):
 species base rows, phase tables, grain-growth temperature factors and cultivars
-of maize (MZ) and wheat (WH).
+of maize (MZ), wheat (WH) and barley (BA).
 
 The phase table of a species has one row per leaf (L01..L30), one per leaf
 still to appear before the final leaf (FL-05..FL-00), then the ear-growth (EG)
@@ -182,6 +182,19 @@ WH_GRAIN = [(0.0, wh_stage(0.90, 0.0, 1.0, 0.03, 0.40, 1.0, 0.35, 1.00, 0.35, 1.
             (0.5, wh_stage(0.90, 0.0, 1.0, 0.01, 0.30, 1.0, 0.20, 0.95, 0.20, 0.95)),
             (1.0, wh_stage(0.90, 0.0, 1.0, 0.00, 0.20, 1.0, 0.10, 0.90, 0.15, 0.90))]
 
+# Cultivar values shared by the cultivars of a species; each cultivar row
+# overrides what sets it apart.
+MZ_CULTIVAR = dict(Vcoef=0, LT50c=0, PhLow=12.5, PhHig=0, DelpH=0.5, LEJuv=6.2, KrNPt=700,
+                   KrSEf=0.02, BrnCo=0.05, Prolf=0, EaNPt=1, EaSEf=0.01, LEgg=16.5,
+                   krPGR=0.0085, phyll=38.9, Phy14=38.9, MnNMlt=0.5, MxNVg=0.045, MxNKr=0.018,
+                   MnPMlt=0.5, MxPVg=0.005, MxPKr=0.0035)
+WH_CULTIVAR = dict(Vcoef=5, LT50c=-8, PhLow=0, PhHig=20, DelpH=-1.0, LEJuv=0, KrNPt=40,
+                   KrSEf=0.015, BrnCo=0.05, Prolf=0, EaNPt=3, EaSEf=0.01, LEgg=6, krPGR=0.0015,
+                   phyll=95, Phy14=95, MnNMlt=0.5, MxNVg=0.055, MxNKr=0.025, MnPMlt=0.5,
+                   MxPVg=0.005, MxPKr=0.004)
+BA_CULTIVAR = dict(WH_CULTIVAR, KrNPt=25, KrSEf=0.02, EaNPt=4, LEgg=5.5, krPGR=0.0014, phyll=85,
+                   Phy14=85, MxNVg=0.05, MxNKr=0.022)
+
 SPECIES = [
     # Maize: development in leaf equivalents of the CERES-Maize phyllochron
     # (38.9 C d above 8 C, Jones & Kiniry 1986): germination 0.75 LE (30 C d),
@@ -192,11 +205,12 @@ SPECIES = [
     # Leaves senesce from leaf 8 on at half a leaf per new leaf; 20 % of the
     # final leaf number is still green at maturity. Maximum specific leaf weight
     # 60 g/m2. Kf 1.35 gives an extinction coefficient of about 0.65 at 75 cm
-    # rows and 7.5 plants/m2. Phase 3 (silking and the lag phase) lasts 6 LE,
-    # the kernel-setting window spans it (LEear 6). Kernel set needs 30 MJ/m2
+    # rows and 7.5 plants/m2. Phase 3 lasts 7 LE: three phyllochrons from the
+    # last leaf to silking and the 170 C d lag before linear grain fill (CERES);
+    # the kernel-setting window spans it (LEear 7). Kernel set needs 30 MJ/m2
     # of intercepted PAR in the window (PARtK); tiller ears do not form.
     {"base": dict(SpeciesID="MZ", LEtg=0.75, TbaseD=8, ToptD=34, ToptP=27, RUE=4.0,
-                  LEsec=8, lncsf=0.5, SLWmax=0.006, Phase3=6, LEear=6, Kf=1.35,
+                  LEsec=8, lncsf=0.5, SLWmax=0.006, Phase3=7, LEear=7, Kf=1.35,
                   glfmat=0.2, EmgInt=0.39, EmgSlp=0.15, PhotoC=0, ISWSYM="N",
                   PARtK=30, PARtE=60),
      "phases": phase_rows(MZ_LEAF, MZ_FINAL, MZ_EAR, MZ_GRAIN),
@@ -206,29 +220,18 @@ SPECIES = [
      "grain_temp": [(6, 0.0), (16, 0.7), (22, 1.0), (28, 1.0), (34, 0.7), (40, 0.0)],
      # Cultivars: juvenile phase LEJuv = CERES P1 / 38.9 (P1 180 to 300 C d);
      # photoperiod: induction 4 days plus DelpH (CERES P2, 0.3 to 0.8 d/h)
-     # per hour above PhLow 12.5 h; grain fill LEgg = P5 / 38.9 (P5 680 to
-     # 900 C d); potential kernels per ear KrNPt (CERES G2) and kernel growth
-     # krPGR in g per kernel per day (CERES G3, 7 to 9 mg/d). Vcoef, LT50c,
-     # PhHig and Phy14 are not used for maize. IB0035 is the hybrid of the
+     # per hour above PhLow 12.5 h; grain fill LEgg = (P5 - 170 C d of lag) /
+     # 38.9 (P5 700 to 900 C d); potential kernels per ear KrNPt (CERES G2) and
+     # kernel growth krPGR in g per kernel per day (CERES G3, 7 to 9 mg/d).
+     # Vcoef, LT50c, PhHig and Phy14 are not used for maize. IB0035 is the hybrid of the
      # Florida maize experiment shipped with Kelvo, given the values of a
      # mid-late hybrid.
      "cultivars": [
-         dict(CultivarID="KV0001", Vcoef=0, LT50c=0, PhLow=12.5, PhHig=0, DelpH=0.3,
-              LEJuv=4.6, KrNPt=600, KrSEf=0.02, BrnCo=0.05, Prolf=0, EaNPt=1, EaSEf=0.01,
-              LEgg=17.5, krPGR=0.0080, phyll=38.9, Phy14=38.9, MnNMlt=0.5, MxNVg=0.045,
-              MxNKr=0.018, MnPMlt=0.5, MxPVg=0.005, MxPKr=0.0035),
-         dict(CultivarID="KV0002", Vcoef=0, LT50c=0, PhLow=12.5, PhHig=0, DelpH=0.5,
-              LEJuv=6.2, KrNPt=700, KrSEf=0.02, BrnCo=0.05, Prolf=0, EaNPt=1, EaSEf=0.01,
-              LEgg=20.5, krPGR=0.0085, phyll=38.9, Phy14=38.9, MnNMlt=0.5, MxNVg=0.045,
-              MxNKr=0.018, MnPMlt=0.5, MxPVg=0.005, MxPKr=0.0035),
-         dict(CultivarID="KV0003", Vcoef=0, LT50c=0, PhLow=12.5, PhHig=0, DelpH=0.7,
-              LEJuv=7.7, KrNPt=800, KrSEf=0.02, BrnCo=0.05, Prolf=0, EaNPt=1, EaSEf=0.01,
-              LEgg=23.0, krPGR=0.0085, phyll=38.9, Phy14=38.9, MnNMlt=0.5, MxNVg=0.045,
-              MxNKr=0.018, MnPMlt=0.5, MxPVg=0.005, MxPKr=0.0035),
-         dict(CultivarID="IB0035", Vcoef=0, LT50c=0, PhLow=12.5, PhHig=0, DelpH=0.5,
-              LEJuv=5.7, KrNPt=750, KrSEf=0.02, BrnCo=0.05, Prolf=0, EaNPt=1, EaSEf=0.01,
-              LEgg=21.0, krPGR=0.0085, phyll=38.9, Phy14=38.9, MnNMlt=0.5, MxNVg=0.045,
-              MxNKr=0.018, MnPMlt=0.5, MxPVg=0.005, MxPKr=0.0035),
+         dict(MZ_CULTIVAR, CultivarID="KV0001", DelpH=0.3, LEJuv=4.6, KrNPt=600, LEgg=13.5,
+              krPGR=0.0080),
+         dict(MZ_CULTIVAR, CultivarID="KV0002", DelpH=0.5, LEJuv=6.2, KrNPt=700, LEgg=16.5),
+         dict(MZ_CULTIVAR, CultivarID="KV0003", DelpH=0.7, LEJuv=7.7, KrNPt=800, LEgg=18.5),
+         dict(MZ_CULTIVAR, CultivarID="IB0035", DelpH=0.5, LEJuv=5.7, KrNPt=750, LEgg=17.0),
      ]},
     # Wheat: phyllochron 95 C d above 0 C at a 14-hour day (CERES-Wheat PHINT,
     # Ritchie 1991), shortened by longer days through PhotoC 0.01 (about 84 C d
@@ -258,18 +261,29 @@ SPECIES = [
      # mg/d over a 30-day fill gives 45 mg kernels). IB0488 is NEWTON, the
      # hard red winter wheat of the Kansas experiment shipped with Kelvo.
      "cultivars": [
-         dict(CultivarID="KV0011", Vcoef=5, LT50c=-8, PhLow=0, PhHig=20, DelpH=-1.0,
-              LEJuv=0, KrNPt=40, KrSEf=0.015, BrnCo=0.05, Prolf=0, EaNPt=3, EaSEf=0.01,
-              LEgg=6, krPGR=0.0015, phyll=95, Phy14=95, MnNMlt=0.5, MxNVg=0.055,
-              MxNKr=0.025, MnPMlt=0.5, MxPVg=0.005, MxPKr=0.004),
-         dict(CultivarID="KV0012", Vcoef=50, LT50c=-20, PhLow=0, PhHig=20, DelpH=-2.0,
-              LEJuv=0, KrNPt=40, KrSEf=0.015, BrnCo=0.05, Prolf=0, EaNPt=3, EaSEf=0.01,
-              LEgg=6, krPGR=0.0015, phyll=95, Phy14=95, MnNMlt=0.5, MxNVg=0.055,
-              MxNKr=0.025, MnPMlt=0.5, MxPVg=0.005, MxPKr=0.004),
-         dict(CultivarID="IB0488", Vcoef=50, LT50c=-18, PhLow=0, PhHig=20, DelpH=-2.0,
-              LEJuv=0, KrNPt=38, KrSEf=0.015, BrnCo=0.05, Prolf=0, EaNPt=3, EaSEf=0.01,
-              LEgg=6, krPGR=0.0016, phyll=95, Phy14=95, MnNMlt=0.5, MxNVg=0.055,
-              MxNKr=0.025, MnPMlt=0.5, MxPVg=0.005, MxPKr=0.004),
+         dict(WH_CULTIVAR, CultivarID="KV0011", Vcoef=5, LT50c=-8, DelpH=-1.0),
+         dict(WH_CULTIVAR, CultivarID="KV0012", Vcoef=50, LT50c=-20, DelpH=-2.0),
+         dict(WH_CULTIVAR, CultivarID="IB0488", Vcoef=50, LT50c=-18, DelpH=-2.0, KrNPt=38,
+              krPGR=0.0016),
+     ]},
+    # Barley: the wheat phase table (both are tillering winter or spring
+    # cereals with the same phasic development in the model, "BA" sharing the
+    # wheat phenology of vernalization, photoperiod and cold hardening), with a
+    # shorter phyllochron (about 85 C d at a 14-hour day), thinner leaves, a
+    # smaller shoot sink per leaf (x 0.9), more vigorous tillers (tiller sink
+    # x 1.25), fewer kernels per ear and more ears per plant than wheat. Barley's cold
+    # hardiness is lower than wheat's (Fowler et al. 1999): -14 C for winter
+    # barley.
+    {"base": dict(SpeciesID="BA", LEtg=0.35, TbaseD=0, ToptD=26, ToptP=18, RUE=3.0,
+                  LEsec=4, lncsf=0.4, SLWmax=0.005, Phase3=3, LEear=3, Kf=1.25,
+                  glfmat=0.05, EmgInt=0.47, EmgSlp=0.12, PhotoC=0.01, ISWSYM="N",
+                  PARtK=20, PARtE=40),
+     "phases": [(label, dict(v, TopSk=round(v["TopSk"] * 0.9, 4), MxTiS=round(v["MxTiS"] * 1.25, 4)))
+                for label, v in phase_rows(WH_LEAF, WH_FINAL, WH_EAR, WH_GRAIN)],
+     "grain_temp": [(0, 0.0), (10, 0.65), (16, 1.0), (22, 1.0), (30, 0.6), (36, 0.0)],
+     "cultivars": [
+         dict(BA_CULTIVAR, CultivarID="KV0021", Vcoef=5, LT50c=-8, DelpH=-1.0),
+         dict(BA_CULTIVAR, CultivarID="KV0022", Vcoef=40, LT50c=-14, DelpH=-2.0),
      ]},
 ]
 
@@ -285,7 +299,7 @@ def insert(table, cols, rows):
 def main():
     out = [
         "-- Complex crop species, phase tables, grain-growth temperature factors and",
-        "-- cultivars of maize (MZ) and wheat (WH). Generated by",
+        "-- cultivars of maize (MZ), wheat (WH) and barley (BA). Generated by",
         "-- schema/rows/tools/gen_complex_crops.py, which holds the sources and the",
         "-- reasoning behind every value: edit the script and run it again.",
         "-- Phase rows are inserted in phase order; the model reads them in stored order.",

@@ -55,6 +55,18 @@ def num(text):
     return None if text == "" else float(text)
 
 
+# Sizes of the text columns of Kelvo.Ddb and of the chart tables.
+LIMITS = {"Module": 50, "Table": 50, "Field": 50, "Short": 50, "Units": 50, "Comments": 255,
+          "GraphType": 10, "ValueStr": 50, "Desc": 255, "Title": 255, "XAxis": 50}
+
+
+def check_sizes(cols, rows):
+    for row in rows:
+        for col, value in zip(cols, row):
+            if isinstance(value, str) and col in LIMITS and len(value) > LIMITS[col]:
+                raise SystemExit(f"{col} longer than {LIMITS[col]}: {value}")
+
+
 def dictionary_rows():
     """(Module, Table, Field, Short, Units, Comments, Min, Max, GraphType) rows."""
     out = []
@@ -100,6 +112,9 @@ def choice_rows():
     choices["IAMe"] = irrigation
     choices["ResCode"] = parameter_codes("50_Residue_Par.sql")
     choices["TImpl"] = parameter_codes("60_Till_Par.sql")
+    lowered = [f.lower() for f in choices]
+    if len(set(lowered)) != len(lowered):
+        raise SystemExit("choice lists whose field names differ only in case")
     rows = []
     for field in sorted(choices, key=str.lower):
         for value, desc in sorted(choices[field]):
@@ -109,6 +124,7 @@ def choice_rows():
 
 def insert(table, cols, rows, per_statement=200):
     """INSERT statements with explicit columns, at most per_statement rows each."""
+    check_sizes(cols, rows)
     col_text = ", ".join(f"[{c}]" for c in cols)
     parts = []
     for start in range(0, len(rows), per_statement):

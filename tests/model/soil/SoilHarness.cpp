@@ -17,7 +17,8 @@ constexpr double kTwoPi = 6.283185307179586;
 // A small deterministic generator: the same seed gives the same numbers.
 class Noise {
  public:
-  explicit Noise(std::uint64_t seed) : state_(seed * 6364136223846793005ULL + 1442695040888963407ULL) {}
+  explicit Noise(std::uint64_t seed)
+      : state_(seed * 6364136223846793005ULL + 1442695040888963407ULL) {}
   // Uniform in [0, 1).
   double Next() {
     state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
@@ -65,15 +66,19 @@ DayWeather SyntheticWeather(const DateRec& day, const Station& station, bool hou
 SoilHarness::SoilHarness(SoilState state, int year, int doy, Station station)
     : state_(std::move(state)), station_(station) {
   SetDateFromYearDoy(year, doy, CurrentDate);
+  SoilProfile& p = state_.Profile;
+  // The working water arrays start as copies of the state, so that the
+  // end-of-day copy keeps the state when the water balance is off.
+  CopyLayerArrays(p.SAT, p.SW, p.SATToday, p.SWToday);
   SoilBioParams& bio = state_.Params;
   for (PoolArray* a : {&bio.DecompFactor, &bio.DecompSettled, &bio.DecompTilled}) {
     if (a->Empty()) {
-      a->Resize(-1, state_.Profile.NL);
+      a->Resize(-1, p.NL);
       a->Fill(1.0);
     }
   }
-  InitSoilTemp(state_.Profile, station_.Amp, station_.Tav, station_.Lat, 0);
-  InitTillageState(state_.Profile, bio.DecompFactor, bio.DecompSettled, bio.DecompTilled);
+  InitSoilTemp(p, station_.Amp, station_.Tav, station_.Lat, 0);
+  InitTillageState(p, bio.DecompFactor, bio.DecompSettled, bio.DecompTilled);
 }
 
 SoilHarness::SoilHarness(SoilProfile profile, int year, int doy, Station station)
@@ -89,18 +94,15 @@ void SoilHarness::StepDay(const DayWeather& weather) {
 }
 
 void SoilHarness::BeginDay(const DayWeather& weather) {
-  if (!WaterOn) {
-    CopyLayerArrays(state_.Profile.SAT, state_.Profile.SW, state_.Profile.SATToday, state_.Profile.SWToday);
-  }
   state_.Profile.IrrigToday += weather.Irrigation;
 }
 
 void SoilHarness::WaterBalance(DayWeather& weather) {
   if (!WaterOn) return;
-  watbal(station_.StormIntensity, state_.Profile, CropDays, LAI, weather.RainByHour, 0.0f, weather.Rain,
-         weather.Srad, DrainSpacing, RootUptakeRate, weather.HourlyRain ? -1 : 0, weather.Tmax,
-         weather.Tmin, state_.Params.DecompFactor, state_.Params.DecompSettled,
-         state_.Params.DecompTilled);
+  SoilBioParams& bio = state_.Params;
+  watbal(station_.StormIntensity, state_.Profile, CropDays, LAI, weather.RainByHour, 0.0f,
+         weather.Rain, weather.Srad, DrainSpacing, RootUptakeRate, weather.HourlyRain ? -1 : 0,
+         weather.Tmax, weather.Tmin, bio.DecompFactor, bio.DecompSettled, bio.DecompTilled);
 }
 
 void SoilHarness::Temperature(const DayWeather& weather) {
@@ -109,7 +111,8 @@ void SoilHarness::Temperature(const DayWeather& weather) {
 }
 
 void SoilHarness::EndDay() {
-  CopyLayerArrays(state_.Profile.SATToday, state_.Profile.SWToday, state_.Profile.SAT, state_.Profile.SW);
+  SoilProfile& p = state_.Profile;
+  CopyLayerArrays(p.SATToday, p.SWToday, p.SAT, p.SW);
   AdvanceSimDate();
 }
 

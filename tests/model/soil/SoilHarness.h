@@ -21,23 +21,23 @@ namespace kelvo::soil::test {
 
 // The weather of one day as the run hands it to the soil.
 struct DayWeather {
-  float Tmin = 10;              // minimum air temperature [C]
-  float Tmax = 20;              // maximum air temperature [C]
-  float Rain = 0;               // rain of the day [cm]
-  float Srad = 15;              // solar radiation [MJ m-2 d-1]
-  float DayLength = 12;         // hours of daylight [h]
-  bool HourlyRain = false;      // the station has hourly rain for the day
-  HourlySingles RainByHour;     // rain of each hour [cm], when HourlyRain
-  float Irrigation = 0;         // irrigation applied before the water balance [cm]
+  float Tmin = 10;           // minimum air temperature [C]
+  float Tmax = 20;           // maximum air temperature [C]
+  float Rain = 0;            // rain of the day [cm]
+  float Srad = 15;           // solar radiation [MJ m-2 d-1]
+  float DayLength = 12;      // hours of daylight [h]
+  bool HourlyRain = false;   // the station has hourly rain for the day
+  HourlySingles RainByHour;  // rain of each hour [cm], when HourlyRain
+  float Irrigation = 0;      // irrigation applied before the water balance [cm]
 };
 
 // The station values the soil procedures read.
 struct Station {
-  float Lat = 40;               // latitude [degrees, south negative]
-  float Amp = 12;               // annual amplitude of the air temperature [C]
-  float Tav = 12;               // annual mean air temperature [C]
+  float Lat = 40;  // latitude [degrees, south negative]
+  float Amp = 12;  // annual amplitude of the air temperature [C]
+  float Tav = 12;  // annual mean air temperature [C]
   MonthlySingles StormIntensity = DefaultStormIntensity();  // by month [-]
-  static MonthlySingles DefaultStormIntensity();             // -0.1 every month
+  static MonthlySingles DefaultStormIntensity();            // -0.1 every month
 };
 
 // Weather of a day from a fixed synthetic climate: an annual temperature and
@@ -51,9 +51,10 @@ class SoilHarness {
  public:
   // Starts a run on a soil whose profile InitSoilProfile has completed (and
   // whose pools the test may have set up, e.g. with LoamState()): CurrentDate
-  // becomes day doy of year; decomposition multipliers that are not sized yet
-  // are sized -1..NL at 1; then InitSoilTemp (day 0) and InitTillageState
-  // run, as the run's set-up does.
+  // becomes day doy of year; the working water arrays become copies of SW
+  // and SAT; decomposition multipliers that are not sized yet are sized
+  // -1..NL at 1; then InitSoilTemp (day 0) and InitTillageState run, as the
+  // run's set-up does.
   SoilHarness(SoilState state, int year, int doy, Station station = {});
   // The same for a profile alone (pools left empty).
   SoilHarness(SoilProfile profile, int year, int doy, Station station = {});
@@ -62,12 +63,11 @@ class SoilHarness {
   // hook, EndDay.
   void StepDay(const DayWeather& weather);
 
-  // The phases of a day, for tests that put their own steps in between.
-  // BeginDay adds the irrigation to IrrigToday (and, with the water balance
-  // off, refreshes the working water arrays from the carried state);
-  // WaterBalance runs watbal when WaterOn; Temperature runs SoilTemp;
-  // EndDay copies the working water arrays into the state and advances
-  // CurrentDate.
+  // The phases of a day, for tests that put their own steps in between
+  // (management such as Till belongs before WaterBalance, as in the run).
+  // BeginDay adds the irrigation to IrrigToday; WaterBalance runs watbal
+  // when WaterOn; Temperature runs SoilTemp; EndDay copies the working water
+  // arrays into the state and advances CurrentDate.
   void BeginDay(const DayWeather& weather);
   void WaterBalance(DayWeather& weather);
   void Temperature(const DayWeather& weather);
@@ -87,18 +87,18 @@ class SoilHarness {
   const Station& GetStation() const { return station_; }
 
   // Crop inputs of the water balance (no crop by default).
-  int CropDays = -1;              // days since emergence, -1 = no crop
-  float LAI = 0;                  // leaf area index [m2 m-2]
-  LayerSingles RootUptakeRate;    // potential uptake by layer [cm3 cm-3 d-1]
-  float DrainSpacing = 0;         // tile-drain spacing [m]
-  bool WaterOn = true;            // the water balance switch
+  int CropDays = -1;            // days since emergence, -1 = no crop
+  float LAI = 0;                // leaf area index [m2 m-2]
+  LayerSingles RootUptakeRate;  // potential uptake by layer [cm3 cm-3 d-1]
+  float DrainSpacing = 0;       // tile-drain spacing [m]
+  bool WaterOn = true;          // the water balance switch
 
   // Called after soil temperature, before the end-of-day copy (where the run
   // puts the soil biochemistry and its integration).
   std::function<void(SoilHarness&, const DayWeather&)> AfterTemperature;
 
-  float TDay = 0;                 // day temperature of the last SoilTemp [C]
-  float TNight = 0;               // night temperature of the last SoilTemp [C]
+  float TDay = 0;    // day temperature of the last SoilTemp [C]
+  float TNight = 0;  // night temperature of the last SoilTemp [C]
 
  private:
   SoilState state_;

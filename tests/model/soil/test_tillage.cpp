@@ -29,8 +29,8 @@ SoilProfile Standard100() {
 TEST(Tillage, TilledZoneEndsInTheLayerThatReachesTheDepth) {
   struct Case {
     float depth;
-    int mixedTo;      // last layer mixed
-    int loosenedTo;   // last layer loosened
+    int mixedTo;     // last layer mixed
+    int loosenedTo;  // last layer loosened
   } cases[] = {{20, 4, 4}, {15, 3, 3}, {150, 8, 8}, {1, 1, 1}, {0, 1, 0}};
   test::FloatingPointTraps traps;
   for (const Case& c : cases) {

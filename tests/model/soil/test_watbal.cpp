@@ -81,14 +81,15 @@ TEST(GreenAmptCapacity, MatchesTheWorkedExampleAndItsLimits) {
   struct Case {
     float k, sat, theta, cum, rain, expected;
   } cases[] = {
-      {24, 0.45f, 0.25f, 0, 1, 1.1167f},   // k = 10 mm/h, y = -2.2588
-      {24, 0.45f, 0.45f, 0, 1, 1.0f},      // saturated: K x step
-      {24, 0.45f, 0.46f, 0, 1, 0.0f},      // above saturation
-      {0, 0.45f, 0.25f, 0, 1, 0.0f},       // no conductivity
+      {24, 0.45f, 0.25f, 0, 1, 1.1167f},  // k = 10 mm/h, y = -2.2588
+      {24, 0.45f, 0.45f, 0, 1, 1.0f},     // saturated: K x step
+      {24, 0.45f, 0.46f, 0, 1, 0.0f},     // above saturation
+      {0, 0.45f, 0.25f, 0, 1, 0.0f},      // no conductivity
   };
   test::FloatingPointTraps traps;
   for (const Case& c : cases) {
-    EXPECT_NEAR(GreenAmptCapacity(c.k, c.sat, c.theta, c.cum, c.rain, 1.0f / 24), c.expected, 0.00005)
+    EXPECT_NEAR(GreenAmptCapacity(c.k, c.sat, c.theta, c.cum, c.rain, 1.0f / 24), c.expected,
+                0.00005)
         << "K " << c.k << " theta " << c.theta;
   }
 }
@@ -235,7 +236,8 @@ TEST_F(Watbal, HourlyBranchSurvivesMissingPatternZeroStorageAndZeroConductivity)
   EXPECT_NEAR(p.RunoffToday, 1.2f, 1e-5);
   const auto lines = RunLogLines();
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0], "Hourly rain sums to 0 on 05-MAR-1998: rain spread evenly over the day [watbal]");
+  EXPECT_EQ(lines[0],
+            "Hourly rain sums to 0 on 05-MAR-1998: rain spread evenly over the day [watbal]");
 }
 
 TEST_F(Watbal, NegativeHourlyValuesCountAsNoRain) {

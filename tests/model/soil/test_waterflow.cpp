@@ -113,6 +113,17 @@ TEST_F(WaterFlow, TileDrainTakesWaterFromTheBackUp) {
   EXPECT_TRUE(RunLogLines().empty());
 }
 
+TEST_F(WaterFlow, DrainFlowBelowTheThresholdLeavesTheDrainOff) {
+  SoilProfile p = BackedUpProfile(0.1f);
+  p.DrainLayer = 2;
+  LayerSingles change;
+  // 0.1 x 20 / (10 x 100) = 0.002 cm/day: no drain flow, the same back-up.
+  downflow(p, 10.0f, change);
+  EXPECT_FLOAT_EQ(p.DrainOutflow, 0.0f);
+  EXPECT_NEAR(p.RunoffToday, 1.9f, 0.0001);
+  EXPECT_TRUE(RunLogLines().empty());
+}
+
 TEST_F(WaterFlow, DrainWithoutSpacingGivesNoFlowAndAWarning) {
   SoilProfile p = BackedUpProfile(1.0f);
   p.DrainLayer = 2;
@@ -137,10 +148,10 @@ TEST_F(WaterFlow, ZeroConductivityLayerDrainsNothingWithoutNaN) {
 
 TEST_F(WaterFlow, UptakeIsLimitedToTranspirationLeftAfterSoilEvaporation) {
   SoilProfile p = LayeredProfile({10, 20});
-  p.Pond = 0.1f;       // meets the whole 0.1 cm of soil evaporation
+  p.Pond = 0.1f;  // meets the whole 0.1 cm of soil evaporation
   p.PotTransp = 0.3f;
   LayerSingles change, rate;
-  rate[1] = 0.025f;    // 0.25 cm from each layer, 0.5 cm in all
+  rate[1] = 0.025f;  // 0.25 cm from each layer, 0.5 cm in all
   rate[2] = 0.025f;
   float eso = 0.1f;
   upflow(p, eso, 0.5f, change, rate);
@@ -189,7 +200,7 @@ TEST(WaterStress, FactorIsTranspirationOverDemandWithACrop) {
     int cropDays;
     float ep, potTransp, factor;
   } cases[] = {{-1, 0.0f, 0.3f, 1}, {0, 0.0f, 0.3f, 1}, {5, 0.1f, 0.4f, 0.25f},
-               {5, 0.0f, 0.3f, 0}, {5, 0.5f, 0.4f, 1}, {5, 0.0f, 0.0f, 1}};
+               {5, 0.0f, 0.3f, 0},  {5, 0.5f, 0.4f, 1}, {5, 0.0f, 0.0f, 1}};
   for (const Case& c : cases) {
     float factor = -1;
     WaterStress(c.cropDays, c.ep, c.potTransp, factor);
