@@ -235,7 +235,7 @@ void WriteOutputDay(RunContext& r) {
   data::WriteSoilBiochemistryDaily(r.DayRow, r.DayLayers, r.CFluxes, r.C, r.N, r.P, r.Totals,
                                    r.Profile.NL);
   data::InsertOutputDay(*r.ResultsRs, *r.LayerRs, r.DayRow, r.DayLayers);
-  if (++r.OutputDaysInTx >= kOutputDaysPerCommit) CommitResults(r, true);
+  if (++r.OutputDaysInTx >= std::max(1, ResultsCommitInterval)) CommitResults(r, true);
 }
 
 // The season's crop values of a simple crop [kg ha-1, -].

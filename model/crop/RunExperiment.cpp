@@ -20,6 +20,8 @@
 
 namespace kelvo::crop {
 
+int ResultsCommitInterval = 50;
+
 ComplexCropModel& InstalledComplexCrop() {
   static ComplexCropModel model;
   return model;

@@ -38,7 +38,9 @@ std::string RunTimeText(long seconds);
 // the same day of year NYRS years on (that day is not simulated).
 void RunEndDate(int SYear, int SDOY, int NYRS, int& EndYear, int& EndDOY);
 
-// Number of output days between results commits.
-inline constexpr int kOutputDaysPerCommit = 50;
+// Output days written between two commits of the results file: fewer
+// commits make a run faster (see bench/crop), and every committed day stays
+// readable when a run is cancelled or fails. 1 commits every output day.
+extern int ResultsCommitInterval;
 
 }  // namespace kelvo::crop

@@ -10,49 +10,11 @@
 namespace kelvo::crop::test {
 namespace {
 
-void AddRotation(RunFiles& f) {
-  const db::Value id(f.ExpID);
-  f.Exec(f.Xdb,
-         "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
-         " [IIrrI], [IFerI], [IResI], [ITilI], [IHarI]) VALUES"
-         " (?, 20260101120001, 1, 'Maize', 'R', 'R', 'R', 'R', 'R', 'R'),"
-         " (?, 20260101120002, 2, 'Soybean', 'R', 'N', 'N', 'N', 'N', 'R')",
-         {id, id});
-  f.Exec(f.Xdb,
-         "INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [CropMod], [SpeciesID], [Year], [DOY],"
-         " [PPop], [RowSpc], [SDepth]) VALUES (?, 20260101120001, 'S', 'MZ', 2001, 120, 8, 75, 5),"
-         " (?, 20260101120002, 'S', 'SB', 2002, 130, 30, 50, 3)",
-         {id, id});
-  f.Exec(f.Xdb,
-         "INSERT INTO [Mgt_Residue_App] ([ExpID], [RcID], [Year], [DOY], [ResCode], [Residue],"
-         " [RInP], [DepRes], [ResC], [ResN], [ResP]) VALUES (?, 20260101120001, 2001, 105,"
-         " 'RE001', 2000, 50, 10, 40, 0.8, 0.1)",
-         {id});
-  f.Exec(f.Xdb,
-         "INSERT INTO [Mgt_Tillage_App] ([ExpID], [RcID], [Year], [DOY], [TImpl], [TDep])"
-         " VALUES (?, 20260101120001, 2001, 110, 'TI001', 15)",
-         {id});
-  f.Exec(f.Xdb,
-         "INSERT INTO [Mgt_Fertilizer_App] ([ExpID], [RcID], [Year], [DOY], [IFType], [DFert],"
-         " [ANFer], [APFer], [FInP], [ACrbFer]) VALUES (?, 20260101120001, 2001, 121, 'FE001', 5,"
-         " 150, 40, 100, 0)",
-         {id});
-  f.Exec(f.Xdb,
-         "INSERT INTO [Mgt_Irrigation_App] ([ExpID], [RcID], [Year], [DOY], [IrrCod], [Amt])"
-         " VALUES (?, 20260101120001, 2001, 180, 'IR001', 30),"
-         " (?, 20260101120001, 2001, 195, 'IR001', 25)",
-         {id, id});
-  f.Exec(f.Xdb,
-         "INSERT INTO [Mgt_Harvest_App] ([ExpID], [RcID], [Year], [DOY], [HBPc], [HKnDnPc])"
-         " VALUES (?, 20260101120001, 2001, 290, 50, 50), (?, 20260101120002, 2002, 300, 0, 30)",
-         {id, id});
-}
-
 TEST(RunRotation, TwoYearRotationGrowsMaturesAndBalances) {
   RunFiles f("rotation");
   f.AddWeather(2001, 2003);
   f.AddExperiment(2001, 1, 2, 1);
-  AddRotation(f);
+  f.AddRotation();
   f.Run();
 
   EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
