@@ -18,6 +18,7 @@ TEST(RunRotation, TwoYearRotationGrowsMaturesAndBalances) {
   f.Run();
 
   EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+  EXPECT_EQ(StatusWindow().Label(StatusLabel::lblPct), "100% completed.");
   for (const std::string& line : ErrorLines()) {
     EXPECT_EQ(line.find("alance"), std::string::npos) << line;
     EXPECT_EQ(line.find("FATAL"), std::string::npos) << line;
@@ -53,6 +54,31 @@ TEST(RunRotation, TwoYearRotationGrowsMaturesAndBalances) {
   }
   EXPECT_TRUE(planted);
   EXPECT_TRUE(secondStarted);
+}
+
+TEST(RunRotation, ModelSwitchesOff) {
+  struct Case {
+    const char* name;
+    bool water, nitrogen;
+  };
+  for (const Case& c : {Case{"nowater", false, false}, Case{"nonitrogen", true, false}}) {
+    RunFiles f(std::string("switch_") + c.name);
+    f.AddWeather(2001, 2003);
+    f.AddExperiment(2001, 1, 2, 1, c.water, c.nitrogen, false);
+    f.AddRotation();
+    f.Run();
+    EXPECT_EQ(StatusWindow().Caption(), " Run completed.") << c.name;
+    EXPECT_EQ(StatusWindow().Label(StatusLabel::lblPct), "100% completed.") << c.name;
+    EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results_Seasonal]"), 2) << c.name;
+    EXPECT_GT(f.Number("SELECT MIN([CWAD]) FROM [Results_Seasonal]"), 1000) << c.name;
+    if (!c.water) {
+      EXPECT_EQ(f.Number("SELECT MIN([DrghtFac]) FROM [Results] WHERE [DrghtFac] IS NOT NULL"), 1);
+    }
+    if (!c.nitrogen) {
+      // No transformations: the soil's organic N stays where the set-up put it.
+      EXPECT_EQ(f.Number("SELECT COUNT(DISTINCT [N_ActOrgBl]) FROM [Results]"), 1) << c.name;
+    }
+  }
 }
 
 }  // namespace
