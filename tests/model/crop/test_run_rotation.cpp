@@ -56,6 +56,20 @@ TEST(RunRotation, TwoYearRotationGrowsMaturesAndBalances) {
   EXPECT_TRUE(secondStarted);
 }
 
+TEST(RunRotation, WithoutOutputDaysHarvestsStillWriteSeasons) {
+  RunFiles f("frop0");
+  f.AddWeather(2001, 2003);
+  f.AddExperiment(2001, 1, 2, 0);
+  f.AddRotation();
+  f.Run();
+  EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+  EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 0);
+  EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results_Layer]"), 0);
+  EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results_Seasonal]"), 2);
+  // The season's soil columns come from the pools at the harvest.
+  EXPECT_GT(f.Number("SELECT MIN([N_ActOrgBl]) FROM [Results_Seasonal]"), 0);
+}
+
 TEST(RunRotation, ModelSwitchesOff) {
   struct Case {
     const char* name;
