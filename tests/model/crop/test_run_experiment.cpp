@@ -94,6 +94,24 @@ TEST(RunExperiment, CancelAfterDayNLeavesNDaysOfResults) {
   EXPECT_TRUE(completedLine);
 }
 
+TEST(RunExperiment, FailedWriteKeepsEveryFinishedDay) {
+  RunFiles f("writefail");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, 1);
+  AddFallow(f);
+  f.Exec(f.Rdb,
+         "CREATE TRIGGER [FailDay120] BEFORE INSERT ON [Results_Layer] WHEN"
+         " (SELECT COUNT(*) FROM [Results]) >= 119 BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  f.Run();
+  EXPECT_TRUE(HasErrorContaining("disk full"));
+  EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
+  // Day 119's layer rows fail after its Results row: the day is written whole
+  // or not at all, and the 118 days before it stay.
+  EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 118);
+  EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results_Layer]") % 118, 0);
+  EXPECT_EQ(f.Count("SELECT COUNT(DISTINCT [Date]) FROM [Results_Layer]"), 118);
+}
+
 TEST(RunExperiment, WeatherGapsAndEnds) {
   struct Case {
     const char* name;
