@@ -244,6 +244,21 @@ void EndOfRun(RunContext& r, std::chrono::steady_clock::time_point start) {
 
 }  // namespace
 
+namespace {
+UnloadResultsWindowHandler& UnloadHandler() {
+  static UnloadResultsWindowHandler handler;
+  return handler;
+}
+}  // namespace
+
+void SetUnloadResultsWindowHandler(UnloadResultsWindowHandler handler) {
+  UnloadHandler() = std::move(handler);
+}
+
+void UnloadResultsWindow(double ExpID, const std::string& RdbFile) {
+  if (UnloadHandler()) UnloadHandler()(ExpID, RdbFile);
+}
+
 void RunEndDate(int SYear, int SDOY, int NYRS, int& EndYear, int& EndDOY) {
   EndYear = SYear + NYRS;
   EndDOY = SDOY;
@@ -324,6 +339,7 @@ void RunExperiment(const db::Recordset& expRow, const std::string& XdbFile,
   FatalErrorOccurred = false;
   CheckRunFiles(WdbFile, SdbFile, CdbFile, RdbFile);
   if (!FatalErrorOccurred) {
+    UnloadResultsWindow(ExpID, RdbFile);
     CancelRequested = false;
     try {
       if (SetUpRun(*r)) RunDays(*r);

@@ -6,6 +6,7 @@
 // editor's Run command after its validation found the files.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "model/crop/RunValues.h"
@@ -30,6 +31,13 @@ void InitStatusWindow(const std::string& XdbFile, const std::string& RdbFile, do
 // all four tested; FatalErrorOccurred is set when one is missing.
 void CheckRunFiles(const std::string& WdbFile, const std::string& SdbFile,
                    const std::string& CdbFile, const std::string& RdbFile);
+
+// Closes the results window (if any) that shows this experiment of this
+// results file, through the handler the window layer installs with
+// SetUnloadResultsWindowHandler; without one (a headless run) nothing happens.
+void UnloadResultsWindow(double ExpID, const std::string& RdbFile);
+using UnloadResultsWindowHandler = std::function<void(double ExpID, const std::string& RdbFile)>;
+void SetUnloadResultsWindowHandler(UnloadResultsWindowHandler handler);
 
 // The run time text: " 59 seconds", "1 hour, 0 seconds", "1 hour, 1 minute, 1 second".
 std::string RunTimeText(long seconds);
