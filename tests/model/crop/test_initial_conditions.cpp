@@ -101,14 +101,18 @@ TEST(InitialConditions, LayerValuesMapOntoTheSimulationLayers) {
   l.Initial();
   const soil::SoilProfile& p = l.run.Profile;
   for (int i = 1; i <= p.NL; ++i) {
-    if (p.LayerTop[i] >= 60) EXPECT_FLOAT_EQ(p.SW[i], 0.25f) << i;
+    if (p.LayerTop[i] >= 60) {
+      EXPECT_FLOAT_EQ(p.SW[i], 0.25f) << i;
+    }
     if (p.LayerBottom[i] <= 20) {
       EXPECT_FLOAT_EQ(p.SW[i], 0.30f) << i;
       EXPECT_NEAR(l.run.N.Labile[i], 10 * l.run.Params.PpmToKgHa[i], 1e-3) << i;
       EXPECT_NEAR(l.run.N.Sol[i], l.run.N.Labile[i] * l.run.N.LabInSol, 1e-9) << i;
     }
     // Below the deepest row no nitrogen value is laid.
-    if (p.LayerTop[i] >= 60) EXPECT_DOUBLE_EQ(l.run.N.Labile[i], 0) << i;
+    if (p.LayerTop[i] >= 60) {
+      EXPECT_DOUBLE_EQ(l.run.N.Labile[i], 0) << i;
+    }
   }
 }
 

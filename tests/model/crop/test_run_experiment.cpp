@@ -111,7 +111,7 @@ TEST(RunExperiment, FailedWriteKeepsEveryFinishedDay) {
   f.AddExperiment(2001, 1, 1, 1);
   AddFallow(f);
   f.Exec(f.Rdb,
-         "CREATE TRIGGER [FailDay120] BEFORE INSERT ON [Results_Layer] WHEN"
+         "CREATE TRIGGER [FailDay119] BEFORE INSERT ON [Results_Layer] WHEN"
          " (SELECT COUNT(*) FROM [Results]) >= 119 BEGIN SELECT RAISE(ABORT, 'disk full'); END");
   f.Run();
   EXPECT_TRUE(HasErrorContaining("disk full"));
