@@ -229,7 +229,8 @@ void WriteOutputDay(RunContext& r) {
   if (r.CropLetter == "S" && r.Simple.Growing) {
     data::WriteSimpleCropDaily(r.Simple, r.DayRow, r.DayLayers, r.RelatvTT, r.Profile.NL);
   } else if (r.CropLetter == "C" && r.Complex.Growing) {
-    data::WriteComplexCropDaily(r.Complex, r.DayRow, r.DayLayers, r.Population * 10,
+    // The crop's own population, also before its first plant-to-soil day.
+    data::WriteComplexCropDaily(r.Complex, r.DayRow, r.DayLayers, r.Complex.PPop * 10,
                                 r.Profile.NL);
   }
   data::WriteSoilBiochemistryDaily(r.DayRow, r.DayLayers, r.CFluxes, r.C, r.N, r.P, r.Totals,
@@ -275,7 +276,7 @@ void ChangeComponent(RunContext& r) {
   if (r.CropLetter == "S") {
     WriteSimpleCropSeasonal(r.Simple, season);
   } else {
-    data::WriteComplexCropSeasonal(r.Complex, season, r.Population * 10);
+    data::WriteComplexCropSeasonal(r.Complex, season, r.Complex.PPop * 10);
   }
   // The soil columns as they stand at the harvest.
   data::ResultsRow soilNow = r.ResultsRs->NewRow();
