@@ -59,7 +59,8 @@ RunFiles::RunFiles(const std::string& name) {
        "INSERT INTO [Stations] ([StationID], [Station_Name], [Lat], [Long], [Elev], [tav], [amp])"
        " VALUES ('TEST', 'Test station', 40, -90, 200, 12, 10)");
   for (int m = 1; m <= 12; ++m) {
-    Exec(Wdb, "INSERT INTO [Storm_Intensity] ([StationID], [Month], [SIValue]) VALUES ('TEST', ?, ?)",
+    Exec(Wdb,
+         "INSERT INTO [Storm_Intensity] ([StationID], [Month], [SIValue]) VALUES ('TEST', ?, ?)",
          {db::Value(m), db::Value(0.1 + 0.01 * m)});
   }
 }
