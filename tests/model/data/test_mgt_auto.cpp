@@ -231,6 +231,7 @@ TEST_F(MgtAuto, HarvestAtMaturityOrAfterADelay) {
       {"A", true, 3, 300, "", true},     {"A", true, 9, 301, "", false},
       {"A", true, 3, 200, "[HDlay] = 0", false},
       {"A", true, 3, 200, "[HDlay] = NULL", false},
+      {"A", true, 9, 301, "[HLDOY] = NULL", true},
   };
   CropLetter = "S";
   CropShootMass = 500;
@@ -248,7 +249,7 @@ TEST_F(MgtAuto, HarvestAtMaturityOrAfterADelay) {
       EXPECT_EQ(Events(), std::vector<std::string>{CurrentDate.DateText + kDayPrefix +
                                                    "Harvested Crop  2250.0 kg/ha"});
     }
-    Xdb("UPDATE [Mgt_Harvest_Auto] SET [HDlay] = 3");
+    Xdb("UPDATE [Mgt_Harvest_Auto] SET [HDlay] = 3, [HLDOY] = 300");
   }
 }
 
