@@ -240,6 +240,18 @@ TEST_F(MgtApply, EnvironmentModificationPairs) {
   EXPECT_TRUE(Events().empty());
 }
 
+TEST_F(MgtApply, ADatabaseFailureIsAFatalReport) {
+  SetCodes("N", "N", "N", "N", "R", "G");
+  Xdb("DROP TABLE [Mgt_Tillage_App]");
+  EXPECT_NO_THROW(Apply(Entry('T')));
+  EXPECT_TRUE(FatalErrorOccurred);
+  ASSERT_FALSE(Warnings().empty());
+  EXPECT_EQ(Warnings().front().rfind("* FATAL ERROR: Database error: ", 0), 0u);
+  MgtEventList list;
+  EXPECT_NO_THROW(BuildEventList(list, RotationRs, *mdb, ExpRs, 0));
+  EXPECT_EQ(EventCount(list), 0);
+}
+
 TEST_F(MgtApply, HarvestLine) {
   struct Case {
     float shoot, hi;

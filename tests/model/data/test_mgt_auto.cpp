@@ -88,6 +88,21 @@ TEST_F(MgtAuto, PlantingWindowAndItsTests) {
   }
 }
 
+TEST_F(MgtAuto, AWindowThatNeverOpensEndsTheComponentOnce) {
+  SetWater(0.05f);  // below SwPltL every day
+  int forcedOn = 0;
+  for (int doy = 90; doy <= 151 && !HarvestFlag; ++doy) {
+    Today(2000, doy);
+    Auto();
+    if (HarvestFlag) forcedOn = doy;
+  }
+  EXPECT_EQ(forcedOn, 151);
+  EXPECT_EQ(DAP, -1);
+  EXPECT_EQ(Events(), std::vector<std::string>{"30-MAY-2000:   Forced to next component"});
+  EXPECT_EQ(Warnings(), std::vector<std::string>{"Planting window passed"});
+  EXPECT_FALSE(FatalErrorOccurred);
+}
+
 TEST_F(MgtAuto, NoPlantingOnceACropIsInTheField) {
   DAP = 3;
   Today(2000, 120);
