@@ -42,7 +42,11 @@ TEST_F(MgtApply, IrrigationCodes) {
       {"IR009", 50, 0, 10, 0, 0, 10, 5, "Bund height =  50 mm", ""},
       {"IR007", 20, 0, 1, 0, 0, 1, -1, "IGNORED Drip --  20 mm", "Drip irrigation not used by model."},
       {"IR002", 20, 0, 1, 2, 0, 1, -1, "Irrigated using unknown with  20 mm", ""},
+      {"IR003", 0.5f, 0, 1, 0.05f, 0, 1, -1,
+       "Irrigated using Furrow irrigation with alterna with  0.5 mm", ""},
   };
+  Gdb("INSERT INTO [Irr_Par] ([Code], [Name]) VALUES ('IR003',"
+      " 'Furrow irrigation with alternate rows, long name')");
   SetCodes("N", "R", "N", "N", "N", "G");
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.code) + " " + std::to_string(c.amt));
