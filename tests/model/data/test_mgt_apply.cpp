@@ -5,6 +5,7 @@
 #include "MgtFixture.h"
 #include "foundation/Globals.h"
 #include "foundation/RunLog.h"
+#include "model/data/DataFixtures.h"
 #include "model/data/MgtInt.h"
 #include "model/soil/SoilBioPlacement.h"
 
@@ -287,6 +288,24 @@ TEST_F(MgtApply, PlantingASimpleCrop) {
   EXPECT_EQ(Simple.PlntYear, 2000);
   EXPECT_EQ(Simple.PlntDOY, 126);
   EXPECT_EQ(Simple.SeedLayer, 2);  // layer 2 ends at 7 cm
+  EXPECT_FALSE(FatalErrorOccurred) << (Warnings().empty() ? "" : Warnings().front());
+}
+
+TEST_F(MgtApply, PlantingAComplexCropFromTheCropLibrary) {
+  db::Connection library = OpenCopy(dir, "crops.cdb");
+  mdb = std::make_unique<MgtDb>(xdb, gdb, library);
+  SetCodes("Y", "N", "N", "N", "N", "G");
+  Xdb("INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [DOY], [CropMod], [SpeciesID], [CultivarID],"
+      " [PPop], [SDepth], [RowSpc]) VALUES (?, ?, 126, 'c', 'mz', 'IB0035', 7.5, 5, 75)",
+      {kExpID, kRcID});
+  Apply(Entry('P'));
+  EXPECT_EQ(Events(), std::vector<std::string>{kDay + "Planted Maize at 7.5 plants/m**2"});
+  EXPECT_EQ(CropLetter, "C");
+  EXPECT_EQ(DAP, 0);
+  EXPECT_TRUE(Complex.Growing);
+  EXPECT_EQ(Complex.PlantedState, 0);
+  EXPECT_FLOAT_EQ(Complex.PPop, 7.5f);
+  EXPECT_EQ(Complex.SeedLayer, 2);
   EXPECT_FALSE(FatalErrorOccurred) << (Warnings().empty() ? "" : Warnings().front());
 }
 
