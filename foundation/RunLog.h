@@ -1,0 +1,155 @@
+// The run log: the state of the run status window FrmStatus (caption, the
+// events and warnings lists, the counters, the buttons, the progress bar and
+// the hidden labels the run fills), the three procedures that write into it
+// from anywhere (ReportError, AddErrorLine, AddEventLine), and its buttons'
+// actions. No toolkit is involved: the Qt window shows this model and is told
+// of every change; the run driver and the validation drive it.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kelvo {
+
+// The buttons of the status window, by control name.
+enum class StatusButton { CmdCancelRun, cmdViewResults, cmdSaveAs, cmdPrint, cmdClose };
+
+// The labels of the status window, by control name. The two counters hold
+// their count as decimal text; the four file and experiment labels are
+// hidden and read by "View results...".
+enum class StatusLabel {
+  lblPct, lblTime, lblNumWarnings, lblNumErrors, lblXdbFile, lblRdbFile, lblExpID, lblExpTitle
+};
+
+// What changed, told to the listener after each change.
+enum class StatusChange { Caption, Shown, Events, Errors, Label, Button, Progress, Focus };
+
+class RunStatus {
+ public:
+  struct Button {
+    std::string Caption;
+    bool Enabled;
+    std::string ToolTip;
+  };
+  using Listener = std::function<void(StatusChange)>;
+
+  RunStatus();
+
+  // The window layer's listener (one).
+  void SetListener(Listener listener) { listener_ = std::move(listener); }
+
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(const std::string& caption);
+
+  // Shown in front with the focus; a new window starts hidden.
+  bool Visible() const { return visible_; }
+  void Show();
+
+  // The events list and the warnings list with their selected line (-1: none).
+  const std::vector<std::string>& ListEvents() const { return events_; }
+  int ListEventsIndex() const { return eventsIndex_; }
+  const std::vector<std::string>& ListError() const { return errors_; }
+  int ListErrorIndex() const { return errorsIndex_; }
+  void AppendEvent(const std::string& text);                 // and select it
+  void AppendError(const std::string& text, bool select);
+
+  const std::string& Label(StatusLabel label) const { return labels_[static_cast<int>(label)]; }
+  void SetLabel(StatusLabel label, const std::string& text);
+
+  const Button& GetButton(StatusButton b) const { return buttons_[static_cast<int>(b)]; }
+  void SetButtonEnabled(StatusButton b, bool enabled);
+  void SetButtonCaption(StatusButton b, const std::string& caption);
+
+  // The progress bar StatusBar.
+  int ProgressMin() const { return progressMin_; }
+  int ProgressMax() const { return progressMax_; }
+  int ProgressValue() const { return progressValue_; }
+  void SetProgressRange(int min, int max);
+  void SetProgressValue(int value);
+
+  // The button that has the focus.
+  StatusButton Focus() const { return focus_; }
+  void SetFocus(StatusButton b);
+
+  // Disables every open window but this one and the main window; enables
+  // every window. The window layer does it through StatusWindowHooks.
+  void DisableForms();
+  void EnableForms();
+
+  // The lines of the run log file: the events list; then, only when the
+  // warnings list has lines, two empty lines, "Warning/Error List", an empty
+  // line and the warnings list.
+  std::vector<std::string> RunLogLines() const;
+
+  // Buttons.
+  // "Cancel run": CancelRequested, caption " Run cancelled.", "X" enabled,
+  // RunInProgress cleared, the other windows enabled.
+  void CancelRun();
+  // "View results...": the results of the experiment in the hidden labels,
+  // through StatusWindowHooks::openResults.
+  void ViewRunResults();
+  // "Print": the printer dialog, then the run log lines, one printed line each.
+  void PrintRunLog();
+  // "Save as...": the save dialog, then the run log file (Windows-1252, CR LF)
+  // and the message "File saved.". Cancel or an empty name does nothing; a
+  // failure while writing leaves any old file unchanged and shows no message.
+  void SaveRunLog();
+
+ private:
+  void Changed(StatusChange what);
+
+  Listener listener_;
+  std::string caption_ = "Run Status";
+  bool visible_ = false;
+  std::vector<std::string> events_;
+  std::vector<std::string> errors_;
+  int eventsIndex_ = -1;
+  int errorsIndex_ = -1;
+  std::string labels_[8];
+  Button buttons_[5];
+  int progressMin_ = 0;
+  int progressMax_ = 100;
+  int progressValue_ = 0;
+  StatusButton focus_ = StatusButton::CmdCancelRun;
+};
+
+// What the window layer provides to the status model.
+struct StatusWindowHooks {
+  // A status model was created (hidden): the window layer makes its window.
+  std::function<void(RunStatus&)> created;
+  // The status model is about to be discarded ("X" closed the window).
+  std::function<void()> closed;
+  // Disable every open window but the status window and the main window;
+  // enable every open window.
+  std::function<void()> disableForms;
+  std::function<void()> enableForms;
+  // OpenResults(results file, experiment file, experiment id, title, shown).
+  std::function<void(const std::string&, const std::string&, double, const std::string&, bool&)>
+      openResults;
+};
+StatusWindowHooks& StatusHooks();
+
+// The single status window; created hidden on first use.
+RunStatus& StatusWindow();
+bool StatusWindowExists();
+
+// "X": enables every window, then discards the window and its lines.
+void CloseStatusWindow();
+
+// A warning or, with fatal, an error: the trimmed text (after "* FATAL
+// ERROR: " when fatal); with a source, a second line "* FILENAME: " + source
+// (+ " LINE: " + line when line > 0); a fatal report then appends the
+// uncounted line "Experiment ended with Fatal Error" and sets
+// FatalErrorOccurred.
+void ReportError(bool fatal, const std::string& text, const std::string& source = "",
+                 int line = 0);
+
+// Appends the text to the warnings list, selects it, and adds 1 to the error
+// counter (isError) or the warning counter.
+void AddErrorLine(bool isError, const std::string& text);
+
+// Appends the text to the events list and selects it.
+void AddEventLine(const std::string& text);
+
+}  // namespace kelvo

@@ -1,0 +1,190 @@
+// Windows-1252 text files with CR LF line ends, written by replacing the old
+// file only after the new one is complete.
+#include "foundation/TextFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace kelvo {
+
+namespace {
+
+// Unicode code points of the bytes 0x80..0x9F; 0 marks the unassigned ones.
+const char32_t kHigh[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Decodes one UTF-8 sequence at i; returns false for an invalid one.
+bool NextCodePoint(std::string_view s, std::size_t& i, char32_t& c) {
+  unsigned char b = static_cast<unsigned char>(s[i]);
+  int extra = 0;
+  if (b < 0x80) { c = b; ++i; return true; }
+  if ((b & 0xE0) == 0xC0) { c = b & 0x1F; extra = 1; }
+  else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; extra = 2; }
+  else if ((b & 0xF8) == 0xF0) { c = b & 0x07; extra = 3; }
+  else return false;
+  if (i + extra >= s.size()) return false;
+  for (int k = 1; k <= extra; ++k) {
+    unsigned char t = static_cast<unsigned char>(s[i + k]);
+    if ((t & 0xC0) != 0x80) return false;
+    c = (c << 6) | (t & 0x3F);
+  }
+  static const char32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
+  if (c < kMin[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+  i += extra + 1;
+  return true;
+}
+
+bool IsValidUtf8(std::string_view s) {
+  std::size_t i = 0;
+  char32_t c;
+  while (i < s.size())
+    if (!NextCodePoint(s, i, c)) return false;
+  return true;
+}
+
+std::string TempPathFor(const std::string& path) {
+  return path + ".tmp" + std::to_string(::getpid());
+}
+
+void Fail(const std::string& what, const std::string& path) {
+  throw std::runtime_error(what + " '" + path + "': " + std::strerror(errno));
+}
+
+}  // namespace
+
+std::string Utf8ToCp1252(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    char32_t c = 0;
+    if (!NextCodePoint(utf8, i, c)) {  // a stray byte: keep it as it is
+      out += utf8[i++];
+      continue;
+    }
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    char byte = '?';
+    for (int k = 0; k < 32; ++k)
+      if (kHigh[k] == c && c != 0) byte = static_cast<char>(0x80 + k);
+    if (c >= 0x80 && c <= 0x9F && kHigh[c - 0x80] == 0) byte = static_cast<char>(c);
+    out += byte;
+  }
+  return out;
+}
+
+std::string Cp1252ToUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (char ch : bytes) {
+    unsigned char b = static_cast<unsigned char>(ch);
+    if (b < 0x80) out += ch;
+    else if (b < 0xA0) AppendUtf8(out, kHigh[b - 0x80] ? kHigh[b - 0x80] : b);
+    else AppendUtf8(out, b);
+  }
+  return out;
+}
+
+std::string DecodeTextLine(std::string_view bytes) {
+  return IsValidUtf8(bytes) ? std::string(bytes) : Cp1252ToUtf8(bytes);
+}
+
+// ---- writing ----------------------------------------------------------------
+
+TextFileWriter::TextFileWriter(const std::string& path) : path_(path), temp_(TempPathFor(path)) {
+  out_.open(temp_, std::ios::binary | std::ios::trunc);
+  if (!out_) Fail("Cannot create file", temp_);
+}
+
+TextFileWriter::~TextFileWriter() {
+  if (!committed_) {
+    out_.close();
+    std::remove(temp_.c_str());
+  }
+}
+
+void TextFileWriter::WriteLine(std::string_view text) {
+  out_ << Utf8ToCp1252(text) << "\r\n";
+}
+
+void TextFileWriter::Commit() {
+  out_.flush();
+  bool ok = static_cast<bool>(out_);
+  out_.close();
+  if (!ok || out_.fail()) {
+    std::remove(temp_.c_str());
+    committed_ = true;
+    Fail("Cannot write file", path_);
+  }
+  if (std::rename(temp_.c_str(), path_.c_str()) != 0) {
+    int saved = errno;
+    std::remove(temp_.c_str());
+    committed_ = true;
+    errno = saved;
+    Fail("Cannot replace file", path_);
+  }
+  committed_ = true;
+}
+
+void WriteTextFile(const std::string& path, const std::vector<std::string>& lines) {
+  TextFileWriter writer(path);
+  for (const std::string& line : lines) writer.WriteLine(line);
+  writer.Commit();
+}
+
+// ---- reading ----------------------------------------------------------------
+
+TextReader::TextReader(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) Fail("Cannot open file", path);
+  data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) Fail("Cannot read file", path);
+}
+
+std::string TextReader::ReadLine() {
+  std::size_t start = pos_;
+  std::size_t end = data_.find_first_of("\r\n", start);
+  if (end == std::string::npos) {
+    pos_ = data_.size();
+    return DecodeTextLine(std::string_view(data_).substr(start));
+  }
+  pos_ = end + 1;
+  if (data_[end] == '\r' && pos_ < data_.size() && data_[pos_] == '\n') ++pos_;
+  return DecodeTextLine(std::string_view(data_).substr(start, end - start));
+}
+
+std::vector<std::string> ReadTextLines(const std::string& path) {
+  TextReader reader(path);
+  std::vector<std::string> lines;
+  while (!reader.AtEnd()) lines.push_back(reader.ReadLine());
+  return lines;
+}
+
+}  // namespace kelvo

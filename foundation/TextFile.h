@@ -1,0 +1,71 @@
+// Text files the program writes and reads itself (kelvo.ini, KELVO.LST,
+// Report.Txt, stats.txt, exports, the run log) and the text files it imports.
+// Inside the program text is UTF-8; on disk the program writes Windows-1252
+// with CR LF line ends. Readers accept CR LF or LF, a missing final line end,
+// and Windows-1252 or UTF-8 bytes.
+#pragma once
+
+#include <cstddef>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvo {
+
+// Windows-1252 bytes from UTF-8 text; a character the code page lacks
+// becomes "?".
+std::string Utf8ToCp1252(std::string_view utf8);
+
+// UTF-8 text from Windows-1252 bytes (the five unassigned bytes map to the
+// control characters of the same number).
+std::string Cp1252ToUtf8(std::string_view bytes);
+
+// A line read from a file: kept as it is when it is valid UTF-8, else taken
+// as Windows-1252. (Real Windows-1252 text with accents is practically never
+// valid UTF-8.)
+std::string DecodeTextLine(std::string_view bytes);
+
+// Writes the lines, each followed by CR LF, in Windows-1252. The file is
+// replaced only when the whole text is written: the text goes to a new file
+// beside it that is renamed over it. Throws std::runtime_error on failure
+// (the old file is then unchanged).
+void WriteTextFile(const std::string& path, const std::vector<std::string>& lines);
+
+// Writes a text file line by line with the same guarantee: nothing replaces
+// the file before Commit; a writer dropped without Commit removes its work.
+class TextFileWriter {
+ public:
+  explicit TextFileWriter(const std::string& path);  // throws std::runtime_error
+  ~TextFileWriter();
+  TextFileWriter(const TextFileWriter&) = delete;
+  TextFileWriter& operator=(const TextFileWriter&) = delete;
+
+  void WriteLine(std::string_view text);  // the text and CR LF
+  void Commit();                          // throws std::runtime_error
+
+ private:
+  std::string path_;
+  std::string temp_;
+  std::ofstream out_;
+  bool committed_ = false;
+};
+
+// Reads a text file line by line. The line ends (CR LF, LF, or a lone CR)
+// are removed; a last line without a line end is still a line; AtEnd is true
+// once the last line has been read, so a final line end gives no empty line.
+class TextReader {
+ public:
+  explicit TextReader(const std::string& path);  // throws std::runtime_error
+  bool AtEnd() const { return pos_ >= data_.size(); }
+  std::string ReadLine();  // UTF-8 (DecodeTextLine); "" at the end
+
+ private:
+  std::string data_;
+  std::size_t pos_ = 0;
+};
+
+// All lines of a text file (see TextReader). Throws std::runtime_error.
+std::vector<std::string> ReadTextLines(const std::string& path);
+
+}  // namespace kelvo

@@ -1,0 +1,112 @@
+// The user-interface services that non-window code calls: message and input
+// boxes, file and folder pickers, printing a list of lines, the hourglass
+// pointer and the event pump. The windowed program installs its Qt
+// implementation at start-up; tests install a ScriptedUi. No toolkit header
+// is included here.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelvo::ui {
+
+// Button sets of a message box.
+enum class Buttons { OK, OKCancel, AbortRetryIgnore, YesNoCancel, YesNo, RetryCancel };
+
+// Icon of a message box; part of the message.
+enum class Icon { None, Critical, Question, Exclamation, Information };
+
+// The button the user pressed (closing the box counts as Cancel, or as the
+// only button of an OK box).
+enum class Answer { OK, Cancel, Abort, Retry, Ignore, Yes, No };
+
+// Options of the file open and save dialogs.
+struct FileDialogOptions {
+  std::string title;            // dialog title; empty: the toolkit's default
+  std::string filter;           // "Text files (*.Txt)|*.Txt|All files (*.*)|*.*"
+  int filterIndex = 1;          // 1-based index of the filter shown first
+  std::string initialDir;       // folder shown first; empty: the toolkit's choice
+  std::string fileName;         // proposed file name
+  std::string defaultExt;       // extension added to a name typed without one ("Txt")
+  bool overwritePrompt = false; // save: ask before replacing an existing file
+  bool fileMustExist = false;   // open: refuse a name that does not exist
+};
+
+// One implementation is installed at a time (see Install).
+class UserInterface {
+ public:
+  virtual ~UserInterface() = default;
+
+  // Modal message box; returns the button pressed. An empty title means the
+  // program's name.
+  virtual Answer MsgBox(const std::string& text, Buttons buttons, Icon icon,
+                        const std::string& title) = 0;
+
+  // Modal input box; nullopt when cancelled, else the text typed (maybe empty).
+  virtual std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
+                                              const std::string& defaultText) = 0;
+
+  // File dialogs: the full path chosen, nullopt when cancelled.
+  virtual std::optional<std::string> OpenFileDialog(const FileDialogOptions& options) = 0;
+  virtual std::optional<std::string> SaveFileDialog(const FileDialogOptions& options) = 0;
+
+  // Folder picker: the folder chosen, nullopt when cancelled.
+  virtual std::optional<std::string> FolderDialog(const std::string& title,
+                                                  const std::string& startFolder) = 0;
+
+  // Shows the printer dialog and prints the lines, one printed line each, as
+  // one document. False when the dialog was cancelled or printing failed.
+  virtual bool PrintLines(const std::string& documentName,
+                          const std::vector<std::string>& lines) = 0;
+
+  // Hourglass pointer for the whole application (true) or the default (false).
+  virtual void SetBusyPointer(bool busy) = 0;
+
+  // Lets pending window events run (the cancel button of a run is heard here).
+  virtual void DoEvents() = 0;
+
+  // Index of the first open window whose tag or caption equals the text
+  // exactly (letter case counts), in the order of the open windows; -1 if none.
+  virtual int FindForm(const std::string& text) = 0;
+};
+
+// Installs the implementation every call below goes to (nullptr removes it).
+// The caller keeps it alive while installed.
+void Install(UserInterface* ui);
+UserInterface* Installed();
+
+// Forwarders to the installed implementation. Without one, DoEvents and
+// SetBusyPointer do nothing (a headless run), FindForm answers -1, and the
+// dialogs throw std::logic_error (no one could answer them).
+Answer MsgBox(const std::string& text, Buttons buttons = Buttons::OK, Icon icon = Icon::None,
+              const std::string& title = "");
+std::optional<std::string> InputBox(const std::string& prompt, const std::string& title = "",
+                                    const std::string& defaultText = "");
+std::optional<std::string> OpenFileDialog(const FileDialogOptions& options);
+std::optional<std::string> SaveFileDialog(const FileDialogOptions& options);
+std::optional<std::string> FolderDialog(const std::string& title, const std::string& startFolder);
+bool PrintLines(const std::string& documentName, const std::vector<std::string>& lines);
+void SetBusyPointer(bool busy);
+void DoEvents();
+int FindForm(const std::string& text);
+
+// Shows the hourglass for its lifetime and restores the default pointer when
+// it ends, also when it ends by an exception.
+class BusyPointer {
+ public:
+  BusyPointer() { SetBusyPointer(true); }
+  ~BusyPointer() { SetBusyPointer(false); }
+  BusyPointer(const BusyPointer&) = delete;
+  BusyPointer& operator=(const BusyPointer&) = delete;
+};
+
+// Centres a window in the main window: its top = main height / 2 - its height
+// / 2, its left = main width / 2 - its width / 2 (outer sizes, any one unit).
+struct WindowPlace {
+  double left;
+  double top;
+};
+WindowPlace CenterInMdi(double mdiWidth, double mdiHeight, double width, double height);
+
+}  // namespace kelvo::ui
