@@ -1,8 +1,12 @@
-// Opening, closing and plain script execution on an SQLite database file.
+// Opening and closing database files, running statements with bound
+// parameters, transactions, and the translation of SQLite failures.
 #include "platform/db/Connection.h"
+
+#include "platform/db/DbInternal.h"
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <utility>
 
 namespace kelvo::db {
@@ -28,54 +32,245 @@ std::string DataSourceOf(const std::string& connectionText) {
   return rest.substr(first, last - first + 1);
 }
 
+namespace detail {
+
+Link::~Link() {
+  for (auto& [sql, st] : statements) sqlite3_finalize(st);
+  if (db) sqlite3_close_v2(db);
+}
+
+sqlite3_stmt* Link::Cached(const std::string& sql) {
+  auto it = statements.find(sql);
+  if (it != statements.end()) {
+    sqlite3_reset(it->second);
+    sqlite3_clear_bindings(it->second);
+    return it->second;
+  }
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()),
+                              SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+  if (rc != SQLITE_OK) Fail(db, rc, path, sql);
+  statements.emplace(sql, st);
+  return st;
+}
+
+std::string Upper(std::string_view s) {
+  std::string r(s);
+  for (auto& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return r;
+}
+
+namespace {
+// "UNIQUE constraint failed: T.a, T.b" -> table T, fields "a, b".
+void SplitConstraint(const std::string& msg, const std::string& head, std::string& table,
+                     std::string& fields) {
+  std::string rest = msg.substr(head.size());
+  size_t pos = 0;
+  while (pos < rest.size()) {
+    size_t comma = rest.find(", ", pos);
+    std::string item = rest.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+    size_t dot = item.find('.');
+    if (dot != std::string::npos) {
+      if (table.empty()) table = item.substr(0, dot);
+      item = item.substr(dot + 1);
+    }
+    fields += (fields.empty() ? "" : ", ") + item;
+    if (comma == std::string::npos) break;
+    pos = comma + 2;
+  }
+}
+}  // namespace
+
+void Fail(sqlite3* db, int rc, const std::string& path, const std::string& sql) {
+  std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  const std::string unique = "UNIQUE constraint failed: ";
+  const std::string notNull = "NOT NULL constraint failed: ";
+  std::string table, fields;
+  if (msg.rfind(unique, 0) == 0) {
+    SplitConstraint(msg, unique, table, fields);
+    msg = "Duplicate key in table '" + table + "': another row has the same value of " + fields;
+  } else if (msg.rfind(notNull, 0) == 0) {
+    SplitConstraint(msg, notNull, table, fields);
+    msg = "Field '" + fields + "' of table '" + table + "' requires a value";
+  } else if (msg.rfind("PRIMARY KEY must be unique", 0) == 0) {
+    msg = "Duplicate key: " + msg;
+  }
+  std::string shown = sql.size() > 300 ? sql.substr(0, 300) + "..." : sql;
+  throw Error(msg, path, shown);
+}
+
+int BindValue(sqlite3_stmt* st, int index, const Value& v) {
+  switch (v.Kind()) {
+    case ValueKind::Null: return sqlite3_bind_null(st, index);
+    case ValueKind::Integer: return sqlite3_bind_int64(st, index, v.AsInteger());
+    case ValueKind::Real: return sqlite3_bind_double(st, index, v.AsReal());
+    case ValueKind::Text:
+      return sqlite3_bind_text(st, index, v.AsText().data(), static_cast<int>(v.AsText().size()),
+                               SQLITE_TRANSIENT);
+    case ValueKind::Blob:
+      return sqlite3_bind_blob(st, index, v.AsBlob().data(), static_cast<int>(v.AsBlob().size()),
+                               SQLITE_TRANSIENT);
+  }
+  return SQLITE_MISUSE;
+}
+
+Value ColumnValue(sqlite3_stmt* st, int i) {
+  switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER: return Value(static_cast<long long>(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT: return Value(sqlite3_column_double(st, i));
+    case SQLITE_TEXT: {
+      auto p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+      return Value(std::string(p, static_cast<size_t>(sqlite3_column_bytes(st, i))));
+    }
+    case SQLITE_BLOB: {
+      auto p = static_cast<const std::uint8_t*>(sqlite3_column_blob(st, i));
+      return Value(Blob(p, p + sqlite3_column_bytes(st, i)));
+    }
+    default: return Value();
+  }
+}
+
+}  // namespace detail
+
+using detail::Fail;
+
 Connection::Connection(const std::string& connectionText, Mode mode)
-    : path_(DataSourceOf(connectionText)) {
+    : link_(std::make_shared<detail::Link>()) {
+  auto& L = *link_;
+  L.path = DataSourceOf(connectionText);
   int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
   if (mode == Mode::Create) flags |= SQLITE_OPEN_CREATE;
-  int rc = sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr);
+  int rc = sqlite3_open_v2(L.path.c_str(), &L.db, flags, nullptr);
   if (rc != SQLITE_OK) {
-    std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-    close();
-    throw Error("Cannot open database: " + msg, path_, {});
+    std::string msg = L.db ? sqlite3_errmsg(L.db) : sqlite3_errstr(rc);
+    throw Error("Cannot open database: " + msg, L.path, {});
   }
-  sqlite3_busy_timeout(db_, 5000);
+  sqlite3_extended_result_codes(L.db, 1);
+  sqlite3_busy_timeout(L.db, 5000);
   // A file that is not a database fails on its first read: check it now.
   char* err = nullptr;
-  rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &err);
+  rc = sqlite3_exec(L.db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &err);
   if (rc != SQLITE_OK) {
     std::string msg = err ? err : sqlite3_errstr(rc);
     sqlite3_free(err);
-    close();
-    throw Error("Not a database file: " + msg, path_, {});
+    throw Error("Not a database file: " + msg, L.path, {});
+  }
+  // The rollback journal keeps a file that nobody wrote a byte copy of what
+  // it was; a file left in WAL mode by another program is turned back.
+  if (mode != Mode::ReadOnly) {
+    rc = sqlite3_exec(L.db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) Fail(L.db, rc, L.path, "PRAGMA journal_mode=DELETE");
   }
 }
 
-Connection::~Connection() { close(); }
+Connection::~Connection() = default;
+Connection::Connection(Connection&&) noexcept = default;
+Connection& Connection::operator=(Connection&&) noexcept = default;
 
-Connection::Connection(Connection&& other) noexcept
-    : db_(std::exchange(other.db_, nullptr)), path_(std::move(other.path_)) {}
-
-Connection& Connection::operator=(Connection&& other) noexcept {
-  if (this != &other) {
-    close();
-    db_ = std::exchange(other.db_, nullptr);
-    path_ = std::move(other.path_);
-  }
-  return *this;
-}
-
-void Connection::close() noexcept {
-  if (db_) sqlite3_close_v2(db_);
-  db_ = nullptr;
-}
+const std::string& Connection::path() const { return link_->path; }
+sqlite3* Connection::handle() const { return link_ ? link_->db : nullptr; }
 
 void Connection::ExecuteScript(const std::string& sql) {
   char* err = nullptr;
-  int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err);
+  int rc = sqlite3_exec(link_->db, sql.c_str(), nullptr, nullptr, &err);
   if (rc != SQLITE_OK) {
-    std::string msg = err ? err : sqlite3_errstr(rc);
     sqlite3_free(err);
-    throw Error(msg, path_, sql.size() > 200 ? sql.substr(0, 200) + "..." : sql);
+    Fail(link_->db, rc, link_->path, sql);
+  }
+}
+
+namespace {
+// Prepares one statement and binds its parameters; the caller finalizes.
+sqlite3_stmt* PrepareBound(detail::Link& L, const std::string& sql,
+                           const std::vector<Value>& params) {
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(L.db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr);
+  if (rc != SQLITE_OK) Fail(L.db, rc, L.path, sql);
+  if (!st) throw Error("Empty statement", L.path, sql);
+  if (static_cast<int>(params.size()) != sqlite3_bind_parameter_count(st)) {
+    sqlite3_finalize(st);
+    throw Error("Statement expects " + std::to_string(sqlite3_bind_parameter_count(st)) +
+                    " parameters, " + std::to_string(params.size()) + " given",
+                L.path, sql);
+  }
+  for (size_t i = 0; i < params.size(); ++i) {
+    rc = detail::BindValue(st, static_cast<int>(i + 1), params[i]);
+    if (rc != SQLITE_OK) {
+      sqlite3_finalize(st);
+      Fail(L.db, rc, L.path, sql);
+    }
+  }
+  return st;
+}
+}  // namespace
+
+int Connection::Execute(const std::string& sql, const std::vector<Value>& params) {
+  auto& L = *link_;
+  sqlite3_stmt* st = PrepareBound(L, sql, params);
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+  }
+  sqlite3_finalize(st);
+  if (rc != SQLITE_DONE) Fail(L.db, rc, L.path, sql);
+  return sqlite3_changes(L.db);
+}
+
+Value Connection::QueryValue(const std::string& sql, const std::vector<Value>& params) {
+  auto& L = *link_;
+  sqlite3_stmt* st = PrepareBound(L, sql, params);
+  int rc = sqlite3_step(st);
+  Value v;
+  if (rc == SQLITE_ROW) v = detail::ColumnValue(st, 0);
+  sqlite3_finalize(st);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) Fail(L.db, rc, L.path, sql);
+  return v;
+}
+
+std::int64_t Connection::LastInsertId() const { return sqlite3_last_insert_rowid(link_->db); }
+
+bool Connection::InTransaction() const { return sqlite3_get_autocommit(link_->db) == 0; }
+
+Transaction::Transaction(Connection& conn) : link_(conn.link()) {
+  depth_ = link_->transactionDepth + 1;
+  Run(depth_ == 1 ? "BEGIN IMMEDIATE" : "SAVEPOINT kelvo_tx" + std::to_string(depth_));
+  link_->transactionDepth = depth_;
+  active_ = true;
+}
+
+Transaction::~Transaction() {
+  if (!active_) return;
+  try {
+    Rollback();
+  } catch (...) {
+    // A failed rollback leaves SQLite's own recovery to the next open.
+  }
+}
+
+void Transaction::Run(const std::string& sql) {
+  int rc = sqlite3_exec(link_->db, sql.c_str(), nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) Fail(link_->db, rc, link_->path, sql);
+}
+
+void Transaction::Commit() {
+  if (!active_) throw Error("Commit of a transaction that is not active", link_->path, {});
+  if (link_->transactionDepth != depth_)
+    throw Error("Commit of an outer transaction while an inner one is open", link_->path, {});
+  Run(depth_ == 1 ? "COMMIT" : "RELEASE kelvo_tx" + std::to_string(depth_));
+  active_ = false;
+  link_->transactionDepth = depth_ - 1;
+}
+
+void Transaction::Rollback() {
+  if (!active_) return;
+  active_ = false;
+  link_->transactionDepth = depth_ - 1;
+  // SQLite may already have rolled back on its own after some failures.
+  if (sqlite3_get_autocommit(link_->db)) return;
+  if (depth_ == 1) {
+    Run("ROLLBACK");
+  } else {
+    std::string sp = "kelvo_tx" + std::to_string(depth_);
+    Run("ROLLBACK TO " + sp + "; RELEASE " + sp);
   }
 }
 

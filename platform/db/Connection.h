@@ -5,13 +5,22 @@
 // carries SQLite's message, the file and the statement.
 #pragma once
 
+#include "platform/db/Value.h"
+
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 
 namespace kelvo::db {
+
+namespace detail {
+struct Link;
+}
 
 // A database failure: SQLite's message with the file and the statement or table.
 class Error : public std::runtime_error {
@@ -35,24 +44,61 @@ class Connection {
 
   // Opens the file named by the connection text. ReadWrite and ReadOnly
   // refuse a missing file or one that is not a database; Create makes it.
+  // Writable files use the rollback journal (never WAL) and wait up to 5 s
+  // for a lock held by another connection.
   explicit Connection(const std::string& connectionText, Mode mode = Mode::ReadWrite);
+  // Another handle on an open file (a recordset's active connection).
+  explicit Connection(std::shared_ptr<detail::Link> link) : link_(std::move(link)) {}
   ~Connection();
   Connection(Connection&&) noexcept;
   Connection& operator=(Connection&&) noexcept;
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
-  const std::string& path() const { return path_; }
+  const std::string& path() const;
 
   // Runs one or more SQL statements without parameters (schema scripts).
   void ExecuteScript(const std::string& sql);
 
-  sqlite3* handle() const { return db_; }
+  // Runs one statement with bound parameters (?1.. or ? in order) and
+  // returns the number of rows it changed.
+  int Execute(const std::string& sql, const std::vector<Value>& params = {});
+
+  // The first column of the first row of a query, Null when it gives no row.
+  Value QueryValue(const std::string& sql, const std::vector<Value>& params = {});
+
+  // Row id of the last row inserted on this connection (its dbnum).
+  std::int64_t LastInsertId() const;
+
+  // True while a transaction is open on this connection.
+  bool InTransaction() const;
+
+  sqlite3* handle() const;
+  const std::shared_ptr<detail::Link>& link() const { return link_; }
 
  private:
-  void close() noexcept;
-  sqlite3* db_ = nullptr;
-  std::string path_;
+  std::shared_ptr<detail::Link> link_;
+};
+
+// A transaction on a connection, rolled back unless committed. Transactions
+// nest: an inner one is a savepoint of the outer, so its rollback undoes only
+// its own writes. Commit or roll back every one before the next outer one.
+class Transaction {
+ public:
+  explicit Transaction(Connection& conn);
+  ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+
+  void Commit();
+  void Rollback();
+  bool IsActive() const { return active_; }
+
+ private:
+  void Run(const std::string& sql);
+  std::shared_ptr<detail::Link> link_;
+  int depth_ = 0;
+  bool active_ = false;
 };
 
 }  // namespace kelvo::db

@@ -1,0 +1,257 @@
+// Field getters and setter with missing values and run-log reports, and the
+// recordset operations of the editors and the run.
+#include "foundation/FieldAccess.h"
+
+#include "platform/db/Catalog.h"
+#include "platform/db/Connection.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cfloat>
+#include <cmath>
+#include <vector>
+
+namespace kelvo {
+
+using db::Recordset;
+using db::Value;
+
+FieldAccessServices& FieldAccessHooks() {
+  static FieldAccessServices services;
+  return services;
+}
+
+std::string ConnectionText(const std::string& path) {
+  return std::string(ConnectionTextPrefix) + path;
+}
+
+namespace {
+
+void Report(const ReportFlag& report, const std::string& text) {
+  if (!report) return;
+  if (auto fn = FieldAccessHooks().reportError) fn(*report, text, "", 0);
+}
+
+// Position (from 1) of `what` in s at or after `from`; 0 when absent.
+size_t InStr(const std::string& s, std::string_view what, size_t from) {
+  if (from == 0 || from > s.size()) return 0;
+  size_t p = s.find(what, from - 1);
+  return p == std::string::npos ? 0 : p + 1;
+}
+
+// The smaller of two positions, where a missing one (0) is the smaller.
+size_t Smaller(size_t a, size_t b) { return std::min(a, b); }
+
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+// The value of the named field in the current row; throws when there is none.
+const Value& Read(const Recordset& rs, std::string_view field, int& index) {
+  index = rs.FindField(field);
+  if (index < 0) throw db::Error("No field " + std::string(field), rs.path(), rs.Source());
+  return rs.GetValue(index);
+}
+
+// The shared getter: conversion `convert` gives nothing for a value that
+// does not convert. Messages are built only on the report path.
+template <typename T, typename Convert>
+T Get(const Recordset& rs, std::string_view field, const ReportFlag& report, T missing,
+      bool flagMessages, Convert convert) {
+  try {
+    int index = -1;
+    const Value& v = Read(rs, field, index);
+    if (v.IsNull()) {
+      if (report)
+        Report(report, flagMessages ? "Missing data " + std::string(field)
+                                    : SourceTableName(rs.Source()) + ": missing data " +
+                                          std::string(field));
+      return missing;
+    }
+    if (std::optional<T> r = convert(v, index)) return *r;
+  } catch (const std::exception&) {
+  }
+  if (report)
+    Report(report, flagMessages
+                       ? std::string(field) + " is not a variable in the database."
+                       : std::string(field) + " is not a variable in " +
+                             SourceTableName(rs.Source()) + ".");
+  return missing;
+}
+
+}  // namespace
+
+std::string SourceTableName(std::string_view source) {
+  std::string s(source);
+  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string unknown = "Unknown table";
+  size_t p = InStr(s, "FROM", 1);
+  if (p == 0) return unknown;
+  size_t b = Smaller(InStr(s, "[", p), InStr(s, " ", p));
+  size_t start = b + 1;
+  size_t e = Smaller(InStr(s, "]", start), InStr(s, " ", start));
+  if (e <= start) return unknown;
+  return s.substr(start - 1, e - start + 1);
+}
+
+double GetFieldDouble(const Recordset& rs, std::string_view field, ReportFlag report) {
+  return Get<double>(rs, field, report, MissingNumber, false,
+                     [](const Value& v, int) { return v.ToNumber(); });
+}
+
+float GetFieldSingle(const Recordset& rs, std::string_view field, ReportFlag report) {
+  return Get<float>(rs, field, report, static_cast<float>(MissingNumber), false,
+                    [](const Value& v, int) -> std::optional<float> {
+                      auto n = v.ToNumber();
+                      if (!n || std::fabs(*n) > FLT_MAX) return std::nullopt;
+                      return static_cast<float>(*n);
+                    });
+}
+
+std::int16_t GetFieldInteger(const Recordset& rs, std::string_view field, ReportFlag report) {
+  return Get<std::int16_t>(rs, field, report, static_cast<std::int16_t>(MissingNumber), false,
+                           [](const Value& v, int) -> std::optional<std::int16_t> {
+                             auto n = v.ToNumber();
+                             if (!n) return std::nullopt;
+                             double r = std::nearbyint(*n);  // halves to even
+                             if (!(r >= -32768.0 && r <= 32767.0)) return std::nullopt;
+                             return static_cast<std::int16_t>(r);
+                           });
+}
+
+std::string GetFieldString(const Recordset& rs, std::string_view field, ReportFlag report) {
+  return Get<std::string>(
+      rs, field, report, MissingText, false,
+      [&rs](const Value& v, int index) -> std::optional<std::string> {
+        int type = rs.FieldType(index);
+        if (type == db::adBoolean && v.IsNumber())
+          return *v.ToNumber() != 0 ? "True" : "False";
+        if (type == db::adSingle && v.Kind() == db::ValueKind::Real)
+          return db::FormatSingle(static_cast<float>(v.AsReal()));
+        return v.ToText();
+      });
+}
+
+bool GetFieldBoolean(const Recordset& rs, std::string_view field, ReportFlag report) {
+  return Get<bool>(rs, field, report, false, true,
+                   [](const Value& v, int) -> std::optional<bool> {
+                     auto n = v.ToNumber();
+                     if (!n) return std::nullopt;
+                     return *n != 0;
+                   });
+}
+
+void SetFieldValue(Recordset& rs, std::string_view field, const Value& value, ReportFlag report) {
+  try {
+    rs.SetValue(field, value);
+  } catch (const std::exception&) {
+    if (!report) return;
+    std::string shown = value.IsNull() ? "Null" : value.ToText();
+    std::string table = SourceTableName(rs.Source());
+    std::string name(field);
+    Report(report, shown + " is not a valid field for " + name + " in " + table + " or " + name +
+                       " does not" + " exist in " + table + ".");
+  }
+}
+
+void DeleteAllRecords(Recordset& rs, bool& ok) {
+  ok = false;
+  try {
+    if (rs.RecordCount() != 0) {
+      db::Connection conn = rs.ActiveConnection();
+      db::Transaction tx(conn);
+      try {
+        rs.MoveFirst();
+        while (!rs.Eof()) {
+          rs.Delete();
+          rs.UpdateBatch();
+          rs.MoveFirst();
+        }
+        tx.Commit();
+      } catch (...) {
+        tx.Rollback();
+        rs.Requery();  // the rows are back in the table: show them again
+        return;
+      }
+    }
+    ok = true;
+  } catch (const std::exception&) {
+    ok = false;
+  }
+}
+
+std::int32_t RecordCountByWalk(Recordset& rs) {
+  if (rs.Bof() && rs.Eof()) return 0;
+  rs.MoveFirst();
+  std::int32_t n = 0;
+  while (!rs.Eof()) {
+    ++n;
+    rs.MoveNext();
+  }
+  rs.MoveFirst();
+  return n;
+}
+
+void CopyCurrentRecord(Recordset& rs, EditorGrid& grid, std::int32_t position,
+                       std::optional<std::string> fieldName, std::optional<Value> newValue) {
+  auto& hooks = FieldAccessHooks();
+  auto setAdding = [&](bool on) {
+    if (hooks.addingRecord) *hooks.addingRecord = on;
+  };
+  auto setBusy = [&](bool on) {
+    if (hooks.setBusyPointer) hooks.setBusyPointer(on);
+  };
+  setAdding(true);
+  grid.AllowAddAndUpdate();
+  setBusy(true);
+  bool added = false;
+  try {
+    if (rs.Bof() || rs.Eof()) throw db::Error("No row to copy", rs.path(), rs.Source());
+    // The source row's values, taken before the new row exists.
+    rs.SetAbsolutePosition(position);
+    const int n = rs.FieldCount();
+    std::vector<Value> source;
+    for (int i = 0; i < n; ++i) source.push_back(rs.GetValue(i));
+
+    db::Connection conn = rs.ActiveConnection();
+    db::Transaction tx(conn);
+    rs.MoveLast();
+    rs.AddNew();
+    added = true;
+    auto isKey = [&](int i) { return SameName(rs.FieldName(i), "dbnum"); };
+    if (n > 0 && !isKey(0)) {
+      int t = rs.Fields(0).Type();
+      if (t == db::adChar) rs.SetValue(0, " ");
+      else if (t != db::adGUID) rs.SetValue(0, 0);
+    }
+    for (int i = 0; i < n; ++i) {
+      if (isKey(i) || rs.Fields(i).Type() == db::adGUID) continue;
+      const std::string& name = rs.FieldName(i);
+      Value v = source[static_cast<size_t>(i)];
+      if (name == "OrderNum") {
+        if (auto num = v.ToNumber()) v = *num + 1;
+      } else if (fieldName && newValue && SameName(*fieldName, name)) {
+        v = *newValue;
+      }
+      rs.SetValue(i, v);
+    }
+    rs.Update();
+    tx.Commit();
+    added = false;
+    rs.Resync();
+  } catch (const std::exception&) {
+    // The transaction has rolled back: drop the unsaved row from the recordset too.
+    try {
+      if (added) rs.CancelUpdate();
+      if (added) rs.Resync();
+    } catch (const std::exception&) {
+    }
+    if (hooks.showError) hooks.showError("An Error has occured while copying record.");
+  }
+  setBusy(false);
+  setAdding(false);
+}
+
+}  // namespace kelvo

@@ -1,0 +1,94 @@
+// Typed access to database fields with their missing values, the field
+// setter, and the recordset operations every editor and the run use:
+// deleting all rows, counting rows by walking, copying an editor grid's
+// current row. The getters never fail: a Null, absent or unconvertible value
+// gives the missing value and, when the caller passes the report flag, a line
+// in the run log (false: warning, true: fatal error).
+#pragma once
+
+#include "platform/db/Recordset.h"
+#include "platform/db/Value.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kelvo {
+
+// The connection text that opens every database file: this text followed
+// directly by the file's full path.
+inline constexpr std::string_view ConnectionTextPrefix =
+    "Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;Data Source=";
+std::string ConnectionText(const std::string& path);
+
+// The optional report flag: absent (silent), false (warning) or true (fatal).
+using ReportFlag = std::optional<bool>;
+
+// Missing values of the getters.
+inline constexpr double MissingNumber = -99;   // GetFieldDouble, GetFieldSingle, GetFieldInteger
+inline constexpr const char* MissingText = "-";  // GetFieldString
+
+// What this module needs of the rest of the program, set once at start-up:
+// the run log's ReportError, the AddingRecord flag, the hourglass pointer
+// and the message box of CopyCurrentRecord. Unset hooks do nothing.
+struct FieldAccessServices {
+  void (*reportError)(bool fatal, const std::string& text, const std::string& source,
+                      int line) = nullptr;
+  bool* addingRecord = nullptr;                       // true while CopyCurrentRecord runs
+  std::function<void(bool busy)> setBusyPointer;      // hourglass on / default pointer
+  std::function<void(const std::string&)> showError;  // message with OK and no icon
+};
+FieldAccessServices& FieldAccessHooks();
+
+// The table part of a recordset's source text for messages: "[SOIL_BASE]"
+// for a selection from [Soil_Base] with a WHERE clause; "Unknown table" when
+// the text has no FROM or no delimiter after the table name.
+std::string SourceTableName(std::string_view source);
+
+// Field getters: the current row's value of the named field (letter case
+// ignored), converted; the missing value on Null, an absent field, no
+// current row or a value that does not convert (or does not fit 16 bits for
+// GetFieldInteger, which rounds halves to even). They do not move the row.
+double GetFieldDouble(const db::Recordset& rs, std::string_view field, ReportFlag report = {});
+float GetFieldSingle(const db::Recordset& rs, std::string_view field, ReportFlag report = {});
+std::int16_t GetFieldInteger(const db::Recordset& rs, std::string_view field, ReportFlag report = {});
+std::string GetFieldString(const db::Recordset& rs, std::string_view field, ReportFlag report = {});
+bool GetFieldBoolean(const db::Recordset& rs, std::string_view field, ReportFlag report = {});
+
+// Assigns a value (Null allowed) to the named field of the current row; the
+// caller adds the row before and updates it after. A failure (no such
+// field, a value the field refuses, a read-only recordset) is reported only
+// with the flag and changes nothing.
+void SetFieldValue(db::Recordset& rs, std::string_view field, const db::Value& value,
+                   ReportFlag report = {});
+
+// Deletes every row of the recordset from its table in one transaction,
+// starting from the first row wherever the recordset stands. ok is true when
+// all are gone; on a failure nothing is deleted and ok is false.
+void DeleteAllRecords(db::Recordset& rs, bool& ok);
+
+// Number of rows, counted by walking from the first to the end; leaves the
+// recordset on its first row (an empty one is not moved). Failures reach the caller.
+std::int32_t RecordCountByWalk(db::Recordset& rs);
+
+// The editor grid whose row CopyCurrentRecord copies.
+class EditorGrid {
+ public:
+  virtual ~EditorGrid() = default;
+  // Lets the user add and update rows in the grid.
+  virtual void AllowAddAndUpdate() = 0;
+};
+
+// Appends a copy of the row at `position` (1 = first row) to the recordset's
+// table: every field but dbnum and GUID fields, "OrderNum" plus 1, and
+// `fieldName` (letter case ignored) given `newValue` when both are passed.
+// The copy is written whole or not at all; on a failure (no current row,
+// a refused value) the message "An Error has occured while copying record."
+// is shown. Then all rows are read again.
+void CopyCurrentRecord(db::Recordset& rs, EditorGrid& grid, std::int32_t position,
+                       std::optional<std::string> fieldName = {},
+                       std::optional<db::Value> newValue = {});
+
+}  // namespace kelvo

@@ -1,0 +1,112 @@
+// The schema catalogue of a database file (tables, columns with declared
+// types, defaults, required flags, keys and indexes) and the field types the
+// declared column types stand for. Tabrix, the upgrade and the recordsets
+// read it; table and field names used in SQL come from here.
+#pragma once
+
+#include "platform/db/Value.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvo::db {
+
+class Connection;
+
+// Type codes of the original field types (the ADO data type enumeration).
+enum AdoType : int {
+  adEmpty = 0,
+  adSmallInt = 2,         // SMALLINT: Integer, 16 bits
+  adInteger = 3,          // INTEGER: Long, 32 bits
+  adSingle = 4,           // REAL: Single
+  adDouble = 5,           // DOUBLE
+  adCurrency = 6,         // CURRENCY
+  adDate = 7,             // DATETIME: day serial, days since 30 Dec 1899
+  adBoolean = 11,         // BIT: Yes/No, -1 or 0
+  adVariant = 12,         // no declared type
+  adUnsignedTinyInt = 17, // BYTE
+  adBigInt = 20,          // BIGINT
+  adGUID = 72,            // GUID
+  adChar = 129,           // CHAR(n): coded text of fixed size
+  adNumeric = 131,        // DECIMAL(p,s)
+  adVarWChar = 202,       // VARCHAR(n): Text(n)
+  adLongVarWChar = 203,   // LONGTEXT: Memo
+  adLongVarBinary = 205,  // BLOB
+};
+
+// Defined size that long text reports (as the original engine reports it).
+inline constexpr long kLongTextSize = 536870910;
+
+// What a declared column type stands for.
+struct ColumnType {
+  int type = adVariant;  // AdoType code
+  long size = 0;         // defined size: characters for text, bytes for numbers
+  int precision = 0;     // DECIMAL(p,s): digits in all
+  int scale = 0;         // DECIMAL(p,s): digits after the point
+};
+
+// Derives the field type from a declared column type such as "VARCHAR(10)",
+// "SMALLINT" or "DECIMAL(8,2)" (any letter case). Unknown names follow
+// SQLite's affinity rules (…INT… Long, …CHAR/TEXT… text, …REAL/FLOA/DOUB…
+// Double); an empty declaration is adVariant.
+ColumnType ParseDeclaredType(std::string_view declared);
+
+// Whether values of a field type are numbers (integer or real kinds).
+bool IsNumericType(int type);
+bool IsIntegerType(int type);
+bool IsTextType(int type);
+
+// Converts a value for storing into a field of the given type, as the
+// original engine converts an assignment: numbers into text fields become
+// text, numeric text into number fields becomes a number, reals into integer
+// fields round to the nearest integer with halves to even, a Single is rounded
+// to 32 bits, a flag is stored as -1 or 0. Null passes unchanged. Returns
+// nothing and sets `why` when the engine would refuse the value (text longer
+// than the field's size, a non-number for a number field, out of range).
+std::optional<Value> ConvertForField(const Value& v, const ColumnType& type, std::string& why);
+
+struct ColumnInfo {
+  std::string name;           // as declared
+  std::string declaredType;   // as declared, e.g. "VARCHAR(10)"
+  ColumnType type;            // derived from declaredType
+  std::optional<std::string> defaultValue;  // default expression as declared
+  bool notNull = false;       // required field
+  bool primaryKey = false;    // part of the primary key
+  bool autoIncrement = false; // the INTEGER PRIMARY KEY AUTOINCREMENT column
+};
+
+struct IndexInfo {
+  std::string name;
+  bool unique = false;
+  bool primaryKey = false;           // the index that stands for the primary key
+  std::vector<std::string> columns;  // in key order
+};
+
+struct TableInfo {
+  std::string name;  // as declared
+  std::vector<ColumnInfo> columns;  // in table order
+  std::vector<IndexInfo> indexes;   // unique keys and other indexes
+  // Index of a column by name, letter case ignored; -1 when none.
+  int ColumnIndex(std::string_view column) const;
+  const ColumnInfo* Column(std::string_view column) const;
+};
+
+// Names of the user tables of the file, in the order they were created.
+std::vector<std::string> TableNames(Connection& conn);
+
+// The declared name of a table whose name matches without regard to case.
+std::optional<std::string> FindTable(Connection& conn, std::string_view name);
+
+// The full description of one table; throws db::Error when there is no such table.
+TableInfo DescribeTable(Connection& conn, std::string_view name);
+
+// Every user table of the file, described.
+std::vector<TableInfo> ReadCatalog(Connection& conn);
+
+// A table or field name in square brackets for SQL text. Refuses a name that
+// holds "]" or is empty (names come from fixed lists or the catalogue).
+std::string QuoteName(std::string_view name);
+
+}  // namespace kelvo::db

@@ -1,0 +1,54 @@
+// Internals of the database layer shared by its source files: the shared
+// state of one open file and the translation of SQLite failures into errors.
+#pragma once
+
+#include "platform/db/Catalog.h"
+#include "platform/db/Connection.h"
+
+#include <sqlite3.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace kelvo::db::detail {
+
+// One open database file. Connections, statements and recordsets share it,
+// so the file stays open as long as any of them needs it.
+struct Link {
+  sqlite3* db = nullptr;
+  std::string path;
+  int transactionDepth = 0;  // open Transaction objects, outermost is 1
+  // Prepared statements of the recordsets' writes, keyed by their SQL text.
+  std::map<std::string, sqlite3_stmt*, std::less<>> statements;
+  // Catalogue entries read so far, keyed by upper-cased table name, valid
+  // while the file's schema version is catalogueVersion.
+  std::map<std::string, TableInfo, std::less<>> tables;
+  int catalogueVersion = -1;
+
+  ~Link();
+  // A statement of the cache, reset and with its bindings cleared.
+  sqlite3_stmt* Cached(const std::string& sql);
+  // The catalogue entry of a table (name matched without case), or nullptr.
+  const TableInfo* Table(std::string_view name);
+};
+
+// Throws the db::Error for a failed SQLite call on db: SQLite's message made
+// plain for the refusals a user meets (duplicate key, missing required field).
+[[noreturn]] void Fail(sqlite3* db, int rc, const std::string& path, const std::string& sql);
+
+// Checks the result of an SQLite call and throws on failure.
+inline void Check(sqlite3* db, int rc, const std::string& path, const std::string& sql) {
+  if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE) Fail(db, rc, path, sql);
+}
+
+// Binds one value to a statement parameter (1-based).
+int BindValue(sqlite3_stmt* st, int index, const Value& v);
+
+// Reads one column of the current row of a statement.
+Value ColumnValue(sqlite3_stmt* st, int index);
+
+// Upper-cases ASCII letters (names are compared this way).
+std::string Upper(std::string_view s);
+
+}  // namespace kelvo::db::detail

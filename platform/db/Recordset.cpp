@@ -1,0 +1,534 @@
+// Recordsets: reading a query's rows into memory, navigation, field access
+// by name or index, and writing changed, added and deleted rows back to their
+// table by dbnum through cached prepared statements.
+#include "platform/db/Recordset.h"
+
+#include "platform/db/DbInternal.h"
+
+#include <sqlite3.h>
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+#include <utility>
+
+namespace kelvo::db {
+
+using detail::Upper;
+
+namespace {
+
+const char* const kNoCurrentRow =
+    "Either BOF or EOF is True, or the current record has been deleted";
+
+// A source that is only a table name: "Soil_Base" or "[Chart-Fields]".
+std::optional<std::string> TableNameOnly(const std::string& source) {
+  auto f = source.find_first_not_of(" \t\r\n");
+  if (f == std::string::npos) return std::nullopt;
+  auto l = source.find_last_not_of(" \t\r\n");
+  std::string s = source.substr(f, l - f + 1);
+  if (s.size() > 2 && s.front() == '[' && s.back() == ']') {
+    std::string inner = s.substr(1, s.size() - 2);
+    if (inner.find_first_of("[]") == std::string::npos) return inner;
+    return std::nullopt;
+  }
+  for (char c : s)
+    if (std::isspace(static_cast<unsigned char>(c)) || c == '(' || c == '[' || c == ']' ||
+        c == ';' || c == ',' || c == '\'' || c == '"')
+      return std::nullopt;
+  return s;
+}
+
+}  // namespace
+
+size_t Recordset::NameHash::operator()(std::string_view s) const {
+  size_t h = 1469598103934665603ull;
+  for (char c : s) {
+    h ^= static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(c)));
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+bool Recordset::NameEq::operator()(std::string_view a, std::string_view b) const {
+  return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+Recordset::Recordset(Connection& conn, const std::string& source, std::vector<Value> params) {
+  Open(conn, source, std::move(params));
+}
+
+Recordset::Recordset(Recordset&&) noexcept = default;
+Recordset& Recordset::operator=(Recordset&&) noexcept = default;
+Recordset::~Recordset() = default;
+
+const std::string& Recordset::path() const {
+  static const std::string none;
+  return link_ ? link_->path : none;
+}
+
+Connection Recordset::ActiveConnection() const {
+  RequireOpen();
+  return Connection(link_);
+}
+
+void Recordset::Open(Connection& conn, const std::string& source, std::vector<Value> params) {
+  Close();
+  link_ = conn.link();
+  params_ = std::move(params);
+  if (auto name = TableNameOnly(source)) {
+    const TableInfo* t = link_->Table(*name);
+    if (!t) throw Error("Table '" + *name + "' not found", link_->path, source);
+    source_ = "SELECT * FROM " + QuoteName(t->name);
+    if (t->ColumnIndex("dbnum") >= 0) source_ += " ORDER BY [dbnum]";
+    if (!params_.empty()) throw Error("A table takes no parameters", link_->path, source);
+  } else {
+    source_ = source;
+  }
+  Run();
+  open_ = true;
+}
+
+void Recordset::Close() {
+  open_ = false;
+  mode_ = EditMode::None;
+  cells_.clear();
+  fields_.clear();
+  byName_.clear();
+  pending_.clear();
+  dirty_.clear();
+  table_.clear();
+  dbnumField_ = -1;
+  pos_ = 0;
+  currentDeleted_ = false;
+}
+
+void Recordset::Run() {
+  auto& L = *link_;
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(L.db, source_.c_str(), static_cast<int>(source_.size()), &st, nullptr);
+  if (rc != SQLITE_OK) detail::Fail(L.db, rc, L.path, source_);
+  if (!st) throw Error("Empty query", L.path, source_);
+  struct Finalizer {
+    sqlite3_stmt* st;
+    ~Finalizer() { sqlite3_finalize(st); }
+  } fin{st};
+  if (static_cast<int>(params_.size()) != sqlite3_bind_parameter_count(st))
+    throw Error("Query expects " + std::to_string(sqlite3_bind_parameter_count(st)) +
+                    " parameters, " + std::to_string(params_.size()) + " given",
+                L.path, source_);
+  for (size_t i = 0; i < params_.size(); ++i) {
+    rc = detail::BindValue(st, static_cast<int>(i + 1), params_[i]);
+    if (rc != SQLITE_OK) detail::Fail(L.db, rc, L.path, source_);
+  }
+
+  // Fields, and the one table they all come from (if any).
+  const int n = sqlite3_column_count(st);
+  std::vector<FieldMeta> fields(static_cast<size_t>(n));
+  std::string table;
+  bool oneTable = true;
+  for (int i = 0; i < n; ++i) {
+    auto& f = fields[static_cast<size_t>(i)];
+    const char* name = sqlite3_column_name(st, i);
+    f.name = name ? name : "";
+    const char* decl = sqlite3_column_decltype(st, i);
+    f.declaredType = decl ? decl : "";
+    f.type = ParseDeclaredType(f.declaredType);
+    const char* tn = sqlite3_column_table_name(st, i);
+    const char* origin = sqlite3_column_origin_name(st, i);
+    if (tn && origin) {
+      f.column = origin;
+      if (table.empty()) table = tn;
+      else if (Upper(table) != Upper(tn)) oneTable = false;
+    }
+  }
+  const TableInfo* info = oneTable && !table.empty() ? L.Table(table) : nullptr;
+  int dbnum = -1;
+  if (info) {
+    for (int i = 0; i < n; ++i) {
+      auto& f = fields[static_cast<size_t>(i)];
+      if (f.column.empty()) continue;
+      if (dbnum < 0 && Upper(f.column) == "DBNUM") dbnum = i;
+      if (const ColumnInfo* c = info->Column(f.column))
+        f.required = c->notNull && !c->defaultValue && !c->autoIncrement;
+    }
+  }
+  if (!info || dbnum < 0)
+    for (auto& f : fields) f.column.clear();  // read-only: no field writes back
+
+  std::vector<Value> cells;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+    for (int i = 0; i < n; ++i) cells.push_back(detail::ColumnValue(st, i));
+  if (rc != SQLITE_DONE) detail::Fail(L.db, rc, L.path, source_);
+
+  // A column without a declared type (an expression) takes the type of its values.
+  for (int i = 0; i < n; ++i) {
+    auto& f = fields[static_cast<size_t>(i)];
+    if (!f.declaredType.empty()) continue;
+    for (size_t r = static_cast<size_t>(i); r < cells.size(); r += static_cast<size_t>(n)) {
+      const Value& v = cells[r];
+      if (v.IsNull()) continue;
+      switch (v.Kind()) {
+        case ValueKind::Integer:
+          f.type = v.AsInteger() >= INT32_MIN && v.AsInteger() <= INT32_MAX
+                       ? ColumnType{adInteger, 4, 0, 0}
+                       : ColumnType{adBigInt, 8, 0, 0};
+          break;
+        case ValueKind::Real: f.type = {adDouble, 8, 0, 0}; break;
+        case ValueKind::Text: f.type = {adVarWChar, 255, 0, 0}; break;
+        default: f.type = {adLongVarBinary, 2147483647, 0, 0}; break;
+      }
+      break;
+    }
+  }
+
+  fields_ = std::move(fields);
+  cells_ = std::move(cells);
+  byName_.clear();
+  for (int i = 0; i < n; ++i) byName_.emplace(fields_[static_cast<size_t>(i)].name, i);
+  table_ = info && dbnum >= 0 ? info->name : std::string();
+  dbnumField_ = dbnum;
+  pos_ = 0;
+  currentDeleted_ = false;
+  mode_ = EditMode::None;
+  pending_.clear();
+  dirty_.clear();
+}
+
+void Recordset::RequireOpen() const {
+  if (!open_) throw Error("Operation is not allowed when the recordset is closed", path(), source_);
+}
+
+void Recordset::RequireRow() const {
+  RequireOpen();
+  if (mode_ == EditMode::Add) return;
+  if (currentDeleted_ || Rows() == 0 || pos_ < 0 || pos_ >= Rows())
+    throw Error(kNoCurrentRow, path(), source_);
+}
+
+void Recordset::RequireWritable() const {
+  RequireOpen();
+  if (table_.empty())
+    throw Error("The recordset is read-only (its rows do not come from one table with dbnum)",
+                path(), source_);
+}
+
+Value* Recordset::CurrentRow() {
+  if (mode_ != EditMode::None) return pending_.data();
+  return &cells_[static_cast<size_t>(pos_) * fields_.size()];
+}
+
+const Value* Recordset::CurrentRow() const {
+  if (mode_ != EditMode::None) return pending_.data();
+  return &cells_[static_cast<size_t>(pos_) * fields_.size()];
+}
+
+void Recordset::FieldError(int index, const std::string& why) const {
+  const std::string& name = fields_[static_cast<size_t>(index)].name;
+  std::string table = table_.empty() ? std::string("(read-only query)") : table_;
+  throw Error("Field '" + name + "' of table '" + table + "': " + why, path(), source_);
+}
+
+bool Recordset::Bof() const {
+  RequireOpen();
+  if (currentDeleted_) return false;
+  return Rows() == 0 || pos_ < 0;
+}
+
+bool Recordset::Eof() const {
+  RequireOpen();
+  if (currentDeleted_) return false;
+  return Rows() == 0 || pos_ >= Rows();
+}
+
+void Recordset::CommitPendingBeforeMove() {
+  if (mode_ != EditMode::None) Update();
+}
+
+void Recordset::MoveFirst() {
+  RequireOpen();
+  CommitPendingBeforeMove();
+  currentDeleted_ = false;
+  pos_ = 0;
+}
+
+void Recordset::MoveLast() {
+  RequireOpen();
+  CommitPendingBeforeMove();
+  currentDeleted_ = false;
+  pos_ = Rows() == 0 ? 0 : Rows() - 1;
+}
+
+void Recordset::MoveNext() {
+  RequireOpen();
+  CommitPendingBeforeMove();
+  if (currentDeleted_) {  // the next row has slid into the deleted row's place
+    currentDeleted_ = false;
+    return;
+  }
+  if (Eof()) throw Error(kNoCurrentRow, path(), source_);
+  ++pos_;
+}
+
+void Recordset::MovePrevious() {
+  RequireOpen();
+  CommitPendingBeforeMove();
+  if (currentDeleted_) {
+    currentDeleted_ = false;
+    --pos_;
+    return;
+  }
+  if (Bof()) throw Error(kNoCurrentRow, path(), source_);
+  --pos_;
+}
+
+long Recordset::RecordCount() const {
+  RequireOpen();
+  return Rows();
+}
+
+long Recordset::AbsolutePosition() const {
+  RequireOpen();
+  if (currentDeleted_) return adPosUnknown;
+  if (Bof()) return adPosBOF;
+  if (Eof()) return adPosEOF;
+  return pos_ + 1;
+}
+
+void Recordset::SetAbsolutePosition(long position) {
+  RequireOpen();
+  if (position < 1 || position > Rows())
+    throw Error("Absolute position " + std::to_string(position) + " is outside 1 to " +
+                    std::to_string(Rows()),
+                path(), source_);
+  CommitPendingBeforeMove();
+  currentDeleted_ = false;
+  pos_ = position - 1;
+}
+
+int Recordset::FindField(std::string_view name) const {
+  auto it = byName_.find(name);
+  return it == byName_.end() ? -1 : it->second;
+}
+
+Field Recordset::Fields(std::string_view name) {
+  RequireOpen();
+  int i = FindField(name);
+  if (i < 0)
+    throw Error("Item '" + std::string(name) + "' cannot be found in the fields of the recordset",
+                path(), source_);
+  return Field(this, i);
+}
+
+Field Recordset::Fields(int index) {
+  RequireOpen();
+  if (index < 0 || index >= FieldCount())
+    throw Error("Field index " + std::to_string(index) + " is out of range", path(), source_);
+  return Field(this, index);
+}
+
+const std::string& Recordset::FieldName(int index) const {
+  if (index < 0 || index >= FieldCount())
+    throw Error("Field index " + std::to_string(index) + " is out of range", path(), source_);
+  return fields_[static_cast<size_t>(index)].name;
+}
+
+int Recordset::FieldType(int index) const {
+  FieldName(index);  // range check
+  return fields_[static_cast<size_t>(index)].type.type;
+}
+
+const Value& Recordset::GetValue(int index) const {
+  RequireRow();
+  if (index < 0 || index >= FieldCount())
+    throw Error("Field index " + std::to_string(index) + " is out of range", path(), source_);
+  return CurrentRow()[index];
+}
+
+const Value& Recordset::GetValue(std::string_view name) const {
+  int i = FindField(name);
+  if (i < 0)
+    throw Error("Item '" + std::string(name) + "' cannot be found in the fields of the recordset",
+                path(), source_);
+  return GetValue(i);
+}
+
+void Recordset::SetValue(std::string_view name, const Value& v) {
+  int i = FindField(name);
+  if (i < 0)
+    throw Error("Item '" + std::string(name) + "' cannot be found in the fields of the recordset",
+                path(), source_);
+  SetValue(i, v);
+}
+
+void Recordset::SetValue(int index, const Value& v) {
+  RequireRow();
+  if (index < 0 || index >= FieldCount())
+    throw Error("Field index " + std::to_string(index) + " is out of range", path(), source_);
+  RequireWritable();
+  const FieldMeta& f = fields_[static_cast<size_t>(index)];
+  if (f.column.empty()) FieldError(index, "the field is read-only (it is no column of the table)");
+  if (index == dbnumField_ && mode_ != EditMode::Add)
+    FieldError(index, "the row number of a stored row cannot be changed");
+  std::string why;
+  auto converted = ConvertForField(v, f.type, why);
+  if (!converted) FieldError(index, why);
+  if (mode_ == EditMode::None) Edit();
+  pending_[static_cast<size_t>(index)] = std::move(*converted);
+  dirty_[static_cast<size_t>(index)] = true;
+}
+
+void Recordset::AddNew() {
+  RequireWritable();
+  CommitPendingBeforeMove();
+  addedFrom_ = currentDeleted_ ? 0 : pos_;
+  currentDeleted_ = false;
+  cells_.resize(cells_.size() + fields_.size());
+  pos_ = Rows() - 1;
+  pending_.assign(fields_.size(), Value());
+  dirty_.assign(fields_.size(), false);
+  mode_ = EditMode::Add;
+}
+
+void Recordset::Edit() {
+  RequireRow();
+  RequireWritable();
+  if (mode_ != EditMode::None) return;
+  const Value* row = CurrentRow();
+  pending_.assign(row, row + fields_.size());
+  dirty_.assign(fields_.size(), false);
+  mode_ = EditMode::InProgress;
+}
+
+void Recordset::Update() {
+  RequireOpen();
+  if (mode_ == EditMode::None) return;
+  auto& L = *link_;
+  const size_t n = fields_.size();
+  for (size_t i = 0; i < n; ++i)
+    if (fields_[i].required && pending_[i].IsNull() && (mode_ == EditMode::Add || dirty_[i]))
+      FieldError(static_cast<int>(i), "the field is required and cannot be Null");
+
+  std::vector<size_t> cols;
+  for (size_t i = 0; i < n; ++i)
+    if (dirty_[i] && !fields_[i].column.empty()) cols.push_back(i);
+  const std::string table = QuoteName(table_);
+  Value* row = &cells_[static_cast<size_t>(pos_) * n];
+
+  if (mode_ == EditMode::Add) {
+    std::string sql;
+    if (cols.empty()) {
+      sql = "INSERT INTO " + table + " DEFAULT VALUES";
+    } else {
+      std::string names, marks;
+      for (size_t c : cols) {
+        names += (names.empty() ? "" : ",") + QuoteName(fields_[c].column);
+        marks += marks.empty() ? "?" : ",?";
+      }
+      sql = "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")";
+    }
+    sqlite3_stmt* st = L.Cached(sql);
+    for (size_t k = 0; k < cols.size(); ++k) detail::BindValue(st, static_cast<int>(k + 1), pending_[cols[k]]);
+    int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) detail::Fail(L.db, rc, L.path, sql);
+    sqlite3_int64 id = sqlite3_last_insert_rowid(L.db);
+    // Read the stored row back: its dbnum and the defaults of unassigned fields.
+    std::string names;
+    std::vector<size_t> stored;
+    for (size_t i = 0; i < n; ++i)
+      if (!fields_[i].column.empty()) {
+        names += (names.empty() ? "" : ",") + QuoteName(fields_[i].column);
+        stored.push_back(i);
+      }
+    std::string back = "SELECT " + names + " FROM " + table + " WHERE [" + fields_[static_cast<size_t>(dbnumField_)].column + "]=?";
+    st = L.Cached(back);
+    sqlite3_bind_int64(st, 1, id);
+    for (size_t i = 0; i < n; ++i) row[i] = pending_[i];
+    rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW)
+      for (size_t k = 0; k < stored.size(); ++k) row[stored[k]] = detail::ColumnValue(st, static_cast<int>(k));
+    sqlite3_reset(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) detail::Fail(L.db, rc, L.path, back);
+  } else {
+    if (!cols.empty()) {
+      std::string sets;
+      for (size_t c : cols) sets += (sets.empty() ? "" : ",") + QuoteName(fields_[c].column) + "=?";
+      std::string sql = "UPDATE " + table + " SET " + sets + " WHERE [" +
+                        fields_[static_cast<size_t>(dbnumField_)].column + "]=?";
+      sqlite3_stmt* st = L.Cached(sql);
+      for (size_t k = 0; k < cols.size(); ++k) detail::BindValue(st, static_cast<int>(k + 1), pending_[cols[k]]);
+      detail::BindValue(st, static_cast<int>(cols.size() + 1), row[dbnumField_]);
+      int rc = sqlite3_step(st);
+      sqlite3_reset(st);
+      if (rc != SQLITE_DONE) detail::Fail(L.db, rc, L.path, sql);
+      if (sqlite3_changes(L.db) == 0)
+        throw Error("The row of table '" + table_ + "' was deleted by another user; it was not changed",
+                    L.path, sql);
+    }
+    for (size_t i = 0; i < n; ++i) row[i] = pending_[i];
+  }
+  mode_ = EditMode::None;
+  pending_.clear();
+  dirty_.clear();
+}
+
+void Recordset::CancelUpdate() {
+  RequireOpen();
+  if (mode_ == EditMode::Add) {
+    cells_.resize(cells_.size() - fields_.size());
+    pos_ = std::clamp(addedFrom_, 0L, std::max(0L, Rows()));
+  }
+  mode_ = EditMode::None;
+  pending_.clear();
+  dirty_.clear();
+}
+
+void Recordset::Delete() {
+  RequireOpen();
+  if (mode_ == EditMode::Add) {
+    CancelUpdate();
+    return;
+  }
+  if (mode_ == EditMode::InProgress) CancelUpdate();
+  RequireRow();
+  RequireWritable();
+  auto& L = *link_;
+  const size_t n = fields_.size();
+  std::string sql = "DELETE FROM " + QuoteName(table_) + " WHERE [" +
+                    fields_[static_cast<size_t>(dbnumField_)].column + "]=?";
+  sqlite3_stmt* st = L.Cached(sql);
+  detail::BindValue(st, 1, cells_[static_cast<size_t>(pos_) * n + static_cast<size_t>(dbnumField_)]);
+  int rc = sqlite3_step(st);
+  sqlite3_reset(st);
+  if (rc != SQLITE_DONE) detail::Fail(L.db, rc, L.path, sql);
+  auto first = cells_.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(pos_) * n);
+  cells_.erase(first, first + static_cast<std::ptrdiff_t>(n));
+  currentDeleted_ = true;
+}
+
+void Recordset::Requery() {
+  RequireOpen();
+  CommitPendingBeforeMove();
+  Run();
+}
+
+void Recordset::Resync() {
+  RequireOpen();
+  CommitPendingBeforeMove();
+  long keep = pos_;
+  Run();
+  pos_ = std::clamp(keep, -1L, Rows());
+}
+
+const std::string& Field::Name() const { return rs_->FieldName(index_); }
+const Value& Field::GetValue() const { return rs_->GetValue(index_); }
+void Field::SetValue(const Value& v) { rs_->SetValue(index_, v); }
+int Field::Type() const { return rs_->fields_[static_cast<size_t>(index_)].type.type; }
+long Field::DefinedSize() const { return rs_->fields_[static_cast<size_t>(index_)].type.size; }
+const std::string& Field::DeclaredType() const {
+  return rs_->fields_[static_cast<size_t>(index_)].declaredType;
+}
+
+}  // namespace kelvo::db
