@@ -46,25 +46,15 @@ db::Recordset& DataControl::Recordset() {
   return *recordset_;
 }
 
-void DataControl::MoveFirst() {
-  Recordset().MoveFirst();
+void DataControl::MoveBy(void (db::Recordset::*move)()) {
+  (Recordset().*move)();
   AfterMove();
 }
 
-void DataControl::MoveLast() {
-  Recordset().MoveLast();
-  AfterMove();
-}
-
-void DataControl::MoveNext() {
-  Recordset().MoveNext();
-  AfterMove();
-}
-
-void DataControl::MovePrevious() {
-  Recordset().MovePrevious();
-  AfterMove();
-}
+void DataControl::MoveFirst() { MoveBy(&db::Recordset::MoveFirst); }
+void DataControl::MoveLast() { MoveBy(&db::Recordset::MoveLast); }
+void DataControl::MoveNext() { MoveBy(&db::Recordset::MoveNext); }
+void DataControl::MovePrevious() { MoveBy(&db::Recordset::MovePrevious); }
 
 void DataControl::MoveTo(long position) {
   Recordset().SetAbsolutePosition(position);

@@ -70,6 +70,7 @@ class DataControl : public QObject {
   void PositionChanged(long position);
 
  private:
+  void MoveBy(void (db::Recordset::*move)());
   void AfterMove();
 
   std::string connectionString_;
