@@ -13,7 +13,7 @@ namespace kelvo::qt {
 FlexGridModel::FlexGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 int FlexGridModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : rows_;
+  return parent.isValid() ? 0 : rows_ - fixedRows_;
 }
 
 int FlexGridModel::columnCount(const QModelIndex& parent) const {
@@ -22,13 +22,14 @@ int FlexGridModel::columnCount(const QModelIndex& parent) const {
 
 QVariant FlexGridModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
+  const int row = index.row() + fixedRows_;
   switch (role) {
     case Qt::DisplayRole:
-      return Text(index.row(), index.column());
+      return Text(row, index.column());
     case Qt::TextAlignmentRole:
       return QVariant::fromValue(Alignment(index.column()) | Qt::AlignVCenter);
     case Qt::BackgroundRole:
-      if (IsFixed(index.row(), index.column())) return QApplication::palette().button();
+      if (IsFixed(row, index.column())) return QApplication::palette().button();
       return {};
     default:
       return {};
@@ -37,8 +38,18 @@ QVariant FlexGridModel::data(const QModelIndex& index, int role) const {
 
 Qt::ItemFlags FlexGridModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
-  if (IsFixed(index.row(), index.column())) return Qt::ItemIsEnabled;
+  if (IsFixed(index.row() + fixedRows_, index.column())) return Qt::ItemIsEnabled;
   return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+QVariant FlexGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || section < 0 || section >= cols_) return {};
+  if (role == Qt::TextAlignmentRole)
+    return QVariant::fromValue(Alignment(section) | Qt::AlignVCenter);
+  if (role != Qt::DisplayRole) return {};
+  QStringList lines;
+  for (int r = 0; r < fixedRows_; ++r) lines << Text(r, section);
+  return lines.join('\n');
 }
 
 void FlexGridModel::Resize(int rows, int cols) {
@@ -47,18 +58,20 @@ void FlexGridModel::Resize(int rows, int cols) {
   if (cols == cols_) {
     // Rows only: the row-major cells grow or shrink at the end.
     if (rows > rows_) {
-      beginInsertRows(QModelIndex(), rows_, rows - 1);
+      beginInsertRows(QModelIndex(), rows_ - fixedRows_, rows - fixedRows_ - 1);
       cells_.resize(static_cast<size_t>(rows) * cols);
       rows_ = rows;
       endInsertRows();
-    } else if (rows < rows_) {
-      beginRemoveRows(QModelIndex(), rows, rows_ - 1);
+      return;
+    }
+    if (rows < rows_ && rows >= fixedRows_) {
+      beginRemoveRows(QModelIndex(), rows - fixedRows_, rows_ - fixedRows_ - 1);
       cells_.resize(static_cast<size_t>(rows) * cols);
       rows_ = rows;
-      fixedRows_ = std::min(fixedRows_, rows_);
       endRemoveRows();
+      return;
     }
-    return;
+    if (rows == rows_) return;
   }
   beginResetModel();
   std::vector<QString> cells(static_cast<size_t>(rows) * cols);
@@ -76,9 +89,10 @@ void FlexGridModel::Resize(int rows, int cols) {
 }
 
 void FlexGridModel::SetFixed(int fixedRows, int fixedCols) {
+  beginResetModel();
   fixedRows_ = std::clamp(fixedRows, 0, rows_);
   fixedCols_ = std::clamp(fixedCols, 0, cols_);
-  if (rows_ > 0 && cols_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, cols_ - 1));
+  endResetModel();
 }
 
 QString FlexGridModel::Text(int row, int col) const {
@@ -89,14 +103,19 @@ QString FlexGridModel::Text(int row, int col) const {
 void FlexGridModel::SetText(int row, int col, const QString& text) {
   if (row < 0 || row >= rows_ || col < 0 || col >= cols_) return;
   cells_[static_cast<size_t>(row) * cols_ + col] = text;
-  const QModelIndex i = index(row, col);
+  if (row < fixedRows_) {
+    emit headerDataChanged(Qt::Horizontal, col, col);
+    return;
+  }
+  const QModelIndex i = index(row - fixedRows_, col);
   emit dataChanged(i, i, {Qt::DisplayRole});
 }
 
 void FlexGridModel::SetAlignment(int col, Qt::Alignment alignment) {
   if (col < 0 || col >= cols_) return;
   alignments_[col] = alignment;
-  if (rows_ > 0) emit dataChanged(index(0, col), index(rows_ - 1, col));
+  emit headerDataChanged(Qt::Horizontal, col, col);
+  if (rowCount() > 0) emit dataChanged(index(0, col), index(rowCount() - 1, col));
 }
 
 Qt::Alignment FlexGridModel::Alignment(int col) const {
@@ -104,14 +123,15 @@ Qt::Alignment FlexGridModel::Alignment(int col) const {
 }
 
 void FlexGridModel::ClearTexts() {
+  beginResetModel();
   for (QString& cell : cells_) cell.clear();
-  if (rows_ > 0 && cols_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, cols_ - 1));
+  endResetModel();
 }
 
 FlexGrid::FlexGrid(QWidget* parent) : QTableView(parent), model_(new FlexGridModel(this)) {
   setModel(model_);
-  horizontalHeader()->hide();
   verticalHeader()->hide();
+  horizontalHeader()->setSectionsClickable(false);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setSelectionMode(QAbstractItemView::SingleSelection);
   model_->Resize(2, 2);
@@ -142,13 +162,17 @@ void FlexGrid::SetFixedCols(int cols) {
 void FlexGrid::SetRow(int row) {
   if (row < 0 || row >= Rows()) return;
   row_ = row;
-  if (!model_->IsFixed(row_, col_)) setCurrentIndex(model_->index(row_, col_));
+  ShowCurrent();
 }
 
 void FlexGrid::SetCol(int col) {
   if (col < 0 || col >= Cols()) return;
   col_ = col;
-  if (!model_->IsFixed(row_, col_)) setCurrentIndex(model_->index(row_, col_));
+  ShowCurrent();
+}
+
+void FlexGrid::ShowCurrent() {
+  if (!model_->IsFixed(row_, col_)) setCurrentIndex(model_->index(row_ - FixedRows(), col_));
 }
 
 void FlexGrid::SetFormatString(const QString& format) {
@@ -172,7 +196,7 @@ void FlexGrid::SetFormatString(const QString& format) {
 void FlexGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
   QTableView::currentChanged(current, previous);
   if (current.isValid()) {
-    row_ = current.row();
+    row_ = current.row() + FixedRows();
     col_ = current.column();
   }
 }

@@ -12,6 +12,9 @@
 namespace kelvo::qt {
 
 // The texts of the grid; rows and columns count from 0, fixed ones first.
+// Text and SetText reach every cell. To the view the fixed rows are the
+// column header (so they stay in sight while the rows scroll): model row i is
+// grid row FixedRows() + i.
 class FlexGridModel : public QAbstractTableModel {
   Q_OBJECT
 
@@ -22,6 +25,8 @@ class FlexGridModel : public QAbstractTableModel {
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
+  // The texts of the fixed rows of that column, one line each.
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
   // Size changes keep the texts of the cells that stay; new cells are empty.
   void Resize(int rows, int cols);
@@ -97,6 +102,8 @@ class FlexGrid : public QTableView {
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
  private:
+  void ShowCurrent();  // the view's current cell becomes Row, Col
+
   FlexGridModel* model_;
   int row_ = 0;
   int col_ = 0;

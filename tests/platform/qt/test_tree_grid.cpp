@@ -12,6 +12,7 @@
 #include "platform/qt/TreeView.h"
 
 using kelvo::qt::FlexGrid;
+using kelvo::qt::FlexGridModel;
 using kelvo::qt::TreeView;
 
 namespace {
@@ -120,7 +121,8 @@ TEST(FlexGrid, TextMatrixCurrentCellAndResize) {
   EXPECT_EQ(grid.Text(), "12.5");
   grid.SetRows(grid.Rows() + 1);  // growing keeps the texts
   EXPECT_EQ(grid.TextMatrix(366, 2), " .5");
-  EXPECT_EQ(grid.Model()->rowCount(), 368);
+  EXPECT_EQ(grid.Rows(), 368);
+  EXPECT_EQ(grid.Model()->rowCount(), 366) << "the view scrolls the rows below the fixed ones";
   grid.SetCols(4);
   EXPECT_EQ(grid.TextMatrix(1, 0), "Date");
   grid.SetRows(3);
@@ -142,19 +144,30 @@ TEST(FlexGrid, FormatStringSetsHeadersAlignmentAndWidths) {
   EXPECT_EQ(grid.FormatString(), "<Date            |<Soil water  |>N");
 }
 
-TEST(FlexGrid, FixedCellsAreNotSelectableAndClickMovesTheCurrentCell) {
+TEST(FlexGrid, FixedRowsHeadTheColumnsAndClickMovesTheCurrentCell) {
   FlexGrid grid;
-  grid.SetRows(4);
+  grid.SetRows(5);
   grid.SetCols(3);
   grid.SetFixedRows(2);
-  EXPECT_FALSE(grid.Model()->flags(grid.Model()->index(1, 1)) & Qt::ItemIsSelectable);
-  EXPECT_TRUE(grid.Model()->flags(grid.Model()->index(2, 1)) & Qt::ItemIsSelectable);
-  EXPECT_FALSE(grid.Model()->flags(grid.Model()->index(2, 1)) & Qt::ItemIsEditable);
+  grid.SetTextMatrix(0, 1, "Soil water (cm)");
+  grid.SetTextMatrix(1, 1, "SW");
+  grid.SetTextMatrix(2, 0, "01/01/2001");
+  grid.SetTextMatrix(2, 1, " .25");
+  FlexGridModel* m = grid.Model();
+  EXPECT_EQ(m->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "Soil water (cm)\nSW");
+  EXPECT_EQ(m->data(m->index(0, 1), Qt::DisplayRole).toString(), " .25");
+  EXPECT_EQ(m->data(m->index(0, 0), Qt::DisplayRole).toString(), "01/01/2001");
+  EXPECT_FALSE(m->flags(m->index(0, 0)) & Qt::ItemIsSelectable) << "fixed column";
+  EXPECT_TRUE(m->flags(m->index(0, 1)) & Qt::ItemIsSelectable);
+  EXPECT_FALSE(m->flags(m->index(0, 1)) & Qt::ItemIsEditable);
   grid.show();
-  const QRect cell = grid.visualRect(grid.Model()->index(3, 2));
-  QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+  QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(m->index(1, 2)).center());
   EXPECT_EQ(grid.Row(), 3);
   EXPECT_EQ(grid.Col(), 2);
+  grid.SetRow(4);
+  grid.SetCol(1);
+  EXPECT_EQ(grid.currentIndex(), m->index(2, 1));
   grid.Clear();
-  EXPECT_EQ(grid.Rows(), 4);
+  EXPECT_EQ(grid.Rows(), 5);
+  EXPECT_EQ(grid.TextMatrix(0, 1), "");
 }
