@@ -140,6 +140,8 @@ Connection::Connection(const std::string& connectionText, Mode mode)
   L.path = DataSourceOf(connectionText);
   int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
   if (mode == Mode::Create) flags |= SQLITE_OPEN_CREATE;
+  // A connection is used by one thread at a time: no per-call locking.
+  flags |= SQLITE_OPEN_NOMUTEX;
   int rc = sqlite3_open_v2(L.path.c_str(), &L.db, flags, nullptr);
   if (rc != SQLITE_OK) {
     std::string msg = L.db ? sqlite3_errmsg(L.db) : sqlite3_errstr(rc);

@@ -62,6 +62,18 @@ std::optional<double> Value::ToNumber() const {
   }
 }
 
+bool Value::operator==(const Value& o) const {
+  if (kind_ != o.kind_) return false;
+  switch (kind_) {
+    case ValueKind::Null: return true;
+    case ValueKind::Integer: return u_.i == o.u_.i;
+    case ValueKind::Real: return u_.d == o.u_.d;
+    case ValueKind::Text: return *u_.s == *o.u_.s;
+    case ValueKind::Blob: return *u_.b == *o.u_.b;
+  }
+  return false;
+}
+
 std::string Value::ToText() const {
   switch (Kind()) {
     case ValueKind::Null: return {};
