@@ -346,6 +346,16 @@ const Value& Recordset::GetValue(int index) const {
   return CurrentRow()[index];
 }
 
+const Value& Recordset::ValueAt(long row, int index) const {
+  RequireOpen();
+  if (row < 0 || row >= Rows() || index < 0 || index >= FieldCount())
+    throw Error("Row " + std::to_string(row) + ", field " + std::to_string(index) +
+                    " is outside the recordset",
+                path(), source_);
+  if (mode_ != EditMode::None && row == pos_) return pending_[static_cast<size_t>(index)];
+  return cells_[static_cast<size_t>(row) * fields_.size() + static_cast<size_t>(index)];
+}
+
 const Value& Recordset::GetValue(std::string_view name) const {
   int i = FindField(name);
   if (i < 0)
@@ -478,7 +488,7 @@ void Recordset::CancelUpdate() {
   RequireOpen();
   if (mode_ == EditMode::Add) {
     cells_.resize(cells_.size() - fields_.size());
-    pos_ = std::clamp(addedFrom_, 0L, std::max(0L, Rows()));
+    pos_ = std::clamp(addedFrom_, -1L, Rows());
   }
   mode_ = EditMode::None;
   pending_.clear();

@@ -155,6 +155,8 @@ TEST_F(SoilFile, NavigationPositionsAndCounts) {
   EXPECT_EQ(rs.AbsolutePosition(), adPosBOF);
   rs.SetAbsolutePosition(3);
   EXPECT_EQ(rs.GetValue(1).AsText(), "KS00000003");
+  EXPECT_EQ(rs.ValueAt(1, 1).AsText(), "O'Brien");  // a grid reads any row without moving
+  EXPECT_EQ(rs.AbsolutePosition(), 3);
   EXPECT_THROW(rs.SetAbsolutePosition(4), Error);
 
   Recordset none(c, "SELECT * FROM [Soil_Base] WHERE [SoilID] = ?", {"nothing"});
@@ -340,8 +342,9 @@ TEST_F(SoilFile, StatementWritesManyRowsAndReadsThemBack) {
   {
     Transaction tx(c);
     Statement ins(c, "INSERT INTO [Soil_Layers] ([SoilID],[Zlyr],[BD]) VALUES (?,?,?)");
+    const std::string id = "S";
     for (int i = 0; i < 100; ++i) {
-      ins.Bind(1, "S").Bind(2, static_cast<double>(i)).BindNull(3);
+      ins.Bind(1, id).Bind(2, static_cast<float>(i)).BindNull(3);
       EXPECT_EQ(ins.Execute(), 1);
     }
     tx.Commit();
@@ -353,4 +356,9 @@ TEST_F(SoilFile, StatementWritesManyRowsAndReadsThemBack) {
   EXPECT_DOUBLE_EQ(sel.ColumnDouble(1), 4950.0);
   EXPECT_FALSE(sel.Step());
   EXPECT_THROW(Statement(c, "SELECT * FROM [Missing]"), Error);
+  Statement flag(c, "SELECT ?, ?");
+  flag.Bind(1, true).Bind(2, 5LL);
+  ASSERT_TRUE(flag.Step());
+  EXPECT_EQ(flag.ColumnValue(0), Value(-1));
+  EXPECT_EQ(flag.ColumnValue(1), Value(5));
 }
