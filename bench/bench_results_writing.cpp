@@ -42,6 +42,8 @@ std::string Insert(const char* table, int columns) {
 }
 
 // Writes `days` simulated days, committing every `daysPerTransaction` days.
+// Each day's writes sit in a nested transaction of their own, so a day that
+// fails can be undone alone while the finished days are kept.
 void WriteDays(Connection& c, int days, int daysPerTransaction) {
   Statement results(c, Insert("Results", 6 + kResultsValues));
   Statement layer(c, Insert("Results_Layer", 4 + kLayerValues));
@@ -49,6 +51,7 @@ void WriteDays(Connection& c, int days, int daysPerTransaction) {
   for (int first = 0; first < days; first += daysPerTransaction) {
     Transaction tx(c);
     for (int d = first; d < days && d < first + daysPerTransaction; ++d) {
+      Transaction day(c);
       const double date = 36526.0 + d;
       results.Bind(1, expId).Bind(2, rcId).Bind(3, 2000 + d / 365).Bind(4, 1 + d % 365);
       results.Bind(5, date).Bind(6, "Until maturity");
@@ -61,6 +64,7 @@ void WriteDays(Connection& c, int days, int daysPerTransaction) {
           layer.Bind(5 + i, static_cast<double>(static_cast<float>(l * 0.1 + i + d * 0.001)));
         layer.Execute();
       }
+      day.Commit();
     }
     tx.Commit();
   }
@@ -74,10 +78,11 @@ fs::path FreshFile() {
   return p;
 }
 
-// Argument: simulated days per transaction (1 = one transaction per output day).
+// Arguments: simulated days to write, and days per transaction (1 = one
+// transaction per output day, whose commit waits for the disk each time).
 void BM_WriteResults(benchmark::State& state) {
-  const int days = 3650;  // ten years of daily output
-  const int perTx = static_cast<int>(state.range(0));
+  const int days = static_cast<int>(state.range(0));
+  const int perTx = static_cast<int>(state.range(1));
   std::int64_t rows = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -90,7 +95,13 @@ void BM_WriteResults(benchmark::State& state) {
   state.counters["rows/s"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
   state.counters["days/tx"] = perTx;
 }
-BENCHMARK(BM_WriteResults)->Arg(1)->Arg(30)->Arg(365)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteResults)
+    ->Args({365, 1})
+    ->Args({3650, 30})
+    ->Args({3650, 365})
+    ->Args({3650, 3650})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Reading the written rows back through a recordset and its fields.
 void BM_ReadResultsRecordset(benchmark::State& state) {
