@@ -233,6 +233,8 @@ std::int64_t Connection::LastInsertId() const { return sqlite3_last_insert_rowid
 bool Connection::InTransaction() const { return sqlite3_get_autocommit(link_->db) == 0; }
 
 Transaction::Transaction(Connection& conn) : link_(conn.link()) {
+  // Outside any transaction the count starts again, whatever went before.
+  if (sqlite3_get_autocommit(link_->db)) link_->transactionDepth = 0;
   depth_ = link_->transactionDepth + 1;
   Run(depth_ == 1 ? "BEGIN IMMEDIATE" : "SAVEPOINT kelvo_tx" + std::to_string(depth_));
   link_->transactionDepth = depth_;

@@ -1,6 +1,7 @@
 // Conversions of database values between numbers and text, without locale.
 #include "platform/db/Value.h"
 
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <strings.h>
@@ -60,6 +61,18 @@ std::optional<double> Value::ToNumber() const {
     }
     default: return std::nullopt;
   }
+}
+
+const std::string& Value::AsText() const {
+  static const std::string empty;
+  assert(kind_ == ValueKind::Text);
+  return kind_ == ValueKind::Text ? *u_.s : empty;
+}
+
+const Blob& Value::AsBlob() const {
+  static const Blob empty;
+  assert(kind_ == ValueKind::Blob);
+  return kind_ == ValueKind::Blob ? *u_.b : empty;
 }
 
 bool Value::operator==(const Value& o) const {

@@ -57,11 +57,21 @@ class Value {
   bool IsNull() const { return kind_ == ValueKind::Null; }
   bool IsNumber() const { return kind_ == ValueKind::Integer || kind_ == ValueKind::Real; }
 
-  // Direct access; the kind must match.
-  std::int64_t AsInteger() const { return u_.i; }
-  double AsReal() const { return u_.d; }
-  const std::string& AsText() const { return *u_.s; }
-  const Blob& AsBlob() const { return *u_.b; }
+  // Direct access. AsInteger and AsReal take either number kind (a real is
+  // truncated); other kinds give 0. AsText and AsBlob need their kind
+  // (asserted) and otherwise give an empty text or blob.
+  std::int64_t AsInteger() const {
+    return kind_ == ValueKind::Integer ? u_.i
+           : kind_ == ValueKind::Real  ? static_cast<std::int64_t>(u_.d)
+                                       : 0;
+  }
+  double AsReal() const {
+    return kind_ == ValueKind::Real      ? u_.d
+           : kind_ == ValueKind::Integer ? static_cast<double>(u_.i)
+                                         : 0.0;
+  }
+  const std::string& AsText() const;
+  const Blob& AsBlob() const;
 
   // The value as a number: integers and reals as they are, text when it
   // reads whole as a number (blanks around it allowed, no locale), "True" and

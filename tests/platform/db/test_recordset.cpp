@@ -95,6 +95,7 @@ TEST_F(SoilFile, FieldTypesAndSizesComeFromDeclaredTypes) {
       {"DATETIME", adDate, 8},         {"BIT", adBoolean, 2},
       {"BYTE", adUnsignedTinyInt, 1},  {"BIGINT", adBigInt, 8},
       {"decimal(8,2)", adNumeric, 19}, {"", adVariant, 0},
+      {"TEXT", adLongVarWChar, kLongTextSize}, {"TEXT(20)", adVarWChar, 20},
   };
   for (const auto& k : cases) {
     ColumnType t = ParseDeclaredType(k.declared);
@@ -108,6 +109,7 @@ TEST_F(SoilFile, FieldTypesAndSizesComeFromDeclaredTypes) {
   EXPECT_EQ(rs.Fields("SlTx").Type(), adChar);
   EXPECT_EQ(rs.Fields("PondMax").Type(), adSingle);
   EXPECT_EQ(rs.Fields("Checked").Type(), adBoolean);
+  EXPECT_EQ(rs.ValueAt(2, rs.FindField("CN2")), Value(82.0));  // stored as the integer 82, read as a Double
   EXPECT_EQ(rs.Fields(0).Name(), "dbnum");
   Recordset count(c, "SELECT count(*) AS [N] FROM [Soil_Base]");
   EXPECT_EQ(count.Fields("N").Type(), adInteger);
