@@ -97,25 +97,10 @@ void RecordsetModel::Reload() {
       names_.push_back(QString::fromStdString(rs.FieldName(c)));
       types_.push_back(rs.FieldType(c));
     }
-    const long keep = rs.AbsolutePosition();
-    const long count = rs.RecordCount();
-    try {
-      for (long r = 1; r <= count; ++r) {
-        rs.SetAbsolutePosition(r);
-        for (int c = 0; c < n; ++c) cells_.push_back(rs.GetValue(c));
-        ++rows_;
-      }
-      if (keep >= 1 && keep <= count) {
-        rs.SetAbsolutePosition(keep);
-      } else if (count > 0 && keep == db::adPosEOF) {
-        rs.MoveLast();
-        rs.MoveNext();
-      } else if (count > 0) {
-        rs.MoveFirst();
-      }
-    } catch (const db::Error& e) {
-      lastError_ = QString::fromUtf8(e.what());  // a pending change that could not be written
-    }
+    rows_ = static_cast<int>(rs.RecordCount());
+    cells_.reserve(static_cast<size_t>(rows_) * n);
+    for (long r = 0; r < rows_; ++r)
+      for (int c = 0; c < n; ++c) cells_.push_back(rs.ValueAt(r, c));
   }
   endResetModel();
 }

@@ -230,3 +230,32 @@ TEST(ChartControl, PrintsToPdfAndCopiesAsPicture) {
     for (int x = 0; x < image.width(); ++x) nonWhite += image.pixel(x, y) != qRgb(255, 255, 255);
   EXPECT_GT(nonWhite, 100) << "the chart is drawn into the picture";
 }
+
+TEST(ChartControl, TitleLegendAndAxisScaleFollowTheSettings) {
+  ChartControl chart;
+  chart.SetChartType(3);
+  Fill(chart, {{"1", "5"}, {"2", "6"}});
+  chart.SetSeries(2, {"N", true, 1, true, false});
+  AxisStyle y2;
+  y2.title = "kg/ha";
+  y2.titleVisible = false;
+  y2.scaleVisible = true;
+  chart.SetAxis(ChartAxis::SecondY, y2);
+  AxisStyle y;
+  y.scaleVisible = false;
+  chart.SetAxis(ChartAxis::Y, y);
+  chart.SetTitle("");
+  chart.SetLegendVisible(false);
+  QChart* c = chart.chart();
+  EXPECT_FALSE(c->legend()->isVisible());
+  EXPECT_TRUE(c->title().isEmpty());
+  QAbstractAxis* right = AxisAt(c, Qt::AlignRight);
+  ASSERT_NE(right, nullptr);
+  EXPECT_EQ(right->titleText(), "kg/ha");
+  EXPECT_FALSE(right->isTitleVisible());
+  EXPECT_TRUE(right->labelsVisible());
+  EXPECT_FALSE(AxisAt(c, Qt::AlignLeft)->labelsVisible());
+  chart.SetLegendVisible(true);
+  EXPECT_TRUE(c->legend()->isVisible());
+  EXPECT_EQ(chart.Axis(ChartAxis::SecondY).title, "kg/ha");
+}
