@@ -140,6 +140,8 @@ Connection::Connection(const std::string& connectionText, Mode mode)
   L.path = DataSourceOf(connectionText);
   int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
   if (mode == Mode::Create) flags |= SQLITE_OPEN_CREATE;
+  // A connection is used by one thread at a time: no per-call locking.
+  flags |= SQLITE_OPEN_NOMUTEX;
   int rc = sqlite3_open_v2(L.path.c_str(), &L.db, flags, nullptr);
   if (rc != SQLITE_OK) {
     std::string msg = L.db ? sqlite3_errmsg(L.db) : sqlite3_errstr(rc);
@@ -231,6 +233,8 @@ std::int64_t Connection::LastInsertId() const { return sqlite3_last_insert_rowid
 bool Connection::InTransaction() const { return sqlite3_get_autocommit(link_->db) == 0; }
 
 Transaction::Transaction(Connection& conn) : link_(conn.link()) {
+  // Outside any transaction the count starts again, whatever went before.
+  if (sqlite3_get_autocommit(link_->db)) link_->transactionDepth = 0;
   depth_ = link_->transactionDepth + 1;
   Run(depth_ == 1 ? "BEGIN IMMEDIATE" : "SAVEPOINT kelvo_tx" + std::to_string(depth_));
   link_->transactionDepth = depth_;

@@ -40,6 +40,11 @@ std::optional<std::string> TableNameOnly(const std::string& source) {
   return s;
 }
 
+bool IsRealType(int type) {
+  return type == adSingle || type == adDouble || type == adCurrency || type == adDate ||
+         type == adNumeric;
+}
+
 }  // namespace
 
 size_t Recordset::NameHash::operator()(std::string_view s) const {
@@ -157,9 +162,18 @@ void Recordset::Run() {
   if (!info || dbnum < 0)
     for (auto& f : fields) f.column.clear();  // read-only: no field writes back
 
+  // Real fields (Single, Double, Date, ...) give reals even where SQLite
+  // stored a whole number as an integer.
+  std::vector<bool> real(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) real[static_cast<size_t>(i)] = IsRealType(fields[static_cast<size_t>(i)].type.type);
   std::vector<Value> cells;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW)
-    for (int i = 0; i < n; ++i) cells.push_back(detail::ColumnValue(st, i));
+    for (int i = 0; i < n; ++i) {
+      if (real[static_cast<size_t>(i)] && sqlite3_column_type(st, i) == SQLITE_INTEGER)
+        cells.emplace_back(static_cast<double>(sqlite3_column_int64(st, i)));
+      else
+        cells.push_back(detail::ColumnValue(st, i));
+    }
   if (rc != SQLITE_DONE) detail::Fail(L.db, rc, L.path, source_);
 
   // A column without a declared type (an expression) takes the type of its values.
@@ -346,6 +360,16 @@ const Value& Recordset::GetValue(int index) const {
   return CurrentRow()[index];
 }
 
+const Value& Recordset::ValueAt(long row, int index) const {
+  RequireOpen();
+  if (row < 0 || row >= Rows() || index < 0 || index >= FieldCount())
+    throw Error("Row " + std::to_string(row) + ", field " + std::to_string(index) +
+                    " is outside the recordset",
+                path(), source_);
+  if (mode_ != EditMode::None && row == pos_) return pending_[static_cast<size_t>(index)];
+  return cells_[static_cast<size_t>(row) * fields_.size() + static_cast<size_t>(index)];
+}
+
 const Value& Recordset::GetValue(std::string_view name) const {
   int i = FindField(name);
   if (i < 0)
@@ -448,7 +472,12 @@ void Recordset::Update() {
     for (size_t i = 0; i < n; ++i) row[i] = pending_[i];
     rc = sqlite3_step(st);
     if (rc == SQLITE_ROW)
-      for (size_t k = 0; k < stored.size(); ++k) row[stored[k]] = detail::ColumnValue(st, static_cast<int>(k));
+      for (size_t k = 0; k < stored.size(); ++k) {
+        Value v = detail::ColumnValue(st, static_cast<int>(k));
+        if (v.Kind() == ValueKind::Integer && IsRealType(fields_[stored[k]].type.type))
+          v = static_cast<double>(v.AsInteger());
+        row[stored[k]] = std::move(v);
+      }
     sqlite3_reset(st);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) detail::Fail(L.db, rc, L.path, back);
   } else {
@@ -478,7 +507,7 @@ void Recordset::CancelUpdate() {
   RequireOpen();
   if (mode_ == EditMode::Add) {
     cells_.resize(cells_.size() - fields_.size());
-    pos_ = std::clamp(addedFrom_, 0L, std::max(0L, Rows()));
+    pos_ = std::clamp(addedFrom_, -1L, Rows());
   }
   mode_ = EditMode::None;
   pending_.clear();

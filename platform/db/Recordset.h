@@ -69,6 +69,8 @@ class Recordset {
   ~Recordset();
 
   void Open(Connection& conn, const std::string& source, std::vector<Value> params = {});
+  // Closes; a change not yet written is dropped (as is one pending when the
+  // recordset is destroyed): call Update first to keep it.
   void Close();
   bool IsOpen() const { return open_; }
   // The query text that gave the rows (for a table name: the query that reads it).
@@ -104,6 +106,10 @@ class Recordset {
   // Value of a field in the current row; throws without a current row.
   const Value& GetValue(int index) const;
   const Value& GetValue(std::string_view name) const;
+  // Value of a field in any row (0 = first) without moving the current row,
+  // for grids that show many rows; a row being added or edited shows its
+  // pending values.
+  const Value& ValueAt(long row, int index) const;
   // Assigns a field of the current row (or of the row being added). The
   // value is converted for the field's type; a refused value throws and
   // leaves the field as it was.

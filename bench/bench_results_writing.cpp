@@ -1,0 +1,158 @@
+// Writing results the way a run does: per simulated day one row of 110
+// columns into Results and 12 rows of 14 columns into Results_Layer, through
+// prepared statements, grouped in transactions of a number of days.
+// Reports rows per second.
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/Statement.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+using namespace kelvo::db;
+
+namespace {
+
+constexpr int kResultsValues = 104;  // REAL columns after the 6 key and text columns
+constexpr int kLayerValues = 9;      // REAL columns after the 4 key columns
+constexpr int kLayers = 12;          // layers -1 to 10
+
+std::string Schema() {
+  std::string s = "CREATE TABLE [Results] ([dbnum] INTEGER PRIMARY KEY AUTOINCREMENT, "
+                  "[ExpID] DOUBLE, [RcID] DOUBLE, [Year] SMALLINT, [DOY] SMALLINT, "
+                  "[Date] DATETIME, [PhaseDes] CHAR(15) COLLATE NOCASE";
+  for (int i = 0; i < kResultsValues; ++i) s += ", [V" + std::to_string(i) + "] REAL";
+  s += ");\nCREATE UNIQUE INDEX [Results_Key] ON [Results] ([ExpID],[RcID],[Year],[DOY]);\n";
+  s += "CREATE TABLE [Results_Layer] ([dbnum] INTEGER PRIMARY KEY AUTOINCREMENT, "
+       "[ExpID] DOUBLE, [RcID] DOUBLE, [Date] DATETIME, [Layer] SMALLINT";
+  for (int i = 0; i < kLayerValues; ++i) s += ", [L" + std::to_string(i) + "] REAL";
+  s += ");\nCREATE UNIQUE INDEX [Results_Layer_Key] ON [Results_Layer] "
+       "([ExpID],[RcID],[Date],[Layer]);\n";
+  return s;
+}
+
+// "INSERT INTO [T] VALUES (NULL,?,?,...)": dbnum numbered by the database.
+std::string Insert(const char* table, int columns) {
+  std::string sql = std::string("INSERT INTO [") + table + "] VALUES (NULL";
+  for (int i = 0; i < columns; ++i) sql += ",?";
+  return sql + ")";
+}
+
+// Writes `days` simulated days, committing every `daysPerTransaction` days.
+// Each day's writes sit in a nested transaction of their own, so a day that
+// fails can be undone alone while the finished days are kept.
+void WriteDays(Connection& c, int days, int daysPerTransaction) {
+  Statement results(c, Insert("Results", 6 + kResultsValues));
+  Statement layer(c, Insert("Results_Layer", 4 + kLayerValues));
+  const double expId = 20240101120000.0, rcId = 20240101120001.0;
+  for (int first = 0; first < days; first += daysPerTransaction) {
+    Transaction tx(c);
+    for (int d = first; d < days && d < first + daysPerTransaction; ++d) {
+      Transaction day(c);
+      const double date = 36526.0 + d;
+      results.Bind(1, expId).Bind(2, rcId).Bind(3, 2000 + d / 365).Bind(4, 1 + d % 365);
+      results.Bind(5, date).Bind(6, "Until maturity");
+      for (int i = 0; i < kResultsValues; ++i)
+        results.Bind(7 + i, static_cast<double>(static_cast<float>(d * 0.01 + i)));
+      results.Execute();
+      for (int l = -1; l <= 10; ++l) {
+        layer.Bind(1, expId).Bind(2, rcId).Bind(3, date).Bind(4, l);
+        for (int i = 0; i < kLayerValues; ++i)
+          layer.Bind(5 + i, static_cast<double>(static_cast<float>(l * 0.1 + i + d * 0.001)));
+        layer.Execute();
+      }
+      day.Commit();
+    }
+    tx.Commit();
+  }
+}
+
+fs::path FreshFile() {
+  fs::path p = fs::temp_directory_path() / "kelvo_bench_results.Rdb";
+  fs::remove(p);
+  Connection c(p.string(), Connection::Mode::Create);
+  c.ExecuteScript(Schema());
+  return p;
+}
+
+// Arguments: simulated days to write, and days per transaction (1 = one
+// transaction per output day, whose commit waits for the disk each time).
+void BM_WriteResults(benchmark::State& state) {
+  const int days = static_cast<int>(state.range(0));
+  const int perTx = static_cast<int>(state.range(1));
+  std::int64_t rows = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::path p = FreshFile();
+    Connection c(p.string());
+    state.ResumeTiming();
+    WriteDays(c, days, perTx);
+    rows += static_cast<std::int64_t>(days) * (1 + kLayers);
+  }
+  state.counters["rows/s"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
+  state.counters["days/tx"] = perTx;
+}
+BENCHMARK(BM_WriteResults)
+    ->Args({365, 1})
+    ->Args({3650, 30})
+    ->Args({3650, 365})
+    ->Args({3650, 3650})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Reading the written rows back through a recordset and its fields.
+void BM_ReadResultsRecordset(benchmark::State& state) {
+  fs::path p = FreshFile();
+  {
+    Connection c(p.string());
+    WriteDays(c, 3650, 365);
+  }
+  Connection c(p.string());
+  std::int64_t rows = 0;
+  double sum = 0;
+  for (auto _ : state) {
+    Recordset rs(c, "SELECT * FROM [Results_Layer] WHERE [ExpID] = ? ORDER BY [Date], [Layer]",
+                 {20240101120000.0});
+    const int sw = rs.FindField("L0");
+    while (!rs.Eof()) {
+      sum += rs.GetValue(sw).AsReal();
+      rs.MoveNext();
+      ++rows;
+    }
+  }
+  benchmark::DoNotOptimize(sum);
+  state.counters["rows/s"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ReadResultsRecordset)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+namespace {
+
+// The same rows read with a bare statement: what SQLite itself costs.
+void BM_ReadResultsStatement(benchmark::State& state) {
+  fs::path p = FreshFile();
+  {
+    Connection c(p.string());
+    WriteDays(c, 3650, 365);
+  }
+  Connection c(p.string());
+  std::int64_t rows = 0;
+  double sum = 0;
+  for (auto _ : state) {
+    Statement st(c, "SELECT * FROM [Results_Layer] WHERE [ExpID] = ? ORDER BY [Date], [Layer]");
+    st.Bind(1, 20240101120000.0);
+    while (st.Step()) {
+      for (int i = 0; i < st.ColumnCount(); ++i) benchmark::DoNotOptimize(st.ColumnValue(i));
+      sum += st.ColumnDouble(5);
+      ++rows;
+    }
+  }
+  benchmark::DoNotOptimize(sum);
+  state.counters["rows/s"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ReadResultsStatement)->Unit(benchmark::kMillisecond)->UseRealTime();
+}  // namespace
