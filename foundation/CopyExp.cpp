@@ -43,7 +43,7 @@ void WriteCopy(CaptionKeeper& caption, db::Connection& src, db::Connection& dst,
   db::Value present = src.QueryValue("SELECT COUNT(*) FROM [Experiments] WHERE [ExpID] = ?",
                                      {db::Value(oldId)});
   if (present.ToNumber().value_or(0) == 0)
-    throw std::runtime_error("Experiment " + Str(oldId) + " was not found in '" + src.path() +
+    throw std::runtime_error("Experiment " + db::FormatNumber(oldId) + " was not found in '" + src.path() +
                              "'.");
   std::string sourceTitle = title.IsNull() ? "" : title.ToText();
   caption.Set("Copying experiment '" + sourceTitle + "' to " + destinationFile);

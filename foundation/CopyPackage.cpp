@@ -31,7 +31,7 @@ void CopyStep(CaptionKeeper& caption, db::Connection& src, db::Connection& dst, 
   datafiles::RowCopyOptions options;
   if (progress == Progress::PerRow)
     options.onRow = [&](long n) {
-      caption.Set("Copying table '" + step.table + "', record number " + Str(n) + " ...");
+      caption.Set("Copying table '" + step.table + "', record number " + std::to_string(n) + " ...");
     };
   datafiles::CopyRows(src, dst, step.table, step.where, step.params, step.orderBy, options);
 }

@@ -206,6 +206,14 @@ void OpenDataFile(CallerWindow* caller, const std::string& path, bool& ok) {
     return;
   }
 
+  // A missing file of a known kind is named before its version is read.
+  if (DataFileKindOf(path) != DataFileKind::Unknown && !FileExists(path)) {
+    ui::SetBusyPointer(false);
+    Warn("File not found: " + path);
+    FollowFile(path);
+    return;
+  }
+
   // The experiment file and the results file beside it must both pass.
   CheckFileVersion(caller, path, ok);
   if (ext == "xdb") {
