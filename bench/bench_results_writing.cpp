@@ -103,19 +103,25 @@ BENCHMARK(BM_WriteResults)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// A file holding ten years of results, for the readers.
+std::string WrittenFile() {
+  fs::path p = FreshFile();
+  Connection c(p.string());
+  WriteDays(c, 3650, 365);
+  return p.string();
+}
+
+// The query of the readers: one experiment's layer rows in date and layer order.
+const char* kLayerQuery =
+    "SELECT * FROM [Results_Layer] WHERE [ExpID] = ? ORDER BY [Date], [Layer]";
+
 // Reading the written rows back through a recordset and its fields.
 void BM_ReadResultsRecordset(benchmark::State& state) {
-  fs::path p = FreshFile();
-  {
-    Connection c(p.string());
-    WriteDays(c, 3650, 365);
-  }
-  Connection c(p.string());
+  Connection c(WrittenFile());
   std::int64_t rows = 0;
   double sum = 0;
   for (auto _ : state) {
-    Recordset rs(c, "SELECT * FROM [Results_Layer] WHERE [ExpID] = ? ORDER BY [Date], [Layer]",
-                 {20240101120000.0});
+    Recordset rs(c, kLayerQuery, {20240101120000.0});
     const int sw = rs.FindField("L0");
     while (!rs.Eof()) {
       sum += rs.GetValue(sw).AsReal();
@@ -128,22 +134,13 @@ void BM_ReadResultsRecordset(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadResultsRecordset)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-}  // namespace
-
-namespace {
-
 // The same rows read with a bare statement: what SQLite itself costs.
 void BM_ReadResultsStatement(benchmark::State& state) {
-  fs::path p = FreshFile();
-  {
-    Connection c(p.string());
-    WriteDays(c, 3650, 365);
-  }
-  Connection c(p.string());
+  Connection c(WrittenFile());
   std::int64_t rows = 0;
   double sum = 0;
   for (auto _ : state) {
-    Statement st(c, "SELECT * FROM [Results_Layer] WHERE [ExpID] = ? ORDER BY [Date], [Layer]");
+    Statement st(c, kLayerQuery);
     st.Bind(1, 20240101120000.0);
     while (st.Step()) {
       for (int i = 0; i < st.ColumnCount(); ++i) benchmark::DoNotOptimize(st.ColumnValue(i));
