@@ -24,6 +24,8 @@
 #include <unordered_map>
 #include <vector>
 
+struct sqlite3_stmt;
+
 namespace kelvo::db {
 
 class Recordset;
@@ -151,6 +153,19 @@ class Recordset {
     bool operator()(std::string_view a, std::string_view b) const;
   };
 
+  // The statement that writes the pending change, kept for the next change
+  // of the same fields (writers assign the same fields row after row).
+  struct WritePlan {
+    EditMode mode = EditMode::None;
+    std::vector<bool> dirty;
+    std::vector<size_t> columns;  // fields written, in parameter order
+    std::string sql;
+    sqlite3_stmt* statement = nullptr;  // owned by the connection's cache
+  };
+  const WritePlan& PlanFor(EditMode mode);
+  void Insert();
+  void Rewrite();
+
   void Run();
   void RequireOpen() const;
   void RequireRow() const;
@@ -176,6 +191,7 @@ class Recordset {
   long addedFrom_ = 0;        // current row before AddNew
   std::vector<Value> pending_;
   std::vector<bool> dirty_;
+  WritePlan addPlan_, editPlan_;
 };
 
 }  // namespace kelvo::db
