@@ -169,7 +169,10 @@ Connection::~Connection() = default;
 Connection::Connection(Connection&&) noexcept = default;
 Connection& Connection::operator=(Connection&&) noexcept = default;
 
-const std::string& Connection::path() const { return link_->path; }
+const std::string& Connection::path() const {
+  static const std::string none;
+  return link_ ? link_->path : none;
+}
 sqlite3* Connection::handle() const { return link_ ? link_->db : nullptr; }
 
 void Connection::ExecuteScript(const std::string& sql) {
