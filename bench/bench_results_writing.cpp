@@ -79,9 +79,50 @@ fs::path FreshFile() {
   return p;
 }
 
+// The same rows added through recordsets, field by field, as a writer that
+// assigns each column by name does.
+void WriteDaysThroughRecordsets(Connection& c, int days, int daysPerTransaction) {
+  std::vector<std::string> names, layerNames;
+  for (int i = 0; i < kResultsValues; ++i) names.push_back("V" + std::to_string(i));
+  for (int i = 0; i < kLayerValues; ++i) layerNames.push_back("L" + std::to_string(i));
+  const double expId = 20240101120000.0, rcId = 20240101120001.0;
+  Recordset results(c, "SELECT * FROM [Results] WHERE [ExpID] = ?", {expId});
+  Recordset layer(c, "SELECT * FROM [Results_Layer] WHERE [ExpID] = ?", {expId});
+  for (int first = 0; first < days; first += daysPerTransaction) {
+    Transaction tx(c);
+    for (int d = first; d < days && d < first + daysPerTransaction; ++d) {
+      Transaction day(c);
+      const double date = 36526.0 + d;
+      results.AddNew();
+      results.SetValue("ExpID", expId);
+      results.SetValue("RcID", rcId);
+      results.SetValue("Year", 2000 + d / 365);
+      results.SetValue("DOY", 1 + d % 365);
+      results.SetValue("Date", date);
+      results.SetValue("PhaseDes", "Until maturity");
+      for (int i = 0; i < kResultsValues; ++i) results.SetValue(names[static_cast<size_t>(i)], d * 0.01 + i);
+      results.Update();
+      for (int l = -1; l <= 10; ++l) {
+        layer.AddNew();
+        layer.SetValue("ExpID", expId);
+        layer.SetValue("RcID", rcId);
+        layer.SetValue("Date", date);
+        layer.SetValue("Layer", l);
+        for (int i = 0; i < kLayerValues; ++i)
+          layer.SetValue(layerNames[static_cast<size_t>(i)], l * 0.1 + i + d * 0.001);
+        layer.Update();
+      }
+      day.Commit();
+    }
+    tx.Commit();
+  }
+}
+
 // Arguments: simulated days to write, and days per transaction (1 = one
 // transaction per output day, whose commit waits for the disk each time).
-void BM_WriteResults(benchmark::State& state) {
+// Each iteration writes into a fresh file.
+template <void (*Write)(Connection&, int, int)>
+void BM_Write(benchmark::State& state) {
   const int days = static_cast<int>(state.range(0));
   const int perTx = static_cast<int>(state.range(1));
   std::int64_t rows = 0;
@@ -90,70 +131,25 @@ void BM_WriteResults(benchmark::State& state) {
     fs::path p = FreshFile();
     Connection c(p.string());
     state.ResumeTiming();
-    WriteDays(c, days, perTx);
+    Write(c, days, perTx);
     rows += static_cast<std::int64_t>(days) * (1 + kLayers);
   }
   state.counters["rows/s"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
   state.counters["days/tx"] = perTx;
 }
-BENCHMARK(BM_WriteResults)
+BENCHMARK_TEMPLATE(BM_Write, WriteDays)
+    ->Name("BM_WriteResults")
     ->Args({365, 1})
     ->Args({3650, 30})
     ->Args({3650, 365})
     ->Args({3650, 3650})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-
-// The same rows added through recordsets, field by field, as a writer that
-// assigns each column by name does.
-void BM_WriteResultsRecordset(benchmark::State& state) {
-  const int days = static_cast<int>(state.range(0));
-  const int perTx = static_cast<int>(state.range(1));
-  std::vector<std::string> names, layerNames;
-  for (int i = 0; i < kResultsValues; ++i) names.push_back("V" + std::to_string(i));
-  for (int i = 0; i < kLayerValues; ++i) layerNames.push_back("L" + std::to_string(i));
-  std::int64_t rows = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    fs::path p = FreshFile();
-    Connection c(p.string());
-    state.ResumeTiming();
-    const double expId = 20240101120000.0, rcId = 20240101120001.0;
-    Recordset results(c, "SELECT * FROM [Results] WHERE [ExpID] = ?", {expId});
-    Recordset layer(c, "SELECT * FROM [Results_Layer] WHERE [ExpID] = ?", {expId});
-    for (int first = 0; first < days; first += perTx) {
-      Transaction tx(c);
-      for (int d = first; d < days && d < first + perTx; ++d) {
-        Transaction day(c);
-        const double date = 36526.0 + d;
-        results.AddNew();
-        results.SetValue("ExpID", expId);
-        results.SetValue("RcID", rcId);
-        results.SetValue("Year", 2000 + d / 365);
-        results.SetValue("DOY", 1 + d % 365);
-        results.SetValue("Date", date);
-        results.SetValue("PhaseDes", "Until maturity");
-        for (int i = 0; i < kResultsValues; ++i) results.SetValue(names[static_cast<size_t>(i)], d * 0.01 + i);
-        results.Update();
-        for (int l = -1; l <= 10; ++l) {
-          layer.AddNew();
-          layer.SetValue("ExpID", expId);
-          layer.SetValue("RcID", rcId);
-          layer.SetValue("Date", date);
-          layer.SetValue("Layer", l);
-          for (int i = 0; i < kLayerValues; ++i)
-            layer.SetValue(layerNames[static_cast<size_t>(i)], l * 0.1 + i + d * 0.001);
-          layer.Update();
-        }
-        day.Commit();
-      }
-      tx.Commit();
-    }
-    rows += static_cast<std::int64_t>(days) * (1 + kLayers);
-  }
-  state.counters["rows/s"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_WriteResultsRecordset)->Args({3650, 365})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_Write, WriteDaysThroughRecordsets)
+    ->Name("BM_WriteResultsRecordset")
+    ->Args({3650, 365})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // A file holding ten years of results, for the readers.
 std::string WrittenFile() {
