@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -72,7 +74,12 @@ void WriteDays(Connection& c, int days, int daysPerTransaction) {
 }
 
 fs::path FreshFile() {
-  fs::path p = fs::temp_directory_path() / "kelvo_bench_results.Rdb";
+  // One file per process: several benchmark runs may share the machine.
+  static const fs::path p =
+      fs::temp_directory_path() / ("kelvo_bench_results_" + std::to_string(getpid()) + ".Rdb");
+  static const struct Cleanup {
+    ~Cleanup() { fs::remove(p); }
+  } cleanup;
   fs::remove(p);
   Connection c(p.string(), Connection::Mode::Create);
   c.ExecuteScript(Schema());
