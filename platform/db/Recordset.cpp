@@ -98,7 +98,7 @@ void Recordset::Open(Connection& conn, const std::string& source, std::vector<Va
 void Recordset::Close() {
   open_ = false;
   mode_ = EditMode::None;
-  cells_.clear();
+  cells_.Reset(0);
   fields_.clear();
   byName_.clear();
   pending_.clear();
@@ -166,22 +166,25 @@ void Recordset::Run() {
   // stored a whole number as an integer.
   std::vector<bool> real(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) real[static_cast<size_t>(i)] = IsRealType(fields[static_cast<size_t>(i)].type.type);
-  std::vector<Value> cells;
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+  detail::RowStore cells;
+  cells.Reset(static_cast<size_t>(n));
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    Value* row = cells.Append();
     for (int i = 0; i < n; ++i) {
       if (real[static_cast<size_t>(i)] && sqlite3_column_type(st, i) == SQLITE_INTEGER)
-        cells.emplace_back(static_cast<double>(sqlite3_column_int64(st, i)));
+        row[i] = static_cast<double>(sqlite3_column_int64(st, i));
       else
-        cells.push_back(detail::ColumnValue(st, i));
+        row[i] = detail::ColumnValue(st, i);
     }
+  }
   if (rc != SQLITE_DONE) detail::Fail(L.db, rc, L.path, source_);
 
   // A column without a declared type (an expression) takes the type of its values.
   for (int i = 0; i < n; ++i) {
     auto& f = fields[static_cast<size_t>(i)];
     if (!f.declaredType.empty()) continue;
-    for (size_t r = static_cast<size_t>(i); r < cells.size(); r += static_cast<size_t>(n)) {
-      const Value& v = cells[r];
+    for (size_t r = 0; r < cells.Rows(); ++r) {
+      const Value& v = cells.Row(r)[i];
       if (v.IsNull()) continue;
       switch (v.Kind()) {
         case ValueKind::Integer:
@@ -232,12 +235,12 @@ void Recordset::RequireWritable() const {
 
 Value* Recordset::CurrentRow() {
   if (mode_ != EditMode::None) return pending_.data();
-  return &cells_[static_cast<size_t>(pos_) * fields_.size()];
+  return cells_.Row(static_cast<size_t>(pos_));
 }
 
 const Value* Recordset::CurrentRow() const {
   if (mode_ != EditMode::None) return pending_.data();
-  return &cells_[static_cast<size_t>(pos_) * fields_.size()];
+  return cells_.Row(static_cast<size_t>(pos_));
 }
 
 void Recordset::FieldError(int index, const std::string& why) const {
@@ -369,7 +372,7 @@ const Value& Recordset::ValueAt(long row, int index) const {
                     " is outside the recordset",
                 path(), source_);
   if (mode_ != EditMode::None && row == pos_) return pending_[static_cast<size_t>(index)];
-  return cells_[static_cast<size_t>(row) * fields_.size() + static_cast<size_t>(index)];
+  return cells_.Row(static_cast<size_t>(row))[index];
 }
 
 const Value& Recordset::GetValue(std::string_view name) const {
@@ -410,7 +413,7 @@ void Recordset::AddNew() {
   CommitPendingBeforeMove();
   addedFrom_ = currentDeleted_ ? 0 : pos_;
   currentDeleted_ = false;
-  cells_.resize(cells_.size() + fields_.size());
+  cells_.Append();
   pos_ = Rows() - 1;
   pending_.assign(fields_.size(), Value());
   dirty_.assign(fields_.size(), false);
@@ -467,7 +470,7 @@ void Recordset::Insert() {
   if (rc != SQLITE_DONE) detail::Fail(L.db, rc, L.path, plan.sql);
   sqlite3_int64 id = sqlite3_last_insert_rowid(L.db);
 
-  Value* row = &cells_[static_cast<size_t>(pos_) * n];
+  Value* row = cells_.Row(static_cast<size_t>(pos_));
   bool complete = true;
   for (size_t i = 0; i < n; ++i)
     if (!fields_[i].column.empty() && !dirty_[i] && static_cast<int>(i) != dbnumField_) complete = false;
@@ -502,7 +505,7 @@ void Recordset::Insert() {
 void Recordset::Rewrite() {
   auto& L = *link_;
   const size_t n = fields_.size();
-  Value* row = &cells_[static_cast<size_t>(pos_) * n];
+  Value* row = cells_.Row(static_cast<size_t>(pos_));
   bool any = false;
   for (size_t i = 0; i < n; ++i) any = any || (dirty_[i] && !fields_[i].column.empty());
   if (any) {
@@ -538,7 +541,7 @@ void Recordset::Update() {
 void Recordset::CancelUpdate() {
   RequireOpen();
   if (mode_ == EditMode::Add) {
-    cells_.resize(cells_.size() - fields_.size());
+    cells_.PopBack();
     pos_ = std::clamp(addedFrom_, -1L, Rows());
   }
   mode_ = EditMode::None;
@@ -556,16 +559,14 @@ void Recordset::Delete() {
   RequireRow();
   RequireWritable();
   auto& L = *link_;
-  const size_t n = fields_.size();
   std::string sql = "DELETE FROM " + QuoteName(table_) + " WHERE [" +
                     fields_[static_cast<size_t>(dbnumField_)].column + "]=?";
   sqlite3_stmt* st = L.Cached(sql);
-  detail::BindValue(st, 1, cells_[static_cast<size_t>(pos_) * n + static_cast<size_t>(dbnumField_)]);
+  detail::BindValue(st, 1, cells_.Row(static_cast<size_t>(pos_))[dbnumField_]);
   int rc = sqlite3_step(st);
   sqlite3_reset(st);
   if (rc != SQLITE_DONE) detail::Fail(L.db, rc, L.path, sql);
-  auto first = cells_.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(pos_) * n);
-  cells_.erase(first, first + static_cast<std::ptrdiff_t>(n));
+  cells_.Erase(static_cast<size_t>(pos_));
   currentDeleted_ = true;
 }
 

@@ -15,6 +15,7 @@
 
 #include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
+#include "platform/db/RowStore.h"
 #include "platform/db/Value.h"
 
 #include <cstdint>
@@ -174,7 +175,7 @@ class Recordset {
   const Value* CurrentRow() const;
   [[noreturn]] void FieldError(int index, const std::string& why) const;
   void CommitPendingBeforeMove();
-  long Rows() const { return fields_.empty() ? 0 : static_cast<long>(cells_.size() / fields_.size()); }
+  long Rows() const { return static_cast<long>(cells_.Rows()); }
 
   std::shared_ptr<detail::Link> link_;
   bool open_ = false;
@@ -184,7 +185,7 @@ class Recordset {
   int dbnumField_ = -1;
   std::vector<FieldMeta> fields_;
   std::unordered_map<std::string_view, int, NameHash, NameEq> byName_;
-  std::vector<Value> cells_;  // row-major, FieldCount values per row
+  detail::RowStore cells_;    // the rows, FieldCount values each
   long pos_ = 0;              // current row index; -1 Bof, Rows() Eof
   bool currentDeleted_ = false;
   EditMode mode_ = EditMode::None;
