@@ -570,6 +570,24 @@ void Recordset::Delete() {
   currentDeleted_ = true;
 }
 
+void Recordset::DeleteAll() {
+  RequireWritable();
+  if (mode_ != EditMode::None) CancelUpdate();
+  auto& L = *link_;
+  std::string sql = "DELETE FROM " + QuoteName(table_) + " WHERE " +
+                    QuoteName(fields_[static_cast<size_t>(dbnumField_)].column) + "=?";
+  sqlite3_stmt* st = L.Cached(sql);
+  for (size_t r = 0; r < cells_.Rows(); ++r) {
+    detail::BindValue(st, 1, cells_.Row(r)[dbnumField_]);
+    int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) detail::Fail(L.db, rc, L.path, sql);
+  }
+  cells_.Reset(fields_.size());
+  pos_ = 0;
+  currentDeleted_ = false;
+}
+
 void Recordset::Requery() {
   RequireOpen();
   CommitPendingBeforeMove();

@@ -131,6 +131,10 @@ class Recordset {
   void UpdateBatch() { Update(); }
   void CancelUpdate();
   void Delete();
+  // Deletes every row of the recordset from its table (a pending change is
+  // dropped first); the recordset is then empty. Wrap it in a Transaction to
+  // make it all or nothing.
+  void DeleteAll();
   EditMode GetEditMode() const { return mode_; }
 
   // Runs the query again and stands on the first row.

@@ -390,4 +390,8 @@ TEST_F(SoilFile, LargeRecordsetKeepsItsRowsInOrderThroughDeletesAndAdds) {
   rs.Requery();
   rs.SetAbsolutePosition(10);
   EXPECT_EQ(rs.GetValue("Zlyr"), Value(9.5));
+  rs.DeleteAll();
+  EXPECT_TRUE(rs.Bof() && rs.Eof());
+  EXPECT_EQ(c.QueryValue("SELECT count(*) FROM [Soil_Layers] WHERE [SoilID] = 'L'"), Value(0));
+  EXPECT_EQ(c.QueryValue("SELECT count(*) FROM [Soil_Layers]"), Value(2));
 }
