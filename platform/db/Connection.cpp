@@ -253,9 +253,13 @@ Transaction::~Transaction() {
   }
 }
 
+// Runs one transaction statement, prepared once per connection (a run opens
+// and closes transactions for every output day).
 void Transaction::Run(const std::string& sql) {
-  int rc = sqlite3_exec(link_->db, sql.c_str(), nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) Fail(link_->db, rc, link_->path, sql);
+  sqlite3_stmt* st = link_->Cached(sql);
+  int rc = sqlite3_step(st);
+  sqlite3_reset(st);
+  if (rc != SQLITE_DONE) Fail(link_->db, rc, link_->path, sql);
 }
 
 void Transaction::Commit() {
@@ -277,7 +281,8 @@ void Transaction::Rollback() {
     Run("ROLLBACK");
   } else {
     std::string sp = "kelvo_tx" + std::to_string(depth_);
-    Run("ROLLBACK TO " + sp + "; RELEASE " + sp);
+    Run("ROLLBACK TO " + sp);
+    Run("RELEASE " + sp);
   }
 }
 
