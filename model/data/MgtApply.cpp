@@ -125,14 +125,23 @@ double OrZero(const MgtRow& row, const char* field) {
   return RowIsNull(row, field) ? 0 : v;
 }
 
-void Fertilizer(MgtDb& db, const MgtRow& row, MgtRecords& rec) {
-  const std::string type = Trim(RowString(row, "IFType"));
-  const auto types = ParameterRows(db, "Fert_Par", type);
+// The parameter row of the type that the row's code column names. A code
+// the table lacks is the warning "<what> type <code> is undefined." and the
+// line "Added 0 <unit> unknown": nothing is placed.
+std::vector<MgtRow> TypeOf(MgtDb& db, const MgtRow& row, const char* codeColumn,
+                           const char* table, const char* what, const char* unit) {
+  const std::string code = Trim(RowString(row, codeColumn));
+  auto types = ParameterRows(db, table, code);
   if (types.empty()) {
-    ReportError(false, "Fertilizer type " + type + " is undefined.");
-    EventLine("Added " + Format(0.0, "##0") + " kg N/ha unknown");
-    return;
+    ReportError(false, std::string(what) + " type " + code + " is undefined.");
+    EventLine("Added " + Format(0.0, "##0") + " " + unit + " unknown");
   }
+  return types;
+}
+
+void Fertilizer(MgtDb& db, const MgtRow& row, MgtRecords& rec) {
+  const auto types = TypeOf(db, row, "IFType", "Fert_Par", "Fertilizer", "kg N/ha");
+  if (types.empty()) return;
   if (!Required(row, "ANFer", "Fertilizer nitrogen amount") ||
       !Required(row, "DFert", "Fertilizer depth"))
     return;
@@ -201,13 +210,8 @@ double ContentOf(const MgtRow& row, const MgtRow& type, const char* field) {
 }
 
 void Residue(MgtDb& db, const MgtRow& row, MgtRecords& rec) {
-  const std::string code = Trim(RowString(row, "ResCode"));
-  const auto types = ParameterRows(db, "Residue_Par", code);
-  if (types.empty()) {
-    ReportError(false, "Residue type " + code + " is undefined.");
-    EventLine("Added " + Format(0.0, "##0") + " kg/ha unknown");
-    return;
-  }
+  const auto types = TypeOf(db, row, "ResCode", "Residue_Par", "Residue", "kg/ha");
+  if (types.empty()) return;
   if (!Required(row, "Residue", "Residue amount") || !Required(row, "DepRes", "Residue depth"))
     return;
   const MgtRow& t = types[0];

@@ -28,7 +28,7 @@ struct Named {
 constexpr Named kTypes[] = {
     {"CHAR", adChar, 255},          {"NCHAR", adChar, 255},
     {"VARCHAR", adVarWChar, 255},   {"NVARCHAR", adVarWChar, 255},
-    {"TEXT", adVarWChar, 255},      {"LONGTEXT", adLongVarWChar, kLongTextSize},
+    {"TEXT", adLongVarWChar, kLongTextSize}, {"LONGTEXT", adLongVarWChar, kLongTextSize},
     {"MEMO", adLongVarWChar, kLongTextSize}, {"CLOB", adLongVarWChar, kLongTextSize},
     {"SMALLINT", adSmallInt, 2},    {"SHORT", adSmallInt, 2},
     {"INTEGER", adInteger, 4},      {"INT", adInteger, 4},
@@ -90,7 +90,9 @@ ColumnType ParseDeclaredType(std::string_view declared) {
     if (name.empty()) t = {adVariant, 0, 0, 0};
     else if (name.find("INT") != std::string::npos) t = {adInteger, 4, 0, 0};
     else if (name.find("CHAR") != std::string::npos || name.find("TEXT") != std::string::npos ||
-             name.find("CLOB") != std::string::npos) t = {adVarWChar, 255, 0, 0};
+             name.find("CLOB") != std::string::npos)
+      t = {open == std::string::npos ? adLongVarWChar : adVarWChar,
+           open == std::string::npos ? kLongTextSize : 255, 0, 0};
     else if (name.find("BLOB") != std::string::npos) t = {adLongVarBinary, 2147483647, 0, 0};
     else t = {adDouble, 8, 0, 0};
   }
@@ -100,8 +102,9 @@ ColumnType ParseDeclaredType(std::string_view declared) {
     if (t.type == adNumeric) {
       t.precision = static_cast<int>(first);
       t.scale = comma == std::string::npos ? 0 : static_cast<int>(ParseLong(args.substr(comma + 1)));
-    } else if (IsTextType(t.type) && t.type != adLongVarWChar && first > 0) {
-      t.size = first;
+    } else if (IsTextType(t.type) && first > 0) {
+      if (t.type == adLongVarWChar && name == "TEXT") t.type = adVarWChar;  // TEXT(n)
+      if (t.type != adLongVarWChar) t.size = first;
     }
   } else if (t.type == adNumeric) {
     t.precision = 18;

@@ -140,6 +140,8 @@ Connection::Connection(const std::string& connectionText, Mode mode)
   L.path = DataSourceOf(connectionText);
   int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
   if (mode == Mode::Create) flags |= SQLITE_OPEN_CREATE;
+  // A connection is used by one thread at a time: no per-call locking.
+  flags |= SQLITE_OPEN_NOMUTEX;
   int rc = sqlite3_open_v2(L.path.c_str(), &L.db, flags, nullptr);
   if (rc != SQLITE_OK) {
     std::string msg = L.db ? sqlite3_errmsg(L.db) : sqlite3_errstr(rc);
@@ -167,7 +169,10 @@ Connection::~Connection() = default;
 Connection::Connection(Connection&&) noexcept = default;
 Connection& Connection::operator=(Connection&&) noexcept = default;
 
-const std::string& Connection::path() const { return link_->path; }
+const std::string& Connection::path() const {
+  static const std::string none;
+  return link_ ? link_->path : none;
+}
 sqlite3* Connection::handle() const { return link_ ? link_->db : nullptr; }
 
 void Connection::ExecuteScript(const std::string& sql) {
@@ -231,6 +236,8 @@ std::int64_t Connection::LastInsertId() const { return sqlite3_last_insert_rowid
 bool Connection::InTransaction() const { return sqlite3_get_autocommit(link_->db) == 0; }
 
 Transaction::Transaction(Connection& conn) : link_(conn.link()) {
+  // Outside any transaction the count starts again, whatever went before.
+  if (sqlite3_get_autocommit(link_->db)) link_->transactionDepth = 0;
   depth_ = link_->transactionDepth + 1;
   Run(depth_ == 1 ? "BEGIN IMMEDIATE" : "SAVEPOINT kelvo_tx" + std::to_string(depth_));
   link_->transactionDepth = depth_;
@@ -246,9 +253,13 @@ Transaction::~Transaction() {
   }
 }
 
+// Runs one transaction statement, prepared once per connection (a run opens
+// and closes transactions for every output day).
 void Transaction::Run(const std::string& sql) {
-  int rc = sqlite3_exec(link_->db, sql.c_str(), nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) Fail(link_->db, rc, link_->path, sql);
+  sqlite3_stmt* st = link_->Cached(sql);
+  int rc = sqlite3_step(st);
+  sqlite3_reset(st);
+  if (rc != SQLITE_DONE) Fail(link_->db, rc, link_->path, sql);
 }
 
 void Transaction::Commit() {
@@ -270,7 +281,8 @@ void Transaction::Rollback() {
     Run("ROLLBACK");
   } else {
     std::string sp = "kelvo_tx" + std::to_string(depth_);
-    Run("ROLLBACK TO " + sp + "; RELEASE " + sp);
+    Run("ROLLBACK TO " + sp);
+    Run("RELEASE " + sp);
   }
 }
 

@@ -33,7 +33,12 @@ class Statement {
   Statement& Bind(int index, double v);
   Statement& Bind(int index, std::int64_t v);
   Statement& Bind(int index, int v) { return Bind(index, static_cast<std::int64_t>(v)); }
+  Statement& Bind(int index, long long v) { return Bind(index, static_cast<std::int64_t>(v)); }
+  Statement& Bind(int index, float v) { return Bind(index, static_cast<double>(v)); }
+  // A flag goes in as a Yes/No field holds it: -1 or 0.
+  Statement& Bind(int index, bool v) { return Bind(index, static_cast<std::int64_t>(v ? -1 : 0)); }
   Statement& Bind(int index, std::string_view v);
+  Statement& Bind(int index, const std::string& v) { return Bind(index, std::string_view(v)); }
   Statement& Bind(int index, const char* v) { return Bind(index, std::string_view(v)); }
   Statement& BindNull(int index);
   Statement& ClearBindings();

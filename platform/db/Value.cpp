@@ -1,6 +1,7 @@
 // Conversions of database values between numbers and text, without locale.
 #include "platform/db/Value.h"
 
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <strings.h>
@@ -60,6 +61,30 @@ std::optional<double> Value::ToNumber() const {
     }
     default: return std::nullopt;
   }
+}
+
+const std::string& Value::AsText() const {
+  static const std::string empty;
+  assert(kind_ == ValueKind::Text);
+  return kind_ == ValueKind::Text ? *u_.s : empty;
+}
+
+const Blob& Value::AsBlob() const {
+  static const Blob empty;
+  assert(kind_ == ValueKind::Blob);
+  return kind_ == ValueKind::Blob ? *u_.b : empty;
+}
+
+bool Value::operator==(const Value& o) const {
+  if (kind_ != o.kind_) return false;
+  switch (kind_) {
+    case ValueKind::Null: return true;
+    case ValueKind::Integer: return u_.i == o.u_.i;
+    case ValueKind::Real: return u_.d == o.u_.d;
+    case ValueKind::Text: return *u_.s == *o.u_.s;
+    case ValueKind::Blob: return *u_.b == *o.u_.b;
+  }
+  return false;
 }
 
 std::string Value::ToText() const {

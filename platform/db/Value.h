@@ -7,41 +7,71 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
+#include <utility>
 #include <vector>
 
 namespace kelvo::db {
 
 using Blob = std::vector<std::uint8_t>;
 
-enum class ValueKind { Null, Integer, Real, Text, Blob };
+enum class ValueKind : std::uint8_t { Null, Integer, Real, Text, Blob };
 
 class Value {
  public:
-  Value() = default;  // Null
-  Value(std::nullptr_t) {}
-  Value(int v) : v_(static_cast<std::int64_t>(v)) {}
-  Value(long v) : v_(static_cast<std::int64_t>(v)) {}
-  Value(long long v) : v_(static_cast<std::int64_t>(v)) {}
-  Value(unsigned v) : v_(static_cast<std::int64_t>(v)) {}
-  Value(double v) : v_(v) {}
-  Value(float v) : v_(static_cast<double>(v)) {}
+  Value() noexcept {}  // Null
+  Value(std::nullptr_t) noexcept {}
+  Value(int v) noexcept : kind_(ValueKind::Integer) { u_.i = v; }
+  Value(long v) noexcept : kind_(ValueKind::Integer) { u_.i = v; }
+  Value(long long v) noexcept : kind_(ValueKind::Integer) { u_.i = v; }
+  Value(unsigned v) noexcept : kind_(ValueKind::Integer) { u_.i = v; }
+  Value(double v) noexcept : kind_(ValueKind::Real) { u_.d = v; }
+  Value(float v) noexcept : kind_(ValueKind::Real) { u_.d = v; }
   // A flag is stored as a Yes/No field stores it: -1 for true, 0 for false.
-  Value(bool v) : v_(static_cast<std::int64_t>(v ? -1 : 0)) {}
-  Value(std::string v) : v_(std::move(v)) {}
-  Value(std::string_view v) : v_(std::string(v)) {}
-  Value(const char* v) : v_(std::string(v)) {}
-  Value(Blob v) : v_(std::move(v)) {}
+  Value(bool v) noexcept : kind_(ValueKind::Integer) { u_.i = v ? -1 : 0; }
+  Value(std::string v) : kind_(ValueKind::Text) { u_.s = new std::string(std::move(v)); }
+  Value(std::string_view v) : kind_(ValueKind::Text) { u_.s = new std::string(v); }
+  Value(const char* v) : kind_(ValueKind::Text) { u_.s = new std::string(v); }
+  Value(Blob v) : kind_(ValueKind::Blob) { u_.b = new Blob(std::move(v)); }
 
-  ValueKind Kind() const { return static_cast<ValueKind>(v_.index()); }
-  bool IsNull() const { return v_.index() == 0; }
-  bool IsNumber() const { return v_.index() == 1 || v_.index() == 2; }
+  Value(const Value& o) : kind_(o.kind_), u_(o.u_) { CopyPayload(); }
+  Value(Value&& o) noexcept : kind_(o.kind_), u_(o.u_) { o.kind_ = ValueKind::Null; }
+  Value& operator=(const Value& o) {
+    if (this != &o) {
+      Value copy(o);
+      Swap(copy);
+    }
+    return *this;
+  }
+  Value& operator=(Value&& o) noexcept {
+    if (this != &o) {
+      Release();
+      kind_ = o.kind_;
+      u_ = o.u_;
+      o.kind_ = ValueKind::Null;
+    }
+    return *this;
+  }
+  ~Value() { Release(); }
 
-  // Direct access; the kind must match (asserted by std::get).
-  std::int64_t AsInteger() const { return std::get<std::int64_t>(v_); }
-  double AsReal() const { return std::get<double>(v_); }
-  const std::string& AsText() const { return std::get<std::string>(v_); }
-  const Blob& AsBlob() const { return std::get<Blob>(v_); }
+  ValueKind Kind() const { return kind_; }
+  bool IsNull() const { return kind_ == ValueKind::Null; }
+  bool IsNumber() const { return kind_ == ValueKind::Integer || kind_ == ValueKind::Real; }
+
+  // Direct access. AsInteger and AsReal take either number kind (a real is
+  // truncated); other kinds give 0. AsText and AsBlob need their kind
+  // (asserted) and otherwise give an empty text or blob.
+  std::int64_t AsInteger() const {
+    return kind_ == ValueKind::Integer ? u_.i
+           : kind_ == ValueKind::Real  ? static_cast<std::int64_t>(u_.d)
+                                       : 0;
+  }
+  double AsReal() const {
+    return kind_ == ValueKind::Real      ? u_.d
+           : kind_ == ValueKind::Integer ? static_cast<double>(u_.i)
+                                         : 0.0;
+  }
+  const std::string& AsText() const;
+  const Blob& AsBlob() const;
 
   // The value as a number: integers and reals as they are, text when it
   // reads whole as a number (blanks around it allowed, no locale), "True" and
@@ -52,10 +82,31 @@ class Value {
   // Null as an empty text, a blob as its bytes.
   std::string ToText() const;
 
-  bool operator==(const Value& other) const = default;
+  // Same kind and same content (1 and 1.0 differ).
+  bool operator==(const Value& other) const;
 
  private:
-  std::variant<std::monostate, std::int64_t, double, std::string, Blob> v_;
+  void Release() noexcept {
+    if (kind_ == ValueKind::Text) delete u_.s;
+    else if (kind_ == ValueKind::Blob) delete u_.b;
+    kind_ = ValueKind::Null;
+  }
+  void CopyPayload() {
+    if (kind_ == ValueKind::Text) u_.s = new std::string(*u_.s);
+    else if (kind_ == ValueKind::Blob) u_.b = new Blob(*u_.b);
+  }
+  void Swap(Value& o) noexcept {
+    std::swap(kind_, o.kind_);
+    std::swap(u_, o.u_);
+  }
+  // 16 bytes: recordsets hold many of them.
+  ValueKind kind_ = ValueKind::Null;
+  union Payload {
+    std::int64_t i;
+    double d;
+    std::string* s;
+    Blob* b;
+  } u_{};
 };
 
 // Reads a whole text as a number: optional blanks, an optional sign, digits

@@ -95,6 +95,7 @@ TEST_F(SoilFile, FieldTypesAndSizesComeFromDeclaredTypes) {
       {"DATETIME", adDate, 8},         {"BIT", adBoolean, 2},
       {"BYTE", adUnsignedTinyInt, 1},  {"BIGINT", adBigInt, 8},
       {"decimal(8,2)", adNumeric, 19}, {"", adVariant, 0},
+      {"TEXT", adLongVarWChar, kLongTextSize}, {"TEXT(20)", adVarWChar, 20},
   };
   for (const auto& k : cases) {
     ColumnType t = ParseDeclaredType(k.declared);
@@ -108,6 +109,7 @@ TEST_F(SoilFile, FieldTypesAndSizesComeFromDeclaredTypes) {
   EXPECT_EQ(rs.Fields("SlTx").Type(), adChar);
   EXPECT_EQ(rs.Fields("PondMax").Type(), adSingle);
   EXPECT_EQ(rs.Fields("Checked").Type(), adBoolean);
+  EXPECT_EQ(rs.ValueAt(2, rs.FindField("CN2")), Value(82.0));  // stored as the integer 82, read as a Double
   EXPECT_EQ(rs.Fields(0).Name(), "dbnum");
   Recordset count(c, "SELECT count(*) AS [N] FROM [Soil_Base]");
   EXPECT_EQ(count.Fields("N").Type(), adInteger);
@@ -155,6 +157,8 @@ TEST_F(SoilFile, NavigationPositionsAndCounts) {
   EXPECT_EQ(rs.AbsolutePosition(), adPosBOF);
   rs.SetAbsolutePosition(3);
   EXPECT_EQ(rs.GetValue(1).AsText(), "KS00000003");
+  EXPECT_EQ(rs.ValueAt(1, 1).AsText(), "O'Brien");  // a grid reads any row without moving
+  EXPECT_EQ(rs.AbsolutePosition(), 3);
   EXPECT_THROW(rs.SetAbsolutePosition(4), Error);
 
   Recordset none(c, "SELECT * FROM [Soil_Base] WHERE [SoilID] = ?", {"nothing"});
@@ -340,8 +344,9 @@ TEST_F(SoilFile, StatementWritesManyRowsAndReadsThemBack) {
   {
     Transaction tx(c);
     Statement ins(c, "INSERT INTO [Soil_Layers] ([SoilID],[Zlyr],[BD]) VALUES (?,?,?)");
+    const std::string id = "S";
     for (int i = 0; i < 100; ++i) {
-      ins.Bind(1, "S").Bind(2, static_cast<double>(i)).BindNull(3);
+      ins.Bind(1, id).Bind(2, static_cast<float>(i)).BindNull(3);
       EXPECT_EQ(ins.Execute(), 1);
     }
     tx.Commit();
@@ -353,4 +358,40 @@ TEST_F(SoilFile, StatementWritesManyRowsAndReadsThemBack) {
   EXPECT_DOUBLE_EQ(sel.ColumnDouble(1), 4950.0);
   EXPECT_FALSE(sel.Step());
   EXPECT_THROW(Statement(c, "SELECT * FROM [Missing]"), Error);
+  Statement flag(c, "SELECT ?, ?");
+  flag.Bind(1, true).Bind(2, 5LL);
+  ASSERT_TRUE(flag.Step());
+  EXPECT_EQ(flag.ColumnValue(0), Value(-1));
+  EXPECT_EQ(flag.ColumnValue(1), Value(5));
+}
+
+TEST_F(SoilFile, LargeRecordsetKeepsItsRowsInOrderThroughDeletesAndAdds) {
+  Connection c(path_);
+  {
+    Transaction tx(c);
+    Statement ins(c, "INSERT INTO [Soil_Layers] ([SoilID],[Zlyr]) VALUES ('L',?)");
+    for (int i = 0; i < 5000; ++i) ins.Bind(1, i).Execute();
+    tx.Commit();
+  }
+  Recordset rs(c, "SELECT * FROM [Soil_Layers] WHERE [SoilID] = 'L' ORDER BY [Zlyr]");
+  ASSERT_EQ(rs.RecordCount(), 5000);
+  rs.SetAbsolutePosition(10);
+  rs.Delete();  // rows after it move up across the blocks that hold them
+  rs.MoveNext();
+  EXPECT_EQ(rs.GetValue("Zlyr"), Value(10.0));
+  EXPECT_EQ(rs.RecordCount(), 4999);
+  rs.AddNew();
+  rs.SetValue("SoilID", "L");
+  rs.SetValue("Zlyr", 9.5);
+  rs.Update();
+  EXPECT_EQ(rs.AbsolutePosition(), 5000);
+  for (long r = 0; r < 4998; ++r)
+    ASSERT_EQ(rs.ValueAt(r, 2), Value(static_cast<double>(r < 9 ? r : r + 1))) << r;
+  rs.Requery();
+  rs.SetAbsolutePosition(10);
+  EXPECT_EQ(rs.GetValue("Zlyr"), Value(9.5));
+  rs.DeleteAll();
+  EXPECT_TRUE(rs.Bof() && rs.Eof());
+  EXPECT_EQ(c.QueryValue("SELECT count(*) FROM [Soil_Layers] WHERE [SoilID] = 'L'"), Value(0));
+  EXPECT_EQ(c.QueryValue("SELECT count(*) FROM [Soil_Layers]"), Value(2));
 }

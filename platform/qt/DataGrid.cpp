@@ -1,0 +1,274 @@
+// Data grid: the recordset model and the view that keeps the data control's
+// current row and the grid's current row together.
+#include "platform/qt/DataGrid.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+
+#include "platform/ui/Ui.h"
+
+namespace kelvo::qt {
+
+namespace {
+constexpr int kSingleType = 4;  // field type code of a 32-bit real
+}  // namespace
+
+RecordsetModel::RecordsetModel(DataControl* control, QObject* parent)
+    : QAbstractTableModel(parent), control_(control) {
+  Reload();
+}
+
+int RecordsetModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : rows_;
+}
+
+int RecordsetModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(names_.size());
+}
+
+db::Value RecordsetModel::Value(int row, int column) const {
+  const int n = columnCount();
+  if (row < 0 || row >= rows_ || column < 0 || column >= n) return {};
+  return cells_[static_cast<size_t>(row) * n + column];
+}
+
+QString RecordsetModel::Text(int row, int column) const {
+  const db::Value v = Value(row, column);
+  if (v.IsNull()) return {};
+  if (types_[column] == kSingleType && v.IsNumber())
+    return QString::fromStdString(db::FormatSingle(static_cast<float>(*v.ToNumber())));
+  return QString::fromStdString(v.ToText());
+}
+
+QVariant RecordsetModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid()) return {};
+  if (role == Qt::DisplayRole || role == Qt::EditRole) return Text(index.row(), index.column());
+  return {};
+}
+
+QVariant RecordsetModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role != Qt::DisplayRole) return {};
+  if (orientation == Qt::Horizontal)
+    return section >= 0 && section < columnCount() ? names_[section] : QVariant();
+  return section + 1;
+}
+
+Qt::ItemFlags RecordsetModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  if (!readOnly_ && control_ && control_->HasRecordset() && control_->Recordset().IsUpdatable())
+    f |= Qt::ItemIsEditable;
+  return f;
+}
+
+bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
+    return false;
+  db::Recordset& rs = control_->Recordset();
+  const QString text = value.toString();
+  if (text == Text(index.row(), index.column())) return true;  // nothing changed
+  lastError_.clear();
+  try {
+    if (rs.AbsolutePosition() != index.row() + 1) control_->MoveTo(index.row() + 1);
+    rs.SetValue(index.column(), text.isEmpty() ? db::Value() : db::Value(text.toStdString()));
+  } catch (const db::Error& e) {
+    lastError_ = QString::fromUtf8(e.what());
+    emit EditRefused(lastError_);
+    return false;
+  }
+  cells_[static_cast<size_t>(index.row()) * columnCount() + index.column()] =
+      rs.GetValue(index.column());
+  emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+  emit CellEdited(index.column());
+  return true;
+}
+
+void RecordsetModel::Reload() {
+  beginResetModel();
+  names_.clear();
+  types_.clear();
+  cells_.clear();
+  rows_ = 0;
+  if (control_ && control_->HasRecordset()) {
+    db::Recordset& rs = control_->Recordset();
+    const int n = rs.FieldCount();
+    for (int c = 0; c < n; ++c) {
+      names_.push_back(QString::fromStdString(rs.FieldName(c)));
+      types_.push_back(rs.FieldType(c));
+    }
+    rows_ = static_cast<int>(rs.RecordCount());
+    cells_.reserve(static_cast<size_t>(rows_) * n);
+    for (long r = 0; r < rows_; ++r)
+      for (int c = 0; c < n; ++c) cells_.push_back(rs.ValueAt(r, c));
+  }
+  endResetModel();
+}
+
+void RecordsetModel::ReloadCurrentRow() {
+  if (!control_ || !control_->HasRecordset()) return;
+  db::Recordset& rs = control_->Recordset();
+  if (rs.RecordCount() != rows_) {
+    Reload();
+    return;
+  }
+  const long p = rs.AbsolutePosition();
+  if (p < 1 || p > rows_) return;
+  const int n = columnCount();
+  for (int c = 0; c < n; ++c) cells_[static_cast<size_t>(p - 1) * n + c] = rs.GetValue(c);
+  if (n > 0) emit dataChanged(index(p - 1, 0), index(p - 1, n - 1));
+}
+
+DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new RecordsetModel(nullptr, this)) {
+  setModel(model_);
+  setSelectionBehavior(QAbstractItemView::SelectItems);
+  connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::HeadClick);
+}
+
+void DataGrid::SetDataControl(DataControl* control) {
+  disconnect(resetLink_);
+  disconnect(positionLink_);
+  control_ = control;
+  auto* old = model_;
+  model_ = new RecordsetModel(control, this);
+  setModel(model_);
+  delete old;
+  if (!control) return;
+  connect(model_, &RecordsetModel::CellEdited, this, &DataGrid::AfterColEdit);
+  connect(model_, &RecordsetModel::EditRefused, this, &DataGrid::ShowError);
+  resetLink_ = connect(control, &DataControl::RowsReset, model_, &RecordsetModel::Reload);
+  positionLink_ = connect(control, &DataControl::PositionChanged, this, &DataGrid::FollowPosition);
+  if (control->HasRecordset()) FollowPosition(control->Recordset().AbsolutePosition());
+}
+
+void DataGrid::SetTag(const QString& table) { setProperty("Tag", table); }
+
+QString DataGrid::Tag() const { return property("Tag").toString(); }
+
+void DataGrid::SetReadOnly(bool readOnly) {
+  model_->SetReadOnly(readOnly);
+  setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
+                           : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                 QAbstractItemView::AnyKeyPressed);
+}
+
+void DataGrid::ShowError(const QString& text) {
+  if (ui::Installed()) ui::MsgBox(text.toStdString(), ui::Buttons::OK, ui::Icon::Exclamation);
+}
+
+bool DataGrid::Commit() {
+  if (!control_ || !control_->HasRecordset()) return true;
+  db::Recordset& rs = control_->Recordset();
+  if (rs.GetEditMode() == db::EditMode::None) return true;
+  try {
+    rs.UpdateBatch();
+    model_->ReloadCurrentRow();
+    return true;
+  } catch (const db::Error& e) {
+    rs.CancelUpdate();
+    ShowError(QString::fromUtf8(e.what()));
+    control_->NotifyRowsChanged();
+    return false;
+  }
+}
+
+bool DataGrid::AddRow(const std::vector<std::pair<std::string, db::Value>>& values) {
+  if (!control_ || !control_->HasRecordset()) return false;
+  db::Recordset& rs = control_->Recordset();
+  try {
+    rs.AddNew();
+    for (const auto& [name, value] : values) rs.SetValue(name, value);
+    rs.Update();
+  } catch (const db::Error& e) {
+    if (rs.GetEditMode() != db::EditMode::None) rs.CancelUpdate();
+    ShowError(QString::fromUtf8(e.what()));
+    control_->NotifyRowsChanged();
+    return false;
+  }
+  control_->NotifyRowsChanged();
+  return true;
+}
+
+bool DataGrid::DeleteCurrentRow() {
+  if (!control_ || !control_->HasRecordset()) return false;
+  db::Recordset& rs = control_->Recordset();
+  const long position = rs.AbsolutePosition();
+  if (position < 1) return false;
+  bool cancel = false;
+  emit BeforeDelete(&cancel);
+  if (cancel) return false;
+  try {
+    rs.Delete();
+    const long count = rs.RecordCount();
+    if (count > 0) rs.SetAbsolutePosition(std::min(position, count));
+  } catch (const db::Error& e) {
+    ShowError(QString::fromUtf8(e.what()));
+    control_->NotifyRowsChanged();
+    return false;
+  }
+  control_->NotifyRowsChanged();
+  return true;
+}
+
+void DataGrid::FollowPosition(long position) {
+  if (position < 1 || position > model_->rowCount()) return;
+  const int column = std::max(currentIndex().column(), 0);
+  if (currentIndex().row() == position - 1 && currentIndex().isValid()) return;
+  following_ = true;
+  setCurrentIndex(model_->index(static_cast<int>(position - 1), column));
+  following_ = false;
+}
+
+void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  QTableView::currentChanged(current, previous);
+  if (!following_ && control_ && control_->HasRecordset() && current.isValid() &&
+      control_->Recordset().AbsolutePosition() != current.row() + 1) {
+    try {
+      control_->MoveTo(current.row() + 1);  // moving off a changed row writes it
+    } catch (const db::Error& e) {
+      control_->Recordset().CancelUpdate();
+      ShowError(QString::fromUtf8(e.what()));
+      control_->NotifyRowsChanged();
+    }
+  }
+  if (current.isValid()) emit RowColChange();
+}
+
+void DataGrid::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  if (enterAsTab_ && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QTableView::keyPressEvent(&tab);
+    return;
+  }
+  if (allowDelete_ && key == Qt::Key_Delete && currentIndex().isValid() &&
+      selectionModel()->isRowSelected(currentIndex().row(), QModelIndex())) {
+    DeleteCurrentRow();
+    return;
+  }
+  QTableView::keyPressEvent(event);
+}
+
+void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+  if (enterAsTab_ && hint == QAbstractItemDelegate::SubmitModelCache)
+    hint = QAbstractItemDelegate::EditNextItem;
+  QTableView::closeEditor(editor, hint);
+}
+
+void DataGrid::focusInEvent(QFocusEvent* event) {
+  QTableView::focusInEvent(event);
+  if (!focusInside_) {
+    focusInside_ = true;
+    emit GotFocus();
+  }
+}
+
+void DataGrid::focusOutEvent(QFocusEvent* event) {
+  QTableView::focusOutEvent(event);
+  QWidget* next = QApplication::focusWidget();
+  if (next && isAncestorOf(next)) return;  // into a cell editor of this grid
+  focusInside_ = false;
+  emit LostFocus();
+}
+
+}  // namespace kelvo::qt

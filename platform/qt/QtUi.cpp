@@ -1,0 +1,213 @@
+// Qt dialogs behind the user-interface services.
+#include "platform/qt/QtUi.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QInputDialog>
+#include <QMdiSubWindow>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTextDocument>
+#include <QVariant>
+
+namespace kelvo::qt {
+
+using ui::Answer;
+using ui::Buttons;
+using ui::Icon;
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+QString TitleOr(const std::string& title) {
+  return title.empty() ? QApplication::applicationDisplayName() : Q(title);
+}
+
+bool HasCancel(Buttons buttons) {
+  return buttons == Buttons::OKCancel || buttons == Buttons::YesNoCancel ||
+         buttons == Buttons::RetryCancel;
+}
+
+Answer FirstAnswer(Buttons buttons) {
+  switch (buttons) {
+    case Buttons::OK: case Buttons::OKCancel: return Answer::OK;
+    case Buttons::AbortRetryIgnore: return Answer::Abort;
+    case Buttons::YesNoCancel: case Buttons::YesNo: return Answer::Yes;
+    case Buttons::RetryCancel: return Answer::Retry;
+  }
+  return Answer::OK;
+}
+
+}  // namespace
+
+QMessageBox::StandardButtons StandardButtonsOf(Buttons buttons) {
+  switch (buttons) {
+    case Buttons::OK: return QMessageBox::Ok;
+    case Buttons::OKCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case Buttons::AbortRetryIgnore:
+      return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+    case Buttons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case Buttons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case Buttons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
+  }
+  return QMessageBox::Ok;
+}
+
+QMessageBox::Icon IconOf(Icon icon) {
+  switch (icon) {
+    case Icon::None: return QMessageBox::NoIcon;
+    case Icon::Critical: return QMessageBox::Critical;
+    case Icon::Question: return QMessageBox::Question;
+    case Icon::Exclamation: return QMessageBox::Warning;
+    case Icon::Information: return QMessageBox::Information;
+  }
+  return QMessageBox::NoIcon;
+}
+
+Answer AnswerOf(QMessageBox::StandardButton pressed, Buttons buttons) {
+  switch (pressed) {
+    case QMessageBox::Ok: return Answer::OK;
+    case QMessageBox::Cancel: return Answer::Cancel;
+    case QMessageBox::Abort: return Answer::Abort;
+    case QMessageBox::Retry: return Answer::Retry;
+    case QMessageBox::Ignore: return Answer::Ignore;
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    default: return HasCancel(buttons) ? Answer::Cancel : FirstAnswer(buttons);
+  }
+}
+
+QStringList NameFiltersOf(const std::string& filter) {
+  const QStringList parts = Q(filter).split('|');
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QString description = parts[i].trimmed();
+    QString patterns = parts[i + 1].trimmed();
+    patterns.replace(';', ' ');
+    patterns.replace("*.*", "*");
+    description.replace("*.*", "*");
+    if (!description.contains('(')) description += " (" + patterns + ")";
+    filters << description;
+  }
+  if (filters.isEmpty() && !filter.empty()) filters << Q(filter);
+  return filters;
+}
+
+bool PrintLinesTo(QPrinter& printer, const std::string& documentName,
+                  const std::vector<std::string>& lines) {
+  QStringList text;
+  for (const std::string& line : lines) text << Q(line);
+  QTextDocument doc;
+  QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  font.setPointSize(10);
+  doc.setDefaultFont(font);
+  doc.setPlainText(text.join('\n'));
+  printer.setDocName(Q(documentName));
+  doc.print(&printer);
+  return printer.printerState() != QPrinter::Error &&
+         printer.printerState() != QPrinter::Aborted;
+}
+
+void SetTag(QWidget* window, const QString& tag) { window->setProperty("Tag", tag); }
+
+QString TagOf(const QWidget* window) { return window->property("Tag").toString(); }
+
+QtUi::~QtUi() {
+  if (busy_) QApplication::restoreOverrideCursor();
+  if (ui::Installed() == this) ui::Install(nullptr);
+}
+
+Answer QtUi::MsgBox(const std::string& text, Buttons buttons, Icon icon,
+                    const std::string& title) {
+  QMessageBox box(IconOf(icon), TitleOr(title), Q(text), StandardButtonsOf(buttons),
+                  QApplication::activeWindow());
+  const int pressed = box.exec();
+  return AnswerOf(static_cast<QMessageBox::StandardButton>(pressed), buttons);
+}
+
+std::optional<std::string> QtUi::InputBox(const std::string& prompt, const std::string& title,
+                                          const std::string& defaultText) {
+  bool ok = false;
+  const QString text = QInputDialog::getText(QApplication::activeWindow(), TitleOr(title),
+                                             Q(prompt), QLineEdit::Normal, Q(defaultText), &ok);
+  if (!ok) return std::nullopt;
+  return text.toStdString();
+}
+
+std::optional<std::string> QtUi::FileDialog(const ui::FileDialogOptions& options, bool save) {
+  QFileDialog dialog(QApplication::activeWindow());
+  if (!options.title.empty()) dialog.setWindowTitle(Q(options.title));
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save || !options.fileMustExist ? QFileDialog::AnyFile
+                                                    : QFileDialog::ExistingFile);
+  const QStringList filters = NameFiltersOf(options.filter);
+  if (!filters.isEmpty()) {
+    dialog.setNameFilters(filters);
+    const int index = std::clamp(options.filterIndex, 1, static_cast<int>(filters.size()));
+    dialog.selectNameFilter(filters[index - 1]);
+  }
+  if (!options.initialDir.empty()) dialog.setDirectory(Q(options.initialDir));
+  if (!options.fileName.empty()) dialog.selectFile(Q(options.fileName));
+  if (!options.defaultExt.empty()) dialog.setDefaultSuffix(Q(options.defaultExt));
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !(save && options.overwritePrompt));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return std::nullopt;
+  return dialog.selectedFiles().first().toStdString();
+}
+
+std::optional<std::string> QtUi::OpenFileDialog(const ui::FileDialogOptions& options) {
+  return FileDialog(options, false);
+}
+
+std::optional<std::string> QtUi::SaveFileDialog(const ui::FileDialogOptions& options) {
+  return FileDialog(options, true);
+}
+
+std::optional<std::string> QtUi::FolderDialog(const std::string& title,
+                                              const std::string& startFolder) {
+  const QString folder = QFileDialog::getExistingDirectory(QApplication::activeWindow(),
+                                                           TitleOr(title), Q(startFolder));
+  if (folder.isEmpty()) return std::nullopt;
+  return folder.toStdString();
+}
+
+bool QtUi::PrintLines(const std::string& documentName, const std::vector<std::string>& lines) {
+  QPrinter printer;
+  QPrintDialog dialog(&printer, QApplication::activeWindow());
+  if (dialog.exec() != QDialog::Accepted) return false;
+  return PrintLinesTo(printer, documentName, lines);
+}
+
+void QtUi::SetBusyPointer(bool busy) {
+  if (busy == busy_) return;
+  busy_ = busy;
+  if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
+  else QApplication::restoreOverrideCursor();
+}
+
+void QtUi::DoEvents() { QCoreApplication::processEvents(); }
+
+int QtUi::FindForm(const std::string& text) {
+  std::vector<QWidget*> windows;
+  if (windows_) {
+    windows = windows_();
+  } else {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible()) windows.push_back(w);
+  }
+  const QString wanted = Q(text);
+  for (size_t i = 0; i < windows.size(); ++i) {
+    const QWidget* w = windows[i];
+    if (TagOf(w) == wanted || w->windowTitle() == wanted) return static_cast<int>(i);
+    // An MDI child's tag may sit on the form inside its frame.
+    if (const auto* sub = qobject_cast<const QMdiSubWindow*>(w); sub && sub->widget())
+      if (TagOf(sub->widget()) == wanted || sub->widget()->windowTitle() == wanted)
+        return static_cast<int>(i);
+  }
+  return -1;
+}
+
+}  // namespace kelvo::qt

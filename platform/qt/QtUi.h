@@ -1,0 +1,73 @@
+// The Qt implementation of the user-interface services: real message and
+// input boxes, file, folder and print dialogs, the hourglass pointer, the
+// event pump and the lookup of open windows. The program installs one at
+// start-up (kelvo::ui::Install).
+#pragma once
+
+#include <QMessageBox>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+#include "platform/ui/Ui.h"
+
+class QPrinter;
+class QWidget;
+
+namespace kelvo::qt {
+
+class QtUi : public ui::UserInterface {
+ public:
+  // The open windows in the order FindForm searches them; the main window
+  // hands in its MDI children. Without one, the visible top-level windows.
+  using WindowList = std::function<std::vector<QWidget*>()>;
+
+  QtUi() = default;
+  ~QtUi() override;
+
+  void SetWindowList(WindowList windows) { windows_ = std::move(windows); }
+
+  ui::Answer MsgBox(const std::string& text, ui::Buttons buttons, ui::Icon icon,
+                    const std::string& title) override;
+  std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
+                                      const std::string& defaultText) override;
+  std::optional<std::string> OpenFileDialog(const ui::FileDialogOptions& options) override;
+  std::optional<std::string> SaveFileDialog(const ui::FileDialogOptions& options) override;
+  std::optional<std::string> FolderDialog(const std::string& title,
+                                          const std::string& startFolder) override;
+  bool PrintLines(const std::string& documentName, const std::vector<std::string>& lines) override;
+  void SetBusyPointer(bool busy) override;
+  void DoEvents() override;
+  int FindForm(const std::string& text) override;
+
+ private:
+  std::optional<std::string> FileDialog(const ui::FileDialogOptions& options, bool save);
+
+  WindowList windows_;
+  bool busy_ = false;
+};
+
+// The pieces of the dialogs that do not need a user, used by QtUi.
+
+QMessageBox::StandardButtons StandardButtonsOf(ui::Buttons buttons);
+QMessageBox::Icon IconOf(ui::Icon icon);
+// The answer for the button pressed; a box closed without a button answers
+// Cancel when it has one, else its first button.
+ui::Answer AnswerOf(QMessageBox::StandardButton pressed, ui::Buttons buttons);
+
+// "Text files (*.txt)|*.txt|All files (*.*)|*.*" as Qt name filters:
+// "Text files (*.txt)", "All files (*)". A description without its patterns
+// in brackets gets them; ";"-separated patterns become blank-separated.
+QStringList NameFiltersOf(const std::string& filter);
+
+// Prints the lines, one printed line each, in a fixed-pitch font with page
+// breaks as needed. False when the printer cannot be drawn on.
+bool PrintLinesTo(QPrinter& printer, const std::string& documentName,
+                  const std::vector<std::string>& lines);
+
+// A window's tag (the text FindForm compares besides the caption).
+void SetTag(QWidget* window, const QString& tag);
+QString TagOf(const QWidget* window);
+
+}  // namespace kelvo::qt

@@ -1,0 +1,103 @@
+// The rich-text box: loading, finding and the navigation-only key filter.
+#include "platform/qt/RichTextBox.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QStringDecoder>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace kelvo::qt {
+
+RichTextBox::RichTextBox(QWidget* parent) : QTextEdit(parent) {
+  setAcceptRichText(true);
+}
+
+bool RichTextBox::LoadFile(const QString& path, QString* problem) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    clear();
+    if (problem) *problem = "Cannot read '" + path + "': " + file.errorString();
+    return false;
+  }
+  const QByteArray bytes = file.readAll();
+  if (LooksLikeRtf(bytes)) {
+    const RtfReadResult result = SetRtf(bytes);
+    if (problem) *problem = result.problem;
+    return result.ok;
+  }
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString text = utf8(bytes);
+  if (utf8.hasError()) text = DecodeWindows1252(bytes);
+  setPlainText(text);
+  if (problem) problem->clear();
+  return true;
+}
+
+RtfReadResult RichTextBox::SetRtf(const QByteArray& rtf) {
+  return ReadRtf(rtf, *document());
+}
+
+QString RichTextBox::Text() const { return document()->toPlainText(); }
+
+int RichTextBox::Find(const QString& text, int start) {
+  if (text.isEmpty()) return -1;
+  const QTextCursor found = document()->find(text, std::max(start, 0));
+  if (found.isNull()) return -1;
+  setTextCursor(found);
+  return found.selectionStart();
+}
+
+// After the last match the search starts again at the first character, so a
+// match there is found too.
+int RichTextBox::FindNext(const QString& text, int lastFound) {
+  const int start = lastFound > -1 ? lastFound + 1 : 0;
+  int position = Find(text, start);
+  if (position < 0 && start >= 2) position = Find(text, 0);
+  return position;
+}
+
+int RichTextBox::SelStart() const { return textCursor().selectionStart(); }
+
+int RichTextBox::SelLength() const {
+  const QTextCursor c = textCursor();
+  return c.selectionEnd() - c.selectionStart();
+}
+
+QString RichTextBox::SelText() const {
+  QString text = textCursor().selectedText();
+  text.replace(QChar::ParagraphSeparator, '\n');
+  text.replace(QChar::LineSeparator, '\n');
+  return text;
+}
+
+void RichTextBox::MoveToStart() { moveCursor(QTextCursor::Start); }
+
+void RichTextBox::MoveToEnd() { moveCursor(QTextCursor::End); }
+
+void RichTextBox::keyPressEvent(QKeyEvent* event) {
+  if (!navigationOnly_) {
+    QTextEdit::keyPressEvent(event);
+    return;
+  }
+  switch (event->key()) {
+    case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_End:
+    case Qt::Key_Home: case Qt::Key_Left: case Qt::Key_Up:
+    case Qt::Key_Right: case Qt::Key_Down:
+      QTextEdit::keyPressEvent(event);
+      return;
+    default:
+      break;
+  }
+  const QString typed = event->text();
+  if (!typed.isEmpty() && typed.at(0).isPrint()) QApplication::beep();
+  event->accept();
+}
+
+void RichTextBox::insertFromMimeData(const QMimeData* source) {
+  if (navigationOnly_) return;  // no pasting or dropping into a viewer
+  QTextEdit::insertFromMimeData(source);
+}
+
+}  // namespace kelvo::qt

@@ -1,0 +1,187 @@
+// The data control and the data grid on a small soil file: refresh, moves and
+// their events, suppressed events, edits written back, refused values, rows
+// added and deleted, Enter as Tab.
+#include <QApplication>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "platform/db/Connection.h"
+#include "platform/qt/DataControl.h"
+#include "platform/qt/DataGrid.h"
+#include "platform/ui/ScriptedUi.h"
+
+using kelvo::db::Connection;
+using kelvo::db::Value;
+using kelvo::qt::DataControl;
+using kelvo::qt::DataGrid;
+
+namespace {
+
+const char* kSchema = R"(
+CREATE TABLE [Soil_Layers] (
+  [dbnum] INTEGER PRIMARY KEY AUTOINCREMENT,
+  [SoilID] VARCHAR(10) COLLATE NOCASE NOT NULL,
+  [Zlyr] REAL,
+  [SlDp] SMALLINT);
+CREATE UNIQUE INDEX [Layers_Key] ON [Soil_Layers] ([SoilID], [Zlyr]);
+INSERT INTO [Soil_Layers] ([SoilID],[Zlyr],[SlDp]) VALUES
+  ('IB01',5,10),('IB01',15,20),('IB01',30,30),('KS02',10,40);
+)";
+
+class SoilGrid : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = dir_.filePath("Soils.Sdb").toStdString();
+    Connection(path_, Connection::Mode::Create).ExecuteScript(kSchema);
+    dc_.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path_);
+    dc_.SetRecordSource(
+        "SELECT * FROM [Soil_Layers] WHERE [SoilID]=? ORDER BY [Zlyr]", {Value("IB01")});
+    dc_.Refresh();
+    grid_.SetDataControl(&dc_);
+    grid_.SetTag("Soil_Layers");
+  }
+  void TearDown() override { DataControl::SetSuppressFlag(nullptr); }
+
+  // A value stored in the file, read on a connection of its own.
+  Value Stored(const std::string& sql) { return Connection(path_).QueryValue(sql); }
+
+  QTemporaryDir dir_;
+  std::string path_;
+  kelvo::ui::ScriptedUi ui_;
+  DataControl dc_;
+  DataGrid grid_;
+};
+
+}  // namespace
+
+TEST_F(SoilGrid, ShowsTheRecordSourceRows) {
+  auto* m = grid_.Model();
+  ASSERT_EQ(m->rowCount(), 3);
+  ASSERT_EQ(m->columnCount(), 4);
+  EXPECT_EQ(m->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "SoilID");
+  EXPECT_EQ(m->data(m->index(1, 2), Qt::DisplayRole).toString(), "15");
+  EXPECT_EQ(grid_.Tag(), "Soil_Layers");
+  EXPECT_EQ(grid_.currentIndex().row(), 0) << "the grid stands on the control's row";
+  dc_.SetRecordSource("SELECT * FROM [Soil_Layers] WHERE [SoilID]=?", {Value("KS02")});
+  dc_.Refresh();
+  EXPECT_EQ(m->rowCount(), 1);
+  EXPECT_EQ(m->data(m->index(0, 3), Qt::DisplayRole).toString(), "40");
+}
+
+TEST_F(SoilGrid, BadRecordSourceThrowsAndEmptiesTheGrid) {
+  dc_.SetRecordSource("SELECT * FROM [NoSuchTable]");
+  EXPECT_THROW(dc_.Refresh(), kelvo::db::Error);
+  EXPECT_FALSE(dc_.HasRecordset());
+  EXPECT_EQ(grid_.Model()->rowCount(), 0);
+  EXPECT_THROW(dc_.Recordset(), std::logic_error);
+}
+
+TEST_F(SoilGrid, MovesReportedBothWaysAndSilencedWhileSuppressed) {
+  QSignalSpy moves(&dc_, &DataControl::MoveComplete);
+  QSignalSpy rowCol(&grid_, &DataGrid::RowColChange);
+  dc_.MoveTo(3);
+  EXPECT_EQ(grid_.currentIndex().row(), 2) << "the grid follows code";
+  EXPECT_EQ(moves.count(), 1);
+  EXPECT_EQ(rowCol.count(), 1);
+
+  grid_.setCurrentIndex(grid_.Model()->index(1, 2));  // the user moves
+  EXPECT_EQ(dc_.Recordset().AbsolutePosition(), 2);
+  EXPECT_EQ(moves.count(), 2);
+
+  bool suppress = true;
+  DataControl::SetSuppressFlag(&suppress);
+  dc_.MoveFirst();
+  EXPECT_EQ(moves.count(), 2) << "no move event while suppressed";
+  EXPECT_EQ(grid_.currentIndex().row(), 0) << "the grid still follows";
+  suppress = false;
+  dc_.MoveNext();
+  EXPECT_EQ(moves.count(), 3);
+}
+
+TEST_F(SoilGrid, CellEditIsWrittenOnCommit) {
+  QSignalSpy edits(&grid_, &DataGrid::AfterColEdit);
+  auto* m = grid_.Model();
+  ASSERT_TRUE(m->setData(m->index(1, 3), "25", Qt::EditRole));
+  EXPECT_EQ(edits.count(), 1);
+  EXPECT_EQ(dc_.Recordset().AbsolutePosition(), 2);
+  EXPECT_EQ(Stored("SELECT [SlDp] FROM [Soil_Layers] WHERE [Zlyr]=15").ToNumber(), 20.0)
+      << "pending until the commit";
+  ASSERT_TRUE(grid_.Commit());
+  EXPECT_EQ(Stored("SELECT [SlDp] FROM [Soil_Layers] WHERE [Zlyr]=15").ToNumber(), 25.0);
+  ASSERT_TRUE(m->setData(m->index(1, 3), "", Qt::EditRole));
+  ASSERT_TRUE(grid_.Commit());
+  EXPECT_TRUE(Stored("SELECT [SlDp] FROM [Soil_Layers] WHERE [Zlyr]=15").IsNull());
+}
+
+TEST_F(SoilGrid, MovingOffAnEditedRowWritesIt) {
+  auto* m = grid_.Model();
+  ASSERT_TRUE(m->setData(m->index(0, 3), "11", Qt::EditRole));
+  grid_.setCurrentIndex(m->index(2, 3));
+  EXPECT_EQ(Stored("SELECT [SlDp] FROM [Soil_Layers] WHERE [Zlyr]=5").ToNumber(), 11.0);
+}
+
+TEST_F(SoilGrid, RefusedValuesAreShownAndNothingIsWritten) {
+  auto* m = grid_.Model();
+  EXPECT_FALSE(m->setData(m->index(0, 3), "deep", Qt::EditRole)) << "not a number";
+  EXPECT_FALSE(m->setData(m->index(0, 1), "ABCDEFGHIJKL", Qt::EditRole)) << "too long";
+  ASSERT_EQ(ui_.messages.size(), 2u);
+  EXPECT_EQ(ui_.messages[0].icon, kelvo::ui::Icon::Exclamation);
+  EXPECT_EQ(m->data(m->index(0, 3), Qt::DisplayRole).toString(), "10");
+  // A duplicate key is refused when the row is written.
+  ASSERT_TRUE(m->setData(m->index(0, 2), "15", Qt::EditRole));
+  EXPECT_FALSE(grid_.Commit());
+  EXPECT_EQ(ui_.messages.size(), 3u);
+  EXPECT_EQ(m->data(m->index(0, 2), Qt::DisplayRole).toString(), "5") << "the change is dropped";
+  EXPECT_EQ(Stored("SELECT COUNT(*) FROM [Soil_Layers] WHERE [Zlyr]=5").ToNumber(), 1.0);
+}
+
+TEST_F(SoilGrid, AddsAndDeletesRowsThroughTheRecordset) {
+  ASSERT_TRUE(grid_.AddRow({{"SoilID", Value("IB01")}, {"Zlyr", Value(60.0)}}));
+  EXPECT_EQ(grid_.Model()->rowCount(), 4);
+  EXPECT_EQ(grid_.currentIndex().row(), 3) << "the new row is current";
+  EXPECT_EQ(Stored("SELECT COUNT(*) FROM [Soil_Layers]").ToNumber(), 5.0);
+
+  EXPECT_FALSE(grid_.AddRow({{"Zlyr", Value(70.0)}})) << "SoilID is required";
+  EXPECT_EQ(ui_.messages.size(), 1u);
+  EXPECT_EQ(grid_.Model()->rowCount(), 4);
+  EXPECT_EQ(Stored("SELECT COUNT(*) FROM [Soil_Layers]").ToNumber(), 5.0);
+
+  bool keep = true;
+  QObject::connect(&grid_, &DataGrid::BeforeDelete, [&keep](bool* cancel) { *cancel = keep; });
+  dc_.MoveTo(2);
+  EXPECT_FALSE(grid_.DeleteCurrentRow());
+  EXPECT_EQ(Stored("SELECT COUNT(*) FROM [Soil_Layers]").ToNumber(), 5.0);
+  keep = false;
+  EXPECT_TRUE(grid_.DeleteCurrentRow());
+  EXPECT_EQ(Stored("SELECT COUNT(*) FROM [Soil_Layers] WHERE [Zlyr]=15").ToNumber(), 0.0);
+  EXPECT_EQ(grid_.Model()->rowCount(), 3);
+  EXPECT_EQ(dc_.Recordset().AbsolutePosition(), 2) << "the next row is current";
+  EXPECT_EQ(grid_.currentIndex().row(), 1);
+  dc_.MoveLast();
+  EXPECT_TRUE(grid_.DeleteCurrentRow());
+  EXPECT_EQ(dc_.Recordset().AbsolutePosition(), 2) << "the new last row is current";
+}
+
+TEST_F(SoilGrid, TypedEditWithEnterActingAsTab) {
+  grid_.SetEnterActsAsTab(true);
+  grid_.show();
+  QSignalSpy edits(&grid_, &DataGrid::AfterColEdit);
+  const QModelIndex cell = grid_.Model()->index(0, 3);
+  grid_.setCurrentIndex(cell);
+  grid_.edit(cell);
+  auto* editor = grid_.viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->selectAll();
+  QTest::keyClicks(editor, "12");
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(edits.count(), 1);
+  EXPECT_EQ(grid_.Model()->data(cell, Qt::DisplayRole).toString(), "12");
+  EXPECT_EQ(grid_.currentIndex().row(), 1) << "Enter moved on like Tab (past the last column)";
+  EXPECT_EQ(Stored("SELECT [SlDp] FROM [Soil_Layers] WHERE [Zlyr]=5").ToNumber(), 12.0)
+      << "leaving the row wrote it";
+}
