@@ -18,8 +18,10 @@ namespace kelvo::crop::test {
 
 namespace {
 
+// The build's pristine databases: the program folder keeps a user's changed
+// Kelvo.Gdb and crop library, so runs under test read the generated ones.
 void CopyTemplate(const std::string& name, const std::string& to) {
-  fs::copy_file(fs::path(KELVO_PROGRAM_DIR) / name, to, fs::copy_options::overwrite_existing);
+  fs::copy_file(fs::path(KELVO_SCHEMA_DIR) / name, to, fs::copy_options::overwrite_existing);
 }
 
 }  // namespace
@@ -40,7 +42,7 @@ RunFiles::RunFiles(const std::string& name) {
   CopyTemplate("Template.Sdb", Sdb);
   CopyTemplate("Template.Wdb", Wdb);
   CopyTemplate("crops.cdb", Cdb);
-  SystemDbPath = std::string(KELVO_PROGRAM_DIR) + "/Kelvo.Gdb";
+  SystemDbPath = std::string(KELVO_SCHEMA_DIR) + "/Kelvo.Gdb";
   if (StatusWindowExists()) CloseStatusWindow();
   ui::Install(&Ui);
 
