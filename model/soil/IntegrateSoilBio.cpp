@@ -32,6 +32,36 @@ OrganicChange NetCarbon(const ElementFluxes& F, int L) {
           -F.SloFOMToSloOrg[L] - F.SloFOMCO2[L]};
 }
 
+// Element per unit of C of the six organic pools at one layer.
+struct Stoichiometry {
+  double ActOrg, SloOrg, ResOrg, RapFOM, IntFOM, SloFOM;
+};
+
+Stoichiometry NitrogenRatios(const SoilBioParams& p, int L) {
+  return {kActOrgNC, kSloOrgNC, kResOrgNC, p.RapFOMNC[L], p.IntFOMNC[L], p.SloFOMNC[L]};
+}
+
+Stoichiometry PhosphorusRatios(const SoilBioParams& p, int L) {
+  return {kActOrgPC, kSloOrgPC, kResOrgPC, p.RapFOMPC[L], p.IntFOMPC[L], p.SloFOMPC[L]};
+}
+
+// Net change of the element's organic pools for the C changes d; its
+// negative is mineralised, a positive value is immobilised.
+double OrganicElementChange(const OrganicChange& d, const Stoichiometry& r) {
+  return d.SloOrg * r.SloOrg + d.ActOrg * r.ActOrg + d.ResOrg * r.ResOrg + d.RapFOM * r.RapFOM +
+         d.IntFOM * r.IntFOM + d.SloFOM * r.SloFOM;
+}
+
+// Applies the C changes d to the element's organic pools of layer L.
+void ApplyOrganicChange(ElementPools& e, int L, const OrganicChange& d, const Stoichiometry& r) {
+  e.ActOrg[L] += d.ActOrg * r.ActOrg;
+  e.SloOrg[L] += d.SloOrg * r.SloOrg;
+  e.ResOrg[L] += d.ResOrg * r.ResOrg;
+  e.RapFOM[L] += d.RapFOM * r.RapFOM;
+  e.IntFOM[L] += d.IntFOM * r.IntFOM;
+  e.SloFOM[L] += d.SloFOM * r.SloFOM;
+}
+
 std::string Num(double value) { return Format(value, "####.####"); }
 
 void IntegrateCarbon(ElementPools& C, const ElementFluxes& CF, int L, const OrganicChange& d) {
@@ -48,10 +78,10 @@ void IntegrateCarbon(ElementPools& C, const ElementFluxes& CF, int L, const Orga
 
 void IntegrateNitrogen(ElementPools& N, const ElementFluxes& CF, const ElementFluxes& NF,
                        const SoilBioParams& p, int L, const OrganicChange& d) {
-  double dNorg;  // net change of organic N; its negative is mineralised [kg ha-1]
+  const Stoichiometry ratios = NitrogenRatios(p, L);
+  double dNorg;  // net change of organic N [kg ha-1]
   if (L >= 0) {
-    dNorg = d.SloOrg * kSloOrgNC + d.ActOrg * kActOrgNC + d.ResOrg * kResOrgNC +
-            d.RapFOM * p.RapFOMNC[L] + d.IntFOM * p.IntFOMNC[L] + d.SloFOM * p.SloFOMNC[L];
+    dNorg = OrganicElementChange(d, ratios);
   } else {
     dNorg = -CF.RapFOMCO2[-1] * p.RapFOMNC[-1];
     if (dNorg > 0.0001) {
@@ -68,21 +98,16 @@ void IntegrateNitrogen(ElementPools& N, const ElementFluxes& CF, const ElementFl
               " in layer " + Format(L, "#0") + ".  Check residue C:N, or initial labile N");
   }
   N.Sol[L] = N.Labile[L] * N.LabInSol;
-  N.ActOrg[L] += d.ActOrg * kActOrgNC;
-  N.SloOrg[L] += d.SloOrg * kSloOrgNC;
-  N.ResOrg[L] += d.ResOrg * kResOrgNC;
-  N.RapFOM[L] += d.RapFOM * p.RapFOMNC[L];
-  N.IntFOM[L] += d.IntFOM * p.IntFOMNC[L];
-  N.SloFOM[L] += d.SloFOM * p.SloFOMNC[L];
+  ApplyOrganicChange(N, L, d, ratios);
   N.Plants[L] += NF.Uptake[L];
 }
 
 void IntegratePhosphorus(ElementPools& P, const ElementFluxes& CF, const ElementFluxes& PF,
                          const SoilBioParams& p, int L, const OrganicChange& d) {
+  const Stoichiometry ratios = PhosphorusRatios(p, L);
   double dPorg;  // net change of organic P [kg ha-1]
   if (L >= 0) {
-    dPorg = d.SloOrg * kSloOrgPC + d.ActOrg * kActOrgPC + d.ResOrg * kResOrgPC +
-            d.RapFOM * p.RapFOMPC[L] + d.IntFOM * p.IntFOMPC[L] + d.SloFOM * p.SloFOMPC[L];
+    dPorg = OrganicElementChange(d, ratios);
   } else {
     dPorg = -CF.RapFOMCO2[-1] * p.RapFOMPC[-1];
     if (dPorg > 0.0001) {
@@ -100,12 +125,7 @@ void IntegratePhosphorus(ElementPools& P, const ElementFluxes& CF, const Element
   P.Sol[L] = P.Labile[L] * P.LabInSol;
   P.ActIno[L] = -PF.ActInoToLabile[L] + P.ActIno[L] - PF.ActInoToSloIno[L];
   P.SloIno[L] = PF.ActInoToSloIno[L] + P.SloIno[L];
-  P.ActOrg[L] += d.ActOrg * kActOrgPC;
-  P.SloOrg[L] += d.SloOrg * kSloOrgPC;
-  P.ResOrg[L] += d.ResOrg * kResOrgPC;
-  P.RapFOM[L] += d.RapFOM * p.RapFOMPC[L];
-  P.IntFOM[L] += d.IntFOM * p.IntFOMPC[L];
-  P.SloFOM[L] += d.SloFOM * p.SloFOMPC[L];
+  ApplyOrganicChange(P, L, d, ratios);
   P.Plants[L] += PF.Uptake[L];
 }
 

@@ -176,7 +176,11 @@ void CropPart(ElementPools& C, ElementPools& N, ElementPools& P, ElementFluxes& 
     NF.Fixation = ArrayMax(0.0, Demand - U);
     crop.NStress = 1;
     if (crop.FixCost * NF.Fixation > crop.FixCap && NF.Fixation > 0) {
-      NF.Fixation = std::max(0.0, crop.FixCap * NF.Fixation / (crop.FixCost * NF.Fixation));
+      // Capacity over cost; a missing (negative) capacity or a cost of 0 or
+      // less with it fixes nothing.
+      NF.Fixation = crop.FixCost > 0 && crop.FixCap > 0
+                        ? crop.FixCap * NF.Fixation / (crop.FixCost * NF.Fixation)
+                        : 0.0;
       const double m = std::min(1.0, (Supply + NF.Fixation) / ArrayMax(0.000001, Demand));
       crop.NStress = static_cast<float>(1 - std::pow(m - 1, 4));
     }

@@ -4,6 +4,7 @@
 #include "foundation/Globals.h"
 #include "model/soil/SoilBio.h"
 #include "model/soil/SoilBioInt.h"
+#include "model/soil/SoilInt.h"
 
 namespace kelvo::soil {
 
@@ -20,7 +21,9 @@ double SumOver(std::initializer_list<const PoolArray*> arrays, int NL) {
 void Check(const char* element, double d, float tolerance) {
   const float diff = static_cast<float>(d);
   if (std::abs(diff) > tolerance) {
-    bio::Warn(std::string("Soil ") + element + " Mass Balance error on " + bio::DateText() +
+    // The whole text, date and procedure name included, even beyond the
+    // 80-character field the other soil messages are cut to.
+    SoilWarning(std::string("Soil ") + element + " Mass Balance error on " + bio::DateText() +
               " : " + Format(diff, "##.######") +
               " [kg ha-1] [Soil_Biochemistry_MassBalance]");
   }

@@ -63,6 +63,16 @@ double Percent(double value, bool& outOfRange) {
   return value;
 }
 
+// Warns once of missing amounts (missingText) and of a share of incorporation
+// held to 0..100 (what: "Residue", "Fertilizer").
+void ReportBadInput(bool missing, bool outOfRange, const std::string& missingText,
+                    const std::string& what, const std::string& source) {
+  if (missing) bio::Warn(missingText + " on " + bio::DateText() + ", taken as 0 [" + source + "]");
+  if (outOfRange) {
+    bio::Warn(what + " incorporation outside 0..100 % on " + bio::DateText() + " [" + source + "]");
+  }
+}
+
 double SumPools(const PoolArray& a, int NL) { return SumDoubles(a, -1, NL); }
 
 void ReportImbalance(const char* what, double d, double tolerance, const char* source) {
@@ -85,14 +95,8 @@ void FOM_Placement(const FOMBatch& batch, RateArray& SloRate, RateArray& IntRate
   const double PctN = NotNegative(batch.PctN, missing);
   const double PctP = NotNegative(batch.PctP, missing);
   const double PctIncorp = Percent(batch.PctIncorp, outOfRange);
-  if (missing) {
-    bio::Warn("Residue amount or content missing on " + bio::DateText() +
-              ", taken as 0 [FOM_Placement]");
-  }
-  if (outOfRange) {
-    bio::Warn("Residue incorporation outside 0..100 % on " + bio::DateText() +
-              " [FOM_Placement]");
-  }
+  ReportBadInput(missing, outOfRange, "Residue amount or content missing", "Residue",
+                 "FOM_Placement");
 
   // 1. Zero batch rates take the pools' current rates.
   for (int L = -1; L <= NL; ++L) {
@@ -206,14 +210,8 @@ void Fertilizer_Placement(const FertilizerApplication& app, RateArray& CRate, Ra
   const double NAmount = NotNegative(app.NAmount, missing);
   const double PAmount = NotNegative(app.PAmount, missing);
   const double PctIncorp = Percent(app.PctIncorp, outOfRange);
-  if (missing) {
-    bio::Warn("Fertilizer amount missing on " + bio::DateText() +
-              ", taken as 0 [Fertilizer_Placement]");
-  }
-  if (outOfRange) {
-    bio::Warn("Fertilizer incorporation outside 0..100 % on " + bio::DateText() +
-              " [Fertilizer_Placement]");
-  }
+  ReportBadInput(missing, outOfRange, "Fertilizer amount missing", "Fertilizer",
+                 "Fertilizer_Placement");
 
   // 1. Volatile fraction of the surface N.
   const double v = N.FertVolFrac > 0 ? N.FertVolFrac : app.VolNFrac;

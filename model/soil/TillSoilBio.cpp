@@ -1,6 +1,7 @@
 // Tillage mixing of the soil pools and the tillage boost of decomposition.
 #include "model/soil/TillSoilBio.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/Globals.h"
@@ -54,6 +55,15 @@ void TillSoilBio(const SoilProfile& profile, ElementPools& C, ElementPools& N, E
                  ElementFluxes& CFluxes, ElementFluxes& NFluxes, ElementFluxes& PFluxes,
                  float TillDepth, float KnDnFrac, float MixFrac, float DecomFac,
                  PoolArray& DecompFactor, PoolArray& DecompSettled, PoolArray& DecompTilled) {
+  // Shares outside 0..1 (a missing implement value is -99) would create or
+  // destroy matter: they are held to that range, with a warning.
+  if (KnDnFrac < 0 || KnDnFrac > 1 || MixFrac < 0 || MixFrac > 1 || DecomFac < 0) {
+    bio::Warn("Tillage factors outside their range on " + bio::DateText() +
+              ", held to it [TillSoilBio]");
+    KnDnFrac = std::clamp(KnDnFrac, 0.0f, 1.0f);
+    MixFrac = std::clamp(MixFrac, 0.0f, 1.0f);
+    DecomFac = std::max(DecomFac, 0.0f);
+  }
   const int NL = profile.NL;
   const LayerSingles& Thick = profile.Thick;
   const LayerSingles& Bottom = profile.LayerBottom;

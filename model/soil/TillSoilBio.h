@@ -30,7 +30,8 @@ void MixAmountsD(int FirstLayer, int LastLayer, const LayerSingles& Thick,
 // layers 0..T are mixed with MixFrac (P only when PhosphorusOn); MixFrac of the
 // volatile N goes into the tilled layers; DecompFactor of the tilled layers is
 // raised by DecomFac, most near the surface and never lowered. A TillDepth of
-// 1 cm or less gives no boost.
+// 1 cm or less gives no boost. KnDnFrac and MixFrac outside 0..1 and a
+// negative DecomFac (missing values) are held to their range with a warning.
 void TillSoilBio(const SoilProfile& profile, ElementPools& C, ElementPools& N, ElementPools& P,
                  ElementFluxes& CFluxes, ElementFluxes& NFluxes, ElementFluxes& PFluxes,
                  float TillDepth, float KnDnFrac, float MixFrac, float DecomFac,

@@ -74,9 +74,11 @@ TEST_F(IntegrateTest, NegativeLabileNitrogenIsReported) {
   soil.NF.LabileLoss[2] = 0.001;
   soil.N.Labile[2] = 0;
   Integrate();
-  EXPECT_EQ(CountLines("Labile N is negative on " + CurrentDate.DateText + ": -.001 in layer 2." +
-                       "  Check residue C:N, or initial labile N"),
-            1);
+  // The text is cut to the 80-character message field.
+  const std::string text = "Labile N is negative on " + CurrentDate.DateText +
+                           ": -.001 in layer 2.  Check residue C:N, or initial labile N";
+  ASSERT_EQ(RunLogLinesCount(), 1);
+  EXPECT_EQ(test::RunLogLines()[0], text.substr(0, 80));
   EXPECT_LT(soil.N.Sol[2], 0);
 }
 

@@ -111,6 +111,22 @@ TEST_F(FOMTest, WhereTheBatchGoes) {
   EXPECT_EQ(CountLines("mass balance"), 0);
 }
 
+TEST_F(FOMTest, DistributionSharesDownToTheDistributionDepth) {
+  batch.PctIncorp = 100;
+  batch.DistMode = 1;
+  batch.DistDepth = 20;  // inside layer 4
+  const float shares[] = {0.5f, 0.3f, 0.1f, 0.1f};
+  for (int L = 1; L <= 4; ++L) batch.Distribution[L] = shares[L - 1];
+  Place();
+  for (int L = 1; L <= 4; ++L) EXPECT_NEAR(soil.N.RapFOM[L], 15 * shares[L - 1], 1e-6) << L;
+  EXPECT_EQ(CountLines("mass balance"), 0);
+  // Shares that do not add up to 1 lose matter, which the checks report.
+  batch.Distribution[4] = 0;
+  Place();
+  EXPECT_EQ(CountLines("FOM C mass balance error on " + CurrentDate.DateText + " : -39.99999"), 1);
+  EXPECT_EQ(CountLines("FOM N mass balance error on "), 1);
+}
+
 TEST_F(FOMTest, RateIsTheCarbonWeightedMean) {
   batch.PctIncorp = 100;
   batch.Depth = 1;
@@ -314,6 +330,16 @@ TEST_F(TillTest, ShallowTillageMixesTheSurfaceAndLayerOneWithoutBoost) {
   Till(0, 0, 1, 2);
   EXPECT_NEAR(soil.C.ResOrg[1], 300, 1e-9);
   EXPECT_DOUBLE_EQ(soil.C.ResOrg[2], 300.0);
+  EXPECT_DOUBLE_EQ(soil.Params.DecompFactor[1], 1.0);
+}
+
+TEST_F(TillTest, MissingImplementFactorsAreHeldToTheirRange) {
+  soil.C.RapFOM[-1] = 3;
+  const double before = Sum(soil.C.ResOrg);
+  Till(10, -99, -99, -99);
+  EXPECT_EQ(CountLines("Tillage factors outside their range on " + CurrentDate.DateText), 1);
+  EXPECT_DOUBLE_EQ(soil.C.RapFOM[-1], 3.0);
+  EXPECT_NEAR(Sum(soil.C.ResOrg), before, 1e-9);
   EXPECT_DOUBLE_EQ(soil.Params.DecompFactor[1], 1.0);
 }
 
