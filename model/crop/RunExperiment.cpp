@@ -10,6 +10,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Paths.h"
 #include "foundation/RunLog.h"
+#include "model/crop/ComplexCropRun.h"
 #include "model/crop/DayLoop.h"
 #include "model/crop/InitialConditions.h"
 #include "model/data/SoilReader.h"
@@ -26,7 +27,7 @@ RunManagement& InstalledManagement() {
 }
 
 ComplexCropModel& InstalledComplexCrop() {
-  static ComplexCropModel model;
+  static ComplexCropModel model = ComplexCropPlugIn();
   return model;
 }
 

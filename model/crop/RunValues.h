@@ -124,8 +124,9 @@ struct RunManagement {
   std::function<void(RunContext&)> DayManagement;
 };
 
-// The complex crop model, plugged into the day loop and the end of the day.
-// Until it is installed, a complex crop ("C") that grows is a fatal report.
+// The complex crop model, plugged into the day loop and the end of the day;
+// installed from the start (ComplexCropRun.h). Without it, a complex crop
+// ("C") that grows is a fatal report.
 struct ComplexCropModel {
   std::function<void(RunContext&)> ComplexCropDay;     // the crop's day, before the roots
   std::function<void(RunContext&)> UpdateStateVars;    // end of the day, while growing
