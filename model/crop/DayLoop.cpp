@@ -57,6 +57,32 @@ void StartOutputDay(RunContext& r) {
   }
 }
 
+data::MgtRecords ManagementRecords(RunContext& r) {
+  return data::MgtRecords{r.Profile,  r.Params,   r.CropLetter, r.Simple,    r.Species,
+                          r.Phases,   r.Complex,  r.NNutrient,  r.PNutrient, r.Env,
+                          r.C,        r.N,        r.P,          r.CFluxes,   r.NFluxes,
+                          r.PFluxes,  r.FertInC,  r.FertInN,    r.FertInP,   r.ResidueInC,
+                          r.ResidueInN, r.ResidueInP};
+}
+
+// Steps 4 and 5: the automatic management, then the scheduled events due
+// today in list order (the due test reads DAP as it stands at that moment).
+void DayManagement(RunContext& r) {
+  data::MgtRecords rec = ManagementRecords(r);
+  data::ApplyAutomaticManagement(*r.Mgt, *r.ExpRow, r.RotationRs, rec, r.DAP, r.ShiftedYear,
+                                 r.CropFinished, r.DaysSinceFinished, r.HarvestFlag,
+                                 r.CropShootMass, r.CropHarvestIndex, r.Population * 10);
+  const int count = data::EventCount(r.Events);
+  for (int i = 1; i <= count; ++i) {
+    const data::MgtEvent event = r.Events[static_cast<std::size_t>(i)];
+    if (data::EventIsDue(event, r.DAP)) {
+      data::ApplyManagementEvent(event, *r.Mgt, *r.ExpRow, r.RotationRs, r.DAP, rec,
+                                 r.CropShootMass, r.CropHarvestIndex, r.ShiftedYear,
+                                 r.HarvestFlag);
+    }
+  }
+}
+
 // Step 6: the weather row of the day; false when the rows have run out.
 bool MoveWeatherRow(RunContext& r) {
   const int year = GetFieldInteger(r.WeatherRs, "Year");
@@ -307,7 +333,7 @@ void FinishedCrop(RunContext& r) {
 bool SimulateDay(RunContext& r) {
   ShowProgress(r);
   StartOutputDay(r);
-  if (InstalledManagement().DayManagement) InstalledManagement().DayManagement(r);
+  DayManagement(r);
   if (!MoveWeatherRow(r)) return false;
   ReadDailyWeather(r.WeatherRs, r.Station.HourlyRainFlag ? &r.HourlyRs : nullptr, r.Station,
                    r.Env, CurrentDate, r.Day);
@@ -436,9 +462,9 @@ void PlantToSoilValues(RunContext& r) {
 }
 
 void StartComponent(RunContext& r) {
-  r.YearShift = 0;
-  if (InstalledManagement().StartComponent) InstalledManagement().StartComponent(r);
+  data::ComputeYearShift(*r.Mgt, *r.ExpRow, r.RotationRs, r.YearShift);
   r.ShiftedYear = CurrentDate.Year + r.YearShift;
+  data::BuildEventList(r.Events, r.RotationRs, *r.Mgt, *r.ExpRow, r.YearShift);
 }
 
 void CommitResults(RunContext& r, bool reopen) {

@@ -13,8 +13,8 @@ namespace kelvo::crop {
 // or a fatal report.
 void RunDays(RunContext& run);
 
-// Starts the current rotation component: YearShift and its event list
-// through the installed management.
+// Starts the current rotation component: its YearShift, ShiftedYear and
+// event list.
 void StartComponent(RunContext& run);
 
 // Commits the results written so far; with reopen a new transaction starts

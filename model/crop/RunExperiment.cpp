@@ -21,11 +21,6 @@
 
 namespace kelvo::crop {
 
-RunManagement& InstalledManagement() {
-  static RunManagement management;
-  return management;
-}
-
 ComplexCropModel& InstalledComplexCrop() {
   static ComplexCropModel model = ComplexCropPlugIn();
   return model;
@@ -129,6 +124,7 @@ bool SetUpRun(RunContext& r) {
   r.CdbConn.emplace(ConnectionText(r.CdbFile), db::Connection::Mode::ReadOnly);
   r.GdbConn.emplace(ConnectionText(SystemDbPath), db::Connection::Mode::ReadOnly);
   r.RdbConn.emplace(ConnectionText(r.RdbFile));
+  r.Mgt = std::make_unique<data::MgtDb>(*r.XdbConn, *r.GdbConn, *r.CdbConn);
   if (!ReadRunDates(r)) return false;
   ClearResults(*r.RdbConn, r.ExpID);
   if (FatalErrorOccurred) return false;
@@ -195,6 +191,7 @@ void EndOfRun(RunContext& r, std::chrono::steady_clock::time_point start) {
     ReportError(true, std::string("Results could not be saved: ") + e.what());
   }
   r.ResultsTx.reset();
+  r.Mgt.reset();
   r.WeatherRs.Close();
   r.HourlyRs.Close();
   r.RotationRs.Close();

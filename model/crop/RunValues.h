@@ -14,6 +14,7 @@
 #include "model/crop/Weather.h"
 #include "model/data/ComplexCrop.h"
 #include "model/data/EnvMod.h"
+#include "model/data/Management.h"
 #include "model/data/ResultsWriters.h"
 #include "model/data/SimpleCrop.h"
 #include "model/soil/NutrientUptake.h"
@@ -56,6 +57,8 @@ struct RunContext {
   WeatherDay Station;
   data::EnvMod Env;
   soil::SoilBioCrop BioCrop;    // the crop values handed to the soil biochemistry
+  std::unique_ptr<data::MgtDb> Mgt;  // management's queries on the run's connections
+  data::MgtEventList Events;         // event list of the current rotation component
 
   // Calendar, counters and state.
   int FROP = 0;                  // output interval [d]
@@ -112,29 +115,15 @@ struct RunContext {
   soil::SoilBioTotals Totals;    // C_CO2 .. P_Out
 };
 
-// The management of the rotation components, plugged into the day loop.
-// StartComponent computes YearShift and builds the event list of the
-// current RotationRs row (at the start of the run and after each harvest);
-// DayManagement applies the automatic management and then, in list order,
-// the events due today. Either may plant (CropLetter, DAP, the crop
-// records), place fertilizer and residue (FertIn*, ResidueIn*), irrigate,
-// till and set HarvestFlag.
-struct RunManagement {
-  std::function<void(RunContext&)> StartComponent;
-  std::function<void(RunContext&)> DayManagement;
-};
-
-// The complex crop model, plugged into the day loop and the end of the day;
-// installed from the start (ComplexCropRun.h). Without it, a complex crop
-// ("C") that grows is a fatal report.
+// The complex crop model, plugged into the day loop and the end of the day.
+// Until it is installed, a complex crop ("C") that grows is a fatal report.
 struct ComplexCropModel {
   std::function<void(RunContext&)> ComplexCropDay;     // the crop's day, before the roots
   std::function<void(RunContext&)> UpdateStateVars;    // end of the day, while growing
   std::function<void(RunContext&)> C_MassBalance;      // plant carbon balance, while growing
 };
 
-// The installed plug-ins (empty functions until a module installs them).
-RunManagement& InstalledManagement();
+// The installed complex crop model (empty functions until it is installed).
 ComplexCropModel& InstalledComplexCrop();
 
 }  // namespace kelvo::crop

@@ -1,0 +1,173 @@
+// Runs of whole experiments on fixture files: endings (completed, cancelled,
+// missing files, weather gaps and ends) and the results they leave.
+#include <gtest/gtest.h>
+
+#include "foundation/Globals.h"
+#include "foundation/RunLog.h"
+#include "model/crop/RunFixture.h"
+
+namespace kelvo::crop::test {
+namespace {
+
+TEST(RunExperiment, MissingFilesAreEachFatalAndNothingRuns) {
+  RunFiles f("missing");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, 1);
+  const std::string wdb = f.Wdb, cdb = f.Cdb;
+  f.Wdb = f.Folder + "/nowhere.Wdb";
+  f.Cdb = f.Folder + "/nowhere.cdb";
+  f.Sdb = f.Folder + "/nosoil.Sdb";
+  f.Rdb = f.Folder + "/none.Rdb";
+  f.Run();
+  const auto errors = ErrorLines();
+  ASSERT_EQ(errors.size(), 8u);
+  EXPECT_EQ(errors[0], "* FATAL ERROR: Weather database not found: '" + f.Wdb + "'");
+  EXPECT_EQ(errors[1], "Experiment ended with Fatal Error");
+  EXPECT_EQ(errors[2], "* FATAL ERROR: Soil database not found: '" + f.Sdb + "'");
+  EXPECT_EQ(errors[4], "* FATAL ERROR: Crop database not found: '" + f.Cdb + "'");
+  EXPECT_EQ(errors[6], "* FATAL ERROR: Results database not found: '" + f.Rdb + "'");
+  EXPECT_EQ(StatusWindow().Label(StatusLabel::lblNumErrors), "4");
+  EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
+  EXPECT_FALSE(RunInProgress);
+  EXPECT_FALSE(FatalErrorOccurred);
+}
+
+TEST(RunExperiment, BareSoilRunCompletesExactlyItsYears) {
+  RunFiles f("bare");
+  f.AddWeather(2001, 2003);
+  f.AddExperiment(2001, 100, 1, 1);
+  f.Exec(f.Xdb,
+         "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
+         " [IHarI]) VALUES (?, 1, 1, 'Fallow', 'N', 'R')",
+         {db::Value(f.ExpID)});
+  f.Run();
+  EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+  // Day 100 of 2001 to day 99 of 2002: 365 days, each an output day.
+  EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 365);
+  EXPECT_EQ(f.Number("SELECT MAX([cDay]) FROM [Results]"), 365);
+  EXPECT_EQ(f.Number("SELECT [DOY] FROM [Results] ORDER BY [cDay] DESC LIMIT 1"), 99);
+  // Layers -1 .. min(10, NL) on every output day.
+  const long perDay = f.Count("SELECT COUNT(*) FROM [Results_Layer]") / 365;
+  EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results_Layer]") % 365, 0);
+  EXPECT_GE(perDay, 3);
+  for (const std::string& line : ErrorLines()) {
+    EXPECT_EQ(line.find("alance"), std::string::npos) << line;
+    EXPECT_EQ(line.find("FATAL"), std::string::npos) << line;
+  }
+}
+
+TEST(RunExperiment, OutputIntervalSevenWritesEverySeventhDay) {
+  RunFiles f("frop7");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 0, 7);
+  f.Exec(f.Xdb, "UPDATE [Experiments] SET [NYrs] = 1");
+  f.Exec(f.Xdb,
+         "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
+         " [IHarI]) VALUES (?, 1, 1, 'Fallow', 'N', 'R')",
+         {db::Value(f.ExpID)});
+  f.AddWeather(2002, 2002);
+  f.Run();
+  EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+  EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 53);  // days 1, 8, ..., 365
+  EXPECT_EQ(f.Number("SELECT MIN([cDay]) FROM [Results]"), 1);
+  EXPECT_EQ(f.Number("SELECT MAX([cDay]) FROM [Results]"), 365);
+}
+
+TEST(RunExperiment, CancelAfterDayNLeavesNDaysOfResults) {
+  RunFiles f("cancel");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, 1);
+  f.Exec(f.Xdb,
+         "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
+         " [IHarI]) VALUES (?, 1, 1, 'Fallow', 'N', 'R')",
+         {db::Value(f.ExpID)});
+  int pumps = 0;
+  // The first pump is the status window's own; then one per day.
+  f.Ui.onDoEvents = [&] {
+    if (++pumps == 1 + 60) StatusWindow().CancelRun();
+  };
+  f.Run();
+  EXPECT_EQ(StatusWindow().Caption(), " Run cancelled before completion.");
+  EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 60);
+  EXPECT_EQ(f.Number("SELECT MAX([cDay]) FROM [Results]"), 60);
+  const auto& events = StatusWindow().ListEvents();
+  bool completedLine = false;
+  for (const auto& e : events) completedLine |= e.rfind("Run completed: ", 0) == 0;
+  EXPECT_TRUE(completedLine);
+}
+
+TEST(RunExperiment, WeatherGapIsFatalOnItsDay) {
+  RunFiles f("gap");
+  f.AddWeather(2001, 2001, 40);
+  f.AddExperiment(2001, 1, 1, 1);
+  f.Exec(f.Xdb,
+         "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
+         " [IHarI]) VALUES (?, 1, 1, 'Fallow', 'N', 'R')",
+         {db::Value(f.ExpID)});
+  f.Run();
+  EXPECT_TRUE(HasErrorContaining("* FATAL ERROR: Weather data not found for date =  09-FEB-2001"));
+  EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
+  EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 39);
+}
+
+TEST(RunExperiment, WeatherEndEndsTheRunAsCompleted) {
+  RunFiles f("wend");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 300, 1, 1);
+  f.Exec(f.Xdb,
+         "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
+         " [IHarI]) VALUES (?, 1, 1, 'Fallow', 'N', 'R')",
+         {db::Value(f.ExpID)});
+  f.Run();
+  EXPECT_TRUE(HasErrorContaining("Weather file ended on: 01-JAN-2002"));
+  EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+  EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 66);
+}
+
+TEST(RunExperiment, NoWeatherForThePeriodIsAnErrorLine) {
+  RunFiles f("noweather");
+  f.AddWeather(1995, 1995);
+  f.AddExperiment(2001, 1, 1, 1);
+  f.Exec(f.Xdb,
+         "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
+         " [IHarI]) VALUES (?, 1, 1, 'Fallow', 'N', 'R')",
+         {db::Value(f.ExpID)});
+  f.Run();
+  EXPECT_TRUE(HasErrorContaining("*FATAL ERROR: Weather not found: SQL = '"));
+  EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
+  EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 0);
+}
+
+TEST(RunExperiment, SetUpFailuresEndTheRunBeforeItsFirstDay) {
+  struct Case {
+    const char* name;
+    const char* sql;
+    const char* report;
+  };
+  const Case cases[] = {
+      {"nofrop", "UPDATE [Experiments] SET [Frop] = NULL", "Output interval not specified."},
+      {"nostart", "UPDATE [Experiments] SET [SDOY] = NULL",
+       "Start date and/or number of years is missing."},
+      {"nostation", "UPDATE [Experiments] SET [StationID] = 'NONE'",
+       "*Weather station data not found: SQL = '"},
+      {"norotation", "DELETE FROM [Rotation_Components]",
+       "No rotation components are defined for this experiment."},
+  };
+  for (const Case& c : cases) {
+    RunFiles f(c.name);
+    f.AddWeather(2001, 2001);
+    f.AddExperiment(2001, 1, 1, 1);
+    f.Exec(f.Xdb,
+           "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
+           " [IHarI]) VALUES (?, 1, 1, 'Fallow', 'N', 'R')",
+           {db::Value(f.ExpID)});
+    f.Exec(f.Xdb, c.sql);
+    f.Run();
+    EXPECT_TRUE(HasErrorContaining(c.report)) << c.name;
+    EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.") << c.name;
+    EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 0) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace kelvo::crop::test
