@@ -1,6 +1,8 @@
 // The planting check of the complex crop: every parameter the model divides
 // by must be there and usable, else the run ends with a report naming it
 // instead of growing a crop on infinite or undefined rates.
+#include <charconv>
+
 #include "foundation/Numeric.h"
 #include "foundation/RunLog.h"
 #include "model/crop/ComplexCropModel.h"
@@ -11,6 +13,13 @@ namespace {
 
 constexpr const char* kSource = " [ValidateComplexCrop]";
 
+// The shortest text that reads back as the value: 0.2, -99, 0.
+std::string ValueText(float value) {
+  char buf[32];
+  const auto result = std::to_chars(buf, buf + sizeof buf, value);
+  return std::string(buf, result.ptr);
+}
+
 class ParameterCheck {
  public:
   explicit ParameterCheck(const std::string& speciesId) : species_(speciesId) {}
@@ -18,14 +27,14 @@ class ParameterCheck {
   // The value must be above 0 (a missing value reads -99).
   void AboveZero(const std::string& name, float value) {
     if (value > 0) return;
-    Fail("parameter " + name + " is missing or not above 0 (" + Trim(Str(value)) + ")");
+    Fail("parameter " + name + " is missing or not above 0 (" + ValueText(value) + ")");
   }
 
   // A phase-row share that is added to 1 to make a divisor: not below 0.
   void NotNegative(const std::string& name, const std::string& label, float value) {
     if (value >= 0) return;
     Fail("parameter " + name + " of phase row " + Trim(label) + " is missing or below 0 (" +
-         Trim(Str(value)) + ")");
+         ValueText(value) + ")");
   }
 
   void Fail(const std::string& what) {
@@ -58,9 +67,9 @@ bool ValidateComplexCrop(const ComplexSpecies& species, const ComplexCrop& crop,
     if (crop.Phy14 > 0) {
       const float base = 15 / crop.Phy14;
       if (!(base - 14 * species.PhotoC > 0 && base + 10 * species.PhotoC > 0)) {
-        check.Fail("parameter PhotoC (" + Trim(Str(species.PhotoC)) +
+        check.Fail("parameter PhotoC (" + ValueText(species.PhotoC) +
                    ") makes the phyllochron not above 0 at some day length with Phy14 " +
-                   Trim(Str(crop.Phy14)));
+                   ValueText(crop.Phy14));
       }
     }
   } else {

@@ -90,7 +90,7 @@ void C_MassBalance(ComplexCrop& crop, float RootLoss, float InvPopulation, float
                    double(RootLoss) * InvPopulation - Sum(crop.ReserveOverflow, k);
   if (std::fabs(D) > 0.0001) {
     ReportError(false, "Plant mass balance error on " + CurrentDate.DateText + " : " +
-                           Format(D * AreaFactor, "##.######") + " [kg ha-1] [C_MassBalance]");
+                           Format(static_cast<float>(D * AreaFactor), "##.######") + " [kg ha-1] [C_MassBalance]");
   }
   crop.PrevPlantMass = static_cast<float>(plant);
 }

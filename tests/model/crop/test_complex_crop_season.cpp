@@ -11,16 +11,12 @@
 
 #include "foundation/Calendar.h"
 #include "foundation/Globals.h"
-#include "foundation/TempDir.h"
-#include "model/crop/ComplexCropModel.h"
-#include "model/data/ComplexCrop.h"
+#include "model/crop/ComplexCropFixture.h"
 #include "model/data/DataFixtures.h"
 
 namespace kelvo::crop {
 namespace {
 
-using data::test::ClearRunLog;
-using data::test::OpenCopy;
 using data::test::RunLogLines;
 
 // A site's smooth seasonal climate [C, MJ m-2 d-1] at a latitude [deg].
@@ -65,23 +61,13 @@ struct Season {
 // stopped, at most 400 days.
 Season GrowSeason(const std::string& speciesId, const std::string& cultivarId, int year, int doy,
                   float population, float depth, float rowSpacing, const Climate& climate) {
-  TempDir dir;
-  db::Connection cdb = OpenCopy(dir, "crops.cdb");
-  db::Connection gdb = OpenCopy(dir, "Kelvo.Gdb");
-  ClearRunLog();
-  FatalErrorOccurred = false;
-  SetDateFromYearDoy(year, doy, CurrentDate);
-
-  ComplexSpecies species;
-  PhaseLines phases;
-  ComplexCrop crop;
-  soil::CropNutrient N, P;
-  EXPECT_TRUE(data::Setup_Species(speciesId, species, phases, cdb));
-  EXPECT_TRUE(data::Setup_Cultivar(speciesId, cultivarId, crop, species, population, depth, 2, 2,
-                                   rowSpacing, N, P, cdb, gdb));
-  soil::InitNutrientUptake(N, "N", 0);
-  soil::InitNutrientUptake(P, "P", 0);
-  data::PlantCrop(crop);
+  test::LibraryCrop planted =
+      test::PlantFromLibrary(speciesId, cultivarId, year, doy, population, depth, rowSpacing);
+  ComplexSpecies& species = planted.Species;
+  PhaseLines& phases = planted.Phases;
+  ComplexCrop& crop = planted.Crop;
+  soil::CropNutrient& N = planted.N;
+  soil::CropNutrient& P = planted.P;
 
   Season s;
   s.PhaseStartDay.assign(5, -1);
