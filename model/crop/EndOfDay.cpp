@@ -7,7 +7,7 @@
 #include "foundation/Globals.h"
 #include "foundation/RunLog.h"
 #include "model/crop/SimpleCropModel.h"
-#include "model/soil/SoilBioPlacement.h"
+#include "model/crop/CropInt.h"
 #include "model/soil/WaterBal.h"
 
 namespace kelvo::crop {
@@ -45,28 +45,6 @@ double GrainConcentration(const RunContext& r, const soil::CropNutrient& nut) {
   if (r.CropLetter == "S") return nut.GrnAtMt;
   if (r.CropLetter == "C") return nut.MxKr * nut.RlKr;
   return 0;
-}
-
-void PlaceResidue(RunContext& r, double amount, double pctIncorp, int distMode, float distDepth,
-                  const soil::LayerSingles& dist, double depth, double pctC, double pctN,
-                  double pctP, double sloC, double intC, double sloN, double& cIn, double& nIn,
-                  double& pIn) {
-  soil::FOMBatch b;
-  b.Amount = amount;
-  b.PctIncorp = pctIncorp;
-  b.DistMode = distMode;
-  b.DistDepth = distDepth;
-  b.Distribution = dist;
-  b.Depth = depth;
-  b.PctC = pctC;
-  b.PctN = pctN;
-  b.PctP = pctP;
-  b.SlowCPct = sloC;
-  b.IntermdCPct = intC;
-  b.SlowNPct = sloN;
-  soil::RateArray slo{}, inter{}, rap{};
-  soil::FOM_Placement(b, slo, inter, rap, r.C, r.N, r.P, r.Params, r.Profile.Thick, r.Profile.NL,
-                      cIn, nIn, pIn);
 }
 
 // The living crop's account of one element after the harvest.
@@ -108,19 +86,20 @@ void HarvestResidues(RunContext& r) {
   const double surfN0 = r.SurfaceResN, surfP0 = r.SurfaceResP;
   const double standN0 = r.StandingResN, standP0 = r.StandingResP;
   if (finished) {
-    PlaceResidue(r, 10 * X, 100, r.CropRootFront, r.CropRootDepth, r.CropRootDist,
-                 r.CropRootDepth, r.RootC, pctN, pctP, r.RootSloC, r.RootIntC, r.RootSloN,
-                 r.PlantFomC, r.PlantFomN, r.PlantFomP);
+    const ResidueComposition roots{r.RootC, pctN, pctP, r.RootSloC, r.RootIntC, r.RootSloN};
+    PlaceResidue(10 * X, 100, r.CropRootFront, r.CropRootDepth, r.CropRootDist, r.CropRootDepth,
+                 roots, r.Profile, r.C, r.N, r.P, r.Params, r.PlantFomC, r.PlantFomN,
+                 r.PlantFomP);
   }
   const soil::LayerSingles noShares{};
   if (R < 1) {
     const double knocked = finished ? 10 * S * (1 - V) * (1 - R) * E : 10 * S * (1 - R) * E;
-    PlaceResidue(r, knocked, 0, 0, 0, noShares, 0, r.VegC, pctN, pctP, r.VegSloC, r.VegIntC,
-                 r.VegSloN, r.SurfaceResC, r.SurfaceResN, r.SurfaceResP);
+    const ResidueComposition veg{r.VegC, pctN, pctP, r.VegSloC, r.VegIntC, r.VegSloN};
+    PlaceResidue(knocked, 0, 0, 0, noShares, 0, veg, r.Profile, r.C, r.N, r.P, r.Params,
+                 r.SurfaceResC, r.SurfaceResN, r.SurfaceResP);
     if (finished) {
-      PlaceResidue(r, 10 * S * (1 - V) * (1 - R) * (1 - E), 0, 0, 0, noShares, -1, r.VegC, pctN,
-                   pctP, r.VegSloC, r.VegIntC, r.VegSloN, r.StandingResC, r.StandingResN,
-                   r.StandingResP);
+      PlaceResidue(10 * S * (1 - V) * (1 - R) * (1 - E), 0, 0, 0, noShares, -1, veg, r.Profile,
+                   r.C, r.N, r.P, r.Params, r.StandingResC, r.StandingResN, r.StandingResP);
     }
   }
   r.N.Harvested += removeN;

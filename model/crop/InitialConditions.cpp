@@ -9,7 +9,7 @@
 #include "foundation/FieldAccess.h"
 #include "foundation/Numeric.h"
 #include "foundation/RunLog.h"
-#include "model/soil/SoilBioPlacement.h"
+#include "model/crop/CropInt.h"
 #include "model/soil/SoilMapping.h"
 #include "model/soil/TillSoilBio.h"
 
@@ -17,19 +17,13 @@ namespace kelvo::crop {
 
 namespace {
 
-// Residue composition of a Crop_Par row [%], in FOM_Placement's order:
-// C, N, P, slow C share, intermediate C share, slow N share.
-struct Composition {
-  double C = 0, N = 0, P = 0, SloC = 0, IntC = 0, SloN = 0;
-};
-
 // The root ("Root") or above-ground ("Veg") composition of the Crop_Par row
 // of code; nullopt when there is none.
-std::optional<Composition> ReadCropPar(db::Connection& GdbConn, const std::string& code,
+std::optional<ResidueComposition> ReadCropPar(db::Connection& GdbConn, const std::string& code,
                                        const std::string& prefix) {
   db::Recordset rs(GdbConn, "SELECT * FROM [Crop_Par] WHERE [Code] = ?", {db::Value(Trim(code))});
   if (rs.Eof()) return std::nullopt;
-  Composition c;
+  ResidueComposition c;
   c.C = GetFieldDouble(rs, prefix + "C");
   c.N = GetFieldDouble(rs, prefix + "N");
   c.P = GetFieldDouble(rs, prefix + "P");
@@ -37,30 +31,6 @@ std::optional<Composition> ReadCropPar(db::Connection& GdbConn, const std::strin
   c.IntC = GetFieldDouble(rs, prefix + "IntC");
   c.SloN = GetFieldDouble(rs, prefix + "SloN");
   return c;
-}
-
-void Place(double amount, double pctIncorp, int distMode, float distDepth,
-           const soil::LayerSingles& shares, double depth, const Composition& comp,
-           soil::SoilProfile& profile, soil::ElementPools& C, soil::ElementPools& N,
-           soil::ElementPools& P, soil::SoilBioParams& params, double& cIn, double& nIn,
-           double& pIn) {
-  soil::FOMBatch b;
-  b.Amount = amount;
-  b.PctIncorp = pctIncorp;
-  b.DistMode = distMode;
-  b.DistDepth = distDepth;
-  b.Distribution = shares;
-  b.Depth = depth;
-  b.PctC = comp.C;
-  b.PctN = comp.N;
-  b.PctP = comp.P;
-  b.SlowCPct = comp.SloC;
-  b.IntermdCPct = comp.IntC;
-  b.SlowNPct = comp.SloN;
-  b.VolNFrac = 0;
-  soil::RateArray slo{}, inter{}, rap{};
-  soil::FOM_Placement(b, slo, inter, rap, C, N, P, params, profile.Thick, profile.NL, cIn, nIn,
-                      pIn);
 }
 
 // The previous crop's roots, spread by weights falling with depth.
@@ -79,13 +49,13 @@ void PlaceRootResidue(double WResR, const std::string& PrCrop, db::Connection& G
     sum += w;
   }
   for (int i = 1; i <= n; ++i) shares[i] = sum > 0 ? static_cast<float>(shares[i] / sum) : 0.0f;
-  Composition comp;
+  ResidueComposition comp;
   if (auto row = ReadCropPar(GdbConn, PrCrop, "Root")) {
     comp = *row;
   } else {
     ReportError(false, "Default root nutrient information not found");
   }
-  Place(WResR, 100, 1, z, shares, z, comp, profile, C, N, P, params, cIn, nIn, pIn);
+  PlaceResidue(WResR, 100, 1, z, shares, z, comp, profile, C, N, P, params, cIn, nIn, pIn);
 }
 
 }  // namespace
@@ -131,7 +101,7 @@ void InitialConditions(db::Connection& XdbConn, db::Connection& GdbConn,
       KnDnFrac = std::clamp(KnDnFrac, 0.0f, 1.0f);
     }
     if (implement != "-") KnDnFrac = 0;
-    Composition comp;
+    ResidueComposition comp;
     if (auto row = ReadCropPar(GdbConn, PrCrop, "Veg")) {
       comp = *row;
     } else {
@@ -139,12 +109,12 @@ void InitialConditions(db::Connection& XdbConn, db::Connection& GdbConn,
     }
     const soil::LayerSingles noShares{};
     if (KnDnFrac > 0) {
-      Place(KnDnFrac * WResAG, 0, -99, 0, noShares, 0, comp, profile, C, N, P, params, PlantFomC,
-            PlantFomN, PlantFomP);
+      PlaceResidue(KnDnFrac * WResAG, 0, -99, 0, noShares, 0, comp, profile, C, N, P, params,
+                   PlantFomC, PlantFomN, PlantFomP);
     }
     if (KnDnFrac < 1) {
-      Place((1 - KnDnFrac) * WResAG, 0, -99, 0, noShares, -99, comp, profile, C, N, P, params,
-            PlantFomC, PlantFomN, PlantFomP);
+      PlaceResidue((1 - KnDnFrac) * WResAG, 0, -99, 0, noShares, -99, comp, profile, C, N, P,
+                   params, PlantFomC, PlantFomN, PlantFomP);
     }
     if (implement != "-") {
       db::Recordset till(GdbConn, "SELECT * FROM [Till_Par] WHERE [Code] = ?",

@@ -327,7 +327,7 @@ void RunExperiment(const db::Recordset& expRow, const std::string& XdbFile,
     try {
       if (SetUpRun(*r)) RunDays(*r);
     } catch (const std::exception& e) {
-      ReportError(true, std::string("Run stopped by a database failure: ") + e.what());
+      ReportError(true, std::string("Run stopped by an unexpected failure: ") + e.what());
     }
   }
   EndOfRun(*r, start);

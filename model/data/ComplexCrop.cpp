@@ -65,13 +65,6 @@ bool ReadSpeciesBase(const std::string& speciesId, ComplexSpecies& s, db::Connec
   return true;
 }
 
-void ReadSpeciesNFix(const std::string& speciesId, ComplexSpecies& s, db::Connection& CdbConn) {
-  db::Recordset rs = detail::OpenRows(CdbConn, "N_Fix", {"SpeciesID"}, {speciesId});
-  s.TTFIX = GetFieldDouble(rs, "TTFIX", kWarn);
-  s.RFIXN = GetFieldDouble(rs, "RFIXN", kWarn);
-  s.CtoNod = GetFieldDouble(rs, "CtoNod", kWarn);
-}
-
 void ReadGrainTempFactor(const std::string& speciesId, ComplexSpecies& s,
                          db::Connection& CdbConn) {
   InitSpeciesXY(s);
@@ -134,7 +127,7 @@ bool Setup_Species(const std::string& speciesId, ComplexSpecies& species, PhaseL
                    db::Connection& CdbConn) {
   try {
     bool ok = ReadSpeciesBase(speciesId, species, CdbConn);
-    if (UpperCase(species.ISWSYM) == "Y") ReadSpeciesNFix(speciesId, species, CdbConn);
+    if (UpperCase(species.ISWSYM) == "Y") detail::ReadNFix(speciesId, species, CdbConn);
     ReadGrainTempFactor(speciesId, species, CdbConn);
     ok = ReadPhaseLines(speciesId, species, phases, CdbConn) && ok;
     return ok;
@@ -181,21 +174,31 @@ bool ReadCultivar(const std::string& speciesId, const std::string& cultivarId, C
   return true;
 }
 
-void ReadComplexCropPar(const std::string& speciesId, ComplexCrop& crop, db::Connection& GdbConn) {
-  db::Recordset rs = detail::OpenRows(GdbConn, "Crop_Par", {"Code"}, {speciesId});
-  if (rs.Eof()) {
-    ReportError(false, "Default root and vegetative nutrient information not found",
-                kCultivarSource);
-    return;
+// The parameters the crop model divides by must be above 0: a crop never
+// grows on zero or missing values. Each one that is not is a fatal report.
+bool DivisorsUsable(const std::string& speciesId, const std::string& cultivarId,
+                    const ComplexCrop& crop, const ComplexSpecies& species) {
+  const std::string of = " of cultivar " + cultivarId + " of species " + speciesId;
+  struct Divisor {
+    const char* name;
+    float value;
+    bool used;
+  };
+  // Only wheat and barley vernalize.
+  const std::string id = UpperCase(Trim(speciesId));
+  const bool vernalizes = id == "WH" || id == "BA";
+  const Divisor divisors[] = {
+      {"Phase3", species.Phase3, true}, {"lncsf", species.lncsf, true},
+      {"LEgg", crop.LEgg, true},        {"phyll", crop.phyll, true},
+      {"Phy14", crop.Phy14, true},      {"Vcoef", crop.Vcoef, vernalizes},
+  };
+  bool ok = true;
+  for (const Divisor& d : divisors) {
+    if (!d.used || d.value > 0) continue;
+    ReportError(true, std::string(d.name) + " must be above 0" + of, kCultivarSource);
+    ok = false;
   }
-  crop.RootC = GetFieldSingle(rs, "RootC", kWarn);
-  crop.RootSloC = GetFieldSingle(rs, "RootSloC", kWarn);
-  crop.RootIntC = GetFieldSingle(rs, "RootIntC", kWarn);
-  crop.RootSloN = GetFieldSingle(rs, "RootSloN", kWarn);
-  crop.VegC = GetFieldSingle(rs, "VegC", kWarn);
-  crop.VegSloC = GetFieldSingle(rs, "VegSloC", kWarn);
-  crop.VegIntC = GetFieldSingle(rs, "VegIntC", kWarn);
-  crop.VegSloN = GetFieldSingle(rs, "VegSloN", kWarn);
+  return ok;
 }
 
 }  // namespace
@@ -207,18 +210,14 @@ bool Setup_Cultivar(const std::string& speciesId, const std::string& cultivarId,
                     db::Connection& GdbConn) {
   bool ok = false;
   try {
-    ok = ReadCultivar(speciesId, cultivarId, crop, N, P, CdbConn);
+    ok = ReadCultivar(speciesId, cultivarId, crop, N, P, CdbConn) &&
+         DivisorsUsable(speciesId, cultivarId, crop, species);
     if (ok) InitComplexCrop(crop, species, population, sowingDepth, SeedLayer, FrontLayer, RowSpc);
   } catch (const std::exception& failure) {
     detail::ReportReadFailure(failure, kCultivarSource);
     ok = false;
   }
-  try {
-    ReadComplexCropPar(speciesId, crop, GdbConn);
-  } catch (const std::exception& failure) {
-    ReportError(false, "Default root and vegetative nutrient information not found: " +
-                           std::string(failure.what()), kCultivarSource);
-  }
+  detail::ReadResidueComposition(speciesId, crop, GdbConn, kCultivarSource);
   return ok;
 }
 

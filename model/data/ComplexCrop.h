@@ -219,8 +219,11 @@ bool Setup_Species(const std::string& speciesId, ComplexSpecies& species, PhaseL
 // residue composition from Crop_Par of the system database (Gdb; missing row:
 // warning "Default root and vegetative nutrient information not found",
 // composition unchanged). A missing cultivar row is the fatal report
-// "Cultivar record not found for: " + cultivarId; the crop is then not
-// initialised and the result is false.
+// "Cultivar record not found for: " + cultivarId; a value the crop model
+// divides by (Phase3, lncsf of the species; LEgg, phyll, Phy14 and, for
+// wheat and barley, Vcoef of the cultivar) that is not above 0 is a fatal
+// report naming it. In both cases the crop is not initialised and the
+// result is false.
 bool Setup_Cultivar(const std::string& speciesId, const std::string& cultivarId,
                     ComplexCrop& crop, ComplexSpecies& species, float population,
                     float sowingDepth, int SeedLayer, int FrontLayer, float RowSpc,

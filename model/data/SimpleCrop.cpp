@@ -35,6 +35,7 @@ bool ReadSimpleCropRow(const std::string& speciesId, SimpleCrop& crop, soil::Cro
   db::Recordset rs = detail::OpenRows(CdbConn, "Simple_Crop", {"SpeciesID"}, {speciesId});
   if (rs.Eof()) {
     ClearSpeciesParameters(crop);
+    for (soil::CropNutrient* e : {&N, &P}) e->PlntAtEm = e->PlntAtHf = e->PlntAtMt = e->GrnAtMt = 0;
     ReportError(true, "Crop record not found for: " + speciesId, kSource);
     return false;
   }
@@ -83,32 +84,6 @@ bool ReadSimpleCropRow(const std::string& speciesId, SimpleCrop& crop, soil::Cro
   return ok;
 }
 
-// The N_Fix row of a fixing species; a missing row leaves -99 with the
-// getters' warnings.
-void ReadNFix(const std::string& speciesId, SimpleCrop& crop, db::Connection& CdbConn) {
-  db::Recordset rs = detail::OpenRows(CdbConn, "N_Fix", {"SpeciesID"}, {speciesId});
-  crop.TTFIX = GetFieldDouble(rs, "TTFIX", kWarn);
-  crop.RFIXN = GetFieldDouble(rs, "RFIXN", kWarn);
-  crop.CtoNod = GetFieldDouble(rs, "CtoNod", kWarn);
-}
-
-// The residue composition of the species from Crop_Par.
-void ReadCropPar(const std::string& speciesId, SimpleCrop& crop, db::Connection& GdbConn) {
-  db::Recordset rs = detail::OpenRows(GdbConn, "Crop_Par", {"Code"}, {speciesId});
-  if (rs.Eof()) {
-    ReportError(false, "Default root and vegetative nutrient information not found", kSource);
-    return;
-  }
-  crop.RootC = GetFieldSingle(rs, "RootC", kWarn);
-  crop.RootSloC = GetFieldSingle(rs, "RootSloC", kWarn);
-  crop.RootIntC = GetFieldSingle(rs, "RootIntC", kWarn);
-  crop.RootSloN = GetFieldSingle(rs, "RootSloN", kWarn);
-  crop.VegC = GetFieldSingle(rs, "VegC", kWarn);
-  crop.VegSloC = GetFieldSingle(rs, "VegSloC", kWarn);
-  crop.VegIntC = GetFieldSingle(rs, "VegIntC", kWarn);
-  crop.VegSloN = GetFieldSingle(rs, "VegSloN", kWarn);
-}
-
 }  // namespace
 
 bool Setup_CropSimp(const std::string& speciesId, SimpleCrop& crop, soil::CropNutrient& N,
@@ -117,18 +92,13 @@ bool Setup_CropSimp(const std::string& speciesId, SimpleCrop& crop, soil::CropNu
   bool ok = false;
   try {
     ok = ReadSimpleCropRow(speciesId, crop, N, P, CdbConn);
-    if (ok && crop.ISWSYM == "Y") ReadNFix(speciesId, crop, CdbConn);
+    if (ok && crop.ISWSYM == "Y") detail::ReadNFix(speciesId, crop, CdbConn);
   } catch (const std::exception& failure) {
     ClearSpeciesParameters(crop);
     detail::ReportReadFailure(failure, kSource);
     ok = false;
   }
-  try {
-    ReadCropPar(speciesId, crop, GdbConn);
-  } catch (const std::exception& failure) {
-    ReportError(false, "Default root and vegetative nutrient information not found: " +
-                           std::string(failure.what()), kSource);
-  }
+  detail::ReadResidueComposition(speciesId, crop, GdbConn, kSource);
   crop.PPop = PPop;
   crop.SDepth = SDepth;
   crop.RootDep = SDepth;

@@ -2,6 +2,7 @@
 #include "model/crop/RunFixture.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 #include "foundation/FieldAccess.h"
@@ -50,7 +51,7 @@ RunFiles::RunFiles(const std::string& name) {
          "INSERT INTO [Soil_Layers] ([SoilID], [Zlyr], [LL], [DUL], [SAT], [SHF], [SWCN], [BD],"
          " [OC], [Clay], [Silt], [TotN], [pH], [SBioDepF], [P_ActIno], [P_SloIno], [P_Labile],"
          " [CaCO]) VALUES ('LOAM1', ?, 0.12, 0.28, 0.42, ?, 1.5, ?, ?, 20, 40, ?, 6.5, 1, 20, 80,"
-         " 10, 0)",
+         " 30, 0)",
          {db::Value(z[i]), db::Value(shf[i]), db::Value(bd[i]), db::Value(oc[i]),
           db::Value(totn[i])});
   }
@@ -66,7 +67,7 @@ RunFiles::RunFiles(const std::string& name) {
 RunFiles::~RunFiles() {
   ui::Install(nullptr);
   std::error_code ec;
-  fs::remove_all(Folder, ec);
+  if (!std::getenv("KELVO_KEEP_RUN_FILES")) fs::remove_all(Folder, ec);
 }
 
 void RunFiles::AddWeather(int first, int last, int skipDoy) {
@@ -77,8 +78,8 @@ void RunFiles::AddWeather(int first, int last, int skipDoy) {
     for (int doy = 1; doy <= days; ++doy) {
       if (year == first && doy == skipDoy) continue;
       const double season = std::cos(2 * M_PI * (doy - 200) / 365.0);  // 1 in midsummer
-      const double tmax = 14 + 14 * season + 3 * std::sin(doy * 1.7);
-      const double tmin = tmax - 10 - 2 * std::cos(doy * 0.9);
+      const double tmax = 19 + 13 * season + 3 * std::sin(doy * 1.7);
+      const double tmin = tmax - 11 - 2 * std::cos(doy * 0.9);
       const double srad = 14 + 10 * season + 2 * std::sin(doy * 2.3);
       const int hash = (doy * 37 + year * 11) % 29;
       const double rain = hash < 9 ? 2 + hash * 2.5 : 0;  // [mm]

@@ -9,6 +9,14 @@
 namespace kelvo::crop::test {
 namespace {
 
+// A rotation of one component without planting.
+void AddFallow(RunFiles& f) {
+  f.Exec(f.Xdb,
+         "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
+         " [IHarI]) VALUES (?, 1, 1, 'Fallow', 'N', 'R')",
+         {db::Value(f.ExpID)});
+}
+
 TEST(RunExperiment, MissingFilesAreEachFatalAndNothingRuns) {
   RunFiles f("missing");
   f.AddWeather(2001, 2001);
@@ -36,10 +44,7 @@ TEST(RunExperiment, BareSoilRunCompletesExactlyItsYears) {
   RunFiles f("bare");
   f.AddWeather(2001, 2003);
   f.AddExperiment(2001, 100, 1, 1);
-  f.Exec(f.Xdb,
-         "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
-         " [IHarI]) VALUES (?, 1, 1, 'Fallow', 'N', 'R')",
-         {db::Value(f.ExpID)});
+  AddFallow(f);
   f.Run();
   EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
   // Day 100 of 2001 to day 99 of 2002: 365 days, each an output day.
@@ -59,12 +64,8 @@ TEST(RunExperiment, BareSoilRunCompletesExactlyItsYears) {
 TEST(RunExperiment, OutputIntervalSevenWritesEverySeventhDay) {
   RunFiles f("frop7");
   f.AddWeather(2001, 2001);
-  f.AddExperiment(2001, 1, 0, 7);
-  f.Exec(f.Xdb, "UPDATE [Experiments] SET [NYrs] = 1");
-  f.Exec(f.Xdb,
-         "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
-         " [IHarI]) VALUES (?, 1, 1, 'Fallow', 'N', 'R')",
-         {db::Value(f.ExpID)});
+  f.AddExperiment(2001, 1, 1, 7);
+  AddFallow(f);
   f.AddWeather(2002, 2002);
   f.Run();
   EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
@@ -77,10 +78,7 @@ TEST(RunExperiment, CancelAfterDayNLeavesNDaysOfResults) {
   RunFiles f("cancel");
   f.AddWeather(2001, 2001);
   f.AddExperiment(2001, 1, 1, 1);
-  f.Exec(f.Xdb,
-         "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
-         " [IHarI]) VALUES (?, 1, 1, 'Fallow', 'N', 'R')",
-         {db::Value(f.ExpID)});
+  AddFallow(f);
   int pumps = 0;
   // The first pump is the status window's own; then one per day.
   f.Ui.onDoEvents = [&] {
@@ -96,46 +94,31 @@ TEST(RunExperiment, CancelAfterDayNLeavesNDaysOfResults) {
   EXPECT_TRUE(completedLine);
 }
 
-TEST(RunExperiment, WeatherGapIsFatalOnItsDay) {
-  RunFiles f("gap");
-  f.AddWeather(2001, 2001, 40);
-  f.AddExperiment(2001, 1, 1, 1);
-  f.Exec(f.Xdb,
-         "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
-         " [IHarI]) VALUES (?, 1, 1, 'Fallow', 'N', 'R')",
-         {db::Value(f.ExpID)});
-  f.Run();
-  EXPECT_TRUE(HasErrorContaining("* FATAL ERROR: Weather data not found for date =  09-FEB-2001"));
-  EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
-  EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 39);
-}
-
-TEST(RunExperiment, WeatherEndEndsTheRunAsCompleted) {
-  RunFiles f("wend");
-  f.AddWeather(2001, 2001);
-  f.AddExperiment(2001, 300, 1, 1);
-  f.Exec(f.Xdb,
-         "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
-         " [IHarI]) VALUES (?, 1, 1, 'Fallow', 'N', 'R')",
-         {db::Value(f.ExpID)});
-  f.Run();
-  EXPECT_TRUE(HasErrorContaining("Weather file ended on: 01-JAN-2002"));
-  EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
-  EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 66);
-}
-
-TEST(RunExperiment, NoWeatherForThePeriodIsAnErrorLine) {
-  RunFiles f("noweather");
-  f.AddWeather(1995, 1995);
-  f.AddExperiment(2001, 1, 1, 1);
-  f.Exec(f.Xdb,
-         "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
-         " [IHarI]) VALUES (?, 1, 1, 'Fallow', 'N', 'R')",
-         {db::Value(f.ExpID)});
-  f.Run();
-  EXPECT_TRUE(HasErrorContaining("*FATAL ERROR: Weather not found: SQL = '"));
-  EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
-  EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 0);
+TEST(RunExperiment, WeatherGapsAndEnds) {
+  struct Case {
+    const char* name;
+    int weatherYear, skipDoy, startDoy;
+    const char* report;
+    const char* caption;
+    long days;  // output days written
+  };
+  const Case cases[] = {
+      {"gap", 2001, 40, 1, "* FATAL ERROR: Weather data not found for date =  09-FEB-2001",
+       " Run terminated with fatal error.", 39},
+      {"end", 2001, -1, 300, "Weather file ended on: 01-JAN-2002", " Run completed.", 66},
+      {"none", 1995, -1, 1, "*FATAL ERROR: Weather not found: SQL = '",
+       " Run terminated with fatal error.", 0},
+  };
+  for (const Case& c : cases) {
+    RunFiles f(std::string("weather_") + c.name);
+    f.AddWeather(c.weatherYear, c.weatherYear, c.skipDoy);
+    f.AddExperiment(2001, c.startDoy, 1, 1);
+    AddFallow(f);
+    f.Run();
+    EXPECT_TRUE(HasErrorContaining(c.report)) << c.name;
+    EXPECT_EQ(StatusWindow().Caption(), c.caption) << c.name;
+    EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), c.days) << c.name;
+  }
 }
 
 TEST(RunExperiment, SetUpFailuresEndTheRunBeforeItsFirstDay) {
@@ -157,16 +140,97 @@ TEST(RunExperiment, SetUpFailuresEndTheRunBeforeItsFirstDay) {
     RunFiles f(c.name);
     f.AddWeather(2001, 2001);
     f.AddExperiment(2001, 1, 1, 1);
-    f.Exec(f.Xdb,
-           "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
-           " [IHarI]) VALUES (?, 1, 1, 'Fallow', 'N', 'R')",
-           {db::Value(f.ExpID)});
+    AddFallow(f);
     f.Exec(f.Xdb, c.sql);
     f.Run();
     EXPECT_TRUE(HasErrorContaining(c.report)) << c.name;
     EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.") << c.name;
     EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 0) << c.name;
   }
+}
+
+TEST(RunExperiment, BadWeatherValuesAreReportedOnTheirDay) {
+  struct Case {
+    const char* name;
+    const char* sql;
+    const char* report;
+    bool fatal;
+  };
+  const Case cases[] = {
+      {"tmin", "UPDATE [Weather] SET [TMIN] = NULL WHERE [DOY] = 5",
+       "* FATAL ERROR: NULL value for minimum temperature, date =  05-JAN-2001", true},
+      {"tmax", "UPDATE [Weather] SET [TMAX] = -95 WHERE [DOY] = 5",
+       "* FATAL ERROR: NULL value for maximum temperature,  date =  05-JAN-2001", true},
+      {"rain", "UPDATE [Weather] SET [RAIN] = -1 WHERE [DOY] = 5",
+       "Negative value (-1.0) for precipitation, date =  05-JAN-2001", false},
+      {"srad", "UPDATE [Weather] SET [SRAD] = -5 WHERE [DOY] = 5",
+       "Negative value (-5.0) for solar radiation, date =  05-JAN-2001", false},
+      {"lat", "UPDATE [Stations] SET [tav] = NULL", "[STATIONS]: missing data tav", true},
+      {"hour",
+       "INSERT INTO [HourlyRain] ([StationID], [Year], [DOY], [Hour], [HrPrecip])"
+       " VALUES ('TEST', 2001, 5, 25, 3)",
+       "Hourly rain for hour 25 skipped (hours run 1 to 24), date =  05-JAN-2001", false},
+  };
+  for (const Case& c : cases) {
+    RunFiles f(std::string("badwx_") + c.name);
+    f.AddWeather(2001, 2001);
+    f.AddExperiment(2001, 1, 1, 1);
+    AddFallow(f);
+    f.Exec(f.Wdb, c.sql);
+    f.Run();
+    EXPECT_TRUE(HasErrorContaining(c.report)) << c.name;
+    EXPECT_EQ(StatusWindow().Caption(),
+              c.fatal ? " Run terminated with fatal error." : " Run completed.")
+        << c.name;
+  }
+}
+
+TEST(RunExperiment, WeatherModificationChangesTheDaysRain) {
+  RunFiles f("envmod");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, 1);
+  f.Exec(f.Xdb,
+         "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
+         " [IHarI]) VALUES (?, 1, 1, 'Wet', 'N', 'R')",
+         {db::Value(f.ExpID)});
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_EnvMod_App] ([ExpID], [RcID], [Year], [DOY], [PrcFac], [PrcAdj])"
+         " VALUES (?, 1, 2001, 10, 'A', 10)",
+         {db::Value(f.ExpID)});
+  f.Run();
+  EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+  db::Connection w(f.Wdb);
+  const double stored =
+      w.QueryValue("SELECT [RAIN] FROM [Weather] WHERE [DOY] = 20").ToNumber().value();
+  // Rain is written in mm: the stored rain plus the 10 mm added every day from day 10 on.
+  EXPECT_NEAR(f.Number("SELECT [RAIN] FROM [Results] WHERE [DOY] = 20"), stored + 10, 1e-3);
+  const double before =
+      w.QueryValue("SELECT [RAIN] FROM [Weather] WHERE [DOY] = 9").ToNumber().value();
+  EXPECT_NEAR(f.Number("SELECT [RAIN] FROM [Results] WHERE [DOY] = 9"), before, 1e-3);
+}
+
+TEST(RunExperiment, ComplexCropWithoutItsModelIsFatalOnItsFirstDay) {
+  RunFiles f("complex");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 100, 1, 1);
+  const db::Value id(f.ExpID);
+  f.Exec(f.Xdb,
+         "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
+         " [IHarI]) VALUES (?, 1, 1, 'Barley', 'R', 'R')",
+         {id});
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [CropMod], [SpeciesID], [CultivarID],"
+         " [Year], [DOY], [PPop], [RowSpc], [SDepth]) VALUES (?, 1, 'C', 'BA', 'KV0021', 2001,"
+         " 110, 250, 15, 3)",
+         {id});
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_Harvest_App] ([ExpID], [RcID], [Year], [DOY]) VALUES (?, 1, 2001, 250)",
+         {id});
+  f.Run();
+  EXPECT_TRUE(HasErrorContaining("* FATAL ERROR: The complex crop model is not available"));
+  EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
+  // The planting day is finished with its outputs; the run ends at the next day's head.
+  EXPECT_EQ(f.Number("SELECT MAX([DOY]) FROM [Results]"), 110);
 }
 
 }  // namespace

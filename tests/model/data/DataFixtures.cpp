@@ -28,6 +28,13 @@ void InsertRow(db::Connection& conn, const std::string& table,
                values);
 }
 
+void InsertCropPar(db::Connection& gdb, const std::string& code) {
+  InsertRow(gdb, "Crop_Par",
+            {"Code", "Name", "RootC", "RootSloC", "RootIntC", "RootSloN", "VegC", "VegSloC",
+             "VegIntC", "VegSloN"},
+            {code, "Test crop " + code, 40.0, 20.0, 30.0, 10.0, 42.0, 15.0, 25.0, 5.0});
+}
+
 std::vector<std::string> RunLogLines() {
   return StatusWindowExists() ? StatusWindow().ListError() : std::vector<std::string>{};
 }

@@ -20,6 +20,11 @@ db::Connection OpenCopy(const TempDir& dir, const std::string& generatedName);
 void InsertRow(db::Connection& conn, const std::string& table,
                const std::vector<std::string>& columns, const std::vector<db::Value>& values);
 
+// A Crop_Par row of the code with the residue composition RootC 40,
+// RootSloC 20, RootIntC 30, RootSloN 10, VegC 42, VegSloC 15, VegIntC 25,
+// VegSloN 5 [%].
+void InsertCropPar(db::Connection& gdb, const std::string& code);
+
 // The run log's warnings list since the last ClearRunLog, and whether a
 // line contains the text.
 std::vector<std::string> RunLogLines();

@@ -1,37 +1,18 @@
 // The management tests' databases and run records.
 #include "MgtFixture.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "foundation/Globals.h"
 #include "foundation/RunLog.h"
+#include "model/data/DataFixtures.h"
 #include "model/data/EnvMod.h"
 #include "model/soil/SoilFixtures.h"
 
 namespace kelvo::data::test {
 
-namespace {
-
-std::string ReadSql(const std::string& name) {
-  std::ifstream in(std::string(KELVO_SOURCE_DIR) + "/schema/" + name);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-db::Connection Make(const std::string& path, const std::string& sqlFile) {
-  db::Connection conn(path, db::Connection::Mode::Create);
-  conn.ExecuteScript(ReadSql(sqlFile));
-  return conn;
-}
-
-}  // namespace
-
 MgtFixture::MgtFixture()
-    : xdb(Make(dir / "t.Xdb", "Template.Xdb.sql")),
-      gdb(Make(dir / "Kelvo.Gdb", "Kelvo.Gdb.sql")),
-      cdb(Make(dir / "t.Cdb", "Template.Cdb.sql")),
+    : xdb(OpenCopy(dir, "Template.Xdb")),
+      gdb(OpenCopy(dir, "Kelvo.Gdb")),
+      cdb(OpenCopy(dir, "Template.Cdb")),
       rec{Soil,    Params,  CropLetter, Simple,  Species, Phases,  Complex, NNut,
           PNut,    Env,     C,          N,       P,       CFluxes, NFluxes, PFluxes,
           FertInC, FertInN, FertInP,    ResInC,  ResInN,  ResInP} {
@@ -53,7 +34,10 @@ MgtFixture::MgtFixture()
   ExpRs.Open(xdb, "SELECT * FROM [Experiments] WHERE [ExpID] = ?", {kExpID});
   SetCodes("N", "N", "N", "N", "N", "G");
 
+  // The parameter rows the tests rely on, in place of the shipped ones.
   gdb.ExecuteScript(
+      "DELETE FROM [Crop_Par]; DELETE FROM [Irr_Par]; DELETE FROM [Fert_Par];"
+      "DELETE FROM [Residue_Par]; DELETE FROM [Till_Par]; DELETE FROM [Soil_Bio_Kinetic_Par];"
       "INSERT INTO [Crop_Par] ([Code], [Name]) VALUES ('MZ', 'Maize');"
       "INSERT INTO [Irr_Par] ([Code], [Name]) VALUES ('IR001', 'Sprinkler'),"
       " ('IR006', 'Flood depth'), ('IR009', 'Bund height'), ('IR007', 'Drip');"

@@ -65,9 +65,7 @@ class ComplexCropTest : public ::testing::Test {
                "Phy14", "MnNMlt", "MxNVg", "MxNKr", "MnPMlt", "MxPVg", "MxPKr"},
               {"ZC", "CV1", 50.0, -18.0, 12.5, 16.0, 0.3, 6.0, 600.0, 0.9, 0.2, db::Value(), 2.0,
                0.8, 5.0, 0.008, 80.0, 95.0, 0.5, 0.045, 0.02, 0.6, 0.004, 0.003});
-    InsertRow(gdb, "Crop_Par", {"Code", "Name", "RootC", "RootSloC", "RootIntC", "RootSloN",
-                                "VegC", "VegSloC", "VegIntC", "VegSloN"},
-              {"ZC", "Test cereal", 40.0, 20.0, 30.0, 10.0, 42.0, 15.0, 25.0, 5.0});
+    test::InsertCropPar(gdb, "ZC");
   }
   TempDir dir;
   db::Connection cdb = OpenCopy(dir, "Template.Cdb");
@@ -203,6 +201,36 @@ TEST_F(ComplexCropTest, MissingCultivarIsFatalButCompositionIsStillRead) {
   // The zero-filled record was never initialised: planting it warns.
   PlantCrop(crop);
   EXPECT_TRUE(RunLogHas("Attempt to plant crop multiple times"));
+}
+
+TEST_F(ComplexCropTest, ZeroOrMissingDivisorsAreFatal) {
+  ASSERT_TRUE(Setup_Species("ZC", species, phases, cdb));
+  struct Case {
+    std::string column;
+    db::Value value;
+    std::string species;
+    bool grows;
+  };
+  const Case cases[] = {
+      {"LEgg", 0.0, "ZC", false},   {"phyll", db::Value(), "ZC", false},
+      {"Phy14", -1.0, "ZC", false}, {"Vcoef", 0.0, "ZC", true},  // only wheat and barley vernalize
+      {"Vcoef", 0.0, "WH", false},
+  };
+  InsertBase(cdb, "WH", "N");
+  for (const Case& c : cases) {
+    ClearRunLog();
+    ComplexSpecies s = species;
+    cdb.Execute("DELETE FROM [Complex_Cultivar] WHERE [CultivarID] = 'BAD'");
+    cdb.Execute("INSERT INTO [Complex_Cultivar] ([SpeciesID], [CultivarID], [Vcoef], [LEgg], "
+                "[phyll], [Phy14]) VALUES (?, 'BAD', 30, 5, 80, 95)", {c.species});
+    cdb.Execute("UPDATE [Complex_Cultivar] SET [" + c.column + "] = ? WHERE [CultivarID] = 'BAD'",
+                {c.value});
+    crop.LeafMass[1] = 3;
+    EXPECT_EQ(Setup_Cultivar(c.species, "BAD", crop, s, 6, 4, 3, 2, 70, N, P, cdb, gdb), c.grows)
+        << c.column << " " << c.species;
+    EXPECT_EQ(RunLogHas(c.column + " must be above 0 of cultivar BAD"), !c.grows) << c.column;
+    EXPECT_EQ(crop.LeafMass[1], c.grows ? 0 : 3) << c.column;
+  }
 }
 
 TEST_F(ComplexCropTest, ResetAfterHarvestLeavesZeroPlantingValues) {

@@ -35,10 +35,7 @@ class SimpleCropTest : public ::testing::Test {
   void SetUp() override {
     ClearRunLog();
     SetDateFromYearDoy(2001, 120, CurrentDate);
-    InsertRow(gdb, "Crop_Par",
-              {"Code", "Name", "RootC", "RootSloC", "RootIntC", "RootSloN", "VegC", "VegSloC",
-               "VegIntC", "VegSloN"},
-              {"ZZ", "Test crop", 40.0, 20.0, 30.0, 10.0, 42.0, 15.0, 25.0, 5.0});
+    test::InsertCropPar(gdb, "ZZ");
     InsertRow(cdb, "N_Fix", {"SpeciesID", "TTFIX", "RFIXN", "CtoNod"}, {"ZZ", 300.0, 0.5, 0.05});
   }
   TempDir dir;
@@ -106,6 +103,8 @@ TEST_F(SimpleCropTest, MissingSpeciesIsFatalAndLeavesNoPreviousParameters) {
   EXPECT_FLOAT_EQ(crop.TTtoMatr, 0);
   EXPECT_FLOAT_EQ(crop.LAImax, 0);
   EXPECT_EQ(crop.SpeciesID, "");
+  EXPECT_EQ(N.PlntAtEm, 0);
+  EXPECT_EQ(P.GrnAtMt, 0);
   // The planting values and the composition are still set.
   EXPECT_FLOAT_EQ(crop.RootDep, 4);
   EXPECT_FLOAT_EQ(crop.PPop, 6);

@@ -41,8 +41,23 @@ std::vector<SoilLayerRow> ShuffledLoam() {
   return rows;
 }
 
+// The records of the soil biochemistry set-up.
+struct SoilBio {
+  soil::SoilProfile profile;
+  soil::ElementPools C, N, P;
+  soil::ElementFluxes CF, NF, PF;
+  soil::SoilBioParams params;
+};
+
 class SoilReaderTest : public ::testing::Test {
  protected:
+  // Both soil readers, in the run's order, on the records of b.
+  void ReadSoil(const std::string& id, SoilBio& b) {
+    bool ok = false;
+    SetupSoil(sdb, id, b.profile, ok);
+    Setup_Soil_Biochemistry(sdb, id, b.profile, b.C, b.N, b.P, b.CF, b.NF, b.PF, b.params, gdb);
+  }
+
   void SetUp() override { ClearRunLog(); }
   TempDir dir;
   db::Connection sdb = OpenCopy(dir, "Template.Sdb");
@@ -151,15 +166,13 @@ TEST_F(SoilReaderTest, TwentyLayersAreReadWholeAndTwentyOneAreRefused) {
 TEST_F(SoilReaderTest, BiochemistrySetUpTakesTheKineticRowsAndThePools) {
   InsertSoil(sdb, "LOAM120", 20.0, ShuffledLoam());
   SetKinetics(0.02, 0.01, 0.02, 0.3, 0.2, 0.4);
-  soil::SoilProfile profile;
-  bool ok = false;
-  SetupSoil(sdb, "LOAM120", profile, ok);
-  ASSERT_TRUE(ok);
-  soil::ElementPools C, N, P;
-  soil::ElementFluxes CF, NF, PF;
-  soil::SoilBioParams params;
-  N.Leached = 5;  // a previous run's value is cleared
-  Setup_Soil_Biochemistry(sdb, "LOAM120", profile, C, N, P, CF, NF, PF, params, gdb);
+  SoilBio b;
+  b.N.Leached = 5;  // a previous run's value is cleared
+  ReadSoil("LOAM120", b);
+  const soil::SoilProfile& profile = b.profile;
+  const soil::ElementPools &C = b.C, &N = b.N, &P = b.P;
+  const soil::ElementFluxes &CF = b.CF, &PF = b.PF;
+  const soil::SoilBioParams& params = b.params;
   EXPECT_FALSE(FatalErrorOccurred);
   const int NL = profile.NL;
 
@@ -216,43 +229,28 @@ TEST_F(SoilReaderTest, BiochemistrySetUpTakesTheKineticRowsAndThePools) {
 TEST_F(SoilReaderTest, PhosphorusTransferRateIsTheSmallerOfTheTwo) {
   InsertSoil(sdb, "LOAM120", 20.0, LoamRows());
   SetKinetics(0.02, 0.01, 0.02, 0.3, 0.5, 0.4);
-  soil::SoilProfile profile;
-  bool ok = false;
-  SetupSoil(sdb, "LOAM120", profile, ok);
-  soil::ElementPools C, N, P;
-  soil::ElementFluxes CF, NF, PF;
-  soil::SoilBioParams params;
-  Setup_Soil_Biochemistry(sdb, "LOAM120", profile, C, N, P, CF, NF, PF, params, gdb);
-  EXPECT_DOUBLE_EQ(P.ActInoToLabRate, 0.3);
+  SoilBio b;
+  ReadSoil("LOAM120", b);
+  EXPECT_DOUBLE_EQ(b.P.ActInoToLabRate, 0.3);
 }
 
 TEST_F(SoilReaderTest, MissingNitrogenRowIsAWarningAndLeavesNoSolubleNitrogen) {
   InsertSoil(sdb, "LOAM120", 20.0, LoamRows());
   SetKinetics(0.02, 0.01, 0.02, 0.3, 0.2, 0.4, /*withN=*/false);
-  soil::SoilProfile profile;
-  bool ok = false;
-  SetupSoil(sdb, "LOAM120", profile, ok);
-  soil::ElementPools C, N, P;
-  soil::ElementFluxes CF, NF, PF;
-  soil::SoilBioParams params;
-  Setup_Soil_Biochemistry(sdb, "LOAM120", profile, C, N, P, CF, NF, PF, params, gdb);
+  SoilBio b;
+  ReadSoil("LOAM120", b);
   EXPECT_TRUE(RunLogHas("Soil N kinetic parameters not found"));
   EXPECT_FALSE(FatalErrorOccurred);
-  EXPECT_DOUBLE_EQ(N.LabileRate, 0);
-  for (int j = -1; j <= profile.NL; ++j) EXPECT_DOUBLE_EQ(N.Sol[j], 0);
+  EXPECT_DOUBLE_EQ(b.N.LabileRate, 0);
+  for (int j = -1; j <= b.profile.NL; ++j) EXPECT_DOUBLE_EQ(b.N.Sol[j], 0);
 }
 
 TEST_F(SoilReaderTest, NoPoolsAreSetUpForASoilWithoutLayers) {
-  soil::SoilProfile profile;
-  bool ok = false;
-  SetupSoil(sdb, "NONE", profile, ok);
+  SoilBio b;
+  ReadSoil("NONE", b);
   ASSERT_TRUE(FatalErrorOccurred);
-  soil::ElementPools C, N, P;
-  soil::ElementFluxes CF, NF, PF;
-  soil::SoilBioParams params;
-  Setup_Soil_Biochemistry(sdb, "NONE", profile, C, N, P, CF, NF, PF, params, gdb);
-  EXPECT_TRUE(C.ActOrg.Empty());
-  EXPECT_DOUBLE_EQ(C.Total, 0);
+  EXPECT_TRUE(b.C.ActOrg.Empty());
+  EXPECT_DOUBLE_EQ(b.C.Total, 0);
 }
 
 }  // namespace
