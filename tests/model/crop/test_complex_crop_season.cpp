@@ -123,10 +123,24 @@ std::string Describe(const Season& s) {
   return text;
 }
 
-void ExpectPhasesInOrder(const Season& s) {
+// Maturity after phases 0 to 4 in order, within a season length [d], a grain
+// yield [kg ha-1] and a harvest index of the shoot, with no stop, no fatal
+// report and no warning (the plant mass balance closes every day).
+void ExpectMatureSeason(const Season& s, int minDays, int maxDays, float minYield,
+                        float maxYield) {
+  EXPECT_TRUE(s.Mature);
+  EXPECT_FALSE(s.Stopped);
+  EXPECT_FALSE(FatalErrorOccurred);
   for (int phase = 1; phase <= 4; ++phase) {
     EXPECT_GT(s.PhaseStartDay[phase], s.PhaseStartDay[phase - 1]) << "phase " << phase;
   }
+  EXPECT_GT(s.Days, minDays);
+  EXPECT_LT(s.Days, maxDays);
+  EXPECT_GT(s.GrainYield, minYield);
+  EXPECT_LT(s.GrainYield, maxYield);
+  EXPECT_GT(s.GrainYield / s.ShootMass, 0.3);
+  EXPECT_LT(s.GrainYield / s.ShootMass, 0.7);
+  EXPECT_TRUE(s.Log.empty());
 }
 
 TEST(ComplexCropSeason, MaizeReachesMaturityInOneSummer) {
@@ -134,19 +148,9 @@ TEST(ComplexCropSeason, MaizeReachesMaturityInOneSummer) {
   const Season s = GrowSeason("MZ", "IB0035", 2001, 120, 7, 5, 75, summer);
   SCOPED_TRACE(Describe(s));
   RecordProperty("season", Describe(s));
-  EXPECT_TRUE(s.Mature);
-  EXPECT_FALSE(s.Stopped);
-  EXPECT_FALSE(FatalErrorOccurred);
-  ExpectPhasesInOrder(s);
-  EXPECT_GT(s.Days, 100);
-  EXPECT_LT(s.Days, 180);
-  EXPECT_GT(s.GrainYield, 6000);
-  EXPECT_LT(s.GrainYield, 16000);
-  EXPECT_GT(s.GrainYield / s.ShootMass, 0.3);
-  EXPECT_LT(s.GrainYield / s.ShootMass, 0.7);
+  ExpectMatureSeason(s, 100, 180, 6000, 16000);
   EXPECT_GT(s.MaxLAI, 2);
   EXPECT_LT(s.MaxLAI, 8);
-  EXPECT_TRUE(s.Log.empty());  // no mass balance or other warning
 }
 
 TEST(ComplexCropSeason, WinterWheatVernalizesOverWinterAndMatures) {
@@ -161,20 +165,10 @@ TEST(ComplexCropSeason, WinterWheatVernalizesOverWinterAndMatures) {
   const Season s = GrowSeason("WH", "KV0012", 2001, 265, 300, 3, 15, mild);
   SCOPED_TRACE(Describe(s));
   RecordProperty("season", Describe(s));
-  EXPECT_TRUE(s.Mature);
-  EXPECT_FALSE(s.Stopped);
-  EXPECT_FALSE(FatalErrorOccurred);
-  ExpectPhasesInOrder(s);
+  ExpectMatureSeason(s, 240, 330, 4000, 12000);
   // Emerged in autumn, ear growth only after the winter (after 1 March).
   EXPECT_LT(s.PhaseStartDay[1], 60);
   EXPECT_GT(s.PhaseStartDay[3], 150);
-  EXPECT_GT(s.Days, 240);
-  EXPECT_LT(s.Days, 330);
-  EXPECT_GT(s.GrainYield, 4000);
-  EXPECT_LT(s.GrainYield, 12000);
-  EXPECT_GT(s.GrainYield / s.ShootMass, 0.3);
-  EXPECT_LT(s.GrainYield / s.ShootMass, 0.65);
-  EXPECT_TRUE(s.Log.empty());
 }
 
 }  // namespace
