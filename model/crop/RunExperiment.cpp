@@ -21,6 +21,8 @@
 
 namespace kelvo::crop {
 
+int ResultsCommitInterval = 50;
+
 ComplexCropModel& InstalledComplexCrop() {
   static ComplexCropModel model = ComplexCropPlugIn();
   return model;
@@ -139,12 +141,12 @@ bool SetUpRun(RunContext& r) {
   const std::string soilId = GetFieldString(*r.ExpRow, "SoilID");
   bool soilOk = false;
   data::SetupSoil(*r.SdbConn, soilId, r.Profile, soilOk);
-  data::Setup_Soil_Biochemistry(*r.SdbConn, soilId, r.Profile, r.C, r.N, r.P, r.CFluxes,
-                                r.NFluxes, r.PFluxes, r.Params, *r.GdbConn);
+  data::Setup_Soil_Biochemistry(*r.SdbConn, soilId, r.Profile, r.C, r.N, r.P, r.CFluxes, r.NFluxes,
+                                r.PFluxes, r.Params, *r.GdbConn);
   if (r.Profile.NL >= 1) {
     InitialConditions(*r.XdbConn, *r.GdbConn, r.Profile, r.C, r.N, r.P, r.CFluxes, r.NFluxes,
-                      r.PFluxes, r.Params, r.ExpID, NitrogenOn, r.Sfdrn, r.PlantFomC,
-                      r.PlantFomN, r.PlantFomP);
+                      r.PFluxes, r.Params, r.ExpID, NitrogenOn, r.Sfdrn, r.PlantFomC, r.PlantFomN,
+                      r.PlantFomP);
     // The day's working water arrays start from the state.
     soil::CopyLayerArrays(r.Profile.SAT, r.Profile.SW, r.Profile.SATToday, r.Profile.SWToday);
     soil::InitSoilTemp(r.Profile, r.Station.amp, r.Station.tav, r.Station.Lat, 0);
@@ -243,6 +245,21 @@ void EndOfRun(RunContext& r, std::chrono::steady_clock::time_point start) {
 
 }  // namespace
 
+namespace {
+UnloadResultsWindowHandler& UnloadHandler() {
+  static UnloadResultsWindowHandler handler;
+  return handler;
+}
+}  // namespace
+
+void SetUnloadResultsWindowHandler(UnloadResultsWindowHandler handler) {
+  UnloadHandler() = std::move(handler);
+}
+
+void UnloadResultsWindow(double ExpID, const std::string& RdbFile) {
+  if (UnloadHandler()) UnloadHandler()(ExpID, RdbFile);
+}
+
 void RunEndDate(int SYear, int SDOY, int NYRS, int& EndYear, int& EndDOY) {
   EndYear = SYear + NYRS;
   EndDOY = SDOY;
@@ -323,6 +340,7 @@ void RunExperiment(const db::Recordset& expRow, const std::string& XdbFile,
   FatalErrorOccurred = false;
   CheckRunFiles(WdbFile, SdbFile, CdbFile, RdbFile);
   if (!FatalErrorOccurred) {
+    UnloadResultsWindow(ExpID, RdbFile);
     CancelRequested = false;
     try {
       if (SetUpRun(*r)) RunDays(*r);

@@ -6,6 +6,7 @@
 // editor's Run command after its validation found the files.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "model/crop/RunValues.h"
@@ -31,6 +32,13 @@ void InitStatusWindow(const std::string& XdbFile, const std::string& RdbFile, do
 void CheckRunFiles(const std::string& WdbFile, const std::string& SdbFile,
                    const std::string& CdbFile, const std::string& RdbFile);
 
+// Closes the results window (if any) that shows this experiment of this
+// results file, through the handler the window layer installs with
+// SetUnloadResultsWindowHandler; without one (a headless run) nothing happens.
+void UnloadResultsWindow(double ExpID, const std::string& RdbFile);
+using UnloadResultsWindowHandler = std::function<void(double ExpID, const std::string& RdbFile)>;
+void SetUnloadResultsWindowHandler(UnloadResultsWindowHandler handler);
+
 // The run time text: " 59 seconds", "1 hour, 0 seconds", "1 hour, 1 minute, 1 second".
 std::string RunTimeText(long seconds);
 
@@ -38,7 +46,9 @@ std::string RunTimeText(long seconds);
 // the same day of year NYRS years on (that day is not simulated).
 void RunEndDate(int SYear, int SDOY, int NYRS, int& EndYear, int& EndDOY);
 
-// Number of output days between results commits.
-inline constexpr int kOutputDaysPerCommit = 50;
+// Output days written between two commits of the results file: fewer
+// commits make a run faster (see bench/crop), and every committed day stays
+// readable when a run is cancelled or fails. 1 commits every output day.
+extern int ResultsCommitInterval;
 
 }  // namespace kelvo::crop

@@ -59,7 +59,8 @@ RunFiles::RunFiles(const std::string& name) {
        "INSERT INTO [Stations] ([StationID], [Station_Name], [Lat], [Long], [Elev], [tav], [amp])"
        " VALUES ('TEST', 'Test station', 40, -90, 200, 12, 10)");
   for (int m = 1; m <= 12; ++m) {
-    Exec(Wdb, "INSERT INTO [Storm_Intensity] ([StationID], [Month], [SIValue]) VALUES ('TEST', ?, ?)",
+    Exec(Wdb,
+         "INSERT INTO [Storm_Intensity] ([StationID], [Month], [SIValue]) VALUES ('TEST', ?, ?)",
          {db::Value(m), db::Value(0.1 + 0.01 * m)});
   }
 }
@@ -105,6 +106,44 @@ void RunFiles::AddExperiment(int SYear, int SDOY, int NYrs, int Frop, bool water
   WaterBalanceOn = water;
   NitrogenOn = nitrogen;
   PhosphorusOn = phosphorus;
+}
+
+void RunFiles::AddRotation() {
+  const db::Value id(ExpID);
+  Exec(Xdb,
+       "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
+       " [IIrrI], [IFerI], [IResI], [ITilI], [IHarI]) VALUES"
+       " (?, 20260101120001, 1, 'Maize', 'R', 'R', 'R', 'R', 'R', 'R'),"
+       " (?, 20260101120002, 2, 'Soybean', 'R', 'N', 'N', 'N', 'N', 'R')",
+       {id, id});
+  Exec(Xdb,
+       "INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [CropMod], [SpeciesID], [Year], [DOY],"
+       " [PPop], [RowSpc], [SDepth]) VALUES (?, 20260101120001, 'S', 'MZ', 2001, 120, 8, 75, 5),"
+       " (?, 20260101120002, 'S', 'SB', 2002, 130, 30, 50, 3)",
+       {id, id});
+  Exec(Xdb,
+       "INSERT INTO [Mgt_Residue_App] ([ExpID], [RcID], [Year], [DOY], [ResCode], [Residue],"
+       " [RInP], [DepRes], [ResC], [ResN], [ResP]) VALUES (?, 20260101120001, 2001, 105,"
+       " 'RE001', 2000, 50, 10, 40, 0.8, 0.1)",
+       {id});
+  Exec(Xdb,
+       "INSERT INTO [Mgt_Tillage_App] ([ExpID], [RcID], [Year], [DOY], [TImpl], [TDep])"
+       " VALUES (?, 20260101120001, 2001, 110, 'TI001', 15)",
+       {id});
+  Exec(Xdb,
+       "INSERT INTO [Mgt_Fertilizer_App] ([ExpID], [RcID], [Year], [DOY], [IFType], [DFert],"
+       " [ANFer], [APFer], [FInP], [ACrbFer]) VALUES (?, 20260101120001, 2001, 121, 'FE001', 5,"
+       " 150, 40, 100, 0)",
+       {id});
+  Exec(Xdb,
+       "INSERT INTO [Mgt_Irrigation_App] ([ExpID], [RcID], [Year], [DOY], [IrrCod], [Amt])"
+       " VALUES (?, 20260101120001, 2001, 180, 'IR001', 30),"
+       " (?, 20260101120001, 2001, 195, 'IR001', 25)",
+       {id, id});
+  Exec(Xdb,
+       "INSERT INTO [Mgt_Harvest_App] ([ExpID], [RcID], [Year], [DOY], [HBPc], [HKnDnPc])"
+       " VALUES (?, 20260101120001, 2001, 290, 50, 50), (?, 20260101120002, 2002, 300, 0, 30)",
+       {id, id});
 }
 
 void RunFiles::Exec(const std::string& file, const std::string& sql,

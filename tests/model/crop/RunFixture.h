@@ -32,6 +32,10 @@ class RunFiles {
   // The experiment row: start (year, day), years, output interval.
   void AddExperiment(int SYear, int SDOY, int NYrs, int Frop, bool water = true,
                      bool nitrogen = true, bool phosphorus = true);
+  // A two-component simple-crop rotation: maize planted on day 120 of 2001
+  // with residue, tillage, fertilizer and two irrigations, harvested on day
+  // 290; then soybean planted on day 130 of 2002, harvested on day 300.
+  void AddRotation();
   // Runs SQL on one of the files.
   void Exec(const std::string& file, const std::string& sql,
             const std::vector<db::Value>& params = {});

@@ -66,8 +66,10 @@ TEST(InitialConditions, ResiduesSplitBetweenSurfaceStandingAndRoots) {
   const double soil0 = l.FreshC(1, l.run.Profile.NL);
   l.Initial();
   db::Connection gdb(SystemDbPath);
-  const double vegC = gdb.QueryValue("SELECT [VegC] FROM [Crop_Par] WHERE [Code] = 'MZ'").ToNumber().value();
-  const double rootC = gdb.QueryValue("SELECT [RootC] FROM [Crop_Par] WHERE [Code] = 'MZ'").ToNumber().value();
+  const double vegC =
+      gdb.QueryValue("SELECT [VegC] FROM [Crop_Par] WHERE [Code] = 'MZ'").ToNumber().value();
+  const double rootC =
+      gdb.QueryValue("SELECT [RootC] FROM [Crop_Par] WHERE [Code] = 'MZ'").ToNumber().value();
   EXPECT_NEAR(l.FreshC(0, 0) - surface0, 800 * vegC / 100, 1e-4);
   EXPECT_NEAR(l.FreshC(-1, -1) - standing0, 1200 * vegC / 100, 1e-4);
   EXPECT_NEAR(l.FreshC(1, l.run.Profile.NL) - soil0, 1000 * rootC / 100, 1e-4);
@@ -101,14 +103,18 @@ TEST(InitialConditions, LayerValuesMapOntoTheSimulationLayers) {
   l.Initial();
   const soil::SoilProfile& p = l.run.Profile;
   for (int i = 1; i <= p.NL; ++i) {
-    if (p.LayerTop[i] >= 60) EXPECT_FLOAT_EQ(p.SW[i], 0.25f) << i;
+    if (p.LayerTop[i] >= 60) {
+      EXPECT_FLOAT_EQ(p.SW[i], 0.25f) << i;
+    }
     if (p.LayerBottom[i] <= 20) {
       EXPECT_FLOAT_EQ(p.SW[i], 0.30f) << i;
       EXPECT_NEAR(l.run.N.Labile[i], 10 * l.run.Params.PpmToKgHa[i], 1e-3) << i;
       EXPECT_NEAR(l.run.N.Sol[i], l.run.N.Labile[i] * l.run.N.LabInSol, 1e-9) << i;
     }
     // Below the deepest row no nitrogen value is laid.
-    if (p.LayerTop[i] >= 60) EXPECT_DOUBLE_EQ(l.run.N.Labile[i], 0) << i;
+    if (p.LayerTop[i] >= 60) {
+      EXPECT_DOUBLE_EQ(l.run.N.Labile[i], 0) << i;
+    }
   }
 }
 
@@ -117,7 +123,7 @@ TEST(HarvestResidues, FinishedCropReturnsRootsKnockedDownAndStanding) {
   RunContext& r = l.run;
   r.CropLetter = "S";
   r.CropFinished = true;
-  r.CropRootMass = 100;  // X [g m-2]
+  r.CropRootMass = 100;   // X [g m-2]
   r.CropShootMass = 500;  // S
   r.CropHarvestIndex = 0.4f;
   r.HarvestBPFrac = 0;

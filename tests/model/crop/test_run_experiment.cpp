@@ -4,6 +4,7 @@
 
 #include "foundation/Globals.h"
 #include "foundation/RunLog.h"
+#include "model/crop/RunExperiment.h"
 #include "model/crop/RunFixture.h"
 
 namespace kelvo::crop::test {
@@ -45,8 +46,18 @@ TEST(RunExperiment, BareSoilRunCompletesExactlyItsYears) {
   f.AddWeather(2001, 2003);
   f.AddExperiment(2001, 100, 1, 1);
   AddFallow(f);
+  double unloadedId = 0;
+  std::string unloadedFile;
+  SetUnloadResultsWindowHandler([&](double id, const std::string& file) {
+    unloadedId = id;
+    unloadedFile = file;
+  });
   f.Run();
+  SetUnloadResultsWindowHandler(nullptr);
+  EXPECT_EQ(unloadedId, f.ExpID);
+  EXPECT_EQ(unloadedFile, f.Rdb);
   EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+  EXPECT_EQ(StatusWindow().Label(StatusLabel::lblExpID), "20260101120000");
   // Day 100 of 2001 to day 99 of 2002: 365 days, each an output day.
   EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 365);
   EXPECT_EQ(f.Number("SELECT MAX([cDay]) FROM [Results]"), 365);
@@ -92,6 +103,24 @@ TEST(RunExperiment, CancelAfterDayNLeavesNDaysOfResults) {
   bool completedLine = false;
   for (const auto& e : events) completedLine |= e.rfind("Run completed: ", 0) == 0;
   EXPECT_TRUE(completedLine);
+}
+
+TEST(RunExperiment, FailedWriteKeepsEveryFinishedDay) {
+  RunFiles f("writefail");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, 1);
+  AddFallow(f);
+  f.Exec(f.Rdb,
+         "CREATE TRIGGER [FailDay119] BEFORE INSERT ON [Results_Layer] WHEN"
+         " (SELECT COUNT(*) FROM [Results]) >= 119 BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  f.Run();
+  EXPECT_TRUE(HasErrorContaining("disk full"));
+  EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
+  // Day 119's layer rows fail after its Results row: the day is written whole
+  // or not at all, and the 118 days before it stay.
+  EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 118);
+  EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results_Layer]") % 118, 0);
+  EXPECT_EQ(f.Count("SELECT COUNT(DISTINCT [Date]) FROM [Results_Layer]"), 118);
 }
 
 TEST(RunExperiment, WeatherGapsAndEnds) {

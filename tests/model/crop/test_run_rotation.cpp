@@ -10,52 +10,15 @@
 namespace kelvo::crop::test {
 namespace {
 
-void AddRotation(RunFiles& f) {
-  const db::Value id(f.ExpID);
-  f.Exec(f.Xdb,
-         "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
-         " [IIrrI], [IFerI], [IResI], [ITilI], [IHarI]) VALUES"
-         " (?, 20260101120001, 1, 'Maize', 'R', 'R', 'R', 'R', 'R', 'R'),"
-         " (?, 20260101120002, 2, 'Soybean', 'R', 'N', 'N', 'N', 'N', 'R')",
-         {id, id});
-  f.Exec(f.Xdb,
-         "INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [CropMod], [SpeciesID], [Year], [DOY],"
-         " [PPop], [RowSpc], [SDepth]) VALUES (?, 20260101120001, 'S', 'MZ', 2001, 120, 8, 75, 5),"
-         " (?, 20260101120002, 'S', 'SB', 2002, 130, 30, 50, 3)",
-         {id, id});
-  f.Exec(f.Xdb,
-         "INSERT INTO [Mgt_Residue_App] ([ExpID], [RcID], [Year], [DOY], [ResCode], [Residue],"
-         " [RInP], [DepRes], [ResC], [ResN], [ResP]) VALUES (?, 20260101120001, 2001, 105,"
-         " 'RE001', 2000, 50, 10, 40, 0.8, 0.1)",
-         {id});
-  f.Exec(f.Xdb,
-         "INSERT INTO [Mgt_Tillage_App] ([ExpID], [RcID], [Year], [DOY], [TImpl], [TDep])"
-         " VALUES (?, 20260101120001, 2001, 110, 'TI001', 15)",
-         {id});
-  f.Exec(f.Xdb,
-         "INSERT INTO [Mgt_Fertilizer_App] ([ExpID], [RcID], [Year], [DOY], [IFType], [DFert],"
-         " [ANFer], [APFer], [FInP], [ACrbFer]) VALUES (?, 20260101120001, 2001, 121, 'FE001', 5,"
-         " 150, 40, 100, 0)",
-         {id});
-  f.Exec(f.Xdb,
-         "INSERT INTO [Mgt_Irrigation_App] ([ExpID], [RcID], [Year], [DOY], [IrrCod], [Amt])"
-         " VALUES (?, 20260101120001, 2001, 180, 'IR001', 30),"
-         " (?, 20260101120001, 2001, 195, 'IR001', 25)",
-         {id, id});
-  f.Exec(f.Xdb,
-         "INSERT INTO [Mgt_Harvest_App] ([ExpID], [RcID], [Year], [DOY], [HBPc], [HKnDnPc])"
-         " VALUES (?, 20260101120001, 2001, 290, 50, 50), (?, 20260101120002, 2002, 300, 0, 30)",
-         {id, id});
-}
-
 TEST(RunRotation, TwoYearRotationGrowsMaturesAndBalances) {
   RunFiles f("rotation");
   f.AddWeather(2001, 2003);
   f.AddExperiment(2001, 1, 2, 1);
-  AddRotation(f);
+  f.AddRotation();
   f.Run();
 
   EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+  EXPECT_EQ(StatusWindow().Label(StatusLabel::lblPct), "100% completed.");
   for (const std::string& line : ErrorLines()) {
     EXPECT_EQ(line.find("alance"), std::string::npos) << line;
     EXPECT_EQ(line.find("FATAL"), std::string::npos) << line;
@@ -75,8 +38,7 @@ TEST(RunRotation, TwoYearRotationGrowsMaturesAndBalances) {
   EXPECT_EQ(f.Number("SELECT [PlntYear] FROM [Results_Seasonal] ORDER BY [cDay] LIMIT 1"), 2001);
   EXPECT_EQ(f.Number("SELECT [PlntDOY] FROM [Results_Seasonal] ORDER BY [cDay] LIMIT 1"), 120);
   EXPECT_EQ(f.Number("SELECT [HrvDOY] FROM [Results_Seasonal] ORDER BY [cDay] LIMIT 1"), 290);
-  EXPECT_EQ(f.Number("SELECT [PlntDOY] FROM [Results_Seasonal] ORDER BY [cDay] DESC LIMIT 1"),
-            130);
+  EXPECT_EQ(f.Number("SELECT [PlntDOY] FROM [Results_Seasonal] ORDER BY [cDay] DESC LIMIT 1"), 130);
   EXPECT_EQ(f.Number("SELECT [HrvYear] FROM [Results_Seasonal] ORDER BY [cDay] DESC LIMIT 1"),
             2002);
   EXPECT_GT(f.Number("SELECT MIN([GWAD]) FROM [Results_Seasonal]"), 500);
@@ -91,6 +53,45 @@ TEST(RunRotation, TwoYearRotationGrowsMaturesAndBalances) {
   }
   EXPECT_TRUE(planted);
   EXPECT_TRUE(secondStarted);
+}
+
+TEST(RunRotation, WithoutOutputDaysHarvestsStillWriteSeasons) {
+  RunFiles f("frop0");
+  f.AddWeather(2001, 2003);
+  f.AddExperiment(2001, 1, 2, 0);
+  f.AddRotation();
+  f.Run();
+  EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+  EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 0);
+  EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results_Layer]"), 0);
+  EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results_Seasonal]"), 2);
+  // The season's soil columns come from the pools at the harvest.
+  EXPECT_GT(f.Number("SELECT MIN([N_ActOrgBl]) FROM [Results_Seasonal]"), 0);
+}
+
+TEST(RunRotation, ModelSwitchesOff) {
+  struct Case {
+    const char* name;
+    bool water, nitrogen;
+  };
+  for (const Case& c : {Case{"nowater", false, false}, Case{"nonitrogen", true, false}}) {
+    RunFiles f(std::string("switch_") + c.name);
+    f.AddWeather(2001, 2003);
+    f.AddExperiment(2001, 1, 2, 1, c.water, c.nitrogen, false);
+    f.AddRotation();
+    f.Run();
+    EXPECT_EQ(StatusWindow().Caption(), " Run completed.") << c.name;
+    EXPECT_EQ(StatusWindow().Label(StatusLabel::lblPct), "100% completed.") << c.name;
+    EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results_Seasonal]"), 2) << c.name;
+    EXPECT_GT(f.Number("SELECT MIN([CWAD]) FROM [Results_Seasonal]"), 1000) << c.name;
+    if (!c.water) {
+      EXPECT_EQ(f.Number("SELECT MIN([DrghtFac]) FROM [Results] WHERE [DrghtFac] IS NOT NULL"), 1);
+    }
+    if (!c.nitrogen) {
+      // No transformations: the soil's organic N stays where the set-up put it.
+      EXPECT_EQ(f.Number("SELECT COUNT(DISTINCT [N_ActOrgBl]) FROM [Results]"), 1) << c.name;
+    }
+  }
 }
 
 }  // namespace
