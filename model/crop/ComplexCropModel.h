@@ -29,9 +29,9 @@ using data::PhaseLines;
 // other species; Phy14, and PhotoC against it, for wheat and barley, so that
 // the phyllochron stays positive at every day length from 0 to 24 h), Vcoef
 // for wheat and barley, and MxTiS and RTF (not below 0) of every phase row.
-// A zero, negative or missing value is a fatal report naming the parameter
-// ("Complex crop parameter <name> of <species> <cultivar text> is missing or
-// not above 0 [ValidateComplexCrop]"); the result is then false.
+// Each zero, negative or missing (-99) value is a fatal report naming the
+// parameter, e.g. "Complex crop WH: parameter Vcoef is missing or not above
+// 0 (0) [ValidateComplexCrop]"; the result is then false.
 bool ValidateComplexCrop(const ComplexSpecies& species, const ComplexCrop& crop,
                          const PhaseLines& phases);
 
