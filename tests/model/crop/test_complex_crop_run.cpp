@@ -69,7 +69,9 @@ TEST(ComplexCropRun, MaizeWithWaterAndNutrientsRunsThroughWithoutFatalReports) {
   EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
   EXPECT_FALSE(HasErrorContaining("FATAL"));
   EXPECT_FALSE(HasErrorContaining("Plant mass balance"));
-  EXPECT_GT(f.Number("SELECT [GWAD] FROM [Results_Seasonal]"), 0);
+  const double grain = f.Number("SELECT [GWAD] FROM [Results_Seasonal]");
+  RecordProperty("grain", std::to_string(grain));
+  EXPECT_GT(grain, 0);
 }
 
 TEST(ComplexCropRun, UnknownCultivarEndsTheRunAfterThePlantingDay) {
