@@ -10,6 +10,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Paths.h"
 #include "foundation/RunLog.h"
+#include "model/crop/ComplexCropRun.h"
 #include "model/crop/DayLoop.h"
 #include "model/crop/InitialConditions.h"
 #include "model/data/SoilReader.h"
@@ -23,7 +24,7 @@ namespace kelvo::crop {
 int ResultsCommitInterval = 50;
 
 ComplexCropModel& InstalledComplexCrop() {
-  static ComplexCropModel model;
+  static ComplexCropModel model = ComplexCropPlugIn();
   return model;
 }
 

@@ -238,29 +238,5 @@ TEST(RunExperiment, WeatherModificationChangesTheDaysRain) {
   EXPECT_NEAR(f.Number("SELECT [RAIN] FROM [Results] WHERE [DOY] = 9"), before, 1e-3);
 }
 
-TEST(RunExperiment, ComplexCropWithoutItsModelIsFatalOnItsFirstDay) {
-  RunFiles f("complex");
-  f.AddWeather(2001, 2001);
-  f.AddExperiment(2001, 100, 1, 1);
-  const db::Value id(f.ExpID);
-  f.Exec(f.Xdb,
-         "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
-         " [IHarI]) VALUES (?, 1, 1, 'Barley', 'R', 'R')",
-         {id});
-  f.Exec(f.Xdb,
-         "INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [CropMod], [SpeciesID], [CultivarID],"
-         " [Year], [DOY], [PPop], [RowSpc], [SDepth]) VALUES (?, 1, 'C', 'BA', 'KV0021', 2001,"
-         " 110, 250, 15, 3)",
-         {id});
-  f.Exec(f.Xdb,
-         "INSERT INTO [Mgt_Harvest_App] ([ExpID], [RcID], [Year], [DOY]) VALUES (?, 1, 2001, 250)",
-         {id});
-  f.Run();
-  EXPECT_TRUE(HasErrorContaining("* FATAL ERROR: The complex crop model is not available"));
-  EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
-  // The planting day is finished with its outputs; the run ends at the next day's head.
-  EXPECT_EQ(f.Number("SELECT MAX([DOY]) FROM [Results]"), 110);
-}
-
 }  // namespace
 }  // namespace kelvo::crop::test

@@ -1,0 +1,90 @@
+// The complex crop through the run of an experiment: planted by the
+// management, grown by the day loop, its daily and seasonal results written.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/RunLog.h"
+#include "model/crop/RunFixture.h"
+
+namespace kelvo::crop::test {
+namespace {
+
+// One maize component planted on day 120 of 2001 and harvested on day 300.
+void AddMaize(RunFiles& f, const std::string& cultivar) {
+  const db::Value id(f.ExpID);
+  f.Exec(f.Xdb,
+         "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
+         " [IHarI]) VALUES (?, 1, 1, 'Maize', 'R', 'R')",
+         {id});
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [CropMod], [SpeciesID], [CultivarID],"
+         " [Year], [DOY], [PPop], [RowSpc], [SDepth]) VALUES (?, 1, 'C', 'MZ', ?, 2001, 120, 7,"
+         " 75, 5)",
+         {id, db::Value(cultivar)});
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_Harvest_App] ([ExpID], [RcID], [Year], [DOY]) VALUES (?, 1, 2001, 300)",
+         {id});
+}
+
+TEST(ComplexCropRun, MaizeGrowsToMaturityThroughTheDayLoop) {
+  RunFiles f("complexrun");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 100, 1, 1, false, false, false);  // no water or nutrient stress
+  AddMaize(f, "IB0035");
+  f.Run();
+  for (const char* problem : {"FATAL", "Plant mass balance", "stopped", "not recognized"}) {
+    EXPECT_FALSE(HasErrorContaining(problem)) << problem;
+  }
+  EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+
+  // Every phase in order, one after the other, ending in grain fill.
+  const char* phases[] = {"Until emergence", "Until induction", "Until end veg.",
+                          "Until end ear", "Until maturity"};
+  double previous = 0;
+  for (const char* phase : phases) {
+    const double first = f.Number(std::string("SELECT MIN([DOY]) FROM [Results] WHERE [PhaseDes] = '") +
+                                  phase + "'");
+    EXPECT_GT(first, previous) << phase;
+    previous = first;
+  }
+  EXPECT_LT(previous, 260);
+  EXPECT_GT(f.Number("SELECT MAX([LAI]) FROM [Results]"), 1);
+  const double grain = f.Number("SELECT [GWAD] FROM [Results_Seasonal]");
+  RecordProperty("grain", std::to_string(grain));
+  RecordProperty("LAI", std::to_string(f.Number("SELECT MAX([LAI]) FROM [Results]")));
+  RecordProperty("grain fill from", std::to_string(previous));
+  EXPECT_GT(grain, 5000);
+  EXPECT_LT(grain, 16000);
+  EXPECT_GT(f.Number("SELECT [HIAM] FROM [Results_Seasonal]"), 0.3);
+  EXPECT_EQ(f.Count("SELECT * FROM [Results_Seasonal]"), 1);
+}
+
+TEST(ComplexCropRun, MaizeWithWaterAndNutrientsRunsThroughWithoutFatalReports) {
+  RunFiles f("complexrunwn");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 100, 1, 1);
+  AddMaize(f, "IB0035");
+  f.Run();
+  EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+  EXPECT_FALSE(HasErrorContaining("FATAL"));
+  EXPECT_FALSE(HasErrorContaining("Plant mass balance"));
+  const double grain = f.Number("SELECT [GWAD] FROM [Results_Seasonal]");
+  RecordProperty("grain", std::to_string(grain));
+  EXPECT_GT(grain, 0);
+}
+
+TEST(ComplexCropRun, UnknownCultivarEndsTheRunAfterThePlantingDay) {
+  RunFiles f("complexbad");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 100, 1, 1, false, false, false);
+  AddMaize(f, "NONE01");
+  f.Run();
+  EXPECT_TRUE(HasErrorContaining("Cultivar record not found for: NONE01"));
+  EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
+  // The planting day ends after its weather step, before its outputs.
+  EXPECT_EQ(f.Number("SELECT MAX([DOY]) FROM [Results]"), 119);
+}
+
+}  // namespace
+}  // namespace kelvo::crop::test
