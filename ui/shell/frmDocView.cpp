@@ -211,8 +211,8 @@ void frmDocView::Form_Resize() {
   if (FrameOf(this)->isMinimized()) return;
   const int topHeight = PicTop->sizeHint().height();
   PicTop->setGeometry(0, 0, width(), topHeight);
-  const int botHeight = PicBot->isVisible() ? PicBot->sizeHint().height() : 0;
-  if (PicBot->isVisible()) PicBot->setGeometry(0, height() - botHeight, width(), botHeight);
+  const int botHeight = PicBot->isHidden() ? 0 : PicBot->sizeHint().height();
+  if (!PicBot->isHidden()) PicBot->setGeometry(0, height() - botHeight, width(), botHeight);
   const int boxHeight = height() - topHeight - botHeight;
   if (boxHeight <= 0 || width() <= 0) return;
   RTBox1->setGeometry(0, topHeight, width(), boxHeight);

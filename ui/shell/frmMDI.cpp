@@ -208,6 +208,7 @@ frmMDI::frmMDI(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea(this)) 
 }
 
 frmMDI::~frmMDI() {
+  CloseStatusWindow();
   DataFileHooks() = DataFileWindowHooks{};
   StatusHooks().created = nullptr;
   StatusHooks().closed = nullptr;

@@ -117,8 +117,13 @@ FrmStatus::FrmStatus(RunStatus& status, QWidget* parent) : QWidget(parent), stat
   status_.SetListener([this](StatusChange what) { Refresh(what); });
 }
 
+// A window deleted with its frame while its model lives (the main window
+// went first) lets go of the model.
 FrmStatus::~FrmStatus() {
-  if (g_form == this) g_form = nullptr;
+  if (g_form == this) {
+    status_.SetListener(nullptr);
+    g_form = nullptr;
+  }
 }
 
 QPushButton* FrmStatus::ButtonOf(StatusButton b) {
