@@ -315,5 +315,25 @@ TEST_F(ShellTest, ViewCommandsWithoutTheirWindowsSaySo) {
   RegisterUtilityWindow("Results", nullptr);
 }
 
+// A picture of the main window at start-up, with the open-file window on its
+// recent files and a run's status window, for a look by eye.
+TEST_F(ShellWithWindows, PictureOfTheMainWindow) {
+  const std::string xdb = dir / "trial.Xdb";
+  fs::copy_file(prog + "/Template.Xdb", xdb);
+  WriteListFile(prog + "/KELVO.LST", {xdb});
+  main.reset(kelvo::Main());
+  main->showNormal();
+  main->resize(1000, 700);
+  RunStatus& status = StatusWindow();
+  status.Show();
+  AddEventLine("01-JAN-2001:   Planted Wheat");
+  ReportError(false, "Soil water below the lower limit in layer 3");
+  main->OpenFileWindow()->parentWidget()->raise();
+  QCoreApplication::processEvents();
+  const QPixmap picture = main->grab();
+  EXPECT_EQ(picture.width(), 1000);
+  picture.save(QString::fromStdString(std::string(KELVO_PROGRAM_DIR) + "/../kelvo-main-window.png"));
+}
+
 }  // namespace
 }  // namespace kelvo::test
