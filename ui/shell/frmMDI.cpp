@@ -21,6 +21,7 @@
 #include "foundation/Util.h"
 #include "platform/qt/QtUi.h"
 #include "platform/ui/Ui.h"
+#include "ui/common/WindowUtil.h"
 #include "ui/shell/FileLists.h"
 #include "ui/shell/NewFile.h"
 #include "ui/shell/frmAbout.h"
@@ -34,8 +35,6 @@ namespace kelvo {
 namespace {
 
 frmMDI* g_main = nullptr;
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 std::map<DataFileKind, DataFileWindowType>& WindowTypes() {
   static std::map<DataFileKind, DataFileWindowType> types;
@@ -157,13 +156,11 @@ frmMDI::frmMDI(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea(this)) 
     if (form->windowTitle().isEmpty()) form->setWindowTitle(Q(caption));
     QMdiSubWindow* sub = AddChild(form);
     OpenDataWindows().push_back({kind, datafiles::CanonicalPath(path), sub});
-    sub->showNormal();
-    mdi_->setActiveSubWindow(sub);
+    ShowInFront(form);
   };
   hooks.activate = [this](DataFileKind kind, const std::string& canonical) {
     if (QMdiSubWindow* sub = DataWindowOf(kind, canonical)) {
-      sub->showNormal();
-      mdi_->setActiveSubWindow(sub);
+      ShowInFront(sub->widget());
       sub->widget()->setFocus();
     }
   };
@@ -429,16 +426,12 @@ void frmMDI::closeEvent(QCloseEvent* event) {
 }
 
 void frmMDI::ShowSetupWindow() {
-  frmSetup* setup = SetupWindow();
-  QWidget* frame = setup->parentWidget();
-  frame->showNormal();
-  mdi_->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(frame));
+  ShowInFront(SetupWindow());
 }
 
 void frmMDI::ShowUtilityWindow(const std::string& caption) {
   if (QMdiSubWindow* sub = FindChild(caption)) {
-    sub->showNormal();
-    mdi_->setActiveSubWindow(sub);
+    ShowInFront(sub->widget());
     sub->widget()->setFocus();
     return;
   }
@@ -451,9 +444,8 @@ void frmMDI::ShowUtilityWindow(const std::string& caption) {
   QWidget* form = factory->second();
   if (!form) return;
   if (form->windowTitle().isEmpty()) form->setWindowTitle(Q(caption));
-  QMdiSubWindow* sub = AddChild(form);
-  sub->show();
-  mdi_->setActiveSubWindow(sub);
+  AddChild(form);
+  ShowInFront(form);
 }
 
 void frmMDI::ShowCropParametersWindow() { ShowUtilityWindow("Crop Data"); }
@@ -473,8 +465,7 @@ void frmMDI::ShowModelDocumentation() {
   ui::BusyPointer busy;
   const std::string caption = "Kelvo Model Documentation";
   if (QMdiSubWindow* sub = FindChild(caption)) {
-    sub->showNormal();
-    mdi_->setActiveSubWindow(sub);
+    ShowInFront(sub->widget());
     return;
   }
   OpenDocumentViewer(caption, path);
