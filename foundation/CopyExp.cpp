@@ -24,10 +24,9 @@ const char* const ExperimentTables[21] = {
 
 namespace {
 
-// The title of the copy: within one file "Copy of " and the title, cut to the
-// size of the destination's Title column (in characters).
-std::string CopyTitle(db::Connection& dst, const std::string& title, bool sameFile) {
-  if (!sameFile) return title;
+// The title of a copy within one file: "Copy of " and the title, cut to the
+// size of the Title column (in characters).
+std::string CopyTitle(db::Connection& dst, const std::string& title) {
   std::string copy = "Copy of " + title;
   db::TableInfo info = db::DescribeTable(dst, "Experiments");
   const db::ColumnInfo* col = info.Column("Title");
@@ -51,8 +50,9 @@ void WriteCopy(CaptionKeeper& caption, db::Connection& src, db::Connection& dst,
   db::Transaction tx(dst);
   datafiles::RowCopyOptions head;
   head.skipNulls = true;
+  // Into another file the title goes unchanged (a Null title stays Null).
   head.set = {{"ExpID", db::Value(newId)},
-              {"Title", db::Value(CopyTitle(dst, sourceTitle, sameFile))}};
+              {"Title", sameFile ? db::Value(CopyTitle(dst, sourceTitle)) : title}};
   datafiles::CopyRows(src, dst, "Experiments", "[ExpID] = ?", {db::Value(oldId)}, "", head);
 
   datafiles::RowCopyOptions rows;

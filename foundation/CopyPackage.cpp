@@ -8,6 +8,7 @@
 #include "platform/ui/Ui.h"
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 namespace kelvo {
@@ -64,6 +65,18 @@ bool RunPackageCopy(CallerWindow* window, const std::string& sourceFile,
   return false;
 }
 
+// Copies the rows of each table that share one selection.
+bool CopyTables(CallerWindow* window, const std::string& sourceFile,
+                const std::string& destinationFile, std::initializer_list<const char*> tables,
+                const std::string& where, const std::vector<db::Value>& params,
+                Progress progress) {
+  return RunPackageCopy(window, sourceFile, destinationFile,
+                        [&](CaptionKeeper& caption, db::Connection& src, db::Connection& dst) {
+                          for (const char* table : tables)
+                            CopyStep(caption, src, dst, {table, where, params, ""}, progress);
+                        });
+}
+
 std::optional<db::Value> FieldOf(db::Recordset& rs, const char* name) {
   if (rs.Bof() || rs.Eof() || rs.FindField(name) < 0) return std::nullopt;
   const db::Value& v = rs.GetValue(name);
@@ -75,24 +88,14 @@ std::optional<db::Value> FieldOf(db::Recordset& rs, const char* name) {
 
 bool CopyResults(CallerWindow* window, double expId, const std::string& sourceFile,
                  const std::string& destinationFile) {
-  return RunPackageCopy(window, sourceFile, destinationFile,
-                        [&](CaptionKeeper& caption, db::Connection& src, db::Connection& dst) {
-                          for (const char* table : {"Results", "Results_Seasonal"})
-                            CopyStep(caption, src, dst,
-                                     {table, "[ExpID] = ?", {db::Value(expId)}, ""},
-                                     Progress::PerRow);
-                        });
+  return CopyTables(window, sourceFile, destinationFile, {"Results", "Results_Seasonal"},
+                    "[ExpID] = ?", {db::Value(expId)}, Progress::PerRow);
 }
 
 bool CopySoil(CallerWindow* window, const std::string& soilId, const std::string& sourceFile,
               const std::string& destinationFile) {
-  return RunPackageCopy(window, sourceFile, destinationFile,
-                        [&](CaptionKeeper& caption, db::Connection& src, db::Connection& dst) {
-                          for (const char* table : {"Soil_Base", "Soil_Layers"})
-                            CopyStep(caption, src, dst,
-                                     {table, "[SoilID] = ?", {db::Value(soilId)}, ""},
-                                     Progress::PerTable);
-                        });
+  return CopyTables(window, sourceFile, destinationFile, {"Soil_Base", "Soil_Layers"},
+                    "[SoilID] = ?", {db::Value(soilId)}, Progress::PerTable);
 }
 
 bool CopyCrop(CallerWindow* window, db::Recordset& plantings, const std::string& sourceFile,

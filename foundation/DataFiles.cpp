@@ -235,7 +235,6 @@ void OpenDataFile(CallerWindow* caller, const std::string& path, bool& ok) {
         ok = false;
         ui::SetBusyPointer(false);
         Warn("File type not recognized: " + path);
-        FollowFile(path);
         return;
     }
   }

@@ -46,6 +46,20 @@ void RemoveQuietly(const std::string& path) {
   fs::remove(path + "-journal", ec);
 }
 
+// Reads the version of a file; a file that cannot be read or lacks its
+// version table gives the message (before + path + after + reason) and false.
+bool ReadVersion(const std::string& path, const char* before, const char* after,
+                 std::optional<db::Value>& version) {
+  try {
+    db::Connection conn(path, db::Connection::Mode::ReadOnly);
+    version = FileVersion(conn);
+    return true;
+  } catch (const std::exception& e) {
+    Warn(before + path + after + datafiles::ReasonOf(e));
+    return false;
+  }
+}
+
 }  // namespace
 
 std::string TemplateFileOf(const std::string& path) {
@@ -102,20 +116,9 @@ void CheckFileVersion(CallerWindow* window, const std::string& path, bool& ok) {
   }
 
   std::optional<db::Value> vt, vf;
-  try {
-    db::Connection tc(templatePath, db::Connection::Mode::ReadOnly);
-    vt = FileVersion(tc);
-  } catch (const std::exception& e) {
-    Warn("The template '" + templatePath + "' cannot be read: " + datafiles::ReasonOf(e));
+  if (!ReadVersion(templatePath, "The template '", "' cannot be read: ", vt) ||
+      !ReadVersion(path, "File '", "' cannot be read as a KELVO data file: ", vf))
     return;
-  }
-  try {
-    db::Connection fc(path, db::Connection::Mode::ReadOnly);
-    vf = FileVersion(fc);
-  } catch (const std::exception& e) {
-    Warn("File '" + path + "' cannot be read as a KELVO data file: " + datafiles::ReasonOf(e));
-    return;
-  }
   if (!vt || !vf) {
     Warn("The release version of file '" + (vt ? path : templatePath) +
          "' is missing from its Version_Control table.  The file cannot be checked.");
