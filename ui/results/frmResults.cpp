@@ -587,6 +587,10 @@ void frmResults::LoadTableFields(std::vector<std::string> fields, const std::str
   if (date >= 0) {
     cboX->setCurrentIndex(date);
     cboXLong->setCurrentIndex(date);
+  } else if (isMain) {
+    // The lists select their first item when filled; without Date none is chosen.
+    cboX->setCurrentIndex(-1);
+    cboXLong->setCurrentIndex(-1);
   }
 }
 
