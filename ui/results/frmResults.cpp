@@ -35,15 +35,11 @@
 #include "platform/qt/FlexGrid.h"
 #include "platform/qt/TreeView.h"
 #include "platform/ui/Ui.h"
+#include "ui/shell/frmMDI.h"
 
 namespace kelvo {
 
 bool FormLoading = false;
-
-ExperimentTransfer& MdiTransferLists() {
-  static ExperimentTransfer lists;
-  return lists;
-}
 
 ResultsWindowHooks& ResultsHooks() {
   static ResultsWindowHooks hooks;
@@ -459,16 +455,20 @@ void frmResults::lblExpID_Change() {
 }
 
 void frmResults::AddExpFromMDIList() {
-  const ExperimentTransfer& mdi = MdiTransferLists();
-  if (mdi.expIds.empty()) return;
-  for (std::size_t i = 0; i < mdi.expIds.size(); ++i) {
-    const std::string& id = mdi.expIds[i];
+  if (frmMDI* mdi = MainWindow()) AddExperiments(mdi->lblXdbFile, mdi->ListExpID, mdi->ListExpTitle);
+}
+
+void frmResults::AddExperiments(const std::string& xdbFile, const std::vector<std::string>& expIds,
+                                const std::vector<std::string>& expTitles) {
+  if (expIds.empty()) return;
+  for (std::size_t i = 0; i < expIds.size(); ++i) {
+    const std::string& id = expIds[i];
     if (std::find(ListExpID.begin(), ListExpID.end(), id) != ListExpID.end()) continue;
-    AddExperimentNode(i < mdi.expTitles.size() ? mdi.expTitles[i] : "", kUnticked);
+    AddExperimentNode(i < expTitles.size() ? expTitles[i] : "", kUnticked);
     ListExpID.push_back(id);
-    ListXdbFile.push_back(mdi.xdbFile);
+    ListXdbFile.push_back(xdbFile);
     trvinfo->SetImage(trvinfo->Node(1)->child(0), kTicked);
-    AddMsdData(mdi.xdbFile, Val(id));
+    AddMsdData(xdbFile, Val(id));
     if (ExpIdValue() == 0) SetExpID(id);
   }
   if (trvinfo->Node(1)->childCount() > 1) SelectXAxis("Date");
@@ -1113,11 +1113,18 @@ void frmResults::CmdClose_Click() {
 void frmResults::cmdHelp_Click() { ShowHelpTopic("Results Form: General Information"); }
 
 void frmResults::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->mimeData()->hasFormat("application/x-kelvo-control")) event->acceptProposedAction();
+  if (event->mimeData()->hasFormat(ControlDragMime)) event->acceptProposedAction();
+}
+
+void frmResults::changeEvent(QEvent* event) {
+  // Activation of a data window disables the main window's File > Save as.
+  if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    if (frmMDI* mdi = MainWindow()) mdi->mnuFileSaveAs->setEnabled(false);
+  QWidget::changeEvent(event);
 }
 
 void frmResults::dropEvent(QDropEvent* event) {
-  QString source = QString::fromUtf8(event->mimeData()->data("application/x-kelvo-control"));
+  QString source = QString::fromUtf8(event->mimeData()->data(ControlDragMime));
   if (source == "ListExp") {
     event->acceptProposedAction();
     AddExpFromMDIList();

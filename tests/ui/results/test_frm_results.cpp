@@ -56,7 +56,6 @@ class ResultsWindowTest : public ::testing::Test {
     rdb_ = (dir_ / "trial.Rdb").string();
     FillResults();
     FillMeasured();
-    MdiTransferLists() = ExperimentTransfer{};
     SuppressDataEvents = false;
     FormLoading = false;
   }
@@ -196,8 +195,7 @@ TEST_F(ResultsWindowTest, OpenResultsBuildsTheTreeAndTheLists) {
 TEST_F(ResultsWindowTest, BuildChartComparesTwoExperimentsWithMeasuredData) {
   frmResults* w = Open(kExp1, "Trial one");
   ASSERT_NE(w, nullptr);
-  MdiTransferLists() = {xdb_, {"20010101000001", "20010101000002"}, {"Trial one", "Trial two"}};
-  w->AddExpFromMDIList();
+  w->AddExperiments(xdb_, {"20010101000001", "20010101000002"}, {"Trial one", "Trial two"});
   ASSERT_EQ(w->trvinfo->Node(1)->childCount(), 2);  // the first is listed once
   EXPECT_EQ(w->trvinfo->Node(1)->child(1)->text(0), "2: Trial two");
   ASSERT_EQ(w->ListMsd->count(), 2);
