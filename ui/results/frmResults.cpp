@@ -60,6 +60,22 @@ const char* const kLayerTexts[12] = {"Standing Dead", "Surface",    "0-2 cm",   
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
+QPushButton* Button(const char* caption, const char* tip) {
+  auto* b = new QPushButton(caption);
+  b->setToolTip(tip);
+  return b;
+}
+QComboBox* Combo(const char* tip) {
+  auto* c = new QComboBox;
+  c->setToolTip(tip);
+  return c;
+}
+QLineEdit* TextBox(const char* tip) {
+  auto* t = new QLineEdit;
+  t->setToolTip(tip);
+  return t;
+}
+
 QIcon TickIcon(bool ticked) {
   QPixmap pm(14, 14);
   pm.fill(Qt::transparent);
@@ -141,25 +157,17 @@ frmResults* frmResults::Create(QWidget* parent) {
 void frmResults::BuildControls() {
   setProperty("Tag", "frmResults");
   auto* top = new QHBoxLayout;
-  cmdClose = new QPushButton("X");
-  cmdClose->setToolTip("Close");
-  cmdClear = new QPushButton("Clear");
-  cmdClear->setToolTip("Clear current chart and selections.");
+  cmdClose = Button("X", "Close");
+  cmdClear = Button("Clear", "Clear current chart and selections.");
   cmdStats = new QPushButton("Stats...");
   cmdPrint = new QPushButton("&Print...");
   cmdExport = new QPushButton("&Export...");
-  cboType = new QComboBox;
-  cboType->setToolTip("Select results type.");
-  cboYr = new QComboBox;
-  cboYr->setToolTip("Select year.");
-  txtFromDate = new QLineEdit;
-  txtFromDate->setToolTip("mm/dd/yyyy");
-  txtToDate = new QLineEdit;
-  txtToDate->setToolTip("mm/dd/yyyy");
-  cmdApplyFilter = new QPushButton("Apply");
-  cmdApplyFilter->setToolTip("Apply time filter.");
-  cmdRemoveFilter = new QPushButton("Remove");
-  cmdRemoveFilter->setToolTip("Remove time filter (reset).");
+  cboType = Combo("Select results type.");
+  cboYr = Combo("Select year.");
+  txtFromDate = TextBox("mm/dd/yyyy");
+  txtToDate = TextBox("mm/dd/yyyy");
+  cmdApplyFilter = Button("Apply", "Apply time filter.");
+  cmdRemoveFilter = Button("Remove", "Remove time filter (reset).");
   cmdHelp = new QPushButton("?");
   top->addWidget(cmdClose);
   top->addWidget(cmdClear);
@@ -220,20 +228,13 @@ void frmResults::BuildControls() {
 
   auto* bot = new QHBoxLayout;
   cmdBuildChart = new QPushButton("Build Chart");
-  CboChartType = new QComboBox;
-  CboChartType->setToolTip("Select chart type.");
-  cboLineWidth = new QComboBox;
-  cboLineWidth->setToolTip("Select line width.");
-  cboStdChart = new QComboBox;
-  cboStdChart->setToolTip("List of standard charts.");
-  cboCustomChart = new QComboBox;
-  cboCustomChart->setToolTip("List of custom charts.");
-  cmdCustomChart[0] = new QPushButton("Save");
-  cmdCustomChart[0]->setToolTip("Save custom chart.");
-  cmdCustomChart[1] = new QPushButton("Save as...");
-  cmdCustomChart[1]->setToolTip("Save current chart as a custom chart.");
-  cmdCustomChart[2] = new QPushButton("Delete");
-  cmdCustomChart[2]->setToolTip("Delete the current custom chart.");
+  CboChartType = Combo("Select chart type.");
+  cboLineWidth = Combo("Select line width.");
+  cboStdChart = Combo("List of standard charts.");
+  cboCustomChart = Combo("List of custom charts.");
+  cmdCustomChart[0] = Button("Save", "Save custom chart.");
+  cmdCustomChart[1] = Button("Save as...", "Save current chart as a custom chart.");
+  cmdCustomChart[2] = Button("Delete", "Delete the current custom chart.");
   bot->addWidget(cmdBuildChart);
   bot->addWidget(new QLabel("Style:"));
   bot->addWidget(CboChartType);
