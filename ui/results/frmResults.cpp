@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -284,6 +286,7 @@ void frmResults::ConnectHandlers() {
       if (ListMsd->item(i)->checkState() == Qt::Checked) cmdBuildChart->setEnabled(true);
   });
   connect(SSTab1, &QTabWidget::currentChanged, this, &frmResults::SwitchResultsTab);
+  Fg_Results->installEventFilter(this);
 }
 
 std::string frmResults::DictionaryPath() const { return PathNoCase(ProgramFolder(), "Kelvo.Ddb"); }
@@ -714,6 +717,16 @@ void frmResults::ChangeChartType() {
   if (!SuppressDataEvents && !FormLoading) cmdBuildChart_Click();
 }
 
+void frmResults::Toggle3D() {
+  int code = 0;
+  results::GetChartType(S(CboChartType->currentText()), chk3D, code);
+  if (!Chart1->SetChartType(code)) {
+    ui::MsgBox("The selected chart type is not valid.", ui::Buttons::OK, ui::Icon::Exclamation);
+    return;
+  }
+  Chart1->Refresh();
+}
+
 void frmResults::ApplyLineWidth() {
   double width = cboLineWidth->currentData().toDouble() / 10.0;
   for (auto& [col, s] : chart_.series) {
@@ -1115,6 +1128,17 @@ void frmResults::cmdHelp_Click() { ShowHelpTopic("Results Form: General Informat
 
 void frmResults::dragEnterEvent(QDragEnterEvent* event) {
   if (event->mimeData()->hasFormat(ControlDragMime)) event->acceptProposedAction();
+}
+
+bool frmResults::eventFilter(QObject* watched, QEvent* event) {
+  // Enter in the grid moves on as Tab does.
+  if (watched == Fg_Results && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return) {
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QCoreApplication::sendEvent(Fg_Results, &tab);
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void frmResults::changeEvent(QEvent* event) {

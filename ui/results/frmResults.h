@@ -115,6 +115,7 @@ class frmResults : public QWidget {
 
   void cboType_Click();
   void ChangeChartType();
+  void Toggle3D();
   void ApplyLineWidth();
   void cmdClear_Click();
   void SwitchResultsTab(int tab);
@@ -171,6 +172,7 @@ class frmResults : public QWidget {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   explicit frmResults(QWidget* parent);

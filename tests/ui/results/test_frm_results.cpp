@@ -352,6 +352,14 @@ TEST_F(ResultsWindowTest, SeasonalResultsBuildWithoutAnError) {
   EXPECT_EQ(w->Chart1->RowCount(), 2);
   EXPECT_DOUBLE_EQ(*w->Chart1->Value(2, 1), 5100.0);
   EXPECT_EQ(w->Chart1->RowLabel(1), "2001");
+  // Seasonal rows have no dates: the time filter is said not to apply.
+  w->txtFromDate->setText("1/1/2001");
+  w->txtToDate->setText("12/31/2001");
+  w->cmdBuildChart->click();
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0],
+            "The seasonal results have no dates: the time filter was not applied to them.");
+  EXPECT_EQ(w->Chart1->RowCount(), 2);
 
   // An experiment with seasonal rows only opens on the seasonal type.
   frmResults* s = Open(kExp3, "Seasonal only");
