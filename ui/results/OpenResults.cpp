@@ -6,8 +6,11 @@
 #include <QMdiSubWindow>
 #include <QTreeWidgetItem>
 
+#include <filesystem>
+
 #include "foundation/Globals.h"
 #include "foundation/Numeric.h"
+#include "foundation/Paths.h"
 #include "foundation/RunLog.h"
 #include "platform/qt/TreeView.h"
 #include "platform/ui/Ui.h"
@@ -17,6 +20,8 @@
 namespace kelvo {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // The widget that carries the window's state: its MDI frame when it has one.
 QWidget* Frame(frmResults* w) {
@@ -40,9 +45,23 @@ void ShowNew(frmResults* w) {
   BringToFront(w);
 }
 
+// The file a results path names, as the window found it: the name looked up
+// without regard to letter case, then the canonical path.
+std::string ResolvedPath(const std::string& path) {
+  if (path.empty()) return path;
+  std::string folder, name;
+  bool exists = false;
+  SplitPath(path, folder, name, exists);
+  std::error_code ec;
+  fs::path p = fs::weakly_canonical(
+      fs::path(exists || name.empty() ? path : PathNoCase(folder, name)), ec);
+  return ec ? path : p.string();
+}
+
 frmResults* FindResultsWindow(const std::string& rdbFile, double expId) {
+  std::string wanted = ResolvedPath(rdbFile);
   for (frmResults* w : frmResults::OpenWindows())
-    if (w->lblRdbFile == rdbFile && w->ExpIdValue() == expId) return w;
+    if (w->ExpIdValue() == expId && ResolvedPath(w->lblRdbFile) == wanted) return w;
   return nullptr;
 }
 

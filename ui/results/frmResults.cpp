@@ -381,7 +381,7 @@ std::string frmResults::ResultsPathOf(const std::string& xdbFile) const {
   std::string folder, name;
   bool exists = false;
   SplitPath(path, folder, name, exists);
-  return PathNoCase(folder, name);
+  return name.empty() ? path : PathNoCase(folder, name);
 }
 
 std::string frmResults::ExperimentResultsFile(std::size_t p) const {

@@ -187,8 +187,11 @@ TEST_F(ResultsWindowTest, OpenResultsBuildsTheTreeAndTheLists) {
   EXPECT_FALSE(w->cmdBuildChart->isEnabled());
   EXPECT_FALSE(SuppressDataEvents);
 
-  // The same experiment again: the same window.
+  // The same experiment again, also under another spelling of the path: the
+  // same window.
   Open(kExp1, "Trial one");
+  bool shown = false;
+  OpenResults((dir_ / "." / "trial.Rdb").string(), xdb_, kExp1, "Trial one", shown);
   EXPECT_EQ(frmResults::OpenWindows().size(), 1u);
 }
 
