@@ -38,6 +38,10 @@ TEST(RunRotation, TwoYearRotationGrowsMaturesAndBalances) {
   EXPECT_GT(f.Number("SELECT MAX([LAI]) FROM [Results] WHERE [Year] = 2001"), 1);
   EXPECT_GT(f.Number("SELECT MAX([GWAD]) FROM [Results] WHERE [Year] = 2001"), 0);
   EXPECT_GT(f.Number("SELECT MAX([IRRC]) FROM [Results]"), 54);
+  // The N and P the harvests took away count among what left the field.
+  EXPECT_GT(f.Number("SELECT [N_Out] FROM [Results] WHERE [Year] = 2001 AND [DOY] = 291"),
+            f.Number("SELECT [N_Out] FROM [Results] WHERE [Year] = 2001 AND [DOY] = 289") + 10);
+  EXPECT_GT(f.Number("SELECT MAX([P_Out]) FROM [Results]"), 1);
 
   // One seasonal row per harvest, with dates and yields.
   ASSERT_EQ(f.Count("SELECT COUNT(*) FROM [Results_Seasonal]"), 2);
