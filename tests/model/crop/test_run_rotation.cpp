@@ -118,6 +118,31 @@ TEST(RunRotation, MatchesTheReferenceRun) {
   EXPECT_EQ(n, rows.size());
 }
 
+TEST(RunRotation, AutomaticHarvestCountsTheDaysSinceMaturity) {
+  RunFiles f("autoharvest");
+  f.AddWeather(2001, 2003);
+  f.AddExperiment(2001, 1, 2, 1);
+  f.AddRotation();
+  // The maize is harvested 2 days after maturity instead of on its date.
+  f.Exec(f.Xdb, "UPDATE [Rotation_Components] SET [IHarI] = 'A' WHERE [OrderNum] = 1");
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_Harvest_Auto] ([ExpID], [RcID], [HDlay]) VALUES (?, 20260101120001, 2)",
+         {db::Value(f.ExpID)});
+  f.Run();
+  EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+  EXPECT_FALSE(HasErrorContaining("stopped"));
+  // The last day the crop grew is the day it matured (F); the management of
+  // day F + 3 sees it finished for 2 days and harvests.
+  const double matured =
+      f.Number("SELECT MAX([DOY]) FROM [Results] WHERE [Year] = 2001 AND [LAI] IS NOT NULL");
+  ASSERT_GT(matured, 120);
+  ASSERT_GE(f.Count("SELECT COUNT(*) FROM [Results_Seasonal]"), 1);
+  EXPECT_EQ(f.Number("SELECT [HrvDOY] FROM [Results_Seasonal] ORDER BY [cDay] LIMIT 1"),
+            matured + 3);
+  EXPECT_EQ(f.Number("SELECT [PlntDOY] FROM [Results_Seasonal] ORDER BY [cDay] LIMIT 1"), 120);
+  EXPECT_GT(f.Number("SELECT [GWAD] FROM [Results_Seasonal] ORDER BY [cDay] LIMIT 1"), 500);
+}
+
 TEST(RunRotation, WithoutOutputDaysHarvestsStillWriteSeasons) {
   RunFiles f("frop0");
   f.AddWeather(2001, 2003);
