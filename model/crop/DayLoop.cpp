@@ -203,7 +203,13 @@ void Harvest(RunContext& r) {
     r.VegIntC = r.Complex.VegIntC;
     r.VegSloN = r.Complex.VegSloN;
   }
-  if (NitrogenOn) HarvestResidues(r);
+  if (NitrogenOn) {
+    HarvestResidues(r);
+    // The day's integration ran before the harvest, so the removal joins the
+    // run totals of N and P leaving the field here.
+    r.Totals.NOutTotal += r.NFluxes.HarvestToday;
+    r.Totals.POutTotal += r.PFluxes.HarvestToday;
+  }
 }
 
 // Step 17: the day's soil mass balances.
