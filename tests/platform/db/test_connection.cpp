@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -20,7 +22,7 @@ TEST(Connection, DataSourceIsTakenFromTheConnectionText) {
 }
 
 TEST(Connection, RefusesMissingFileAndFileThatIsNoDatabase) {
-  auto dir = fs::temp_directory_path() / "kelvo_test_connection";
+  auto dir = fs::temp_directory_path() / ("kelvo_test_connection_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   EXPECT_THROW(Connection((dir / "missing.Xdb").string()), kelvo::db::Error);
   auto junk = dir / "junk.Xdb";
@@ -30,7 +32,7 @@ TEST(Connection, RefusesMissingFileAndFileThatIsNoDatabase) {
 }
 
 TEST(Connection, WritableFilesUseTheRollbackJournal) {
-  auto dir = fs::temp_directory_path() / "kelvo_test_connection_journal";
+  auto dir = fs::temp_directory_path() / ("kelvo_test_connection_journal_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   const std::string path = (dir / "Old.Wdb").string();

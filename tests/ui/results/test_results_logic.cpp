@@ -2,6 +2,8 @@
 // check, layer codes and legends, grid texts and layout, chart contents.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "ui/results/ResultsLogic.h"
@@ -195,7 +197,7 @@ TEST(Queries, YearAndDateConditionsFollowTheTablesColumns) {
 
 TEST(Catalogue, ModulesFieldsAndMainFieldsFromTheDictionary) {
   namespace fs = std::filesystem;
-  fs::path file = fs::temp_directory_path() / "kelvo_results_catalogue.Ddb";
+  fs::path file = fs::temp_directory_path() / ("kelvo_results_catalogue_" + std::to_string(::getpid()) + ".Ddb");
   fs::remove(file);
   {
     db::Connection ddb(file.string(), db::Connection::Mode::Create);
