@@ -335,3 +335,239 @@ TEST_F(XFileTest, SectionsReachTheComponentsOfTheirLevels) {
   EXPECT_EQ(Texts("SELECT [IPltI] || [IHarI] FROM [Rotation_Components] ORDER BY [dbnum]"),
             (std::vector<std::string>{"RM", "AR", "RM"}));
 }
+
+// ---------------------------------------------------------------------------
+// Bad input: refused files write nothing; malformed lines are skipped and counted.
+
+TEST_F(XFileTest, FilesThatAreNotExperimentFilesAreRefusedWithoutWriting) {
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"weather file", "*WEATHER DATA : Gainesville\r\n@ INSI LAT\r\n UFGA 29.6\r\n"},
+      {"empty file", ""},
+      {"no star line", "hello\r\n 1 2 3\r\n"},
+      {"binary bytes", std::string("\x00\x01\xff\xfe*\x02", 6)},
+      {"section before the experiment line", "*TREATMENTS\r\n*EXP.DETAILS: X\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImportSummary s = ImportText(c.text);
+    EXPECT_TRUE(s.refused);
+    EXPECT_FALSE(s.committed);
+    EXPECT_EQ(s.message, kNotAnExperimentFile);
+    EXPECT_EQ(Count("Experiments"), 0);
+    EXPECT_EQ(Count("Experiments_Notes"), 0);
+  }
+  ImportSummary missing = Import(dir / "NOFILE.MZX");
+  EXPECT_TRUE(missing.refused);
+  EXPECT_NE(missing.message.find("could not be imported"), std::string::npos);
+  EXPECT_NE(missing.message.find("Nothing was written."), std::string::npos);
+}
+
+TEST_F(XFileTest, ExperimentLineInSmallLettersIsAcceptedAndOnlyTheLineIsNeeded) {
+  ImportSummary s = ImportText("*exp.details: lower case\r\n*cultivars\r\n 1 MZ IB0035\r\n");
+  EXPECT_TRUE(s.committed);
+  EXPECT_EQ(s.experiments, 0);
+  EXPECT_EQ(s.sectionsNotImported, std::vector<std::string>{"*cultivars"});
+  EXPECT_EQ(s.message.rfind("Import completed.", 0), 0u);
+  EXPECT_NE(s.message.find("nothing was imported"), std::string::npos);
+}
+
+TEST_F(XFileTest, MalformedLinesAreSkippedAndCountedAndTheRestIsWritten) {
+  auto fert = [](const std::string& date, const std::string& amount) {
+    return At({{1, 2, "1"}, {4, 5, date}, {10, 5, "FE001"}, {16, 5, "AP001"}, {22, 5, "10"},
+               {28, 5, amount}});
+  };
+  std::string text = "*EXP.DETAILS: BAD\r\n" + kTreatmentHeader +
+                     Treatment(1, "One", {0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0}) +
+                     "1\t1 0 0 tab in the number\r\n"  // skipped treatment line
+                     "*FERTILIZERS\r\n" +
+                     fert("82097", "27") +               // good
+                     fert("82098", "2x") +               // letters where a number stands
+                     fert("82099", "1,5") +              // decimal comma
+                     fert("82400", "10") +               // day 400
+                     fert("82101", "\xc3\xa9") +         // non-ASCII
+                     " 1 82102 FE001 AP001  \t 10    20\r\n"  // tab inside the read columns
+                     "xx 82103 FE001\r\n"                // no level
+                     " 1 82104 FE001\r\n"                // short line: the rest missing
+                     "\t\r\n";                           // only a tab: blank
+  ImportSummary s = ImportText(text);
+  ASSERT_TRUE(s.committed) << s.message;
+  EXPECT_EQ(s.components, 1);
+  EXPECT_EQ(s.linesSkipped, 7) << s.message;
+  EXPECT_EQ(Count("Mgt_Fertilizer_App"), 2);
+  EXPECT_EQ(Count("Mgt_Fertilizer_App", "[DOY] = 104 AND [ANFer] IS NULL AND [DFert] IS NULL"), 1);
+  EXPECT_NE(s.message.find("7 malformed lines were skipped."), std::string::npos) << s.message;
+  EXPECT_NE(s.message.find("'2x' in columns 28-32 is not a number"), std::string::npos);
+}
+
+TEST_F(XFileTest, DatabaseFailureRollsBackTheWholeFile) {
+  xdb->ExecuteScript("DROP TABLE [Mgt_Fertilizer_App];");
+  std::string text = "*EXP.DETAILS: FAIL\r\n" + kTreatmentHeader +
+                     Treatment(1, "One", {1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0}) +
+                     "*CULTIVARS\r\n 1 MZ IB0035\r\n*FERTILIZERS\r\n" +
+                     At({{1, 2, "1"}, {4, 5, "82097"}, {10, 5, "FE001"}});
+  ImportSummary s = ImportText(text);
+  EXPECT_TRUE(s.refused);
+  EXPECT_FALSE(s.committed);
+  EXPECT_NE(s.message.find("Nothing was written."), std::string::npos);
+  EXPECT_EQ(Count("Experiments"), 0);
+  EXPECT_EQ(Count("Rotation_Components"), 0);
+  EXPECT_EQ(Count("Mgt_Planting"), 0);
+}
+
+TEST_F(XFileTest, RefusedValueIsLeftOutOfItsRowWithAWarning) {
+  // A depth beyond a single's range is refused by the database; the row stays.
+  std::string text = "*EXP.DETAILS: WIDE\r\n" + kTreatmentHeader +
+                     Treatment(1, "One", {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}) +
+                     "*TILLAGE\r\n" +
+                     At({{1, 2, "1"}, {4, 5, "82100"}, {10, 5, "TI001"}, {16, 5, "1e39"}});
+  ImportSummary s = ImportText(text);
+  ASSERT_TRUE(s.committed) << s.message;
+  EXPECT_EQ(s.fieldWarnings, 1);
+  EXPECT_EQ(Count("Mgt_Tillage_App", "[TImpl] = 'TI001' AND [DOY] = 100"), 1);
+  EXPECT_NE(s.message.find("1 value was not stored."), std::string::npos) << s.message;
+}
+
+TEST_F(XFileTest, LevelsAboveNineAndSectionsBeforeTheTreatments) {
+  std::string text = "*EXP.DETAILS: ORDER\r\n*CULTIVARS\r\n 1 WH IB0001\r\n" + kTreatmentHeader +
+                     Treatment(1, "One", {12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}) +
+                     "*CULTIVARS\r\n 2 WH IB0001\r\n12 MZ IB0035\r\n";
+  ImportSummary s = ImportText(text);
+  ASSERT_TRUE(s.committed);
+  EXPECT_EQ(Texts("SELECT [SpeciesID] FROM [Mgt_Planting]"), std::vector<std::string>{"MZ"});
+  ASSERT_FALSE(s.warnings.empty());
+  EXPECT_NE(s.warnings[0].find("before the treatments"), std::string::npos);
+}
+
+TEST(DssatColumns, DatesAndTwoDigitYears) {
+  EXPECT_EQ(DssatYear(26, 26), 2026);
+  EXPECT_EQ(DssatYear(27, 26), 1927);
+  EXPECT_EQ(DssatYear(0, 26), 2000);
+  EXPECT_EQ(DssatYear(99, 26), 1999);
+  struct Case {
+    std::string field;
+    Value year, day;
+    bool calendar, ok;
+  };
+  const int yy05 = DssatYear(5);
+  const Case cases[] = {
+      {"82100", Value(1982), Value(100), true, true},
+      {"05032", Value(yy05), Value(32), true, true},
+      {"  -99", Value(), Value(), false, true},
+      {"     ", Value(), Value(), false, true},
+      {"   20", Value(), Value(20), false, true},
+      {"   -5", Value(), Value(-5), false, true},
+      {"82000", Value(), Value(), false, false},
+      {"82367", Value(), Value(), false, false},
+      {"8210x", Value(), Value(), false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    Columns cols("   " + c.field);
+    DssatDate d = cols.Date(4);
+    EXPECT_EQ(cols.Ok(), c.ok);
+    EXPECT_EQ(d.Calendar, c.calendar);
+    EXPECT_EQ(d.Year.ToText(), c.year.ToText());
+    EXPECT_EQ(d.Day.ToText(), c.day.ToText());
+  }
+}
+
+TEST_F(XFileTest, ClockIdsDifferAndPassOverIdsInUse) {
+  TimestampIds ids(*xdb);
+  double a = 0, b = 0;
+  ASSERT_TRUE(ids(a));
+  ASSERT_TRUE(ids(b));
+  EXPECT_GT(b, a);
+  EXPECT_GE(a, 2.0e13);  // yyyymmddhhmmss
+  xdb->Execute("INSERT INTO [Experiments] ([ExpID]) VALUES (?)", {a});
+  xdb->Execute("INSERT INTO [Rotation_Components] ([ExpID], [RcID]) VALUES (?, ?)", {a, b});
+  TimestampIds again(*xdb);
+  double c = 0;
+  ASSERT_TRUE(again(c));
+  EXPECT_NE(c, a);
+  EXPECT_NE(c, b);
+}
+
+// ---------------------------------------------------------------------------
+// The list window's side: question, captions, messages.
+
+namespace {
+
+struct FakeListWindow : ExperimentListTarget {
+  std::string caption = "Experiments";
+  std::vector<std::string> captions;
+  int reloads = 0;
+  std::string Caption() const override { return caption; }
+  void SetCaption(const std::string& c) override {
+    caption = c;
+    captions.push_back(c);
+  }
+  void lblXdbFile_Change() override { ++reloads; }
+};
+
+}  // namespace
+
+TEST_F(XFileTest, ImportButtonAsksFirstAndNoImportsNothing) {
+  kelvo::ui::ScriptedUi ui;
+  ui.answers = {kelvo::ui::Answer::No};
+  FakeListWindow w;
+  bool result = true;
+  std::string x = Write("A.MZX", "*EXP.DETAILS: A\r\n" + kTreatmentHeader +
+                                     Treatment(1, "One", std::vector<int>(13, 0)));
+  ImportExperimentFile(w, x, xdbPath, result);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text,
+            "File '" + x + "' will be imported to '" + xdbPath + "'.  Do you want to continue?");
+  EXPECT_EQ(ui.messages[0].buttons, kelvo::ui::Buttons::YesNoCancel);
+  EXPECT_EQ(ui.messages[0].icon, kelvo::ui::Icon::Question);
+  EXPECT_TRUE(w.captions.empty());
+  EXPECT_EQ(w.reloads, 0);
+  EXPECT_TRUE(result);
+  EXPECT_EQ(Count("Experiments"), 0);
+}
+
+TEST_F(XFileTest, ImportButtonShowsProgressReloadsAndReports) {
+  kelvo::ui::ScriptedUi ui;
+  ui.answers = {kelvo::ui::Answer::Yes, kelvo::ui::Answer::OK};
+  FakeListWindow w;
+  bool result = true;
+  std::string x = Write("A.MZX", "*EXP.DETAILS: A\r\n" + kTreatmentHeader +
+                                     Treatment(1, "One", std::vector<int>(13, 0)));
+  xdb.reset();  // the import opens the file itself
+  ImportSummary s = ImportExperimentFile(w, x, xdbPath, result);
+  EXPECT_TRUE(s.committed);
+  EXPECT_TRUE(result);
+  EXPECT_EQ(w.reloads, 1);
+  EXPECT_EQ(w.caption, "Experiments");
+  EXPECT_FALSE(kelvo::SuppressDataEvents);
+  EXPECT_FALSE(ui.busy);
+  ASSERT_GE(w.captions.size(), 4u);
+  EXPECT_EQ(w.captions[0], "Opening file...");
+  EXPECT_EQ(w.captions[1], "Processing treatments...");
+  EXPECT_EQ(w.captions[2], "Adding experiment...");
+  EXPECT_EQ(w.captions[3], "Adding rotation component 'One'...");
+  ASSERT_EQ(ui.messages.size(), 2u);
+  EXPECT_EQ(ui.messages[1].text.rfind("Import completed.", 0), 0u);
+  EXPECT_EQ(ui.messages[1].icon, kelvo::ui::Icon::None);
+  xdb.emplace(xdbPath);
+  EXPECT_EQ(Count("Experiments"), 1);
+}
+
+TEST_F(XFileTest, ImportButtonOnAFileThatIsNotAnExperimentFile) {
+  kelvo::ui::ScriptedUi ui;
+  ui.answers = {kelvo::ui::Answer::Yes, kelvo::ui::Answer::OK};
+  FakeListWindow w;
+  bool result = true;
+  std::string x = Write("W.WTH", "*WEATHER DATA : Gainesville\r\n");
+  ImportExperimentFile(w, x, xdbPath, result);
+  EXPECT_FALSE(result);
+  EXPECT_EQ(w.reloads, 0);
+  EXPECT_EQ(w.caption, "Experiments");
+  EXPECT_FALSE(kelvo::SuppressDataEvents);
+  ASSERT_EQ(ui.messages.size(), 2u);
+  EXPECT_EQ(ui.messages[1].text, kNotAnExperimentFile);
+  EXPECT_EQ(ui.messages[1].icon, kelvo::ui::Icon::Exclamation);
+}
