@@ -4,7 +4,6 @@
 // harvest and the simulation controls with their automatic management. Each
 // reads its data lines at the DSSAT columns and writes them, by the line's
 // level, to every rotation component whose treatment names that level.
-#include <cmath>
 
 #include "foundation/DataLine.h"
 #include "foundation/Numeric.h"

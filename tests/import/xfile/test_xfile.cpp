@@ -571,3 +571,35 @@ TEST_F(XFileTest, ImportButtonOnAFileThatIsNotAnExperimentFile) {
   EXPECT_EQ(ui.messages[1].text, kNotAnExperimentFile);
   EXPECT_EQ(ui.messages[1].icon, kelvo::ui::Icon::Exclamation);
 }
+
+TEST_F(XFileTest, PublicFilesGiveTheirStationsSoilsCropsAndStarts) {
+  if (!HaveSharedData()) GTEST_SKIP() << "no shared data at " << kExperiments;
+  struct Case {
+    const char* file;
+    long experiments;
+    std::string stations, soils, species, starts;  // distinct values, sorted, joined by ","
+  };
+  const Case cases[] = {
+      {"ITSA1415.SGX", 16, "SMKO", "ICML050002,ICML130001", "SG", "2014/121,2015/121"},
+      {"KSAS8101.WHX", 6, "KSAS", "IBWH980018", "WH", "1981/279"},
+      {"WAPA9202.PTX", 6, "WAPA", "WAPA920016", "PT", "1992/61"},
+      {"UAFD7465.SNX", 52, "UAFD", "UAFDLY0001", "RI", "1974/1"},
+  };
+  auto distinct = [this](const std::string& sql) {
+    std::vector<std::string> v = Texts("SELECT DISTINCT " + sql + " ORDER BY 1");
+    std::string joined;
+    for (const auto& t : v) joined += (joined.empty() ? "" : ",") + t;
+    return joined;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    xdb->ExecuteScript("DELETE FROM [Experiments]; DELETE FROM [Mgt_Planting];");
+    ImportSummary s = Import((kExperiments / c.file).string());
+    ASSERT_TRUE(s.committed) << s.message;
+    EXPECT_EQ(Count("Experiments"), c.experiments);
+    EXPECT_EQ(distinct("[StationID] FROM [Experiments]"), c.stations);
+    EXPECT_EQ(distinct("[SoilID] FROM [Experiments]"), c.soils);
+    EXPECT_EQ(distinct("[SpeciesID] FROM [Mgt_Planting]"), c.species);
+    EXPECT_EQ(distinct("[SYear] || '/' || [SDOY] FROM [Experiments]"), c.starts);
+  }
+}
