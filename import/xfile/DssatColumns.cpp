@@ -46,14 +46,19 @@ std::string Columns::Piece(int c, int n) const {
   return Mid(line_, static_cast<std::size_t>(c), static_cast<std::size_t>(n));
 }
 
-db::Value Columns::Text(int c, int n) {
+std::optional<std::string> Columns::Checked(int c, int n) {
   std::string p = Piece(c, n);
   if (p.find('\t') != std::string::npos) {
     Fail("a tab in " + Span(c, n));
-    return {};
+    return std::nullopt;
   }
-  if (IsBlank(p)) return {};
-  return db::Value(std::move(p));
+  if (IsBlank(p)) return std::nullopt;
+  return p;
+}
+
+db::Value Columns::Text(int c, int n) {
+  auto p = Checked(c, n);
+  return p ? db::Value(std::move(*p)) : db::Value();
 }
 
 db::Value Columns::Trimmed(int c, int n) {
@@ -69,15 +74,11 @@ db::Value Columns::Upper(int c, int n) {
 }
 
 db::Value Columns::Number(int c, int n) {
-  std::string p = Piece(c, n);
-  if (p.find('\t') != std::string::npos) {
-    Fail("a tab in " + Span(c, n));
-    return {};
-  }
-  if (IsBlank(p)) return {};
-  auto x = db::ParseNumber(p);
+  auto p = Checked(c, n);
+  if (!p) return {};
+  auto x = db::ParseNumber(*p);
   if (!x) {
-    Fail("'" + Trim(p) + "' in " + Span(c, n) + " is not a number");
+    Fail("'" + Trim(*p) + "' in " + Span(c, n) + " is not a number");
     return {};
   }
   return db::Value(*x);

@@ -7,6 +7,7 @@
 // wrong value.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -71,6 +72,9 @@ class Columns {
   void Fail(const std::string& why);
 
  private:
+  // The piece, or nothing when it is blank or holds a tab (which fails the line).
+  std::optional<std::string> Checked(int c, int n);
+
   std::string line_;
   std::string problem_;
 };

@@ -217,13 +217,15 @@ bool Importer::Run(TextReader& file) {
 // ---------------------------------------------------------------------------
 // GENERAL
 
+void Importer::SetKey(const std::string& header, int column) {
+  key_ = UpperCase(Mid(header, static_cast<std::size_t>(column), 4));
+  key_.resize(4, ' ');
+}
+
 void Importer::General() {
   SectionLoop(
       "Processing general...",
-      [this](const std::string& line) {
-        key_ = UpperCase(Mid(line, 2, 4));
-        key_.resize(4, ' ');
-      },
+      [this](const std::string& line) { SetKey(line, 2); },
       [this](const std::string& line) {
         std::string text = Trim(line) + "\r\n";
         if (key_ == "PEOP") person_ += text;

@@ -81,6 +81,9 @@ class Importer {
                     const std::string& why);
   bool NewId(double& id);
 
+  // Sets the sub-block key from four columns of an "@" line, upper-cased.
+  void SetKey(const std::string& header, int column);
+
   // Sections
   void General();
   void Treatments();

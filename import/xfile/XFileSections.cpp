@@ -375,10 +375,7 @@ void Importer::WriteExperimentOnce(double expId, const FieldValues& fields) {
 void Importer::SimulationControls() {
   SectionLoop(
       "Processing simulation control...",
-      [this](const std::string& line) {
-        key_ = UpperCase(Mid(line, 4, 4));
-        key_.resize(4, ' ');
-      },
+      [this](const std::string& line) { SetKey(line, 4); },
       [this](const std::string& line) { SimulationLine(key_, line); });
 }
 

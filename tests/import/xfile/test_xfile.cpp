@@ -510,17 +510,31 @@ struct FakeListWindow : ExperimentListTarget {
 
 }  // namespace
 
-TEST_F(XFileTest, ImportButtonAsksFirstAndNoImportsNothing) {
+class ImportButtonTest : public XFileTest {
+ protected:
+  // Presses Import on a file with the given text, answering the message boxes in turn.
+  ImportSummary Press(std::vector<kelvo::ui::Answer> answers, const std::string& name,
+                      const std::string& text) {
+    ui.answers.assign(answers.begin(), answers.end());
+    file = Write(name, text);
+    xdb.reset();  // the import opens the database itself
+    ImportSummary s = ImportExperimentFile(w, file, xdbPath, result);
+    xdb.emplace(xdbPath);
+    return s;
+  }
+  const std::string kOneTreatment = "*EXP.DETAILS: A\r\n" + kTreatmentHeader +
+                                    Treatment(1, "One", std::vector<int>(13, 0));
   kelvo::ui::ScriptedUi ui;
-  ui.answers = {kelvo::ui::Answer::No};
   FakeListWindow w;
   bool result = true;
-  std::string x = Write("A.MZX", "*EXP.DETAILS: A\r\n" + kTreatmentHeader +
-                                     Treatment(1, "One", std::vector<int>(13, 0)));
-  ImportExperimentFile(w, x, xdbPath, result);
+  std::string file;
+};
+
+TEST_F(ImportButtonTest, AsksFirstAndNoImportsNothing) {
+  Press({kelvo::ui::Answer::No}, "A.MZX", kOneTreatment);
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text,
-            "File '" + x + "' will be imported to '" + xdbPath + "'.  Do you want to continue?");
+            "File '" + file + "' will be imported to '" + xdbPath + "'.  Do you want to continue?");
   EXPECT_EQ(ui.messages[0].buttons, kelvo::ui::Buttons::YesNoCancel);
   EXPECT_EQ(ui.messages[0].icon, kelvo::ui::Icon::Question);
   EXPECT_TRUE(w.captions.empty());
@@ -529,40 +543,26 @@ TEST_F(XFileTest, ImportButtonAsksFirstAndNoImportsNothing) {
   EXPECT_EQ(Count("Experiments"), 0);
 }
 
-TEST_F(XFileTest, ImportButtonShowsProgressReloadsAndReports) {
-  kelvo::ui::ScriptedUi ui;
-  ui.answers = {kelvo::ui::Answer::Yes, kelvo::ui::Answer::OK};
-  FakeListWindow w;
-  bool result = true;
-  std::string x = Write("A.MZX", "*EXP.DETAILS: A\r\n" + kTreatmentHeader +
-                                     Treatment(1, "One", std::vector<int>(13, 0)));
-  xdb.reset();  // the import opens the file itself
-  ImportSummary s = ImportExperimentFile(w, x, xdbPath, result);
+TEST_F(ImportButtonTest, ShowsProgressReloadsAndReports) {
+  ImportSummary s = Press({kelvo::ui::Answer::Yes, kelvo::ui::Answer::OK}, "A.MZX", kOneTreatment);
   EXPECT_TRUE(s.committed);
   EXPECT_TRUE(result);
   EXPECT_EQ(w.reloads, 1);
   EXPECT_EQ(w.caption, "Experiments");
   EXPECT_FALSE(kelvo::SuppressDataEvents);
   EXPECT_FALSE(ui.busy);
-  ASSERT_GE(w.captions.size(), 4u);
-  EXPECT_EQ(w.captions[0], "Opening file...");
-  EXPECT_EQ(w.captions[1], "Processing treatments...");
-  EXPECT_EQ(w.captions[2], "Adding experiment...");
-  EXPECT_EQ(w.captions[3], "Adding rotation component 'One'...");
+  EXPECT_EQ(std::vector<std::string>(w.captions.begin(), w.captions.begin() + 4),
+            (std::vector<std::string>{"Opening file...", "Processing treatments...",
+                                      "Adding experiment...",
+                                      "Adding rotation component 'One'..."}));
   ASSERT_EQ(ui.messages.size(), 2u);
   EXPECT_EQ(ui.messages[1].text.rfind("Import completed.", 0), 0u);
   EXPECT_EQ(ui.messages[1].icon, kelvo::ui::Icon::None);
-  xdb.emplace(xdbPath);
   EXPECT_EQ(Count("Experiments"), 1);
 }
 
-TEST_F(XFileTest, ImportButtonOnAFileThatIsNotAnExperimentFile) {
-  kelvo::ui::ScriptedUi ui;
-  ui.answers = {kelvo::ui::Answer::Yes, kelvo::ui::Answer::OK};
-  FakeListWindow w;
-  bool result = true;
-  std::string x = Write("W.WTH", "*WEATHER DATA : Gainesville\r\n");
-  ImportExperimentFile(w, x, xdbPath, result);
+TEST_F(ImportButtonTest, RefusesAFileThatIsNotAnExperimentFile) {
+  Press({kelvo::ui::Answer::Yes, kelvo::ui::Answer::OK}, "W.WTH", "*WEATHER DATA : Gainesville\r\n");
   EXPECT_FALSE(result);
   EXPECT_EQ(w.reloads, 0);
   EXPECT_EQ(w.caption, "Experiments");
@@ -570,6 +570,7 @@ TEST_F(XFileTest, ImportButtonOnAFileThatIsNotAnExperimentFile) {
   ASSERT_EQ(ui.messages.size(), 2u);
   EXPECT_EQ(ui.messages[1].text, kNotAnExperimentFile);
   EXPECT_EQ(ui.messages[1].icon, kelvo::ui::Icon::Exclamation);
+  EXPECT_EQ(Count("Experiments"), 0);
 }
 
 TEST_F(XFileTest, PublicFilesGiveTheirStationsSoilsCropsAndStarts) {
