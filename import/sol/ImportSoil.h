@@ -1,0 +1,39 @@
+// Import of DSSAT soil profile files ("*.SOL") into a soil database (.Sdb):
+// each soil section becomes one Soil_Base row (a soil id already stored is
+// overwritten) and its layer lines replace the soil's Soil_Layers rows. Each
+// soil is written in one transaction, so a soil that is cut short or
+// malformed is left out whole while the others are imported. Toolkit-free;
+// the soil file window calls it and shows the message.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/db/Connection.h"
+
+namespace kelvo::sol {
+
+using ProgressCallback = std::function<void(const std::string& caption)>;
+
+struct SoilImportSummary {
+  bool refused = false;        // not a soil file or unreadable: nothing written
+  int soilsImported = 0;       // soils written
+  std::vector<std::string> replacedIds;  // ids that were already in the database
+  int layers = 0;              // layer rows written
+  int soilsSkipped = 0;        // malformed or truncated soils left out
+  int linesSkipped = 0;        // malformed layer lines left out
+  std::vector<std::string> warnings;
+  std::string message;
+};
+
+inline constexpr const char* kNotASolFile =
+    "The selected file does not appear to be in standard DSSAT 'SOL' format.  Cannot continue.";
+
+// Reads the SOL file into the open soil database. The file is refused when
+// its path does not contain ".sol" (any case) or its first line lacks
+// "*SOILS". Never throws for bad input.
+SoilImportSummary ImportSol(db::Connection& sdb, const std::string& solPath,
+                            const ProgressCallback& progress = {});
+
+}  // namespace kelvo::sol
