@@ -64,7 +64,7 @@ std::size_t ReadSection(const std::vector<std::string>& lines, std::size_t i, Se
   std::string* data[] = {nullptr, &s.site, nullptr, &s.surface, nullptr};
   for (int step = 0; step < 5; ++step) {
     while (i < n && (IsComment(lines[i]) || IsBlank(lines[i]))) ++i;
-    if (i >= n || FirstMark(lines[i]) == '*') return i;          // cut short
+    if (i >= n || FirstMark(lines[i]) == '*') return i;               // cut short
     if ((FirstMark(lines[i]) == '@') != wantHeading[step]) return i;  // out of order
     if (data[step]) *data[step] = lines[i];
     ++i;
@@ -83,9 +83,9 @@ std::size_t ReadSection(const std::vector<std::string>& lines, std::size_t i, Se
   return i;
 }
 
-const char* const kLayerFields[] = {"Zlyr", "MH",  "LL",   "DUL",   "SAT",    "SHF",
-                                    "SWCN", "BD",  "OC",   "Clay",  "Silt",   "Stones",
-                                    "TotN", "pH",  "pHKcl", "CEC"};
+const char* const kLayerFields[] = {"Zlyr", "MH", "LL",    "DUL",  "SAT",  "SHF",
+                                    "SWCN", "BD", "OC",    "Clay", "Silt", "Stones",
+                                    "TotN", "pH", "pHKcl", "CEC"};
 
 FieldValues LayerValues(Columns& c) {
   FieldValues f;
@@ -106,7 +106,8 @@ db::Value LatLong(Columns& site, int which) {
     auto first = area.find_first_not_of(' ', at);
     if (first == std::string::npos) break;
     auto last = area.find(' ', first);
-    tokens.push_back(area.substr(first, last == std::string::npos ? std::string::npos : last - first));
+    tokens.push_back(
+        area.substr(first, last == std::string::npos ? std::string::npos : last - first));
     at = last == std::string::npos ? area.size() : last;
   }
   if (tokens.size() != 2) {
@@ -122,17 +123,16 @@ db::Value LatLong(Columns& site, int which) {
 }
 
 FieldValues BaseValues(Columns& h, Columns& site, Columns& surface) {
-  return {{"SlSour", h.Trimmed(13, 12)},   {"SlTx", h.Trimmed(26, 5)},
-          {"SlDp", h.Number(32, 5)},       {"SlDesc", h.Trimmed(38, kRest)},
-          {"SSite", site.Trimmed(1, 13)},  {"SCount", site.Trimmed(14, 11)},
-          {"SLat", LatLong(site, 0)},      {"SLong", LatLong(site, 1)},
-          {"Tacon", site.Trimmed(43, kRest)},
-          {"SCom", surface.Trimmed(1, 6)}, {"SAlb", surface.Number(7, 6)},
-          {"U", surface.Number(13, 6)},    {"SWCON", surface.Number(19, 6)},
-          {"CN2", surface.Number(25, 6)},  {"Slnf", surface.Number(31, 6)},
-          {"Slpf", surface.Number(37, 6)}, {"Smhb", surface.Trimmed(44, 5)},
-          {"Smpx", surface.Trimmed(50, 5)}, {"Smke", surface.Trimmed(56, 5)},
-          {"PondMax", db::Value(0.0)}};
+  return {{"SlSour", h.Trimmed(13, 12)},      {"SlTx", h.Trimmed(26, 5)},
+          {"SlDp", h.Number(32, 5)},          {"SlDesc", h.Trimmed(38, kRest)},
+          {"SSite", site.Trimmed(1, 13)},     {"SCount", site.Trimmed(14, 11)},
+          {"SLat", LatLong(site, 0)},         {"SLong", LatLong(site, 1)},
+          {"Tacon", site.Trimmed(43, kRest)}, {"SCom", surface.Trimmed(1, 6)},
+          {"SAlb", surface.Number(7, 6)},     {"U", surface.Number(13, 6)},
+          {"SWCON", surface.Number(19, 6)},   {"CN2", surface.Number(25, 6)},
+          {"Slnf", surface.Number(31, 6)},    {"Slpf", surface.Number(37, 6)},
+          {"Smhb", surface.Trimmed(44, 5)},   {"Smpx", surface.Trimmed(50, 5)},
+          {"Smke", surface.Trimmed(56, 5)},   {"PondMax", db::Value(0.0)}};
 }
 
 class SoilWriter {
@@ -256,8 +256,7 @@ SoilImportSummary ImportSol(db::Connection& sdb, const std::string& solPath,
   }
   std::size_t i = 0;
   while (i < lines.size() && (IsBlank(lines[i]) || IsComment(lines[i]))) ++i;
-  if (i >= lines.size() || UpperCase(lines[i]).find("*SOILS") == std::string::npos)
-    return refuse();
+  if (i >= lines.size() || UpperCase(lines[i]).find("*SOILS") == std::string::npos) return refuse();
 
   SoilWriter writer(sdb, s);
   for (++i; i < lines.size();) {

@@ -17,12 +17,12 @@ namespace kelvo::sol {
 using ProgressCallback = std::function<void(const std::string& caption)>;
 
 struct SoilImportSummary {
-  bool refused = false;        // not a soil file or unreadable: nothing written
-  int soilsImported = 0;       // soils written
+  bool refused = false;                  // not a soil file or unreadable: nothing written
+  int soilsImported = 0;                 // soils written
   std::vector<std::string> replacedIds;  // ids that were already in the database
-  int layers = 0;              // layer rows written
-  int soilsSkipped = 0;        // malformed or truncated soils left out
-  int linesSkipped = 0;        // malformed layer lines left out
+  int layers = 0;                        // layer rows written
+  int soilsSkipped = 0;                  // malformed or truncated soils left out
+  int linesSkipped = 0;                  // malformed layer lines left out
   std::vector<std::string> warnings;
   std::string message;
 };

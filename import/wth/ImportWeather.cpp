@@ -19,6 +19,7 @@ namespace kelvo::wth {
 
 namespace fs = std::filesystem;
 using xfile::Columns;
+using xfile::ReadDssatLine;
 
 std::string CheckedStationId(const std::string& typed) {
   std::string id = Trim(typed);
@@ -42,18 +43,6 @@ std::string CompanionRaiPath(const std::string& wthPath) {
 
 namespace {
 
-// Reads the next meaningful line; Ctrl-Z and stray carriage returns removed.
-void NextLine(TextReader& file, std::string& line, int& kind) {
-  for (;;) {
-    ReadDataLine(file, line, kind);
-    if (kind == kLineEnd) return;
-    line.erase(std::remove_if(line.begin(), line.end(),
-                              [](char ch) { return ch == '\x1a' || ch == '\r'; }),
-               line.end());
-    if (line.find_first_not_of(" \t") != std::string::npos) return;
-  }
-}
-
 // A column of an "@" header line: its name and the columns of its values. A
 // DSSAT header right-aligns each name over its values, so a column runs from
 // the one after the previous name to the last letter of its own name.
@@ -75,8 +64,8 @@ std::vector<HeaderColumn> HeaderColumns(const std::string& header) {
     while (i <= n && Mid(header, static_cast<std::size_t>(i), 1) != " ") ++i;
     int last = i - 1;
     HeaderColumn c;
-    c.name = UpperCase(Mid(header, static_cast<std::size_t>(first),
-                           static_cast<std::size_t>(last - first + 1)));
+    c.name = UpperCase(
+        Mid(header, static_cast<std::size_t>(first), static_cast<std::size_t>(last - first + 1)));
     c.start = prevEnd + 1;
     c.width = last - prevEnd;
     out.push_back(c);
@@ -100,11 +89,11 @@ struct MappedField {
 };
 
 const MappedField kStationFields[] = {
-    {"Lat", {"LAT"}},   {"Long", {"LONG"}},  {"Elev", {"ELEV"}},  {"tav", {"TAV"}},
-    {"amp", {"AMP"}},   {"tmht", {"REFHT"}}, {"wmht", {"WNDHT"}},
+    {"Lat", {"LAT"}}, {"Long", {"LONG"}},  {"Elev", {"ELEV"}},  {"tav", {"TAV"}},
+    {"amp", {"AMP"}}, {"tmht", {"REFHT"}}, {"wmht", {"WNDHT"}},
 };
 const MappedField kDailyFields[] = {
-    {"SRAD", {"SRAD"}}, {"TMAX", {"TMAX"}},         {"TMIN", {"TMIN"}}, {"RAIN", {"RAIN"}},
+    {"SRAD", {"SRAD"}},         {"TMAX", {"TMAX"}}, {"TMIN", {"TMIN"}}, {"RAIN", {"RAIN"}},
     {"DEWP", {"DEWP", "TDEW"}}, {"WIND", {"WIND"}}, {"PAR", {"PAR"}},
 };
 
@@ -132,7 +121,7 @@ void Skip(WeatherImportSummary& s, const Columns& cols) {
 bool ReadDate(Columns& cols, const HeaderColumn& c, int& year, int& doy) {
   std::string text = Trim(cols.Piece(c.start, c.width));
   bool digits = !text.empty() && std::all_of(text.begin(), text.end(),
-                                              [](char ch) { return ch >= '0' && ch <= '9'; });
+                                             [](char ch) { return ch >= '0' && ch <= '9'; });
   if (digits && text.size() == 5) {
     year = xfile::DssatYear(std::stoi(text.substr(0, 2)));
     doy = std::stoi(text.substr(2));
@@ -186,8 +175,7 @@ class RowUpserter {
       set += (set.empty() ? "" : ", ") + ("[" + f + "] = ?");
       cols += ", [" + f + "]";
     }
-    for (std::size_t i = 0; i < keys_.size() + fields_.size(); ++i)
-      marks += (i ? ", ?" : "?");
+    for (std::size_t i = 0; i < keys_.size() + fields_.size(); ++i) marks += (i ? ", ?" : "?");
     insert_.emplace(conn_, "INSERT INTO [" + table + "] (" + cols + ") VALUES (" + marks + ")");
     if (!fields_.empty())
       update_.emplace(conn_, "UPDATE [" + table + "] SET " + set + " WHERE [dbnum] = ?");
@@ -241,7 +229,7 @@ WeatherImportSummary ImportWth(db::Connection& wdb, const std::string& wthPath,
     TextReader file(wthPath);
     std::string line;
     int kind = 0;
-    NextLine(file, line, kind);
+    ReadDssatLine(file, line, kind);
     std::string upper = UpperCase(line);
     // The header is "*WEATHER ... :"; newer files write it as "$WEATHER ... :".
     bool isWth = (kind == kLineSection || kind == kLineDollar) &&
@@ -269,7 +257,7 @@ WeatherImportSummary ImportWth(db::Connection& wdb, const std::string& wthPath,
                          "SELECT ?1, ?2, -0.1 WHERE NOT EXISTS (SELECT 1 FROM [Storm_Intensity] "
                          "WHERE [StationID] = ?1 AND [Month] = ?2)");
 
-    for (NextLine(file, line, kind); kind != kLineEnd; NextLine(file, line, kind)) {
+    for (ReadDssatLine(file, line, kind); kind != kLineEnd; ReadDssatLine(file, line, kind)) {
       if (kind == kLineHeader) {
         std::string h = UpperCase(line);
         if (h.find("LAT") != std::string::npos) {
@@ -322,8 +310,8 @@ WeatherImportSummary ImportWth(db::Connection& wdb, const std::string& wthPath,
       }
       bool added = days->Write({db::Value(id), db::Value(year), db::Value(doy)}, values);
       ++(added ? s.rowsAdded : s.rowsUpdated);
-      show((added ? "Adding record for " : "Updating record for ") + Str(year) + " DOY = " +
-           Str(doy) + " ...");
+      show((added ? "Adding record for " : "Updating record for ") + Str(year) +
+           " DOY = " + Str(doy) + " ...");
     }
     show("Updating data tables...");
     tx.Commit();
@@ -352,7 +340,7 @@ WeatherImportSummary ImportRai(db::Connection& wdb, const std::string& raiPath,
     TextReader file(raiPath);
     std::string line;
     int kind = 0;
-    NextLine(file, line, kind);
+    ReadDssatLine(file, line, kind);
     if (kind != kLineSection || UpperCase(line).find("*HOURLY") == std::string::npos) {
       WeatherImportSummary r;
       r.refused = true;
@@ -362,15 +350,15 @@ WeatherImportSummary ImportRai(db::Connection& wdb, const std::string& raiPath,
     db::Transaction tx(wdb);
     RowUpserter hours(wdb, "HourlyRain", {"StationID", "Year", "DOY", "Hour"}, {"HrPrecip"});
     bool data = false;
-    for (NextLine(file, line, kind); kind != kLineEnd; NextLine(file, line, kind)) {
+    for (ReadDssatLine(file, line, kind); kind != kLineEnd; ReadDssatLine(file, line, kind)) {
       if (kind == kLineHeader) data = true;
       if (kind != kLineData || !data) continue;
       Columns cols(line);
       db::Value yy = cols.Whole(2, 2), doy = cols.Whole(4, 3), hour = cols.Whole(11, 2);
       db::Value rain = cols.Number(14, 5);
-      if (cols.Ok() && (yy.IsNull() || yy.AsReal() < 0 || doy.IsNull() || doy.AsReal() < 1 ||
-                        doy.AsReal() > 366 || hour.IsNull() || hour.AsReal() < 1 ||
-                        hour.AsReal() > 24))
+      if (cols.Ok() &&
+          (yy.IsNull() || yy.AsReal() < 0 || doy.IsNull() || doy.AsReal() < 1 ||
+           doy.AsReal() > 366 || hour.IsNull() || hour.AsReal() < 1 || hour.AsReal() > 24))
         cols.Fail("the year, day or hour is missing or out of range");
       if (!cols.Ok()) {
         Skip(s, cols);
@@ -378,12 +366,12 @@ WeatherImportSummary ImportRai(db::Connection& wdb, const std::string& raiPath,
       }
       int year = xfile::DssatYear(static_cast<int>(yy.AsReal()));
       int day = static_cast<int>(doy.AsReal());
-      bool added = hours.Write(
-          {db::Value(id), db::Value(year), db::Value(day), db::Value(static_cast<int>(hour.AsReal()))},
-          {rain});
+      bool added = hours.Write({db::Value(id), db::Value(year), db::Value(day),
+                                db::Value(static_cast<int>(hour.AsReal()))},
+                               {rain});
       ++(added ? s.rowsAdded : s.rowsUpdated);
-      show((added ? "Adding record for " : "Updating record for ") + Str(year) + " DOY = " +
-           Str(day) + " ...");
+      show((added ? "Adding record for " : "Updating record for ") + Str(year) +
+           " DOY = " + Str(day) + " ...");
     }
     show("Updating data tables...");
     tx.Commit();

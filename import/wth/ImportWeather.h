@@ -19,13 +19,13 @@ using ProgressCallback = std::function<void(const std::string& caption)>;
 
 // What one file's import did; `message` is the text for the window.
 struct WeatherImportSummary {
-  bool refused = false;    // not a file of its kind, a bad station id, or a failure: nothing written
-  bool committed = false;  // the rows were written
-  std::string stationName; // WTH: text after ":" of the first line
-  bool stationWritten = false;  // WTH: the station row was written from a station line
-  int rowsAdded = 0;       // new daily (or hourly) rows
-  int rowsUpdated = 0;     // daily (or hourly) rows that held the day already
-  int linesSkipped = 0;    // malformed data lines left out
+  bool refused = false;  // not a file of its kind, a bad station id, or a failure: nothing written
+  bool committed = false;             // the rows were written
+  std::string stationName;            // WTH: text after ":" of the first line
+  bool stationWritten = false;        // WTH: the station row was written from a station line
+  int rowsAdded = 0;                  // new daily (or hourly) rows
+  int rowsUpdated = 0;                // daily (or hourly) rows that held the day already
+  int linesSkipped = 0;               // malformed data lines left out
   std::vector<std::string> warnings;  // one text per skipped line
   std::string message;
 };

@@ -1,9 +1,11 @@
 // Fixed-column pieces of DSSAT data lines and their checked conversions.
 #include "import/xfile/DssatColumns.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
+#include "foundation/DataLine.h"
 #include "foundation/Numeric.h"
 
 namespace kelvo::xfile {
@@ -18,6 +20,17 @@ int CurrentTwoDigitYear() {
 int DssatYear(int yy, int pivot) { return yy <= pivot ? 2000 + yy : 1900 + yy; }
 
 int DssatYear(int yy) { return DssatYear(yy, CurrentTwoDigitYear()); }
+
+void ReadDssatLine(TextReader& file, std::string& line, int& kind) {
+  for (;;) {
+    ReadDataLine(file, line, kind);
+    if (kind == kLineEnd) return;
+    line.erase(std::remove_if(line.begin(), line.end(),
+                              [](char ch) { return ch == '\x1a' || ch == '\r'; }),
+               line.end());
+    if (line.find_first_not_of(" \t") != std::string::npos) return;
+  }
+}
 
 namespace {
 
@@ -102,8 +115,7 @@ DssatDate Columns::Date(int c) {
     int yy = std::stoi(p.substr(0, 2));
     int day = std::stoi(p.substr(2, 3));
     if (day < 1 || day > 366) {
-      Fail("'" + p + "' in " + Span(c, 5) + " is not a date (day " + std::to_string(day) +
-           ")");
+      Fail("'" + p + "' in " + Span(c, 5) + " is not a date (day " + std::to_string(day) + ")");
       return d;
     }
     d.Year = db::Value(DssatYear(yy));

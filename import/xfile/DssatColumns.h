@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/TextFile.h"
 #include "platform/db/Value.h"
 
 namespace kelvo::xfile {
@@ -24,10 +25,16 @@ int CurrentTwoDigitYear();
 int DssatYear(int yy, int pivot);
 int DssatYear(int yy);
 
+// ReadDataLine for the importers: the next meaningful line and its kind, with
+// Ctrl-Z (the old end-of-file mark) and stray carriage returns removed and
+// lines left blank by that (or holding only tabs) passed over.
+void ReadDssatLine(TextReader& file, std::string& line, int& kind);
+
 // A DSSAT date field yyddd (five columns) as it was read.
 struct DssatDate {
-  db::Value Year;     // four-digit year; Null unless the field is a calendar date
-  db::Value Day;      // day of year of a calendar date, or the day count of a relative date; Null when missing
+  db::Value Year;  // four-digit year; Null unless the field is a calendar date
+  db::Value Day;   // day of year of a calendar date, or the day count of a relative date; Null when
+                   // missing
   bool Calendar = false;  // all five columns were digits: a calendar date (timing "R")
 };
 

@@ -47,17 +47,7 @@ bool TimestampIds::operator()(double& id) {
 Importer::Importer(db::Connection& xdb, const ImportOptions& options, ImportSummary& summary)
     : xdb_(xdb), options_(options), summary_(summary), newId_(options.newId) {}
 
-void Importer::Next() {
-  for (;;) {
-    ReadDataLine(*file_, line_, kind_);
-    if (kind_ == kLineEnd) return;
-    // Ctrl-Z (the old end-of-file mark) and stray carriage returns are not text.
-    line_.erase(std::remove_if(line_.begin(), line_.end(),
-                               [](char ch) { return ch == '\x1a' || ch == '\r'; }),
-                line_.end());
-    if (line_.find_first_not_of(" \t") != std::string::npos) return;
-  }
-}
+void Importer::Next() { ReadDssatLine(*file_, line_, kind_); }
 
 void Importer::Progress(const std::string& caption) {
   if (options_.progress) options_.progress(caption);
@@ -67,8 +57,10 @@ void Importer::SectionLoop(const std::string& caption, const LineHandler& onHead
                            const LineHandler& onData) {
   Progress(caption);
   for (Next(); kind_ != kLineSection && kind_ != kLineEnd; Next()) {
-    if (kind_ == kLineHeader && onHeader) onHeader(line_);
-    else if (kind_ == kLineData && onData) onData(line_);
+    if (kind_ == kLineHeader && onHeader)
+      onHeader(line_);
+    else if (kind_ == kLineData && onData)
+      onData(line_);
   }
 }
 
@@ -105,8 +97,8 @@ void Importer::ForEachMatch(const std::string& section, Slot slot, const std::st
 void Importer::FieldWarning(const char* table, const char* field, const db::Value& value,
                             const std::string& why) {
   ++summary_.fieldWarnings;
-  summary_.warnings.push_back(std::string(table) + "." + field + ": the value '" +
-                              value.ToText() + "' was not stored (" + why + ").");
+  summary_.warnings.push_back(std::string(table) + "." + field + ": the value '" + value.ToText() +
+                              "' was not stored (" + why + ").");
 }
 
 void Importer::WriteRow(const char* table, const RowKey& key, RowKind kind,
@@ -224,14 +216,17 @@ void Importer::SetKey(const std::string& header, int column) {
 
 void Importer::General() {
   SectionLoop(
-      "Processing general...",
-      [this](const std::string& line) { SetKey(line, 2); },
+      "Processing general...", [this](const std::string& line) { SetKey(line, 2); },
       [this](const std::string& line) {
         std::string text = Trim(line) + "\r\n";
-        if (key_ == "PEOP") person_ += text;
-        else if (key_ == "ADDR") address_ += text;
-        else if (key_ == "SITE") site_ += text;
-        else if (key_ == "NOTE") notes_ += text;
+        if (key_ == "PEOP")
+          person_ += text;
+        else if (key_ == "ADDR")
+          address_ += text;
+        else if (key_ == "SITE")
+          site_ += text;
+        else if (key_ == "NOTE")
+          notes_ += text;
       });
 }
 
@@ -312,12 +307,11 @@ std::string CompletedMessage(const std::string& path, const ImportSummary& s) {
     m += "No treatments were found in '" + FileNameOf(path) + "': nothing was imported.";
   } else {
     m += Plural(s.experiments, "experiment", "experiments") + " with " +
-         Plural(s.components, "rotation component", "rotation components") +
-         " imported from '" + FileNameOf(path) + "'.";
+         Plural(s.components, "rotation component", "rotation components") + " imported from '" +
+         FileNameOf(path) + "'.";
     std::string rows;
     for (const auto& [table, n] : s.rowsAdded) {
-      if (table == "Experiments" || table == "Experiments_Notes" ||
-          table == "Rotation_Components")
+      if (table == "Experiments" || table == "Experiments_Notes" || table == "Rotation_Components")
         continue;
       rows += (rows.empty() ? "" : ", ") + table + " " + std::to_string(n);
     }
@@ -403,9 +397,9 @@ class ImportGuard {
 ImportSummary ImportExperimentFile(ExperimentListTarget& listWindow, const std::string& xFilePath,
                                    const std::string& xdbPath, bool& result) {
   ImportSummary s;
-  ui::Answer answer = ui::MsgBox("File '" + xFilePath + "' will be imported to '" + xdbPath +
-                                     "'.  Do you want to continue?",
-                                 ui::Buttons::YesNoCancel, ui::Icon::Question);
+  ui::Answer answer = ui::MsgBox(
+      "File '" + xFilePath + "' will be imported to '" + xdbPath + "'.  Do you want to continue?",
+      ui::Buttons::YesNoCancel, ui::Icon::Question);
   if (answer != ui::Answer::Yes) return s;
   {
     ui::BusyPointer busy;

@@ -30,18 +30,18 @@ struct ImportOptions {
 
 // What one import did; `message` is the final message for the window.
 struct ImportSummary {
-  bool refused = false;     // not an experiment file, or the import failed: nothing written
-  bool committed = false;   // the rows were written
-  std::string fileTitle;    // text after "*EXP.DETAILS:"
-  int experiments = 0;      // experiments made
-  int components = 0;       // rotation components made
+  bool refused = false;    // not an experiment file, or the import failed: nothing written
+  bool committed = false;  // the rows were written
+  std::string fileTitle;   // text after "*EXP.DETAILS:"
+  int experiments = 0;     // experiments made
+  int components = 0;      // rotation components made
   std::map<std::string, int> rowsAdded;    // new rows per table
   std::map<std::string, int> rowsUpdated;  // rows overwritten per table
-  int linesSkipped = 0;     // malformed data lines left out
-  int fieldWarnings = 0;    // values a field refused (the rest of the row written)
-  std::vector<std::string> warnings;             // one text per skipped line or refused value
+  int linesSkipped = 0;                    // malformed data lines left out
+  int fieldWarnings = 0;                   // values a field refused (the rest of the row written)
+  std::vector<std::string> warnings;       // one text per skipped line or refused value
   std::vector<std::string> sectionsNotImported;  // "*" lines of sections not read
-  std::string message;      // "Import completed." with what was written and skipped, or the refusal
+  std::string message;  // "Import completed." with what was written and skipped, or the refusal
 };
 
 // Messages of the import.

@@ -25,9 +25,9 @@ enum Slot { CU, FL, SA, IC, MP, MI, MF, MR, MC, MT, ME, MH, SM, kSlotCount };
 
 // One treatment line: the experiment and component made for it and its levels.
 struct TreatmentLevels {
-  double ExpID = 0;                      // experiment of the treatment number
-  double RcID = 0;                       // component made for the line
-  std::array<int, kSlotCount> Level{};   // factor levels; 0 = none
+  double ExpID = 0;                     // experiment of the treatment number
+  double RcID = 0;                      // component made for the line
+  std::array<int, kSlotCount> Level{};  // factor levels; 0 = none
 };
 
 // A field of a row to write and its value; a Null value is not written.
@@ -116,15 +116,16 @@ class Importer {
   std::string key_;   // four-character key of the last "@" line of GENERAL or SIMULATION CONTROLS
 
   // Working state of one import.
-  std::string person_, address_, site_, notes_;   // GENERAL texts
-  int lastTreatment_ = -9999;                     // treatment number of the last line
+  std::string person_, address_, site_, notes_;  // GENERAL texts
+  int lastTreatment_ = -9999;                    // treatment number of the last line
   bool haveExperiment_ = false;
   double currentExpId_ = 0;
   int componentCounter_ = 0;
   bool treatmentsRead_ = false;
   std::vector<TreatmentLevels> levels_;
-  std::set<std::pair<double, std::string>> experimentFieldsSet_;  // (ExpID, field) written by run settings
-  std::set<std::pair<double, double>> tillageCodeSet_;            // components whose ITilI is set
+  std::set<std::pair<double, std::string>>
+      experimentFieldsSet_;                             // (ExpID, field) written by run settings
+  std::set<std::pair<double, double>> tillageCodeSet_;  // components whose ITilI is set
 };
 
 }  // namespace kelvo::xfile

@@ -57,8 +57,10 @@ void Importer::Fields() {
   SectionLoop(
       "Processing field information...",
       [&](const std::string& line) {
-        if (line.find("@L ID_FIELD") != std::string::npos) identity = true;
-        else if (line.find("@L ...........XCRD") != std::string::npos) identity = false;
+        if (line.find("@L ID_FIELD") != std::string::npos)
+          identity = true;
+        else if (line.find("@L ...........XCRD") != std::string::npos)
+          identity = false;
       },
       [&](const std::string& line) {
         if (!identity) return;  // coordinate lines set nothing
@@ -66,7 +68,9 @@ void Importer::Fields() {
         std::set<double> done;
         ForEachMatch(
             "FIELDS", FL, line,
-            [&](Columns& c) { f = {{"StationID", c.Trimmed(13, 4)}, {"SoilID", c.Trimmed(70, 10)}}; },
+            [&](Columns& c) {
+              f = {{"StationID", c.Trimmed(13, 4)}, {"SoilID", c.Trimmed(70, 10)}};
+            },
             [&](const TreatmentLevels& rec) {
               if (!done.insert(rec.ExpID).second) return;
               WriteRow("Experiments", RowKey{rec.ExpID}, RowKind::One, f);
@@ -82,8 +86,10 @@ void Importer::SoilAnalysis() {
   SectionLoop(
       "Processing soil analysis...",
       [&](const std::string& line) {
-        if (HeaderHas(line, "SADAT")) mode = Dates;
-        else if (HeaderHas(line, "SABL")) mode = Layers;
+        if (HeaderHas(line, "SADAT"))
+          mode = Dates;
+        else if (HeaderHas(line, "SABL"))
+          mode = Layers;
       },
       [&](const std::string& line) {
         if (mode == None) return;
@@ -93,17 +99,22 @@ void Importer::SoilAnalysis() {
             [&](Columns& c) {
               if (mode == Dates) {
                 DssatDate d = c.Date(4);
-                f = {{"Year", d.Year}, {"DOY", d.Day}, {"SMHB", c.Text(10, 5)},
-                     {"SMPX", c.Text(16, 5)}, {"SMKE", c.Text(22, 5)}};
+                f = {{"Year", d.Year},
+                     {"DOY", d.Day},
+                     {"SMHB", c.Text(10, 5)},
+                     {"SMPX", c.Text(16, 5)},
+                     {"SMKE", c.Text(22, 5)}};
               } else {
-                static const char* names[] = {"SABL", "SADM", "SAOC", "SANI",
+                static const char* names[] = {"SABL",  "SADM",  "SAOC", "SANI",
                                               "SAPHW", "SAPHB", "SAPX", "SAKE"};
                 for (int k = 0; k < 8; ++k) f.emplace_back(names[k], c.Number(4 + 6 * k, 5));
               }
             },
             [&](const TreatmentLevels& rec) {
-              if (mode == Dates) WriteRow("Mgt_SoilAnalysis", ComponentKey(rec), RowKind::One, f);
-              else WriteRow("Mgt_SoilAnalysis_Lay", ComponentKey(rec), RowKind::List, f);
+              if (mode == Dates)
+                WriteRow("Mgt_SoilAnalysis", ComponentKey(rec), RowKind::One, f);
+              else
+                WriteRow("Mgt_SoilAnalysis_Lay", ComponentKey(rec), RowKind::List, f);
             });
       });
 }
@@ -117,8 +128,10 @@ void Importer::InitialConditions() {
   SectionLoop(
       "Processing initial conditions...",
       [&](const std::string& line) {
-        if (HeaderHas(line, "PCR")) mode = Crop;
-        else if (HeaderHas(line, "ICBL")) mode = Layers;
+        if (HeaderHas(line, "PCR"))
+          mode = Crop;
+        else if (HeaderHas(line, "ICBL"))
+          mode = Layers;
       },
       [&](const std::string& line) {
         if (mode == None) return;
@@ -129,8 +142,10 @@ void Importer::InitialConditions() {
             "INITIAL CONDITIONS", IC, line,
             [&](Columns& c) {
               if (mode == Crop) {
-                f = {{"PrCrop", c.Trimmed(7, 2)}, {"WResR", c.Number(16, 5)},
-                     {"WREsND", c.Number(22, 5)}, {"EfInoc", c.Number(28, 5)},
+                f = {{"PrCrop", c.Trimmed(7, 2)},
+                     {"WResR", c.Number(16, 5)},
+                     {"WREsND", c.Number(22, 5)},
+                     {"EfInoc", c.Number(28, 5)},
                      {"EfNFix", c.Number(34, 5)}};
                 return;
               }
@@ -143,9 +158,8 @@ void Importer::InitialConditions() {
               auto present = [](const db::Value& v) { return !v.IsNull() && v.AsReal() != -99; };
               db::Value inorg;
               if (present(nh4) || present(no3))
-                inorg = db::Value(static_cast<double>(
-                    static_cast<float>((present(nh4) ? nh4.AsReal() : 0.0) +
-                                       (present(no3) ? no3.AsReal() : 0.0))));
+                inorg = db::Value(static_cast<double>(static_cast<float>(
+                    (present(nh4) ? nh4.AsReal() : 0.0) + (present(no3) ? no3.AsReal() : 0.0))));
               f = {{"SWInit", c.Number(10, 5)}, {"INinorg", inorg}};
             },
             [&](const TreatmentLevels& rec) {
@@ -182,8 +196,8 @@ void Importer::Planting() {
           f.emplace_back("PPoe", c.Number(22, 5));
           f.emplace_back("PlMe", c.Trimmed(28, 5));  // codes such as "S" (seed) and "R" (rows)
           f.emplace_back("PlDs", c.Trimmed(34, 5));
-          static const char* names[] = {"RowSpc", "AZIR", "SDepth", "SdWtPl",
-                                        "SdAge", "ATemp", "PlPH"};
+          static const char* names[] = {"RowSpc", "AZIR",  "SDepth", "SdWtPl",
+                                        "SdAge",  "ATemp", "PlPH"};
           for (int k = 0; k < 7; ++k) f.emplace_back(names[k], c.Number(40 + 6 * k, 5));
         },
         [&](const TreatmentLevels& rec) {
@@ -201,8 +215,10 @@ void Importer::Irrigation() {
   SectionLoop(
       "Processing irrigation information...",
       [&](const std::string& line) {
-        if (HeaderHas(line, "EFIR")) mode = Efficiency;
-        else if (HeaderHas(line, "IDATE")) mode = Applications;
+        if (HeaderHas(line, "EFIR"))
+          mode = Efficiency;
+        else if (HeaderHas(line, "IDATE"))
+          mode = Applications;
       },
       [&](const std::string& line) {
         if (mode == None) return;
@@ -374,8 +390,7 @@ void Importer::WriteExperimentOnce(double expId, const FieldValues& fields) {
 
 void Importer::SimulationControls() {
   SectionLoop(
-      "Processing simulation control...",
-      [this](const std::string& line) { SetKey(line, 4); },
+      "Processing simulation control...", [this](const std::string& line) { SetKey(line, 4); },
       [this](const std::string& line) { SimulationLine(key_, line); });
 }
 
@@ -416,8 +431,11 @@ void Importer::SimulationLine(const std::string& key, const std::string& line) {
   auto read = [&](Columns& c) {
     if (k == "GENE") {
       DssatDate start = c.Date(34);
-      f = {{"NYrs", c.Whole(16, 5)}, {"NRrepSq", c.Whole(22, 5)}, {"ISimI", c.Text(32, 1)},
-           {"SYear", start.Year},    {"SDOY", start.Day}};
+      f = {{"NYrs", c.Whole(16, 5)},
+           {"NRrepSq", c.Whole(22, 5)},
+           {"ISimI", c.Text(32, 1)},
+           {"SYear", start.Year},
+           {"SDOY", start.Day}};
     } else if (k == "OPTI") {
       letters(c, {"ISwWat", "ISwNit", "ISwSym", "ISwPho", "ISwPot", "ISwDis"});
     } else if (k == "METH") {
@@ -436,14 +454,20 @@ void Importer::SimulationLine(const std::string& key, const std::string& line) {
            {"IOff", c.Text(34, 5)},    {"IAMe", c.Text(40, 5)},     {"AIrAm", c.Number(46, 5)},
            {"EffIrr", c.Number(52, 5)}};
     } else if (k == "NITR") {
-      f = {{"DSoilN", c.Number(16, 5)}, {"SoilNC", c.Number(22, 5)}, {"SoilNX", c.Number(28, 5)},
-           {"NCode", c.Trimmed(34, 5)}, {"NEnd", c.Trimmed(40, 5)}};
+      f = {{"DSoilN", c.Number(16, 5)},
+           {"SoilNC", c.Number(22, 5)},
+           {"SoilNX", c.Number(28, 5)},
+           {"NCode", c.Trimmed(34, 5)},
+           {"NEnd", c.Trimmed(40, 5)}};
     } else if (k == "RESI") {
       f = {{"RIP", c.Number(16, 5)}, {"NResDL", c.Whole(22, 5)}, {"DResMG", c.Number(28, 5)}};
     } else if (k == "HARV") {
       DssatDate last = c.Date(22);
-      f = {{"HDlay", c.Whole(16, 5)}, {"HLYear", last.Year}, {"HLDOY", last.Day},
-           {"HPP", c.Number(28, 5)},  {"HRP", c.Number(34, 5)}};
+      f = {{"HDlay", c.Whole(16, 5)},
+           {"HLYear", last.Year},
+           {"HLDOY", last.Day},
+           {"HPP", c.Number(28, 5)},
+           {"HRP", c.Number(34, 5)}};
     }
   };
   auto write = [&](const TreatmentLevels& rec) {

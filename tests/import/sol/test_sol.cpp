@@ -1,8 +1,6 @@
 // Import of DSSAT soil profile files: the public soil files, the columns of a
 // soil's lines, re-imports that replace a soil, sections cut short and
 // refused files.
-#include "import/sol/ImportSoil.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +9,7 @@
 #include <string>
 
 #include "foundation/TempDir.h"
+#include "import/sol/ImportSoil.h"
 #include "platform/db/Connection.h"
 
 namespace fs = std::filesystem;
@@ -34,10 +33,9 @@ class SoilImportTest : public ::testing::Test {
     return path;
   }
   long Count(const std::string& table, const std::string& where = "") {
-    return static_cast<long>(
-        sdb->QueryValue("SELECT COUNT(*) FROM [" + table + "]" +
-                        (where.empty() ? "" : " WHERE " + where))
-            .AsInteger());
+    return static_cast<long>(sdb->QueryValue("SELECT COUNT(*) FROM [" + table + "]" +
+                                             (where.empty() ? "" : " WHERE " + where))
+                                 .AsInteger());
   }
 
   TempDir dir;
@@ -51,9 +49,12 @@ const std::string kSoilA =
     " Gainesville USA           29.630  -82.370 Loamy\r\n"
     "@ SCOM  SALB  SLU1  SLDR  SLRO  SLNF  SLPF  SMHB  SMPX  SMKE\r\n"
     "    BN  0.18   2.0  0.65 100.0  1.00  0.92 IB001 IB001 IB001\r\n"
-    "@  SLB  SLMH  SLLL  SDUL  SSAT  SRGF  SSKS  SBDM  SLOC  SLCL  SLSI  SLCF  SLNI  SLHW  SLHB  SCEC\r\n"
-    "     5    A1 0.026 0.096 0.230 1.000   -99  1.30  2.00   -99   -99   -99   -99   6.5   -99  20.0\r\n"
-    "    15   -99 0.025 0.086 0.230 1.000   -99  1.30  1.00   -99   -99   -99   -99   -99   -99   -99\r\n";
+    "@  SLB  SLMH  SLLL  SDUL  SSAT  SRGF  SSKS  SBDM  SLOC  SLCL  SLSI  SLCF  SLNI  SLHW  SLHB  "
+    "SCEC\r\n"
+    "     5    A1 0.026 0.096 0.230 1.000   -99  1.30  2.00   -99   -99   -99   -99   6.5   -99  "
+    "20.0\r\n"
+    "    15   -99 0.025 0.086 0.230 1.000   -99  1.30  1.00   -99   -99   -99   -99   -99   -99   "
+    "-99\r\n";
 
 }  // namespace
 
@@ -70,15 +71,19 @@ TEST_F(SoilImportTest, EveryPublicSoilFileImports) {
   }
   EXPECT_EQ(soils, 185);
   // The soil of the maize experiment, with its seven layers.
-  EXPECT_EQ(Count("Soil_Base", "[SoilID] = 'IBMZ910014' AND [SlSour] = 'Gainesville' AND "
-                               "[SlDp] = 180 AND [SlDesc] = 'Millhopper Fine Sand' AND "
-                               "abs([SLat] - 29.63) < 1e-4 AND [CN2] = 60 AND [Smhb] = 'IB001'"),
+  EXPECT_EQ(Count("Soil_Base",
+                  "[SoilID] = 'IBMZ910014' AND [SlSour] = 'Gainesville' AND "
+                  "[SlDp] = 180 AND [SlDesc] = 'Millhopper Fine Sand' AND "
+                  "abs([SLat] - 29.63) < 1e-4 AND [CN2] = 60 AND [Smhb] = 'IB001'"),
             1);
   EXPECT_EQ(Count("Soil_Layers", "[SoilID] = 'IBMZ910014'"), 8);
   // A tab in a layer line stands for blanks up to the next stop of eight columns.
-  EXPECT_EQ(Count("Soil_Layers", "[SoilID] = 'ICSB910246' AND [Zlyr] = 150 AND abs([pH] - 8.1) < 1e-4"), 1);
-  EXPECT_EQ(Count("Soil_Layers", "[SoilID] = 'IBMZ910014' AND [Zlyr] = 5 AND [CEC] = 20 AND "
-                                 "abs([DUL] - 0.096) < 1e-6 AND [MH] = '-99'"),
+  EXPECT_EQ(
+      Count("Soil_Layers", "[SoilID] = 'ICSB910246' AND [Zlyr] = 150 AND abs([pH] - 8.1) < 1e-4"),
+      1);
+  EXPECT_EQ(Count("Soil_Layers",
+                  "[SoilID] = 'IBMZ910014' AND [Zlyr] = 5 AND [CEC] = 20 AND "
+                  "abs([DUL] - 0.096) < 1e-6 AND [MH] = '-99'"),
             1);
 }
 
@@ -86,13 +91,16 @@ TEST_F(SoilImportTest, ColumnsOfTheSoilLinesAndReimportReplacesTheSoil) {
   std::string path = Write("A.SOL", "*SOILS: test\r\n\r\n" + kSoilA);
   SoilImportSummary s = ImportSol(*sdb, path);
   ASSERT_EQ(s.soilsImported, 1) << s.message;
-  EXPECT_EQ(Count("Soil_Base", "[SoilID] = 'TEST000001' AND [SlSour] = 'IBSNAT' AND [SlTx] = 'SIC' "
-                               "AND [SlDp] = 210 AND [SlDesc] = 'Test soil A' AND [SSite] = "
-                               "'Gainesville' AND [SCount] = 'USA' AND abs([SLong] + 82.37) < 1e-4 "
-                               "AND [Tacon] = 'Loamy' AND [SCom] = 'BN' AND [CN2] = 100 AND "
-                               "abs([Slpf] - 0.92) < 1e-6 AND [Smke] = 'IB001' AND [PondMax] = 0"),
+  EXPECT_EQ(Count("Soil_Base",
+                  "[SoilID] = 'TEST000001' AND [SlSour] = 'IBSNAT' AND [SlTx] = 'SIC' "
+                  "AND [SlDp] = 210 AND [SlDesc] = 'Test soil A' AND [SSite] = "
+                  "'Gainesville' AND [SCount] = 'USA' AND abs([SLong] + 82.37) < 1e-4 "
+                  "AND [Tacon] = 'Loamy' AND [SCom] = 'BN' AND [CN2] = 100 AND "
+                  "abs([Slpf] - 0.92) < 1e-6 AND [Smke] = 'IB001' AND [PondMax] = 0"),
             1);
-  EXPECT_EQ(Count("Soil_Layers", "[Zlyr] = 5 AND [MH] = 'A1' AND abs([pH] - 6.5) < 1e-6 AND [pHKcl] = -99"), 1);
+  EXPECT_EQ(Count("Soil_Layers",
+                  "[Zlyr] = 5 AND [MH] = 'A1' AND abs([pH] - 6.5) < 1e-6 AND [pHKcl] = -99"),
+            1);
 
   // The same id again with one layer: one soil row, the new layers only.
   std::string one = kSoilA.substr(0, kSoilA.rfind("    15"));
@@ -104,8 +112,7 @@ TEST_F(SoilImportTest, ColumnsOfTheSoilLinesAndReimportReplacesTheSoil) {
 
 TEST_F(SoilImportTest, SectionsCutShortTablesAndBadLines) {
   std::string text =
-      "*SOILS: test\r\n" +
-      kSoilA +  // no blank line: the next header ends the layers
+      "*SOILS: test\r\n" + kSoilA +         // no blank line: the next header ends the layers
       "@  SLB  SLPX  SLPT  SLPO CACO3\r\n"  // a second table is not read as layers
       "     5   -99   -99   -99   -99\r\n"
       "\r\n"
@@ -132,7 +139,8 @@ TEST_F(SoilImportTest, SectionsCutShortTablesAndBadLines) {
 
 TEST_F(SoilImportTest, FilesThatAreNotSoilFilesAreRefused) {
   EXPECT_EQ(ImportSol(*sdb, Write("A.TXT", "*SOILS\r\n" + kSoilA)).message, kNotASolFile);
-  EXPECT_EQ(ImportSol(*sdb, Write("B.SOL", "*WEATHER DATA : x\r\n" + kSoilA)).message, kNotASolFile);
+  EXPECT_EQ(ImportSol(*sdb, Write("B.SOL", "*WEATHER DATA : x\r\n" + kSoilA)).message,
+            kNotASolFile);
   EXPECT_EQ(ImportSol(*sdb, Write("C.SOL", "")).message, kNotASolFile);
   EXPECT_TRUE(ImportSol(*sdb, (dir / "NONE.SOL")).refused);
   EXPECT_EQ(Count("Soil_Base"), 0);

@@ -1,8 +1,6 @@
 // Import of DSSAT weather and hourly rain files: the public weather files,
 // header-mapped columns, re-imports that update days and keep the storm
 // intensities a user set, refused files and malformed lines.
-#include "import/wth/ImportWeather.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +9,7 @@
 #include <string>
 
 #include "foundation/TempDir.h"
+#include "import/wth/ImportWeather.h"
 #include "platform/db/Connection.h"
 
 namespace fs = std::filesystem;
@@ -35,10 +34,9 @@ class WeatherImportTest : public ::testing::Test {
     return path;
   }
   long Count(const std::string& table, const std::string& where = "") {
-    return static_cast<long>(
-        wdb->QueryValue("SELECT COUNT(*) FROM [" + table + "]" +
-                        (where.empty() ? "" : " WHERE " + where))
-            .AsInteger());
+    return static_cast<long>(wdb->QueryValue("SELECT COUNT(*) FROM [" + table + "]" +
+                                             (where.empty() ? "" : " WHERE " + where))
+                                 .AsInteger());
   }
   Value Get(const std::string& sql) { return wdb->QueryValue(sql); }
 
@@ -82,24 +80,27 @@ TEST_F(WeatherImportTest, PublicFilesGiveTheirStationAndDays) {
   WeatherImportSummary s = ImportWth(*wdb, (kWeather / "UFGA8201.WTH").string(), " UFGA ");
   ASSERT_TRUE(s.committed) << s.message;
   EXPECT_EQ(s.stationName, "Gainesville,Florida,USA");
-  EXPECT_EQ(Count("Stations", "[StationID] = 'UFGA' AND [Station_Name] = 'Gainesville,Florida,USA' "
-                              "AND abs([Lat] - 29.63) < 1e-4 AND abs([Long] + 82.37) < 1e-4 AND "
-                              "[Elev] = 10 AND abs([tav] - 20.9) < 1e-4 AND [amp] = 13 AND "
-                              "[tmht] = 2 AND [wmht] = 3"),
+  EXPECT_EQ(Count("Stations",
+                  "[StationID] = 'UFGA' AND [Station_Name] = 'Gainesville,Florida,USA' "
+                  "AND abs([Lat] - 29.63) < 1e-4 AND abs([Long] + 82.37) < 1e-4 AND "
+                  "[Elev] = 10 AND abs([tav] - 20.9) < 1e-4 AND [amp] = 13 AND "
+                  "[tmht] = 2 AND [wmht] = 3"),
             1);
   EXPECT_EQ(Count("Storm_Intensity", "[StationID] = 'UFGA' AND abs([SIValue] + 0.1) < 1e-6"), 12);
   EXPECT_EQ(Count("Weather", "[Year] = 1982"), 365);
   // A file without dew point and wind leaves them missing; PAR is mapped by its header.
-  EXPECT_EQ(Count("Weather", "[Year] = 1982 AND [DOY] = 1 AND abs([SRAD] - 5.9) < 1e-4 AND "
-                             "abs([TMAX] - 24.4) < 1e-4 AND [RAIN] = 19 AND [DEWP] IS NULL AND "
-                             "[WIND] IS NULL AND abs([PAR] - 12.4) < 1e-4"),
+  EXPECT_EQ(Count("Weather",
+                  "[Year] = 1982 AND [DOY] = 1 AND abs([SRAD] - 5.9) < 1e-4 AND "
+                  "abs([TMAX] - 24.4) < 1e-4 AND [RAIN] = 19 AND [DEWP] IS NULL AND "
+                  "[WIND] IS NULL AND abs([PAR] - 12.4) < 1e-4"),
             1);
 
   // "$WEATHER" header and seven-digit dates.
   WeatherImportSummary g = ImportWth(*wdb, (kWeather / "GAGR9626.WTH").string(), "GAGR");
   ASSERT_TRUE(g.committed) << g.message;
-  EXPECT_EQ(Count("Weather", "[StationID] = 'GAGR' AND [Year] = 1996 AND [DOY] = 3 AND "
-                             "abs([TMIN] + 1.5) < 1e-4"),
+  EXPECT_EQ(Count("Weather",
+                  "[StationID] = 'GAGR' AND [Year] = 1996 AND [DOY] = 3 AND "
+                  "abs([TMIN] + 1.5) < 1e-4"),
             1);
 }
 
@@ -108,11 +109,13 @@ TEST_F(WeatherImportTest, HeaderMapsTheColumnsAndYearsFollowThePivot) {
   ASSERT_TRUE(s.committed) << s.message;
   EXPECT_EQ(s.rowsAdded, 3);
   // TDEW goes to DEWP; a blank value is missing, -99 is kept as read.
-  EXPECT_EQ(Count("Weather", "[Year] = 2026 AND [DOY] = 1 AND [DEWP] = 15 AND [WIND] = 100 AND "
-                             "[PAR] IS NULL"),
+  EXPECT_EQ(Count("Weather",
+                  "[Year] = 2026 AND [DOY] = 1 AND [DEWP] = 15 AND [WIND] = 100 AND "
+                  "[PAR] IS NULL"),
             1);
-  EXPECT_EQ(Count("Weather", "[Year] = 2026 AND [DOY] = 2 AND [RAIN] IS NULL AND [DEWP] IS NULL "
-                             "AND [WIND] = -99"),
+  EXPECT_EQ(Count("Weather",
+                  "[Year] = 2026 AND [DOY] = 2 AND [RAIN] IS NULL AND [DEWP] IS NULL "
+                  "AND [WIND] = -99"),
             1);
   EXPECT_EQ(Count("Weather", "[Year] = 1927 AND [DOY] = 3"), 1);
 }
@@ -158,10 +161,10 @@ TEST_F(WeatherImportTest, RefusedFilesAndIdsWriteNothing) {
 
 TEST_F(WeatherImportTest, MalformedLinesAreSkippedAndAFailureWritesNothing) {
   std::string text = kSmallFile +
-                     "26004  1x.0  30.0  20.0   1.0  15.0   100\r\n"   // letters
-                     "26400  10.0  30.0  20.0   1.0  15.0   100\r\n"   // day 400
-                     "26005\t 10.0\r\n"                                // tab in the date
-                     "26006  10.0\r\n";                                // short: the rest missing
+                     "26004  1x.0  30.0  20.0   1.0  15.0   100\r\n"  // letters
+                     "26400  10.0  30.0  20.0   1.0  15.0   100\r\n"  // day 400
+                     "26005\t 10.0\r\n"                               // tab in the date
+                     "26006  10.0\r\n";                               // short: the rest missing
   WeatherImportSummary s = ImportWth(*wdb, Write("BAD.WTH", text), "SMAL");
   ASSERT_TRUE(s.committed) << s.message;
   EXPECT_EQ(s.linesSkipped, 3);
@@ -196,8 +199,9 @@ TEST_F(WeatherImportTest, HourlyRainFileAndItsCompanionPath) {
   ASSERT_TRUE(s.committed) << s.message;
   EXPECT_EQ(s.rowsAdded, 2);
   EXPECT_EQ(s.linesSkipped, 2);
-  EXPECT_EQ(Count("HourlyRain", "[Year] = 1982 AND [DOY] = 100 AND [Hour] = 1 AND "
-                                "[HrPrecip] = 2.5"),
+  EXPECT_EQ(Count("HourlyRain",
+                  "[Year] = 1982 AND [DOY] = 100 AND [Hour] = 1 AND "
+                  "[HrPrecip] = 2.5"),
             1);
   WeatherImportSummary again = ImportRai(*wdb, raiPath, "SMAL");
   EXPECT_EQ(again.rowsUpdated, 2);

@@ -2,8 +2,6 @@
 // hand-made files for the sections' columns, and bad input (a file that is
 // not an experiment file, malformed lines, a database failure), each checked
 // on the rows of a fresh experiment database.
-#include "import/xfile/ImportXFile.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +14,7 @@
 #include "foundation/Globals.h"
 #include "foundation/TempDir.h"
 #include "import/xfile/DssatColumns.h"
+#include "import/xfile/ImportXFile.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/ScriptedUi.h"
@@ -57,11 +56,10 @@ class XFileTest : public ::testing::Test {
 
   long Count(const std::string& table, const std::string& where = "",
              std::vector<Value> params = {}) {
-    return static_cast<long>(
-        xdb->QueryValue("SELECT COUNT(*) FROM [" + table + "]" +
-                            (where.empty() ? "" : " WHERE " + where),
-                        std::move(params))
-            .AsInteger());
+    return static_cast<long>(xdb->QueryValue("SELECT COUNT(*) FROM [" + table + "]" +
+                                                 (where.empty() ? "" : " WHERE " + where),
+                                             std::move(params))
+                                 .AsInteger());
   }
   Value Get(const std::string& sql, std::vector<Value> params = {}) {
     return xdb->QueryValue(sql, std::move(params));
@@ -130,33 +128,37 @@ TEST_F(XFileTest, MaizeExperimentGivesItsTreatmentsAndSections) {
                   "[IHarI] = 'M' AND [ITilI] = 'N'"),
             6);
 
-  EXPECT_EQ(Count("Mgt_Planting", "[CropMod] = 'S' AND [SpeciesID] = 'MZ' AND [CultivarID] = "
-                                  "'IB0035' AND [Year] = 1982 AND [DOY] = 57 AND [PlMe] = 'S' "
-                                  "AND [RowSpc] = 61 AND [SDepth] = 7 AND [EYear] IS NULL"),
+  EXPECT_EQ(Count("Mgt_Planting",
+                  "[CropMod] = 'S' AND [SpeciesID] = 'MZ' AND [CultivarID] = "
+                  "'IB0035' AND [Year] = 1982 AND [DOY] = 57 AND [PlMe] = 'S' "
+                  "AND [RowSpc] = 61 AND [SDepth] = 7 AND [EYear] IS NULL"),
             6);
   // Initial conditions: one row and eight layers per experiment; NH4 + NO3.
   EXPECT_EQ(Count("Mgt_InitialCond", "[PrCrop] = 'MZ' AND [WResR] = 100"), 6);
   EXPECT_EQ(Count("Mgt_InitialCond_Lay"), 48);
-  EXPECT_NEAR(Get("SELECT [INinorg] FROM [Mgt_InitialCond_Lay] WHERE [DLayrI] = 90 LIMIT 1")
-                  .AsReal(),
-              0.7, 1e-6);
-  EXPECT_NEAR(Get("SELECT [SWInit] FROM [Mgt_InitialCond_Lay] WHERE [DLayrI] = 180 LIMIT 1")
-                  .AsReal(),
-              0.258, 1e-6);
+  EXPECT_NEAR(
+      Get("SELECT [INinorg] FROM [Mgt_InitialCond_Lay] WHERE [DLayrI] = 90 LIMIT 1").AsReal(), 0.7,
+      1e-6);
+  EXPECT_NEAR(
+      Get("SELECT [SWInit] FROM [Mgt_InitialCond_Lay] WHERE [DLayrI] = 180 LIMIT 1").AsReal(),
+      0.258, 1e-6);
 
   // Irrigation levels 1, 2, 3 have 1, 16 and 13 applications, each level two treatments.
   EXPECT_EQ(Count("Mgt_Irrigation_App"), 60);
-  EXPECT_EQ(Count("Mgt_Irrigation_App", "[Year] = 1982 AND [DOY] = 162 AND [Amt] = 25 AND "
-                                        "[IrrCod] = 'IR001'"),
+  EXPECT_EQ(Count("Mgt_Irrigation_App",
+                  "[Year] = 1982 AND [DOY] = 162 AND [Amt] = 25 AND "
+                  "[IrrCod] = 'IR001'"),
             4);
   // Fertilizer levels 1 and 2 have 3 and 6 lines, each level three treatments.
   EXPECT_EQ(Count("Mgt_Fertilizer_App"), 27);
-  EXPECT_EQ(Count("Mgt_Fertilizer_App", "[DOY] = 137 AND [ANFer] = 126 AND [AOFer] = 0 AND "
-                                        "[FOCod] = '-99' AND [IFType] = 'FE001'"),
+  EXPECT_EQ(Count("Mgt_Fertilizer_App",
+                  "[DOY] = 137 AND [ANFer] = 126 AND [AOFer] = 0 AND "
+                  "[FOCod] = '-99' AND [IFType] = 'FE001'"),
             3);
   // The automatic irrigation line comes after the irrigation section: its values stand.
-  EXPECT_EQ(Count("Mgt_Irrigation_Auto", "[DSoil] = 30 AND [ThetaC] = 50 AND [EffIrr] = 1 AND "
-                                         "[IOff] = 'GS000' AND [IAMe] = 'IR001'"),
+  EXPECT_EQ(Count("Mgt_Irrigation_Auto",
+                  "[DSoil] = 30 AND [ThetaC] = 50 AND [EffIrr] = 1 AND "
+                  "[IOff] = 'GS000' AND [IAMe] = 'IR001'"),
             6);
   EXPECT_EQ(Count("Mgt_Planting_Auto",
                   "[FYear] = 1982 AND [FDOY] = 50 AND [LYear] = 1982 AND [LDOY] = 64"),
@@ -172,8 +174,8 @@ TEST_F(XFileTest, SequenceFileGivesOneRotationWithAllItsComponents) {
   EXPECT_EQ(Get("SELECT [Title] FROM [Experiments]").ToText(),
             "CHWC0012SQ CHILLICOTHE, TX WHEAT COTTON ROTATION-IRRIGATED - 1");
   EXPECT_EQ(Count("Rotation_Components"), 17);
-  std::vector<std::string> order = Texts(
-      "SELECT [OrderNum] || ' ' || [Title] FROM [Rotation_Components] ORDER BY [OrderNum]");
+  std::vector<std::string> order =
+      Texts("SELECT [OrderNum] || ' ' || [Title] FROM [Rotation_Components] ORDER BY [OrderNum]");
   ASSERT_EQ(order.size(), 17u);
   EXPECT_EQ(order[0], "1 Cotton11");
   EXPECT_EQ(order[9], "10 Fallow13F");
@@ -190,8 +192,9 @@ TEST_F(XFileTest, SequenceFileGivesOneRotationWithAllItsComponents) {
   EXPECT_EQ(Count("Mgt_Harvest_App"), 17);
   EXPECT_EQ(Count("Mgt_Harvest_App", "[Year] = 2013 AND [DOY] = 301 AND [HStg] = 'GS002'"), 1);
   // One experiment: start, years and station once; soil analysis and initial layers.
-  EXPECT_EQ(Count("Experiments", "[SYear] = 2011 AND [SDOY] = 1 AND [NYrs] = 6 AND "
-                                 "[StationID] = 'TXCH' AND [SoilID] = 'TXCL120007'"),
+  EXPECT_EQ(Count("Experiments",
+                  "[SYear] = 2011 AND [SDOY] = 1 AND [NYrs] = 6 AND "
+                  "[StationID] = 'TXCH' AND [SoilID] = 'TXCL120007'"),
             1);
   EXPECT_EQ(Count("Mgt_InitialCond_Lay"), 9);
   EXPECT_EQ(Count("Mgt_SoilAnalysis", "[Year] = 2014 AND [DOY] = 110"), 1);
@@ -238,8 +241,7 @@ TEST_F(XFileTest, SectionsReachTheComponentsOfTheirLevels) {
       "! a comment before the experiment line\r\n\r\n"
       "*EXP.DETAILS:   TEST0001MZ  two words   \r\n"
       "*GENERAL\r\n@PEOPLE\r\n First Person\r\n Second Person\r\n@NOTES\r\n A note\r\n" +
-      kTreatmentHeader +
-      Treatment(1, "First", {1, 1, 0, 1, 1, 0, 1, 0, 1, 1, 1, 1, 1}) +
+      kTreatmentHeader + Treatment(1, "First", {1, 1, 0, 1, 1, 0, 1, 0, 1, 1, 1, 1, 1}) +
       Treatment(2, "Second", {1, 1, 0, 1, 1, 0, 0, 0, 0, 2, 0, 1, 2}) +
       Treatment(1, "Third", {1, 1, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 1}) +
       "*CULTIVARS\r\n@C CR INGENO CNAME\r\n 1 mz IB0035 McCurdy\r\n"
@@ -252,9 +254,18 @@ TEST_F(XFileTest, SectionsReachTheComponentsOfTheirLevels) {
       At({{1, 2, "1"}, {4, 5, "15"}, {10, 5, ".2"}, {16, 5, ".6"}, {22, 5, "1.3"}}) +
       At({{1, 2, "1"}, {4, 5, "30"}, {10, 5, ".2"}, {16, 5, "-99"}, {22, 5, "-99"}}) +
       At({{1, 2, "1"}, {4, 5, "5"}, {10, 5, ".1"}, {16, 5, ".2"}, {22, 5, ".3"}}) +
-      "*FERTILIZERS (INORGANIC)\r\n@F FDATE  FMCD  FACD  FDEP  FAMN  FAMP  FAMK  FAMC  FAMO  FOCD\r\n" +
-      At({{1, 2, "1"}, {4, 5, "82097"}, {10, 5, "FE001"}, {16, 5, "AP001"}, {22, 5, "10"},
-          {28, 5, "27"}, {34, 5, "0"}, {40, 5, "0"}, {46, 5, "0"}, {52, 5, "1000"},
+      "*FERTILIZERS (INORGANIC)\r\n@F FDATE  FMCD  FACD  FDEP  FAMN  FAMP  FAMK  FAMC  FAMO  "
+      "FOCD\r\n" +
+      At({{1, 2, "1"},
+          {4, 5, "82097"},
+          {10, 5, "FE001"},
+          {16, 5, "AP001"},
+          {22, 5, "10"},
+          {28, 5, "27"},
+          {34, 5, "0"},
+          {40, 5, "0"},
+          {46, 5, "0"},
+          {52, 5, "1000"},
           {58, 5, "OC001"}}) +
       "*CHEMICAL APPLICATIONS\r\n" +
       At({{1, 2, "1"}, {4, 5, "82100"}, {10, 5, "CH001"}, {16, 5, "2.5"}, {22, 5, "AP003"}}) +
@@ -274,9 +285,19 @@ TEST_F(XFileTest, SectionsReachTheComponentsOfTheirLevels) {
       "@N OUTPUTS     FNAME OVVEW SUMRY FROPT\r\n" +
       At({{1, 2, "1"}, {4, 2, "OU"}, {20, 1, "N"}, {34, 5, "365"}}) +
       "@N MANAGEMENT  PLANT IRRIG FERTI RESID HARVS\r\n" +
-      At({{1, 2, "1"}, {4, 2, "MA"}, {20, 1, "R"}, {26, 1, "R"}, {32, 1, "R"}, {38, 1, "N"},
+      At({{1, 2, "1"},
+          {4, 2, "MA"},
+          {20, 1, "R"},
+          {26, 1, "R"},
+          {32, 1, "R"},
+          {38, 1, "N"},
           {44, 1, "M"}}) +
-      At({{1, 2, "2"}, {4, 2, "MA"}, {20, 1, "A"}, {26, 1, "N"}, {32, 1, "N"}, {38, 1, "N"},
+      At({{1, 2, "2"},
+          {4, 2, "MA"},
+          {20, 1, "A"},
+          {26, 1, "N"},
+          {32, 1, "N"},
+          {38, 1, "N"},
           {44, 1, "R"}}) +
       "=====\r\n*CULTIVARS\r\n 1 WH IB0001 after the end mark\r\n\x1a";
   ImportSummary s = ImportText(text);
@@ -305,13 +326,14 @@ TEST_F(XFileTest, SectionsReachTheComponentsOfTheirLevels) {
               1e-6);
   EXPECT_NEAR(Get("SELECT [INinorg] FROM [Mgt_InitialCond_Lay] WHERE [DLayrI] = 5").AsReal(), 0.5,
               1e-6);
-  EXPECT_NEAR(Get("SELECT [INinorg] FROM [Mgt_InitialCond_Lay] WHERE [DLayrI] = 15").AsReal(),
-              1.9, 1e-6);
+  EXPECT_NEAR(Get("SELECT [INinorg] FROM [Mgt_InitialCond_Lay] WHERE [DLayrI] = 15").AsReal(), 1.9,
+              1e-6);
   EXPECT_EQ(Count("Mgt_InitialCond_Lay", "[DLayrI] = 30 AND [INinorg] IS NULL"), 3);
 
   // Fertilizer: the other element's amount and code at their DSSAT columns.
-  EXPECT_EQ(Count("Mgt_Fertilizer_App", "[AOFer] = 1000 AND [FOCod] = 'OC001' AND [Year] = 1982 "
-                                        "AND [DOY] = 97 AND [DAP] = 97"),
+  EXPECT_EQ(Count("Mgt_Fertilizer_App",
+                  "[AOFer] = 1000 AND [FOCod] = 'OC001' AND [Year] = 1982 "
+                  "AND [DOY] = 97 AND [DAP] = 97"),
             1);
   EXPECT_EQ(Count("Mgt_Fertilizer_App"), 1);
   // Every chemical line is kept.
@@ -321,8 +343,9 @@ TEST_F(XFileTest, SectionsReachTheComponentsOfTheirLevels) {
   EXPECT_EQ(Texts("SELECT [ITilI] FROM [Rotation_Components] ORDER BY [dbnum]"),
             (std::vector<std::string>{"R", "D", "N"}));
   EXPECT_EQ(Count("Mgt_Tillage_App", "[TImpl] = 'TI002' AND [Year] IS NULL AND [DAP] = 20"), 1);
-  EXPECT_EQ(Count("Mgt_EnvMod_App", "[DayFac] = 'A' AND [DayAdj] = 1.5 AND [RadFac] = 'M' AND "
-                                    "[RadAdj] = 0 AND [TxFac] IS NULL AND [WndAdj] IS NULL"),
+  EXPECT_EQ(Count("Mgt_EnvMod_App",
+                  "[DayFac] = 'A' AND [DayAdj] = 1.5 AND [RadFac] = 'M' AND "
+                  "[RadAdj] = 0 AND [TxFac] IS NULL AND [WndAdj] IS NULL"),
             1);
   // Harvest: one row per component with the later line's values.
   EXPECT_EQ(Count("Mgt_Harvest_App"), 2);
@@ -377,22 +400,26 @@ TEST_F(XFileTest, ExperimentLineInSmallLettersIsAcceptedAndOnlyTheLineIsNeeded) 
 
 TEST_F(XFileTest, MalformedLinesAreSkippedAndCountedAndTheRestIsWritten) {
   auto fert = [](const std::string& date, const std::string& amount) {
-    return At({{1, 2, "1"}, {4, 5, date}, {10, 5, "FE001"}, {16, 5, "AP001"}, {22, 5, "10"},
+    return At({{1, 2, "1"},
+               {4, 5, date},
+               {10, 5, "FE001"},
+               {16, 5, "AP001"},
+               {22, 5, "10"},
                {28, 5, amount}});
   };
   std::string text = "*EXP.DETAILS: BAD\r\n" + kTreatmentHeader +
                      Treatment(1, "One", {0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0}) +
                      "1\t1 0 0 tab in the number\r\n"  // skipped treatment line
                      "*FERTILIZERS\r\n" +
-                     fert("82097", "27") +               // good
-                     fert("82098", "2x") +               // letters where a number stands
-                     fert("82099", "1,5") +              // decimal comma
-                     fert("82400", "10") +               // day 400
-                     fert("82101", "\xc3\xa9") +         // non-ASCII
+                     fert("82097", "27") +                    // good
+                     fert("82098", "2x") +                    // letters where a number stands
+                     fert("82099", "1,5") +                   // decimal comma
+                     fert("82400", "10") +                    // day 400
+                     fert("82101", "\xc3\xa9") +              // non-ASCII
                      " 1 82102 FE001 AP001  \t 10    20\r\n"  // tab inside the read columns
-                     "xx 82103 FE001\r\n"                // no level
-                     " 1 82104 FE001\r\n"                // short line: the rest missing
-                     "\t\r\n";                           // only a tab: blank
+                     "xx 82103 FE001\r\n"                     // no level
+                     " 1 82104 FE001\r\n"                     // short line: the rest missing
+                     "\t\r\n";                                // only a tab: blank
   ImportSummary s = ImportText(text);
   ASSERT_TRUE(s.committed) << s.message;
   EXPECT_EQ(s.components, 1);
@@ -421,8 +448,7 @@ TEST_F(XFileTest, DatabaseFailureRollsBackTheWholeFile) {
 TEST_F(XFileTest, RefusedValueIsLeftOutOfItsRowWithAWarning) {
   // A depth beyond a single's range is refused by the database; the row stays.
   std::string text = "*EXP.DETAILS: WIDE\r\n" + kTreatmentHeader +
-                     Treatment(1, "One", {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}) +
-                     "*TILLAGE\r\n" +
+                     Treatment(1, "One", {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}) + "*TILLAGE\r\n" +
                      At({{1, 2, "1"}, {4, 5, "82100"}, {10, 5, "TI001"}, {16, 5, "1e39"}});
   ImportSummary s = ImportText(text);
   ASSERT_TRUE(s.committed) << s.message;
@@ -454,14 +480,10 @@ TEST(DssatColumns, DatesAndTwoDigitYears) {
   };
   const int yy05 = DssatYear(5);
   const Case cases[] = {
-      {"82100", Value(1982), Value(100), true, true},
-      {"05032", Value(yy05), Value(32), true, true},
-      {"  -99", Value(), Value(), false, true},
-      {"     ", Value(), Value(), false, true},
-      {"   20", Value(), Value(20), false, true},
-      {"   -5", Value(), Value(-5), false, true},
-      {"82000", Value(), Value(), false, false},
-      {"82367", Value(), Value(), false, false},
+      {"82100", Value(1982), Value(100), true, true}, {"05032", Value(yy05), Value(32), true, true},
+      {"  -99", Value(), Value(), false, true},       {"     ", Value(), Value(), false, true},
+      {"   20", Value(), Value(20), false, true},     {"   -5", Value(), Value(-5), false, true},
+      {"82000", Value(), Value(), false, false},      {"82367", Value(), Value(), false, false},
       {"8210x", Value(), Value(), false, false},
   };
   for (const auto& c : cases) {
@@ -522,8 +544,8 @@ class ImportButtonTest : public XFileTest {
     xdb.emplace(xdbPath);
     return s;
   }
-  const std::string kOneTreatment = "*EXP.DETAILS: A\r\n" + kTreatmentHeader +
-                                    Treatment(1, "One", std::vector<int>(13, 0));
+  const std::string kOneTreatment =
+      "*EXP.DETAILS: A\r\n" + kTreatmentHeader + Treatment(1, "One", std::vector<int>(13, 0));
   kelvo::ui::ScriptedUi ui;
   FakeListWindow w;
   bool result = true;
@@ -551,10 +573,10 @@ TEST_F(ImportButtonTest, ShowsProgressReloadsAndReports) {
   EXPECT_EQ(w.caption, "Experiments");
   EXPECT_FALSE(kelvo::SuppressDataEvents);
   EXPECT_FALSE(ui.busy);
-  EXPECT_EQ(std::vector<std::string>(w.captions.begin(), w.captions.begin() + 4),
-            (std::vector<std::string>{"Opening file...", "Processing treatments...",
-                                      "Adding experiment...",
-                                      "Adding rotation component 'One'..."}));
+  EXPECT_EQ(
+      std::vector<std::string>(w.captions.begin(), w.captions.begin() + 4),
+      (std::vector<std::string>{"Opening file...", "Processing treatments...",
+                                "Adding experiment...", "Adding rotation component 'One'..."}));
   ASSERT_EQ(ui.messages.size(), 2u);
   EXPECT_EQ(ui.messages[1].text.rfind("Import completed.", 0), 0u);
   EXPECT_EQ(ui.messages[1].icon, kelvo::ui::Icon::None);
@@ -562,7 +584,8 @@ TEST_F(ImportButtonTest, ShowsProgressReloadsAndReports) {
 }
 
 TEST_F(ImportButtonTest, RefusesAFileThatIsNotAnExperimentFile) {
-  Press({kelvo::ui::Answer::Yes, kelvo::ui::Answer::OK}, "W.WTH", "*WEATHER DATA : Gainesville\r\n");
+  Press({kelvo::ui::Answer::Yes, kelvo::ui::Answer::OK}, "W.WTH",
+        "*WEATHER DATA : Gainesville\r\n");
   EXPECT_FALSE(result);
   EXPECT_EQ(w.reloads, 0);
   EXPECT_EQ(w.caption, "Experiments");
