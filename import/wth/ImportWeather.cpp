@@ -210,13 +210,17 @@ class RowUpserter {
   std::optional<db::Statement> find_, insert_, update_;
 };
 
-}  // namespace
+// The frame both readers share: the station id, the first-line test, one
+// transaction around the body, and a summary that says what happened. The
+// body is called with the first line in hand.
+using FileBody = std::function<void(TextReader& file, std::string& line, int& kind,
+                                    const std::string& id, WeatherImportSummary& s)>;
 
-WeatherImportSummary ImportWth(db::Connection& wdb, const std::string& wthPath,
-                               const std::string& stationId, const ProgressCallback& progress) {
-  auto show = [&](const std::string& c) {
-    if (progress) progress(c);
-  };
+WeatherImportSummary ReadFile(db::Connection& wdb, const std::string& path,
+                              const std::string& stationId, const ProgressCallback& progress,
+                              const char* opening,
+                              const std::function<bool(const std::string&, int)>& accepts,
+                              const char* refusal, const char* unit, const FileBody& body) {
   WeatherImportSummary s;
   const std::string id = CheckedStationId(stationId);
   if (id.empty()) {
@@ -225,26 +229,47 @@ WeatherImportSummary ImportWth(db::Connection& wdb, const std::string& wthPath,
     return s;
   }
   try {
-    show("Opening weather file...");
-    TextReader file(wthPath);
+    if (progress) progress(opening);
+    TextReader file(path);
     std::string line;
     int kind = 0;
     ReadDssatLine(file, line, kind);
-    std::string upper = UpperCase(line);
-    // The header is "*WEATHER ... :"; newer files write it as "$WEATHER ... :".
-    bool isWth = (kind == kLineSection || kind == kLineDollar) &&
-                 (upper.find("*WEATHER") == 0 || upper.find("$WEATHER") == 0) &&
-                 line.find(':') != std::string::npos;
-    if (!isWth) {
-      WeatherImportSummary r;
-      r.refused = true;
-      r.message = kNotAWthFile;
-      return r;
+    if (!accepts(line, kind)) {
+      s.refused = true;
+      s.message = refusal;
+      return s;
     }
+    db::Transaction tx(wdb);
+    body(file, line, kind, id, s);
+    if (progress) progress("Updating data tables...");
+    tx.Commit();
+    s.committed = true;
+    s.message = DaysMessage(s, unit);
+  } catch (const std::exception& e) {
+    return Failed(path, e.what());
+  }
+  return s;
+}
+
+}  // namespace
+
+WeatherImportSummary ImportWth(db::Connection& wdb, const std::string& wthPath,
+                               const std::string& stationId, const ProgressCallback& progress) {
+  auto show = [&](const std::string& c) {
+    if (progress) progress(c);
+  };
+  // The header is "*WEATHER ... :"; newer files write it as "$WEATHER ... :".
+  auto accepts = [](const std::string& line, int kind) {
+    std::string upper = UpperCase(line);
+    return (kind == kLineSection || kind == kLineDollar) &&
+           (upper.find("*WEATHER") == 0 || upper.find("$WEATHER") == 0) &&
+           line.find(':') != std::string::npos;
+  };
+  auto body = [&](TextReader& file, std::string& line, int& kind, const std::string& id,
+                  WeatherImportSummary& s) {
     s.stationName = Trim(line.substr(line.find(':') + 1));
     if (s.stationName.empty()) s.stationName = "-";
 
-    db::Transaction tx(wdb);
     enum { None, Station, Daily } block = None;
     Mapping mapping;
     std::optional<RowUpserter> days;
@@ -313,14 +338,9 @@ WeatherImportSummary ImportWth(db::Connection& wdb, const std::string& wthPath,
       show((added ? "Adding record for " : "Updating record for ") + Str(year) +
            " DOY = " + Str(doy) + " ...");
     }
-    show("Updating data tables...");
-    tx.Commit();
-    s.committed = true;
-    s.message = DaysMessage(s, "days");
-  } catch (const std::exception& e) {
-    return Failed(wthPath, e.what());
-  }
-  return s;
+  };
+  return ReadFile(wdb, wthPath, stationId, progress, "Opening weather file...", accepts,
+                  kNotAWthFile, "days", body);
 }
 
 WeatherImportSummary ImportRai(db::Connection& wdb, const std::string& raiPath,
@@ -328,26 +348,11 @@ WeatherImportSummary ImportRai(db::Connection& wdb, const std::string& raiPath,
   auto show = [&](const std::string& c) {
     if (progress) progress(c);
   };
-  WeatherImportSummary s;
-  const std::string id = CheckedStationId(stationId);
-  if (id.empty()) {
-    s.refused = true;
-    s.message = kStationIdTooLong;
-    return s;
-  }
-  try {
-    show("Opening rain file...");
-    TextReader file(raiPath);
-    std::string line;
-    int kind = 0;
-    ReadDssatLine(file, line, kind);
-    if (kind != kLineSection || UpperCase(line).find("*HOURLY") == std::string::npos) {
-      WeatherImportSummary r;
-      r.refused = true;
-      r.message = kNotARaiFile;
-      return r;
-    }
-    db::Transaction tx(wdb);
+  auto accepts = [](const std::string& line, int kind) {
+    return kind == kLineSection && UpperCase(line).find("*HOURLY") != std::string::npos;
+  };
+  auto body = [&](TextReader& file, std::string& line, int& kind, const std::string& id,
+                  WeatherImportSummary& s) {
     RowUpserter hours(wdb, "HourlyRain", {"StationID", "Year", "DOY", "Hour"}, {"HrPrecip"});
     bool data = false;
     for (ReadDssatLine(file, line, kind); kind != kLineEnd; ReadDssatLine(file, line, kind)) {
@@ -373,14 +378,9 @@ WeatherImportSummary ImportRai(db::Connection& wdb, const std::string& raiPath,
       show((added ? "Adding record for " : "Updating record for ") + Str(year) +
            " DOY = " + Str(day) + " ...");
     }
-    show("Updating data tables...");
-    tx.Commit();
-    s.committed = true;
-    s.message = DaysMessage(s, "hours");
-  } catch (const std::exception& e) {
-    return Failed(raiPath, e.what());
-  }
-  return s;
+  };
+  return ReadFile(wdb, raiPath, stationId, progress, "Opening rain file...", accepts, kNotARaiFile,
+                  "hours", body);
 }
 
 }  // namespace kelvo::wth

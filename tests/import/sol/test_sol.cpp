@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "foundation/TempDir.h"
+#include "import/ImportTestDb.h"
 #include "import/sol/ImportSoil.h"
 #include "platform/db/Connection.h"
 
@@ -20,27 +20,9 @@ namespace {
 
 const fs::path kSoils = fs::path(KELVO_SHARED_DATA_DIR) / "dssat" / "soil";
 
-class SoilImportTest : public ::testing::Test {
+class SoilImportTest : public ImportTestDb {
  protected:
-  void SetUp() override {
-    sdbPath = dir / "Target.Sdb";
-    fs::copy_file(fs::path(KELVO_SCHEMA_BUILD_DIR) / "Template.Sdb", sdbPath);
-    sdb.emplace(sdbPath);
-  }
-  std::string Write(const std::string& name, const std::string& text) {
-    std::string path = dir / name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-  }
-  long Count(const std::string& table, const std::string& where = "") {
-    return static_cast<long>(sdb->QueryValue("SELECT COUNT(*) FROM [" + table + "]" +
-                                             (where.empty() ? "" : " WHERE " + where))
-                                 .AsInteger());
-  }
-
-  TempDir dir;
-  std::string sdbPath;
-  std::optional<Connection> sdb;
+  SoilImportTest() : ImportTestDb("Template.Sdb") {}
 };
 
 const std::string kSoilA =
@@ -63,7 +45,7 @@ TEST_F(SoilImportTest, EveryPublicSoilFileImports) {
   int soils = 0;
   for (const auto& entry : fs::directory_iterator(kSoils)) {
     SCOPED_TRACE(entry.path().filename().string());
-    SoilImportSummary s = ImportSol(*sdb, entry.path().string());
+    SoilImportSummary s = ImportSol(*db, entry.path().string());
     EXPECT_FALSE(s.refused) << s.message;
     EXPECT_EQ(s.soilsSkipped, 0) << s.message;
     EXPECT_EQ(s.linesSkipped, 0) << s.message;
@@ -89,7 +71,7 @@ TEST_F(SoilImportTest, EveryPublicSoilFileImports) {
 
 TEST_F(SoilImportTest, ColumnsOfTheSoilLinesAndReimportReplacesTheSoil) {
   std::string path = Write("A.SOL", "*SOILS: test\r\n\r\n" + kSoilA);
-  SoilImportSummary s = ImportSol(*sdb, path);
+  SoilImportSummary s = ImportSol(*db, path);
   ASSERT_EQ(s.soilsImported, 1) << s.message;
   EXPECT_EQ(Count("Soil_Base",
                   "[SoilID] = 'TEST000001' AND [SlSour] = 'IBSNAT' AND [SlTx] = 'SIC' "
@@ -104,7 +86,7 @@ TEST_F(SoilImportTest, ColumnsOfTheSoilLinesAndReimportReplacesTheSoil) {
 
   // The same id again with one layer: one soil row, the new layers only.
   std::string one = kSoilA.substr(0, kSoilA.rfind("    15"));
-  SoilImportSummary again = ImportSol(*sdb, Write("B.sol", "*soils\r\n" + one));
+  SoilImportSummary again = ImportSol(*db, Write("B.sol", "*soils\r\n" + one));
   EXPECT_EQ(again.replacedIds, std::vector<std::string>{"TEST000001"});
   EXPECT_EQ(Count("Soil_Base"), 1);
   EXPECT_EQ(Count("Soil_Layers"), 1);
@@ -127,7 +109,7 @@ TEST_F(SoilImportTest, SectionsCutShortTablesAndBadLines) {
       "     5   -99 0.0x0\r\n"  // a malformed layer is skipped
       "    10   -99 0.030\r\n"
       "*TEST000004  cut short after its header\r\n";
-  SoilImportSummary s = ImportSol(*sdb, Write("C.SOL", text));
+  SoilImportSummary s = ImportSol(*db, Write("C.SOL", text));
   EXPECT_EQ(s.soilsImported, 2) << s.message;
   EXPECT_EQ(s.soilsSkipped, 2) << s.message;
   EXPECT_EQ(s.linesSkipped, 1) << s.message;
@@ -138,13 +120,12 @@ TEST_F(SoilImportTest, SectionsCutShortTablesAndBadLines) {
 }
 
 TEST_F(SoilImportTest, FilesThatAreNotSoilFilesAreRefused) {
-  EXPECT_EQ(ImportSol(*sdb, Write("A.TXT", "*SOILS\r\n" + kSoilA)).message, kNotASolFile);
-  EXPECT_EQ(ImportSol(*sdb, Write("B.SOL", "*WEATHER DATA : x\r\n" + kSoilA)).message,
-            kNotASolFile);
-  EXPECT_EQ(ImportSol(*sdb, Write("C.SOL", "")).message, kNotASolFile);
-  EXPECT_TRUE(ImportSol(*sdb, (dir / "NONE.SOL")).refused);
+  EXPECT_EQ(ImportSol(*db, Write("A.TXT", "*SOILS\r\n" + kSoilA)).message, kNotASolFile);
+  EXPECT_EQ(ImportSol(*db, Write("B.SOL", "*WEATHER DATA : x\r\n" + kSoilA)).message, kNotASolFile);
+  EXPECT_EQ(ImportSol(*db, Write("C.SOL", "")).message, kNotASolFile);
+  EXPECT_TRUE(ImportSol(*db, (dir / "NONE.SOL")).refused);
   EXPECT_EQ(Count("Soil_Base"), 0);
-  SoilImportSummary onlyFirst = ImportSol(*sdb, Write("D.SOL", "*SOILS\r\n"));
+  SoilImportSummary onlyFirst = ImportSol(*db, Write("D.SOL", "*SOILS\r\n"));
   EXPECT_FALSE(onlyFirst.refused);
   EXPECT_EQ(onlyFirst.soilsImported, 0);
   EXPECT_EQ(onlyFirst.message.rfind("File import completed.", 0), 0u);

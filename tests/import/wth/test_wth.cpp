@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "foundation/TempDir.h"
+#include "import/ImportTestDb.h"
 #include "import/wth/ImportWeather.h"
 #include "platform/db/Connection.h"
 
@@ -21,28 +21,10 @@ namespace {
 
 const fs::path kWeather = fs::path(KELVO_SHARED_DATA_DIR) / "dssat" / "weather";
 
-class WeatherImportTest : public ::testing::Test {
+class WeatherImportTest : public ImportTestDb {
  protected:
-  void SetUp() override {
-    wdbPath = dir / "Target.Wdb";
-    fs::copy_file(fs::path(KELVO_SCHEMA_BUILD_DIR) / "Template.Wdb", wdbPath);
-    wdb.emplace(wdbPath);
-  }
-  std::string Write(const std::string& name, const std::string& text) {
-    std::string path = dir / name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-  }
-  long Count(const std::string& table, const std::string& where = "") {
-    return static_cast<long>(wdb->QueryValue("SELECT COUNT(*) FROM [" + table + "]" +
-                                             (where.empty() ? "" : " WHERE " + where))
-                                 .AsInteger());
-  }
-  Value Get(const std::string& sql) { return wdb->QueryValue(sql); }
-
-  TempDir dir;
-  std::string wdbPath;
-  std::optional<Connection> wdb;
+  WeatherImportTest() : ImportTestDb("Template.Wdb") {}
+  Value Get(const std::string& sql) { return db->QueryValue(sql); }
 };
 
 bool HaveSharedData() { return fs::exists(kWeather); }
@@ -63,7 +45,7 @@ TEST_F(WeatherImportTest, EveryPublicWeatherFileImports) {
   int files = 0;
   for (const auto& entry : fs::directory_iterator(kWeather)) {
     SCOPED_TRACE(entry.path().filename().string());
-    WeatherImportSummary s = ImportWth(*wdb, entry.path().string(), "T" + std::to_string(files));
+    WeatherImportSummary s = ImportWth(*db, entry.path().string(), "T" + std::to_string(files));
     ++files;
     EXPECT_TRUE(s.committed) << s.message;
     EXPECT_TRUE(s.stationWritten);
@@ -77,7 +59,7 @@ TEST_F(WeatherImportTest, EveryPublicWeatherFileImports) {
 
 TEST_F(WeatherImportTest, PublicFilesGiveTheirStationAndDays) {
   if (!HaveSharedData()) GTEST_SKIP() << "no shared data at " << kWeather;
-  WeatherImportSummary s = ImportWth(*wdb, (kWeather / "UFGA8201.WTH").string(), " UFGA ");
+  WeatherImportSummary s = ImportWth(*db, (kWeather / "UFGA8201.WTH").string(), " UFGA ");
   ASSERT_TRUE(s.committed) << s.message;
   EXPECT_EQ(s.stationName, "Gainesville,Florida,USA");
   EXPECT_EQ(Count("Stations",
@@ -96,7 +78,7 @@ TEST_F(WeatherImportTest, PublicFilesGiveTheirStationAndDays) {
             1);
 
   // "$WEATHER" header and seven-digit dates.
-  WeatherImportSummary g = ImportWth(*wdb, (kWeather / "GAGR9626.WTH").string(), "GAGR");
+  WeatherImportSummary g = ImportWth(*db, (kWeather / "GAGR9626.WTH").string(), "GAGR");
   ASSERT_TRUE(g.committed) << g.message;
   EXPECT_EQ(Count("Weather",
                   "[StationID] = 'GAGR' AND [Year] = 1996 AND [DOY] = 3 AND "
@@ -105,7 +87,7 @@ TEST_F(WeatherImportTest, PublicFilesGiveTheirStationAndDays) {
 }
 
 TEST_F(WeatherImportTest, HeaderMapsTheColumnsAndYearsFollowThePivot) {
-  WeatherImportSummary s = ImportWth(*wdb, Write("SMAL.WTH", kSmallFile), "SMAL");
+  WeatherImportSummary s = ImportWth(*db, Write("SMAL.WTH", kSmallFile), "SMAL");
   ASSERT_TRUE(s.committed) << s.message;
   EXPECT_EQ(s.rowsAdded, 3);
   // TDEW goes to DEWP; a blank value is missing, -99 is kept as read.
@@ -122,10 +104,10 @@ TEST_F(WeatherImportTest, HeaderMapsTheColumnsAndYearsFollowThePivot) {
 
 TEST_F(WeatherImportTest, ReimportUpdatesDaysAndKeepsStormIntensities) {
   std::string path = Write("SMAL.WTH", kSmallFile);
-  ASSERT_TRUE(ImportWth(*wdb, path, "SMAL").committed);
-  wdb->Execute("UPDATE [Storm_Intensity] SET [SIValue] = 3.2 WHERE [Month] = 5");
-  wdb->Execute("UPDATE [Weather] SET [SRAD] = 99 WHERE [DOY] = 1");
-  WeatherImportSummary again = ImportWth(*wdb, path, "smal");
+  ASSERT_TRUE(ImportWth(*db, path, "SMAL").committed);
+  db->Execute("UPDATE [Storm_Intensity] SET [SIValue] = 3.2 WHERE [Month] = 5");
+  db->Execute("UPDATE [Weather] SET [SRAD] = 99 WHERE [DOY] = 1");
+  WeatherImportSummary again = ImportWth(*db, path, "smal");
   ASSERT_TRUE(again.committed);
   EXPECT_EQ(again.rowsAdded, 0);
   EXPECT_EQ(again.rowsUpdated, 3);
@@ -152,7 +134,7 @@ TEST_F(WeatherImportTest, RefusedFilesAndIdsWriteNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    WeatherImportSummary s = ImportWth(*wdb, Write("X.WTH", c.text), c.id);
+    WeatherImportSummary s = ImportWth(*db, Write("X.WTH", c.text), c.id);
     EXPECT_TRUE(s.refused);
     EXPECT_EQ(s.message, c.message);
     EXPECT_EQ(Count("Stations") + Count("Weather") + Count("Storm_Intensity"), 0);
@@ -165,15 +147,15 @@ TEST_F(WeatherImportTest, MalformedLinesAreSkippedAndAFailureWritesNothing) {
                      "26400  10.0  30.0  20.0   1.0  15.0   100\r\n"  // day 400
                      "26005\t 10.0\r\n"                               // tab in the date
                      "26006  10.0\r\n";                               // short: the rest missing
-  WeatherImportSummary s = ImportWth(*wdb, Write("BAD.WTH", text), "SMAL");
+  WeatherImportSummary s = ImportWth(*db, Write("BAD.WTH", text), "SMAL");
   ASSERT_TRUE(s.committed) << s.message;
   EXPECT_EQ(s.linesSkipped, 3);
   EXPECT_EQ(Count("Weather"), 4);
   EXPECT_EQ(Count("Weather", "[DOY] = 6 AND [TMAX] IS NULL"), 1);
   EXPECT_NE(s.message.find("3 malformed lines were skipped."), std::string::npos);
 
-  wdb->ExecuteScript("DELETE FROM [Stations]; DROP TABLE [Weather];");
-  WeatherImportSummary failed = ImportWth(*wdb, Write("OK.WTH", kSmallFile), "SMAL");
+  db->ExecuteScript("DELETE FROM [Stations]; DROP TABLE [Weather];");
+  WeatherImportSummary failed = ImportWth(*db, Write("OK.WTH", kSmallFile), "SMAL");
   EXPECT_TRUE(failed.refused);
   EXPECT_NE(failed.message.find("Nothing was written."), std::string::npos);
   EXPECT_EQ(Count("Stations"), 0);
@@ -195,7 +177,7 @@ TEST_F(WeatherImportTest, HourlyRainFileAndItsCompanionPath) {
   Write("EMPTY.Rai", "");
   EXPECT_EQ(CompanionRaiPath(dir / "EMPTY.WTH"), "");
 
-  WeatherImportSummary s = ImportRai(*wdb, raiPath, "SMAL");
+  WeatherImportSummary s = ImportRai(*db, raiPath, "SMAL");
   ASSERT_TRUE(s.committed) << s.message;
   EXPECT_EQ(s.rowsAdded, 2);
   EXPECT_EQ(s.linesSkipped, 2);
@@ -203,11 +185,11 @@ TEST_F(WeatherImportTest, HourlyRainFileAndItsCompanionPath) {
                   "[Year] = 1982 AND [DOY] = 100 AND [Hour] = 1 AND "
                   "[HrPrecip] = 2.5"),
             1);
-  WeatherImportSummary again = ImportRai(*wdb, raiPath, "SMAL");
+  WeatherImportSummary again = ImportRai(*db, raiPath, "SMAL");
   EXPECT_EQ(again.rowsUpdated, 2);
   EXPECT_EQ(Count("HourlyRain"), 2);
 
-  WeatherImportSummary refused = ImportRai(*wdb, wth, "SMAL");
+  WeatherImportSummary refused = ImportRai(*db, wth, "SMAL");
   EXPECT_TRUE(refused.refused);
   EXPECT_EQ(refused.message, kNotARaiFile);
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "foundation/Globals.h"
-#include "foundation/TempDir.h"
+#include "import/ImportTestDb.h"
 #include "import/xfile/DssatColumns.h"
 #include "import/xfile/ImportXFile.h"
 #include "platform/db/Connection.h"
@@ -28,19 +28,9 @@ namespace {
 
 const fs::path kExperiments = fs::path(KELVO_SHARED_DATA_DIR) / "dssat" / "experiments";
 
-class XFileTest : public ::testing::Test {
+class XFileTest : public ImportTestDb {
  protected:
-  void SetUp() override {
-    xdbPath = dir / "Target.Xdb";
-    fs::copy_file(fs::path(KELVO_SCHEMA_BUILD_DIR) / "Template.Xdb", xdbPath);
-    xdb.emplace(xdbPath);
-  }
-
-  std::string Write(const std::string& name, const std::string& text) {
-    std::string path = dir / name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-  }
+  XFileTest() : ImportTestDb("Template.Xdb") {}
 
   // Ids 1, 2, 3, ... so that tests need not wait for the clock.
   ImportSummary Import(const std::string& path) {
@@ -50,30 +40,20 @@ class XFileTest : public ::testing::Test {
       return true;
     };
     options.progress = [this](const std::string& c) { captions.push_back(c); };
-    return ImportXFile(*xdb, path, options);
+    return ImportXFile(*db, path, options);
   }
   ImportSummary ImportText(const std::string& text) { return Import(Write("TEST.MZX", text)); }
 
-  long Count(const std::string& table, const std::string& where = "",
-             std::vector<Value> params = {}) {
-    return static_cast<long>(xdb->QueryValue("SELECT COUNT(*) FROM [" + table + "]" +
-                                                 (where.empty() ? "" : " WHERE " + where),
-                                             std::move(params))
-                                 .AsInteger());
-  }
   Value Get(const std::string& sql, std::vector<Value> params = {}) {
-    return xdb->QueryValue(sql, std::move(params));
+    return db->QueryValue(sql, std::move(params));
   }
   std::vector<std::string> Texts(const std::string& sql) {
     std::vector<std::string> out;
-    kelvo::db::Recordset rs(*xdb, sql);
+    kelvo::db::Recordset rs(*db, sql);
     for (; !rs.Eof(); rs.MoveNext()) out.push_back(rs.GetValue(0).ToText());
     return out;
   }
 
-  TempDir dir;
-  std::string xdbPath;
-  std::optional<Connection> xdb;
   double nextId = 0;
   std::vector<std::string> captions;
 };
@@ -431,7 +411,7 @@ TEST_F(XFileTest, MalformedLinesAreSkippedAndCountedAndTheRestIsWritten) {
 }
 
 TEST_F(XFileTest, DatabaseFailureRollsBackTheWholeFile) {
-  xdb->ExecuteScript("DROP TABLE [Mgt_Fertilizer_App];");
+  db->ExecuteScript("DROP TABLE [Mgt_Fertilizer_App];");
   std::string text = "*EXP.DETAILS: FAIL\r\n" + kTreatmentHeader +
                      Treatment(1, "One", {1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0}) +
                      "*CULTIVARS\r\n 1 MZ IB0035\r\n*FERTILIZERS\r\n" +
@@ -498,15 +478,15 @@ TEST(DssatColumns, DatesAndTwoDigitYears) {
 }
 
 TEST_F(XFileTest, ClockIdsDifferAndPassOverIdsInUse) {
-  TimestampIds ids(*xdb);
+  TimestampIds ids(*db);
   double a = 0, b = 0;
   ASSERT_TRUE(ids(a));
   ASSERT_TRUE(ids(b));
   EXPECT_GT(b, a);
   EXPECT_GE(a, 2.0e13);  // yyyymmddhhmmss
-  xdb->Execute("INSERT INTO [Experiments] ([ExpID]) VALUES (?)", {a});
-  xdb->Execute("INSERT INTO [Rotation_Components] ([ExpID], [RcID]) VALUES (?, ?)", {a, b});
-  TimestampIds again(*xdb);
+  db->Execute("INSERT INTO [Experiments] ([ExpID]) VALUES (?)", {a});
+  db->Execute("INSERT INTO [Rotation_Components] ([ExpID], [RcID]) VALUES (?, ?)", {a, b});
+  TimestampIds again(*db);
   double c = 0;
   ASSERT_TRUE(again(c));
   EXPECT_NE(c, a);
@@ -539,9 +519,9 @@ class ImportButtonTest : public XFileTest {
                       const std::string& text) {
     ui.answers.assign(answers.begin(), answers.end());
     file = Write(name, text);
-    xdb.reset();  // the import opens the database itself
-    ImportSummary s = ImportExperimentFile(w, file, xdbPath, result);
-    xdb.emplace(xdbPath);
+    db.reset();  // the import opens the database itself
+    ImportSummary s = ImportExperimentFile(w, file, dbPath, result);
+    db.emplace(dbPath);
     return s;
   }
   const std::string kOneTreatment =
@@ -556,7 +536,7 @@ TEST_F(ImportButtonTest, AsksFirstAndNoImportsNothing) {
   Press({kelvo::ui::Answer::No}, "A.MZX", kOneTreatment);
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text,
-            "File '" + file + "' will be imported to '" + xdbPath + "'.  Do you want to continue?");
+            "File '" + file + "' will be imported to '" + dbPath + "'.  Do you want to continue?");
   EXPECT_EQ(ui.messages[0].buttons, kelvo::ui::Buttons::YesNoCancel);
   EXPECT_EQ(ui.messages[0].icon, kelvo::ui::Icon::Question);
   EXPECT_TRUE(w.captions.empty());
@@ -617,7 +597,7 @@ TEST_F(XFileTest, PublicFilesGiveTheirStationsSoilsCropsAndStarts) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    xdb->ExecuteScript("DELETE FROM [Experiments]; DELETE FROM [Mgt_Planting];");
+    db->ExecuteScript("DELETE FROM [Experiments]; DELETE FROM [Mgt_Planting];");
     ImportSummary s = Import((kExperiments / c.file).string());
     ASSERT_TRUE(s.committed) << s.message;
     EXPECT_EQ(Count("Experiments"), c.experiments);
