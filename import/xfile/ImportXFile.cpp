@@ -10,6 +10,7 @@
 #include "foundation/DataLine.h"
 #include "foundation/Globals.h"
 #include "foundation/Numeric.h"
+#include "foundation/Paths.h"
 #include "foundation/Util.h"
 #include "import/xfile/XFileInt.h"
 #include "platform/db/Recordset.h"
@@ -427,6 +428,26 @@ ImportSummary ImportExperimentFile(ExperimentListTarget& listWindow, const std::
   bool anyWarning = s.linesSkipped > 0 || s.fieldWarnings > 0 || s.experiments == 0;
   ui::MsgBox(s.message, ui::Buttons::OK, anyWarning ? ui::Icon::Exclamation : ui::Icon::None);
   return s;
+}
+
+void SelectAndImportXFile(ExperimentListTarget& listWindow, const std::string& xdbPath,
+                          std::string& lastImpXDir, std::string& lastImpXDrv) {
+  ui::FileDialogOptions options;
+  options.fileName = "*.??X";
+  options.filter = "DSSAT Sequence files (*.Sqx)|*.??x|All files (*.*)|*.*";
+  options.title = " Select file to import...";
+  options.initialDir = lastImpXDir;
+  options.fileMustExist = true;
+  std::optional<std::string> chosen = ui::OpenFileDialog(options);
+  if (!chosen) return;
+  auto slash = chosen->find_last_of("/\\");
+  if (slash != std::string::npos) {
+    lastImpXDir = chosen->substr(0, slash);
+    lastImpXDrv = lastImpXDir.substr(0, 2);
+  }
+  if (chosen->empty() || chosen->find('*') != std::string::npos || !FileExists(*chosen)) return;
+  bool result = true;
+  ImportExperimentFile(listWindow, *chosen, xdbPath, result);
 }
 
 }  // namespace kelvo::xfile

@@ -90,4 +90,12 @@ class ExperimentListTarget {
 ImportSummary ImportExperimentFile(ExperimentListTarget& listWindow, const std::string& xFilePath,
                                    const std::string& xdbPath, bool& result);
 
+// The Import button of the experiment list window: an open dialog for
+// "*.??X" files starting in lastImpXDir; the chosen file's folder is kept in
+// lastImpXDir and its first two characters in lastImpXDrv. A cancelled dialog
+// or a name that is not an existing file ends it; otherwise the file is
+// imported into xdbPath by ImportExperimentFile.
+void SelectAndImportXFile(ExperimentListTarget& listWindow, const std::string& xdbPath,
+                          std::string& lastImpXDir, std::string& lastImpXDrv);
+
 }  // namespace kelvo::xfile

@@ -576,6 +576,26 @@ TEST_F(ImportButtonTest, RefusesAFileThatIsNotAnExperimentFile) {
   EXPECT_EQ(Count("Experiments"), 0);
 }
 
+TEST_F(ImportButtonTest, FilePickerRemembersTheFolderAndCancelImportsNothing) {
+  std::string lastDir = "/start", lastDrv = "/s";
+  ui.openFiles = {std::nullopt};
+  SelectAndImportXFile(w, dbPath, lastDir, lastDrv);
+  ASSERT_EQ(ui.fileDialogs.size(), 1u);
+  EXPECT_EQ(ui.fileDialogs[0].title, " Select file to import...");
+  EXPECT_EQ(ui.fileDialogs[0].filter, "DSSAT Sequence files (*.Sqx)|*.??x|All files (*.*)|*.*");
+  EXPECT_EQ(ui.fileDialogs[0].initialDir, "/start");
+  EXPECT_TRUE(ui.messages.empty());
+
+  std::string x = Write("A.MZX", kOneTreatment);
+  ui.openFiles = {x};
+  ui.answers = {kelvo::ui::Answer::Yes, kelvo::ui::Answer::OK};
+  SelectAndImportXFile(w, dbPath, lastDir, lastDrv);
+  EXPECT_EQ(lastDir, dir.path.string());
+  EXPECT_EQ(lastDrv, lastDir.substr(0, 2));
+  EXPECT_EQ(w.reloads, 1);
+  EXPECT_EQ(Count("Experiments"), 1);
+}
+
 TEST_F(XFileTest, PublicFilesGiveTheirStationsSoilsCropsAndStarts) {
   if (!HaveSharedData()) GTEST_SKIP() << "no shared data at " << kExperiments;
   struct Case {
