@@ -14,6 +14,7 @@
 #include "foundation/TextFile.h"
 #include "import/xfile/DssatColumns.h"
 #include "platform/db/Statement.h"
+#include "platform/ui/Ui.h"
 
 namespace kelvo::wth {
 
@@ -381,6 +382,83 @@ WeatherImportSummary ImportRai(db::Connection& wdb, const std::string& raiPath,
   };
   return ReadFile(wdb, raiPath, stationId, progress, "Opening rain file...", accepts, kNotARaiFile,
                   "hours", body);
+}
+
+namespace {
+
+std::string FileNameOf(const std::string& path) { return fs::path(path).filename().string(); }
+
+// The station id typed by the user; empty when the user gave none.
+std::string AskStationId() {
+  for (;;) {
+    std::optional<std::string> typed =
+        ui::InputBox("Please enter a 4 character ID for the weather station:", "Station ID", "");
+    if (!typed || Trim(*typed).empty()) return {};
+    std::string id = CheckedStationId(*typed);
+    if (!id.empty()) return id;
+    ui::MsgBox(kStationIdTooLong, ui::Buttons::OK, ui::Icon::Information);
+  }
+}
+
+}  // namespace
+
+std::vector<WeatherImportSummary> ImportWeatherFiles(const std::vector<std::string>& files,
+                                                     const std::string& wdbPath,
+                                                     const ProgressCallback& progress) {
+  std::vector<WeatherImportSummary> out;
+  if (files.empty()) return out;
+  for (const auto& f : files) {
+    std::string ext = Len(f) >= 4 ? Right(f, 4) : f;
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    if (ext != ".wth") {
+      ui::MsgBox("All selected files must have 'wth' file extension.  Please reselect.",
+                 ui::Buttons::OK, ui::Icon::Exclamation);
+      return out;
+    }
+  }
+  std::string count = files.size() == 1 ? "one file" : std::to_string(files.size()) + " files";
+  if (ui::MsgBox("You have selected " + count + " to import.  Do you want to continue?",
+                 ui::Buttons::YesNo, ui::Icon::None, "Import weather files") != ui::Answer::Yes)
+    return out;
+  std::string id = AskStationId();
+  if (id.empty()) return out;
+  if (files.size() > 1 &&
+      ui::MsgBox("NOTE:  Data from all selected files will be assigned weather station ID: '" + id +
+                     "'.  Do you want to continue?",
+                 ui::Buttons::YesNo, ui::Icon::Question) != ui::Answer::Yes)
+    return out;
+
+  std::string report = kFileImportCompleted;
+  bool anyProblem = false;
+  try {
+    db::Connection wdb(wdbPath);
+    if (!wdb.QueryValue("SELECT 1 FROM [Stations] WHERE [StationID] = ?", {db::Value(id)})
+             .IsNull() &&
+        ui::MsgBox("Data for the specified station ID already exists.  Current data will be "
+                   "updated or replaced and new data added.  Do you want to continue?",
+                   ui::Buttons::YesNo, ui::Icon::Question) != ui::Answer::Yes)
+      return out;
+    ui::BusyPointer busy;
+    report += "\n";
+    auto add = [&](const std::string& path, WeatherImportSummary s) {
+      anyProblem = anyProblem || s.refused || s.linesSkipped > 0;
+      std::string text = s.message;
+      if (s.committed) text = text.substr(text.find("\n\n") + 2);  // without the first line
+      report += "\n" + FileNameOf(path) + ": " + text;
+      out.push_back(std::move(s));
+    };
+    for (const auto& f : files) {
+      add(f, ImportWth(wdb, f, id, progress));
+      std::string rai = CompanionRaiPath(f);
+      if (!rai.empty()) add(rai, ImportRai(wdb, rai, id, progress));
+    }
+  } catch (const std::exception& e) {
+    anyProblem = true;
+    report = "The weather file '" + wdbPath + "' could not be opened: " + e.what();
+  }
+  ui::MsgBox(report, ui::Buttons::OK, anyProblem ? ui::Icon::Exclamation : ui::Icon::Information);
+  return out;
 }
 
 }  // namespace kelvo::wth

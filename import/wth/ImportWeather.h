@@ -58,4 +58,15 @@ WeatherImportSummary ImportRai(db::Connection& wdb, const std::string& raiPath,
 // extension "RAI" in any letter case, not empty. Empty when there is none.
 std::string CompanionRaiPath(const std::string& wthPath);
 
+// The weather window's Import button after its file picker: checks the
+// chosen paths (all "*.wth"), asks to go on, asks for the station id (at most
+// 4 characters), confirms a shared id for several files and the update of a
+// station that exists, then imports each file into wdbPath with its hourly
+// rain file (CompanionRaiPath) and shows one final message with what each
+// file gave. Messages go through kelvo::ui. Returns the summaries in order
+// (WTH, then its RAI when there is one); empty when the user stopped.
+std::vector<WeatherImportSummary> ImportWeatherFiles(const std::vector<std::string>& files,
+                                                     const std::string& wdbPath,
+                                                     const ProgressCallback& progress = {});
+
 }  // namespace kelvo::wth

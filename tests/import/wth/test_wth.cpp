@@ -11,6 +11,7 @@
 #include "import/ImportTestDb.h"
 #include "import/wth/ImportWeather.h"
 #include "platform/db/Connection.h"
+#include "platform/ui/ScriptedUi.h"
 
 namespace fs = std::filesystem;
 using kelvo::db::Connection;
@@ -192,4 +193,48 @@ TEST_F(WeatherImportTest, HourlyRainFileAndItsCompanionPath) {
   WeatherImportSummary refused = ImportRai(*db, wth, "SMAL");
   EXPECT_TRUE(refused.refused);
   EXPECT_EQ(refused.message, kNotARaiFile);
+}
+
+TEST_F(WeatherImportTest, ImportButtonAsksForTheStationAndReportsEachFile) {
+  using kelvo::ui::Answer;
+  kelvo::ui::ScriptedUi ui;
+  std::string a = Write("A.WTH", kSmallFile), b = Write("B.wth", kSmallFile);
+  Write("a.RAI", "*HOURLY RAIN : x\r\n@ YRDOY    HR  RAIN\r\n 26001     1   2.5\r\n");
+
+  // A path that is not a weather file stops before any question.
+  EXPECT_TRUE(ImportWeatherFiles({a, dir / "C.TXT"}, dbPath).empty());
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text,
+            "All selected files must have 'wth' file extension.  Please reselect.");
+
+  // Yes, an id too long, then a good one, Yes to sharing it: both files and the rain file.
+  ui.messages.clear();
+  ui.answers = {Answer::Yes, Answer::OK, Answer::Yes, Answer::OK};
+  ui.inputs = {std::string("TOOLONG"), std::string("SMAL")};
+  db.reset();
+  auto summaries = ImportWeatherFiles({a, b}, dbPath);
+  db.emplace(dbPath);
+  ASSERT_EQ(summaries.size(), 3u);
+  EXPECT_TRUE(summaries[1].committed);  // the rain file after A.WTH
+  EXPECT_EQ(Count("HourlyRain"), 1);
+  EXPECT_EQ(Count("Weather", "[StationID] = 'SMAL'"), 3);
+  ASSERT_EQ(ui.messages.size(), 4u);
+  EXPECT_EQ(ui.messages[0].text, "You have selected 2 files to import.  Do you want to continue?");
+  EXPECT_EQ(ui.messages[0].title, "Import weather files");
+  EXPECT_EQ(ui.messages[1].text, kStationIdTooLong);
+  EXPECT_EQ(ui.messages[2].text,
+            "NOTE:  Data from all selected files will be assigned weather station ID: 'SMAL'.  "
+            "Do you want to continue?");
+  EXPECT_EQ(ui.messages[3].text.rfind("File import completed.", 0), 0u);
+  EXPECT_NE(ui.messages[3].text.find("B.wth: 0 days added, 3 updated."), std::string::npos)
+      << ui.messages[3].text;
+  EXPECT_EQ(ui.messages[3].icon, kelvo::ui::Icon::Information);
+
+  // The station exists now: No to updating it imports nothing.
+  ui.messages.clear();
+  ui.answers = {Answer::Yes, Answer::No};
+  ui.inputs = {std::string("SMAL")};
+  EXPECT_TRUE(ImportWeatherFiles({a}, dbPath).empty());
+  EXPECT_EQ(ui.messages.back().text.rfind("Data for the specified station ID already exists.", 0),
+            0u);
 }
