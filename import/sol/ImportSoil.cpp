@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <optional>
 
+#include "foundation/Globals.h"
 #include "foundation/Numeric.h"
+#include "foundation/Paths.h"
 #include "foundation/TextFile.h"
 #include "import/xfile/DssatColumns.h"
 #include "platform/db/Recordset.h"
+#include "platform/ui/Ui.h"
 
 namespace kelvo::sol {
 
@@ -271,6 +274,51 @@ SoilImportSummary ImportSol(db::Connection& sdb, const std::string& solPath,
   }
   s.message = CompletedMessage(s);
   return s;
+}
+
+SoilImportSummary Import_Sol(const std::string& fromFile, const std::string& toFile,
+                             const ProgressCallback& progress) {
+  SoilImportSummary s;
+  s.refused = true;
+  if (ui::MsgBox(
+          "File '" + fromFile + "' will be imported to '" + toFile + "'.  Do you want to continue?",
+          ui::Buttons::YesNoCancel, ui::Icon::Question) != ui::Answer::Yes)
+    return s;
+  {
+    ui::BusyPointer busy;
+    SuppressDataEvents = true;
+    try {
+      db::Connection sdb(toFile);
+      s = ImportSol(sdb, fromFile, progress);
+    } catch (const std::exception& e) {
+      s = SoilImportSummary{};
+      s.refused = true;
+      s.message = "The soil file '" + toFile + "' could not be opened: " + e.what();
+    }
+    SuppressDataEvents = false;
+  }
+  bool problem = s.refused || s.soilsSkipped > 0 || s.linesSkipped > 0;
+  ui::MsgBox(s.message, ui::Buttons::OK, problem ? ui::Icon::Exclamation : ui::Icon::Information);
+  return s;
+}
+
+void ChooseSolFile(const std::string& toFile, std::string& lastImpSoilDir,
+                   std::string& lastImpSoilDrv, const ProgressCallback& progress) {
+  ui::FileDialogOptions options;
+  options.fileName = "*.Sol";
+  options.filter = "DSSAT soil files (*.Sol)|*.Sol|All files (*.*)|*.*";
+  options.title = " Select soil file to import...";
+  options.initialDir = lastImpSoilDir;
+  options.fileMustExist = true;
+  std::optional<std::string> chosen = ui::OpenFileDialog(options);
+  if (!chosen) return;
+  auto slash = chosen->find_last_of("/\\");
+  if (slash != std::string::npos) {
+    lastImpSoilDir = chosen->substr(0, slash);
+    lastImpSoilDrv = lastImpSoilDir.substr(0, 2);
+  }
+  if (chosen->empty() || chosen->find('*') != std::string::npos || !FileExists(*chosen)) return;
+  Import_Sol(*chosen, toFile, progress);
 }
 
 }  // namespace kelvo::sol

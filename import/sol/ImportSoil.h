@@ -36,4 +36,18 @@ inline constexpr const char* kNotASolFile =
 SoilImportSummary ImportSol(db::Connection& sdb, const std::string& solPath,
                             const ProgressCallback& progress = {});
 
+// The soil window's side of an import: asks "File '...' will be imported to
+// '...'.  Do you want to continue?" (Yes goes on), holds the hourglass and
+// SuppressDataEvents, imports into toFile and shows the final message (the
+// refusal with an exclamation icon). Returns the summary; refused and empty
+// when the user did not say Yes.
+SoilImportSummary Import_Sol(const std::string& fromFile, const std::string& toFile,
+                             const ProgressCallback& progress = {});
+
+// The Import button: an open dialog for "*.Sol" files starting in
+// lastImpSoilDir (kept as the chosen file's folder, its first two characters
+// in lastImpSoilDrv), then Import_Sol of an existing chosen file.
+void ChooseSolFile(const std::string& toFile, std::string& lastImpSoilDir,
+                   std::string& lastImpSoilDrv, const ProgressCallback& progress = {});
+
 }  // namespace kelvo::sol

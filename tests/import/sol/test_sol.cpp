@@ -8,9 +8,11 @@
 #include <optional>
 #include <string>
 
+#include "foundation/Globals.h"
 #include "import/ImportTestDb.h"
 #include "import/sol/ImportSoil.h"
 #include "platform/db/Connection.h"
+#include "platform/ui/ScriptedUi.h"
 
 namespace fs = std::filesystem;
 using kelvo::db::Connection;
@@ -129,4 +131,30 @@ TEST_F(SoilImportTest, FilesThatAreNotSoilFilesAreRefused) {
   EXPECT_FALSE(onlyFirst.refused);
   EXPECT_EQ(onlyFirst.soilsImported, 0);
   EXPECT_EQ(onlyFirst.message.rfind("File import completed.", 0), 0u);
+}
+
+TEST_F(SoilImportTest, ImportButtonAsksAndReports) {
+  using kelvo::ui::Answer;
+  kelvo::ui::ScriptedUi ui;
+  std::string dirText = "/start", drv;
+  std::string path = Write("A.SOL", "*SOILS: test\r\n" + kSoilA);
+  ui.openFiles = {path};
+  ui.answers = {Answer::No};
+  db.reset();
+  ChooseSolFile(dbPath, dirText, drv);
+  EXPECT_EQ(dirText, dir.path.string());
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text,
+            "File '" + path + "' will be imported to '" + dbPath + "'.  Do you want to continue?");
+
+  ui.messages.clear();
+  ui.answers = {Answer::Yes, Answer::OK};
+  SoilImportSummary s = Import_Sol(path, dbPath);
+  EXPECT_EQ(s.soilsImported, 1);
+  EXPECT_FALSE(kelvo::SuppressDataEvents);
+  ASSERT_EQ(ui.messages.size(), 2u);
+  EXPECT_EQ(ui.messages[1].text.rfind("File import completed.", 0), 0u);
+  EXPECT_EQ(ui.messages[1].icon, kelvo::ui::Icon::Information);
+  db.emplace(dbPath);
+  EXPECT_EQ(Count("Soil_Base"), 1);
 }
