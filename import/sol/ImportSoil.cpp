@@ -8,9 +8,9 @@
 
 #include "foundation/Globals.h"
 #include "foundation/Numeric.h"
-#include "foundation/Paths.h"
 #include "foundation/TextFile.h"
 #include "import/xfile/DssatColumns.h"
+#include "import/xfile/ImportPicker.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/Ui.h"
 
@@ -308,16 +308,9 @@ void ChooseSolFile(const std::string& toFile, std::string& lastImpSoilDir,
   options.fileName = "*.Sol";
   options.filter = "DSSAT soil files (*.Sol)|*.Sol|All files (*.*)|*.*";
   options.title = " Select soil file to import...";
-  options.initialDir = lastImpSoilDir;
-  options.fileMustExist = true;
-  std::optional<std::string> chosen = ui::OpenFileDialog(options);
+  std::optional<std::string> chosen =
+      xfile::ChooseImportFile(options, lastImpSoilDir, lastImpSoilDrv);
   if (!chosen) return;
-  auto slash = chosen->find_last_of("/\\");
-  if (slash != std::string::npos) {
-    lastImpSoilDir = chosen->substr(0, slash);
-    lastImpSoilDrv = lastImpSoilDir.substr(0, 2);
-  }
-  if (chosen->empty() || chosen->find('*') != std::string::npos || !FileExists(*chosen)) return;
   Import_Sol(*chosen, toFile, progress);
 }
 

@@ -10,8 +10,8 @@
 #include "foundation/DataLine.h"
 #include "foundation/Globals.h"
 #include "foundation/Numeric.h"
-#include "foundation/Paths.h"
 #include "foundation/Util.h"
+#include "import/xfile/ImportPicker.h"
 #include "import/xfile/XFileInt.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/Ui.h"
@@ -436,16 +436,8 @@ void SelectAndImportXFile(ExperimentListTarget& listWindow, const std::string& x
   options.fileName = "*.??X";
   options.filter = "DSSAT Sequence files (*.Sqx)|*.??x|All files (*.*)|*.*";
   options.title = " Select file to import...";
-  options.initialDir = lastImpXDir;
-  options.fileMustExist = true;
-  std::optional<std::string> chosen = ui::OpenFileDialog(options);
+  std::optional<std::string> chosen = ChooseImportFile(options, lastImpXDir, lastImpXDrv);
   if (!chosen) return;
-  auto slash = chosen->find_last_of("/\\");
-  if (slash != std::string::npos) {
-    lastImpXDir = chosen->substr(0, slash);
-    lastImpXDrv = lastImpXDir.substr(0, 2);
-  }
-  if (chosen->empty() || chosen->find('*') != std::string::npos || !FileExists(*chosen)) return;
   bool result = true;
   ImportExperimentFile(listWindow, *chosen, xdbPath, result);
 }
