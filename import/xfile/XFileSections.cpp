@@ -43,7 +43,12 @@ void Importer::Cultivars() {
                {"CultivarID", c.Trimmed(7, 6)}};
         },
         [&](const TreatmentLevels& rec) {
-          Progress("Adding planting record '" + Mid(line, 4, 2) + "...");
+          bool none = xdb_.QueryValue(
+                              "SELECT 1 FROM [Mgt_Planting] WHERE [ExpID] = ? AND "
+                              "[RcID] = ? LIMIT 1",
+                              {db::Value(rec.ExpID), db::Value(rec.RcID)})
+                          .IsNull();
+          if (none) Progress("Adding planting record '" + Mid(line, 4, 2) + "...");
           WriteRow("Mgt_Planting", ComponentKey(rec), RowKind::One, f);
         });
   });
