@@ -163,12 +163,7 @@ void DeleteAllRecords(Recordset& rs, bool& ok) {
       db::Connection conn = rs.ActiveConnection();
       db::Transaction tx(conn);
       try {
-        rs.MoveFirst();
-        while (!rs.Eof()) {
-          rs.Delete();
-          rs.UpdateBatch();
-          rs.MoveFirst();
-        }
+        rs.DeleteAll();
         tx.Commit();
       } catch (...) {
         tx.Rollback();

@@ -169,7 +169,10 @@ Connection::~Connection() = default;
 Connection::Connection(Connection&&) noexcept = default;
 Connection& Connection::operator=(Connection&&) noexcept = default;
 
-const std::string& Connection::path() const { return link_->path; }
+const std::string& Connection::path() const {
+  static const std::string none;
+  return link_ ? link_->path : none;
+}
 sqlite3* Connection::handle() const { return link_ ? link_->db : nullptr; }
 
 void Connection::ExecuteScript(const std::string& sql) {
@@ -250,9 +253,13 @@ Transaction::~Transaction() {
   }
 }
 
+// Runs one transaction statement, prepared once per connection (a run opens
+// and closes transactions for every output day).
 void Transaction::Run(const std::string& sql) {
-  int rc = sqlite3_exec(link_->db, sql.c_str(), nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) Fail(link_->db, rc, link_->path, sql);
+  sqlite3_stmt* st = link_->Cached(sql);
+  int rc = sqlite3_step(st);
+  sqlite3_reset(st);
+  if (rc != SQLITE_DONE) Fail(link_->db, rc, link_->path, sql);
 }
 
 void Transaction::Commit() {
@@ -274,7 +281,8 @@ void Transaction::Rollback() {
     Run("ROLLBACK");
   } else {
     std::string sp = "kelvo_tx" + std::to_string(depth_);
-    Run("ROLLBACK TO " + sp + "; RELEASE " + sp);
+    Run("ROLLBACK TO " + sp);
+    Run("RELEASE " + sp);
   }
 }
 

@@ -98,7 +98,7 @@ void Recordset::Open(Connection& conn, const std::string& source, std::vector<Va
 void Recordset::Close() {
   open_ = false;
   mode_ = EditMode::None;
-  cells_.clear();
+  cells_.Reset(0);
   fields_.clear();
   byName_.clear();
   pending_.clear();
@@ -166,22 +166,25 @@ void Recordset::Run() {
   // stored a whole number as an integer.
   std::vector<bool> real(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) real[static_cast<size_t>(i)] = IsRealType(fields[static_cast<size_t>(i)].type.type);
-  std::vector<Value> cells;
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+  detail::RowStore cells;
+  cells.Reset(static_cast<size_t>(n));
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    Value* row = cells.Append();
     for (int i = 0; i < n; ++i) {
       if (real[static_cast<size_t>(i)] && sqlite3_column_type(st, i) == SQLITE_INTEGER)
-        cells.emplace_back(static_cast<double>(sqlite3_column_int64(st, i)));
+        row[i] = static_cast<double>(sqlite3_column_int64(st, i));
       else
-        cells.push_back(detail::ColumnValue(st, i));
+        row[i] = detail::ColumnValue(st, i);
     }
+  }
   if (rc != SQLITE_DONE) detail::Fail(L.db, rc, L.path, source_);
 
   // A column without a declared type (an expression) takes the type of its values.
   for (int i = 0; i < n; ++i) {
     auto& f = fields[static_cast<size_t>(i)];
     if (!f.declaredType.empty()) continue;
-    for (size_t r = static_cast<size_t>(i); r < cells.size(); r += static_cast<size_t>(n)) {
-      const Value& v = cells[r];
+    for (size_t r = 0; r < cells.Rows(); ++r) {
+      const Value& v = cells.Row(r)[i];
       if (v.IsNull()) continue;
       switch (v.Kind()) {
         case ValueKind::Integer:
@@ -203,6 +206,8 @@ void Recordset::Run() {
   for (int i = 0; i < n; ++i) byName_.emplace(fields_[static_cast<size_t>(i)].name, i);
   table_ = info && dbnum >= 0 ? info->name : std::string();
   dbnumField_ = dbnum;
+  addPlan_ = {};
+  editPlan_ = {};
   pos_ = 0;
   currentDeleted_ = false;
   mode_ = EditMode::None;
@@ -230,12 +235,12 @@ void Recordset::RequireWritable() const {
 
 Value* Recordset::CurrentRow() {
   if (mode_ != EditMode::None) return pending_.data();
-  return &cells_[static_cast<size_t>(pos_) * fields_.size()];
+  return cells_.Row(static_cast<size_t>(pos_));
 }
 
 const Value* Recordset::CurrentRow() const {
   if (mode_ != EditMode::None) return pending_.data();
-  return &cells_[static_cast<size_t>(pos_) * fields_.size()];
+  return cells_.Row(static_cast<size_t>(pos_));
 }
 
 void Recordset::FieldError(int index, const std::string& why) const {
@@ -367,7 +372,7 @@ const Value& Recordset::ValueAt(long row, int index) const {
                     " is outside the recordset",
                 path(), source_);
   if (mode_ != EditMode::None && row == pos_) return pending_[static_cast<size_t>(index)];
-  return cells_[static_cast<size_t>(row) * fields_.size() + static_cast<size_t>(index)];
+  return cells_.Row(static_cast<size_t>(row))[index];
 }
 
 const Value& Recordset::GetValue(std::string_view name) const {
@@ -408,7 +413,7 @@ void Recordset::AddNew() {
   CommitPendingBeforeMove();
   addedFrom_ = currentDeleted_ ? 0 : pos_;
   currentDeleted_ = false;
-  cells_.resize(cells_.size() + fields_.size());
+  cells_.Append();
   pos_ = Rows() - 1;
   pending_.assign(fields_.size(), Value());
   dirty_.assign(fields_.size(), false);
@@ -425,79 +430,109 @@ void Recordset::Edit() {
   mode_ = EditMode::InProgress;
 }
 
+const Recordset::WritePlan& Recordset::PlanFor(EditMode mode) {
+  WritePlan& plan = mode == EditMode::Add ? addPlan_ : editPlan_;
+  if (plan.statement && plan.mode == mode && plan.dirty == dirty_) return plan;
+  plan.mode = mode;
+  plan.dirty = dirty_;
+  plan.columns.clear();
+  for (size_t i = 0; i < fields_.size(); ++i)
+    if (dirty_[i] && !fields_[i].column.empty()) plan.columns.push_back(i);
+  const std::string table = QuoteName(table_);
+  std::string list, marks;
+  for (size_t c : plan.columns) {
+    list += (list.empty() ? "" : ",") + QuoteName(fields_[c].column) +
+            (mode == EditMode::Add ? "" : "=?");
+    marks += marks.empty() ? "?" : ",?";
+  }
+  const std::string key = QuoteName(fields_[static_cast<size_t>(dbnumField_)].column);
+  if (mode == EditMode::Add)
+    plan.sql = plan.columns.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
+                                    : "INSERT INTO " + table + " (" + list + ") VALUES (" + marks + ")";
+  else
+    plan.sql = "UPDATE " + table + " SET " + list + " WHERE " + key + "=?";
+  plan.statement = nullptr;
+  plan.statement = link_->Cached(plan.sql);
+  return plan;
+}
+
+// Writes the row being added, then reads back what the table filled in
+// (dbnum, defaults) unless every column was given.
+void Recordset::Insert() {
+  auto& L = *link_;
+  const size_t n = fields_.size();
+  const WritePlan& plan = PlanFor(EditMode::Add);
+  sqlite3_stmt* st = plan.statement;
+  for (size_t k = 0; k < plan.columns.size(); ++k)
+    detail::BindValue(st, static_cast<int>(k + 1), pending_[plan.columns[k]]);
+  int rc = sqlite3_step(st);
+  sqlite3_reset(st);
+  if (rc != SQLITE_DONE) detail::Fail(L.db, rc, L.path, plan.sql);
+  sqlite3_int64 id = sqlite3_last_insert_rowid(L.db);
+
+  Value* row = cells_.Row(static_cast<size_t>(pos_));
+  bool complete = true;
+  for (size_t i = 0; i < n; ++i)
+    if (!fields_[i].column.empty() && !dirty_[i] && static_cast<int>(i) != dbnumField_) complete = false;
+  for (size_t i = 0; i < n; ++i) row[i] = std::move(pending_[i]);
+  row[dbnumField_] = Value(static_cast<long long>(id));
+  if (complete) return;
+
+  std::string names;
+  std::vector<size_t> stored;
+  for (size_t i = 0; i < n; ++i)
+    if (!fields_[i].column.empty()) {
+      names += (names.empty() ? "" : ",") + QuoteName(fields_[i].column);
+      stored.push_back(i);
+    }
+  std::string back = "SELECT " + names + " FROM " + QuoteName(table_) + " WHERE " +
+                     QuoteName(fields_[static_cast<size_t>(dbnumField_)].column) + "=?";
+  st = L.Cached(back);
+  sqlite3_bind_int64(st, 1, id);
+  rc = sqlite3_step(st);
+  if (rc == SQLITE_ROW)
+    for (size_t k = 0; k < stored.size(); ++k) {
+      Value v = detail::ColumnValue(st, static_cast<int>(k));
+      if (v.Kind() == ValueKind::Integer && IsRealType(fields_[stored[k]].type.type))
+        v = static_cast<double>(v.AsInteger());
+      row[stored[k]] = std::move(v);
+    }
+  sqlite3_reset(st);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) detail::Fail(L.db, rc, L.path, back);
+}
+
+// Writes the changed fields of a stored row, found by its dbnum.
+void Recordset::Rewrite() {
+  auto& L = *link_;
+  const size_t n = fields_.size();
+  Value* row = cells_.Row(static_cast<size_t>(pos_));
+  bool any = false;
+  for (size_t i = 0; i < n; ++i) any = any || (dirty_[i] && !fields_[i].column.empty());
+  if (any) {
+    const WritePlan& plan = PlanFor(EditMode::InProgress);
+    sqlite3_stmt* st = plan.statement;
+    for (size_t k = 0; k < plan.columns.size(); ++k)
+      detail::BindValue(st, static_cast<int>(k + 1), pending_[plan.columns[k]]);
+    detail::BindValue(st, static_cast<int>(plan.columns.size() + 1), row[dbnumField_]);
+    int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) detail::Fail(L.db, rc, L.path, plan.sql);
+    if (sqlite3_changes(L.db) == 0)
+      throw Error("The row of table '" + table_ + "' was deleted by another user; it was not changed",
+                  L.path, plan.sql);
+  }
+  for (size_t i = 0; i < n; ++i) row[i] = std::move(pending_[i]);
+}
+
 void Recordset::Update() {
   RequireOpen();
   if (mode_ == EditMode::None) return;
-  auto& L = *link_;
   const size_t n = fields_.size();
   for (size_t i = 0; i < n; ++i)
     if (fields_[i].required && pending_[i].IsNull() && (mode_ == EditMode::Add || dirty_[i]))
       FieldError(static_cast<int>(i), "the field is required and cannot be Null");
-
-  std::vector<size_t> cols;
-  for (size_t i = 0; i < n; ++i)
-    if (dirty_[i] && !fields_[i].column.empty()) cols.push_back(i);
-  const std::string table = QuoteName(table_);
-  Value* row = &cells_[static_cast<size_t>(pos_) * n];
-
-  if (mode_ == EditMode::Add) {
-    std::string sql;
-    if (cols.empty()) {
-      sql = "INSERT INTO " + table + " DEFAULT VALUES";
-    } else {
-      std::string names, marks;
-      for (size_t c : cols) {
-        names += (names.empty() ? "" : ",") + QuoteName(fields_[c].column);
-        marks += marks.empty() ? "?" : ",?";
-      }
-      sql = "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")";
-    }
-    sqlite3_stmt* st = L.Cached(sql);
-    for (size_t k = 0; k < cols.size(); ++k) detail::BindValue(st, static_cast<int>(k + 1), pending_[cols[k]]);
-    int rc = sqlite3_step(st);
-    sqlite3_reset(st);
-    if (rc != SQLITE_DONE) detail::Fail(L.db, rc, L.path, sql);
-    sqlite3_int64 id = sqlite3_last_insert_rowid(L.db);
-    // Read the stored row back: its dbnum and the defaults of unassigned fields.
-    std::string names;
-    std::vector<size_t> stored;
-    for (size_t i = 0; i < n; ++i)
-      if (!fields_[i].column.empty()) {
-        names += (names.empty() ? "" : ",") + QuoteName(fields_[i].column);
-        stored.push_back(i);
-      }
-    std::string back = "SELECT " + names + " FROM " + table + " WHERE [" + fields_[static_cast<size_t>(dbnumField_)].column + "]=?";
-    st = L.Cached(back);
-    sqlite3_bind_int64(st, 1, id);
-    for (size_t i = 0; i < n; ++i) row[i] = pending_[i];
-    rc = sqlite3_step(st);
-    if (rc == SQLITE_ROW)
-      for (size_t k = 0; k < stored.size(); ++k) {
-        Value v = detail::ColumnValue(st, static_cast<int>(k));
-        if (v.Kind() == ValueKind::Integer && IsRealType(fields_[stored[k]].type.type))
-          v = static_cast<double>(v.AsInteger());
-        row[stored[k]] = std::move(v);
-      }
-    sqlite3_reset(st);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) detail::Fail(L.db, rc, L.path, back);
-  } else {
-    if (!cols.empty()) {
-      std::string sets;
-      for (size_t c : cols) sets += (sets.empty() ? "" : ",") + QuoteName(fields_[c].column) + "=?";
-      std::string sql = "UPDATE " + table + " SET " + sets + " WHERE [" +
-                        fields_[static_cast<size_t>(dbnumField_)].column + "]=?";
-      sqlite3_stmt* st = L.Cached(sql);
-      for (size_t k = 0; k < cols.size(); ++k) detail::BindValue(st, static_cast<int>(k + 1), pending_[cols[k]]);
-      detail::BindValue(st, static_cast<int>(cols.size() + 1), row[dbnumField_]);
-      int rc = sqlite3_step(st);
-      sqlite3_reset(st);
-      if (rc != SQLITE_DONE) detail::Fail(L.db, rc, L.path, sql);
-      if (sqlite3_changes(L.db) == 0)
-        throw Error("The row of table '" + table_ + "' was deleted by another user; it was not changed",
-                    L.path, sql);
-    }
-    for (size_t i = 0; i < n; ++i) row[i] = pending_[i];
-  }
+  if (mode_ == EditMode::Add) Insert();
+  else Rewrite();
   mode_ = EditMode::None;
   pending_.clear();
   dirty_.clear();
@@ -506,7 +541,7 @@ void Recordset::Update() {
 void Recordset::CancelUpdate() {
   RequireOpen();
   if (mode_ == EditMode::Add) {
-    cells_.resize(cells_.size() - fields_.size());
+    cells_.PopBack();
     pos_ = std::clamp(addedFrom_, -1L, Rows());
   }
   mode_ = EditMode::None;
@@ -524,17 +559,33 @@ void Recordset::Delete() {
   RequireRow();
   RequireWritable();
   auto& L = *link_;
-  const size_t n = fields_.size();
   std::string sql = "DELETE FROM " + QuoteName(table_) + " WHERE [" +
                     fields_[static_cast<size_t>(dbnumField_)].column + "]=?";
   sqlite3_stmt* st = L.Cached(sql);
-  detail::BindValue(st, 1, cells_[static_cast<size_t>(pos_) * n + static_cast<size_t>(dbnumField_)]);
+  detail::BindValue(st, 1, cells_.Row(static_cast<size_t>(pos_))[dbnumField_]);
   int rc = sqlite3_step(st);
   sqlite3_reset(st);
   if (rc != SQLITE_DONE) detail::Fail(L.db, rc, L.path, sql);
-  auto first = cells_.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(pos_) * n);
-  cells_.erase(first, first + static_cast<std::ptrdiff_t>(n));
+  cells_.Erase(static_cast<size_t>(pos_));
   currentDeleted_ = true;
+}
+
+void Recordset::DeleteAll() {
+  RequireWritable();
+  if (mode_ != EditMode::None) CancelUpdate();
+  auto& L = *link_;
+  std::string sql = "DELETE FROM " + QuoteName(table_) + " WHERE " +
+                    QuoteName(fields_[static_cast<size_t>(dbnumField_)].column) + "=?";
+  sqlite3_stmt* st = L.Cached(sql);
+  for (size_t r = 0; r < cells_.Rows(); ++r) {
+    detail::BindValue(st, 1, cells_.Row(r)[dbnumField_]);
+    int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) detail::Fail(L.db, rc, L.path, sql);
+  }
+  cells_.Reset(fields_.size());
+  pos_ = 0;
+  currentDeleted_ = false;
 }
 
 void Recordset::Requery() {

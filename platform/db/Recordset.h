@@ -15,6 +15,7 @@
 
 #include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
+#include "platform/db/RowStore.h"
 #include "platform/db/Value.h"
 
 #include <cstdint>
@@ -23,6 +24,8 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+struct sqlite3_stmt;
 
 namespace kelvo::db {
 
@@ -128,6 +131,10 @@ class Recordset {
   void UpdateBatch() { Update(); }
   void CancelUpdate();
   void Delete();
+  // Deletes every row of the recordset from its table (a pending change is
+  // dropped first); the recordset is then empty. Wrap it in a Transaction to
+  // make it all or nothing.
+  void DeleteAll();
   EditMode GetEditMode() const { return mode_; }
 
   // Runs the query again and stands on the first row.
@@ -151,6 +158,19 @@ class Recordset {
     bool operator()(std::string_view a, std::string_view b) const;
   };
 
+  // The statement that writes the pending change, kept for the next change
+  // of the same fields (writers assign the same fields row after row).
+  struct WritePlan {
+    EditMode mode = EditMode::None;
+    std::vector<bool> dirty;
+    std::vector<size_t> columns;  // fields written, in parameter order
+    std::string sql;
+    sqlite3_stmt* statement = nullptr;  // owned by the connection's cache
+  };
+  const WritePlan& PlanFor(EditMode mode);
+  void Insert();
+  void Rewrite();
+
   void Run();
   void RequireOpen() const;
   void RequireRow() const;
@@ -159,7 +179,7 @@ class Recordset {
   const Value* CurrentRow() const;
   [[noreturn]] void FieldError(int index, const std::string& why) const;
   void CommitPendingBeforeMove();
-  long Rows() const { return fields_.empty() ? 0 : static_cast<long>(cells_.size() / fields_.size()); }
+  long Rows() const { return static_cast<long>(cells_.Rows()); }
 
   std::shared_ptr<detail::Link> link_;
   bool open_ = false;
@@ -169,13 +189,14 @@ class Recordset {
   int dbnumField_ = -1;
   std::vector<FieldMeta> fields_;
   std::unordered_map<std::string_view, int, NameHash, NameEq> byName_;
-  std::vector<Value> cells_;  // row-major, FieldCount values per row
+  detail::RowStore cells_;    // the rows, FieldCount values each
   long pos_ = 0;              // current row index; -1 Bof, Rows() Eof
   bool currentDeleted_ = false;
   EditMode mode_ = EditMode::None;
   long addedFrom_ = 0;        // current row before AddNew
   std::vector<Value> pending_;
   std::vector<bool> dirty_;
+  WritePlan addPlan_, editPlan_;
 };
 
 }  // namespace kelvo::db

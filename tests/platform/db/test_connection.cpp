@@ -28,3 +28,17 @@ TEST(Connection, RefusesMissingFileAndFileThatIsNoDatabase) {
   EXPECT_THROW(Connection(junk.string()), kelvo::db::Error);
   fs::remove_all(dir);
 }
+
+TEST(Connection, WritableFilesUseTheRollbackJournal) {
+  auto dir = fs::temp_directory_path() / "kelvo_test_connection_journal";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string path = (dir / "Old.Wdb").string();
+  {
+    Connection c(path, Connection::Mode::Create);
+    c.ExecuteScript("CREATE TABLE [T] ([dbnum] INTEGER PRIMARY KEY AUTOINCREMENT); PRAGMA journal_mode=WAL;");
+  }
+  Connection c(path);
+  EXPECT_EQ(c.QueryValue("PRAGMA journal_mode"), kelvo::db::Value("delete"));
+  fs::remove_all(dir);
+}

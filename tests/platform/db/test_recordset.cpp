@@ -364,3 +364,34 @@ TEST_F(SoilFile, StatementWritesManyRowsAndReadsThemBack) {
   EXPECT_EQ(flag.ColumnValue(0), Value(-1));
   EXPECT_EQ(flag.ColumnValue(1), Value(5));
 }
+
+TEST_F(SoilFile, LargeRecordsetKeepsItsRowsInOrderThroughDeletesAndAdds) {
+  Connection c(path_);
+  {
+    Transaction tx(c);
+    Statement ins(c, "INSERT INTO [Soil_Layers] ([SoilID],[Zlyr]) VALUES ('L',?)");
+    for (int i = 0; i < 5000; ++i) ins.Bind(1, i).Execute();
+    tx.Commit();
+  }
+  Recordset rs(c, "SELECT * FROM [Soil_Layers] WHERE [SoilID] = 'L' ORDER BY [Zlyr]");
+  ASSERT_EQ(rs.RecordCount(), 5000);
+  rs.SetAbsolutePosition(10);
+  rs.Delete();  // rows after it move up across the blocks that hold them
+  rs.MoveNext();
+  EXPECT_EQ(rs.GetValue("Zlyr"), Value(10.0));
+  EXPECT_EQ(rs.RecordCount(), 4999);
+  rs.AddNew();
+  rs.SetValue("SoilID", "L");
+  rs.SetValue("Zlyr", 9.5);
+  rs.Update();
+  EXPECT_EQ(rs.AbsolutePosition(), 5000);
+  for (long r = 0; r < 4998; ++r)
+    ASSERT_EQ(rs.ValueAt(r, 2), Value(static_cast<double>(r < 9 ? r : r + 1))) << r;
+  rs.Requery();
+  rs.SetAbsolutePosition(10);
+  EXPECT_EQ(rs.GetValue("Zlyr"), Value(9.5));
+  rs.DeleteAll();
+  EXPECT_TRUE(rs.Bof() && rs.Eof());
+  EXPECT_EQ(c.QueryValue("SELECT count(*) FROM [Soil_Layers] WHERE [SoilID] = 'L'"), Value(0));
+  EXPECT_EQ(c.QueryValue("SELECT count(*) FROM [Soil_Layers]"), Value(2));
+}

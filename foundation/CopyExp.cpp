@@ -1,0 +1,103 @@
+// Copying one experiment with its dependent rows within or between
+// experiment files, in one transaction at the destination.
+#include "foundation/CopyExp.h"
+
+#include "foundation/DataFilesInt.h"
+#include "foundation/Numeric.h"
+#include "foundation/Util.h"
+#include "platform/db/Catalog.h"
+#include "platform/ui/Ui.h"
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace kelvo {
+
+const char* const ExperimentTables[21] = {
+    "Rotation_Components", "Experiments_Notes",   "Mgt_Chemical_App",    "Mgt_EnvMod_App",
+    "Mgt_Fertilizer_App",  "Mgt_Fertilizer_Auto", "Mgt_Harvest_App",     "Mgt_Harvest_Auto",
+    "Mgt_InitialCond",     "Mgt_InitialCond_Lay", "Mgt_Irrigation_App",  "Mgt_Irrigation_Auto",
+    "Mgt_Planting",        "Mgt_Planting_Auto",   "Mgt_Residue_App",     "Mgt_Residue_Auto",
+    "Mgt_SoilAnalysis",    "Mgt_SoilAnalysis_Lay", "Mgt_Tillage_App",    "Measured_Data",
+    "Measured_Data_Notes"};
+
+namespace {
+
+// The title of a copy within one file: "Copy of " and the title, cut to the
+// size of the Title column (in characters).
+std::string CopyTitle(db::Connection& dst, const std::string& title) {
+  std::string copy = "Copy of " + title;
+  db::TableInfo info = db::DescribeTable(dst, "Experiments");
+  const db::ColumnInfo* col = info.Column("Title");
+  if (col && col->type.size > 0 && Len(copy) > static_cast<std::size_t>(col->type.size))
+    copy = Left(copy, static_cast<std::size_t>(col->type.size));
+  return copy;
+}
+
+void WriteCopy(CaptionKeeper& caption, db::Connection& src, db::Connection& dst, double oldId,
+               double newId, const std::string& destinationFile, bool sameFile) {
+  db::Value title = src.QueryValue("SELECT [Title] FROM [Experiments] WHERE [ExpID] = ?",
+                                   {db::Value(oldId)});
+  db::Value present = src.QueryValue("SELECT COUNT(*) FROM [Experiments] WHERE [ExpID] = ?",
+                                     {db::Value(oldId)});
+  if (present.ToNumber().value_or(0) == 0)
+    throw std::runtime_error("Experiment " + db::FormatNumber(oldId) + " was not found in '" + src.path() +
+                             "'.");
+  std::string sourceTitle = title.IsNull() ? "" : title.ToText();
+  caption.Set("Copying experiment '" + sourceTitle + "' to " + destinationFile);
+
+  db::Transaction tx(dst);
+  datafiles::RowCopyOptions head;
+  head.skipNulls = true;
+  // Into another file the title goes unchanged (a Null title stays Null).
+  head.set = {{"ExpID", db::Value(newId)},
+              {"Title", sameFile ? db::Value(CopyTitle(dst, sourceTitle)) : title}};
+  datafiles::CopyRows(src, dst, "Experiments", "[ExpID] = ?", {db::Value(oldId)}, "", head);
+
+  datafiles::RowCopyOptions rows;
+  rows.set = {{"ExpID", db::Value(newId)}};
+  for (const char* table : ExperimentTables) {
+    caption.Set(std::string("Copying table '") + table + "'...");
+    datafiles::CopyRows(src, dst, table, "[ExpID] = ?", {db::Value(oldId)}, "", rows);
+  }
+  tx.Commit();
+}
+
+}  // namespace
+
+void CopyExperiment(CallerWindow* window, double oldId, const std::string& sourceFile,
+                    const std::string& destinationFile, double& newId, bool newIdFlag, bool& ok) {
+  ok = false;
+  bool sameFile = datafiles::SameFile(sourceFile, destinationFile);
+  double id = oldId;
+  if (newIdFlag && !NewTimestampId(id)) {
+    ui::SetBusyPointer(false);
+    ui::MsgBox("Error getting id value!", ui::Buttons::OK, ui::Icon::Exclamation);
+    return;
+  }
+  newId = id;
+
+  std::string failure;
+  {
+    CaptionKeeper caption(window);
+    try {
+      db::Connection dst(destinationFile);
+      std::optional<db::Connection> other;
+      if (!sameFile) other.emplace(sourceFile, db::Connection::Mode::ReadOnly);
+      db::Connection& src = sameFile ? dst : *other;
+      WriteCopy(caption, src, dst, oldId, id, destinationFile, sameFile);
+      ok = true;
+    } catch (const std::exception& e) {
+      failure = datafiles::ReasonOf(e);
+    }
+  }
+  if (!ok) {
+    ui::SetBusyPointer(false);
+    ui::MsgBox("The experiment could not be copied to '" + destinationFile + "': " + failure +
+                   "  Nothing was copied.",
+               ui::Buttons::OK, ui::Icon::Exclamation);
+  }
+}
+
+}  // namespace kelvo

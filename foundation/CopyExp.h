@@ -1,0 +1,54 @@
+// Copies of experiments and of the records they use between files: an
+// experiment with its rows in the 21 dependent tables, appended to the same
+// or another experiment file; and, for packaging, an experiment's results, a
+// soil, the crops of its plantings and a station with its weather days, each
+// replacing what the destination holds under the same keys. Every copy runs
+// in one transaction at the destination: it is written whole or not at all.
+#pragma once
+
+#include "foundation/DataFiles.h"
+#include "platform/db/Recordset.h"
+
+#include <string>
+
+namespace kelvo {
+
+// The tables that hold an experiment's rows besides Experiments, in the order
+// they are copied.
+extern const char* const ExperimentTables[21];
+
+// Copies experiment oldId of the source file into the destination file (which
+// may be the source): its Experiments row (Null columns keep the
+// destination's defaults; within one file the title becomes "Copy of " and
+// the title, cut to the column's size) and its rows of the 21 tables, with
+// ExpID := newId and every other column but dbnum unchanged. With the new-id
+// flag newId is a fresh time-stamp id, else oldId. ok true only after the
+// whole copy is committed; on any failure nothing is written and a message
+// says why. The window's caption shows the progress and is put back.
+void CopyExperiment(CallerWindow* window, double oldId, const std::string& sourceFile,
+                    const std::string& destinationFile, double& newId, bool newIdFlag, bool& ok);
+
+// The packaging copies. Each does nothing when source and destination are
+// one file. Each deletes the destination's rows of the copied keys, then
+// copies the source's rows with every column but dbnum, in one transaction;
+// false (with a message, the destination unchanged) when that fails.
+
+// Results and Results_Seasonal rows of the experiment.
+bool CopyResults(CallerWindow* window, double expId, const std::string& sourceFile,
+                 const std::string& destinationFile);
+// Soil_Base and Soil_Layers rows of the soil.
+bool CopySoil(CallerWindow* window, const std::string& soilId, const std::string& sourceFile,
+              const std::string& destinationFile);
+// For each planting row from the current one to the end (left at its end):
+// CropMod "S": Simple_Crop of the species; "C": the cultivar's
+// Complex_Cultivar row and the species' base, phase and temperature-factor
+// rows. Other rows are skipped.
+bool CopyCrop(CallerWindow* window, db::Recordset& plantings, const std::string& sourceFile,
+              const std::string& destinationFile);
+// The station's Stations and Storm_Intensity rows and, with the days flag,
+// its Weather days of the simulation period of the experiment row (SYear,
+// SDOY, NYrs); a missing period gives a message and copies no days.
+bool CopyWeather(CallerWindow* window, db::Recordset& experiment, const std::string& sourceFile,
+                 const std::string& destinationFile, bool days);
+
+}  // namespace kelvo

@@ -1,0 +1,31 @@
+// The finders of the file that holds a soil, weather station or crop species:
+// each looks first in the open editors of its kind, then in the files of its
+// kind in the folder of the main window's hidden file list, then in the setup
+// folder of its kind, and stops at the first file that holds the id.
+#pragma once
+
+#include "platform/db/Recordset.h"
+
+#include <string>
+
+namespace kelvo {
+
+// Soil id in Soil_Base. In open editors the ids are compared without regard
+// to letter case; files compare with their own text rule (case ignored).
+// Found: path := the file, found true. Not found: the soil message, path
+// unchanged, found false.
+void FindSoilFile(const std::string& soilId, std::string& path, bool& found);
+
+// Station id in Stations. In open editors letter case counts. quiet: no
+// message when the station is found nowhere.
+void FindWeatherFile(const std::string& stationId, std::string& path, bool& found,
+                     bool quiet = false);
+
+// The species of the first planting row (the rows are moved to their first
+// row and left there): CropMod "S" searches Simple_Crop, "C" searches the
+// open editors' Complex_Species_Base and the files' Complex_Cultivar.
+// "Crop model must be identified." or "Species ID must be identified." when
+// the row lacks them (after the open editors were visited).
+void FindCropFile(db::Recordset& plantings, std::string& path, bool& found);
+
+}  // namespace kelvo

@@ -1,0 +1,203 @@
+// Version check against the templates and the upgrade through a work file.
+#include "foundation/Upgrade.h"
+
+#include "foundation/DataFilesInt.h"
+#include "foundation/Paths.h"
+#include "platform/db/Catalog.h"
+#include "platform/db/Statement.h"
+#include "platform/ui/Ui.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace kelvo {
+
+using datafiles::LowerAscii;
+
+namespace {
+
+void Warn(const std::string& text) { ui::MsgBox(text, ui::Buttons::OK, ui::Icon::Exclamation); }
+
+// The kind by the last four characters of the path (".xdb" .. ".wdb").
+DataFileKind UpgradeKindOf(const std::string& path) {
+  if (path.size() < 4 || path[path.size() - 4] != '.') return DataFileKind::Unknown;
+  return DataFileKindOf(path);
+}
+
+// Versions compare as stored: numbers by value, texts character by character.
+// Returns <0, 0, >0.
+int CompareVersions(const db::Value& a, const db::Value& b) {
+  if (a.IsNumber() && b.IsNumber()) {
+    double x = a.ToNumber().value_or(0), y = b.ToNumber().value_or(0);
+    return x < y ? -1 : (x > y ? 1 : 0);
+  }
+  std::string s = a.ToText(), t = b.ToText();
+  return s < t ? -1 : (s > t ? 1 : 0);
+}
+
+// The work file beside the user's file.
+std::string WorkFileOf(const std::string& path) { return path + ".upgrade.tmp"; }
+
+void RemoveQuietly(const std::string& path) {
+  std::error_code ec;
+  fs::remove(path, ec);
+  fs::remove(path + "-journal", ec);
+}
+
+// Reads the version of a file; a file that cannot be read or lacks its
+// version table gives the message (before + path + after + reason) and false.
+bool ReadVersion(const std::string& path, const char* before, const char* after,
+                 std::optional<db::Value>& version) {
+  try {
+    db::Connection conn(path, db::Connection::Mode::ReadOnly);
+    version = FileVersion(conn);
+    return true;
+  } catch (const std::exception& e) {
+    Warn(before + path + after + datafiles::ReasonOf(e));
+    return false;
+  }
+}
+
+}  // namespace
+
+std::string TemplateFileOf(const std::string& path) {
+  std::string ext = path.size() >= 4 ? path.substr(path.size() - 4) : path;
+  return PathNoCase(ProgramFolder(), "Template" + ext);
+}
+
+std::vector<CarriedTable> UpgradeTables(DataFileKind kind) {
+  switch (kind) {
+    case DataFileKind::Experiment:
+      return {{"Experiments", false},         {"Experiments_Notes", false},
+              {"Rotation_Components", false}, {"Mgt_Chemical_App", false},
+              {"Mgt_EnvMod_App", false},      {"Mgt_Fertilizer_App", false},
+              {"Mgt_Fertilizer_Auto", false}, {"Mgt_Harvest_App", false},
+              {"Mgt_Harvest_Auto", false},    {"Mgt_InitialCond", false},
+              {"Mgt_InitialCond_Lay", false}, {"Mgt_Irrigation_App", false},
+              {"Mgt_Irrigation_Auto", false}, {"Mgt_Planting", false},
+              {"Mgt_Planting_Auto", false},   {"Mgt_Residue_App", false},
+              {"Mgt_Residue_Auto", false},    {"Mgt_SoilAnalysis", false},
+              {"Mgt_SoilAnalysis_Lay", false}, {"Mgt_Tillage_App", false},
+              {"Measured_Data", false},       {"Measured_Data_Notes", false}};
+    case DataFileKind::Crop:
+      return {{"Simple_Crop", false},
+              {"Complex_Cultivar", false},
+              {"Complex_Species_Base", false},
+              {"Complex_Species_Phases", false},
+              {"Complex_Species_TempFactors", false}};
+    case DataFileKind::Soil: return {{"Soil_Base", false}, {"Soil_Layers", false}};
+    case DataFileKind::Weather:
+      return {{"Stations", false}, {"Storm_Intensity", false}, {"Weather", false},
+              {"HourlyRain", true}};
+    case DataFileKind::Results:
+      return {{"Results", false}, {"Results_Seasonal", false}, {"Results_Layer", true}};
+    default: return {};
+  }
+}
+
+std::optional<db::Value> FileVersion(db::Connection& conn) {
+  if (!db::FindTable(conn, "Version_Control"))
+    throw db::Error("no such table: Version_Control", conn.path(), "Version_Control");
+  db::Value v = conn.QueryValue(
+      "SELECT [Version] FROM [Version_Control] ORDER BY [ReleaseDate] DESC, [dbnum] LIMIT 1");
+  if (v.IsNull()) return std::nullopt;
+  return v;
+}
+
+void CheckFileVersion(CallerWindow* window, const std::string& path, bool& ok) {
+  ok = false;
+  std::string templatePath = TemplateFileOf(path);
+  if (UpgradeKindOf(path) == DataFileKind::Unknown || !FileExists(templatePath)) {
+    Warn("Unrecognized file type in check file version routine or template file not found for: " +
+         path + "'.");
+    return;
+  }
+
+  std::optional<db::Value> vt, vf;
+  if (!ReadVersion(templatePath, "The template '", "' cannot be read: ", vt) ||
+      !ReadVersion(path, "File '", "' cannot be read as a KELVO data file: ", vf))
+    return;
+  if (!vt || !vf) {
+    Warn("The release version of file '" + (vt ? path : templatePath) +
+         "' is missing from its Version_Control table.  The file cannot be checked.");
+    return;
+  }
+
+  int order = CompareVersions(*vt, *vf);
+  if (order == 0) {
+    ok = true;
+    return;
+  }
+  if (order > 0) {
+    ui::Answer answer = ui::MsgBox(
+        "File '" + path + "' is an older version than the current KELVO release version.\r\n\r\n"
+        "Select 'OK' to to update the file to the current version.",
+        ui::Buttons::OKCancel, ui::Icon::Information);
+    if (answer == ui::Answer::OK) UpgradeDataFile(window, path, templatePath);
+    return;
+  }
+  ui::MsgBox("Note:  The selected file '" + path +
+                 "' is a more current release version than the current installed version of "
+                 "KELVO.  You should update KELVO to the most recent version.",
+             ui::Buttons::OK, ui::Icon::Information);
+  ok = true;
+}
+
+namespace {
+
+// Copies the carried tables of the old file into the work file in one
+// transaction, dbnum kept.
+void FillWorkFile(CaptionKeeper& caption, DataFileKind kind, const std::string& path,
+                  const std::string& work) {
+  db::Connection src(path, db::Connection::Mode::ReadOnly);
+  db::Connection dst(work);
+  db::Transaction tx(dst);
+  datafiles::RowCopyOptions options;
+  options.keepDbnum = true;
+  for (const CarriedTable& table : UpgradeTables(kind)) {
+    if (table.optional && !db::FindTable(src, table.name)) continue;
+    caption.Set(std::string("Updating table '") + table.name + "'...");
+    datafiles::CopyRows(src, dst, table.name, "", {}, "", options);
+  }
+  tx.Commit();
+}
+
+}  // namespace
+
+bool UpgradeDataFile(CallerWindow* window, const std::string& path,
+                     const std::string& templatePath) {
+  ui::BusyPointer busy;
+  std::string work = WorkFileOf(path);
+  std::string failure;
+  {
+    CaptionKeeper caption(window);
+    if (window) window->Show();
+    ui::DoEvents();
+    try {
+      caption.Set("Creating temporary file '" + work + "'...");
+      RemoveQuietly(work);
+      fs::copy_file(templatePath, work, fs::copy_options::overwrite_existing);
+      FillWorkFile(caption, UpgradeKindOf(path), path, work);
+      caption.Set("Copying temporary file...");
+      // Keep the user's permissions on the rebuilt file, then swap it in.
+      std::error_code ec;
+      fs::permissions(work, fs::status(path).permissions(), ec);
+      fs::rename(work, path);
+    } catch (const std::exception& e) {
+      failure = datafiles::ReasonOf(e);
+      RemoveQuietly(work);
+    }
+  }
+  ui::SetBusyPointer(false);
+  if (!failure.empty()) {
+    Warn("Update failed for file '" + path + "': " + failure +
+         "  The file was not changed.");
+    return false;
+  }
+  ui::MsgBox("Update completed for file '" + path + "'.", ui::Buttons::OK, ui::Icon::Information);
+  return true;
+}
+
+}  // namespace kelvo

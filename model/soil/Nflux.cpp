@@ -1,0 +1,89 @@
+// Nitrate transport between the soil layers, from the top layer down, carrying
+// what leaves one layer into the next.
+#include "model/soil/Nflux.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/soil/SoilBioInt.h"
+
+namespace kelvo::soil {
+
+namespace {
+
+constexpr double kKeep = 5.0;           // labile N a layer always keeps [kg ha-1]
+constexpr double kBelowThick = 5.0;     // thickness of the virtual layer below the profile [cm]
+constexpr double kMaxViscosityT = 60.0; // viscosity formula used up to this temperature [C]
+
+// Molecular diffusion coefficient of nitrate in water at temperature T [cm2 d-1]:
+// the smaller of two estimates, through the viscosity of water.
+double DiffusionCoefficient(double T) {
+  T = std::min(T, kMaxViscosityT);
+  const double mu = 0.0148 - 0.000215 * T;
+  const double D1 = (T + 273) * 5.06e-9 / (std::pow(50.0, 0.6) * mu);
+  const double D2 = (T + 273) * 1.05e-9 / (std::pow(50.0, 0.33) * mu);
+  return std::min(D1, D2) * 3600 * 24;
+}
+
+}  // namespace
+
+void Nflux(const LayerSingles& Thick, const LayerSingles& DUL, const LayerSingles& flowd,
+           const LayerSingles& FlowUp, const PoolArray& KgHaToPpm, int NL, PoolArray& FlowOut,
+           PoolArray& FlowNet, const LayerSingles& SAT, const PoolArray& Labile,
+           const LayerSingles& ST, const LayerSingles& SW) {
+  const double SumStart = SumDoubles(Labile, 1, NL);
+  double Nout = 0;
+  bool dryLayerReported = false;
+  for (int L = 1; L <= NL; ++L) {
+    const double Nin = std::max(0.0, Nout);
+    const double here = Nin + Labile[L];  // N of the layer with its inflow [kg ha-1]
+    const double thickBelow = L < NL ? static_cast<double>(Thick[L + 1]) : kBelowThick;
+
+    // Downward: advection with the drainable water, dispersion and diffusion
+    // against the concentration of the layer below (0 below the profile).
+    if (flowd[L] > 0 && Labile[L] > kKeep) {
+      const double W = (static_cast<double>(SAT[L]) - DUL[L]) * Thick[L];  // drainable water [cm]
+      double Qm = flowd[L];
+      double Qx = 0;
+      if (W < flowd[L]) {
+        Qm = W;
+        Qx = flowd[L] - W;
+      }
+      const double Dm = DiffusionCoefficient(ST[L]);
+      const double dz = L < NL ? (Thick[L] + thickBelow) / 1.2 : 2.0 * Thick[L] / 1.2;
+      double Disp = 0;
+      if (SW[L] > 0) {
+        Disp = Qx * dz / SW[L] + 0.6 * SW[L] * Dm;
+      } else if (!dryLayerReported) {
+        dryLayerReported = true;
+        bio::Warn("Water content 0 in layer " + Format(L, "#0") + " on " + bio::DateText() +
+                  ": no nitrate dispersion [Nflux]");
+      }
+      const double Chere = here * KgHaToPpm[L];
+      const double Cnext = L < NL ? Labile[L + 1] * KgHaToPpm[L + 1] : 0.0;
+      const double raw = here * Qm / Thick[L] -
+                         (Cnext - Chere) * (0.1 * Disp) / ((Thick[L] + thickBelow) / 2);
+      Nout = std::max(0.0, std::min(raw, here - kKeep));
+    } else {
+      Nout = 0;
+    }
+
+    // Upward into the layer above.
+    double Nup = 0;
+    if (L >= 2 && FlowUp[L - 1] > 0.000001) {
+      const double raw = (here - Nout) * FlowUp[L - 1] / Thick[L];
+      Nup = std::max(0.0, std::min(raw, here - Nout - kKeep));
+      FlowNet[L - 1] -= Nup;
+    }
+    FlowOut[L] = Nout;
+    FlowNet[L] = Nout - Nin + Nup;
+  }
+
+  const double error =
+      (SumStart - SumDoubles(FlowNet, 1, NL)) + FlowOut[NL] - SumStart;
+  if (std::abs(error) > 0.0001) {
+    bio::Warn("N mass balance error: " + Format(error, "##.######") + " [kg ha-1] [Nflux]");
+  }
+}
+
+}  // namespace kelvo::soil

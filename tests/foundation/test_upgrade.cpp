@@ -1,0 +1,195 @@
+// The version check against the templates and the upgrade of older files.
+#include "DataFileFixture.h"
+
+#include "foundation/Upgrade.h"
+
+#include <gtest/gtest.h>
+
+namespace kelvo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Upgrade : public DataFileTest {
+ protected:
+  // Marks a file as made by an older release.
+  static void MakeOlder(const std::string& path) {
+    Exec(path, "UPDATE [Version_Control] SET [Version] = 0.5");
+  }
+  static bool WorkFilesLeft(const fs::path& folder) {
+    for (const auto& e : fs::directory_iterator(folder))
+      if (e.path().string().find(".upgrade.tmp") != std::string::npos) return true;
+    return false;
+  }
+};
+
+TEST_F(Upgrade, OlderFileKeepsItsRowsAndDbnumAndGetsTheTemplateStructure) {
+  std::string sdb = NewFile("Old.Sdb");
+  {
+    db::Connection c(sdb);
+    c.ExecuteScript("ALTER TABLE [Soil_Base] DROP COLUMN [PondMax];"
+                    "INSERT INTO [Soil_Base] ([dbnum],[SoilID],[SlDesc],[SlDp]) VALUES (5,'IB001','Loam',150);"
+                    "INSERT INTO [Soil_Base] ([dbnum],[SoilID],[SlDesc]) VALUES (17,'IB002',NULL);"
+                    "INSERT INTO [Soil_Layers] ([dbnum],[SoilID],[Zlyr],[LL]) VALUES (40,'IB001',15,0.125);");
+  }
+  MakeOlder(sdb);
+  RecordingWindow window;
+  bool ok = true;
+  CheckFileVersion(&window, sdb, ok);
+
+  EXPECT_FALSE(ok);  // an upgrade ends the request without opening the file
+  ASSERT_EQ(ui.messages.size(), 2u);
+  EXPECT_EQ(ui.messages[0].text,
+            "File '" + sdb + "' is an older version than the current KELVO release version.\r\n\r\n"
+            "Select 'OK' to to update the file to the current version.");
+  EXPECT_EQ(ui.messages[0].buttons, ui::Buttons::OKCancel);
+  EXPECT_EQ(ui.messages[1].text, "Update completed for file '" + sdb + "'.");
+  EXPECT_EQ(window.caption, "Window");
+  EXPECT_GE(window.shown, 1);
+  EXPECT_FALSE(ui.busy);
+  EXPECT_FALSE(WorkFilesLeft(dir.path));
+
+  db::Connection c(sdb, db::Connection::Mode::ReadOnly);
+  EXPECT_EQ(c.QueryValue("SELECT [Version] FROM [Version_Control]").ToNumber(), 1.0);
+  EXPECT_EQ(c.QueryValue("SELECT [SoilID] FROM [Soil_Base] WHERE [dbnum]=5").ToText(), "IB001");
+  EXPECT_EQ(c.QueryValue("SELECT [SlDp] FROM [Soil_Base] WHERE [dbnum]=5").ToNumber(), 150);
+  EXPECT_EQ(c.QueryValue("SELECT [SoilID] FROM [Soil_Base] WHERE [dbnum]=17").ToText(), "IB002");
+  EXPECT_TRUE(c.QueryValue("SELECT [SlDesc] FROM [Soil_Base] WHERE [dbnum]=17").IsNull());
+  EXPECT_TRUE(c.QueryValue("SELECT [PondMax] FROM [Soil_Base] WHERE [dbnum]=5").IsNull());
+  EXPECT_EQ(c.QueryValue("SELECT [LL] FROM [Soil_Layers] WHERE [dbnum]=40").ToNumber(), 0.125);
+
+  // A second check finds the file current.
+  ui.messages.clear();
+  CheckFileVersion(&window, sdb, ok);
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_F(Upgrade, OptionalTablesAreCarriedWhenPresentAndSkippedWhenAbsent) {
+  std::string with = NewFile("With.Wdb");
+  Exec(with, "INSERT INTO [HourlyRain] ([StationID],[Year],[DOY],[Hour],[HrPrecip]) VALUES ('UFGA',2000,1,3,1.5)");
+  MakeOlder(with);
+  std::string without = NewFile("Without.Rdb");
+  Exec(without, "DROP TABLE [Results_Layer]");
+  MakeOlder(without);
+  bool ok = true;
+  CheckFileVersion(nullptr, with, ok);
+  CheckFileVersion(nullptr, without, ok);
+  EXPECT_EQ(Count(with, "SELECT COUNT(*) FROM [HourlyRain] WHERE [HrPrecip]=1.5"), 1);
+  EXPECT_EQ(Count(without, "SELECT COUNT(*) FROM [Results_Layer]"), 0);  // the template's table
+  EXPECT_EQ(MessageTexts().back(), "Update completed for file '" + without + "'.");
+}
+
+// A failure in the middle of an upgrade: the user's file stays byte for byte
+// as it was and no work file is left.
+TEST_F(Upgrade, FailureLeavesTheFileByteIdentical) {
+  struct Case {
+    const char* name;
+    const char* file;
+    const char* damage;
+  };
+  const Case cases[] = {
+      {"table missing after 21 copied", "Exp.Xdb",
+       "INSERT INTO [Experiments] ([ExpID],[Title]) VALUES (1,'A');"
+       "INSERT INTO [Mgt_Planting] ([ExpID],[RcID]) VALUES (1,2);"
+       "DROP TABLE [Measured_Data_Notes];"},
+      {"column the template lacks", "Col.Sdb",
+       "ALTER TABLE [Soil_Layers] ADD COLUMN [Extra] REAL;"
+       "INSERT INTO [Soil_Base] ([SoilID]) VALUES ('X');"
+       "INSERT INTO [Soil_Layers] ([SoilID],[Zlyr],[Extra]) VALUES ('X',10,3);"},
+      {"value the template refuses", "Val.Wdb",
+       "DROP INDEX [Stations_Key];"
+       "INSERT INTO [Stations] ([StationID]) VALUES ('AB');"
+       "INSERT INTO [Stations] ([StationID]) VALUES ('AB');"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = NewFile(c.file);
+    { db::Connection conn(path); conn.ExecuteScript(c.damage); }
+    MakeOlder(path);
+    std::string before = Bytes(path);
+    ui.messages.clear();
+    RecordingWindow window;
+    bool ok = true;
+    CheckFileVersion(&window, path, ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(Bytes(path), before);
+    EXPECT_FALSE(WorkFilesLeft(dir.path));
+    EXPECT_EQ(window.caption, "Window");
+    EXPECT_FALSE(ui.busy);
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[1].text.rfind("Update failed for file '" + path + "': ", 0), 0u)
+        << ui.messages[1].text;
+  }
+}
+
+TEST_F(Upgrade, CheckResultsByCase) {
+  struct Case {
+    const char* name;
+    const char* file;
+    const char* sql;  // run on a fresh file of the kind; empty: none
+    bool ok;
+    const char* message;  // start of the only message; empty: none
+  };
+  const Case cases[] = {
+      {"current", "A.Cdb", "", true, ""},
+      {"newer", "B.Cdb", "UPDATE [Version_Control] SET [Version] = 2", true,
+       "Note:  The selected file '"},
+      {"latest release date counts, not the highest version", "C.Cdb",
+       "INSERT INTO [Version_Control] ([Version],[ReleaseDate]) VALUES (9, 100)", true, ""},
+      {"no version table", "D.Cdb", "DROP TABLE [Version_Control]", false, "File '"},
+      {"empty version table", "E.Cdb", "DELETE FROM [Version_Control]", false,
+       "The release version of file '"},
+      {"upper-case extension", "F.CDB", "", true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = dir / c.file;
+    fs::copy_file(prog + "/Template.Cdb", path);
+    if (*c.sql) Exec(path, c.sql);
+    std::string before = Bytes(path);
+    ui.messages.clear();
+    bool ok = !c.ok;
+    CheckFileVersion(nullptr, path, ok);
+    EXPECT_EQ(ok, c.ok);
+    EXPECT_EQ(Bytes(path), before);
+    if (*c.message) {
+      ASSERT_EQ(ui.messages.size(), 1u);
+      EXPECT_EQ(ui.messages[0].text.rfind(c.message, 0), 0u) << ui.messages[0].text;
+    } else {
+      EXPECT_TRUE(ui.messages.empty());
+    }
+  }
+}
+
+TEST_F(Upgrade, CancelForeignFileAndUnknownKindLeaveFilesUnchanged) {
+  std::string old = NewFile("Old.Xdb");
+  Exec(old, "INSERT INTO [Experiments] ([ExpID],[Title]) VALUES (1,'A')");
+  MakeOlder(old);
+  std::string before = Bytes(old);
+  ui.answers = {ui::Answer::Cancel};
+  bool ok = true;
+  CheckFileVersion(nullptr, old, ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(Bytes(old), before);
+  EXPECT_EQ(ui.messages.size(), 1u);
+
+  std::string foreign = dir / "Notes.Sdb";
+  { std::ofstream(foreign) << "not a database\n"; }
+  ui.messages.clear();
+  CheckFileVersion(nullptr, foreign, ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(Bytes(foreign), "not a database\n");
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text.rfind("File '" + foreign + "' cannot be read", 0), 0u);
+
+  ui.messages.clear();
+  CheckFileVersion(nullptr, dir / "a.txt", ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(MessageTexts(),
+            std::vector<std::string>{"Unrecognized file type in check file version routine or "
+                                     "template file not found for: " + (dir / "a.txt") + "'."});
+}
+
+}  // namespace
+}  // namespace kelvo::test
