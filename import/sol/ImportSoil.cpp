@@ -1,0 +1,317 @@
+// Reading DSSAT soil profile files: the sections of the file (header, site,
+// surface and layer lines found by their "@" heading lines), their DSSAT
+// columns, and the writing of each soil in its own transaction.
+#include "import/sol/ImportSoil.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "foundation/Globals.h"
+#include "foundation/Numeric.h"
+#include "foundation/TextFile.h"
+#include "import/xfile/DssatColumns.h"
+#include "import/xfile/ImportPicker.h"
+#include "platform/db/Recordset.h"
+#include "platform/ui/Ui.h"
+
+namespace kelvo::sol {
+
+namespace {
+
+using xfile::Columns;
+using FieldValues = std::vector<std::pair<const char*, db::Value>>;
+
+constexpr int kRest = 1000;  // "to the end of the line"
+
+bool IsBlank(const std::string& line) { return line.find_first_not_of(" \t") == std::string::npos; }
+bool IsComment(const std::string& line) { return !line.empty() && line[0] == '!'; }
+char FirstMark(const std::string& line) {
+  auto at = line.find_first_not_of(' ');
+  return at == std::string::npos ? '\0' : line[at];
+}
+
+// Tabs stand for blanks up to the next of the columns 9, 17, 25, ... (the
+// stops of an editor), so a value typed after a tab keeps its column.
+std::string ExpandTabs(const std::string& line) {
+  if (line.find('\t') == std::string::npos) return line;
+  std::string out;
+  std::size_t column = 0;  // characters so far
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '\t') {
+      do out += ' ';
+      while (++column % 8 != 0);
+      continue;
+    }
+    out += line[i];
+    // Count characters, not the continuation bytes of UTF-8.
+    if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) ++column;
+  }
+  return out;
+}
+
+// One soil section as it stands in the file.
+struct Section {
+  std::string header, site, surface;
+  std::vector<std::string> layers;
+  bool complete = false;  // site, surface and layer heading were all found
+};
+
+// Reads the section whose header line is lines[i]; returns the index of the
+// line after it (the next section's header, or past a blank line).
+std::size_t ReadSection(const std::vector<std::string>& lines, std::size_t i, Section& s) {
+  s.header = lines[i++];
+  const std::size_t n = lines.size();
+  // The heading lines and the two data lines before the layers, in order:
+  // "@" site heading, site line, "@" surface heading, surface line, "@" layer heading.
+  const bool wantHeading[] = {true, false, true, false, true};
+  std::string* data[] = {nullptr, &s.site, nullptr, &s.surface, nullptr};
+  for (int step = 0; step < 5; ++step) {
+    while (i < n && (IsComment(lines[i]) || IsBlank(lines[i]))) ++i;
+    if (i >= n || FirstMark(lines[i]) == '*') return i;               // cut short
+    if ((FirstMark(lines[i]) == '@') != wantHeading[step]) return i;  // out of order
+    if (data[step]) *data[step] = lines[i];
+    ++i;
+  }
+  s.complete = true;
+  // Layer lines up to a blank line, the next section or another "@" table.
+  for (; i < n; ++i) {
+    const std::string& line = lines[i];
+    if (IsComment(line)) continue;
+    if (IsBlank(line) || FirstMark(line) == '*') return i;
+    if (FirstMark(line) == '@') break;
+    s.layers.push_back(line);
+  }
+  // A further table of layer properties is not read: pass over it.
+  while (i < n && !IsBlank(lines[i]) && FirstMark(lines[i]) != '*') ++i;
+  return i;
+}
+
+const char* const kLayerFields[] = {"Zlyr", "MH", "LL",    "DUL",  "SAT",  "SHF",
+                                    "SWCN", "BD", "OC",    "Clay", "Silt", "Stones",
+                                    "TotN", "pH", "pHKcl", "CEC"};
+
+FieldValues LayerValues(Columns& c) {
+  FieldValues f;
+  for (int k = 0; k < 16; ++k) {
+    int col = 1 + 6 * k;
+    f.emplace_back(kLayerFields[k], k == 1 ? c.Trimmed(col, 6) : c.Number(col, 6));
+  }
+  return f;
+}
+
+// Latitude (0) or longitude (1) of a site line: the two numbers of columns
+// 25-42. Files do not always keep them in their own eight columns ("30.92"
+// may run into the longitude's), so they are told apart by the blank between.
+db::Value LatLong(Columns& site, int which) {
+  std::string area = site.Piece(25, 18);
+  std::vector<std::string> tokens;
+  for (std::size_t at = 0; at < area.size();) {
+    auto first = area.find_first_not_of(' ', at);
+    if (first == std::string::npos) break;
+    auto last = area.find(' ', first);
+    tokens.push_back(
+        area.substr(first, last == std::string::npos ? std::string::npos : last - first));
+    at = last == std::string::npos ? area.size() : last;
+  }
+  if (tokens.size() != 2) {
+    if (!tokens.empty()) site.Fail("columns 25-42 do not hold a latitude and a longitude");
+    return {};
+  }
+  auto v = db::ParseNumber(tokens[static_cast<std::size_t>(which)]);
+  if (!v) {
+    site.Fail("'" + tokens[static_cast<std::size_t>(which)] + "' in columns 25-42 is not a number");
+    return {};
+  }
+  return db::Value(*v);
+}
+
+FieldValues BaseValues(Columns& h, Columns& site, Columns& surface) {
+  return {{"SlSour", h.Trimmed(13, 12)},      {"SlTx", h.Trimmed(26, 5)},
+          {"SlDp", h.Number(32, 5)},          {"SlDesc", h.Trimmed(38, kRest)},
+          {"SSite", site.Trimmed(1, 13)},     {"SCount", site.Trimmed(14, 11)},
+          {"SLat", LatLong(site, 0)},         {"SLong", LatLong(site, 1)},
+          {"Tacon", site.Trimmed(43, kRest)}, {"SCom", surface.Trimmed(1, 6)},
+          {"SAlb", surface.Number(7, 6)},     {"U", surface.Number(13, 6)},
+          {"SWCON", surface.Number(19, 6)},   {"CN2", surface.Number(25, 6)},
+          {"Slnf", surface.Number(31, 6)},    {"Slpf", surface.Number(37, 6)},
+          {"Smhb", surface.Trimmed(44, 5)},   {"Smpx", surface.Trimmed(50, 5)},
+          {"Smke", surface.Trimmed(56, 5)},   {"PondMax", db::Value(0.0)}};
+}
+
+class SoilWriter {
+ public:
+  SoilWriter(db::Connection& sdb, SoilImportSummary& s) : sdb_(sdb), s_(s) {}
+
+  void Write(const Section& sec) {
+    std::string id = Trim(Mid(sec.header, 2, 10));
+    auto skipSoil = [&](const std::string& why) {
+      ++s_.soilsSkipped;
+      s_.warnings.push_back("Soil '" + (id.empty() ? Trim(sec.header) : id) +
+                            "' was not imported: " + why + ".");
+    };
+    if (id.empty()) return skipSoil("the soil id in columns 2-11 is blank");
+    if (!sec.complete) return skipSoil("its section is cut short or out of order");
+    Columns h(sec.header), site(sec.site), surface(sec.surface);
+    FieldValues base = BaseValues(h, site, surface);
+    for (const Columns* c : {&h, &site, &surface})
+      if (!c->Ok()) return skipSoil(c->Problem());
+
+    std::vector<FieldValues> layers;
+    for (const auto& line : sec.layers) {
+      Columns c(line);
+      FieldValues f = LayerValues(c);
+      if (!c.Ok()) {
+        ++s_.linesSkipped;
+        s_.warnings.push_back("Soil '" + id + "': layer line '" + Left(Trim(line), 40) +
+                              "' skipped: " + c.Problem() + ".");
+        continue;
+      }
+      layers.push_back(std::move(f));
+    }
+    try {
+      db::Transaction tx(sdb_);
+      db::Recordset rs(sdb_, "SELECT * FROM [Soil_Base] WHERE [SoilID] = ? ORDER BY [dbnum]",
+                       {db::Value(id)});
+      bool existed = !rs.Eof();
+      if (!existed) {
+        rs.AddNew();
+        rs.SetValue("SoilID", db::Value(id));
+      }
+      for (const auto& [field, value] : base) Set(rs, id, field, value);
+      rs.Update();
+      sdb_.Execute("DELETE FROM [Soil_Layers] WHERE [SoilID] = ?", {db::Value(id)});
+      db::Recordset lay(sdb_, "SELECT * FROM [Soil_Layers] WHERE 0");
+      for (const auto& f : layers) {
+        lay.AddNew();
+        lay.SetValue("SoilID", db::Value(id));
+        for (const auto& [field, value] : f) Set(lay, id, field, value);
+        lay.Update();
+      }
+      tx.Commit();
+      if (existed) s_.replacedIds.push_back(id);
+      ++s_.soilsImported;
+      s_.layers += static_cast<int>(layers.size());
+    } catch (const std::exception& e) {
+      skipSoil(e.what());
+    }
+  }
+
+ private:
+  // Sets a field; a value the field refuses is left out with a warning.
+  void Set(db::Recordset& rs, const std::string& id, const char* field, const db::Value& v) {
+    try {
+      rs.SetValue(field, v);
+    } catch (const db::Error& e) {
+      s_.warnings.push_back("Soil '" + id + "': " + field + " '" + v.ToText() +
+                            "' was not stored (" + e.what() + ").");
+    }
+  }
+
+  db::Connection& sdb_;
+  SoilImportSummary& s_;
+};
+
+std::string CompletedMessage(const SoilImportSummary& s) {
+  std::string m = "File import completed.\n\n" + std::to_string(s.soilsImported) +
+                  (s.soilsImported == 1 ? " soil" : " soils") + " with " +
+                  std::to_string(s.layers) + " layers imported.";
+  if (!s.replacedIds.empty()) {
+    m += "\nSoils replaced:";
+    for (const auto& id : s.replacedIds) m += " " + id;
+  }
+  if (s.soilsSkipped > 0) m += "\n" + std::to_string(s.soilsSkipped) + " soils were not imported.";
+  if (s.linesSkipped > 0)
+    m += "\n" + std::to_string(s.linesSkipped) + " malformed layer lines were skipped.";
+  const std::size_t shown = std::min<std::size_t>(s.warnings.size(), 10);
+  for (std::size_t i = 0; i < shown; ++i) m += "\n" + s.warnings[i];
+  return m;
+}
+
+}  // namespace
+
+SoilImportSummary ImportSol(db::Connection& sdb, const std::string& solPath,
+                            const ProgressCallback& progress) {
+  SoilImportSummary s;
+  auto refuse = [] {
+    SoilImportSummary r;
+    r.refused = true;
+    r.message = kNotASolFile;
+    return r;
+  };
+  std::string lower = solPath;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+  if (lower.find(".sol") == std::string::npos) return refuse();
+  std::vector<std::string> lines;
+  try {
+    if (progress) progress("Opening file...");
+    lines = ReadTextLines(solPath);
+  } catch (const std::exception& e) {
+    s.refused = true;
+    s.message = "The file '" + solPath + "' could not be read: " + e.what();
+    return s;
+  }
+  for (auto& line : lines) {
+    line.erase(std::remove_if(line.begin(), line.end(),
+                              [](char ch) { return ch == '\x1a' || ch == '\r'; }),
+               line.end());
+    line = ExpandTabs(line);
+  }
+  std::size_t i = 0;
+  while (i < lines.size() && (IsBlank(lines[i]) || IsComment(lines[i]))) ++i;
+  if (i >= lines.size() || UpperCase(lines[i]).find("*SOILS") == std::string::npos) return refuse();
+
+  SoilWriter writer(sdb, s);
+  for (++i; i < lines.size();) {
+    if (lines[i].empty() || lines[i][0] != '*') {
+      ++i;
+      continue;
+    }
+    Section sec;
+    i = ReadSection(lines, i, sec);
+    if (progress) progress("Processing soil id: " + Trim(Mid(sec.header, 2, 10)) + "...");
+    writer.Write(sec);
+  }
+  s.message = CompletedMessage(s);
+  return s;
+}
+
+SoilImportSummary Import_Sol(const std::string& fromFile, const std::string& toFile,
+                             const ProgressCallback& progress) {
+  SoilImportSummary s;
+  s.refused = true;
+  if (ui::MsgBox(
+          "File '" + fromFile + "' will be imported to '" + toFile + "'.  Do you want to continue?",
+          ui::Buttons::YesNoCancel, ui::Icon::Question) != ui::Answer::Yes)
+    return s;
+  {
+    ui::BusyPointer busy;
+    SuppressDataEvents = true;
+    try {
+      db::Connection sdb(toFile);
+      s = ImportSol(sdb, fromFile, progress);
+    } catch (const std::exception& e) {
+      s = SoilImportSummary{};
+      s.refused = true;
+      s.message = "The soil file '" + toFile + "' could not be opened: " + e.what();
+    }
+    SuppressDataEvents = false;
+  }
+  bool problem = s.refused || s.soilsSkipped > 0 || s.linesSkipped > 0;
+  ui::MsgBox(s.message, ui::Buttons::OK, problem ? ui::Icon::Exclamation : ui::Icon::Information);
+  return s;
+}
+
+void ChooseSolFile(const std::string& toFile, std::string& lastImpSoilDir,
+                   std::string& lastImpSoilDrv, const ProgressCallback& progress) {
+  ui::FileDialogOptions options;
+  options.fileName = "*.Sol";
+  options.filter = "DSSAT soil files (*.Sol)|*.Sol|All files (*.*)|*.*";
+  options.title = " Select soil file to import...";
+  std::optional<std::string> chosen =
+      xfile::ChooseImportFile(options, lastImpSoilDir, lastImpSoilDrv);
+  if (!chosen) return;
+  Import_Sol(*chosen, toFile, progress);
+}
+
+}  // namespace kelvo::sol

@@ -1,0 +1,53 @@
+// Import of DSSAT soil profile files ("*.SOL") into a soil database (.Sdb):
+// each soil section becomes one Soil_Base row (a soil id already stored is
+// overwritten) and its layer lines replace the soil's Soil_Layers rows. Each
+// soil is written in one transaction, so a soil that is cut short or
+// malformed is left out whole while the others are imported. Toolkit-free;
+// the soil file window calls it and shows the message.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/db/Connection.h"
+
+namespace kelvo::sol {
+
+using ProgressCallback = std::function<void(const std::string& caption)>;
+
+struct SoilImportSummary {
+  bool refused = false;                  // not a soil file or unreadable: nothing written
+  int soilsImported = 0;                 // soils written
+  std::vector<std::string> replacedIds;  // ids that were already in the database
+  int layers = 0;                        // layer rows written
+  int soilsSkipped = 0;                  // malformed or truncated soils left out
+  int linesSkipped = 0;                  // malformed layer lines left out
+  std::vector<std::string> warnings;
+  std::string message;
+};
+
+inline constexpr const char* kNotASolFile =
+    "The selected file does not appear to be in standard DSSAT 'SOL' format.  Cannot continue.";
+
+// Reads the SOL file into the open soil database. The file is refused when
+// its path does not contain ".sol" (any case) or its first line lacks
+// "*SOILS". Never throws for bad input.
+SoilImportSummary ImportSol(db::Connection& sdb, const std::string& solPath,
+                            const ProgressCallback& progress = {});
+
+// The soil window's side of an import: asks "File '...' will be imported to
+// '...'.  Do you want to continue?" (Yes goes on), holds the hourglass and
+// SuppressDataEvents, imports into toFile and shows the final message (the
+// refusal with an exclamation icon). Returns the summary; refused and empty
+// when the user did not say Yes.
+SoilImportSummary Import_Sol(const std::string& fromFile, const std::string& toFile,
+                             const ProgressCallback& progress = {});
+
+// The Import button: an open dialog for "*.Sol" files starting in
+// lastImpSoilDir (kept as the chosen file's folder, its first two characters
+// in lastImpSoilDrv), then Import_Sol of an existing chosen file.
+void ChooseSolFile(const std::string& toFile, std::string& lastImpSoilDir,
+                   std::string& lastImpSoilDrv, const ProgressCallback& progress = {});
+
+}  // namespace kelvo::sol

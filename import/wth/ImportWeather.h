@@ -1,0 +1,72 @@
+// Import of DSSAT daily weather files ("*.WTH") and hourly rain files
+// ("*.RAI") into a weather database (.Wdb), all rows under the station id the
+// user gives. The columns of a weather file are found from its "@" header
+// lines (DATE, SRAD, TMAX, ...), so files with other column sets or
+// four-digit years read right. Each file is written in one transaction:
+// a refused or failed file leaves the database unchanged. Toolkit-free; the
+// weather editor window calls it and shows the messages.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/db/Connection.h"
+
+namespace kelvo::wth {
+
+using ProgressCallback = std::function<void(const std::string& caption)>;
+
+// What one file's import did; `message` is the text for the window.
+struct WeatherImportSummary {
+  bool refused = false;  // not a file of its kind, a bad station id, or a failure: nothing written
+  bool committed = false;             // the rows were written
+  std::string stationName;            // WTH: text after ":" of the first line
+  bool stationWritten = false;        // WTH: the station row was written from a station line
+  int rowsAdded = 0;                  // new daily (or hourly) rows
+  int rowsUpdated = 0;                // daily (or hourly) rows that held the day already
+  int linesSkipped = 0;               // malformed data lines left out
+  std::vector<std::string> warnings;  // one text per skipped line
+  std::string message;
+};
+
+inline constexpr const char* kNotAWthFile =
+    "The selected file does not appear to be in standard DSSAT 'WTH' format.  Cannot continue.";
+inline constexpr const char* kNotARaiFile =
+    "The selected file does not appear to be in standard 'RAI' format.Cannot continue.";
+inline constexpr const char* kStationIdTooLong = "Station ID must be 4 characters or less.";
+inline constexpr const char* kFileImportCompleted = "File import completed.";
+
+// The station id as it is stored: without surrounding blanks. Empty when the
+// id is blank or longer than 4 characters (the caller asks again).
+std::string CheckedStationId(const std::string& typed);
+
+// Reads a WTH file into the open weather database under the station id:
+// the station row (name and coordinates; its twelve storm-intensity rows are
+// made with -0.1 only when missing, so values a user set stay), and one
+// Weather row per day (a day already stored is updated). Blank values are
+// stored as missing (Null); -99 is stored as read. Malformed data lines are
+// skipped and counted. Never throws for bad input.
+WeatherImportSummary ImportWth(db::Connection& wdb, const std::string& wthPath,
+                               const std::string& stationId, const ProgressCallback& progress = {});
+
+// Reads a RAI hourly rain file: one HourlyRain row per day and hour.
+WeatherImportSummary ImportRai(db::Connection& wdb, const std::string& raiPath,
+                               const std::string& stationId, const ProgressCallback& progress = {});
+
+// The hourly rain file beside a weather file: same folder and name, the
+// extension "RAI" in any letter case, not empty. Empty when there is none.
+std::string CompanionRaiPath(const std::string& wthPath);
+
+// The weather window's Import button after its file picker: checks the
+// chosen paths (all "*.wth"), asks to go on, asks for the station id (at most
+// 4 characters), confirms a shared id for several files and the update of a
+// station that exists, then imports each file into wdbPath with its hourly
+// rain file (CompanionRaiPath) and shows one final message with what each
+// file gave. Messages go through kelvo::ui. Returns the summaries in order
+// (WTH, then its RAI when there is one); empty when the user stopped.
+std::vector<WeatherImportSummary> ImportWeatherFiles(const std::vector<std::string>& files,
+                                                     const std::string& wdbPath,
+                                                     const ProgressCallback& progress = {});
+
+}  // namespace kelvo::wth

@@ -1,0 +1,160 @@
+// Import of DSSAT soil profile files: the public soil files, the columns of a
+// soil's lines, re-imports that replace a soil, sections cut short and
+// refused files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "foundation/Globals.h"
+#include "import/ImportTestDb.h"
+#include "import/sol/ImportSoil.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/ScriptedUi.h"
+
+namespace fs = std::filesystem;
+using kelvo::db::Connection;
+using namespace kelvo::sol;
+
+namespace {
+
+const fs::path kSoils = fs::path(KELVO_SHARED_DATA_DIR) / "dssat" / "soil";
+
+class SoilImportTest : public ImportTestDb {
+ protected:
+  SoilImportTest() : ImportTestDb("Template.Sdb") {}
+};
+
+const std::string kSoilA =
+    "*TEST000001  IBSNAT      SIC     210 Test soil A\r\n"
+    "@SITE        COUNTRY          LAT     LONG SCS FAMILY\r\n"
+    " Gainesville USA           29.630  -82.370 Loamy\r\n"
+    "@ SCOM  SALB  SLU1  SLDR  SLRO  SLNF  SLPF  SMHB  SMPX  SMKE\r\n"
+    "    BN  0.18   2.0  0.65 100.0  1.00  0.92 IB001 IB001 IB001\r\n"
+    "@  SLB  SLMH  SLLL  SDUL  SSAT  SRGF  SSKS  SBDM  SLOC  SLCL  SLSI  SLCF  SLNI  SLHW  SLHB  "
+    "SCEC\r\n"
+    "     5    A1 0.026 0.096 0.230 1.000   -99  1.30  2.00   -99   -99   -99   -99   6.5   -99  "
+    "20.0\r\n"
+    "    15   -99 0.025 0.086 0.230 1.000   -99  1.30  1.00   -99   -99   -99   -99   -99   -99   "
+    "-99\r\n";
+
+}  // namespace
+
+TEST_F(SoilImportTest, EveryPublicSoilFileImports) {
+  if (!fs::exists(kSoils)) GTEST_SKIP() << "no shared data at " << kSoils;
+  int soils = 0;
+  for (const auto& entry : fs::directory_iterator(kSoils)) {
+    SCOPED_TRACE(entry.path().filename().string());
+    SoilImportSummary s = ImportSol(*db, entry.path().string());
+    EXPECT_FALSE(s.refused) << s.message;
+    EXPECT_EQ(s.soilsSkipped, 0) << s.message;
+    EXPECT_EQ(s.linesSkipped, 0) << s.message;
+    soils += s.soilsImported;
+  }
+  EXPECT_EQ(soils, 185);
+  // The soil of the maize experiment, with its seven layers.
+  EXPECT_EQ(Count("Soil_Base",
+                  "[SoilID] = 'IBMZ910014' AND [SlSour] = 'Gainesville' AND "
+                  "[SlDp] = 180 AND [SlDesc] = 'Millhopper Fine Sand' AND "
+                  "abs([SLat] - 29.63) < 1e-4 AND [CN2] = 60 AND [Smhb] = 'IB001'"),
+            1);
+  EXPECT_EQ(Count("Soil_Layers", "[SoilID] = 'IBMZ910014'"), 8);
+  // A tab in a layer line stands for blanks up to the next stop of eight columns.
+  EXPECT_EQ(
+      Count("Soil_Layers", "[SoilID] = 'ICSB910246' AND [Zlyr] = 150 AND abs([pH] - 8.1) < 1e-4"),
+      1);
+  EXPECT_EQ(Count("Soil_Layers",
+                  "[SoilID] = 'IBMZ910014' AND [Zlyr] = 5 AND [CEC] = 20 AND "
+                  "abs([DUL] - 0.096) < 1e-6 AND [MH] = '-99'"),
+            1);
+}
+
+TEST_F(SoilImportTest, ColumnsOfTheSoilLinesAndReimportReplacesTheSoil) {
+  std::string path = Write("A.SOL", "*SOILS: test\r\n\r\n" + kSoilA);
+  SoilImportSummary s = ImportSol(*db, path);
+  ASSERT_EQ(s.soilsImported, 1) << s.message;
+  EXPECT_EQ(Count("Soil_Base",
+                  "[SoilID] = 'TEST000001' AND [SlSour] = 'IBSNAT' AND [SlTx] = 'SIC' "
+                  "AND [SlDp] = 210 AND [SlDesc] = 'Test soil A' AND [SSite] = "
+                  "'Gainesville' AND [SCount] = 'USA' AND abs([SLong] + 82.37) < 1e-4 "
+                  "AND [Tacon] = 'Loamy' AND [SCom] = 'BN' AND [CN2] = 100 AND "
+                  "abs([Slpf] - 0.92) < 1e-6 AND [Smke] = 'IB001' AND [PondMax] = 0"),
+            1);
+  EXPECT_EQ(Count("Soil_Layers",
+                  "[Zlyr] = 5 AND [MH] = 'A1' AND abs([pH] - 6.5) < 1e-6 AND [pHKcl] = -99"),
+            1);
+
+  // The same id again with one layer: one soil row, the new layers only.
+  std::string one = kSoilA.substr(0, kSoilA.rfind("    15"));
+  SoilImportSummary again = ImportSol(*db, Write("B.sol", "*soils\r\n" + one));
+  EXPECT_EQ(again.replacedIds, std::vector<std::string>{"TEST000001"});
+  EXPECT_EQ(Count("Soil_Base"), 1);
+  EXPECT_EQ(Count("Soil_Layers"), 1);
+}
+
+TEST_F(SoilImportTest, SectionsCutShortTablesAndBadLines) {
+  std::string text =
+      "*SOILS: test\r\n" + kSoilA +         // no blank line: the next header ends the layers
+      "@  SLB  SLPX  SLPT  SLPO CACO3\r\n"  // a second table is not read as layers
+      "     5   -99   -99   -99   -99\r\n"
+      "\r\n"
+      "*TEST000002  IBSNAT      SIC     100 Soil B\r\n"
+      "@SITE        COUNTRY          LAT     LONG SCS FAMILY\r\n"
+      " Site        USA           1x.000  -82.370 Loamy\r\n"  // letters in the latitude
+      "@ SCOM  SALB\r\n    BN  0.18\r\n@  SLB\r\n     5\r\n\r\n"
+      "*TEST000003  IBSNAT      SIC     100 Soil C\r\n"
+      "@SITE        COUNTRY          LAT     LONG SCS FAMILY\r\n"
+      " Site        USA           10.000  -82.370 Loamy\r\n"
+      "@ SCOM  SALB\r\n    BN  0.18\r\n@  SLB  SLMH  SLLL\r\n"
+      "     5   -99 0.0x0\r\n"  // a malformed layer is skipped
+      "    10   -99 0.030\r\n"
+      "*TEST000004  cut short after its header\r\n";
+  SoilImportSummary s = ImportSol(*db, Write("C.SOL", text));
+  EXPECT_EQ(s.soilsImported, 2) << s.message;
+  EXPECT_EQ(s.soilsSkipped, 2) << s.message;
+  EXPECT_EQ(s.linesSkipped, 1) << s.message;
+  EXPECT_EQ(Count("Soil_Layers", "[SoilID] = 'TEST000001'"), 2);
+  EXPECT_EQ(Count("Soil_Layers", "[SoilID] = 'TEST000003'"), 1);
+  EXPECT_EQ(Count("Soil_Base", "[SoilID] IN ('TEST000002', 'TEST000004')"), 0);
+  EXPECT_NE(s.message.find("2 soils were not imported."), std::string::npos) << s.message;
+}
+
+TEST_F(SoilImportTest, FilesThatAreNotSoilFilesAreRefused) {
+  EXPECT_EQ(ImportSol(*db, Write("A.TXT", "*SOILS\r\n" + kSoilA)).message, kNotASolFile);
+  EXPECT_EQ(ImportSol(*db, Write("B.SOL", "*WEATHER DATA : x\r\n" + kSoilA)).message, kNotASolFile);
+  EXPECT_EQ(ImportSol(*db, Write("C.SOL", "")).message, kNotASolFile);
+  EXPECT_TRUE(ImportSol(*db, (dir / "NONE.SOL")).refused);
+  EXPECT_EQ(Count("Soil_Base"), 0);
+  SoilImportSummary onlyFirst = ImportSol(*db, Write("D.SOL", "*SOILS\r\n"));
+  EXPECT_FALSE(onlyFirst.refused);
+  EXPECT_EQ(onlyFirst.soilsImported, 0);
+  EXPECT_EQ(onlyFirst.message.rfind("File import completed.", 0), 0u);
+}
+
+TEST_F(SoilImportTest, ImportButtonAsksAndReports) {
+  using kelvo::ui::Answer;
+  kelvo::ui::ScriptedUi ui;
+  std::string dirText = "/start", drv;
+  std::string path = Write("A.SOL", "*SOILS: test\r\n" + kSoilA);
+  ui.openFiles = {path};
+  ui.answers = {Answer::No};
+  db.reset();
+  ChooseSolFile(dbPath, dirText, drv);
+  EXPECT_EQ(dirText, dir.path.string());
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text,
+            "File '" + path + "' will be imported to '" + dbPath + "'.  Do you want to continue?");
+
+  ui.messages.clear();
+  ui.answers = {Answer::Yes, Answer::OK};
+  SoilImportSummary s = Import_Sol(path, dbPath);
+  EXPECT_EQ(s.soilsImported, 1);
+  EXPECT_FALSE(kelvo::SuppressDataEvents);
+  ASSERT_EQ(ui.messages.size(), 2u);
+  EXPECT_EQ(ui.messages[1].text.rfind("File import completed.", 0), 0u);
+  EXPECT_EQ(ui.messages[1].icon, kelvo::ui::Icon::Information);
+  db.emplace(dbPath);
+  EXPECT_EQ(Count("Soil_Base"), 1);
+}

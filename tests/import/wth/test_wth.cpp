@@ -1,0 +1,240 @@
+// Import of DSSAT weather and hourly rain files: the public weather files,
+// header-mapped columns, re-imports that update days and keep the storm
+// intensities a user set, refused files and malformed lines.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "import/ImportTestDb.h"
+#include "import/wth/ImportWeather.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/ScriptedUi.h"
+
+namespace fs = std::filesystem;
+using kelvo::db::Connection;
+using kelvo::db::Value;
+using namespace kelvo::wth;
+
+namespace {
+
+const fs::path kWeather = fs::path(KELVO_SHARED_DATA_DIR) / "dssat" / "weather";
+
+class WeatherImportTest : public ImportTestDb {
+ protected:
+  WeatherImportTest() : ImportTestDb("Template.Wdb") {}
+  Value Get(const std::string& sql) { return db->QueryValue(sql); }
+};
+
+bool HaveSharedData() { return fs::exists(kWeather); }
+
+const std::string kSmallFile =
+    "*WEATHER DATA : Small Place\r\n\r\n"
+    "@ INSI      LAT     LONG  ELEV   TAV   AMP REFHT WNDHT\r\n"
+    "  SMAL   10.500  -20.250   100  20.0  10.0   2.0   3.0\r\n"
+    "@DATE  SRAD  TMAX  TMIN  RAIN  TDEW  WIND\r\n"
+    "26001  10.0  30.0  20.0   1.0  15.0   100\r\n"
+    "26002  11.0  31.0  21.0              -99\r\n"
+    "27003  12.0  32.0  22.0   0.0  16.0   120\r\n";
+
+}  // namespace
+
+TEST_F(WeatherImportTest, EveryPublicWeatherFileImports) {
+  if (!HaveSharedData()) GTEST_SKIP() << "no shared data at " << kWeather;
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(kWeather)) {
+    SCOPED_TRACE(entry.path().filename().string());
+    WeatherImportSummary s = ImportWth(*db, entry.path().string(), "T" + std::to_string(files));
+    ++files;
+    EXPECT_TRUE(s.committed) << s.message;
+    EXPECT_TRUE(s.stationWritten);
+    EXPECT_GE(s.rowsAdded, 90);
+    // WAPA9201 flags six maximum temperatures with a letter glued to the minimum's
+    // columns ("41.0a 16.4"): those days are skipped, not guessed.
+    EXPECT_EQ(s.linesSkipped, entry.path().filename() == "WAPA9201.WTH" ? 6 : 0) << s.message;
+  }
+  EXPECT_EQ(files, 61);
+}
+
+TEST_F(WeatherImportTest, PublicFilesGiveTheirStationAndDays) {
+  if (!HaveSharedData()) GTEST_SKIP() << "no shared data at " << kWeather;
+  WeatherImportSummary s = ImportWth(*db, (kWeather / "UFGA8201.WTH").string(), " UFGA ");
+  ASSERT_TRUE(s.committed) << s.message;
+  EXPECT_EQ(s.stationName, "Gainesville,Florida,USA");
+  EXPECT_EQ(Count("Stations",
+                  "[StationID] = 'UFGA' AND [Station_Name] = 'Gainesville,Florida,USA' "
+                  "AND abs([Lat] - 29.63) < 1e-4 AND abs([Long] + 82.37) < 1e-4 AND "
+                  "[Elev] = 10 AND abs([tav] - 20.9) < 1e-4 AND [amp] = 13 AND "
+                  "[tmht] = 2 AND [wmht] = 3"),
+            1);
+  EXPECT_EQ(Count("Storm_Intensity", "[StationID] = 'UFGA' AND abs([SIValue] + 0.1) < 1e-6"), 12);
+  EXPECT_EQ(Count("Weather", "[Year] = 1982"), 365);
+  // A file without dew point and wind leaves them missing; PAR is mapped by its header.
+  EXPECT_EQ(Count("Weather",
+                  "[Year] = 1982 AND [DOY] = 1 AND abs([SRAD] - 5.9) < 1e-4 AND "
+                  "abs([TMAX] - 24.4) < 1e-4 AND [RAIN] = 19 AND [DEWP] IS NULL AND "
+                  "[WIND] IS NULL AND abs([PAR] - 12.4) < 1e-4"),
+            1);
+
+  // "$WEATHER" header and seven-digit dates.
+  WeatherImportSummary g = ImportWth(*db, (kWeather / "GAGR9626.WTH").string(), "GAGR");
+  ASSERT_TRUE(g.committed) << g.message;
+  EXPECT_EQ(Count("Weather",
+                  "[StationID] = 'GAGR' AND [Year] = 1996 AND [DOY] = 3 AND "
+                  "abs([TMIN] + 1.5) < 1e-4"),
+            1);
+}
+
+TEST_F(WeatherImportTest, HeaderMapsTheColumnsAndYearsFollowThePivot) {
+  WeatherImportSummary s = ImportWth(*db, Write("SMAL.WTH", kSmallFile), "SMAL");
+  ASSERT_TRUE(s.committed) << s.message;
+  EXPECT_EQ(s.rowsAdded, 3);
+  // TDEW goes to DEWP; a blank value is missing, -99 is kept as read.
+  EXPECT_EQ(Count("Weather",
+                  "[Year] = 2026 AND [DOY] = 1 AND [DEWP] = 15 AND [WIND] = 100 AND "
+                  "[PAR] IS NULL"),
+            1);
+  EXPECT_EQ(Count("Weather",
+                  "[Year] = 2026 AND [DOY] = 2 AND [RAIN] IS NULL AND [DEWP] IS NULL "
+                  "AND [WIND] = -99"),
+            1);
+  EXPECT_EQ(Count("Weather", "[Year] = 1927 AND [DOY] = 3"), 1);
+}
+
+TEST_F(WeatherImportTest, ReimportUpdatesDaysAndKeepsStormIntensities) {
+  std::string path = Write("SMAL.WTH", kSmallFile);
+  ASSERT_TRUE(ImportWth(*db, path, "SMAL").committed);
+  db->Execute("UPDATE [Storm_Intensity] SET [SIValue] = 3.2 WHERE [Month] = 5");
+  db->Execute("UPDATE [Weather] SET [SRAD] = 99 WHERE [DOY] = 1");
+  WeatherImportSummary again = ImportWth(*db, path, "smal");
+  ASSERT_TRUE(again.committed);
+  EXPECT_EQ(again.rowsAdded, 0);
+  EXPECT_EQ(again.rowsUpdated, 3);
+  EXPECT_EQ(Count("Weather"), 3);
+  EXPECT_EQ(Count("Weather", "[DOY] = 1 AND [SRAD] = 10"), 1);
+  EXPECT_EQ(Count("Storm_Intensity"), 12);
+  EXPECT_EQ(Count("Storm_Intensity", "[Month] = 5 AND abs([SIValue] - 3.2) < 1e-6"), 1);
+  EXPECT_EQ(Count("Stations"), 1);
+}
+
+TEST_F(WeatherImportTest, RefusedFilesAndIdsWriteNothing) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string id;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"experiment file", "*EXP.DETAILS: X\r\n", "SMAL", kNotAWthFile},
+      {"no colon", "*WEATHER DATA Small\r\n@DATE  SRAD\r\n26001  10.0\r\n", "SMAL", kNotAWthFile},
+      {"empty file", "", "SMAL", kNotAWthFile},
+      {"blank id", kSmallFile, "   ", kStationIdTooLong},
+      {"long id", kSmallFile, "SMALL", kStationIdTooLong},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WeatherImportSummary s = ImportWth(*db, Write("X.WTH", c.text), c.id);
+    EXPECT_TRUE(s.refused);
+    EXPECT_EQ(s.message, c.message);
+    EXPECT_EQ(Count("Stations") + Count("Weather") + Count("Storm_Intensity"), 0);
+  }
+}
+
+TEST_F(WeatherImportTest, MalformedLinesAreSkippedAndAFailureWritesNothing) {
+  std::string text = kSmallFile +
+                     "26004  1x.0  30.0  20.0   1.0  15.0   100\r\n"  // letters
+                     "26400  10.0  30.0  20.0   1.0  15.0   100\r\n"  // day 400
+                     "26005\t 10.0\r\n"                               // tab in the date
+                     "26006  10.0\r\n";                               // short: the rest missing
+  WeatherImportSummary s = ImportWth(*db, Write("BAD.WTH", text), "SMAL");
+  ASSERT_TRUE(s.committed) << s.message;
+  EXPECT_EQ(s.linesSkipped, 3);
+  EXPECT_EQ(Count("Weather"), 4);
+  EXPECT_EQ(Count("Weather", "[DOY] = 6 AND [TMAX] IS NULL"), 1);
+  EXPECT_NE(s.message.find("3 malformed lines were skipped."), std::string::npos);
+
+  db->ExecuteScript("DELETE FROM [Stations]; DROP TABLE [Weather];");
+  WeatherImportSummary failed = ImportWth(*db, Write("OK.WTH", kSmallFile), "SMAL");
+  EXPECT_TRUE(failed.refused);
+  EXPECT_NE(failed.message.find("Nothing was written."), std::string::npos);
+  EXPECT_EQ(Count("Stations"), 0);
+}
+
+TEST_F(WeatherImportTest, HourlyRainFileAndItsCompanionPath) {
+  // Year at columns 2-3, day 4-6, hour 11-12, rain 14-18.
+  const std::string rai =
+      "*HOURLY RAIN : Small Place\r\n"
+      "@ YRDOY    HR  RAIN\r\n"
+      " 82100     1   2.5\r\n"
+      " 82100     2   0.5\r\n"
+      " 82100    25   1.0\r\n"   // no such hour
+      " 82101     1   x.5\r\n";  // letters
+  std::string wth = Write("SMAL.WTH", kSmallFile);
+  std::string raiPath = Write("smal.rai", rai);
+  EXPECT_EQ(CompanionRaiPath(wth), raiPath);
+  Write("EMPTY.WTH", kSmallFile);
+  Write("EMPTY.Rai", "");
+  EXPECT_EQ(CompanionRaiPath(dir / "EMPTY.WTH"), "");
+
+  WeatherImportSummary s = ImportRai(*db, raiPath, "SMAL");
+  ASSERT_TRUE(s.committed) << s.message;
+  EXPECT_EQ(s.rowsAdded, 2);
+  EXPECT_EQ(s.linesSkipped, 2);
+  EXPECT_EQ(Count("HourlyRain",
+                  "[Year] = 1982 AND [DOY] = 100 AND [Hour] = 1 AND "
+                  "[HrPrecip] = 2.5"),
+            1);
+  WeatherImportSummary again = ImportRai(*db, raiPath, "SMAL");
+  EXPECT_EQ(again.rowsUpdated, 2);
+  EXPECT_EQ(Count("HourlyRain"), 2);
+
+  WeatherImportSummary refused = ImportRai(*db, wth, "SMAL");
+  EXPECT_TRUE(refused.refused);
+  EXPECT_EQ(refused.message, kNotARaiFile);
+}
+
+TEST_F(WeatherImportTest, ImportButtonAsksForTheStationAndReportsEachFile) {
+  using kelvo::ui::Answer;
+  kelvo::ui::ScriptedUi ui;
+  std::string a = Write("A.WTH", kSmallFile), b = Write("B.wth", kSmallFile);
+  Write("a.RAI", "*HOURLY RAIN : x\r\n@ YRDOY    HR  RAIN\r\n 26001     1   2.5\r\n");
+
+  // A path that is not a weather file stops before any question.
+  EXPECT_TRUE(ImportWeatherFiles({a, dir / "C.TXT"}, dbPath).empty());
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text,
+            "All selected files must have 'wth' file extension.  Please reselect.");
+
+  // Yes, an id too long, then a good one, Yes to sharing it: both files and the rain file.
+  ui.messages.clear();
+  ui.answers = {Answer::Yes, Answer::OK, Answer::Yes, Answer::OK};
+  ui.inputs = {std::string("TOOLONG"), std::string("SMAL")};
+  db.reset();
+  auto summaries = ImportWeatherFiles({a, b}, dbPath);
+  db.emplace(dbPath);
+  ASSERT_EQ(summaries.size(), 3u);
+  EXPECT_TRUE(summaries[1].committed);  // the rain file after A.WTH
+  EXPECT_EQ(Count("HourlyRain"), 1);
+  EXPECT_EQ(Count("Weather", "[StationID] = 'SMAL'"), 3);
+  ASSERT_EQ(ui.messages.size(), 4u);
+  EXPECT_EQ(ui.messages[0].text, "You have selected 2 files to import.  Do you want to continue?");
+  EXPECT_EQ(ui.messages[0].title, "Import weather files");
+  EXPECT_EQ(ui.messages[1].text, kStationIdTooLong);
+  EXPECT_EQ(ui.messages[2].text,
+            "NOTE:  Data from all selected files will be assigned weather station ID: 'SMAL'.  "
+            "Do you want to continue?");
+  EXPECT_EQ(ui.messages[3].text.rfind("File import completed.", 0), 0u);
+  EXPECT_NE(ui.messages[3].text.find("B.wth: 0 days added, 3 updated."), std::string::npos)
+      << ui.messages[3].text;
+  EXPECT_EQ(ui.messages[3].icon, kelvo::ui::Icon::Information);
+
+  // The station exists now: No to updating it imports nothing.
+  ui.messages.clear();
+  ui.answers = {Answer::Yes, Answer::No};
+  ui.inputs = {std::string("SMAL")};
+  EXPECT_TRUE(ImportWeatherFiles({a}, dbPath).empty());
+  EXPECT_EQ(ui.messages.back().text.rfind("Data for the specified station ID already exists.", 0),
+            0u);
+}
