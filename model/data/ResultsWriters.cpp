@@ -1,0 +1,422 @@
+// The results writers: row buffers of the results tables with their prepared
+// inserts, and the daily and seasonal writers that fill them from the soil
+// profile, the crop records and the soil pools.
+#include "model/data/ResultsWriters.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cctype>
+
+#include "foundation/RunLog.h"
+
+namespace kelvo::data {
+
+namespace {
+
+const db::Value kNull;
+
+// The table part of a message, as the field setter names a table: "[RESULTS]".
+std::string MessageTableName(const db::TableInfo& table) {
+  std::string upper;
+  for (char c : table.name) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return "[" + upper + "]";
+}
+
+}  // namespace
+
+ResultsRow::ResultsRow(std::shared_ptr<const db::TableInfo> table)
+    : table_(std::move(table)), values_(table_ ? table_->columns.size() : 0) {}
+
+void ResultsRow::Set(std::string_view column, const db::Value& value) {
+  const int index = table_ ? table_->ColumnIndex(column) : -1;
+  std::string why;
+  std::optional<db::Value> stored;
+  if (index >= 0 && !table_->columns[static_cast<std::size_t>(index)].autoIncrement)
+    stored = db::ConvertForField(value, table_->columns[static_cast<std::size_t>(index)].type, why);
+  if (!stored) {
+    const std::string shown = value.IsNull() ? "Null" : value.ToText();
+    const std::string name(column);
+    const std::string table = table_ ? MessageTableName(*table_) : "Unknown table";
+    ReportError(false, shown + " is not a valid field for " + name + " in " + table + " or " +
+                           name + " does not exist in " + table + ".");
+    return;
+  }
+  values_[static_cast<std::size_t>(index)] = std::move(*stored);
+}
+
+const db::Value& ResultsRow::Get(std::string_view column) const {
+  const int index = table_ ? table_->ColumnIndex(column) : -1;
+  return index < 0 ? kNull : values_[static_cast<std::size_t>(index)];
+}
+
+double ResultsRow::Number(std::string_view column) const {
+  return Get(column).ToNumber().value_or(0.0);
+}
+
+ResultsRow* LayerRow(LayerRows& rows, int layer) {
+  const int slot = layer + 1;
+  if (slot < 0 || slot >= static_cast<int>(rows.size())) return nullptr;
+  return &rows[static_cast<std::size_t>(slot)];
+}
+
+namespace {
+
+std::shared_ptr<const db::TableInfo> Describe(db::Connection& conn, std::string_view table) {
+  return std::make_shared<const db::TableInfo>(db::DescribeTable(conn, table));
+}
+
+std::string InsertSql(const db::TableInfo& table, std::vector<int>& columns) {
+  std::string names;
+  std::string marks;
+  for (std::size_t i = 0; i < table.columns.size(); ++i) {
+    if (table.columns[i].autoIncrement) continue;
+    if (!columns.empty()) {
+      names += ", ";
+      marks += ", ";
+    }
+    columns.push_back(static_cast<int>(i));
+    names += db::QuoteName(table.columns[i].name);
+    marks += "?";
+  }
+  return "INSERT INTO " + db::QuoteName(table.name) + " (" + names + ") VALUES (" + marks + ")";
+}
+
+}  // namespace
+
+ResultsTable::ResultsTable(db::Connection& RdbConn, std::string_view table)
+    : conn_(RdbConn.link()),
+      table_(Describe(RdbConn, table)),
+      insert_(RdbConn, InsertSql(*table_, insertColumns_)) {}
+
+ResultsRow ResultsTable::NewRow() const { return ResultsRow(table_); }
+
+std::int64_t ResultsTable::Insert(const ResultsRow& row) {
+  assert(&row.Table() == table_.get());
+  insert_.Reset();
+  int parameter = 1;
+  for (int column : insertColumns_) insert_.Bind(parameter++, row.Values()[static_cast<std::size_t>(column)]);
+  insert_.Execute();
+  return conn_.LastInsertId();
+}
+
+LayerRows NewLayerRows(const ResultsTable& layerTable, int NL) {
+  LayerRows rows;
+  for (int layer = -1; layer <= std::min(kLastResultsLayer, NL); ++layer) {
+    rows.push_back(layerTable.NewRow());
+    rows.back().Set("Layer", layer);
+  }
+  return rows;
+}
+
+void InsertOutputDay(ResultsTable& results, ResultsTable& layers, const ResultsRow& day,
+                     const LayerRows& dayLayers) {
+  db::Transaction transaction(results.Connection());
+  results.Insert(day);
+  for (const ResultsRow& row : dayLayers) layers.Insert(row);
+  transaction.Commit();
+}
+
+// ---------------------------------------------------------------------------
+// Daily water balance and crop writers.
+
+namespace {
+
+// Millimetres of a water term held in cm.
+float Mm(float cm) { return 10.0f * cm; }
+
+// The layer rows 0 .. min(10, NL) that exist, with their layer numbers.
+template <typename Fill>
+void ForSoilLayerRows(LayerRows& layers, int NL, Fill fill) {
+  for (int i = 0; i <= std::min(kLastResultsLayer, NL); ++i) {
+    ResultsRow* row = LayerRow(layers, i);
+    if (row == nullptr) return;
+    fill(*row, i);
+  }
+}
+
+}  // namespace
+
+void WriteWaterBalanceDaily(const soil::SoilProfile& profile, ResultsRow& Results,
+                            LayerRows& Layers, float DayRain, float DaySrad, float DayTmax,
+                            float DayTmin) {
+  Results.Set("EPAC", Mm(profile.CumEP));
+  Results.Set("EPAD", Mm(profile.ep));
+  Results.Set("ESAC", Mm(profile.CumSoilEvap));
+  Results.Set("ESAD", Mm(profile.SoilEvap));
+  Results.Set("ETAC", Mm(profile.CumET));
+  Results.Set("ETAD", Mm(profile.ep) + Mm(profile.SoilEvap));
+  Results.Set("EOAD", Mm(profile.PotET));
+  Results.Set("SRAA", DaySrad);
+  Results.Set("TMNA", DayTmin);
+  Results.Set("TMXA", DayTmax);
+  Results.Set("SWXD", Mm(profile.ExtractableSW));
+  Results.Set("ROFC", Mm(profile.CumRunoff));
+  Results.Set("DRNC", Mm(profile.CumDrain));
+  Results.Set("PREC", Mm(profile.CumRain));
+  Results.Set("Rain", Mm(DayRain));
+  Results.Set("IRRC", profile.CumIrrig);  // the water balance keeps it in mm
+  Results.Set("POND", Mm(profile.Pond));
+  Results.Set("PONDMX", Mm(profile.PondMax));
+  ForSoilLayerRows(Layers, profile.NL, [&](ResultsRow& row, int i) {
+    row.Set("SW", profile.SW[i]);
+    row.Set("ST", profile.ST[i]);
+    row.Set("BD", profile.BD[i]);
+    row.Set("SWCN", profile.SWCN[i] * 0.041666668f);  // cm d-1 / 24 = cm h-1
+  });
+}
+
+namespace {
+
+template <typename Crop>
+void WriteStressFactors(const Crop& crop, ResultsRow& row) {
+  row.Set("ColdFac", crop.ColdFac);
+  row.Set("DrghtFac", crop.DrghtFac);
+  row.Set("HeatFac", crop.HeatFac);
+  row.Set("NitroFac", crop.NitroFac);
+  row.Set("PhosFac", crop.PhosFac);
+  row.Set("PhotoFac", crop.PhotoFac);
+}
+
+template <typename Crop>
+void WriteRootLayers(const Crop& crop, LayerRows& Layers, int NL) {
+  ForSoilLayerRows(Layers, NL, [&](ResultsRow& row, int i) { row.Set("RWADL", crop.RWADL[i]); });
+}
+
+}  // namespace
+
+void WriteSimpleCropDaily(const SimpleCrop& crop, ResultsRow& Results, LayerRows& Layers,
+                          float RelTT, int NL) {
+  const float CWAD = 10.0f * crop.ShootWt;  // g m-2 x 10 = kg ha-1
+  Results.Set("RelatvTT", RelTT);
+  Results.Set("dThrTime", crop.dThrTime);
+  Results.Set("LAI", crop.LAI);
+  Results.Set("RadUseEf", crop.RadUseEf);
+  Results.Set("dBiomass", crop.dBiomass);
+  Results.Set("RootDep", crop.RootDep);
+  Results.Set("CWAD", CWAD);
+  Results.Set("GWAD", crop.Mature ? CWAD * crop.HrvIndex : 0.0f);
+  Results.Set("RWAD", 10.0f * crop.RootWt);
+  WriteStressFactors(crop, Results);
+  WriteRootLayers(crop, Layers, NL);
+}
+
+std::string PhaseDescription(int CropPhase) {
+  switch (CropPhase) {
+    case 0: return "Until emergence";
+    case 1: return "Until induction";
+    case 2: return "Until end veg.";
+    case 3: return "Until end ear";
+    case 4: return "Until maturity";
+    default: return "";
+  }
+}
+
+namespace {
+
+// Masses of the two plant components in kg ha-1 (g per plant x F).
+struct ComponentMasses {
+  float L[3] = {};  // leaf
+  float R[3] = {};  // stem reserves
+  float S[3] = {};  // stem with reserves
+  float G[3] = {};  // grain
+  float C[3] = {};  // canopy: stem, leaf and grain
+  float T[3] = {};  // root
+};
+
+// The masses of components 1..computed; the others stay 0.
+ComponentMasses MassesOf(const ComplexCrop& crop, float F, int computed) {
+  ComponentMasses m;
+  for (int k = 1; k <= std::clamp(computed, 0, 2); ++k) {
+    m.L[k] = F * crop.LeafMass[k];
+    m.R[k] = F * crop.StemRes[k];
+    m.S[k] = F * crop.StemMass[k] + m.R[k];
+    m.G[k] = F * crop.GrainMass[k];
+    m.C[k] = m.S[k] + m.L[k] + m.G[k];
+    m.T[k] = F * crop.RootMass[k];
+  }
+  return m;
+}
+
+float SumOver(const float (&values)[3], int components) {
+  float sum = 0;
+  for (int k = 1; k <= std::clamp(components, 0, 2); ++k) sum += values[k];
+  return sum;
+}
+
+// The crop columns shared by the daily and the seasonal row.
+void WriteComplexCropColumns(const ComplexCrop& crop, const ComponentMasses& m, ResultsRow& row) {
+  const int n = crop.Components;
+  row.Set("leafEq", crop.leafEq);
+  row.Set("PhaseDes", crop.PhaseDes);
+  row.Set("LAI", crop.LAI);
+  row.Set("LWAD", SumOver(m.L, n));
+  row.Set("SWAD", SumOver(m.S, n));
+  row.Set("StemResAD", SumOver(m.R, n));
+  row.Set("GWAD", SumOver(m.G, n));
+  row.Set("CWAD", SumOver(m.C, n));
+  row.Set("RWAD", SumOver(m.T, n));
+  row.Set("LWAT", m.L[2]);
+  row.Set("SWAT", m.S[2]);
+  row.Set("StemResAT", m.R[2]);
+  row.Set("GWAT", m.G[2]);
+  row.Set("CWAT", m.C[2]);
+  row.Set("RWAT", m.T[2]);
+}
+
+}  // namespace
+
+void WriteComplexCropDaily(ComplexCrop& crop, ResultsRow& Results, LayerRows& Layers, float F,
+                           int NL) {
+  crop.PhaseDes = PhaseDescription(crop.CropPhase);
+  WriteComplexCropColumns(crop, MassesOf(crop, F, crop.Components), Results);
+  WriteStressFactors(crop, Results);
+  Results.Set("RootDep", crop.RootDep);
+  WriteRootLayers(crop, Layers, NL);
+}
+
+void WriteComplexCropSeasonal(const ComplexCrop& crop, ResultsRow& Seasonal, float F) {
+  const ComponentMasses m = MassesOf(crop, F, 2);
+  WriteComplexCropColumns(crop, m, Seasonal);
+  const float canopy = m.C[1] + m.C[2];
+  Seasonal.Set("HIAM", m.C[1] != 0 && crop.Mature ? (m.G[1] + m.G[2]) / canopy : 0.0f);
+  WriteStressFactors(crop, Seasonal);
+}
+
+// ---------------------------------------------------------------------------
+// Soil biochemistry writers.
+
+const std::vector<std::string>& SoilBiochemistryColumns() {
+  static const std::vector<std::string> columns = {
+      "C_FertBl",   "C_ActInoBl", "C_SloInoBl", "C_ActOrgBl", "C_SloOrgBl", "C_ResOrgBl",
+      "C_RapFOMBl", "C_IntFOMBl", "C_SloFOMBl", "N_FertBl",   "N_LabileBl", "N_Sol",
+      "N_ActOrgBl", "N_SloOrgBl", "N_ResOrgBl", "N_RapFOMBl", "N_SloFOMBl", "NLCC",
+      "N_Vol",      "N_Plants",   "NIAD",       "NOAD",       "N_Harvst",   "N_Fix",
+      "P_FertBl",   "P_ActInoBl", "P_SloInoBl", "P_LabileBl", "P_Sol",      "P_ActOrgBl",
+      "P_SloOrgBl", "P_ResOrgBl", "P_RapFOMBl", "P_Plants",   "P_Harvst",   "C_RapFOMAb",
+      "C_IntFOMAb", "C_SloFOMAb", "N_RapFOMAb", "N_SloFOMAb", "P_RapFOMAb", "C_StDead",
+      "N_StDead",   "P_StDead",   "C_CO2",      "C_In",       "C_Out",      "C_Net",
+      "N_In",       "N_Out",      "N_Net",      "P_In",       "P_Out",      "P_Net"};
+  return columns;
+}
+
+namespace {
+
+// A pool at a layer; 0 for a pool the element does not size or a layer
+// outside its range.
+double At(const soil::PoolArray& pool, int layer) {
+  return layer < pool.Lower() || layer > pool.Upper() ? 0.0 : pool[layer];
+}
+
+// Sum over the soil layers 1..NL, formed in Double.
+double LayerSum(const soil::PoolArray& pool, int NL) {
+  double sum = 0;
+  for (int i = 1; i <= NL; ++i) sum += At(pool, i);
+  return sum;
+}
+
+// The same sum as the results store it, a Single.
+float SoilSum(const soil::PoolArray& pool, int NL) { return static_cast<float>(LayerSum(pool, NL)); }
+
+void WriteSoilSums(ResultsRow& Results, const soil::ElementPools& C, const soil::ElementPools& N,
+                   const soil::ElementPools& P, int NL) {
+  Results.Set("C_FertBl", SoilSum(C.Fert, NL));
+  Results.Set("C_ActInoBl", SoilSum(C.ActIno, NL));
+  Results.Set("C_SloInoBl", SoilSum(C.SloIno, NL));
+  Results.Set("C_ActOrgBl", SoilSum(C.ActOrg, NL));
+  Results.Set("C_SloOrgBl", SoilSum(C.SloOrg, NL));
+  Results.Set("C_ResOrgBl", SoilSum(C.ResOrg, NL));
+  Results.Set("C_RapFOMBl", SoilSum(C.RapFOM, NL));
+  Results.Set("C_IntFOMBl", SoilSum(C.IntFOM, NL));
+  Results.Set("C_SloFOMBl", SoilSum(C.SloFOM, NL));
+  Results.Set("N_FertBl", SoilSum(N.Fert, NL));
+  Results.Set("N_LabileBl", SoilSum(N.Labile, NL));
+  Results.Set("N_Sol", SoilSum(N.Sol, NL));
+  Results.Set("N_ActOrgBl", SoilSum(N.ActOrg, NL));
+  Results.Set("N_SloOrgBl", SoilSum(N.SloOrg, NL));
+  Results.Set("N_ResOrgBl", SoilSum(N.ResOrg, NL));
+  Results.Set("N_RapFOMBl", SoilSum(N.RapFOM, NL));
+  Results.Set("N_SloFOMBl", SoilSum(N.SloFOM, NL));
+  Results.Set("N_Plants", SoilSum(N.Plants, NL));
+  Results.Set("NIAD", SoilSum(N.Labile, NL));
+  const double organicN = LayerSum(N.ActOrg, NL) + LayerSum(N.SloOrg, NL) + LayerSum(N.ResOrg, NL);
+  Results.Set("NOAD", static_cast<float>(organicN));
+  Results.Set("P_FertBl", SoilSum(P.Fert, NL));
+  Results.Set("P_ActInoBl", SoilSum(P.ActIno, NL));
+  Results.Set("P_SloInoBl", SoilSum(P.SloIno, NL));
+  Results.Set("P_LabileBl", SoilSum(P.Labile, NL));
+  Results.Set("P_Sol", SoilSum(P.Sol, NL));
+  Results.Set("P_ActOrgBl", SoilSum(P.ActOrg, NL));
+  Results.Set("P_SloOrgBl", SoilSum(P.SloOrg, NL));
+  Results.Set("P_ResOrgBl", SoilSum(P.ResOrg, NL));
+  Results.Set("P_RapFOMBl", SoilSum(P.RapFOM, NL));
+  Results.Set("P_Plants", SoilSum(P.Plants, NL));
+}
+
+double StandingDead(const soil::ElementPools& pools) {
+  return At(pools.RapFOM, -1) + At(pools.IntFOM, -1) + At(pools.SloFOM, -1);
+}
+
+double CO2OfLayer(const soil::ElementFluxes& CFluxes, int i) {
+  return At(CFluxes.ActInoCO2, i) + At(CFluxes.ActOrgCO2, i) + At(CFluxes.SloOrgCO2, i) +
+         At(CFluxes.ResOrgCO2, i) + At(CFluxes.RapFOMCO2, i) + At(CFluxes.IntFOMCO2, i) +
+         At(CFluxes.SloFOMCO2, i);
+}
+
+double CarbonOfLayer(const soil::ElementPools& C, int i) {
+  return At(C.Fert, i) + At(C.ActIno, i) + At(C.SloIno, i) + At(C.ActOrg, i) + At(C.SloOrg, i) +
+         At(C.ResOrg, i) + At(C.RapFOM, i) + At(C.IntFOM, i) + At(C.SloFOM, i);
+}
+
+}  // namespace
+
+void WriteSoilBiochemistryDaily(ResultsRow& Results, LayerRows& Layers,
+                                const soil::ElementFluxes& CFluxes, const soil::ElementPools& C,
+                                const soil::ElementPools& N, const soil::ElementPools& P,
+                                const soil::SoilBioTotals& totals, int NL) {
+  WriteSoilSums(Results, C, N, P, NL);
+  for (int i = -1; i <= std::min(kLastResultsLayer, NL); ++i) {
+    ResultsRow* row = LayerRow(Layers, i);
+    if (row == nullptr) break;
+    row->Set("NIADL", At(N.Labile, i));
+    row->Set("C_Tot", CarbonOfLayer(C, i));
+    row->Set("C_CO2_lay", CO2OfLayer(CFluxes, i));
+    row->Set("C_ActOrg", At(C.ActOrg, i));
+    row->Set("C_SloOrg", At(C.SloOrg, i));
+    row->Set("C_ResOrg", At(C.ResOrg, i));
+    row->Set("C_RapFOM", At(C.RapFOM, i));
+    row->Set("C_IntFOM", At(C.IntFOM, i));
+    row->Set("C_SloFOM", At(C.SloFOM, i));
+  }
+  Results.Set("NLCC", N.Leached);
+  // N waiting for volatilization from fertilizer and from residues.
+  Results.Set("N_Vol", N.ResVolatile + N.FertVolatile);
+  Results.Set("N_Harvst", N.Harvested);
+  Results.Set("P_Harvst", P.Harvested);
+  Results.Set("C_RapFOMAb", At(C.RapFOM, 0));
+  Results.Set("C_IntFOMAb", At(C.IntFOM, 0));
+  Results.Set("C_SloFOMAb", At(C.SloFOM, 0));
+  Results.Set("N_RapFOMAb", At(N.RapFOM, 0));
+  Results.Set("N_SloFOMAb", At(N.SloFOM, 0));
+  Results.Set("P_RapFOMAb", At(P.RapFOM, 0));
+  Results.Set("C_StDead", StandingDead(C));
+  Results.Set("N_StDead", StandingDead(N));
+  Results.Set("P_StDead", StandingDead(P));
+  Results.Set("C_CO2", totals.CO2Total);
+  Results.Set("N_Fix", N.Fixed);
+  Results.Set("C_In", totals.CInTotal);
+  Results.Set("C_Out", totals.COutTotal);
+  Results.Set("C_Net", totals.CInTotal - totals.COutTotal);
+  Results.Set("N_In", totals.NInTotal);
+  Results.Set("N_Out", totals.NOutTotal);
+  Results.Set("N_Net", totals.NInTotal - totals.NOutTotal);
+  Results.Set("P_In", totals.PInTotal);
+  Results.Set("P_Out", totals.POutTotal);
+  Results.Set("P_Net", totals.PInTotal - totals.POutTotal);
+}
+
+void CopySoilBiochemistryToSeasonal(const ResultsRow& Results, ResultsRow& Seasonal) {
+  for (const std::string& column : SoilBiochemistryColumns())
+    Seasonal.Set(column, Results.Get(column));
+}
+
+}  // namespace kelvo::data

@@ -1,0 +1,150 @@
+// The results writers of a run: the daily water balance, simple crop,
+// complex crop and soil biochemistry values of an output day's Results row
+// and its Results_Layer rows, and the crop and soil values of a season's
+// Results_Seasonal row, with the fixed unit conversions between the model
+// (cm, g m-2, g per plant) and the results tables (mm, kg ha-1).
+//
+// The run driver makes the rows (ResultsTable::NewRow, NewLayerRows), sets
+// their key columns, lets the writers fill the value columns and inserts
+// them through the tables' prepared statements (InsertOutputDay, Insert).
+// The writers themselves never touch the database, so they work inside any
+// transaction grouping the driver chooses.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/data/ComplexCrop.h"
+#include "model/data/SimpleCrop.h"
+#include "model/soil/SoilBio.h"
+#include "model/soil/SoilBioFluxes.h"
+#include "model/soil/SoilPools.h"
+#include "model/soil/SoilProfile.h"
+#include "platform/db/Catalog.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Value.h"
+
+namespace kelvo::data {
+
+// Results are written for layers -1 (standing dead), 0 (surface) and the
+// soil layers up to this one.
+inline constexpr int kLastResultsLayer = 10;
+
+// One row of a results table being filled: a value (Null at first) for each
+// column the table has in the open results file.
+class ResultsRow {
+ public:
+  ResultsRow() = default;
+  explicit ResultsRow(std::shared_ptr<const db::TableInfo> table);
+
+  // Sets a column (letter case ignored), converted as the column stores it
+  // (a Single column rounds to 32 bits). A column the table lacks, or a value
+  // it refuses, is the field setter's warning in the run log, and the row is
+  // left as it was.
+  void Set(std::string_view column, const db::Value& value);
+  // The column's value; Null when unset or when the table has no such column.
+  const db::Value& Get(std::string_view column) const;
+  // The column's number; 0 when Null or not a number.
+  double Number(std::string_view column) const;
+
+  const db::TableInfo& Table() const { return *table_; }
+  const std::vector<db::Value>& Values() const { return values_; }
+
+ private:
+  std::shared_ptr<const db::TableInfo> table_;
+  std::vector<db::Value> values_;
+};
+
+// The day's Results_Layer rows, for layers -1 .. min(10, NL) in layer order:
+// element 0 is layer -1.
+using LayerRows = std::vector<ResultsRow>;
+
+// The row of layer i (-1 ..) in rows; nullptr when rows do not reach it.
+ResultsRow* LayerRow(LayerRows& rows, int layer);
+
+// A table of the open results file ("Results", "Results_Layer" or
+// "Results_Seasonal") with its INSERT prepared once for every column but
+// dbnum. Throws db::Error when the file has no such table.
+class ResultsTable {
+ public:
+  ResultsTable(db::Connection& RdbConn, std::string_view table);
+
+  // A new row of this table, every column Null.
+  ResultsRow NewRow() const;
+  // Inserts the row (its table must be this table); returns its dbnum. A
+  // refused row (a duplicate key) throws db::Error, and the caller's
+  // transaction decides what stays.
+  std::int64_t Insert(const ResultsRow& row);
+
+  const db::TableInfo& Table() const { return *table_; }
+  db::Connection& Connection() { return conn_; }
+
+ private:
+  db::Connection conn_;
+  std::shared_ptr<const db::TableInfo> table_;
+  std::vector<int> insertColumns_;  // table column indexes bound in order
+  db::Statement insert_;
+};
+
+// The Results_Layer rows of one output day: layers -1 .. min(10, NL), each
+// with Layer set (the driver adds the other key columns).
+LayerRows NewLayerRows(const ResultsTable& layerTable, int NL);
+
+// Inserts an output day's Results row and its layer rows in one transaction
+// (nested in the caller's when one is open): all of them or, on a failure
+// (db::Error thrown on), none.
+void InsertOutputDay(ResultsTable& results, ResultsTable& layers, const ResultsRow& day,
+                     const LayerRows& dayLayers);
+
+// Water terms of the day into Results (cm x 10 = mm; IRRC already in mm;
+// weather unchanged) and SW, ST, BD, SWCN (cm d-1 / 24 = cm h-1) into the
+// layer rows 0 .. min(10, NL); the layer -1 row is left alone.
+void WriteWaterBalanceDaily(const soil::SoilProfile& profile, ResultsRow& Results,
+                            LayerRows& Layers, float DayRain, float DaySrad, float DayTmax,
+                            float DayTmin);
+
+// The simple crop's day into Results (masses g m-2 x 10 = kg ha-1; GWAD =
+// CWAD x HrvIndex once Mature) and RWADL (g m-2, as held) into the layer rows
+// 0 .. min(10, NL).
+void WriteSimpleCropDaily(const SimpleCrop& crop, ResultsRow& Results, LayerRows& Layers,
+                          float RelTT, int NL);
+
+// The phase description of a complex crop phase: 0 "Until emergence", 1
+// "Until induction", 2 "Until end veg.", 3 "Until end ear", 4 "Until
+// maturity", any other an empty text.
+std::string PhaseDescription(int CropPhase);
+
+// The complex crop's day into Results (g per plant x F = kg ha-1, F = 10 x
+// population; sums over the components 1..Components, the "AT" columns the
+// tillers alone) and RWADL into the layer rows 0 .. min(10, NL). Sets the
+// crop's PhaseDes from CropPhase first.
+void WriteComplexCropDaily(ComplexCrop& crop, ResultsRow& Results, LayerRows& Layers, float F,
+                           int NL);
+
+// The complex crop's season into Results_Seasonal: the daily columns with
+// the PhaseDes of the last daily write, and HIAM = grain / canopy of both
+// components when the main shoot's canopy is not 0 and the crop is mature.
+void WriteComplexCropSeasonal(const ComplexCrop& crop, ResultsRow& Seasonal, float F);
+
+// The 54 soil summary columns shared by Results and Results_Seasonal, in
+// the order the seasonal copy takes them.
+const std::vector<std::string>& SoilBiochemistryColumns();
+
+// The soil carbon, nitrogen and phosphorus state into Results (sums over
+// soil layers 1..NL, surface (0) and standing dead (-1) values, the
+// leaching, volatilization, harvest and fixation terms and the run totals)
+// and into the layer rows -1 .. min(10, NL) (NIADL, C_Tot, C_CO2_lay and the
+// six organic C pools). Pools in kg ha-1, copied unchanged.
+void WriteSoilBiochemistryDaily(ResultsRow& Results, LayerRows& Layers,
+                                const soil::ElementFluxes& CFluxes, const soil::ElementPools& C,
+                                const soil::ElementPools& N, const soil::ElementPools& P,
+                                const soil::SoilBioTotals& totals, int NL);
+
+// Copies the 54 soil columns of a Results row (the last output day's) into
+// the season's row, Nulls included.
+void CopySoilBiochemistryToSeasonal(const ResultsRow& Results, ResultsRow& Seasonal);
+
+}  // namespace kelvo::data
