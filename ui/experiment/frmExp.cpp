@@ -22,6 +22,7 @@
 #include "foundation/Util.h"
 #include "platform/ui/Ui.h"
 #include "ui/common/GridPattern.h"
+#include "ui/common/WindowUtil.h"
 #include "ui/experiment/ExpLogic.h"
 
 namespace kelvo {
@@ -100,9 +101,7 @@ frmExp* FindExpEditor(const std::string& xdbFile, double expId) {
 
 frmExp* OpenExpEditor(const std::string& xdbFile, double expId, const std::string& title) {
   if (frmExp* open = FindExpEditor(xdbFile, expId)) {
-    open->showNormal();
-    open->raise();
-    open->activateWindow();
+    ShowInFront(open);
     return open;
   }
   auto* editor = new frmExp();
@@ -112,6 +111,7 @@ frmExp* OpenExpEditor(const std::string& xdbFile, double expId, const std::strin
   }
   editor->SetCaption("Experiment: " + title);
   editor->Tag = QString::fromStdString(IdText(expId));
+  editor->setProperty("Tag", editor->Tag);  // the text FindForm compares
   if (ExpHooks().showWindow)
     ExpHooks().showWindow(editor);
   else
