@@ -246,35 +246,36 @@ void frmExp::BuildBasePage(QWidget* page) {
   }
   grid->addWidget(run, row, 0, 2, 2);
 
-  auto* soil = new QGroupBox(" Soil: ", page);
-  auto* soilGrid = new QGridLayout(soil);
-  soilGrid->addWidget(new QLabel(kBaseLabels[5], soil), 0, 0);
-  soilGrid->addWidget(Text1[5], 0, 1);
-  cmdSelectSoil = new QPushButton("Set...", soil);
-  soilGrid->addWidget(cmdSelectSoil, 0, 2);
-  soilGrid->addWidget(new QLabel("File:", soil), 1, 0);
-  lblSdbFile = new QLabel(soil);
-  lblSdbFile->installEventFilter(this);
-  soilGrid->addWidget(lblSdbFile, 1, 1, 1, 2);
-  LabelID[0] =
-      new QLabel("Type a valid soil ID or copy and paste ID from an open soil file.", soil);
-  soilGrid->addWidget(LabelID[0], 2, 0, 1, 3);
-  grid->addWidget(soil, row, 2, 1, 2);
-
-  auto* weather = new QGroupBox(" Weather:", page);
-  auto* wGrid = new QGridLayout(weather);
-  wGrid->addWidget(new QLabel(kBaseLabels[6], weather), 0, 0);
-  wGrid->addWidget(Text1[6], 0, 1);
-  CmdSelectWeather = new QPushButton("Set...", weather);
-  wGrid->addWidget(CmdSelectWeather, 0, 2);
-  wGrid->addWidget(new QLabel("File:", weather), 1, 0);
-  lblWdbFile = new QLabel(weather);
-  lblWdbFile->installEventFilter(this);
-  wGrid->addWidget(lblWdbFile, 1, 1, 1, 2);
-  LabelID[1] = new QLabel(
-      "Type a valid weather station ID or copy and paste ID from an open weather file.", weather);
-  wGrid->addWidget(LabelID[1], 2, 0, 1, 3);
-  grid->addWidget(weather, row + 1, 2, 1, 2);
+  // The soil and weather frames: id box, "Set..." button, file label, id hint.
+  struct IdFrame {
+    const char* caption;
+    int box;
+    QPushButton** setButton;
+    QLabel** fileLabel;
+    const char* hint;
+  };
+  const IdFrame frames[] = {
+      {" Soil: ", 5, &cmdSelectSoil, &lblSdbFile,
+       "Type a valid soil ID or copy and paste ID from an open soil file."},
+      {" Weather:", 6, &CmdSelectWeather, &lblWdbFile,
+       "Type a valid weather station ID or copy and paste ID from an open weather file."},
+  };
+  for (int k = 0; k < 2; ++k) {
+    const IdFrame& f = frames[k];
+    auto* frame = new QGroupBox(f.caption, page);
+    auto* fGrid = new QGridLayout(frame);
+    fGrid->addWidget(new QLabel(kBaseLabels[f.box], frame), 0, 0);
+    fGrid->addWidget(Text1[f.box], 0, 1);
+    *f.setButton = new QPushButton("Set...", frame);
+    fGrid->addWidget(*f.setButton, 0, 2);
+    fGrid->addWidget(new QLabel("File:", frame), 1, 0);
+    *f.fileLabel = new QLabel(frame);
+    (*f.fileLabel)->installEventFilter(this);
+    fGrid->addWidget(*f.fileLabel, 1, 1, 1, 2);
+    LabelID[k] = new QLabel(f.hint, frame);
+    fGrid->addWidget(LabelID[k], 2, 0, 1, 3);
+    grid->addWidget(frame, row + k, 2, 1, 2);
+  }
   LabelID[0]->hide();
   LabelID[1]->hide();
 
@@ -350,10 +351,6 @@ frmExp::TableGrid& frmExp::MakeGrid(const QString& table, const QString& frameCa
   o.disableCopyOnFocus = planting;
   o.acceptHelpDrops = true;
   AttachGridPattern(g.dg, PicHelp, o);
-  if (planting) {
-    // The crop buttons of the linked-files commands follow the SpeciesID
-    // column; they are not part of this window yet.
-  }
   const QString name = table;
   connect(g.add, &QPushButton::clicked, this, [this, name, plainAdd] {
     if (plainAdd)
@@ -593,19 +590,17 @@ bool frmExp::OpenExperiment() {
     txtNotes->setPlainText(ValueText(Dc_Notes->Recordset().GetValue("Notes")));
   }
   db::Recordset& exp = Dc_Exp->Recordset();
-  const std::string soilId = GetFieldString(exp, "SoilID");
-  if (soilId != MissingText) {
+  // The files that hold the soil and the station; a Null id is not searched.
+  for (auto [field, label] : {std::pair{"SoilID", lblSdbFile}, std::pair{"StationID", lblWdbFile}}) {
+    const std::string id = GetFieldString(exp, field);
+    if (id == MissingText) continue;
     std::string path;
     bool found = false;
-    FindSoilFile(soilId, path, found);
-    lblSdbFile->setText(found ? QString::fromStdString(path) : QString());
-  }
-  const std::string stationId = GetFieldString(exp, "StationID");
-  if (stationId != MissingText) {
-    std::string path;
-    bool found = false;
-    FindWeatherFile(stationId, path, found);
-    lblWdbFile->setText(found ? QString::fromStdString(path) : QString());
+    if (label == lblSdbFile)
+      FindSoilFile(id, path, found);
+    else
+      FindWeatherFile(id, path, found);
+    label->setText(found ? QString::fromStdString(path) : QString());
   }
   const int mode = RunModeOfSwitches(exp.GetValue("ISwPho"), exp.GetValue("ISwNit"),
                                      exp.GetValue("ISwWat"));
@@ -781,14 +776,7 @@ void frmExp::CmdClose_Click() { close(); }
 // ---------------------------------------------------------------------------
 // Rotation components
 
-void frmExp::ShowComponentRecords() {
-  if (SuppressDataEvents) return;
-  FlagGuard suppress(SuppressDataEvents);
-  if (!HasRow(Dc_Comp)) return;
-  ui::BusyPointer busy;
-  db::Recordset& comp = Dc_Comp->Recordset();
-  // A Null key matches no row: the grids then show nothing.
-  const db::Value expId = comp.GetValue("ExpID"), rcId = comp.GetValue("RcID");
+void frmExp::BindManagementControls(const db::Value& expId, const db::Value& rcId) {
   for (auto& [name, g] : grids_) {
     if (name.startsWith("Mgt_InitialCond")) continue;
     try {
@@ -800,6 +788,17 @@ void frmExp::ShowComponentRecords() {
       // A table this file lacks shows nothing.
     }
   }
+}
+
+void frmExp::ShowComponentRecords() {
+  if (SuppressDataEvents) return;
+  FlagGuard suppress(SuppressDataEvents);
+  if (!HasRow(Dc_Comp)) return;
+  ui::BusyPointer busy;
+  db::Recordset& comp = Dc_Comp->Recordset();
+  // A Null key matches no row: the grids then show nothing.
+  const db::Value expId = comp.GetValue("ExpID"), rcId = comp.GetValue("RcID");
+  BindManagementControls(expId, rcId);
   chkShowID_Click();
   for (auto& [name, g] : grids_) {
     if (name.startsWith("Mgt_InitialCond")) continue;
@@ -909,15 +908,9 @@ void frmExp::DeleteRotationComponent() {
     return;
   }
   // No component left: the management grids show nothing.
+  BindManagementControls(db::Value(), db::Value());
   for (auto& [name, g] : grids_) {
     if (name.startsWith("Mgt_InitialCond")) continue;
-    try {
-      g.dc->SetRecordSource(
-          "SELECT * FROM [" + name.toStdString() + "] WHERE [ExpID] = ? AND [RcID] = ?",
-          {db::Value(), db::Value()});
-      g.dc->Refresh();
-    } catch (const std::exception&) {
-    }
     g.dg->hide();
     if (name == "Mgt_Planting") g.add->setEnabled(true);
   }
@@ -925,6 +918,18 @@ void frmExp::DeleteRotationComponent() {
 
 // ---------------------------------------------------------------------------
 // Management and initial-condition grids
+
+bool frmExp::RequeryGrid(TableGrid& g) {
+  try {
+    g.dc->Refresh();
+  } catch (const std::exception& e) {
+    ui::MsgBox(std::string("The records could not be read: ") + e.what(), ui::Buttons::OK,
+               ui::Icon::Exclamation);
+    return false;
+  }
+  chkShowID_Click();
+  return true;
+}
 
 void frmExp::AddMgtRecord(const QString& table) {
   TableGrid& g = Grid(table);
@@ -948,14 +953,7 @@ void frmExp::AddMgtRecord(const QString& table) {
   if (!g.dg->AddRow({{"ExpID", expId}, {"RcID", rcId}})) return;
   g.dg->show();
   ui::DoEvents();
-  try {
-    g.dc->Refresh();
-  } catch (const std::exception& e) {
-    ui::MsgBox(std::string("The records could not be read: ") + e.what(), ui::Buttons::OK,
-               ui::Icon::Exclamation);
-    return;
-  }
-  chkShowID_Click();
+  if (!RequeryGrid(g)) return;
   g.dc->MoveLast();
   GiveGridFocus(g.dg);
   if (table == "Mgt_Planting") g.add->setEnabled(false);
@@ -973,14 +971,7 @@ void frmExp::AddInitialCondRecord(const QString& table) {
   if (!g.dg->AddRow({{"ExpID", expId}})) return;
   ui::DoEvents();
   g.dg->show();
-  try {
-    g.dc->Refresh();
-  } catch (const std::exception& e) {
-    ui::MsgBox(std::string("The records could not be read: ") + e.what(), ui::Buttons::OK,
-               ui::Icon::Exclamation);
-    return;
-  }
-  chkShowID_Click();
+  if (!RequeryGrid(g)) return;
   ui::DoEvents();
   GiveGridFocus(g.dg);
   if (table == "Mgt_InitialCond") g.add->setEnabled(false);
@@ -990,22 +981,21 @@ void frmExp::CopyGridRecord(const QString& table) { kelvo::CopyGridRecord(Grid(t
 
 void frmExp::DeleteGridRecord(const QString& table) { kelvo::DeleteGridRecord(Grid(table).dg); }
 
-void frmExp::DeletePlantingRecord() {
-  TableGrid& g = Grid("Mgt_Planting");
-  // The grid is hidden and "+" enabled only when the component is left
-  // without a planting: a refused delete changes nothing.
-  if (HasRow(g.dc) && !kelvo::DeleteGridRecord(g.dg)) return;
-  if (RowCount(g.dc) > 0) return;
+bool frmExp::DeleteOnlyRow(TableGrid& g) {
+  // The grid is hidden and "+" enabled only when the table is left without
+  // its row: a refused delete changes nothing.
+  if (HasRow(g.dc) && !kelvo::DeleteGridRecord(g.dg)) return false;
+  if (RowCount(g.dc) > 0) return false;
   g.dg->hide();
   g.add->setEnabled(true);
+  return true;
 }
+
+void frmExp::DeletePlantingRecord() { DeleteOnlyRow(Grid("Mgt_Planting")); }
 
 void frmExp::DeleteInitialCondRecord() {
   TableGrid& g = Grid("Mgt_InitialCond");
-  if (HasRow(g.dc) && !kelvo::DeleteGridRecord(g.dg)) return;
-  if (RowCount(g.dc) > 0) return;
-  g.dg->hide();
-  g.add->setEnabled(true);
+  if (!DeleteOnlyRow(g)) return;
   g.del->setEnabled(false);
   g.copy->setEnabled(false);
 }
@@ -1056,32 +1046,44 @@ void frmExp::ValidateExp(int level, std::string& wdbFile, std::string& sdbFile,
     const db::Value& v = exp.GetValue(field);
     return v.IsNull() ? std::string() : Trim(ValueText(v).toStdString());
   };
-  const std::string soilId = idOf("SoilID");
-  if (soilId.empty()) {
-    fail(0, cmdSelectSoil, "A soil must be identified.");
-    return messageExit();
+  // Soil, then weather: an empty id names its "Set..." button, an id found
+  // nowhere leaves the finder's own message and the focus in its box.
+  using Finder = void (*)(const std::string&, std::string&, bool&);
+  struct IdStep {
+    const char* field;
+    QWidget* setButton;
+    const char* emptyMessage;
+    const char* caption;
+    Finder find;
+    std::string& path;
+    QLabel* label;
+    int box;
+  };
+  const IdStep steps[] = {
+      {"SoilID", cmdSelectSoil, "A soil must be identified.", "Looking for soil file...",
+       &FindSoilFile, sdbFile, lblSdbFile, 5},
+      {"StationID", CmdSelectWeather, "A weather station must be identified.",
+       "Looking for weather file...",
+       [](const std::string& id, std::string& path, bool& found) {
+         FindWeatherFile(id, path, found);
+       },
+       wdbFile, lblWdbFile, 6},
+  };
+  for (const IdStep& step : steps) {
+    const std::string id = idOf(step.field);
+    if (id.empty()) {
+      fail(0, step.setButton, step.emptyMessage);
+      return messageExit();
+    }
+    SetCaption(step.caption);
+    step.find(id, step.path, result);
+    step.label->setText(QString::fromStdString(step.path));
+    if (!result) {
+      fail(0, Text1[step.box], "");
+      return messageExit();
+    }
+    result = false;
   }
-  SetCaption("Looking for soil file...");
-  FindSoilFile(soilId, sdbFile, result);
-  lblSdbFile->setText(QString::fromStdString(sdbFile));
-  if (!result) {
-    fail(0, Text1[5], "");
-    return messageExit();
-  }
-  result = false;
-  const std::string stationId = idOf("StationID");
-  if (stationId.empty()) {
-    fail(0, CmdSelectWeather, "A weather station must be identified.");
-    return messageExit();
-  }
-  SetCaption("Looking for weather file...");
-  FindWeatherFile(stationId, wdbFile, result);
-  lblWdbFile->setText(QString::fromStdString(wdbFile));
-  if (!result) {
-    fail(0, Text1[6], "");
-    return messageExit();
-  }
-  result = false;
   if (auto bad = CheckRunParameters(Text1[7]->text().toStdString(), Text1[8]->text().toStdString(),
                                     Text1[3]->text().toStdString(),
                                     Text1[4]->text().toStdString())) {

@@ -195,6 +195,12 @@ class frmExp : public QWidget, public CallerWindow {
   TableGrid& MakeGrid(const QString& table, const QString& frameCaption, QWidget* parent,
                       const QString& addName, const QString& delName, const QString& copyName);
   bool OpenExperiment();
+  // Reads the grid's rows again and hides its key columns; a message and false on failure.
+  bool RequeryGrid(TableGrid& g);
+  // "-" of a one-row table: deletes the row, then hides the grid and enables "+".
+  bool DeleteOnlyRow(TableGrid& g);
+  // Points the twelve management controls at the rows of a component key.
+  void BindManagementControls(const db::Value& expId, const db::Value& rcId);
   void FillBaseBoxes();
   void GiveFocus(QWidget* widget);
   void GiveGridFocus(qt::DataGrid* grid);

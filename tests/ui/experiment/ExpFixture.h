@@ -107,6 +107,14 @@ class ExpEditorTest : public DataFileTest {
     auto* dc = w->Grid(table).dc;
     return dc->HasRecordset() ? dc->Recordset().RecordCount() : -1;
   }
+  // A base-level validation after clearing the messages; its result.
+  bool ValidateBase() {
+    ui.messages.clear();
+    std::string wdb, sdb, cdb;
+    bool result = true;
+    w->ValidateExp(0, wdb, sdb, cdb, result);
+    return result;
+  }
   std::string LastMessage() const { return ui.messages.empty() ? "" : ui.messages.back().text; }
 };
 

@@ -38,11 +38,7 @@ TEST_F(ExpEditorTest, BaseValidationCases) {
     MainFileList().Path = dir.path.string();
     w->SSTab1->setCurrentIndex(3);
     if (c.box >= 0) w->Text1[c.box]->setText(c.text);  // typed, not saved
-    ui.messages.clear();
-    std::string wdb, sdb, cdb;
-    bool result = true;
-    w->ValidateExp(0, wdb, sdb, cdb, result);
-    EXPECT_FALSE(result);
+    EXPECT_FALSE(ValidateBase());
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, c.message);
     EXPECT_EQ(ui.messages[0].icon, ui::Icon::Exclamation);
@@ -63,11 +59,7 @@ TEST_F(ExpEditorTest, BaseValidationCases) {
 TEST_F(ExpEditorTest, SoilNotFoundShowsOnlyTheFindersMessage) {
   Exec(xdb, "UPDATE [Experiments] SET [SoilID] = 'NONE'");
   ASSERT_TRUE(Open());
-  ui.messages.clear();
-  std::string wdb, sdb, cdb;
-  bool result = true;
-  w->ValidateExp(0, wdb, sdb, cdb, result);
-  EXPECT_FALSE(result);
+  EXPECT_FALSE(ValidateBase());
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_NE(ui.messages[0].text.find("The specified soil id 'NONE' was not found."), std::string::npos);
   EXPECT_EQ(w->FocusTarget(), w->Text1[5]);
