@@ -167,3 +167,63 @@ TEST_F(ExpEditorTest, DeletingTheLastComponentLeavesAnEmptyVisibleList) {
 
 }  // namespace
 }  // namespace kelvo::test
+
+namespace kelvo::test {
+namespace {
+
+TEST_F(ExpEditorTest, AComponentWithoutIdShowsNoRowsAndTakesNone) {
+  Exec(xdb, "UPDATE [Rotation_Components] SET [RcID] = NULL WHERE [RcID] = ?", {kRc1});
+  ASSERT_TRUE(Open());
+  EXPECT_EQ(GridRows("Mgt_Irrigation_App"), 0);  // not every experiment's rows
+  EXPECT_TRUE(w->Grid("Mgt_Irrigation_App").dg->isHidden());
+  w->AddMgtRecord("Mgt_Irrigation_App");
+  EXPECT_EQ(LastMessage(), "A rotation component must be added or selected first.");
+  EXPECT_EQ(ui.messages.back().icon, ui::Icon::Information);
+  EXPECT_EQ(Rows("Mgt_Irrigation_App"), 3);
+}
+
+TEST_F(ExpEditorTest, IdHintsAndFileLabels) {
+  ASSERT_TRUE(Open());
+  w->ShowIdHintOnMove(5);
+  EXPECT_TRUE(w->LabelID[0]->isVisibleTo(w));
+  w->ShowIdHintOnMove(6);
+  EXPECT_FALSE(w->LabelID[0]->isVisibleTo(w));
+  EXPECT_TRUE(w->LabelID[1]->isVisibleTo(w));
+  w->HideIdHintsOnFrameMove(0);
+  EXPECT_FALSE(w->LabelID[1]->isVisibleTo(w));
+  w->lblSdbFile->clear();
+  w->ShowSoilFilePath();
+  EXPECT_EQ(LastMessage(), "");
+  EXPECT_EQ(ui.messages.back().icon, ui::Icon::Information);
+}
+
+TEST_F(ExpEditorTest, NotesThatCannotBeWrittenAreReportedOnceAndKept) {
+  ASSERT_TRUE(Open());
+  Exec(xdb, "CREATE TRIGGER [ro] BEFORE UPDATE ON [Experiments_Notes] BEGIN "
+            "SELECT RAISE(ABORT, 'the file is read-only'); END");
+  w->txtNotes->setPlainText("a");
+  w->txtNotes->setPlainText("ab");
+  int failures = 0;
+  for (const auto& m : ui.messages)
+    if (m.text.find("The notes could not be saved") != std::string::npos) ++failures;
+  EXPECT_EQ(failures, 1);
+  EXPECT_EQ(w->txtNotes->toPlainText(), "ab");
+  Exec(xdb, "DROP TRIGGER [ro]");
+  w->txtNotes->setPlainText("abc");
+  db::Connection c(xdb);
+  EXPECT_EQ(c.QueryValue("SELECT [Notes] FROM [Experiments_Notes]").AsText(), "abc");
+}
+
+TEST_F(ExpEditorTest, FullValidationEndsInTheStatusWindow) {
+  ASSERT_TRUE(Open());
+  w->ValidateExperiment();
+  RunStatus& status = StatusWindow();
+  EXPECT_EQ(status.Caption(), " Validation completed.");
+  EXPECT_EQ(status.GetButton(StatusButton::CmdCancelRun).Caption, "Stop Validation");
+  EXPECT_FALSE(status.GetButton(StatusButton::CmdCancelRun).Enabled);
+  EXPECT_TRUE(status.GetButton(StatusButton::cmdClose).Enabled);
+  EXPECT_EQ(w->SSTab1->currentIndex(), 0);
+}
+
+}  // namespace
+}  // namespace kelvo::test
