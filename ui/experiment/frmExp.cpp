@@ -241,6 +241,7 @@ void frmExp::BuildBasePage(QWidget* page) {
   auto* runGrid = new QGridLayout(run);
   int r = 0;
   for (int i : {7, 8, 3, 4}) {
+    Text1[i]->setMinimumWidth(60);
     runGrid->addWidget(new QLabel(kBaseLabels[i], run), r, 0);
     runGrid->addWidget(Text1[i], r++, 1);
   }
@@ -350,6 +351,7 @@ frmExp::TableGrid& frmExp::MakeGrid(const QString& table, const QString& frameCa
   o.copyButton = g.copy;
   o.disableCopyOnFocus = planting;
   o.acceptHelpDrops = true;
+  o.helpOnlyWhenNotSuppressed = true;  // code refilling the grids does not move the pane
   AttachGridPattern(g.dg, PicHelp, o);
   const QString name = table;
   connect(g.add, &QPushButton::clicked, this, [this, name, plainAdd] {
@@ -408,7 +410,7 @@ void frmExp::BuildRotationPage(QWidget* page) {
   Dg_Comp->SetDataControl(Dc_Comp);
   Dg_Comp->hide();
   rc->addWidget(Dg_Comp, 1);
-  Frame_Rc->setFixedHeight(110);
+  Frame_Rc->setFixedHeight(150);
   layout->addWidget(Frame_Rc);
   GridPatternOptions o;
   o.helpOnHeadClick = true;
@@ -416,6 +418,7 @@ void frmExp::BuildRotationPage(QWidget* page) {
   o.deleteButton = cmdDelete_Comp;
   o.copyButton = cmdCopy_Comp;
   o.acceptHelpDrops = true;
+  o.helpOnlyWhenNotSuppressed = true;  // code refilling the grids does not move the pane
   AttachGridPattern(Dg_Comp, PicHelp, o);
   connect(Dc_Comp, &qt::DataControl::MoveComplete, this, [this] { ShowComponentRecords(); });
   connect(cmdAdd_Comp, &QPushButton::clicked, this, [this] { AddRotationComponent(); });

@@ -227,3 +227,28 @@ TEST_F(ExpEditorTest, FullValidationEndsInTheStatusWindow) {
 
 }  // namespace
 }  // namespace kelvo::test
+
+namespace kelvo::test {
+namespace {
+
+TEST_F(ExpEditorTest, AMissingExperimentFileIsReportedAndNoEditorStays) {
+  EXPECT_EQ(OpenExpEditor(dir / "gone.Xdb", kExpId, "Gone"), nullptr);
+  EXPECT_NE(LastMessage().find("The experiment could not be opened"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir / "gone.Xdb"));
+}
+
+// Shown on screen with the pane; KELVO_EXP_PICTURE names a file for a picture of it.
+TEST_F(ExpEditorTest, ShowsWithTheHelpPaneBesideThePages) {
+  ASSERT_TRUE(Open());
+  w->cmdDataHelp_Click();
+  w->SSTab1->setCurrentIndex(std::getenv("KELVO_EXP_PAGE") ? std::atoi(std::getenv("KELVO_EXP_PAGE")) : 2);
+  w->resize(900, 600);
+  w->show();
+  QApplication::processEvents();
+  EXPECT_TRUE(w->PicHelp->isVisible());
+  EXPECT_LE(w->SSTab1->geometry().right(), w->PicHelp->geometry().left());
+  if (const char* out = std::getenv("KELVO_EXP_PICTURE")) w->grab().save(out);
+}
+
+}  // namespace
+}  // namespace kelvo::test
