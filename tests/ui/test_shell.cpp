@@ -10,6 +10,7 @@
 #include "foundation/TextFile.h"
 #include "ui/shell/FileLists.h"
 #include "ui/shell/StartUp.h"
+#include "foundation/Util.h"
 #include "ui/shell/frmOpenFile.h"
 
 #include <gtest/gtest.h>
@@ -333,6 +334,16 @@ TEST_F(ShellWithWindows, PictureOfTheMainWindow) {
   const QPixmap picture = main->grab();
   EXPECT_EQ(picture.width(), 1000);
   picture.save(QString::fromStdString(std::string(KELVO_PROGRAM_DIR) + "/../kelvo-main-window.png"));
+
+  // The other tab, the status window in front, and the help window.
+  main->OpenFileWindow()->SSTab1->setCurrentIndex(0);
+  fs::copy_file(std::string(KELVO_PROGRAM_DIR) + "/KELVO.rtf", prog + "/KELVO.rtf");
+  ShowHelpTopic("Opening a Kelvo File");
+  main->FindChild("Help")->move(420, 20);
+  status.Show();
+  QCoreApplication::processEvents();
+  main->grab().save(
+      QString::fromStdString(std::string(KELVO_PROGRAM_DIR) + "/../kelvo-windows.png"));
 }
 
 }  // namespace

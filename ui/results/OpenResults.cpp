@@ -1,20 +1,27 @@
 // Finding, making and closing results windows: OpenResults for the run
-// status window, the experiment editor and the experiment list; the empty
-// "Results" window of View > Results; closing a window before a run
-// replaces its results.
+// status window, the experiment editor and the experiment list; closing a
+// window before a run replaces its results; the "Results" window that the
+// main window's View > Results makes.
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTreeWidgetItem>
 
+#include <filesystem>
+
 #include "foundation/Globals.h"
 #include "foundation/Numeric.h"
+#include "foundation/Paths.h"
 #include "foundation/RunLog.h"
 #include "platform/qt/TreeView.h"
 #include "platform/ui/Ui.h"
 #include "ui/results/frmResults.h"
+#include "ui/shell/frmMDI.h"
 
 namespace kelvo {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // The widget that carries the window's state: its MDI frame when it has one.
 QWidget* Frame(frmResults* w) {
@@ -26,19 +33,35 @@ void BringToFront(frmResults* w) {
   QWidget* f = Frame(w);
   if (f->isMinimized()) f->showNormal();
   f->show();
-  f->raise();
-  f->activateWindow();
   w->show();
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(f); sub && sub->mdiArea())
+    sub->mdiArea()->setActiveSubWindow(sub);
+  else
+    f->raise();
 }
 
 void ShowNew(frmResults* w) {
-  if (ResultsHooks().host) ResultsHooks().host(w);
+  if (frmMDI* mdi = MainWindow()) mdi->AddChild(w);
   BringToFront(w);
 }
 
+// The file a results path names, as the window found it: the name looked up
+// without regard to letter case, then the canonical path.
+std::string ResolvedPath(const std::string& path) {
+  if (path.empty()) return path;
+  std::string folder, name;
+  bool exists = false;
+  SplitPath(path, folder, name, exists);
+  std::error_code ec;
+  fs::path p = fs::weakly_canonical(
+      fs::path(exists || name.empty() ? path : PathNoCase(folder, name)), ec);
+  return ec ? path : p.string();
+}
+
 frmResults* FindResultsWindow(const std::string& rdbFile, double expId) {
+  std::string wanted = ResolvedPath(rdbFile);
   for (frmResults* w : frmResults::OpenWindows())
-    if (w->lblRdbFile == rdbFile && w->ExpIdValue() == expId) return w;
+    if (w->ExpIdValue() == expId && ResolvedPath(w->lblRdbFile) == wanted) return w;
   return nullptr;
 }
 
@@ -80,20 +103,13 @@ void UnloadResultsWindow(double expId, const std::string& rdbFile) {
   if (frmResults* w = FindResultsWindow(rdbFile, expId)) Frame(w)->close();
 }
 
-frmResults* ShowResultsWindow() {
-  for (frmResults* w : frmResults::OpenWindows()) {
-    if (w->windowTitle() == "Results") {
-      BringToFront(w);
-      return w;
-    }
-  }
-  frmResults* w = frmResults::Create();
-  if (!w) return nullptr;
-  w->setWindowTitle("Results");
-  ShowNew(w);
-  return w;
+void InstallResultsWindow() {
+  StatusHooks().openResults = OpenResults;
+  RegisterUtilityWindow("Results", []() -> QWidget* {
+    frmResults* w = frmResults::Create();
+    if (w) w->setWindowTitle("Results");
+    return w;
+  });
 }
-
-void InstallResultsHooks() { StatusHooks().openResults = OpenResults; }
 
 }  // namespace kelvo

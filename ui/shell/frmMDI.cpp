@@ -314,8 +314,11 @@ void frmMDI::MirrorFolder(SetupBox folder, const std::string& text) {
 QMdiSubWindow* frmMDI::AddChild(QWidget* form) {
   form->setAttribute(Qt::WA_DeleteOnClose);
   if (form->windowIcon().isNull()) form->setWindowIcon(ProgramIcon());
+  const bool sized = form->testAttribute(Qt::WA_Resized);
+  const QSize size = form->size();
   QMdiSubWindow* sub = mdi_->addSubWindow(form);
   sub->setAttribute(Qt::WA_DeleteOnClose);
+  if (sized) sub->resize(size);  // a window's design size is its outer size
   return sub;
 }
 
