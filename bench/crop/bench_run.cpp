@@ -18,8 +18,8 @@ void BM_RunTwoYearRotation(benchmark::State& st) {
   ResultsCommitInterval = static_cast<int>(st.range(0));
   for (auto _ : st) files.Run();
   ResultsCommitInterval = saved;
-  st.counters["days/s"] = benchmark::Counter(730.0 * static_cast<double>(st.iterations()),
-                                             benchmark::Counter::kIsRate);
+  st.counters["days/s"] =
+      benchmark::Counter(730.0 * static_cast<double>(st.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RunTwoYearRotation)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond);
 

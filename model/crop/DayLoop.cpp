@@ -24,9 +24,10 @@ double RcID(const RunContext& r) { return GetFieldDouble(r.RotationRs, "RcID"); 
 void ShowProgress(const RunContext& r) {
   RunStatus& w = StatusWindow();
   const double total = r.EndDate.DateValue - r.StartDate.DateValue;
-  const float value = total > 0 ? static_cast<float>(
-                                      100.0 * (CurrentDate.DateValue - r.StartDate.DateValue) / total)
-                                : 0.0f;
+  const float value =
+      total > 0
+          ? static_cast<float>(100.0 * (CurrentDate.DateValue - r.StartDate.DateValue) / total)
+          : 0.0f;
   w.SetProgressValue(static_cast<int>(value));
   w.SetLabel(StatusLabel::lblPct,
              std::to_string(static_cast<int>(std::floor(value)) + 1) + "% completed.");
@@ -58,11 +59,10 @@ void StartOutputDay(RunContext& r) {
 }
 
 data::MgtRecords ManagementRecords(RunContext& r) {
-  return data::MgtRecords{r.Profile,  r.Params,   r.CropLetter, r.Simple,    r.Species,
-                          r.Phases,   r.Complex,  r.NNutrient,  r.PNutrient, r.Env,
-                          r.C,        r.N,        r.P,          r.CFluxes,   r.NFluxes,
-                          r.PFluxes,  r.FertInC,  r.FertInN,    r.FertInP,   r.ResidueInC,
-                          r.ResidueInN, r.ResidueInP};
+  return data::MgtRecords{r.Profile, r.Params,     r.CropLetter, r.Simple,    r.Species, r.Phases,
+                          r.Complex, r.NNutrient,  r.PNutrient,  r.Env,       r.C,       r.N,
+                          r.P,       r.CFluxes,    r.NFluxes,    r.PFluxes,   r.FertInC, r.FertInN,
+                          r.FertInP, r.ResidueInC, r.ResidueInN, r.ResidueInP};
 }
 
 // Steps 4 and 5: the automatic management, then the scheduled events due
@@ -77,8 +77,7 @@ void DayManagement(RunContext& r) {
     const data::MgtEvent event = r.Events[static_cast<std::size_t>(i)];
     if (data::EventIsDue(event, r.DAP)) {
       data::ApplyManagementEvent(event, *r.Mgt, *r.ExpRow, r.RotationRs, r.DAP, rec,
-                                 r.CropShootMass, r.CropHarvestIndex, r.ShiftedYear,
-                                 r.HarvestFlag);
+                                 r.CropShootMass, r.CropHarvestIndex, r.ShiftedYear, r.HarvestFlag);
     }
   }
 }
@@ -114,8 +113,7 @@ void CropDay(RunContext& r) {
                    c.RWADL, c.RootDist, c.RootReach, r.CropLAI <= c.LAImax);
       }
       if (WaterBalanceOn) {
-        RootWaterUptake(p, c.RootFrontLayer, c.RootReach, c.UptakeCurveFlag,
-                        r.RootUptakeCapacity);
+        RootWaterUptake(p, c.RootFrontLayer, c.RootReach, c.UptakeCurveFlag, r.RootUptakeCapacity);
       }
     }
   } else if (r.CropLetter == "C" && r.Complex.PPop > 0 && r.Complex.Growing) {
@@ -137,8 +135,7 @@ void CropDay(RunContext& r) {
                    c.RWADL, c.RootDist, c.RootReach, c.CropPhase < 3);
       }
       if (WaterBalanceOn) {
-        RootWaterUptake(p, c.RootFrontLayer, c.RootReach, c.LayerUptakeFlag,
-                        r.RootUptakeCapacity);
+        RootWaterUptake(p, c.RootFrontLayer, c.RootReach, c.LayerUptakeFlag, r.RootUptakeCapacity);
       }
     }
   }
@@ -186,8 +183,7 @@ void SoilBiochemistryDay(RunContext& r) {
 // Step 15: the harvest fractions of the component's harvest row, the
 // above-ground composition and the residues.
 void Harvest(RunContext& r) {
-  db::Recordset hrs(*r.XdbConn,
-                    "SELECT * FROM [Mgt_Harvest_App] WHERE [ExpID] = ? AND [RcID] = ?",
+  db::Recordset hrs(*r.XdbConn, "SELECT * FROM [Mgt_Harvest_App] WHERE [ExpID] = ? AND [RcID] = ?",
                     {db::Value(r.ExpID), db::Value(RcID(r))});
   // Without a row of its own the getter reports each field and both are 0.
   auto fraction = [&](const char* field) {
@@ -207,7 +203,13 @@ void Harvest(RunContext& r) {
     r.VegIntC = r.Complex.VegIntC;
     r.VegSloN = r.Complex.VegSloN;
   }
-  if (NitrogenOn) HarvestResidues(r);
+  if (NitrogenOn) {
+    HarvestResidues(r);
+    // The day's integration ran before the harvest, so the removal joins the
+    // run totals of N and P leaving the field here.
+    r.Totals.NOutTotal += r.NFluxes.HarvestToday;
+    r.Totals.POutTotal += r.PFluxes.HarvestToday;
+  }
 }
 
 // Step 17: the day's soil mass balances.
@@ -336,8 +338,8 @@ bool SimulateDay(RunContext& r) {
   StartOutputDay(r);
   DayManagement(r);
   if (!MoveWeatherRow(r)) return false;
-  ReadDailyWeather(r.WeatherRs, r.Station.HourlyRainFlag ? &r.HourlyRs : nullptr, r.Station,
-                   r.Env, CurrentDate, r.Day);
+  ReadDailyWeather(r.WeatherRs, r.Station.HourlyRainFlag ? &r.HourlyRs : nullptr, r.Station, r.Env,
+                   CurrentDate, r.Day);
   if (FatalErrorOccurred) return false;
 
   CropDay(r);

@@ -6,8 +6,8 @@
 
 #include "foundation/Globals.h"
 #include "foundation/RunLog.h"
-#include "model/crop/SimpleCropModel.h"
 #include "model/crop/CropInt.h"
+#include "model/crop/SimpleCropModel.h"
 #include "model/soil/WaterBal.h"
 
 namespace kelvo::crop {
@@ -22,9 +22,9 @@ void IntegrateDay(RunContext& r) {
     if (InstalledComplexCrop().UpdateStateVars) InstalledComplexCrop().UpdateStateVars(r);
   }
   if (NitrogenOn && p.NL >= 1 && !r.C.RapFOM.Empty()) {
-    soil::IntegrateSoilBio(r.Params, r.C, r.N, r.P, r.CFluxes, r.NFluxes, r.PFluxes,
-                           p.ResidueMass, p.NL, r.FertInC, r.FertInN, r.FertInP, r.PlantFomN,
-                           r.PlantFomP, r.Totals, r.CropAge, r.HarvestFlag ? -1 : 0);
+    soil::IntegrateSoilBio(r.Params, r.C, r.N, r.P, r.CFluxes, r.NFluxes, r.PFluxes, p.ResidueMass,
+                           p.NL, r.FertInC, r.FertInN, r.FertInP, r.PlantFomN, r.PlantFomP,
+                           r.Totals, r.CropAge, r.HarvestFlag ? -1 : 0);
   }
 }
 
@@ -88,8 +88,7 @@ void HarvestResidues(RunContext& r) {
   if (finished) {
     const ResidueComposition roots{r.RootC, pctN, pctP, r.RootSloC, r.RootIntC, r.RootSloN};
     PlaceResidue(10 * X, 100, r.CropRootFront, r.CropRootDepth, r.CropRootDist, r.CropRootDepth,
-                 roots, r.Profile, r.C, r.N, r.P, r.Params, r.PlantFomC, r.PlantFomN,
-                 r.PlantFomP);
+                 roots, r.Profile, r.C, r.N, r.P, r.Params, r.PlantFomC, r.PlantFomN, r.PlantFomP);
   }
   const soil::LayerSingles noShares{};
   if (R < 1) {
@@ -98,8 +97,8 @@ void HarvestResidues(RunContext& r) {
     PlaceResidue(knocked, 0, 0, 0, noShares, 0, veg, r.Profile, r.C, r.N, r.P, r.Params,
                  r.SurfaceResC, r.SurfaceResN, r.SurfaceResP);
     if (finished) {
-      PlaceResidue(10 * S * (1 - V) * (1 - R) * (1 - E), 0, 0, 0, noShares, -1, veg, r.Profile,
-                   r.C, r.N, r.P, r.Params, r.StandingResC, r.StandingResN, r.StandingResP);
+      PlaceResidue(10 * S * (1 - V) * (1 - R) * (1 - E), 0, 0, 0, noShares, -1, veg, r.Profile, r.C,
+                   r.N, r.P, r.Params, r.StandingResC, r.StandingResN, r.StandingResP);
     }
   }
   r.N.Harvested += removeN;

@@ -20,7 +20,7 @@ namespace {
 // The root ("Root") or above-ground ("Veg") composition of the Crop_Par row
 // of code; nullopt when there is none.
 std::optional<ResidueComposition> ReadCropPar(db::Connection& GdbConn, const std::string& code,
-                                       const std::string& prefix) {
+                                              const std::string& prefix) {
   db::Recordset rs(GdbConn, "SELECT * FROM [Crop_Par] WHERE [Code] = ?", {db::Value(Trim(code))});
   if (rs.Eof()) return std::nullopt;
   ResidueComposition c;
@@ -36,8 +36,8 @@ std::optional<ResidueComposition> ReadCropPar(db::Connection& GdbConn, const std
 // The previous crop's roots, spread by weights falling with depth.
 void PlaceRootResidue(double WResR, const std::string& PrCrop, db::Connection& GdbConn,
                       soil::SoilProfile& profile, soil::ElementPools& C, soil::ElementPools& N,
-                      soil::ElementPools& P, soil::SoilBioParams& params, double& cIn,
-                      double& nIn, double& pIn) {
+                      soil::ElementPools& P, soil::SoilBioParams& params, double& cIn, double& nIn,
+                      double& pIn) {
   const int n = std::min(profile.NL, 12);
   soil::LayerSingles shares{};
   float z = 0;
@@ -60,12 +60,12 @@ void PlaceRootResidue(double WResR, const std::string& PrCrop, db::Connection& G
 
 }  // namespace
 
-void InitialConditions(db::Connection& XdbConn, db::Connection& GdbConn,
-                       soil::SoilProfile& profile, soil::ElementPools& C, soil::ElementPools& N,
-                       soil::ElementPools& P, soil::ElementFluxes& CFluxes,
-                       soil::ElementFluxes& NFluxes, soil::ElementFluxes& PFluxes,
-                       soil::SoilBioParams& params, double ExpID, bool NitrogenOn, float& Sfdrn,
-                       double& PlantFomC, double& PlantFomN, double& PlantFomP) {
+void InitialConditions(db::Connection& XdbConn, db::Connection& GdbConn, soil::SoilProfile& profile,
+                       soil::ElementPools& C, soil::ElementPools& N, soil::ElementPools& P,
+                       soil::ElementFluxes& CFluxes, soil::ElementFluxes& NFluxes,
+                       soil::ElementFluxes& PFluxes, soil::SoilBioParams& params, double ExpID,
+                       bool NitrogenOn, float& Sfdrn, double& PlantFomC, double& PlantFomN,
+                       double& PlantFomP) {
   std::string PrCrop = "  ";
   double WResR = -99, WResAG = -99, TDep = -99;
   float KnDnFrac = 1, Fldd = -99;
@@ -93,7 +93,8 @@ void InitialConditions(db::Connection& XdbConn, db::Connection& GdbConn,
   const std::string implement = Trim(TImpl);
   if (WResAG > 0 && NitrogenOn && soilReady) {
     if (KnDnFrac <= MissingNumber) {
-      ReportError(false, "Initial conditions: residue share on the surface (KnDnFrac) missing; 1 used");
+      ReportError(false,
+                  "Initial conditions: residue share on the surface (KnDnFrac) missing; 1 used");
       KnDnFrac = 1;
     } else if (KnDnFrac < 0 || KnDnFrac > 1) {
       ReportError(false, "Initial conditions: residue share on the surface (KnDnFrac) of " +
@@ -209,7 +210,8 @@ void ReadInitialLayers(db::Recordset& rs, soil::SoilProfile& profile, soil::Elem
   if (okN) {
     SetPoolFromPpm(k, bottom, nin, profile, params, N.Labile, N.Total);
     if (!N.Sol.Empty()) {
-      for (int i = 1; i <= profile.NL && i <= N.Sol.Upper(); ++i) N.Sol[i] = N.Labile[i] * N.LabInSol;
+      for (int i = 1; i <= profile.NL && i <= N.Sol.Upper(); ++i)
+        N.Sol[i] = N.Labile[i] * N.LabInSol;
     }
   }
   if (okPAct) SetPoolFromPpm(k, bottom, pAct, profile, params, P.ActIno, P.Total);

@@ -23,12 +23,12 @@ namespace kelvo::crop {
 // unknown tillage code is a warning and no tillage. DrainLayer is the layer
 // holding Fldd (-99 for none). The Mgt_InitialCond_Lay rows go through
 // ReadInitialLayers. PlantFomC/N/P grow by the residues placed [kg ha-1].
-void InitialConditions(db::Connection& XdbConn, db::Connection& GdbConn,
-                       soil::SoilProfile& profile, soil::ElementPools& C, soil::ElementPools& N,
-                       soil::ElementPools& P, soil::ElementFluxes& CFluxes,
-                       soil::ElementFluxes& NFluxes, soil::ElementFluxes& PFluxes,
-                       soil::SoilBioParams& params, double ExpID, bool NitrogenOn, float& Sfdrn,
-                       double& PlantFomC, double& PlantFomN, double& PlantFomP);
+void InitialConditions(db::Connection& XdbConn, db::Connection& GdbConn, soil::SoilProfile& profile,
+                       soil::ElementPools& C, soil::ElementPools& N, soil::ElementPools& P,
+                       soil::ElementFluxes& CFluxes, soil::ElementFluxes& NFluxes,
+                       soil::ElementFluxes& PFluxes, soil::SoilBioParams& params, double ExpID,
+                       bool NitrogenOn, float& Sfdrn, double& PlantFomC, double& PlantFomN,
+                       double& PlantFomP);
 
 // Lays the measured layer values onto the simulation layers: SWInit onto SW
 // (layers below the deepest row take its value; each layer held to its own

@@ -26,23 +26,20 @@ float TemperatureFactor(const soil::SoilProfile& p, int i) {
 
 void RootGrowth(const soil::SoilProfile& p, float RootGrowthToday, float ProfileDepth,
                 float DevToday, float& RootDep, int& L, data::CropLayerSingles& RWADL,
-                data::CropLayerSingles& RootDist, data::CropLayerSingles& RootReach,
-                bool Deepen) {
+                data::CropLayerSingles& RootDist, data::CropLayerSingles& RootReach, bool Deepen) {
   const int NL = p.NL;
   if (NL < 1) return;
   L = std::clamp(L, 1, NL);
   if (Deepen) {
-    const float dz = std::min({p.SHF[L], AerationFactor(p, L), WaterFactor(p, L),
-                               TemperatureFactor(p, L)}) *
-                     DevToday * 0.1f;
+    const float dz =
+        std::min({p.SHF[L], AerationFactor(p, L), WaterFactor(p, L), TemperatureFactor(p, L)}) *
+        DevToday * 0.1f;
     RootDep = std::min(RootDep + dz, ProfileDepth);
     while (L < NL && RootDep > p.LayerBottom[L]) ++L;
   }
   // Reach of every rooted layer, the front layer's by its reached share.
   for (int i = 1; i <= L; ++i) {
-    RootReach[i] =
-        i < L ? 1.0f
-              : std::clamp((RootDep - p.LayerTop[L]) / p.Thick[L], 0.0f, 1.0f);
+    RootReach[i] = i < L ? 1.0f : std::clamp((RootDep - p.LayerTop[L]) / p.Thick[L], 0.0f, 1.0f);
   }
   const int n = std::min(L, 12);
   float w[13] = {};

@@ -11,7 +11,7 @@
 namespace kelvo::crop {
 
 // Fixed weights of layers 1..12 in the spread of new root mass.
-inline constexpr float kRootLayerWeight[13] = {0,    1,    1,    1,    0.85f, 0.58f, 0.37f,
+inline constexpr float kRootLayerWeight[13] = {0,     1,     1,     1,     0.85f, 0.58f, 0.37f,
                                                0.21f, 0.11f, 0.05f, 0.03f, 0.01f, 0.01f};
 
 // Root growth of one day. With Deepen the front moves down by dz = the
@@ -24,16 +24,15 @@ inline constexpr float kRootLayerWeight[13] = {0,    1,    1,    1,    0.85f, 0.
 // fixed weights, and RootDist becomes each layer's share of that mass; while
 // there is no root mass, RootDist follows the rooted depth instead.
 void RootGrowth(const soil::SoilProfile& profile, float RootGrowthToday, float ProfileDepth,
-                float DevToday, float& RootDep, int& RootFrontLayer,
-                data::CropLayerSingles& RWADL, data::CropLayerSingles& RootDist,
-                data::CropLayerSingles& RootReach, bool Deepen);
+                float DevToday, float& RootDep, int& RootFrontLayer, data::CropLayerSingles& RWADL,
+                data::CropLayerSingles& RootDist, data::CropLayerSingles& RootReach, bool Deepen);
 
 // The roots' water uptake capacity by layer 1..front [cm3 cm-3 d-1]: the
 // layer's extractable water x SHF x 0.1 x RootReach x a weight of the water
 // extractable from the surface down to the layer. A layer leaves the first
 // weight curve for good (UptakeCurveFlag cleared) the first day it gives 1.
 void RootWaterUptake(const soil::SoilProfile& profile, int RootFrontLayer,
-                     const data::CropLayerSingles& RootReach,
-                     data::CropLayerFlags& UptakeCurveFlag, soil::LayerSingles& RootUptakeCapacity);
+                     const data::CropLayerSingles& RootReach, data::CropLayerFlags& UptakeCurveFlag,
+                     soil::LayerSingles& RootUptakeCapacity);
 
 }  // namespace kelvo::crop

@@ -140,12 +140,12 @@ bool SetUpRun(RunContext& r) {
   const std::string soilId = GetFieldString(*r.ExpRow, "SoilID");
   bool soilOk = false;
   data::SetupSoil(*r.SdbConn, soilId, r.Profile, soilOk);
-  data::Setup_Soil_Biochemistry(*r.SdbConn, soilId, r.Profile, r.C, r.N, r.P, r.CFluxes,
-                                r.NFluxes, r.PFluxes, r.Params, *r.GdbConn);
+  data::Setup_Soil_Biochemistry(*r.SdbConn, soilId, r.Profile, r.C, r.N, r.P, r.CFluxes, r.NFluxes,
+                                r.PFluxes, r.Params, *r.GdbConn);
   if (r.Profile.NL >= 1) {
     InitialConditions(*r.XdbConn, *r.GdbConn, r.Profile, r.C, r.N, r.P, r.CFluxes, r.NFluxes,
-                      r.PFluxes, r.Params, r.ExpID, NitrogenOn, r.Sfdrn, r.PlantFomC,
-                      r.PlantFomN, r.PlantFomP);
+                      r.PFluxes, r.Params, r.ExpID, NitrogenOn, r.Sfdrn, r.PlantFomC, r.PlantFomN,
+                      r.PlantFomP);
     // The day's working water arrays start from the state.
     soil::CopyLayerArrays(r.Profile.SAT, r.Profile.SW, r.Profile.SATToday, r.Profile.SWToday);
     soil::InitSoilTemp(r.Profile, r.Station.amp, r.Station.tav, r.Station.Lat, 0);

@@ -31,18 +31,19 @@ struct RunContext {
   // Arguments of the run.
   const db::Recordset* ExpRow = nullptr;  // the Experiments row of the run
   std::string XdbFile, WdbFile, SdbFile, CdbFile, RdbFile;
-  double ExpID = 0;                       // experiment id (yyyymmddhhmmss)
+  double ExpID = 0;  // experiment id (yyyymmddhhmmss)
 
   // One connection per database for the whole run.
   std::optional<db::Connection> XdbConn, SdbConn, WdbConn, CdbConn, GdbConn, RdbConn;
-  db::Recordset RotationRs;  // Rotation_Components of the experiment by OrderNum; current = component
-  db::Recordset WeatherRs;   // Weather rows of the run's station and period; current = the day's
-  db::Recordset HourlyRs;    // HourlyRain rows of the period, with hourly rain only
+  db::Recordset
+      RotationRs;  // Rotation_Components of the experiment by OrderNum; current = component
+  db::Recordset WeatherRs;  // Weather rows of the run's station and period; current = the day's
+  db::Recordset HourlyRs;   // HourlyRain rows of the period, with hourly rain only
   std::unique_ptr<data::ResultsTable> ResultsRs, LayerRs, SeasonalRs;
-  data::ResultsRow DayRow;      // the output day's Results row
-  data::LayerRows DayLayers;    // the output day's Results_Layer rows
+  data::ResultsRow DayRow;                     // the output day's Results row
+  data::LayerRows DayLayers;                   // the output day's Results_Layer rows
   std::unique_ptr<db::Transaction> ResultsTx;  // open results transaction, committed in groups
-  int OutputDaysInTx = 0;       // output days written since the last commit
+  int OutputDaysInTx = 0;                      // output days written since the last commit
 
   // Records of the run.
   soil::SoilProfile Profile;
@@ -56,21 +57,21 @@ struct RunContext {
   data::PhaseLines Phases;
   WeatherDay Station;
   data::EnvMod Env;
-  soil::SoilBioCrop BioCrop;    // the crop values handed to the soil biochemistry
+  soil::SoilBioCrop BioCrop;         // the crop values handed to the soil biochemistry
   std::unique_ptr<data::MgtDb> Mgt;  // management's queries on the run's connections
   data::MgtEventList Events;         // event list of the current rotation component
 
   // Calendar, counters and state.
-  int FROP = 0;                  // output interval [d]
+  int FROP = 0;  // output interval [d]
   int SYear = 0, SDOY = 0, NYRS = 0, EndYear = 0, EndDOY = 0;
   DateRec StartDate, EndDate;
-  int cDay = 1;                  // day number of the run, 1 = first day
-  int DAP = -1;                  // days after planting; -1 without a planted crop
+  int cDay = 1;  // day number of the run, 1 = first day
+  int DAP = -1;  // days after planting; -1 without a planted crop
   int OutputCounter = 0;
   bool OutputDay = false;
   int YearShift = 0;
   int ShiftedYear = 0;
-  std::string CropLetter;        // "S", "C" or empty
+  std::string CropLetter;  // "S", "C" or empty
   bool HarvestFlag = false;
   bool CropFinished = false;
   int DaysSinceFinished = -99;
@@ -78,7 +79,7 @@ struct RunContext {
   float VernDays = 0;
   std::string StationCode;
   soil::MonthlySingles StormIntensity;
-  float Sfdrn = -99;             // drain spacing [m]
+  float Sfdrn = -99;  // drain spacing [m]
 
   // The day's weather.
   DailyWeather Day;
@@ -87,10 +88,10 @@ struct RunContext {
   // Plant-to-soil values.
   float CropLAI = 0;
   int CropAge = -1;
-  float DayGrowth = 0;           // [g m-2]
+  float DayGrowth = 0;  // [g m-2]
   bool NFixOn = false;
   std::string NFixCode = "N";
-  float RootTurnover = 0;        // [d-1]
+  float RootTurnover = 0;  // [d-1]
   float NStress = 1, PStress = 1;
   float CropShootMass = 0, CropRootMass = 0, CropGrainMass = 0;  // [g m-2]
   float CropHarvestIndex = 0, CropRootShare = 0, CropRootDepth = 0;
@@ -100,8 +101,8 @@ struct RunContext {
   double RFIXN = 0, NFixExtra = 0;
   float CropRelTT = 0;
   soil::LayerSingles CropRootDist;
-  soil::LayerSingles RootUptakeCapacity;  // [cm3 cm-3 d-1]
-  float RootLoss = 0;            // [g m-2]
+  soil::LayerSingles RootUptakeCapacity;    // [cm3 cm-3 d-1]
+  float RootLoss = 0;                       // [g m-2]
   float Population = 0, InvPopulation = 0;  // [plants m-2], [m2]
   float RelatvTT = 0;
   float HarvestBPFrac = 0, HarvestKnDnFrac = 0;
@@ -112,15 +113,15 @@ struct RunContext {
   double PlantFomC = 0, PlantFomN = 0, PlantFomP = 0;
   double SurfaceResC = 0, SurfaceResN = 0, SurfaceResP = 0;
   double StandingResC = 0, StandingResN = 0, StandingResP = 0;
-  soil::SoilBioTotals Totals;    // C_CO2 .. P_Out
+  soil::SoilBioTotals Totals;  // C_CO2 .. P_Out
 };
 
 // The complex crop model, plugged into the day loop and the end of the day.
 // Until it is installed, a complex crop ("C") that grows is a fatal report.
 struct ComplexCropModel {
-  std::function<void(RunContext&)> ComplexCropDay;     // the crop's day, before the roots
-  std::function<void(RunContext&)> UpdateStateVars;    // end of the day, while growing
-  std::function<void(RunContext&)> C_MassBalance;      // plant carbon balance, while growing
+  std::function<void(RunContext&)> ComplexCropDay;   // the crop's day, before the roots
+  std::function<void(RunContext&)> UpdateStateVars;  // end of the day, while growing
+  std::function<void(RunContext&)> C_MassBalance;    // plant carbon balance, while growing
 };
 
 // The installed complex crop model (empty functions until it is installed).

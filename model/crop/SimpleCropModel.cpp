@@ -19,8 +19,7 @@ float ThermalTime(float ColdFac, float DrghtFac, float HeatFac, float NitroFac, 
   } else {
     T = (TbaseDev + std::min(ToptDev, Tmax)) / 2.0f;
   }
-  const float factor =
-      std::min({1.0f, DrghtFac / 0.2f, HeatFac, ColdFac, NitroFac, PhosFac});
+  const float factor = std::min({1.0f, DrghtFac / 0.2f, HeatFac, ColdFac, NitroFac, PhosFac});
   return (T - TbaseDev) * PhotoFac * factor;
 }
 
@@ -103,26 +102,23 @@ void SimpleCropDay(data::SimpleCrop& c, int& SlowDevDays, float Srad, float Tmax
   if (c.dThrTime > 0) {
     if (c.DaysSinceEmergence == -1) {
       if (!c.Germinated) {
-        c.Germinated = Germinate(c.dThrTime, c.EmgInter, c.EmgSlope, c.Stopped, c.SDepth,
-                                 c.TTAccum, c.TTtoEmerge, c.TTtoGerm, c.TTtoMatr);
+        c.Germinated = Germinate(c.dThrTime, c.EmgInter, c.EmgSlope, c.Stopped, c.SDepth, c.TTAccum,
+                                 c.TTtoEmerge, c.TTtoGerm, c.TTtoMatr);
       } else if (Emerge(c.dThrTime, c.TTAccum, c.TTtoEmerge)) {
         c.DaysSinceEmergence = 0;
       }
     } else {
       const float x = std::min(1.0f, c.RelTT + c.dThrTime / c.TTtoMatr);
-      c.LAI = LaiCurve(c.LAImax, c.LAIYesterday, c.LaiCoefA, c.LaiCoefB, x, c.relTT_Sn,
-                       c.SnParLAI);
+      c.LAI = LaiCurve(c.LAImax, c.LAIYesterday, c.LaiCoefA, c.LaiCoefB, x, c.relTT_Sn, c.SnParLAI);
       c.RadUseEf = RueDecline(c.RUEmax, c.RueYesterday, x, c.relTT_Sn, c.SnParRUE);
       c.dBiomass = DailyBiomass(c.ColdFac, c.DrghtFac, c.HeatFac, c.LAI, c.NitroFac, c.PhosFac,
                                 c.PPop, c.RadUseEf, c.RowSpc, Srad);
-      PartitionGrowth(c.dBiomass, c.RootShare, c.RootGrowthToday, c.RootWt, c.ShootWt,
-                      c.RelTT);
+      PartitionGrowth(c.dBiomass, c.RootShare, c.RootGrowthToday, c.RootWt, c.ShootWt, c.RelTT);
       c.Mature = IsMature(c.RelTT + c.dThrTime / c.TTtoMatr);
     }
   }
   int stage = 0;
-  EnvironmentalExtremes("S", SlowDevDays, c.dThrTime, c.Stopped, Tmin, c.RelTT, c.relTT_Sn,
-                        stage);
+  EnvironmentalExtremes("S", SlowDevDays, c.dThrTime, c.Stopped, Tmin, c.RelTT, c.relTT_Sn, stage);
 }
 
 void SimpleCropEndOfDay(data::SimpleCrop& c, float RootLoss) {

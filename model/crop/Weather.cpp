@@ -81,8 +81,8 @@ void ReadStation(db::Connection& WdbConn, const db::Recordset& expRow, std::stri
     missing += (missing.empty() ? "" : ", ") + std::to_string(m);
   }
   if (!missing.empty()) {
-    ReportError(false, "Storm intensity values not found for month(s) " + missing +
-                           " of station " + StationCode + ".  Default values will be used.");
+    ReportError(false, "Storm intensity values not found for month(s) " + missing + " of station " +
+                           StationCode + ".  Default values will be used.");
   }
 }
 
@@ -192,18 +192,20 @@ void ReadDailyWeather(const db::Recordset& rs, db::Recordset* HourlyRs, WeatherD
     }
     const float rain = GetFieldSingle(rs, "RAIN");
     if (rain < 0) {
-      const std::string shown = rain <= MissingNumber ? std::string("empty") : Format(rain, "#0.0#");
-      ReportError(false, "Negative value (" + shown + ") for precipitation, date =  " +
-                             date.DateText);
+      const std::string shown =
+          rain <= MissingNumber ? std::string("empty") : Format(rain, "#0.0#");
+      ReportError(false,
+                  "Negative value (" + shown + ") for precipitation, date =  " + date.DateText);
       day.DayRain = 0;
     } else {
       day.DayRain = rain * 0.1f;
     }
     const float srad = GetFieldSingle(rs, "SRAD");
     if (srad < 0) {
-      const std::string shown = srad <= MissingNumber ? std::string("empty") : Format(srad, "#0.0#");
-      ReportError(false, "Negative value (" + shown + ") for solar radiation, date =  " +
-                             date.DateText);
+      const std::string shown =
+          srad <= MissingNumber ? std::string("empty") : Format(srad, "#0.0#");
+      ReportError(false,
+                  "Negative value (" + shown + ") for solar radiation, date =  " + date.DateText);
       day.DaySrad = 1;
     } else {
       day.DaySrad = srad;

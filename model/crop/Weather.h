@@ -22,25 +22,25 @@ using DayLengthArray = soil::LayerArray<float, 1, 366>;
 
 // The station's constants for the whole run.
 struct WeatherDay {
-  std::string StationID = "XXXX";      // not filled; the run's station travels as StationCode
-  float Elev = kWeatherUnset;          // station elevation, as stored [m]
+  std::string StationID = "XXXX";       // not filled; the run's station travels as StationCode
+  float Elev = kWeatherUnset;           // station elevation, as stored [m]
   float EvapElevation = kWeatherUnset;  // altitude term handed to the water balance: 0 [m]
-  float amp = kWeatherUnset;           // annual amplitude of the air temperature [C]
-  float tav = kWeatherUnset;           // annual mean air temperature [C]
-  float Lat = kWeatherUnset;           // latitude, north positive [degrees]
-  float Long = kWeatherUnset;          // longitude, as stored [degrees]
-  DayLengthArray DayLengthTable;       // hours of daylight by day of year; -1 until built [h]
-  bool HourlyRainFlag = false;         // the station has hourly rain rows
+  float amp = kWeatherUnset;            // annual amplitude of the air temperature [C]
+  float tav = kWeatherUnset;            // annual mean air temperature [C]
+  float Lat = kWeatherUnset;            // latitude, north positive [degrees]
+  float Long = kWeatherUnset;           // longitude, as stored [degrees]
+  DayLengthArray DayLengthTable;        // hours of daylight by day of year; -1 until built [h]
+  bool HourlyRainFlag = false;          // the station has hourly rain rows
 };
 
 // The day's weather, run values filled by ReadDailyWeather.
 struct DailyWeather {
-  float DayTmin = 0;              // minimum air temperature [C]
-  float DayTmax = 0;              // maximum air temperature [C]
-  float DayRain = 0;              // rain [cm] (stored in mm)
-  float DaySrad = 0;              // solar radiation [MJ m-2 d-1]
+  float DayTmin = 0;                  // minimum air temperature [C]
+  float DayTmax = 0;                  // maximum air temperature [C]
+  float DayRain = 0;                  // rain [cm] (stored in mm)
+  float DaySrad = 0;                  // solar radiation [MJ m-2 d-1]
   soil::HourlySingles DayHourlyRain;  // rain by hour 1..24 [cm], with hourly rain only
-  float DayLengthHours = 0;       // day length [h]
+  float DayLengthHours = 0;           // day length [h]
 };
 
 // Resets the station record: "XXXX", -99.9 in every number, -1 in the day

@@ -192,12 +192,13 @@ void AutomaticHarvest(MgtDb& db, const ComponentKey& key, const std::string& cod
       return;
     }
     const MgtRow& r = rows[0];
-    const std::int16_t HLYear = RowInteger(r, "HLYear");
-    const std::int16_t HLDOY = RowInteger(r, "HLDOY");
     const std::int16_t HDlay = RowInteger(r, "HDlay");
-    const double today = detail::StoredDay(ShiftedYear, CurrentDate.DOY);
-    if (!(today <= detail::StoredDay(HLYear, HLDOY) && DaysSinceFinished >= HDlay && HDlay > 0))
-      return;
+    // Without a latest harvest day the delay alone decides.
+    const bool latestGiven = !RowIsNull(r, "HLYear") && !RowIsNull(r, "HLDOY");
+    const bool beforeLatest =
+        !latestGiven || detail::StoredDay(ShiftedYear, CurrentDate.DOY) <=
+                            detail::StoredDay(RowInteger(r, "HLYear"), RowInteger(r, "HLDOY"));
+    if (!(beforeLatest && DaysSinceFinished >= HDlay && HDlay > 0)) return;
   }
   HarvestFlag = true;
   HarvestLine(rec, CropShootMass, CropHarvestIndex, PopulationX10);

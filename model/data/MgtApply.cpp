@@ -118,20 +118,30 @@ double RowElseType(const MgtRow& row, const MgtRow& type, const char* field) {
   return own > 0 ? own : RowDouble(type, field, false);
 }
 
-// A value of the application row: missing (with the getter's warning) reads 0.
-double AmountOrZero(const MgtRow& row, const char* field) {
+// A value of a row that defaults to no effect: missing (with the getter's
+// warning) reads 0, never -99.
+double OrZero(const MgtRow& row, const char* field) {
   const double v = RowDouble(row, field, false);
   return RowIsNull(row, field) ? 0 : v;
 }
 
-void Fertilizer(MgtDb& db, const MgtRow& row, MgtRecords& rec) {
-  const std::string type = Trim(RowString(row, "IFType"));
-  const auto types = ParameterRows(db, "Fert_Par", type);
+// The parameter row of the type that the row's code column names. A code
+// the table lacks is the warning "<what> type <code> is undefined." and the
+// line "Added 0 <unit> unknown": nothing is placed.
+std::vector<MgtRow> TypeOf(MgtDb& db, const MgtRow& row, const char* codeColumn,
+                           const char* table, const char* what, const char* unit) {
+  const std::string code = Trim(RowString(row, codeColumn));
+  auto types = ParameterRows(db, table, code);
   if (types.empty()) {
-    ReportError(false, "Fertilizer type " + type + " is undefined.");
-    EventLine("Added " + Format(0.0, "##0") + " kg N/ha unknown");
-    return;
+    ReportError(false, std::string(what) + " type " + code + " is undefined.");
+    EventLine("Added " + Format(0.0, "##0") + " " + unit + " unknown");
   }
+  return types;
+}
+
+void Fertilizer(MgtDb& db, const MgtRow& row, MgtRecords& rec) {
+  const auto types = TypeOf(db, row, "IFType", "Fert_Par", "Fertilizer", "kg N/ha");
+  if (types.empty()) return;
   if (!Required(row, "ANFer", "Fertilizer nitrogen amount") ||
       !Required(row, "DFert", "Fertilizer depth"))
     return;
@@ -147,9 +157,9 @@ void Fertilizer(MgtDb& db, const MgtRow& row, MgtRecords& rec) {
   rec.N.FertVolRate = RowElseType(row, t, "VolNRate");
 
   soil::FertilizerApplication app;
-  app.CAmount = AmountOrZero(row, "ACrbFer");
+  app.CAmount = OrZero(row, "ACrbFer");
   app.NAmount = RowDouble(row, "ANFer");
-  app.PAmount = AmountOrZero(row, "APFer");
+  app.PAmount = OrZero(row, "APFer");
   app.PctIncorp = RowDouble(row, "FInP", false);
   // Never deeper than the bottom of the profile.
   app.Depth = ArrayMin(RowDouble(row, "DFert"), static_cast<double>(rec.Soil.LayerBottom[rec.Soil.NL]));
@@ -200,13 +210,8 @@ double ContentOf(const MgtRow& row, const MgtRow& type, const char* field) {
 }
 
 void Residue(MgtDb& db, const MgtRow& row, MgtRecords& rec) {
-  const std::string code = Trim(RowString(row, "ResCode"));
-  const auto types = ParameterRows(db, "Residue_Par", code);
-  if (types.empty()) {
-    ReportError(false, "Residue type " + code + " is undefined.");
-    EventLine("Added " + Format(0.0, "##0") + " kg/ha unknown");
-    return;
-  }
+  const auto types = TypeOf(db, row, "ResCode", "Residue_Par", "Residue", "kg/ha");
+  if (types.empty()) return;
   if (!Required(row, "Residue", "Residue amount") || !Required(row, "DepRes", "Residue depth"))
     return;
   const MgtRow& t = types[0];
@@ -235,12 +240,6 @@ void Residue(MgtDb& db, const MgtRow& row, MgtRecords& rec) {
   EventLine("Added " + Format(batch.Amount, "##0") + " kg/ha " + detail::ShownName(name));
 }
 
-// A factor of the implement: a missing one (with the getter's warning) has no effect (0).
-float FactorOf(const MgtRow& type, const char* field) {
-  const float v = RowSingle(type, field, false);
-  return RowIsNull(type, field) ? 0.0f : v;
-}
-
 void Tillage(MgtDb& db, const MgtRow& row, MgtRecords& rec) {
   const std::string implement = Trim(RowString(row, "TImpl"));
   const auto types = ParameterRows(db, "Till_Par", implement);
@@ -252,12 +251,12 @@ void Tillage(MgtDb& db, const MgtRow& row, MgtRecords& rec) {
   if (!Required(row, "TDep", "Tillage depth")) return;
   const MgtRow& t = types[0];
   const std::string name = RowString(t, "Name", false);
-  const float BDFac = FactorOf(t, "BDFac");
-  const float KsMcFac = FactorOf(t, "KsMcFac");
-  const float PondFac = FactorOf(t, "PondFac");
-  const float MixFrac = FactorOf(t, "MixFrac");
-  const float KnDnFrac = FactorOf(t, "KnDnFrac");
-  const float DecomFac = FactorOf(t, "DecomFac");
+  const float BDFac = static_cast<float>(OrZero(t, "BDFac"));
+  const float KsMcFac = static_cast<float>(OrZero(t, "KsMcFac"));
+  const float PondFac = static_cast<float>(OrZero(t, "PondFac"));
+  const float MixFrac = static_cast<float>(OrZero(t, "MixFrac"));
+  const float KnDnFrac = static_cast<float>(OrZero(t, "KnDnFrac"));
+  const float DecomFac = static_cast<float>(OrZero(t, "DecomFac"));
   const float TDep = RowSingle(row, "TDep");
   soil::TillSoilPhysics(rec.Soil, TDep, MixFrac, BDFac, KsMcFac, PondFac);
   if (NitrogenOn)

@@ -200,7 +200,7 @@ void PlantFromRow(const MgtRow& row, MgtDb& db, MgtRecords& rec, int& DAP,
   std::string name;
   LookupCodeName(db.Gdb, "Crop_Par", species, name);
   const float shownPop = RowIsNull(row, "PPop") ? 0.0f : RowSingle(row, "PPop");
-  EventLine("Planted " + Trim(name) + " at " + populationText(shownPop) + " plants/m**2");
+  EventLine("Planted " + ShownName(name) + " at " + populationText(shownPop) + " plants/m**2");
   if (DAP >= 0) ReportError(false, "Attempt to plant crop multiple times");
 
   const float population = RequiredSingle(row, "PPop", "Plant population not specified.");

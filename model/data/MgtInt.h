@@ -15,7 +15,8 @@
 
 namespace kelvo::data::detail {
 
-// Getters of a management row: a Null value gives -99 ("-" for text) and,
+// RowIsNull: the field holds no number (Null, absent, or text that is not a
+// number). Getters of a management row: a Null value gives -99 ("-" for text) and,
 // with the report flag, "TABLE: missing data Field"; a column the row lacks
 // or a value that does not convert gives the same missing value and "Field
 // is not a variable in TABLE.". RowInteger rounds halves to even.

@@ -1,6 +1,8 @@
 // Fixture files of a run for the run driver's tests.
 #include "model/crop/RunFixture.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -23,7 +25,9 @@ void CopyTemplate(const std::string& name, const std::string& to) {
 }  // namespace
 
 RunFiles::RunFiles(const std::string& name) {
-  Folder = (fs::temp_directory_path() / ("kelvo_run_" + name)).string();
+  // The process id keeps runs of the same test by other checkouts apart.
+  Folder = (fs::temp_directory_path() / ("kelvo_run_" + name + "_" + std::to_string(::getpid())))
+               .string();
   fs::remove_all(Folder);
   fs::create_directories(Folder);
   Xdb = Folder + "/exp.Xdb";
@@ -59,7 +63,8 @@ RunFiles::RunFiles(const std::string& name) {
        "INSERT INTO [Stations] ([StationID], [Station_Name], [Lat], [Long], [Elev], [tav], [amp])"
        " VALUES ('TEST', 'Test station', 40, -90, 200, 12, 10)");
   for (int m = 1; m <= 12; ++m) {
-    Exec(Wdb, "INSERT INTO [Storm_Intensity] ([StationID], [Month], [SIValue]) VALUES ('TEST', ?, ?)",
+    Exec(Wdb,
+         "INSERT INTO [Storm_Intensity] ([StationID], [Month], [SIValue]) VALUES ('TEST', ?, ?)",
          {db::Value(m), db::Value(0.1 + 0.01 * m)});
   }
 }

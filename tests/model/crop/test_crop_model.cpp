@@ -18,11 +18,11 @@ TEST(SimpleCrop, ThermalTimeCases) {
     float tmin, tmax, drought, expected;
   };
   const Case cases[] = {
-      {5, 35, 1, 11},      // Tmin below base: (8 + 30) / 2 - 8
-      {10, 20, 1, 7},      // plain mean 15 - 8
-      {12, 36, 1, 13},     // max above optimum: (30 + 12) / 2 - 8
-      {2, 7, 1, 0},        // Tmax below base
-      {10, 20, 0.1f, 3.5}, // drought below 0.2 halves development
+      {5, 35, 1, 11},       // Tmin below base: (8 + 30) / 2 - 8
+      {10, 20, 1, 7},       // plain mean 15 - 8
+      {12, 36, 1, 13},      // max above optimum: (30 + 12) / 2 - 8
+      {2, 7, 1, 0},         // Tmax below base
+      {10, 20, 0.1f, 3.5},  // drought below 0.2 halves development
   };
   for (const Case& c : cases) {
     EXPECT_NEAR(ThermalTime(1, c.drought, 1, 1, 1, 1, 8, c.tmax, c.tmin, 30), c.expected, 1e-5)

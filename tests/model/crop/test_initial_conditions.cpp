@@ -66,8 +66,10 @@ TEST(InitialConditions, ResiduesSplitBetweenSurfaceStandingAndRoots) {
   const double soil0 = l.FreshC(1, l.run.Profile.NL);
   l.Initial();
   db::Connection gdb(SystemDbPath);
-  const double vegC = gdb.QueryValue("SELECT [VegC] FROM [Crop_Par] WHERE [Code] = 'MZ'").ToNumber().value();
-  const double rootC = gdb.QueryValue("SELECT [RootC] FROM [Crop_Par] WHERE [Code] = 'MZ'").ToNumber().value();
+  const double vegC =
+      gdb.QueryValue("SELECT [VegC] FROM [Crop_Par] WHERE [Code] = 'MZ'").ToNumber().value();
+  const double rootC =
+      gdb.QueryValue("SELECT [RootC] FROM [Crop_Par] WHERE [Code] = 'MZ'").ToNumber().value();
   EXPECT_NEAR(l.FreshC(0, 0) - surface0, 800 * vegC / 100, 1e-4);
   EXPECT_NEAR(l.FreshC(-1, -1) - standing0, 1200 * vegC / 100, 1e-4);
   EXPECT_NEAR(l.FreshC(1, l.run.Profile.NL) - soil0, 1000 * rootC / 100, 1e-4);
@@ -121,7 +123,7 @@ TEST(HarvestResidues, FinishedCropReturnsRootsKnockedDownAndStanding) {
   RunContext& r = l.run;
   r.CropLetter = "S";
   r.CropFinished = true;
-  r.CropRootMass = 100;  // X [g m-2]
+  r.CropRootMass = 100;   // X [g m-2]
   r.CropShootMass = 500;  // S
   r.CropHarvestIndex = 0.4f;
   r.HarvestBPFrac = 0;

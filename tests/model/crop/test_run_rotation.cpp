@@ -3,9 +3,15 @@
 // irrigation and harvests, run from the fixture files to the results file.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
 #include "foundation/Globals.h"
 #include "foundation/RunLog.h"
 #include "model/crop/RunFixture.h"
+#include "platform/db/Statement.h"
 
 namespace kelvo::crop::test {
 namespace {
@@ -32,14 +38,17 @@ TEST(RunRotation, TwoYearRotationGrowsMaturesAndBalances) {
   EXPECT_GT(f.Number("SELECT MAX([LAI]) FROM [Results] WHERE [Year] = 2001"), 1);
   EXPECT_GT(f.Number("SELECT MAX([GWAD]) FROM [Results] WHERE [Year] = 2001"), 0);
   EXPECT_GT(f.Number("SELECT MAX([IRRC]) FROM [Results]"), 54);
+  // The N and P the harvests took away count among what left the field.
+  EXPECT_GT(f.Number("SELECT [N_Out] FROM [Results] WHERE [Year] = 2001 AND [DOY] = 291"),
+            f.Number("SELECT [N_Out] FROM [Results] WHERE [Year] = 2001 AND [DOY] = 289") + 10);
+  EXPECT_GT(f.Number("SELECT MAX([P_Out]) FROM [Results]"), 1);
 
   // One seasonal row per harvest, with dates and yields.
   ASSERT_EQ(f.Count("SELECT COUNT(*) FROM [Results_Seasonal]"), 2);
   EXPECT_EQ(f.Number("SELECT [PlntYear] FROM [Results_Seasonal] ORDER BY [cDay] LIMIT 1"), 2001);
   EXPECT_EQ(f.Number("SELECT [PlntDOY] FROM [Results_Seasonal] ORDER BY [cDay] LIMIT 1"), 120);
   EXPECT_EQ(f.Number("SELECT [HrvDOY] FROM [Results_Seasonal] ORDER BY [cDay] LIMIT 1"), 290);
-  EXPECT_EQ(f.Number("SELECT [PlntDOY] FROM [Results_Seasonal] ORDER BY [cDay] DESC LIMIT 1"),
-            130);
+  EXPECT_EQ(f.Number("SELECT [PlntDOY] FROM [Results_Seasonal] ORDER BY [cDay] DESC LIMIT 1"), 130);
   EXPECT_EQ(f.Number("SELECT [HrvYear] FROM [Results_Seasonal] ORDER BY [cDay] DESC LIMIT 1"),
             2002);
   EXPECT_GT(f.Number("SELECT MIN([GWAD]) FROM [Results_Seasonal]"), 500);
@@ -54,6 +63,59 @@ TEST(RunRotation, TwoYearRotationGrowsMaturesAndBalances) {
   }
   EXPECT_TRUE(planted);
   EXPECT_TRUE(secondStarted);
+}
+
+// Every tenth day of the rotation: the crop, the water and the soil C and N
+// as the results file holds them, against the stored reference run. After a
+// deliberate change of the model, KELVO_UPDATE_GOLDEN=1 rewrites the file.
+TEST(RunRotation, MatchesTheReferenceRun) {
+  const std::string golden = KELVO_FIXTURES_DIR "/crop/rotation_every10days.txt";
+  const char* columns =
+      "[Year], [DOY], [DAP], IFNULL([LAI], -1), IFNULL([CWAD], -1), IFNULL([RWAD], -1), [PREC],"
+      " [DRNC], [ETAC], [C_CO2], [N_LabileBl], [N_Out], [P_LabileBl]";
+  RunFiles f("golden");
+  f.AddWeather(2001, 2003);
+  f.AddExperiment(2001, 1, 2, 1);
+  f.AddRotation();
+  f.Run();
+  db::Connection conn(f.Rdb);
+  db::Statement st(conn, std::string("SELECT ") + columns +
+                             " FROM [Results] WHERE [cDay] % 10 = 1 ORDER BY [cDay]");
+  std::vector<std::vector<double>> rows;
+  while (st.Step()) {
+    std::vector<double> row;
+    for (int i = 0; i < st.ColumnCount(); ++i) row.push_back(st.ColumnDouble(i));
+    rows.push_back(row);
+  }
+  ASSERT_EQ(rows.size(), 73u);
+  if (std::getenv("KELVO_UPDATE_GOLDEN")) {
+    std::ofstream out(golden);
+    out << "# year doy DAP LAI CWAD RWAD PREC DRNC ETAC C_CO2 N_LabileBl N_Out P_LabileBl\n";
+    out.precision(9);
+    for (const auto& row : rows) {
+      for (std::size_t i = 0; i < row.size(); ++i) out << (i ? " " : "") << row[i];
+      out << "\n";
+    }
+    return;
+  }
+  std::ifstream in(golden);
+  ASSERT_TRUE(in) << golden;
+  std::string line;
+  std::size_t n = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    ASSERT_LT(n, rows.size());
+    std::istringstream values(line);
+    for (std::size_t i = 0; i < rows[n].size(); ++i) {
+      double expected = 0;
+      values >> expected;
+      // Single-precision state over two years: 1e-4 relative.
+      EXPECT_NEAR(rows[n][i], expected, 1e-4 * std::max(1.0, std::fabs(expected)))
+          << "row " << n << " column " << i;
+    }
+    ++n;
+  }
+  EXPECT_EQ(n, rows.size());
 }
 
 TEST(RunRotation, WithoutOutputDaysHarvestsStillWriteSeasons) {

@@ -15,7 +15,7 @@ TEST(Weather, DayLengthTable) {
     int doy;
     float hours;
   };
-  const Case cases[] = {{0, 1, 12.87f},  {0, 80, 12.80f},  {45, 1, 9.95f}, {45, 172, 16.87f},
+  const Case cases[] = {{0, 1, 12.87f},    {0, 80, 12.80f}, {45, 1, 9.95f}, {45, 172, 16.87f},
                         {60, 172, 22.44f}, {70, 172, 24},   {80, 355, 0},   {90, 172, 24}};
   for (const Case& c : cases) {
     WeatherDay wd;
@@ -33,8 +33,8 @@ TEST(Weather, ModificationOperators) {
     const char* op;
     float amount, expected;
   };
-  const Case cases[] = {{"A", 1, 11}, {"S", 2, 8}, {"M", 2, 20}, {"m", 0.5f, 5}, {"R", 3, 3},
-                        {"X", 4, 10}};
+  const Case cases[] = {{"A", 1, 11},   {"S", 2, 8}, {"M", 2, 20},
+                        {"m", 0.5f, 5}, {"R", 3, 3}, {"X", 4, 10}};
   for (const Case& c : cases) {
     float v = 10;
     ApplyWeatherMod(v, c.op, c.amount);

@@ -5,6 +5,7 @@
 #include "MgtFixture.h"
 #include "foundation/Globals.h"
 #include "foundation/RunLog.h"
+#include "model/data/DataFixtures.h"
 #include "model/data/MgtInt.h"
 #include "model/soil/SoilBioPlacement.h"
 
@@ -42,7 +43,11 @@ TEST_F(MgtApply, IrrigationCodes) {
       {"IR009", 50, 0, 10, 0, 0, 10, 5, "Bund height =  50 mm", ""},
       {"IR007", 20, 0, 1, 0, 0, 1, -1, "IGNORED Drip --  20 mm", "Drip irrigation not used by model."},
       {"IR002", 20, 0, 1, 2, 0, 1, -1, "Irrigated using unknown with  20 mm", ""},
+      {"IR003", 0.5f, 0, 1, 0.05f, 0, 1, -1,
+       "Irrigated using Furrow irrigation with alterna with  0.5 mm", ""},
   };
+  Gdb("INSERT INTO [Irr_Par] ([Code], [Name]) VALUES ('IR003',"
+      " 'Furrow irrigation with alternate rows, long name')");
   SetCodes("N", "R", "N", "N", "N", "G");
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.code) + " " + std::to_string(c.amt));
@@ -240,6 +245,18 @@ TEST_F(MgtApply, EnvironmentModificationPairs) {
   EXPECT_TRUE(Events().empty());
 }
 
+TEST_F(MgtApply, ADatabaseFailureIsAFatalReport) {
+  SetCodes("N", "N", "N", "N", "R", "G");
+  Xdb("DROP TABLE [Mgt_Tillage_App]");
+  EXPECT_NO_THROW(Apply(Entry('T')));
+  EXPECT_TRUE(FatalErrorOccurred);
+  ASSERT_FALSE(Warnings().empty());
+  EXPECT_EQ(Warnings().front().rfind("* FATAL ERROR: Database error: ", 0), 0u);
+  MgtEventList list;
+  EXPECT_NO_THROW(BuildEventList(list, RotationRs, *mdb, ExpRs, 0));
+  EXPECT_EQ(EventCount(list), 0);
+}
+
 TEST_F(MgtApply, HarvestLine) {
   struct Case {
     float shoot, hi;
@@ -271,6 +288,24 @@ TEST_F(MgtApply, PlantingASimpleCrop) {
   EXPECT_EQ(Simple.PlntYear, 2000);
   EXPECT_EQ(Simple.PlntDOY, 126);
   EXPECT_EQ(Simple.SeedLayer, 2);  // layer 2 ends at 7 cm
+  EXPECT_FALSE(FatalErrorOccurred) << (Warnings().empty() ? "" : Warnings().front());
+}
+
+TEST_F(MgtApply, PlantingAComplexCropFromTheCropLibrary) {
+  db::Connection library = OpenCopy(dir, "crops.cdb");
+  mdb = std::make_unique<MgtDb>(xdb, gdb, library);
+  SetCodes("Y", "N", "N", "N", "N", "G");
+  Xdb("INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [DOY], [CropMod], [SpeciesID], [CultivarID],"
+      " [PPop], [SDepth], [RowSpc]) VALUES (?, ?, 126, 'c', 'mz', 'IB0035', 7.5, 5, 75)",
+      {kExpID, kRcID});
+  Apply(Entry('P'));
+  EXPECT_EQ(Events(), std::vector<std::string>{kDay + "Planted Maize at 7.5 plants/m**2"});
+  EXPECT_EQ(CropLetter, "C");
+  EXPECT_EQ(DAP, 0);
+  EXPECT_TRUE(Complex.Growing);
+  EXPECT_EQ(Complex.PlantedState, 0);
+  EXPECT_FLOAT_EQ(Complex.PPop, 7.5f);
+  EXPECT_EQ(Complex.SeedLayer, 2);
   EXPECT_FALSE(FatalErrorOccurred) << (Warnings().empty() ? "" : Warnings().front());
 }
 

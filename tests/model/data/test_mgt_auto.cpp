@@ -88,6 +88,21 @@ TEST_F(MgtAuto, PlantingWindowAndItsTests) {
   }
 }
 
+TEST_F(MgtAuto, AWindowThatNeverOpensEndsTheComponentOnce) {
+  SetWater(0.05f);  // below SwPltL every day
+  int forcedOn = 0;
+  for (int doy = 90; doy <= 151 && !HarvestFlag; ++doy) {
+    Today(2000, doy);
+    Auto();
+    if (HarvestFlag) forcedOn = doy;
+  }
+  EXPECT_EQ(forcedOn, 151);
+  EXPECT_EQ(DAP, -1);
+  EXPECT_EQ(Events(), std::vector<std::string>{"30-MAY-2000:   Forced to next component"});
+  EXPECT_EQ(Warnings(), std::vector<std::string>{"Planting window passed"});
+  EXPECT_FALSE(FatalErrorOccurred);
+}
+
 TEST_F(MgtAuto, NoPlantingOnceACropIsInTheField) {
   DAP = 3;
   Today(2000, 120);
@@ -231,6 +246,7 @@ TEST_F(MgtAuto, HarvestAtMaturityOrAfterADelay) {
       {"A", true, 3, 300, "", true},     {"A", true, 9, 301, "", false},
       {"A", true, 3, 200, "[HDlay] = 0", false},
       {"A", true, 3, 200, "[HDlay] = NULL", false},
+      {"A", true, 9, 301, "[HLDOY] = NULL", true},
   };
   CropLetter = "S";
   CropShootMass = 500;
@@ -248,7 +264,7 @@ TEST_F(MgtAuto, HarvestAtMaturityOrAfterADelay) {
       EXPECT_EQ(Events(), std::vector<std::string>{CurrentDate.DateText + kDayPrefix +
                                                    "Harvested Crop  2250.0 kg/ha"});
     }
-    Xdb("UPDATE [Mgt_Harvest_Auto] SET [HDlay] = 3");
+    Xdb("UPDATE [Mgt_Harvest_Auto] SET [HDlay] = 3, [HLDOY] = 300");
   }
 }
 
