@@ -222,3 +222,30 @@ TEST_F(ExpEditorTest, GridMovesDriveTheHelpPaneAndValuesDrop) {
 
 }  // namespace
 }  // namespace kelvo::test
+
+namespace kelvo::test {
+namespace {
+
+// The pane of the soil, crop and weather editors: no listing on showing, no
+// placeholder, and a missing row added from a click in the field list.
+TEST_F(ExpEditorTest, EditorKindOfThePaneKeepsItsDeviations) {
+  DataHelpPane pane(DataHelpPane::Kind::Editor);
+  pane.Connect(prog + "/Kelvo.Ddb");
+  pane.SetTable("Soil_Base");  // hidden: nothing listed
+  pane.Toggle(nullptr);
+  EXPECT_EQ(pane.ListField->count(), 0);
+  pane.SetTable("NoSuchTable");
+  EXPECT_EQ(pane.ListField->count(), 0);
+  pane.SetTable("Experiments");
+  ASSERT_GT(pane.ListField->count(), 0);
+  // A listed field whose row went away: the click adds Table and Field only.
+  Exec(prog + "/Kelvo.Ddb", "DELETE FROM [Data_Dictionary] WHERE [Table]='Experiments' AND [Field]='Title'");
+  pane.ListField->setCurrentItem(pane.ListField->findItems("Title", Qt::MatchExactly).front());
+  pane.ShowFieldHelp();
+  EXPECT_EQ(pane.txtComments->toPlainText(), "No information found.");
+  EXPECT_EQ(LastMessage(), "Data dictionary updated for field 'Title'");
+  EXPECT_EQ(Count(prog + "/Kelvo.Ddb", "SELECT COUNT(*) FROM [Data_Dictionary] WHERE [Table]='Experiments' AND [Field]='Title' AND [Short] IS NULL"), 1);
+}
+
+}  // namespace
+}  // namespace kelvo::test
