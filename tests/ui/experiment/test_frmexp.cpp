@@ -252,3 +252,23 @@ TEST_F(ExpEditorTest, ShowsWithTheHelpPaneBesideThePages) {
 
 }  // namespace
 }  // namespace kelvo::test
+
+namespace kelvo::test {
+namespace {
+
+TEST_F(ExpEditorTest, ABaseRowTheFileRefusesIsReportedAndTheWindowStaysUsable) {
+  ASSERT_TRUE(Open());
+  Exec(xdb, "CREATE TRIGGER [ro] BEFORE UPDATE ON [Experiments] BEGIN "
+            "SELECT RAISE(ABORT, 'the file is read-only'); END");
+  w->Text1[0]->setText("Changed");
+  EXPECT_FALSE(w->cmdSaveBase_Click());
+  EXPECT_NE(LastMessage().find("The experiment could not be saved"), std::string::npos);
+  EXPECT_EQ(w->Text1[0]->text(), "Changed");
+  Exec(xdb, "DROP TRIGGER [ro]");
+  EXPECT_TRUE(w->cmdSaveBase_Click());
+  db::Connection c(xdb);
+  EXPECT_EQ(c.QueryValue("SELECT [Title] FROM [Experiments]").AsText(), "Changed");
+}
+
+}  // namespace
+}  // namespace kelvo::test
