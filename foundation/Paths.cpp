@@ -89,9 +89,11 @@ std::string PathNoCase(const std::string& folder, const std::string& name) {
 }
 
 void ShowSaveDialog(const std::string& title, const std::string& filter, std::string& folder,
-                    std::string& name, const std::string& defaultExt, bool& ok) {
+                    std::string& name, const std::string& defaultExt, bool& ok,
+                    const std::string& initialDir) {
   ok = false;
   ui::FileDialogOptions options;
+  options.initialDir = initialDir;
   if (!RTrim(title).empty()) options.title = title;
   options.filter = filter;
   options.filterIndex = 1;

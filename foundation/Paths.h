@@ -33,8 +33,10 @@ std::string PathNoCase(const std::string& folder, const std::string& name);
 
 // The Save As dialog: title (used when not blank), filter ("Text|*.Txt|..."),
 // default extension; asks before overwriting. On a choice: folder and name of
-// the chosen path (SplitPath) and ok true; a cancel leaves ok false.
+// the chosen path (SplitPath) and ok true; a cancel leaves ok false. The
+// dialog starts in initialDir when one is given.
 void ShowSaveDialog(const std::string& title, const std::string& filter, std::string& folder,
-                    std::string& name, const std::string& defaultExt, bool& ok);
+                    std::string& name, const std::string& defaultExt, bool& ok,
+                    const std::string& initialDir = "");
 
 }  // namespace kelvo

@@ -1,0 +1,28 @@
+// Kelvo's main(): the Qt application with the Qt dialogs installed, the
+// program folder taken from the executable's own folder, then start-up.
+#include <QApplication>
+
+#include <memory>
+
+#include "foundation/Paths.h"
+#include "platform/qt/QtUi.h"
+#include "platform/ui/Ui.h"
+#include "ui/shell/StartUp.h"
+#include "ui/shell/frmMDI.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Kelvo");
+  QApplication::setWindowIcon(kelvo::ProgramIcon());
+
+  kelvo::qt::QtUi qtUi;
+  kelvo::ui::Install(&qtUi);
+  kelvo::SetProgramFolder(QCoreApplication::applicationDirPath().toStdString());
+
+  qtUi.SetWindowList([]() {
+    kelvo::frmMDI* frame = kelvo::MainWindow();
+    return frame ? frame->Windows() : std::vector<QWidget*>{};
+  });
+  std::unique_ptr<kelvo::frmMDI> main(kelvo::Main());
+  return app.exec();
+}

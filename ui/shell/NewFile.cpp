@@ -1,0 +1,133 @@
+// New data files as copies of the templates.
+#include "ui/shell/NewFile.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "foundation/DataFilesInt.h"
+#include "foundation/Numeric.h"
+#include "foundation/Paths.h"
+#include "platform/ui/Ui.h"
+
+namespace fs = std::filesystem;
+
+namespace kelvo {
+
+using datafiles::LowerAscii;
+
+std::string ProgramTemplateOf(const std::string& ext) {
+  return PathNoCase(ProgramFolder(), "template." + ext);
+}
+
+namespace {
+
+std::string AbsoluteLower(const std::string& path) {
+  std::error_code ec;
+  fs::path p = fs::absolute(path, ec);
+  return LowerAscii((ec ? fs::path(path) : p).lexically_normal().string());
+}
+
+}  // namespace
+
+std::string CopyFileReplacing(const std::string& source, const std::string& target) {
+  const std::string work = target + ".new~";
+  std::error_code ec;
+  fs::copy_file(source, work, fs::copy_options::overwrite_existing, ec);
+  if (!ec) fs::rename(work, target, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(work, ignored);
+    return ec.message();
+  }
+  return "";
+}
+
+namespace {
+
+void Message(const std::string& text, ui::Icon icon) { ui::MsgBox(text, ui::Buttons::OK, icon); }
+
+}  // namespace
+
+bool IsProgramTemplatePath(const std::string& path, const std::string& ext) {
+  return AbsoluteLower(path) == AbsoluteLower(JoinPath(ProgramFolder(), "template." + ext));
+}
+
+bool NewFileTargetAllowed(const std::string& name, const std::string& target,
+                          const std::string& ext) {
+  if (name.find_first_of("/\\*?") != std::string::npos || Trim(name).empty()) {
+    Message("The file name must not contain a path separator or a wildcard: " + name,
+            ui::Icon::Exclamation);
+    return false;
+  }
+  if (IsProgramTemplatePath(target, ext)) {
+    Message("Template files cannot be created or overwritten.  Please specify another file name.",
+            ui::Icon::Information);
+    return false;
+  }
+  // Replacing a file that a window holds open would cut that window off its data.
+  const DataFileKind kind = DataFileKindOf(target);
+  const auto& hooks = DataFileHooks();
+  if (kind != DataFileKind::Unknown && hooks.isShown && FileExists(target) &&
+      hooks.isShown(kind, datafiles::CanonicalPath(target))) {
+    Message("The file '" + target + "' is open.  Close its window before replacing it.",
+            ui::Icon::Exclamation);
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// The copies of the common steps; the caption is put back when they end.
+bool CopyTemplateFiles(CallerWindow* progress, const std::string& templatePath,
+                       const std::string& target) {
+  CaptionKeeper caption(progress);
+  if (!FileExists(templatePath)) {
+    ui::SetBusyPointer(false);
+    Message("Template file not found: '" + templatePath + "'.  Cannot create new file.",
+            ui::Icon::Exclamation);
+    return false;
+  }
+  std::error_code ec;
+  if (fs::exists(target, ec)) caption.Set("Deleting file " + target + "...");
+  caption.Set("Creating new file " + target + "...");
+  std::string failure = CopyFileReplacing(templatePath, target);
+  if (!failure.empty()) {
+    ui::SetBusyPointer(false);
+    Message("The file '" + target + "' could not be created: " + failure, ui::Icon::Exclamation);
+    return false;
+  }
+
+  if (LowerAscii(Right(templatePath, 4)) == ".xdb") {
+    const std::string rdbTemplate = ProgramTemplateOf("Rdb");
+    if (FileExists(rdbTemplate)) {
+      const std::string rdb = ResultsFileOf(target);
+      if (!fs::exists(rdb, ec)) {
+        caption.Set("Creating results file " + rdb + "...");
+        failure = CopyFileReplacing(rdbTemplate, rdb);
+        if (!failure.empty()) {
+          ui::SetBusyPointer(false);
+          Message("The results file '" + rdb + "' could not be created: " + failure,
+                  ui::Icon::Exclamation);
+        }
+      }
+    } else {
+      ui::SetBusyPointer(false);
+      Message("Results template file not found: " + rdbTemplate, ui::Icon::Exclamation);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CopyTemplateToNewFile(CallerWindow* progress, const std::string& templatePath,
+                           const std::string& target) {
+  ui::BusyPointer busy;
+  if (!CopyTemplateFiles(progress, templatePath, target)) return false;
+  ui::SetBusyPointer(false);
+  Message("File '" + target + "' created.", ui::Icon::Information);
+  return true;
+}
+
+}  // namespace kelvo

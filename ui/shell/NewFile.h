@@ -1,0 +1,43 @@
+// New data files from the program folder's templates: the checks on the
+// chosen name and the copy of the template (and, for an experiment file, of
+// the results template beside it). Shared by File > New and the open-file
+// window's New button; no toolkit.
+#pragma once
+
+#include <string>
+
+#include "foundation/DataFiles.h"
+
+namespace kelvo {
+
+// Copies source to target (a byte copy) through a work file beside the
+// target that is renamed over it only after the whole copy succeeded. Returns
+// the reason of a failure, empty after success; the target is then unchanged.
+std::string CopyFileReplacing(const std::string& source, const std::string& target);
+
+// The program folder's template with the extension ("xdb", "Rdb", ...),
+// found without regard to letter case.
+std::string ProgramTemplateOf(const std::string& ext);
+
+// True when the path names the program folder's "template." + ext, letter
+// case ignored.
+bool IsProgramTemplatePath(const std::string& path, const std::string& ext);
+
+// Checks a new file's name and target before a template is copied: a name
+// with a path separator or a wildcard, the program folder's template of the
+// kind, and a file that is open in a window are refused with their message.
+// True when the target may be created.
+bool NewFileTargetAllowed(const std::string& name, const std::string& target,
+                          const std::string& ext);
+
+// Copies the template to the target (a byte copy). The target is replaced
+// only once the copy is complete. For an experiment file the results
+// template is copied beside it unless a results file of that name exists.
+// The progress window's caption shows each step and is put back at the end.
+// Messages: "Template file not found: '...'.  Cannot create new file.",
+// "Results template file not found: ...", and "File '...' created.". True
+// when the target was created.
+bool CopyTemplateToNewFile(CallerWindow* progress, const std::string& templatePath,
+                           const std::string& target);
+
+}  // namespace kelvo

@@ -1,0 +1,25 @@
+// The about box frmAbout: the program's name and version, shown modal from
+// Help > About and placed over the main window.
+#pragma once
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+
+namespace kelvo {
+
+class frmAbout : public QDialog {
+  Q_OBJECT
+ public:
+  explicit frmAbout(QWidget* parent = nullptr);
+  QLabel *lblTitle, *lblVersion, *Label1_0;
+  QPushButton* cmdOK;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void PlaceAboutBox();
+};
+
+}  // namespace kelvo

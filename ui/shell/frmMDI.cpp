@@ -1,0 +1,514 @@
+// The main window: menus, recent files, hidden shared state, and the windows
+// that show data files.
+#include "ui/shell/frmMDI.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "foundation/DataFilesInt.h"
+#include "foundation/Paths.h"
+#include "foundation/RecentFiles.h"
+#include "foundation/RunLog.h"
+#include "foundation/Util.h"
+#include "platform/qt/QtUi.h"
+#include "platform/ui/Ui.h"
+#include "ui/shell/FileLists.h"
+#include "ui/shell/NewFile.h"
+#include "ui/shell/frmAbout.h"
+#include "ui/shell/frmDocView.h"
+#include "ui/shell/frmOpenFile.h"
+#include "ui/shell/frmSetup.h"
+#include "ui/status/FrmStatus.h"
+
+namespace kelvo {
+
+namespace {
+
+frmMDI* g_main = nullptr;
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+std::map<DataFileKind, DataFileWindowType>& WindowTypes() {
+  static std::map<DataFileKind, DataFileWindowType> types;
+  return types;
+}
+
+std::map<std::string, std::function<QWidget*()>>& UtilityWindows() {
+  static std::map<std::string, std::function<QWidget*()>> windows;
+  return windows;
+}
+
+// The open windows that show data files, by kind and canonical path.
+struct OpenDataWindow {
+  DataFileKind kind;
+  std::string canonicalPath;
+  QPointer<QMdiSubWindow> window;
+};
+std::vector<OpenDataWindow>& OpenDataWindows() {
+  static std::vector<OpenDataWindow> windows;
+  return windows;
+}
+
+QMdiSubWindow* DataWindowOf(DataFileKind kind, const std::string& canonicalPath) {
+  for (const OpenDataWindow& w : OpenDataWindows())
+    if (w.window && w.kind == kind && w.canonicalPath == canonicalPath) return w.window;
+  return nullptr;
+}
+
+const char* KindNoun(DataFileKind kind) {
+  switch (kind) {
+    case DataFileKind::Experiment: return "experiment";
+    case DataFileKind::Weather: return "weather";
+    case DataFileKind::Soil: return "soil";
+    case DataFileKind::Crop: return "crop";
+    case DataFileKind::Results: return "results";
+    default: return "this kind of";
+  }
+}
+
+void Warn(const std::string& text) { ui::MsgBox(text, ui::Buttons::OK, ui::Icon::Exclamation); }
+
+// The drive of a folder for the remembered import folders.
+std::string DriveText(const std::string& folder) {
+  return DriveOf(Q(folder)).toStdString();
+}
+
+}  // namespace
+
+QIcon ProgramIcon() {
+  static QIcon icon = [] {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(0xC0, 0xFF, 0xC0));
+    p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1.5));
+    p.drawRoundedRect(1, 1, 30, 30, 6, 6);
+    p.setBrush(QColor(0x8B, 0x5A, 0x2B));  // the soil
+    p.setPen(Qt::NoPen);
+    p.drawRect(3, 22, 26, 7);
+    QPainterPath leaf;                        // the crop
+    leaf.moveTo(16, 22);
+    leaf.cubicTo(6, 16, 8, 6, 16, 3);
+    leaf.cubicTo(24, 6, 26, 16, 16, 22);
+    p.setBrush(QColor(0x2E, 0x8B, 0x2E));
+    p.drawPath(leaf);
+    return QIcon(pixmap);
+  }();
+  return icon;
+}
+
+std::string WindowCaller::Caption() const {
+  return window_ ? window_->windowTitle().toStdString() : std::string();
+}
+
+void WindowCaller::SetCaption(const std::string& caption) {
+  if (window_) window_->setWindowTitle(Q(caption));
+}
+
+void WindowCaller::Show() {
+  if (window_) window_->show();
+}
+
+void RegisterDataFileWindow(DataFileKind kind, DataFileWindowType type) {
+  WindowTypes()[kind] = std::move(type);
+}
+
+void RegisterUtilityWindow(const std::string& caption, std::function<QWidget*()> create) {
+  UtilityWindows()[caption] = std::move(create);
+}
+
+frmMDI* MainWindow() { return g_main; }
+
+frmMDI::frmMDI(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea(this)) {
+  g_main = this;
+  setObjectName("frmMDI");
+  setWindowTitle("Kelvo");
+  setWindowIcon(ProgramIcon());
+  setCentralWidget(mdi_);
+  mdi_->viewport()->setAcceptDrops(true);
+  mdi_->viewport()->installEventFilter(this);
+  BuildMenus();
+
+  // The windows behind the data-file operations, the run status window and
+  // the help topics.
+  DataFileWindowHooks& hooks = DataFileHooks();
+  hooks.isShown = [](DataFileKind kind, const std::string& canonical) {
+    return DataWindowOf(kind, canonical) != nullptr;
+  };
+  hooks.create = [this](DataFileKind kind, const std::string& caption, const std::string& path) {
+    auto type = WindowTypes().find(kind);
+    if (type == WindowTypes().end() || !type->second.create) {
+      Warn(std::string("There is no window for ") + KindNoun(kind) +
+           " files in this version of Kelvo.  The file '" + path + "' was not shown.");
+      return;
+    }
+    QWidget* form = type->second.create(caption, path);
+    if (!form) return;
+    if (form->windowTitle().isEmpty()) form->setWindowTitle(Q(caption));
+    QMdiSubWindow* sub = AddChild(form);
+    OpenDataWindows().push_back({kind, datafiles::CanonicalPath(path), sub});
+    sub->showNormal();
+    mdi_->setActiveSubWindow(sub);
+  };
+  hooks.activate = [this](DataFileKind kind, const std::string& canonical) {
+    if (QMdiSubWindow* sub = DataWindowOf(kind, canonical)) {
+      sub->showNormal();
+      mdi_->setActiveSubWindow(sub);
+      sub->widget()->setFocus();
+    }
+  };
+  hooks.showId = [](DataFileKind kind, const std::string& canonical, const std::string& id) {
+    QMdiSubWindow* sub = DataWindowOf(kind, canonical);
+    auto type = WindowTypes().find(kind);
+    if (sub && type != WindowTypes().end() && type->second.showId)
+      type->second.showId(sub->widget(), id);
+  };
+  hooks.openEditors = [](EditorList list) {
+    std::vector<OpenEditorList> editors;
+    for (const OpenDataWindow& w : OpenDataWindows()) {
+      auto type = WindowTypes().find(w.kind);
+      if (!w.window || type == WindowTypes().end() || !type->second.editorList) continue;
+      if (auto keys = type->second.editorList(w.window->widget(), list)) editors.push_back(*keys);
+    }
+    return editors;
+  };
+  hooks.setupFolder = [this](DataFileKind kind) {
+    frmSetup* setup = SetupWindow();
+    switch (kind) {
+      case DataFileKind::Soil: return setup->Folder(SoilDir);
+      case DataFileKind::Weather: return setup->Folder(WeatherDir);
+      case DataFileKind::Crop: return setup->Folder(CropDir);
+      default: return setup->Folder(ExpDir);
+    }
+  };
+  hooks.recentFilesChanged = [this]() { MDI_SetFileList(); };
+
+  InstallStatusWindow({mdi_, {}});
+  if (!StatusHooks().openResults)
+    StatusHooks().openResults = [](const std::string&, const std::string&, double,
+                                   const std::string&, bool&) {
+      ui::SetBusyPointer(false);
+      Warn("There is no results window in this version of Kelvo.");
+    };
+  SetHelpTopicHandler([](const std::string& helpFile, const std::string& topic) {
+    ShowHelpTopicIn(helpFile, topic);
+  });
+
+  InitMainWindow();
+}
+
+frmMDI::~frmMDI() {
+  DataFileHooks() = DataFileWindowHooks{};
+  StatusHooks().created = nullptr;
+  StatusHooks().closed = nullptr;
+  StatusHooks().disableForms = nullptr;
+  StatusHooks().enableForms = nullptr;
+  SetHelpTopicHandler(nullptr);
+  OpenDataWindows().clear();
+  if (g_main == this) g_main = nullptr;
+}
+
+void frmMDI::BuildMenus() {
+  mnuFile = menuBar()->addMenu("&File");
+  mnuFileNew = mnuFile->addAction("&New...", QKeySequence("Ctrl+N"), this,
+                                  &frmMDI::NewFileFromTemplate);
+  mnuFileOpen = mnuFile->addAction("&Open...", QKeySequence("Ctrl+O"), this,
+                                   &frmMDI::ShowOpenFileWindow);
+  mnuFileSaveAs = mnuFile->addAction("Save &as...", QKeySequence("Ctrl+S"), this,
+                                     &frmMDI::mnuFileSaveAs_Click);
+  mnuFileSaveAs->setEnabled(false);
+  MnuSepList = mnuFile->addSeparator();
+  MnuSepList->setVisible(false);
+  for (int i = 0; i < 4; ++i) {
+    mnuFileOpenHist[i] = mnuFile->addAction("", this, [this, i]() { OpenRecentFile(i); });
+    mnuFileOpenHist[i]->setVisible(false);
+  }
+  mnuSep1 = mnuFile->addSeparator();
+  mnuFileExit = mnuFile->addAction("E&xit", QKeySequence("F12"), this,
+                                   &frmMDI::mnuFileExit_Click);
+
+  MnuUtil = menuBar()->addMenu("&View");
+  mnuUtilSetup = MnuUtil->addAction("&Setup", this, &frmMDI::ShowSetupWindow);
+  mnuUtilCropPar = MnuUtil->addAction("&Crop Parameters", this, &frmMDI::ShowCropParametersWindow);
+  mnuUtilResults = MnuUtil->addAction("&Results", this, &frmMDI::mnuUtilResults_Click);
+  mnuUtilDataDict = MnuUtil->addAction("&Data Dictionary", this, &frmMDI::ShowDataDictionaryWindow);
+  mnuUtilManPar = MnuUtil->addAction("&Management Parameters", this,
+                                     &frmMDI::ShowManagementParametersWindow);
+
+  mnuWindow = menuBar()->addMenu("&Window");
+  connect(mnuWindow, &QMenu::aboutToShow, this, &frmMDI::FillWindowMenu);
+
+  mnuHelp = menuBar()->addMenu("&Help");
+  mnuHelpKELVO = mnuHelp->addAction("Using &Kelvo...", QKeySequence("F1"), this,
+                                    &frmMDI::StartHelpProgram);
+  mnuHelpModelDoc = mnuHelp->addAction("&Model documentation...", this,
+                                       &frmMDI::ShowModelDocumentation);
+  mnuHelpAbout = mnuHelp->addAction("&About", this, &frmMDI::ShowAboutBox);
+}
+
+// The window system's list of the open child windows.
+void frmMDI::FillWindowMenu() {
+  mnuWindow->clear();
+  int n = 0;
+  for (QMdiSubWindow* sub : mdi_->subWindowList()) {
+    ++n;
+    QString text = QString("&%1 %2").arg(n).arg(sub->windowTitle());
+    QAction* action = mnuWindow->addAction(text, this, [this, sub = QPointer(sub)]() {
+      if (!sub) return;
+      if (sub->isMinimized()) sub->showNormal();
+      mdi_->setActiveSubWindow(sub);
+    });
+    action->setCheckable(true);
+    action->setChecked(sub == mdi_->activeSubWindow());
+  }
+  if (n == 0) mnuWindow->addAction("(no windows)")->setEnabled(false);
+}
+
+// Load of the frame: the hidden file list starts in the program folder, then
+// the recent files and the import folders (which loads the setup window).
+void frmMDI::InitMainWindow() {
+  MainFileList().Path = ProgramFolder();
+  MDI_SetFileList();
+}
+
+void frmMDI::MDI_SetFileList() {
+  frmSetup* setup = SetupWindow();
+  LastImpSoilDir = setup->Folder(ImpSoilDir);
+  LastImpSoilDrv = DriveText(LastImpSoilDir);
+  LastImpWthDir = setup->Folder(ImpWeaDir);
+  LastImpWthDrv = DriveText(LastImpWthDir);
+  LastImpXDir = setup->Folder(ImpXDir);
+  LastImpXDrv = DriveText(LastImpXDir);
+
+  MnuSepList->setVisible(false);
+  for (QAction* entry : mnuFileOpenHist) {
+    entry->setText("");
+    entry->setVisible(false);
+  }
+  std::vector<std::string> recent = RecentFileMenuEntries(4);
+  for (std::size_t i = 0; i < recent.size() && i < mnuFileOpenHist.size(); ++i) {
+    mnuFileOpenHist[i]->setText(Q(recent[i]));
+    mnuFileOpenHist[i]->setVisible(true);
+    MnuSepList->setVisible(true);
+  }
+}
+
+void frmMDI::MirrorFolder(SetupBox folder, const std::string& text) {
+  txtFolders[folder] = text;
+  switch (folder) {
+    case ImpXDir: LastImpXDir = text; LastImpXDrv = DriveText(text); break;
+    case ImpSoilDir: LastImpSoilDir = text; LastImpSoilDrv = DriveText(text); break;
+    case ImpWeaDir: LastImpWthDir = text; LastImpWthDrv = DriveText(text); break;
+    default: break;
+  }
+}
+
+QMdiSubWindow* frmMDI::AddChild(QWidget* form) {
+  form->setAttribute(Qt::WA_DeleteOnClose);
+  if (form->windowIcon().isNull()) form->setWindowIcon(ProgramIcon());
+  QMdiSubWindow* sub = mdi_->addSubWindow(form);
+  sub->setAttribute(Qt::WA_DeleteOnClose);
+  return sub;
+}
+
+std::vector<QWidget*> frmMDI::Windows() const {
+  std::vector<QWidget*> windows;
+  for (QMdiSubWindow* sub : mdi_->subWindowList()) windows.push_back(sub);
+  return windows;
+}
+
+QMdiSubWindow* frmMDI::FindChild(const std::string& text) const {
+  const QString wanted = Q(text);
+  for (QMdiSubWindow* sub : mdi_->subWindowList()) {
+    QWidget* form = sub->widget();
+    if (sub->windowTitle() == wanted || qt::TagOf(sub) == wanted ||
+        (form && (form->windowTitle() == wanted || qt::TagOf(form) == wanted)))
+      return sub;
+  }
+  return nullptr;
+}
+
+frmSetup* frmMDI::SetupWindow() {
+  if (!setup_) {
+    setup_ = new frmSetup();
+    QMdiSubWindow* sub = AddChild(setup_);
+    setup_->LoadSetup();
+    sub->showMinimized();
+  }
+  return setup_;
+}
+
+frmOpenFile* frmMDI::LoadOpenFileWindow() {
+  if (!openFile_) {
+    openFile_ = new frmOpenFile();
+    QMdiSubWindow* sub = AddChild(openFile_);
+    openFile_->InitOpenFileWindow(sub);
+  }
+  return openFile_;
+}
+
+void frmMDI::ShowOpenFileWindow() {
+  frmOpenFile* form = LoadOpenFileWindow();
+  ui::SetBusyPointer(false);
+  form->SSTab1->setCurrentIndex(0);
+  form->ShowWindow();
+}
+
+void frmMDI::OpenRecentFile(int index) {
+  if (index < 0 || index >= static_cast<int>(mnuFileOpenHist.size())) return;
+  const std::string path = mnuFileOpenHist[index]->text().toStdString();
+  if (!FileExists(path)) return;
+  WindowCaller caller(this);
+  bool ok = false;
+  OpenDataFile(&caller, path, ok);
+}
+
+void frmMDI::NewFileFromTemplate() {
+  std::string folder, name;
+  bool ok = false;
+  ShowSaveDialog("Create New File",
+                 "Experiment File (*.Xdb)|*.xdb|Crop File (*.Cdb)|*.cdb|Soil File (*.Sdb)|*.sdb|"
+                 "Weather File (*.Wdb)|*.wdb|",
+                 folder, name, "Xdb", ok);
+  if (!ok) return;
+  const std::string ext = name.size() >= 3 ? name.substr(name.size() - 3) : name;
+  const std::string target = JoinPath(folder, name);
+  if (!NewFileTargetAllowed(name, target, ext)) return;
+  WindowCaller caller(this);
+  if (!CopyTemplateToNewFile(&caller, ProgramTemplateOf(ext), target)) return;
+  ui::DoEvents();
+  ui::DoEvents();
+  OpenDataFile(&caller, target, ok);
+}
+
+void frmMDI::mnuFileSaveAs_Click() {
+  ui::FileDialogOptions options;
+  options.title = " Save File As";
+  options.filter = "Kelvo experiment (*.Xdb)|*.Xdb|All files (*.*)|*.*";
+  options.defaultExt = "Xdb";
+  options.overwritePrompt = true;
+  std::optional<std::string> target = ui::SaveFileDialog(options);
+  if (!target || target->empty()) return;
+  const std::string source = lblXdbFile;
+  if (!FileExists(source)) {
+    Warn("Source file not found: " + source);
+    return;
+  }
+  if (datafiles::SameFile(source, *target)) {
+    Warn("A file cannot be saved over itself: " + source);
+    return;
+  }
+  std::string failure;
+  {
+    ui::BusyPointer busy;
+    WindowCaller caller(this);
+    CaptionKeeper caption(&caller);
+    caption.Set("Copying " + source + " to " + *target + "...");
+    failure = CopyFileReplacing(source, *target);
+  }
+  if (!failure.empty()) Warn("The file '" + *target + "' could not be written: " + failure);
+}
+
+void frmMDI::mnuFileExit_Click() { close(); }
+
+void frmMDI::closeEvent(QCloseEvent* event) {
+  // The program ends at once; nothing is asked or saved.
+  event->accept();
+  for (QMdiSubWindow* sub : mdi_->subWindowList()) sub->hide();
+}
+
+void frmMDI::ShowSetupWindow() {
+  frmSetup* setup = SetupWindow();
+  QWidget* frame = setup->parentWidget();
+  frame->showNormal();
+  mdi_->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(frame));
+}
+
+void frmMDI::ShowUtilityWindow(const std::string& caption) {
+  if (QMdiSubWindow* sub = FindChild(caption)) {
+    sub->showNormal();
+    mdi_->setActiveSubWindow(sub);
+    sub->widget()->setFocus();
+    return;
+  }
+  auto factory = UtilityWindows().find(caption);
+  if (factory == UtilityWindows().end() || !factory->second) {
+    ui::MsgBox("The " + caption + " window is not available in this version of Kelvo.",
+               ui::Buttons::OK, ui::Icon::Information);
+    return;
+  }
+  QWidget* form = factory->second();
+  if (!form) return;
+  if (form->windowTitle().isEmpty()) form->setWindowTitle(Q(caption));
+  QMdiSubWindow* sub = AddChild(form);
+  sub->show();
+  mdi_->setActiveSubWindow(sub);
+}
+
+void frmMDI::ShowCropParametersWindow() { ShowUtilityWindow("Crop Data"); }
+void frmMDI::mnuUtilResults_Click() { ShowUtilityWindow("Results"); }
+void frmMDI::ShowDataDictionaryWindow() { ShowUtilityWindow("Data Dictionary"); }
+void frmMDI::ShowManagementParametersWindow() { ShowUtilityWindow("Management Parameters"); }
+
+// The help document in the help window (there is no separate help program).
+void frmMDI::StartHelpProgram() { ShowHelpWindow(PathNoCase(ProgramFolder(), "KELVO.rtf")); }
+
+void frmMDI::ShowModelDocumentation() {
+  const std::string path = PathNoCase(ProgramFolder(), "ModelDoc.Rtf");
+  if (!FileExists(path)) {
+    Warn("The Kelvo documentation file '" + path + "' was not found.");
+    return;
+  }
+  ui::BusyPointer busy;
+  const std::string caption = "Kelvo Model Documentation";
+  if (QMdiSubWindow* sub = FindChild(caption)) {
+    sub->showNormal();
+    mdi_->setActiveSubWindow(sub);
+    return;
+  }
+  OpenDocumentViewer(caption, path);
+}
+
+void frmMDI::ShowAboutBox() {
+  frmAbout about(this);
+  about.cmdOK->setVisible(true);
+  about.exec();
+}
+
+void frmMDI::OpenDroppedExperiments(const std::string& sourceControl) {
+  if (sourceControl != "ListExp") return;
+  if (QMdiSubWindow* sub = FindChild(lblFormCap); sub && sub->widget())
+    QMetaObject::invokeMethod(sub->widget(), "cmdOpenExp_Click");
+}
+
+bool frmMDI::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == mdi_->viewport()) {
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+      auto* drag = static_cast<QDragMoveEvent*>(event);
+      if (drag->mimeData()->hasFormat(ControlDragMime)) {
+        drag->acceptProposedAction();
+        return true;
+      }
+    } else if (event->type() == QEvent::Drop) {
+      auto* drop = static_cast<QDropEvent*>(event);
+      if (drop->mimeData()->hasFormat(ControlDragMime)) {
+        drop->acceptProposedAction();
+        OpenDroppedExperiments(drop->mimeData()->data(ControlDragMime).toStdString());
+        return true;
+      }
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace kelvo

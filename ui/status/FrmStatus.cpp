@@ -1,0 +1,269 @@
+// The run status window over the run log's status model.
+#include "ui/status/FrmStatus.h"
+
+#include <QCloseEvent>
+#include <QFont>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+#include "foundation/Globals.h"
+#include "platform/ui/Ui.h"
+
+namespace kelvo {
+
+namespace {
+
+// Sizes and places of the design are in twips; 15 twips make a pixel.
+constexpr int Px(int twips) { return twips / 15; }
+
+FrmStatus* g_form = nullptr;
+StatusWindowPlace g_place;
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+QPushButton* MakeButton(QWidget* parent, const RunStatus::Button& b, int left, int width) {
+  auto* button = new QPushButton(Q(b.Caption), parent);
+  button->setToolTip(Q(b.ToolTip));
+  button->setGeometry(left, 1, width, Px(345));
+  return button;
+}
+
+QListWidget* MakeList(QWidget* parent) {
+  auto* list = new QListWidget(parent);
+  QFont font("Courier New");
+  font.setStyleHint(QFont::Monospace);
+  font.setPointSizeF(8.25);
+  list->setFont(font);
+  return list;
+}
+
+// The frame that holds a window in the MDI area, or the window itself.
+QWidget* FrameOf(QWidget* w) {
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) return sub;
+  return w;
+}
+
+std::vector<QWidget*> OtherWindows() {
+  std::vector<QWidget*> windows;
+  if (g_place.otherWindows) return g_place.otherWindows();
+  if (g_place.area)
+    for (QMdiSubWindow* sub : g_place.area->subWindowList()) windows.push_back(sub);
+  return windows;
+}
+
+void SetFormsEnabled(bool enabled) {
+  QWidget* own = g_form ? FrameOf(g_form) : nullptr;
+  for (QWidget* w : OtherWindows())
+    if (w != own || enabled) w->setEnabled(enabled);
+  if (own) own->setEnabled(true);
+}
+
+}  // namespace
+
+FrmStatus::FrmStatus(RunStatus& status, QWidget* parent) : QWidget(parent), status_(status) {
+  setWindowTitle(Q(status.Caption()));
+  setObjectName("FrmStatus");
+
+  PicTop = new QWidget(this);
+  PicTop->setObjectName("PicTop");
+  using B = StatusButton;
+  cmdClose = MakeButton(PicTop, status.GetButton(B::cmdClose), 0, Px(315));
+  QFont bold = cmdClose->font();
+  bold.setBold(true);
+  bold.setPointSizeF(9.75);
+  cmdClose->setFont(bold);
+  CmdCancelRun = MakeButton(PicTop, status.GetButton(B::CmdCancelRun), Px(330), Px(1275));
+  cmdViewResults = MakeButton(PicTop, status.GetButton(B::cmdViewResults), Px(1620), Px(1365));
+  cmdSaveAs = MakeButton(PicTop, status.GetButton(B::cmdSaveAs), Px(3000), Px(975));
+  cmdPrint = MakeButton(PicTop, status.GetButton(B::cmdPrint), Px(3990), Px(975));
+
+  StatusBar = new QProgressBar(this);
+  StatusBar->setGeometry(Px(90), Px(510), Px(7335), Px(315));
+  StatusBar->setTextVisible(false);
+  lblPct = new QLabel(this);
+  lblPct->setGeometry(Px(90), Px(870), Px(1335), Px(255));
+  lblTime = new QLabel(this);
+  lblTime->setGeometry(Px(1500), Px(870), Px(5000), Px(255));
+  Label2 = new QLabel("Events:", this);
+  Label2->setGeometry(Px(90), Px(1200), Px(1200), Px(210));
+  ListEvents = MakeList(this);
+  ListEvents->setObjectName("ListEvents");
+  ListEvents->setGeometry(Px(60), Px(1410), Px(5175), Px(1740));
+
+  PicBot = new QWidget(this);
+  Label1 = new QLabel("Warnings:", PicBot);
+  Label1->setGeometry(Px(90), 0, Px(1200), Px(210));
+  ListError = MakeList(PicBot);
+  ListError->setObjectName("ListError");
+  ListError->setGeometry(Px(60), Px(210), Px(5145), Px(900));
+  ListError->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  QPalette red = ListError->palette();
+  red.setColor(QPalette::Text, QColor(192, 0, 0));
+  ListError->setPalette(red);
+
+  connect(CmdCancelRun, &QPushButton::clicked, this, &FrmStatus::CancelRun);
+  connect(cmdClose, &QPushButton::clicked, this, &FrmStatus::CloseStatusWindow);
+  connect(cmdViewResults, &QPushButton::clicked, this, &FrmStatus::ViewRunResults);
+  connect(cmdPrint, &QPushButton::clicked, this, &FrmStatus::PrintRunLog);
+  connect(cmdSaveAs, &QPushButton::clicked, this, &FrmStatus::SaveRunLog);
+  CmdCancelRun->setCursor(Qt::ArrowCursor);
+
+  // PlaceStatusWindow: 7605 by 6750 twips.
+  resize(Px(7605), Px(6750));
+  for (StatusChange c : {StatusChange::Caption, StatusChange::Events, StatusChange::Errors,
+                         StatusChange::Label, StatusChange::Button, StatusChange::Progress})
+    Refresh(c);
+  status_.SetListener([this](StatusChange what) { Refresh(what); });
+}
+
+FrmStatus::~FrmStatus() {
+  if (g_form == this) g_form = nullptr;
+}
+
+QPushButton* FrmStatus::ButtonOf(StatusButton b) {
+  switch (b) {
+    case StatusButton::CmdCancelRun: return CmdCancelRun;
+    case StatusButton::cmdViewResults: return cmdViewResults;
+    case StatusButton::cmdSaveAs: return cmdSaveAs;
+    case StatusButton::cmdPrint: return cmdPrint;
+    case StatusButton::cmdClose: return cmdClose;
+  }
+  return cmdClose;
+}
+
+// Adds the lines the list does not hold yet (the lists only grow while the
+// window lives) and selects the model's selected line.
+static void SyncList(QListWidget* list, const std::vector<std::string>& lines, int selected) {
+  for (int i = list->count(); i < static_cast<int>(lines.size()); ++i)
+    list->addItem(QString::fromStdString(lines[i]));
+  if (selected >= 0 && selected < list->count()) {
+    list->setCurrentRow(selected, QItemSelectionModel::ClearAndSelect);
+    list->scrollToItem(list->item(selected));
+  }
+}
+
+void FrmStatus::Refresh(StatusChange what) {
+  switch (what) {
+    case StatusChange::Caption:
+      setWindowTitle(Q(status_.Caption()));
+      break;
+    case StatusChange::Shown: {
+      QWidget* frame = FrameOf(this);
+      frame->show();
+      frame->raise();
+      if (auto* sub = qobject_cast<QMdiSubWindow*>(frame); sub && sub->mdiArea())
+        sub->mdiArea()->setActiveSubWindow(sub);
+      activateWindow();
+      break;
+    }
+    case StatusChange::Events:
+      SyncList(ListEvents, status_.ListEvents(), status_.ListEventsIndex());
+      break;
+    case StatusChange::Errors:
+      SyncList(ListError, status_.ListError(), status_.ListErrorIndex());
+      break;
+    case StatusChange::Label:
+      lblPct->setText(Q(status_.Label(StatusLabel::lblPct)));
+      lblTime->setText(Q(status_.Label(StatusLabel::lblTime)));
+      break;
+    case StatusChange::Button:
+      for (StatusButton b : {StatusButton::CmdCancelRun, StatusButton::cmdViewResults,
+                             StatusButton::cmdSaveAs, StatusButton::cmdPrint,
+                             StatusButton::cmdClose}) {
+        const RunStatus::Button& model = status_.GetButton(b);
+        ButtonOf(b)->setText(Q(model.Caption));
+        ButtonOf(b)->setEnabled(model.Enabled);
+      }
+      break;
+    case StatusChange::Progress:
+      StatusBar->setRange(status_.ProgressMin(), status_.ProgressMax());
+      StatusBar->setValue(status_.ProgressValue());
+      break;
+    case StatusChange::Focus:
+      ButtonOf(status_.Focus())->setFocus();
+      break;
+  }
+  ShowBusyPointer();
+}
+
+// The hourglass over the window while an operation works; the cancel button
+// keeps the default pointer.
+void FrmStatus::ShowBusyPointer() {
+  if (RunInProgress) setCursor(Qt::WaitCursor);
+  else unsetCursor();
+}
+
+void FrmStatus::CancelRun() { status_.CancelRun(); }
+
+void FrmStatus::CloseStatusWindow() { kelvo::CloseStatusWindow(); }
+
+void FrmStatus::ViewRunResults() { status_.ViewRunResults(); }
+
+void FrmStatus::PrintRunLog() { status_.PrintRunLog(); }
+
+void FrmStatus::SaveRunLog() { status_.SaveRunLog(); }
+
+void FrmStatus::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  LayoutStatusWindow();
+}
+
+// The top panel and the bottom panel stay docked; the events list fills the
+// width and the room between its top and the bottom panel.
+void FrmStatus::LayoutStatusWindow() {
+  if (isMinimized() || FrameOf(this)->isMinimized()) return;
+  PicTop->setGeometry(0, 0, width(), Px(375));
+  const int botHeight = Px(1695);
+  PicBot->setGeometry(0, std::max(0, height() - botHeight), width(), botHeight);
+  const int listWidth = width() - Px(290);
+  if (listWidth > 0) {
+    ListEvents->resize(listWidth, ListEvents->height());
+    ListError->resize(listWidth, ListError->height());
+  }
+  // FitEventsList: the events list reaches down to the bottom panel.
+  const int listHeight = PicBot->y() - ListEvents->y() - Px(60);
+  if (listHeight > 0) ListEvents->resize(ListEvents->width(), listHeight);
+}
+
+// The window's own close box acts as "X" once "X" is enabled; while an
+// operation works the window stays.
+void FrmStatus::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  if (cmdClose->isEnabled()) kelvo::CloseStatusWindow();
+}
+
+FrmStatus* StatusForm() { return g_form; }
+
+void InstallStatusWindow(const StatusWindowPlace& place) {
+  g_place = place;
+  StatusWindowHooks& hooks = StatusHooks();
+  hooks.created = [](RunStatus& status) {
+    auto* form = new FrmStatus(status);
+    g_form = form;
+    if (g_place.area) {
+      QMdiSubWindow* sub = g_place.area->addSubWindow(form);
+      sub->setAttribute(Qt::WA_DeleteOnClose);
+      sub->resize(Px(7605), Px(6750));
+      ui::WindowPlace at = ui::CenterInMdi(g_place.area->width(), g_place.area->height(),
+                                           sub->width(), sub->height());
+      sub->move(std::max(0, static_cast<int>(at.left)), std::max(0, static_cast<int>(at.top)));
+      sub->hide();
+    } else {
+      form->setAttribute(Qt::WA_DeleteOnClose, false);
+    }
+  };
+  hooks.closed = []() {
+    FrmStatus* form = g_form;
+    if (!form) return;
+    g_form = nullptr;
+    form->Status().SetListener(nullptr);
+    QWidget* frame = FrameOf(form);
+    frame->hide();
+    frame->deleteLater();
+  };
+  hooks.disableForms = []() { SetFormsEnabled(false); };
+  hooks.enableForms = []() { SetFormsEnabled(true); };
+}
+
+}  // namespace kelvo

@@ -1,0 +1,86 @@
+// The run status window: shows the run log's status model (caption, progress,
+// events and warnings lists, counters, buttons) and sends its buttons to the
+// model. The run driver, the validation and the soil builder drive the model;
+// this window only shows it. InstallStatusWindow makes the status model
+// create this window whenever it is created.
+#pragma once
+
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+#include "foundation/RunLog.h"
+
+class QMdiArea;
+class QMdiSubWindow;
+
+namespace kelvo {
+
+class FrmStatus : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit FrmStatus(RunStatus& status, QWidget* parent = nullptr);
+  ~FrmStatus() override;
+
+  RunStatus& Status() { return status_; }
+
+  // Controls, named as the system names them.
+  QWidget* PicTop;
+  QPushButton* cmdClose;
+  QPushButton* CmdCancelRun;
+  QPushButton* cmdViewResults;
+  QPushButton* cmdSaveAs;
+  QPushButton* cmdPrint;
+  QProgressBar* StatusBar;
+  QLabel* lblPct;
+  QLabel* lblTime;
+  QLabel* Label2;
+  QListWidget* ListEvents;
+  QWidget* PicBot;
+  QLabel* Label1;
+  QListWidget* ListError;
+
+  // Button handlers.
+  void CancelRun();
+  void CloseStatusWindow();
+  void ViewRunResults();
+  void PrintRunLog();
+  void SaveRunLog();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void Refresh(StatusChange what);
+  void LayoutStatusWindow();
+  QPushButton* ButtonOf(StatusButton b);
+  void ShowBusyPointer();
+
+  RunStatus& status_;
+};
+
+// The windows the status window works with: the MDI area that holds it (none:
+// a top-level window) and the open windows that DisableForms disables.
+struct StatusWindowPlace {
+  QMdiArea* area = nullptr;
+  // The open windows besides the status window; empty: the area's children.
+  std::function<std::vector<QWidget*>()> otherWindows;
+};
+
+// Installs the status window on the run log's hooks: a created status model
+// gets its window (hidden until the model is shown), "X" deletes it, and
+// DisableForms/EnableForms disable and enable the other child windows (the
+// main window stays enabled). openResults is left to whoever provides it.
+void InstallStatusWindow(const StatusWindowPlace& place);
+
+// The status window of the current status model; nullptr when none exists.
+FrmStatus* StatusForm();
+
+}  // namespace kelvo
