@@ -1,0 +1,436 @@
+// The frame of the experiment-file import: the first-line test, the dispatch
+// of sections, the section loop, the level match, the writing of rows in one
+// transaction, the GENERAL and TREATMENTS sections, the time-stamp ids and
+// the list window's side of an import (question, captions, final message).
+#include "import/xfile/ImportXFile.h"
+
+#include <algorithm>
+#include <ctime>
+
+#include "foundation/DataLine.h"
+#include "foundation/Globals.h"
+#include "foundation/Numeric.h"
+#include "foundation/Util.h"
+#include "import/xfile/XFileInt.h"
+#include "platform/db/Recordset.h"
+#include "platform/ui/Ui.h"
+
+namespace kelvo::xfile {
+
+// ---------------------------------------------------------------------------
+// Time-stamp ids
+
+bool TimestampIds::operator()(double& id) {
+  long long t = std::max<long long>(static_cast<long long>(std::time(nullptr)), last_ + 1);
+  for (int tries = 0; tries < 100000; ++tries, ++t) {
+    std::time_t tt = static_cast<std::time_t>(t);
+    std::tm local{};
+    if (localtime_r(&tt, &local) == nullptr) return false;
+    double candidate = TimestampIdOf(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                     local.tm_hour, local.tm_min, local.tm_sec);
+    db::Value used = xdb_.QueryValue(
+        "SELECT 1 FROM [Experiments] WHERE [ExpID] = ?1 "
+        "UNION ALL SELECT 1 FROM [Rotation_Components] WHERE [RcID] = ?1 LIMIT 1",
+        {candidate});
+    if (used.IsNull()) {
+      id = candidate;
+      last_ = t;
+      return true;
+    }
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+Importer::Importer(db::Connection& xdb, const ImportOptions& options, ImportSummary& summary)
+    : xdb_(xdb), options_(options), summary_(summary), newId_(options.newId) {}
+
+void Importer::Next() {
+  for (;;) {
+    ReadDataLine(*file_, line_, kind_);
+    if (kind_ == kLineEnd) return;
+    // Ctrl-Z (the old end-of-file mark) and stray carriage returns are not text.
+    line_.erase(std::remove_if(line_.begin(), line_.end(),
+                               [](char ch) { return ch == '\x1a' || ch == '\r'; }),
+                line_.end());
+    if (line_.find_first_not_of(" \t") != std::string::npos) return;
+  }
+}
+
+void Importer::Progress(const std::string& caption) {
+  if (options_.progress) options_.progress(caption);
+}
+
+void Importer::SectionLoop(const std::string& caption, const LineHandler& onHeader,
+                           const LineHandler& onData) {
+  Progress(caption);
+  for (Next(); kind_ != kLineSection && kind_ != kLineEnd; Next()) {
+    if (kind_ == kLineHeader && onHeader) onHeader(line_);
+    else if (kind_ == kLineData && onData) onData(line_);
+  }
+}
+
+void Importer::SkipLine(const std::string& section, const Columns& cols) {
+  ++summary_.linesSkipped;
+  std::string shown = Trim(cols.Line());
+  if (Len(shown) > 60) shown = Left(shown, 57) + "...";
+  summary_.warnings.push_back(section + ": line '" + shown + "' skipped: " + cols.Problem() + ".");
+}
+
+std::vector<const TreatmentLevels*> Importer::Matching(Slot slot, int level) {
+  std::vector<const TreatmentLevels*> out;
+  for (const auto& rec : levels_)
+    if (rec.Level[slot] == level) out.push_back(&rec);
+  return out;
+}
+
+void Importer::ForEachMatch(const std::string& section, Slot slot, const std::string& line,
+                            const std::function<void(Columns&)>& read,
+                            const std::function<void(const TreatmentLevels&)>& write) {
+  Columns cols(line);
+  int level = cols.Level();
+  if (cols.Ok()) read(cols);
+  if (!cols.Ok()) {
+    SkipLine(section, cols);
+    return;
+  }
+  for (const TreatmentLevels* rec : Matching(slot, level)) write(*rec);
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+void Importer::FieldWarning(const char* table, const char* field, const db::Value& value,
+                            const std::string& why) {
+  ++summary_.fieldWarnings;
+  summary_.warnings.push_back(std::string(table) + "." + field + ": the value '" +
+                              value.ToText() + "' was not stored (" + why + ").");
+}
+
+void Importer::WriteRow(const char* table, const RowKey& key, RowKind kind,
+                        const FieldValues& fields) {
+  std::string sql = std::string("SELECT * FROM [") + table + "] WHERE ";
+  std::vector<db::Value> params;
+  if (kind == RowKind::List) {
+    sql += "0";
+  } else {
+    sql += "[ExpID] = ?";
+    params.emplace_back(key.ExpID);
+    if (key.RcID) {
+      sql += " AND [RcID] = ?";
+      params.emplace_back(*key.RcID);
+    }
+    if (key.extraField) {
+      sql += std::string(" AND [") + key.extraField + "] = ?";
+      params.push_back(key.extraValue);
+    }
+    sql += " ORDER BY [dbnum]";
+  }
+  db::Recordset rs(xdb_, sql, params);
+  bool isNew = kind == RowKind::List || rs.Eof();
+  if (isNew) {
+    rs.AddNew();
+    rs.SetValue("ExpID", db::Value(key.ExpID));
+    if (key.RcID) rs.SetValue("RcID", db::Value(*key.RcID));
+    if (key.extraField) rs.SetValue(key.extraField, key.extraValue);
+  }
+  for (const auto& [field, value] : fields) {
+    if (value.IsNull()) continue;  // a missing value leaves the field as it is
+    if (rs.FindField(field) < 0) {
+      FieldWarning(table, field, value, "the table has no such field");
+      continue;
+    }
+    try {
+      rs.SetValue(field, value);
+    } catch (const db::Error& e) {
+      FieldWarning(table, field, value, e.what());
+    }
+  }
+  rs.Update();
+  ++(isNew ? summary_.rowsAdded : summary_.rowsUpdated)[table];
+}
+
+bool Importer::NewId(double& id) {
+  if (newId_ && newId_(id)) return true;
+  summary_.warnings.push_back("No new id could be made.");
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// The frame
+
+namespace {
+
+struct SectionEntry {
+  const char* header;
+  void (Importer::*block)();
+};
+
+}  // namespace
+
+bool Importer::Run(TextReader& file) {
+  file_ = &file;
+  do Next();
+  while (kind_ != kLineSection && kind_ != kLineEnd);
+  if (kind_ != kLineSection || UpperCase(line_).find("*EXP.DETAILS:") == std::string::npos)
+    return false;
+  summary_.fileTitle = Trim(Mid(line_, 14));
+
+  do Next();
+  while (kind_ != kLineSection && kind_ != kLineEnd);
+
+  static const SectionEntry sections[] = {
+      {"*GENERAL", &Importer::General},          {"*TREAT", &Importer::Treatments},
+      {"*CULTI", &Importer::Cultivars},          {"*FIELD", &Importer::Fields},
+      {"*SOIL", &Importer::SoilAnalysis},        {"*INITI", &Importer::InitialConditions},
+      {"*PLANT", &Importer::Planting},           {"*IRRIG", &Importer::Irrigation},
+      {"*FERTI", &Importer::Fertilizers},        {"*RESID", &Importer::Residues},
+      {"*CHEMI", &Importer::Chemicals},          {"*TILLA", &Importer::Tillage},
+      {"*ENVIR", &Importer::Environment},        {"*HARVE", &Importer::Harvest},
+      {"*SIMUL", &Importer::SimulationControls},
+  };
+  while (kind_ != kLineEnd) {
+    const SectionEntry* found = nullptr;
+    for (const auto& s : sections)
+      if (line_.find(s.header) != std::string::npos) {
+        found = &s;
+        break;
+      }
+    if (found) {
+      bool before = !treatmentsRead_ && found->block != &Importer::General &&
+                    found->block != &Importer::Treatments;
+      if (before)
+        summary_.warnings.push_back("The section '" + Trim(line_) +
+                                    "' comes before the treatments and was not imported.");
+      (this->*found->block)();
+    } else {
+      summary_.sectionsNotImported.push_back(Trim(line_));
+      do Next();
+      while (kind_ != kLineSection && kind_ != kLineEnd);
+    }
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// GENERAL
+
+void Importer::General() {
+  SectionLoop(
+      "Processing general...",
+      [this](const std::string& line) {
+        key_ = UpperCase(Mid(line, 2, 4));
+        key_.resize(4, ' ');
+      },
+      [this](const std::string& line) {
+        std::string text = Trim(line) + "\r\n";
+        if (key_ == "PEOP") person_ += text;
+        else if (key_ == "ADDR") address_ += text;
+        else if (key_ == "SITE") site_ += text;
+        else if (key_ == "NOTE") notes_ += text;
+      });
+}
+
+// ---------------------------------------------------------------------------
+// TREATMENTS
+
+void Importer::NewExperiment(int number) {
+  Progress("Adding experiment...");
+  double id = 0;
+  if (!NewId(id)) return;
+  auto fit = [](const std::string& text) { return db::Value(Left(text, 255)); };
+  WriteRow("Experiments", RowKey{id}, RowKind::List,
+           {{"Title", fit(summary_.fileTitle + " - " + std::to_string(number))},
+            {"Person", fit(person_)},
+            {"Address", fit(address_)},
+            {"Location", fit(site_)}});
+  WriteRow("Experiments_Notes", RowKey{id}, RowKind::List, {{"Notes", db::Value(notes_)}});
+  currentExpId_ = id;
+  haveExperiment_ = true;
+  ++summary_.experiments;
+}
+
+void Importer::Treatments() {
+  componentCounter_ = 0;
+  treatmentsRead_ = true;
+  SectionLoop("Processing treatments...", {}, [this](const std::string& line) {
+    // N, R, O and C are two columns each; the title follows at column 10 and
+    // the 13 factor levels are three columns each from column 35.
+    Columns cols(line);
+    int number = cols.Level();
+    db::Value title = cols.Trimmed(10, 25);
+    TreatmentLevels rec;
+    for (int k = 0; k < kSlotCount; ++k) {
+      db::Value v = cols.Whole(35 + 3 * k, 3);
+      rec.Level[k] = v.IsNull() ? 0 : static_cast<int>(v.AsReal());
+    }
+    if (!cols.Ok()) {
+      SkipLine("TREATMENTS", cols);
+      return;
+    }
+    int r = ++componentCounter_;
+    if (number != lastTreatment_) {
+      lastTreatment_ = number;
+      NewExperiment(number);
+    }
+    std::string titleText = title.IsNull() ? std::string() : title.AsText();
+    Progress("Adding rotation component '" + titleText + "'...");
+    if (!haveExperiment_) return;
+    double rcId = 0;
+    if (!NewId(rcId)) return;
+    WriteRow("Rotation_Components", RowKey{currentExpId_, rcId}, RowKind::List,
+             {{"OrderNum", db::Value(r)}, {"Title", db::Value(titleText)}});
+    rec.ExpID = currentExpId_;
+    rec.RcID = rcId;
+    levels_.push_back(rec);
+    ++summary_.components;
+  });
+}
+
+// ---------------------------------------------------------------------------
+// The whole import
+
+namespace {
+
+std::string FileNameOf(const std::string& path) {
+  auto slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Plural(int n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string CompletedMessage(const std::string& path, const ImportSummary& s) {
+  std::string m = kImportCompleted;
+  m += "\n\n";
+  if (s.experiments == 0) {
+    m += "No treatments were found in '" + FileNameOf(path) + "': nothing was imported.";
+  } else {
+    m += Plural(s.experiments, "experiment", "experiments") + " with " +
+         Plural(s.components, "rotation component", "rotation components") +
+         " imported from '" + FileNameOf(path) + "'.";
+    std::string rows;
+    for (const auto& [table, n] : s.rowsAdded) {
+      if (table == "Experiments" || table == "Experiments_Notes" ||
+          table == "Rotation_Components")
+        continue;
+      rows += (rows.empty() ? "" : ", ") + table + " " + std::to_string(n);
+    }
+    if (!rows.empty()) m += "\nRows added: " + rows + ".";
+  }
+  if (s.linesSkipped > 0)
+    m += "\n" + Plural(s.linesSkipped, "malformed line was", "malformed lines were") + " skipped.";
+  if (s.fieldWarnings > 0)
+    m += "\n" + Plural(s.fieldWarnings, "value was", "values were") + " not stored.";
+  if (!s.sectionsNotImported.empty()) {
+    m += "\nSections not imported:";
+    for (const auto& sec : s.sectionsNotImported) m += " '" + sec + "'";
+    m += ".";
+  }
+  const std::size_t shown = std::min<std::size_t>(s.warnings.size(), 10);
+  for (std::size_t i = 0; i < shown; ++i) m += "\n" + s.warnings[i];
+  if (s.warnings.size() > shown)
+    m += "\n(" + std::to_string(s.warnings.size() - shown) + " more warnings)";
+  return m;
+}
+
+}  // namespace
+
+ImportSummary ImportXFile(db::Connection& xdb, const std::string& xFilePath,
+                          const ImportOptions& options) {
+  ImportSummary s;
+  try {
+    TextReader file(xFilePath);
+    TimestampIds clockIds(xdb);
+    ImportOptions opts = options;
+    if (!opts.newId) opts.newId = [&clockIds](double& id) { return clockIds(id); };
+    db::Transaction tx(xdb);
+    Importer importer(xdb, opts, s);
+    if (!importer.Run(file)) {
+      tx.Rollback();
+      ImportSummary refused;
+      refused.refused = true;
+      refused.message = kNotAnExperimentFile;
+      return refused;
+    }
+    tx.Commit();
+    s.committed = true;
+    s.message = CompletedMessage(xFilePath, s);
+  } catch (const std::exception& e) {
+    ImportSummary failed;
+    failed.refused = true;
+    failed.warnings = std::move(s.warnings);
+    failed.message = "The file '" + xFilePath + "' could not be imported: " + e.what() +
+                     "\nNothing was written.";
+    return failed;
+  }
+  return s;
+}
+
+// ---------------------------------------------------------------------------
+// The list window's side
+
+namespace {
+
+// Gives the window its caption back and lets data events run again, also when
+// the import ends by an exception.
+class ImportGuard {
+ public:
+  explicit ImportGuard(ExperimentListTarget& w) : w_(w), caption_(w.Caption()) {
+    SuppressDataEvents = true;
+  }
+  ~ImportGuard() { Restore(); }
+  void Restore() {
+    if (done_) return;
+    done_ = true;
+    SuppressDataEvents = false;
+    w_.SetCaption(caption_);
+  }
+
+ private:
+  ExperimentListTarget& w_;
+  std::string caption_;
+  bool done_ = false;
+};
+
+}  // namespace
+
+ImportSummary ImportExperimentFile(ExperimentListTarget& listWindow, const std::string& xFilePath,
+                                   const std::string& xdbPath, bool& result) {
+  ImportSummary s;
+  ui::Answer answer = ui::MsgBox("File '" + xFilePath + "' will be imported to '" + xdbPath +
+                                     "'.  Do you want to continue?",
+                                 ui::Buttons::YesNoCancel, ui::Icon::Question);
+  if (answer != ui::Answer::Yes) return s;
+  {
+    ui::BusyPointer busy;
+    ImportGuard guard(listWindow);
+    listWindow.SetCaption("Opening file...");
+    try {
+      db::Connection xdb(xdbPath);
+      ImportOptions options;
+      options.progress = [&listWindow](const std::string& c) { listWindow.SetCaption(c); };
+      s = ImportXFile(xdb, xFilePath, options);
+    } catch (const std::exception& e) {
+      s = ImportSummary{};
+      s.refused = true;
+      s.message = "The experiment file '" + xdbPath + "' could not be opened: " + e.what() +
+                  "\nNothing was written.";
+    }
+    guard.Restore();
+  }
+  if (s.refused) {
+    result = false;
+    ui::MsgBox(s.message, ui::Buttons::OK, ui::Icon::Exclamation);
+    return s;
+  }
+  listWindow.lblXdbFile_Change();
+  bool anyWarning = s.linesSkipped > 0 || s.fieldWarnings > 0 || s.experiments == 0;
+  ui::MsgBox(s.message, ui::Buttons::OK, anyWarning ? ui::Icon::Exclamation : ui::Icon::None);
+  return s;
+}
+
+}  // namespace kelvo::xfile

@@ -1,0 +1,127 @@
+// Internals of the experiment-file import: the working state of one import,
+// the treatment levels that tie the sections to the rotation components, the
+// line loop of a section and the writing of rows. Only the import's own
+// sources include it.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/TextFile.h"
+#include "import/xfile/DssatColumns.h"
+#include "import/xfile/ImportXFile.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Value.h"
+
+namespace kelvo::xfile {
+
+// The factor-level slots of a treatment line, in the order of its columns.
+enum Slot { CU, FL, SA, IC, MP, MI, MF, MR, MC, MT, ME, MH, SM, kSlotCount };
+
+// One treatment line: the experiment and component made for it and its levels.
+struct TreatmentLevels {
+  double ExpID = 0;                      // experiment of the treatment number
+  double RcID = 0;                       // component made for the line
+  std::array<int, kSlotCount> Level{};   // factor levels; 0 = none
+};
+
+// A field of a row to write and its value; a Null value is not written.
+using FieldValues = std::vector<std::pair<const char*, db::Value>>;
+
+enum class RowKind {
+  List,  // a new row for every data line
+  One,   // one row per key: the first row is overwritten, a new one made when none
+};
+
+// The key of the rows a section writes: the experiment, the component when the
+// table is kept per component, and an extra key field (the layer depth).
+struct RowKey {
+  explicit RowKey(double expId) : ExpID(expId) {}
+  RowKey(double expId, double rcId) : ExpID(expId), RcID(rcId) {}
+  double ExpID = 0;
+  std::optional<double> RcID;
+  const char* extraField = nullptr;
+  db::Value extraValue;
+};
+
+class Importer {
+ public:
+  Importer(db::Connection& xdb, const ImportOptions& options, ImportSummary& summary);
+
+  // Reads the whole file. Returns false when its first "*" line is not the
+  // experiment line (nothing is written then). Database failures throw.
+  bool Run(TextReader& file);
+
+ private:
+  // Reading
+  void Next();  // the next line and its kind, Ctrl-Z and line-end rests removed
+  using LineHandler = std::function<void(const std::string&)>;
+  // Runs the section loop: caption, then each line up to the next "*" line or
+  // the end; "@" lines go to onHeader, data lines to onData.
+  void SectionLoop(const std::string& caption, const LineHandler& onHeader,
+                   const LineHandler& onData);
+  void Progress(const std::string& caption);
+  void SkipLine(const std::string& section, const Columns& cols);
+  // Every treatment record whose slot holds the line's level, in record order.
+  std::vector<const TreatmentLevels*> Matching(Slot slot, int level);
+  // A data line of a section that matches by level: cuts the columns, skips a
+  // malformed line, and otherwise calls write for each matching record.
+  void ForEachMatch(const std::string& section, Slot slot, const std::string& line,
+                    const std::function<void(Columns&)>& read,
+                    const std::function<void(const TreatmentLevels&)>& write);
+
+  // Writing
+  void WriteRow(const char* table, const RowKey& key, RowKind kind, const FieldValues& fields);
+  void FieldWarning(const char* table, const char* field, const db::Value& value,
+                    const std::string& why);
+  bool NewId(double& id);
+
+  // Sections
+  void General();
+  void Treatments();
+  void NewExperiment(int number);
+  void Cultivars();
+  void Fields();
+  void SoilAnalysis();
+  void InitialConditions();
+  void Planting();
+  void Irrigation();
+  void Fertilizers();
+  void Residues();
+  void Chemicals();
+  void Tillage();
+  void Environment();
+  void Harvest();
+  void SimulationControls();
+  void SimulationLine(const std::string& key, const std::string& line);
+  // Sets the fields of an experiment's row that this import has not set yet.
+  void WriteExperimentOnce(double expId, const FieldValues& fields);
+
+  db::Connection& xdb_;
+  const ImportOptions& options_;
+  ImportSummary& summary_;
+  IdSource newId_;
+
+  TextReader* file_ = nullptr;
+  std::string line_;  // the current line
+  int kind_ = 0;      // its kind (DataLineKind)
+  std::string key_;   // four-character key of the last "@" line of GENERAL or SIMULATION CONTROLS
+
+  // Working state of one import.
+  std::string person_, address_, site_, notes_;   // GENERAL texts
+  int lastTreatment_ = -9999;                     // treatment number of the last line
+  bool haveExperiment_ = false;
+  double currentExpId_ = 0;
+  int componentCounter_ = 0;
+  bool treatmentsRead_ = false;
+  std::vector<TreatmentLevels> levels_;
+  std::set<std::pair<double, std::string>> experimentFieldsSet_;  // (ExpID, field) written by run settings
+  std::set<std::pair<double, double>> tillageCodeSet_;            // components whose ITilI is set
+};
+
+}  // namespace kelvo::xfile

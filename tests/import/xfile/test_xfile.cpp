@@ -1,0 +1,573 @@
+// Import of DSSAT experiment and sequence files: the real public files, small
+// hand-made files for the sections' columns, and bad input (a file that is
+// not an experiment file, malformed lines, a database failure), each checked
+// on the rows of a fresh experiment database.
+#include "import/xfile/ImportXFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/Globals.h"
+#include "foundation/TempDir.h"
+#include "import/xfile/DssatColumns.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "platform/ui/ScriptedUi.h"
+
+namespace fs = std::filesystem;
+using kelvo::db::Connection;
+using kelvo::db::Value;
+using namespace kelvo::xfile;
+
+namespace {
+
+const fs::path kExperiments = fs::path(KELVO_SHARED_DATA_DIR) / "dssat" / "experiments";
+
+class XFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    xdbPath = dir / "Target.Xdb";
+    fs::copy_file(fs::path(KELVO_SCHEMA_BUILD_DIR) / "Template.Xdb", xdbPath);
+    xdb.emplace(xdbPath);
+  }
+
+  std::string Write(const std::string& name, const std::string& text) {
+    std::string path = dir / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+
+  // Ids 1, 2, 3, ... so that tests need not wait for the clock.
+  ImportSummary Import(const std::string& path) {
+    ImportOptions options;
+    options.newId = [this](double& id) {
+      id = ++nextId;
+      return true;
+    };
+    options.progress = [this](const std::string& c) { captions.push_back(c); };
+    return ImportXFile(*xdb, path, options);
+  }
+  ImportSummary ImportText(const std::string& text) { return Import(Write("TEST.MZX", text)); }
+
+  long Count(const std::string& table, const std::string& where = "",
+             std::vector<Value> params = {}) {
+    return static_cast<long>(
+        xdb->QueryValue("SELECT COUNT(*) FROM [" + table + "]" +
+                            (where.empty() ? "" : " WHERE " + where),
+                        std::move(params))
+            .AsInteger());
+  }
+  Value Get(const std::string& sql, std::vector<Value> params = {}) {
+    return xdb->QueryValue(sql, std::move(params));
+  }
+  std::vector<std::string> Texts(const std::string& sql) {
+    std::vector<std::string> out;
+    kelvo::db::Recordset rs(*xdb, sql);
+    for (; !rs.Eof(); rs.MoveNext()) out.push_back(rs.GetValue(0).ToText());
+    return out;
+  }
+
+  TempDir dir;
+  std::string xdbPath;
+  std::optional<Connection> xdb;
+  double nextId = 0;
+  std::vector<std::string> captions;
+};
+
+bool HaveSharedData() { return fs::exists(kExperiments); }
+
+}  // namespace
+
+TEST_F(XFileTest, EveryPublicExperimentFileImports) {
+  if (!HaveSharedData()) GTEST_SKIP() << "no shared data at " << kExperiments;
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(kExperiments)) {
+    ImportSummary s = Import(entry.path().string());
+    ++files;
+    SCOPED_TRACE(entry.path().filename().string() + ": " + s.message);
+    EXPECT_TRUE(s.committed);
+    EXPECT_GT(s.experiments, 0);
+    EXPECT_EQ(s.linesSkipped, 0);
+    EXPECT_EQ(s.fieldWarnings, 0);
+  }
+  EXPECT_EQ(files, 10);
+}
+
+// ---------------------------------------------------------------------------
+// Real files: the values of a few of them.
+
+TEST_F(XFileTest, MaizeExperimentGivesItsTreatmentsAndSections) {
+  if (!HaveSharedData()) GTEST_SKIP() << "no shared data at " << kExperiments;
+  ImportSummary s = Import((kExperiments / "UFGA8201.MZX").string());
+  ASSERT_TRUE(s.committed) << s.message;
+  EXPECT_EQ(s.experiments, 6);
+  EXPECT_EQ(s.components, 6);
+  EXPECT_EQ(s.message.rfind("Import completed.", 0), 0u);
+
+  EXPECT_EQ(Texts("SELECT [Title] FROM [Experiments] ORDER BY [dbnum] LIMIT 2"),
+            (std::vector<std::string>{"UFGA8201MZ NIT X IRR, GAINESVILLE 2N*3I - 1",
+                                      "UFGA8201MZ NIT X IRR, GAINESVILLE 2N*3I - 2"}));
+  EXPECT_EQ(Get("SELECT [Person] FROM [Experiments] LIMIT 1").ToText(),
+            "BENNETT,J.M. ZUR,B. HAMMOND,L.C. JONES,J.W.\r\n");
+  EXPECT_EQ(Get("SELECT [Location] FROM [Experiments] LIMIT 1").ToText(),
+            "Irrigation Park, University of Florida\r\n");
+  EXPECT_EQ(Count("Experiments", "[StationID] = 'UFGA' AND [SoilID] = 'IBMZ910014'"), 6);
+  EXPECT_EQ(Count("Experiments_Notes"), 6);
+
+  // Run settings of every experiment and timing codes of every component.
+  EXPECT_EQ(Count("Experiments",
+                  "[SYear] = 1982 AND [SDOY] = 56 AND [NYrs] = 1 AND [ISwWat] = 'Y' AND "
+                  "[ISwPho] = 'N' AND [MeEvp] = 'R' AND [Frop] = 1"),
+            6);
+  EXPECT_EQ(Count("Rotation_Components",
+                  "[IPltI] = 'R' AND [IIrrI] = 'R' AND [IFerI] = 'R' AND [IResI] = 'N' AND "
+                  "[IHarI] = 'M' AND [ITilI] = 'N'"),
+            6);
+
+  EXPECT_EQ(Count("Mgt_Planting", "[CropMod] = 'S' AND [SpeciesID] = 'MZ' AND [CultivarID] = "
+                                  "'IB0035' AND [Year] = 1982 AND [DOY] = 57 AND [PlMe] = 'S' "
+                                  "AND [RowSpc] = 61 AND [SDepth] = 7 AND [EYear] IS NULL"),
+            6);
+  // Initial conditions: one row and eight layers per experiment; NH4 + NO3.
+  EXPECT_EQ(Count("Mgt_InitialCond", "[PrCrop] = 'MZ' AND [WResR] = 100"), 6);
+  EXPECT_EQ(Count("Mgt_InitialCond_Lay"), 48);
+  EXPECT_NEAR(Get("SELECT [INinorg] FROM [Mgt_InitialCond_Lay] WHERE [DLayrI] = 90 LIMIT 1")
+                  .AsReal(),
+              0.7, 1e-6);
+  EXPECT_NEAR(Get("SELECT [SWInit] FROM [Mgt_InitialCond_Lay] WHERE [DLayrI] = 180 LIMIT 1")
+                  .AsReal(),
+              0.258, 1e-6);
+
+  // Irrigation levels 1, 2, 3 have 1, 16 and 13 applications, each level two treatments.
+  EXPECT_EQ(Count("Mgt_Irrigation_App"), 60);
+  EXPECT_EQ(Count("Mgt_Irrigation_App", "[Year] = 1982 AND [DOY] = 162 AND [Amt] = 25 AND "
+                                        "[IrrCod] = 'IR001'"),
+            4);
+  // Fertilizer levels 1 and 2 have 3 and 6 lines, each level three treatments.
+  EXPECT_EQ(Count("Mgt_Fertilizer_App"), 27);
+  EXPECT_EQ(Count("Mgt_Fertilizer_App", "[DOY] = 137 AND [ANFer] = 126 AND [AOFer] = 0 AND "
+                                        "[FOCod] = '-99' AND [IFType] = 'FE001'"),
+            3);
+  // The automatic irrigation line comes after the irrigation section: its values stand.
+  EXPECT_EQ(Count("Mgt_Irrigation_Auto", "[DSoil] = 30 AND [ThetaC] = 50 AND [EffIrr] = 1 AND "
+                                         "[IOff] = 'GS000' AND [IAMe] = 'IR001'"),
+            6);
+  EXPECT_EQ(Count("Mgt_Planting_Auto",
+                  "[FYear] = 1982 AND [FDOY] = 50 AND [LYear] = 1982 AND [LDOY] = 64"),
+            6);
+  EXPECT_EQ(Count("Mgt_Harvest_Auto", "[HLYear] = 1983 AND [HLDOY] = 57 AND [HPP] = 100"), 6);
+}
+
+TEST_F(XFileTest, SequenceFileGivesOneRotationWithAllItsComponents) {
+  if (!HaveSharedData()) GTEST_SKIP() << "no shared data at " << kExperiments;
+  ImportSummary s = Import((kExperiments / "CHWC0012.SQX").string());
+  ASSERT_TRUE(s.committed) << s.message;
+  EXPECT_EQ(Count("Experiments"), 1);
+  EXPECT_EQ(Get("SELECT [Title] FROM [Experiments]").ToText(),
+            "CHWC0012SQ CHILLICOTHE, TX WHEAT COTTON ROTATION-IRRIGATED - 1");
+  EXPECT_EQ(Count("Rotation_Components"), 17);
+  std::vector<std::string> order = Texts(
+      "SELECT [OrderNum] || ' ' || [Title] FROM [Rotation_Components] ORDER BY [OrderNum]");
+  ASSERT_EQ(order.size(), 17u);
+  EXPECT_EQ(order[0], "1 Cotton11");
+  EXPECT_EQ(order[9], "10 Fallow13F");
+  EXPECT_EQ(order[16], "17 Cotton15");
+  // The crop of each component follows its cultivar level.
+  EXPECT_EQ(Texts("SELECT p.[SpeciesID] FROM [Mgt_Planting] p JOIN [Rotation_Components] r "
+                  "ON p.[RcID] = r.[RcID] WHERE r.[OrderNum] IN (1, 2, 3) ORDER BY r.[OrderNum]"),
+            (std::vector<std::string>{"CO", "FA", "WH"}));
+  // Tillage lines reach the cotton and wheat components (dated: "R"), not the fallows.
+  EXPECT_EQ(Count("Rotation_Components", "[ITilI] = 'R'"), 9);
+  EXPECT_EQ(Count("Rotation_Components", "[ITilI] = 'N'"), 8);
+  EXPECT_EQ(Count("Mgt_Tillage_App", "[TImpl] = 'TI034' AND [TDep] = 5"), 9);
+  // Harvest: one row per component, level 10 read from two columns.
+  EXPECT_EQ(Count("Mgt_Harvest_App"), 17);
+  EXPECT_EQ(Count("Mgt_Harvest_App", "[Year] = 2013 AND [DOY] = 301 AND [HStg] = 'GS002'"), 1);
+  // One experiment: start, years and station once; soil analysis and initial layers.
+  EXPECT_EQ(Count("Experiments", "[SYear] = 2011 AND [SDOY] = 1 AND [NYrs] = 6 AND "
+                                 "[StationID] = 'TXCH' AND [SoilID] = 'TXCL120007'"),
+            1);
+  EXPECT_EQ(Count("Mgt_InitialCond_Lay"), 9);
+  EXPECT_EQ(Count("Mgt_SoilAnalysis", "[Year] = 2014 AND [DOY] = 110"), 1);
+  EXPECT_EQ(Count("Mgt_SoilAnalysis_Lay"), 9);
+  // Windows-1252 or UTF-8 text of the notes arrives as UTF-8.
+  std::string notes = Get("SELECT [Notes] FROM [Experiments_Notes]").ToText();
+  EXPECT_NE(notes.find("Ale\xE2\x80\x99s research program"), std::string::npos);
+  EXPECT_EQ(Count("Mgt_Planting_Auto"), 17);
+  EXPECT_EQ(Count("Mgt_Planting_Auto", "[LYear] = 2014 AND [LDOY] = 303"), 4);  // the four wheats
+}
+
+// ---------------------------------------------------------------------------
+// Hand-made files: the columns of each section.
+
+namespace {
+
+// A line with each text right-aligned in its columns (c, n), blanks between.
+std::string At(std::initializer_list<std::tuple<int, int, std::string>> pieces) {
+  std::string line;
+  for (const auto& [c, n, text] : pieces) {
+    std::size_t end = static_cast<std::size_t>(c + n - 1);
+    if (line.size() < end) line.resize(end, ' ');
+    line.replace(end - text.size(), text.size(), text);
+  }
+  return line + "\r\n";
+}
+
+// A treatment line: N R O C at two columns each, the title, 13 levels of three.
+std::string Treatment(int n, const std::string& title, std::vector<int> levels) {
+  char buf[200];
+  int len = std::snprintf(buf, sizeof buf, "%2d%2d%2d%2d %-25s", n, 1, 0, 0, title.c_str());
+  for (int level : levels) len += std::snprintf(buf + len, sizeof buf - len, "%3d", level);
+  return std::string(buf) + "\r\n";
+}
+
+const std::string kTreatmentHeader =
+    "*TREATMENTS                        -------------FACTOR LEVELS------------\r\n"
+    "@N R O C TNAME.................... CU FL SA IC MP MI MF MR MC MT ME MH SM\r\n";
+
+}  // namespace
+
+TEST_F(XFileTest, SectionsReachTheComponentsOfTheirLevels) {
+  std::string text =
+      "! a comment before the experiment line\r\n\r\n"
+      "*EXP.DETAILS:   TEST0001MZ  two words   \r\n"
+      "*GENERAL\r\n@PEOPLE\r\n First Person\r\n Second Person\r\n@NOTES\r\n A note\r\n" +
+      kTreatmentHeader +
+      Treatment(1, "First", {1, 1, 0, 1, 1, 0, 1, 0, 1, 1, 1, 1, 1}) +
+      Treatment(2, "Second", {1, 1, 0, 1, 1, 0, 0, 0, 0, 2, 0, 1, 2}) +
+      Treatment(1, "Third", {1, 1, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 1}) +
+      "*CULTIVARS\r\n@C CR INGENO CNAME\r\n 1 mz IB0035 McCurdy\r\n"
+      "*FIELDS\r\n@L ID_FIELD WSTA....  FLSA  FLOB  FLDT  FLDD  FLDS  FLST SLTX  SLDP  ID_SOIL\r\n"
+      " 1 UFGA0002 UFGA       -99     0 DR000     0     0 00000 -99    180  IBMZ910014 Field\r\n"
+      "*UNKNOWN SECTION\r\n 1 whatever 12345\r\n"
+      "*INITIAL CONDITIONS\r\n@C   PCR ICDAT  ICRT  ICND  ICRN  ICRE\r\n"
+      " 1    MZ 82056   100     0     1     1\r\n@C  ICBL  SH2O  SNH4  SNO3\r\n" +
+      At({{1, 2, "1"}, {4, 5, "5"}, {10, 5, ".086"}, {16, 5, ".5"}, {22, 5, ".1"}}) +
+      At({{1, 2, "1"}, {4, 5, "15"}, {10, 5, ".2"}, {16, 5, ".6"}, {22, 5, "1.3"}}) +
+      At({{1, 2, "1"}, {4, 5, "30"}, {10, 5, ".2"}, {16, 5, "-99"}, {22, 5, "-99"}}) +
+      At({{1, 2, "1"}, {4, 5, "5"}, {10, 5, ".1"}, {16, 5, ".2"}, {22, 5, ".3"}}) +
+      "*FERTILIZERS (INORGANIC)\r\n@F FDATE  FMCD  FACD  FDEP  FAMN  FAMP  FAMK  FAMC  FAMO  FOCD\r\n" +
+      At({{1, 2, "1"}, {4, 5, "82097"}, {10, 5, "FE001"}, {16, 5, "AP001"}, {22, 5, "10"},
+          {28, 5, "27"}, {34, 5, "0"}, {40, 5, "0"}, {46, 5, "0"}, {52, 5, "1000"},
+          {58, 5, "OC001"}}) +
+      "*CHEMICAL APPLICATIONS\r\n" +
+      At({{1, 2, "1"}, {4, 5, "82100"}, {10, 5, "CH001"}, {16, 5, "2.5"}, {22, 5, "AP003"}}) +
+      At({{1, 2, "1"}, {4, 5, "82110"}, {10, 5, "CH002"}, {16, 5, "1"}, {22, 5, "AP003"}}) +
+      "*TILLAGE AND ROTATIONS\r\n" +
+      At({{1, 2, "1"}, {4, 5, "82100"}, {10, 5, "TI001"}, {16, 5, "15"}}) +
+      At({{1, 2, "2"}, {4, 5, "20"}, {10, 5, "TI002"}, {16, 5, "10"}}) +
+      "*ENVIRONMENT MODIFICATIONS\r\n" +
+      At({{1, 2, "1"}, {4, 5, "82100"}, {10, 1, "A"}, {11, 4, "1.5"}, {16, 1, "M"}, {17, 4, "0"}}) +
+      "*HARVEST DETAILS\r\n" +
+      At({{1, 2, "1"}, {4, 5, "82200"}, {10, 5, "GS000"}, {28, 5, "100"}, {34, 5, "10"}}) +
+      At({{1, 2, "1"}, {4, 5, "82210"}, {10, 5, "GS000"}, {28, 5, "100"}, {34, 5, "20"}}) +
+      "*SIMULATION CONTROLS\r\n@N GENERAL     NYERS NREPS START SDATE\r\n" +
+      At({{1, 2, "1"}, {4, 2, "GE"}, {16, 5, "2"}, {22, 5, "1"}, {32, 1, "S"}, {34, 5, "82056"}}) +
+      At({{1, 2, "2"}, {4, 2, "GE"}, {16, 5, "3"}, {22, 5, "1"}, {32, 1, "S"}, {34, 5, "05032"}}) +
+      At({{1, 2, "1"}, {4, 2, "GE"}, {16, 5, "9"}, {22, 5, "1"}, {32, 1, "S"}, {34, 5, "99001"}}) +
+      "@N OUTPUTS     FNAME OVVEW SUMRY FROPT\r\n" +
+      At({{1, 2, "1"}, {4, 2, "OU"}, {20, 1, "N"}, {34, 5, "365"}}) +
+      "@N MANAGEMENT  PLANT IRRIG FERTI RESID HARVS\r\n" +
+      At({{1, 2, "1"}, {4, 2, "MA"}, {20, 1, "R"}, {26, 1, "R"}, {32, 1, "R"}, {38, 1, "N"},
+          {44, 1, "M"}}) +
+      At({{1, 2, "2"}, {4, 2, "MA"}, {20, 1, "A"}, {26, 1, "N"}, {32, 1, "N"}, {38, 1, "N"},
+          {44, 1, "R"}}) +
+      "=====\r\n*CULTIVARS\r\n 1 WH IB0001 after the end mark\r\n\x1a";
+  ImportSummary s = ImportText(text);
+  ASSERT_TRUE(s.committed) << s.message;
+  EXPECT_EQ(s.linesSkipped, 0) << s.message;
+  EXPECT_EQ(s.fileTitle, "TEST0001MZ  two words");
+
+  // Treatment numbers 1, 2, 1 make three experiments; OrderNum counts on.
+  EXPECT_EQ(Texts("SELECT [Title] FROM [Experiments] ORDER BY [dbnum]"),
+            (std::vector<std::string>{"TEST0001MZ  two words - 1", "TEST0001MZ  two words - 2",
+                                      "TEST0001MZ  two words - 1"}));
+  EXPECT_EQ(Texts("SELECT [OrderNum] || [Title] FROM [Rotation_Components] ORDER BY [dbnum]"),
+            (std::vector<std::string>{"1First", "2Second", "3Third"}));
+  EXPECT_EQ(Get("SELECT [Person] FROM [Experiments] LIMIT 1").ToText(),
+            "First Person\r\nSecond Person\r\n");
+  EXPECT_EQ(Get("SELECT [Notes] FROM [Experiments_Notes] LIMIT 1").ToText(), "A note\r\n");
+  EXPECT_EQ(s.sectionsNotImported, std::vector<std::string>{"*UNKNOWN SECTION"});
+
+  EXPECT_EQ(Count("Mgt_Planting", "[SpeciesID] = 'MZ'"), 3);  // nothing after "="
+  EXPECT_EQ(Count("Experiments", "[StationID] = 'UFGA' AND [SoilID] = 'IBMZ910014'"), 3);
+
+  // Layers per experiment by depth: a repeated depth overwrites, NH4 + NO3 with -99 as missing.
+  EXPECT_EQ(Count("Mgt_InitialCond"), 3);
+  EXPECT_EQ(Count("Mgt_InitialCond_Lay"), 9);
+  EXPECT_NEAR(Get("SELECT [SWInit] FROM [Mgt_InitialCond_Lay] WHERE [DLayrI] = 5").AsReal(), 0.1,
+              1e-6);
+  EXPECT_NEAR(Get("SELECT [INinorg] FROM [Mgt_InitialCond_Lay] WHERE [DLayrI] = 5").AsReal(), 0.5,
+              1e-6);
+  EXPECT_NEAR(Get("SELECT [INinorg] FROM [Mgt_InitialCond_Lay] WHERE [DLayrI] = 15").AsReal(),
+              1.9, 1e-6);
+  EXPECT_EQ(Count("Mgt_InitialCond_Lay", "[DLayrI] = 30 AND [INinorg] IS NULL"), 3);
+
+  // Fertilizer: the other element's amount and code at their DSSAT columns.
+  EXPECT_EQ(Count("Mgt_Fertilizer_App", "[AOFer] = 1000 AND [FOCod] = 'OC001' AND [Year] = 1982 "
+                                        "AND [DOY] = 97 AND [DAP] = 97"),
+            1);
+  EXPECT_EQ(Count("Mgt_Fertilizer_App"), 1);
+  // Every chemical line is kept.
+  EXPECT_EQ(Count("Mgt_Chemical_App"), 2);
+  EXPECT_EQ(Count("Mgt_Chemical_App", "[ChCod] = 'CH001' AND [ChAmt] = 2.5"), 1);
+  // Tillage: a calendar date is "R"; a day count after planting is "D" with no year.
+  EXPECT_EQ(Texts("SELECT [ITilI] FROM [Rotation_Components] ORDER BY [dbnum]"),
+            (std::vector<std::string>{"R", "D", "N"}));
+  EXPECT_EQ(Count("Mgt_Tillage_App", "[TImpl] = 'TI002' AND [Year] IS NULL AND [DAP] = 20"), 1);
+  EXPECT_EQ(Count("Mgt_EnvMod_App", "[DayFac] = 'A' AND [DayAdj] = 1.5 AND [RadFac] = 'M' AND "
+                                    "[RadAdj] = 0 AND [TxFac] IS NULL AND [WndAdj] IS NULL"),
+            1);
+  // Harvest: one row per component with the later line's values.
+  EXPECT_EQ(Count("Mgt_Harvest_App"), 2);
+  EXPECT_EQ(Count("Mgt_Harvest_App", "[DOY] = 210 AND [HBPc] = 20"), 2);
+
+  // Run settings: the first line of a level decides; FROPT read whole.
+  EXPECT_EQ(Texts("SELECT [NYrs] || ' ' || [SYear] || ' ' || [SDOY] || ' ' || IFNULL([Frop], '-') "
+                  "FROM [Experiments] ORDER BY [dbnum]"),
+            (std::vector<std::string>{"2 1982 56 365", "3 2005 32 -", "2 1982 56 365"}));
+  EXPECT_EQ(Texts("SELECT [IPltI] || [IHarI] FROM [Rotation_Components] ORDER BY [dbnum]"),
+            (std::vector<std::string>{"RM", "AR", "RM"}));
+}
+
+// ---------------------------------------------------------------------------
+// Bad input: refused files write nothing; malformed lines are skipped and counted.
+
+TEST_F(XFileTest, FilesThatAreNotExperimentFilesAreRefusedWithoutWriting) {
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"weather file", "*WEATHER DATA : Gainesville\r\n@ INSI LAT\r\n UFGA 29.6\r\n"},
+      {"empty file", ""},
+      {"no star line", "hello\r\n 1 2 3\r\n"},
+      {"binary bytes", std::string("\x00\x01\xff\xfe*\x02", 6)},
+      {"section before the experiment line", "*TREATMENTS\r\n*EXP.DETAILS: X\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ImportSummary s = ImportText(c.text);
+    EXPECT_TRUE(s.refused);
+    EXPECT_FALSE(s.committed);
+    EXPECT_EQ(s.message, kNotAnExperimentFile);
+    EXPECT_EQ(Count("Experiments"), 0);
+    EXPECT_EQ(Count("Experiments_Notes"), 0);
+  }
+  ImportSummary missing = Import(dir / "NOFILE.MZX");
+  EXPECT_TRUE(missing.refused);
+  EXPECT_NE(missing.message.find("could not be imported"), std::string::npos);
+  EXPECT_NE(missing.message.find("Nothing was written."), std::string::npos);
+}
+
+TEST_F(XFileTest, ExperimentLineInSmallLettersIsAcceptedAndOnlyTheLineIsNeeded) {
+  ImportSummary s = ImportText("*exp.details: lower case\r\n*cultivars\r\n 1 MZ IB0035\r\n");
+  EXPECT_TRUE(s.committed);
+  EXPECT_EQ(s.experiments, 0);
+  EXPECT_EQ(s.sectionsNotImported, std::vector<std::string>{"*cultivars"});
+  EXPECT_EQ(s.message.rfind("Import completed.", 0), 0u);
+  EXPECT_NE(s.message.find("nothing was imported"), std::string::npos);
+}
+
+TEST_F(XFileTest, MalformedLinesAreSkippedAndCountedAndTheRestIsWritten) {
+  auto fert = [](const std::string& date, const std::string& amount) {
+    return At({{1, 2, "1"}, {4, 5, date}, {10, 5, "FE001"}, {16, 5, "AP001"}, {22, 5, "10"},
+               {28, 5, amount}});
+  };
+  std::string text = "*EXP.DETAILS: BAD\r\n" + kTreatmentHeader +
+                     Treatment(1, "One", {0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0}) +
+                     "1\t1 0 0 tab in the number\r\n"  // skipped treatment line
+                     "*FERTILIZERS\r\n" +
+                     fert("82097", "27") +               // good
+                     fert("82098", "2x") +               // letters where a number stands
+                     fert("82099", "1,5") +              // decimal comma
+                     fert("82400", "10") +               // day 400
+                     fert("82101", "\xc3\xa9") +         // non-ASCII
+                     " 1 82102 FE001 AP001  \t 10    20\r\n"  // tab inside the read columns
+                     "xx 82103 FE001\r\n"                // no level
+                     " 1 82104 FE001\r\n"                // short line: the rest missing
+                     "\t\r\n";                           // only a tab: blank
+  ImportSummary s = ImportText(text);
+  ASSERT_TRUE(s.committed) << s.message;
+  EXPECT_EQ(s.components, 1);
+  EXPECT_EQ(s.linesSkipped, 7) << s.message;
+  EXPECT_EQ(Count("Mgt_Fertilizer_App"), 2);
+  EXPECT_EQ(Count("Mgt_Fertilizer_App", "[DOY] = 104 AND [ANFer] IS NULL AND [DFert] IS NULL"), 1);
+  EXPECT_NE(s.message.find("7 malformed lines were skipped."), std::string::npos) << s.message;
+  EXPECT_NE(s.message.find("'2x' in columns 28-32 is not a number"), std::string::npos);
+}
+
+TEST_F(XFileTest, DatabaseFailureRollsBackTheWholeFile) {
+  xdb->ExecuteScript("DROP TABLE [Mgt_Fertilizer_App];");
+  std::string text = "*EXP.DETAILS: FAIL\r\n" + kTreatmentHeader +
+                     Treatment(1, "One", {1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0}) +
+                     "*CULTIVARS\r\n 1 MZ IB0035\r\n*FERTILIZERS\r\n" +
+                     At({{1, 2, "1"}, {4, 5, "82097"}, {10, 5, "FE001"}});
+  ImportSummary s = ImportText(text);
+  EXPECT_TRUE(s.refused);
+  EXPECT_FALSE(s.committed);
+  EXPECT_NE(s.message.find("Nothing was written."), std::string::npos);
+  EXPECT_EQ(Count("Experiments"), 0);
+  EXPECT_EQ(Count("Rotation_Components"), 0);
+  EXPECT_EQ(Count("Mgt_Planting"), 0);
+}
+
+TEST_F(XFileTest, RefusedValueIsLeftOutOfItsRowWithAWarning) {
+  // A depth beyond a single's range is refused by the database; the row stays.
+  std::string text = "*EXP.DETAILS: WIDE\r\n" + kTreatmentHeader +
+                     Treatment(1, "One", {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}) +
+                     "*TILLAGE\r\n" +
+                     At({{1, 2, "1"}, {4, 5, "82100"}, {10, 5, "TI001"}, {16, 5, "1e39"}});
+  ImportSummary s = ImportText(text);
+  ASSERT_TRUE(s.committed) << s.message;
+  EXPECT_EQ(s.fieldWarnings, 1);
+  EXPECT_EQ(Count("Mgt_Tillage_App", "[TImpl] = 'TI001' AND [DOY] = 100"), 1);
+  EXPECT_NE(s.message.find("1 value was not stored."), std::string::npos) << s.message;
+}
+
+TEST_F(XFileTest, LevelsAboveNineAndSectionsBeforeTheTreatments) {
+  std::string text = "*EXP.DETAILS: ORDER\r\n*CULTIVARS\r\n 1 WH IB0001\r\n" + kTreatmentHeader +
+                     Treatment(1, "One", {12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}) +
+                     "*CULTIVARS\r\n 2 WH IB0001\r\n12 MZ IB0035\r\n";
+  ImportSummary s = ImportText(text);
+  ASSERT_TRUE(s.committed);
+  EXPECT_EQ(Texts("SELECT [SpeciesID] FROM [Mgt_Planting]"), std::vector<std::string>{"MZ"});
+  ASSERT_FALSE(s.warnings.empty());
+  EXPECT_NE(s.warnings[0].find("before the treatments"), std::string::npos);
+}
+
+TEST(DssatColumns, DatesAndTwoDigitYears) {
+  EXPECT_EQ(DssatYear(26, 26), 2026);
+  EXPECT_EQ(DssatYear(27, 26), 1927);
+  EXPECT_EQ(DssatYear(0, 26), 2000);
+  EXPECT_EQ(DssatYear(99, 26), 1999);
+  struct Case {
+    std::string field;
+    Value year, day;
+    bool calendar, ok;
+  };
+  const int yy05 = DssatYear(5);
+  const Case cases[] = {
+      {"82100", Value(1982), Value(100), true, true},
+      {"05032", Value(yy05), Value(32), true, true},
+      {"  -99", Value(), Value(), false, true},
+      {"     ", Value(), Value(), false, true},
+      {"   20", Value(), Value(20), false, true},
+      {"   -5", Value(), Value(-5), false, true},
+      {"82000", Value(), Value(), false, false},
+      {"82367", Value(), Value(), false, false},
+      {"8210x", Value(), Value(), false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    Columns cols("   " + c.field);
+    DssatDate d = cols.Date(4);
+    EXPECT_EQ(cols.Ok(), c.ok);
+    EXPECT_EQ(d.Calendar, c.calendar);
+    EXPECT_EQ(d.Year.ToText(), c.year.ToText());
+    EXPECT_EQ(d.Day.ToText(), c.day.ToText());
+  }
+}
+
+TEST_F(XFileTest, ClockIdsDifferAndPassOverIdsInUse) {
+  TimestampIds ids(*xdb);
+  double a = 0, b = 0;
+  ASSERT_TRUE(ids(a));
+  ASSERT_TRUE(ids(b));
+  EXPECT_GT(b, a);
+  EXPECT_GE(a, 2.0e13);  // yyyymmddhhmmss
+  xdb->Execute("INSERT INTO [Experiments] ([ExpID]) VALUES (?)", {a});
+  xdb->Execute("INSERT INTO [Rotation_Components] ([ExpID], [RcID]) VALUES (?, ?)", {a, b});
+  TimestampIds again(*xdb);
+  double c = 0;
+  ASSERT_TRUE(again(c));
+  EXPECT_NE(c, a);
+  EXPECT_NE(c, b);
+}
+
+// ---------------------------------------------------------------------------
+// The list window's side: question, captions, messages.
+
+namespace {
+
+struct FakeListWindow : ExperimentListTarget {
+  std::string caption = "Experiments";
+  std::vector<std::string> captions;
+  int reloads = 0;
+  std::string Caption() const override { return caption; }
+  void SetCaption(const std::string& c) override {
+    caption = c;
+    captions.push_back(c);
+  }
+  void lblXdbFile_Change() override { ++reloads; }
+};
+
+}  // namespace
+
+TEST_F(XFileTest, ImportButtonAsksFirstAndNoImportsNothing) {
+  kelvo::ui::ScriptedUi ui;
+  ui.answers = {kelvo::ui::Answer::No};
+  FakeListWindow w;
+  bool result = true;
+  std::string x = Write("A.MZX", "*EXP.DETAILS: A\r\n" + kTreatmentHeader +
+                                     Treatment(1, "One", std::vector<int>(13, 0)));
+  ImportExperimentFile(w, x, xdbPath, result);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text,
+            "File '" + x + "' will be imported to '" + xdbPath + "'.  Do you want to continue?");
+  EXPECT_EQ(ui.messages[0].buttons, kelvo::ui::Buttons::YesNoCancel);
+  EXPECT_EQ(ui.messages[0].icon, kelvo::ui::Icon::Question);
+  EXPECT_TRUE(w.captions.empty());
+  EXPECT_EQ(w.reloads, 0);
+  EXPECT_TRUE(result);
+  EXPECT_EQ(Count("Experiments"), 0);
+}
+
+TEST_F(XFileTest, ImportButtonShowsProgressReloadsAndReports) {
+  kelvo::ui::ScriptedUi ui;
+  ui.answers = {kelvo::ui::Answer::Yes, kelvo::ui::Answer::OK};
+  FakeListWindow w;
+  bool result = true;
+  std::string x = Write("A.MZX", "*EXP.DETAILS: A\r\n" + kTreatmentHeader +
+                                     Treatment(1, "One", std::vector<int>(13, 0)));
+  xdb.reset();  // the import opens the file itself
+  ImportSummary s = ImportExperimentFile(w, x, xdbPath, result);
+  EXPECT_TRUE(s.committed);
+  EXPECT_TRUE(result);
+  EXPECT_EQ(w.reloads, 1);
+  EXPECT_EQ(w.caption, "Experiments");
+  EXPECT_FALSE(kelvo::SuppressDataEvents);
+  EXPECT_FALSE(ui.busy);
+  ASSERT_GE(w.captions.size(), 4u);
+  EXPECT_EQ(w.captions[0], "Opening file...");
+  EXPECT_EQ(w.captions[1], "Processing treatments...");
+  EXPECT_EQ(w.captions[2], "Adding experiment...");
+  EXPECT_EQ(w.captions[3], "Adding rotation component 'One'...");
+  ASSERT_EQ(ui.messages.size(), 2u);
+  EXPECT_EQ(ui.messages[1].text.rfind("Import completed.", 0), 0u);
+  EXPECT_EQ(ui.messages[1].icon, kelvo::ui::Icon::None);
+  xdb.emplace(xdbPath);
+  EXPECT_EQ(Count("Experiments"), 1);
+}
+
+TEST_F(XFileTest, ImportButtonOnAFileThatIsNotAnExperimentFile) {
+  kelvo::ui::ScriptedUi ui;
+  ui.answers = {kelvo::ui::Answer::Yes, kelvo::ui::Answer::OK};
+  FakeListWindow w;
+  bool result = true;
+  std::string x = Write("W.WTH", "*WEATHER DATA : Gainesville\r\n");
+  ImportExperimentFile(w, x, xdbPath, result);
+  EXPECT_FALSE(result);
+  EXPECT_EQ(w.reloads, 0);
+  EXPECT_EQ(w.caption, "Experiments");
+  EXPECT_FALSE(kelvo::SuppressDataEvents);
+  ASSERT_EQ(ui.messages.size(), 2u);
+  EXPECT_EQ(ui.messages[1].text, kNotAnExperimentFile);
+  EXPECT_EQ(ui.messages[1].icon, kelvo::ui::Icon::Exclamation);
+}
