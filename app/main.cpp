@@ -8,6 +8,7 @@
 #include "platform/qt/QtUi.h"
 #include "platform/ui/Ui.h"
 #include "ui/shell/StartUp.h"
+#include "ui/shell/frmListExp.h"
 #include "ui/shell/frmMDI.h"
 
 int main(int argc, char** argv) {
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     kelvo::frmMDI* frame = kelvo::MainWindow();
     return frame ? frame->Windows() : std::vector<QWidget*>{};
   });
+  kelvo::InstallExperimentListWindow();
   std::unique_ptr<kelvo::frmMDI> main(kelvo::Main());
   return app.exec();
 }
