@@ -191,15 +191,15 @@ std::string PackageRefusal(const PackageRequest& request) {
            "' must be a plain file name, without folders, '..' or wildcards.";
   const DataFileWindowHooks& hooks = DataFileHooks();
   for (const std::string& target : PackageTargets(request)) {
-    const DataFileKind kind = DataFileKindOf(target);
-    if (hooks.isShown && hooks.isShown(kind, datafiles::CanonicalPath(target)))
-      return "The file '" + target +
-             "' is open in a window.  Close it, or choose another base name or folder.";
     for (const PackageEntry& entry : request.entries)
       if (datafiles::SameFile(target, entry.xdbFile) ||
           datafiles::SameFile(target, ResultsFileOf(entry.xdbFile)))
         return "The file '" + target + "' holds experiments of the package (" + entry.title +
                ") and cannot be replaced by it.  Choose another base name or folder.";
+    const DataFileKind kind = DataFileKindOf(target);
+    if (hooks.isShown && hooks.isShown(kind, datafiles::CanonicalPath(target)))
+      return "The file '" + target +
+             "' is open in a window.  Close it, or choose another base name or folder.";
   }
   return "";
 }
