@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -289,8 +290,14 @@ frmListExp::frmListExp(QWidget* parent) : QWidget(parent) {
   connect(ListExp, &QListWidget::currentRowChanged, this, [this](int) { ListExp_Click(); });
   if (frmMDI* main = MainWindow())
     connect(main->mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
-      if (sub && sub->widget() == this) ActivateExpList();
-      else if (active_) DeactivateExpList();
+      if (sub && sub->widget() == this) {
+        ActivateExpList();
+      } else if (active_) {
+        // Another list window enables Save as again for its own file.
+        const bool toList = sub && qobject_cast<frmListExp*>(sub->widget());
+        if (toList) active_ = false;
+        else DeactivateExpList();
+      }
     });
 }
 
@@ -354,7 +361,10 @@ void frmListExp::lblXdbFile_Change() {
   {
     const QSignalBlocker block(ListExp);
     for (const ExperimentListRow& row : rows) {
-      ListExp->addItem(Q(row.titleNull ? std::string("(no title)") : row.title));
+      // A Null title shows as "(no title)"; the item keeps the stored text.
+      auto* item = new QListWidgetItem(Q(row.titleNull ? std::string("(no title)") : row.title));
+      item->setData(Qt::UserRole, Q(row.title));
+      ListExp->addItem(item);
       ListExpID.push_back(row.idText);
     }
   }
@@ -473,9 +483,11 @@ void frmListExp::EditExperimentTitle() {
     ListExp->setFocus();
     return;
   }
-  std::optional<std::string> title = ui::InputBox(
-      "Enter a title for the experiment.", "Experiment Title",
-      ListExp->item(row)->text().toStdString());
+  QListWidgetItem* item = ListExp->item(row);
+  const QVariant stored = item->data(Qt::UserRole);
+  std::optional<std::string> title =
+      ui::InputBox("Enter a title for the experiment.", "Experiment Title",
+                   (stored.isValid() ? stored.toString() : item->text()).toStdString());
   if (!title || title->empty()) return;
   try {
     if (!Dc_Exp.HasRecordset()) Dc_Exp.Refresh();
@@ -489,7 +501,8 @@ void frmListExp::EditExperimentTitle() {
          "  The experiment keeps its title.");
     return;
   }
-  ListExp->item(row)->setText(Q(*title));
+  item->setText(Q(*title));
+  item->setData(Qt::UserRole, Q(*title));
 }
 
 // ---- Run and results ----
@@ -770,10 +783,13 @@ void frmListExp::PlaceExpListWindow() {
   int n = 0;
   for (frmListExp* w : Instances()) {
     QWidget* f = w->Frame();
-    if (w == this || (f->isVisible() && !f->isMinimized() && !f->isMaximized())) ++n;
+    if (w == this || (!f->isHidden() && !f->isMinimized() && !f->isMaximized())) ++n;
   }
   const int offset = 360 * (n - 1) / kTwipsPerPixel;
   frame->move(offset, offset);
+  // The MDI area places a new child when it is first shown; the place is
+  // set again once that has happened.
+  QTimer::singleShot(0, frame, [frame, offset]() { frame->move(offset, offset); });
   ui::DoEvents();
 }
 

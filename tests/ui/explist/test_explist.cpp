@@ -341,3 +341,74 @@ TEST_F(ExpListTest, ImportCancelledDoesNothing) {
 
 }  // namespace
 }  // namespace kelvo::test
+
+namespace kelvo::test {
+namespace {
+
+TEST_F(ExpListTest, ImportAddsTheTreatmentsAndReloadsTheList) {
+  const std::string xdb = NewXdb("Imp.Xdb");
+  frmListExp* w = OpenList(xdb);
+  const std::string caption = w->windowTitle().toStdString();
+  const std::string file =
+      std::string(KELVO_SHARED_DATA_DIR) + "/dssat/experiments/UFGA8201.MZX";
+  ui.openFiles = {file};
+  ui.answers = {ui::Answer::Yes};
+  w->SelectAndImportXFile();
+  EXPECT_EQ(ui.messages[0].text, "File '" + file + "' will be imported to '" + xdb +
+                                     "'.  Do you want to continue?");
+  EXPECT_GT(w->ListExp->count(), 0);
+  EXPECT_EQ(static_cast<double>(w->ListExp->count()),
+            Count(xdb, "SELECT COUNT(*) FROM [Experiments]"));
+  EXPECT_EQ(w->windowTitle().toStdString(), caption);
+  EXPECT_EQ(main->LastImpXDir + "UFGA8201.MZX", file);
+}
+
+TEST_F(ExpListTest, WindowsArePlacedOneBelowTheOtherAndFollowActivation) {
+  main->show();
+  std::vector<frmListExp*> windows;
+  for (const char* name : {"P1.Xdb", "P2.Xdb", "P3.Xdb"}) windows.push_back(OpenList(NewXdb(name)));
+  Flush();
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(windows[i]->parentWidget()->pos(), QPoint(24 * i, 24 * i)) << i;
+
+  main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(windows[1]->parentWidget()));
+  EXPECT_EQ(main->lblXdbFile, windows[1]->lblXdbFile());
+  EXPECT_TRUE(main->mnuFileSaveAs->isEnabled());
+}
+
+TEST_F(ExpListTest, MeasuredDataWindowIsOnePerFileAndFollowsTheFocusRow) {
+  const std::string xdb = NewXdb("Msd.Xdb");
+  AddExperiment(xdb, 20010101000000.0, "Maize");
+  AddExperiment(xdb, 20010101000001.0, "Wheat");
+  int made = 0;
+  std::vector<std::string> shown;
+  ExperimentListHooks& hooks = ExpListHooks();
+  hooks.newMsdData = [&]() {
+    ++made;
+    return new QWidget();
+  };
+  hooks.msdSetXdbFile = [&](QWidget*, const std::string& path) { shown.push_back("file " + path); };
+  hooks.msdSetExpId = [&](QWidget*, const std::string& id) { shown.push_back(id); };
+  frmListExp* w = OpenList(xdb);
+  w->OpenMeasuredDataWindow();
+  Select(w, {1}, 1);
+  w->OpenMeasuredDataWindow();
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(shown, (std::vector<std::string>{"file " + xdb, "20010101000000", "20010101000001"}));
+  EXPECT_NE(main->FindChild("Measured data: " + xdb), nullptr);
+}
+
+TEST_F(ExpListTest, NullTitleIsShownAndCanBeGiven) {
+  const std::string xdb = NewXdb("Null.Xdb");
+  Exec(xdb, "INSERT INTO [Experiments] ([ExpID]) VALUES (20010101000000)");
+  frmListExp* w = OpenList(xdb);
+  EXPECT_EQ(Titles(w), std::vector<std::string>{"(no title)"});
+  ui.inputs = {"Named"};
+  w->EditExperimentTitle();
+  ASSERT_EQ(ui.inputPrompts.size(), 1u);
+  EXPECT_EQ(Text(xdb, "SELECT [Title] FROM [Experiments]"), "Named");
+  EXPECT_EQ(Titles(w), std::vector<std::string>{"Named"});
+}
+
+}  // namespace
+}  // namespace kelvo::test
