@@ -15,6 +15,7 @@
 #include "foundation/Paths.h"
 #include "platform/qt/QtUi.h"
 #include "platform/ui/Ui.h"
+#include "ui/common/WindowUtil.h"
 #include "ui/shell/frmMDI.h"
 
 namespace kelvo {
@@ -23,36 +24,10 @@ namespace {
 
 constexpr int Px(int twips) { return twips / 15; }
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-
-// Enter in the find box runs Find.
-class FindOnEnter : public QObject {
- public:
-  explicit FindOnEnter(frmDocView* view) : QObject(view), view_(view) {}
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress) {
-      int key = static_cast<QKeyEvent*>(event)->key();
-      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        view_->cmdFind_Click();
-        return true;
-      }
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  frmDocView* view_;
-};
-
 QPushButton* ToolButton(const char* caption, const char* tip, QWidget* parent) {
   auto* b = new QPushButton(caption, parent);
   b->setToolTip(tip);
   return b;
-}
-
-QWidget* FrameOf(QWidget* w) {
-  if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) return sub;
-  return w;
 }
 
 }  // namespace
@@ -125,7 +100,7 @@ frmDocView::frmDocView(QWidget* parent) : QWidget(parent) {
   connect(cmdFind, &QPushButton::clicked, this, &frmDocView::cmdFind_Click);
   connect(cboTopic, &QComboBox::activated, this,
           [this](int index) { GoToTopic(cboTopic->itemText(index)); });
-  txtFind->installEventFilter(new FindOnEnter(this));
+  OnEnterKey(txtFind, [this]() { cmdFind_Click(); });  // FindOnEnter
 
   resize(Px(9495), Px(7470));
 }
@@ -211,8 +186,8 @@ void frmDocView::Form_Resize() {
   if (FrameOf(this)->isMinimized()) return;
   const int topHeight = PicTop->sizeHint().height();
   PicTop->setGeometry(0, 0, width(), topHeight);
-  const int botHeight = PicBot->isVisible() ? PicBot->sizeHint().height() : 0;
-  if (PicBot->isVisible()) PicBot->setGeometry(0, height() - botHeight, width(), botHeight);
+  const int botHeight = PicBot->isHidden() ? 0 : PicBot->sizeHint().height();
+  if (!PicBot->isHidden()) PicBot->setGeometry(0, height() - botHeight, width(), botHeight);
   const int boxHeight = height() - topHeight - botHeight;
   if (boxHeight <= 0 || width() <= 0) return;
   RTBox1->setGeometry(0, topHeight, width(), boxHeight);
@@ -222,10 +197,9 @@ frmDocView* OpenDocumentViewer(const std::string& caption, const std::string& pa
   auto* view = new frmDocView();
   view->setWindowTitle(Q(caption));
   if (frmMDI* main = MainWindow()) {
-    QMdiSubWindow* sub = main->AddChild(view);
+    main->AddChild(view);
     view->SetLblFileName(Q(path));
-    sub->show();
-    main->mdiArea()->setActiveSubWindow(sub);
+    ShowInFront(view);
   } else {
     view->setAttribute(Qt::WA_DeleteOnClose);
     view->SetLblFileName(Q(path));
@@ -239,19 +213,12 @@ frmDocView* ShowHelpWindow(const std::string& helpFile) {
   if (frmMDI* main = MainWindow()) {
     if (QMdiSubWindow* sub = main->FindChild("Help")) {
       view = qobject_cast<frmDocView*>(sub->widget());
-      if (view) {
-        if (sub->isMinimized()) sub->showNormal();
-        sub->show();
-        main->mdiArea()->setActiveSubWindow(sub);
-      }
+      if (view) ShowInFront(view);
     }
   } else {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* v = qobject_cast<frmDocView*>(w); v && v->windowTitle() == "Help") view = v;
-    if (view) {
-      if (view->isMinimized()) view->showNormal();
-      view->show();
-    }
+    if (view) ShowInFront(view);
   }
   if (view) return view;
   if (!FileExists(helpFile)) {

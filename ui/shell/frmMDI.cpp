@@ -21,6 +21,7 @@
 #include "foundation/Util.h"
 #include "platform/qt/QtUi.h"
 #include "platform/ui/Ui.h"
+#include "ui/common/WindowUtil.h"
 #include "ui/shell/FileLists.h"
 #include "ui/shell/NewFile.h"
 #include "ui/shell/frmAbout.h"
@@ -34,8 +35,6 @@ namespace kelvo {
 namespace {
 
 frmMDI* g_main = nullptr;
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 std::map<DataFileKind, DataFileWindowType>& WindowTypes() {
   static std::map<DataFileKind, DataFileWindowType> types;
@@ -157,13 +156,11 @@ frmMDI::frmMDI(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea(this)) 
     if (form->windowTitle().isEmpty()) form->setWindowTitle(Q(caption));
     QMdiSubWindow* sub = AddChild(form);
     OpenDataWindows().push_back({kind, datafiles::CanonicalPath(path), sub});
-    sub->showNormal();
-    mdi_->setActiveSubWindow(sub);
+    ShowInFront(form);
   };
   hooks.activate = [this](DataFileKind kind, const std::string& canonical) {
     if (QMdiSubWindow* sub = DataWindowOf(kind, canonical)) {
-      sub->showNormal();
-      mdi_->setActiveSubWindow(sub);
+      ShowInFront(sub->widget());
       sub->widget()->setFocus();
     }
   };
@@ -208,6 +205,7 @@ frmMDI::frmMDI(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea(this)) 
 }
 
 frmMDI::~frmMDI() {
+  CloseStatusWindow();
   DataFileHooks() = DataFileWindowHooks{};
   StatusHooks().created = nullptr;
   StatusHooks().closed = nullptr;
@@ -316,8 +314,11 @@ void frmMDI::MirrorFolder(SetupBox folder, const std::string& text) {
 QMdiSubWindow* frmMDI::AddChild(QWidget* form) {
   form->setAttribute(Qt::WA_DeleteOnClose);
   if (form->windowIcon().isNull()) form->setWindowIcon(ProgramIcon());
+  const bool sized = form->testAttribute(Qt::WA_Resized);
+  const QSize size = form->size();
   QMdiSubWindow* sub = mdi_->addSubWindow(form);
   sub->setAttribute(Qt::WA_DeleteOnClose);
+  if (sized) sub->resize(size);  // a window's design size is its outer size
   return sub;
 }
 
@@ -428,16 +429,12 @@ void frmMDI::closeEvent(QCloseEvent* event) {
 }
 
 void frmMDI::ShowSetupWindow() {
-  frmSetup* setup = SetupWindow();
-  QWidget* frame = setup->parentWidget();
-  frame->showNormal();
-  mdi_->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(frame));
+  ShowInFront(SetupWindow());
 }
 
 void frmMDI::ShowUtilityWindow(const std::string& caption) {
   if (QMdiSubWindow* sub = FindChild(caption)) {
-    sub->showNormal();
-    mdi_->setActiveSubWindow(sub);
+    ShowInFront(sub->widget());
     sub->widget()->setFocus();
     return;
   }
@@ -450,9 +447,8 @@ void frmMDI::ShowUtilityWindow(const std::string& caption) {
   QWidget* form = factory->second();
   if (!form) return;
   if (form->windowTitle().isEmpty()) form->setWindowTitle(Q(caption));
-  QMdiSubWindow* sub = AddChild(form);
-  sub->show();
-  mdi_->setActiveSubWindow(sub);
+  AddChild(form);
+  ShowInFront(form);
 }
 
 void frmMDI::ShowCropParametersWindow() { ShowUtilityWindow("Crop Data"); }
@@ -472,8 +468,7 @@ void frmMDI::ShowModelDocumentation() {
   ui::BusyPointer busy;
   const std::string caption = "Kelvo Model Documentation";
   if (QMdiSubWindow* sub = FindChild(caption)) {
-    sub->showNormal();
-    mdi_->setActiveSubWindow(sub);
+    ShowInFront(sub->widget());
     return;
   }
   OpenDocumentViewer(caption, path);

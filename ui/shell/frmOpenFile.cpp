@@ -20,14 +20,13 @@
 #include "platform/ui/Ui.h"
 #include "ui/shell/FileLists.h"
 #include "ui/shell/NewFile.h"
+#include "ui/common/WindowUtil.h"
 #include "ui/shell/frmMDI.h"
 #include "ui/shell/frmSetup.h"
 
 namespace kelvo {
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 const char* const kFileTypes[] = {"Experiment file (*.Xdb)", "Weather file (*.Wdb)",
                                   "Soil file (*.Sdb)", "Crop file (*.Cdb)"};
@@ -41,26 +40,6 @@ std::string PatternOf(const std::string& type) {
 
 void Info(const std::string& text) { ui::MsgBox(text, ui::Buttons::OK, ui::Icon::Information); }
 void Warn(const std::string& text) { ui::MsgBox(text, ui::Buttons::OK, ui::Icon::Exclamation); }
-
-// Enter in a list runs its Open command.
-class EnterFilter : public QObject {
- public:
-  EnterFilter(QObject* parent, std::function<void()> action)
-      : QObject(parent), action_(std::move(action)) {}
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress) {
-      int key = static_cast<QKeyEvent*>(event)->key();
-      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        action_();
-        return true;
-      }
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  std::function<void()> action_;
-};
 
 QPushButton* MakeButton(const char* caption, const char* tip) {
   auto* b = new QPushButton(caption);
@@ -166,8 +145,8 @@ frmOpenFile::frmOpenFile(QWidget* parent) : QWidget(parent) {
   connect(OptFileType[1], &QRadioButton::clicked, this, &frmOpenFile::SetListRecent);
   connect(File1, &QListWidget::itemDoubleClicked, this, [this]() { RunOpenFileCommand(0); });
   connect(ListRecent, &QListWidget::itemDoubleClicked, this, [this]() { RunOpenFileCommand(3); });
-  File1->installEventFilter(new EnterFilter(this, [this]() { RunOpenFileCommand(0); }));
-  ListRecent->installEventFilter(new EnterFilter(this, [this]() { RunOpenFileCommand(3); }));
+  OnEnterKey(File1, [this]() { RunOpenFileCommand(0); });
+  OnEnterKey(ListRecent, [this]() { RunOpenFileCommand(3); });
 }
 
 void frmOpenFile::InitOpenFileWindow(QMdiSubWindow* frame) {
@@ -199,13 +178,7 @@ void frmOpenFile::InitOpenFileWindow(QMdiSubWindow* frame) {
   }
 }
 
-void frmOpenFile::ShowWindow() {
-  QWidget* frame = parentWidget() ? parentWidget() : this;
-  frame->showNormal();
-  if (auto* sub = qobject_cast<QMdiSubWindow*>(frame); sub && sub->mdiArea())
-    sub->mdiArea()->setActiveSubWindow(sub);
-  frame->raise();
-}
+void frmOpenFile::ShowWindow() { ShowInFront(this); }
 
 void frmOpenFile::SetFileTypeFilter(int index) {
   if (index < 0 || index >= cboFileType->count()) return;
@@ -247,10 +220,7 @@ void frmOpenFile::RunOpenFileCommand(int index) {
   }
 }
 
-void frmOpenFile::Unload() {
-  QWidget* frame = parentWidget() ? parentWidget() : this;
-  frame->close();
-}
+void frmOpenFile::Unload() { FrameOf(this)->close(); }
 
 void frmOpenFile::OpenExistingFile() {
   const std::string name = File1->FileName().toStdString();

@@ -12,13 +12,12 @@
 #include "foundation/Paths.h"
 #include "foundation/Util.h"
 #include "platform/ui/Ui.h"
+#include "ui/common/WindowUtil.h"
 #include "ui/shell/frmMDI.h"
 
 namespace kelvo {
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 struct FolderRow {
   const char* caption;

@@ -9,6 +9,7 @@
 
 #include "foundation/Globals.h"
 #include "platform/ui/Ui.h"
+#include "ui/common/WindowUtil.h"
 
 namespace kelvo {
 
@@ -19,8 +20,6 @@ constexpr int Px(int twips) { return twips / 15; }
 
 FrmStatus* g_form = nullptr;
 StatusWindowPlace g_place;
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 QPushButton* MakeButton(QWidget* parent, const RunStatus::Button& b, int left, int width) {
   auto* button = new QPushButton(Q(b.Caption), parent);
@@ -36,12 +35,6 @@ QListWidget* MakeList(QWidget* parent) {
   font.setPointSizeF(8.25);
   list->setFont(font);
   return list;
-}
-
-// The frame that holds a window in the MDI area, or the window itself.
-QWidget* FrameOf(QWidget* w) {
-  if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) return sub;
-  return w;
 }
 
 std::vector<QWidget*> OtherWindows() {
@@ -117,8 +110,13 @@ FrmStatus::FrmStatus(RunStatus& status, QWidget* parent) : QWidget(parent), stat
   status_.SetListener([this](StatusChange what) { Refresh(what); });
 }
 
+// A window deleted with its frame while its model lives (the main window
+// went first) lets go of the model.
 FrmStatus::~FrmStatus() {
-  if (g_form == this) g_form = nullptr;
+  if (g_form == this) {
+    status_.SetListener(nullptr);
+    g_form = nullptr;
+  }
 }
 
 QPushButton* FrmStatus::ButtonOf(StatusButton b) {
@@ -148,15 +146,10 @@ void FrmStatus::Refresh(StatusChange what) {
     case StatusChange::Caption:
       setWindowTitle(Q(status_.Caption()));
       break;
-    case StatusChange::Shown: {
-      QWidget* frame = FrameOf(this);
-      frame->show();
-      frame->raise();
-      if (auto* sub = qobject_cast<QMdiSubWindow*>(frame); sub && sub->mdiArea())
-        sub->mdiArea()->setActiveSubWindow(sub);
+    case StatusChange::Shown:
+      ShowInFront(this);
       activateWindow();
       break;
-    }
     case StatusChange::Events:
       SyncList(ListEvents, status_.ListEvents(), status_.ListEventsIndex());
       break;

@@ -1,0 +1,129 @@
+// The document viewer: topics, find with wrap-around, the help window and
+// the model documentation.
+#include "ShellFixture.h"
+
+#include <QTest>
+
+#include "foundation/Util.h"
+#include "ui/shell/frmDocView.h"
+
+#include <gtest/gtest.h>
+
+namespace kelvo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(DocumentTopics, BracketedTextsSortedWithDuplicates) {
+  EXPECT_EQ(DocumentTopics("[Soils] a [Crops] b [ Soils ] c [open"),
+            (QStringList{"Crops", "Soils", "Soils"}));
+  EXPECT_TRUE(DocumentTopics("no topics here").isEmpty());
+  // The closing bracket is searched from two characters after the opening one.
+  EXPECT_EQ(DocumentTopics("[] x] [a]"), (QStringList{"] x", "a"}));
+}
+
+TEST_F(ShellTest, ViewerListsTopicsAndFindsWithWrap) {
+  Main();
+  const std::string doc = dir / "doc.rtf";
+  WriteFile(doc, "{\\rtf1\\ansi xx water [Soils]\\par water [Crops]\\par water\\par}");
+  frmDocView* view = OpenDocumentViewer("Doc", doc);
+  EXPECT_EQ(view->cboTopic->count(), 2);
+  EXPECT_EQ(view->cboTopic->itemText(0), "Crops");
+  EXPECT_TRUE(view->PicBot->isVisible());
+
+  view->txtFind->setText("water");
+  std::vector<int> found;
+  for (int i = 0; i < 4; ++i) {
+    view->cmdFind_Click();
+    found.push_back(view->lblStartPnt.toInt());
+  }
+  const QString text = view->RTBox1->Text();
+  const int first = text.indexOf("water");
+  const int second = text.indexOf("water", first + 1);
+  const int third = text.indexOf("water", second + 1);
+  EXPECT_EQ(found, (std::vector<int>{first, second, third, first}));
+  EXPECT_EQ(view->RTBox1->SelText(), "water");
+  EXPECT_TRUE(ui.messages.empty());
+
+  // Not found: the message, and the position -1.
+  view->txtFind->setText("maize");
+  view->cmdFind_Click();
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Text not found: 'maize'"});
+  EXPECT_EQ(view->lblStartPnt, "-1");
+
+  // A topic moves to its heading even when the search was past it.
+  view->GoToTopic("Soils");
+  EXPECT_EQ(view->RTBox1->SelText(), "[Soils]");
+
+  // A document without topics hides the topic bar; typing changes nothing.
+  WriteFile(doc, "plain text only");
+  view->SetLblFileName(QString::fromStdString(doc));
+  EXPECT_FALSE(view->PicBot->isVisible());
+  view->RTBox1->MoveToStart();
+  QTest::keyClicks(view->RTBox1, "abc");
+  EXPECT_EQ(view->RTBox1->Text(), "plain text only");
+}
+
+TEST_F(ShellTest, HelpTopicsOpenOneHelpWindow) {
+  Main();
+  WriteFile(prog + "/KELVO.rtf",
+            "{\\rtf1\\ansi Contents: Setup Form: General Information\\par "
+            "[Setup Form: General Information]\\par The setup window.\\par "
+            "[Opening a Kelvo File]\\par Files.\\par}");
+  ShowHelpTopic("Setup Form: General Information");
+  ShowHelpTopic("Opening a KELVO File");
+  int helpWindows = 0;
+  for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
+    if (sub->windowTitle() == "Help") ++helpWindows;
+  EXPECT_EQ(helpWindows, 1);
+  auto* view = qobject_cast<frmDocView*>(main->FindChild("Help")->widget());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->RTBox1->SelText(), "Opening a Kelvo File");
+  // The first topic: its first occurrence from the start of the document.
+  ShowHelpTopic("Setup Form: General Information");
+  EXPECT_EQ(view->lblStartPnt.toInt(), view->RTBox1->Text().indexOf("Setup Form"));
+  EXPECT_TRUE(ui.messages.empty());
+
+  // Minimised, it comes back.
+  main->FindChild("Help")->showMinimized();
+  ShowHelpTopic("Opening a Kelvo File");
+  EXPECT_FALSE(main->FindChild("Help")->isMinimized());
+  EXPECT_FALSE(ui.busy);
+}
+
+TEST_F(ShellTest, ModelDocumentationOnceOrItsMessage) {
+  Main();
+  main->ShowModelDocumentation();
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"The Kelvo documentation file '" + prog +
+                                                     "/ModelDoc.Rtf' was not found."});
+  fs::copy_file(std::string(KELVO_PROGRAM_DIR) + "/ModelDoc.Rtf", prog + "/ModelDoc.Rtf");
+  main->ShowModelDocumentation();
+  main->ShowModelDocumentation();
+  int viewers = 0;
+  for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
+    if (sub->windowTitle() == "Kelvo Model Documentation") ++viewers;
+  EXPECT_EQ(viewers, 1);
+}
+
+TEST_F(ShellTest, ShippedHelpHoldsEveryTopicTheWindowsAskFor) {
+  Main();
+  fs::copy_file(std::string(KELVO_PROGRAM_DIR) + "/KELVO.rtf", prog + "/KELVO.rtf");
+  for (const char* topic :
+       {"Experiment Form: Base Information", "Experiment Form: Initial Conditions",
+        "Experiment Form: Rotation Components", "Experiment List",
+        "Crop Data Form: General Information", "Soils Data Form: General Information",
+        "Weather Data Form: General Information", "Opening a Kelvo File", "Time Chart",
+        "Setup Form: General Information", "Statistics Form", "Other Topics: Measured Data",
+        "Other Topics: Packaging An Experiment", "Other Topics: Building a Soil",
+        "Select Files", "Results Form: General Information"}) {
+    SCOPED_TRACE(topic);
+    ShowHelpTopic(topic);
+    auto* view = qobject_cast<frmDocView*>(main->FindChild("Help")->widget());
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->cboTopic->findText(topic, Qt::MatchFixedString) >= 0);
+  }
+  EXPECT_TRUE(ui.messages.empty());
+}
+
+}  // namespace
+}  // namespace kelvo::test

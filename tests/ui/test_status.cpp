@@ -1,0 +1,168 @@
+// The run status window: its states, counters and lists, cancel, the
+// enabling of the other windows, save and print of the log, and closing.
+#include "ShellFixture.h"
+
+#include <QLabel>
+
+#include "foundation/TextFile.h"
+#include "ui/status/FrmStatus.h"
+
+#include <gtest/gtest.h>
+
+namespace kelvo::test {
+namespace {
+
+// What the run driver does when it prepares a run.
+void PrepareRun(RunStatus& s) {
+  s.SetButtonCaption(StatusButton::CmdCancelRun, "Cancel Run");
+  s.SetButtonEnabled(StatusButton::CmdCancelRun, true);
+  for (StatusButton b : {StatusButton::cmdViewResults, StatusButton::cmdPrint,
+                         StatusButton::cmdSaveAs, StatusButton::cmdClose})
+    s.SetButtonEnabled(b, false);
+  s.Show();
+  s.SetFocus(StatusButton::CmdCancelRun);
+  s.SetLabel(StatusLabel::lblNumWarnings, "0");
+  s.SetLabel(StatusLabel::lblNumErrors, "0");
+  s.DisableForms();
+  s.SetProgressRange(0, 100);
+  s.SetProgressValue(0);
+  RunInProgress = true;
+}
+
+// What it does at the end of a run.
+void FinishRun(RunStatus& s, const std::string& caption) {
+  s.SetCaption(caption);
+  s.SetButtonEnabled(StatusButton::CmdCancelRun, false);
+  for (StatusButton b : {StatusButton::cmdViewResults, StatusButton::cmdPrint,
+                         StatusButton::cmdSaveAs, StatusButton::cmdClose})
+    s.SetButtonEnabled(b, true);
+  RunInProgress = false;
+  s.EnableForms();
+}
+
+class StatusTest : public ShellTest {
+ protected:
+  QMdiSubWindow* other = nullptr;
+  void SetUp() override {
+    ShellTest::SetUp();
+    Main();
+    other = main->AddChild(new QLabel("an editor"));
+    other->show();
+  }
+};
+
+TEST_F(StatusTest, RunShowsProgressReportsAndDisablesTheOtherWindows) {
+  RunStatus& s = StatusWindow();
+  FrmStatus* form = StatusForm();
+  ASSERT_NE(form, nullptr);
+  EXPECT_FALSE(form->parentWidget()->isVisible());  // created hidden
+  PrepareRun(s);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(form->windowTitle(), "Run Status");
+  EXPECT_EQ(form->CmdCancelRun->text(), "Cancel Run");
+  EXPECT_TRUE(form->CmdCancelRun->isEnabled());
+  EXPECT_FALSE(form->cmdClose->isEnabled());
+  EXPECT_FALSE(form->cmdViewResults->isEnabled());
+  EXPECT_FALSE(other->isEnabled());
+  EXPECT_TRUE(form->parentWidget()->isEnabled());
+  EXPECT_TRUE(main->isEnabled());
+
+  s.SetProgressValue(40);
+  s.SetLabel(StatusLabel::lblPct, "40%");
+  AddEventLine("01-JAN-2001:   Planted ");
+  ReportError(false, "  dry soil  ");
+  ReportError(true, "no weather", "[SetupSoil]");
+  EXPECT_EQ(form->StatusBar->value(), 40);
+  EXPECT_EQ(form->lblPct->text(), "40%");
+  ASSERT_EQ(form->ListEvents->count(), 1);
+  EXPECT_EQ(form->ListEvents->currentRow(), 0);
+  ASSERT_EQ(form->ListError->count(), 4);
+  EXPECT_EQ(form->ListError->item(0)->text(), "dry soil");
+  EXPECT_EQ(form->ListError->item(1)->text(), "* FATAL ERROR: no weather");
+  EXPECT_EQ(form->ListError->item(2)->text(), "* FILENAME: [SetupSoil]");
+  EXPECT_EQ(form->ListError->item(3)->text(), "Experiment ended with Fatal Error");
+  EXPECT_EQ(form->ListError->currentRow(), 2);
+  EXPECT_EQ(s.Label(StatusLabel::lblNumWarnings), "1");
+  EXPECT_EQ(s.Label(StatusLabel::lblNumErrors), "2");
+  EXPECT_EQ(form->ListError->palette().color(QPalette::Text), QColor(192, 0, 0));
+
+  FinishRun(s, " Run terminated with fatal error.");
+  EXPECT_EQ(form->windowTitle(), " Run terminated with fatal error.");
+  EXPECT_TRUE(other->isEnabled());
+  EXPECT_FALSE(form->CmdCancelRun->isEnabled());
+  EXPECT_TRUE(form->cmdViewResults->isEnabled());
+  EXPECT_TRUE(form->cmdSaveAs->isEnabled());
+  EXPECT_TRUE(form->cmdPrint->isEnabled());
+  EXPECT_TRUE(form->cmdClose->isEnabled());
+
+  // Save and print the log.
+  ui.saveFiles.push_back(dir / "log.txt");
+  form->cmdSaveAs->click();
+  std::vector<std::string> lines = ReadTextLines(dir / "log.txt");
+  ASSERT_EQ(lines.size(), 9u);
+  EXPECT_EQ(lines[0], "01-JAN-2001:   Planted ");
+  EXPECT_EQ(lines[3], "Warning/Error List");
+  EXPECT_EQ(MessageTexts().back(), "File saved.");
+  form->cmdPrint->click();
+  ASSERT_EQ(ui.printed.size(), 1u);
+  EXPECT_EQ(ui.printed[0], lines);
+
+  // "View results..." without a results window says so.
+  ui.messages.clear();
+  form->cmdViewResults->click();
+  EXPECT_EQ(MessageTexts(),
+            std::vector<std::string>{"There is no results window in this version of Kelvo."});
+  EXPECT_FALSE(ui.busy);
+
+  // "X" closes it; the next report makes a fresh, hidden window.
+  form->cmdClose->click();
+  Flush();
+  EXPECT_EQ(StatusForm(), nullptr);
+  EXPECT_FALSE(StatusWindowExists());
+  AddEventLine("again");
+  ASSERT_NE(StatusForm(), nullptr);
+  EXPECT_EQ(StatusForm()->ListEvents->count(), 1);
+}
+
+TEST_F(StatusTest, CancelEnablesTheOtherWindowsAtOnce) {
+  RunStatus& s = StatusWindow();
+  PrepareRun(s);
+  FrmStatus* form = StatusForm();
+  EXPECT_FALSE(other->isEnabled());
+  // The window's own close box does nothing while the run works.
+  form->parentWidget()->close();
+  Flush();
+  ASSERT_EQ(StatusForm(), form);
+
+  form->CmdCancelRun->click();
+  EXPECT_TRUE(CancelRequested);
+  EXPECT_FALSE(RunInProgress);
+  EXPECT_EQ(form->windowTitle(), " Run cancelled.");
+  EXPECT_TRUE(other->isEnabled());
+  EXPECT_TRUE(form->cmdClose->isEnabled());
+  FinishRun(s, " Run cancelled before completion.");
+  EXPECT_EQ(form->windowTitle(), " Run cancelled before completion.");
+
+  // A second run appends to the lists while the window stays open.
+  AddEventLine("first");
+  PrepareRun(s);
+  AddEventLine("second");
+  EXPECT_EQ(form->ListEvents->count(), 2);
+  EXPECT_EQ(s.Label(StatusLabel::lblNumWarnings), "0");
+}
+
+TEST_F(StatusTest, ResizingKeepsTheListsInside) {
+  StatusWindow().Show();
+  FrmStatus* form = StatusForm();
+  QWidget* frame = form->parentWidget();
+  frame->resize(600, 500);
+  EXPECT_EQ(form->ListEvents->width(), form->width() - 290 / 15);
+  EXPECT_EQ(form->ListError->width(), form->ListEvents->width());
+  EXPECT_LE(form->ListEvents->geometry().bottom(), form->PicBot->y());
+  const int height = form->ListEvents->height();
+  frame->resize(200, 60);  // smaller than the two panels: the height stays
+  EXPECT_EQ(form->ListEvents->height(), height);
+}
+
+}  // namespace
+}  // namespace kelvo::test

@@ -1,0 +1,50 @@
+// Helpers shared by the windows.
+#include "ui/common/WindowUtil.h"
+
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace kelvo {
+
+namespace {
+
+class EnterKeyFilter : public QObject {
+ public:
+  EnterKeyFilter(QObject* parent, std::function<void()> action)
+      : QObject(parent), action_(std::move(action)) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        action_();
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> action_;
+};
+
+}  // namespace
+
+QWidget* FrameOf(QWidget* window) {
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) return sub;
+  return window;
+}
+
+void ShowInFront(QWidget* window) {
+  QWidget* frame = FrameOf(window);
+  frame->showNormal();
+  frame->raise();
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(frame); sub && sub->mdiArea())
+    sub->mdiArea()->setActiveSubWindow(sub);
+}
+
+void OnEnterKey(QWidget* control, std::function<void()> action) {
+  control->installEventFilter(new EnterKeyFilter(control, std::move(action)));
+}
+
+}  // namespace kelvo
