@@ -24,6 +24,7 @@
 #include "foundation/Util.h"
 #include "platform/qt/QtUi.h"
 #include "platform/ui/Ui.h"
+#include "ui/common/WindowUtil.h"
 #include "ui/shell/ExpListLogic.h"
 #include "ui/shell/frmMDI.h"
 #include "ui/shell/frmPackage.h"
@@ -34,8 +35,6 @@ namespace {
 
 constexpr int kTwipsPerPixel = 15;
 constexpr const char* kSelectOne = "An experiment must be selected.";
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 void Info(const std::string& text) { ui::MsgBox(text, ui::Buttons::OK, ui::Icon::Information); }
 void Warn(const std::string& text) { ui::MsgBox(text, ui::Buttons::OK, ui::Icon::Exclamation); }
@@ -71,12 +70,6 @@ QWidget* FindFormWidget(const std::string& text) {
   return nullptr;
 }
 
-// The frame of a window: its MDI sub-window, or the window itself.
-QWidget* FrameOf(QWidget* form) {
-  if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget())) return sub;
-  return form;
-}
-
 // Shows a new window as a child of the main window (a top-level window
 // without one).
 void ShowChild(QWidget* form) {
@@ -91,11 +84,7 @@ void ShowChild(QWidget* form) {
 }
 
 void BringToFront(QWidget* form) {
-  QWidget* frame = FrameOf(form);
-  frame->showNormal();
-  frame->raise();
-  if (frmMDI* main = MainWindow())
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(frame)) main->mdiArea()->setActiveSubWindow(sub);
+  ShowInFront(form);
   form->setFocus();
 }
 

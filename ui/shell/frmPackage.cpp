@@ -22,6 +22,7 @@
 #include "foundation/Util.h"
 #include "platform/qt/QtUi.h"
 #include "platform/ui/Ui.h"
+#include "ui/common/WindowUtil.h"
 #include "ui/shell/PackageExp.h"
 #include "ui/shell/frmListExp.h"
 #include "ui/shell/frmMDI.h"
@@ -33,7 +34,6 @@ namespace {
 constexpr int kTwipsPerPixel = 15;
 QPointer<frmPackage> g_package;
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 void Info(const std::string& text) { ui::MsgBox(text, ui::Buttons::OK, ui::Icon::Information); }
 void Warn(const std::string& text) { ui::MsgBox(text, ui::Buttons::OK, ui::Icon::Exclamation); }
 
@@ -212,9 +212,7 @@ frmPackage* frmPackage::LoadAndShow() {
     }
     g_package->setAttribute(Qt::WA_DeleteOnClose);
   }
-  QWidget* frame = g_package->parentWidget() ? g_package->parentWidget() : g_package.data();
-  frame->showNormal();
-  frame->raise();
+  ShowInFront(g_package);
   return g_package;
 }
 
