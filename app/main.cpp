@@ -7,6 +7,7 @@
 #include "foundation/Paths.h"
 #include "platform/qt/QtUi.h"
 #include "platform/ui/Ui.h"
+#include "ui/experiment/InstallExpEditor.h"
 #include "ui/shell/StartUp.h"
 #include "ui/shell/frmListExp.h"
 #include "ui/shell/frmMDI.h"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     return frame ? frame->Windows() : std::vector<QWidget*>{};
   });
   kelvo::InstallExperimentListWindow();
+  kelvo::InstallExperimentEditor();
   std::unique_ptr<kelvo::frmMDI> main(kelvo::Main());
   return app.exec();
 }

@@ -1,0 +1,27 @@
+// Time of a whole run: the two-year simple-crop rotation with management
+// and every day an output day, with the results committed every output day
+// (argument 1) or in groups of output days.
+#include <benchmark/benchmark.h>
+
+#include "model/crop/RunExperiment.h"
+#include "model/crop/RunFixture.h"
+
+namespace kelvo::crop {
+namespace {
+
+void BM_RunTwoYearRotation(benchmark::State& st) {
+  test::RunFiles files("bench");
+  files.AddWeather(2001, 2003);
+  files.AddExperiment(2001, 1, 2, 1);
+  files.AddRotation();
+  const int saved = ResultsCommitInterval;
+  ResultsCommitInterval = static_cast<int>(st.range(0));
+  for (auto _ : st) files.Run();
+  ResultsCommitInterval = saved;
+  st.counters["days/s"] = benchmark::Counter(730.0 * static_cast<double>(st.iterations()),
+                                             benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RunTwoYearRotation)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kelvo::crop

@@ -1,0 +1,28 @@
+// The day loop of a run: one pass per simulated day, from the start date to
+// the day before the end date, in a fixed order of steps (progress, output
+// rows, management, weather, crop and roots, water, temperature, plant to
+// soil, soil biochemistry, integration, harvest, balances, results, change
+// of rotation component, calendar).
+#pragma once
+
+#include "model/crop/RunValues.h"
+
+namespace kelvo::crop {
+
+// Runs the days until the end date, a cancel, the end of the weather rows
+// or a fatal report.
+void RunDays(RunContext& run);
+
+// Starts the current rotation component: its YearShift, ShiftedYear and
+// event list.
+void StartComponent(RunContext& run);
+
+// Commits the results written so far; with reopen a new transaction starts
+// for the days to come.
+void CommitResults(RunContext& run, bool reopen);
+
+// The plant-to-soil values of the day from the crop that grows (step 11 of
+// the day).
+void PlantToSoilValues(RunContext& run);
+
+}  // namespace kelvo::crop

@@ -1,0 +1,353 @@
+// The run of one experiment: set-up, end of the run and the run set-up
+// procedures. The day loop is in DayLoop.cpp.
+#include "model/crop/RunExperiment.h"
+
+#include <chrono>
+#include <ctime>
+#include <exception>
+
+#include "foundation/FieldAccess.h"
+#include "foundation/Globals.h"
+#include "foundation/Paths.h"
+#include "foundation/RunLog.h"
+#include "model/crop/DayLoop.h"
+#include "model/crop/InitialConditions.h"
+#include "model/data/SoilReader.h"
+#include "model/soil/SoilTemp.h"
+#include "model/soil/Tillage.h"
+#include "model/soil/WaterBal.h"
+#include "platform/ui/Ui.h"
+
+namespace kelvo::crop {
+
+int ResultsCommitInterval = 50;
+
+ComplexCropModel& InstalledComplexCrop() {
+  static ComplexCropModel model;
+  return model;
+}
+
+namespace {
+
+std::string NowText() {
+  const std::time_t t = std::time(nullptr);
+  char buf[64];
+  std::strftime(buf, sizeof buf, "%H:%M:%S, %d/%m/%Y", std::localtime(&t));
+  return buf;
+}
+
+std::string IdText(double id) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.0f", id);
+  return buf;
+}
+
+// Deletes the experiment's old results, all three tables in one
+// transaction; a failure is fatal and leaves the old rows.
+void ClearResults(db::Connection& RdbConn, double ExpID) {
+  try {
+    db::Transaction tx(RdbConn);
+    for (const char* table : {"Results", "Results_Seasonal", "Results_Layer"}) {
+      RdbConn.Execute(std::string("DELETE FROM [") + table + "] WHERE [ExpID] = ?",
+                      {db::Value(ExpID)});
+    }
+    tx.Commit();
+  } catch (const db::Error& e) {
+    ReportError(true, std::string("Old results could not be deleted: ") + e.what());
+  }
+}
+
+// The experiment's rotation components in OrderNum order, on the first.
+void OpenRotation(db::Connection& XdbConn, db::Recordset& RotationRs, double ExpID) {
+  RotationRs.Open(XdbConn,
+                  "SELECT * FROM [Rotation_Components] WHERE [ExpID] = ? ORDER BY [OrderNum]",
+                  {db::Value(ExpID)});
+  if (RecordCountByWalk(RotationRs) < 1) {
+    ReportError(true, "No rotation components are defined for this experiment.");
+  } else {
+    RotationRs.MoveFirst();
+  }
+}
+
+// Reads the experiment's dates and output interval; false (with the fatal
+// report) when one is missing.
+bool ReadRunDates(RunContext& r) {
+  const db::Recordset& row = *r.ExpRow;
+  const double frop = GetFieldDouble(row, "FROP");
+  if (frop <= MissingNumber) {
+    ReportError(true, "Output interval not specified.");
+    return false;
+  }
+  r.FROP = static_cast<int>(frop);
+  const double sy = GetFieldDouble(row, "SYear");
+  const double sd = GetFieldDouble(row, "SDOY");
+  const double ny = GetFieldDouble(row, "NYRS");
+  if (sy <= MissingNumber || sd <= MissingNumber || ny <= MissingNumber) {
+    ReportError(true, "Start date and/or number of years is missing.");
+    return false;
+  }
+  r.SYear = static_cast<int>(sy);
+  r.SDOY = static_cast<int>(sd);
+  r.NYRS = static_cast<int>(ny);
+  RunEndDate(r.SYear, r.SDOY, r.NYRS, r.EndYear, r.EndDOY);
+  return true;
+}
+
+// The weather rows of the run's period; false (with the error line) when
+// there is none.
+bool OpenWeather(RunContext& r) {
+  const std::string where =
+      " WHERE [StationID] = ? AND (([Year] = ? AND [DOY] >= ?) OR ([Year] > ? AND [Year] <= ?))"
+      " ORDER BY [Year], [DOY]";
+  const std::vector<db::Value> params = {db::Value(r.StationCode), db::Value(r.SYear),
+                                         db::Value(r.SDOY), db::Value(r.SYear),
+                                         db::Value(r.EndYear)};
+  const std::string sql = "SELECT * FROM [Weather]" + where;
+  r.WeatherRs.Open(*r.WdbConn, sql, params);
+  if (RecordCountByWalk(r.WeatherRs) == 0) {
+    AddErrorLine(true, "*FATAL ERROR: Weather not found: SQL = '" + sql + "' (StationID = '" +
+                           r.StationCode + "')'.");
+    FatalErrorOccurred = true;
+    return false;
+  }
+  if (r.Station.HourlyRainFlag) {
+    r.HourlyRs.Open(*r.WdbConn, "SELECT * FROM [HourlyRain]" + where + ", [Hour]", params);
+  }
+  return true;
+}
+
+// Set-up steps from the connections to the first component; false when the
+// run ends before its first day.
+bool SetUpRun(RunContext& r) {
+  r.XdbConn.emplace(ConnectionText(r.XdbFile));
+  r.SdbConn.emplace(ConnectionText(r.SdbFile), db::Connection::Mode::ReadOnly);
+  r.WdbConn.emplace(ConnectionText(r.WdbFile), db::Connection::Mode::ReadOnly);
+  r.CdbConn.emplace(ConnectionText(r.CdbFile), db::Connection::Mode::ReadOnly);
+  r.GdbConn.emplace(ConnectionText(SystemDbPath), db::Connection::Mode::ReadOnly);
+  r.RdbConn.emplace(ConnectionText(r.RdbFile));
+  r.Mgt = std::make_unique<data::MgtDb>(*r.XdbConn, *r.GdbConn, *r.CdbConn);
+  if (!ReadRunDates(r)) return false;
+  ClearResults(*r.RdbConn, r.ExpID);
+  if (FatalErrorOccurred) return false;
+  r.ResultsRs = std::make_unique<data::ResultsTable>(*r.RdbConn, "Results");
+  r.LayerRs = std::make_unique<data::ResultsTable>(*r.RdbConn, "Results_Layer");
+  r.SeasonalRs = std::make_unique<data::ResultsTable>(*r.RdbConn, "Results_Seasonal");
+
+  r.StormIntensity.Fill(0.0f);
+  ReadStation(*r.WdbConn, *r.ExpRow, r.StationCode, r.Station, r.Env, r.StormIntensity);
+  if (FatalErrorOccurred) return false;
+
+  const std::string soilId = GetFieldString(*r.ExpRow, "SoilID");
+  bool soilOk = false;
+  data::SetupSoil(*r.SdbConn, soilId, r.Profile, soilOk);
+  data::Setup_Soil_Biochemistry(*r.SdbConn, soilId, r.Profile, r.C, r.N, r.P, r.CFluxes,
+                                r.NFluxes, r.PFluxes, r.Params, *r.GdbConn);
+  if (r.Profile.NL >= 1) {
+    InitialConditions(*r.XdbConn, *r.GdbConn, r.Profile, r.C, r.N, r.P, r.CFluxes, r.NFluxes,
+                      r.PFluxes, r.Params, r.ExpID, NitrogenOn, r.Sfdrn, r.PlantFomC,
+                      r.PlantFomN, r.PlantFomP);
+    // The day's working water arrays start from the state.
+    soil::CopyLayerArrays(r.Profile.SAT, r.Profile.SW, r.Profile.SATToday, r.Profile.SWToday);
+    soil::InitSoilTemp(r.Profile, r.Station.amp, r.Station.tav, r.Station.Lat, 0);
+    if (r.Params.DecompFactor.Empty()) {
+      for (soil::PoolArray* a :
+           {&r.Params.DecompFactor, &r.Params.DecompSettled, &r.Params.DecompTilled}) {
+        a->Resize(-1, r.Profile.NL);
+        for (int i = -1; i <= r.Profile.NL; ++i) (*a)[i] = 1;
+      }
+    }
+    soil::InitTillageState(r.Profile, r.Params.DecompFactor, r.Params.DecompSettled,
+                           r.Params.DecompTilled);
+  } else if (!FatalErrorOccurred) {
+    ReportError(true, "Soil " + soilId + " has no simulation layers.");
+  }
+  OpenRotation(*r.XdbConn, r.RotationRs, r.ExpID);
+  if (FatalErrorOccurred) return false;
+
+  r.cDay = 1;
+  r.DAP = -1;
+  r.RelatvTT = 0;
+  SetDateFromYearDoy(r.SYear, r.SDOY, r.StartDate);
+  SetDateFromYearDoy(r.EndYear, r.EndDOY, r.EndDate);
+  CurrentDate = r.StartDate;
+  data::ResetSimpleCrop(r.Simple);
+  StartComponent(r);
+
+  const std::string title = GetFieldString(*r.ExpRow, "Title");
+  StatusWindow().SetCaption(" Running " + title + "...");
+  if (!StatusWindow().ListEvents().empty()) AddEventLine("");
+  AddEventLine(CurrentDate.DateText + ": Started component " +
+               GetFieldString(r.RotationRs, "Title"));
+  if (!OpenWeather(r)) return false;
+  r.OutputCounter = r.FROP - 1;
+  CancelRequested = false;
+  r.OutputDay = false;
+  return true;
+}
+
+void EndOfRun(RunContext& r, std::chrono::steady_clock::time_point start) {
+  try {
+    CommitResults(r, false);
+  } catch (const std::exception& e) {
+    ReportError(true, std::string("Results could not be saved: ") + e.what());
+  }
+  r.ResultsTx.reset();
+  r.Mgt.reset();
+  r.WeatherRs.Close();
+  r.HourlyRs.Close();
+  r.RotationRs.Close();
+  r.ResultsRs.reset();
+  r.LayerRs.reset();
+  r.SeasonalRs.reset();
+  r.XdbConn.reset();
+  r.WdbConn.reset();
+  r.SdbConn.reset();
+  r.CdbConn.reset();
+  r.GdbConn.reset();
+  r.RdbConn.reset();
+  ui::SetBusyPointer(false);
+  RunStatus& w = StatusWindow();
+  if (CancelRequested) {
+    w.SetCaption(" Run cancelled before completion.");
+  } else if (FatalErrorOccurred) {
+    w.SetCaption(" Run terminated with fatal error.");
+  } else {
+    w.SetCaption(" Run completed.");
+  }
+  RunInProgress = false;
+  CancelRequested = false;
+  w.SetButtonEnabled(StatusButton::CmdCancelRun, false);
+  for (StatusButton b : {StatusButton::cmdViewResults, StatusButton::cmdPrint,
+                         StatusButton::cmdSaveAs, StatusButton::cmdClose}) {
+    w.SetButtonEnabled(b, true);
+  }
+  w.Show();
+  w.EnableForms();
+  w.SetFocus(StatusButton::cmdViewResults);
+  const long seconds = static_cast<long>(
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start)
+          .count());
+  const std::string timeText = RunTimeText(seconds);
+  w.SetLabel(StatusLabel::lblTime, "Total Time: " + timeText);
+  AddEventLine("");
+  if (FatalErrorOccurred) {
+    AddEventLine("Run terminated due to fatal error: " + NowText());
+    FatalErrorOccurred = false;
+  } else {
+    AddEventLine("Run completed: " + NowText());
+  }
+  AddEventLine("Total run time: " + timeText);
+  AddEventLine("Number of warnings: " + w.Label(StatusLabel::lblNumWarnings));
+  AddEventLine("Number of errors: " + w.Label(StatusLabel::lblNumErrors));
+  AddEventLine("");
+}
+
+}  // namespace
+
+namespace {
+UnloadResultsWindowHandler& UnloadHandler() {
+  static UnloadResultsWindowHandler handler;
+  return handler;
+}
+}  // namespace
+
+void SetUnloadResultsWindowHandler(UnloadResultsWindowHandler handler) {
+  UnloadHandler() = std::move(handler);
+}
+
+void UnloadResultsWindow(double ExpID, const std::string& RdbFile) {
+  if (UnloadHandler()) UnloadHandler()(ExpID, RdbFile);
+}
+
+void RunEndDate(int SYear, int SDOY, int NYRS, int& EndYear, int& EndDOY) {
+  EndYear = SYear + NYRS;
+  EndDOY = SDOY;
+}
+
+std::string RunTimeText(long seconds) {
+  std::string text;
+  const long hours = seconds / 3600;
+  if (hours > 0) {
+    text = std::to_string(hours) + (hours == 1 ? " hour," : " hours,");
+    seconds -= hours * 3600;
+  }
+  const long minutes = seconds / 60;
+  if (minutes >= 1) {
+    text += " " + std::to_string(minutes) + (minutes == 1 ? " minute," : " minutes,");
+    seconds -= minutes * 60;
+  }
+  text += " " + std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+  return text;
+}
+
+void InitStatusWindow(const std::string& XdbFile, const std::string& RdbFile, double ExpID,
+                      const std::string& Title) {
+  RunStatus& w = StatusWindow();
+  w.SetButtonCaption(StatusButton::CmdCancelRun, "Cancel Run");
+  w.SetButtonEnabled(StatusButton::CmdCancelRun, true);
+  for (StatusButton b : {StatusButton::cmdViewResults, StatusButton::cmdPrint,
+                         StatusButton::cmdSaveAs, StatusButton::cmdClose}) {
+    w.SetButtonEnabled(b, false);
+  }
+  w.Show();
+  w.SetFocus(StatusButton::CmdCancelRun);
+  ui::DoEvents();
+  w.SetLabel(StatusLabel::lblNumErrors, "0");
+  w.SetLabel(StatusLabel::lblNumWarnings, "0");
+  w.DisableForms();
+  w.SetLabel(StatusLabel::lblXdbFile, XdbFile);
+  w.SetLabel(StatusLabel::lblRdbFile, RdbFile);
+  w.SetLabel(StatusLabel::lblExpID, IdText(ExpID));
+  w.SetProgressRange(0, 100);
+  w.SetProgressValue(0);
+  w.SetLabel(StatusLabel::lblExpTitle, Title);
+  w.DisableForms();
+}
+
+void CheckRunFiles(const std::string& WdbFile, const std::string& SdbFile,
+                   const std::string& CdbFile, const std::string& RdbFile) {
+  const std::pair<const char*, const std::string*> files[] = {
+      {"Weather database not found: '", &WdbFile},
+      {"Soil database not found: '", &SdbFile},
+      {"Crop database not found: '", &CdbFile},
+      {"Results database not found: '", &RdbFile}};
+  for (const auto& [text, path] : files) {
+    if (!FileExists(*path)) ReportError(true, text + *path + "'");
+  }
+}
+
+void RunExperiment(const db::Recordset& expRow, const std::string& XdbFile,
+                   const std::string& WdbFile, const std::string& SdbFile,
+                   const std::string& CdbFile, const std::string& RdbFile, double ExpID) {
+  ui::SetBusyPointer(true);
+  RunInProgress = true;
+  auto r = std::make_unique<RunContext>();
+  r->ExpRow = &expRow;
+  r->XdbFile = XdbFile;
+  r->WdbFile = WdbFile;
+  r->SdbFile = SdbFile;
+  r->CdbFile = CdbFile;
+  r->RdbFile = RdbFile;
+  r->ExpID = ExpID;
+  std::string title = GetFieldString(expRow, "Title");
+  if (title == MissingText) title = "(untitled)";
+  InitStatusWindow(XdbFile, RdbFile, ExpID, title);
+  AddEventLine("Experiment: " + title);
+  AddEventLine("");
+  AddEventLine("Run started: " + NowText());
+  const auto start = std::chrono::steady_clock::now();
+  FatalErrorOccurred = false;
+  CheckRunFiles(WdbFile, SdbFile, CdbFile, RdbFile);
+  if (!FatalErrorOccurred) {
+    UnloadResultsWindow(ExpID, RdbFile);
+    CancelRequested = false;
+    try {
+      if (SetUpRun(*r)) RunDays(*r);
+    } catch (const std::exception& e) {
+      ReportError(true, std::string("Run stopped by an unexpected failure: ") + e.what());
+    }
+  }
+  EndOfRun(*r, start);
+}
+
+}  // namespace kelvo::crop

@@ -1,0 +1,54 @@
+// The run of one experiment: set-up (status window, file checks, the six
+// connections, old results cleared, station, soil, pools, initial
+// conditions, rotation, weather rows), the day loop from the start date to
+// the day before the end date, and the end of the run with its status,
+// time and counts in the run status window. Called by the experiment
+// editor's Run command after its validation found the files.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "model/crop/RunValues.h"
+#include "platform/db/Recordset.h"
+
+namespace kelvo::crop {
+
+// Simulates the experiment of expRow (positioned on its Experiments row)
+// and writes its Results, Results_Layer and Results_Seasonal rows into
+// RdbFile. Never throws: a database failure is a fatal report. Results are
+// committed in groups of output days and at the end, so a cancelled or
+// failed run leaves every finished day's rows readable.
+void RunExperiment(const db::Recordset& expRow, const std::string& XdbFile,
+                   const std::string& WdbFile, const std::string& SdbFile,
+                   const std::string& CdbFile, const std::string& RdbFile, double ExpID);
+
+// Prepares the status window for a run.
+void InitStatusWindow(const std::string& XdbFile, const std::string& RdbFile, double ExpID,
+                      const std::string& Title);
+
+// One fatal report per missing file ("Weather database not found: '" ...),
+// all four tested; FatalErrorOccurred is set when one is missing.
+void CheckRunFiles(const std::string& WdbFile, const std::string& SdbFile,
+                   const std::string& CdbFile, const std::string& RdbFile);
+
+// Closes the results window (if any) that shows this experiment of this
+// results file, through the handler the window layer installs with
+// SetUnloadResultsWindowHandler; without one (a headless run) nothing happens.
+void UnloadResultsWindow(double ExpID, const std::string& RdbFile);
+using UnloadResultsWindowHandler = std::function<void(double ExpID, const std::string& RdbFile)>;
+void SetUnloadResultsWindowHandler(UnloadResultsWindowHandler handler);
+
+// The run time text: " 59 seconds", "1 hour, 0 seconds", "1 hour, 1 minute, 1 second".
+std::string RunTimeText(long seconds);
+
+// End of the run: EndYear, EndDOY of a run of NYRS years from (SYear, SDOY):
+// the same day of year NYRS years on (that day is not simulated).
+void RunEndDate(int SYear, int SDOY, int NYRS, int& EndYear, int& EndDOY);
+
+// Output days written between two commits of the results file: fewer
+// commits make a run faster (see bench/crop), and every committed day stays
+// readable when a run is cancelled or fails. 1 commits every output day.
+extern int ResultsCommitInterval;
+
+}  // namespace kelvo::crop

@@ -1,0 +1,235 @@
+// Station set-up and daily weather of a run.
+#include "model/crop/Weather.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/FieldAccess.h"
+#include "foundation/Globals.h"
+#include "foundation/Numeric.h"
+#include "foundation/RunLog.h"
+
+namespace kelvo::crop {
+
+namespace {
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+void InitWeatherRecord(WeatherDay& wd) {
+  wd = WeatherDay{};
+  wd.DayLengthTable.Fill(-1.0f);
+}
+
+void ReadStation(db::Connection& WdbConn, const db::Recordset& expRow, std::string& StationCode,
+                 WeatherDay& wd, data::EnvMod& env, soil::MonthlySingles& StormIntensity) {
+  const std::string stationId = GetFieldString(expRow, "StationID");
+  const std::string stationSql = "SELECT * FROM [Stations] WHERE [StationID] = ?";
+  db::Recordset rs(WdbConn, stationSql, {db::Value(stationId)});
+  if (RecordCountByWalk(rs) == 0) {
+    const std::string text = "*Weather station data not found: SQL = '" + stationSql +
+                             "' (StationID = '" + stationId + "')'";
+    ReportError(true, text);
+    AddErrorLine(true, text);
+    FatalErrorOccurred = true;
+    return;
+  }
+  InitWeatherRecord(wd);
+  data::InitEnvModRecord(env);
+  wd.Lat = GetFieldSingle(rs, "Lat", true);
+  wd.Long = GetFieldSingle(rs, "Long");
+  wd.tav = GetFieldSingle(rs, "tav", true);
+  wd.amp = GetFieldSingle(rs, "amp", true);
+  wd.Elev = GetFieldSingle(rs, "Elev");
+  wd.EvapElevation = 0;
+  StationCode = GetFieldString(rs, "StationID");
+  rs.Close();
+
+  db::Recordset hourly(WdbConn, "SELECT [dbnum] FROM [HourlyRain] WHERE [StationID] = ? LIMIT 1",
+                       {db::Value(StationCode)});
+  if (!hourly.Eof()) {
+    wd.HourlyRainFlag = true;
+    return;
+  }
+  wd.HourlyRainFlag = false;
+  const std::string stormSql =
+      "SELECT * FROM [Storm_Intensity] WHERE [StationID] = ? ORDER BY [Month]";
+  db::Recordset storm(WdbConn, stormSql, {db::Value(StationCode)});
+  if (storm.Eof()) {
+    ReportError(false, "Storm intensity values not found: SQL = '" + stormSql + "' (StationID = '" +
+                           StationCode + "').  Default values will be used.");
+    StormIntensity.Fill(-0.1f);
+    return;
+  }
+  // Each row fills the slot of its own month, so a missing month does not
+  // shift the later ones; a month without a row takes the default.
+  soil::LayerArray<bool, 1, 12> found{};
+  for (; !storm.Eof(); storm.MoveNext()) {
+    const int month = GetFieldInteger(storm, "Month");
+    if (month < 1 || month > 12 || found[month]) continue;
+    StormIntensity[month] = GetFieldSingle(storm, "SIValue");
+    found[month] = true;
+  }
+  std::string missing;
+  for (int m = 1; m <= 12; ++m) {
+    if (found[m]) continue;
+    StormIntensity[m] = -0.1f;
+    missing += (missing.empty() ? "" : ", ") + std::to_string(m);
+  }
+  if (!missing.empty()) {
+    ReportError(false, "Storm intensity values not found for month(s) " + missing +
+                           " of station " + StationCode + ".  Default values will be used.");
+  }
+}
+
+void ApplyWeatherMod(float& value, const std::string& op, float amount) {
+  const std::string u = Upper(op);
+  if (u == "A") {
+    value += amount;
+  } else if (u == "S") {
+    value -= amount;
+  } else if (u == "M") {
+    value *= amount;
+  } else if (u == "R") {
+    value = amount;
+  } else {
+    ReportError(false, "Weather modification string " + op + " is unknown.");
+  }
+}
+
+float DayLength(WeatherDay& wd, const DateRec& date, const data::EnvMod& env) {
+  if (wd.DayLengthTable[1] < 0) {
+    constexpr double kRad = 0.01745322222222222;
+    // At the poles the formula divides by zero; a latitude just short of them
+    // gives the same polar day and night.
+    const double lat = std::clamp(static_cast<double>(wd.Lat), -89.99, 89.99);
+    const double sinLat = std::sin(lat * kRad);
+    const double cosLat = std::cos(lat * kRad);
+    for (int day = 1; day <= 366; ++day) {
+      const double M = 0.017202 * (day - 3.244);
+      const double L = M + 0.03344 * std::sin(M) * (1 - 0.15 * std::sin(M)) - 1.3526;
+      const double sinDec = 0.3978 * std::sin(L);
+      const double cosDec = std::sqrt(1 - sinDec * sinDec);
+      const double x = -(sinDec * sinLat + 0.10471976) / (cosLat * cosDec);
+      double hours;
+      if (x <= -1) {
+        hours = 24;
+      } else if (x >= 1) {
+        hours = 0;
+      } else {
+        hours = 24 * std::acos(x) / 3.1415926535;
+      }
+      wd.DayLengthTable[day] = static_cast<float>(hours);
+    }
+  }
+  const int doy = std::clamp(date.DOY, 1, 366);
+  float result = wd.DayLengthTable[doy];
+  if (env.Active) ApplyWeatherMod(result, env.DayFac, env.DayAdj);
+  return result;
+}
+
+namespace {
+
+bool IsAOrROrS(const std::string& op) {
+  const std::string u = Upper(op);
+  return u == "A" || u == "R" || u == "S";
+}
+
+void ReadHourlyRain(db::Recordset& hr, const DateRec& date, DailyWeather& day) {
+  day.DayHourlyRain.Fill(0.0f);
+  float sum = 0;
+  while (!hr.Eof()) {
+    const double rowDate =
+        DateSerial(GetFieldInteger(hr, "Year"), 1, 1) + GetFieldInteger(hr, "DOY") - 1;
+    if (rowDate != date.DateValue) break;
+    const int hour = GetFieldInteger(hr, "Hour");
+    float amount = GetFieldSingle(hr, "HrPrecip");
+    if (hour < 1 || hour > 24) {
+      ReportError(false, "Hourly rain for hour " + std::to_string(hour) +
+                             " skipped (hours run 1 to 24), date =  " + date.DateText);
+    } else {
+      if (amount <= MissingNumber) {
+        ReportError(false, "Hourly rain missing for hour " + std::to_string(hour) +
+                               ", counted as 0, date =  " + date.DateText);
+        amount = 0;
+      }
+      day.DayHourlyRain[hour] = amount * 0.1f;
+      sum += day.DayHourlyRain[hour];
+    }
+    hr.MoveNext();
+  }
+  if (std::fabs(sum - day.DayRain) > 0.25f) {
+    ReportError(false, "Hour & daily rain differ by more than 2.5 mm on " + date.DateText);
+  }
+}
+
+}  // namespace
+
+void ReadDailyWeather(const db::Recordset& rs, db::Recordset* HourlyRs, WeatherDay& wd,
+                      const data::EnvMod& env, const DateRec& date, DailyWeather& day) {
+  bool fatal = false;
+  if (GetFieldInteger(rs, "YEAR") != date.Year || GetFieldInteger(rs, "DOY") != date.DOY) {
+    ReportError(true, "Weather data not found for date =  " + date.DateText);
+    fatal = true;
+  } else {
+    const float tmin = GetFieldSingle(rs, "TMIN");
+    if (tmin < -90) {
+      ReportError(true, "NULL value for minimum temperature, date =  " + date.DateText);
+      fatal = true;
+    } else {
+      day.DayTmin = tmin;
+    }
+    const float tmax = GetFieldSingle(rs, "TMAX");
+    if (tmax < -90) {
+      ReportError(true, "NULL value for maximum temperature,  date =  " + date.DateText);
+      fatal = true;
+    } else {
+      day.DayTmax = tmax;
+    }
+    const float rain = GetFieldSingle(rs, "RAIN");
+    if (rain < 0) {
+      const std::string shown = rain <= MissingNumber ? std::string("empty") : Format(rain, "#0.0#");
+      ReportError(false, "Negative value (" + shown + ") for precipitation, date =  " +
+                             date.DateText);
+      day.DayRain = 0;
+    } else {
+      day.DayRain = rain * 0.1f;
+    }
+    const float srad = GetFieldSingle(rs, "SRAD");
+    if (srad < 0) {
+      const std::string shown = srad <= MissingNumber ? std::string("empty") : Format(srad, "#0.0#");
+      ReportError(false, "Negative value (" + shown + ") for solar radiation, date =  " +
+                             date.DateText);
+      day.DaySrad = 1;
+    } else {
+      day.DaySrad = srad;
+    }
+  }
+  if (wd.HourlyRainFlag && HourlyRs != nullptr && HourlyRs->IsOpen()) {
+    ReadHourlyRain(*HourlyRs, date, day);
+  }
+  if (fatal) return;
+  if (env.Active) {
+    ApplyWeatherMod(day.DaySrad, env.RadFac, env.RadAdj);
+    ApplyWeatherMod(day.DayTmax, env.TxFac, env.TxAdj);
+    ApplyWeatherMod(day.DayTmin, env.TnFac, env.TnAdj);
+    const bool mm = IsAOrROrS(env.PrcFac);
+    ApplyWeatherMod(day.DayRain, env.PrcFac, mm ? env.PrcAdj * 0.1f : env.PrcAdj);
+    // Rain taken away below nothing is no rain.
+    day.DayRain = std::max(0.0f, day.DayRain);
+    if (wd.HourlyRainFlag) {
+      for (int h = 1; h <= 24; ++h) {
+        ApplyWeatherMod(day.DayHourlyRain[h], env.PrcFac,
+                        mm ? env.PrcAdj * 0.1f / 24.0f : env.PrcAdj);
+        day.DayHourlyRain[h] = std::max(0.0f, day.DayHourlyRain[h]);
+      }
+    }
+  }
+  day.DayLengthHours = DayLength(wd, date, env);
+}
+
+}  // namespace kelvo::crop

@@ -1,0 +1,83 @@
+// The run's weather: the station constants and monthly storm intensities
+// read once at set-up (ReadStation), the day's weather read from the weather
+// rows with the environment modifications applied (ReadDailyWeather), and
+// the day length of the station's latitude (DayLength).
+#pragma once
+
+#include <string>
+
+#include "foundation/Calendar.h"
+#include "model/data/EnvMod.h"
+#include "model/soil/WaterBal.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+
+namespace kelvo::crop {
+
+// Missing value of the station record's numbers before ReadStation.
+inline constexpr float kWeatherUnset = -99.9f;
+
+// Day-length table by day of year 1..366 [h]; -1 until built.
+using DayLengthArray = soil::LayerArray<float, 1, 366>;
+
+// The station's constants for the whole run.
+struct WeatherDay {
+  std::string StationID = "XXXX";      // not filled; the run's station travels as StationCode
+  float Elev = kWeatherUnset;          // station elevation, as stored [m]
+  float EvapElevation = kWeatherUnset;  // altitude term handed to the water balance: 0 [m]
+  float amp = kWeatherUnset;           // annual amplitude of the air temperature [C]
+  float tav = kWeatherUnset;           // annual mean air temperature [C]
+  float Lat = kWeatherUnset;           // latitude, north positive [degrees]
+  float Long = kWeatherUnset;          // longitude, as stored [degrees]
+  DayLengthArray DayLengthTable;       // hours of daylight by day of year; -1 until built [h]
+  bool HourlyRainFlag = false;         // the station has hourly rain rows
+};
+
+// The day's weather, run values filled by ReadDailyWeather.
+struct DailyWeather {
+  float DayTmin = 0;              // minimum air temperature [C]
+  float DayTmax = 0;              // maximum air temperature [C]
+  float DayRain = 0;              // rain [cm] (stored in mm)
+  float DaySrad = 0;              // solar radiation [MJ m-2 d-1]
+  soil::HourlySingles DayHourlyRain;  // rain by hour 1..24 [cm], with hourly rain only
+  float DayLengthHours = 0;       // day length [h]
+};
+
+// Resets the station record: "XXXX", -99.9 in every number, -1 in the day
+// length table, no hourly rain.
+void InitWeatherRecord(WeatherDay& wd);
+
+// Reads the experiment's station (StationID of the experiment row) from the
+// weather file: Lat, Long, tav, amp, Elev (EvapElevation 0), StationCode,
+// whether hourly rain exists and, without it, the storm intensity of each
+// month (by its Month; a month without a row takes -0.1 with one warning).
+// No station row: the fatal report "*Weather station data not found: SQL =
+// '...'" (also added once more as an error line) and FatalErrorOccurred; an
+// empty Lat, tav or amp is a fatal report too (the soil temperature and day
+// length cannot work without them). EnvMod is reset when the station is found.
+void ReadStation(db::Connection& WdbConn, const db::Recordset& expRow, std::string& StationCode,
+                 WeatherDay& wd, data::EnvMod& env, soil::MonthlySingles& StormIntensity);
+
+// Applies one weather modification: "A" adds, "S" subtracts, "M" multiplies,
+// "R" replaces (letter case ignored); any other operator is the warning
+// "Weather modification string X is unknown." and leaves the value.
+void ApplyWeatherMod(float& value, const std::string& op, float amount);
+
+// Hours of daylight of CurrentDate's day of year at the station's latitude
+// (table built on the first call), modified by DayFac/DayAdj when env is
+// active.
+float DayLength(WeatherDay& wd, const DateRec& date, const data::EnvMod& env);
+
+// Reads the day's weather from the current row of WeatherRs (and the day's
+// rows of HourlyRs when the station has hourly rain), checks the date and
+// the values, applies the active modifications and sets the day length.
+// A row of another day, or an empty minimum or maximum temperature, is a
+// fatal report (the day's values then keep the previous day's); negative
+// rain gives 0 and negative radiation 1, each with a warning; hourly rain
+// that differs from the day's rain by more than 0.25 cm is a warning; an
+// hour outside 1..24 is skipped and an empty hourly amount counts 0, each
+// with a warning.
+void ReadDailyWeather(const db::Recordset& WeatherRs, db::Recordset* HourlyRs, WeatherDay& wd,
+                      const data::EnvMod& env, const DateRec& date, DailyWeather& day);
+
+}  // namespace kelvo::crop

@@ -1,0 +1,229 @@
+// Automatic management of a rotation component, tried once a day before the
+// scheduled events: planting inside a window when the topsoil's water and
+// temperature allow it, irrigation when the topsoil dries below a threshold,
+// and harvest at maturity or a set number of days after it.
+#include <string>
+
+#include "foundation/Calendar.h"
+#include "foundation/FieldAccess.h"
+#include "foundation/Numeric.h"
+#include "foundation/RunLog.h"
+#include "model/data/DataInt.h"
+#include "model/data/EnvMod.h"
+#include "model/data/Management.h"
+#include "model/data/MgtInt.h"
+
+namespace kelvo::data {
+
+using detail::ComponentKey;
+using detail::EventLine;
+using detail::RowIsNull;
+using detail::RowInteger;
+using detail::RowSingle;
+using detail::RowString;
+
+namespace {
+
+constexpr const char* kProc = "ApplyAutomaticManagement";
+
+// The automatic planting line shows the population without a leading blank
+// and without a 0 before the point: 0.5 is ".5".
+std::string AutoPopulationText(float value) { return LTrim(Str(value)); }
+
+// Available water of the top `depth` cm as a percentage of its capacity
+// (available water counted from the lower limit, never below it). False, with
+// a warning, when the layers hold no capacity.
+bool TopsoilWaterPercent(const soil::SoilProfile& s, float depth, float& percent) {
+  float available = 0;
+  float capacity = 0;
+  for (int J = 1; J <= s.NL && s.LayerTop[J] < depth; ++J) {
+    const float part = ArrayMin(s.Thick[J], depth - s.LayerTop[J]);
+    available += part * ArrayMax(s.SW[J] - s.LL[J], 0.0f);
+    capacity += part * (s.DUL[J] - s.LL[J]);
+  }
+  if (!(capacity > 0)) {
+    detail::MgtWarning("No plant-available water capacity in the planting test depth", kProc);
+    return false;
+  }
+  percent = available / capacity * 100;
+  return true;
+}
+
+// Thickness-weighted mean soil temperature of the top three layers (of all
+// layers when the profile has fewer). False when there is no layer.
+bool TopsoilTemperature(const soil::SoilProfile& s, float& mean) {
+  const int last = ArrayMin(3, s.NL);
+  if (last < 1 || !(s.LayerBottom[last] > 0)) return false;
+  float sum = 0;
+  for (int J = 1; J <= last; ++J) sum += s.ST[J] * s.Thick[J];
+  mean = sum / s.LayerBottom[last];
+  return true;
+}
+
+// A strict test low < value < high; a missing limit fails it.
+bool Between(const MgtRow& row, const char* low, const char* high, float value) {
+  if (RowIsNull(row, low) || RowIsNull(row, high)) return false;
+  return RowSingle(row, low) < value && value < RowSingle(row, high);
+}
+
+void AutomaticPlanting(MgtDb& db, const ComponentKey& key, MgtRecords& rec, int& DAP,
+                       int ShiftedYear, bool& HarvestFlag) {
+  const auto window = detail::ComponentRows(db, "Mgt_Planting_Auto", key);
+  if (window.empty()) {
+    ReportError(true, "No automatic planting information available!");
+    return;
+  }
+  const MgtRow& w = window[0];
+  if (RowIsNull(w, "FYear") || RowIsNull(w, "FDOY") || RowIsNull(w, "LYear") ||
+      RowIsNull(w, "LDOY")) {
+    ReportError(true, "Automatic planting window dates not specified.");
+    return;
+  }
+  const double today = detail::StoredDay(ShiftedYear, CurrentDate.DOY);
+  if (today > detail::StoredDay(RowInteger(w, "LYear"), RowInteger(w, "LDOY"))) {
+    HarvestFlag = true;
+    ReportError(false, "Planting window passed");
+    EventLine("Forced to next component");
+    return;
+  }
+  if (today <= detail::StoredDay(RowInteger(w, "FYear"), RowInteger(w, "FDOY"))) return;
+  const float SwPltD = RowSingle(w, "SwPltD");
+  if (SwPltD <= 2) {
+    ReportError(true, "Auto planting management too shallow.");
+    return;
+  }
+  float percent = 0;
+  if (!TopsoilWaterPercent(rec.Soil, SwPltD, percent)) return;
+  const bool waterOk = Between(w, "SwPltL", "SwPltH", percent);
+  float mean = 0;
+  const bool temperatureOk = TopsoilTemperature(rec.Soil, mean) && Between(w, "PTTn", "PTx", mean);
+  if (!waterOk || !temperatureOk) return;
+
+  const auto planting = detail::ComponentRows(db, "Mgt_Planting", key);
+  if (planting.empty()) {
+    ReportError(true, "Planting information not available");
+    return;
+  }
+  detail::PlantFromRow(planting[0], db, rec, DAP, &AutoPopulationText, kProc);
+}
+
+void AutomaticIrrigation(MgtDb& db, const ComponentKey& key, const std::string& code,
+                         soil::SoilProfile& s) {
+  const auto rows = detail::ComponentRows(db, "Mgt_Irrigation_Auto", key);
+  if (rows.empty()) {
+    ReportError(true, "No automatic irrigation information available!");
+    return;
+  }
+  const MgtRow& r = rows[0];
+  const float DSoil = RowSingle(r, "DSoil");
+  if (!(DSoil > 0)) {
+    ReportError(true, "Management depth of automatic irrigation not specified.");
+    return;
+  }
+  float capacity = 0;
+  float available = 0;
+  for (int J = 1; J <= s.NL && s.LayerTop[J] < DSoil; ++J) {
+    const float part = ArrayMin(s.Thick[J], DSoil - s.LayerTop[J]);
+    capacity += part * (s.DUL[J] - s.LL[J]);
+    available += part * (s.SW[J] - s.LL[J]);
+  }
+  if (!(capacity > 0)) {
+    detail::MgtWarning("No plant-available water capacity in the irrigation management depth",
+                       kProc);
+    return;
+  }
+  if (RowIsNull(r, "ThetaC") || !(available / capacity < RowSingle(r, "ThetaC") / 100)) return;
+  float amount = 0;  // [cm]
+  if (code == "F") {
+    if (RowIsNull(r, "AIrAm")) {
+      detail::MgtWarning("Automatic irrigation amount missing, no irrigation", kProc);
+      return;
+    }
+    amount = RowSingle(r, "AIrAm") * 0.1f;
+  } else {
+    amount = capacity - available;
+  }
+  const std::string method = RowString(r, "IAMe");
+  std::string name;
+  LookupCodeName(db.Gdb, "Irr_Par", method, name);
+  name = detail::ShownName(name);
+  const std::string upper = UpperCase(method);
+  const float mm = amount * 10;
+  if (upper == "IR001" || upper == "IR002" || upper == "IR003" || upper == "IR004" ||
+      upper == "IR005") {
+    s.IrrigToday += amount;
+    EventLine("Irrigated using " + name + " with " + Format(mm, "##0.0") + " mm");
+  } else if (upper == "IR006") {
+    s.Pond = amount;
+    EventLine(name + " = " + Format(mm, "##0.00") + " mm");
+  } else if (upper == "IR009") {
+    s.PondMaxSettled = amount;
+    if (amount > s.PondMax) s.PondMax = amount;
+    EventLine(name + " = " + Format(mm, "##0.00") + " mm");
+  } else {
+    ReportError(false, name + " not used by model.");
+    EventLine("IGNORED " + name + " -- " + Format(mm, "##0.00") + " mm");
+  }
+}
+
+void HarvestLine(const MgtRecords& rec, float CropShootMass, float CropHarvestIndex,
+                 float PopulationX10) {
+  float yield = 0;  // [kg ha-1]
+  if (rec.CropLetter == "S") {
+    yield = CropShootMass * 10 * CropHarvestIndex;
+  } else if (rec.CropLetter == "C") {
+    float grain = 0;
+    for (int k = 1; k <= rec.Complex.Components && k <= 2; ++k) grain += rec.Complex.GrainMass[k];
+    yield = grain * PopulationX10;
+  }
+  EventLine("Harvested Crop  " + Format(yield, "####0.0") + " kg/ha");
+}
+
+void AutomaticHarvest(MgtDb& db, const ComponentKey& key, const std::string& code,
+                      const MgtRecords& rec, int ShiftedYear, bool CropFinished,
+                      int DaysSinceFinished, bool& HarvestFlag, float CropShootMass,
+                      float CropHarvestIndex, float PopulationX10) {
+  if (code == "M") {
+    if (!CropFinished) return;
+  } else {
+    const auto rows = detail::ComponentRows(db, "Mgt_Harvest_Auto", key);
+    if (rows.empty()) {
+      ReportError(true, "No automatic harvesting information available!");
+      return;
+    }
+    const MgtRow& r = rows[0];
+    const std::int16_t HLYear = RowInteger(r, "HLYear");
+    const std::int16_t HLDOY = RowInteger(r, "HLDOY");
+    const std::int16_t HDlay = RowInteger(r, "HDlay");
+    const double today = detail::StoredDay(ShiftedYear, CurrentDate.DOY);
+    if (!(today <= detail::StoredDay(HLYear, HLDOY) && DaysSinceFinished >= HDlay && HDlay > 0))
+      return;
+  }
+  HarvestFlag = true;
+  HarvestLine(rec, CropShootMass, CropHarvestIndex, PopulationX10);
+}
+
+}  // namespace
+
+void ApplyAutomaticManagement(MgtDb& db, const db::Recordset& ExpRs,
+                              const db::Recordset& RotationRs, MgtRecords& rec, int& DAP,
+                              int ShiftedYear, bool CropFinished, int DaysSinceFinished,
+                              bool& HarvestFlag, float CropShootMass, float CropHarvestIndex,
+                              float PopulationX10) {
+  try {
+    const ComponentKey key = detail::KeyOf(ExpRs, RotationRs);
+    if (detail::TimingCode(RotationRs, "IPltI") == "A" && DAP < 0)
+      AutomaticPlanting(db, key, rec, DAP, ShiftedYear, HarvestFlag);
+    const std::string irrigation = detail::TimingCode(RotationRs, "IIrrI");
+    if (irrigation == "A" || irrigation == "F")
+      AutomaticIrrigation(db, key, irrigation, rec.Soil);
+    const std::string harvest = detail::TimingCode(RotationRs, "IHarI");
+    if (harvest == "M" || harvest == "A")
+      AutomaticHarvest(db, key, harvest, rec, ShiftedYear, CropFinished, DaysSinceFinished,
+                       HarvestFlag, CropShootMass, CropHarvestIndex, PopulationX10);
+  } catch (const std::exception& failure) {
+    detail::ReportReadFailure(failure, kProc);
+  }
+}
+
+}  // namespace kelvo::data

@@ -1,0 +1,185 @@
+// The management of a rotation component: its event list (one MgtEvent per
+// scheduled management row, built when the component starts), the year shift
+// between the component's stored dates and the simulation calendar, the
+// automatic planting, irrigation and harvest tried every day, and the
+// application of a due scheduled event (planting, irrigation, fertilizer,
+// residue, tillage, environment modification, harvest). The run driver owns
+// every record and calls these in the day loop's order: ComputeYearShift and
+// BuildEventList when a component starts; each day ApplyAutomaticManagement,
+// then ApplyManagementEvent for every entry that EventIsDue, in list order.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/data/ComplexCrop.h"
+#include "model/data/EnvMod.h"
+#include "model/data/SimpleCrop.h"
+#include "model/soil/NutrientUptake.h"
+#include "model/soil/SoilBioFluxes.h"
+#include "model/soil/SoilPools.h"
+#include "model/soil/SoilProfile.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Value.h"
+
+namespace kelvo::data {
+
+// One entry of a component's event list: which kind of management is due and
+// when. Dated entries (ByDate true) are due on DOY of Year (a Year below 1:
+// every year); the others on the day the run's DAP equals DAP. -99 marks the
+// fields an entry does not use (Year and DOY of an entry by days after
+// planting, DAP of a dated one). Example: a fertilizer row of day 121 of 1990
+// in a component with YearShift -10 gives {2000, 121, -99, 'F', true}.
+struct MgtEvent {
+  std::int16_t Year = 0;  // simulation year of a dated entry; below 1 = every year
+  std::int16_t DOY = 0;   // day of year of a dated entry; also the sort key [d]
+  std::int16_t DAP = 0;   // days after planting of an entry that is not dated [d]
+  char Kind = ' ';        // 'P' planting, 'I' irrigation, 'F' fertilizer, 'R' residue,
+                          // 'T' tillage, 'E' environment modification, 'H' harvest
+  bool ByDate = false;    // true: due by Year and DOY; false: due by DAP
+  bool operator==(const MgtEvent&) const = default;
+};
+
+// The event list: entries 1..n, element 0 never an entry (zero-filled). At
+// most 32 767 entries (a 16-bit count).
+using MgtEventList = std::vector<MgtEvent>;
+inline constexpr int kMaxMgtEvents = 32767;
+
+// Number of entries n of a list (its size less element 0).
+int EventCount(const MgtEventList& list);
+
+// One row read by a management query: the column names (shared by the rows
+// of one query) and this row's values, with the query's text for messages.
+struct MgtColumns {
+  std::string Sql;                 // the query text (names the table in messages)
+  std::vector<std::string> Names;  // column names in query order
+};
+struct MgtRow {
+  std::shared_ptr<const MgtColumns> Columns;
+  std::vector<db::Value> Values;
+};
+
+// The run's database side of management: the experiment, system and crop
+// connections, the queries prepared once and run again with new keys each
+// day, and the rows already applied today (a row is applied at most once a
+// day, even when two due entries select it). The run driver makes one per run.
+class MgtDb {
+ public:
+  MgtDb(db::Connection& XdbConn, db::Connection& GdbConn, db::Connection& CdbConn)
+      : Xdb(XdbConn), Gdb(GdbConn), Cdb(CdbConn) {}
+  MgtDb(const MgtDb&) = delete;
+  MgtDb& operator=(const MgtDb&) = delete;
+
+  db::Connection& Xdb;  // experiment database (management tables)
+  db::Connection& Gdb;  // system database (parameter tables)
+  db::Connection& Cdb;  // crop database of the run (species and cultivars)
+
+  // The rows of a query on one of the connections, in the order the query
+  // gives. The text comes from this module's fixed queries; the values are
+  // bound. The statement is prepared the first time its text is used on the
+  // connection. Database failures throw db::Error.
+  std::vector<MgtRow> Rows(db::Connection& conn, const std::string& sql,
+                           const std::vector<db::Value>& params);
+
+  // True the first time a row (table and dbnum) is applied on the current
+  // simulated day; false when it was applied already today.
+  bool FirstApplicationToday(const std::string& table, std::int64_t dbnum);
+
+ private:
+  struct Prepared {
+    db::Statement Statement;
+    std::shared_ptr<MgtColumns> Columns;
+  };
+  std::map<std::pair<const void*, std::string>, std::unique_ptr<Prepared>> prepared_;
+  double appliedDay_ = -1e300;  // day serial of the rows in applied_
+  std::set<std::pair<std::string, std::int64_t>> applied_;
+};
+
+// The run's records that management reads and changes, all owned by the run
+// driver and named as the run names them.
+struct MgtRecords {
+  soil::SoilProfile& Soil;            // SoilProfile
+  soil::SoilBioParams& BioParams;     // SoilBioParams
+  std::string& CropLetter;            // "S", "C", or what planting read
+  SimpleCrop& Simple;                 // SimpleCrop
+  ComplexSpecies& Species;            // ComplexSpecies
+  PhaseLines& Phases;                 // PhaseLine array
+  ComplexCrop& Complex;               // ComplexCrop
+  soil::CropNutrient& NNutrient;      // nitrogen CropNutrient
+  soil::CropNutrient& PNutrient;      // phosphorus CropNutrient
+  EnvMod& Env;                        // EnvMod
+  soil::ElementPools& C;              // carbon pools
+  soil::ElementPools& N;              // nitrogen pools
+  soil::ElementPools& P;              // phosphorus pools
+  soil::ElementFluxes& CFluxes;       // carbon fluxes
+  soil::ElementFluxes& NFluxes;       // nitrogen fluxes
+  soil::ElementFluxes& PFluxes;       // phosphorus fluxes
+  double& FertInC;                    // the day's fertilizer C [kg ha-1]
+  double& FertInN;                    // the day's fertilizer N [kg ha-1]
+  double& FertInP;                    // the day's fertilizer P [kg ha-1]
+  double& ResidueInC;                 // the day's residue C [kg ha-1]
+  double& ResidueInN;                 // the day's residue N [kg ha-1]
+  double& ResidueInP;                 // the day's residue P [kg ha-1]
+};
+
+// Rebuilds the component's event list from its rows of the seven management
+// tables, with stored years moved by YearShift (environment modifications
+// keep theirs), and sorts it with SortEvents. The timing codes of the
+// rotation row select the kinds (first letter of the upper-cased code);
+// unknown or missing codes are warnings (harvest: fatal). Identical entries
+// are kept once (EventExists). Database failures are fatal reports.
+void BuildEventList(MgtEventList& list, const db::Recordset& RotationRs, MgtDb& db,
+                    const db::Recordset& ExpRs, int YearShift);
+
+// True when one of the entries 1..count has the candidate's Kind, DAP, DOY
+// and Year (ByDate is not compared).
+bool EventExists(const MgtEventList& list, int count, const MgtEvent& candidate);
+
+// Sorts the entries first..last in place by DOY with the recursive partition
+// sort whose order of equal keys decides which same-day entry runs first.
+void SortEvents(int first, int last, MgtEventList& list);
+
+// The year shift of the component that starts on CurrentDate: from its first
+// automatic planting window, planting, irrigation ("R") or harvest ("R") row,
+// the number of years that moves that stored date to its first occurrence
+// after today (0 when it lies ahead; a warning when more than 367 days
+// ahead). A missing planting row for an "A" or "R" planting is fatal and
+// leaves YearShift unchanged; a reference row without year or day of year is
+// a warning and gives 0.
+void ComputeYearShift(MgtDb& db, const db::Recordset& ExpRs, const db::Recordset& RotationRs,
+                      int& YearShift);
+
+// The day loop's due test, on CurrentDate and the run's DAP.
+bool EventIsDue(const MgtEvent& event, int DAP);
+
+// Automatic management of the day, before the scheduled events: planting
+// within the window when the soil-water and soil-temperature tests pass
+// (while DAP is below 0), irrigation by the soil-water deficit ("A") or a
+// fixed amount ("F"), and harvest at maturity ("M") or after a delay ("A").
+// A window that passes unplanted sets HarvestFlag ("Forced to next
+// component"). PopulationX10 is the complex crop's plants m-2 x 10.
+void ApplyAutomaticManagement(MgtDb& db, const db::Recordset& ExpRs,
+                              const db::Recordset& RotationRs, MgtRecords& rec, int& DAP,
+                              int ShiftedYear, bool CropFinished, int DaysSinceFinished,
+                              bool& HarvestFlag, float CropShootMass, float CropHarvestIndex,
+                              float PopulationX10);
+
+// Applies one due entry: re-reads the component's rows of the entry's kind
+// that belong to today (by the kind's timing code, the entry for environment
+// modification) and applies each (at most once a day), with one event line
+// each. Rows with a missing amount or depth, or an unknown fertilizer,
+// residue or tillage code, are warnings and change nothing. Database failures
+// are fatal reports.
+void ApplyManagementEvent(const MgtEvent& event, MgtDb& db, const db::Recordset& ExpRs,
+                          const db::Recordset& RotationRs, int& DAP, MgtRecords& rec,
+                          float CropShootMass, float CropHarvestIndex, int ShiftedYear,
+                          bool& HarvestFlag);
+
+}  // namespace kelvo::data

@@ -1,0 +1,371 @@
+// Application of a due scheduled management event: the rows of the
+// component's management table that belong to today are read again and
+// applied one by one (planting, irrigation, fertilizer, residue, tillage,
+// environment modification), each with its event line; a harvest entry only
+// raises the harvest flag.
+#include <string>
+
+#include "foundation/Calendar.h"
+#include "foundation/FieldAccess.h"
+#include "foundation/Globals.h"
+#include "foundation/Numeric.h"
+#include "foundation/RunLog.h"
+#include "model/data/DataInt.h"
+#include "model/data/EnvMod.h"
+#include "model/data/Management.h"
+#include "model/data/MgtInt.h"
+#include "model/soil/SoilBioPlacement.h"
+#include "model/soil/TillSoilBio.h"
+#include "model/soil/Tillage.h"
+
+namespace kelvo::data {
+
+using detail::ComponentKey;
+using detail::EventLine;
+using detail::NumberText;
+using detail::RowDouble;
+using detail::RowIsNull;
+using detail::RowSingle;
+using detail::RowString;
+
+namespace {
+
+constexpr const char* kProc = "ApplyManagementEvent";
+
+// The scheduled planting line shows the population as number text without
+// its leading blank: 0.5 is "0.5".
+std::string ScheduledPopulationText(float value) { return LTrim(NumberText(value)); }
+
+// The rows of a kind's table that the component's timing code selects today
+// ("R": this day of year of the stored year, "Y": this day of year of any
+// year, "D": the run's DAP; any other code: none), less the rows applied
+// already today.
+std::vector<MgtRow> TodaysRows(MgtDb& db, const std::string& table, const ComponentKey& key,
+                               const std::string& code, int ShiftedYear, int DAP) {
+  const std::string base =
+      "SELECT * FROM [" + table + "] WHERE [ExpID] = ? AND [RcID] = ? AND ";
+  std::vector<MgtRow> rows;
+  if (code == "R")
+    rows = db.Rows(db.Xdb, base + "[DOY] = ? AND [Year] = ? ORDER BY [dbnum]",
+                   {key.ExpID, key.RcID, CurrentDate.DOY, ShiftedYear});
+  else if (code == "Y")
+    rows = db.Rows(db.Xdb, base + "[DOY] = ? ORDER BY [dbnum]",
+                   {key.ExpID, key.RcID, CurrentDate.DOY});
+  else if (code == "D")
+    rows = db.Rows(db.Xdb, base + "[DAP] = ? ORDER BY [dbnum]", {key.ExpID, key.RcID, DAP});
+  std::vector<MgtRow> fresh;
+  for (MgtRow& row : rows)
+    if (db.FirstApplicationToday(table, detail::RowDbnum(row))) fresh.push_back(std::move(row));
+  return fresh;
+}
+
+// The first row of a system-database parameter table with the code.
+std::vector<MgtRow> ParameterRows(MgtDb& db, const std::string& table, const std::string& code) {
+  return db.Rows(db.Gdb, "SELECT * FROM [" + table + "] WHERE [Code] = ? ORDER BY [dbnum] LIMIT 1",
+                 {code});
+}
+
+// A value the row must hold (an amount or a depth): false, with a warning
+// naming the column, when it is missing; the row is then not applied.
+bool Required(const MgtRow& row, const char* field, const char* what) {
+  if (!RowIsNull(row, field)) return true;
+  detail::MgtWarning(std::string(what) + " missing (" + field + "), row not applied", kProc);
+  return false;
+}
+
+void Planting(MgtDb& db, const ComponentKey& key, MgtRecords& rec, int& DAP) {
+  const auto rows = detail::ComponentRows(db, "Mgt_Planting", key);
+  if (rows.empty() || !db.FirstApplicationToday("Mgt_Planting", detail::RowDbnum(rows[0])))
+    return;
+  detail::PlantFromRow(rows[0], db, rec, DAP, &ScheduledPopulationText, kProc);
+}
+
+void Harvest(bool& HarvestFlag, float CropShootMass, float CropHarvestIndex) {
+  HarvestFlag = true;
+  EventLine("Harvested Crop  " + Format(CropShootMass * 10 * CropHarvestIndex, "####0.0") +
+            " kg/ha");
+}
+
+void Irrigation(MgtDb& db, const MgtRow& row, soil::SoilProfile& s) {
+  const std::string code = RowString(row, "IrrCod");
+  std::string name;
+  LookupCodeName(db.Gdb, "Irr_Par", code, name);
+  name = detail::ShownName(name);
+  if (!Required(row, "Amt", "Irrigation amount")) return;
+  const float Amt = RowSingle(row, "Amt");  // [mm]
+  const float amount = Amt * 0.1f;           // [cm]
+  const std::string upper = UpperCase(code);
+  if (upper == "IR001" || upper == "IR002" || upper == "IR003" || upper == "IR004" ||
+      upper == "IR005") {
+    s.IrrigToday += amount;
+    EventLine("Irrigated using " + name + " with " + NumberText(Amt) + " mm");
+  } else if (upper == "IR006") {
+    s.Pond = amount;
+    EventLine(name + " = " + NumberText(Amt) + " mm");
+  } else if (upper == "IR009") {
+    s.PondMaxSettled = amount;
+    if (amount > s.PondMax) s.PondMax = amount;
+    EventLine(name + " = " + NumberText(Amt) + " mm");
+  } else {
+    ReportError(false, name + " irrigation not used by model.");
+    EventLine("IGNORED " + name + " -- " + NumberText(Amt) + " mm");
+  }
+}
+
+// The row's value when it is above 0, else the parameter row's.
+double RowElseType(const MgtRow& row, const MgtRow& type, const char* field) {
+  const double own = RowIsNull(row, field) ? 0 : RowDouble(row, field);
+  return own > 0 ? own : RowDouble(type, field, false);
+}
+
+// A value of the application row: missing (with the getter's warning) reads 0.
+double AmountOrZero(const MgtRow& row, const char* field) {
+  const double v = RowDouble(row, field, false);
+  return RowIsNull(row, field) ? 0 : v;
+}
+
+void Fertilizer(MgtDb& db, const MgtRow& row, MgtRecords& rec) {
+  const std::string type = Trim(RowString(row, "IFType"));
+  const auto types = ParameterRows(db, "Fert_Par", type);
+  if (types.empty()) {
+    ReportError(false, "Fertilizer type " + type + " is undefined.");
+    EventLine("Added " + Format(0.0, "##0") + " kg N/ha unknown");
+    return;
+  }
+  if (!Required(row, "ANFer", "Fertilizer nitrogen amount") ||
+      !Required(row, "DFert", "Fertilizer depth"))
+    return;
+  const MgtRow& t = types[0];
+  const std::string name = RowString(t, "Name", false);
+  RowDouble(t, "NO3Frac", false);
+  RowDouble(t, "NH4Frac", false);
+  const double UreaFrac = RowDouble(t, "UreaFrac", false);
+  soil::RateArray rate;
+  rate.Fill(RowElseType(row, t, "FerDecRt"));
+  soil::RateArray CRate = rate, NRate = rate, PRate = rate;
+  rec.N.FertVolFrac = RowElseType(row, t, "VolN") / 100;
+  rec.N.FertVolRate = RowElseType(row, t, "VolNRate");
+
+  soil::FertilizerApplication app;
+  app.CAmount = AmountOrZero(row, "ACrbFer");
+  app.NAmount = RowDouble(row, "ANFer");
+  app.PAmount = AmountOrZero(row, "APFer");
+  app.PctIncorp = RowDouble(row, "FInP", false);
+  // Never deeper than the bottom of the profile.
+  app.Depth = ArrayMin(RowDouble(row, "DFert"), static_cast<double>(rec.Soil.LayerBottom[rec.Soil.NL]));
+  app.VolNFrac = 0;
+  app.UreaFrac = UreaFrac;
+  soil::Fertilizer_Placement(app, CRate, NRate, PRate, rec.C, rec.N, rec.P, rec.Soil.Thick,
+                             rec.Soil.OC, rec.Soil.pH, rec.Soil.NL, rec.FertInC, rec.FertInN,
+                             rec.FertInP);
+  EventLine("Added " + Format(app.NAmount, "##0") + " kg N/ha " + detail::ShownName(name));
+}
+
+// Decay rates of the residue's slow, intermediate and rapid fresh organic
+// matter: from the carbon kinetic row (SloFOMAb on and above the surface,
+// SloFOMBl in the soil); 0 (the pools' own rates) where it gives none.
+void ResidueRates(MgtDb& db, soil::RateArray& slow, soil::RateArray& intermediate,
+                  soil::RateArray& rapid) {
+  const auto kinetic = db.Rows(
+      db.Gdb, "SELECT * FROM [Soil_Bio_Kinetic_Par] WHERE [Element] = ? ORDER BY [dbnum] LIMIT 1",
+      {"C"});
+  slow.Fill(0);
+  intermediate.Fill(0);
+  rapid.Fill(0);
+  if (kinetic.empty()) return;
+  const MgtRow& k = kinetic[0];
+  if (!RowIsNull(k, "SloFOMAb")) {
+    const double v = RowSingle(k, "SloFOMAb");
+    for (int L = -1; L <= 0; ++L) {
+      slow[L] = v;
+      intermediate[L] = v * 1.7;
+      rapid[L] = v * 18.2;
+    }
+  }
+  if (!RowIsNull(k, "SloFOMBl")) {
+    const double v = RowSingle(k, "SloFOMBl");
+    for (int L = 1; L <= soil::kMaxLayers; ++L) {
+      slow[L] = v;
+      intermediate[L] = v * 8;
+      rapid[L] = v * 20;
+    }
+  }
+}
+
+// A content of the residue row when it is above 0 (read with the getter's
+// warning), else the residue type's.
+double ContentOf(const MgtRow& row, const MgtRow& type, const char* field) {
+  const float own = RowSingle(row, field, false);
+  return own > 0 ? own : RowSingle(type, field, false);
+}
+
+void Residue(MgtDb& db, const MgtRow& row, MgtRecords& rec) {
+  const std::string code = Trim(RowString(row, "ResCode"));
+  const auto types = ParameterRows(db, "Residue_Par", code);
+  if (types.empty()) {
+    ReportError(false, "Residue type " + code + " is undefined.");
+    EventLine("Added " + Format(0.0, "##0") + " kg/ha unknown");
+    return;
+  }
+  if (!Required(row, "Residue", "Residue amount") || !Required(row, "DepRes", "Residue depth"))
+    return;
+  const MgtRow& t = types[0];
+  const std::string name = RowString(t, "Name", false);
+  rec.N.ResVolRate = RowSingle(t, "VolNRate", false);
+  soil::FOMBatch batch;
+  batch.Amount = RowSingle(row, "Residue");
+  batch.PctIncorp = RowSingle(row, "RInP", false);
+  const float DepRes = RowSingle(row, "DepRes");
+  batch.PctC = ContentOf(row, t, "ResC");
+  batch.PctN = ContentOf(row, t, "ResN");
+  batch.PctP = ContentOf(row, t, "ResP");
+  batch.SlowCPct = RowSingle(t, "SlowC", false);
+  batch.IntermdCPct = RowSingle(t, "IntermdC", false);
+  batch.SlowNPct = RowSingle(t, "SlowN", false);
+  batch.VolNFrac = RowSingle(t, "VolN", false) / 100.0;
+  batch.DistMode = 0;
+  batch.DistDepth = 0;
+  // Never deeper than the bottom of the profile.
+  batch.Depth = ArrayMin(DepRes, rec.Soil.LayerBottom[rec.Soil.NL]);
+  soil::RateArray slow, intermediate, rapid;
+  ResidueRates(db, slow, intermediate, rapid);
+  soil::FOM_Placement(batch, slow, intermediate, rapid, rec.C, rec.N, rec.P, rec.BioParams,
+                      rec.Soil.Thick, rec.Soil.NL, rec.ResidueInC, rec.ResidueInN,
+                      rec.ResidueInP);
+  EventLine("Added " + Format(batch.Amount, "##0") + " kg/ha " + detail::ShownName(name));
+}
+
+// A factor of the implement: a missing one (with the getter's warning) has no effect (0).
+float FactorOf(const MgtRow& type, const char* field) {
+  const float v = RowSingle(type, field, false);
+  return RowIsNull(type, field) ? 0.0f : v;
+}
+
+void Tillage(MgtDb& db, const MgtRow& row, MgtRecords& rec) {
+  const std::string implement = Trim(RowString(row, "TImpl"));
+  const auto types = ParameterRows(db, "Till_Par", implement);
+  if (types.empty()) {
+    detail::MgtWarning("Tillage implement " + implement + " is undefined, row not applied",
+                       kProc);
+    return;
+  }
+  if (!Required(row, "TDep", "Tillage depth")) return;
+  const MgtRow& t = types[0];
+  const std::string name = RowString(t, "Name", false);
+  const float BDFac = FactorOf(t, "BDFac");
+  const float KsMcFac = FactorOf(t, "KsMcFac");
+  const float PondFac = FactorOf(t, "PondFac");
+  const float MixFrac = FactorOf(t, "MixFrac");
+  const float KnDnFrac = FactorOf(t, "KnDnFrac");
+  const float DecomFac = FactorOf(t, "DecomFac");
+  const float TDep = RowSingle(row, "TDep");
+  soil::TillSoilPhysics(rec.Soil, TDep, MixFrac, BDFac, KsMcFac, PondFac);
+  if (NitrogenOn)
+    soil::TillSoilBio(rec.Soil, rec.C, rec.N, rec.P, rec.CFluxes, rec.NFluxes, rec.PFluxes, TDep,
+                      KnDnFrac, MixFrac, DecomFac, rec.BioParams.DecompFactor,
+                      rec.BioParams.DecompSettled, rec.BioParams.DecompTilled);
+  EventLine("Tilled: " + detail::ShownName(name) + " to " + Format(TDep, "####0.0") + " cm");
+}
+
+// The environment-modification rows an entry selects today: by the run's DAP
+// (entry DAP 1 or more), by this day of this simulation year (entry Year 1
+// or more), by this day of year (entry DOY 1 or more), else none.
+std::vector<MgtRow> EnvModRows(MgtDb& db, const MgtEvent& e, const ComponentKey& key, int DAP) {
+  const std::string base =
+      "SELECT * FROM [Mgt_EnvMod_App] WHERE [ExpID] = ? AND [RcID] = ? AND ";
+  std::vector<MgtRow> rows;
+  if (e.DAP >= 1)
+    rows = db.Rows(db.Xdb, base + "[DAP] = ? ORDER BY [dbnum]", {key.ExpID, key.RcID, DAP});
+  else if (e.Year >= 1)
+    rows = db.Rows(db.Xdb, base + "[DOY] = ? AND [Year] = ? ORDER BY [dbnum]",
+                   {key.ExpID, key.RcID, CurrentDate.DOY, CurrentDate.Year});
+  else if (e.DOY >= 1)
+    rows = db.Rows(db.Xdb, base + "[DOY] = ? ORDER BY [dbnum]",
+                   {key.ExpID, key.RcID, CurrentDate.DOY});
+  std::vector<MgtRow> fresh;
+  for (MgtRow& row : rows)
+    if (db.FirstApplicationToday("Mgt_EnvMod_App", detail::RowDbnum(row)))
+      fresh.push_back(std::move(row));
+  return fresh;
+}
+
+void EnvironmentModification(MgtDb& db, const MgtEvent& e, const ComponentKey& key, int DAP,
+                             EnvMod& env) {
+  struct Pair {
+    const char* Fac;
+    const char* Adj;
+    std::string EnvMod::*Op;
+    float EnvMod::*Value;
+    const char* Label;
+  };
+  static const Pair pairs[] = {
+      {"DayFac", "DayAdj", &EnvMod::DayFac, &EnvMod::DayAdj, ":   Modified Daylength: "},
+      {"RadFac", "RadAdj", &EnvMod::RadFac, &EnvMod::RadAdj, ":   Modified Radiation: "},
+      {"TxFac", "TxAdj", &EnvMod::TxFac, &EnvMod::TxAdj, ":   Modified Max. Temp.: "},
+      {"TnFac", "TnAdj", &EnvMod::TnFac, &EnvMod::TnAdj, ":   Modified Min. Temp.: "},
+      {"PrcFac", "PrcAdj", &EnvMod::PrcFac, &EnvMod::PrcAdj, ":   Modified Precip.: "},
+  };
+  for (const MgtRow& row : EnvModRows(db, e, key, DAP)) {
+    for (const Pair& p : pairs) {
+      const std::string op = RowString(row, p.Fac);
+      if (op == MissingText || RowIsNull(row, p.Adj)) continue;
+      env.Active = true;
+      env.*p.Value = RowSingle(row, p.Adj);
+      env.*p.Op = Left(op, 1);
+      AddEventLine(CurrentDate.DateText + p.Label + env.*p.Op + " " + NumberText(env.*p.Value));
+    }
+  }
+}
+
+// Applies every row the kind's timing code selects today with `apply`.
+template <typename Apply>
+void ApplyTodaysRows(MgtDb& db, const char* table, const char* codeColumn,
+                     const db::Recordset& RotationRs, const ComponentKey& key, int ShiftedYear,
+                     int DAP, Apply apply) {
+  const std::string code = detail::TimingCode(RotationRs, codeColumn);
+  for (const MgtRow& row : TodaysRows(db, table, key, code, ShiftedYear, DAP)) apply(row);
+}
+
+}  // namespace
+
+void ApplyManagementEvent(const MgtEvent& event, MgtDb& db, const db::Recordset& ExpRs,
+                          const db::Recordset& RotationRs, int& DAP, MgtRecords& rec,
+                          float CropShootMass, float CropHarvestIndex, int ShiftedYear,
+                          bool& HarvestFlag) {
+  try {
+    const ComponentKey key = detail::KeyOf(ExpRs, RotationRs);
+    switch (event.Kind) {
+      case 'P':
+        Planting(db, key, rec, DAP);
+        break;
+      case 'I':
+        ApplyTodaysRows(db, "Mgt_Irrigation_App", "IIrrI", RotationRs, key, ShiftedYear, DAP,
+                        [&](const MgtRow& row) { Irrigation(db, row, rec.Soil); });
+        break;
+      case 'F':
+        ApplyTodaysRows(db, "Mgt_Fertilizer_App", "IFerI", RotationRs, key, ShiftedYear, DAP,
+                        [&](const MgtRow& row) { Fertilizer(db, row, rec); });
+        break;
+      case 'R':
+        ApplyTodaysRows(db, "Mgt_Residue_App", "IResI", RotationRs, key, ShiftedYear, DAP,
+                        [&](const MgtRow& row) { Residue(db, row, rec); });
+        break;
+      case 'H':
+        Harvest(HarvestFlag, CropShootMass, CropHarvestIndex);
+        break;
+      case 'E':
+        EnvironmentModification(db, event, key, DAP, rec.Env);
+        break;
+      case 'T':
+        ApplyTodaysRows(db, "Mgt_Tillage_App", "ITilI", RotationRs, key, ShiftedYear, DAP,
+                        [&](const MgtRow& row) { Tillage(db, row, rec); });
+        break;
+      default:
+        break;
+    }
+  } catch (const std::exception& failure) {
+    detail::ReportReadFailure(failure, kProc);
+  }
+}
+
+}  // namespace kelvo::data

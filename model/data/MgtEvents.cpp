@@ -1,0 +1,291 @@
+// The event list of a rotation component (built from its management rows when
+// it starts, sorted by day of year), the due test of the day loop, and the
+// year shift that moves the component's stored dates onto the simulation
+// calendar.
+#include <cstdint>
+#include <string>
+
+#include "foundation/Calendar.h"
+#include "foundation/FieldAccess.h"
+#include "foundation/Numeric.h"
+#include "foundation/RunLog.h"
+#include "model/data/DataInt.h"
+#include "model/data/Management.h"
+#include "model/data/MgtInt.h"
+
+namespace kelvo::data {
+
+using detail::ComponentKey;
+using detail::RowInteger;
+
+namespace {
+
+// How a kind's timing code turns its rows into entries.
+enum class Timing { None, Dated, ByDap, Unknown };
+
+// One kind of scheduled management: its table, timing column and messages.
+struct KindInfo {
+  char Kind;
+  const char* Table;
+  const char* CodeColumn;  // nullptr: every row gives an entry (E)
+  const char* NoEntries;   // first letters that give no entries
+  const char* Dated;       // first letters of dated entries
+  const char* ByDap;       // first letters of entries by days after planting
+  const char* NullMessage;
+  const char* OtherMessage;
+};
+
+constexpr KindInfo kKinds[] = {
+    {'P', "Mgt_Planting", "IPltI", "AN", "RY", "", "Planting management not identified: NULL",
+     "Planting management not identified: "},
+    {'I', "Mgt_Irrigation_App", "IIrrI", "AFN", "RY", "D",
+     "Irrigation management not identified: NULL", "Irrigation management not identified: "},
+    {'F', "Mgt_Fertilizer_App", "IFerI", "AFN", "RY", "D",
+     "No Fertilizer management identified: NULL", "Fertilizer management not identified: "},
+    {'R', "Mgt_Residue_App", "IResI", "AFN", "RY", "D", "No residue management identified: NULL",
+     "Residue management not identified: "},
+    {'T', "Mgt_Tillage_App", "ITilI", "AN", "RY", "D", "Tillage code not identified: NULL",
+     "Tillage code not identified:  "},
+    {'E', "Mgt_EnvMod_App", nullptr, "", "", "", "", ""},
+    {'H', "Mgt_Harvest_App", "IHarI", "AMG", "RY", "D", "Harvest code not identified: NULL",
+     "Harvest code not identified: "},
+};
+
+bool HasLetter(const char* letters, const std::string& letter) {
+  return letter.size() == 1 && std::string(letters).find(letter[0]) != std::string::npos;
+}
+
+// The timing of a kind from the rotation row; reports unknown and missing
+// codes (harvest: fatal).
+Timing TimingOf(const KindInfo& kind, const db::Recordset& RotationRs, std::string& letter) {
+  if (kind.CodeColumn == nullptr) return Timing::Dated;
+  const std::string code = GetFieldString(RotationRs, kind.CodeColumn);
+  letter = Left(UpperCase(code), 1);
+  if (HasLetter(kind.NoEntries, letter)) return Timing::None;
+  if (HasLetter(kind.Dated, letter)) return Timing::Dated;
+  if (HasLetter(kind.ByDap, letter)) return Timing::ByDap;
+  const bool fatal = kind.Kind == 'H';
+  if (code == MissingText)
+    ReportError(fatal, kind.NullMessage);
+  else
+    ReportError(fatal, kind.OtherMessage + (fatal ? Trim(code) : code));
+  return Timing::Unknown;
+}
+
+// A stored year moved by the shift, as a 16-bit year; false when it does not fit.
+bool ShiftedStoredYear(int stored, int YearShift, std::int16_t& year) {
+  const std::int64_t shifted = static_cast<std::int64_t>(stored) - YearShift;
+  if (shifted < -32768 || shifted > 32767) {
+    ReportError(false, "Year " + std::to_string(stored) +
+                           " of a management row cannot be shifted; row ignored [BuildEventList]");
+    return false;
+  }
+  year = static_cast<std::int16_t>(shifted);
+  return true;
+}
+
+// The entry of one row; false when the row gives none.
+bool EntryOf(const KindInfo& kind, Timing timing, const std::string& letter, const MgtRow& row,
+             int YearShift, MgtEvent& e) {
+  e = MgtEvent{};  // every row starts from a cleared entry
+  e.Kind = kind.Kind;
+  const std::int16_t year = RowInteger(row, "Year");
+  const std::int16_t doy = RowInteger(row, "DOY");
+  const std::int16_t dap = RowInteger(row, "DAP");
+  if (kind.Kind == 'E') {
+    if (year >= -89 && doy >= -89) {
+      e.Year = year;
+      e.DOY = doy;
+      e.DAP = -99;
+      e.ByDate = true;
+    } else {
+      e.Year = year;
+      e.DOY = doy;
+      e.DAP = dap;
+      if (dap < -90) ReportError(false, "No date information given for Environmental modification.");
+      e.ByDate = false;
+    }
+    return true;
+  }
+  if (timing == Timing::ByDap) {
+    e.Year = -99;
+    e.DOY = -99;
+    e.DAP = dap;
+    e.ByDate = false;
+    return true;
+  }
+  e.ByDate = true;
+  if (kind.Kind == 'P') {
+    if (letter == "R") {
+      if (year < -89)
+        ReportError(false, "No year for planting date.");
+      else if (!ShiftedStoredYear(year, YearShift, e.Year))
+        return false;
+    }
+    e.DOY = doy;
+    if (doy < -89) {
+      ReportError(false, "No day of year for planting date.");
+      e.DOY = 0;
+    }
+    return true;
+  }
+  // A row without a year recurs every year, whatever the shift.
+  if (year < -89)
+    e.Year = -99;
+  else if (!ShiftedStoredYear(year, YearShift, e.Year))
+    return false;
+  e.DOY = doy;
+  e.DAP = -99;
+  return true;
+}
+
+// Adds a copy of the entry unless an equal one is listed; false when the
+// list is full.
+bool AddEvent(MgtEventList& list, const MgtEvent& e) {
+  const int n = EventCount(list);
+  if (EventExists(list, n, e)) return true;
+  if (n >= kMaxMgtEvents) return false;
+  list.push_back(e);
+  return true;
+}
+
+}  // namespace
+
+void BuildEventList(MgtEventList& list, const db::Recordset& RotationRs, MgtDb& db,
+                    const db::Recordset& ExpRs, int YearShift) {
+  list.assign(1, MgtEvent{});
+  const ComponentKey key = detail::KeyOf(ExpRs, RotationRs);
+  bool full = false;
+  try {
+    for (const KindInfo& kind : kKinds) {
+      std::string letter;
+      const Timing timing = TimingOf(kind, RotationRs, letter);
+      if (timing == Timing::None || timing == Timing::Unknown) continue;
+      const auto rows = db.Rows(db.Xdb,
+                                std::string("SELECT * FROM [") + kind.Table +
+                                    "] WHERE [ExpID] = ? AND [RcID] = ? ORDER BY [dbnum]",
+                                {key.ExpID, key.RcID});
+      for (const MgtRow& row : rows) {
+        MgtEvent e;
+        if (!EntryOf(kind, timing, letter, row, YearShift, e)) continue;
+        if (!AddEvent(list, e)) full = true;
+      }
+    }
+  } catch (const std::exception& failure) {
+    detail::ReportReadFailure(failure, "BuildEventList");
+  }
+  if (full)
+    ReportError(false, "More than " + std::to_string(kMaxMgtEvents) +
+                           " management events in one rotation component; the rest ignored "
+                           "[BuildEventList]");
+  SortEvents(1, EventCount(list), list);
+}
+
+bool EventExists(const MgtEventList& list, int count, const MgtEvent& candidate) {
+  for (int i = 1; i <= count && i < static_cast<int>(list.size()); ++i) {
+    const MgtEvent& e = list[static_cast<std::size_t>(i)];
+    if (e.Kind == candidate.Kind && e.DAP == candidate.DAP && e.DOY == candidate.DOY &&
+        e.Year == candidate.Year)
+      return true;
+  }
+  return false;
+}
+
+void SortEvents(int first, int last, MgtEventList& list) {
+  // An empty or one-entry range is already in order (and an empty list has no
+  // element first to read).
+  if (first >= last) return;
+  auto at = [&list](int k) -> MgtEvent& { return list.at(static_cast<std::size_t>(k)); };
+  int i = first;
+  int j = last;
+  const std::int16_t pivot = at(CInt((first + last) / 2.0)).DOY;  // halves to even
+  do {
+    while (at(i).DOY < pivot) ++i;
+    while (at(j).DOY > pivot) --j;
+    if (i <= j) {
+      std::swap(at(i), at(j));
+      ++i;
+      --j;
+    }
+  } while (i <= j);
+  if (first < j) SortEvents(first, j, list);
+  if (i < last) SortEvents(i, last, list);
+}
+
+bool EventIsDue(const MgtEvent& event, int DAP) {
+  if (event.ByDate)
+    return event.DOY == CurrentDate.DOY && (event.Year == CurrentDate.Year || event.Year < 1);
+  return event.DAP >= 0 && event.DAP == DAP;
+}
+
+namespace {
+
+// The row that dates a component for its year shift.
+struct ShiftReference {
+  const char* Table = nullptr;
+  const char* YearColumn = "Year";
+  const char* DoyColumn = "DOY";
+  const char* MissingFatal = nullptr;  // fatal report when the table has no row
+  const char* FarAhead = nullptr;      // warning when the date lies > 367 days ahead
+};
+
+ShiftReference ReferenceOf(const db::Recordset& RotationRs) {
+  const std::string planting = UpperCase(GetFieldString(RotationRs, "IPltI"));
+  if (planting == "A")
+    return {"Mgt_Planting_Auto", "FYear", "FDOY", "No automatic planting information available!",
+            "Planting window opens more than a year after start of rotation component."};
+  if (planting == "R")
+    return {"Mgt_Planting", "Year", "DOY", "No planting date available!",
+            "Planting occurs more than a year after start of rotation component."};
+  if (UpperCase(GetFieldString(RotationRs, "IIrrI")) == "R")
+    return {"Mgt_Irrigation_App", "Year", "DOY", nullptr,
+            "First irrigation is more than a year after start of rotation component."};
+  if (GetFieldString(RotationRs, "IHarI") == "R")
+    return {"Mgt_Harvest_App", "Year", "DOY", nullptr,
+            "Harvest is more than a year after start of rotation component."};
+  return {};
+}
+
+}  // namespace
+
+void ComputeYearShift(MgtDb& db, const db::Recordset& ExpRs, const db::Recordset& RotationRs,
+                      int& YearShift) {
+  const ShiftReference ref = ReferenceOf(RotationRs);
+  if (ref.Table == nullptr) {
+    YearShift = 0;
+    return;
+  }
+  std::vector<MgtRow> rows;
+  try {
+    rows = detail::ComponentRows(db, ref.Table, detail::KeyOf(ExpRs, RotationRs));
+  } catch (const std::exception& failure) {
+    detail::ReportReadFailure(failure, "ComputeYearShift");
+    return;
+  }
+  if (rows.empty()) {
+    if (ref.MissingFatal != nullptr)
+      ReportError(true, ref.MissingFatal);
+    else
+      YearShift = 0;
+    return;
+  }
+  const std::int16_t year = RowInteger(rows[0], ref.YearColumn);
+  const std::int16_t doy = RowInteger(rows[0], ref.DoyColumn);
+  if (year < -89 || doy < -89) {
+    ReportError(false, std::string("No date in the first row of ") + ref.Table +
+                           ": rotation component not shifted [ComputeYearShift]");
+    YearShift = 0;
+    return;
+  }
+  DateRec reference;
+  SetDateFromYearDoy(year, doy, reference);
+  const double span = reference.DateValue - CurrentDate.DateValue;
+  if (span < 0) {
+    YearShift = year - CurrentDate.Year - (doy > CurrentDate.DOY ? 0 : 1);
+  } else {
+    YearShift = 0;
+    if (span > 367) ReportError(false, ref.FarAhead);
+  }
+}
+
+}  // namespace kelvo::data

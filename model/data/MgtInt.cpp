@@ -1,0 +1,237 @@
+// The management events' database side (prepared queries, rows applied
+// today, typed getters of the rows read) and the helpers the scheduled and
+// automatic management share, planting among them.
+#include "model/data/MgtInt.h"
+
+#include <cfloat>
+#include <cmath>
+#include <optional>
+
+#include "foundation/Calendar.h"
+#include "foundation/Numeric.h"
+#include "foundation/RunLog.h"
+#include "model/data/EnvMod.h"
+
+namespace kelvo::data {
+
+int EventCount(const MgtEventList& list) {
+  return list.empty() ? 0 : static_cast<int>(list.size()) - 1;
+}
+
+std::vector<MgtRow> MgtDb::Rows(db::Connection& conn, const std::string& sql,
+                                const std::vector<db::Value>& params) {
+  auto key = std::make_pair(static_cast<const void*>(conn.handle()), sql);
+  auto it = prepared_.find(key);
+  if (it == prepared_.end()) {
+    auto prepared = std::make_unique<Prepared>(Prepared{db::Statement(conn, sql), nullptr});
+    auto columns = std::make_shared<MgtColumns>();
+    columns->Sql = sql;
+    for (int i = 0; i < prepared->Statement.ColumnCount(); ++i)
+      columns->Names.push_back(prepared->Statement.ColumnName(i));
+    prepared->Columns = std::move(columns);
+    it = prepared_.emplace(std::move(key), std::move(prepared)).first;
+  }
+  Prepared& p = *it->second;
+  p.Statement.Reset();
+  p.Statement.ClearBindings();
+  for (std::size_t i = 0; i < params.size(); ++i)
+    p.Statement.Bind(static_cast<int>(i + 1), params[i]);
+  std::vector<MgtRow> rows;
+  const int n = static_cast<int>(p.Columns->Names.size());
+  try {
+    while (p.Statement.Step()) {
+      MgtRow row{p.Columns, {}};
+      row.Values.reserve(static_cast<std::size_t>(n));
+      for (int i = 0; i < n; ++i) row.Values.push_back(p.Statement.ColumnValue(i));
+      rows.push_back(std::move(row));
+    }
+  } catch (...) {
+    p.Statement.Reset();
+    throw;
+  }
+  p.Statement.Reset();  // ends the read at once, so no lock outlives the query
+  return rows;
+}
+
+bool MgtDb::FirstApplicationToday(const std::string& table, std::int64_t dbnum) {
+  if (CurrentDate.DateValue != appliedDay_) {
+    applied_.clear();
+    appliedDay_ = CurrentDate.DateValue;
+  }
+  return applied_.emplace(table, dbnum).second;
+}
+
+namespace detail {
+
+namespace {
+
+const db::Value* Find(const MgtRow& row, std::string_view field) {
+  if (!row.Columns) return nullptr;
+  const auto& names = row.Columns->Names;
+  for (std::size_t i = 0; i < names.size() && i < row.Values.size(); ++i)
+    if (UpperCase(names[i]) == UpperCase(field)) return &row.Values[i];
+  return nullptr;
+}
+
+std::string TableOf(const MgtRow& row) {
+  return SourceTableName(row.Columns ? row.Columns->Sql : std::string());
+}
+
+template <typename T, typename Convert>
+T Get(const MgtRow& row, std::string_view field, const ReportFlag& report, T missing,
+      Convert convert) {
+  const db::Value* v = Find(row, field);
+  if (v != nullptr && v->IsNull()) {
+    if (report) ReportError(*report, TableOf(row) + ": missing data " + std::string(field));
+    return missing;
+  }
+  if (v != nullptr)
+    if (std::optional<T> r = convert(*v)) return *r;
+  if (report)
+    ReportError(*report, std::string(field) + " is not a variable in " + TableOf(row) + ".");
+  return missing;
+}
+
+}  // namespace
+
+bool RowIsNull(const MgtRow& row, std::string_view field) {
+  const db::Value* v = Find(row, field);
+  return v == nullptr || v->IsNull() || !v->ToNumber();
+}
+
+double RowDouble(const MgtRow& row, std::string_view field, ReportFlag report) {
+  return Get<double>(row, field, report, MissingNumber,
+                     [](const db::Value& v) { return v.ToNumber(); });
+}
+
+float RowSingle(const MgtRow& row, std::string_view field, ReportFlag report) {
+  return Get<float>(row, field, report, static_cast<float>(MissingNumber),
+                    [](const db::Value& v) -> std::optional<float> {
+                      auto n = v.ToNumber();
+                      if (!n || std::fabs(*n) > FLT_MAX) return std::nullopt;
+                      return static_cast<float>(*n);
+                    });
+}
+
+std::int16_t RowInteger(const MgtRow& row, std::string_view field, ReportFlag report) {
+  return Get<std::int16_t>(row, field, report, static_cast<std::int16_t>(MissingNumber),
+                           [](const db::Value& v) -> std::optional<std::int16_t> {
+                             auto n = v.ToNumber();
+                             if (!n) return std::nullopt;
+                             double r = std::nearbyint(*n);  // halves to even
+                             if (!(r >= -32768.0 && r <= 32767.0)) return std::nullopt;
+                             return static_cast<std::int16_t>(r);
+                           });
+}
+
+std::string RowString(const MgtRow& row, std::string_view field, ReportFlag report) {
+  return Get<std::string>(row, field, report, MissingText,
+                          [](const db::Value& v) -> std::optional<std::string> {
+                            return v.ToText();
+                          });
+}
+
+std::int64_t RowDbnum(const MgtRow& row) {
+  const db::Value* v = Find(row, "dbnum");
+  auto n = v ? v->ToNumber() : std::nullopt;
+  return n ? static_cast<std::int64_t>(*n) : -1;
+}
+
+ComponentKey KeyOf(const db::Recordset& ExpRs, const db::Recordset& RotationRs) {
+  return {GetFieldDouble(ExpRs, "ExpID"), GetFieldDouble(RotationRs, "RcID")};
+}
+
+std::vector<MgtRow> ComponentRows(MgtDb& db, const std::string& table, const ComponentKey& key) {
+  return db.Rows(db.Xdb,
+                 "SELECT * FROM [" + table +
+                     "] WHERE [ExpID] = ? AND [RcID] = ? ORDER BY [dbnum] LIMIT 1",
+                 {key.ExpID, key.RcID});
+}
+
+std::string TimingCode(const db::Recordset& RotationRs, std::string_view column) {
+  return UpperCase(GetFieldString(RotationRs, column));
+}
+
+void EventLine(const std::string& text) { AddEventLine(CurrentDate.DateText + ":   " + text); }
+
+std::string NumberText(float value) {
+  return (value >= 0 ? " " : "") + db::FormatSingle(value);
+}
+
+std::string ShownName(const std::string& name) { return Trim(Left(name, 30)); }
+
+void MgtWarning(const std::string& text, const std::string& procedure) {
+  ReportError(false, text + " on " + CurrentDate.DateText + " [" + procedure + "]");
+}
+
+int SeedLayerOf(const soil::SoilProfile& soil, float depth, const std::string& procedure) {
+  const int NL = soil.NL;
+  if (NL < 1) return 1;
+  int layer = 1;
+  while (layer < NL && depth > soil.LayerBottom[layer]) ++layer;
+  if (depth > soil.LayerBottom[NL])
+    MgtWarning("Sowing depth below the soil profile, seed placed in the deepest layer",
+               procedure);
+  return layer;
+}
+
+double StoredDay(int year, int doy) {
+  DateRec d;
+  SetDateFromYearDoy(year, doy, d);
+  return d.DateValue;
+}
+
+namespace {
+
+// A planting value that must be given: fatal report and 0 when it is empty.
+float RequiredSingle(const MgtRow& row, std::string_view field, const std::string& message) {
+  if (RowIsNull(row, field)) {
+    ReportError(true, message);
+    return 0;
+  }
+  return RowSingle(row, field, false);
+}
+
+}  // namespace
+
+void PlantFromRow(const MgtRow& row, MgtDb& db, MgtRecords& rec, int& DAP,
+                  std::string (*populationText)(float), const std::string& procedure) {
+  const std::string species = UpperCase(RowString(row, "SpeciesID"));
+  std::string name;
+  LookupCodeName(db.Gdb, "Crop_Par", species, name);
+  const float shownPop = RowIsNull(row, "PPop") ? 0.0f : RowSingle(row, "PPop");
+  EventLine("Planted " + Trim(name) + " at " + populationText(shownPop) + " plants/m**2");
+  if (DAP >= 0) ReportError(false, "Attempt to plant crop multiple times");
+
+  const float population = RequiredSingle(row, "PPop", "Plant population not specified.");
+  const float depth = RequiredSingle(row, "SDepth", "Sowing Depth not specified.");
+  const int seedLayer = SeedLayerOf(rec.Soil, depth, procedure);
+  const int frontLayer = ArrayMin(seedLayer, rec.Soil.NL < 1 ? 1 : rec.Soil.NL);
+  const float rowSpacing = RequiredSingle(row, "RowSpc", "Row Spacing not specified.");
+
+  const std::string model = UpperCase(RowString(row, "CropMod", true));
+  rec.CropLetter = Left(model, 1);
+  if (model == "S") {
+    Setup_CropSimp(species, rec.Simple, rec.NNutrient, rec.PNutrient, db.Cdb, db.Gdb, population,
+                   depth, seedLayer, frontLayer, rowSpacing);
+    soil::InitNutrientUptake(rec.NNutrient, "N", 0.6);
+    soil::InitNutrientUptake(rec.PNutrient, "P", 0.6);
+    rec.Simple.PlntYear = CurrentDate.Year;
+    rec.Simple.PlntDOY = CurrentDate.DOY;
+    rec.Simple.Growing = true;
+  } else if (model == "C") {
+    Setup_Species(species, rec.Species, rec.Phases, db.Cdb);
+    Setup_Cultivar(species, RowString(row, "CultivarID"), rec.Complex, rec.Species, population,
+                   depth, seedLayer, frontLayer, rowSpacing, rec.NNutrient, rec.PNutrient, db.Cdb,
+                   db.Gdb);
+    soil::InitNutrientUptake(rec.NNutrient, "N", 0);
+    soil::InitNutrientUptake(rec.PNutrient, "P", 0);
+    PlantCrop(rec.Complex);
+  } else {
+    ReportError(true, "Crop model not specified.");
+  }
+  DAP = 0;
+}
+
+}  // namespace detail
+}  // namespace kelvo::data

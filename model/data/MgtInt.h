@@ -1,0 +1,75 @@
+// Helpers shared by the management sources: the typed getters of a row read
+// by a management query (missing values and messages as the field getters of
+// a recordset give them), the component's keys and its timing codes, the
+// event line and the number forms of the event lines, the seed layer and the
+// planting shared by the scheduled and the automatic planting.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/FieldAccess.h"
+#include "model/data/Management.h"
+
+namespace kelvo::data::detail {
+
+// Getters of a management row: a Null value gives -99 ("-" for text) and,
+// with the report flag, "TABLE: missing data Field"; a column the row lacks
+// or a value that does not convert gives the same missing value and "Field
+// is not a variable in TABLE.". RowInteger rounds halves to even.
+bool RowIsNull(const MgtRow& row, std::string_view field);
+double RowDouble(const MgtRow& row, std::string_view field, ReportFlag report = {});
+float RowSingle(const MgtRow& row, std::string_view field, ReportFlag report = {});
+std::int16_t RowInteger(const MgtRow& row, std::string_view field, ReportFlag report = {});
+std::string RowString(const MgtRow& row, std::string_view field, ReportFlag report = {});
+std::int64_t RowDbnum(const MgtRow& row);
+
+// The current component: ExpID of the experiment row, RcID of the rotation row.
+struct ComponentKey {
+  double ExpID = 0;
+  double RcID = 0;
+};
+ComponentKey KeyOf(const db::Recordset& ExpRs, const db::Recordset& RotationRs);
+
+// The first row of a management table of the component (an empty vector when
+// it has none).
+std::vector<MgtRow> ComponentRows(MgtDb& db, const std::string& table, const ComponentKey& key);
+
+// The upper-cased timing code of the rotation row ("-" when missing).
+std::string TimingCode(const db::Recordset& RotationRs, std::string_view column);
+
+// Adds CurrentDate's date text, ":   " and the text to the run's event list.
+void EventLine(const std::string& text);
+
+// The value's shortest decimal text, one blank before it when it is not
+// negative: NumberText(20) is " 20", NumberText(-3) is "-3", NumberText(0.5f)
+// is " 0.5".
+std::string NumberText(float value);
+
+// A parameter-table name as the event lines show it: cut to 30 characters,
+// trimmed of blanks.
+std::string ShownName(const std::string& name);
+
+// A new warning of the management events, naming the simulated day and the
+// procedure: text + " on " + date text + " [" + procedure + "]".
+void MgtWarning(const std::string& text, const std::string& procedure);
+
+// The first simulation layer whose bottom reaches depth (1 for a depth of 0
+// or less); a depth below the profile gives the deepest layer NL, with a
+// warning.
+int SeedLayerOf(const soil::SoilProfile& soil, float depth, const std::string& procedure);
+
+// Plants from a Mgt_Planting row: the "Planted ..." line (population shown
+// by populationText), the planting values (a missing population, sowing
+// depth or row spacing is fatal and reads 0), the crop model from CropMod
+// ("S" simple, "C" complex, anything else fatal) and DAP 0.
+void PlantFromRow(const MgtRow& row, MgtDb& db, MgtRecords& rec, int& DAP,
+                  std::string (*populationText)(float), const std::string& procedure);
+
+// The day serial of a day of year of a year (a day beyond the year's length
+// runs into the next year).
+double StoredDay(int year, int doy);
+
+}  // namespace kelvo::data::detail

@@ -1,0 +1,54 @@
+// Fixture files of a run for the run driver's tests: a results, experiment,
+// soil and weather file made from the program folder's templates in a fresh
+// folder, with a loam soil, a station with synthetic weather, and an
+// experiment whose rows each test adds; and the run log lines a test reads.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "platform/ui/ScriptedUi.h"
+
+namespace kelvo::crop::test {
+
+class RunFiles {
+ public:
+  // Makes the files in a new folder below the temporary folder, named after
+  // the test; points SystemDbPath at the program folder's Kelvo.Gdb, clears
+  // the status window and installs a scripted user interface.
+  explicit RunFiles(const std::string& name);
+  ~RunFiles();
+
+  std::string Folder, Xdb, Rdb, Sdb, Wdb, Cdb;
+  double ExpID = 20260101120000;
+  ui::ScriptedUi Ui;
+
+  // Weather of the station "TEST" for the years first..last (every day), with
+  // rain on about a third of the days; skipDoy leaves one day out of the first year.
+  void AddWeather(int first, int last, int skipDoy = -1);
+  // The experiment row: start (year, day), years, output interval.
+  void AddExperiment(int SYear, int SDOY, int NYrs, int Frop, bool water = true,
+                     bool nitrogen = true, bool phosphorus = true);
+  // A two-component simple-crop rotation: maize planted on day 120 of 2001
+  // with residue, tillage, fertilizer and two irrigations, harvested on day
+  // 290; then soybean planted on day 130 of 2002, harvested on day 300.
+  void AddRotation();
+  // Runs SQL on one of the files.
+  void Exec(const std::string& file, const std::string& sql,
+            const std::vector<db::Value>& params = {});
+  // Runs the experiment with the fixture's files.
+  void Run();
+
+  // Rows of a query on the results file.
+  long Count(const std::string& sql);
+  double Number(const std::string& sql);
+};
+
+// The warnings list of the status window.
+std::vector<std::string> ErrorLines();
+bool HasErrorContaining(const std::string& text);
+
+}  // namespace kelvo::crop::test

@@ -1,0 +1,183 @@
+// The simple crop model, the roots and the environmental extremes against
+// values worked by hand from their formulas; the run's end date and time text.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "foundation/Calendar.h"
+#include "foundation/RunLog.h"
+#include "model/crop/Roots.h"
+#include "model/crop/RunExperiment.h"
+#include "model/crop/SimpleCropModel.h"
+
+namespace kelvo::crop {
+namespace {
+
+TEST(SimpleCrop, ThermalTimeCases) {
+  struct Case {
+    float tmin, tmax, drought, expected;
+  };
+  const Case cases[] = {
+      {5, 35, 1, 11},      // Tmin below base: (8 + 30) / 2 - 8
+      {10, 20, 1, 7},      // plain mean 15 - 8
+      {12, 36, 1, 13},     // max above optimum: (30 + 12) / 2 - 8
+      {2, 7, 1, 0},        // Tmax below base
+      {10, 20, 0.1f, 3.5}, // drought below 0.2 halves development
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(ThermalTime(1, c.drought, 1, 1, 1, 1, 8, c.tmax, c.tmin, 30), c.expected, 1e-5)
+        << c.tmin << " " << c.tmax;
+  }
+}
+
+TEST(SimpleCrop, BiomassSplitAndLight) {
+  const float k = 1.5f - 0.768f * std::pow(0.75f * 0.75f * 8.0f, 0.1f);
+  const float growth = DailyBiomass(1, 1, 1, 2, 1, 1, 8, 3, 75, 20);
+  EXPECT_NEAR(growth, 3 * 0.5f * 20 * (1 - std::exp(-k * 2)), 1e-4);
+  EXPECT_NEAR(DailyBiomass(1, 0.1f, 1, 2, 1, 1, 8, 3, 75, 20), growth * 0.1f, 1e-4);
+  float share = 0, rootToday = 0, root = 0, shoot = 0;
+  PartitionGrowth(10, share, rootToday, root, shoot, 0);
+  EXPECT_FLOAT_EQ(share, 0.8f);
+  EXPECT_FLOAT_EQ(root, 7.2f);
+  EXPECT_FLOAT_EQ(shoot, 2.0f);
+  PartitionGrowth(10, share, rootToday, root, shoot, 1);
+  EXPECT_NEAR(share, 0.4f, 1e-6);
+}
+
+TEST(SimpleCrop, SenescenceDeclinesLaiAndRue) {
+  // At x = 1 with Sn 0.7 and exponent 1: LAImax x 0.001 / 0.3.
+  EXPECT_NEAR(LaiCurve(5, 5, 0, 0, 1, 0.7f, 1), 5 * 0.001f / 0.3f, 1e-5);
+  EXPECT_FLOAT_EQ(RueDecline(3, 3, 0.69f, 0.7f, 1), 3.0f);
+  EXPECT_FLOAT_EQ(RueDecline(3, 3, 0.7f, 0.7f, 1), 3.0f);  // d just above 1 at the start
+  EXPECT_NEAR(RueDecline(3, 3, 0.85f, 0.7f, 1), 3 * 0.151f / 0.3f, 1e-4);
+}
+
+TEST(SimpleCrop, GrowsFromSowingToMaturity) {
+  data::SimpleCrop c;
+  data::ResetSimpleCrop(c);
+  c.TbaseDev = 8;
+  c.ToptDev = 34;
+  c.TTtoGerm = 30;
+  c.TTtoMatr = 1600;
+  c.EmgInter = 40;
+  c.EmgSlope = 5;
+  c.SDepth = 5;
+  c.LAImax = 5;
+  c.RUEmax = 3.5f;
+  c.relTT_Sn = 0.7f;
+  c.SnParLAI = 1;
+  c.SnParRUE = 1;
+  c.LaiCoefA = 3;
+  c.LaiCoefB = 10;
+  c.PPop = 8;
+  c.RowSpc = 75;
+  c.Growing = true;
+  int slow = 0;
+  SetDateFromYearDoy(2001, 120, CurrentDate);
+  int days = 0;
+  while (!c.Mature && !c.Stopped && days < 300) {
+    SimpleCropDay(c, slow, 20, 30, 16);  // 15 C d a day
+    SimpleCropEndOfDay(c, 0);
+    ++days;
+  }
+  EXPECT_TRUE(c.Mature);
+  EXPECT_FALSE(c.Stopped);
+  EXPECT_NEAR(days, 1600 / 15.0, 2);
+  EXPECT_GT(c.ShootWt, 500);
+  EXPECT_GT(c.RootWt, 0);
+}
+
+TEST(Extremes, FrostAndSlowedDevelopment) {
+  SetDateFromYearDoy(2001, 200, CurrentDate);
+  int slow = 0, stage = 0;
+  bool stop = false;
+  EnvironmentalExtremes("S", slow, 5, stop, -1.0f, 0.8f, 0.7f, stage);
+  EXPECT_TRUE(stop);
+  stop = false;
+  EnvironmentalExtremes("S", slow, 5, stop, -5, 0.5f, 0.7f, stage);
+  EXPECT_FALSE(stop);
+  stage = 3;
+  EnvironmentalExtremes("C", slow, 5, stop, -10, 0, 0, stage);
+  EXPECT_FALSE(stop);
+  stage = 4;
+  EnvironmentalExtremes("C", slow, 5, stop, -1, 0, 0, stage);
+  EXPECT_TRUE(stop);
+  stop = false;
+  slow = 0;
+  for (int d = 0; d < 19; ++d) EnvironmentalExtremes("S", slow, 0.05f, stop, 10, 0, 0.7f, stage);
+  EXPECT_FALSE(stop);
+  EnvironmentalExtremes("S", slow, 0.2f, stop, 10, 0, 0.7f, stage);
+  EXPECT_EQ(slow, 0);
+  for (int d = 0; d < 20; ++d) EnvironmentalExtremes("S", slow, 0.1f, stop, 10, 0, 0.7f, stage);
+  EXPECT_TRUE(stop);
+}
+
+soil::SoilProfile FourLayers() {
+  soil::SoilProfile p;
+  p.NL = 4;
+  const float bottoms[] = {0, 10, 30, 60, 100};
+  for (int i = 1; i <= 4; ++i) {
+    p.LayerTop[i] = bottoms[i - 1];
+    p.LayerBottom[i] = bottoms[i];
+    p.Thick[i] = bottoms[i] - bottoms[i - 1];
+    p.LL[i] = 0.1f;
+    p.SW[i] = 0.25f;
+    p.BD[i] = 1.4f;
+    p.SHF[i] = 1;
+    p.ST[i] = 15;
+  }
+  return p;
+}
+
+TEST(Roots, FrontAdvancesAndMassFollowsTheWeights) {
+  soil::SoilProfile p = FourLayers();
+  data::SimpleCrop c;
+  data::ResetSimpleCrop(c);
+  c.RootDep = 5;
+  c.RootFrontLayer = 1;
+  // Factors all 1: dz = 20 x 0.1 = 2 cm a day.
+  RootGrowth(p, 10, 100, 20, c.RootDep, c.RootFrontLayer, c.RWADL, c.RootDist, c.RootReach, true);
+  EXPECT_FLOAT_EQ(c.RootDep, 7);
+  EXPECT_EQ(c.RootFrontLayer, 1);
+  EXPECT_FLOAT_EQ(c.RWADL[1], 10);
+  EXPECT_FLOAT_EQ(c.RootDist[1], 1);
+  c.RootDep = 29;
+  RootGrowth(p, 10, 100, 20, c.RootDep, c.RootFrontLayer, c.RWADL, c.RootDist, c.RootReach, true);
+  EXPECT_FLOAT_EQ(c.RootDep, 31);
+  EXPECT_EQ(c.RootFrontLayer, 3);
+  EXPECT_FLOAT_EQ(c.RootReach[2], 1);
+  EXPECT_NEAR(c.RootReach[3], 1.0f / 30, 1e-6);
+  // Weights 1 x 1, 1 x 1, 1/30 x 1: layer 3 gets 10 / (2 + 1/30) / 30.
+  EXPECT_NEAR(c.RWADL[3], 10 * (1.0f / 30) / (2 + 1.0f / 30), 1e-5);
+  // A dry front layer stops the front.
+  p.SW[3] = 0.1f;
+  RootGrowth(p, 10, 100, 20, c.RootDep, c.RootFrontLayer, c.RWADL, c.RootDist, c.RootReach, true);
+  EXPECT_FLOAT_EQ(c.RootDep, 31);
+  // Uptake: layer 1 extractable 0.15 x 10 = 1.5 cm, first curve at 1.
+  soil::LayerSingles cap{};
+  RootWaterUptake(p, c.RootFrontLayer, c.RootReach, c.UptakeCurveFlag, cap);
+  EXPECT_NEAR(cap[1], 0.15f * 0.1f, 1e-6);
+  EXPECT_FALSE(c.UptakeCurveFlag[1]);
+  EXPECT_FLOAT_EQ(cap[3], 0);
+}
+
+TEST(RunTime, TextOfTheRunTime) {
+  EXPECT_EQ(RunTimeText(59), " 59 seconds");
+  EXPECT_EQ(RunTimeText(3600), "1 hour, 0 seconds");
+  EXPECT_EQ(RunTimeText(3661), "1 hour, 1 minute, 1 second");
+  EXPECT_EQ(RunTimeText(0), " 0 seconds");
+  EXPECT_EQ(RunTimeText(7322), "2 hours, 2 minutes, 2 seconds");
+}
+
+TEST(RunTime, RunsLastExactlyTheirYears) {
+  int y = 0, d = 0;
+  RunEndDate(2001, 1, 1, y, d);
+  EXPECT_EQ(y, 2002);
+  EXPECT_EQ(d, 1);
+  RunEndDate(2000, 100, 2, y, d);
+  EXPECT_EQ(y, 2002);
+  EXPECT_EQ(d, 100);
+}
+
+}  // namespace
+}  // namespace kelvo::crop

@@ -1,0 +1,174 @@
+// Initial conditions and harvest residues on the fixture loam with its pools:
+// the drain layer, the residue placements, the measured layer values, and the
+// N and P that a harvest removes and returns.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "foundation/Globals.h"
+#include "foundation/RunLog.h"
+#include "model/crop/EndOfDay.h"
+#include "model/crop/InitialConditions.h"
+#include "model/crop/RunFixture.h"
+#include "model/data/SoilReader.h"
+
+namespace kelvo::crop {
+namespace {
+
+// A run context with the fixture's loam and its pools.
+struct LoamRun {
+  test::RunFiles files;
+  RunContext run;
+  explicit LoamRun(const std::string& name) : files(name) {
+    files.AddExperiment(2001, 1, 1, 1);
+    db::Connection sdb(files.Sdb);
+    db::Connection gdb(SystemDbPath);
+    bool ok = false;
+    data::SetupSoil(sdb, "LOAM1", run.Profile, ok);
+    data::Setup_Soil_Biochemistry(sdb, "LOAM1", run.Profile, run.C, run.N, run.P, run.CFluxes,
+                                  run.NFluxes, run.PFluxes, run.Params, gdb);
+    SetDateFromYearDoy(2001, 1, CurrentDate);
+  }
+  void Initial() {
+    db::Connection xdb(files.Xdb);
+    db::Connection gdb(SystemDbPath);
+    InitialConditions(xdb, gdb, run.Profile, run.C, run.N, run.P, run.CFluxes, run.NFluxes,
+                      run.PFluxes, run.Params, files.ExpID, true, run.Sfdrn, run.PlantFomC,
+                      run.PlantFomN, run.PlantFomP);
+  }
+  double Sum(const soil::PoolArray& a, int from, int to) {
+    double s = 0;
+    for (int i = from; i <= to; ++i) s += a[i];
+    return s;
+  }
+  double FreshC(int from, int to) {
+    return Sum(run.C.RapFOM, from, to) + Sum(run.C.IntFOM, from, to) + Sum(run.C.SloFOM, from, to);
+  }
+};
+
+TEST(InitialConditions, NoRowMeansNoResidueAndNoDrain) {
+  LoamRun l("ic_none");
+  const double before = l.FreshC(-1, l.run.Profile.NL);
+  l.Initial();
+  EXPECT_EQ(l.run.Profile.DrainLayer, -99);
+  EXPECT_FLOAT_EQ(l.run.Sfdrn, -99);
+  EXPECT_DOUBLE_EQ(l.FreshC(-1, l.run.Profile.NL), before);
+  EXPECT_DOUBLE_EQ(l.run.PlantFomC, 0);
+}
+
+TEST(InitialConditions, ResiduesSplitBetweenSurfaceStandingAndRoots) {
+  LoamRun l("ic_residue");
+  l.files.Exec(l.files.Xdb,
+               "INSERT INTO [Mgt_InitialCond] ([ExpID], [PrCrop], [WResR], [WResAG], [KnDnFrac],"
+               " [TImpl], [Fldd], [Sfdrn]) VALUES (?, 'MZ', 1000, 2000, 0.4, '-', 50, 20)",
+               {db::Value(l.files.ExpID)});
+  const double surface0 = l.FreshC(0, 0), standing0 = l.FreshC(-1, -1);
+  const double soil0 = l.FreshC(1, l.run.Profile.NL);
+  l.Initial();
+  db::Connection gdb(SystemDbPath);
+  const double vegC = gdb.QueryValue("SELECT [VegC] FROM [Crop_Par] WHERE [Code] = 'MZ'").ToNumber().value();
+  const double rootC = gdb.QueryValue("SELECT [RootC] FROM [Crop_Par] WHERE [Code] = 'MZ'").ToNumber().value();
+  EXPECT_NEAR(l.FreshC(0, 0) - surface0, 800 * vegC / 100, 1e-4);
+  EXPECT_NEAR(l.FreshC(-1, -1) - standing0, 1200 * vegC / 100, 1e-4);
+  EXPECT_NEAR(l.FreshC(1, l.run.Profile.NL) - soil0, 1000 * rootC / 100, 1e-4);
+  EXPECT_NEAR(l.run.PlantFomC, 3000 * 0 + (2000 * vegC + 1000 * rootC) / 100, 1e-4);
+  // 50 cm lies in the layer from 40 to 57 cm.
+  const int drain = l.run.Profile.DrainLayer;
+  EXPECT_LT(l.run.Profile.LayerTop[drain], 50);
+  EXPECT_GE(l.run.Profile.LayerBottom[drain], 50);
+  EXPECT_FLOAT_EQ(l.run.Sfdrn, 20);
+}
+
+TEST(InitialConditions, MissingSurfaceShareCountsAsOne) {
+  LoamRun l("ic_knockdown");
+  l.files.Exec(l.files.Xdb,
+               "INSERT INTO [Mgt_InitialCond] ([ExpID], [PrCrop], [WResAG], [TImpl])"
+               " VALUES (?, 'MZ', 2000, '-')",
+               {db::Value(l.files.ExpID)});
+  const double standing0 = l.FreshC(-1, -1);
+  l.Initial();
+  EXPECT_DOUBLE_EQ(l.FreshC(-1, -1), standing0);
+  EXPECT_TRUE(test::HasErrorContaining("KnDnFrac) missing; 1 used"));
+}
+
+TEST(InitialConditions, LayerValuesMapOntoTheSimulationLayers) {
+  LoamRun l("ic_layers");
+  const db::Value id(l.files.ExpID);
+  l.files.Exec(l.files.Xdb,
+               "INSERT INTO [Mgt_InitialCond_Lay] ([ExpID], [DLayrI], [SWInit], [INinorg])"
+               " VALUES (?, 20, 0.30, 10), (?, 60, 0.25, 5)",
+               {id, id});
+  l.Initial();
+  const soil::SoilProfile& p = l.run.Profile;
+  for (int i = 1; i <= p.NL; ++i) {
+    if (p.LayerTop[i] >= 60) {
+      EXPECT_FLOAT_EQ(p.SW[i], 0.25f) << i;
+    }
+    if (p.LayerBottom[i] <= 20) {
+      EXPECT_FLOAT_EQ(p.SW[i], 0.30f) << i;
+      EXPECT_NEAR(l.run.N.Labile[i], 10 * l.run.Params.PpmToKgHa[i], 1e-3) << i;
+      EXPECT_NEAR(l.run.N.Sol[i], l.run.N.Labile[i] * l.run.N.LabInSol, 1e-9) << i;
+    }
+    // Below the deepest row no nitrogen value is laid.
+    if (p.LayerTop[i] >= 60) {
+      EXPECT_DOUBLE_EQ(l.run.N.Labile[i], 0) << i;
+    }
+  }
+}
+
+TEST(HarvestResidues, FinishedCropReturnsRootsKnockedDownAndStanding) {
+  LoamRun l("harvest");
+  RunContext& r = l.run;
+  r.CropLetter = "S";
+  r.CropFinished = true;
+  r.CropRootMass = 100;  // X [g m-2]
+  r.CropShootMass = 500;  // S
+  r.CropHarvestIndex = 0.4f;
+  r.HarvestBPFrac = 0;
+  r.HarvestKnDnFrac = 0.5f;
+  r.CropRootFront = 3;
+  r.CropRootDepth = r.Profile.LayerBottom[3];
+  r.CropRootDist[1] = 0.5f;
+  r.CropRootDist[2] = 0.3f;
+  r.CropRootDist[3] = 0.2f;
+  r.RootC = r.VegC = 40;
+  r.N.InPlants = 50;
+  r.P.InPlants = 8;
+  r.NNutrient.GrnAtMt = 0.015;
+  r.PNutrient.GrnAtMt = 0.002;
+  HarvestResidues(r);
+  // Grain N = 10 x 500 x 0.4 x 0.015 = 30 kg/ha; nothing of the by-product is removed.
+  EXPECT_NEAR(r.NFluxes.HarvestToday, 30, 1e-5);
+  EXPECT_NEAR(r.PFluxes.HarvestToday, 4, 1e-5);
+  EXPECT_NEAR(r.PlantFomC, 1000 * 0.4, 1e-4);
+  EXPECT_NEAR(r.SurfaceResC, 1500 * 0.4, 1e-4);
+  EXPECT_NEAR(r.StandingResC, 1500 * 0.4, 1e-4);
+  // Residue N: 100 x 20 / (10 x (100 + 300)) = 0.5 %.
+  EXPECT_NEAR(r.PlantFomN, 1000 * 0.005, 1e-4);
+  EXPECT_DOUBLE_EQ(r.N.InPlants, 0);
+  EXPECT_DOUBLE_EQ(r.P.InPlants, 0);
+  EXPECT_NEAR(r.N.Harvested, 30, 1e-5);
+  EXPECT_FALSE(test::HasErrorContaining("not zeroed"));
+}
+
+TEST(HarvestResidues, UnfinishedCropLeavesOnlyTheKnockedDownShoot) {
+  LoamRun l("harvest_green");
+  RunContext& r = l.run;
+  r.CropLetter = "S";
+  r.CropFinished = false;
+  r.CropRootMass = 100;
+  r.CropShootMass = 500;
+  r.CropHarvestIndex = 0.4f;
+  r.HarvestBPFrac = 0;
+  r.HarvestKnDnFrac = 0.5f;
+  r.VegC = 40;
+  r.N.InPlants = 60;
+  HarvestResidues(r);
+  EXPECT_DOUBLE_EQ(r.PlantFomC, 0);
+  EXPECT_DOUBLE_EQ(r.StandingResC, 0);
+  EXPECT_NEAR(r.SurfaceResC, 2500 * 0.4, 1e-4);
+  EXPECT_DOUBLE_EQ(r.NFluxes.HarvestToday, 0);  // R = 0 removes nothing
+}
+
+}  // namespace
+}  // namespace kelvo::crop

@@ -1,0 +1,266 @@
+// Runs of whole experiments on fixture files: endings (completed, cancelled,
+// missing files, weather gaps and ends) and the results they leave.
+#include <gtest/gtest.h>
+
+#include "foundation/Globals.h"
+#include "foundation/RunLog.h"
+#include "model/crop/RunExperiment.h"
+#include "model/crop/RunFixture.h"
+
+namespace kelvo::crop::test {
+namespace {
+
+// A rotation of one component without planting.
+void AddFallow(RunFiles& f) {
+  f.Exec(f.Xdb,
+         "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
+         " [IHarI]) VALUES (?, 1, 1, 'Fallow', 'N', 'R')",
+         {db::Value(f.ExpID)});
+}
+
+TEST(RunExperiment, MissingFilesAreEachFatalAndNothingRuns) {
+  RunFiles f("missing");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, 1);
+  const std::string wdb = f.Wdb, cdb = f.Cdb;
+  f.Wdb = f.Folder + "/nowhere.Wdb";
+  f.Cdb = f.Folder + "/nowhere.cdb";
+  f.Sdb = f.Folder + "/nosoil.Sdb";
+  f.Rdb = f.Folder + "/none.Rdb";
+  f.Run();
+  const auto errors = ErrorLines();
+  ASSERT_EQ(errors.size(), 8u);
+  EXPECT_EQ(errors[0], "* FATAL ERROR: Weather database not found: '" + f.Wdb + "'");
+  EXPECT_EQ(errors[1], "Experiment ended with Fatal Error");
+  EXPECT_EQ(errors[2], "* FATAL ERROR: Soil database not found: '" + f.Sdb + "'");
+  EXPECT_EQ(errors[4], "* FATAL ERROR: Crop database not found: '" + f.Cdb + "'");
+  EXPECT_EQ(errors[6], "* FATAL ERROR: Results database not found: '" + f.Rdb + "'");
+  EXPECT_EQ(StatusWindow().Label(StatusLabel::lblNumErrors), "4");
+  EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
+  EXPECT_FALSE(RunInProgress);
+  EXPECT_FALSE(FatalErrorOccurred);
+}
+
+TEST(RunExperiment, BareSoilRunCompletesExactlyItsYears) {
+  RunFiles f("bare");
+  f.AddWeather(2001, 2003);
+  f.AddExperiment(2001, 100, 1, 1);
+  AddFallow(f);
+  double unloadedId = 0;
+  std::string unloadedFile;
+  SetUnloadResultsWindowHandler([&](double id, const std::string& file) {
+    unloadedId = id;
+    unloadedFile = file;
+  });
+  f.Run();
+  SetUnloadResultsWindowHandler(nullptr);
+  EXPECT_EQ(unloadedId, f.ExpID);
+  EXPECT_EQ(unloadedFile, f.Rdb);
+  EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+  EXPECT_EQ(StatusWindow().Label(StatusLabel::lblExpID), "20260101120000");
+  // Day 100 of 2001 to day 99 of 2002: 365 days, each an output day.
+  EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 365);
+  EXPECT_EQ(f.Number("SELECT MAX([cDay]) FROM [Results]"), 365);
+  EXPECT_EQ(f.Number("SELECT [DOY] FROM [Results] ORDER BY [cDay] DESC LIMIT 1"), 99);
+  // Layers -1 .. min(10, NL) on every output day.
+  const long perDay = f.Count("SELECT COUNT(*) FROM [Results_Layer]") / 365;
+  EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results_Layer]") % 365, 0);
+  EXPECT_GE(perDay, 3);
+  for (const std::string& line : ErrorLines()) {
+    EXPECT_EQ(line.find("alance"), std::string::npos) << line;
+    EXPECT_EQ(line.find("FATAL"), std::string::npos) << line;
+  }
+}
+
+TEST(RunExperiment, OutputIntervalSevenWritesEverySeventhDay) {
+  RunFiles f("frop7");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, 7);
+  AddFallow(f);
+  f.AddWeather(2002, 2002);
+  f.Run();
+  EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+  EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 53);  // days 1, 8, ..., 365
+  EXPECT_EQ(f.Number("SELECT MIN([cDay]) FROM [Results]"), 1);
+  EXPECT_EQ(f.Number("SELECT MAX([cDay]) FROM [Results]"), 365);
+}
+
+TEST(RunExperiment, CancelAfterDayNLeavesNDaysOfResults) {
+  RunFiles f("cancel");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, 1);
+  AddFallow(f);
+  int pumps = 0;
+  // The first pump is the status window's own; then one per day.
+  f.Ui.onDoEvents = [&] {
+    if (++pumps == 1 + 60) StatusWindow().CancelRun();
+  };
+  f.Run();
+  EXPECT_EQ(StatusWindow().Caption(), " Run cancelled before completion.");
+  EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 60);
+  EXPECT_EQ(f.Number("SELECT MAX([cDay]) FROM [Results]"), 60);
+  const auto& events = StatusWindow().ListEvents();
+  bool completedLine = false;
+  for (const auto& e : events) completedLine |= e.rfind("Run completed: ", 0) == 0;
+  EXPECT_TRUE(completedLine);
+}
+
+TEST(RunExperiment, FailedWriteKeepsEveryFinishedDay) {
+  RunFiles f("writefail");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, 1);
+  AddFallow(f);
+  f.Exec(f.Rdb,
+         "CREATE TRIGGER [FailDay119] BEFORE INSERT ON [Results_Layer] WHEN"
+         " (SELECT COUNT(*) FROM [Results]) >= 119 BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  f.Run();
+  EXPECT_TRUE(HasErrorContaining("disk full"));
+  EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
+  // Day 119's layer rows fail after its Results row: the day is written whole
+  // or not at all, and the 118 days before it stay.
+  EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 118);
+  EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results_Layer]") % 118, 0);
+  EXPECT_EQ(f.Count("SELECT COUNT(DISTINCT [Date]) FROM [Results_Layer]"), 118);
+}
+
+TEST(RunExperiment, WeatherGapsAndEnds) {
+  struct Case {
+    const char* name;
+    int weatherYear, skipDoy, startDoy;
+    const char* report;
+    const char* caption;
+    long days;  // output days written
+  };
+  const Case cases[] = {
+      {"gap", 2001, 40, 1, "* FATAL ERROR: Weather data not found for date =  09-FEB-2001",
+       " Run terminated with fatal error.", 39},
+      {"end", 2001, -1, 300, "Weather file ended on: 01-JAN-2002", " Run completed.", 66},
+      {"none", 1995, -1, 1, "*FATAL ERROR: Weather not found: SQL = '",
+       " Run terminated with fatal error.", 0},
+  };
+  for (const Case& c : cases) {
+    RunFiles f(std::string("weather_") + c.name);
+    f.AddWeather(c.weatherYear, c.weatherYear, c.skipDoy);
+    f.AddExperiment(2001, c.startDoy, 1, 1);
+    AddFallow(f);
+    f.Run();
+    EXPECT_TRUE(HasErrorContaining(c.report)) << c.name;
+    EXPECT_EQ(StatusWindow().Caption(), c.caption) << c.name;
+    EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), c.days) << c.name;
+  }
+}
+
+TEST(RunExperiment, SetUpFailuresEndTheRunBeforeItsFirstDay) {
+  struct Case {
+    const char* name;
+    const char* sql;
+    const char* report;
+  };
+  const Case cases[] = {
+      {"nofrop", "UPDATE [Experiments] SET [Frop] = NULL", "Output interval not specified."},
+      {"nostart", "UPDATE [Experiments] SET [SDOY] = NULL",
+       "Start date and/or number of years is missing."},
+      {"nostation", "UPDATE [Experiments] SET [StationID] = 'NONE'",
+       "*Weather station data not found: SQL = '"},
+      {"norotation", "DELETE FROM [Rotation_Components]",
+       "No rotation components are defined for this experiment."},
+  };
+  for (const Case& c : cases) {
+    RunFiles f(c.name);
+    f.AddWeather(2001, 2001);
+    f.AddExperiment(2001, 1, 1, 1);
+    AddFallow(f);
+    f.Exec(f.Xdb, c.sql);
+    f.Run();
+    EXPECT_TRUE(HasErrorContaining(c.report)) << c.name;
+    EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.") << c.name;
+    EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 0) << c.name;
+  }
+}
+
+TEST(RunExperiment, BadWeatherValuesAreReportedOnTheirDay) {
+  struct Case {
+    const char* name;
+    const char* sql;
+    const char* report;
+    bool fatal;
+  };
+  const Case cases[] = {
+      {"tmin", "UPDATE [Weather] SET [TMIN] = NULL WHERE [DOY] = 5",
+       "* FATAL ERROR: NULL value for minimum temperature, date =  05-JAN-2001", true},
+      {"tmax", "UPDATE [Weather] SET [TMAX] = -95 WHERE [DOY] = 5",
+       "* FATAL ERROR: NULL value for maximum temperature,  date =  05-JAN-2001", true},
+      {"rain", "UPDATE [Weather] SET [RAIN] = -1 WHERE [DOY] = 5",
+       "Negative value (-1.0) for precipitation, date =  05-JAN-2001", false},
+      {"srad", "UPDATE [Weather] SET [SRAD] = -5 WHERE [DOY] = 5",
+       "Negative value (-5.0) for solar radiation, date =  05-JAN-2001", false},
+      {"lat", "UPDATE [Stations] SET [tav] = NULL", "[STATIONS]: missing data tav", true},
+      {"hour",
+       "INSERT INTO [HourlyRain] ([StationID], [Year], [DOY], [Hour], [HrPrecip])"
+       " VALUES ('TEST', 2001, 5, 25, 3)",
+       "Hourly rain for hour 25 skipped (hours run 1 to 24), date =  05-JAN-2001", false},
+  };
+  for (const Case& c : cases) {
+    RunFiles f(std::string("badwx_") + c.name);
+    f.AddWeather(2001, 2001);
+    f.AddExperiment(2001, 1, 1, 1);
+    AddFallow(f);
+    f.Exec(f.Wdb, c.sql);
+    f.Run();
+    EXPECT_TRUE(HasErrorContaining(c.report)) << c.name;
+    EXPECT_EQ(StatusWindow().Caption(),
+              c.fatal ? " Run terminated with fatal error." : " Run completed.")
+        << c.name;
+  }
+}
+
+TEST(RunExperiment, WeatherModificationChangesTheDaysRain) {
+  RunFiles f("envmod");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, 1);
+  f.Exec(f.Xdb,
+         "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
+         " [IHarI]) VALUES (?, 1, 1, 'Wet', 'N', 'R')",
+         {db::Value(f.ExpID)});
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_EnvMod_App] ([ExpID], [RcID], [Year], [DOY], [PrcFac], [PrcAdj])"
+         " VALUES (?, 1, 2001, 10, 'A', 10)",
+         {db::Value(f.ExpID)});
+  f.Run();
+  EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+  db::Connection w(f.Wdb);
+  const double stored =
+      w.QueryValue("SELECT [RAIN] FROM [Weather] WHERE [DOY] = 20").ToNumber().value();
+  // Rain is written in mm: the stored rain plus the 10 mm added every day from day 10 on.
+  EXPECT_NEAR(f.Number("SELECT [RAIN] FROM [Results] WHERE [DOY] = 20"), stored + 10, 1e-3);
+  const double before =
+      w.QueryValue("SELECT [RAIN] FROM [Weather] WHERE [DOY] = 9").ToNumber().value();
+  EXPECT_NEAR(f.Number("SELECT [RAIN] FROM [Results] WHERE [DOY] = 9"), before, 1e-3);
+}
+
+TEST(RunExperiment, ComplexCropWithoutItsModelIsFatalOnItsFirstDay) {
+  RunFiles f("complex");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 100, 1, 1);
+  const db::Value id(f.ExpID);
+  f.Exec(f.Xdb,
+         "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
+         " [IHarI]) VALUES (?, 1, 1, 'Barley', 'R', 'R')",
+         {id});
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [CropMod], [SpeciesID], [CultivarID],"
+         " [Year], [DOY], [PPop], [RowSpc], [SDepth]) VALUES (?, 1, 'C', 'BA', 'KV0021', 2001,"
+         " 110, 250, 15, 3)",
+         {id});
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_Harvest_App] ([ExpID], [RcID], [Year], [DOY]) VALUES (?, 1, 2001, 250)",
+         {id});
+  f.Run();
+  EXPECT_TRUE(HasErrorContaining("* FATAL ERROR: The complex crop model is not available"));
+  EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
+  // The planting day is finished with its outputs; the run ends at the next day's head.
+  EXPECT_EQ(f.Number("SELECT MAX([DOY]) FROM [Results]"), 110);
+}
+
+}  // namespace
+}  // namespace kelvo::crop::test

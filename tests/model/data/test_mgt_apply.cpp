@@ -1,0 +1,311 @@
+// Scheduled management events: the rows applied, their effects on the soil
+// and crop records, and the exact event lines.
+#include <gtest/gtest.h>
+
+#include "MgtFixture.h"
+#include "foundation/Globals.h"
+#include "foundation/RunLog.h"
+#include "model/data/MgtInt.h"
+#include "model/soil/SoilBioPlacement.h"
+
+namespace kelvo::data::test {
+namespace {
+
+MgtEvent Entry(char kind) {
+  MgtEvent e;
+  e.Kind = kind;
+  e.Year = 2000;
+  e.DOY = 126;
+  e.DAP = -99;
+  e.ByDate = true;
+  return e;
+}
+
+const std::string kDay = "05-MAY-2000:   ";
+
+using MgtApply = MgtFixture;
+
+TEST_F(MgtApply, IrrigationCodes) {
+  struct Case {
+    const char* code;
+    float amt;            // [mm]
+    float pond, pondMax;  // before [cm]
+    float irrig, pondAfter, pondMaxAfter, settledAfter;  // after [cm]
+    const char* line;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"IR001", 20, 0, 1, 2, 0, 1, -1, "Irrigated using Sprinkler with  20 mm", ""},
+      {"ir001", 12.5f, 0, 1, 1.25f, 0, 1, -1, "Irrigated using Sprinkler with  12.5 mm", ""},
+      {"IR006", 30, 5, 1, 0, 3, 1, -1, "Flood depth =  30 mm", ""},
+      {"IR009", 150, 0, 10, 0, 0, 15, 15, "Bund height =  150 mm", ""},
+      {"IR009", 50, 0, 10, 0, 0, 10, 5, "Bund height =  50 mm", ""},
+      {"IR007", 20, 0, 1, 0, 0, 1, -1, "IGNORED Drip --  20 mm", "Drip irrigation not used by model."},
+      {"IR002", 20, 0, 1, 2, 0, 1, -1, "Irrigated using unknown with  20 mm", ""},
+  };
+  SetCodes("N", "R", "N", "N", "N", "G");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " " + std::to_string(c.amt));
+    soil::test::ClearRunLog();
+    Xdb("DELETE FROM [Mgt_Irrigation_App]");
+    Xdb("INSERT INTO [Mgt_Irrigation_App] ([ExpID], [RcID], [Year], [DOY], [IrrCod], [Amt])"
+        " VALUES (?, ?, 2000, 126, ?, ?)",
+        {kExpID, kRcID, c.code, c.amt});
+    Soil.IrrigToday = 0;
+    Soil.Pond = c.pond;
+    Soil.PondMax = c.pondMax;
+    Soil.PondMaxSettled = -1;
+    mdb = std::make_unique<MgtDb>(xdb, gdb, cdb);  // a new run: no rows applied today
+    Apply(Entry('I'));
+    EXPECT_FLOAT_EQ(Soil.IrrigToday, c.irrig);
+    EXPECT_FLOAT_EQ(Soil.Pond, c.pondAfter);
+    EXPECT_FLOAT_EQ(Soil.PondMax, c.pondMaxAfter);
+    EXPECT_FLOAT_EQ(Soil.PondMaxSettled, c.settledAfter);
+    EXPECT_EQ(Events(), std::vector<std::string>{kDay + c.line});
+    if (*c.warning)
+      EXPECT_EQ(Warnings(), std::vector<std::string>{c.warning});
+    else
+      EXPECT_TRUE(Warnings().empty());
+  }
+}
+
+TEST_F(MgtApply, RowsAreAppliedOncePerDayAndMissingAmountsSkipped) {
+  SetCodes("N", "Y", "N", "N", "N", "G");
+  Xdb("INSERT INTO [Mgt_Irrigation_App] ([ExpID], [RcID], [Year], [DOY], [IrrCod], [Amt])"
+      " VALUES (?1, ?2, 1990, 126, 'IR001', 20), (?1, ?2, 1991, 126, 'IR001', 20),"
+      " (?1, ?2, 1990, 126, 'IR001', NULL), (?1, ?2, 1990, 127, 'IR001', 7)",
+      {kExpID, kRcID});
+  Apply(Entry('I'));
+  Apply(Entry('I'));  // a second entry due the same day applies nothing again
+  EXPECT_FLOAT_EQ(Soil.IrrigToday, 4);
+  EXPECT_EQ(Events().size(), 2u);
+  EXPECT_EQ(Warnings(),
+            std::vector<std::string>{
+                "Irrigation amount missing (Amt), row not applied on 05-MAY-2000 "
+                "[ApplyManagementEvent]"});
+  Today(2000, 127);
+  Apply(Entry('I'));
+  EXPECT_FLOAT_EQ(Soil.IrrigToday, 4.7f);
+  // Next year on the same day the rows apply again.
+  Soil.IrrigToday = 0;
+  Today(2001, 126);
+  Apply(Entry('I'));
+  EXPECT_FLOAT_EQ(Soil.IrrigToday, 4);
+}
+
+TEST_F(MgtApply, TimingCodeOtherThanRYDAppliesNothing) {
+  SetCodes("N", "N", "N", "N", "N", "G");
+  Xdb("INSERT INTO [Mgt_Irrigation_App] ([ExpID], [RcID], [Year], [DOY], [IrrCod], [Amt])"
+      " VALUES (?, ?, 2000, 126, 'IR001', 20)",
+      {kExpID, kRcID});
+  Apply(Entry('I'));
+  EXPECT_FLOAT_EQ(Soil.IrrigToday, 0);
+  EXPECT_TRUE(Events().empty());
+}
+
+TEST_F(MgtApply, FertilizerIsPlacedNoDeeperThanTheProfile) {
+  SetCodes("N", "N", "D", "N", "N", "G");
+  DAP = 10;
+  Xdb("INSERT INTO [Mgt_Fertilizer_App] ([ExpID], [RcID], [DAP], [IFType], [ANFer], [APFer],"
+      " [ACrbFer], [FInP], [DFert], [FerDecRt]) VALUES (?, ?, 10, ' FE001 ', 45.6, 5, 0, 100,"
+      " 500, NULL)",
+      {kExpID, kRcID});
+  // The same application placed by hand at the profile's bottom.
+  auto N2 = N;
+  auto C2 = C;
+  auto P2 = P;
+  N2.FertVolFrac = 0.1;
+  N2.FertVolRate = 0.1;
+  soil::FertilizerApplication app;
+  app.NAmount = 45.6;
+  app.PAmount = 5;
+  app.PctIncorp = 100;
+  app.Depth = Soil.LayerBottom[Soil.NL];
+  soil::RateArray rate;
+  rate.Fill(0.5);  // the type's release rate: the row's is Null
+  auto r1 = rate, r2 = rate, r3 = rate;
+  double cIn = 0, nIn = 0, pIn = 0;
+  soil::Fertilizer_Placement(app, r1, r2, r3, C2, N2, P2, Soil.Thick, Soil.OC, Soil.pH, Soil.NL,
+                             cIn, nIn, pIn);
+
+  Apply(Entry('F'));
+  EXPECT_EQ(Events(), std::vector<std::string>{kDay + "Added 46 kg N/ha Ammonium nitrate"});
+  EXPECT_DOUBLE_EQ(FertInN, 45.6);
+  EXPECT_DOUBLE_EQ(FertInP, 5);
+  EXPECT_DOUBLE_EQ(N.FertVolFrac, 0.1);
+  for (int L = -1; L <= Soil.NL; ++L) {
+    EXPECT_DOUBLE_EQ(N.Fert[L], N2.Fert[L]) << "layer " << L;
+    EXPECT_DOUBLE_EQ(N.FertRate[L], N2.FertRate[L]) << "layer " << L;
+  }
+  EXPECT_GT(N.Fert[Soil.NL], 0);
+  EXPECT_TRUE(Warnings().empty());
+}
+
+TEST_F(MgtApply, FertilizerWithUnknownTypeOrMissingAmount) {
+  SetCodes("N", "N", "R", "N", "N", "G");
+  Xdb("INSERT INTO [Mgt_Fertilizer_App] ([ExpID], [RcID], [Year], [DOY], [IFType], [ANFer],"
+      " [DFert]) VALUES (?1, ?2, 2000, 126, 'FE999', 40, 10), (?1, ?2, 2000, 126, 'FE001',"
+      " NULL, 10)",
+      {kExpID, kRcID});
+  const auto before = N.Fert;
+  Apply(Entry('F'));
+  EXPECT_EQ(Events(), std::vector<std::string>{kDay + "Added 0 kg N/ha unknown"});
+  EXPECT_EQ(Warnings(),
+            (std::vector<std::string>{"Fertilizer type FE999 is undefined.",
+                                      "Fertilizer nitrogen amount missing (ANFer), row not "
+                                      "applied on 05-MAY-2000 [ApplyManagementEvent]"}));
+  EXPECT_EQ(N.Fert, before);
+  EXPECT_EQ(FertInN, 0);
+}
+
+TEST_F(MgtApply, ResidueTakesTheTypeContentsWhereTheRowHasNone) {
+  SetCodes("N", "N", "N", "R", "N", "G");
+  Xdb("INSERT INTO [Mgt_Residue_App] ([ExpID], [RcID], [Year], [DOY], [ResCode], [Residue],"
+      " [RInP], [DepRes], [ResC], [ResN], [ResP]) VALUES (?, ?, 2000, 126, 'RE001', 2999.6, 50,"
+      " 500, 42, 0, 0)",
+      {kExpID, kRcID});
+  Apply(Entry('R'));
+  EXPECT_EQ(Events(), std::vector<std::string>{kDay + "Added 3000 kg/ha Wheat straw"});
+  // C from the row (42 %), N and P from the type (0.5 %, 0.1 %).
+  EXPECT_NEAR(ResInC, 2999.6 * 0.42, 1e-3);
+  EXPECT_NEAR(ResInN, 2999.6 * 0.005, 1e-4);
+  EXPECT_NEAR(ResInP, 2999.6 * 0.001, 1e-4);
+  EXPECT_DOUBLE_EQ(N.ResVolRate, static_cast<double>(0.1f));
+  EXPECT_TRUE(Warnings().empty());
+}
+
+TEST_F(MgtApply, ResidueWithUnknownTypeOrMissingDepth) {
+  SetCodes("N", "N", "N", "Y", "N", "G");
+  Xdb("INSERT INTO [Mgt_Residue_App] ([ExpID], [RcID], [DOY], [ResCode], [Residue], [DepRes],"
+      " [ResC], [ResN], [ResP]) VALUES (?1, ?2, 126, 'XX', 1000, 10, 40, 1, 1),"
+      " (?1, ?2, 126, 'RE001', 1000, NULL, 40, 1, 1)",
+      {kExpID, kRcID});
+  Apply(Entry('R'));
+  EXPECT_EQ(Events(), std::vector<std::string>{kDay + "Added 0 kg/ha unknown"});
+  EXPECT_EQ(Warnings(), (std::vector<std::string>{
+                            "Residue type XX is undefined.",
+                            "Residue depth missing (DepRes), row not applied on 05-MAY-2000 "
+                            "[ApplyManagementEvent]"}));
+  EXPECT_EQ(ResInC, 0);
+}
+
+TEST_F(MgtApply, TillageLineAndUnknownImplement) {
+  SetCodes("N", "N", "N", "N", "R", "G");
+  Xdb("INSERT INTO [Mgt_Tillage_App] ([ExpID], [RcID], [Year], [DOY], [TImpl], [TDep]) VALUES"
+      " (?1, ?2, 2000, 126, 'TI999', 20), (?1, ?2, 2000, 126, 'TI001', NULL)",
+      {kExpID, kRcID});
+  const auto bd = Soil.BD;
+  Apply(Entry('T'));
+  EXPECT_TRUE(Events().empty());
+  EXPECT_EQ(Soil.BD, bd);
+  EXPECT_EQ(Warnings(), (std::vector<std::string>{
+                            "Tillage implement TI999 is undefined, row not applied on "
+                            "05-MAY-2000 [ApplyManagementEvent]",
+                            "Tillage depth missing (TDep), row not applied on 05-MAY-2000 "
+                            "[ApplyManagementEvent]"}));
+
+  Xdb("INSERT INTO [Mgt_Tillage_App] ([ExpID], [RcID], [Year], [DOY], [TImpl], [TDep]) VALUES"
+      " (?, ?, 2000, 126, 'TI001', 20)",
+      {kExpID, kRcID});
+  NitrogenOn = true;
+  const auto surfaceC = C.RapFOM[0] + C.IntFOM[0] + C.SloFOM[0];
+  Apply(Entry('T'));
+  NitrogenOn = false;
+  EXPECT_EQ(LastEvent(), kDay + "Tilled: Moldboard plow to 20.0 cm");
+  EXPECT_LT(Soil.BD[1], bd[1]);  // loosened
+  EXPECT_LE(C.RapFOM[0] + C.IntFOM[0] + C.SloFOM[0], surfaceC);
+}
+
+TEST_F(MgtApply, EnvironmentModificationPairs) {
+  Xdb("INSERT INTO [Mgt_EnvMod_App] ([ExpID], [RcID], [Year], [DOY], [TxFac], [TxAdj],"
+      " [TnFac], [TnAdj], [PrcFac], [RadAdj]) VALUES (?, ?, 2000, 126, 'A', 2, 'Add', -3, 'M',"
+      " 5)",
+      {kExpID, kRcID});
+  MgtEvent e = Entry('E');
+  Apply(e);
+  EXPECT_EQ(Events(), (std::vector<std::string>{kDay + "Modified Max. Temp.: A  2",
+                                                kDay + "Modified Min. Temp.: A -3"}));
+  EXPECT_TRUE(Env.Active);
+  EXPECT_EQ(Env.TxFac, "A");
+  EXPECT_FLOAT_EQ(Env.TxAdj, 2);
+  EXPECT_FLOAT_EQ(Env.TnAdj, -3);
+  EXPECT_EQ(Env.PrcFac, "A");  // operator without value: pair kept
+  EXPECT_FLOAT_EQ(Env.RadAdj, 0);
+
+  // Not due in another year; an entry timed by DAP 0 with no date selects nothing.
+  soil::test::ClearRunLog();
+  Today(2001, 126);
+  Apply(e);
+  Apply(MgtEvent{-99, -99, 0, 'E', false});
+  EXPECT_TRUE(Events().empty());
+}
+
+TEST_F(MgtApply, HarvestLine) {
+  struct Case {
+    float shoot, hi;
+    const char* line;
+  };
+  const Case cases[] = {{500, 0.45f, "Harvested Crop  2250.0 kg/ha"},
+                        {0, 0.45f, "Harvested Crop  0.0 kg/ha"}};
+  for (const Case& c : cases) {
+    soil::test::ClearRunLog();
+    HarvestFlag = false;
+    CropShootMass = c.shoot;
+    CropHarvestIndex = c.hi;
+    Apply(Entry('H'));
+    EXPECT_TRUE(HarvestFlag);
+    EXPECT_EQ(Events(), std::vector<std::string>{kDay + c.line});
+  }
+}
+
+TEST_F(MgtApply, PlantingASimpleCrop) {
+  SetCodes("R", "N", "N", "N", "N", "G");
+  Xdb("INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [Year], [DOY], [CropMod], [SpeciesID],"
+      " [PPop], [SDepth], [RowSpc]) VALUES (?, ?, 2000, 126, 's', 'mz', 0.5, 7, 75)",
+      {kExpID, kRcID});
+  Apply(Entry('P'));
+  EXPECT_EQ(Events(), std::vector<std::string>{kDay + "Planted Maize at 0.5 plants/m**2"});
+  EXPECT_EQ(CropLetter, "S");
+  EXPECT_EQ(DAP, 0);
+  EXPECT_TRUE(Simple.Growing);
+  EXPECT_EQ(Simple.PlntYear, 2000);
+  EXPECT_EQ(Simple.PlntDOY, 126);
+  EXPECT_EQ(Simple.SeedLayer, 2);  // layer 2 ends at 7 cm
+  EXPECT_FALSE(FatalErrorOccurred) << (Warnings().empty() ? "" : Warnings().front());
+}
+
+TEST_F(MgtApply, PlantingWithMissingValuesAndAnUnknownModel) {
+  SetCodes("R", "N", "N", "N", "N", "G");
+  Xdb("INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [Year], [DOY], [CropMod], [SpeciesID],"
+      " [SDepth]) VALUES (?, ?, 2000, 126, 'X', 'ZZ', 1000)",
+      {kExpID, kRcID});
+  DAP = 12;
+  Apply(Entry('P'));
+  EXPECT_EQ(Events(), std::vector<std::string>{kDay + "Planted unknown at 0 plants/m**2"});
+  EXPECT_EQ(DAP, 0);
+  EXPECT_TRUE(FatalErrorOccurred);
+  EXPECT_EQ(Warnings(),
+            (std::vector<std::string>{
+                "Attempt to plant crop multiple times", "* FATAL ERROR: Plant population not specified.",
+                "Experiment ended with Fatal Error",
+                "Sowing depth below the soil profile, seed placed in the deepest layer on "
+                "05-MAY-2000 [ApplyManagementEvent]",
+                "* FATAL ERROR: Row Spacing not specified.", "Experiment ended with Fatal Error",
+                "* FATAL ERROR: Crop model not specified.", "Experiment ended with Fatal Error"}));
+}
+
+TEST(SeedLayer, FirstLayerWhoseBottomReachesTheDepth) {
+  soil::SoilProfile s = soil::test::LoamProfile();  // bottoms 2, 7, 15, 26, ...
+  soil::test::ClearRunLog();
+  EXPECT_EQ(detail::SeedLayerOf(s, 0, "T"), 1);
+  EXPECT_EQ(detail::SeedLayerOf(s, 7, "T"), 2);
+  EXPECT_EQ(detail::SeedLayerOf(s, 7.5f, "T"), 3);
+  EXPECT_EQ(detail::SeedLayerOf(s, s.LayerBottom[s.NL], "T"), s.NL);
+  EXPECT_TRUE(StatusWindow().ListError().empty());
+  EXPECT_EQ(detail::SeedLayerOf(s, s.LayerBottom[s.NL] + 1, "T"), s.NL);
+  EXPECT_EQ(StatusWindow().ListError().size(), 1u);
+  soil::test::ClearRunLog();
+}
+
+}  // namespace
+}  // namespace kelvo::data::test

@@ -1,0 +1,272 @@
+// Automatic management: the planting window with its soil-water and
+// soil-temperature tests, automatic irrigation and automatic harvest.
+#include <gtest/gtest.h>
+
+#include "MgtFixture.h"
+#include "foundation/Globals.h"
+
+namespace kelvo::data::test {
+namespace {
+
+const std::string kDayPrefix = ":   ";
+
+class MgtAuto : public MgtFixture {
+ protected:
+  MgtAuto() {
+    Xdb("INSERT INTO [Mgt_Planting_Auto] ([ExpID], [RcID], [FYear], [FDOY], [LYear], [LDOY],"
+        " [SwPltL], [SwPltH], [SwPltD], [PTx], [PTTn]) VALUES (?, ?, 1990, 100, 1990, 150, 10,"
+        " 100.5, 20, 30, 5)",
+        {kExpID, kRcID});
+    Xdb("INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [CropMod], [SpeciesID], [PPop], [SDepth],"
+        " [RowSpc]) VALUES (?, ?, 'S', 'MZ', 0.5, 5, 75)",
+        {kExpID, kRcID});
+    SetCodes("A", "N", "N", "N", "N", "G");
+    // Stored window in 1990, simulated in 2000.
+    YearShift = -10;
+    SetWater(1.0f);
+    for (int J = 1; J <= 3; ++J) Soil.ST[J] = 15;
+  }
+
+  // Soil water at LL + share x (DUL - LL) in every layer.
+  void SetWater(float share) {
+    for (int J = 1; J <= Soil.NL; ++J) Soil.SW[J] = Soil.LL[J] + share * (Soil.DUL[J] - Soil.LL[J]);
+  }
+};
+
+TEST_F(MgtAuto, PlantingWindowAndItsTests) {
+  struct Case {
+    const char* name;
+    const char* update;  // change of the window row, "" for none
+    float water;         // share of the plant-available water in the soil
+    int doy;             // simulated day of 2000
+    bool planted;
+    bool forced;
+  };
+  const Case cases[] = {
+      {"first day of the window", "", 1, 100, false, false},
+      {"day after the first day", "", 1, 101, true, false},
+      {"last day", "", 1, 150, true, false},
+      {"day after the last day", "", 1, 151, false, true},
+      {"percent equals the upper limit", "[SwPltH] = 100", 1, 120, false, false},
+      {"percent equals the lower limit", "[SwPltL] = 0", 0, 120, false, false},
+      {"too dry", "", 0.05f, 120, false, false},
+      {"drier than the lower limit still counts as 0", "[SwPltL] = -1", -0.5f, 120, true, false},
+      {"temperature equals the minimum", "[PTTn] = 15", 1, 120, false, false},
+      {"temperature equals the maximum", "[PTx] = 15", 1, 120, false, false},
+      {"missing temperature limit", "[PTx] = NULL", 1, 120, false, false},
+      {"missing water limit", "[SwPltL] = NULL", 1, 120, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    soil::test::ClearRunLog();
+    if (*c.update)
+      Xdb(std::string("UPDATE [Mgt_Planting_Auto] SET ") + c.update);
+    SetWater(c.water);
+    DAP = -1;
+    HarvestFlag = false;
+    CropLetter.clear();
+    Simple = SimpleCrop{};
+    Today(2000, c.doy);
+    Auto();
+    EXPECT_EQ(DAP == 0, c.planted);
+    EXPECT_EQ(HarvestFlag, c.forced);
+    if (c.planted) {
+      EXPECT_EQ(Events(), std::vector<std::string>{CurrentDate.DateText + kDayPrefix +
+                                                   "Planted Maize at .5 plants/m**2"});
+      EXPECT_EQ(CropLetter, "S");
+      EXPECT_TRUE(Simple.Growing);
+    } else if (c.forced) {
+      EXPECT_EQ(Events(), std::vector<std::string>{CurrentDate.DateText + kDayPrefix +
+                                                   "Forced to next component"});
+      EXPECT_EQ(Warnings(), std::vector<std::string>{"Planting window passed"});
+    } else {
+      EXPECT_TRUE(Events().empty());
+    }
+    EXPECT_FALSE(FatalErrorOccurred);
+    if (*c.update)  // back to the fixture's window
+      Xdb("UPDATE [Mgt_Planting_Auto] SET [SwPltL] = 10, [SwPltH] = 100.5, [PTx] = 30, [PTTn] = 5");
+  }
+}
+
+TEST_F(MgtAuto, NoPlantingOnceACropIsInTheField) {
+  DAP = 3;
+  Today(2000, 120);
+  Auto();
+  EXPECT_EQ(DAP, 3);
+  EXPECT_TRUE(Events().empty());
+}
+
+TEST_F(MgtAuto, PlantingWithoutItsRowsOrTooShallow) {
+  struct Case {
+    const char* sql;
+    const char* fatal;
+  };
+  const Case cases[] = {
+      {"UPDATE [Mgt_Planting_Auto] SET [SwPltD] = 2", "Auto planting management too shallow."},
+      {"DELETE FROM [Mgt_Planting]", "Planting information not available"},
+      {"DELETE FROM [Mgt_Planting_Auto]", "No automatic planting information available!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fatal);
+    soil::test::ClearRunLog();
+    Xdb(c.sql);
+    DAP = -1;
+    Today(2000, 120);
+    Auto();
+    EXPECT_EQ(DAP, -1);
+    EXPECT_TRUE(FatalErrorOccurred);
+    EXPECT_EQ(Warnings().front(), std::string("* FATAL ERROR: ") + c.fatal);
+    Xdb("UPDATE [Mgt_Planting_Auto] SET [SwPltD] = 20");
+  }
+}
+
+TEST_F(MgtAuto, IrrigationByDeficitOrFixedAmount) {
+  Xdb("INSERT INTO [Mgt_Irrigation_Auto] ([ExpID], [RcID], [DSoil], [ThetaC], [AIrAm], [IAMe])"
+      " VALUES (?, ?, 30, 50, 25, 'IR001')",
+      {kExpID, kRcID});
+  // Deficit over the top 30 cm (layers 1..4: bottoms 2, 7, 15, 26, and 4 cm of layer 5).
+  auto deficit = [&] {
+    float d = 0;
+    for (int J = 1; J <= Soil.NL && Soil.LayerTop[J] < 30; ++J) {
+      const float part = std::min(Soil.Thick[J], 30 - Soil.LayerTop[J]);
+      d += part * (Soil.DUL[J] - Soil.SW[J]);
+    }
+    return d;
+  };
+  struct Case {
+    const char* code;
+    float water;  // share of the available water
+    bool irrigated;
+  };
+  const Case cases[] = {{"A", 0.2f, true}, {"F", 0.2f, true}, {"A", 0.6f, false},
+                        {"a", 0.2f, true}, {"N", 0.2f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " " + std::to_string(c.water));
+    soil::test::ClearRunLog();
+    SetCodes("N", c.code, "N", "N", "N", "G");
+    SetWater(c.water);
+    Soil.IrrigToday = 0;
+    Auto();
+    const float expected = !c.irrigated ? 0 : std::string(c.code) == "F" ? 2.5f : deficit();
+    EXPECT_NEAR(Soil.IrrigToday, expected, 1e-5);
+    EXPECT_EQ(Events().size(), c.irrigated ? 1u : 0u);
+  }
+  SetCodes("N", "F", "N", "N", "N", "G");
+  SetWater(0.2f);
+  soil::test::ClearRunLog();
+  Auto();
+  EXPECT_EQ(LastEvent(), CurrentDate.DateText + kDayPrefix + "Irrigated using Sprinkler with 25.0 mm");
+}
+
+TEST_F(MgtAuto, IrrigationMethods) {
+  struct Case {
+    const char* method;
+    const char* line;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"IR006", "Flood depth = 25.00 mm", ""},
+      {"IR009", "Bund height = 25.00 mm", ""},
+      {"IR007", "IGNORED Drip -- 25.00 mm", "Drip not used by model."},
+  };
+  SetCodes("N", "F", "N", "N", "N", "G");
+  SetWater(0.2f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    soil::test::ClearRunLog();
+    Xdb("DELETE FROM [Mgt_Irrigation_Auto]");
+    Xdb("INSERT INTO [Mgt_Irrigation_Auto] ([ExpID], [RcID], [DSoil], [ThetaC], [AIrAm], [IAMe])"
+        " VALUES (?, ?, 30, 50, 25, ?)",
+        {kExpID, kRcID, c.method});
+    Soil.Pond = 1;
+    Soil.PondMax = 1;
+    Soil.PondMaxSettled = 1;
+    Auto();
+    EXPECT_EQ(Events(), std::vector<std::string>{CurrentDate.DateText + kDayPrefix + c.line});
+    if (*c.warning) {
+      EXPECT_EQ(Warnings(), std::vector<std::string>{c.warning});
+    }
+    const std::string m = c.method;
+    EXPECT_FLOAT_EQ(Soil.Pond, m == "IR006" ? 2.5f : 1);  // replaced, not added
+    EXPECT_FLOAT_EQ(Soil.PondMax, m == "IR009" ? 2.5f : 1);
+    EXPECT_FLOAT_EQ(Soil.PondMaxSettled, m == "IR009" ? 2.5f : 1);
+  }
+}
+
+TEST_F(MgtAuto, IrrigationWithoutItsValues) {
+  SetCodes("N", "A", "N", "N", "N", "G");
+  SetWater(0.2f);
+  Auto();
+  EXPECT_EQ(Warnings().front(), "* FATAL ERROR: No automatic irrigation information available!");
+
+  soil::test::ClearRunLog();
+  Xdb("INSERT INTO [Mgt_Irrigation_Auto] ([ExpID], [RcID], [DSoil], [IAMe]) VALUES (?, ?, 30,"
+      " 'IR001')",
+      {kExpID, kRcID});
+  Auto();  // no threshold: no irrigation
+  EXPECT_FLOAT_EQ(Soil.IrrigToday, 0);
+  EXPECT_TRUE(Warnings().empty());
+
+  Xdb("UPDATE [Mgt_Irrigation_Auto] SET [ThetaC] = 50, [DSoil] = NULL");
+  Auto();
+  EXPECT_FLOAT_EQ(Soil.IrrigToday, 0);
+  EXPECT_TRUE(FatalErrorOccurred);
+}
+
+TEST_F(MgtAuto, HarvestAtMaturityOrAfterADelay) {
+  Xdb("INSERT INTO [Mgt_Harvest_Auto] ([ExpID], [RcID], [HLYear], [HLDOY], [HDlay]) VALUES"
+      " (?, ?, 1990, 300, 3)",
+      {kExpID, kRcID});
+  struct Case {
+    const char* code;
+    bool finished;
+    int daysSince;
+    int doy;
+    const char* update;
+    bool harvested;
+  };
+  const Case cases[] = {
+      {"M", false, -99, 200, "", false}, {"M", true, 0, 200, "", true},
+      {"A", true, 2, 200, "", false},    {"A", true, 3, 200, "", true},
+      {"A", true, 3, 300, "", true},     {"A", true, 9, 301, "", false},
+      {"A", true, 3, 200, "[HDlay] = 0", false},
+      {"A", true, 3, 200, "[HDlay] = NULL", false},
+  };
+  CropLetter = "S";
+  CropShootMass = 500;
+  CropHarvestIndex = 0.45f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " " + std::to_string(c.daysSince) + " " + c.update);
+    soil::test::ClearRunLog();
+    SetCodes("N", "N", "N", "N", "N", c.code);
+    if (*c.update) Xdb(std::string("UPDATE [Mgt_Harvest_Auto] SET ") + c.update);
+    HarvestFlag = false;
+    Today(2000, c.doy);
+    Auto(c.finished, c.daysSince);
+    EXPECT_EQ(HarvestFlag, c.harvested);
+    if (c.harvested) {
+      EXPECT_EQ(Events(), std::vector<std::string>{CurrentDate.DateText + kDayPrefix +
+                                                   "Harvested Crop  2250.0 kg/ha"});
+    }
+    Xdb("UPDATE [Mgt_Harvest_Auto] SET [HDlay] = 3");
+  }
+}
+
+TEST_F(MgtAuto, HarvestLineOfAComplexCrop) {
+  SetCodes("N", "N", "N", "N", "N", "M");
+  CropLetter = "C";
+  Complex.Components = 2;
+  Complex.GrainMass[1] = 2;
+  Complex.GrainMass[2] = 0.5f;
+  PopulationX10 = 80;
+  Auto(true, 0);
+  EXPECT_EQ(LastEvent(), CurrentDate.DateText + kDayPrefix + "Harvested Crop  200.0 kg/ha");
+  Xdb("DELETE FROM [Mgt_Harvest_Auto]");
+  SetCodes("N", "N", "N", "N", "N", "A");
+  soil::test::ClearRunLog();
+  Auto(true, 5);
+  EXPECT_EQ(Warnings().front(), "* FATAL ERROR: No automatic harvesting information available!");
+}
+
+}  // namespace
+}  // namespace kelvo::data::test

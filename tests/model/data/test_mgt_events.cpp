@@ -1,0 +1,253 @@
+// The event list of a rotation component: year shifts, entries by timing
+// code, the exact order of same-day entries and the due rule.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "MgtFixture.h"
+#include "foundation/Globals.h"
+
+namespace kelvo::data::test {
+namespace {
+
+bool HasLine(const std::vector<std::string>& lines, const std::string& text) {
+  return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
+
+MgtEvent Ev(int year, int doy, int dap, char kind, bool byDate) {
+  MgtEvent e;
+  e.Year = static_cast<std::int16_t>(year);
+  e.DOY = static_cast<std::int16_t>(doy);
+  e.DAP = static_cast<std::int16_t>(dap);
+  e.Kind = kind;
+  e.ByDate = byDate;
+  return e;
+}
+
+using MgtEvents = MgtFixture;
+
+struct ShiftCase {
+  const char* name;
+  const char* plt;     // IPltI
+  const char* irr;     // IIrrI
+  const char* har;     // IHarI
+  const char* table;   // reference table that gets the row
+  int year, doy;       // stored date of the row
+  int today, todayDoy; // current simulated day
+  int shift;           // expected YearShift
+  const char* warning; // expected warning, "" for none
+};
+
+TEST_F(MgtEvents, YearShiftMovesTheFirstDatedRowToItsNextOccurrence) {
+  const ShiftCase cases[] = {
+      {"ahead this year", "R", "N", "G", "Mgt_Planting", 1990, 121, 2000, 1, -10, ""},
+      {"passed this year", "R", "N", "G", "Mgt_Planting", 1990, 121, 2000, 200, -11, ""},
+      {"same day earlier year", "R", "N", "G", "Mgt_Planting", 1990, 121, 2000, 121, -11, ""},
+      {"same day", "R", "N", "G", "Mgt_Planting", 2000, 121, 2000, 121, 0, ""},
+      {"window", "A", "N", "G", "Mgt_Planting_Auto", 1995, 100, 2000, 50, -5, ""},
+      {"irrigation", "Y", "R", "G", "Mgt_Irrigation_App", 1998, 10, 2000, 20, -3, ""},
+      {"harvest", "N", "N", "R", "Mgt_Harvest_App", 1999, 250, 2000, 20, -1, ""},
+      {"lower-case harvest is not R", "N", "N", "r", "Mgt_Harvest_App", 1999, 250, 2000, 20, 0,
+       ""},
+      {"yearly planting", "Y", "N", "G", "Mgt_Planting", 1990, 121, 2000, 1, 0, ""},
+      {"far ahead", "R", "N", "G", "Mgt_Planting", 2002, 121, 2000, 1, 0,
+       "Planting occurs more than a year after start of rotation component."},
+      {"far ahead window", "A", "N", "G", "Mgt_Planting_Auto", 2002, 121, 2000, 1, 0,
+       "Planting window opens more than a year after start of rotation component."},
+      {"far ahead irrigation", "N", "R", "G", "Mgt_Irrigation_App", 2002, 121, 2000, 1, 0,
+       "First irrigation is more than a year after start of rotation component."},
+  };
+  for (const ShiftCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    soil::test::ClearRunLog();
+    for (const char* t : {"Mgt_Planting", "Mgt_Planting_Auto", "Mgt_Irrigation_App",
+                          "Mgt_Harvest_App"})
+      Xdb(std::string("DELETE FROM [") + t + "]");
+    SetCodes(c.plt, c.irr, "N", "N", "N", c.har);
+    const bool window = std::string(c.table) == "Mgt_Planting_Auto";
+    Xdb(std::string("INSERT INTO [") + c.table + "] ([ExpID], [RcID], " +
+            (window ? "[FYear], [FDOY]" : "[Year], [DOY]") + ") VALUES (?, ?, ?, ?)",
+        {kExpID, kRcID, c.year, c.doy});
+    Today(c.today, c.todayDoy);
+    int shift = 99;
+    ComputeYearShift(*mdb, ExpRs, RotationRs, shift);
+    EXPECT_EQ(shift, c.shift);
+    if (*c.warning)
+      EXPECT_TRUE(HasLine(Warnings(), c.warning));
+    else
+      EXPECT_TRUE(Warnings().empty());
+  }
+}
+
+TEST_F(MgtEvents, YearShiftWithoutItsReferenceRow) {
+  SetCodes("R", "N", "N", "N", "N", "G");
+  int shift = 7;
+  ComputeYearShift(*mdb, ExpRs, RotationRs, shift);
+  EXPECT_EQ(shift, 7);  // left unchanged
+  EXPECT_TRUE(HasLine(Warnings(), "* FATAL ERROR: No planting date available!"));
+  EXPECT_TRUE(FatalErrorOccurred);
+
+  soil::test::ClearRunLog();
+  SetCodes("A", "N", "N", "N", "N", "G");
+  ComputeYearShift(*mdb, ExpRs, RotationRs, shift);
+  EXPECT_TRUE(
+      HasLine(Warnings(), "* FATAL ERROR: No automatic planting information available!"));
+
+  // A reference row without a year: warning, no shift.
+  soil::test::ClearRunLog();
+  SetCodes("R", "N", "N", "N", "N", "G");
+  Xdb("INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [DOY]) VALUES (?, ?, 121)", {kExpID, kRcID});
+  ComputeYearShift(*mdb, ExpRs, RotationRs, shift);
+  EXPECT_EQ(shift, 0);
+  EXPECT_FALSE(FatalErrorOccurred);
+  EXPECT_EQ(Warnings().size(), 1u);
+}
+
+TEST_F(MgtEvents, EntriesFollowTheTimingCodes) {
+  // Planting R, irrigation R (one row without a year), fertilizer D,
+  // residue Y, tillage r (lower case counts as R), harvest D.
+  SetCodes("R", "R", "D", "Y", "r", "D");
+  Xdb("INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [Year], [DOY]) VALUES (?, ?, 1990, 121)",
+      {kExpID, kRcID});
+  Xdb("INSERT INTO [Mgt_Irrigation_App] ([ExpID], [RcID], [Year], [DOY], [DAP]) VALUES"
+      " (?1, ?2, 1990, 150, 5), (?1, ?2, NULL, 160, 5)",
+      {kExpID, kRcID});
+  Xdb("INSERT INTO [Mgt_Fertilizer_App] ([ExpID], [RcID], [Year], [DOY], [DAP]) VALUES"
+      " (?1, ?2, 1990, 130, 30), (?1, ?2, 1991, 131, 30), (?1, ?2, 1990, 130, 45)",
+      {kExpID, kRcID});
+  Xdb("INSERT INTO [Mgt_Residue_App] ([ExpID], [RcID], [Year], [DOY]) VALUES (?, ?, 1990, 100)",
+      {kExpID, kRcID});
+  Xdb("INSERT INTO [Mgt_Tillage_App] ([ExpID], [RcID], [Year], [DOY]) VALUES (?, ?, NULL, 90)",
+      {kExpID, kRcID});
+  Xdb("INSERT INTO [Mgt_Harvest_App] ([ExpID], [RcID], [DAP]) VALUES (?, ?, 120)",
+      {kExpID, kRcID});
+  Xdb("INSERT INTO [Mgt_EnvMod_App] ([ExpID], [RcID], [Year], [DOY]) VALUES (?, ?, 1990, 140)",
+      {kExpID, kRcID});
+  MgtEventList list;
+  BuildEventList(list, RotationRs, *mdb, ExpRs, -10);
+  // Building order P, I, I, F30, F45, R, T, E, H; the sort leaves the two
+  // fertilizer entries before the harvest entry (all with key -99).
+  const MgtEventList expected = {
+      MgtEvent{},
+      Ev(-99, -99, 30, 'F', false),  Ev(-99, -99, 45, 'F', false),
+      Ev(-99, -99, 120, 'H', false), Ev(-99, 90, -99, 'T', true),
+      Ev(2000, 100, -99, 'R', true), Ev(2000, 121, 0, 'P', true),
+      Ev(1990, 140, -99, 'E', true), Ev(2000, 150, -99, 'I', true),
+      Ev(-99, 160, -99, 'I', true),
+  };
+  EXPECT_EQ(list, expected);
+  EXPECT_TRUE(Warnings().empty());
+}
+
+TEST_F(MgtEvents, MissingAndUnknownCodes) {
+  struct Case {
+    const char* plt;
+    const char* irr;
+    const char* fer;
+    const char* res;
+    const char* til;
+    const char* har;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"", "", "", "", "", "",
+       {"Planting management not identified: NULL", "Irrigation management not identified: NULL",
+        "No Fertilizer management identified: NULL", "No residue management identified: NULL",
+        "Tillage code not identified: NULL", "* FATAL ERROR: Harvest code not identified: NULL",
+        "Experiment ended with Fatal Error"}},
+      {"D", "X", "X", "X", "F", "N",
+       {"Planting management not identified: D", "Irrigation management not identified: X",
+        "Fertilizer management not identified: X", "Residue management not identified: X",
+        "Tillage code not identified:  F", "* FATAL ERROR: Harvest code not identified: N",
+        "Experiment ended with Fatal Error"}},
+      {"A", "F", "F", "A", "A", "M", {}},
+  };
+  for (const Case& c : cases) {
+    soil::test::ClearRunLog();
+    SetCodes(c.plt, c.irr, c.fer, c.res, c.til, c.har);
+    MgtEventList list;
+    BuildEventList(list, RotationRs, *mdb, ExpRs, 0);
+    EXPECT_EQ(EventCount(list), 0);
+    EXPECT_EQ(Warnings(), c.lines);
+  }
+}
+
+TEST_F(MgtEvents, IdenticalRowsGiveOneEntryAndPlantingRowsDoNotInherit) {
+  SetCodes("R", "R", "N", "N", "N", "G");
+  Xdb("INSERT INTO [Mgt_Irrigation_App] ([ExpID], [RcID], [Year], [DOY]) VALUES"
+      " (?1, ?2, 2000, 150), (?1, ?2, 2000, 150)",
+      {kExpID, kRcID});
+  // The second planting row lacks its year: it recurs every year instead of
+  // taking the first row's year.
+  Xdb("INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [Year], [DOY]) VALUES"
+      " (?1, ?2, 2000, 120), (?1, ?2, NULL, 130)",
+      {kExpID, kRcID});
+  MgtEventList list;
+  BuildEventList(list, RotationRs, *mdb, ExpRs, 0);
+  ASSERT_EQ(EventCount(list), 3);
+  EXPECT_EQ(list[1], Ev(2000, 120, 0, 'P', true));
+  EXPECT_EQ(list[2], Ev(0, 130, 0, 'P', true));
+  EXPECT_EQ(list[3], Ev(2000, 150, -99, 'I', true));
+  EXPECT_TRUE(HasLine(Warnings(), "No year for planting date."));
+}
+
+TEST_F(MgtEvents, EnvironmentRowsWithoutDateAreTimedByDaysAfterPlanting) {
+  Xdb("INSERT INTO [Mgt_EnvMod_App] ([ExpID], [RcID], [Year], [DOY], [DAP]) VALUES"
+      " (?1, ?2, NULL, NULL, 10), (?1, ?2, NULL, 5, NULL)",
+      {kExpID, kRcID});
+  MgtEventList list;
+  BuildEventList(list, RotationRs, *mdb, ExpRs, -10);
+  ASSERT_EQ(EventCount(list), 2);
+  EXPECT_EQ(list[1], Ev(-99, -99, 10, 'E', false));
+  EXPECT_EQ(list[2], Ev(-99, 5, -99, 'E', false));
+  EXPECT_EQ(Warnings(),
+            std::vector<std::string>{"No date information given for Environmental modification."});
+}
+
+struct SortCase {
+  const char* name;
+  std::vector<std::pair<int, char>> input;  // (DOY, Kind) of entries 1..n
+  const char* expectedKinds;                // kinds of entries 1..n after the sort
+};
+
+TEST(SortEvents, SameDayEntriesTakeThePartitionOrder) {
+  const SortCase cases[] = {
+      {"empty", {}, ""},
+      {"one", {{5, 'a'}}, "a"},
+      {"three equal keys reverse", {{5, 'a'}, {5, 'b'}, {5, 'c'}}, "cba"},
+      {"pivot 2.5 rounds to 2", {{3, 'a'}, {1, 'b'}, {3, 'c'}, {1, 'd'}}, "dbac"},
+      {"equal keys after a larger one", {{10, 'x'}, {5, 'a'}, {5, 'b'}}, "bax"},
+      {"already sorted", {{1, 'a'}, {2, 'b'}, {3, 'c'}, {4, 'd'}, {5, 'e'}}, "abcde"},
+      {"days after planting first", {{200, 'p'}, {-99, 'f'}, {150, 'i'}, {-99, 'h'}}, "hfip"},
+  };
+  for (const SortCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    MgtEventList list(1);
+    for (auto [doy, kind] : c.input) list.push_back(Ev(0, doy, 0, kind, true));
+    SortEvents(1, EventCount(list), list);
+    std::string kinds;
+    for (int i = 1; i <= EventCount(list); ++i) kinds += list[static_cast<std::size_t>(i)].Kind;
+    EXPECT_EQ(kinds, c.expectedKinds);
+    EXPECT_EQ(EventCount(list), static_cast<int>(c.input.size()));
+  }
+}
+
+TEST(EventIsDue, DatedEntriesByDayAndYearOthersByDaysAfterPlanting) {
+  SetDateFromYearDoy(2000, 126, CurrentDate);
+  struct Case {
+    MgtEvent e;
+    int DAP;
+    bool due;
+  };
+  const Case cases[] = {
+      {Ev(2000, 126, -99, 'F', true), -1, true},  {Ev(2001, 126, -99, 'F', true), -1, false},
+      {Ev(0, 126, -99, 'P', true), -1, true},     {Ev(-89, 126, -99, 'F', true), -1, true},
+      {Ev(2000, 125, -99, 'F', true), -1, false}, {Ev(-99, -99, 5, 'I', false), 5, true},
+      {Ev(-99, -99, 5, 'I', false), 4, false},    {Ev(-99, -99, -99, 'I', false), -99, false},
+      {Ev(-99, -99, 0, 'E', false), 0, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(EventIsDue(c.e, c.DAP), c.due);
+}
+
+}  // namespace
+}  // namespace kelvo::data::test

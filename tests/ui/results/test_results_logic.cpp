@@ -1,0 +1,195 @@
+// Headless tests of the results browser's logic: the time filter's date
+// check, layer codes and legends, grid texts and layout, chart contents.
+#include <gtest/gtest.h>
+
+#include "ui/results/ResultsLogic.h"
+
+namespace kelvo::results {
+namespace {
+
+struct DateCase {
+  const char* text;
+  bool ok;
+  std::int32_t serial;  // when ok
+  const char* messageStart;  // when refused
+};
+
+TEST(TimeFilter, DateTextsAreCheckedAsTyped) {
+  const DateCase cases[] = {
+      {"1/1/2001", true, 36892, ""},
+      {"12/31/2001", true, 37256, ""},
+      {"1.15.2001", true, 36906, ""},
+      {"2/29/2000", true, 36585, ""},
+      {"2/29/1900", false, 0, "Value for day exceeds"},
+      {"2/29/2001", false, 0, "Value for day exceeds"},
+      {"4/31/2001", false, 0, "Value for day exceeds"},
+      {"2/30/2000", false, 0, "Value for day is incorrect.  Please"},
+      {"2/0/2000", false, 0, "Value for day is incorrect.  Please"},
+      {"1/0/2001", false, 0, "Value for day is incorrect.  Day must"},
+      {"13/1/2001", false, 0, "Value for month"},
+      {"0/10/2001", false, 0, "Value for month"},
+      {"1/1/01", false, 0, "Incorrect format for date.  Please enter dates as mm/dd/yyyy."},
+      {"01/01/01", false, 0, "Please specify year as 4 digits"},
+      {"01012001", false, 0, "Value for month"},
+  };
+  for (const DateCase& c : cases) {
+    std::string sep;
+    DateCheck r = CheckDateText(c.text, sep);
+    EXPECT_EQ(r.ok, c.ok) << c.text;
+    if (c.ok) EXPECT_EQ(r.serial, c.serial) << c.text;
+    else EXPECT_EQ(r.message.rfind(c.messageStart, 0), 0u) << c.text << ": " << r.message;
+  }
+}
+
+TEST(TimeFilter, BoxesGiveSerialsAndTheCondition) {
+  std::int32_t from = 0, to = 0;
+  TimeFilterCheck c = CheckTimeFilter(" 1/15/2001 ", "", from, to);
+  EXPECT_TRUE(c.ok);
+  EXPECT_EQ(from, 36906);
+  EXPECT_EQ(to, 0);
+  EXPECT_TRUE(c.timeFilter.empty());
+
+  from = to = 0;
+  c = CheckTimeFilter("1/1/2001", "12/31/2001", from, to);
+  EXPECT_TRUE(c.ok);
+  EXPECT_EQ(c.timeFilter, " AND [Date] >= 36892 AND [Date] <= 37256");
+
+  // The from box's separator stays in force for the to box.
+  from = to = 0;
+  c = CheckTimeFilter("01/01/2001", "01012001", from, to);
+  EXPECT_FALSE(c.ok);
+  EXPECT_EQ(c.failedBox, 2);
+  EXPECT_EQ(c.message.rfind("Incorrect format for date.  Please enter dates as 'mm/dd/yyyy' or "
+                            "'mm.dd.yyyy'.  Be sure",
+                            0),
+            0u);
+  EXPECT_EQ(from, 36892);
+  EXPECT_TRUE(c.timeFilter.empty());
+
+  from = to = 7;
+  c = CheckTimeFilter("", "  ", from, to);
+  EXPECT_TRUE(c.ok);
+  EXPECT_EQ(from, 7);
+  EXPECT_EQ(to, 7);
+}
+
+TEST(Legends, LayerCodesAndLegends) {
+  EXPECT_EQ(LayerCode("SW", 0), "SW( 0)");
+  EXPECT_EQ(LayerCode("SW", -1), "SW(-1)");
+  EXPECT_EQ(LayerCode("SW", 10), "SW( 10)");
+  EXPECT_EQ(LayerLegend("Soil water (LAYER) [cm3/cm3]", "0-2 cm"), "Soil water (0-2 cm) [cm3/cm3]");
+  EXPECT_EQ(LayerLegend("Soil water (layer)", "Surface"), "Soil water (Surface)");
+  EXPECT_EQ(FieldNodeText("Soil water", "cm", "Results_Layer"), "Soil water (LAYER) [cm]");
+  EXPECT_EQ(FieldNodeText("Soil water", "", "Results_Layer"), "Soil water (LAYER)");
+  EXPECT_EQ(FieldNodeText("Rain", "", "Results"), "Rain");
+}
+
+TEST(Grid, CellTexts) {
+  EXPECT_EQ(GridCellText(db::Value(12.5), db::adDouble), " 12.5");
+  EXPECT_EQ(GridCellText(db::Value(0.25), db::adDouble), " .25");
+  EXPECT_EQ(GridCellText(db::Value(-3), db::adInteger), "-3");
+  EXPECT_EQ(GridCellText(db::Value(), db::adDouble), "");
+  EXPECT_EQ(GridCellText(db::Value(36892.0), db::adDate), "01/01/2001");
+}
+
+ResultTable Table(std::vector<std::string> names, std::vector<int> types,
+                  std::vector<std::vector<db::Value>> rows) {
+  ResultTable t;
+  t.names = std::move(names);
+  t.types = std::move(types);
+  t.rows = std::move(rows);
+  return t;
+}
+
+TEST(Grid, TwoExperimentsSideBySide) {
+  ResultsGrid g;
+  ResultTable a = Table({"Date", "LAI"}, {db::adDate, db::adSingle},
+                        {{36892.0, 0.25}, {36893.0, db::Value()}});
+  ResultTable b = Table({"Date", "LAI"}, {db::adDate, db::adSingle},
+                        {{36892.0, 1.5}, {36893.0, 2.0}, {36894.0, -1.0}});
+  FillResultsGrid(g, a, true, 1, "Date", "Date", {"Leaf area index"}, {"LAI"});
+  FillResultsGrid(g, b, false, 2, "Date", "Date", {"Leaf area index"}, {"LAI"});
+  EXPECT_EQ(g.rows, 5);
+  EXPECT_EQ(g.cols, 3);
+  EXPECT_EQ(g.Text(0, 0), "Date" + std::string(13, ' '));
+  EXPECT_EQ(g.Text(0, 1), "1: Leaf area index ");
+  EXPECT_EQ(g.Text(0, 2), "2: Leaf area index");
+  EXPECT_EQ(g.Text(1, 0), "Date");
+  EXPECT_EQ(g.Text(1, 2), "2: LAI");
+  EXPECT_EQ(g.Text(2, 0), "01/01/2001");
+  EXPECT_EQ(g.Text(2, 1), " .25");
+  EXPECT_EQ(g.Text(3, 1), "");
+  EXPECT_EQ(g.Text(4, 0), "");  // beyond the first result's rows
+  EXPECT_EQ(g.Text(4, 2), "-1");
+  // Statistics skip the empty cell rather than counting it as 0.
+  EXPECT_EQ(GridColumnValues(g, "1: Leaf area index ").size(), 1u);
+  std::vector<std::string> fields = StatisticsFields(g);
+  ASSERT_EQ(fields.size(), 2u);
+  EXPECT_EQ(fields[0], "1: Leaf area index ");
+}
+
+TEST(Chart, XyPairsLegendsSecondaryAxisAndGaps) {
+  ChartData c;
+  c.style = ChartStyle::XY;
+  ResultTable a = Table({"Date", "LAI"}, {db::adDate, db::adSingle},
+                        {{36892.0, 1.0}, {36893.0, db::Value()}});
+  ResultTable b = Table({"Date", "LAI"}, {db::adDate, db::adSingle}, {{36892.0, 3.0}});
+  MeasuredSeries m{"LAI", Table({"Date", "Value"}, {db::adDate, db::adDouble}, {{36900.0, 2.0}})};
+  BuildChartData(c, a, true, 1, true, {"Leaf area index"}, {m});
+  BuildChartData(c, b, false, 2, true, {"Leaf area index"}, {});
+  EXPECT_EQ(c.cols, 6);
+  EXPECT_EQ(c.rows, 2);
+  EXPECT_FLOAT_EQ(*c.Value(1, 1), 2001.00274f);  // 1 Jan 2001 as a decimal year
+  EXPECT_FALSE(c.Value(2, 2).has_value());        // a Null value is a gap
+  EXPECT_EQ(c.series.at(1).legend, "1: Leaf area index");
+  EXPECT_EQ(c.series.at(3).legend, "LAI (Measured)");
+  EXPECT_TRUE(c.series.at(3).measured);
+  EXPECT_TRUE(c.series.at(3).secondaryAxis);
+  EXPECT_EQ(c.series.at(5).legend, "2: Leaf area index");
+  EXPECT_FALSE(c.series.at(5).secondaryAxis);
+  EXPECT_EQ(c.rowLabels.at(1), "01/01/2001");
+}
+
+TEST(Chart, LineColumnsAndChartTypes) {
+  ChartData c;
+  c.style = ChartStyle::Line;
+  ResultTable a = Table({"DOY", "LAI", "SW"}, {db::adInteger, db::adSingle, db::adSingle},
+                        {{1, 1.0, 0.2}, {2, 1.5, 0.3}});
+  BuildChartData(c, a, true, 0, false, {"LAI [m2/m2]", "Soil water"}, {});
+  EXPECT_EQ(c.cols, 2);
+  EXPECT_DOUBLE_EQ(*c.Value(2, 2), 0.3);
+  EXPECT_TRUE(c.series.at(2).secondaryAxis);
+  EXPECT_EQ(c.rowLabels.at(2), "2");
+
+  int t = 5;
+  GetChartType("XY", 1, t);
+  EXPECT_EQ(t, 16);
+  GetChartType("Bar", 1, t);
+  EXPECT_EQ(t, 0);
+  GetChartType("Line", 0, t);
+  EXPECT_EQ(t, 3);
+  GetChartType("Area", 0, t);
+  EXPECT_EQ(t, 3);
+  EXPECT_EQ(MeasuredFieldName("2: LAI"), " LAI");
+  EXPECT_EQ(MeasuredFieldName("LAI"), "LAI");
+}
+
+TEST(Queries, YearAndDateConditionsFollowTheTablesColumns) {
+  std::vector<std::string> layerCols{"ExpID", "Date", "Layer", "SW"};
+  Query q = FieldListQuery(layerCols, "Results_Layer", {"Layer", "Missing"}, 5.0, 2001);
+  EXPECT_EQ(q.sql,
+            "SELECT [Layer] FROM [Results_Layer] WHERE [ExpID] = ? AND [Date] >= ? AND [Date] <= ? "
+            "ORDER BY [Date], [dbnum]");
+  std::vector<std::string> seasonCols{"ExpID", "PlntYear", "HrvYear", "LAI"};
+  bool applied = true;
+  q = ChartQuery(seasonCols, "Results_Seasonal", "PlntYear", {"LAI"}, 5.0, std::nullopt,
+                 std::make_pair(36892, 37256), applied);
+  EXPECT_FALSE(applied);
+  EXPECT_EQ(q.sql,
+            "SELECT [PlntYear], [LAI] FROM [Results_Seasonal] WHERE [ExpID] = ? ORDER BY "
+            "[PlntYear], [dbnum]");
+  EXPECT_EQ(CutTitle(std::string(300, 'a')).size(), 255u);
+}
+
+}  // namespace
+}  // namespace kelvo::results

@@ -1,0 +1,99 @@
+// Finding, making and closing results windows: OpenResults for the run
+// status window, the experiment editor and the experiment list; the empty
+// "Results" window of View > Results; closing a window before a run
+// replaces its results.
+#include <QMdiSubWindow>
+#include <QTreeWidgetItem>
+
+#include "foundation/Globals.h"
+#include "foundation/Numeric.h"
+#include "foundation/RunLog.h"
+#include "platform/qt/TreeView.h"
+#include "platform/ui/Ui.h"
+#include "ui/results/frmResults.h"
+
+namespace kelvo {
+
+namespace {
+
+// The widget that carries the window's state: its MDI frame when it has one.
+QWidget* Frame(frmResults* w) {
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) return sub;
+  return w;
+}
+
+void BringToFront(frmResults* w) {
+  QWidget* f = Frame(w);
+  if (f->isMinimized()) f->showNormal();
+  f->show();
+  f->raise();
+  f->activateWindow();
+  w->show();
+}
+
+void ShowNew(frmResults* w) {
+  if (ResultsHooks().host) ResultsHooks().host(w);
+  BringToFront(w);
+}
+
+frmResults* FindResultsWindow(const std::string& rdbFile, double expId) {
+  for (frmResults* w : frmResults::OpenWindows())
+    if (w->lblRdbFile == rdbFile && w->ExpIdValue() == expId) return w;
+  return nullptr;
+}
+
+}  // namespace
+
+void OpenResults(const std::string& rdbFile, const std::string& xdbFile, double expId,
+                 const std::string& title, bool& shown) {
+  shown = false;
+  frmResults* w = FindResultsWindow(rdbFile, expId);
+  if (w) {
+    BringToFront(w);
+  } else {
+    w = frmResults::Create();
+    if (!w) {
+      SuppressDataEvents = false;
+      ui::SetBusyPointer(false);
+      return;  // the data dictionary is missing: the window said so and is gone
+    }
+    w->setWindowTitle(QString::fromStdString("Results: " + title));
+    ShowNew(w);
+    ui::DoEvents();
+    w->lblRdbFile = rdbFile;
+    w->lblXdbFile = xdbFile;
+    w->SetExpID(Trim(Str(expId)));
+  }
+  if (w->ListExpID.empty()) {
+    w->AddExperimentNode(title, frmResults::kTicked);
+    w->ListExpID.push_back(Trim(Str(expId)));
+    w->ListXdbFile.push_back(xdbFile);
+    w->AddMsdData(xdbFile, expId);
+    w->lblExpID_Change();
+  }
+  shown = true;
+  SuppressDataEvents = false;
+  ui::SetBusyPointer(false);
+}
+
+void UnloadResultsWindow(double expId, const std::string& rdbFile) {
+  if (frmResults* w = FindResultsWindow(rdbFile, expId)) Frame(w)->close();
+}
+
+frmResults* ShowResultsWindow() {
+  for (frmResults* w : frmResults::OpenWindows()) {
+    if (w->windowTitle() == "Results") {
+      BringToFront(w);
+      return w;
+    }
+  }
+  frmResults* w = frmResults::Create();
+  if (!w) return nullptr;
+  w->setWindowTitle("Results");
+  ShowNew(w);
+  return w;
+}
+
+void InstallResultsHooks() { StatusHooks().openResults = OpenResults; }
+
+}  // namespace kelvo

@@ -1,0 +1,224 @@
+// The results browser window: a tree of experiments, modules, fields and
+// layers, the X-axis lists, the measured-data list, a time filter, a grid and
+// a chart of the ticked fields of the ticked experiments, printing, export,
+// statistics and saved chart definitions. Any number may be open; OpenResults
+// finds or makes the one for an experiment.
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/results/ResultsLogic.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPrinter;
+class QPushButton;
+class QTabWidget;
+class QTreeWidgetItem;
+
+namespace kelvo::qt {
+class ChartControl;
+class FlexGrid;
+class TreeView;
+}  // namespace kelvo::qt
+
+namespace kelvo {
+
+// Set while the Load handler of a results window (or of a time-chart window)
+// runs; the layout and the guarded handlers of results windows return at once.
+extern bool FormLoading;
+
+// The main window's transfer lists: the experiments being dragged or run from
+// an experiment list, with the experiment file they belong to. The experiment
+// list fills them; AddExpFromMDIList reads them.
+struct ExperimentTransfer {
+  std::string xdbFile;                  // experiment file of the ids
+  std::vector<std::string> expIds;      // ids as trimmed decimal text
+  std::vector<std::string> expTitles;   // titles, entry by entry
+};
+ExperimentTransfer& MdiTransferLists();
+
+// What the results window needs of other windows, set by the main window.
+struct ResultsWindowHooks {
+  // Shows a new results window (as a child of the main window's MDI area);
+  // empty: the window is shown on its own.
+  std::function<void(QWidget*)> host;
+  // The statistics window: fills its field list with `fields` (sorted) and
+  // reads the numbers of a field through `values`.
+  std::function<void(const std::vector<std::string>& fields,
+                     std::function<std::vector<double>(const std::string&)> values)>
+      openStatistics;
+  // The printer dialog: true when the user chose to print on `printer`.
+  std::function<bool(QPrinter&)> printerDialog;
+};
+ResultsWindowHooks& ResultsHooks();
+
+class frmResults : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Makes a window and runs its Load handler; nullptr (after the message)
+  // when the data dictionary is missing.
+  static frmResults* Create(QWidget* parent = nullptr);
+  ~frmResults() override;
+
+  // Every open results window, in the order they were made.
+  static const std::vector<frmResults*>& OpenWindows();
+
+  // ---- State read and written by the opener and other windows ----
+  std::string lblRdbFile;
+  std::string lblXdbFile;
+  std::string lblExpID = "lblExpID";
+  std::vector<std::string> ListExpID;
+  std::vector<std::string> ListXdbFile;
+  std::vector<std::string> ListMsdXdbFile;
+  std::vector<std::string> ListMsdExpID;
+  std::vector<std::string> ListNewCodes;
+  std::vector<std::string> ListNewLegends;
+  std::vector<std::string> ListLayCodes;
+  std::vector<std::string> ListLayLegends;
+  std::vector<std::string> ListUnits;
+  int chk3D = 0;
+
+  // The experiment id held by lblExpID (0 when none).
+  double ExpIdValue() const;
+  // Sets lblExpID; a changed text runs lblExpID_Change.
+  void SetExpID(const std::string& text);
+
+  // ---- Operations ----
+  void lblExpID_Change();
+  void AddExpFromMDIList();
+  void AddMsdData(const std::string& xdbFile, double expId);
+  void AddFieldMeasuredData() {}
+  // Adds an experiment node as the last child of the Experiments root.
+  QTreeWidgetItem* AddExperimentNode(const std::string& title, int image);
+
+  void SetFieldList();
+  void Grownodes(const std::string& tName, const std::string& tName2);
+  std::vector<int> Fieldcount() const;
+  void ToggleTreeNode(QTreeWidgetItem* node);
+  void cmdSelectField_Click(int index);
+  void cmdSelectModule_Click(int index);
+
+  bool CheckTimeFilter(std::string& timeFilter, std::int32_t& fromJulDate,
+                       std::int32_t& toJulDate);
+  void cmdApplyFilter_Click();
+  void cmdRemoveFilter_Click();
+  void cboYr_Click();
+
+  void cmdBuildChart_Click();
+  void CboX_Click();
+  void SyncXAxisCombos();
+  void BuildChart(const results::ResultTable& rs, bool newChart, int currNum);
+  void FillResultsGrid(const results::ResultTable& rs, bool isFirst, int expNumber);
+
+  void cboType_Click();
+  void ChangeChartType();
+  void ApplyLineWidth();
+  void cmdClear_Click();
+  void SwitchResultsTab(int tab);
+  void ToggleLegend(bool show);
+  void PrintChart();
+  void ExportGrid();
+  void OpenStatistics();
+  void CmdClose_Click();
+  void cmdHelp_Click();
+
+  void LoadStandardChart();
+  void LoadCustomChart();
+  void ManageCustomChart(int index);
+
+  // Controls (named as the window's design names them).
+  QPushButton* cmdClose;
+  QPushButton* cmdClear;
+  QPushButton* cmdStats;
+  QPushButton* cmdPrint;
+  QPushButton* cmdExport;
+  QComboBox* cboType;
+  QComboBox* cboYr;
+  QLineEdit* txtFromDate;
+  QLineEdit* txtToDate;
+  QPushButton* cmdApplyFilter;
+  QPushButton* cmdRemoveFilter;
+  QPushButton* cmdHelp;
+  qt::TreeView* trvinfo;
+  QComboBox* cboXLong;
+  QComboBox* cboX;
+  QListWidget* ListMsd;
+  QPushButton* cmdBuildChart;
+  QComboBox* CboChartType;
+  QComboBox* cboLineWidth;
+  QComboBox* cboStdChart;
+  QComboBox* cboCustomChart;
+  QPushButton* cmdCustomChart[3];
+  QTabWidget* SSTab1;
+  qt::FlexGrid* Fg_Results;
+  qt::ChartControl* Chart1;
+  QLabel* lblBldChart;
+
+  // What the grid and the chart were last filled with.
+  const results::ResultsGrid& GridData() const { return grid_; }
+  const results::ChartData& ChartDataOf() const { return chart_; }
+  bool GridShown() const { return gridShown_; }
+  bool ChartShown() const { return chartShown_; }
+
+  // The tick images of the tree.
+  static constexpr int kUnticked = 1;
+  static constexpr int kTicked = 2;
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  explicit frmResults(QWidget* parent);
+  bool InitResultsForm();
+  void BuildControls();
+  void ConnectHandlers();
+  std::string DictionaryPath() const;
+  std::string ResultsPathOf(const std::string& xdbFile) const;
+  std::string ExperimentResultsFile(std::size_t p) const;
+  void LoadTableFields(std::vector<std::string> fields, const std::string& tableName,
+                       bool isMain);
+  bool SelectXAxis(const QString& name);
+  void RunBuild();
+  void ApplyChartData();
+  void ApplyGridData();
+  void SetGridVisible(bool visible);
+  void SetChartVisible(bool visible);
+  void LoadDefinition(const std::string& file, const results::ChartDefinition& def);
+  void ReadChartLists();
+  void SaveCustomChart(bool saveAs);
+  std::string UniqueKey(const std::string& stem) const;
+  void ShowError(const std::string& what, const std::exception& e);
+
+  results::ResultsGrid grid_;
+  results::ChartData chart_;
+  std::vector<results::ChartDefinition> stdCharts_;
+  std::vector<results::ChartDefinition> customCharts_;
+  bool gridShown_ = false;
+  bool chartShown_ = false;
+  bool timeFilterNoticeShown_ = false;
+};
+
+// Brings forward the results window of the experiment in that results file,
+// or makes one captioned "Results: " + title and loads the experiment. shown
+// is true when a window shows the results.
+void OpenResults(const std::string& rdbFile, const std::string& xdbFile, double expId,
+                 const std::string& title, bool& shown);
+// Closes the results window of the experiment in that results file.
+void UnloadResultsWindow(double expId, const std::string& rdbFile);
+// The "Results" window of View > Results: found by caption or made empty.
+frmResults* ShowResultsWindow();
+// Lets the run status window's "View results..." call OpenResults.
+void InstallResultsHooks();
+
+}  // namespace kelvo
