@@ -8,6 +8,7 @@
 #include "platform/qt/QtUi.h"
 #include "platform/ui/Ui.h"
 #include "ui/experiment/InstallExpEditor.h"
+#include "ui/results/frmResults.h"
 #include "ui/shell/StartUp.h"
 #include "ui/shell/frmListExp.h"
 #include "ui/shell/frmMDI.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
   });
   kelvo::InstallExperimentListWindow();
   kelvo::InstallExperimentEditor();
+  kelvo::InstallResultsWindow();
   std::unique_ptr<kelvo::frmMDI> main(kelvo::Main());
   return app.exec();
 }

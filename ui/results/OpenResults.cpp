@@ -1,7 +1,8 @@
 // Finding, making and closing results windows: OpenResults for the run
-// status window, the experiment editor and the experiment list; the empty
-// "Results" window of View > Results; closing a window before a run
-// replaces its results.
+// status window, the experiment editor and the experiment list; closing a
+// window before a run replaces its results; the "Results" window that the
+// main window's View > Results makes.
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTreeWidgetItem>
 
@@ -11,6 +12,7 @@
 #include "platform/qt/TreeView.h"
 #include "platform/ui/Ui.h"
 #include "ui/results/frmResults.h"
+#include "ui/shell/frmMDI.h"
 
 namespace kelvo {
 
@@ -26,13 +28,15 @@ void BringToFront(frmResults* w) {
   QWidget* f = Frame(w);
   if (f->isMinimized()) f->showNormal();
   f->show();
-  f->raise();
-  f->activateWindow();
   w->show();
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(f); sub && sub->mdiArea())
+    sub->mdiArea()->setActiveSubWindow(sub);
+  else
+    f->raise();
 }
 
 void ShowNew(frmResults* w) {
-  if (ResultsHooks().host) ResultsHooks().host(w);
+  if (frmMDI* mdi = MainWindow()) mdi->AddChild(w);
   BringToFront(w);
 }
 
@@ -80,20 +84,13 @@ void UnloadResultsWindow(double expId, const std::string& rdbFile) {
   if (frmResults* w = FindResultsWindow(rdbFile, expId)) Frame(w)->close();
 }
 
-frmResults* ShowResultsWindow() {
-  for (frmResults* w : frmResults::OpenWindows()) {
-    if (w->windowTitle() == "Results") {
-      BringToFront(w);
-      return w;
-    }
-  }
-  frmResults* w = frmResults::Create();
-  if (!w) return nullptr;
-  w->setWindowTitle("Results");
-  ShowNew(w);
-  return w;
+void InstallResultsWindow() {
+  StatusHooks().openResults = OpenResults;
+  RegisterUtilityWindow("Results", []() -> QWidget* {
+    frmResults* w = frmResults::Create();
+    if (w) w->setWindowTitle("Results");
+    return w;
+  });
 }
-
-void InstallResultsHooks() { StatusHooks().openResults = OpenResults; }
 
 }  // namespace kelvo

@@ -108,33 +108,23 @@ TimeFilterCheck CheckTimeFilter(const std::string& fromText, const std::string& 
                                 std::int32_t& fromSerial, std::int32_t& toSerial) {
   TimeFilterCheck r;
   std::string separator;
-  bool fromOk = false;
-  bool toOk = false;
-  std::string from = Trim(fromText);
-  if (!from.empty()) {
-    DateCheck c = CheckDateText(from, separator);
+  const std::string* texts[2] = {&fromText, &toText};
+  std::int32_t* serials[2] = {&fromSerial, &toSerial};
+  int accepted = 0;
+  for (int box = 0; box < 2; ++box) {
+    std::string text = Trim(*texts[box]);
+    if (text.empty()) continue;
+    DateCheck c = CheckDateText(text, separator);
     if (!c.ok) {
       r.ok = false;
-      r.failedBox = 1;
+      r.failedBox = box + 1;
       r.message = c.message;
       return r;
     }
-    fromSerial = c.serial;
-    fromOk = true;
+    *serials[box] = c.serial;
+    ++accepted;
   }
-  std::string to = Trim(toText);
-  if (!to.empty()) {
-    DateCheck c = CheckDateText(to, separator);
-    if (!c.ok) {
-      r.ok = false;
-      r.failedBox = 2;
-      r.message = c.message;
-      return r;
-    }
-    toSerial = c.serial;
-    toOk = true;
-  }
-  if (fromOk && toOk)
+  if (accepted == 2)
     r.timeFilter = " AND [Date] >= " + FormatSerial(fromSerial) + " AND [Date] <= " +
                    FormatSerial(toSerial);
   return r;

@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,15 +37,11 @@
 #include "platform/qt/FlexGrid.h"
 #include "platform/qt/TreeView.h"
 #include "platform/ui/Ui.h"
+#include "ui/shell/frmMDI.h"
 
 namespace kelvo {
 
 bool FormLoading = false;
-
-ExperimentTransfer& MdiTransferLists() {
-  static ExperimentTransfer lists;
-  return lists;
-}
 
 ResultsWindowHooks& ResultsHooks() {
   static ResultsWindowHooks hooks;
@@ -63,6 +61,22 @@ const char* const kLayerTexts[12] = {"Standing Dead", "Surface",    "0-2 cm",   
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
+
+QPushButton* Button(const char* caption, const char* tip) {
+  auto* b = new QPushButton(caption);
+  b->setToolTip(tip);
+  return b;
+}
+QComboBox* Combo(const char* tip) {
+  auto* c = new QComboBox;
+  c->setToolTip(tip);
+  return c;
+}
+QLineEdit* TextBox(const char* tip) {
+  auto* t = new QLineEdit;
+  t->setToolTip(tip);
+  return t;
+}
 
 QIcon TickIcon(bool ticked) {
   QPixmap pm(14, 14);
@@ -145,25 +159,17 @@ frmResults* frmResults::Create(QWidget* parent) {
 void frmResults::BuildControls() {
   setProperty("Tag", "frmResults");
   auto* top = new QHBoxLayout;
-  cmdClose = new QPushButton("X");
-  cmdClose->setToolTip("Close");
-  cmdClear = new QPushButton("Clear");
-  cmdClear->setToolTip("Clear current chart and selections.");
+  cmdClose = Button("X", "Close");
+  cmdClear = Button("Clear", "Clear current chart and selections.");
   cmdStats = new QPushButton("Stats...");
   cmdPrint = new QPushButton("&Print...");
   cmdExport = new QPushButton("&Export...");
-  cboType = new QComboBox;
-  cboType->setToolTip("Select results type.");
-  cboYr = new QComboBox;
-  cboYr->setToolTip("Select year.");
-  txtFromDate = new QLineEdit;
-  txtFromDate->setToolTip("mm/dd/yyyy");
-  txtToDate = new QLineEdit;
-  txtToDate->setToolTip("mm/dd/yyyy");
-  cmdApplyFilter = new QPushButton("Apply");
-  cmdApplyFilter->setToolTip("Apply time filter.");
-  cmdRemoveFilter = new QPushButton("Remove");
-  cmdRemoveFilter->setToolTip("Remove time filter (reset).");
+  cboType = Combo("Select results type.");
+  cboYr = Combo("Select year.");
+  txtFromDate = TextBox("mm/dd/yyyy");
+  txtToDate = TextBox("mm/dd/yyyy");
+  cmdApplyFilter = Button("Apply", "Apply time filter.");
+  cmdRemoveFilter = Button("Remove", "Remove time filter (reset).");
   cmdHelp = new QPushButton("?");
   top->addWidget(cmdClose);
   top->addWidget(cmdClear);
@@ -224,20 +230,13 @@ void frmResults::BuildControls() {
 
   auto* bot = new QHBoxLayout;
   cmdBuildChart = new QPushButton("Build Chart");
-  CboChartType = new QComboBox;
-  CboChartType->setToolTip("Select chart type.");
-  cboLineWidth = new QComboBox;
-  cboLineWidth->setToolTip("Select line width.");
-  cboStdChart = new QComboBox;
-  cboStdChart->setToolTip("List of standard charts.");
-  cboCustomChart = new QComboBox;
-  cboCustomChart->setToolTip("List of custom charts.");
-  cmdCustomChart[0] = new QPushButton("Save");
-  cmdCustomChart[0]->setToolTip("Save custom chart.");
-  cmdCustomChart[1] = new QPushButton("Save as...");
-  cmdCustomChart[1]->setToolTip("Save current chart as a custom chart.");
-  cmdCustomChart[2] = new QPushButton("Delete");
-  cmdCustomChart[2]->setToolTip("Delete the current custom chart.");
+  CboChartType = Combo("Select chart type.");
+  cboLineWidth = Combo("Select line width.");
+  cboStdChart = Combo("List of standard charts.");
+  cboCustomChart = Combo("List of custom charts.");
+  cmdCustomChart[0] = Button("Save", "Save custom chart.");
+  cmdCustomChart[1] = Button("Save as...", "Save current chart as a custom chart.");
+  cmdCustomChart[2] = Button("Delete", "Delete the current custom chart.");
   bot->addWidget(cmdBuildChart);
   bot->addWidget(new QLabel("Style:"));
   bot->addWidget(CboChartType);
@@ -287,6 +286,7 @@ void frmResults::ConnectHandlers() {
       if (ListMsd->item(i)->checkState() == Qt::Checked) cmdBuildChart->setEnabled(true);
   });
   connect(SSTab1, &QTabWidget::currentChanged, this, &frmResults::SwitchResultsTab);
+  Fg_Results->installEventFilter(this);
 }
 
 std::string frmResults::DictionaryPath() const { return PathNoCase(ProgramFolder(), "Kelvo.Ddb"); }
@@ -459,16 +459,20 @@ void frmResults::lblExpID_Change() {
 }
 
 void frmResults::AddExpFromMDIList() {
-  const ExperimentTransfer& mdi = MdiTransferLists();
-  if (mdi.expIds.empty()) return;
-  for (std::size_t i = 0; i < mdi.expIds.size(); ++i) {
-    const std::string& id = mdi.expIds[i];
+  if (frmMDI* mdi = MainWindow()) AddExperiments(mdi->lblXdbFile, mdi->ListExpID, mdi->ListExpTitle);
+}
+
+void frmResults::AddExperiments(const std::string& xdbFile, const std::vector<std::string>& expIds,
+                                const std::vector<std::string>& expTitles) {
+  if (expIds.empty()) return;
+  for (std::size_t i = 0; i < expIds.size(); ++i) {
+    const std::string& id = expIds[i];
     if (std::find(ListExpID.begin(), ListExpID.end(), id) != ListExpID.end()) continue;
-    AddExperimentNode(i < mdi.expTitles.size() ? mdi.expTitles[i] : "", kUnticked);
+    AddExperimentNode(i < expTitles.size() ? expTitles[i] : "", kUnticked);
     ListExpID.push_back(id);
-    ListXdbFile.push_back(mdi.xdbFile);
+    ListXdbFile.push_back(xdbFile);
     trvinfo->SetImage(trvinfo->Node(1)->child(0), kTicked);
-    AddMsdData(mdi.xdbFile, Val(id));
+    AddMsdData(xdbFile, Val(id));
     if (ExpIdValue() == 0) SetExpID(id);
   }
   if (trvinfo->Node(1)->childCount() > 1) SelectXAxis("Date");
@@ -711,6 +715,16 @@ void frmResults::ChangeChartType() {
                  : code <= 1 ? results::ChartStyle::Bar
                              : results::ChartStyle::Line;
   if (!SuppressDataEvents && !FormLoading) cmdBuildChart_Click();
+}
+
+void frmResults::Toggle3D() {
+  int code = 0;
+  results::GetChartType(S(CboChartType->currentText()), chk3D, code);
+  if (!Chart1->SetChartType(code)) {
+    ui::MsgBox("The selected chart type is not valid.", ui::Buttons::OK, ui::Icon::Exclamation);
+    return;
+  }
+  Chart1->Refresh();
 }
 
 void frmResults::ApplyLineWidth() {
@@ -1113,11 +1127,29 @@ void frmResults::CmdClose_Click() {
 void frmResults::cmdHelp_Click() { ShowHelpTopic("Results Form: General Information"); }
 
 void frmResults::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->mimeData()->hasFormat("application/x-kelvo-control")) event->acceptProposedAction();
+  if (event->mimeData()->hasFormat(ControlDragMime)) event->acceptProposedAction();
+}
+
+bool frmResults::eventFilter(QObject* watched, QEvent* event) {
+  // Enter in the grid moves on as Tab does.
+  if (watched == Fg_Results && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return) {
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QCoreApplication::sendEvent(Fg_Results, &tab);
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void frmResults::changeEvent(QEvent* event) {
+  // Activation of a data window disables the main window's File > Save as.
+  if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    if (frmMDI* mdi = MainWindow()) mdi->mnuFileSaveAs->setEnabled(false);
+  QWidget::changeEvent(event);
 }
 
 void frmResults::dropEvent(QDropEvent* event) {
-  QString source = QString::fromUtf8(event->mimeData()->data("application/x-kelvo-control"));
+  QString source = QString::fromUtf8(event->mimeData()->data(ControlDragMime));
   if (source == "ListExp") {
     event->acceptProposedAction();
     AddExpFromMDIList();

@@ -36,27 +36,15 @@ namespace kelvo {
 // runs; the layout and the guarded handlers of results windows return at once.
 extern bool FormLoading;
 
-// The main window's transfer lists: the experiments being dragged or run from
-// an experiment list, with the experiment file they belong to. The experiment
-// list fills them; AddExpFromMDIList reads them.
-struct ExperimentTransfer {
-  std::string xdbFile;                  // experiment file of the ids
-  std::vector<std::string> expIds;      // ids as trimmed decimal text
-  std::vector<std::string> expTitles;   // titles, entry by entry
-};
-ExperimentTransfer& MdiTransferLists();
-
-// What the results window needs of other windows, set by the main window.
+// What the results window needs of other windows.
 struct ResultsWindowHooks {
-  // Shows a new results window (as a child of the main window's MDI area);
-  // empty: the window is shown on its own.
-  std::function<void(QWidget*)> host;
   // The statistics window: fills its field list with `fields` (sorted) and
   // reads the numbers of a field through `values`.
   std::function<void(const std::vector<std::string>& fields,
                      std::function<std::vector<double>(const std::string&)> values)>
       openStatistics;
-  // The printer dialog: true when the user chose to print on `printer`.
+  // The printer dialog: true when the user chose to print on `printer`;
+  // empty: the Qt printer dialog.
   std::function<bool(QPrinter&)> printerDialog;
 };
 ResultsWindowHooks& ResultsHooks();
@@ -95,7 +83,12 @@ class frmResults : public QWidget {
 
   // ---- Operations ----
   void lblExpID_Change();
-  void AddExpFromMDIList();
+  // Adds the experiments of the main window's transfer lists (ListExpID,
+  // ListExpTitle, lblXdbFile); the experiment list calls it by name.
+  Q_INVOKABLE void AddExpFromMDIList();
+  // The same for lists given directly.
+  void AddExperiments(const std::string& xdbFile, const std::vector<std::string>& expIds,
+                      const std::vector<std::string>& expTitles);
   void AddMsdData(const std::string& xdbFile, double expId);
   void AddFieldMeasuredData() {}
   // Adds an experiment node as the last child of the Experiments root.
@@ -122,6 +115,7 @@ class frmResults : public QWidget {
 
   void cboType_Click();
   void ChangeChartType();
+  void Toggle3D();
   void ApplyLineWidth();
   void cmdClear_Click();
   void SwitchResultsTab(int tab);
@@ -177,6 +171,8 @@ class frmResults : public QWidget {
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   explicit frmResults(QWidget* parent);
@@ -216,9 +212,8 @@ void OpenResults(const std::string& rdbFile, const std::string& xdbFile, double 
                  const std::string& title, bool& shown);
 // Closes the results window of the experiment in that results file.
 void UnloadResultsWindow(double expId, const std::string& rdbFile);
-// The "Results" window of View > Results: found by caption or made empty.
-frmResults* ShowResultsWindow();
-// Lets the run status window's "View results..." call OpenResults.
-void InstallResultsHooks();
+// Lets the run status window's "View results..." call OpenResults and the
+// main window's View > Results make the "Results" window.
+void InstallResultsWindow();
 
 }  // namespace kelvo

@@ -56,7 +56,6 @@ class ResultsWindowTest : public ::testing::Test {
     rdb_ = (dir_ / "trial.Rdb").string();
     FillResults();
     FillMeasured();
-    MdiTransferLists() = ExperimentTransfer{};
     SuppressDataEvents = false;
     FormLoading = false;
   }
@@ -196,8 +195,7 @@ TEST_F(ResultsWindowTest, OpenResultsBuildsTheTreeAndTheLists) {
 TEST_F(ResultsWindowTest, BuildChartComparesTwoExperimentsWithMeasuredData) {
   frmResults* w = Open(kExp1, "Trial one");
   ASSERT_NE(w, nullptr);
-  MdiTransferLists() = {xdb_, {"20010101000001", "20010101000002"}, {"Trial one", "Trial two"}};
-  w->AddExpFromMDIList();
+  w->AddExperiments(xdb_, {"20010101000001", "20010101000002"}, {"Trial one", "Trial two"});
   ASSERT_EQ(w->trvinfo->Node(1)->childCount(), 2);  // the first is listed once
   EXPECT_EQ(w->trvinfo->Node(1)->child(1)->text(0), "2: Trial two");
   ASSERT_EQ(w->ListMsd->count(), 2);
@@ -354,6 +352,14 @@ TEST_F(ResultsWindowTest, SeasonalResultsBuildWithoutAnError) {
   EXPECT_EQ(w->Chart1->RowCount(), 2);
   EXPECT_DOUBLE_EQ(*w->Chart1->Value(2, 1), 5100.0);
   EXPECT_EQ(w->Chart1->RowLabel(1), "2001");
+  // Seasonal rows have no dates: the time filter is said not to apply.
+  w->txtFromDate->setText("1/1/2001");
+  w->txtToDate->setText("12/31/2001");
+  w->cmdBuildChart->click();
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0],
+            "The seasonal results have no dates: the time filter was not applied to them.");
+  EXPECT_EQ(w->Chart1->RowCount(), 2);
 
   // An experiment with seasonal rows only opens on the seasonal type.
   frmResults* s = Open(kExp3, "Seasonal only");

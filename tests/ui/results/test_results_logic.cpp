@@ -2,6 +2,8 @@
 // check, layer codes and legends, grid texts and layout, chart contents.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "ui/results/ResultsLogic.h"
 
 namespace kelvo::results {
@@ -189,6 +191,51 @@ TEST(Queries, YearAndDateConditionsFollowTheTablesColumns) {
             "SELECT [PlntYear], [LAI] FROM [Results_Seasonal] WHERE [ExpID] = ? ORDER BY "
             "[PlntYear], [dbnum]");
   EXPECT_EQ(CutTitle(std::string(300, 'a')).size(), 255u);
+}
+
+TEST(Catalogue, ModulesFieldsAndMainFieldsFromTheDictionary) {
+  namespace fs = std::filesystem;
+  fs::path file = fs::temp_directory_path() / "kelvo_results_catalogue.Ddb";
+  fs::remove(file);
+  {
+    db::Connection ddb(file.string(), db::Connection::Mode::Create);
+    ddb.ExecuteScript(
+        "CREATE TABLE [Data_Dictionary] ([dbnum] INTEGER PRIMARY KEY AUTOINCREMENT, [Module] "
+        "VARCHAR(50), [Table] VARCHAR(50), [Field] VARCHAR(50), [Short] VARCHAR(50), [Units] "
+        "VARCHAR(50), [GraphType] VARCHAR(10));");
+    const char* rows[][6] = {
+        {"Soil", "Results", "SWXD", "Extractable water", "mm", ""},
+        {"Crop", "Results", "LAI", "LAI", "", ""},
+        {"Crop", "Results_Layer", "LAI", "LAI", "", "LAYER"},
+        {"Crop", "Results", "GWAD", "Grain", "kg/ha", ""},
+        {"Main", "Results", "Date", "Date", "", ""},
+        {"Main", "Results_Layer", "Layer", "Layer", "", " layer "},
+        {"Main", "Results_Seasonal", "PlntYear", "Planting year", "yr", ""},
+        {"Water", "Results_Layer", "SW", "Soil water", "cm3/cm3", "LAYER"},
+    };
+    for (auto& r : rows)
+      ddb.Execute("INSERT INTO [Data_Dictionary] ([Module], [Table], [Field], [Short], [Units], "
+                  "[GraphType]) VALUES (?, ?, ?, ?, ?, ?)",
+                  {r[0], r[1], r[2], r[3], r[4], r[5]});
+    ddb.Execute("INSERT INTO [Data_Dictionary] ([Table], [Field]) VALUES ('Results', 'ExpID')");
+
+    std::vector<ModuleNodeDef> mods = GrowNodes(ddb, "Results", "Results_Layer", {"Date"});
+    ASSERT_EQ(mods.size(), 4u);  // Crop, Main, Soil, Water; the Null module gives none
+    EXPECT_EQ(mods[0].name, "Crop");
+    ASSERT_EQ(mods[0].fields.size(), 2u);  // LAI once, in stored order
+    EXPECT_EQ(mods[0].fields[0].text, "LAI");
+    EXPECT_EQ(mods[0].fields[1].text, "Grain [kg/ha]");
+    ASSERT_EQ(mods[1].fields.size(), 1u);  // Date is already a key
+    EXPECT_EQ(mods[1].fields[0].text, "Layer (LAYER)");
+    EXPECT_EQ(mods[3].fields[0].text, "Soil water (LAYER) [cm3/cm3]");
+
+    MainFieldLists lists = ReadMainFields(ddb, "Results", "Results_Layer");
+    EXPECT_EQ(lists.main, std::vector<std::string>{"Date"});
+    EXPECT_EQ(lists.layer, std::vector<std::string>{"Layer"});
+    EXPECT_EQ(ReadMainFields(ddb, "Results_Seasonal", "").main,
+              std::vector<std::string>{"PlntYear"});
+  }
+  fs::remove(file);
 }
 
 }  // namespace
