@@ -381,27 +381,24 @@ void frmListExp::Open_Exp(int index) {
   if (index < 0 || index >= static_cast<int>(ListExpID.size())) return;
   ui::SetBusyPointer(true);
   const std::string idText = ListExpID[index];
-  const std::string caption = "Experiment: " + ListExp->item(index)->text().toStdString();
-  if (QWidget* open = FindFormWidget(idText)) {
+  if (QWidget* open = EditorOf(idText)) {
     BringToFront(open);
     return;
   }
   const ExperimentListHooks& hooks = ExpListHooks();
-  if (!hooks.newEditor || !hooks.loadEditor) {
+  if (!hooks.openEditor) {
     ui::SetBusyPointer(false);
     Info("The experiment editor is not available in this version of Kelvo.");
     return;
   }
-  QWidget* editor = hooks.newEditor();
-  if (!editor) {
+  if (!hooks.openEditor(lblXdbFile_, idText, ListExp->item(index)->text().toStdString()))
     ui::SetBusyPointer(false);
-    return;
-  }
-  editor->setWindowTitle(Q(caption));
-  qt::SetTag(editor, Q(idText));
-  ShowChild(editor);
-  ui::DoEvents();
-  hooks.loadEditor(editor, lblXdbFile_, ResultsFileOf(lblXdbFile_), idText);
+}
+
+// The open editor of an experiment of this file.
+QWidget* frmListExp::EditorOf(const std::string& idText) const {
+  const ExperimentListHooks& hooks = ExpListHooks();
+  return hooks.findEditor ? hooks.findEditor(lblXdbFile_, idText) : nullptr;
 }
 
 void frmListExp::cmdOpenExp_Click() {
@@ -513,7 +510,7 @@ void frmListExp::RunSelectedExperiments() {
   const ExperimentListHooks& hooks = ExpListHooks();
   for (std::size_t i = 0; i < selected.size(); ++i) {
     Open_Exp(selected[i]);
-    QWidget* editor = FindFormWidget(rows[i].first);
+    QWidget* editor = EditorOf(rows[i].first);
     if (editor && hooks.runEditor) hooks.runEditor(editor);
   }
   ui::SetBusyPointer(false);

@@ -23,14 +23,16 @@ namespace kelvo {
 // What the list needs of the windows of other parts, installed by the
 // program. A command whose window is missing says so and does nothing.
 struct ExperimentListHooks {
-  // The experiment editor frmExp: a new window (not shown); its loading (file
-  // label, results label, then the id, which loads the experiment); its Run
-  // command, which returns when the run has ended; and the experiment file
-  // of an open window ("" when the window is not an experiment editor).
-  std::function<QWidget*()> newEditor;
-  std::function<void(QWidget*, const std::string& xdbFile, const std::string& rdbFile,
-                     const std::string& idText)>
-      loadEditor;
+  // The experiment editor frmExp: the open editor of an experiment (its
+  // file and id text), nullptr when none; a new editor of it (caption
+  // "Experiment: " + title, tag the id text, file labels, then the id, which
+  // loads it), nullptr when it could not load; its Run command, which returns
+  // when the run has ended; and the experiment file of an open window (""
+  // when the window is not an experiment editor).
+  std::function<QWidget*(const std::string& xdbFile, const std::string& idText)> findEditor;
+  std::function<QWidget*(const std::string& xdbFile, const std::string& idText,
+                         const std::string& title)>
+      openEditor;
   std::function<void(QWidget*)> runEditor;
   std::function<std::string(QWidget*)> editorXdbFile;
   // The results window captioned "Results": adds the experiments of the
@@ -148,6 +150,7 @@ class frmListExp : public QWidget, public xfile::ExperimentListTarget {
   void DeactivateExpList();
   QWidget* Frame();  // the MDI frame of the window, or the window itself
   void SetFocusRow(int row, bool select);
+  QWidget* EditorOf(const std::string& idText) const;
 
   std::string lblXdbFile_;
   bool placed_ = false;

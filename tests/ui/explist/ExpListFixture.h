@@ -50,7 +50,7 @@ class ExpListTest : public ::testing::Test {
     fs::create_directories(prog);
     fs::create_directories(home);
     for (const char* name : {"Template.Xdb", "Template.Rdb", "Template.Sdb", "Template.Cdb",
-                             "Template.Wdb", "Kelvo.Gdb"})
+                             "Template.Wdb", "Kelvo.Gdb", "Kelvo.Ddb"})
       fs::copy_file(std::string(KELVO_SCHEMA_DIR) + "/" + name, prog + "/" + name);
     oldProgram_ = ProgramFolder();
     SetProgramFolder(prog);
@@ -72,11 +72,20 @@ class ExpListTest : public ::testing::Test {
   // Stub editor: a plain window that records its loads and runs.
   void InstallStubs() {
     ExperimentListHooks& hooks = ExpListHooks();
-    hooks.newEditor = []() { return new QWidget(); };
-    hooks.loadEditor = [this](QWidget* w, const std::string& xdb, const std::string& rdb,
-                              const std::string& id) {
+    hooks.findEditor = [this](const std::string& xdb, const std::string& id) -> QWidget* {
+      QMdiSubWindow* sub = main->FindChild(id);
+      return sub && sub->widget()->property("xdb").toString().toStdString() == xdb ? sub->widget()
+                                                                                  : nullptr;
+    };
+    hooks.openEditor = [this](const std::string& xdb, const std::string& id,
+                              const std::string& title) -> QWidget* {
+      auto* w = new QWidget();
+      w->setWindowTitle(QString::fromStdString("Experiment: " + title));
+      qt::SetTag(w, QString::fromStdString(id));
       w->setProperty("xdb", QString::fromStdString(xdb));
-      log.loaded.push_back(xdb + "|" + rdb + "|" + id);
+      main->AddChild(w)->show();
+      log.loaded.push_back(xdb + "|" + ResultsFileOf(xdb) + "|" + id);
+      return w;
     };
     hooks.runEditor = [this](QWidget* w) { log.runs.push_back(qt::TagOf(w).toStdString()); };
     hooks.editorXdbFile = [](QWidget* w) { return w->property("xdb").toString().toStdString(); };

@@ -315,7 +315,7 @@ TEST_F(ExpListTest, MissingWindowsOfOtherPartsAreSaid) {
   const std::string xdb = NewXdb("Msd.Xdb");
   AddExperiment(xdb, 20010101000000.0, "Maize");
   frmListExp* w = OpenList(xdb);
-  ExpListHooks().newEditor = nullptr;
+  ExpListHooks().openEditor = nullptr;
   Select(w, {0}, 0);
   w->cmdOpenExp_Click();
   w->OpenMeasuredDataWindow();
