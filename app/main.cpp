@@ -10,7 +10,7 @@
 #include "ui/experiment/InstallExpEditor.h"
 #include "ui/results/frmResults.h"
 #include "ui/shell/StartUp.h"
-#include "ui/shell/frmListExp.h"
+#include "ui/shell/InstallExpList.h"
 #include "ui/shell/frmMDI.h"
 
 int main(int argc, char** argv) {
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     kelvo::frmMDI* frame = kelvo::MainWindow();
     return frame ? frame->Windows() : std::vector<QWidget*>{};
   });
-  kelvo::InstallExperimentListWindow();
+  kelvo::InstallExperimentList();
   kelvo::InstallExperimentEditor();
   kelvo::InstallResultsWindow();
   std::unique_ptr<kelvo::frmMDI> main(kelvo::Main());
