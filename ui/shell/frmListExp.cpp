@@ -173,30 +173,11 @@ void ExpListBox::keyPressEvent(QKeyEvent* event) {
   }
 }
 
-bool ExpListBox::Accepts(const QDropEvent* event) const {
-  if (!event->mimeData()->hasFormat(ControlDragMime)) return false;
-  auto* source = qobject_cast<QWidget*>(event->source());
-  return source && source->objectName() == "ListExp" && qt::TagOf(source) != qt::TagOf(this);
+bool ExpListBox::AcceptsDrop(const QWidget* source) const {
+  return source->objectName() == "ListExp" && qt::TagOf(source) != qt::TagOf(this);
 }
 
-void ExpListBox::dragEnterEvent(QDragEnterEvent* event) {
-  if (Accepts(event)) event->acceptProposedAction();
-  else event->ignore();
-}
-
-void ExpListBox::dragMoveEvent(QDragMoveEvent* event) {
-  if (Accepts(event)) event->acceptProposedAction();
-  else event->ignore();
-}
-
-void ExpListBox::dropEvent(QDropEvent* event) {
-  if (!Accepts(event)) {
-    event->ignore();
-    return;
-  }
-  event->acceptProposedAction();
-  owner_->CopyDroppedExperiments(qobject_cast<QWidget*>(event->source()));
-}
+void ExpListBox::Dropped(QWidget* source) { owner_->CopyDroppedExperiments(source); }
 
 // ---- The window ----
 
@@ -208,14 +189,7 @@ frmListExp::frmListExp(QWidget* parent) : QWidget(parent) {
 
   auto button = [this](QWidget* panel, const char* name, const char* caption, const char* tip,
                        bool enabled, void (frmListExp::*handler)()) {
-    auto* b = new QPushButton(caption, panel);
-    b->setObjectName(name);
-    b->setToolTip(tip);
-    b->setEnabled(enabled);
-    b->setAutoDefault(false);
-    panel->layout()->addWidget(b);
-    connect(b, &QPushButton::clicked, this, handler);
-    return b;
+    return AddButton(panel, this, handler, name, caption, tip, enabled);
   };
   PicTop = new QWidget(this);
   PicTop->setObjectName("PicTop");
@@ -224,10 +198,7 @@ frmListExp::frmListExp(QWidget* parent) : QWidget(parent) {
   PicTop->setFixedHeight(375 / kTwipsPerPixel + 4);
   cmdClose = button(PicTop, "cmdClose", "X", "Close the experiment file.", true,
                     &frmListExp::CmdClose_Click);
-  QFont bold = cmdClose->font();
-  bold.setBold(true);
-  bold.setPointSizeF(9.75);
-  cmdClose->setFont(bold);
+  SetBoldFont(cmdClose, 9.75);
   cmdNewExp = button(PicTop, "cmdNewExp", "&New...", "Create a new experiment.", true,
                      &frmListExp::NewExperiment);
   cmdOpenExp = button(PicTop, "cmdOpenExp", "&Open", "Open the selected experiment.", false,
@@ -242,10 +213,7 @@ frmListExp::frmListExp(QWidget* parent) : QWidget(parent) {
   cmdRefresh = button(PicTop, "cmdRefresh", "Re&fresh", "Refresh the list.", true,
                       &frmListExp::RefreshExperimentList);
   cmdHelp = button(PicTop, "cmdHelp", "?", "Show help...", true, &frmListExp::ShowExpListHelp);
-  QFont helpFont = cmdHelp->font();
-  helpFont.setBold(true);
-  helpFont.setPointSizeF(12);
-  cmdHelp->setFont(helpFont);
+  SetBoldFont(cmdHelp, 12);
 
   ListExp = new ExpListBox(this);
 

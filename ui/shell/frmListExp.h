@@ -17,6 +17,7 @@
 
 #include "import/xfile/ImportXFile.h"
 #include "platform/qt/DataControl.h"
+#include "ui/shell/ExpListParts.h"
 
 namespace kelvo {
 
@@ -62,7 +63,7 @@ class frmListExp;
 
 // The list box of the window: extended selection, the drag of the selected
 // experiments and the drop of another list's experiments.
-class ExpListBox : public QListWidget {
+class ExpListBox : public ExperimentDropList {
  public:
   explicit ExpListBox(frmListExp* owner);
 
@@ -72,12 +73,10 @@ class ExpListBox : public QListWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
-  void dragEnterEvent(QDragEnterEvent* event) override;
-  void dragMoveEvent(QDragMoveEvent* event) override;
-  void dropEvent(QDropEvent* event) override;
+  bool AcceptsDrop(const QWidget* source) const override;
+  void Dropped(QWidget* source) override;
 
  private:
-  bool Accepts(const QDropEvent* event) const;
   frmListExp* owner_;
   QPoint pressPos_;
   bool pressed_ = false;

@@ -48,12 +48,6 @@ bool BaseNameFilesExist(const std::string& folder, const std::string& base) {
   return false;
 }
 
-bool IsListExpDrop(const QDropEvent* event) {
-  auto* source = qobject_cast<QWidget*>(event->source());
-  return event->mimeData()->hasFormat(ControlDragMime) && source &&
-         source->objectName() == "ListExp";
-}
-
 }  // namespace
 
 // ---- The package list ----
@@ -64,24 +58,11 @@ PackageListBox::PackageListBox(frmPackage* owner) : owner_(owner) {
   setAcceptDrops(true);
 }
 
-void PackageListBox::dragEnterEvent(QDragEnterEvent* event) {
-  if (IsListExpDrop(event)) event->acceptProposedAction();
-  else event->ignore();
+bool PackageListBox::AcceptsDrop(const QWidget* source) const {
+  return source->objectName() == "ListExp";
 }
 
-void PackageListBox::dragMoveEvent(QDragMoveEvent* event) {
-  if (IsListExpDrop(event)) event->acceptProposedAction();
-  else event->ignore();
-}
-
-void PackageListBox::dropEvent(QDropEvent* event) {
-  if (!IsListExpDrop(event)) {
-    event->ignore();
-    return;
-  }
-  event->acceptProposedAction();
-  owner_->AddDroppedExperiments(qobject_cast<QWidget*>(event->source()));
-}
+void PackageListBox::Dropped(QWidget* source) { owner_->AddDroppedExperiments(source); }
 
 // ---- The window ----
 
@@ -92,23 +73,13 @@ frmPackage::frmPackage(QWidget* parent) : QWidget(parent) {
 
   auto button = [this](QWidget* panel, const char* name, const char* caption, const char* tip,
                        bool enabled, void (frmPackage::*handler)()) {
-    auto* b = new QPushButton(caption, panel);
-    b->setObjectName(name);
-    b->setToolTip(tip);
-    b->setEnabled(enabled);
-    b->setAutoDefault(false);
-    panel->layout()->addWidget(b);
-    connect(b, &QPushButton::clicked, this, handler);
-    return b;
+    return AddButton(panel, this, handler, name, caption, tip, enabled);
   };
   auto* PicTop = new QWidget(this);
   new QHBoxLayout(PicTop);
   PicTop->layout()->setContentsMargins(0, 0, 0, 0);
   CmdClose = button(PicTop, "CmdClose", "X", "Close", true, &frmPackage::ClosePackageWindow);
-  QFont bold = CmdClose->font();
-  bold.setBold(true);
-  bold.setPointSizeF(9.75);
-  CmdClose->setFont(bold);
+  SetBoldFont(CmdClose, 9.75);
   cmdRemove = button(PicTop, "cmdRemove", "Remove...",
                      "Remove the selected experiment from the list.", false,
                      &frmPackage::RemovePackageExperiment);
@@ -119,10 +90,7 @@ frmPackage::frmPackage(QWidget* parent) : QWidget(parent) {
                       "Package selected experiments and file types.", false,
                       &frmPackage::cmdPackage_Click);
   cmdHelp = button(PicTop, "cmdHelp", "?", "Help", true, &frmPackage::ShowPackageHelp);
-  QFont helpFont = cmdHelp->font();
-  helpFont.setBold(true);
-  helpFont.setPointSizeF(12);
-  cmdHelp->setFont(helpFont);
+  SetBoldFont(cmdHelp, 12);
 
   auto* experiments = new QGroupBox(" Experiments ", this);
   ListExp = new PackageListBox(this);

@@ -12,6 +12,8 @@
 #include <QTreeView>
 #include <QWidget>
 
+#include "ui/shell/ExpListParts.h"
+
 #include <array>
 #include <string>
 #include <vector>
@@ -19,14 +21,13 @@
 namespace kelvo {
 
 // The package list: drops of an experiment list add its dragged experiments.
-class PackageListBox : public QListWidget {
+class PackageListBox : public ExperimentDropList {
  public:
   explicit PackageListBox(class frmPackage* owner);
 
  protected:
-  void dragEnterEvent(QDragEnterEvent* event) override;
-  void dragMoveEvent(QDragMoveEvent* event) override;
-  void dropEvent(QDropEvent* event) override;
+  bool AcceptsDrop(const QWidget* source) const override;
+  void Dropped(QWidget* source) override;
 
  private:
   frmPackage* owner_;

@@ -4,27 +4,15 @@
 // make experiment files with rows.
 #pragma once
 
-#include "foundation/TempDir.h"
+#include "ui/ShellFixture.h"
 
-#include <QApplication>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-
-#include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "foundation/DataFiles.h"
-#include "foundation/Globals.h"
-#include "foundation/Paths.h"
-#include "foundation/RunLog.h"
 #include "platform/db/Connection.h"
 #include "platform/qt/QtUi.h"
-#include "platform/ui/ScriptedUi.h"
 #include "ui/shell/frmListExp.h"
-#include "ui/shell/frmMDI.h"
 
 namespace kelvo::test {
 
@@ -36,37 +24,22 @@ struct StubLog {
   std::string resultsXdb;
 };
 
-class ExpListTest : public ::testing::Test {
+class ExpListTest : public ShellTest {
  protected:
-  TempDir dir;
-  std::string prog = dir / "program";
-  std::string home = dir / "home";
-  ui::ScriptedUi ui;
-  std::unique_ptr<frmMDI> main;
   StubLog log;
 
   void SetUp() override {
-    namespace fs = std::filesystem;
-    fs::create_directories(prog);
-    fs::create_directories(home);
-    for (const char* name : {"Template.Xdb", "Template.Rdb", "Template.Sdb", "Template.Cdb",
-                             "Template.Wdb", "Kelvo.Gdb", "Kelvo.Ddb"})
-      fs::copy_file(std::string(KELVO_SCHEMA_DIR) + "/" + name, prog + "/" + name);
-    oldProgram_ = ProgramFolder();
-    SetProgramFolder(prog);
-    const char* oldHome = std::getenv("HOME");
-    oldHome_ = oldHome ? oldHome : "";
-    setenv("HOME", home.c_str(), 1);
+    ShellTest::SetUp();
+    std::filesystem::copy_file(std::string(KELVO_SCHEMA_DIR) + "/Kelvo.Ddb", prog + "/Kelvo.Ddb");
     InstallExperimentListWindow();
-    main = std::make_unique<frmMDI>();
+    Main();
     InstallStubs();
   }
   void TearDown() override {
     main.reset();
     ExpListHooks() = {};
     Flush();
-    SetProgramFolder(oldProgram_);
-    setenv("HOME", oldHome_.c_str(), 1);
+    ShellTest::TearDown();
   }
 
   // Stub editor: a plain window that records its loads and runs.
@@ -98,11 +71,6 @@ class ExpListTest : public ::testing::Test {
       w->setWindowTitle("Results");
       return w;
     });
-  }
-
-  static void Flush() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
   }
 
   // A new experiment file (with its results file) from the templates.
@@ -175,15 +143,6 @@ class ExpListTest : public ::testing::Test {
     w->ListExp->setCurrentRow(focus, QItemSelectionModel::NoUpdate);
     for (int r : rows) w->ListExp->item(r)->setSelected(true);
   }
-  std::vector<std::string> MessageTexts() const {
-    std::vector<std::string> texts;
-    for (const auto& m : ui.messages) texts.push_back(m.text);
-    return texts;
-  }
-
- private:
-  std::string oldProgram_;
-  std::string oldHome_;
 };
 
 }  // namespace kelvo::test
