@@ -294,6 +294,13 @@ std::string frmListExp::Caption() const { return windowTitle().toStdString(); }
 
 void frmListExp::SetCaption(const std::string& caption) { setWindowTitle(Q(caption)); }
 
+// The title the file holds for a row ("" for a Null title).
+std::string frmListExp::StoredTitle(int row) const {
+  const QListWidgetItem* item = ListExp->item(row);
+  const QVariant stored = item->data(Qt::UserRole);
+  return (stored.isValid() ? stored.toString() : item->text()).toStdString();
+}
+
 // ---- Loading and clicking ----
 
 void frmListExp::lblXdbFile_Change() {
@@ -438,10 +445,8 @@ void frmListExp::EditExperimentTitle() {
     return;
   }
   QListWidgetItem* item = ListExp->item(row);
-  const QVariant stored = item->data(Qt::UserRole);
   std::optional<std::string> title =
-      ui::InputBox("Enter a title for the experiment.", "Experiment Title",
-                   (stored.isValid() ? stored.toString() : item->text()).toStdString());
+      ui::InputBox("Enter a title for the experiment.", "Experiment Title", StoredTitle(row));
   if (!title || title->empty()) return;
   try {
     if (!Dc_Exp.HasRecordset()) Dc_Exp.Refresh();
@@ -513,7 +518,7 @@ void frmListExp::ShowExperimentResults() {
   const std::optional<double> id = db::ParseNumber(ListExpID[row]);
   bool shown = false;
   StatusHooks().openResults(ResultsFileOf(lblXdbFile_), lblXdbFile_, id.value_or(0),
-                            ListExp->item(row)->text().toStdString(), shown);
+                            StoredTitle(row), shown);
 }
 
 void frmListExp::RefreshExperimentList() { lblXdbFile_Change(); }
@@ -575,6 +580,9 @@ void frmListExp::PackageSelectedExperiments() {
     Info(kSelectOne);
     return;
   }
+  // The package takes the rows selected now (also when they were selected
+  // with the keyboard, after the last mouse press).
+  StartExperimentDrag();
   frmPackage* package = frmPackage::LoadAndShow();
   package->AddExpToList();
 }

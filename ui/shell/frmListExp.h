@@ -150,6 +150,7 @@ class frmListExp : public QWidget, public xfile::ExperimentListTarget {
   QWidget* Frame();  // the MDI frame of the window, or the window itself
   void SetFocusRow(int row, bool select);
   QWidget* EditorOf(const std::string& idText) const;
+  std::string StoredTitle(int row) const;
 
   std::string lblXdbFile_;
   bool placed_ = false;

@@ -255,6 +255,7 @@ void frmPackage::ClearPackageList() {
   ListExp->clear();
   ListExpID.clear();
   ListXdbFile.clear();
+  cmdRemoveAll->setEnabled(false);
 }
 
 void frmPackage::ShowPackageHelp() { ShowHelpTopic("Other Topics: Packaging An Experiment"); }

@@ -116,7 +116,14 @@ TEST_F(PackageTest, TwoExperimentsSharingASoilMakeFiveFilesWithTheSoilOnce) {
 }
 
 TEST_F(PackageTest, OnlyTheExperimentKindMakesTheExperimentAndAnEmptyResultsFile) {
-  frmPackage* p = PackageRows({1});
+  // Row 1 selected with the keyboard after a press on row 0: row 1 is packaged.
+  Select(list, {0}, 0);
+  list->StartExperimentDrag();
+  Select(list, {1}, 1);
+  list->PackageSelectedExperiments();
+  frmPackage* p = frmPackage::Instance();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->ListExpID, std::vector<std::string>{"20010101000001"});
   for (int k : {PackSdb, PackCdb, PackWdb}) p->chkType[k]->setChecked(false);
   Package(p, "Only");
   EXPECT_TRUE(fs::exists(out + "/Only.Xdb"));
