@@ -181,6 +181,10 @@ TEST_F(ExpListTest, DragBetweenTwoFilesCopiesWithNewIds) {
   EXPECT_EQ(main->lblXdbFile, x);
   EXPECT_EQ(main->lblFormCap, wx->windowTitle().toStdString());
 
+  // A drop on the main window's background opens the dragged experiments.
+  main->OpenDroppedExperiments("ListExp");
+  EXPECT_EQ(log.loaded.size(), 2u);
+
   // A drop back on the list it came from does nothing.
   wx->CopyDroppedExperiments(wx->ListExp);
   EXPECT_TRUE(ui.messages.empty());
