@@ -66,6 +66,11 @@ TEST_F(ShellTest, ViewerListsTopicsAndFindsWithWrap) {
 
 TEST_F(ShellTest, HelpTopicsOpenOneHelpWindow) {
   Main();
+  ShowHelpTopic("Time Chart");  // no help document yet
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"The Kelvo help file '" + prog +
+                                                     "/KELVO.rtf' was not found."});
+  EXPECT_EQ(main->FindChild("Help"), nullptr);
+  ui.messages.clear();
   WriteFile(prog + "/KELVO.rtf",
             "{\\rtf1\\ansi Contents: Setup Form: General Information\\par "
             "[Setup Form: General Information]\\par The setup window.\\par "
