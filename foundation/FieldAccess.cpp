@@ -48,37 +48,62 @@ bool SameName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
-// The value of the named field in the current row; throws when there is none.
-const Value& Read(const Recordset& rs, std::string_view field, int& index) {
-  index = rs.FindField(field);
-  if (index < 0) throw db::Error("No field " + std::string(field), rs.path(), rs.Source());
-  return rs.GetValue(index);
+// The value of the named field in the current row (and its type code when
+// asked for); null when the field is absent or there is no current row.
+const Value* Read(const Recordset& rs, std::string_view field, int* type = nullptr) {
+  try {
+    int index = rs.FindField(field);
+    if (index < 0) return nullptr;
+    const Value& v = rs.GetValue(index);
+    if (type != nullptr) *type = rs.FieldType(index);
+    return &v;
+  } catch (const std::exception&) {
+    return nullptr;
+  }
 }
 
-// The shared getter: conversion `convert` gives nothing for a value that
-// does not convert. Messages are built only on the report path.
+// The shared getter: `value` is null for an absent field; conversion
+// `convert` gives nothing for a value that does not convert. Messages are
+// built only on the report path.
 template <typename T, typename Convert>
-T Get(const Recordset& rs, std::string_view field, const ReportFlag& report, T missing,
-      bool flagMessages, Convert convert) {
-  try {
-    int index = -1;
-    const Value& v = Read(rs, field, index);
-    if (v.IsNull()) {
-      if (report)
-        Report(report, flagMessages ? "Missing data " + std::string(field)
-                                    : SourceTableName(rs.Source()) + ": missing data " +
-                                          std::string(field));
-      return missing;
-    }
-    if (std::optional<T> r = convert(v, index)) return *r;
-  } catch (const std::exception&) {
+T Get(const Value* value, std::string_view field, std::string_view source,
+      const ReportFlag& report, T missing, bool flagMessages, Convert convert) {
+  if (value != nullptr && value->IsNull()) {
+    if (report)
+      Report(report, flagMessages ? "Missing data " + std::string(field)
+                                  : SourceTableName(source) + ": missing data " +
+                                        std::string(field));
+    return missing;
   }
+  if (value != nullptr)
+    if (std::optional<T> r = convert(*value)) return *r;
   if (report)
     Report(report, flagMessages
                        ? std::string(field) + " is not a variable in the database."
                        : std::string(field) + " is not a variable in " +
-                             SourceTableName(rs.Source()) + ".");
+                             SourceTableName(source) + ".");
   return missing;
+}
+
+std::optional<float> ToSingle(const Value& v) {
+  auto n = v.ToNumber();
+  if (!n || std::fabs(*n) > FLT_MAX) return std::nullopt;
+  return static_cast<float>(*n);
+}
+
+std::optional<std::int16_t> ToInteger(const Value& v) {
+  auto n = v.ToNumber();
+  if (!n) return std::nullopt;
+  double r = std::nearbyint(*n);  // halves to even
+  if (!(r >= -32768.0 && r <= 32767.0)) return std::nullopt;
+  return static_cast<std::int16_t>(r);
+}
+
+std::optional<std::string> ToString(const Value& v, int type) {
+  if (type == db::adBoolean && v.IsNumber()) return *v.ToNumber() != 0 ? "True" : "False";
+  if (type == db::adSingle && v.Kind() == db::ValueKind::Real)
+    return db::FormatSingle(static_cast<float>(v.AsReal()));
+  return v.ToText();
 }
 
 }  // namespace
@@ -96,47 +121,51 @@ std::string SourceTableName(std::string_view source) {
   return s.substr(start - 1, e - start + 1);
 }
 
+double FieldValueDouble(const Value* value, std::string_view field, std::string_view source,
+                        ReportFlag report) {
+  return Get<double>(value, field, source, report, MissingNumber, false,
+                     [](const Value& v) { return v.ToNumber(); });
+}
+
+float FieldValueSingle(const Value* value, std::string_view field, std::string_view source,
+                       ReportFlag report) {
+  return Get<float>(value, field, source, report, static_cast<float>(MissingNumber), false,
+                    ToSingle);
+}
+
+std::int16_t FieldValueInteger(const Value* value, std::string_view field,
+                               std::string_view source, ReportFlag report) {
+  return Get<std::int16_t>(value, field, source, report,
+                           static_cast<std::int16_t>(MissingNumber), false, ToInteger);
+}
+
+std::string FieldValueString(const Value* value, std::string_view field, std::string_view source,
+                             ReportFlag report, int fieldType) {
+  return Get<std::string>(value, field, source, report, MissingText, false,
+                          [fieldType](const Value& v) { return ToString(v, fieldType); });
+}
+
 double GetFieldDouble(const Recordset& rs, std::string_view field, ReportFlag report) {
-  return Get<double>(rs, field, report, MissingNumber, false,
-                     [](const Value& v, int) { return v.ToNumber(); });
+  return FieldValueDouble(Read(rs, field), field, rs.Source(), report);
 }
 
 float GetFieldSingle(const Recordset& rs, std::string_view field, ReportFlag report) {
-  return Get<float>(rs, field, report, static_cast<float>(MissingNumber), false,
-                    [](const Value& v, int) -> std::optional<float> {
-                      auto n = v.ToNumber();
-                      if (!n || std::fabs(*n) > FLT_MAX) return std::nullopt;
-                      return static_cast<float>(*n);
-                    });
+  return FieldValueSingle(Read(rs, field), field, rs.Source(), report);
 }
 
 std::int16_t GetFieldInteger(const Recordset& rs, std::string_view field, ReportFlag report) {
-  return Get<std::int16_t>(rs, field, report, static_cast<std::int16_t>(MissingNumber), false,
-                           [](const Value& v, int) -> std::optional<std::int16_t> {
-                             auto n = v.ToNumber();
-                             if (!n) return std::nullopt;
-                             double r = std::nearbyint(*n);  // halves to even
-                             if (!(r >= -32768.0 && r <= 32767.0)) return std::nullopt;
-                             return static_cast<std::int16_t>(r);
-                           });
+  return FieldValueInteger(Read(rs, field), field, rs.Source(), report);
 }
 
 std::string GetFieldString(const Recordset& rs, std::string_view field, ReportFlag report) {
-  return Get<std::string>(
-      rs, field, report, MissingText, false,
-      [&rs](const Value& v, int index) -> std::optional<std::string> {
-        int type = rs.FieldType(index);
-        if (type == db::adBoolean && v.IsNumber())
-          return *v.ToNumber() != 0 ? "True" : "False";
-        if (type == db::adSingle && v.Kind() == db::ValueKind::Real)
-          return db::FormatSingle(static_cast<float>(v.AsReal()));
-        return v.ToText();
-      });
+  int type = db::adEmpty;
+  const Value* value = Read(rs, field, &type);
+  return FieldValueString(value, field, rs.Source(), report, type);
 }
 
 bool GetFieldBoolean(const Recordset& rs, std::string_view field, ReportFlag report) {
-  return Get<bool>(rs, field, report, false, true,
-                   [](const Value& v, int) -> std::optional<bool> {
+  return Get<bool>(Read(rs, field), field, rs.Source(), report, false, true,
+                   [](const Value& v) -> std::optional<bool> {
                      auto n = v.ToNumber();
                      if (!n) return std::nullopt;
                      return *n != 0;

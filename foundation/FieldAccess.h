@@ -6,6 +6,7 @@
 // in the run log (false: warning, true: fatal error).
 #pragma once
 
+#include "platform/db/Catalog.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Value.h"
 
@@ -45,6 +46,21 @@ float GetFieldSingle(const db::Recordset& rs, std::string_view field, ReportFlag
 std::int16_t GetFieldInteger(const db::Recordset& rs, std::string_view field, ReportFlag report = {});
 std::string GetFieldString(const db::Recordset& rs, std::string_view field, ReportFlag report = {});
 bool GetFieldBoolean(const db::Recordset& rs, std::string_view field, ReportFlag report = {});
+
+// The same conversions, missing values and reports for a value already read
+// from a row (a prepared query's row, say): `value` is null when the row has
+// no such field, and `source` is the query text, which names the table in
+// the messages. FieldValueString writes a BIT value as "True"/"False" and a
+// REAL one in its single-precision form when given that field type.
+double FieldValueDouble(const db::Value* value, std::string_view field, std::string_view source,
+                        ReportFlag report = {});
+float FieldValueSingle(const db::Value* value, std::string_view field, std::string_view source,
+                       ReportFlag report = {});
+std::int16_t FieldValueInteger(const db::Value* value, std::string_view field,
+                               std::string_view source, ReportFlag report = {});
+std::string FieldValueString(const db::Value* value, std::string_view field,
+                             std::string_view source, ReportFlag report = {},
+                             int fieldType = db::adEmpty);
 
 // Assigns a value (Null allowed) to the named field of the current row; the
 // caller adds the row before and updates it after. A failure (no such

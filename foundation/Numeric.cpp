@@ -2,6 +2,8 @@
 // strings so that no locale and no binary rounding tie can change a result.
 #include "foundation/Numeric.h"
 
+#include "foundation/TextFile.h"
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -35,19 +37,6 @@ char32_t UpperOf(char32_t c) {
     case 0x153: return 0x152;  // oe
     case 0x17E: return 0x17D;  // z caron
     default: return c;
-  }
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
   }
 }
 

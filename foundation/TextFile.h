@@ -13,6 +13,9 @@
 
 namespace kelvo {
 
+// Appends the UTF-8 encoding of one code point.
+void AppendUtf8(std::string& out, char32_t c);
+
 // Windows-1252 bytes from UTF-8 text; a character the code page lacks
 // becomes "?".
 std::string Utf8ToCp1252(std::string_view utf8);

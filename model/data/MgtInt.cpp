@@ -3,8 +3,6 @@
 // automatic management share, planting among them.
 #include "model/data/MgtInt.h"
 
-#include <cfloat>
-#include <cmath>
 #include <optional>
 
 #include "foundation/Calendar.h"
@@ -73,23 +71,9 @@ const db::Value* Find(const MgtRow& row, std::string_view field) {
   return nullptr;
 }
 
-std::string TableOf(const MgtRow& row) {
-  return SourceTableName(row.Columns ? row.Columns->Sql : std::string());
-}
-
-template <typename T, typename Convert>
-T Get(const MgtRow& row, std::string_view field, const ReportFlag& report, T missing,
-      Convert convert) {
-  const db::Value* v = Find(row, field);
-  if (v != nullptr && v->IsNull()) {
-    if (report) ReportError(*report, TableOf(row) + ": missing data " + std::string(field));
-    return missing;
-  }
-  if (v != nullptr)
-    if (std::optional<T> r = convert(*v)) return *r;
-  if (report)
-    ReportError(*report, std::string(field) + " is not a variable in " + TableOf(row) + ".");
-  return missing;
+// The query text that names the row's table in the getters' messages.
+std::string_view SourceOf(const MgtRow& row) {
+  return row.Columns ? std::string_view(row.Columns->Sql) : std::string_view();
 }
 
 }  // namespace
@@ -100,35 +84,19 @@ bool RowIsNull(const MgtRow& row, std::string_view field) {
 }
 
 double RowDouble(const MgtRow& row, std::string_view field, ReportFlag report) {
-  return Get<double>(row, field, report, MissingNumber,
-                     [](const db::Value& v) { return v.ToNumber(); });
+  return FieldValueDouble(Find(row, field), field, SourceOf(row), report);
 }
 
 float RowSingle(const MgtRow& row, std::string_view field, ReportFlag report) {
-  return Get<float>(row, field, report, static_cast<float>(MissingNumber),
-                    [](const db::Value& v) -> std::optional<float> {
-                      auto n = v.ToNumber();
-                      if (!n || std::fabs(*n) > FLT_MAX) return std::nullopt;
-                      return static_cast<float>(*n);
-                    });
+  return FieldValueSingle(Find(row, field), field, SourceOf(row), report);
 }
 
 std::int16_t RowInteger(const MgtRow& row, std::string_view field, ReportFlag report) {
-  return Get<std::int16_t>(row, field, report, static_cast<std::int16_t>(MissingNumber),
-                           [](const db::Value& v) -> std::optional<std::int16_t> {
-                             auto n = v.ToNumber();
-                             if (!n) return std::nullopt;
-                             double r = std::nearbyint(*n);  // halves to even
-                             if (!(r >= -32768.0 && r <= 32767.0)) return std::nullopt;
-                             return static_cast<std::int16_t>(r);
-                           });
+  return FieldValueInteger(Find(row, field), field, SourceOf(row), report);
 }
 
 std::string RowString(const MgtRow& row, std::string_view field, ReportFlag report) {
-  return Get<std::string>(row, field, report, MissingText,
-                          [](const db::Value& v) -> std::optional<std::string> {
-                            return v.ToText();
-                          });
+  return FieldValueString(Find(row, field), field, SourceOf(row), report);
 }
 
 std::int64_t RowDbnum(const MgtRow& row) {
