@@ -83,8 +83,12 @@ void Chem_Uptake(CropNutrient& Nutrient, const std::string& CropModel, int CropD
   // The crop starts at its critical content on its first day.
   if (CropDays < 2) InPlants = M * C * 10;
 
+  // A crop without mass (emerged, not grown yet) needs nothing and so is
+  // not stressed: its demand is 0 and its stress factor 1. Without this a
+  // zero concentration would rate it fully stressed, which stops its thermal
+  // time and growth for good.
   const double Cnow = M > 0 ? InPlants / (M * 10.0f) : 0.0;
-  if (C > Cnow && C > Cmin) {
+  if (M > 0 && C > Cnow && C > Cmin) {
     Demand = M * (C - Cnow) * 10;
     const double q = ArrayMax(0.0, Cnow - Cmin) / (C - Cmin);
     NutrientStress = static_cast<float>(1 - std::pow(1 - q, 4));

@@ -114,7 +114,15 @@ void RunFiles::AddExperiment(int SYear, int SDOY, int NYrs, int Frop, bool water
   PhosphorusOn = phosphorus;
 }
 
+void RunFiles::AddInitialNitrogen() {
+  Exec(Xdb,
+       "INSERT INTO [Mgt_InitialCond_Lay] ([ExpID], [DLayrI], [INinorg]) VALUES (?, 10, 8),"
+       " (?, 30, 8), (?, 60, 4), (?, 100, 2), (?, 150, 2)",
+       {db::Value(ExpID), db::Value(ExpID), db::Value(ExpID), db::Value(ExpID), db::Value(ExpID)});
+}
+
 void RunFiles::AddRotation() {
+  AddInitialNitrogen();
   const db::Value id(ExpID);
   Exec(Xdb,
        "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"

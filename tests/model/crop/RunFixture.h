@@ -32,7 +32,11 @@ class RunFiles {
   // The experiment row: start (year, day), years, output interval.
   void AddExperiment(int SYear, int SDOY, int NYrs, int Frop, bool water = true,
                      bool nitrogen = true, bool phosphorus = true);
-  // A two-component simple-crop rotation: maize planted on day 120 of 2001
+  // Mineral N of the fixture loam at the start, as a spring soil holds it:
+  // 8 ppm down to 30 cm, 4 ppm to 60 cm, 2 ppm below (about 78 kg N/ha),
+  // in the experiment's initial conditions.
+  void AddInitialNitrogen();
+  // A two-component simple-crop rotation on the initial mineral N: maize planted on day 120 of 2001
   // with residue, tillage, fertilizer and two irrigations, harvested on day
   // 290; then soybean planted on day 130 of 2002, harvested on day 300.
   void AddRotation();

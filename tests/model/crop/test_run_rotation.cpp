@@ -182,5 +182,23 @@ TEST(RunRotation, ModelSwitchesOff) {
   }
 }
 
+// The maize emerges on day 129; a cold day 130 (below its base temperature)
+// gives its first crop day no growth. Without mass it has no N demand and no
+// stress, so it grows on the next warm day and matures.
+TEST(RunRotation, ColdFirstDayAfterEmergenceDoesNotStopTheCrop) {
+  RunFiles f("coldfirstday");
+  f.AddWeather(2001, 2003);
+  f.Exec(f.Wdb, "UPDATE [Weather] SET [TMAX] = 5, [TMIN] = 0 WHERE [Year] = 2001 AND [DOY] = 130");
+  f.AddExperiment(2001, 1, 2, 1);
+  f.AddRotation();
+  f.Run();
+  EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+  EXPECT_FALSE(HasErrorContaining("stopped"));
+  EXPECT_EQ(f.Number("SELECT [CWAD] FROM [Results] WHERE [Year] = 2001 AND [DOY] = 130"), 0);
+  EXPECT_EQ(f.Number("SELECT [NitroFac] FROM [Results] WHERE [Year] = 2001 AND [DOY] = 130"), 1);
+  EXPECT_GT(f.Number("SELECT [CWAD] FROM [Results] WHERE [Year] = 2001 AND [DOY] = 131"), 0);
+  EXPECT_GT(f.Number("SELECT [GWAD] FROM [Results_Seasonal] ORDER BY [cDay] LIMIT 1"), 500);
+}
+
 }  // namespace
 }  // namespace kelvo::crop::test

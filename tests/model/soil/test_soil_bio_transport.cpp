@@ -112,8 +112,8 @@ class UptakeTest : public ::testing::Test {
     soil.Profile.RootUptake[1] = soil.Profile.RootUptake[2] = 0.025f;  // reach 0.5
     dist[1] = dist[2] = 1;
   }
-  void Run(const char* model = "S", int days = 10) {
-    Chem_Uptake(nut, model, days, 80, 20, kernel, 0.8, inPlants, soil.N.Labile, supply, demand,
+  void Run(const char* model = "S", int days = 10, float shoot = 80, float root = 20) {
+    Chem_Uptake(nut, model, days, shoot, root, kernel, 0.8, inPlants, soil.N.Labile, supply, demand,
                 soil.NF.Uptake, stress, soil.Profile.Thick, soil.Profile.NL, relTT, dist,
                 soil.Profile.RootUptake);
   }
@@ -170,6 +170,21 @@ TEST_F(UptakeTest, FirstDayStartsAtTheCriticalContent) {
   Run("S", 1);
   EXPECT_NEAR(inPlants, 100 * 0.04 * 10, 1e-5);
   EXPECT_DOUBLE_EQ(demand, 0.0);
+}
+
+// An emerged crop that has not grown yet (a cold first day) has no demand and
+// no stress, on its first day and later; it takes nothing up.
+TEST_F(UptakeTest, CropWithoutMassIsNotStressed) {
+  for (int days : {1, 3}) {
+    inPlants = 0;
+    stress = 0;
+    Run("S", days, 0, 0);
+    EXPECT_FLOAT_EQ(stress, 1.0f) << days;
+    EXPECT_DOUBLE_EQ(demand, 0.0) << days;
+    EXPECT_DOUBLE_EQ(inPlants, 0.0) << days;
+    EXPECT_DOUBLE_EQ(soil.NF.Uptake[1] + soil.NF.Uptake[2], 0.0) << days;
+    EXPECT_NEAR(supply, 32, 1e-5) << days;  // the soil could give, the crop wants nothing
+  }
 }
 
 TEST_F(UptakeTest, ComplexCropConcentration) {
