@@ -7,6 +7,7 @@
 #include "foundation/Paths.h"
 #include "platform/qt/QtUi.h"
 #include "platform/ui/Ui.h"
+#include "ui/experiment/InstallExpEditor.h"
 #include "ui/shell/StartUp.h"
 #include "ui/results/frmResults.h"
 #include "ui/shell/frmMDI.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     kelvo::frmMDI* frame = kelvo::MainWindow();
     return frame ? frame->Windows() : std::vector<QWidget*>{};
   });
+  kelvo::InstallExperimentEditor();
   kelvo::InstallResultsWindow();
   std::unique_ptr<kelvo::frmMDI> main(kelvo::Main());
   return app.exec();

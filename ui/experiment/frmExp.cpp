@@ -1,0 +1,1212 @@
+// The experiment editor window (see frmExp.h).
+#include "ui/experiment/frmExp.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <vector>
+
+#include "foundation/FieldAccess.h"
+#include "foundation/FindFiles.h"
+#include "foundation/Globals.h"
+#include "foundation/Numeric.h"
+#include "foundation/Paths.h"
+#include "foundation/RunLog.h"
+#include "foundation/Upgrade.h"
+#include "foundation/Util.h"
+#include "platform/ui/Ui.h"
+#include "ui/common/GridPattern.h"
+#include "ui/common/WindowUtil.h"
+#include "ui/experiment/ExpLogic.h"
+
+namespace kelvo {
+
+namespace {
+
+// The field each base text box edits, with its label.
+constexpr std::array<const char*, 9> kBaseFields = {"Title", "Person",   "Location",
+                                                    "NYrs",  "Frop",     "SoilID",
+                                                    "StationID", "SYear", "SDOY"};
+constexpr std::array<const char*, 9> kBaseLabels = {
+    "Title:",   "Person:",     "Location:",   "Number of years:", "Output frequency:",
+    "Soil ID:", "Station ID:", "Start year:", "Start DOY:"};
+
+// Sets a flag for its lifetime and clears it on every way out.
+class FlagGuard {
+ public:
+  explicit FlagGuard(bool& flag) : flag_(flag) { flag_ = true; }
+  ~FlagGuard() { flag_ = false; }
+  FlagGuard(const FlagGuard&) = delete;
+  FlagGuard& operator=(const FlagGuard&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+QString ValueText(const db::Value& v) {
+  if (v.IsNull()) return {};
+  if (v.Kind() == db::ValueKind::Text) return QString::fromStdString(v.AsText());
+  if (v.Kind() == db::ValueKind::Integer) return QString::number(v.AsInteger());
+  if (v.Kind() == db::ValueKind::Real) return QString::fromStdString(Trim(Str(v.AsReal())));
+  return {};
+}
+
+bool HasRow(qt::DataControl* dc) {
+  return dc && dc->HasRecordset() && dc->Recordset().AbsolutePosition() > 0;
+}
+
+long RowCount(qt::DataControl* dc) {
+  return dc && dc->HasRecordset() ? dc->Recordset().RecordCount() : 0;
+}
+
+std::vector<QPointer<frmExp>>& OpenEditors() {
+  static std::vector<QPointer<frmExp>> editors;
+  return editors;
+}
+
+std::string CanonicalFile(const std::string& path) {
+  const QFileInfo info(QString::fromStdString(path));
+  const QString canonical = info.canonicalFilePath();
+  return (canonical.isEmpty() ? info.absoluteFilePath() : canonical).toStdString();
+}
+
+class CompGridCopier : public EditorGrid {
+ public:
+  void AllowAddAndUpdate() override {}
+};
+
+}  // namespace
+
+ExpEditorHooks& ExpHooks() {
+  static ExpEditorHooks hooks;
+  return hooks;
+}
+
+frmExp* FindExpEditor(const std::string& xdbFile, double expId) {
+  const std::string file = CanonicalFile(xdbFile);
+  const QString id = QString::fromStdString(IdText(expId));
+  for (const auto& editor : OpenEditors()) {
+    if (editor && editor->Usable() && editor->Tag == id &&
+        CanonicalFile(editor->lblXdbFile->text().toStdString()) == file)
+      return editor;
+  }
+  return nullptr;
+}
+
+frmExp* OpenExpEditor(const std::string& xdbFile, double expId, const std::string& title) {
+  if (frmExp* open = FindExpEditor(xdbFile, expId)) {
+    ShowInFront(open);
+    return open;
+  }
+  auto* editor = new frmExp();
+  if (!editor->Usable()) {
+    editor->deleteLater();
+    return nullptr;
+  }
+  editor->SetCaption("Experiment: " + title);
+  editor->Tag = QString::fromStdString(IdText(expId));
+  editor->setProperty("Tag", editor->Tag);  // the text FindForm compares
+  if (ExpHooks().showWindow)
+    ExpHooks().showWindow(editor);
+  else
+    editor->show();
+  ui::DoEvents();
+  editor->lblXdbFile->setText(QString::fromStdString(xdbFile));
+  editor->lblRdbFile->setText(QString::fromStdString(ResultsFileOf(xdbFile)));
+  if (!editor->SetExpID(editor->Tag)) return nullptr;
+  OpenEditors().push_back(editor);
+  return editor;
+}
+
+// ---------------------------------------------------------------------------
+// Load and layout
+
+frmExp::frmExp(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  qt::DataControl::SetSuppressFlag(&SuppressDataEvents);
+  Tag = "frmExp";
+  resize(690, 460);  // 10350 x 6900 twips
+  setMinimumSize(480, 360);
+
+  auto* outer = new QVBoxLayout(this);
+  auto* top = new QHBoxLayout();  // PicTop
+  cmdClose = new QPushButton("X", this);
+  cmdValidateExp = new QPushButton("&Validate...", this);
+  cmdValidateExp->setToolTip("Validate the current run (check data entry).");
+  cmdRun = new QPushButton("&Run...", this);
+  cmdRun->setToolTip("Run the experiment.");
+  cmdResults = new QPushButton("R&esults..", this);
+  cmdResults->setToolTip("View current results.");
+  cmdDataHelp = new QPushButton("&Show data help", this);
+  cmdDataHelp->setToolTip("Show/hide data field help.");
+  for (QPushButton* b : {cmdClose, cmdValidateExp, cmdRun, cmdResults, cmdDataHelp})
+    top->addWidget(b);
+  top->addStretch();
+  outer->addLayout(top);
+
+  auto* body = new QHBoxLayout();
+  SSTab1 = new QTabWidget(this);
+  body->addWidget(SSTab1, 1);
+  PicHelp = new DataHelpPane(DataHelpPane::Kind::Experiment, this);
+  body->addWidget(PicHelp);
+  outer->addLayout(body, 1);
+
+  // Hidden setup frame.
+  lblXdbFile = new QLabel(this);
+  lblRdbFile = new QLabel(this);
+  lblExpID = new QLabel(this);
+  chkShowID = new QCheckBox("Show IDs", this);
+  for (QWidget* w : std::initializer_list<QWidget*>{lblXdbFile, lblRdbFile, lblExpID, chkShowID})
+    w->hide();
+
+  Dc_Exp = new qt::DataControl(this);
+  Dc_Notes = new qt::DataControl(this);
+  Dc_Comp = new qt::DataControl(this);
+
+  const char* pages[] = {"Base Information", "Initial Conditions", "Rotation Components",
+                         "Experiment Notes"};
+  for (int i = 0; i < 4; ++i) {
+    Frame1[i] = new QWidget();
+    SSTab1->addTab(Frame1[i], pages[i]);
+  }
+  BuildBasePage(Frame1[0]);
+  BuildInitialConditionsPage(Frame1[1]);
+  BuildRotationPage(Frame1[2]);
+  txtNotes = new QPlainTextEdit(Frame1[3]);
+  (new QVBoxLayout(Frame1[3]))->addWidget(txtNotes);
+  connect(txtNotes, &QPlainTextEdit::textChanged, this, [this] { SaveExpNotes(); });
+  SSTab1->setCurrentIndex(0);
+  connect(SSTab1, &QTabWidget::currentChanged, this, [this](int) { SwitchExpTab(currentPage_); });
+  connect(SSTab2, &QTabWidget::currentChanged, this,
+          [this](int) { SwitchMgtTab(currentMgtPage_); });
+
+  connect(cmdClose, &QPushButton::clicked, this, [this] { CmdClose_Click(); });
+  connect(cmdValidateExp, &QPushButton::clicked, this, [this] { ValidateExperiment(); });
+  connect(cmdRun, &QPushButton::clicked, this, [this] { cmdRun_Click(); });
+  connect(cmdResults, &QPushButton::clicked, this, [this] { cmdResults_Click(); });
+  connect(cmdDataHelp, &QPushButton::clicked, this, [this] { cmdDataHelp_Click(); });
+  connect(chkShowID, &QCheckBox::toggled, this, [this] { chkShowID_Click(); });
+
+  PicHelp->lblField->clear();
+  ddbPath_ = JoinPath(ProgramFolder(), "Kelvo.Ddb");
+  if (!FileExists(ddbPath_)) {
+    ui::MsgBox("Data dictionary not found: " + ddbPath_ + "'.  Cannot continue.", ui::Buttons::OK,
+               ui::Icon::Exclamation);
+    usable_ = false;
+    close();
+    return;
+  }
+  {
+    ui::BusyPointer busy;
+    const std::string caption = Caption();
+    SetCaption(" Connecting...");
+    PicHelp->Connect(ddbPath_);
+    ui::DoEvents();
+    SetCaption(caption);
+  }
+  if (ExpHooks().showDataHelp && ExpHooks().showDataHelp()) cmdDataHelp_Click();
+}
+
+frmExp::~frmExp() = default;
+
+std::string frmExp::Caption() const { return windowTitle().toStdString(); }
+void frmExp::SetCaption(const std::string& caption) {
+  setWindowTitle(QString::fromStdString(caption));
+}
+
+void frmExp::BuildBasePage(QWidget* page) {
+  auto* grid = new QGridLayout(page);
+  for (int i = 0; i < 9; ++i) {
+    Text1[i] = new QLineEdit(page);
+    Text1[i]->setObjectName(QString("Text1_%1").arg(i));
+    Text1[i]->installEventFilter(this);
+    Text1[i]->setMouseTracking(true);
+    connect(Text1[i], &QLineEdit::textChanged, this, [this] { MarkBaseModified(); });
+  }
+  Text1[4]->setToolTip("The output frequency in days.");
+  Text1[5]->setToolTip("Enter the soil ID here.");
+  Text1[6]->setToolTip("Enter the weather station ID here.");
+  int row = 0;
+  for (int i : {0, 1, 2}) {
+    grid->addWidget(new QLabel(kBaseLabels[i], page), row, 0);
+    grid->addWidget(Text1[i], row++, 1, 1, 3);
+  }
+  auto* run = new QGroupBox(" Run Parameters: ", page);
+  auto* runGrid = new QGridLayout(run);
+  int r = 0;
+  for (int i : {7, 8, 3, 4}) {
+    Text1[i]->setMinimumWidth(60);
+    runGrid->addWidget(new QLabel(kBaseLabels[i], run), r, 0);
+    runGrid->addWidget(Text1[i], r++, 1);
+  }
+  grid->addWidget(run, row, 0, 2, 2);
+
+  // The soil and weather frames: id box, "Set..." button, file label, id hint.
+  struct IdFrame {
+    const char* caption;
+    int box;
+    QPushButton** setButton;
+    QLabel** fileLabel;
+    const char* hint;
+  };
+  const IdFrame frames[] = {
+      {" Soil: ", 5, &cmdSelectSoil, &lblSdbFile,
+       "Type a valid soil ID or copy and paste ID from an open soil file."},
+      {" Weather:", 6, &CmdSelectWeather, &lblWdbFile,
+       "Type a valid weather station ID or copy and paste ID from an open weather file."},
+  };
+  for (int k = 0; k < 2; ++k) {
+    const IdFrame& f = frames[k];
+    auto* frame = new QGroupBox(f.caption, page);
+    auto* fGrid = new QGridLayout(frame);
+    fGrid->addWidget(new QLabel(kBaseLabels[f.box], frame), 0, 0);
+    fGrid->addWidget(Text1[f.box], 0, 1);
+    *f.setButton = new QPushButton("Set...", frame);
+    fGrid->addWidget(*f.setButton, 0, 2);
+    fGrid->addWidget(new QLabel("File:", frame), 1, 0);
+    *f.fileLabel = new QLabel(frame);
+    (*f.fileLabel)->installEventFilter(this);
+    fGrid->addWidget(*f.fileLabel, 1, 1, 1, 2);
+    LabelID[k] = new QLabel(f.hint, frame);
+    fGrid->addWidget(LabelID[k], 2, 0, 1, 3);
+    grid->addWidget(frame, row + k, 2, 1, 2);
+  }
+  LabelID[0]->hide();
+  LabelID[1]->hide();
+
+  auto* mode = new QGroupBox(" Run Mode: ", page);
+  auto* modeLayout = new QVBoxLayout(mode);
+  const char* modes[] = {"Model plant growth, water balance, nitrogen and phosphorous",
+                         "Model plant growth, water balance and nitrogen",
+                         "Model plant growth and water balance", "Model plant growth only"};
+  for (int i = 0; i < 4; ++i) {
+    OptRunMode[i] = new QRadioButton(modes[i], mode);
+    modeLayout->addWidget(OptRunMode[i]);
+    connect(OptRunMode[i], &QRadioButton::clicked, this, [this, i] { SetRunMode(i); });
+  }
+  grid->addWidget(mode, row + 2, 0, 1, 4);
+  grid->setRowStretch(row + 3, 1);
+  page->installEventFilter(this);
+  page->setMouseTracking(true);
+}
+
+frmExp::TableGrid& frmExp::MakeGrid(const QString& table, const QString& frameCaption,
+                                    QWidget* parent, const QString& addName,
+                                    const QString& delName, const QString& copyName) {
+  TableGrid& g = grids_[table];
+  g.table = table;
+  g.frame = new QGroupBox(frameCaption, parent);
+  auto* layout = new QHBoxLayout(g.frame);
+  auto* buttons = new QVBoxLayout();
+  g.add = new QPushButton("+", g.frame);
+  g.del = new QPushButton("-", g.frame);
+  g.copy = new QPushButton("C", g.frame);
+  g.add->setObjectName(addName);
+  g.del->setObjectName(delName);
+  g.copy->setObjectName(copyName);
+  QFont bold = g.copy->font();
+  bold.setBold(true);
+  g.copy->setFont(bold);
+  for (QPushButton* b : {g.add, g.del, g.copy}) {
+    b->setFixedSize(21, 21);  // 315 twips
+    buttons->addWidget(b);
+  }
+  buttons->addStretch();
+  g.del->setEnabled(false);
+  g.copy->setEnabled(false);
+  layout->addLayout(buttons);
+  g.dc = new qt::DataControl(this);
+  g.dc->setObjectName("Dc_" + table);
+  g.dg = new qt::DataGrid(g.frame);
+  g.dg->setObjectName("Dg_" + table);
+  g.dg->SetTag(table);
+  g.dg->SetDataControl(g.dc);
+  g.dg->hide();
+  layout->addWidget(g.dg, 1);
+  const bool planting = table == "Mgt_Planting";
+  const bool ic = table.startsWith("Mgt_InitialCond");
+  const bool plainAdd = !ic;
+  const bool isPlanting = planting;
+  const bool isIcRow = table == "Mgt_InitialCond";
+  if (ic)
+    g.add->setToolTip("Add record.");
+  else
+    g.add->setToolTip(planting || table == "Mgt_Planting_Auto" ? "Add record." : "Add record");
+  g.del->setToolTip(planting || ic || table == "Mgt_Planting_Auto" ? "Delete current record."
+                                                                    : "Delete record");
+  g.copy->setToolTip(ic ? "Copy rotation component."
+                        : table.startsWith("Mgt_Harvest") ? "Copy Record." : "Copy Record");
+
+  GridPatternOptions o;
+  o.helpOnHeadClick = ic;
+  o.frame = g.frame;
+  o.unhighlightOnLeave = !ic;
+  o.deleteButton = g.del;
+  o.copyButton = g.copy;
+  o.disableCopyOnFocus = planting;
+  o.acceptHelpDrops = true;
+  o.helpOnlyWhenNotSuppressed = true;  // code refilling the grids does not move the pane
+  AttachGridPattern(g.dg, PicHelp, o);
+  const QString name = table;
+  connect(g.add, &QPushButton::clicked, this, [this, name, plainAdd] {
+    if (plainAdd)
+      AddMgtRecord(name);
+    else
+      AddInitialCondRecord(name);
+  });
+  connect(g.del, &QPushButton::clicked, this, [this, name, isPlanting, isIcRow] {
+    if (isPlanting)
+      DeletePlantingRecord();
+    else if (isIcRow)
+      DeleteInitialCondRecord();
+    else
+      DeleteGridRecord(name);
+  });
+  if (!ic) connect(g.copy, &QPushButton::clicked, this, [this, name] { CopyGridRecord(name); });
+  return g;
+}
+
+void frmExp::BuildInitialConditionsPage(QWidget* page) {
+  auto* layout = new QVBoxLayout(page);
+  layout->addWidget(MakeGrid("Mgt_InitialCond", "Initial Conditions", page,
+                             "cmdAdd_Mgt_InitialCond", "cmdDelete_Mgt_InitialCond",
+                             "cmdCopy_Mgt_InitialCond")
+                        .frame);
+  layout->addWidget(MakeGrid("Mgt_InitialCond_Lay", "Initial Conditions (Soil layers)", page,
+                             "cmdAdd_Mgt_InitialCond_Lay", "cmdDelete_Mgt_InitialCond_Lay",
+                             "cmdCopy_Mgt_InitialCond_Lay")
+                        .frame,
+                    2);
+}
+
+void frmExp::BuildRotationPage(QWidget* page) {
+  auto* layout = new QVBoxLayout(page);
+  Frame_Rc = new QGroupBox("Rotation Components", page);
+  auto* rc = new QHBoxLayout(Frame_Rc);
+  auto* buttons = new QVBoxLayout();
+  cmdAdd_Comp = new QPushButton("+", Frame_Rc);
+  cmdAdd_Comp->setToolTip("Add rotation component.");
+  cmdDelete_Comp = new QPushButton("-", Frame_Rc);
+  cmdDelete_Comp->setToolTip("Delete rotation component.");
+  cmdCopy_Comp = new QPushButton("C", Frame_Rc);
+  cmdCopy_Comp->setToolTip("Copy rotation component.");
+  for (QPushButton* b : {cmdAdd_Comp, cmdDelete_Comp, cmdCopy_Comp}) {
+    b->setFixedSize(21, 21);
+    buttons->addWidget(b);
+  }
+  buttons->addStretch();
+  cmdDelete_Comp->setEnabled(false);
+  cmdCopy_Comp->setEnabled(false);
+  rc->addLayout(buttons);
+  Dg_Comp = new qt::DataGrid(Frame_Rc);
+  Dg_Comp->setObjectName("Dg_Comp");
+  Dg_Comp->SetTag("Rotation_Components");
+  Dg_Comp->SetDataControl(Dc_Comp);
+  Dg_Comp->hide();
+  rc->addWidget(Dg_Comp, 1);
+  Frame_Rc->setFixedHeight(150);
+  layout->addWidget(Frame_Rc);
+  GridPatternOptions o;
+  o.helpOnHeadClick = true;
+  o.frame = Frame_Rc;
+  o.deleteButton = cmdDelete_Comp;
+  o.copyButton = cmdCopy_Comp;
+  o.acceptHelpDrops = true;
+  o.helpOnlyWhenNotSuppressed = true;  // code refilling the grids does not move the pane
+  AttachGridPattern(Dg_Comp, PicHelp, o);
+  connect(Dc_Comp, &qt::DataControl::MoveComplete, this, [this] { ShowComponentRecords(); });
+  connect(cmdAdd_Comp, &QPushButton::clicked, this, [this] { AddRotationComponent(); });
+  connect(cmdDelete_Comp, &QPushButton::clicked, this, [this] { DeleteRotationComponent(); });
+  connect(cmdCopy_Comp, &QPushButton::clicked, this, [this] { CopyRotationComponent(); });
+
+  SSTab2 = new QTabWidget(page);
+  layout->addWidget(SSTab2, 1);
+  struct Tab {
+    const char* caption;
+    const char* upper;
+    const char* lower;
+    const char* names[6];
+  };
+  const Tab tabs[] = {
+      {"Planting", "Mgt_Planting", "Mgt_Planting_Auto",
+       {"cmdAdd_Mgt_Planting", "cmdDelete_Mgt_Planting", "cmdCopy_Mgt_Planting",
+        "cmdAdd_Mgt_Planting_Auto", "cmdDelete_Mgt_Planting_Auto", "cmdCopy_Mgt_Planting_Auto"}},
+      {"Irrigation", "Mgt_Irrigation_App", "Mgt_Irrigation_Auto",
+       {"cmdAdd_Mgt_Irr_App", "cmdDelete_Mgt_Irr_App", "cmdCopy_Mgt_Irr_App",
+        "cmdAdd_Mgt_Irr_Auto", "cmdDelete_Mgt_Irr_Auto", "cmdCopy_Mgt_Irr_Auto"}},
+      {"Fertilizers", "Mgt_Fertilizer_App", "Mgt_Fertilizer_Auto",
+       {"cmdAdd_MgtFert_App", "cmdDelete_Mgt_Fert_App", "cmdCopy_Mgt_Fert_App",
+        "cmdAdd_Mgt_Fert_Auto", "cmdDelete_Mgt_Fert_Auto", "cmdCopy_Mgt_Fert_Auto"}},
+      {"Residue", "Mgt_Residue_App", "Mgt_Residue_Auto",
+       {"cmdAdd_Mgt_Residue_App", "cmdDelete_Mgt_Residue_App", "cmdCopy_Mgt_Residue_App",
+        "cmdAdd_Mgt_Residue_Auto", "CmdDelete_Mgt_Residue_Auto", "CmdCopy_Mgt_Residue_Auto"}},
+      {"Tillage", "Mgt_Tillage_App", nullptr,
+       {"cmdAdd_Mgt_Tillage_App", "cmdDelete_Mgt_Tillage_App", "cmdCopy_Mgt_Tillage_App"}},
+      {"Environment", "Mgt_EnvMod_App", nullptr,
+       {"cmdAdd_Mgt_EnvMod_App", "CmdDelete_Mgt_EnvMod_App", "CmdCopy_Mgt_EnvMod_App"}},
+      {"Harvest", "Mgt_Harvest_App", "Mgt_Harvest_Auto",
+       {"cmdAdd_Mgt_Harvest_App", "cmdDelete_Mgt_Harvest_App", "cmdCopy_Mgt_Harvest_App",
+        "cmdAdd_Mgt_Harvest_Auto", "cmdDelete_Mgt_Harvest_Auto", "cmdCopy_Mgt_Harvest_Auto"}},
+  };
+  for (const Tab& t : tabs) {
+    auto* frame5 = new QWidget();
+    auto* l = new QVBoxLayout(frame5);
+    l->addWidget(MakeGrid(t.upper, t.upper, frame5, t.names[0], t.names[1], t.names[2]).frame);
+    if (t.lower)
+      l->addWidget(MakeGrid(t.lower, t.lower, frame5, t.names[3], t.names[4], t.names[5]).frame);
+    SSTab2->addTab(frame5, t.caption);
+  }
+}
+
+frmExp::TableGrid& frmExp::Grid(const QString& table) {
+  auto it = grids_.find(table);
+  if (it == grids_.end()) throw std::out_of_range("no grid for table " + table.toStdString());
+  return it->second;
+}
+
+void frmExp::GiveFocus(QWidget* widget) {
+  focusTarget_ = widget;
+  if (widget) widget->setFocus();
+}
+
+void frmExp::GiveGridFocus(qt::DataGrid* grid) {
+  GiveFocus(grid);
+  // A window that is not active does not take the focus; its grid's focus
+  // handler runs all the same.
+  if (!grid->hasFocus()) emit grid->GotFocus();
+}
+
+double frmExp::ExpIdValue() const { return Val(lblExpID->text().toStdString()); }
+
+void frmExp::closeEvent(QCloseEvent* event) {
+  if (!closed_) {
+    closed_ = true;
+    if (usable_) {
+      if (ExpBaseModified) cmdSaveBase_Click();
+      if (HasRow(Dc_Notes) && Dc_Notes->Recordset().GetEditMode() != db::EditMode::None)
+        SaveExpNotes();  // a failed notes write is tried once more
+      ui::DoEvents();
+    }
+  }
+  event->accept();
+}
+
+void frmExp::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && ExpHooks().activated)
+    ExpHooks().activated();
+  QWidget::changeEvent(event);
+}
+
+bool frmExp::eventFilter(QObject* watched, QEvent* event) {
+  for (int i = 0; i < 9; ++i) {
+    if (watched != Text1[i]) continue;
+    if (event->type() == QEvent::FocusIn) ShowBaseFieldHelp(i);
+    if (event->type() == QEvent::FocusOut) HideIdHintOnLeave(i);
+    if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove) ShowIdHintOnMove(i);
+    return false;
+  }
+  if (watched == Frame1[0] && (event->type() == QEvent::MouseMove))
+    HideIdHintsOnFrameMove(0);
+  if (event->type() == QEvent::MouseButtonRelease) {
+    if (watched == lblSdbFile) ShowSoilFilePath();
+    if (watched == lblWdbFile) ShowWeatherFilePath();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------
+// Opening the experiment
+
+bool frmExp::SetExpID(const QString& idText) {
+  if (!usable_) return false;
+  lblExpID->setText(idText);
+  if (OpenExperiment()) return true;
+  usable_ = false;
+  close();
+  return false;
+}
+
+bool frmExp::OpenExperiment() {
+  const double expId = ExpIdValue();
+  const std::string connection = ConnectionText(lblXdbFile->text().toStdString());
+  std::vector<qt::DataControl*> controls = {Dc_Exp, Dc_Notes, Dc_Comp};
+  for (auto& [name, g] : grids_) controls.push_back(g.dc);
+  try {
+    FlagGuard suppress(SuppressDataEvents);
+    ui::BusyPointer busy;
+    for (qt::DataControl* dc : controls) dc->SetConnectionString(connection);
+    Dc_Exp->SetRecordSource("SELECT * FROM [Experiments] WHERE [ExpID] = ?", {expId});
+    Dc_Exp->Refresh();
+    if (!HasRow(Dc_Exp)) {
+      ui::MsgBox("Experiment " + lblExpID->text().toStdString() + " was not found in '" +
+                     lblXdbFile->text().toStdString() + "'.",
+                 ui::Buttons::OK, ui::Icon::Exclamation);
+      return false;
+    }
+    Dc_Notes->SetRecordSource("SELECT * FROM [Experiments_Notes] WHERE [ExpID] = ?", {expId});
+    Dc_Notes->Refresh();
+    if (!HasRow(Dc_Notes)) {
+      db::Recordset& notes = Dc_Notes->Recordset();
+      notes.AddNew();
+      notes.SetValue("ExpID", expId);
+      notes.SetValue("Notes", std::string());
+      notes.UpdateBatch();
+      Dc_Notes->NotifyRowsChanged();
+    }
+    Dc_Comp->SetRecordSource(
+        "SELECT * FROM [Rotation_Components] WHERE [ExpID] = ? ORDER BY [OrderNum], [dbnum]",
+        {expId});
+    Dc_Comp->Refresh();
+    Dg_Comp->setVisible(RowCount(Dc_Comp) > 0);
+    TableGrid& ic = Grid("Mgt_InitialCond");
+    ic.dc->SetRecordSource("SELECT * FROM [Mgt_InitialCond] WHERE [ExpID] = ?", {expId});
+    ic.dc->Refresh();
+    if (RowCount(ic.dc) > 0) {
+      ic.dg->show();
+      ic.add->setEnabled(false);
+    } else {
+      ic.dg->hide();
+    }
+    TableGrid& lay = Grid("Mgt_InitialCond_Lay");
+    lay.dc->SetRecordSource(
+        "SELECT * FROM [Mgt_InitialCond_Lay] WHERE [ExpID] = ? ORDER BY [DLayrI], [dbnum]",
+        {expId});
+    lay.dc->Refresh();
+    lay.dg->setVisible(RowCount(lay.dc) > 0);
+  } catch (const std::exception& e) {
+    ui::MsgBox(std::string("The experiment could not be opened: ") + e.what(), ui::Buttons::OK,
+               ui::Icon::Exclamation);
+    return false;
+  }
+  if (RowCount(Dc_Comp) > 0) Dc_Comp->MoveFirst();
+  chkShowID_Click();
+
+  FillBaseBoxes();
+  {
+    QSignalBlocker block(txtNotes);
+    txtNotes->setPlainText(ValueText(Dc_Notes->Recordset().GetValue("Notes")));
+  }
+  db::Recordset& exp = Dc_Exp->Recordset();
+  // The files that hold the soil and the station; a Null id is not searched.
+  for (auto [field, label] : {std::pair{"SoilID", lblSdbFile}, std::pair{"StationID", lblWdbFile}}) {
+    const std::string id = GetFieldString(exp, field);
+    if (id == MissingText) continue;
+    std::string path;
+    bool found = false;
+    if (label == lblSdbFile)
+      FindSoilFile(id, path, found);
+    else
+      FindWeatherFile(id, path, found);
+    label->setText(found ? QString::fromStdString(path) : QString());
+  }
+  const int mode = RunModeOfSwitches(exp.GetValue("ISwPho"), exp.GetValue("ISwNit"),
+                                     exp.GetValue("ISwWat"));
+  OptRunMode[mode]->setChecked(true);
+  SetRunMode(mode);
+  ui::DoEvents();
+  return true;
+}
+
+void frmExp::FillBaseBoxes() {
+  db::Recordset& exp = Dc_Exp->Recordset();
+  for (int i = 0; i < 9; ++i) Text1[i]->setText(ValueText(exp.GetValue(kBaseFields[i])));
+}
+
+// ---------------------------------------------------------------------------
+// Base page, notes, run mode
+
+void frmExp::MarkBaseModified() { ExpBaseModified = true; }
+
+void frmExp::ShowBaseFieldHelp(int box) {
+  if (PicHelp->lblTable->text() != "Experiments") PicHelp->SetTable("Experiments");
+  if (PicHelp->lblField->text() != kBaseFields[box]) PicHelp->SetField(kBaseFields[box]);
+  if (box == 5) LabelID[0]->show();
+  if (box == 6) LabelID[1]->show();
+}
+
+void frmExp::HideIdHintOnLeave(int box) {
+  if (box == 5) LabelID[0]->hide();
+  if (box == 6) LabelID[1]->hide();
+}
+
+void frmExp::ShowIdHintOnMove(int box) {
+  if (box == 5) {
+    LabelID[0]->show();
+    LabelID[1]->hide();
+  } else if (box == 6) {
+    LabelID[1]->show();
+    LabelID[0]->hide();
+  }
+}
+
+void frmExp::HideIdHintsOnFrameMove(int frame) {
+  if (frame != 0) return;
+  LabelID[0]->hide();
+  LabelID[1]->hide();
+}
+
+void frmExp::ShowSoilFilePath() {
+  ui::MsgBox(lblSdbFile->text().toStdString(), ui::Buttons::OK, ui::Icon::Information);
+}
+
+void frmExp::ShowWeatherFilePath() {
+  ui::MsgBox(lblWdbFile->text().toStdString(), ui::Buttons::OK, ui::Icon::Information);
+}
+
+void frmExp::SetRunMode(int option) {
+  const RunSwitches s = SwitchesOfMode(option);
+  if (HasRow(Dc_Exp)) {
+    try {
+      db::Recordset& exp = Dc_Exp->Recordset();
+      exp.SetValue("ISwPho", s.ISwPho);
+      exp.SetValue("ISwNit", s.ISwNit);
+      exp.SetValue("ISwWat", s.ISwWat);
+    } catch (const std::exception& e) {
+      ui::MsgBox(std::string("The run mode could not be set: ") + e.what(), ui::Buttons::OK,
+                 ui::Icon::Exclamation);
+    }
+  }
+  ApplyModelSwitches(option);
+}
+
+void frmExp::ApplyExperimentSwitches() {
+  if (!HasRow(Dc_Exp)) return;
+  db::Recordset& exp = Dc_Exp->Recordset();
+  ApplyModelSwitches(
+      RunModeOfSwitches(exp.GetValue("ISwPho"), exp.GetValue("ISwNit"), exp.GetValue("ISwWat")));
+}
+
+void frmExp::SaveExpNotes() {
+  if (!HasRow(Dc_Notes)) return;
+  db::Recordset& notes = Dc_Notes->Recordset();
+  try {
+    notes.SetValue("Notes", txtNotes->toPlainText().toStdString());
+    notes.UpdateBatch();
+    notesFailureShown_ = false;
+  } catch (const std::exception& e) {
+    // The text stays in the box and is written at the next change or on closing.
+    if (!notesFailureShown_) {
+      notesFailureShown_ = true;
+      ui::MsgBox(std::string("The notes could not be saved: ") + e.what(), ui::Buttons::OK,
+                 ui::Icon::Exclamation);
+    }
+  }
+}
+
+bool frmExp::cmdSaveBase_Click() {
+  if (!HasRow(Dc_Exp)) return false;
+  db::Recordset& exp = Dc_Exp->Recordset();
+  for (int i = 0; i < 9; ++i) {
+    const QString text = Text1[i]->text();
+    if (text == ValueText(exp.GetValue(kBaseFields[i]))) continue;
+    try {
+      exp.SetValue(kBaseFields[i], text.isEmpty() ? db::Value() : db::Value(text.toStdString()));
+    } catch (const std::exception& e) {
+      // A value the field refuses ("abc" as a number of years) is not saved;
+      // the box goes back to the stored value.
+      ui::MsgBox("'" + text.toStdString() + "' is not a valid value for " +
+                     std::string(kBaseLabels[i]).substr(0, std::string(kBaseLabels[i]).size() - 1) +
+                     ": " + e.what(),
+                 ui::Buttons::OK, ui::Icon::Exclamation);
+      QSignalBlocker block(Text1[i]);
+      Text1[i]->setText(ValueText(exp.GetValue(kBaseFields[i])));
+    }
+  }
+  try {
+    exp.UpdateBatch();
+    exp.Resync();
+    Dc_Exp->NotifyRowsChanged();
+    return true;
+  } catch (const std::exception& e) {
+    ui::MsgBox(std::string("The experiment could not be saved: ") + e.what(), ui::Buttons::OK,
+               ui::Icon::Exclamation);
+    return false;
+  }
+}
+
+void frmExp::cmdRefresh_Click() {
+  std::vector<qt::DataControl*> controls = {Dc_Exp, Dc_Notes, Dc_Comp};
+  for (auto& [name, g] : grids_) controls.push_back(g.dc);
+  FlagGuard suppress(SuppressDataEvents);
+  for (qt::DataControl* dc : controls) {
+    if (!HasRow(dc)) continue;
+    try {
+      dc->Recordset().UpdateBatch();
+    } catch (const std::exception& e) {
+      dc->Recordset().CancelUpdate();
+      ui::MsgBox(std::string("A change could not be saved: ") + e.what(), ui::Buttons::OK,
+                 ui::Icon::Exclamation);
+    }
+  }
+  for (qt::DataControl* dc : controls) {
+    if (!HasRow(dc)) continue;
+    try {
+      dc->Recordset().Resync();
+      dc->NotifyRowsChanged();
+    } catch (const std::exception&) {
+    }
+  }
+  chkShowID_Click();
+}
+
+void frmExp::chkShowID_Click() {
+  ui::BusyPointer busy;
+  const bool show = chkShowID->isChecked();
+  std::vector<std::pair<qt::DataGrid*, bool>> all = {{Dg_Comp, true}};
+  for (auto& [name, g] : grids_) all.push_back({g.dg, !name.startsWith("Mgt_InitialCond")});
+  for (auto& [grid, hasRc] : all) {
+    auto* model = grid->model();
+    if (!model) continue;
+    for (int c = 0; c < model->columnCount(); ++c) {
+      const QString field = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+      if (field.compare("dbnum", Qt::CaseInsensitive) == 0)
+        grid->setColumnHidden(c, true);  // the row number of the file is never edited
+      else if (field.compare("ExpID", Qt::CaseInsensitive) == 0 ||
+               (hasRc && field.compare("RcID", Qt::CaseInsensitive) == 0))
+        grid->setColumnHidden(c, !show);
+    }
+  }
+}
+
+void frmExp::CmdClose_Click() { close(); }
+
+// ---------------------------------------------------------------------------
+// Rotation components
+
+void frmExp::BindManagementControls(const db::Value& expId, const db::Value& rcId) {
+  for (auto& [name, g] : grids_) {
+    if (name.startsWith("Mgt_InitialCond")) continue;
+    try {
+      g.dc->SetRecordSource(
+          "SELECT * FROM [" + name.toStdString() + "] WHERE [ExpID] = ? AND [RcID] = ?",
+          {expId, rcId});
+      g.dc->Refresh();
+    } catch (const std::exception&) {
+      // A table this file lacks shows nothing.
+    }
+  }
+}
+
+void frmExp::ShowComponentRecords() {
+  if (SuppressDataEvents) return;
+  FlagGuard suppress(SuppressDataEvents);
+  if (!HasRow(Dc_Comp)) return;
+  ui::BusyPointer busy;
+  db::Recordset& comp = Dc_Comp->Recordset();
+  // A Null key matches no row: the grids then show nothing.
+  const db::Value expId = comp.GetValue("ExpID"), rcId = comp.GetValue("RcID");
+  BindManagementControls(expId, rcId);
+  chkShowID_Click();
+  for (auto& [name, g] : grids_) {
+    if (name.startsWith("Mgt_InitialCond")) continue;
+    const bool rows = RowCount(g.dc) > 0;
+    g.dg->setVisible(rows);
+    if (name == "Mgt_Planting") g.add->setEnabled(!rows);
+  }
+  Frame_Rc->setTitle(QString("Rotation Components: %1 of %2")
+                         .arg(comp.AbsolutePosition())
+                         .arg(comp.RecordCount()));
+}
+
+void frmExp::AddRotationComponent() {
+  long order = 1;
+  double expId = 0;
+  {
+    FlagGuard suppress(SuppressDataEvents);
+    ui::BusyPointer busy;
+    if (HasRow(Dc_Comp)) {
+      db::Recordset& comp = Dc_Comp->Recordset();
+      comp.MoveLast();
+      order = CLng(GetFieldDouble(comp, "OrderNum")) + 1;
+    }
+    if (!HasRow(Dc_Exp)) return;
+    expId = Dc_Exp->Recordset().GetValue("ExpID").AsReal();
+    double id = 0;
+    const bool ok = ExpHooks().newId ? ExpHooks().newId(id) : NewTimestampId(id);
+    if (!ok) {
+      // A component without its own id would clash with the next one.
+      ui::MsgBox("Error obtaining id value.");
+      return;
+    }
+    if (!Dg_Comp->AddRow({{"ExpID", expId}, {"RcID", id}, {"OrderNum", order}})) return;
+    Dg_Comp->show();
+    ui::DoEvents();
+    try {
+      Dc_Comp->Refresh();
+    } catch (const std::exception& e) {
+      ui::MsgBox(std::string("The rotation components could not be read: ") + e.what(),
+                 ui::Buttons::OK, ui::Icon::Exclamation);
+      return;
+    }
+  }
+  Dc_Comp->MoveLast();
+  GiveGridFocus(Dg_Comp);
+  ui::DoEvents();
+}
+
+void frmExp::CopyRotationComponent() {
+  if (!Dc_Comp->HasRecordset()) return;
+  db::Recordset& comp = Dc_Comp->Recordset();
+  const long position = comp.AbsolutePosition();
+  double id = 0;
+  const bool ok = ExpHooks().newId ? ExpHooks().newId(id) : NewTimestampId(id);
+  if (!ok) {
+    ui::MsgBox("Error obtaining id value.");
+    return;
+  }
+  const long before = comp.RecordCount();
+  CompGridCopier copier;
+  CopyCurrentRecord(comp, copier, static_cast<std::int32_t>(position), std::string("RcID"),
+                    db::Value(id));
+  if (comp.RecordCount() > before) comp.MoveLast();
+  Dc_Comp->NotifyRowsChanged();
+  Dc_Comp->NotifyMoved();  // the copy, with no management rows, becomes current
+}
+
+void frmExp::DeleteRotationComponent() {
+  ui::BusyPointer busy;
+  const std::string caption = Caption();
+  if (!HasRow(Dc_Comp)) return;
+  db::Recordset& comp = Dc_Comp->Recordset();
+  const double expId = comp.GetValue("ExpID").AsReal();
+  const double rcId = comp.GetValue("RcID").AsReal();
+  const std::string title = ValueText(comp.GetValue("Title")).toStdString();
+  if (ui::MsgBox("Delete the rotation component '" + title +
+                     "' and all its management records?",
+                 ui::Buttons::YesNo, ui::Icon::Question) != ui::Answer::Yes)
+    return;
+  const long position = comp.AbsolutePosition();
+  std::string error;
+  bool ok = false;
+  {
+    FlagGuard suppress(SuppressDataEvents);
+    try {
+      db::Connection conn(ConnectionText(lblXdbFile->text().toStdString()));
+      ok = DeleteComponentRows(conn, expId, rcId, error, [this](const std::string& table) {
+        SetCaption("Deleting records from table '" + table + "'...");
+      });
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    SetCaption(caption);
+    if (!ok) {
+      ui::MsgBox("The rotation component could not be deleted: " + error, ui::Buttons::OK,
+                 ui::Icon::Exclamation);
+      return;
+    }
+    try {
+      Dc_Comp->Refresh();
+    } catch (const std::exception&) {
+    }
+  }
+  const long count = RowCount(Dc_Comp);
+  if (count > 0) {
+    Dc_Comp->MoveTo(std::min(position, count));
+    return;
+  }
+  // No component left: the management grids show nothing.
+  BindManagementControls(db::Value(), db::Value());
+  for (auto& [name, g] : grids_) {
+    if (name.startsWith("Mgt_InitialCond")) continue;
+    g.dg->hide();
+    if (name == "Mgt_Planting") g.add->setEnabled(true);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Management and initial-condition grids
+
+bool frmExp::RequeryGrid(TableGrid& g) {
+  try {
+    g.dc->Refresh();
+  } catch (const std::exception& e) {
+    ui::MsgBox(std::string("The records could not be read: ") + e.what(), ui::Buttons::OK,
+               ui::Icon::Exclamation);
+    return false;
+  }
+  chkShowID_Click();
+  return true;
+}
+
+void frmExp::AddMgtRecord(const QString& table) {
+  TableGrid& g = Grid(table);
+  if (!HasRow(Dc_Comp) || Dc_Comp->Recordset().GetValue("RcID").IsNull()) {
+    ui::MsgBox("A rotation component must be added or selected first.", ui::Buttons::OK,
+               ui::Icon::Information);
+    return;
+  }
+  db::Recordset& comp = Dc_Comp->Recordset();
+  const double rcId = comp.GetValue("RcID").AsReal();
+  double expId = ExpIdValue();
+  if (table == "Mgt_Planting") {
+    if (RowCount(g.dc) > 0) {
+      ui::MsgBox("A record already exists for " + Str(rcId));
+      return;
+    }
+    expId = comp.GetValue("ExpID").AsReal();
+  }
+  ui::BusyPointer busy;
+  if (!g.dc->HasRecordset()) return;
+  if (!g.dg->AddRow({{"ExpID", expId}, {"RcID", rcId}})) return;
+  g.dg->show();
+  ui::DoEvents();
+  if (!RequeryGrid(g)) return;
+  g.dc->MoveLast();
+  GiveGridFocus(g.dg);
+  if (table == "Mgt_Planting") g.add->setEnabled(false);
+}
+
+void frmExp::AddInitialCondRecord(const QString& table) {
+  TableGrid& g = Grid(table);
+  const double expId = ExpIdValue();
+  if (!(expId > 0)) {
+    ui::MsgBox("Experiment id is not valued!");
+    return;
+  }
+  ui::BusyPointer busy;
+  if (!g.dc->HasRecordset()) return;
+  if (!g.dg->AddRow({{"ExpID", expId}})) return;
+  ui::DoEvents();
+  g.dg->show();
+  if (!RequeryGrid(g)) return;
+  ui::DoEvents();
+  GiveGridFocus(g.dg);
+  if (table == "Mgt_InitialCond") g.add->setEnabled(false);
+}
+
+void frmExp::CopyGridRecord(const QString& table) { kelvo::CopyGridRecord(Grid(table).dg); }
+
+void frmExp::DeleteGridRecord(const QString& table) { kelvo::DeleteGridRecord(Grid(table).dg); }
+
+bool frmExp::DeleteOnlyRow(TableGrid& g) {
+  // The grid is hidden and "+" enabled only when the table is left without
+  // its row: a refused delete changes nothing.
+  if (HasRow(g.dc) && !kelvo::DeleteGridRecord(g.dg)) return false;
+  if (RowCount(g.dc) > 0) return false;
+  g.dg->hide();
+  g.add->setEnabled(true);
+  return true;
+}
+
+void frmExp::DeletePlantingRecord() { DeleteOnlyRow(Grid("Mgt_Planting")); }
+
+void frmExp::DeleteInitialCondRecord() {
+  TableGrid& g = Grid("Mgt_InitialCond");
+  if (!DeleteOnlyRow(g)) return;
+  g.del->setEnabled(false);
+  g.copy->setEnabled(false);
+}
+
+// ---------------------------------------------------------------------------
+// Validation, run, results
+
+void frmExp::ReleaseStatusWindow() {
+  RunStatus& status = StatusWindow();
+  status.SetCaption(CancelRequested ? " Validation cancelled before completion."
+                                    : " Validation completed.");
+  RunInProgress = false;
+  CancelRequested = false;
+  status.SetButtonEnabled(StatusButton::CmdCancelRun, false);
+  status.SetButtonEnabled(StatusButton::cmdViewResults, false);
+  status.SetButtonEnabled(StatusButton::cmdPrint, false);
+  status.SetButtonEnabled(StatusButton::cmdSaveAs, false);
+  status.SetButtonEnabled(StatusButton::cmdClose, true);
+  status.Show();
+  status.EnableForms();
+}
+
+void frmExp::ValidateExp(int level, std::string& wdbFile, std::string& sdbFile,
+                         std::string& cdbFile, bool& result) {
+  result = false;
+  std::string message;
+  const int savedPage = SSTab1->currentIndex();
+  const std::string savedCaption = Caption();
+  ui::SetBusyPointer(true);
+  SetCaption("Validating experiment...");
+  auto fail = [&](int page, QWidget* focus, const std::string& text) {
+    result = false;
+    if (page >= 0) SSTab1->setCurrentIndex(page);
+    if (focus) GiveFocus(focus);
+    message = text;
+  };
+  auto messageExit = [&] {
+    ui::SetBusyPointer(false);
+    if (!message.empty()) ui::MsgBox(message, ui::Buttons::OK, ui::Icon::Exclamation);
+    SetCaption(savedCaption);
+  };
+  if (!HasRow(Dc_Exp)) {
+    fail(0, nullptr, "The experiment has no base record.");
+    return messageExit();
+  }
+  db::Recordset& exp = Dc_Exp->Recordset();
+  auto idOf = [&](const char* field) {
+    const db::Value& v = exp.GetValue(field);
+    return v.IsNull() ? std::string() : Trim(ValueText(v).toStdString());
+  };
+  // Soil, then weather: an empty id names its "Set..." button, an id found
+  // nowhere leaves the finder's own message and the focus in its box.
+  using Finder = void (*)(const std::string&, std::string&, bool&);
+  struct IdStep {
+    const char* field;
+    QWidget* setButton;
+    const char* emptyMessage;
+    const char* caption;
+    Finder find;
+    std::string& path;
+    QLabel* label;
+    int box;
+  };
+  const IdStep steps[] = {
+      {"SoilID", cmdSelectSoil, "A soil must be identified.", "Looking for soil file...",
+       &FindSoilFile, sdbFile, lblSdbFile, 5},
+      {"StationID", CmdSelectWeather, "A weather station must be identified.",
+       "Looking for weather file...",
+       [](const std::string& id, std::string& path, bool& found) {
+         FindWeatherFile(id, path, found);
+       },
+       wdbFile, lblWdbFile, 6},
+  };
+  for (const IdStep& step : steps) {
+    const std::string id = idOf(step.field);
+    if (id.empty()) {
+      fail(0, step.setButton, step.emptyMessage);
+      return messageExit();
+    }
+    SetCaption(step.caption);
+    step.find(id, step.path, result);
+    step.label->setText(QString::fromStdString(step.path));
+    if (!result) {
+      fail(0, Text1[step.box], "");
+      return messageExit();
+    }
+    result = false;
+  }
+  if (auto bad = CheckRunParameters(Text1[7]->text().toStdString(), Text1[8]->text().toStdString(),
+                                    Text1[3]->text().toStdString(),
+                                    Text1[4]->text().toStdString())) {
+    fail(0, Text1[bad->box], bad->message);
+    return messageExit();
+  }
+  SSTab1->setCurrentIndex(2);
+  if (Dg_Comp->isHidden()) {
+    ui::SetBusyPointer(false);
+    fail(-1, nullptr, "Rotation components must be identified.");
+    return messageExit();
+  }
+  TableGrid& planting = Grid("Mgt_Planting");
+  const long plantings = planting.dc->HasRecordset() ? RecordCountByWalk(planting.dc->Recordset()) : 0;
+  if (plantings > 0) {
+    SetCaption("Looking for crop file...");
+    FindCropFile(planting.dc->Recordset(), cdbFile, result);
+    if (!result) return messageExit();
+  } else if (planting.dg->isHidden()) {
+    SSTab2->setCurrentIndex(0);
+    fail(-1, planting.add, "A planting record must be added for each rotation component.");
+    return messageExit();
+  }
+  // Version checks: an older file may be upgraded; none of them stops the run.
+  for (const std::string* path : {&sdbFile, &cdbFile, &wdbFile}) {
+    if (path->empty()) continue;
+    bool ok = false;
+    CheckFileVersion(this, *path, ok);
+  }
+  if (level == 1) {
+    RunStatus& status = StatusWindow();
+    SSTab1->setCurrentIndex(2);
+    ui::DoEvents();
+    SSTab2->setCurrentIndex(0);
+    ui::DoEvents();
+    CancelRequested = false;
+    status.SetButtonCaption(StatusButton::CmdCancelRun, "Stop Validation");
+    status.Show();
+    status.SetFocus(StatusButton::CmdCancelRun);
+    ui::DoEvents();
+    status.SetLabel(StatusLabel::lblNumErrors, "0");
+    status.SetLabel(StatusLabel::lblNumWarnings, "0");
+    status.SetButtonEnabled(StatusButton::CmdCancelRun, true);
+    status.SetButtonEnabled(StatusButton::cmdViewResults, false);
+    status.SetButtonEnabled(StatusButton::cmdPrint, false);
+    status.SetButtonEnabled(StatusButton::cmdSaveAs, false);
+    status.SetButtonEnabled(StatusButton::cmdClose, false);
+    status.DisableForms();
+    status.SetCaption("Validating Rotation Components");
+    status.SetProgressRange(0, 100);
+    status.SetProgressValue(0);
+    status.SetLabel(StatusLabel::lblPct, "0%");
+    status.SetLabel(StatusLabel::lblTime, "0 of ");
+  }
+  SSTab1->setCurrentIndex(savedPage);
+  ui::SetBusyPointer(false);
+  result = true;
+  SetCaption(savedCaption);
+  ReleaseStatusWindow();
+}
+
+void frmExp::cmdRun_Click() {
+  const std::string xdb = lblXdbFile->text().toStdString();
+  const std::string rdb = ResultsFileOf(xdb);
+  // The run uses this experiment's switches and its saved base row, whatever
+  // another editor set meanwhile.
+  if (ExpBaseModified && !cmdSaveBase_Click()) return;
+  ApplyExperimentSwitches();
+  std::string wdb, sdb, cdb;
+  bool result = false;
+  ValidateExp(0, wdb, sdb, cdb, result);
+  if (!result) return;
+  if (!ExpHooks().runExperiment) {
+    ui::MsgBox("The simulation is not available in this program.", ui::Buttons::OK,
+               ui::Icon::Exclamation);
+    return;
+  }
+  ExpHooks().runExperiment(Dc_Exp->Recordset(), xdb, wdb, sdb, cdb, rdb, ExpIdValue());
+}
+
+void frmExp::cmdResults_Click() {
+  if (!ExpHooks().openResults) {
+    ui::MsgBox("The results window is not available in this program.", ui::Buttons::OK,
+               ui::Icon::Exclamation);
+    return;
+  }
+  std::string title;
+  if (HasRow(Dc_Exp)) title = ValueText(Dc_Exp->Recordset().GetValue("Title")).toStdString();
+  bool shown = false;
+  ExpHooks().openResults(lblRdbFile->text().toStdString(), lblXdbFile->text().toStdString(),
+                         ExpIdValue(), title, shown);
+}
+
+void frmExp::ValidateExperiment() {
+  if (ExpBaseModified) cmdSaveBase_Click();
+  std::string wdb, sdb, cdb;
+  bool result = false;
+  ValidateExp(1, wdb, sdb, cdb, result);
+}
+
+// ---------------------------------------------------------------------------
+// Help pane and pages
+
+void frmExp::cmdDataHelp_Click() {
+  PicHelp->Toggle(cmdDataHelp);
+  if (PicHelp->PaneShown()) PicHelp->lblField->clear();
+}
+
+void frmExp::SwitchExpTab(int previous) {
+  const int current = SSTab1->currentIndex();
+  currentPage_ = current;
+  if (previous == 0 && current != 0 && ExpBaseModified) cmdSaveBase_Click();
+  ui::DoEvents();
+  PicHelp->SetTable(QString());
+  PicHelp->lblField->clear();
+}
+
+void frmExp::SwitchMgtTab(int previous) {
+  (void)previous;
+  currentMgtPage_ = SSTab2->currentIndex();
+}
+
+}  // namespace kelvo

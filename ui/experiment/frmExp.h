@@ -1,0 +1,222 @@
+// The experiment editor: the window in which the user edits one experiment of
+// an experiment file (base information, notes, run mode, initial conditions,
+// rotation components and their management tables) and validates, runs it and
+// opens its results. One window per experiment file and id; OpenExpEditor
+// finds an open one or makes and loads a new one.
+#pragma once
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "foundation/DataFiles.h"
+#include "platform/db/Recordset.h"
+#include "platform/qt/DataControl.h"
+#include "platform/qt/DataGrid.h"
+#include "ui/common/DataHelp.h"
+
+namespace kelvo {
+
+// What the editor calls outside itself. The program sets the run and results
+// openers (and how a window is shown in the main window); tests put stubs in.
+struct ExpEditorHooks {
+  // The run of one experiment: experiment row, experiment, weather, soil,
+  // crop and results files, experiment id. Returns when the run has ended.
+  std::function<void(const db::Recordset&, const std::string& xdb, const std::string& wdb,
+                     const std::string& sdb, const std::string& cdb, const std::string& rdb,
+                     double expId)>
+      runExperiment;
+  // The results window: results file, experiment file, id, title, shown flag.
+  std::function<void(const std::string& rdb, const std::string& xdb, double expId,
+                     const std::string& title, bool& shown)>
+      openResults;
+  // A new id for a rotation component (default: NewTimestampId).
+  std::function<bool(double&)> newId;
+  // Puts a new editor into the main window (default: a top-level window).
+  std::function<void(QWidget*)> showWindow;
+  // The editor became the active window (the main window disables "Save as").
+  std::function<void()> activated;
+  // Whether the setup asks for the data-help pane at load.
+  std::function<bool()> showDataHelp;
+};
+ExpEditorHooks& ExpHooks();
+
+class frmExp;
+
+// Finds the editor of the experiment (file by its canonical path, id) and
+// brings it up, or makes one: caption "Experiment: " + title, tag the id
+// text, the file labels, then the id, which loads it. nullptr when the window
+// could not load (it has closed then).
+frmExp* OpenExpEditor(const std::string& xdbFile, double expId, const std::string& title);
+// The open editor of the experiment, or nullptr.
+frmExp* FindExpEditor(const std::string& xdbFile, double expId);
+
+class frmExp : public QWidget, public CallerWindow {
+  Q_OBJECT
+
+ public:
+  explicit frmExp(QWidget* parent = nullptr);  // the window's load
+  ~frmExp() override;
+
+  // False when the window could not load (no data dictionary): it is closing.
+  bool Usable() const { return usable_; }
+
+  // CallerWindow: the window caption carries the progress texts.
+  std::string Caption() const override;
+  void SetCaption(const std::string& caption) override;
+
+  QString Tag;
+
+  // Identity and setup (hidden frame "Setup").
+  QLabel* lblXdbFile;
+  QLabel* lblRdbFile;
+  QLabel* lblExpID;
+  QCheckBox* chkShowID;
+  // Sets lblExpID and loads the experiment; false (and the window closes) when
+  // it cannot be loaded.
+  bool SetExpID(const QString& idText);
+
+  // Button bar.
+  QPushButton* cmdClose;
+  QPushButton* cmdValidateExp;
+  QPushButton* cmdRun;
+  QPushButton* cmdResults;
+  QPushButton* cmdDataHelp;
+
+  // Pages.
+  QTabWidget* SSTab1;
+  QTabWidget* SSTab2;
+  std::array<QWidget*, 4> Frame1{};
+
+  // Base information page.
+  std::array<QLineEdit*, 9> Text1{};
+  std::array<QLabel*, 2> LabelID{};
+  QLabel* lblSdbFile;
+  QLabel* lblWdbFile;
+  QPushButton* cmdSelectSoil;
+  QPushButton* CmdSelectWeather;
+  std::array<QRadioButton*, 4> OptRunMode{};
+  // Notes page.
+  QPlainTextEdit* txtNotes;
+
+  // Data controls of the experiment file, by name ("Dc_Exp", "Dc_Comp",
+  // "Dc_Mgt_Planting", ...), and the rotation controls.
+  qt::DataControl* Dc_Exp;
+  qt::DataControl* Dc_Notes;
+  qt::DataControl* Dc_Comp;
+  qt::DataGrid* Dg_Comp;
+  QGroupBox* Frame_Rc;
+  QPushButton* cmdAdd_Comp;
+  QPushButton* cmdDelete_Comp;
+  QPushButton* cmdCopy_Comp;
+
+  // One of the fourteen management and initial-condition grids.
+  struct TableGrid {
+    QString table;
+    qt::DataControl* dc = nullptr;
+    qt::DataGrid* dg = nullptr;
+    QGroupBox* frame = nullptr;
+    QPushButton* add = nullptr;
+    QPushButton* del = nullptr;
+    QPushButton* copy = nullptr;
+  };
+  TableGrid& Grid(const QString& table);
+  const std::map<QString, TableGrid>& Grids() const { return grids_; }
+
+  DataHelpPane* PicHelp;
+
+  // The widget the window last gave the focus to (the focus itself may not
+  // move while the window is not active).
+  QWidget* FocusTarget() const { return focusTarget_; }
+
+  // Base page and notes.
+  void MarkBaseModified();
+  void ShowBaseFieldHelp(int box);
+  void HideIdHintOnLeave(int box);
+  void ShowIdHintOnMove(int box);
+  void HideIdHintsOnFrameMove(int frame);
+  void ShowSoilFilePath();
+  void ShowWeatherFilePath();
+  void SetRunMode(int option);
+  void SaveExpNotes();
+
+  // Saving and closing.
+  bool cmdSaveBase_Click();
+  void cmdRefresh_Click();
+  void chkShowID_Click();
+  void CmdClose_Click();
+
+  // Rotation components.
+  void AddRotationComponent();
+  void CopyRotationComponent();
+  void DeleteRotationComponent();
+  void ShowComponentRecords();
+
+  // Management and initial-condition grids.
+  void AddMgtRecord(const QString& table);
+  void AddInitialCondRecord(const QString& table);
+  void CopyGridRecord(const QString& table);
+  void DeleteGridRecord(const QString& table);
+  void DeletePlantingRecord();
+  void DeleteInitialCondRecord();
+
+  // Validation, run and results.
+  void ValidateExp(int level, std::string& wdbFile, std::string& sdbFile, std::string& cdbFile,
+                   bool& result);
+  void cmdRun_Click();
+  void cmdResults_Click();
+  void ValidateExperiment();
+
+  // Help pane and pages.
+  void cmdDataHelp_Click();
+  void SwitchExpTab(int previous);
+  void SwitchMgtTab(int previous);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildBasePage(QWidget* page);
+  void BuildInitialConditionsPage(QWidget* page);
+  void BuildRotationPage(QWidget* page);
+  TableGrid& MakeGrid(const QString& table, const QString& frameCaption, QWidget* parent,
+                      const QString& addName, const QString& delName, const QString& copyName);
+  bool OpenExperiment();
+  // Reads the grid's rows again and hides its key columns; a message and false on failure.
+  bool RequeryGrid(TableGrid& g);
+  // "-" of a one-row table: deletes the row, then hides the grid and enables "+".
+  bool DeleteOnlyRow(TableGrid& g);
+  // Points the twelve management controls at the rows of a component key.
+  void BindManagementControls(const db::Value& expId, const db::Value& rcId);
+  void FillBaseBoxes();
+  void GiveFocus(QWidget* widget);
+  void GiveGridFocus(qt::DataGrid* grid);
+  void ApplyExperimentSwitches();
+  double ExpIdValue() const;
+  void ReleaseStatusWindow();
+
+  std::map<QString, TableGrid> grids_;
+  std::string ddbPath_;
+  bool usable_ = true;
+  bool closed_ = false;
+  bool loadingBoxes_ = false;
+  bool notesFailureShown_ = false;
+  int currentPage_ = 0;
+  int currentMgtPage_ = 0;
+  QWidget* focusTarget_ = nullptr;
+};
+
+}  // namespace kelvo
