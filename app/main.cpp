@@ -11,6 +11,8 @@
 #include "ui/shell/StartUp.h"
 #include "ui/results/frmResults.h"
 #include "ui/shell/frmMDI.h"
+#include "ui/soilcrop/frmSoils.h"
+#include "ui/weather/frmWeather.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -27,6 +29,8 @@ int main(int argc, char** argv) {
   });
   kelvo::InstallExperimentEditor();
   kelvo::InstallResultsWindow();
+  kelvo::InstallSoilEditor();
+  kelvo::InstallWeatherEditor();
   std::unique_ptr<kelvo::frmMDI> main(kelvo::Main());
   return app.exec();
 }
