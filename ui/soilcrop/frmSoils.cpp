@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "foundation/FieldAccess.h"
 #include "foundation/Globals.h"
 #include "foundation/Numeric.h"
 #include "foundation/Paths.h"
@@ -166,17 +167,11 @@ frmSoils::frmSoils(QWidget* parent) : QWidget(parent) {
           [] { ShowHelpTopic("Soils Data Form: General Information"); });
   connect(cmdAddSoilBase, &QPushButton::clicked, this, [this] { AddSoil(); });
   connect(cmdDeleteSoilBase, &QPushButton::clicked, this, [this] { DeleteSoil(); });
-  connect(cmdCopy_SBase, &QPushButton::clicked, this, [this] {
-    CommitGrids();
-    CopyGridRecord(Dg_SBase);
-  });
+  connect(cmdCopy_SBase, &QPushButton::clicked, this, [this] { CopySoilRow(); });
   connect(cmdCopySoil, &QPushButton::clicked, this, [this] { DuplicateSoil(); });
   connect(cmdAddSoilLayer, &QPushButton::clicked, this, [this] { AddSoilLayer(); });
   connect(cmdDeleteSoilLayer, &QPushButton::clicked, this, [this] { DeleteSoilLayer(); });
-  connect(CmdCopy_SLayers, &QPushButton::clicked, this, [this] {
-    CommitGrids();
-    CopyGridRecord(Dg_SLayers);
-  });
+  connect(CmdCopy_SLayers, &QPushButton::clicked, this, [this] { CopyLayerRow(); });
 
   // Load: the data dictionary for the help pane.
   const std::string ddb = JoinPath(ProgramFolder(), "Kelvo.Ddb");
@@ -458,6 +453,69 @@ void frmSoils::DeleteSoil() {
 void frmSoils::DeleteSoilLayer() {
   if (!Dc_SLayers->HasRecordset() || Dc_SLayers->Recordset().RecordCount() == 0) return;
   Dg_SLayers->DeleteCurrentRow();  // asks "Delete the current record?" first
+}
+
+namespace {
+
+// The grid whose row is copied: its data control reloads afterwards.
+class RowCopier : public EditorGrid {
+ public:
+  void AllowAddAndUpdate() override {}
+};
+
+// Appends a copy of the control's current row with one field given a new
+// value (a copy may not repeat the table's key), and makes it current.
+bool CopyRowWith(qt::DataControl* dc, const std::string& field, const db::Value& value) {
+  if (!dc->HasRecordset()) {
+    ui::MsgBox("An Error has occured while copying record.");
+    return false;
+  }
+  db::Recordset& rs = dc->Recordset();
+  const long before = rs.RecordCount();
+  RowCopier copier;
+  CopyCurrentRecord(rs, copier, static_cast<std::int32_t>(rs.AbsolutePosition()), field, value);
+  const bool added = rs.RecordCount() > before;
+  if (added) rs.MoveLast();
+  dc->NotifyRowsChanged();
+  return added;
+}
+
+}  // namespace
+
+void frmSoils::CopySoilRow() {
+  std::string soilId;
+  long long dbnum = 0;
+  if (!CurrentSoil(soilId, dbnum)) {
+    ui::MsgBox("An Error has occured while copying record.");
+    return;
+  }
+  CommitGrids();
+  // Soil ids are unique in the file: the copy gets the first free id made of
+  // the id and "-2", "-3", ... (cut to 10 characters); it is then edited in the grid.
+  std::string newId;
+  try {
+    db::Connection conn(SdbFile(), db::Connection::Mode::ReadOnly);
+    for (int n = 2; n < 1000 && newId.empty(); ++n) {
+      const std::string suffix = "-" + std::to_string(n);
+      const std::string candidate = Left(soilId, 10 - suffix.size()) + suffix;
+      if (conn.QueryValue("SELECT COUNT(*) FROM [Soil_Base] WHERE [SoilID] = ?", {candidate})
+              .AsInteger() == 0)
+        newId = candidate;
+    }
+  } catch (const std::exception&) {
+  }
+  if (newId.empty()) {
+    ui::MsgBox("An Error has occured while copying record.");
+    return;
+  }
+  CopyRowWith(Dc_SBase, "SoilID", newId);
+}
+
+void frmSoils::CopyLayerRow() {
+  CommitGrids();
+  // A layer is keyed by its soil and depth: the copy's depth is left empty
+  // for the user to enter.
+  CopyRowWith(Dc_SLayers, "Zlyr", db::Value());
 }
 
 void frmSoils::ChooseSoilFile() {

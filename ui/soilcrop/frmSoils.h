@@ -57,6 +57,9 @@ class frmSoils : public QWidget {
   void DuplicateSoil();
   void DeleteSoil();
   void DeleteSoilLayer();
+  // "C": a copy of the current soil row (without layers) or layer row.
+  void CopySoilRow();
+  void CopyLayerRow();
   void ChooseSoilFile();
   void cmdImport_Click();
   // Reads a DSSAT soil file into the soil file toFile; true when soils were written.

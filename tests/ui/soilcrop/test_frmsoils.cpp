@@ -151,10 +151,23 @@ TEST_F(SoilsTest, AddDuplicateAndDeleteSoilsWithTheirLayers) {
   form->cmdCopySoil->click();
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Base]"), 4);
 
+
+  // "C" copies a soil row under a new id, and a layer row without its depth.
+  form->cmdCopy_SBase->click();
+  EXPECT_EQ(CurrentId(), "WAPA2-2");
+  EXPECT_EQ(LayerRows(), 0);
+  form->SetSoilID("WAPA2");
+  form->Dc_SLayers->MoveLast();
+  form->CmdCopy_SLayers->click();
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Layers] WHERE [SoilID] = 'WAPA2'"), 4);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Layers] WHERE [SoilID] = 'WAPA2' AND [Zlyr] IS NULL"),
+            1);
+  ASSERT_EQ(Count("SELECT COUNT(*) FROM [Soil_Base]"), 5);
+
   // Delete: "No" keeps it; "Yes" removes the soil and its layers only.
   ui.answers = {ui::Answer::No};
   form->cmdDeleteSoilBase->click();
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Base]"), 4);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Base]"), 5);
   ui.answers = {ui::Answer::Yes};
   ui.messages.clear();
   form->cmdDeleteSoilBase->click();
@@ -164,7 +177,7 @@ TEST_F(SoilsTest, AddDuplicateAndDeleteSoilsWithTheirLayers) {
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Base] WHERE [SoilID] = 'WAPA2'"), 0);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Layers] WHERE [SoilID] = 'WAPA2'"), 0);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Layers] WHERE [SoilID] = 'WAPA920016'"), 3);
-  EXPECT_EQ(form->Dc_SBase->Recordset().RecordCount(), 3);
+  EXPECT_EQ(form->Dc_SBase->Recordset().RecordCount(), 4);
   EXPECT_NE(CurrentId(), "<none>");
 }
 
@@ -181,14 +194,20 @@ TEST_F(SoilsTest, BadInputIsReportedAndLosesNothing) {
   EXPECT_EQ(ui.messages.back().text, sol::kNotASolFile);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Base]"), 2);
 
-  // A copied layer would repeat the soil's depth: the database refuses it
-  // with a message and the layers stay as they were.
+  // A depth that the soil has already is refused by the database: the
+  // message is shown and the layers stay as they were.
   form->SetSoilID("WAPA920016");
+  qt::RecordsetModel* model = form->Dg_SLayers->Model();
+  int zlyr = -1;
+  for (int c = 0; c < model->columnCount(); ++c)
+    if (model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == "Zlyr") zlyr = c;
+  ASSERT_GE(zlyr, 0);
   ui.messages.clear();
-  form->CmdCopy_SLayers->click();
-  ASSERT_FALSE(ui.messages.empty());
-  EXPECT_EQ(ui.messages.back().text, "An Error has occured while copying record.");
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Layers] WHERE [SoilID] = 'WAPA920016'"), 3);
+  form->Dc_SLayers->MoveFirst();
+  ASSERT_TRUE(model->setData(model->index(0, zlyr), "30", Qt::EditRole));
+  EXPECT_FALSE(form->Dg_SLayers->Commit());
+  EXPECT_FALSE(ui.messages.empty());
+  EXPECT_EQ(Count("SELECT SUM([Zlyr]) FROM [Soil_Layers] WHERE [SoilID] = 'WAPA920016'"), 105);
 
   // A missing file keeps what the window shows.
   ui.messages.clear();
@@ -196,6 +215,47 @@ TEST_F(SoilsTest, BadInputIsReportedAndLosesNothing) {
   EXPECT_EQ(MessageTexts(),
             (std::vector<std::string>{"Soil file not found: " + (dir / "missing.Sdb")}));
   EXPECT_EQ(form->Dc_SBase->Recordset().RecordCount(), 2);
+}
+
+TEST_F(SoilsTest, ButtonsImportAndOpenOtherFilesAndTheShellLocates) {
+  if (!fs::exists(kSoils / "WA.SOL")) GTEST_SKIP() << "no shared DSSAT data";
+  Main();
+  InstallSoilEditor();
+  bool ok = false;
+  ShowSoilInForm(sdb, "", ok);
+  ASSERT_TRUE(ok);
+  auto* soils = qobject_cast<frmSoils*>(
+      main->FindChild(DataFileCaption(DataFileKind::Soil, sdb))->widget());
+  ASSERT_NE(soils, nullptr);
+  // Import...: the dialog, the question, the import; its folder is remembered.
+  ui.openFiles = {(kSoils / "WA.SOL").string()};
+  ui.answers = {ui::Answer::Yes};
+  soils->cmdImport->click();
+  ASSERT_FALSE(ui.fileDialogs.empty());
+  EXPECT_EQ(ui.fileDialogs.back().filter, "DSSAT soil files (*.Sol)|*.Sol|All files (*.*)|*.*");
+  EXPECT_EQ(soils->Dc_SBase->Recordset().RecordCount(), 2);
+  EXPECT_EQ(main->LastImpSoilDir, kSoils.string());
+  // The shell positions the open editor on a soil.
+  ShowSoilInForm(sdb, "WAPA920016", ok);
+  EXPECT_EQ(soils->Dc_SBase->Recordset().GetValue("SoilID").ToText(), "WAPA920016");
+  EXPECT_EQ(soils->Dc_SLayers->Recordset().RecordCount(), 3);
+  std::vector<OpenEditorList> lists = DataFileHooks().openEditors(EditorList::SoilBase);
+  ASSERT_EQ(lists.size(), 1u);
+  EXPECT_EQ(lists[0].keys, (std::vector<std::string>{"WAPA920016", "WABE000001"}));
+
+  // File: opens the window on the chosen file; its caption stays.
+  const std::string other = dir / "other.Sdb";
+  fs::copy_file(prog + "/Template.Sdb", other);
+  const QString caption = soils->windowTitle();
+  ui.openFiles = {other};
+  soils->cmdFile->click();
+  EXPECT_EQ(soils->SdbFile(), other);
+  EXPECT_EQ(soils->Dc_SBase->Recordset().RecordCount(), 0);
+  EXPECT_EQ(soils->windowTitle(), caption);
+  // A cancelled dialog changes nothing.
+  ui.openFiles = {std::nullopt};
+  soils->cmdFile->click();
+  EXPECT_EQ(soils->SdbFile(), other);
 }
 
 }  // namespace

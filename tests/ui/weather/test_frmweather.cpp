@@ -220,5 +220,35 @@ TEST_F(WeatherTest, BadInputIsReportedAndLosesNothing) {
   EXPECT_EQ(form->WdbFile(), wdb);
 }
 
+TEST_F(WeatherTest, TheShellPositionsOnAStationAndFileOpensAnother) {
+  if (!fs::exists(kWeather / "ITHY7501.WTH")) GTEST_SKIP() << "no shared DSSAT data";
+  Main();
+  InstallWeatherEditor();
+  bool ok = false;
+  ShowStationInForm(wdb, "", ok);
+  ASSERT_TRUE(ok);
+  form = qobject_cast<frmWeather*>(
+      main->FindChild(DataFileCaption(DataFileKind::Weather, wdb))->widget());
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(Import("ITHY7501.WTH", "ITHY"));
+  ASSERT_TRUE(Import("ITHY7601.WTH", "ITH2"));
+  ShowStationInForm(wdb, "ITH2", ok);
+  EXPECT_EQ(CurrentId(), "ITH2");
+  EXPECT_EQ(Items(form->cboYr), (std::vector<std::string>{"All", "1976"}));
+
+  // File: opens the chosen file in the same window under the same caption.
+  const std::string other = dir / "other.Wdb";
+  fs::copy_file(prog + "/Template.Wdb", other);
+  const QString caption = form->windowTitle();
+  ui.openFiles = {other};
+  form->cmdFile->click();
+  ASSERT_FALSE(ui.fileDialogs.empty());
+  EXPECT_EQ(ui.fileDialogs.back().title, " Select weather file...");
+  EXPECT_EQ(form->WdbFile(), other);
+  EXPECT_EQ(form->Dc_Stations->Recordset().RecordCount(), 0);
+  EXPECT_EQ(form->windowTitle(), caption);
+  form = nullptr;  // the main window closes it
+}
+
 }  // namespace
 }  // namespace kelvo::test
