@@ -18,6 +18,7 @@
 #include "platform/ui/Ui.h"
 #include "ui/common/DataHelp.h"
 #include "ui/common/EditorGrids.h"
+#include "ui/common/FileEditor.h"
 #include "ui/common/GridPattern.h"
 #include "ui/common/WindowUtil.h"
 #include "ui/shell/frmMDI.h"
@@ -29,13 +30,6 @@ namespace {
 constexpr const char* kBaseSource = "SELECT * FROM [Soil_Base]";
 constexpr const char* kLayerSource =
     "SELECT * FROM [Soil_Layers] WHERE [SoilID] = ? ORDER BY [Zlyr]";
-
-QPushButton* SmallButton(const char* text, const char* tip, QWidget* parent) {
-  auto* b = new QPushButton(text, parent);
-  b->setFixedSize(24, 24);
-  if (tip) b->setToolTip(tip);
-  return b;
-}
 
 // The columns of the recordset other than dbnum and SoilID, bracketed and joined.
 std::string OtherColumns(db::Recordset& rs) {
@@ -67,10 +61,7 @@ frmSoils::frmSoils(QWidget* parent) : QWidget(parent) {
   cmdClose->setFixedWidth(24);
   cmdFile = new QPushButton("File:", this);
   cmdFile->setToolTip("Select soil file.");
-  lblSdbFile = new QLabel(this);
-  lblSdbFile->setFrameShape(QFrame::Box);
-  lblSdbFile->setMinimumWidth(273);
-  lblSdbFile->setStyleSheet("QLabel { background: #d3d3d3; color: #000080; font-family: 'Courier New'; }");
+  lblSdbFile = FileLabel(this);
   cmdImport = new QPushButton("Import...", this);
   cmdImport->setToolTip("Import DSSAT format SOL file.");
   cmdDataHelp = new QPushButton("&Show data help", this);
@@ -90,9 +81,7 @@ frmSoils::frmSoils(QWidget* parent) : QWidget(parent) {
   Dc_SLayers = new qt::DataControl(this);
 
   auto* soilBar = new QHBoxLayout();
-  lblSBasePos = new QLabel(this);
-  lblSBasePos->setMinimumWidth(157);
-  lblSBasePos->setFrameShape(QFrame::Panel);
+  lblSBasePos = PositionLabel(this);
   cmdAddSoilBase = SmallButton("+", "Add soil.", this);
   cmdDeleteSoilBase = SmallButton("-", "Delete the selected soil and associated layer records.", this);
   cmdCopy_SBase = SmallButton("C", nullptr, this);
@@ -112,9 +101,7 @@ frmSoils::frmSoils(QWidget* parent) : QWidget(parent) {
   frame->addWidget(Dg_SBase, 1);
 
   auto* layerBar = new QHBoxLayout();
-  lblSLayersPos = new QLabel(this);
-  lblSLayersPos->setMinimumWidth(157);
-  lblSLayersPos->setFrameShape(QFrame::Panel);
+  lblSLayersPos = PositionLabel(this);
   cmdAddSoilLayer = SmallButton("+", "Add layer record for the current soil.", this);
   cmdDeleteSoilLayer = SmallButton("-", "Delete layer record.", this);
   CmdCopy_SLayers = SmallButton("C", nullptr, this);
@@ -173,31 +160,12 @@ frmSoils::frmSoils(QWidget* parent) : QWidget(parent) {
   connect(cmdDeleteSoilLayer, &QPushButton::clicked, this, [this] { DeleteSoilLayer(); });
   connect(CmdCopy_SLayers, &QPushButton::clicked, this, [this] { CopyLayerRow(); });
 
-  // Load: the data dictionary for the help pane.
-  const std::string ddb = JoinPath(ProgramFolder(), "Kelvo.Ddb");
-  if (!FileExists(ddb)) {
-    ui::MsgBox("Data dictionary not found: " + ddb + "'.  Cannot continue.", ui::Buttons::OK,
-               ui::Icon::Exclamation);
-    usable_ = false;
-    close();
-    return;
-  }
-  {
-    ui::BusyPointer busy;
-    const std::string caption = Caption();
-    SetCaption(" Connecting...");
-    PicHelp->Connect(ddb);
-    ui::DoEvents();
-    SetCaption(caption);
-  }
-  if (frmMDI* main = MainWindow())
-    if (main->SetupWindow()->ChkShowHelp->isChecked()) PicHelp->Toggle(cmdDataHelp);
+  usable_ = LoadEditorDictionary(this, PicHelp, cmdDataHelp);
 }
 
 void frmSoils::changeEvent(QEvent* event) {
   // Activation disables the main window's "Save as...".
-  if (event->type() == QEvent::ActivationChange && isActiveWindow())
-    if (frmMDI* main = MainWindow()) main->mnuFileSaveAs->setEnabled(false);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) DisableMdiSaveAs();
   QWidget::changeEvent(event);
 }
 

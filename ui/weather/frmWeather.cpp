@@ -17,6 +17,7 @@
 #include "platform/ui/Ui.h"
 #include "ui/common/DataHelp.h"
 #include "ui/common/EditorGrids.h"
+#include "ui/common/FileEditor.h"
 #include "ui/common/GridPattern.h"
 #include "ui/common/WindowUtil.h"
 #include "ui/shell/frmMDI.h"
@@ -27,20 +28,6 @@ namespace kelvo {
 namespace {
 
 constexpr const char* kAll = "All";
-
-QPushButton* SmallButton(const char* text, const char* tip, QWidget* parent) {
-  auto* b = new QPushButton(text, parent);
-  b->setFixedSize(24, 24);
-  if (tip) b->setToolTip(tip);
-  return b;
-}
-
-QLabel* PositionLabel(QWidget* parent) {
-  auto* l = new QLabel(parent);
-  l->setMinimumWidth(157);
-  l->setFrameShape(QFrame::Panel);
-  return l;
-}
 
 // The combo's choice after "All"; empty for "All" or no choice.
 std::string ChosenName(QComboBox* combo) {
@@ -85,10 +72,7 @@ frmWeather::frmWeather(QWidget* parent) : QWidget(parent) {
   cmdClose->setFixedWidth(24);
   cmdFile = new QPushButton("File:", this);
   cmdFile->setToolTip("Select weather file.");
-  lblWdbFile = new QLabel(this);
-  lblWdbFile->setMinimumWidth(271);
-  lblWdbFile->setStyleSheet(
-      "QLabel { background: #d3d3d3; color: #000080; font-family: 'Courier New'; }");
+  lblWdbFile = FileLabel(this);
   cmdImport = new QPushButton("Import...", this);
   cmdImport->setToolTip("Import DSSAT format weather file.");
   cmdDataHelp = new QPushButton("&Show data help", this);
@@ -209,31 +193,12 @@ frmWeather::frmWeather(QWidget* parent) : QWidget(parent) {
   connect(cmdHelp, &QPushButton::clicked, this,
           [] { ShowHelpTopic("Weather Data Form: General Information"); });
 
-  // Load: the data dictionary for the help pane.
-  const std::string ddb = JoinPath(ProgramFolder(), "Kelvo.Ddb");
-  if (!FileExists(ddb)) {
-    ui::MsgBox("Data dictionary not found: " + ddb + "'.  Cannot continue.", ui::Buttons::OK,
-               ui::Icon::Exclamation);
-    usable_ = false;
-    close();
-    return;
-  }
-  {
-    ui::BusyPointer busy;
-    const std::string saved = Caption();
-    SetCaption(" Connecting...");
-    PicHelp->Connect(ddb);
-    ui::DoEvents();
-    SetCaption(saved);
-  }
-  if (frmMDI* main = MainWindow())
-    if (main->SetupWindow()->ChkShowHelp->isChecked()) PicHelp->Toggle(cmdDataHelp);
+  usable_ = LoadEditorDictionary(this, PicHelp, cmdDataHelp);
 }
 
 void frmWeather::changeEvent(QEvent* event) {
   // Activation disables the main window's "Save as...".
-  if (event->type() == QEvent::ActivationChange && isActiveWindow())
-    if (frmMDI* main = MainWindow()) main->mnuFileSaveAs->setEnabled(false);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) DisableMdiSaveAs();
   QWidget::changeEvent(event);
 }
 

@@ -90,6 +90,15 @@ TEST_F(SoilsTest, OpensThroughTheShellAndAnEmptyFileRefusesLayerWork) {
   EXPECT_TRUE(lists[0].keys.empty());
 }
 
+TEST_F(SoilsTest, WithoutTheDataDictionaryTheWindowCloses) {
+  fs::remove(prog + "/Kelvo.Ddb");
+  auto* soils = new frmSoils();
+  EXPECT_FALSE(soils->Usable());
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Data dictionary not found: " + prog +
+                                                     "/Kelvo.Ddb'.  Cannot continue."});
+  Flush();
+}
+
 TEST_F(SoilsTest, ImportListsTheSoilsAndLocateShowsTheirLayers) {
   Open();
   if (!ImportWa()) GTEST_SKIP() << "no shared DSSAT data";

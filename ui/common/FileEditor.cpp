@@ -1,0 +1,61 @@
+// Pieces the soil and weather file editors share (see FileEditor.h).
+#include "ui/common/FileEditor.h"
+
+#include <QAction>
+
+#include "foundation/Paths.h"
+#include "platform/ui/Ui.h"
+#include "ui/common/DataHelp.h"
+#include "ui/shell/frmMDI.h"
+
+namespace kelvo {
+
+QPushButton* SmallButton(const char* text, const char* tip, QWidget* parent) {
+  auto* b = new QPushButton(text, parent);
+  b->setFixedSize(24, 24);
+  if (tip) b->setToolTip(tip);
+  return b;
+}
+
+QLabel* PositionLabel(QWidget* parent) {
+  auto* l = new QLabel(parent);
+  l->setMinimumWidth(157);
+  l->setFrameShape(QFrame::Panel);
+  return l;
+}
+
+QLabel* FileLabel(QWidget* parent) {
+  auto* l = new QLabel(parent);
+  l->setFrameShape(QFrame::Box);
+  l->setMinimumWidth(272);
+  l->setStyleSheet(
+      "QLabel { background: #d3d3d3; color: #000080; font-family: 'Courier New'; }");
+  return l;
+}
+
+bool LoadEditorDictionary(QWidget* window, DataHelpPane* pane, QPushButton* toggle) {
+  const std::string ddb = JoinPath(ProgramFolder(), "Kelvo.Ddb");
+  if (!FileExists(ddb)) {
+    ui::MsgBox("Data dictionary not found: " + ddb + "'.  Cannot continue.", ui::Buttons::OK,
+               ui::Icon::Exclamation);
+    window->close();
+    return false;
+  }
+  {
+    ui::BusyPointer busy;
+    const QString caption = window->windowTitle();
+    window->setWindowTitle(" Connecting...");
+    pane->Connect(ddb);
+    ui::DoEvents();
+    window->setWindowTitle(caption);
+  }
+  if (frmMDI* main = MainWindow())
+    if (main->SetupWindow()->ChkShowHelp->isChecked()) pane->Toggle(toggle);
+  return true;
+}
+
+void DisableMdiSaveAs() {
+  if (frmMDI* main = MainWindow()) main->mnuFileSaveAs->setEnabled(false);
+}
+
+}  // namespace kelvo
