@@ -54,6 +54,20 @@ bool LoadEditorDictionary(QWidget* window, DataHelpPane* pane, QPushButton* togg
   return true;
 }
 
+std::optional<OpenEditorList> ListedKeys(qt::DataControl* control, const std::string& field,
+                                         const std::string& file) {
+  if (!control->HasRecordset()) return std::nullopt;
+  OpenEditorList list;
+  list.file = file;
+  db::Recordset& rs = control->Recordset();
+  const int index = rs.FindField(field);
+  for (long r = 0; r < rs.RecordCount() && index >= 0; ++r) {
+    const db::Value& v = rs.ValueAt(r, index);
+    list.keys.push_back(v.IsNull() ? std::string() : v.ToText());
+  }
+  return list;
+}
+
 void DisableMdiSaveAs() {
   if (frmMDI* main = MainWindow()) main->mnuFileSaveAs->setEnabled(false);
 }

@@ -7,6 +7,13 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <optional>
+#include <string>
+
+#include "foundation/DataFiles.h"
+#include "platform/qt/DataControl.h"
+#include "ui/shell/frmMDI.h"
+
 namespace kelvo {
 
 class DataHelpPane;
@@ -26,5 +33,36 @@ bool LoadEditorDictionary(QWidget* window, DataHelpPane* pane, QPushButton* togg
 
 // The main window's "Save as..." is disabled while an editor is active.
 void DisableMdiSaveAs();
+
+// The key of each row of the control's recordset (empty text for Null), with
+// the file the editor shows; nullopt before the control has a recordset.
+std::optional<OpenEditorList> ListedKeys(qt::DataControl* control, const std::string& field,
+                                         const std::string& file);
+
+// Registers an editor window for a kind of data file: a new window gets the
+// caption and the file (none when its load failed), an open one is
+// positioned on an id, and the finders read its list of the given kind.
+template <class Form>
+void RegisterFileEditor(DataFileKind kind, EditorList list,
+                        void (Form::*setFile)(const std::string&),
+                        void (Form::*setId)(const std::string&),
+                        std::optional<OpenEditorList> (Form::*keys)()) {
+  RegisterDataFileWindow(
+      kind, {[setFile](const std::string& caption, const std::string& path) -> QWidget* {
+               auto* form = new Form();
+               if (!form->Usable()) return nullptr;
+               form->setWindowTitle(QString::fromStdString(caption));
+               (form->*setFile)(path);
+               return form;
+             },
+             [setId](QWidget* w, const std::string& id) {
+               if (auto* form = qobject_cast<Form*>(w)) (form->*setId)(id);
+             },
+             [list, keys](QWidget* w, EditorList wanted) -> std::optional<OpenEditorList> {
+               auto* form = qobject_cast<Form*>(w);
+               if (!form || wanted != list) return std::nullopt;
+               return (form->*keys)();
+             }});
+}
 
 }  // namespace kelvo

@@ -533,35 +533,12 @@ void frmSoils::CmdClose_Click() {
 void frmSoils::SetHelp(qt::DataGrid* grid) { kelvo::SetHelp(grid, PicHelp); }
 
 std::optional<OpenEditorList> frmSoils::SoilList() {
-  if (!Dc_SBase->HasRecordset()) return std::nullopt;
-  OpenEditorList list;
-  list.file = SdbFile();
-  db::Recordset& rs = Dc_SBase->Recordset();
-  for (long r = 0; r < rs.RecordCount(); ++r) {
-    const db::Value& v = rs.ValueAt(r, rs.FindField("SoilID"));
-    list.keys.push_back(v.IsNull() ? std::string() : v.ToText());
-  }
-  return list;
+  return ListedKeys(Dc_SBase, "SoilID", SdbFile());
 }
 
 void InstallSoilEditor() {
-  RegisterDataFileWindow(
-      DataFileKind::Soil,
-      {[](const std::string& caption, const std::string& path) -> QWidget* {
-         auto* form = new frmSoils();
-         if (!form->Usable()) return nullptr;
-         form->setWindowTitle(QString::fromStdString(caption));
-         form->SetSdbFile(path);
-         return form;
-       },
-       [](QWidget* w, const std::string& id) {
-         if (auto* form = qobject_cast<frmSoils*>(w)) form->SetSoilID(id);
-       },
-       [](QWidget* w, EditorList list) -> std::optional<OpenEditorList> {
-         auto* form = qobject_cast<frmSoils*>(w);
-         if (!form || list != EditorList::SoilBase) return std::nullopt;
-         return form->SoilList();
-       }});
+  RegisterFileEditor<frmSoils>(DataFileKind::Soil, EditorList::SoilBase, &frmSoils::SetSdbFile,
+                               &frmSoils::SetSoilID, &frmSoils::SoilList);
 }
 
 }  // namespace kelvo

@@ -455,36 +455,13 @@ void frmWeather::CmdClose_Click() {
 void frmWeather::SetHelp(qt::DataGrid* grid) { kelvo::SetHelp(grid, PicHelp); }
 
 std::optional<OpenEditorList> frmWeather::StationList() {
-  if (!Dc_Stations->HasRecordset()) return std::nullopt;
-  OpenEditorList list;
-  list.file = WdbFile();
-  db::Recordset& rs = Dc_Stations->Recordset();
-  const int field = rs.FindField("StationID");
-  for (long r = 0; r < rs.RecordCount(); ++r) {
-    const db::Value& v = rs.ValueAt(r, field);
-    list.keys.push_back(v.IsNull() ? std::string() : v.ToText());
-  }
-  return list;
+  return ListedKeys(Dc_Stations, "StationID", WdbFile());
 }
 
 void InstallWeatherEditor() {
-  RegisterDataFileWindow(
-      DataFileKind::Weather,
-      {[](const std::string& caption, const std::string& path) -> QWidget* {
-         auto* form = new frmWeather();
-         if (!form->Usable()) return nullptr;
-         form->setWindowTitle(QString::fromStdString(caption));
-         form->SetWdbFile(path);
-         return form;
-       },
-       [](QWidget* w, const std::string& id) {
-         if (auto* form = qobject_cast<frmWeather*>(w)) form->SetStationID(id);
-       },
-       [](QWidget* w, EditorList list) -> std::optional<OpenEditorList> {
-         auto* form = qobject_cast<frmWeather*>(w);
-         if (!form || list != EditorList::Stations) return std::nullopt;
-         return form->StationList();
-       }});
+  RegisterFileEditor<frmWeather>(DataFileKind::Weather, EditorList::Stations,
+                                 &frmWeather::SetWdbFile, &frmWeather::SetStationID,
+                                 &frmWeather::StationList);
 }
 
 }  // namespace kelvo
