@@ -8,8 +8,9 @@
 #include "platform/qt/QtUi.h"
 #include "platform/ui/Ui.h"
 #include "ui/experiment/InstallExpEditor.h"
-#include "ui/shell/StartUp.h"
 #include "ui/results/frmResults.h"
+#include "ui/shell/StartUp.h"
+#include "ui/shell/InstallExpList.h"
 #include "ui/shell/frmMDI.h"
 #include "ui/soilcrop/frmSoils.h"
 #include "ui/weather/frmWeather.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     kelvo::frmMDI* frame = kelvo::MainWindow();
     return frame ? frame->Windows() : std::vector<QWidget*>{};
   });
+  kelvo::InstallExperimentList();
   kelvo::InstallExperimentEditor();
   kelvo::InstallResultsWindow();
   kelvo::InstallSoilEditor();

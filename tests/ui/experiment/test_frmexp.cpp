@@ -142,7 +142,9 @@ TEST_F(ExpEditorTest, AddCopyAndDeleteComponents) {
   EXPECT_EQ(Rows("Rotation_Components"), 3);
   for (const char* t : kComponentTables) {
     EXPECT_EQ(Rows(t, kRc1), 0) << t;
-    if (std::string(t) != "Mgt_Planting") EXPECT_GE(Rows(t, kRc2), 1) << t;
+    if (std::string(t) != "Mgt_Planting") {
+      EXPECT_GE(Rows(t, kRc2), 1) << t;
+    }
   }
   EXPECT_EQ(Rows("Mgt_InitialCond"), 1);
   EXPECT_EQ(Rows("Mgt_InitialCond_Lay"), 2);

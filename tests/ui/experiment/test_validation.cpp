@@ -44,10 +44,16 @@ TEST_F(ExpEditorTest, BaseValidationCases) {
     EXPECT_EQ(ui.messages[0].icon, ui::Icon::Exclamation);
     EXPECT_EQ(w->SSTab1->currentIndex(), c.page);
     QWidget* focus = w->FocusTarget();
-    if (c.focus == "soil") EXPECT_EQ(focus, w->cmdSelectSoil);
-    else if (c.focus == "weather") EXPECT_EQ(focus, w->CmdSelectWeather);
-    else if (!c.focus.empty()) EXPECT_EQ(focus ? focus->objectName().toStdString() : "", c.focus);
-    if (c.focus == "cmdAdd_Mgt_Planting") EXPECT_EQ(w->SSTab2->currentIndex(), 0);
+    if (c.focus == "soil") {
+      EXPECT_EQ(focus, w->cmdSelectSoil);
+    } else if (c.focus == "weather") {
+      EXPECT_EQ(focus, w->CmdSelectWeather);
+    } else if (!c.focus.empty()) {
+      EXPECT_EQ(focus ? focus->objectName().toStdString() : "", c.focus);
+    }
+    if (c.focus == "cmdAdd_Mgt_Planting") {
+      EXPECT_EQ(w->SSTab2->currentIndex(), 0);
+    }
     EXPECT_EQ(w->windowTitle(), "Experiment: Maize");
     EXPECT_FALSE(ui.busy);
     delete w.data();

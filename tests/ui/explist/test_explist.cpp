@@ -1,0 +1,418 @@
+// The experiment list window on the offscreen platform: loading, new,
+// retitle, open, copy within a file, drag and drop between files, delete
+// across every table, run of several experiments, and the X rule.
+#include <gtest/gtest.h>
+
+#include "ExpListFixture.h"
+
+#include "foundation/Numeric.h"
+#include "ui/shell/ExpListLogic.h"
+
+namespace kelvo::test {
+namespace {
+
+using ui::Answer;
+
+TEST_F(ExpListTest, OpenDataFileShowsTheListOfTheFile) {
+  const std::string xdb = NewXdb("Trials.Xdb");
+  AddExperiment(xdb, 20011231235959.0, "Maize");
+  AddExperiment(xdb, 20020101000000.0, "Wheat");
+  Exec(xdb, "INSERT INTO [Experiments] ([ExpID]) VALUES (20030101000000)");  // Null title
+  frmListExp* w = OpenList(xdb);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->windowTitle().toStdString(), DataFileCaption(DataFileKind::Experiment, xdb));
+  EXPECT_EQ(Titles(w), (std::vector<std::string>{"Maize", "Wheat", "(no title)"}));
+  EXPECT_EQ(w->ListExpID,
+            (std::vector<std::string>{"20011231235959", "20020101000000", "20030101000000"}));
+  EXPECT_EQ(w->FocusRow(), 0);
+  EXPECT_TRUE(w->SelectedRows().empty());
+  EXPECT_TRUE(w->cmdRun->isEnabled());
+  EXPECT_TRUE(w->cmdPackageExp->isEnabled());
+  EXPECT_EQ(main->lblXdbFile, xdb);
+
+  // Opening the file again brings back the same window.
+  OpenList(xdb);
+  EXPECT_EQ(frmListExp::OpenWindows().size(), 1u);
+}
+
+TEST_F(ExpListTest, EmptyOrUnreadableFileGivesAnEmptyList) {
+  const std::string xdb = NewXdb("Empty.Xdb");
+  frmListExp* w = OpenList(xdb);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->ListExp->count(), 0);
+  EXPECT_FALSE(w->cmdOpenExp->isEnabled());
+  EXPECT_TRUE(ui.messages.empty());
+
+  // The file's Experiments table is gone: a message, an empty list.
+  Exec(xdb, "DROP TABLE [Experiments]");
+  w->RefreshExperimentList();
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_NE(ui.messages[0].text.find("could not be read"), std::string::npos);
+  EXPECT_EQ(w->ListExp->count(), 0);
+}
+
+TEST_F(ExpListTest, NewExperimentAddsARowAndOpensIt) {
+  const std::string xdb = NewXdb("New.Xdb");
+  AddExperiment(xdb, 20010101000000.0, "First");
+  frmListExp* w = OpenList(xdb);
+
+  ui.inputs = {std::nullopt};  // cancelled: nothing happens
+  w->NewExperiment();
+  EXPECT_EQ(w->ListExp->count(), 1);
+
+  ui.inputs = {"Second trial"};
+  w->NewExperiment();
+  ASSERT_EQ(w->ListExp->count(), 2);
+  EXPECT_EQ(ui.inputPrompts.back(), "Enter a title for the experiment.");
+  EXPECT_EQ(Titles(w)[1], "Second trial");
+  const std::string id = w->ListExpID[1];
+  EXPECT_EQ(id.size(), 14u);
+  EXPECT_EQ(Count(xdb, "SELECT COUNT(*) FROM [Experiments] WHERE [ExpID] = ? AND [Title] = ?",
+                  {*db::ParseNumber(id), "Second trial"}),
+            1);
+  EXPECT_EQ(w->SelectedRows(), std::vector<int>{1});
+  ASSERT_EQ(log.loaded.size(), 1u);
+  EXPECT_EQ(log.loaded[0], xdb + "|" + ResultsFileOf(xdb) + "|" + id);
+  // The editor is found by its tag: opening again brings it back.
+  w->Open_Exp(1);
+  EXPECT_EQ(log.loaded.size(), 1u);
+
+  // The file is gone: the message, nothing added.
+  std::filesystem::remove(xdb);
+  ui.inputs = {"Third"};
+  w->NewExperiment();
+  EXPECT_EQ(ui.messages.back().text, "An experiment file must be opened first.");
+  EXPECT_EQ(w->ListExp->count(), 2);
+}
+
+TEST_F(ExpListTest, TitleIsWrittenToTheFile) {
+  const std::string xdb = NewXdb("Title.Xdb");
+  AddExperiment(xdb, 20010101000000.0, "Old");
+  AddExperiment(xdb, 20010101000001.0, "Other");
+  frmListExp* w = OpenList(xdb);
+  Select(w, {1}, 1);
+  ui.inputs = {"New title"};
+  w->EditExperimentTitle();
+  EXPECT_EQ(Titles(w), (std::vector<std::string>{"Old", "New title"}));
+  EXPECT_EQ(Text(xdb, "SELECT [Title] FROM [Experiments] WHERE [ExpID] = 20010101000001"),
+            "New title");
+
+  ui.inputs = {std::nullopt};
+  w->EditExperimentTitle();
+  EXPECT_EQ(Titles(w)[1], "New title");
+
+  // A title longer than the column: the message, the old title stays.
+  ui.inputs = {std::string(300, 'x')};
+  w->EditExperimentTitle();
+  EXPECT_EQ(ui.messages.back().icon, ui::Icon::Exclamation);
+  EXPECT_EQ(Titles(w)[1], "New title");
+  EXPECT_EQ(Text(xdb, "SELECT [Title] FROM [Experiments] WHERE [ExpID] = 20010101000001"),
+            "New title");
+}
+
+TEST_F(ExpListTest, SelectionMessagesOfTheCommands) {
+  const std::string xdb = NewXdb("Sel.Xdb");
+  AddExperiment(xdb, 20010101000000.0, "A");
+  AddExperiment(xdb, 20010101000001.0, "B");
+  frmListExp* w = OpenList(xdb);
+  w->ListExp->clearSelection();
+  w->cmdOpenExp_Click();
+  w->RunSelectedExperiments();
+  w->cmdDeleteExp_Click();
+  w->PackageSelectedExperiments();
+  Select(w, {0, 1}, 0);
+  w->CopySelectedExperiment();
+  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{
+                                "An experiment must be selected.",
+                                "An experiment must be selected first.",
+                                "An experiment must be selected.",
+                                "An experiment must be selected.",
+                                "Only one experiment should be selected when making a copy."}));
+  EXPECT_TRUE(log.runs.empty());
+  EXPECT_EQ(Count(xdb, "SELECT COUNT(*) FROM [Experiments]"), 2);
+}
+
+TEST_F(ExpListTest, CopyWithinTheFileMakesCopyOfWithAllRows) {
+  const std::string xdb = NewXdb("Copy.Xdb");
+  AddExperiment(xdb, 20010101000000.0, "Maize");
+  AddExperiment(xdb, 20010101000001.0, "Wheat");
+  frmListExp* w = OpenList(xdb);
+  const std::string caption = w->windowTitle().toStdString();
+  Select(w, {0}, 0);
+  ui.answers = {Answer::Yes};
+  w->CopySelectedExperiment();
+  EXPECT_EQ(ui.messages.back().text,
+            "A copy of 'Maize' will be made in the current experiment file.  Do you want to "
+            "continue?");
+  ASSERT_EQ(w->ListExp->count(), 3);
+  EXPECT_EQ(Titles(w)[2], "Copy of Maize");
+  EXPECT_EQ(w->FocusRow(), 2);
+  EXPECT_EQ(w->SelectedRows(), std::vector<int>{2});
+  const double newId = *db::ParseNumber(w->ListExpID[2]);
+  EXPECT_NE(newId, 20010101000000.0);
+  for (const char* table : {"Rotation_Components", "Mgt_Planting"})
+    EXPECT_EQ(Count(xdb, std::string("SELECT COUNT(*) FROM [") + table + "] WHERE [ExpID] = ?",
+                    {newId}),
+              1)
+        << table;
+  EXPECT_EQ(w->windowTitle().toStdString(), caption);
+
+  // Answer No: nothing copied.
+  ui.answers = {Answer::No};
+  w->CopySelectedExperiment();
+  EXPECT_EQ(Count(xdb, "SELECT COUNT(*) FROM [Experiments]"), 3);
+}
+
+TEST_F(ExpListTest, DragBetweenTwoFilesCopiesWithNewIds) {
+  const std::string x = NewXdb("X.Xdb");
+  const std::string y = NewXdb("Y.Xdb");
+  AddExperiment(x, 20010101000000.0, "Maize");
+  AddExperiment(x, 20010101000001.0, "Wheat");
+  AddExperiment(x, 20010101000002.0, "Barley");
+  AddExperiment(y, 20050101000000.0, "Cotton");
+  frmListExp* wx = OpenList(x);
+  frmListExp* wy = OpenList(y);
+  ASSERT_TRUE(wx && wy);
+
+  Select(wx, {0, 2}, 2);
+  wx->StartExperimentDrag();  // the press in X's list
+  EXPECT_EQ(main->ListExpID, (std::vector<std::string>{"20010101000000", "20010101000002"}));
+  EXPECT_EQ(main->ListExpTitle, (std::vector<std::string>{"Maize", "Barley"}));
+  EXPECT_EQ(main->lblXdbFile, x);
+  EXPECT_EQ(main->lblFormCap, wx->windowTitle().toStdString());
+
+  // A drop on the main window's background opens the dragged experiments.
+  main->OpenDroppedExperiments("ListExp");
+  EXPECT_EQ(log.loaded.size(), 2u);
+
+  // A drop back on the list it came from does nothing.
+  wx->CopyDroppedExperiments(wx->ListExp);
+  EXPECT_TRUE(ui.messages.empty());
+
+  ui.answers = {Answer::Yes};
+  wy->CopyDroppedExperiments(wx->ListExp);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text,
+            "Copy selected experiments from file '" + x + "'\n\rto file '" + y + "'?");
+  EXPECT_EQ(Titles(wy), (std::vector<std::string>{"Cotton", "Maize", "Barley"}));
+  EXPECT_NE(wy->ListExpID[1], "20010101000000");
+  EXPECT_NE(wy->ListExpID[2], "20010101000002");
+  EXPECT_EQ(Count(y, "SELECT COUNT(*) FROM [Mgt_Planting]"), 3);
+  EXPECT_EQ(Count(x, "SELECT COUNT(*) FROM [Experiments]"), 3);
+
+  // A copy that fails is reported, not passed over.
+  Exec(y, "DROP TABLE [Mgt_Planting]");
+  ui.answers = {Answer::Yes};
+  wy->CopyDroppedExperiments(wx->ListExp);
+  EXPECT_EQ(Count(y, "SELECT COUNT(*) FROM [Experiments]"), 3);
+  EXPECT_EQ(ui.messages.back().icon, ui::Icon::Exclamation);
+  EXPECT_NE(ui.messages.back().text.find("0 of 2 experiments were copied"), std::string::npos);
+}
+
+// Puts one row of the experiment into every table that belongs to it.
+void FillEveryTable(const std::string& xdb, double id) {
+  db::Connection conn(xdb);
+  for (const char* table : ExperimentDeleteTables)
+    conn.Execute(std::string("INSERT INTO [") + table + "] ([ExpID]) VALUES (?)", {id});
+}
+
+TEST_F(ExpListTest, DeleteRemovesEveryRowAndKeepsTheResults) {
+  const std::string xdb = NewXdb("Del.Xdb");
+  const std::vector<double> ids = {20010101000000.0, 20010101000001.0, 20010101000002.0,
+                                   20010101000003.0, 20010101000004.0};
+  for (double id : ids) FillEveryTable(xdb, id);
+  Exec(xdb, "UPDATE [Experiments] SET [Title] = 'E' || CAST([ExpID] - 20010101000000 AS INTEGER)");
+  Exec(ResultsFileOf(xdb), "INSERT INTO [Results] ([ExpID],[RcID],[Year],[DOY]) VALUES (?,1,2001,1)",
+       {ids[1]});
+  Exec(ResultsFileOf(xdb), "INSERT INTO [Results_Seasonal] ([ExpID]) VALUES (?)", {ids[2]});
+  frmListExp* w = OpenList(xdb);
+  ASSERT_EQ(w->ListExp->count(), 5);
+
+  // Rows 1 and 2 selected, focus on row 2.
+  Select(w, {1, 2}, 2);
+  ui.answers = {Answer::Yes};
+  w->cmdDeleteExp_Click();
+  EXPECT_EQ(ui.messages.back().text, "Delete the 2 selected experiments?");
+  EXPECT_EQ(Titles(w), (std::vector<std::string>{"E0", "E3", "E4"}));
+  EXPECT_EQ(w->FocusRow(), 2);
+  for (const char* table : ExperimentDeleteTables) {
+    const std::string count = std::string("SELECT COUNT(*) FROM [") + table + "] WHERE [ExpID] = ?";
+    EXPECT_EQ(Count(xdb, count, {ids[1]}) + Count(xdb, count, {ids[2]}), 0) << table;
+    EXPECT_EQ(Count(xdb, count, {ids[3]}), 1) << table;
+  }
+  EXPECT_EQ(Count(ResultsFileOf(xdb), "SELECT COUNT(*) FROM [Results] WHERE [ExpID] = ?", {ids[1]}),
+            1);
+  EXPECT_EQ(Count(ResultsFileOf(xdb), "SELECT COUNT(*) FROM [Results_Seasonal]"), 1);
+
+  // The last row while focused: afterwards row 0 has the focus.
+  Select(w, {2}, 2);
+  ui.answers = {Answer::Yes};
+  w->cmdDeleteExp_Click();
+  EXPECT_EQ(ui.messages.back().text,
+            "Are you sure you want to delete the selected experiment? (E4)");
+  EXPECT_EQ(Titles(w), (std::vector<std::string>{"E0", "E3"}));
+  EXPECT_EQ(w->FocusRow(), 0);
+
+  // A table missing from the file: nothing at all is deleted, and it is said.
+  Exec(xdb, "DROP TABLE [Mgt_Tillage_App]");
+  Select(w, {0}, 0);
+  ui.answers = {Answer::Yes};
+  w->cmdDeleteExp_Click();
+  EXPECT_EQ(ui.messages.back().icon, ui::Icon::Exclamation);
+  EXPECT_NE(ui.messages.back().text.find("Nothing was deleted."), std::string::npos);
+  EXPECT_EQ(Titles(w), (std::vector<std::string>{"E0", "E3"}));
+  EXPECT_EQ(Count(xdb, "SELECT COUNT(*) FROM [Mgt_Planting] WHERE [ExpID] = ?", {ids[0]}), 1);
+}
+
+TEST_F(ExpListTest, RunsSelectedExperimentsInOrderThenShowsTheirResults) {
+  const std::string xdb = NewXdb("Run.Xdb");
+  for (int i = 0; i < 4; ++i) AddExperiment(xdb, 20010101000000.0 + i, "E" + std::to_string(i));
+  frmListExp* w = OpenList(xdb);
+
+  // One row: no question, no results window.
+  Select(w, {1}, 1);
+  w->RunSelectedExperiments();
+  EXPECT_EQ(log.runs, std::vector<std::string>{"20010101000001"});
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(main->FindChild("Results"), nullptr);
+
+  // Three rows, answered No: nothing runs.
+  log.runs.clear();
+  Select(w, {0, 2, 3}, 3);
+  ui.answers = {Answer::No};
+  w->RunSelectedExperiments();
+  EXPECT_EQ(ui.messages.back().text,
+            "You have selected to run 3 experiments.  Do you want to continue?");
+  EXPECT_TRUE(log.runs.empty());
+
+  ui.answers = {Answer::Yes};
+  w->RunSelectedExperiments();
+  EXPECT_EQ(log.runs, (std::vector<std::string>{"20010101000000", "20010101000002",
+                                                "20010101000003"}));
+  EXPECT_NE(main->FindChild("Results"), nullptr);
+  EXPECT_EQ(log.resultsIds, log.runs);
+  EXPECT_EQ(log.resultsXdb, xdb);
+  EXPECT_EQ(main->ListExpTitle, (std::vector<std::string>{"E0", "E2", "E3"}));
+}
+
+TEST_F(ExpListTest, CloseMinimisesWhileAnEditorOfTheFileIsOpen) {
+  const std::string xdb = NewXdb("Close.Xdb");
+  AddExperiment(xdb, 20010101000000.0, "Maize");
+  frmListExp* w = OpenList(xdb);
+  Select(w, {0}, 0);
+  w->cmdOpenExp_Click();
+  ASSERT_EQ(log.loaded.size(), 1u);
+  QPointer<frmListExp> guard(w);
+  w->CmdClose_Click();
+  Flush();
+  ASSERT_TRUE(guard);
+  EXPECT_TRUE(w->parentWidget()->isMinimized());
+
+  main->FindChild("20010101000000")->close();
+  Flush();
+  w->CmdClose_Click();
+  Flush();
+  EXPECT_FALSE(guard);
+}
+
+TEST_F(ExpListTest, MissingWindowsOfOtherPartsAreSaid) {
+  const std::string xdb = NewXdb("Msd.Xdb");
+  AddExperiment(xdb, 20010101000000.0, "Maize");
+  frmListExp* w = OpenList(xdb);
+  ExpListHooks().openEditor = nullptr;
+  Select(w, {0}, 0);
+  w->cmdOpenExp_Click();
+  w->OpenMeasuredDataWindow();
+  EXPECT_EQ(MessageTexts(),
+            (std::vector<std::string>{
+                "The experiment editor is not available in this version of Kelvo.",
+                "The measured data window is not available in this version of Kelvo."}));
+  EXPECT_FALSE(ui.busy);
+}
+
+TEST_F(ExpListTest, ImportCancelledDoesNothing) {
+  const std::string xdb = NewXdb("Imp.Xdb");
+  frmListExp* w = OpenList(xdb);
+  main->LastImpXDir = dir / "dssat";
+  ui.openFiles = {std::nullopt};
+  w->SelectAndImportXFile();
+  ASSERT_EQ(ui.fileDialogs.size(), 1u);
+  EXPECT_EQ(ui.fileDialogs[0].title, " Select file to import...");
+  EXPECT_EQ(ui.fileDialogs[0].initialDir, dir / "dssat");
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(main->LastImpXDir, dir / "dssat");
+}
+
+}  // namespace
+}  // namespace kelvo::test
+
+namespace kelvo::test {
+namespace {
+
+TEST_F(ExpListTest, ImportAddsTheTreatmentsAndReloadsTheList) {
+  const std::string xdb = NewXdb("Imp.Xdb");
+  frmListExp* w = OpenList(xdb);
+  const std::string caption = w->windowTitle().toStdString();
+  const std::string file =
+      std::string(KELVO_SHARED_DATA_DIR) + "/dssat/experiments/UFGA8201.MZX";
+  ui.openFiles = {file};
+  ui.answers = {ui::Answer::Yes};
+  w->SelectAndImportXFile();
+  EXPECT_EQ(ui.messages[0].text, "File '" + file + "' will be imported to '" + xdb +
+                                     "'.  Do you want to continue?");
+  EXPECT_GT(w->ListExp->count(), 0);
+  EXPECT_EQ(static_cast<double>(w->ListExp->count()),
+            Count(xdb, "SELECT COUNT(*) FROM [Experiments]"));
+  EXPECT_EQ(w->windowTitle().toStdString(), caption);
+  EXPECT_EQ(main->LastImpXDir + "UFGA8201.MZX", file);
+}
+
+TEST_F(ExpListTest, WindowsArePlacedOneBelowTheOtherAndFollowActivation) {
+  main->show();
+  std::vector<frmListExp*> windows;
+  for (const char* name : {"P1.Xdb", "P2.Xdb", "P3.Xdb"}) windows.push_back(OpenList(NewXdb(name)));
+  Flush();
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(windows[i]->parentWidget()->pos(), QPoint(24 * i, 24 * i)) << i;
+
+  main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(windows[1]->parentWidget()));
+  EXPECT_EQ(main->lblXdbFile, windows[1]->lblXdbFile());
+  EXPECT_TRUE(main->mnuFileSaveAs->isEnabled());
+}
+
+TEST_F(ExpListTest, MeasuredDataWindowIsOnePerFileAndFollowsTheFocusRow) {
+  const std::string xdb = NewXdb("Msd.Xdb");
+  AddExperiment(xdb, 20010101000000.0, "Maize");
+  AddExperiment(xdb, 20010101000001.0, "Wheat");
+  int made = 0;
+  std::vector<std::string> shown;
+  ExperimentListHooks& hooks = ExpListHooks();
+  hooks.newMsdData = [&]() {
+    ++made;
+    return new QWidget();
+  };
+  hooks.msdSetXdbFile = [&](QWidget*, const std::string& path) { shown.push_back("file " + path); };
+  hooks.msdSetExpId = [&](QWidget*, const std::string& id) { shown.push_back(id); };
+  frmListExp* w = OpenList(xdb);
+  w->OpenMeasuredDataWindow();
+  Select(w, {1}, 1);
+  w->OpenMeasuredDataWindow();
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(shown, (std::vector<std::string>{"file " + xdb, "20010101000000", "20010101000001"}));
+  EXPECT_NE(main->FindChild("Measured data: " + xdb), nullptr);
+}
+
+TEST_F(ExpListTest, NullTitleIsShownAndCanBeGiven) {
+  const std::string xdb = NewXdb("Null.Xdb");
+  Exec(xdb, "INSERT INTO [Experiments] ([ExpID]) VALUES (20010101000000)");
+  frmListExp* w = OpenList(xdb);
+  EXPECT_EQ(Titles(w), std::vector<std::string>{"(no title)"});
+  ui.inputs = {"Named"};
+  w->EditExperimentTitle();
+  ASSERT_EQ(ui.inputPrompts.size(), 1u);
+  EXPECT_EQ(Text(xdb, "SELECT [Title] FROM [Experiments]"), "Named");
+  EXPECT_EQ(Titles(w), std::vector<std::string>{"Named"});
+}
+
+}  // namespace
+}  // namespace kelvo::test

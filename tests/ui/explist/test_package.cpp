@@ -1,0 +1,229 @@
+// The packaging window on the offscreen platform: experiments added from a
+// list, the five files made from the templates and filled, shared records
+// once, the checks before writing, and a failure that leaves the folder as
+// it was.
+#include <gtest/gtest.h>
+
+#include "ExpListFixture.h"
+
+#include <filesystem>
+
+#include "ui/shell/PackageExp.h"
+#include "ui/shell/frmPackage.h"
+
+namespace kelvo::test {
+namespace {
+
+using ui::Answer;
+namespace fs = std::filesystem;
+
+class PackageTest : public ExpListTest {
+ protected:
+  std::string xdb, out;
+  frmListExp* list = nullptr;
+
+  void SetUp() override {
+    ExpListTest::SetUp();
+    xdb = NewXdb("A.Xdb");
+    AddExperiment(xdb, 20010101000000.0, "Maize", "SOIL1", "STN1");
+    AddExperiment(xdb, 20010101000001.0, "Wheat", "SOIL1", "STN1");
+    Exec(ResultsFileOf(xdb), "INSERT INTO [Results] ([ExpID],[RcID],[Year],[DOY]) VALUES (?,1,2001,?)",
+         {20010101000000.0, 1});
+    Exec(ResultsFileOf(xdb), "INSERT INTO [Results] ([ExpID],[RcID],[Year],[DOY]) VALUES (?,1,2001,?)",
+         {20010101000000.0, 2});
+    const std::string sdb = NewFile("soils.Sdb");
+    Exec(sdb, "INSERT INTO [Soil_Base] ([SoilID]) VALUES ('SOIL1')");
+    Exec(sdb, "INSERT INTO [Soil_Base] ([SoilID]) VALUES ('SOIL2')");
+    Exec(sdb, "INSERT INTO [Soil_Layers] ([SoilID],[Zlyr]) VALUES ('SOIL1',10)");
+    Exec(sdb, "INSERT INTO [Soil_Layers] ([SoilID],[Zlyr]) VALUES ('SOIL1',30)");
+    const std::string cdb = NewFile("crops.Cdb");
+    Exec(cdb, "INSERT INTO [Simple_Crop] ([SpeciesID]) VALUES ('MZ')");
+    Exec(cdb, "INSERT INTO [Simple_Crop] ([SpeciesID]) VALUES ('WH')");
+    const std::string wdb = NewFile("weather.Wdb");
+    Exec(wdb, "INSERT INTO [Stations] ([StationID]) VALUES ('STN1')");
+    Exec(wdb, "INSERT INTO [Storm_Intensity] ([StationID],[Month]) VALUES ('STN1',1)");
+    for (int year : {2000, 2001, 2001, 2002}) {
+      static int doy = 0;
+      Exec(wdb, "INSERT INTO [Weather] ([StationID],[Year],[DOY]) VALUES ('STN1',?,?)",
+           {year, ++doy});
+    }
+    out = dir / "out";
+    fs::create_directories(out);
+    list = OpenList(xdb);
+    MainFileList().Path = dir.path.string();
+  }
+
+  // Selects the rows in the list and presses Package.
+  frmPackage* PackageRows(std::vector<int> rows) {
+    Select(list, rows, rows.back());
+    list->StartExperimentDrag();
+    list->PackageSelectedExperiments();
+    frmPackage* p = frmPackage::Instance();
+    EXPECT_NE(p, nullptr);
+    return p;
+  }
+  void Package(frmPackage* p, const std::string& base) {
+    p->SetDir1Path(out);
+    p->txtTitle->setText(QString::fromStdString(base));
+    ui.answers.push_back(Answer::Yes);
+    p->cmdPackage_Click();
+  }
+  bool PartFilesLeft() const {
+    for (const auto& e : fs::directory_iterator(out))
+      if (e.path().extension() == ".part") return true;
+    return false;
+  }
+};
+
+TEST_F(PackageTest, TwoExperimentsSharingASoilMakeFiveFilesWithTheSoilOnce) {
+  frmPackage* p = PackageRows({0, 1});
+  ASSERT_EQ(p->ListExp->count(), 2);
+  p->AddExpToList();  // the same experiments again: listed once
+  EXPECT_EQ(p->ListExpID, (std::vector<std::string>{"20010101000000", "20010101000001"}));
+  EXPECT_EQ(p->ListXdbFile, (std::vector<std::string>{xdb, xdb}));
+  p->chkType[PackRdb]->setChecked(true);
+  Package(p, "Trial");
+
+  EXPECT_EQ(ui.messages.back().text, "Experiment package successfully created.");
+  EXPECT_EQ(ui.messages[ui.messages.size() - 2].text,
+            "Files will be packaged as 'Trial' in directory '" + out +
+                "'.  Do you want to continue?");
+  const std::string t = out + "/Trial";
+  EXPECT_EQ(Count(t + ".Xdb", "SELECT COUNT(*) FROM [Experiments] WHERE [ExpID] IN "
+                              "(20010101000000, 20010101000001)"),
+            2);
+  EXPECT_EQ(Text(t + ".Xdb", "SELECT [Title] FROM [Experiments] WHERE [ExpID] = 20010101000001"),
+            "Wheat");
+  EXPECT_EQ(Count(t + ".Xdb", "SELECT COUNT(*) FROM [Mgt_Planting]"), 2);
+  EXPECT_EQ(Count(t + ".Rdb", "SELECT COUNT(*) FROM [Results]"), 2);
+  EXPECT_EQ(Count(t + ".Sdb", "SELECT COUNT(*) FROM [Soil_Base]"), 1);
+  EXPECT_EQ(Text(t + ".Sdb", "SELECT [SoilID] FROM [Soil_Base]"), "SOIL1");
+  EXPECT_EQ(Count(t + ".Sdb", "SELECT COUNT(*) FROM [Soil_Layers]"), 2);
+  EXPECT_EQ(Count(t + ".Cdb", "SELECT COUNT(*) FROM [Simple_Crop]"), 1);
+  EXPECT_EQ(Count(t + ".Wdb", "SELECT COUNT(*) FROM [Stations]"), 1);
+  EXPECT_EQ(Count(t + ".Wdb", "SELECT COUNT(*) FROM [Weather] WHERE [Year] <> 2001"), 0);
+  EXPECT_EQ(Count(t + ".Wdb", "SELECT COUNT(*) FROM [Weather]"), 2);
+  EXPECT_FALSE(PartFilesLeft());
+
+  // Again under the same name: the question names the replacement, and the
+  // files are made afresh (nothing doubled).
+  Package(p, "Trial");
+  EXPECT_EQ(ui.messages[ui.messages.size() - 2].text,
+            "Files will be packaged as 'Trial' in directory '" + out + "'.\n\r"
+            "Existing files of the same base name will be replaced.\n\rDo you want to continue?");
+  EXPECT_EQ(Count(t + ".Xdb", "SELECT COUNT(*) FROM [Experiments]"), 2);
+  EXPECT_EQ(Count(t + ".Rdb", "SELECT COUNT(*) FROM [Results]"), 2);
+}
+
+TEST_F(PackageTest, OnlyTheExperimentKindMakesTheExperimentAndAnEmptyResultsFile) {
+  // Row 1 selected with the keyboard after a press on row 0: row 1 is packaged.
+  Select(list, {0}, 0);
+  list->StartExperimentDrag();
+  Select(list, {1}, 1);
+  list->PackageSelectedExperiments();
+  frmPackage* p = frmPackage::Instance();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->ListExpID, std::vector<std::string>{"20010101000001"});
+  for (int k : {PackSdb, PackCdb, PackWdb}) p->chkType[k]->setChecked(false);
+  Package(p, "Only");
+  EXPECT_TRUE(fs::exists(out + "/Only.Xdb"));
+  EXPECT_EQ(Count(out + "/Only.Rdb", "SELECT COUNT(*) FROM [Results]"), 0);
+  for (const char* ext : {".Sdb", ".Cdb", ".Wdb"}) EXPECT_FALSE(fs::exists(out + "/Only" + ext));
+}
+
+TEST_F(PackageTest, ChecksBeforeWritingRefuseAndWriteNothing) {
+  frmPackage* p = PackageRows({0});
+  const std::string before = Text(xdb, "SELECT COUNT(*) FROM [Experiments]");
+  struct Case {
+    std::string base, folder, message;
+  };
+  const std::vector<Case> cases = {
+      {"", out, "A base name must be specified."},
+      {"Trial.Xdb", out,
+       "Periods or file extensions are not allowed in the file name.  Please specify the base "
+       "name, the package utility will add appropriate extensions."},
+      {"A", dir.path.string(), "holds experiments of the package"},  // the source itself
+      {"sub/x", out, "must be a plain file name"},
+  };
+  for (const Case& c : cases) {
+    ui.messages.clear();
+    p->SetDir1Path(c.folder);
+    p->txtTitle->setText(QString::fromStdString(c.base));
+    ui.answers = {Answer::Yes};
+    p->cmdPackage_Click();
+    ASSERT_EQ(ui.messages.size(), 1u) << c.base;
+    EXPECT_NE(ui.messages[0].text.find(c.message), std::string::npos) << ui.messages[0].text;
+  }
+  EXPECT_EQ(Text(xdb, "SELECT COUNT(*) FROM [Experiments]"), before);
+  EXPECT_TRUE(fs::is_empty(out));
+
+  // A target open in a list window.
+  const std::string open = out + "/Open.Xdb";
+  fs::copy_file(prog + "/Template.Xdb", open);
+  fs::copy_file(prog + "/Template.Rdb", out + "/Open.Rdb");
+  OpenList(open);
+  ui.messages.clear();
+  Package(p, "Open");
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_NE(ui.messages[0].text.find("is open in a window"), std::string::npos);
+
+  // Nothing listed.
+  p->ClearPackageList();
+  ui.messages.clear();
+  p->cmdPackage_Click();
+  EXPECT_EQ(ui.messages.back().text,
+            "There are no experiments in the Experiment List.  You need to add experiments from "
+            "an open experiment file.");
+}
+
+TEST_F(PackageTest, MissingSoilIsLeftOutAndSummarised) {
+  AddExperiment(xdb, 20010101000002.0, "Barley", "NOSOIL", "STN1");
+  list->RefreshExperimentList();
+  frmPackage* p = PackageRows({1, 2});
+  Package(p, "Part");
+  // The finder's message, then the summary naming what was left out.
+  EXPECT_EQ(ui.messages.back().icon, ui::Icon::Exclamation);
+  EXPECT_NE(ui.messages.back().text.find("Soil 'NOSOIL' of 'Barley': not found."),
+            std::string::npos);
+  EXPECT_EQ(Count(out + "/Part.Xdb", "SELECT COUNT(*) FROM [Experiments]"), 2);
+  EXPECT_EQ(Count(out + "/Part.Sdb", "SELECT COUNT(*) FROM [Soil_Base]"), 1);
+}
+
+TEST_F(PackageTest, AFailedCopyLeavesTheFolderAsItWas) {
+  frmPackage* p = PackageRows({0});
+  Package(p, "Keep");
+  const std::string oldBytes = std::to_string(fs::file_size(out + "/Keep.Sdb"));
+  Exec(dir / "soils.Sdb", "DROP TABLE [Soil_Layers]");
+  Exec(out + "/Keep.Xdb", "INSERT INTO [Experiments] ([ExpID],[Title]) VALUES (1,'marker')");
+  ui.messages.clear();
+  Package(p, "Keep");
+  EXPECT_EQ(ui.messages.back().icon, ui::Icon::Exclamation);
+  EXPECT_EQ(ui.messages.back().text.rfind(kPackageError, 0), 0u) << ui.messages.back().text;
+  EXPECT_EQ(Count(out + "/Keep.Xdb", "SELECT COUNT(*) FROM [Experiments] WHERE [ExpID] = 1"), 1);
+  EXPECT_EQ(std::to_string(fs::file_size(out + "/Keep.Sdb")), oldBytes);
+  EXPECT_FALSE(PartFilesLeft());
+}
+
+TEST_F(PackageTest, NewFolderAndRemove) {
+  frmPackage* p = PackageRows({0, 1});
+  p->SetDir1Path(out);
+  ui.inputs = {"Sub"};
+  p->CreatePackageFolder();
+  EXPECT_TRUE(fs::is_directory(out + "/Sub"));
+  EXPECT_EQ(p->Dir1Path(), out + "/Sub");
+  p->SetDir1Path(out);
+  ui.inputs = {"Sub"};
+  p->CreatePackageFolder();
+  EXPECT_EQ(ui.messages.back().text, "There was an error creating a new folder.");
+  EXPECT_EQ(p->Dir1Path(), out);
+
+  p->ListExp->setCurrentRow(0);
+  ui.answers = {Answer::Yes};
+  p->RemovePackageExperiment();
+  EXPECT_EQ(ui.messages.back().text, "Remove 'Maize' from the list of experiments?");
+  EXPECT_EQ(p->ListExpID, std::vector<std::string>{"20010101000001"});
+  EXPECT_EQ(p->ListXdbFile.size(), 1u);
+}
+
+}  // namespace
+}  // namespace kelvo::test

@@ -1,0 +1,59 @@
+// Reading the experiment list of a file and deleting experiments across all
+// their tables in one transaction.
+#include "ui/shell/ExpListLogic.h"
+
+#include "foundation/DataFilesInt.h"
+#include "foundation/Numeric.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+
+namespace kelvo {
+
+const char* const ExperimentDeleteTables[22] = {
+    "Experiments",         "Experiments_Notes",   "Rotation_Components", "Measured_Data",
+    "Measured_Data_Notes", "Mgt_Chemical_App",    "Mgt_EnvMod_App",      "Mgt_Fertilizer_App",
+    "Mgt_Fertilizer_Auto", "Mgt_Harvest_App",     "Mgt_Harvest_Auto",    "Mgt_InitialCond",
+    "Mgt_InitialCond_Lay", "Mgt_Irrigation_App",  "Mgt_Irrigation_Auto", "Mgt_Planting",
+    "Mgt_Planting_Auto",   "Mgt_Residue_App",     "Mgt_Residue_Auto",    "Mgt_SoilAnalysis",
+    "Mgt_SoilAnalysis_Lay", "Mgt_Tillage_App"};
+
+std::string ExpIdText(double id) { return Trim(Str(id)); }
+
+std::vector<ExperimentListRow> ReadExperimentList(const std::string& xdbPath) {
+  db::Connection conn(xdbPath, db::Connection::Mode::ReadOnly);
+  db::Recordset rs(conn, "Experiments");
+  std::vector<ExperimentListRow> rows;
+  for (; !rs.Eof(); rs.MoveNext()) {
+    ExperimentListRow row;
+    const db::Value& title = rs.GetValue("Title");
+    row.titleNull = title.IsNull();
+    row.title = title.ToText();
+    const db::Value& id = rs.GetValue("ExpID");
+    if (auto n = id.ToNumber()) {
+      row.id = *n;
+      row.idText = ExpIdText(*n);
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::string DeleteExperiments(const std::string& xdbPath, const std::vector<double>& ids,
+                              const std::function<void(std::size_t)>& progress) {
+  try {
+    db::Connection conn(xdbPath);
+    db::Transaction tx(conn);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      if (progress) progress(i);
+      for (const char* table : ExperimentDeleteTables)
+        datafiles::DeleteRows(conn, table, "[ExpID] = ?", {ids[i]});
+    }
+    tx.Commit();
+  } catch (const std::exception& e) {
+    std::string reason = datafiles::ReasonOf(e);
+    return reason.empty() ? std::string("unknown error") : reason;
+  }
+  return "";
+}
+
+}  // namespace kelvo

@@ -1,0 +1,42 @@
+// The work behind the experiment list window that needs no window: the id
+// text of an experiment, reading the list of a file, and deleting experiments
+// with every row that belongs to them. The window calls these and shows the
+// messages.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kelvo {
+
+// The tables of an experiment file that hold an experiment's rows, in the
+// order a delete empties them (all keyed by ExpID). The results file beside
+// the experiment file is not among them: its rows stay.
+extern const char* const ExperimentDeleteTables[22];
+
+// An experiment id as the list keeps it: its decimal digits, no exponent, no
+// decimals (20011231235959 gives "20011231235959").
+std::string ExpIdText(double id);
+
+// One row of the list: the Experiments row's title and id.
+struct ExperimentListRow {
+  std::string title;   // "" for a Null title
+  bool titleNull = false;
+  double id = 0;       // ExpID; 0 for a Null id
+  std::string idText;  // ExpIdText(id); "" for a Null id
+};
+
+// The Experiments rows of the file in stored order. Throws db::Error when the
+// file or its Experiments table cannot be read.
+std::vector<ExperimentListRow> ReadExperimentList(const std::string& xdbPath);
+
+// Deletes the experiments with the ids from every table of
+// ExperimentDeleteTables, all in one transaction: either every row of every
+// experiment is gone, or (on any failure) nothing is deleted and the reason
+// is returned. Returns "" after success. progress, when given, is called with
+// the index of each experiment before its rows are deleted.
+std::string DeleteExperiments(const std::string& xdbPath, const std::vector<double>& ids,
+                              const std::function<void(std::size_t)>& progress = {});
+
+}  // namespace kelvo

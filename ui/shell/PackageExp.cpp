@@ -1,0 +1,237 @@
+// Packaging of experiments: work files from the templates, the copies of each
+// listed experiment and of the records it uses, and the renames that put the
+// finished set in place.
+#include "ui/shell/PackageExp.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "foundation/CopyExp.h"
+#include "foundation/DataFilesInt.h"
+#include "foundation/FindFiles.h"
+#include "foundation/Numeric.h"
+#include "foundation/Paths.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "ui/shell/NewFile.h"
+
+namespace kelvo {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kExt[5] = {".Xdb", ".Rdb", ".Sdb", ".Cdb", ".Wdb"};
+
+// A failed step: the packaging stops with this reason.
+struct PackageFailure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The work files of the package: one per target, removed unless committed.
+class WorkFiles {
+ public:
+  ~WorkFiles() {
+    for (const auto& [target, work] : files_) {
+      std::error_code ec;
+      fs::remove(work, ec);
+    }
+  }
+  // Starts the work file of a target as a copy of source.
+  const std::string& Start(const std::string& target, const std::string& source) {
+    const std::string work = target + ".part";
+    std::error_code ec;
+    fs::remove(work, ec);
+    fs::copy_file(source, work, fs::copy_options::overwrite_existing, ec);
+    if (ec) throw PackageFailure("'" + source + "' could not be copied to '" + work + "': " +
+                                 ec.message());
+    files_.emplace_back(target, work);
+    return files_.back().second;
+  }
+  const std::string* WorkOf(const std::string& target) const {
+    for (const auto& [t, w] : files_)
+      if (t == target) return &w;
+    return nullptr;
+  }
+  // Renames every work file over its target.
+  std::vector<std::string> Commit() {
+    std::vector<std::string> done;
+    for (const auto& [target, work] : files_) {
+      std::error_code ec;
+      fs::rename(work, target, ec);
+      if (ec) throw PackageFailure("'" + target + "' could not be replaced: " + ec.message());
+      done.push_back(target);
+    }
+    files_.clear();
+    return done;
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> files_;  // target, work file
+};
+
+bool HasBadNameChars(const std::string& base) {
+  return base.find_first_of("/\\*?") != std::string::npos || base == "." || base == ".." ||
+         base.find("..") != std::string::npos;
+}
+
+// Starts the work files of the ticked kinds, in the order of the targets.
+void StartWorkFiles(WorkFiles& work, const PackageRequest& request, CaptionKeeper& caption) {
+  for (const std::string& target : PackageTargets(request)) {
+    std::string source = ProgramTemplateOf(target.substr(target.size() - 3));
+    // Results without the experiment kind go into the results file that stands there.
+    if (target.ends_with(".Rdb") && !request.kinds[PackXdb] && FileExists(target)) source = target;
+    if (!FileExists(source)) throw PackageFailure("Template file not found: '" + source + "'.");
+    caption.Set("Copying '" + source + "' to '" + target + "'...");
+    work.Start(target, source);
+    caption.Set("");
+  }
+}
+
+// Copies one entry into the work files; the omissions go to notPackaged.
+void PackageEntryInto(CallerWindow* window, const PackageRequest& request, const WorkFiles& work,
+                      const PackageEntry& entry, std::vector<std::string>& notPackaged) {
+  const std::optional<double> id = db::ParseNumber(entry.idText);
+  if (!id) throw PackageFailure("The experiment id '" + entry.idText + "' is not a number.");
+  auto workOf = [&](const char* ext) { return *work.WorkOf(PackageTarget(request, ext)); };
+  auto fail = [&](const std::string& what) {
+    throw PackageFailure(what + " of '" + entry.title + "' could not be copied.");
+  };
+
+  db::Connection src(entry.xdbFile, db::Connection::Mode::ReadOnly);
+  db::Recordset experiment(src, "SELECT * FROM [Experiments] WHERE [ExpID] = ?", {*id});
+  if (experiment.Eof()) {
+    notPackaged.push_back("Experiment '" + entry.title + "': not found in '" + entry.xdbFile + "'.");
+    return;
+  }
+  CaptionKeeper caption(window);
+  if (request.kinds[PackXdb]) {
+    caption.Set("Copying experiment '" + entry.title + "' to '" + PackageTarget(request, ".Xdb") +
+                "'...");
+    double newId = *id;
+    bool ok = false;
+    CopyExperiment(window, *id, entry.xdbFile, workOf(".Xdb"), newId, false, ok);
+    if (!ok) fail("The experiment");
+  }
+  if (request.kinds[PackRdb]) {
+    caption.Set("Copying results '" + entry.title + "' to '" + PackageTarget(request, ".Rdb") +
+                "'...");
+    const std::string rdb = ResultsFileOf(entry.xdbFile);
+    if (!FileExists(rdb))
+      notPackaged.push_back("Results of '" + entry.title + "': no results file '" + rdb + "'.");
+    else if (!CopyResults(window, *id, rdb, workOf(".Rdb")))
+      fail("The results");
+  }
+  if (request.kinds[PackSdb]) {
+    const std::string soilId = Trim(experiment.GetValue("SoilID").ToText());
+    if (!soilId.empty()) {
+      std::string path;
+      bool found = false;
+      FindSoilFile(soilId, path, found);
+      if (!found) {
+        notPackaged.push_back("Soil '" + soilId + "' of '" + entry.title + "': not found.");
+      } else {
+        caption.Set("Copying soil data to '" + PackageTarget(request, ".Sdb") + "'...");
+        if (!CopySoil(window, soilId, path, workOf(".Sdb"))) fail("The soil");
+      }
+    }
+  }
+  if (request.kinds[PackCdb]) {
+    db::Recordset plantings(src, "SELECT * FROM [Mgt_Planting] WHERE [ExpID] = ?", {*id});
+    if (!plantings.Eof()) {
+      std::string path;
+      bool found = false;
+      FindCropFile(plantings, path, found);
+      if (!found) {
+        notPackaged.push_back("Crops of '" + entry.title + "': not found.");
+      } else {
+        plantings.MoveFirst();
+        caption.Set("Copying crop data to '" + PackageTarget(request, ".Cdb") + "'...");
+        if (!CopyCrop(window, plantings, path, workOf(".Cdb"))) fail("The crops");
+      }
+    }
+  }
+  if (request.kinds[PackWdb]) {
+    experiment.MoveFirst();
+    if (!experiment.GetValue("StationID").IsNull()) {
+      const std::string stationId = experiment.GetValue("StationID").ToText();
+      std::string path;
+      bool found = false;
+      FindWeatherFile(stationId, path, found);
+      if (!found) {
+        notPackaged.push_back("Weather station '" + Trim(stationId) + "' of '" + entry.title +
+                              "': not found.");
+      } else {
+        caption.Set("Copying weather data to '" + PackageTarget(request, ".Wdb") + "'...");
+        if (!CopyWeather(window, experiment, path, workOf(".Wdb"), true)) fail("The weather");
+      }
+    }
+  }
+}
+
+}  // namespace
+
+std::string PackageTarget(const PackageRequest& request, const std::string& ext) {
+  return JoinPath(Trim(request.folder), Trim(request.base) + ext);
+}
+
+std::vector<std::string> PackageTargets(const PackageRequest& request) {
+  std::vector<std::string> targets;
+  for (int kind : {PackXdb, PackRdb, PackSdb, PackCdb, PackWdb}) {
+    const bool made = kind == PackRdb ? request.kinds[PackXdb] || request.kinds[PackRdb]
+                                      : request.kinds[kind];
+    if (made) targets.push_back(PackageTarget(request, kExt[kind]));
+  }
+  return targets;
+}
+
+std::string PackageRefusal(const PackageRequest& request) {
+  if (HasBadNameChars(Trim(request.base)))
+    return "The base name '" + request.base +
+           "' must be a plain file name, without folders, '..' or wildcards.";
+  const DataFileWindowHooks& hooks = DataFileHooks();
+  for (const std::string& target : PackageTargets(request)) {
+    for (const PackageEntry& entry : request.entries)
+      if (datafiles::SameFile(target, entry.xdbFile) ||
+          datafiles::SameFile(target, ResultsFileOf(entry.xdbFile)))
+        return "The file '" + target + "' holds experiments of the package (" + entry.title +
+               ") and cannot be replaced by it.  Choose another base name or folder.";
+    const DataFileKind kind = DataFileKindOf(target);
+    if (hooks.isShown && hooks.isShown(kind, datafiles::CanonicalPath(target)))
+      return "The file '" + target +
+             "' is open in a window.  Close it, or choose another base name or folder.";
+  }
+  return "";
+}
+
+PackageResult PackageExperiments(CallerWindow* window, const PackageRequest& request,
+                                 const std::function<void(std::size_t)>& onEntry) {
+  PackageResult result;
+  try {
+    WorkFiles work;
+    {
+      CaptionKeeper caption(window);
+      StartWorkFiles(work, request, caption);
+    }
+    for (std::size_t i = 0; i < request.entries.size(); ++i) {
+      if (onEntry) onEntry(i);
+      PackageEntryInto(window, request, work, request.entries[i], result.notPackaged);
+    }
+    result.files = work.Commit();
+    result.ok = true;
+  } catch (const std::exception& e) {
+    std::string reason = datafiles::ReasonOf(e);
+    result.message = std::string(kPackageError) + "\n" + reason +
+                     "\nNo file of the package was written.";
+    return result;
+  }
+  if (result.notPackaged.empty()) {
+    result.message = kPackageDone;
+  } else {
+    result.message = "The experiment package was created, but these were not packaged:";
+    for (const std::string& line : result.notPackaged) result.message += "\n" + line;
+  }
+  return result;
+}
+
+}  // namespace kelvo

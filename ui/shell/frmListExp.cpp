@@ -1,0 +1,769 @@
+// The experiment list window: its controls, the loading of the list, and the
+// commands on the listed experiments.
+#include "ui/shell/frmListExp.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/CopyExp.h"
+#include "foundation/DataFiles.h"
+#include "foundation/DataFilesInt.h"
+#include "foundation/Numeric.h"
+#include "foundation/Paths.h"
+#include "foundation/RunLog.h"
+#include "foundation/Util.h"
+#include "platform/qt/QtUi.h"
+#include "platform/ui/Ui.h"
+#include "ui/common/WindowUtil.h"
+#include "ui/shell/ExpListLogic.h"
+#include "ui/shell/frmMDI.h"
+#include "ui/shell/frmPackage.h"
+
+namespace kelvo {
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+constexpr const char* kSelectOne = "An experiment must be selected.";
+
+void Info(const std::string& text) { ui::MsgBox(text, ui::Buttons::OK, ui::Icon::Information); }
+void Warn(const std::string& text) { ui::MsgBox(text, ui::Buttons::OK, ui::Icon::Exclamation); }
+bool AskYes(const std::string& text) {
+  return ui::MsgBox(text, ui::Buttons::YesNoCancel, ui::Icon::Question) == ui::Answer::Yes;
+}
+
+std::vector<frmListExp*>& Instances() {
+  static std::vector<frmListExp*> windows;
+  return windows;
+}
+
+// The open windows of the program: the main window's children, or the
+// top-level windows when there is no main window.
+std::vector<QWidget*> OpenForms() {
+  std::vector<QWidget*> forms;
+  if (frmMDI* main = MainWindow()) {
+    for (QWidget* w : main->Windows())
+      if (auto* sub = qobject_cast<QMdiSubWindow*>(w); sub && sub->widget())
+        forms.push_back(sub->widget());
+  } else {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (!w->isHidden() || qt::TagOf(w).size()) forms.push_back(w);
+  }
+  return forms;
+}
+
+// The first open window whose tag or caption equals the text.
+QWidget* FindFormWidget(const std::string& text) {
+  const QString wanted = Q(text);
+  for (QWidget* w : OpenForms())
+    if (qt::TagOf(w) == wanted || w->windowTitle() == wanted) return w;
+  return nullptr;
+}
+
+// Shows a new window as a child of the main window (a top-level window
+// without one).
+void ShowChild(QWidget* form) {
+  if (frmMDI* main = MainWindow()) {
+    QMdiSubWindow* sub = main->AddChild(form);
+    sub->show();
+    main->mdiArea()->setActiveSubWindow(sub);
+  } else {
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    form->show();
+  }
+}
+
+void BringToFront(QWidget* form) {
+  ShowInFront(form);
+  form->setFocus();
+}
+
+struct FallbackTransfer {
+  std::string xdb = "lblXdbFile", formCap = "lblFormCap";
+  std::vector<std::string> ids, titles;
+};
+
+}  // namespace
+
+ExperimentListHooks& ExpListHooks() {
+  static ExperimentListHooks hooks;
+  return hooks;
+}
+
+ExperimentTransferRefs MdiTransfer() {
+  if (frmMDI* main = MainWindow())
+    return {main->lblXdbFile, main->lblFormCap, main->ListExpID, main->ListExpTitle};
+  static FallbackTransfer own;
+  return {own.xdb, own.formCap, own.ids, own.titles};
+}
+
+void InstallExperimentListWindow() {
+  DataFileWindowType type;
+  type.create = [](const std::string& caption, const std::string& path) -> QWidget* {
+    auto* form = new frmListExp();
+    form->setWindowTitle(Q(caption));
+    form->SetXdbFile(path);
+    return form;
+  };
+  RegisterDataFileWindow(DataFileKind::Experiment, std::move(type));
+}
+
+// ---- The list box ----
+
+ExpListBox::ExpListBox(frmListExp* owner) : owner_(owner) {
+  setObjectName("ListExp");
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setDragEnabled(false);
+  setAcceptDrops(true);
+  setDropIndicatorShown(false);
+  QFont font("Courier New");
+  font.setPointSizeF(8.25);
+  setFont(font);
+}
+
+void ExpListBox::mousePressEvent(QMouseEvent* event) {
+  QListWidget::mousePressEvent(event);
+  pressPos_ = event->position().toPoint();
+  pressed_ = true;
+  owner_->StartExperimentDrag();
+}
+
+void ExpListBox::mouseMoveEvent(QMouseEvent* event) {
+  if (!pressed_ || !(event->buttons() & Qt::LeftButton) ||
+      (event->position().toPoint() - pressPos_).manhattanLength() <
+          QApplication::startDragDistance()) {
+    QListWidget::mouseMoveEvent(event);
+    return;
+  }
+  pressed_ = false;
+  auto* mime = new QMimeData;
+  mime->setData(ControlDragMime, objectName().toUtf8());
+  auto* drag = new QDrag(this);
+  drag->setMimeData(mime);
+  drag->exec(Qt::CopyAction);
+}
+
+void ExpListBox::mouseReleaseEvent(QMouseEvent* event) {
+  pressed_ = false;  // a release over the list itself drops nothing
+  QListWidget::mouseReleaseEvent(event);
+}
+
+void ExpListBox::mouseDoubleClickEvent(QMouseEvent* event) {
+  QListWidget::mouseDoubleClickEvent(event);
+  owner_->OpenClickedExperiment();
+}
+
+void ExpListBox::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Delete) {
+    owner_->cmdDeleteExp_Click();
+  } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    owner_->cmdOpenExp_Click();
+  } else {
+    QListWidget::keyPressEvent(event);
+  }
+}
+
+bool ExpListBox::AcceptsDrop(const QWidget* source) const {
+  return source->objectName() == "ListExp" && qt::TagOf(source) != qt::TagOf(this);
+}
+
+void ExpListBox::Dropped(QWidget* source) { owner_->CopyDroppedExperiments(source); }
+
+// ---- The window ----
+
+frmListExp::frmListExp(QWidget* parent) : QWidget(parent) {
+  setObjectName("frmListExp");
+  setWindowTitle("Experiment File:");
+  setWindowIcon(ProgramIcon());
+  Instances().push_back(this);
+
+  auto button = [this](QWidget* panel, const char* name, const char* caption, const char* tip,
+                       bool enabled, void (frmListExp::*handler)()) {
+    return AddButton(panel, this, handler, name, caption, tip, enabled);
+  };
+  PicTop = new QWidget(this);
+  PicTop->setObjectName("PicTop");
+  new QHBoxLayout(PicTop);
+  PicTop->layout()->setContentsMargins(0, 0, 0, 0);
+  PicTop->setFixedHeight(375 / kTwipsPerPixel + 4);
+  cmdClose = button(PicTop, "cmdClose", "X", "Close the experiment file.", true,
+                    &frmListExp::CmdClose_Click);
+  SetBoldFont(cmdClose, 9.75);
+  cmdNewExp = button(PicTop, "cmdNewExp", "&New...", "Create a new experiment.", true,
+                     &frmListExp::NewExperiment);
+  cmdOpenExp = button(PicTop, "cmdOpenExp", "&Open", "Open the selected experiment.", false,
+                      &frmListExp::cmdOpenExp_Click);
+  cmdEditExpTitle = button(PicTop, "cmdEditExpTitle", "&Title", "Edit experiment title.", false,
+                           &frmListExp::EditExperimentTitle);
+  cmdRun = button(PicTop, "cmdRun", "&Run", "Run the selected experiment(s).", false,
+                  &frmListExp::RunSelectedExperiments);
+  cmdResults = button(PicTop, "cmdResults", "R&esults",
+                      "View results for selected experiment(s).", false,
+                      &frmListExp::ShowExperimentResults);
+  cmdRefresh = button(PicTop, "cmdRefresh", "Re&fresh", "Refresh the list.", true,
+                      &frmListExp::RefreshExperimentList);
+  cmdHelp = button(PicTop, "cmdHelp", "?", "Show help...", true, &frmListExp::ShowExpListHelp);
+  SetBoldFont(cmdHelp, 12);
+
+  ListExp = new ExpListBox(this);
+
+  PicBot = new QWidget(this);
+  PicBot->setObjectName("PicBot");
+  new QHBoxLayout(PicBot);
+  PicBot->layout()->setContentsMargins(0, 0, 0, 0);
+  PicBot->setFixedHeight(375 / kTwipsPerPixel + 4);
+  cmdDeleteExp = button(PicBot, "cmdDeleteExp", "&Delete", "Delete the selected experiment.",
+                        false, &frmListExp::cmdDeleteExp_Click);
+  cmdCopy = button(PicBot, "cmdCopy", "Copy...", "Make a copy of the selected experiment.", false,
+                   &frmListExp::CopySelectedExperiment);
+  cmdMsdData = button(PicBot, "cmdMsdData", "Measured data...",
+                      "View/edit associated measured data.", true,
+                      &frmListExp::OpenMeasuredDataWindow);
+  cmdImport = button(PicBot, "cmdImport", "Import...", "Import DSSAT format experiment file.",
+                     true, &frmListExp::SelectAndImportXFile);
+  cmdPackageExp = button(PicBot, "cmdPackageExp", "Package...",
+                         "Package experiment files to a single drive/directory.", false,
+                         &frmListExp::PackageSelectedExperiments);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(2, 2, 2, 2);
+  layout->setSpacing(2);
+  layout->addWidget(PicTop);
+  layout->addWidget(ListExp, 1);
+  layout->addWidget(PicBot);
+  resize(4905 / kTwipsPerPixel, 3435 / kTwipsPerPixel);
+
+  connect(ListExp, &QListWidget::itemClicked, this, [this]() { ListExp_Click(); });
+  connect(ListExp, &QListWidget::currentRowChanged, this, [this](int) { ListExp_Click(); });
+  if (frmMDI* main = MainWindow())
+    connect(main->mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+      if (sub && sub->widget() == this) {
+        ActivateExpList();
+      } else if (active_) {
+        // Another list window enables Save as again for its own file.
+        const bool toList = sub && qobject_cast<frmListExp*>(sub->widget());
+        if (toList) active_ = false;
+        else DeactivateExpList();
+      }
+    });
+}
+
+frmListExp::~frmListExp() {
+  auto& all = Instances();
+  all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+const std::vector<frmListExp*>& frmListExp::OpenWindows() { return Instances(); }
+
+QWidget* frmListExp::Frame() { return FrameOf(this); }
+
+void frmListExp::SetXdbFile(const std::string& path) {
+  lblXdbFile_ = path;
+  lblXdbFile_Change();
+}
+
+std::vector<int> frmListExp::SelectedRows() const {
+  std::vector<int> rows;
+  for (int i = 0; i < ListExp->count(); ++i)
+    if (ListExp->item(i)->isSelected()) rows.push_back(i);
+  return rows;
+}
+
+int frmListExp::FocusRow() const {
+  const int row = ListExp->currentRow();
+  return row >= 0 && row < ListExp->count() ? row : -1;
+}
+
+void frmListExp::SetFocusRow(int row, bool select) {
+  ListExp->setCurrentRow(row, select ? QItemSelectionModel::ClearAndSelect
+                                     : QItemSelectionModel::NoUpdate);
+  ListExp_Click();
+}
+
+std::string frmListExp::Caption() const { return windowTitle().toStdString(); }
+
+void frmListExp::SetCaption(const std::string& caption) { setWindowTitle(Q(caption)); }
+
+// The title the file holds for a row ("" for a Null title).
+std::string frmListExp::StoredTitle(int row) const {
+  const QListWidgetItem* item = ListExp->item(row);
+  const QVariant stored = item->data(Qt::UserRole);
+  return (stored.isValid() ? stored.toString() : item->text()).toStdString();
+}
+
+// ---- Loading and clicking ----
+
+void frmListExp::lblXdbFile_Change() {
+  ui::BusyPointer busy;
+  {
+    const QSignalBlocker block(ListExp);
+    ListExp->clear();
+  }
+  ListExpID.clear();
+  qt::SetTag(ListExp, Q(lblXdbFile_));
+  std::vector<ExperimentListRow> rows;
+  try {
+    rows = ReadExperimentList(lblXdbFile_);
+    Dc_Exp.SetConnectionString(lblXdbFile_);
+    Dc_Exp.SetRecordSource("Experiments");
+    Dc_Exp.Refresh();
+  } catch (const std::exception& e) {
+    Warn("The experiment file '" + lblXdbFile_ + "' could not be read: " +
+         datafiles::ReasonOf(e));
+    return;
+  }
+  {
+    const QSignalBlocker block(ListExp);
+    for (const ExperimentListRow& row : rows) {
+      // A Null title shows as "(no title)"; the item keeps the stored text.
+      auto* item = new QListWidgetItem(Q(row.titleNull ? std::string("(no title)") : row.title));
+      item->setData(Qt::UserRole, Q(row.title));
+      ListExp->addItem(item);
+      ListExpID.push_back(row.idText);
+    }
+  }
+  if (!rows.empty()) SetFocusRow(0, false);
+  MdiTransfer().lblXdbFile = lblXdbFile_;
+}
+
+void frmListExp::ListExp_Click() {
+  const int row = FocusRow();
+  if (row < 0) return;
+  for (QPushButton* b : {cmdOpenExp, cmdEditExpTitle, cmdDeleteExp, cmdRun, cmdResults, cmdCopy,
+                         cmdPackageExp})
+    b->setEnabled(true);
+  if (Dc_Exp.HasRecordset() && row < Dc_Exp.Recordset().RecordCount()) Dc_Exp.MoveTo(row + 1);
+}
+
+void frmListExp::OpenClickedExperiment() {
+  ListExp_Click();
+  cmdOpenExp_Click();
+}
+
+// ---- Opening ----
+
+void frmListExp::Open_Exp(int index) {
+  if (index < 0 || index >= static_cast<int>(ListExpID.size())) return;
+  ui::SetBusyPointer(true);
+  const std::string idText = ListExpID[index];
+  if (QWidget* open = EditorOf(idText)) {
+    BringToFront(open);
+    return;
+  }
+  const ExperimentListHooks& hooks = ExpListHooks();
+  if (!hooks.openEditor) {
+    ui::SetBusyPointer(false);
+    Info("The experiment editor is not available in this version of Kelvo.");
+    return;
+  }
+  if (!hooks.openEditor(lblXdbFile_, idText, ListExp->item(index)->text().toStdString()))
+    ui::SetBusyPointer(false);
+}
+
+// The open editor of an experiment of this file.
+QWidget* frmListExp::EditorOf(const std::string& idText) const {
+  const ExperimentListHooks& hooks = ExpListHooks();
+  return hooks.findEditor ? hooks.findEditor(lblXdbFile_, idText) : nullptr;
+}
+
+void frmListExp::cmdOpenExp_Click() {
+  const std::vector<int> selected = SelectedRows();
+  if (selected.empty()) {
+    if (ListExp->count() == 1) {
+      SetFocusRow(0, true);
+      Open_Exp(0);
+      ui::SetBusyPointer(false);
+    } else {
+      Info(kSelectOne);
+      ListExp->setFocus();
+    }
+    return;
+  }
+  for (int row : selected) Open_Exp(row);
+  ui::SetBusyPointer(false);
+}
+
+// ---- New and Title ----
+
+void frmListExp::NewExperiment() {
+  if (!FileExists(lblXdbFile_)) {
+    Info("An experiment file must be opened first.");
+    return;
+  }
+  std::optional<std::string> title =
+      ui::InputBox("Enter a title for the experiment.", "Experiment Title", "?");
+  if (!title || title->empty()) return;
+  double id = 0;
+  {
+    ui::BusyPointer busy;
+    if (!NewTimestampId(id)) {
+      ui::SetBusyPointer(false);
+      Warn("Error getting id value!");
+      return;
+    }
+    try {
+      if (!Dc_Exp.HasRecordset()) Dc_Exp.Refresh();
+      db::Recordset& rs = Dc_Exp.Recordset();
+      rs.AddNew();
+      rs.SetValue("ExpID", id);
+      rs.SetValue("Title", *title);
+      rs.Update();
+      Dc_Exp.NotifyRowsChanged();
+    } catch (const std::exception& e) {
+      if (Dc_Exp.HasRecordset()) Dc_Exp.Recordset().CancelUpdate();
+      ui::SetBusyPointer(false);
+      Warn("The experiment '" + *title + "' could not be added to '" + lblXdbFile_ + "': " +
+           datafiles::ReasonOf(e));
+      return;
+    }
+    ListExpID.push_back(ExpIdText(id));
+    {
+      const QSignalBlocker block(ListExp);
+      ListExp->addItem(Q(*title));
+    }
+    SetFocusRow(ListExp->count() - 1, true);
+    ui::DoEvents();
+  }
+  cmdOpenExp_Click();
+}
+
+void frmListExp::EditExperimentTitle() {
+  const int row = FocusRow();
+  if (row < 0) {
+    Info(kSelectOne);
+    ListExp->setFocus();
+    return;
+  }
+  QListWidgetItem* item = ListExp->item(row);
+  std::optional<std::string> title =
+      ui::InputBox("Enter a title for the experiment.", "Experiment Title", StoredTitle(row));
+  if (!title || title->empty()) return;
+  try {
+    if (!Dc_Exp.HasRecordset()) Dc_Exp.Refresh();
+    Dc_Exp.MoveTo(row + 1);
+    db::Recordset& rs = Dc_Exp.Recordset();
+    rs.SetValue("Title", *title);
+    rs.Update();
+  } catch (const std::exception& e) {
+    if (Dc_Exp.HasRecordset()) Dc_Exp.Recordset().CancelUpdate();
+    Warn("The title could not be written to '" + lblXdbFile_ + "': " + datafiles::ReasonOf(e) +
+         "  The experiment keeps its title.");
+    return;
+  }
+  item->setText(Q(*title));
+  item->setData(Qt::UserRole, Q(*title));
+}
+
+// ---- Run and results ----
+
+void frmListExp::RunSelectedExperiments() {
+  const std::vector<int> selected = SelectedRows();
+  if (selected.empty()) {
+    Info("An experiment must be selected first.");
+    ListExp->setFocus();
+    return;
+  }
+  if (selected.size() > 1 &&
+      !AskYes("You have selected to run " + std::to_string(selected.size()) +
+              " experiments.  Do you want to continue?"))
+    return;
+  // The rows as they are now: a run may not change the list, but keep them safe.
+  std::vector<std::pair<std::string, std::string>> rows;  // id text, title
+  for (int row : selected) rows.emplace_back(ListExpID[row], ListExp->item(row)->text().toStdString());
+  const ExperimentListHooks& hooks = ExpListHooks();
+  for (std::size_t i = 0; i < selected.size(); ++i) {
+    Open_Exp(selected[i]);
+    QWidget* editor = EditorOf(rows[i].first);
+    if (editor && hooks.runEditor) hooks.runEditor(editor);
+  }
+  ui::SetBusyPointer(false);
+  if (selected.size() < 2) return;
+
+  frmMDI* main = MainWindow();
+  if (main) main->mnuUtilResults_Click();
+  ExperimentTransferRefs transfer = MdiTransfer();
+  transfer.lblXdbFile = lblXdbFile_;
+  transfer.ListExpID.clear();
+  transfer.ListExpTitle.clear();
+  for (const auto& [id, title] : rows) {
+    transfer.ListExpID.push_back(id);
+    transfer.ListExpTitle.push_back(title);
+  }
+  if (QWidget* results = FindFormWidget("Results")) {
+    if (hooks.addExpFromMdiList) hooks.addExpFromMdiList(results);
+    else QMetaObject::invokeMethod(results, "AddExpFromMDIList");
+  }
+}
+
+void frmListExp::ShowExperimentResults() {
+  const int row = FocusRow();
+  if (row < 0) {
+    Info(kSelectOne);
+    return;
+  }
+  if (!StatusHooks().openResults) {
+    Info("The results window is not available in this version of Kelvo.");
+    return;
+  }
+  const std::optional<double> id = db::ParseNumber(ListExpID[row]);
+  bool shown = false;
+  StatusHooks().openResults(ResultsFileOf(lblXdbFile_), lblXdbFile_, id.value_or(0),
+                            StoredTitle(row), shown);
+}
+
+void frmListExp::RefreshExperimentList() { lblXdbFile_Change(); }
+
+void frmListExp::ShowExpListHelp() { ShowHelpTopic("Experiment List"); }
+
+// ---- Measured data, import, package ----
+
+void frmListExp::OpenMeasuredDataWindow() {
+  const ExperimentListHooks& hooks = ExpListHooks();
+  const std::string caption = "Measured data: " + lblXdbFile_;
+  QWidget* form = FindFormWidget(caption);
+  if (!form) {
+    if (!hooks.newMsdData || !hooks.msdSetXdbFile) {
+      Info("The measured data window is not available in this version of Kelvo.");
+      return;
+    }
+    form = hooks.newMsdData();
+    if (!form) return;
+    form->setWindowTitle(Q(caption));
+    ShowChild(form);
+    hooks.msdSetXdbFile(form, lblXdbFile_);
+    form = FindFormWidget(caption);
+    if (!form) return;
+  }
+  BringToFront(form);
+  ui::DoEvents();
+  const int row = FocusRow();
+  if (row >= 0 && hooks.msdSetExpId) {
+    if (Dc_Exp.HasRecordset()) Dc_Exp.MoveTo(row + 1);
+    hooks.msdSetExpId(form, ListExpID[row]);
+  }
+}
+
+void frmListExp::SelectAndImportXFile() {
+  frmMDI* main = MainWindow();
+  ui::FileDialogOptions options;
+  options.fileName = "*.??X";
+  options.fileMustExist = true;
+  options.filter = "DSSAT Sequence files (*.Sqx)|*.??x|All files (*.*)|*.*";
+  options.title = " Select file to import...";
+  if (main) options.initialDir = main->LastImpXDir;
+  std::optional<std::string> file = ui::OpenFileDialog(options);
+  if (!file || file->empty() || file->find('*') != std::string::npos) return;
+  if (main) {
+    std::string folder, name;
+    bool exists = false;
+    SplitPath(*file, folder, name, exists);
+    main->LastImpXDir = folder;
+    main->LastImpXDrv = Left(folder, 2);
+  }
+  if (!FileExists(*file)) return;
+  bool result = false;
+  xfile::ImportExperimentFile(*this, *file, lblXdbFile_, result);
+}
+
+void frmListExp::PackageSelectedExperiments() {
+  if (SelectedRows().empty()) {
+    Info(kSelectOne);
+    return;
+  }
+  // The package takes the rows selected now (also when they were selected
+  // with the keyboard, after the last mouse press).
+  StartExperimentDrag();
+  frmPackage* package = frmPackage::LoadAndShow();
+  package->AddExpToList();
+}
+
+// ---- Copy, drag and drop, delete ----
+
+void frmListExp::CopySelectedExperiment() {
+  const std::vector<int> selected = SelectedRows();
+  if (selected.size() > 1) {
+    Info("Only one experiment should be selected when making a copy.");
+    return;
+  }
+  const int row = FocusRow();
+  if (row < 0) {
+    Info(kSelectOne);
+    ListExp->setFocus();
+    return;
+  }
+  if (!AskYes("A copy of '" + ListExp->item(row)->text().toStdString() +
+              "' will be made in the current experiment file.  Do you want to continue?"))
+    return;
+  WindowCaller caller(this);
+  CaptionKeeper caption(&caller);
+  caption.Set("Copying experiment...");
+  ui::BusyPointer busy;
+  const double oldId = db::ParseNumber(ListExpID[row]).value_or(0);
+  double newId = 0;
+  bool ok = false;
+  CopyExperiment(&caller, oldId, lblXdbFile_, lblXdbFile_, newId, true, ok);
+  if (!ok) return;
+  caption.Set("Resetting list...");
+  lblXdbFile_Change();
+  for (std::size_t i = 0; i < ListExpID.size(); ++i)
+    if (db::ParseNumber(ListExpID[i]).value_or(-1) == newId) {
+      SetFocusRow(static_cast<int>(i), true);
+      ListExp->setFocus();
+      break;
+    }
+}
+
+void frmListExp::StartExperimentDrag() {
+  ExperimentTransferRefs transfer = MdiTransfer();
+  transfer.lblXdbFile = lblXdbFile_;
+  transfer.ListExpID.clear();
+  transfer.ListExpTitle.clear();
+  transfer.lblFormCap = windowTitle().toStdString();
+  for (int row : SelectedRows()) {
+    transfer.ListExpID.push_back(ListExpID[row]);
+    transfer.ListExpTitle.push_back(ListExp->item(row)->text().toStdString());
+  }
+}
+
+void frmListExp::CopyDroppedExperiments(QWidget* source) {
+  if (!source || source->objectName() != "ListExp") return;
+  const std::string sourcePath = qt::TagOf(source).toStdString();
+  if (sourcePath == qt::TagOf(ListExp).toStdString()) return;
+  if (!AskYes("Copy selected experiments from file '" + sourcePath + "'\n\rto file '" +
+              lblXdbFile_ + "'?"))
+    return;
+  // The ids of the last press, read before the copies (which may take a while).
+  const ExperimentTransferRefs transfer = MdiTransfer();
+  const std::vector<std::string> ids = transfer.ListExpID;
+  const std::vector<std::string> titles = transfer.ListExpTitle;
+  std::vector<std::string> failed;
+  {
+    ui::BusyPointer busy;
+    WindowCaller caller(this);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      double newId = 0;
+      bool ok = false;
+      CopyExperiment(&caller, db::ParseNumber(ids[i]).value_or(0), sourcePath, lblXdbFile_, newId,
+                     true, ok);
+      if (!ok) failed.push_back(i < titles.size() ? titles[i] : ids[i]);
+    }
+  }
+  lblXdbFile_Change();
+  if (!failed.empty()) {
+    std::string text = std::to_string(ids.size() - failed.size()) + " of " +
+                       std::to_string(ids.size()) + " experiments were copied to '" +
+                       lblXdbFile_ + "'.  Not copied:";
+    for (const std::string& title : failed) text += "\n" + title;
+    Warn(text);
+  }
+}
+
+void frmListExp::cmdDeleteExp_Click() {
+  const std::vector<int> selected = SelectedRows();
+  if (selected.empty()) {
+    Info(kSelectOne);
+    ListExp->setFocus();
+    return;
+  }
+  const int focus = FocusRow();
+  const std::string question =
+      selected.size() == 1
+          ? "Are you sure you want to delete the selected experiment? (" +
+                ListExp->item(focus >= 0 ? focus : selected[0])->text().toStdString() + ")"
+          : "Delete the " + std::to_string(selected.size()) + " selected experiments?";
+  if (!AskYes(question)) return;
+
+  std::vector<double> ids;
+  std::vector<std::string> titles;
+  for (int row : selected) {
+    ids.push_back(db::ParseNumber(ListExpID[row]).value_or(0));
+    titles.push_back(ListExp->item(row)->text().toStdString());
+  }
+  std::string failure;
+  {
+    ui::BusyPointer busy;
+    WindowCaller caller(this);
+    CaptionKeeper caption(&caller);
+    failure = DeleteExperiments(lblXdbFile_, ids, [&](std::size_t i) {
+      caption.Set("Deleting " + titles[i] + "...");
+    });
+    lblXdbFile_Change();
+    if (ListExp->count() > 0) {
+      SetFocusRow(focus >= 0 && focus < ListExp->count() ? focus : 0, false);
+      ListExp->setFocus();
+    }
+  }
+  if (!failure.empty())
+    Warn("The experiments could not be deleted from '" + lblXdbFile_ + "': " + failure +
+         "  Nothing was deleted.");
+}
+
+// ---- Closing, placement, layout, activation ----
+
+void frmListExp::CmdClose_Click() {
+  const ExperimentListHooks& hooks = ExpListHooks();
+  if (hooks.editorXdbFile)
+    for (QWidget* form : OpenForms()) {
+      if (form == this) continue;
+      const std::string file = hooks.editorXdbFile(form);
+      if (!file.empty() && file == lblXdbFile_) {
+        Frame()->showMinimized();
+        return;
+      }
+    }
+  Frame()->close();
+  ui::DoEvents();
+}
+
+void frmListExp::closeEvent(QCloseEvent* event) {
+  DeactivateExpList();
+  QWidget::closeEvent(event);
+}
+
+void frmListExp::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!placed_) {
+    placed_ = true;
+    PlaceExpListWindow();
+    if (ListExp->count() > 0) ListExp->setFocus();
+  }
+}
+
+void frmListExp::PlaceExpListWindow() {
+  QWidget* frame = Frame();
+  frame->resize(4905 / kTwipsPerPixel, 3435 / kTwipsPerPixel);
+  int n = 0;
+  for (frmListExp* w : Instances()) {
+    QWidget* f = w->Frame();
+    if (w == this || (!f->isHidden() && !f->isMinimized() && !f->isMaximized())) ++n;
+  }
+  const int offset = 360 * (n - 1) / kTwipsPerPixel;
+  frame->move(offset, offset);
+  // The MDI area places a new child when it is first shown; the place is
+  // set again once that has happened.
+  QTimer::singleShot(0, frame, [frame, offset]() { frame->move(offset, offset); });
+  ui::DoEvents();
+}
+
+void frmListExp::ActivateExpList() {
+  active_ = true;
+  MdiTransfer().lblXdbFile = lblXdbFile_;
+  if (frmMDI* main = MainWindow()) main->mnuFileSaveAs->setEnabled(true);
+}
+
+void frmListExp::DeactivateExpList() {
+  active_ = false;
+  if (frmMDI* main = MainWindow()) main->mnuFileSaveAs->setEnabled(false);
+}
+
+}  // namespace kelvo

@@ -1,0 +1,160 @@
+// The experiment list window frmListExp: one per open experiment file. It
+// lists the file's experiments by title and starts everything done with
+// whole experiments: new, open in the editor, retitle, run one after another,
+// results, measured data, DSSAT import, copy within the file, drag and drop
+// between lists (a copy into the other file), delete with all their rows,
+// and packaging. InstallExperimentListWindow makes OpenDataFile show an
+// experiment file in it.
+#pragma once
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "import/xfile/ImportXFile.h"
+#include "platform/qt/DataControl.h"
+#include "ui/shell/ExpListParts.h"
+
+namespace kelvo {
+
+// What the list needs of the windows of other parts, installed by the
+// program. A command whose window is missing says so and does nothing.
+struct ExperimentListHooks {
+  // The experiment editor frmExp: the open editor of an experiment (its
+  // file and id text), nullptr when none; a new editor of it (caption
+  // "Experiment: " + title, tag the id text, file labels, then the id, which
+  // loads it), nullptr when it could not load; its Run command, which returns
+  // when the run has ended; and the experiment file of an open window (""
+  // when the window is not an experiment editor).
+  std::function<QWidget*(const std::string& xdbFile, const std::string& idText)> findEditor;
+  std::function<QWidget*(const std::string& xdbFile, const std::string& idText,
+                         const std::string& title)>
+      openEditor;
+  std::function<void(QWidget*)> runEditor;
+  std::function<std::string(QWidget*)> editorXdbFile;
+  // The results window captioned "Results": adds the experiments of the
+  // main window's transfer lists to it.
+  std::function<void(QWidget*)> addExpFromMdiList;
+  // The measured-data window: a new window, its file label, its id label.
+  std::function<QWidget*()> newMsdData;
+  std::function<void(QWidget*, const std::string& xdbFile)> msdSetXdbFile;
+  std::function<void(QWidget*, const std::string& idText)> msdSetExpId;
+};
+ExperimentListHooks& ExpListHooks();
+
+// Registers the list as the window of experiment files with the main window.
+void InstallExperimentListWindow();
+
+// The main window's hidden transfer controls: the experiments being dragged
+// or run. Without a main window (tests of a lone list) a store of their own.
+struct ExperimentTransferRefs {
+  std::string& lblXdbFile;
+  std::string& lblFormCap;
+  std::vector<std::string>& ListExpID;
+  std::vector<std::string>& ListExpTitle;
+};
+ExperimentTransferRefs MdiTransfer();
+
+class frmListExp;
+
+// The list box of the window: extended selection, the drag of the selected
+// experiments and the drop of another list's experiments.
+class ExpListBox : public ExperimentDropList {
+ public:
+  explicit ExpListBox(frmListExp* owner);
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool AcceptsDrop(const QWidget* source) const override;
+  void Dropped(QWidget* source) override;
+
+ private:
+  frmListExp* owner_;
+  QPoint pressPos_;
+  bool pressed_ = false;
+};
+
+class frmListExp : public QWidget, public xfile::ExperimentListTarget {
+  Q_OBJECT
+
+ public:
+  explicit frmListExp(QWidget* parent = nullptr);
+  ~frmListExp() override;
+
+  // Every open list window, in the order they were made.
+  static const std::vector<frmListExp*>& OpenWindows();
+
+  // Controls, named as the system names them.
+  QWidget* PicTop;
+  QPushButton *cmdClose, *cmdNewExp, *cmdOpenExp, *cmdEditExpTitle, *cmdRun, *cmdResults,
+      *cmdRefresh, *cmdHelp;
+  QWidget* PicBot;
+  QPushButton *cmdDeleteExp, *cmdCopy, *cmdMsdData, *cmdImport, *cmdPackageExp;
+  ExpListBox* ListExp;
+  std::vector<std::string> ListExpID;  // id text of each row
+  qt::DataControl Dc_Exp;              // the file's Experiments rows
+
+  // The hidden file label: setting it reloads the list.
+  const std::string& lblXdbFile() const { return lblXdbFile_; }
+  void SetXdbFile(const std::string& path);
+
+  // The rows selected, in list order, and the focus row (-1: none).
+  std::vector<int> SelectedRows() const;
+  int FocusRow() const;
+
+  // Public operations.
+  void lblXdbFile_Change() override;
+  void ListExp_Click();
+  Q_INVOKABLE void cmdOpenExp_Click();
+  void Open_Exp(int index);
+  void CmdClose_Click();
+  void cmdDeleteExp_Click();
+
+  // Command handlers.
+  void NewExperiment();
+  void EditExperimentTitle();
+  void RunSelectedExperiments();
+  void ShowExperimentResults();
+  void RefreshExperimentList();
+  void ShowExpListHelp();
+  void CopySelectedExperiment();
+  void OpenMeasuredDataWindow();
+  void SelectAndImportXFile();
+  void PackageSelectedExperiments();
+  void OpenClickedExperiment();
+  // Mouse press in the list: the selection goes to the transfer controls.
+  void StartExperimentDrag();
+  // A drop of a control on the list.
+  void CopyDroppedExperiments(QWidget* source);
+
+  // The import's view of the window.
+  std::string Caption() const override;
+  void SetCaption(const std::string& caption) override;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void PlaceExpListWindow();
+  void ActivateExpList();
+  void DeactivateExpList();
+  QWidget* Frame();  // the MDI frame of the window, or the window itself
+  void SetFocusRow(int row, bool select);
+  QWidget* EditorOf(const std::string& idText) const;
+  std::string StoredTitle(int row) const;
+
+  std::string lblXdbFile_;
+  bool placed_ = false;
+  bool active_ = false;
+};
+
+}  // namespace kelvo
