@@ -33,6 +33,25 @@ QLabel* FileLabel(QWidget* parent) {
   return l;
 }
 
+EditorToolStrip BuildToolStrip(QWidget* window, QBoxLayout* into, const char* fileTip,
+                               const char* importTip, const char* dataHelpTip) {
+  EditorToolStrip t;
+  t.cmdClose = SmallButton("X", "Close", window);
+  t.cmdFile = new QPushButton("File:", window);
+  t.cmdFile->setToolTip(fileTip);
+  t.fileLabel = FileLabel(window);
+  t.cmdImport = new QPushButton("Import...", window);
+  t.cmdImport->setToolTip(importTip);
+  t.cmdDataHelp = new QPushButton("&Show data help", window);
+  t.cmdDataHelp->setToolTip(dataHelpTip);
+  t.cmdHelp = SmallButton("?", "Help", window);
+  for (QWidget* w : std::initializer_list<QWidget*>{t.cmdClose, t.cmdFile, t.fileLabel,
+                                                   t.cmdImport, t.cmdDataHelp, t.cmdHelp})
+    into->addWidget(w);
+  into->addStretch();
+  return t;
+}
+
 bool LoadEditorDictionary(QWidget* window, DataHelpPane* pane, QPushButton* toggle) {
   const std::string ddb = JoinPath(ProgramFolder(), "Kelvo.Ddb");
   if (!FileExists(ddb)) {

@@ -3,6 +3,7 @@
 // and the main window's "Save as..." that their activation disables.
 #pragma once
 
+#include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>
@@ -24,6 +25,19 @@ QPushButton* SmallButton(const char* text, const char* tip, QWidget* parent);
 QLabel* PositionLabel(QWidget* parent);
 // The file label of the tool strip: dark blue fixed-pitch text on grey.
 QLabel* FileLabel(QWidget* parent);
+
+// The editors' tool strip: "X", "File:", the file label, "Import...",
+// "&Show data help" and "?", left to right, with the given tooltips.
+struct EditorToolStrip {
+  QPushButton* cmdClose;
+  QPushButton* cmdFile;
+  QLabel* fileLabel;
+  QPushButton* cmdImport;
+  QPushButton* cmdDataHelp;
+  QPushButton* cmdHelp;
+};
+EditorToolStrip BuildToolStrip(QWidget* window, QBoxLayout* into, const char* fileTip,
+                               const char* importTip, const char* dataHelpTip);
 
 // Connects the help pane to Kelvo.Ddb of the program folder (with the
 // caption " Connecting..." meanwhile) and shows the pane when the setup asks

@@ -56,23 +56,14 @@ frmSoils::frmSoils(QWidget* parent) : QWidget(parent) {
 
   auto* outer = new QVBoxLayout(this);
   auto* top = new QHBoxLayout();  // PicTop
-  cmdClose = new QPushButton("X", this);
-  cmdClose->setToolTip("Close");
-  cmdClose->setFixedWidth(24);
-  cmdFile = new QPushButton("File:", this);
-  cmdFile->setToolTip("Select soil file.");
-  lblSdbFile = FileLabel(this);
-  cmdImport = new QPushButton("Import...", this);
-  cmdImport->setToolTip("Import DSSAT format SOL file.");
-  cmdDataHelp = new QPushButton("&Show data help", this);
-  cmdDataHelp->setToolTip("Show/hide data field help.");
-  cmdHelp = new QPushButton("?", this);
-  cmdHelp->setToolTip("Help");
-  cmdHelp->setFixedWidth(24);
-  for (QWidget* w : std::initializer_list<QWidget*>{cmdClose, cmdFile, lblSdbFile, cmdImport,
-                                                   cmdDataHelp, cmdHelp})
-    top->addWidget(w);
-  top->addStretch();
+  const EditorToolStrip strip =
+      BuildToolStrip(this, top, "Select soil file.", "Import DSSAT format SOL file.", "Show/hide data field help.");
+  cmdClose = strip.cmdClose;
+  cmdFile = strip.cmdFile;
+  lblSdbFile = strip.fileLabel;
+  cmdImport = strip.cmdImport;
+  cmdDataHelp = strip.cmdDataHelp;
+  cmdHelp = strip.cmdHelp;
   outer->addLayout(top);
 
   auto* body = new QHBoxLayout();

@@ -67,24 +67,15 @@ frmWeather::frmWeather(QWidget* parent) : QWidget(parent) {
 
   auto* outer = new QVBoxLayout(this);
   auto* top = new QHBoxLayout();  // PicTop
-  cmdClose = new QPushButton("X", this);
-  cmdClose->setToolTip("Close");
-  cmdClose->setFixedWidth(24);
-  cmdFile = new QPushButton("File:", this);
-  cmdFile->setToolTip("Select weather file.");
-  lblWdbFile = FileLabel(this);
-  cmdImport = new QPushButton("Import...", this);
-  cmdImport->setToolTip("Import DSSAT format weather file.");
-  cmdDataHelp = new QPushButton("&Show data help", this);
-  cmdDataHelp->setToolTip("Show.hide data field help.");
-  cmdHelp = new QPushButton("?", this);
-  cmdHelp->setToolTip("Help");
-  cmdHelp->setFixedWidth(24);
+  const EditorToolStrip strip =
+      BuildToolStrip(this, top, "Select weather file.", "Import DSSAT format weather file.", "Show.hide data field help.");
+  cmdClose = strip.cmdClose;
+  cmdFile = strip.cmdFile;
+  lblWdbFile = strip.fileLabel;
+  cmdImport = strip.cmdImport;
+  cmdDataHelp = strip.cmdDataHelp;
+  cmdHelp = strip.cmdHelp;
   cmdHelp->hide();
-  for (QWidget* w : std::initializer_list<QWidget*>{cmdClose, cmdFile, lblWdbFile, cmdImport,
-                                                   cmdDataHelp, cmdHelp})
-    top->addWidget(w);
-  top->addStretch();
   outer->addLayout(top);
 
   Dc_Stations = new qt::DataControl(this);
