@@ -187,6 +187,20 @@ TEST_F(WeatherTest, StationEditsAreWrittenAfterTheEdit) {
   QApplication::processEvents();
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [Stations] WHERE [Station_Name] = 'Hyderabad X'"),
             1);
+
+  // A day that the station has already is refused: a message, and the
+  // stored days stay as they were.
+  qt::RecordsetModel* days = form->Dg_Wth->Model();
+  int doy = -1;
+  for (int c = 0; c < days->columnCount(); ++c)
+    if (days->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == "DOY") doy = c;
+  ASSERT_GE(doy, 0);
+  ui.messages.clear();
+  ASSERT_TRUE(days->setData(days->index(0, doy), "2", Qt::EditRole));
+  EXPECT_FALSE(form->Dg_Wth->Commit());
+  EXPECT_FALSE(ui.messages.empty());
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [Weather] WHERE [DOY] = 1"), 1);
+  EXPECT_EQ(Count("SELECT COUNT(DISTINCT [DOY]) FROM [Weather]"), 365);
 }
 
 TEST_F(WeatherTest, BadInputIsReportedAndLosesNothing) {
