@@ -188,6 +188,12 @@ TEST_F(WeatherTest, StationEditsAreWrittenAfterTheEdit) {
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [Stations] WHERE [Station_Name] = 'Hyderabad X'"),
             1);
 
+  // A storm intensity is written with the edit, so a change of station loses nothing.
+  qt::RecordsetModel* si = form->Dg_SI->Model();
+  ASSERT_TRUE(si->setData(si->index(0, 2), "0.5", Qt::EditRole));
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [Storm_Intensity] WHERE [Month] = 1 AND [SIValue] = 0.5"),
+            1);
+
   // A day that the station has already is refused: a message, and the
   // stored days stay as they were.
   qt::RecordsetModel* days = form->Dg_Wth->Model();
