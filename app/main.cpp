@@ -12,6 +12,8 @@
 #include "ui/shell/StartUp.h"
 #include "ui/shell/InstallExpList.h"
 #include "ui/shell/frmMDI.h"
+#include "ui/soilcrop/frmSoils.h"
+#include "ui/weather/frmWeather.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -29,6 +31,8 @@ int main(int argc, char** argv) {
   kelvo::InstallExperimentList();
   kelvo::InstallExperimentEditor();
   kelvo::InstallResultsWindow();
+  kelvo::InstallSoilEditor();
+  kelvo::InstallWeatherEditor();
   std::unique_ptr<kelvo::frmMDI> main(kelvo::Main());
   return app.exec();
 }

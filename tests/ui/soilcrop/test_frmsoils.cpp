@@ -1,0 +1,271 @@
+// The soil file editor driven through its buttons on the offscreen platform:
+// opening a file made from the template, importing a DSSAT soil file, adding,
+// duplicating and deleting soils with their layers, locating a soil by id,
+// and the messages for bad input.
+#include <gtest/gtest.h>
+
+#include <QMdiSubWindow>
+
+#include <filesystem>
+
+#include "../ShellFixture.h"
+#include "import/sol/ImportSoil.h"
+#include "platform/db/Connection.h"
+#include "ui/soilcrop/frmSoils.h"
+
+namespace kelvo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSoils = fs::path(KELVO_SHARED_DATA_DIR) / "dssat" / "soil";
+
+class SoilsTest : public ShellTest {
+ protected:
+  std::string sdb;
+  frmSoils* form = nullptr;
+
+  void SetUp() override {
+    ShellTest::SetUp();
+    fs::copy_file(std::string(KELVO_SCHEMA_DIR) + "/Kelvo.Ddb", prog + "/Kelvo.Ddb");
+    sdb = dir / "soils.Sdb";
+    fs::copy_file(prog + "/Template.Sdb", sdb);
+  }
+  void TearDown() override {
+    if (form) form->close();
+    Flush();
+    ShellTest::TearDown();
+  }
+
+  frmSoils& Open() {
+    form = new frmSoils();
+    form->SetSdbFile(sdb);
+    form->show();
+    return *form;
+  }
+
+  long long Count(const std::string& sql, std::vector<db::Value> params = {}) {
+    db::Connection conn(sdb);
+    return conn.QueryValue(sql, params).AsInteger();
+  }
+  std::string CurrentId() {
+    db::Recordset& rs = form->Dc_SBase->Recordset();
+    if (rs.Bof() || rs.Eof()) return "<none>";
+    return rs.GetValue("SoilID").ToText();
+  }
+  long LayerRows() { return form->Dc_SLayers->Recordset().RecordCount(); }
+
+  // Imports WA.SOL (two soils, 3 and 4 layers); skips without the shared data.
+  bool ImportWa() {
+    if (!fs::exists(kSoils / "WA.SOL")) return false;
+    ui.answers.push_back(ui::Answer::Yes);
+    EXPECT_TRUE(form->Import_Sol((kSoils / "WA.SOL").string(), sdb));
+    return true;
+  }
+};
+
+TEST_F(SoilsTest, OpensThroughTheShellAndAnEmptyFileRefusesLayerWork) {
+  Main();
+  InstallSoilEditor();
+  WindowCaller caller(main.get());
+  bool ok = false;
+  OpenDataFile(&caller, sdb, ok);
+  ASSERT_TRUE(ok) << (ui.messages.empty() ? "" : ui.messages.back().text);
+  QMdiSubWindow* sub = main->FindChild(DataFileCaption(DataFileKind::Soil, sdb));
+  ASSERT_NE(sub, nullptr);
+  auto* soils = qobject_cast<frmSoils*>(sub->widget());
+  ASSERT_NE(soils, nullptr);
+  EXPECT_EQ(soils->SdbFile(), sdb);
+  EXPECT_EQ(soils->Dc_SBase->Recordset().RecordCount(), 0);
+  EXPECT_FALSE(soils->cmdCopySoil->isEnabled());
+  ui.messages.clear();
+  soils->cmdAddSoilLayer->click();
+  soils->cmdDeleteSoilBase->click();
+  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"A soil must be selected first.",
+                                                      "A soil record must be selected."}));
+  // The finders see the open editor's (empty) list.
+  std::vector<OpenEditorList> lists = DataFileHooks().openEditors(EditorList::SoilBase);
+  ASSERT_EQ(lists.size(), 1u);
+  EXPECT_EQ(lists[0].file, sdb);
+  EXPECT_TRUE(lists[0].keys.empty());
+}
+
+TEST_F(SoilsTest, WithoutTheDataDictionaryTheWindowCloses) {
+  fs::remove(prog + "/Kelvo.Ddb");
+  auto* soils = new frmSoils();
+  EXPECT_FALSE(soils->Usable());
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Data dictionary not found: " + prog +
+                                                     "/Kelvo.Ddb'.  Cannot continue."});
+  Flush();
+}
+
+TEST_F(SoilsTest, ImportListsTheSoilsAndLocateShowsTheirLayers) {
+  Open();
+  if (!ImportWa()) GTEST_SKIP() << "no shared DSSAT data";
+  EXPECT_EQ(form->Dc_SBase->Recordset().RecordCount(), 2);
+  EXPECT_EQ(CurrentId(), "WABE000001");  // the last soil written
+  EXPECT_EQ(LayerRows(), 4);
+  form->SetSoilID("WAPA920016");
+  EXPECT_EQ(CurrentId(), "WAPA920016");
+  EXPECT_EQ(LayerRows(), 3);
+  EXPECT_EQ(form->lblSBasePos->text().toStdString(), " 1 of  2");
+  EXPECT_EQ(form->Dc_SLayers->Recordset().GetValue("Zlyr").AsReal(), 15.0);  // by depth
+  // Letter case counts, and an unknown id leaves no current soil; the layers
+  // then stay those of the last soil passed.
+  form->SetSoilID("wapa920016");
+  EXPECT_EQ(CurrentId(), "<none>");
+  EXPECT_EQ(LayerRows(), 4);
+  EXPECT_EQ(form->lblSBasePos->text().toStdString(), " 0 of  2");
+
+  // Importing the same file again replaces the soils, it adds none.
+  ImportWa();
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Base]"), 2);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Layers]"), 7);
+}
+
+TEST_F(SoilsTest, AddDuplicateAndDeleteSoilsWithTheirLayers) {
+  Open();
+  if (!ImportWa()) GTEST_SKIP() << "no shared DSSAT data";
+  ui.messages.clear();
+
+  // Add: a too long id and an id in use are asked again; the new soil is current.
+  ui.inputs = {std::string("ABCDEFGHIJK"), std::string("wapa920016"), std::string("ABCDEFGHIJ"),
+               std::string("Sandy test soil")};
+  form->cmdAddSoilBase->click();
+  EXPECT_EQ(MessageTexts(),
+            (std::vector<std::string>{
+                "Soil ID must be 10 characters or less.",
+                "The specified soil ID already exists, please specify a unique ID value."}));
+  EXPECT_EQ(CurrentId(), "ABCDEFGHIJ");
+  EXPECT_EQ(LayerRows(), 0);
+  form->cmdAddSoilLayer->click();
+  EXPECT_EQ(LayerRows(), 1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Layers] WHERE [SoilID] = 'ABCDEFGHIJ'"), 1);
+
+  // Duplicate: the copy gets the new (trimmed) id and every layer.
+  form->SetSoilID("WAPA920016");
+  ui.messages.clear();
+  ui.inputs = {std::string("WABE000001"), std::string("  WAPA2 ")};
+  form->cmdCopySoil->click();
+  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"A soil already exists with the specified "
+                                                      "ID, please specify a unique ID value."}));
+  EXPECT_EQ(CurrentId(), "WAPA2");
+  EXPECT_EQ(LayerRows(), 3);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Base] WHERE [SoilID] = 'WAPA2' AND "
+                  "[SlDesc] = (SELECT [SlDesc] FROM [Soil_Base] WHERE [SoilID] = 'WAPA920016')"),
+            1);
+  EXPECT_EQ(Count("SELECT SUM([Zlyr]) FROM [Soil_Layers] WHERE [SoilID] = 'WAPA2'"), 105);
+  // Cancelling the prompt copies nothing.
+  ui.inputs = {std::nullopt};
+  form->cmdCopySoil->click();
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Base]"), 4);
+
+
+  // "C" copies a soil row under a new id, and a layer row without its depth.
+  form->cmdCopy_SBase->click();
+  EXPECT_EQ(CurrentId(), "WAPA2-2");
+  EXPECT_EQ(LayerRows(), 0);
+  form->SetSoilID("WAPA2");
+  form->Dc_SLayers->MoveLast();
+  form->CmdCopy_SLayers->click();
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Layers] WHERE [SoilID] = 'WAPA2'"), 4);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Layers] WHERE [SoilID] = 'WAPA2' AND [Zlyr] IS NULL"),
+            1);
+  ASSERT_EQ(Count("SELECT COUNT(*) FROM [Soil_Base]"), 5);
+
+  // Delete: "No" keeps it; "Yes" removes the soil and its layers only.
+  ui.answers = {ui::Answer::No};
+  form->cmdDeleteSoilBase->click();
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Base]"), 5);
+  ui.answers = {ui::Answer::Yes};
+  ui.messages.clear();
+  form->cmdDeleteSoilBase->click();
+  ASSERT_FALSE(ui.messages.empty());
+  EXPECT_EQ(ui.messages[0].text,
+            "Are you sure you want to delete soil 'WAPA2' and all associated records?");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Base] WHERE [SoilID] = 'WAPA2'"), 0);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Layers] WHERE [SoilID] = 'WAPA2'"), 0);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Layers] WHERE [SoilID] = 'WAPA920016'"), 3);
+  EXPECT_EQ(form->Dc_SBase->Recordset().RecordCount(), 4);
+  EXPECT_NE(CurrentId(), "<none>");
+}
+
+TEST_F(SoilsTest, BadInputIsReportedAndLosesNothing) {
+  Open();
+  if (!ImportWa()) GTEST_SKIP() << "no shared DSSAT data";
+  ui.messages.clear();
+  // A file of another kind is refused whole.
+  const std::string wth = dir / "ITHY.sol";
+  WriteFile(wth, "*WEATHER : Hyderabad,India\r\n@ INSI      LAT\r\n");
+  ui.answers = {ui::Answer::Yes};
+  EXPECT_FALSE(form->Import_Sol(wth, sdb));
+  ASSERT_FALSE(ui.messages.empty());
+  EXPECT_EQ(ui.messages.back().text, sol::kNotASolFile);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Base]"), 2);
+
+  // A depth that the soil has already is refused by the database: the
+  // message is shown and the layers stay as they were.
+  form->SetSoilID("WAPA920016");
+  qt::RecordsetModel* model = form->Dg_SLayers->Model();
+  int zlyr = -1;
+  for (int c = 0; c < model->columnCount(); ++c)
+    if (model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == "Zlyr") zlyr = c;
+  ASSERT_GE(zlyr, 0);
+  ui.messages.clear();
+  form->Dc_SLayers->MoveFirst();
+  ASSERT_TRUE(model->setData(model->index(0, zlyr), "30", Qt::EditRole));
+  EXPECT_FALSE(form->Dg_SLayers->Commit());
+  EXPECT_FALSE(ui.messages.empty());
+  EXPECT_EQ(Count("SELECT SUM([Zlyr]) FROM [Soil_Layers] WHERE [SoilID] = 'WAPA920016'"), 105);
+
+  // A missing file keeps what the window shows.
+  ui.messages.clear();
+  form->SetSdbFile(dir / "missing.Sdb");
+  EXPECT_EQ(MessageTexts(),
+            (std::vector<std::string>{"Soil file not found: " + (dir / "missing.Sdb")}));
+  EXPECT_EQ(form->Dc_SBase->Recordset().RecordCount(), 2);
+}
+
+TEST_F(SoilsTest, ButtonsImportAndOpenOtherFilesAndTheShellLocates) {
+  if (!fs::exists(kSoils / "WA.SOL")) GTEST_SKIP() << "no shared DSSAT data";
+  Main();
+  InstallSoilEditor();
+  bool ok = false;
+  ShowSoilInForm(sdb, "", ok);
+  ASSERT_TRUE(ok);
+  auto* soils = qobject_cast<frmSoils*>(
+      main->FindChild(DataFileCaption(DataFileKind::Soil, sdb))->widget());
+  ASSERT_NE(soils, nullptr);
+  // Import...: the dialog, the question, the import; its folder is remembered.
+  ui.openFiles = {(kSoils / "WA.SOL").string()};
+  ui.answers = {ui::Answer::Yes};
+  soils->cmdImport->click();
+  ASSERT_FALSE(ui.fileDialogs.empty());
+  EXPECT_EQ(ui.fileDialogs.back().filter, "DSSAT soil files (*.Sol)|*.Sol|All files (*.*)|*.*");
+  EXPECT_EQ(soils->Dc_SBase->Recordset().RecordCount(), 2);
+  EXPECT_EQ(main->LastImpSoilDir, kSoils.string());
+  // The shell positions the open editor on a soil.
+  ShowSoilInForm(sdb, "WAPA920016", ok);
+  EXPECT_EQ(soils->Dc_SBase->Recordset().GetValue("SoilID").ToText(), "WAPA920016");
+  EXPECT_EQ(soils->Dc_SLayers->Recordset().RecordCount(), 3);
+  std::vector<OpenEditorList> lists = DataFileHooks().openEditors(EditorList::SoilBase);
+  ASSERT_EQ(lists.size(), 1u);
+  EXPECT_EQ(lists[0].keys, (std::vector<std::string>{"WAPA920016", "WABE000001"}));
+
+  // File: opens the window on the chosen file; its caption stays.
+  const std::string other = dir / "other.Sdb";
+  fs::copy_file(prog + "/Template.Sdb", other);
+  const QString caption = soils->windowTitle();
+  ui.openFiles = {other};
+  soils->cmdFile->click();
+  EXPECT_EQ(soils->SdbFile(), other);
+  EXPECT_EQ(soils->Dc_SBase->Recordset().RecordCount(), 0);
+  EXPECT_EQ(soils->windowTitle(), caption);
+  // A cancelled dialog changes nothing.
+  ui.openFiles = {std::nullopt};
+  soils->cmdFile->click();
+  EXPECT_EQ(soils->SdbFile(), other);
+}
+
+}  // namespace
+}  // namespace kelvo::test

@@ -1,0 +1,274 @@
+// The weather file editor driven through its buttons on the offscreen
+// platform: opening a file made from the template, importing DSSAT weather
+// files, the station, name and year lists, locating a station by id, grid
+// write-back and the messages for bad input.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QTest>
+
+#include <filesystem>
+
+#include "../ShellFixture.h"
+#include "import/wth/ImportWeather.h"
+#include "platform/db/Connection.h"
+#include "ui/weather/frmWeather.h"
+
+namespace kelvo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kWeather = fs::path(KELVO_SHARED_DATA_DIR) / "dssat" / "weather";
+
+std::vector<std::string> Items(QComboBox* combo) {
+  std::vector<std::string> items;
+  for (int i = 0; i < combo->count(); ++i) items.push_back(combo->itemText(i).toStdString());
+  return items;
+}
+
+class WeatherTest : public ShellTest {
+ protected:
+  std::string wdb;
+  frmWeather* form = nullptr;
+  std::vector<std::string> picked;
+
+  void SetUp() override {
+    ShellTest::SetUp();
+    fs::copy_file(std::string(KELVO_SCHEMA_DIR) + "/Kelvo.Ddb", prog + "/Kelvo.Ddb");
+    wdb = dir / "weather.Wdb";
+    fs::copy_file(prog + "/Template.Wdb", wdb);
+    frmWeather::PickImportFiles() = [this](frmWeather*) { return picked; };
+  }
+  void TearDown() override {
+    if (form) form->close();
+    Flush();
+    ShellTest::TearDown();
+  }
+
+  frmWeather& Open() {
+    form = new frmWeather();
+    form->SetWdbFile(wdb);
+    form->show();
+    return *form;
+  }
+
+  long long Count(const std::string& sql) {
+    db::Connection conn(wdb);
+    return conn.QueryValue(sql).AsInteger();
+  }
+  std::string CurrentId() {
+    db::Recordset& rs = form->Dc_Stations->Recordset();
+    if (rs.Bof() || rs.Eof()) return "<none>";
+    return rs.GetValue("StationID").ToText();
+  }
+
+  // Imports one shared weather file under the id through the Import button;
+  // false without the shared data.
+  bool Import(const std::string& name, const std::string& id, bool stationExists = false) {
+    if (!fs::exists(kWeather / name)) return false;
+    picked = {(kWeather / name).string()};
+    ui.answers = {ui::Answer::Yes};
+    if (stationExists) ui.answers.push_back(ui::Answer::Yes);
+    ui.inputs = {id};
+    ui.messages.clear();
+    form->cmdImport->click();
+    return true;
+  }
+};
+
+TEST_F(WeatherTest, OpensThroughTheShellWithEmptyLists) {
+  Main();
+  InstallWeatherEditor();
+  WindowCaller caller(main.get());
+  bool ok = false;
+  OpenDataFile(&caller, wdb, ok);
+  ASSERT_TRUE(ok) << (ui.messages.empty() ? "" : ui.messages.back().text);
+  QMdiSubWindow* sub = main->FindChild(DataFileCaption(DataFileKind::Weather, wdb));
+  ASSERT_NE(sub, nullptr);
+  auto* w = qobject_cast<frmWeather*>(sub->widget());
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->WdbFile(), wdb);
+  EXPECT_EQ(Items(w->cboState), std::vector<std::string>{"All"});
+  EXPECT_EQ(Items(w->cboStation), std::vector<std::string>{"All"});
+  EXPECT_EQ(w->Dc_Stations->Recordset().RecordCount(), 0);
+  EXPECT_EQ(w->lblStationsPos->text().toStdString(), " 0 of  0");
+  EXPECT_FALSE(w->Dc_Wth->HasRecordset());
+  ASSERT_EQ(DataFileHooks().openEditors(EditorList::Stations).size(), 1u);
+}
+
+TEST_F(WeatherTest, ImportListsTheStationItsDaysAndYears) {
+  Open();
+  if (!Import("ITHY7501.WTH", "ITHY")) GTEST_SKIP() << "no shared DSSAT data";
+  ASSERT_FALSE(ui.messages.empty());
+  EXPECT_EQ(form->Dc_Stations->Recordset().RecordCount(), 1);
+  EXPECT_EQ(CurrentId(), "ITHY");
+  EXPECT_EQ(form->Dc_Stations->Recordset().GetValue("Station_Name").ToText(), "Hyderabad,India");
+  EXPECT_EQ(Items(form->cboState), (std::vector<std::string>{"All", "Hyderabad,India"}));
+  EXPECT_EQ(form->Dc_SI->Recordset().RecordCount(), 12);
+  EXPECT_EQ(form->Dc_Wth->Recordset().RecordCount(), 365);
+  EXPECT_EQ(Items(form->cboYr), (std::vector<std::string>{"All", "1975"}));
+  EXPECT_EQ(form->Dc_Wth->Recordset().GetValue("DOY").AsInteger(), 1);
+
+  // Importing it again updates the days, it adds none.
+  Import("ITHY7501.WTH", "ITHY", true);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [Weather]"), 365);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [Stations]"), 1);
+}
+
+TEST_F(WeatherTest, FiltersAndLocateFollowTheStations) {
+  Open();
+  if (!Import("ITHY7501.WTH", "ITHY")) GTEST_SKIP() << "no shared DSSAT data";
+  ASSERT_TRUE(Import("ITHY7601.WTH", "ITH2"));
+  ASSERT_TRUE(Import("GAGR9626.WTH", "GAGR"));
+  EXPECT_EQ(Items(form->cboState),
+            (std::vector<std::string>{"All", "GRIFFIN,GEORGIA,USA", "Hyderabad,India"}));
+
+  // A name shared by two stations is listed once and shows both.
+  form->cboState->setCurrentIndex(2);
+  form->cboState_Click();
+  EXPECT_EQ(form->Dc_Stations->Recordset().RecordCount(), 2);
+  EXPECT_EQ(Items(form->cboStation), (std::vector<std::string>{"All", "Hyderabad,India"}));
+  form->cboState->setCurrentIndex(0);
+  form->cboState_Click();
+  EXPECT_EQ(form->Dc_Stations->Recordset().RecordCount(), 3);
+
+  // Locate, also of the first row, refreshes the details.
+  form->SetStationID("ITH2");
+  EXPECT_EQ(CurrentId(), "ITH2");
+  EXPECT_EQ(form->Dc_Wth->Recordset().RecordCount(), 366);
+  form->SetStationID("ITHY");
+  EXPECT_EQ(CurrentId(), "ITHY");
+  EXPECT_EQ(form->Dc_Wth->Recordset().RecordCount(), 365);
+  // Letter case counts: no row, and the details stay.
+  form->SetStationID("ith2");
+  EXPECT_EQ(CurrentId(), "<none>");
+  EXPECT_EQ(form->Dc_Wth->Recordset().RecordCount(), 365);
+
+  // The year filter of a station with several years.
+  form->SetStationID("GAGR");
+  ASSERT_GT(form->cboYr->count(), 2);
+  const long all = form->Dc_Wth->Recordset().RecordCount();
+  form->cboYr->setCurrentIndex(2);
+  form->FilterWeatherYear();
+  const long year = form->cboYr->itemText(2).toLong();
+  db::Recordset& rs = form->Dc_Wth->Recordset();
+  EXPECT_LT(rs.RecordCount(), all);
+  EXPECT_EQ(rs.GetValue("Year").AsInteger(), year);
+  EXPECT_EQ(rs.GetValue("DOY").AsInteger(), 1);
+  form->cboYr->setCurrentIndex(0);
+  form->FilterWeatherYear();
+  EXPECT_EQ(form->Dc_Wth->Recordset().RecordCount(), all);
+
+  // The finders see the listed station ids.
+  std::optional<OpenEditorList> list = form->StationList();
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->keys, (std::vector<std::string>{"ITHY", "ITH2", "GAGR"}));
+}
+
+TEST_F(WeatherTest, StationEditsAreWrittenAfterTheEdit) {
+  Open();
+  if (!Import("ITHY7501.WTH", "ITHY")) GTEST_SKIP() << "no shared DSSAT data";
+  qt::RecordsetModel* model = form->Dg_Stations->Model();
+  int column = -1;
+  for (int c = 0; c < model->columnCount(); ++c)
+    if (model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == "Station_Name")
+      column = c;
+  ASSERT_GE(column, 0);
+  form->Dg_Stations->setFocus();
+  form->Dg_Stations->setCurrentIndex(model->index(0, column));
+  form->Dg_Stations->edit(model->index(0, column));
+  auto* editor = form->Dg_Stations->viewport()->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->selectAll();
+  QTest::keyClicks(editor, "Hyderabad X");
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [Stations] WHERE [Station_Name] = 'Hyderabad X'"),
+            1);
+
+  // A storm intensity is written with the edit, so a change of station loses nothing.
+  qt::RecordsetModel* si = form->Dg_SI->Model();
+  ASSERT_TRUE(si->setData(si->index(0, 2), "0.5", Qt::EditRole));
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [Storm_Intensity] WHERE [Month] = 1 AND [SIValue] = 0.5"),
+            1);
+
+  // A day that the station has already is refused: a message, and the
+  // stored days stay as they were.
+  qt::RecordsetModel* days = form->Dg_Wth->Model();
+  int doy = -1;
+  for (int c = 0; c < days->columnCount(); ++c)
+    if (days->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == "DOY") doy = c;
+  ASSERT_GE(doy, 0);
+  ui.messages.clear();
+  ASSERT_TRUE(days->setData(days->index(0, doy), "2", Qt::EditRole));
+  EXPECT_FALSE(form->Dg_Wth->Commit());
+  EXPECT_FALSE(ui.messages.empty());
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [Weather] WHERE [DOY] = 1"), 1);
+  EXPECT_EQ(Count("SELECT COUNT(DISTINCT [DOY]) FROM [Weather]"), 365);
+}
+
+TEST_F(WeatherTest, BadInputIsReportedAndLosesNothing) {
+  Open();
+  // A file that is not a weather file is refused whole.
+  const std::string fake = dir / "FAKE.WTH";
+  WriteFile(fake, "*SOILS: not weather\r\n@ INSI LAT\r\n");
+  picked = {fake};
+  ui.answers = {ui::Answer::Yes};
+  ui.inputs = {std::string("FAKE")};
+  form->cmdImport->click();
+  bool refused = false;
+  for (const auto& m : ui.messages)
+    refused = refused || m.text.find(wth::kNotAWthFile) != std::string::npos;
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [Stations]"), 0);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [Weather]"), 0);
+
+  // Files of another extension are not read.
+  ui.messages.clear();
+  picked = {dir / "notes.txt"};
+  form->cmdImport->click();
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{
+                                "All selected files must have 'wth' file extension.  Please reselect."});
+
+  // A missing file keeps the window on its file.
+  ui.messages.clear();
+  form->SetWdbFile(dir / "missing.Wdb");
+  EXPECT_EQ(MessageTexts(),
+            std::vector<std::string>{"Weather file not found: " + (dir / "missing.Wdb")});
+  EXPECT_EQ(form->WdbFile(), wdb);
+}
+
+TEST_F(WeatherTest, TheShellPositionsOnAStationAndFileOpensAnother) {
+  if (!fs::exists(kWeather / "ITHY7501.WTH")) GTEST_SKIP() << "no shared DSSAT data";
+  Main();
+  InstallWeatherEditor();
+  bool ok = false;
+  ShowStationInForm(wdb, "", ok);
+  ASSERT_TRUE(ok);
+  form = qobject_cast<frmWeather*>(
+      main->FindChild(DataFileCaption(DataFileKind::Weather, wdb))->widget());
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(Import("ITHY7501.WTH", "ITHY"));
+  ASSERT_TRUE(Import("ITHY7601.WTH", "ITH2"));
+  ShowStationInForm(wdb, "ITH2", ok);
+  EXPECT_EQ(CurrentId(), "ITH2");
+  EXPECT_EQ(Items(form->cboYr), (std::vector<std::string>{"All", "1976"}));
+
+  // File: opens the chosen file in the same window under the same caption.
+  const std::string other = dir / "other.Wdb";
+  fs::copy_file(prog + "/Template.Wdb", other);
+  const QString caption = form->windowTitle();
+  ui.openFiles = {other};
+  form->cmdFile->click();
+  ASSERT_FALSE(ui.fileDialogs.empty());
+  EXPECT_EQ(ui.fileDialogs.back().title, " Select weather file...");
+  EXPECT_EQ(form->WdbFile(), other);
+  EXPECT_EQ(form->Dc_Stations->Recordset().RecordCount(), 0);
+  EXPECT_EQ(form->windowTitle(), caption);
+  form = nullptr;  // the main window closes it
+}
+
+}  // namespace
+}  // namespace kelvo::test

@@ -1,0 +1,94 @@
+// Pieces the soil and weather file editors share (see FileEditor.h).
+#include "ui/common/FileEditor.h"
+
+#include <QAction>
+
+#include "foundation/Paths.h"
+#include "platform/ui/Ui.h"
+#include "ui/common/DataHelp.h"
+#include "ui/shell/frmMDI.h"
+
+namespace kelvo {
+
+QPushButton* SmallButton(const char* text, const char* tip, QWidget* parent) {
+  auto* b = new QPushButton(text, parent);
+  b->setFixedSize(24, 24);
+  if (tip) b->setToolTip(tip);
+  return b;
+}
+
+QLabel* PositionLabel(QWidget* parent) {
+  auto* l = new QLabel(parent);
+  l->setMinimumWidth(157);
+  l->setFrameShape(QFrame::Panel);
+  return l;
+}
+
+QLabel* FileLabel(QWidget* parent) {
+  auto* l = new QLabel(parent);
+  l->setFrameShape(QFrame::Box);
+  l->setMinimumWidth(272);
+  l->setStyleSheet(
+      "QLabel { background: #d3d3d3; color: #000080; font-family: 'Courier New'; }");
+  return l;
+}
+
+EditorToolStrip BuildToolStrip(QWidget* window, QBoxLayout* into, const char* fileTip,
+                               const char* importTip, const char* dataHelpTip) {
+  EditorToolStrip t;
+  t.cmdClose = SmallButton("X", "Close", window);
+  t.cmdFile = new QPushButton("File:", window);
+  t.cmdFile->setToolTip(fileTip);
+  t.fileLabel = FileLabel(window);
+  t.cmdImport = new QPushButton("Import...", window);
+  t.cmdImport->setToolTip(importTip);
+  t.cmdDataHelp = new QPushButton("&Show data help", window);
+  t.cmdDataHelp->setToolTip(dataHelpTip);
+  t.cmdHelp = SmallButton("?", "Help", window);
+  for (QWidget* w : std::initializer_list<QWidget*>{t.cmdClose, t.cmdFile, t.fileLabel,
+                                                   t.cmdImport, t.cmdDataHelp, t.cmdHelp})
+    into->addWidget(w);
+  into->addStretch();
+  return t;
+}
+
+bool LoadEditorDictionary(QWidget* window, DataHelpPane* pane, QPushButton* toggle) {
+  const std::string ddb = JoinPath(ProgramFolder(), "Kelvo.Ddb");
+  if (!FileExists(ddb)) {
+    ui::MsgBox("Data dictionary not found: " + ddb + "'.  Cannot continue.", ui::Buttons::OK,
+               ui::Icon::Exclamation);
+    window->close();
+    return false;
+  }
+  {
+    ui::BusyPointer busy;
+    const QString caption = window->windowTitle();
+    window->setWindowTitle(" Connecting...");
+    pane->Connect(ddb);
+    ui::DoEvents();
+    window->setWindowTitle(caption);
+  }
+  if (frmMDI* main = MainWindow())
+    if (main->SetupWindow()->ChkShowHelp->isChecked()) pane->Toggle(toggle);
+  return true;
+}
+
+std::optional<OpenEditorList> ListedKeys(qt::DataControl* control, const std::string& field,
+                                         const std::string& file) {
+  if (!control->HasRecordset()) return std::nullopt;
+  OpenEditorList list;
+  list.file = file;
+  db::Recordset& rs = control->Recordset();
+  const int index = rs.FindField(field);
+  for (long r = 0; r < rs.RecordCount() && index >= 0; ++r) {
+    const db::Value& v = rs.ValueAt(r, index);
+    list.keys.push_back(v.IsNull() ? std::string() : v.ToText());
+  }
+  return list;
+}
+
+void DisableMdiSaveAs() {
+  if (frmMDI* main = MainWindow()) main->mnuFileSaveAs->setEnabled(false);
+}
+
+}  // namespace kelvo

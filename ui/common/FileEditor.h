@@ -1,0 +1,82 @@
+// What the soil and weather file editors share: their small buttons and
+// caption labels, the load of the data dictionary behind their help pane,
+// and the main window's "Save as..." that their activation disables.
+#pragma once
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+
+#include <optional>
+#include <string>
+
+#include "foundation/DataFiles.h"
+#include "platform/qt/DataControl.h"
+#include "ui/shell/frmMDI.h"
+
+namespace kelvo {
+
+class DataHelpPane;
+
+// A "+", "-" or "C" button beside a data control.
+QPushButton* SmallButton(const char* text, const char* tip, QWidget* parent);
+// The position caption of a data control (" 1 of  5").
+QLabel* PositionLabel(QWidget* parent);
+// The file label of the tool strip: dark blue fixed-pitch text on grey.
+QLabel* FileLabel(QWidget* parent);
+
+// The editors' tool strip: "X", "File:", the file label, "Import...",
+// "&Show data help" and "?", left to right, with the given tooltips.
+struct EditorToolStrip {
+  QPushButton* cmdClose;
+  QPushButton* cmdFile;
+  QLabel* fileLabel;
+  QPushButton* cmdImport;
+  QPushButton* cmdDataHelp;
+  QPushButton* cmdHelp;
+};
+EditorToolStrip BuildToolStrip(QWidget* window, QBoxLayout* into, const char* fileTip,
+                               const char* importTip, const char* dataHelpTip);
+
+// Connects the help pane to Kelvo.Ddb of the program folder (with the
+// caption " Connecting..." meanwhile) and shows the pane when the setup asks
+// for it. Without the dictionary: "Data dictionary not found: ...  Cannot
+// continue.", the window closes and false is returned.
+bool LoadEditorDictionary(QWidget* window, DataHelpPane* pane, QPushButton* toggle);
+
+// The main window's "Save as..." is disabled while an editor is active.
+void DisableMdiSaveAs();
+
+// The key of each row of the control's recordset (empty text for Null), with
+// the file the editor shows; nullopt before the control has a recordset.
+std::optional<OpenEditorList> ListedKeys(qt::DataControl* control, const std::string& field,
+                                         const std::string& file);
+
+// Registers an editor window for a kind of data file: a new window gets the
+// caption and the file (none when its load failed), an open one is
+// positioned on an id, and the finders read its list of the given kind.
+template <class Form>
+void RegisterFileEditor(DataFileKind kind, EditorList list,
+                        void (Form::*setFile)(const std::string&),
+                        void (Form::*setId)(const std::string&),
+                        std::optional<OpenEditorList> (Form::*keys)()) {
+  RegisterDataFileWindow(
+      kind, {[setFile](const std::string& caption, const std::string& path) -> QWidget* {
+               auto* form = new Form();
+               if (!form->Usable()) return nullptr;
+               form->setWindowTitle(QString::fromStdString(caption));
+               (form->*setFile)(path);
+               return form;
+             },
+             [setId](QWidget* w, const std::string& id) {
+               if (auto* form = qobject_cast<Form*>(w)) (form->*setId)(id);
+             },
+             [list, keys](QWidget* w, EditorList wanted) -> std::optional<OpenEditorList> {
+               auto* form = qobject_cast<Form*>(w);
+               if (!form || wanted != list) return std::nullopt;
+               return (form->*keys)();
+             }});
+}
+
+}  // namespace kelvo

@@ -1,0 +1,535 @@
+// The soil file editor window (see frmSoils.h).
+#include "ui/soilcrop/frmSoils.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "foundation/FieldAccess.h"
+#include "foundation/Globals.h"
+#include "foundation/Numeric.h"
+#include "foundation/Paths.h"
+#include "foundation/Util.h"
+#include "import/sol/ImportSoil.h"
+#include "platform/db/Connection.h"
+#include "platform/ui/Ui.h"
+#include "ui/common/DataHelp.h"
+#include "ui/common/EditorGrids.h"
+#include "ui/common/FileEditor.h"
+#include "ui/common/GridPattern.h"
+#include "ui/common/WindowUtil.h"
+#include "ui/shell/frmMDI.h"
+
+namespace kelvo {
+
+namespace {
+
+constexpr const char* kBaseSource = "SELECT * FROM [Soil_Base]";
+constexpr const char* kLayerSource =
+    "SELECT * FROM [Soil_Layers] WHERE [SoilID] = ? ORDER BY [Zlyr]";
+
+// The columns of the recordset other than dbnum and SoilID, bracketed and joined.
+std::string OtherColumns(db::Recordset& rs) {
+  std::string cols;
+  for (int i = 0; i < rs.FieldCount(); ++i) {
+    const std::string& name = rs.FieldName(i);
+    if (UpperCase(name) == "DBNUM" || UpperCase(name) == "SOILID") continue;
+    cols += ", [" + name + "]";
+  }
+  return cols;
+}
+
+std::size_t Chars(const std::string& text) {
+  return static_cast<std::size_t>(QString::fromStdString(text).size());
+}
+
+}  // namespace
+
+frmSoils::frmSoils(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setObjectName("frmSoils");
+  qt::DataControl::SetSuppressFlag(&SuppressDataEvents);
+  resize(584, 430);  // 8760 x 6450 twips
+
+  auto* outer = new QVBoxLayout(this);
+  auto* top = new QHBoxLayout();  // PicTop
+  const EditorToolStrip strip =
+      BuildToolStrip(this, top, "Select soil file.", "Import DSSAT format SOL file.", "Show/hide data field help.");
+  cmdClose = strip.cmdClose;
+  cmdFile = strip.cmdFile;
+  lblSdbFile = strip.fileLabel;
+  cmdImport = strip.cmdImport;
+  cmdDataHelp = strip.cmdDataHelp;
+  cmdHelp = strip.cmdHelp;
+  outer->addLayout(top);
+
+  auto* body = new QHBoxLayout();
+  auto* frame = new QVBoxLayout();  // Frame1
+  Dc_SBase = new qt::DataControl(this);
+  Dc_SLayers = new qt::DataControl(this);
+
+  auto* soilBar = new QHBoxLayout();
+  lblSBasePos = PositionLabel(this);
+  cmdAddSoilBase = SmallButton("+", "Add soil.", this);
+  cmdDeleteSoilBase = SmallButton("-", "Delete the selected soil and associated layer records.", this);
+  cmdCopy_SBase = SmallButton("C", nullptr, this);
+  cmdCopySoil = new QPushButton("Copy", this);
+  cmdCopySoil->setToolTip("Copy the selected soil and associated layer records.");
+  cmdCopySoil->setEnabled(false);
+  for (QWidget* w : std::initializer_list<QWidget*>{lblSBasePos, cmdAddSoilBase, cmdDeleteSoilBase,
+                                                   cmdCopy_SBase, cmdCopySoil})
+    soilBar->addWidget(w);
+  soilBar->addStretch();
+  frame->addLayout(soilBar);
+  Dg_SBase = new qt::DataGrid(this);
+  Dg_SBase->setObjectName("Dg_SBase");
+  Dg_SBase->SetTag("Soil_Base");
+  Dg_SBase->setWindowTitle("Soils - Base Data");
+  Dg_SBase->SetDataControl(Dc_SBase);
+  frame->addWidget(Dg_SBase, 1);
+
+  auto* layerBar = new QHBoxLayout();
+  lblSLayersPos = PositionLabel(this);
+  cmdAddSoilLayer = SmallButton("+", "Add layer record for the current soil.", this);
+  cmdDeleteSoilLayer = SmallButton("-", "Delete layer record.", this);
+  CmdCopy_SLayers = SmallButton("C", nullptr, this);
+  for (QWidget* w : std::initializer_list<QWidget*>{lblSLayersPos, cmdAddSoilLayer,
+                                                   cmdDeleteSoilLayer, CmdCopy_SLayers})
+    layerBar->addWidget(w);
+  layerBar->addWidget(new QLabel("Soil Layer Data (Select a soil above)", this));
+  layerBar->addStretch();
+  frame->addLayout(layerBar);
+  Dg_SLayers = new qt::DataGrid(this);
+  Dg_SLayers->setObjectName("Dg_SLayers");
+  Dg_SLayers->SetTag("Soil_Layers");
+  Dg_SLayers->setWindowTitle("Soil Layer Data (Select a soil above)");
+  Dg_SLayers->SetDataControl(Dc_SLayers);
+  frame->addWidget(Dg_SLayers, 2);
+  body->addLayout(frame, 1);
+
+  PicHelp = new DataHelpPane(DataHelpPane::Kind::Editor, this);
+  PicHelp->hide();
+  body->addWidget(PicHelp);
+  outer->addLayout(body, 1);
+
+  HideRowNumber(Dg_SBase);
+  HideRowNumber(Dg_SLayers);
+  GridPatternOptions o;
+  o.commit = GridPatternOptions::Commit::OnLeave;
+  o.confirmDelete = false;  // a soil deleted by the grid alone is not asked
+  o.helpOnlyWhenNotSuppressed = true;
+  AttachGridPattern(Dg_SBase, PicHelp, o);
+  o.helpOnlyWhenNotSuppressed = false;
+  o.confirmDelete = true;
+  AttachGridPattern(Dg_SLayers, PicHelp, o);
+  // A soil row deleted by the grid takes its layers with it (as "-" does).
+  connect(Dg_SBase, &qt::DataGrid::BeforeDelete, this, [this](bool* cancel) {
+    *cancel = true;
+    DeleteSoil();
+  });
+
+  connect(Dc_SBase, &qt::DataControl::MoveComplete, this, [this] { ShowSoilLayers(); });
+  connect(Dc_SLayers, &qt::DataControl::PositionChanged, this,
+          [this](long) { lblSLayersPos->setText(QString::fromStdString(PositionCaption(Dc_SLayers))); });
+  connect(Dc_SLayers, &qt::DataControl::RowsReset, this,
+          [this] { lblSLayersPos->setText(QString::fromStdString(PositionCaption(Dc_SLayers))); });
+
+  connect(cmdClose, &QPushButton::clicked, this, [this] { CmdClose_Click(); });
+  connect(cmdFile, &QPushButton::clicked, this, [this] { ChooseSoilFile(); });
+  connect(cmdImport, &QPushButton::clicked, this, [this] { cmdImport_Click(); });
+  connect(cmdDataHelp, &QPushButton::clicked, this, [this] { PicHelp->Toggle(cmdDataHelp); });
+  connect(cmdHelp, &QPushButton::clicked, this,
+          [] { ShowHelpTopic("Soils Data Form: General Information"); });
+  connect(cmdAddSoilBase, &QPushButton::clicked, this, [this] { AddSoil(); });
+  connect(cmdDeleteSoilBase, &QPushButton::clicked, this, [this] { DeleteSoil(); });
+  connect(cmdCopy_SBase, &QPushButton::clicked, this, [this] { CopySoilRow(); });
+  connect(cmdCopySoil, &QPushButton::clicked, this, [this] { DuplicateSoil(); });
+  connect(cmdAddSoilLayer, &QPushButton::clicked, this, [this] { AddSoilLayer(); });
+  connect(cmdDeleteSoilLayer, &QPushButton::clicked, this, [this] { DeleteSoilLayer(); });
+  connect(CmdCopy_SLayers, &QPushButton::clicked, this, [this] { CopyLayerRow(); });
+
+  usable_ = LoadEditorDictionary(this, PicHelp, cmdDataHelp);
+}
+
+void frmSoils::changeEvent(QEvent* event) {
+  // Activation disables the main window's "Save as...".
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) DisableMdiSaveAs();
+  QWidget::changeEvent(event);
+}
+
+void frmSoils::CommitGrids() {
+  if (Dc_SBase->HasRecordset()) Dg_SBase->Commit();
+  if (Dc_SLayers->HasRecordset()) Dg_SLayers->Commit();
+}
+
+void frmSoils::SetSdbFile(const std::string& path) {
+  const QString shown = lblSdbFile->text();
+  lblSdbFile->setText(QString::fromStdString(path));
+  // A file that is not there leaves the window on the file it shows.
+  if (!FileExists(path)) {
+    ui::MsgBox("Soil file not found: " + path);
+    lblSdbFile->setText(shown);
+    return;
+  }
+  lblSdbFile_Change();
+}
+
+void frmSoils::SetSoilID(const std::string& id) {
+  lblSoilID_ = id;
+  LocateSoil();
+}
+
+void frmSoils::lblSdbFile_Change() {
+  const std::string path = SdbFile();
+  if (!FileExists(path)) {
+    ui::MsgBox("Soil file not found: " + path);
+    return;
+  }
+  CommitGrids();
+  SuppressDataEvents = true;
+  try {
+    Dc_SBase->SetConnectionString(path);
+    Dc_SLayers->SetConnectionString(path);
+    Dc_SBase->SetRecordSource(kBaseSource);
+    Dc_SBase->Refresh();
+  } catch (const std::exception& e) {
+    SuppressDataEvents = false;
+    ui::MsgBox("The soil file could not be opened: " + path + "\n" + e.what(), ui::Buttons::OK,
+               ui::Icon::Exclamation);
+    return;
+  }
+  SuppressDataEvents = false;
+  if (Dc_SBase->Recordset().RecordCount() > 0)
+    Dc_SBase->MoveFirst();
+  else
+    lblSBasePos->setText(QString::fromStdString(PositionCaption(Dc_SBase)));
+}
+
+bool frmSoils::CurrentSoil(std::string& soilId, long long& dbnum) {
+  if (!Dc_SBase->HasRecordset()) return false;
+  db::Recordset& rs = Dc_SBase->Recordset();
+  if (rs.RecordCount() == 0 || rs.Bof() || rs.Eof() || rs.AbsolutePosition() < 1) return false;
+  const db::Value& id = rs.GetValue("SoilID");
+  soilId = id.IsNull() ? std::string() : id.ToText();
+  dbnum = rs.GetValue("dbnum").AsInteger();
+  return true;
+}
+
+void frmSoils::ShowSoilLayers() {
+  if (SuppressDataEvents) return;
+  try {
+    lblSBasePos->setText(QString::fromStdString(PositionCaption(Dc_SBase)));
+    if (Dc_SBase->HasRecordset()) {
+      db::Recordset& rs = Dc_SBase->Recordset();
+      if (rs.RecordCount() > 0 && !rs.Bof() && !rs.Eof() && !rs.GetValue("SoilID").IsNull()) {
+        if (Dc_SLayers->HasRecordset()) Dg_SLayers->Commit();
+        Dc_SLayers->SetRecordSource(kLayerSource, {rs.GetValue("SoilID")});
+        Dc_SLayers->Refresh();
+      }
+    }
+  } catch (const std::exception&) {
+  }
+  cmdCopySoil->setEnabled(true);
+}
+
+void frmSoils::LocateSoil() {
+  if (!Dc_SBase->HasRecordset() || Dc_SBase->Recordset().RecordCount() == 0) return;
+  CommitGrids();
+  Dc_SBase->MoveFirst();
+  while (!Dc_SBase->Recordset().Eof()) {
+    const db::Value& id = Dc_SBase->Recordset().GetValue("SoilID");
+    if (!id.IsNull() && id.ToText() == lblSoilID_) return;
+    Dc_SBase->MoveNext();
+  }
+}
+
+std::optional<std::string> frmSoils::AskSoilId(const std::string& prompt, const std::string& title,
+                                               bool trim, const std::string& existsMessage) {
+  for (;;) {
+    std::optional<std::string> answer = ui::InputBox(prompt, title, "");
+    if (!answer || answer->empty()) return std::nullopt;
+    std::string id = trim ? Trim(*answer) : *answer;
+    if (id.empty()) return std::nullopt;
+    if (Chars(id) > 10) {
+      ui::MsgBox("Soil ID must be 10 characters or less.", ui::Buttons::OK, ui::Icon::Information);
+      continue;
+    }
+    try {
+      db::Connection conn(SdbFile());
+      if (conn.QueryValue("SELECT COUNT(*) FROM [Soil_Base] WHERE [SoilID] = ?", {id})
+              .AsInteger() > 0) {
+        ui::MsgBox(existsMessage, ui::Buttons::OK, ui::Icon::Information);
+        continue;
+      }
+    } catch (const std::exception& e) {
+      ui::MsgBox(std::string("The soil file could not be read: ") + e.what(), ui::Buttons::OK,
+                 ui::Icon::Exclamation);
+      return std::nullopt;
+    }
+    return id;
+  }
+}
+
+void frmSoils::AddSoil() {
+  if (!Dc_SBase->HasRecordset()) return;
+  CommitGrids();
+  std::optional<std::string> id =
+      AskSoilId("Please enter a unique ID for the soil (1 - 10 characters):", "Soil ID", false,
+                "The specified soil ID already exists, please specify a unique ID value.");
+  if (!id) return;
+  std::optional<std::string> title = ui::InputBox(
+      "Please enter a descriptive title for the soil (50 characters or less). ", "Soil Name", "");
+  if (!title || title->empty()) return;
+  ui::BusyPointer busy;
+  const std::string caption = Caption();
+  SetCaption("Adding soil data...");
+  AddingRecord = true;
+  const bool added = Dg_SBase->AddRow({{"SoilID", *id}, {"SlDesc", *title}});
+  AddingRecord = false;
+  if (added) {
+    try {
+      Dc_SBase->Refresh();
+      Dc_SBase->MoveLast();
+    } catch (const std::exception&) {
+    }
+  }
+  SetCaption(caption);
+}
+
+void frmSoils::AddSoilLayer() {
+  std::string soilId;
+  long long dbnum = 0;
+  if (!CurrentSoil(soilId, dbnum)) {
+    ui::MsgBox("A soil must be selected first.", ui::Buttons::OK, ui::Icon::Information);
+    return;
+  }
+  ui::BusyPointer busy;
+  CommitGrids();
+  if (!Dc_SLayers->HasRecordset()) {
+    Dc_SLayers->SetRecordSource(kLayerSource, {soilId});
+    Dc_SLayers->Refresh();
+  }
+  if (!Dg_SLayers->AddRow({{"SoilID", soilId}})) return;
+  try {
+    Dc_SLayers->Refresh();
+  } catch (const std::exception&) {
+  }
+  Dg_SLayers->setFocus();
+}
+
+void frmSoils::DuplicateSoil() {
+  std::string soilId;
+  long long dbnum = 0;
+  if (!CurrentSoil(soilId, dbnum)) {
+    ui::MsgBox("A soil must be selected first.", ui::Buttons::OK, ui::Icon::Information);
+    return;
+  }
+  CommitGrids();
+  std::optional<std::string> newId =
+      AskSoilId("Specify soil ID:", "Copy soil", true,
+                "A soil already exists with the specified ID, please specify a unique ID value.");
+  if (!newId) return;
+  const std::string caption = Caption();
+  SetCaption("Copying soil '" + soilId + "'...");
+  ui::BusyPointer busy;
+  // The soil row and its layers are copied together or not at all.
+  try {
+    const std::string baseCols = OtherColumns(Dc_SBase->Recordset());
+    db::Connection conn(SdbFile());
+    db::Recordset layers(conn, "SELECT * FROM [Soil_Layers] WHERE 0");
+    const std::string layerCols = OtherColumns(layers);
+    layers.Close();
+    db::Transaction t(conn);
+    conn.Execute("INSERT INTO [Soil_Base] ([SoilID]" + baseCols + ") SELECT ?" + baseCols +
+                     " FROM [Soil_Base] WHERE [dbnum] = ?",
+                 {*newId, dbnum});
+    conn.Execute("INSERT INTO [Soil_Layers] ([SoilID]" + layerCols + ") SELECT ?" + layerCols +
+                     " FROM [Soil_Layers] WHERE [SoilID] = ? ORDER BY [Zlyr], [dbnum]",
+                 {*newId, soilId});
+    t.Commit();
+  } catch (const std::exception& e) {
+    SetCaption(caption);
+    ui::MsgBox("Soil '" + soilId + "' could not be copied; nothing was written.\n" + e.what(),
+               ui::Buttons::OK, ui::Icon::Exclamation);
+    return;
+  }
+  lblSdbFile_Change();
+  if (Dc_SBase->HasRecordset() && Dc_SBase->Recordset().RecordCount() > 0) Dc_SBase->MoveLast();
+  SetCaption(caption);
+}
+
+void frmSoils::DeleteSoil() {
+  std::string soilId;
+  long long dbnum = 0;
+  if (!CurrentSoil(soilId, dbnum)) {
+    ui::MsgBox("A soil record must be selected.", ui::Buttons::OK, ui::Icon::Information);
+    return;
+  }
+  if (ui::MsgBox("Are you sure you want to delete soil '" + soilId +
+                     "' and all associated records?",
+                 ui::Buttons::YesNoCancel, ui::Icon::Question) != ui::Answer::Yes)
+    return;
+  CommitGrids();
+  const std::string caption = Caption();
+  SetCaption("Deleting records...");
+  ui::BusyPointer busy;
+  const long position = Dc_SBase->Recordset().AbsolutePosition();
+  // The layers and the soil row go together or not at all.
+  try {
+    db::Connection conn(SdbFile());
+    db::Transaction t(conn);
+    conn.Execute("DELETE FROM [Soil_Layers] WHERE [SoilID] = ?", {soilId});
+    conn.Execute("DELETE FROM [Soil_Base] WHERE [dbnum] = ?", {dbnum});
+    t.Commit();
+  } catch (const std::exception& e) {
+    SetCaption(caption);
+    ui::MsgBox("Soil '" + soilId + "' could not be deleted; nothing was removed.\n" + e.what(),
+               ui::Buttons::OK, ui::Icon::Exclamation);
+    return;
+  }
+  try {
+    SuppressDataEvents = true;
+    Dc_SBase->Refresh();
+    SuppressDataEvents = false;
+    const long count = Dc_SBase->Recordset().RecordCount();
+    if (count > 0) {
+      Dc_SBase->MoveTo(std::min(position, count));
+    } else {
+      // No soil left: the layer list shows none either.
+      Dc_SLayers->SetRecordSource(kLayerSource, {std::string()});
+      Dc_SLayers->Refresh();
+      ShowSoilLayers();
+    }
+  } catch (const std::exception&) {
+    SuppressDataEvents = false;
+  }
+  SetCaption(caption);
+}
+
+void frmSoils::DeleteSoilLayer() {
+  if (!Dc_SLayers->HasRecordset() || Dc_SLayers->Recordset().RecordCount() == 0) return;
+  Dg_SLayers->DeleteCurrentRow();  // asks "Delete the current record?" first
+}
+
+namespace {
+
+// The grid whose row is copied: its data control reloads afterwards.
+class RowCopier : public EditorGrid {
+ public:
+  void AllowAddAndUpdate() override {}
+};
+
+// Appends a copy of the control's current row with one field given a new
+// value (a copy may not repeat the table's key), and makes it current.
+bool CopyRowWith(qt::DataControl* dc, const std::string& field, const db::Value& value) {
+  if (!dc->HasRecordset()) {
+    ui::MsgBox("An Error has occured while copying record.");
+    return false;
+  }
+  db::Recordset& rs = dc->Recordset();
+  const long before = rs.RecordCount();
+  RowCopier copier;
+  CopyCurrentRecord(rs, copier, static_cast<std::int32_t>(rs.AbsolutePosition()), field, value);
+  const bool added = rs.RecordCount() > before;
+  if (added) rs.MoveLast();
+  dc->NotifyRowsChanged();
+  return added;
+}
+
+}  // namespace
+
+void frmSoils::CopySoilRow() {
+  std::string soilId;
+  long long dbnum = 0;
+  if (!CurrentSoil(soilId, dbnum)) {
+    ui::MsgBox("An Error has occured while copying record.");
+    return;
+  }
+  CommitGrids();
+  // Soil ids are unique in the file: the copy gets the first free id made of
+  // the id and "-2", "-3", ... (cut to 10 characters); it is then edited in the grid.
+  std::string newId;
+  try {
+    db::Connection conn(SdbFile(), db::Connection::Mode::ReadOnly);
+    for (int n = 2; n < 1000 && newId.empty(); ++n) {
+      const std::string suffix = "-" + std::to_string(n);
+      const std::string candidate = Left(soilId, 10 - suffix.size()) + suffix;
+      if (conn.QueryValue("SELECT COUNT(*) FROM [Soil_Base] WHERE [SoilID] = ?", {candidate})
+              .AsInteger() == 0)
+        newId = candidate;
+    }
+  } catch (const std::exception&) {
+  }
+  if (newId.empty()) {
+    ui::MsgBox("An Error has occured while copying record.");
+    return;
+  }
+  CopyRowWith(Dc_SBase, "SoilID", newId);
+}
+
+void frmSoils::CopyLayerRow() {
+  CommitGrids();
+  // A layer is keyed by its soil and depth: the copy's depth is left empty
+  // for the user to enter.
+  CopyRowWith(Dc_SLayers, "Zlyr", db::Value());
+}
+
+void frmSoils::ChooseSoilFile() {
+  ui::FileDialogOptions o;
+  o.fileName = "*.Sdb";
+  o.filter = "KELVO soil files (*.Sdb)|*.Sdb|All files (*.*)|*.*";
+  o.title = " Select soil file...";
+  o.initialDir = ProgramFolder();
+  o.fileMustExist = true;
+  std::optional<std::string> chosen = ui::OpenFileDialog(o);
+  if (!chosen || chosen->empty() || chosen->find('*') != std::string::npos || !FileExists(*chosen))
+    return;
+  // The window is opened on the chosen file, as the weather and crop editors do.
+  SetSdbFile(*chosen);
+}
+
+bool frmSoils::Import_Sol(const std::string& fromFile, const std::string& toFile) {
+  CommitGrids();
+  const std::string caption = Caption();
+  sol::SoilImportSummary s =
+      sol::Import_Sol(fromFile, toFile, [this](const std::string& text) { SetCaption(text); });
+  SetCaption(caption);
+  lblSdbFile_Change();
+  if (s.soilsImported > 0 && Dc_SBase->HasRecordset() && Dc_SBase->Recordset().RecordCount() > 0)
+    Dc_SBase->MoveLast();
+  return !s.refused && s.soilsImported > 0;
+}
+
+void frmSoils::cmdImport_Click() {
+  std::string dir, drv;
+  frmMDI* main = MainWindow();
+  if (main) dir = main->LastImpSoilDir, drv = main->LastImpSoilDrv;
+  CommitGrids();
+  const std::string caption = Caption();
+  sol::ChooseSolFile(SdbFile(), dir, drv, [this](const std::string& text) { SetCaption(text); });
+  SetCaption(caption);
+  if (main) main->LastImpSoilDir = dir, main->LastImpSoilDrv = drv;
+  lblSdbFile_Change();
+  if (Dc_SBase->HasRecordset() && Dc_SBase->Recordset().RecordCount() > 0) Dc_SBase->MoveLast();
+}
+
+void frmSoils::CmdClose_Click() {
+  CommitGrids();
+  close();
+}
+
+void frmSoils::SetHelp(qt::DataGrid* grid) { kelvo::SetHelp(grid, PicHelp); }
+
+std::optional<OpenEditorList> frmSoils::SoilList() {
+  return ListedKeys(Dc_SBase, "SoilID", SdbFile());
+}
+
+void InstallSoilEditor() {
+  RegisterFileEditor<frmSoils>(DataFileKind::Soil, EditorList::SoilBase, &frmSoils::SetSdbFile,
+                               &frmSoils::SetSoilID, &frmSoils::SoilList);
+}
+
+}  // namespace kelvo

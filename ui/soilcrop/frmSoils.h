@@ -1,0 +1,91 @@
+// The soil file editor frmSoils: the soils of one soil database (Soil_Base)
+// in the upper grid and the layers of the current soil (Soil_Layers) in the
+// lower one, with adding, copying, duplicating and deleting of soils and
+// layers, the import of DSSAT soil files and the data-help pane.
+#pragma once
+
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+
+#include <optional>
+#include <string>
+
+#include "foundation/DataFiles.h"
+#include "platform/qt/DataControl.h"
+#include "platform/qt/DataGrid.h"
+
+namespace kelvo {
+
+class DataHelpPane;
+
+class frmSoils : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit frmSoils(QWidget* parent = nullptr);
+
+  // False when the load found no data dictionary (the window has closed).
+  bool Usable() const { return usable_; }
+
+  // Tool strip.
+  QPushButton *cmdClose, *cmdFile, *cmdImport, *cmdDataHelp, *cmdHelp;
+  QLabel* lblSdbFile;
+  // Soils.
+  qt::DataControl* Dc_SBase;
+  QLabel* lblSBasePos;  // the position caption of Dc_SBase
+  QPushButton *cmdAddSoilBase, *cmdDeleteSoilBase, *cmdCopy_SBase, *cmdCopySoil;
+  qt::DataGrid* Dg_SBase;
+  // Layers of the current soil.
+  qt::DataControl* Dc_SLayers;
+  QLabel* lblSLayersPos;
+  QPushButton *cmdAddSoilLayer, *cmdDeleteSoilLayer, *CmdCopy_SLayers;
+  qt::DataGrid* Dg_SLayers;
+  DataHelpPane* PicHelp;
+
+  // Setting the file label opens the file; setting the soil id positions the
+  // soil list on it.
+  void SetSdbFile(const std::string& path);
+  std::string SdbFile() const { return lblSdbFile->text().toStdString(); }
+  void SetSoilID(const std::string& id);
+
+  void lblSdbFile_Change();
+  void LocateSoil();
+  void ShowSoilLayers();
+  void AddSoil();
+  void AddSoilLayer();
+  void DuplicateSoil();
+  void DeleteSoil();
+  void DeleteSoilLayer();
+  // "C": a copy of the current soil row (without layers) or layer row.
+  void CopySoilRow();
+  void CopyLayerRow();
+  void ChooseSoilFile();
+  void cmdImport_Click();
+  // Reads a DSSAT soil file into the soil file toFile; true when soils were written.
+  bool Import_Sol(const std::string& fromFile, const std::string& toFile);
+  void CmdClose_Click();
+  void SetHelp(qt::DataGrid* grid);
+
+  // The SoilID of each row of the soil list, for the finders.
+  std::optional<OpenEditorList> SoilList();
+
+ protected:
+  void changeEvent(QEvent* event) override;
+
+ private:
+  std::string Caption() const { return windowTitle().toStdString(); }
+  void SetCaption(const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); }
+  std::optional<std::string> AskSoilId(const std::string& prompt, const std::string& title,
+                                       bool trim, const std::string& existsMessage);
+  bool CurrentSoil(std::string& soilId, long long& dbnum);
+  void CommitGrids();
+
+  bool usable_ = true;
+  std::string lblSoilID_;
+};
+
+// Makes the soil window types known to the main window: a .Sdb opens in frmSoils.
+void InstallSoilEditor();
+
+}  // namespace kelvo
