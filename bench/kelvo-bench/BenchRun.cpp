@@ -126,13 +126,21 @@ RunFigures RunBenchExperiment(db::Recordset& exp, const BenchFiles& files, int f
   crop::RunExperiment(exp, files.Xdb, files.Wdb, files.Sdb, files.Cdb, files.Rdb, f.ExpID);
   f.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   f.Days = std::max(0L, static_cast<long>(CurrentDate.DateValue - start.DateValue + 0.5));
-  f.Fatal = FatalErrorOccurred;
+  // The run clears FatalErrorOccurred at its end; its status caption keeps it.
+  f.Fatal = StatusWindow().Caption().find("fatal error") != std::string::npos;
+  int endYear = 0, endDoy = 0;
+  crop::RunEndDate(start.Year, start.DOY, static_cast<int>(Val(IdOf(exp, "NYrs"))), endYear,
+                   endDoy);
+  DateRec end;
+  SetDateFromYearDoy(endYear, endDoy, end);
+  f.PlannedDays = static_cast<long>(end.DateValue - start.DateValue + 0.5);
   f.Warnings = Counter(StatusLabel::lblNumWarnings);
   f.Errors = Counter(StatusLabel::lblNumErrors);
   for (const std::string& line : StatusWindow().ListError()) {
     if (f.FirstProblem.empty() && !Trim(line).empty()) f.FirstProblem = line;
     if (Lower(line).find("balance error") != std::string::npos) ++f.BalanceWarnings;
   }
+  f.Log = StatusWindow().RunLogLines();
   db::Connection rdb(files.Rdb, db::Connection::Mode::ReadOnly);
   const db::Value y = rdb.QueryValue(
       "SELECT [GWAD] FROM [Results_Seasonal] WHERE [ExpID] = ? ORDER BY [dbnum] DESC LIMIT 1",

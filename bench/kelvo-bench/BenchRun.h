@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/db/Recordset.h"
 
@@ -30,6 +31,7 @@ struct RunFigures {
   double ExpID = 0;
   std::string Title;
   long Days = 0;         // days simulated
+  long PlannedDays = 0;  // days from the start to the end of the run
   double Seconds = 0;    // wall time of the run [s]
   int Warnings = 0;      // warnings counted by the status window
   int Errors = 0;        // errors (fatal reports) counted by the status window
@@ -37,6 +39,7 @@ struct RunFigures {
   bool Fatal = false;
   double Yield = -99;    // grain (or tuber) mass of the last seasonal row [kg/ha]; -99 none
   std::string FirstProblem;  // first warning or error line, for the report
+  std::vector<std::string> Log;  // the run log: events, then warnings and errors
 };
 
 // Validates and runs one experiment (exp positioned on its row); frop > 0

@@ -30,7 +30,7 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: kelvo-bench import --out DIR FILE...\n"
-               "       kelvo-bench run --xdb FILE.Xdb [--exp ID] [--frop N]\n");
+               "       kelvo-bench run --xdb FILE.Xdb [--exp ID] [--frop N] [--log]\n");
   return 2;
 }
 
@@ -139,9 +139,11 @@ std::string Quoted(const std::string& text) {
 int Run(const std::vector<std::string>& args) {
   std::string xdbPath, expText;
   int frop = 0;
+  bool log = false;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--xdb" && i + 1 < args.size()) xdbPath = args[++i];
     else if (args[i] == "--exp" && i + 1 < args.size()) expText = args[++i];
+    else if (args[i] == "--log") log = true;
     else if (args[i] == "--frop" && i + 1 < args.size()) frop = static_cast<int>(Val(args[++i]));
     else return Usage();
   }
@@ -176,7 +178,13 @@ int Run(const std::vector<std::string>& args) {
                 "fatal=%d yield_kg_ha=%.0f\n",
                 Trim(Str(id)).c_str(), Quoted(f.Title).c_str(), f.Days, f.Seconds, f.Warnings,
                 f.BalanceWarnings, f.Fatal ? 1 : 0, f.Yield);
-    if (!f.FirstProblem.empty()) std::printf("    first: %s\n", f.FirstProblem.c_str());
+    if (f.Days < f.PlannedDays)
+      std::printf("    stopped after %ld of %ld days\n", f.Days, f.PlannedDays);
+    if (log) {
+      for (const std::string& line : f.Log) std::printf("    | %s\n", line.c_str());
+    } else if (!f.FirstProblem.empty()) {
+      std::printf("    first: %s\n", f.FirstProblem.c_str());
+    }
     std::fflush(stdout);
   }
   rusage usage{};
