@@ -128,6 +128,9 @@ TEST_F(SoilFile, CatalogueListsColumnsDefaultsRequiredFieldsAndKeys) {
   EXPECT_TRUE(t.Column("soilid")->notNull);
   EXPECT_EQ(t.Column("PondMax")->defaultValue, "0.1");
   EXPECT_EQ(t.Column("SlTx")->declaredType, "CHAR(4)");
+  EXPECT_EQ(t.ColumnIndex("SOILID"), t.ColumnIndex("SoilID"));
+  EXPECT_EQ(t.ColumnIndex("Soil"), -1);     // a prefix is not the column
+  EXPECT_EQ(t.ColumnIndex("SoilIDs"), -1);  // nor a longer name
   ASSERT_EQ(t.indexes.size(), 2u);
   EXPECT_TRUE(t.indexes[0].primaryKey);
   EXPECT_EQ(t.indexes[1].name, "Soil_Base_SoilID");

@@ -1,0 +1,152 @@
+// Headless run checks and one bench run of an experiment.
+#include "bench/kelvo-bench/BenchRun.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <filesystem>
+
+#include "foundation/Calendar.h"
+#include "foundation/DataFiles.h"
+#include "foundation/FieldAccess.h"
+#include "foundation/Globals.h"
+#include "foundation/Numeric.h"
+#include "foundation/RunLog.h"
+#include "model/crop/RunExperiment.h"
+#include "platform/db/Connection.h"
+
+namespace fs = std::filesystem;
+
+namespace kelvo::bench {
+
+namespace {
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+std::string IdOf(const db::Recordset& rs, const char* field) {
+  const db::Value& v = rs.GetValue(field);
+  return v.IsNull() ? std::string() : Trim(v.ToText());
+}
+
+bool Holds(const std::string& file, const std::string& table, const std::string& field,
+           const std::string& id) {
+  db::Connection conn(file, db::Connection::Mode::ReadOnly);
+  const db::Value n = conn.QueryValue(
+      "SELECT COUNT(*) FROM [" + table + "] WHERE [" + field + "] = ?", {db::Value(id)});
+  return n.ToNumber().value_or(0) > 0;
+}
+
+bool IsYes(const db::Value& v) { return !v.IsNull() && Lower(Trim(v.ToText())) == "y"; }
+
+int Counter(StatusLabel label) {
+  return static_cast<int>(Val(StatusWindow().Label(label)));
+}
+
+}  // namespace
+
+BenchFiles FilesBeside(const std::string& xdbPath) {
+  BenchFiles f;
+  f.Xdb = xdbPath;
+  f.Rdb = ResultsFileOf(xdbPath);
+  const std::string stem = xdbPath.substr(0, xdbPath.size() - 4);
+  f.Sdb = stem + ".Sdb";
+  f.Wdb = stem + ".Wdb";
+  f.Cdb = (fs::path(xdbPath).parent_path() / "crops.cdb").string();
+  return f;
+}
+
+bool ValidateBenchExperiment(const db::Recordset& exp, const BenchFiles& files,
+                             std::string& message) {
+  const std::string soil = IdOf(exp, "SoilID");
+  if (soil.empty()) return message = "A soil must be identified.", false;
+  if (!Holds(files.Sdb, "Soil_Base", "SoilID", soil))
+    return message = "Soil '" + soil + "' not found in " + files.Sdb, false;
+  const std::string station = IdOf(exp, "StationID");
+  if (station.empty()) return message = "A weather station must be identified.", false;
+  if (!Holds(files.Wdb, "Stations", "StationID", station))
+    return message = "Weather station '" + station + "' not found in " + files.Wdb, false;
+  auto text = [&](const char* field) { return IdOf(exp, field); };
+  if (Val(text("SYear")) <= 0) return message = "Start year must be identified.", false;
+  const double doy = Val(text("SDOY"));
+  if (doy <= 0 || doy > 366)
+    return message = "Valid Start day of year (DOY) must be entered.", false;
+  if (Val(text("NYrs")) <= 0) return message = "Number of years must be identified.", false;
+  if (Val(text("Frop")) <= 0)
+    return message = "Output frequency (days) must be identified.", false;
+
+  const db::Value expId = exp.GetValue("ExpID");
+  db::Connection xdb(files.Xdb, db::Connection::Mode::ReadOnly);
+  if (xdb.QueryValue("SELECT COUNT(*) FROM [Rotation_Components] WHERE [ExpID] = ?", {expId})
+          .ToNumber()
+          .value_or(0) <= 0)
+    return message = "Rotation components must be identified.", false;
+  db::Recordset plantings(xdb, "SELECT [CropMod], [SpeciesID] FROM [Mgt_Planting] WHERE [ExpID] = ?",
+                          {expId});
+  if (plantings.Eof())
+    return message = "A planting record must be added for each rotation component.", false;
+  for (; !plantings.Eof(); plantings.MoveNext()) {
+    const std::string mod = Lower(IdOf(plantings, "CropMod"));
+    const std::string species = IdOf(plantings, "SpeciesID");
+    if (mod.empty()) return message = "Crop model must be identified.", false;
+    if (species.empty()) return message = "Species ID must be identified.", false;
+    const std::string table = mod == "s" ? "Simple_Crop" : "Complex_Cultivar";
+    if (!Holds(files.Cdb, table, "SpeciesID", species))
+      return message = "Species '" + species + "' not found in " + table + " of " + files.Cdb,
+             false;
+  }
+  // The switches as the editor sets them before its Run.
+  PhosphorusOn = IsYes(exp.GetValue("ISwPho"));
+  NitrogenOn = PhosphorusOn || IsYes(exp.GetValue("ISwNit"));
+  WaterBalanceOn = NitrogenOn || IsYes(exp.GetValue("ISwWat"));
+  return true;
+}
+
+RunFigures RunBenchExperiment(db::Recordset& exp, const BenchFiles& files, int frop) {
+  RunFigures f;
+  f.ExpID = exp.GetValue("ExpID").ToNumber().value_or(0);
+  f.Title = IdOf(exp, "Title");
+  if (frop > 0) exp.SetValue("Frop", db::Value(frop));
+  std::string message;
+  if (!ValidateBenchExperiment(exp, files, message)) {
+    f.Fatal = true;
+    f.Errors = 1;
+    f.FirstProblem = "validation: " + message;
+    return f;
+  }
+  if (StatusWindowExists()) CloseStatusWindow();
+  DateRec start;
+  SetDateFromYearDoy(static_cast<int>(Val(IdOf(exp, "SYear"))),
+                     static_cast<int>(Val(IdOf(exp, "SDOY"))), start);
+  CurrentDate = start;
+  const auto t0 = std::chrono::steady_clock::now();
+  crop::RunExperiment(exp, files.Xdb, files.Wdb, files.Sdb, files.Cdb, files.Rdb, f.ExpID);
+  f.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  f.Days = std::max(0L, static_cast<long>(CurrentDate.DateValue - start.DateValue + 0.5));
+  // The run clears FatalErrorOccurred at its end; its status caption keeps it.
+  f.Fatal = StatusWindow().Caption().find("fatal error") != std::string::npos;
+  int endYear = 0, endDoy = 0;
+  crop::RunEndDate(start.Year, start.DOY, static_cast<int>(Val(IdOf(exp, "NYrs"))), endYear,
+                   endDoy);
+  DateRec end;
+  SetDateFromYearDoy(endYear, endDoy, end);
+  f.PlannedDays = static_cast<long>(end.DateValue - start.DateValue + 0.5);
+  f.Warnings = Counter(StatusLabel::lblNumWarnings);
+  f.Errors = Counter(StatusLabel::lblNumErrors);
+  for (const std::string& line : StatusWindow().ListError()) {
+    if (f.FirstProblem.empty() && !Trim(line).empty()) f.FirstProblem = line;
+    if (Lower(line).find("balance error") != std::string::npos) ++f.BalanceWarnings;
+  }
+  f.Log = StatusWindow().RunLogLines();
+  db::Connection rdb(files.Rdb, db::Connection::Mode::ReadOnly);
+  const db::Value y = rdb.QueryValue(
+      "SELECT [GWAD] FROM [Results_Seasonal] WHERE [ExpID] = ? ORDER BY [dbnum] DESC LIMIT 1",
+      {db::Value(f.ExpID)});
+  if (!y.IsNull()) f.Yield = y.ToNumber().value_or(-99);
+  return f;
+}
+
+}  // namespace kelvo::bench

@@ -1,0 +1,49 @@
+// The headless side of kelvo-bench: the checks the experiment editor makes
+// before a run, done on the bench's own soil, weather and crop files, and
+// one run of an experiment with the figures the bench prints.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/db/Recordset.h"
+
+namespace kelvo::bench {
+
+// The four files beside an experiment file Name.Xdb: Name.Rdb, Name.Sdb,
+// Name.Wdb and crops.cdb in the same folder.
+struct BenchFiles {
+  std::string Xdb, Rdb, Sdb, Wdb, Cdb;
+};
+BenchFiles FilesBeside(const std::string& xdbPath);
+
+// The editor's run checks without a window: a soil id held by the soil
+// file, a station id held by the weather file, start year, start day, years
+// and output interval, at least one rotation component, and the species of
+// every planting row in the crop file (Simple_Crop for crop model "S",
+// Complex_Cultivar for "C"); then the model switches from ISwPho, ISwNit,
+// ISwWat (phosphorus implies nitrogen and water, nitrogen implies water).
+// False with the editor's message when a check fails.
+bool ValidateBenchExperiment(const db::Recordset& exp, const BenchFiles& files,
+                             std::string& message);
+
+struct RunFigures {
+  double ExpID = 0;
+  std::string Title;
+  long Days = 0;         // days simulated
+  long PlannedDays = 0;  // days from the start to the end of the run
+  double Seconds = 0;    // wall time of the run [s]
+  int Warnings = 0;      // warnings counted by the status window
+  int Errors = 0;        // errors (fatal reports) counted by the status window
+  int BalanceWarnings = 0;  // warnings that report a mass or water balance error
+  bool Fatal = false;
+  double Yield = -99;    // grain (or tuber) mass of the last seasonal row [kg/ha]; -99 none
+  std::string FirstProblem;  // first warning or error line, for the report
+  std::vector<std::string> Log;  // the run log: events, then warnings and errors
+};
+
+// Validates and runs one experiment (exp positioned on its row); frop > 0
+// replaces the output interval for this run only (the file is not changed).
+RunFigures RunBenchExperiment(db::Recordset& exp, const BenchFiles& files, int frop);
+
+}  // namespace kelvo::bench

@@ -1,0 +1,216 @@
+// kelvo-bench: imports DSSAT soil, weather, hourly rain and experiment files
+// into bench databases made from the templates, and runs experiments
+// headless with the run driver, printing one line of figures per run and
+// the totals (days per second, peak memory).
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/kelvo-bench/BenchRun.h"
+#include "foundation/Globals.h"
+#include "foundation/Numeric.h"
+#include "import/sol/ImportSoil.h"
+#include "import/wth/ImportWeather.h"
+#include "import/xfile/ImportXFile.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "platform/ui/ScriptedUi.h"
+
+namespace fs = std::filesystem;
+using namespace kelvo;
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: kelvo-bench import --out DIR FILE...\n"
+               "       kelvo-bench run --xdb FILE.Xdb [--exp ID] [--frop N] [--log]\n");
+  return 2;
+}
+
+std::string Upper(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return s;
+}
+
+void CopyTemplate(const std::string& name, const fs::path& to) {
+  fs::copy_file(fs::path(KELVO_SCHEMA_DIR) / name, to, fs::copy_options::overwrite_existing);
+}
+
+// "Import completed." and its lines, indented under the file name.
+void PrintMessage(const std::string& message) {
+  std::string line;
+  for (char c : message + "\n") {
+    if (c == '\n' || c == '\r') {
+      if (!Trim(line).empty()) std::printf("    %s\n", Trim(line).c_str());
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+}
+
+void PrintWarnings(const std::vector<std::string>& warnings) {
+  const size_t shown = std::min<size_t>(warnings.size(), 5);
+  for (size_t i = 0; i < shown; ++i) std::printf("    skipped: %s\n", warnings[i].c_str());
+  if (warnings.size() > shown) std::printf("    ... %zu more\n", warnings.size() - shown);
+}
+
+int Import(const std::vector<std::string>& args) {
+  std::string out;
+  std::vector<std::string> files;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--out" && i + 1 < args.size()) out = args[++i];
+    else files.push_back(args[i]);
+  }
+  if (out.empty() || files.empty()) return Usage();
+  const fs::path dir(out);
+  fs::create_directories(dir);
+  // Fresh databases each time, so the figures of a run never mix two imports.
+  CopyTemplate("Template.Xdb", dir / "Bench.Xdb");
+  CopyTemplate("Template.Rdb", dir / "Bench.Rdb");
+  CopyTemplate("Template.Sdb", dir / "Bench.Sdb");
+  CopyTemplate("Template.Wdb", dir / "Bench.Wdb");
+  CopyTemplate("crops.cdb", dir / "crops.cdb");
+  db::Connection xdb((dir / "Bench.Xdb").string());
+  db::Connection sdb((dir / "Bench.Sdb").string());
+  db::Connection wdb((dir / "Bench.Wdb").string());
+  int refused = 0;
+  // Soils and weather first, then the experiments that name them.
+  std::stable_sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) {
+    auto rank = [](const std::string& f) {
+      const std::string ext = Upper(fs::path(f).extension().string());
+      return ext == ".SOL" ? 0 : ext == ".WTH" ? 1 : ext == ".RAI" ? 2 : 3;
+    };
+    return rank(a) < rank(b);
+  });
+  for (const std::string& file : files) {
+    const fs::path p(file);
+    const std::string ext = Upper(p.extension().string());
+    // The station id is the first four characters of a weather file's name,
+    // as the experiment files name their stations.
+    const std::string station = Upper(p.stem().string().substr(0, 4));
+    if (ext == ".SOL") {
+      const sol::SoilImportSummary s = sol::ImportSol(sdb, file);
+      std::printf("%s: soil, %d soils, %d layers, %d soils skipped, %d lines skipped%s\n",
+                  file.c_str(), s.soilsImported, s.layers, s.soilsSkipped, s.linesSkipped,
+                  s.refused ? " REFUSED" : "");
+      if (s.refused) ++refused, PrintMessage(s.message);
+      PrintWarnings(s.warnings);
+    } else if (ext == ".WTH" || ext == ".RAI") {
+      const wth::WeatherImportSummary s = ext == ".WTH" ? wth::ImportWth(wdb, file, station)
+                                                        : wth::ImportRai(wdb, file, station);
+      std::printf("%s: %s station %s, %d rows added, %d updated, %d lines skipped%s\n",
+                  file.c_str(), ext == ".WTH" ? "weather" : "hourly rain", station.c_str(),
+                  s.rowsAdded, s.rowsUpdated, s.linesSkipped, s.refused ? " REFUSED" : "");
+      if (s.refused) ++refused, PrintMessage(s.message);
+      PrintWarnings(s.warnings);
+    } else if (ext.size() == 4 && ext.back() == 'X') {
+      const xfile::ImportSummary s = xfile::ImportXFile(xdb, file);
+      std::printf("%s: experiments %d, rotation components %d, %d lines skipped, %d values "
+                  "refused%s\n",
+                  file.c_str(), s.experiments, s.components, s.linesSkipped, s.fieldWarnings,
+                  s.refused ? " REFUSED" : "");
+      if (s.refused) ++refused, PrintMessage(s.message);
+      PrintWarnings(s.warnings);
+      for (const std::string& section : s.sectionsNotImported)
+        std::printf("    section not imported: %s\n", section.c_str());
+    } else {
+      std::printf("%s: not a SOL, WTH, RAI or experiment file, skipped\n", file.c_str());
+    }
+  }
+  std::printf("imported into %s\n", (dir / "Bench.Xdb").string().c_str());
+  return refused > 0 ? 1 : 0;
+}
+
+std::string Quoted(const std::string& text) {
+  std::string q;
+  for (char c : text) q += c == '"' ? '\'' : c;
+  return q;
+}
+
+int Run(const std::vector<std::string>& args) {
+  std::string xdbPath, expText;
+  int frop = 0;
+  bool log = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--xdb" && i + 1 < args.size()) xdbPath = args[++i];
+    else if (args[i] == "--exp" && i + 1 < args.size()) expText = args[++i];
+    else if (args[i] == "--log") log = true;
+    else if (args[i] == "--frop" && i + 1 < args.size()) frop = static_cast<int>(Val(args[++i]));
+    else return Usage();
+  }
+  if (xdbPath.empty() || xdbPath.size() < 5) return Usage();
+  const bench::BenchFiles files = bench::FilesBeside(xdbPath);
+  db::Connection xdb(xdbPath);
+  std::vector<double> ids;
+  {
+    db::Recordset list(xdb, "SELECT [ExpID] FROM [Experiments] ORDER BY [dbnum]");
+    for (; !list.Eof(); list.MoveNext())
+      ids.push_back(list.GetValue("ExpID").ToNumber().value_or(0));
+  }
+  if (!expText.empty()) {
+    const double wanted = Val(expText);
+    ids.erase(std::remove_if(ids.begin(), ids.end(), [&](double id) { return id != wanted; }),
+              ids.end());
+    if (ids.empty()) {
+      std::fprintf(stderr, "no experiment %s in %s\n", expText.c_str(), xdbPath.c_str());
+      return 1;
+    }
+  }
+  long totalDays = 0;
+  double totalSeconds = 0;
+  bool anyFatal = false;
+  for (double id : ids) {
+    db::Recordset exp(xdb, "SELECT * FROM [Experiments] WHERE [ExpID] = ?", {db::Value(id)});
+    const bench::RunFigures f = bench::RunBenchExperiment(exp, files, frop);
+    totalDays += f.Days;
+    totalSeconds += f.Seconds;
+    anyFatal = anyFatal || f.Fatal;
+    std::printf("exp=%s title=\"%s\" days=%ld seconds=%.3f warnings=%d balance_warnings=%d "
+                "fatal=%d yield_kg_ha=%.0f\n",
+                Trim(Str(id)).c_str(), Quoted(f.Title).c_str(), f.Days, f.Seconds, f.Warnings,
+                f.BalanceWarnings, f.Fatal ? 1 : 0, f.Yield);
+    if (f.Days < f.PlannedDays)
+      std::printf("    stopped after %ld of %ld days\n", f.Days, f.PlannedDays);
+    if (log) {
+      for (const std::string& line : f.Log) std::printf("    | %s\n", line.c_str());
+    } else if (!f.FirstProblem.empty()) {
+      std::printf("    first: %s\n", f.FirstProblem.c_str());
+    }
+    std::fflush(stdout);
+  }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("total days=%ld seconds=%.3f days_per_second=%.0f peak_rss_mb=%.1f\n", totalDays,
+              totalSeconds, totalSeconds > 0 ? totalDays / totalSeconds : 0.0,
+              usage.ru_maxrss / 1024.0);
+  return anyFatal ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  std::vector<std::string> args(argv + 2, argv + argc);
+  const std::string command = argv[1];
+  // Headless: messages are recorded, never shown; the system tables come from
+  // the build's pristine Kelvo.Gdb.
+  ui::ScriptedUi headless;
+  SystemDbPath = std::string(KELVO_SCHEMA_DIR) + "/Kelvo.Gdb";
+  try {
+    if (command == "import") return Import(args);
+    if (command == "run") return Run(args);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "kelvo-bench: %s\n", e.what());
+    return 1;
+  }
+  return Usage();
+}
