@@ -153,7 +153,9 @@ TEST(HarvestResidues, FinishedCropReturnsRootsKnockedDownAndStanding) {
   EXPECT_FALSE(test::HasErrorContaining("not zeroed"));
 }
 
-TEST(HarvestResidues, UnfinishedCropLeavesOnlyTheKnockedDownShoot) {
+// Harvested green: no grain yet, so the roots and the whole shoot not removed
+// go back to the soil and the living crop's N and P account ends at 0.
+TEST(HarvestResidues, UnfinishedCropReturnsAllItHoldsButTheRemovedShare) {
   LoamRun l("harvest_green");
   RunContext& r = l.run;
   r.CropLetter = "S";
@@ -161,15 +163,30 @@ TEST(HarvestResidues, UnfinishedCropLeavesOnlyTheKnockedDownShoot) {
   r.CropRootMass = 100;
   r.CropShootMass = 500;
   r.CropHarvestIndex = 0.4f;
-  r.HarvestBPFrac = 0;
+  r.HarvestBPFrac = 0.2f;
   r.HarvestKnDnFrac = 0.5f;
-  r.VegC = 40;
+  r.CropRootFront = 3;
+  r.CropRootDepth = r.Profile.LayerBottom[3];
+  r.CropRootDist[1] = 0.5f;
+  r.CropRootDist[2] = 0.3f;
+  r.CropRootDist[3] = 0.2f;
+  r.RootC = r.VegC = 40;
   r.N.InPlants = 60;
+  r.P.InPlants = 9;
   HarvestResidues(r);
-  EXPECT_DOUBLE_EQ(r.PlantFomC, 0);
-  EXPECT_DOUBLE_EQ(r.StandingResC, 0);
-  EXPECT_NEAR(r.SurfaceResC, 2500 * 0.4, 1e-4);
-  EXPECT_DOUBLE_EQ(r.NFluxes.HarvestToday, 0);  // R = 0 removes nothing
+  // Removed: R x Np x S / (X + S) = 0.2 x 60 x 500 / 600 = 10 kg N/ha (P 1.5).
+  EXPECT_NEAR(r.NFluxes.HarvestToday, 10, 1e-5);
+  EXPECT_NEAR(r.PFluxes.HarvestToday, 1.5, 1e-5);
+  // Roots 1000 kg/ha; shoot left 500 x 0.8 = 400 g/m2, half knocked down.
+  EXPECT_NEAR(r.PlantFomC, 1000 * 0.4, 1e-3);
+  EXPECT_NEAR(r.SurfaceResC, 2000 * 0.4, 1e-3);
+  EXPECT_NEAR(r.StandingResC, 2000 * 0.4, 1e-3);
+  // Residue N: 50 / (10 x (100 + 400)) = 1 %.
+  EXPECT_NEAR(r.PlantFomN, 10, 1e-4);
+  EXPECT_NEAR(r.SurfaceResN + r.StandingResN, 40, 1e-4);
+  EXPECT_DOUBLE_EQ(r.N.InPlants, 0);
+  EXPECT_DOUBLE_EQ(r.P.InPlants, 0);
+  EXPECT_FALSE(test::HasErrorContaining("not zeroed"));
 }
 
 }  // namespace
