@@ -118,15 +118,15 @@ TEST(InitialConditions, LayerValuesMapOntoTheSimulationLayers) {
   }
 }
 
-TEST(HarvestResidues, FinishedCropReturnsRootsKnockedDownAndStanding) {
-  LoamRun l("harvest");
-  RunContext& r = l.run;
+// A simple crop at its harvest: X = 100 and S = 500 g m-2, V = 0.4, E = 0.5,
+// roots down to the third layer, 40 % carbon in roots and shoot.
+void SimpleCropAtHarvest(RunContext& r, bool finished, float R) {
   r.CropLetter = "S";
-  r.CropFinished = true;
+  r.CropFinished = finished;
   r.CropRootMass = 100;   // X [g m-2]
   r.CropShootMass = 500;  // S
   r.CropHarvestIndex = 0.4f;
-  r.HarvestBPFrac = 0;
+  r.HarvestBPFrac = R;
   r.HarvestKnDnFrac = 0.5f;
   r.CropRootFront = 3;
   r.CropRootDepth = r.Profile.LayerBottom[3];
@@ -134,6 +134,12 @@ TEST(HarvestResidues, FinishedCropReturnsRootsKnockedDownAndStanding) {
   r.CropRootDist[2] = 0.3f;
   r.CropRootDist[3] = 0.2f;
   r.RootC = r.VegC = 40;
+}
+
+TEST(HarvestResidues, FinishedCropReturnsRootsKnockedDownAndStanding) {
+  LoamRun l("harvest");
+  RunContext& r = l.run;
+  SimpleCropAtHarvest(r, true, 0);
   r.N.InPlants = 50;
   r.P.InPlants = 8;
   r.NNutrient.GrnAtMt = 0.015;
@@ -158,19 +164,7 @@ TEST(HarvestResidues, FinishedCropReturnsRootsKnockedDownAndStanding) {
 TEST(HarvestResidues, UnfinishedCropReturnsAllItHoldsButTheRemovedShare) {
   LoamRun l("harvest_green");
   RunContext& r = l.run;
-  r.CropLetter = "S";
-  r.CropFinished = false;
-  r.CropRootMass = 100;
-  r.CropShootMass = 500;
-  r.CropHarvestIndex = 0.4f;
-  r.HarvestBPFrac = 0.2f;
-  r.HarvestKnDnFrac = 0.5f;
-  r.CropRootFront = 3;
-  r.CropRootDepth = r.Profile.LayerBottom[3];
-  r.CropRootDist[1] = 0.5f;
-  r.CropRootDist[2] = 0.3f;
-  r.CropRootDist[3] = 0.2f;
-  r.RootC = r.VegC = 40;
+  SimpleCropAtHarvest(r, false, 0.2f);
   r.N.InPlants = 60;
   r.P.InPlants = 9;
   HarvestResidues(r);
