@@ -50,11 +50,13 @@ double GrainConcentration(const RunContext& r, const soil::CropNutrient& nut) {
 // The living crop's account of one element after the harvest.
 void SettleLivePlant(double& Np, double removal, double roots, double surface, double standing,
                      bool finished, const char* element) {
+  Np = Np - removal - roots - surface - standing;
   if (!finished) {
-    Np = Np - removal - surface;
+    // A green crop's residues take all that was not removed, so only
+    // rounding is left; nothing may stay for the next crop to overwrite.
+    if (std::fabs(Np) <= 0.0001) Np = 0;
     return;
   }
-  Np = Np - removal - roots - surface - standing;
   if (std::fabs(Np) > 0.0001) {
     ReportError(false, std::string("Live Plant ") + element + " has not zeroed after maturity");
   } else {
@@ -75,9 +77,12 @@ void HarvestResidues(RunContext& r) {
   r.NFluxes.HarvestToday = removeN;
   r.PFluxes.HarvestToday = removeP;
 
+  // The shoot left in the field: a finished crop's by-product; a crop
+  // harvested green has no grain yet, so its whole shoot less the removed share.
+  const double shootLeft = finished ? S * (1 - V) * (1 - R) : S * (1 - R);
   double pctN = 0, pctP = 0;
   if (S > 0 && X > 0) {
-    const double residue = 10 * (X + S * (1 - V) * (1 - R));
+    const double residue = 10 * (X + shootLeft);
     pctN = 100 * (r.N.InPlants - removeN) / residue;
     pctP = 100 * (r.P.InPlants - removeP) / residue;
   }
@@ -85,21 +90,18 @@ void HarvestResidues(RunContext& r) {
   const double rootN0 = r.PlantFomN, rootP0 = r.PlantFomP;
   const double surfN0 = r.SurfaceResN, surfP0 = r.SurfaceResP;
   const double standN0 = r.StandingResN, standP0 = r.StandingResP;
-  if (finished) {
-    const ResidueComposition roots{r.RootC, pctN, pctP, r.RootSloC, r.RootIntC, r.RootSloN};
-    PlaceResidue(10 * X, 100, r.CropRootFront, r.CropRootDepth, r.CropRootDist, r.CropRootDepth,
-                 roots, r.Profile, r.C, r.N, r.P, r.Params, r.PlantFomC, r.PlantFomN, r.PlantFomP);
-  }
+  // Every crop leaves its roots and the shoot not removed: the whole plant
+  // account leaves the living crop at harvest, green or finished.
+  const ResidueComposition roots{r.RootC, pctN, pctP, r.RootSloC, r.RootIntC, r.RootSloN};
+  PlaceResidue(10 * X, 100, r.CropRootFront, r.CropRootDepth, r.CropRootDist, r.CropRootDepth,
+               roots, r.Profile, r.C, r.N, r.P, r.Params, r.PlantFomC, r.PlantFomN, r.PlantFomP);
   const soil::LayerSingles noShares{};
   if (R < 1) {
-    const double knocked = finished ? 10 * S * (1 - V) * (1 - R) * E : 10 * S * (1 - R) * E;
     const ResidueComposition veg{r.VegC, pctN, pctP, r.VegSloC, r.VegIntC, r.VegSloN};
-    PlaceResidue(knocked, 0, 0, 0, noShares, 0, veg, r.Profile, r.C, r.N, r.P, r.Params,
+    PlaceResidue(10 * shootLeft * E, 0, 0, 0, noShares, 0, veg, r.Profile, r.C, r.N, r.P, r.Params,
                  r.SurfaceResC, r.SurfaceResN, r.SurfaceResP);
-    if (finished) {
-      PlaceResidue(10 * S * (1 - V) * (1 - R) * (1 - E), 0, 0, 0, noShares, -1, veg, r.Profile, r.C,
-                   r.N, r.P, r.Params, r.StandingResC, r.StandingResN, r.StandingResP);
-    }
+    PlaceResidue(10 * shootLeft * (1 - E), 0, 0, 0, noShares, -1, veg, r.Profile, r.C, r.N, r.P,
+                 r.Params, r.StandingResC, r.StandingResN, r.StandingResP);
   }
   r.N.Harvested += removeN;
   r.P.Harvested += removeP;

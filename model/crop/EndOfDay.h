@@ -19,12 +19,13 @@ void IntegrateDay(RunContext& run);
 // The harvest's effect on the soil, from the run's crop values (X root mass,
 // S shoot mass, V harvest index [g m-2, -], R = HarvestBPFrac, E =
 // HarvestKnDnFrac): the N and P removed with the product into HarvestToday
-// and Harvested; the roots into the soil (finished crops only), the
-// knocked-down by-product onto the surface and the standing by-product as
-// standing dead matter, each with the residue N and P content left over from
-// the crop, adding to PlantFom*, SurfaceRes* and StandingRes*; and the
-// living crop's N and P account, which must end at 0 for a finished crop
-// (else the warning "Live Plant N has not zeroed after maturity", P alike).
+// and Harvested; the roots into the soil, the knocked-down by-product onto
+// the surface and the standing by-product as standing dead matter (a crop
+// harvested before it finished: its whole shoot less the removed share),
+// each with the residue N and P content left over from the crop, adding to
+// PlantFom*, SurfaceRes* and StandingRes*; and the living crop's N and P
+// account, which ends at 0 (for a finished crop a leftover gives the warning
+// "Live Plant N has not zeroed after maturity", P alike).
 void HarvestResidues(RunContext& run);
 
 }  // namespace kelvo::crop

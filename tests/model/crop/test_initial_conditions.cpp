@@ -118,15 +118,15 @@ TEST(InitialConditions, LayerValuesMapOntoTheSimulationLayers) {
   }
 }
 
-TEST(HarvestResidues, FinishedCropReturnsRootsKnockedDownAndStanding) {
-  LoamRun l("harvest");
-  RunContext& r = l.run;
+// A simple crop at its harvest: X = 100 and S = 500 g m-2, V = 0.4, E = 0.5,
+// roots down to the third layer, 40 % carbon in roots and shoot.
+void SimpleCropAtHarvest(RunContext& r, bool finished, float R) {
   r.CropLetter = "S";
-  r.CropFinished = true;
+  r.CropFinished = finished;
   r.CropRootMass = 100;   // X [g m-2]
   r.CropShootMass = 500;  // S
   r.CropHarvestIndex = 0.4f;
-  r.HarvestBPFrac = 0;
+  r.HarvestBPFrac = R;
   r.HarvestKnDnFrac = 0.5f;
   r.CropRootFront = 3;
   r.CropRootDepth = r.Profile.LayerBottom[3];
@@ -134,6 +134,12 @@ TEST(HarvestResidues, FinishedCropReturnsRootsKnockedDownAndStanding) {
   r.CropRootDist[2] = 0.3f;
   r.CropRootDist[3] = 0.2f;
   r.RootC = r.VegC = 40;
+}
+
+TEST(HarvestResidues, FinishedCropReturnsRootsKnockedDownAndStanding) {
+  LoamRun l("harvest");
+  RunContext& r = l.run;
+  SimpleCropAtHarvest(r, true, 0);
   r.N.InPlants = 50;
   r.P.InPlants = 8;
   r.NNutrient.GrnAtMt = 0.015;
@@ -153,23 +159,28 @@ TEST(HarvestResidues, FinishedCropReturnsRootsKnockedDownAndStanding) {
   EXPECT_FALSE(test::HasErrorContaining("not zeroed"));
 }
 
-TEST(HarvestResidues, UnfinishedCropLeavesOnlyTheKnockedDownShoot) {
+// Harvested green: no grain yet, so the roots and the whole shoot not removed
+// go back to the soil and the living crop's N and P account ends at 0.
+TEST(HarvestResidues, UnfinishedCropReturnsAllItHoldsButTheRemovedShare) {
   LoamRun l("harvest_green");
   RunContext& r = l.run;
-  r.CropLetter = "S";
-  r.CropFinished = false;
-  r.CropRootMass = 100;
-  r.CropShootMass = 500;
-  r.CropHarvestIndex = 0.4f;
-  r.HarvestBPFrac = 0;
-  r.HarvestKnDnFrac = 0.5f;
-  r.VegC = 40;
+  SimpleCropAtHarvest(r, false, 0.2f);
   r.N.InPlants = 60;
+  r.P.InPlants = 9;
   HarvestResidues(r);
-  EXPECT_DOUBLE_EQ(r.PlantFomC, 0);
-  EXPECT_DOUBLE_EQ(r.StandingResC, 0);
-  EXPECT_NEAR(r.SurfaceResC, 2500 * 0.4, 1e-4);
-  EXPECT_DOUBLE_EQ(r.NFluxes.HarvestToday, 0);  // R = 0 removes nothing
+  // Removed: R x Np x S / (X + S) = 0.2 x 60 x 500 / 600 = 10 kg N/ha (P 1.5).
+  EXPECT_NEAR(r.NFluxes.HarvestToday, 10, 1e-5);
+  EXPECT_NEAR(r.PFluxes.HarvestToday, 1.5, 1e-5);
+  // Roots 1000 kg/ha; shoot left 500 x 0.8 = 400 g/m2, half knocked down.
+  EXPECT_NEAR(r.PlantFomC, 1000 * 0.4, 1e-3);
+  EXPECT_NEAR(r.SurfaceResC, 2000 * 0.4, 1e-3);
+  EXPECT_NEAR(r.StandingResC, 2000 * 0.4, 1e-3);
+  // Residue N: 50 / (10 x (100 + 400)) = 1 %.
+  EXPECT_NEAR(r.PlantFomN, 10, 1e-4);
+  EXPECT_NEAR(r.SurfaceResN + r.StandingResN, 40, 1e-4);
+  EXPECT_DOUBLE_EQ(r.N.InPlants, 0);
+  EXPECT_DOUBLE_EQ(r.P.InPlants, 0);
+  EXPECT_FALSE(test::HasErrorContaining("not zeroed"));
 }
 
 }  // namespace

@@ -200,5 +200,29 @@ TEST(RunRotation, ColdFirstDayAfterEmergenceDoesNotStopTheCrop) {
   EXPECT_GT(f.Number("SELECT [GWAD] FROM [Results_Seasonal] ORDER BY [cDay] LIMIT 1"), 500);
 }
 
+// Without fertilizer the maize is harvested green on day 200: its roots and
+// the shoot not removed go back to the soil, the removed share leaves the
+// field, and the soybean's first day starts from an empty plant account, so
+// the soil N and P balances stay closed through both crops.
+TEST(RunRotation, GreenHarvestKeepsTheNutrientBalancesClosed) {
+  RunFiles f("greenharvest");
+  f.AddWeather(2001, 2003);
+  f.AddExperiment(2001, 1, 2, 1);
+  f.AddRotation();
+  f.Exec(f.Xdb, "DELETE FROM [Mgt_Fertilizer_App]");
+  f.Exec(f.Xdb, "UPDATE [Mgt_Harvest_App] SET [DOY] = 200 WHERE [RcID] = 20260101120001");
+  f.Run();
+  EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+  for (const std::string& line : ErrorLines()) {
+    EXPECT_EQ(line.find("alance"), std::string::npos) << line;
+    EXPECT_EQ(line.find("not zeroed"), std::string::npos) << line;
+  }
+  // The maize had not matured: it was harvested without grain.
+  ASSERT_GE(f.Count("SELECT COUNT(*) FROM [Results_Seasonal]"), 1);
+  EXPECT_EQ(f.Number("SELECT [HrvDOY] FROM [Results_Seasonal] ORDER BY [cDay] LIMIT 1"), 200);
+  EXPECT_GT(f.Number("SELECT [N_Out] FROM [Results] WHERE [Year] = 2001 AND [DOY] = 201"),
+            f.Number("SELECT [N_Out] FROM [Results] WHERE [Year] = 2001 AND [DOY] = 199"));
+}
+
 }  // namespace
 }  // namespace kelvo::crop::test
