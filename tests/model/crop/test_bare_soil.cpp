@@ -24,10 +24,10 @@ constexpr const char* kPoolColumns[] = {
     "P_ResOrgBl", "P_RapFOMBl", "C_RapFOMAb", "C_IntFOMAb", "C_SloFOMAb", "N_RapFOMAb",
     "N_SloFOMAb", "P_RapFOMAb", "C_StDead",   "N_StDead",   "P_StDead"};
 
-TEST(BareSoil, ThirtyYearsKeepThePoolsPlausible) {
-  RunFiles f("baresoil30");
+// Runs thirty years of the fallow component; one output row a year: days
+// 1, 366, 731, ... of the run.
+void RunBareSoil(RunFiles& f) {
   f.AddWeather(2001, 2030);
-  // One output row a year: days 1, 366, 731, ... of the run.
   f.AddExperiment(2001, 1, 30, 365);
   f.Exec(f.Xdb,
          "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
@@ -35,9 +35,13 @@ TEST(BareSoil, ThirtyYearsKeepThePoolsPlausible) {
          " (?, 20260101120001, 1, 'Fallow', 'N', 'N', 'N', 'N', 'N', 'G')",
          {db::Value(f.ExpID)});
   f.Run();
-
   EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
   for (const std::string& line : ErrorLines()) ADD_FAILURE() << line;
+}
+
+TEST(BareSoil, ThirtyYearsKeepThePoolsPlausible) {
+  RunFiles f("baresoil30");
+  RunBareSoil(f);
 
   db::Connection conn(f.Rdb);
   std::string sql = "SELECT [Year], [C_ActOrgBl] + [C_SloOrgBl] + [C_ResOrgBl]";
@@ -84,16 +88,7 @@ TEST(BareSoil, ThirtyYearsKeepThePoolsPlausible) {
 // drains, and no layer dries below its lower limit without roots.
 TEST(BareSoil, ThirtyYearsRechargeTheProfile) {
   RunFiles f("baresoilwater");
-  f.AddWeather(2001, 2030);
-  f.AddExperiment(2001, 1, 30, 365);
-  f.Exec(f.Xdb,
-         "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
-         " [IIrrI], [IFerI], [IResI], [ITilI], [IHarI]) VALUES"
-         " (?, 20260101120001, 1, 'Fallow', 'N', 'N', 'N', 'N', 'N', 'G')",
-         {db::Value(f.ExpID)});
-  f.Run();
-  EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
-  for (const std::string& line : ErrorLines()) ADD_FAILURE() << line;
+  RunBareSoil(f);
 
   const std::string last = " FROM [Results] ORDER BY [cDay] DESC LIMIT 1";
   const double rain = f.Number("SELECT [PREC]" + last);
