@@ -64,10 +64,14 @@ RunFiles::RunFiles(const std::string& name) {
   Exec(Wdb,
        "INSERT INTO [Stations] ([StationID], [Station_Name], [Lat], [Long], [Elev], [tav], [amp])"
        " VALUES ('TEST', 'Test station', 40, -90, 200, 12, 10)");
+  // Storm intensities are negative, near the -0.1 a new station gets: the
+  // daily runoff share exp(SIValue x SWCN(1) - 0.3) then falls as the surface
+  // conductivity rises. Positive values with this loam's 36 cm/day give a
+  // share of 1, so every rain above PondMax (0.5 cm) would run off.
   for (int m = 1; m <= 12; ++m) {
     Exec(Wdb,
          "INSERT INTO [Storm_Intensity] ([StationID], [Month], [SIValue]) VALUES ('TEST', ?, ?)",
-         {db::Value(m), db::Value(0.1 + 0.01 * m)});
+         {db::Value(m), db::Value(-0.1 - 0.01 * m)});
   }
 }
 

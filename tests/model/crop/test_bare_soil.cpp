@@ -24,10 +24,10 @@ constexpr const char* kPoolColumns[] = {
     "P_ResOrgBl", "P_RapFOMBl", "C_RapFOMAb", "C_IntFOMAb", "C_SloFOMAb", "N_RapFOMAb",
     "N_SloFOMAb", "P_RapFOMAb", "C_StDead",   "N_StDead",   "P_StDead"};
 
-TEST(BareSoil, ThirtyYearsKeepThePoolsPlausible) {
-  RunFiles f("baresoil30");
+// Runs thirty years of the fallow component; one output row a year: days
+// 1, 366, 731, ... of the run.
+void RunBareSoil(RunFiles& f) {
   f.AddWeather(2001, 2030);
-  // One output row a year: days 1, 366, 731, ... of the run.
   f.AddExperiment(2001, 1, 30, 365);
   f.Exec(f.Xdb,
          "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
@@ -35,9 +35,13 @@ TEST(BareSoil, ThirtyYearsKeepThePoolsPlausible) {
          " (?, 20260101120001, 1, 'Fallow', 'N', 'N', 'N', 'N', 'N', 'G')",
          {db::Value(f.ExpID)});
   f.Run();
-
   EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
   for (const std::string& line : ErrorLines()) ADD_FAILURE() << line;
+}
+
+TEST(BareSoil, ThirtyYearsKeepThePoolsPlausible) {
+  RunFiles f("baresoil30");
+  RunBareSoil(f);
 
   db::Connection conn(f.Rdb);
   std::string sql = "SELECT [Year], [C_ActOrgBl] + [C_SloOrgBl] + [C_ResOrgBl]";
@@ -77,6 +81,44 @@ TEST(BareSoil, ThirtyYearsKeepThePoolsPlausible) {
   const double co2First = f.Number("SELECT [C_CO2] FROM [Results] ORDER BY [cDay] LIMIT 1");
   const double co2Last = f.Number("SELECT [C_CO2] FROM [Results] ORDER BY [cDay] DESC LIMIT 1");
   EXPECT_NEAR(co2Last - co2First, start - organicC.back(), 0.001 * start);
+}
+
+// The water of the same thirty years: the daily rain of at most 2.2 cm
+// infiltrates the loam (SWCN 36 cm/day) with hardly any runoff, the excess
+// drains, and no layer dries below its lower limit without roots.
+TEST(BareSoil, ThirtyYearsRechargeTheProfile) {
+  RunFiles f("baresoilwater");
+  RunBareSoil(f);
+
+  const std::string last = " FROM [Results] ORDER BY [cDay] DESC LIMIT 1";
+  const double rain = f.Number("SELECT [PREC]" + last);
+  const double runoff = f.Number("SELECT [ROFC]" + last);
+  const double drain = f.Number("SELECT [DRNC]" + last);
+  const double evap = f.Number("SELECT [ESAC]" + last);
+  // Runoff share exp(SIValue x 36 - 0.3) <= exp(-4.26) = 1.4 % of the rain.
+  EXPECT_LT(runoff, 0.014 * rain);
+  EXPECT_GT(drain, 0.2 * rain);
+  // Storage change [mm] of the ten simulation layers between the first and
+  // the last output day (SW x thickness x 10).
+  const double thick[] = {2, 5, 8, 11, 14, 17, 20, 23, 25, 25};
+  double storage[2] = {0, 0};
+  const char* days[2] = {"MIN", "MAX"};
+  for (int d = 0; d < 2; ++d) {
+    for (int layer = 1; layer <= 10; ++layer) {
+      const double sw = f.Number("SELECT [SW] FROM [Results_Layer] WHERE [Layer] = " +
+                                 std::to_string(layer) + " AND [Date] = (SELECT " + days[d] +
+                                 "([Date]) FROM [Results_Layer])");
+      storage[d] += sw * thick[layer - 1] * 10;
+      // No roots: no layer ends a year below its lower limit of 0.12.
+      if (d == 1) EXPECT_GE(sw, 0.12) << "layer " << layer;
+    }
+  }
+  // The first output day's rain (2.2 cm) is in PREC before the first storage.
+  const double firstRain = f.Number("SELECT [PREC] FROM [Results] ORDER BY [cDay] LIMIT 1");
+  const double firstOut = f.Number("SELECT [ROFC] + [DRNC] + [ESAC] FROM [Results] ORDER BY"
+                                   " [cDay] LIMIT 1");
+  EXPECT_NEAR((rain - firstRain) - (runoff + drain + evap - firstOut), storage[1] - storage[0],
+              0.0002 * rain);
 }
 
 }  // namespace

@@ -57,9 +57,9 @@ TEST(Weather, StormIntensityBySlotOfItsMonth) {
   EXPECT_EQ(code, "TEST");
   EXPECT_FLOAT_EQ(wd.Lat, 40);
   EXPECT_FLOAT_EQ(wd.EvapElevation, 0);
-  EXPECT_NEAR(storm[6], 0.16f, 1e-6);
+  EXPECT_NEAR(storm[6], -0.16f, 1e-6);
   EXPECT_FLOAT_EQ(storm[7], -0.1f);
-  EXPECT_NEAR(storm[8], 0.18f, 1e-6);
+  EXPECT_NEAR(storm[8], -0.18f, 1e-6);
   EXPECT_TRUE(test::HasErrorContaining("Storm intensity values not found for month(s) 7"));
 }
 
