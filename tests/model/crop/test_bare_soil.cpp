@@ -110,7 +110,9 @@ TEST(BareSoil, ThirtyYearsRechargeTheProfile) {
                                  "([Date]) FROM [Results_Layer])");
       storage[d] += sw * thick[layer - 1] * 10;
       // No roots: no layer ends a year below its lower limit of 0.12.
-      if (d == 1) EXPECT_GE(sw, 0.12) << "layer " << layer;
+      if (d == 1) {
+        EXPECT_GE(sw, 0.12) << "layer " << layer;
+      }
     }
   }
   // The first output day's rain (2.2 cm) is in PREC before the first storage.
