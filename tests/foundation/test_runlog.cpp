@@ -19,16 +19,18 @@ namespace {
 
 class RunLogTest : public ::testing::Test {
  protected:
+  // The hooks are cleared before the window is closed: tests set hooks that
+  // capture their locals by reference, and closing the window calls them.
   void SetUp() override {
-    CloseStatusWindow();
     StatusHooks() = StatusWindowHooks{};
+    CloseStatusWindow();
     FatalErrorOccurred = false;
     CancelRequested = false;
     RunInProgress = false;
   }
   void TearDown() override {
-    CloseStatusWindow();
     StatusHooks() = StatusWindowHooks{};
+    CloseStatusWindow();
   }
   static const std::string& Warnings() { return StatusWindow().Label(StatusLabel::lblNumWarnings); }
   static const std::string& Errors() { return StatusWindow().Label(StatusLabel::lblNumErrors); }
