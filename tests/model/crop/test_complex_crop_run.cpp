@@ -86,5 +86,41 @@ TEST(ComplexCropRun, UnknownCultivarEndsTheRunAfterThePlantingDay) {
   EXPECT_EQ(f.Number("SELECT MAX([DOY]) FROM [Results]"), 119);
 }
 
+// Maize harvested green on day 200, then a second maize the next spring, with
+// water and nutrients on: the first crop's roots and unremoved shoot go back
+// to the soil at the harvest, so its plant N and P are not left for the second
+// crop's first day to overwrite, and the soil balances stay closed.
+TEST(ComplexCropRun, GreenHarvestThenNextCropKeepsTheSoilBalancesClosed) {
+  RunFiles f("complexgreen");
+  f.AddWeather(2001, 2003);
+  f.AddExperiment(2001, 100, 2, 1);
+  f.AddInitialNitrogen();
+  AddMaize(f, "IB0035");
+  const db::Value id(f.ExpID);
+  f.Exec(f.Xdb, "UPDATE [Mgt_Harvest_App] SET [DOY] = 200 WHERE [RcID] = 1");
+  f.Exec(f.Xdb,
+         "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
+         " [IHarI]) VALUES (?, 2, 2, 'Maize2', 'R', 'R')",
+         {id});
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [CropMod], [SpeciesID], [CultivarID],"
+         " [Year], [DOY], [PPop], [RowSpc], [SDepth]) VALUES (?, 2, 'C', 'MZ', 'IB0035', 2002,"
+         " 120, 7, 75, 5)",
+         {id});
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_Harvest_App] ([ExpID], [RcID], [Year], [DOY]) VALUES (?, 2, 2002, 300)",
+         {id});
+  f.Run();
+  EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+  for (const std::string& line : ErrorLines()) {
+    EXPECT_EQ(line.find("Mass Balance"), std::string::npos) << line;
+    EXPECT_EQ(line.find("not zeroed"), std::string::npos) << line;
+  }
+  ASSERT_GE(f.Count("SELECT * FROM [Results_Seasonal]"), 1);
+  EXPECT_EQ(f.Number("SELECT [HrvDOY] FROM [Results_Seasonal] ORDER BY [cDay] LIMIT 1"), 200);
+  // The second crop emerged and grew on N of its own account.
+  EXPECT_GT(f.Number("SELECT MAX([LAI]) FROM [Results] WHERE [Year] = 2002"), 1);
+}
+
 }  // namespace
 }  // namespace kelvo::crop::test
