@@ -57,7 +57,7 @@ TEST(ComplexCropRun, MaizeGrowsToMaturityThroughTheDayLoop) {
   EXPECT_GT(grain, 5000);
   EXPECT_LT(grain, 16000);
   EXPECT_GT(f.Number("SELECT [HIAM] FROM [Results_Seasonal]"), 0.3);
-  EXPECT_EQ(f.Count("SELECT * FROM [Results_Seasonal]"), 1);
+  EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results_Seasonal]"), 1);
 }
 
 TEST(ComplexCropRun, MaizeWithWaterAndNutrientsRunsThroughWithoutFatalReports) {
@@ -116,7 +116,7 @@ TEST(ComplexCropRun, GreenHarvestThenNextCropKeepsTheSoilBalancesClosed) {
     EXPECT_EQ(line.find("Mass Balance"), std::string::npos) << line;
     EXPECT_EQ(line.find("not zeroed"), std::string::npos) << line;
   }
-  ASSERT_GE(f.Count("SELECT * FROM [Results_Seasonal]"), 1);
+  ASSERT_EQ(f.Count("SELECT COUNT(*) FROM [Results_Seasonal]"), 2);
   EXPECT_EQ(f.Number("SELECT [HrvDOY] FROM [Results_Seasonal] ORDER BY [cDay] LIMIT 1"), 200);
   // The second crop emerged and grew on N of its own account.
   EXPECT_GT(f.Number("SELECT MAX([LAI]) FROM [Results] WHERE [Year] = 2002"), 1);
