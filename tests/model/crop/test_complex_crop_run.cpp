@@ -10,21 +10,23 @@
 namespace kelvo::crop::test {
 namespace {
 
-// One maize component planted on day 120 of 2001 and harvested on day 300.
-void AddMaize(RunFiles& f, const std::string& cultivar) {
-  const db::Value id(f.ExpID);
+// One maize component, number rc of the rotation, planted on day 120 of the
+// year and harvested on day harvestDoy.
+void AddMaize(RunFiles& f, const std::string& cultivar, int rc = 1, int year = 2001,
+              int harvestDoy = 300) {
+  const db::Value id(f.ExpID), rcid(rc), y(year);
   f.Exec(f.Xdb,
          "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
-         " [IHarI]) VALUES (?, 1, 1, 'Maize', 'R', 'R')",
-         {id});
+         " [IHarI]) VALUES (?, ?, ?, 'Maize', 'R', 'R')",
+         {id, rcid, rcid});
   f.Exec(f.Xdb,
          "INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [CropMod], [SpeciesID], [CultivarID],"
-         " [Year], [DOY], [PPop], [RowSpc], [SDepth]) VALUES (?, 1, 'C', 'MZ', ?, 2001, 120, 7,"
+         " [Year], [DOY], [PPop], [RowSpc], [SDepth]) VALUES (?, ?, 'C', 'MZ', ?, ?, 120, 7,"
          " 75, 5)",
-         {id, db::Value(cultivar)});
+         {id, rcid, db::Value(cultivar), y});
   f.Exec(f.Xdb,
-         "INSERT INTO [Mgt_Harvest_App] ([ExpID], [RcID], [Year], [DOY]) VALUES (?, 1, 2001, 300)",
-         {id});
+         "INSERT INTO [Mgt_Harvest_App] ([ExpID], [RcID], [Year], [DOY]) VALUES (?, ?, ?, ?)",
+         {id, rcid, y, db::Value(harvestDoy)});
 }
 
 TEST(ComplexCropRun, MaizeGrowsToMaturityThroughTheDayLoop) {
@@ -95,21 +97,8 @@ TEST(ComplexCropRun, GreenHarvestThenNextCropKeepsTheSoilBalancesClosed) {
   f.AddWeather(2001, 2003);
   f.AddExperiment(2001, 100, 2, 1);
   f.AddInitialNitrogen();
-  AddMaize(f, "IB0035");
-  const db::Value id(f.ExpID);
-  f.Exec(f.Xdb, "UPDATE [Mgt_Harvest_App] SET [DOY] = 200 WHERE [RcID] = 1");
-  f.Exec(f.Xdb,
-         "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
-         " [IHarI]) VALUES (?, 2, 2, 'Maize2', 'R', 'R')",
-         {id});
-  f.Exec(f.Xdb,
-         "INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [CropMod], [SpeciesID], [CultivarID],"
-         " [Year], [DOY], [PPop], [RowSpc], [SDepth]) VALUES (?, 2, 'C', 'MZ', 'IB0035', 2002,"
-         " 120, 7, 75, 5)",
-         {id});
-  f.Exec(f.Xdb,
-         "INSERT INTO [Mgt_Harvest_App] ([ExpID], [RcID], [Year], [DOY]) VALUES (?, 2, 2002, 300)",
-         {id});
+  AddMaize(f, "IB0035", 1, 2001, 200);
+  AddMaize(f, "IB0035", 2, 2002, 300);
   f.Run();
   EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
   for (const std::string& line : ErrorLines()) {
