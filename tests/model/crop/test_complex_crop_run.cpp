@@ -10,21 +10,23 @@
 namespace kelvo::crop::test {
 namespace {
 
-// One maize component planted on day 120 of 2001 and harvested on day 300.
-void AddMaize(RunFiles& f, const std::string& cultivar) {
-  const db::Value id(f.ExpID);
+// One maize component, number rc of the rotation, planted on day 120 of the
+// year and harvested on day harvestDoy.
+void AddMaize(RunFiles& f, const std::string& cultivar, int rc = 1, int year = 2001,
+              int harvestDoy = 300) {
+  const db::Value id(f.ExpID), rcid(rc), y(year);
   f.Exec(f.Xdb,
          "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
-         " [IHarI]) VALUES (?, 1, 1, 'Maize', 'R', 'R')",
-         {id});
+         " [IHarI]) VALUES (?, ?, ?, 'Maize', 'R', 'R')",
+         {id, rcid, rcid});
   f.Exec(f.Xdb,
          "INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [CropMod], [SpeciesID], [CultivarID],"
-         " [Year], [DOY], [PPop], [RowSpc], [SDepth]) VALUES (?, 1, 'C', 'MZ', ?, 2001, 120, 7,"
+         " [Year], [DOY], [PPop], [RowSpc], [SDepth]) VALUES (?, ?, 'C', 'MZ', ?, ?, 120, 7,"
          " 75, 5)",
-         {id, db::Value(cultivar)});
+         {id, rcid, db::Value(cultivar), y});
   f.Exec(f.Xdb,
-         "INSERT INTO [Mgt_Harvest_App] ([ExpID], [RcID], [Year], [DOY]) VALUES (?, 1, 2001, 300)",
-         {id});
+         "INSERT INTO [Mgt_Harvest_App] ([ExpID], [RcID], [Year], [DOY]) VALUES (?, ?, ?, ?)",
+         {id, rcid, y, db::Value(harvestDoy)});
 }
 
 TEST(ComplexCropRun, MaizeGrowsToMaturityThroughTheDayLoop) {
@@ -57,7 +59,7 @@ TEST(ComplexCropRun, MaizeGrowsToMaturityThroughTheDayLoop) {
   EXPECT_GT(grain, 5000);
   EXPECT_LT(grain, 16000);
   EXPECT_GT(f.Number("SELECT [HIAM] FROM [Results_Seasonal]"), 0.3);
-  EXPECT_EQ(f.Count("SELECT * FROM [Results_Seasonal]"), 1);
+  EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results_Seasonal]"), 1);
 }
 
 TEST(ComplexCropRun, MaizeWithWaterAndNutrientsRunsThroughWithoutFatalReports) {
@@ -84,6 +86,29 @@ TEST(ComplexCropRun, UnknownCultivarEndsTheRunAfterThePlantingDay) {
   EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
   // The planting day ends after its weather step, before its outputs.
   EXPECT_EQ(f.Number("SELECT MAX([DOY]) FROM [Results]"), 119);
+}
+
+// Maize harvested green on day 200, then a second maize the next spring, with
+// water and nutrients on: the first crop's roots and unremoved shoot go back
+// to the soil at the harvest, so its plant N and P are not left for the second
+// crop's first day to overwrite, and the soil balances stay closed.
+TEST(ComplexCropRun, GreenHarvestThenNextCropKeepsTheSoilBalancesClosed) {
+  RunFiles f("complexgreen");
+  f.AddWeather(2001, 2003);
+  f.AddExperiment(2001, 100, 2, 1);
+  f.AddInitialNitrogen();
+  AddMaize(f, "IB0035", 1, 2001, 200);
+  AddMaize(f, "IB0035", 2, 2002, 300);
+  f.Run();
+  EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+  for (const std::string& line : ErrorLines()) {
+    EXPECT_EQ(line.find("Mass Balance"), std::string::npos) << line;
+    EXPECT_EQ(line.find("not zeroed"), std::string::npos) << line;
+  }
+  ASSERT_EQ(f.Count("SELECT COUNT(*) FROM [Results_Seasonal]"), 2);
+  EXPECT_EQ(f.Number("SELECT [HrvDOY] FROM [Results_Seasonal] ORDER BY [cDay] LIMIT 1"), 200);
+  // The second crop emerged and grew on N of its own account.
+  EXPECT_GT(f.Number("SELECT MAX([LAI]) FROM [Results] WHERE [Year] = 2002"), 1);
 }
 
 }  // namespace
