@@ -166,6 +166,17 @@ class SoilWriter {
                               "' skipped: " + c.Problem() + ".");
         continue;
       }
+      // A layer with no thickness (bottom at 0 cm or above, often a surface
+      // description) cannot be simulated: the run refuses a profile whose
+      // bottoms do not rise from the surface, so the line is left out.
+      const db::Value& bottom = f.front().second;
+      if (!bottom.IsNull() && bottom.ToNumber() && *bottom.ToNumber() <= 0) {
+        ++s_.linesSkipped;
+        s_.warnings.push_back("Soil '" + id + "': layer line '" + Left(Trim(line), 40) +
+                              "' skipped: its bottom depth " + bottom.ToText() +
+                              " is not below the surface.");
+        continue;
+      }
       layers.push_back(std::move(f));
     }
     try {

@@ -50,7 +50,8 @@ TEST_F(SoilImportTest, EveryPublicSoilFileImports) {
     SoilImportSummary s = ImportSol(*db, entry.path().string());
     EXPECT_FALSE(s.refused) << s.message;
     EXPECT_EQ(s.soilsSkipped, 0) << s.message;
-    EXPECT_EQ(s.linesSkipped, 0) << s.message;
+    // Two soils of IC.SOL start with a layer of bottom depth 0, which is left out.
+    EXPECT_EQ(s.linesSkipped, entry.path().filename() == "IC.SOL" ? 2 : 0) << s.message;
     soils += s.soilsImported;
   }
   EXPECT_EQ(soils, 185);
@@ -119,6 +120,26 @@ TEST_F(SoilImportTest, SectionsCutShortTablesAndBadLines) {
   EXPECT_EQ(Count("Soil_Layers", "[SoilID] = 'TEST000003'"), 1);
   EXPECT_EQ(Count("Soil_Base", "[SoilID] IN ('TEST000002', 'TEST000004')"), 0);
   EXPECT_NE(s.message.find("2 soils were not imported."), std::string::npos) << s.message;
+}
+
+TEST_F(SoilImportTest, LayerWithoutThicknessIsSkipped) {
+  // A first layer whose bottom is at the surface (0) or above it (-99) has no
+  // thickness: the line is counted as skipped and the rest of the profile stays.
+  for (const char* bottom : {"     0", "   -99"}) {
+    SCOPED_TRACE(bottom);
+    std::string text = kSoilA;
+    text.insert(text.find("     5    A1"),
+                std::string(bottom) + "    LS   .07  .178  .439     1  25.9  1.42\r\n");
+    SoilImportSummary s = ImportSol(*db, Write("Z.SOL", "*SOILS: test\r\n" + text));
+    EXPECT_EQ(s.soilsImported, 1) << s.message;
+    EXPECT_EQ(s.linesSkipped, 1) << s.message;
+    EXPECT_EQ(s.layers, 2) << s.message;
+    EXPECT_EQ(Count("Soil_Layers", "[SoilID] = 'TEST000001'"), 2);
+    EXPECT_EQ(Count("Soil_Layers", "[Zlyr] <= 0"), 0);
+    EXPECT_NE(s.message.find("1 malformed layer lines were skipped."), std::string::npos)
+        << s.message;
+    EXPECT_NE(s.message.find("is not below the surface"), std::string::npos) << s.message;
+  }
 }
 
 TEST_F(SoilImportTest, FilesThatAreNotSoilFilesAreRefused) {
