@@ -88,6 +88,12 @@ class MgtDb {
   std::vector<MgtRow> Rows(db::Connection& conn, const std::string& sql,
                            const std::vector<db::Value>& params);
 
+  // Rows on the experiment database, read once and given again while the
+  // query, its values and the database are unchanged (nothing written
+  // through the connection since): the management asks for the same
+  // component rows every simulated day, and they do not change during a run.
+  std::vector<MgtRow> KeptXdbRows(const std::string& sql, const std::vector<db::Value>& params);
+
   // True the first time a row (table and dbnum) is applied on the current
   // simulated day; false when it was applied already today.
   bool FirstApplicationToday(const std::string& table, std::int64_t dbnum);
@@ -98,6 +104,12 @@ class MgtDb {
     std::shared_ptr<MgtColumns> Columns;
   };
   std::map<std::pair<const void*, std::string>, std::unique_ptr<Prepared>> prepared_;
+  struct Kept {
+    std::vector<db::Value> Params;  // the values the rows were read with
+    std::int64_t Changes = 0;       // the connection's count of written rows then
+    std::vector<MgtRow> Rows;
+  };
+  std::map<std::string, Kept> kept_;  // by query text: one component's rows each
   double appliedDay_ = -1e300;  // day serial of the rows in applied_
   std::set<std::pair<std::string, std::int64_t>> applied_;
 };

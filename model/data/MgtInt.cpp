@@ -5,6 +5,8 @@
 
 #include <optional>
 
+#include <sqlite3.h>
+
 #include "foundation/Calendar.h"
 #include "foundation/Numeric.h"
 #include "foundation/RunLog.h"
@@ -48,6 +50,17 @@ std::vector<MgtRow> MgtDb::Rows(db::Connection& conn, const std::string& sql,
     throw;
   }
   p.Statement.Reset();  // ends the read at once, so no lock outlives the query
+  return rows;
+}
+
+std::vector<MgtRow> MgtDb::KeptXdbRows(const std::string& sql,
+                                       const std::vector<db::Value>& params) {
+  const std::int64_t changes = sqlite3_total_changes64(Xdb.handle());
+  auto it = kept_.find(sql);
+  if (it != kept_.end() && it->second.Changes == changes && it->second.Params == params)
+    return it->second.Rows;
+  auto rows = Rows(Xdb, sql, params);
+  kept_[sql] = Kept{params, changes, rows};
   return rows;
 }
 
@@ -110,10 +123,9 @@ ComponentKey KeyOf(const db::Recordset& ExpRs, const db::Recordset& RotationRs) 
 }
 
 std::vector<MgtRow> ComponentRows(MgtDb& db, const std::string& table, const ComponentKey& key) {
-  return db.Rows(db.Xdb,
-                 "SELECT * FROM [" + table +
-                     "] WHERE [ExpID] = ? AND [RcID] = ? ORDER BY [dbnum] LIMIT 1",
-                 {key.ExpID, key.RcID});
+  return db.KeptXdbRows("SELECT * FROM [" + table +
+                            "] WHERE [ExpID] = ? AND [RcID] = ? ORDER BY [dbnum] LIMIT 1",
+                        {key.ExpID, key.RcID});
 }
 
 std::string TimingCode(const db::Recordset& RotationRs, std::string_view column) {
