@@ -88,18 +88,25 @@ void Chem_Uptake(CropNutrient& Nutrient, const std::string& CropModel, int CropD
   // zero concentration would rate it fully stressed, which stops its thermal
   // time and growth for good.
   const double Cnow = M > 0 ? InPlants / (M * 10.0f) : 0.0;
-  if (M > 0 && C > Cnow && C > Cmin) {
-    Demand = M * (C - Cnow) * 10;
-    const double q = ArrayMax(0.0, Cnow - Cmin) / (C - Cmin);
-    NutrientStress = static_cast<float>(1 - std::pow(1 - q, 4));
-  } else {
-    Demand = 0;
-    NutrientStress = 1;
-  }
+  Demand = M > 0 && C > Cnow && C > Cmin ? M * (C - Cnow) * 10 : 0.0;
 
   const double cap = std::min(Supply, Demand);
+  double taken = 0;  // the day's uptake [kg ha-1]
   if (Supply > 0) {
-    for (int i = 0; i <= NL; ++i) Uptake[i] = std::min(s[i] / Supply * cap, 5.0);
+    for (int i = 0; i <= NL; ++i) {
+      Uptake[i] = std::min(s[i] / Supply * cap, 5.0);
+      taken += Uptake[i];
+    }
+  }
+
+  // The stress follows the concentration the crop reaches with the day's
+  // uptake: the mass includes today's growth, so the concentration before the
+  // uptake rated a crop stressed by its own growth even when the soil gave it
+  // all it needed.
+  if (Demand > 0) {
+    const double Cday = (InPlants + taken) / (M * 10.0f);
+    const double q = std::min(1.0, ArrayMax(0.0, Cday - Cmin) / (C - Cmin));
+    NutrientStress = static_cast<float>(1 - std::pow(1 - q, 4));
   }
 }
 

@@ -128,9 +128,32 @@ TEST_F(UptakeTest, SimpleCropDemandSupplyAndStress) {
   Run();
   EXPECT_NEAR(supply, 2 * 0.5 * 40 * 0.8, 1e-5);  // reach from floats
   EXPECT_NEAR(demand, 5.0, 1e-6);  // C 0.04, Cnow 0.035, 100 g/m2
-  EXPECT_NEAR(stress, 1 - std::pow(0.3125, 4), 1e-5);
   EXPECT_NEAR(soil.NF.Uptake[1], 2.5, 1e-6);
   EXPECT_NEAR(soil.NF.Uptake[2], 2.5, 1e-6);
+  // The uptake brings the crop back to its critical content: no stress.
+  EXPECT_FLOAT_EQ(stress, 1.0f);
+}
+
+// The stress is rated on the concentration after the day's uptake: a crop
+// whose growth of the day diluted its N but whose soil covers the demand is
+// not stressed; where the soil gives only part, the stress follows what the
+// crop reaches with that part.
+TEST_F(UptakeTest, StressAfterTheDaysUptake) {
+  struct {
+    double inPlants;    // before the uptake [kg ha-1]; 24 is the minimum content
+    float rootUptake;   // root water uptake of each layer [cm]
+    double stress;
+  } cases[] = {{32, 0.025f, 1.0},                      // supply 32 covers demand 8
+               {24, 0.025f, 1 - std::pow(0.375, 4)},   // 5 per layer: Cday 0.034
+               {24, 0.0025f, 1 - std::pow(0.8, 4)},    // supply 3.2: Cday 0.0272
+               {24, 0.0f, 0.0}};                       // nothing: Cday = Cmin
+  for (const auto& c : cases) {
+    inPlants = c.inPlants;
+    soil.Profile.RootUptake[1] = soil.Profile.RootUptake[2] = c.rootUptake;
+    Run();
+    EXPECT_NEAR(demand, 1000 * 0.04 - c.inPlants, 1e-5) << c.inPlants << " " << c.rootUptake;
+    EXPECT_NEAR(stress, c.stress, 1e-5) << c.inPlants << " " << c.rootUptake;
+  }
 }
 
 TEST_F(UptakeTest, AtMostFiveFromOneLayer) {
@@ -149,6 +172,7 @@ TEST_F(UptakeTest, NoRootWaterUptakeNoSupply) {
 }
 
 TEST_F(UptakeTest, StressFromTheCurrentConcentration) {
+  soil.Profile.RootUptake.Fill(0);  // no supply: the content stays as it is
   struct {
     double inPlants;
     double stress;
