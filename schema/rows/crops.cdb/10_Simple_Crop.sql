@@ -26,9 +26,13 @@
 -- Topt of wheat development 26 C (Porter & Gawith 1999, Eur. J. Agron.
 -- 10:23-36), CERES-Sorghum and -Rice (Tb 10 C), soybean and dry bean (Tb 10
 -- and 8 C), peanut (Tb 10 C), potato (Tb 5 C, Topt 22 C), cotton (Tb 12 C,
--- SWAT). TTtoMatr are those of mid-season cultivars (maize about 1600 C d above
--- 8 C; wheat sown in autumn about 2100 C d above 0 C, spring wheat needs about
--- 1700): set them for the cultivar and site.
+-- SWAT). TTtoMatr are those of mid-season cultivars (wheat sown in autumn about
+-- 2100 C d above 0 C, spring wheat needs about 1700): set them for the cultivar
+-- and site. Maize 1800 C d: a full-season southern hybrid (McCurdy 84aa,
+-- Gainesville 1982, sown on day 57): with 1800 the model's fertilized plots
+-- reach relTT 0.5 on days 133-136 and maturity on days 184-190, against the
+-- observed anthesis on day 132 and maturity on day 185 (UFGA8201.MZA);
+-- 1600, a mid-season value, matured them on days 174-180.
 -- SnParLAI 1 gives SWAT's linear decline of LAI after relTT@Sn; SnParRUE 0.5
 -- (Kelvo default) lets RUE fall more slowly than LAI during grain fill.
 -- FA (fallow) grows nothing: a fallow component planted with it has no leaf
@@ -41,7 +45,7 @@ INSERT INTO [Simple_Crop]
    [PlntN@Em], [PlntN@Hf], [PlntN@Mt], [GrnN@Mt],
    [PlntP@Em], [PlntP@Hf], [PlntP@Mt], [GrnP@Mt], [ISWSYM])
 VALUES
-  ('MZ', 0.15, 0.05, 0.50, 0.95, 5.0, 3.90, 0.70, 1.0, 0.5,  8, 34, 30, 1600,  15,  6.0, 0.50,
+  ('MZ', 0.15, 0.05, 0.50, 0.95, 5.0, 3.90, 0.70, 1.0, 0.5,  8, 34, 30, 1800,  15,  6.0, 0.50,
    0.0470, 0.0177, 0.0138, 0.0140, 0.0048, 0.0018, 0.0014, 0.0016, 'N'),
   ('WH', 0.05, 0.05, 0.45, 0.95, 4.0, 3.00, 0.50, 1.0, 0.5,  0, 26, 30, 2100,  40, 10.2, 0.40,
    0.0663, 0.0255, 0.0148, 0.0234, 0.0053, 0.0020, 0.0012, 0.0033, 'N'),
