@@ -100,9 +100,9 @@ void Chem_Uptake(CropNutrient& Nutrient, const std::string& CropModel, int CropD
   }
 
   // The stress follows the concentration the crop reaches with the day's
-  // uptake: the mass includes today's growth, so the concentration before the
-  // uptake rated a crop stressed by its own growth even when the soil gave it
-  // all it needed.
+  // uptake: the mass already holds today's growth, so rating the content
+  // before the uptake would count a fast-growing crop as stressed by its own
+  // growth even when the soil gives it all it needs.
   if (Demand > 0) {
     const double Cday = (InPlants + taken) / (M * 10.0f);
     const double q = std::min(1.0, ArrayMax(0.0, Cday - Cmin) / (C - Cmin));
