@@ -160,12 +160,7 @@ void Fertilizer(MgtDb& db, const MgtRow& row, MgtRecords& rec) {
   app.CAmount = OrZero(row, "ACrbFer");
   app.NAmount = RowDouble(row, "ANFer");
   app.PAmount = OrZero(row, "APFer");
-  // A missing share of incorporation (reported by the getter) places the
-  // whole application to the row's depth: the surface keeps fertilizer for
-  // good unless the soil is tilled, so the application would never reach the
-  // crop.
-  const double FInP = RowDouble(row, "FInP", false);
-  app.PctIncorp = RowIsNull(row, "FInP") ? 100.0 : FInP;
+  app.PctIncorp = RowDouble(row, "FInP", false);
   // Never deeper than the bottom of the profile.
   app.Depth = ArrayMin(RowDouble(row, "DFert"), static_cast<double>(rec.Soil.LayerBottom[rec.Soil.NL]));
   app.VolNFrac = 0;

@@ -146,29 +146,6 @@ TEST_F(MgtApply, FertilizerIsPlacedNoDeeperThanTheProfile) {
   EXPECT_TRUE(Warnings().empty());
 }
 
-// A row without a share of incorporation (DSSAT files give none) is worked in
-// to its depth: nothing is left on the surface, where it would stay for good.
-TEST_F(MgtApply, FertilizerWithoutIncorporationShareGoesToItsDepth) {
-  SetCodes("N", "N", "D", "N", "N", "G");
-  DAP = 10;
-  Xdb("INSERT INTO [Mgt_Fertilizer_App] ([ExpID], [RcID], [DAP], [IFType], [ANFer], [APFer],"
-      " [ACrbFer], [FInP], [DFert]) VALUES (?, ?, 10, 'FE001', 40, 0, 0, NULL, 10)",
-      {kExpID, kRcID});
-  Apply(Entry('F'));
-  EXPECT_DOUBLE_EQ(FertInN, 40);
-  EXPECT_DOUBLE_EQ(N.Fert[0] + N.FertVolatile, 0.0);
-  double inSoil = 0;
-  for (int L = 1; L <= Soil.NL; ++L) inSoil += N.Fert[L];
-  EXPECT_NEAR(inSoil, 40, 1e-9);
-  int outside = 0, missing = 0;
-  for (const std::string& w : Warnings()) {
-    outside += w.find("incorporation outside") != std::string::npos;
-    missing += w.find("FInP") != std::string::npos;
-  }
-  EXPECT_EQ(outside, 0);
-  EXPECT_EQ(missing, 1);  // the missing value is still reported
-}
-
 TEST_F(MgtApply, FertilizerWithUnknownTypeOrMissingAmount) {
   SetCodes("N", "N", "R", "N", "N", "G");
   Xdb("INSERT INTO [Mgt_Fertilizer_App] ([ExpID], [RcID], [Year], [DOY], [IFType], [ANFer],"
