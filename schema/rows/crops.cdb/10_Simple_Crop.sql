@@ -33,6 +33,15 @@
 -- reach relTT 0.5 on days 133-136 and maturity on days 184-190, against the
 -- observed anthesis on day 132 and maturity on day 185 (UFGA8201.MZA);
 -- 1600, a mid-season value, matured them on days 174-180.
+-- Peanut: 1800 C d above 10 C is planting to harvest maturity of the early
+-- runner and bunch cultivars of the south-eastern USA (about 125 days at
+-- Gainesville, FL, sown in May); later runners such as Florunner (about 140
+-- days) reach it some two weeks before they are dug.
+-- Potato: sprouted seed tubers start after about 50 C d and the sprouts
+-- reach the surface at about 6 C d per cm of planting depth after 100 C d
+-- (about 240 C d above 5 C from 15 cm, the 24 to 29 days to emergence seen
+-- at Paterson, WA in 1992); late cultivars there need about 1350 C d above
+-- 5 C (capped at 22 C) from planting to vine death, some 120 days.
 -- SnParLAI 1 gives SWAT's linear decline of LAI after relTT@Sn; SnParRUE 0.5
 -- (Kelvo default) lets RUE fall more slowly than LAI during grain fill.
 -- FA (fallow) grows nothing: a fallow component planted with it has no leaf
@@ -53,13 +62,13 @@ VALUES
    0.0590, 0.0226, 0.0131, 0.0210, 0.0057, 0.0022, 0.0013, 0.0016, 'N'),
   ('SB', 0.15, 0.05, 0.50, 0.95, 3.0, 2.50, 0.60, 1.0, 0.5, 10, 30, 20, 1400,  50,  6.0, 0.31,
    0.0524, 0.0265, 0.0258, 0.0650, 0.0074, 0.0037, 0.0035, 0.0091, 'Y'),
-  ('PN', 0.15, 0.05, 0.50, 0.95, 4.0, 2.00, 0.75, 1.0, 0.5, 10, 30, 25, 2000,  60,  8.0, 0.40,
+  ('PN', 0.15, 0.05, 0.50, 0.95, 4.0, 2.00, 0.75, 1.0, 0.5, 10, 30, 25, 1800,  60,  8.0, 0.40,
    0.0450, 0.0250, 0.0200, 0.0350, 0.0050, 0.0025, 0.0020, 0.0030, 'Y'),
   ('RI', 0.30, 0.01, 0.70, 0.95, 5.0, 2.20, 0.80, 1.0, 0.5, 10, 33, 30, 1900,  20,  6.0, 0.50,
    0.0500, 0.0200, 0.0100, 0.0136, 0.0060, 0.0030, 0.0018, 0.0013, 'N'),
   ('SG', 0.15, 0.05, 0.50, 0.95, 3.0, 3.35, 0.64, 1.0, 0.5, 10, 34, 25, 1700,  20,  6.0, 0.45,
    0.0440, 0.0164, 0.0128, 0.0199, 0.0060, 0.0022, 0.0018, 0.0032, 'N'),
-  ('PT', 0.15, 0.01, 0.50, 0.95, 4.0, 2.50, 0.60, 1.0, 0.5,  5, 22, 100, 1600, 150, 10.0, 0.95,
+  ('PT', 0.15, 0.01, 0.50, 0.95, 4.0, 2.50, 0.60, 1.0, 0.5,  5, 22,  50, 1350, 100,  6.0, 0.95,
    0.0550, 0.0200, 0.0120, 0.0150, 0.0060, 0.0025, 0.0019, 0.0020, 'N'),
   ('CO', 0.15, 0.01, 0.50, 0.95, 4.0, 1.50, 0.95, 1.0, 0.5, 12, 32, 30, 2000,  40,  8.0, 0.40,
    0.0580, 0.0192, 0.0177, 0.0234, 0.0081, 0.0024, 0.0024, 0.0033, 'N'),
