@@ -4,6 +4,7 @@
 // calendar.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/Calendar.h"
 #include "foundation/FieldAccess.h"
@@ -229,50 +230,65 @@ struct ShiftReference {
   const char* FarAhead = nullptr;      // warning when the date lies > 367 days ahead
 };
 
-ShiftReference ReferenceOf(const db::Recordset& RotationRs) {
+// The rows that may date a component, in the order they are tried: the
+// planting row or window its planting code names, then its first irrigation
+// and its harvest when those are on reported dates. A later one is only
+// tried when the rows before it hold no date (a fallow component of an
+// imported rotation has a planting row without one).
+std::vector<ShiftReference> ReferencesOf(const db::Recordset& RotationRs) {
+  std::vector<ShiftReference> refs;
   const std::string planting = UpperCase(GetFieldString(RotationRs, "IPltI"));
   if (planting == "A")
-    return {"Mgt_Planting_Auto", "FYear", "FDOY", "No automatic planting information available!",
-            "Planting window opens more than a year after start of rotation component."};
+    refs.push_back({"Mgt_Planting_Auto", "FYear", "FDOY",
+                    "No automatic planting information available!",
+                    "Planting window opens more than a year after start of rotation component."});
   if (planting == "R")
-    return {"Mgt_Planting", "Year", "DOY", "No planting date available!",
-            "Planting occurs more than a year after start of rotation component."};
+    refs.push_back({"Mgt_Planting", "Year", "DOY", "No planting date available!",
+                    "Planting occurs more than a year after start of rotation component."});
   if (UpperCase(GetFieldString(RotationRs, "IIrrI")) == "R")
-    return {"Mgt_Irrigation_App", "Year", "DOY", nullptr,
-            "First irrigation is more than a year after start of rotation component."};
+    refs.push_back({"Mgt_Irrigation_App", "Year", "DOY", nullptr,
+                    "First irrigation is more than a year after start of rotation component."});
   if (GetFieldString(RotationRs, "IHarI") == "R")
-    return {"Mgt_Harvest_App", "Year", "DOY", nullptr,
-            "Harvest is more than a year after start of rotation component."};
-  return {};
+    refs.push_back({"Mgt_Harvest_App", "Year", "DOY", nullptr,
+                    "Harvest is more than a year after start of rotation component."});
+  return refs;
 }
 
 }  // namespace
 
 void ComputeYearShift(MgtDb& db, const db::Recordset& ExpRs, const db::Recordset& RotationRs,
                       int& YearShift) {
-  const ShiftReference ref = ReferenceOf(RotationRs);
-  if (ref.Table == nullptr) {
+  const std::vector<ShiftReference> refs = ReferencesOf(RotationRs);
+  if (refs.empty()) {
     YearShift = 0;
     return;
   }
-  std::vector<MgtRow> rows;
-  try {
-    rows = detail::ComponentRows(db, ref.Table, detail::KeyOf(ExpRs, RotationRs));
-  } catch (const std::exception& failure) {
-    detail::ReportReadFailure(failure, "ComputeYearShift");
-    return;
+  const ShiftReference* ref = nullptr;
+  std::int16_t year = -99, doy = -99;
+  for (const ShiftReference& candidate : refs) {
+    std::vector<MgtRow> rows;
+    try {
+      rows = detail::ComponentRows(db, candidate.Table, detail::KeyOf(ExpRs, RotationRs));
+    } catch (const std::exception& failure) {
+      detail::ReportReadFailure(failure, "ComputeYearShift");
+      return;
+    }
+    if (rows.empty()) {
+      if (candidate.MissingFatal != nullptr)
+        ReportError(true, candidate.MissingFatal);
+      else
+        YearShift = 0;
+      return;
+    }
+    year = RowInteger(rows[0], candidate.YearColumn);
+    doy = RowInteger(rows[0], candidate.DoyColumn);
+    if (year >= -89 && doy >= -89) {
+      ref = &candidate;
+      break;
+    }
   }
-  if (rows.empty()) {
-    if (ref.MissingFatal != nullptr)
-      ReportError(true, ref.MissingFatal);
-    else
-      YearShift = 0;
-    return;
-  }
-  const std::int16_t year = RowInteger(rows[0], ref.YearColumn);
-  const std::int16_t doy = RowInteger(rows[0], ref.DoyColumn);
-  if (year < -89 || doy < -89) {
-    ReportError(false, std::string("No date in the first row of ") + ref.Table +
+  if (ref == nullptr) {
+    ReportError(false, std::string("No date in the first row of ") + refs.front().Table +
                            ": rotation component not shifted [ComputeYearShift]");
     YearShift = 0;
     return;
@@ -284,7 +300,7 @@ void ComputeYearShift(MgtDb& db, const db::Recordset& ExpRs, const db::Recordset
     YearShift = year - CurrentDate.Year - (doy > CurrentDate.DOY ? 0 : 1);
   } else {
     YearShift = 0;
-    if (span > 367) ReportError(false, ref.FarAhead);
+    if (span > 367) ReportError(false, ref->FarAhead);
   }
 }
 

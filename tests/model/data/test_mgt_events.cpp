@@ -101,6 +101,18 @@ TEST_F(MgtEvents, YearShiftWithoutItsReferenceRow) {
   EXPECT_EQ(shift, 0);
   EXPECT_FALSE(FatalErrorOccurred);
   EXPECT_EQ(Warnings().size(), 1u);
+
+  // A fallow component: its planting row has no date, its harvest on a
+  // reported date dates it, so the component still ends when the rotation
+  // comes round again (harvest on day 303 of 2011, today day 300 of 2016).
+  soil::test::ClearRunLog();
+  SetCodes("R", "N", "N", "N", "N", "R");
+  Xdb("INSERT INTO [Mgt_Harvest_App] ([ExpID], [RcID], [Year], [DOY]) VALUES (?, ?, 2011, 303)",
+      {kExpID, kRcID});
+  Today(2016, 300);
+  ComputeYearShift(*mdb, ExpRs, RotationRs, shift);
+  EXPECT_EQ(shift, -5);
+  EXPECT_TRUE(Warnings().empty());
 }
 
 TEST_F(MgtEvents, EntriesFollowTheTimingCodes) {
