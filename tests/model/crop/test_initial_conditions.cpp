@@ -118,6 +118,28 @@ TEST(InitialConditions, LayerValuesMapOntoTheSimulationLayers) {
   }
 }
 
+TEST(InitialConditions, InitialWaterBelowAirDryStartsAtAirDry) {
+  LoamRun l("ic_airdry");
+  const db::Value id(l.files.ExpID);
+  l.files.Exec(l.files.Xdb,
+               "INSERT INTO [Mgt_InitialCond_Lay] ([ExpID], [DLayrI], [SWInit])"
+               " VALUES (?, 20, 0.25), (?, 60, 0.001)",
+               {id, id});
+  l.Initial();
+  const soil::SoilProfile& p = l.run.Profile;
+  int raised = 0;
+  for (int i = 1; i <= p.NL; ++i) {
+    if (p.LayerBottom[i] <= 20) EXPECT_FLOAT_EQ(p.SW[i], 0.25f) << i;
+    if (p.LayerTop[i] >= 20) {
+      ASSERT_GT(p.AirDry[i], 0.001f) << i;
+      EXPECT_FLOAT_EQ(p.SW[i], p.AirDry[i]) << i;
+      ++raised;
+    }
+  }
+  EXPECT_GT(raised, 0);
+  EXPECT_TRUE(test::HasErrorContaining("is below air dry;"));
+}
+
 // A simple crop at its harvest: X = 100 and S = 500 g m-2, V = 0.4, E = 0.5,
 // roots down to the third layer, 40 % carbon in roots and shoot.
 void SimpleCropAtHarvest(RunContext& r, bool finished, float R) {
