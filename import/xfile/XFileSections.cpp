@@ -386,6 +386,9 @@ void Importer::Harvest() {
           f.emplace_back("HSiz", c.Text(22, 5));
           f.emplace_back("HPc", c.Number(28, 5));
           f.emplace_back("HBPc", c.Number(34, 5));
+          // DSSAT gives no share of the by-product left that is knocked down:
+          // none, so what is left stays standing.
+          f.emplace_back("HKnDnPc", db::Value(0.0));
         },
         [&](const TreatmentLevels& rec) {
           WriteRow("Mgt_Harvest_App", ComponentKey(rec), RowKind::One, f);

@@ -332,7 +332,7 @@ TEST_F(XFileTest, SectionsReachTheComponentsOfTheirLevels) {
             1);
   // Harvest: one row per component with the later line's values.
   EXPECT_EQ(Count("Mgt_Harvest_App"), 2);
-  EXPECT_EQ(Count("Mgt_Harvest_App", "[DOY] = 210 AND [HBPc] = 20"), 2);
+  EXPECT_EQ(Count("Mgt_Harvest_App", "[DOY] = 210 AND [HBPc] = 20 AND [HKnDnPc] = 0"), 2);
 
   // Run settings: the first line of a level decides; FROPT read whole.
   EXPECT_EQ(Texts("SELECT [NYrs] || ' ' || [SYear] || ' ' || [SDOY] || ' ' || IFNULL([Frop], '-') "
