@@ -36,6 +36,14 @@ struct LoamRun {
                       run.PFluxes, run.Params, files.ExpID, true, run.Sfdrn, run.PlantFomC,
                       run.PlantFomN, run.PlantFomP);
   }
+  // Two initial layer rows, at 20 and 60 cm, of water and inorganic N.
+  void TwoLayers(double sw20, double n20, double sw60, double n60) {
+    const db::Value id(files.ExpID);
+    files.Exec(files.Xdb,
+               "INSERT INTO [Mgt_InitialCond_Lay] ([ExpID], [DLayrI], [SWInit], [INinorg])"
+               " VALUES (?, 20, ?, ?), (?, 60, ?, ?)",
+               {id, db::Value(sw20), db::Value(n20), id, db::Value(sw60), db::Value(n60)});
+  }
   double Sum(const soil::PoolArray& a, int from, int to) {
     double s = 0;
     for (int i = from; i <= to; ++i) s += a[i];
@@ -95,11 +103,7 @@ TEST(InitialConditions, MissingSurfaceShareCountsAsOne) {
 
 TEST(InitialConditions, LayerValuesMapOntoTheSimulationLayers) {
   LoamRun l("ic_layers");
-  const db::Value id(l.files.ExpID);
-  l.files.Exec(l.files.Xdb,
-               "INSERT INTO [Mgt_InitialCond_Lay] ([ExpID], [DLayrI], [SWInit], [INinorg])"
-               " VALUES (?, 20, 0.30, 10), (?, 60, 0.25, 5)",
-               {id, id});
+  l.TwoLayers(0.30, 10, 0.25, 5);
   l.Initial();
   const soil::SoilProfile& p = l.run.Profile;
   for (int i = 1; i <= p.NL; ++i) {
@@ -120,11 +124,7 @@ TEST(InitialConditions, LayerValuesMapOntoTheSimulationLayers) {
 
 TEST(InitialConditions, InitialWaterBelowAirDryStartsAtAirDry) {
   LoamRun l("ic_airdry");
-  const db::Value id(l.files.ExpID);
-  l.files.Exec(l.files.Xdb,
-               "INSERT INTO [Mgt_InitialCond_Lay] ([ExpID], [DLayrI], [SWInit])"
-               " VALUES (?, 20, 0.25), (?, 60, 0.001)",
-               {id, id});
+  l.TwoLayers(0.25, 1, 0.001, 1);
   l.Initial();
   const soil::SoilProfile& p = l.run.Profile;
   int raised = 0;

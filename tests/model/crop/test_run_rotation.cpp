@@ -118,16 +118,20 @@ TEST(RunRotation, MatchesTheReferenceRun) {
   EXPECT_EQ(n, rows.size());
 }
 
-TEST(RunRotation, AutomaticHarvestCountsTheDaysSinceMaturity) {
-  RunFiles f("autoharvest");
+// The rotation with the maize harvested 2 days after maturity instead of on its date.
+void AddAutoHarvestRotation(RunFiles& f) {
   f.AddWeather(2001, 2003);
   f.AddExperiment(2001, 1, 2, 1);
   f.AddRotation();
-  // The maize is harvested 2 days after maturity instead of on its date.
   f.Exec(f.Xdb, "UPDATE [Rotation_Components] SET [IHarI] = 'A' WHERE [OrderNum] = 1");
   f.Exec(f.Xdb,
          "INSERT INTO [Mgt_Harvest_Auto] ([ExpID], [RcID], [HDlay]) VALUES (?, 20260101120001, 2)",
          {db::Value(f.ExpID)});
+}
+
+TEST(RunRotation, AutomaticHarvestCountsTheDaysSinceMaturity) {
+  RunFiles f("autoharvest");
+  AddAutoHarvestRotation(f);
   f.Run();
   EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
   EXPECT_FALSE(HasErrorContaining("stopped"));
@@ -145,13 +149,7 @@ TEST(RunRotation, AutomaticHarvestCountsTheDaysSinceMaturity) {
 
 TEST(RunRotation, HarvestWithoutAHarvestRowTakesNoByProductQuietly) {
   RunFiles f("noharvestrow");
-  f.AddWeather(2001, 2003);
-  f.AddExperiment(2001, 1, 2, 1);
-  f.AddRotation();
-  f.Exec(f.Xdb, "UPDATE [Rotation_Components] SET [IHarI] = 'A' WHERE [OrderNum] = 1");
-  f.Exec(f.Xdb,
-         "INSERT INTO [Mgt_Harvest_Auto] ([ExpID], [RcID], [HDlay]) VALUES (?, 20260101120001, 2)",
-         {db::Value(f.ExpID)});
+  AddAutoHarvestRotation(f);
   f.Exec(f.Xdb, "DELETE FROM [Mgt_Harvest_App] WHERE [RcID] = 20260101120001");
   f.Run();
   EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
