@@ -107,9 +107,11 @@ int Import(const std::vector<std::string>& args) {
     } else if (ext == ".WTH" || ext == ".RAI") {
       const wth::WeatherImportSummary s = ext == ".WTH" ? wth::ImportWth(wdb, file, station)
                                                         : wth::ImportRai(wdb, file, station);
-      std::printf("%s: %s station %s, %d rows added, %d updated, %d lines skipped%s\n",
+      std::printf("%s: %s station %s, %d rows added, %d updated, %d lines skipped, %d value "
+                  "flags ignored%s\n",
                   file.c_str(), ext == ".WTH" ? "weather" : "hourly rain", station.c_str(),
-                  s.rowsAdded, s.rowsUpdated, s.linesSkipped, s.refused ? " REFUSED" : "");
+                  s.rowsAdded, s.rowsUpdated, s.linesSkipped, s.flagsIgnored,
+                  s.refused ? " REFUSED" : "");
       if (s.refused) ++refused, PrintMessage(s.message);
       PrintWarnings(s.warnings);
     } else if (ext.size() == 4 && ext.back() == 'X') {

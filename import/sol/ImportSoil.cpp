@@ -54,6 +54,8 @@ struct Section {
   std::string header, site, surface;
   std::vector<std::string> layers;
   bool complete = false;  // site, surface and layer heading were all found
+  // Further tables of layer properties: the "@" heading and its lines.
+  std::vector<std::pair<std::string, std::vector<std::string>>> moreTables;
 };
 
 // Reads the section whose header line is lines[i]; returns the index of the
@@ -81,14 +83,28 @@ std::size_t ReadSection(const std::vector<std::string>& lines, std::size_t i, Se
     if (FirstMark(line) == '@') break;
     s.layers.push_back(line);
   }
-  // A further table of layer properties is not read: pass over it.
-  while (i < n && !IsBlank(lines[i]) && FirstMark(lines[i]) != '*') ++i;
+  // Further tables of layer properties ("@  SLB  SLPX ... CACO3 ..."), each
+  // up to the next "@" heading, a blank line or the next section.
+  while (i < n && FirstMark(lines[i]) == '@') {
+    auto& table = s.moreTables.emplace_back(lines[i++], std::vector<std::string>{});
+    for (; i < n && !IsBlank(lines[i]) && FirstMark(lines[i]) != '*' && FirstMark(lines[i]) != '@';
+         ++i)
+      if (!IsComment(lines[i])) table.second.push_back(lines[i]);
+  }
   return i;
 }
 
 const char* const kLayerFields[] = {"Zlyr", "MH", "LL",    "DUL",  "SAT",  "SHF",
                                     "SWCN", "BD", "OC",    "Clay", "Silt", "Stones",
                                     "TotN", "pH", "pHKcl", "CEC"};
+
+// The fields a further layer table can fill, by the names of its heading.
+// Columns without a field here (organic P, the P sorption terms, calcium,
+// extractable P) are not read.
+const std::pair<const char*, const char*> kMoreLayerFields[] = {
+    {"SLPT", "TotP"},   {"CACO3", "CaCO"}, {"SLAL", "ExtAl"}, {"SLFE", "ExtFe"},
+    {"SLMN", "ExtMn"},  {"SLBS", "TotBas"}, {"SLKE", "ExK"},   {"SLMG", "ExMg"},
+    {"SLNA", "ExNa"},   {"SLSU", "ExTs"},  {"SLEC", "Slec"}};
 
 FieldValues LayerValues(Columns& c) {
   FieldValues f;
@@ -161,9 +177,7 @@ class SoilWriter {
       Columns c(line);
       FieldValues f = LayerValues(c);
       if (!c.Ok()) {
-        ++s_.linesSkipped;
-        s_.warnings.push_back("Soil '" + id + "': layer line '" + Left(Trim(line), 40) +
-                              "' skipped: " + c.Problem() + ".");
+        SkipLine(id, line, c.Problem());
         continue;
       }
       // A layer with no thickness (bottom at 0 cm or above, often a surface
@@ -171,14 +185,12 @@ class SoilWriter {
       // bottoms do not rise from the surface, so the line is left out.
       const db::Value& bottom = f.front().second;
       if (!bottom.IsNull() && bottom.ToNumber() && *bottom.ToNumber() <= 0) {
-        ++s_.linesSkipped;
-        s_.warnings.push_back("Soil '" + id + "': layer line '" + Left(Trim(line), 40) +
-                              "' skipped: its bottom depth " + bottom.ToText() +
-                              " is not below the surface.");
+        SkipLine(id, line, "its bottom depth " + bottom.ToText() + " is not below the surface");
         continue;
       }
       layers.push_back(std::move(f));
     }
+    for (const auto& [heading, lines] : sec.moreTables) AddMoreValues(id, heading, lines, layers);
     try {
       db::Transaction tx(sdb_);
       db::Recordset rs(sdb_, "SELECT * FROM [Soil_Base] WHERE [SoilID] = ? ORDER BY [dbnum]",
@@ -208,6 +220,48 @@ class SoilWriter {
   }
 
  private:
+  void SkipLine(const std::string& id, const std::string& line, const std::string& why) {
+    ++s_.linesSkipped;
+    s_.warnings.push_back("Soil '" + id + "': layer line '" + Left(Trim(line), 40) +
+                          "' skipped: " + why + ".");
+  }
+
+  // Adds the values of a further layer table to the layers read before, each
+  // line to the layer with its bottom depth (SLB). A table without SLB or
+  // without a known column is passed over.
+  void AddMoreValues(const std::string& id, const std::string& heading,
+                     const std::vector<std::string>& lines, std::vector<FieldValues>& layers) {
+    const auto cols = xfile::HeaderColumns(heading);
+    const xfile::HeaderColumn* depth = xfile::FindColumn(cols, {"SLB"});
+    std::vector<std::pair<const char*, xfile::HeaderColumn>> wanted;
+    for (const auto& [name, field] : kMoreLayerFields)
+      if (const xfile::HeaderColumn* c = xfile::FindColumn(cols, {name}))
+        wanted.emplace_back(field, *c);
+    if (!depth || wanted.empty()) return;
+    for (const auto& line : lines) {
+      Columns c(line);
+      db::Value bottom = c.Number(depth->start, depth->width);
+      FieldValues values;
+      for (const auto& [field, col] : wanted)
+        values.emplace_back(field, c.Number(col.start, col.width));
+      if (!c.Ok()) {
+        SkipLine(id, line, c.Problem());
+        continue;
+      }
+      // The surface line (bottom 0) of a table belongs to no layer, as in the first table.
+      if (!bottom.IsNull() && bottom.AsReal() <= 0) continue;
+      auto layer = std::find_if(layers.begin(), layers.end(), [&](const FieldValues& f) {
+        const db::Value& z = f.front().second;
+        return !z.IsNull() && !bottom.IsNull() && z.AsReal() == bottom.AsReal();
+      });
+      if (layer == layers.end()) {
+        SkipLine(id, line, "no layer has the bottom depth " + bottom.ToText());
+        continue;
+      }
+      for (auto& v : values) layer->push_back(std::move(v));
+    }
+  }
+
   // Sets a field; a value the field refuses is left out with a warning.
   void Set(db::Recordset& rs, const std::string& id, const char* field, const db::Value& v) {
     try {

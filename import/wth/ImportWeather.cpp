@@ -20,6 +20,9 @@ namespace kelvo::wth {
 
 namespace fs = std::filesystem;
 using xfile::Columns;
+using xfile::FindColumn;
+using xfile::HeaderColumn;
+using xfile::HeaderColumns;
 using xfile::ReadDssatLine;
 
 std::string CheckedStationId(const std::string& typed) {
@@ -43,45 +46,6 @@ std::string CompanionRaiPath(const std::string& wthPath) {
 }
 
 namespace {
-
-// A column of an "@" header line: its name and the columns of its values. A
-// DSSAT header right-aligns each name over its values, so a column runs from
-// the one after the previous name to the last letter of its own name.
-struct HeaderColumn {
-  std::string name;  // upper-cased
-  int start = 1;     // first column, from 1
-  int width = 0;
-};
-
-std::vector<HeaderColumn> HeaderColumns(const std::string& header) {
-  std::vector<HeaderColumn> out;
-  int prevEnd = 0;
-  const int n = static_cast<int>(Len(header));
-  int i = 2;  // after the "@"
-  while (i <= n) {
-    while (i <= n && Mid(header, static_cast<std::size_t>(i), 1) == " ") ++i;
-    if (i > n) break;
-    int first = i;
-    while (i <= n && Mid(header, static_cast<std::size_t>(i), 1) != " ") ++i;
-    int last = i - 1;
-    HeaderColumn c;
-    c.name = UpperCase(
-        Mid(header, static_cast<std::size_t>(first), static_cast<std::size_t>(last - first + 1)));
-    c.start = prevEnd + 1;
-    c.width = last - prevEnd;
-    out.push_back(c);
-    prevEnd = last;
-  }
-  return out;
-}
-
-const HeaderColumn* FindColumn(const std::vector<HeaderColumn>& cols,
-                               std::initializer_list<const char*> names) {
-  for (const char* name : names)
-    for (const auto& c : cols)
-      if (c.name == name) return &c;
-  return nullptr;
-}
 
 // The fields a header maps: the table's field and the header names that feed it.
 struct MappedField {
@@ -140,6 +104,26 @@ bool ReadDate(Columns& cols, const HeaderColumn& c, int& year, int& doy) {
   return true;
 }
 
+// Blanks the flag letters some stations put right after a value ("41.0a"):
+// a letter that follows a digit or a decimal point and stands before a blank
+// or the end of the line. The number stays, and the letter, which may reach
+// into the next column, no longer makes the line malformed. Returns how many
+// flags were removed.
+int IgnoreValueFlags(std::string& line) {
+  int flags = 0;
+  for (std::size_t i = 1; i < line.size(); ++i) {
+    const char ch = line[i], before = line[i - 1];
+    const bool letter = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+    const bool afterNumber = (before >= '0' && before <= '9') || before == '.';
+    const bool ends = i + 1 == line.size() || line[i + 1] == ' ';
+    if (letter && afterNumber && ends) {
+      line[i] = ' ';
+      ++flags;
+    }
+  }
+  return flags;
+}
+
 std::string DaysMessage(const WeatherImportSummary& s, const char* what) {
   std::string m = kFileImportCompleted;
   m += "\n\n" + std::to_string(s.rowsAdded) + " " + what + " added, " +
@@ -147,6 +131,10 @@ std::string DaysMessage(const WeatherImportSummary& s, const char* what) {
   if (s.linesSkipped > 0)
     m += "\n" + std::to_string(s.linesSkipped) +
          (s.linesSkipped == 1 ? " malformed line was skipped." : " malformed lines were skipped.");
+  if (s.flagsIgnored > 0)
+    m += "\n" + std::to_string(s.flagsIgnored) +
+         (s.flagsIgnored == 1 ? " value had a flag letter after it; the flag was ignored."
+                              : " values had a flag letter after them; the flags were ignored.");
   const std::size_t shown = std::min<std::size_t>(s.warnings.size(), 10);
   for (std::size_t i = 0; i < shown; ++i) m += "\n" + s.warnings[i];
   return m;
@@ -302,6 +290,7 @@ WeatherImportSummary ImportWth(db::Connection& wdb, const std::string& wthPath,
         continue;
       }
       if (kind != kLineData || block == None) continue;
+      if (block == Daily) s.flagsIgnored += IgnoreValueFlags(line);
       Columns cols(line);
       std::vector<db::Value> values;
       for (const auto& [field, c] : mapping.fields) values.push_back(cols.Number(c.start, c.width));
@@ -442,7 +431,7 @@ std::vector<WeatherImportSummary> ImportWeatherFiles(const std::vector<std::stri
     ui::BusyPointer busy;
     report += "\n";
     auto add = [&](const std::string& path, WeatherImportSummary s) {
-      anyProblem = anyProblem || s.refused || s.linesSkipped > 0;
+      anyProblem = anyProblem || s.refused || s.linesSkipped > 0 || s.flagsIgnored > 0;
       std::string text = s.message;
       if (s.committed) text = text.substr(text.find("\n\n") + 2);  // without the first line
       report += "\n" + FileNameOf(path) + ": " + text;

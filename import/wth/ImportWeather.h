@@ -26,6 +26,7 @@ struct WeatherImportSummary {
   int rowsAdded = 0;                  // new daily (or hourly) rows
   int rowsUpdated = 0;                // daily (or hourly) rows that held the day already
   int linesSkipped = 0;               // malformed data lines left out
+  int flagsIgnored = 0;               // WTH: flag letters after daily values, read past
   std::vector<std::string> warnings;  // one text per skipped line
   std::string message;
 };
@@ -45,7 +46,8 @@ std::string CheckedStationId(const std::string& typed);
 // the station row (name and coordinates; its twelve storm-intensity rows are
 // made with -0.1 only when missing, so values a user set stay), and one
 // Weather row per day (a day already stored is updated). Blank values are
-// stored as missing (Null); -99 is stored as read. Malformed data lines are
+// stored as missing (Null); -99 is stored as read. A flag letter right after
+// a daily value ("41.0a") is ignored and counted; malformed data lines are
 // skipped and counted. Never throws for bad input.
 WeatherImportSummary ImportWth(db::Connection& wdb, const std::string& wthPath,
                                const std::string& stationId, const ProgressCallback& progress = {});

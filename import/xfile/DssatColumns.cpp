@@ -49,6 +49,36 @@ std::string Span(int c, int n) {
 
 }  // namespace
 
+std::vector<HeaderColumn> HeaderColumns(const std::string& header) {
+  std::vector<HeaderColumn> out;
+  int prevEnd = 0;
+  const int n = static_cast<int>(Len(header));
+  int i = 2;  // after the "@"
+  while (i <= n) {
+    while (i <= n && Mid(header, static_cast<std::size_t>(i), 1) == " ") ++i;
+    if (i > n) break;
+    int first = i;
+    while (i <= n && Mid(header, static_cast<std::size_t>(i), 1) != " ") ++i;
+    int last = i - 1;
+    HeaderColumn c;
+    c.name = UpperCase(
+        Mid(header, static_cast<std::size_t>(first), static_cast<std::size_t>(last - first + 1)));
+    c.start = prevEnd + 1;
+    c.width = last - prevEnd;
+    out.push_back(c);
+    prevEnd = last;
+  }
+  return out;
+}
+
+const HeaderColumn* FindColumn(const std::vector<HeaderColumn>& cols,
+                               std::initializer_list<const char*> names) {
+  for (const char* name : names)
+    for (const auto& c : cols)
+      if (c.name == name) return &c;
+  return nullptr;
+}
+
 Columns::Columns(std::string_view line) : line_(line) {}
 
 void Columns::Fail(const std::string& why) {

@@ -7,9 +7,11 @@
 // wrong value.
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/TextFile.h"
 #include "platform/db/Value.h"
@@ -37,6 +39,22 @@ struct DssatDate {
                    // missing
   bool Calendar = false;  // all five columns were digits: a calendar date (timing "R")
 };
+
+// A column of an "@" heading line: its name and the columns of its values. A
+// DSSAT heading right-aligns each name over its values, so a column runs from
+// the one after the previous name to the last letter of its own name.
+struct HeaderColumn {
+  std::string name;  // upper-cased
+  int start = 1;     // first column, from 1
+  int width = 0;
+};
+
+// The columns of a heading line that starts with "@".
+std::vector<HeaderColumn> HeaderColumns(const std::string& header);
+
+// The first column named by one of the names, tried in order; null when none.
+const HeaderColumn* FindColumn(const std::vector<HeaderColumn>& cols,
+                               std::initializer_list<const char*> names);
 
 // One data line cut into columns. Columns are counted from 1 and in
 // characters (the line is UTF-8); a piece beyond the end of the line is empty,

@@ -23,6 +23,12 @@ void AddEventDate(FieldValues& f, const DssatDate& d) {
 
 RowKey ComponentKey(const TreatmentLevels& rec) { return RowKey{rec.ExpID, rec.RcID}; }
 
+// DSSAT writes -99 for an element a fertilizer does not hold: no amount, 0.
+db::Value NoneAsZero(db::Value v) {
+  if (!v.IsNull() && v.AsReal() == -99) return db::Value(0.0);
+  return v;
+}
+
 bool HeaderHas(const std::string& line, const char* text) {
   return UpperCase(line).find(text) != std::string::npos;
 }
@@ -263,9 +269,16 @@ void Importer::Fertilizers() {
           AddEventDate(f, c.Date(4));
           f.emplace_back("IFType", c.Text(10, 5));
           f.emplace_back("FerCode", c.Text(16, 5));
-          static const char* names[] = {"DFert", "ANFer", "APFer", "AKFer", "ACFer", "AOFer"};
-          for (int k = 0; k < 6; ++k) f.emplace_back(names[k], c.Number(22 + 6 * k, 5));
+          const db::Value depth = c.Number(22, 5);
+          f.emplace_back("DFert", depth);
+          static const char* names[] = {"ANFer", "APFer", "AKFer", "ACFer", "AOFer"};
+          for (int k = 0; k < 5; ++k) f.emplace_back(names[k], NoneAsZero(c.Number(28 + 6 * k, 5)));
           f.emplace_back("FOCod", c.Trimmed(58, 5));
+          // A DSSAT fertilizer carries no carbon, and its depth says where it
+          // goes: worked in down to a depth below the surface, else left on it.
+          f.emplace_back("ACrbFer", db::Value(0.0));
+          if (!depth.IsNull() && depth.AsReal() >= 0)
+            f.emplace_back("FInP", db::Value(depth.AsReal() > 0 ? 100.0 : 0.0));
         },
         [&](const TreatmentLevels& rec) {
           WriteRow("Mgt_Fertilizer_App", ComponentKey(rec), RowKind::List, f);
@@ -373,6 +386,9 @@ void Importer::Harvest() {
           f.emplace_back("HSiz", c.Text(22, 5));
           f.emplace_back("HPc", c.Number(28, 5));
           f.emplace_back("HBPc", c.Number(34, 5));
+          // DSSAT gives no share of the by-product left that is knocked down:
+          // none, so what is left stays standing.
+          f.emplace_back("HKnDnPc", db::Value(0.0));
         },
         [&](const TreatmentLevels& rec) {
           WriteRow("Mgt_Harvest_App", ComponentKey(rec), RowKind::One, f);

@@ -185,8 +185,11 @@ void SoilBiochemistryDay(RunContext& r) {
 void Harvest(RunContext& r) {
   db::Recordset hrs(*r.XdbConn, "SELECT * FROM [Mgt_Harvest_App] WHERE [ExpID] = ? AND [RcID] = ?",
                     {db::Value(r.ExpID), db::Value(RcID(r))});
-  // Without a row of its own the getter reports each field and both are 0.
+  // A component without a harvest row of its own (harvested at maturity or
+  // by the automatic harvest) removes and knocks down nothing; a row with an
+  // empty value reports it, and both give 0.
   auto fraction = [&](const char* field) {
+    if (hrs.Eof()) return 0.0f;
     const float v = GetFieldSingle(hrs, field, false);
     return v <= -90 ? 0.0f : v / 100.0f;
   };

@@ -204,8 +204,19 @@ void ReadInitialLayers(db::Recordset& rs, soil::SoilProfile& profile, soil::Elem
   if (k == 0) return;
   if (okSW) {
     soil::lmatch(k, bottom, sw, profile.NL, profile.LayerBottom, profile.SW, true);
-    // No layer starts wetter than its own saturation.
-    for (int i = 1; i <= profile.NL; ++i) profile.SW[i] = std::min(profile.SW[i], profile.SAT[i]);
+    // No layer starts wetter than its own saturation, nor drier than air dry:
+    // the water balance never takes a layer below air dry and cannot refill
+    // the bottom layer from below, so a drier start would stay there.
+    for (int i = 1; i <= profile.NL; ++i) {
+      profile.SW[i] = std::min(profile.SW[i], profile.SAT[i]);
+      if (profile.SW[i] < profile.AirDry[i]) {
+        ReportError(false, "Initial soil water of layer " + std::to_string(i) + " (" +
+                               Format(profile.SW[i], "0.000") + " cm3 cm-3) is below air dry; " +
+                               Format(profile.AirDry[i], "0.000") +
+                               " used [ReadInitialLayers]");
+        profile.SW[i] = profile.AirDry[i];
+      }
+    }
   }
   if (okN) {
     SetPoolFromPpm(k, bottom, nin, profile, params, N.Labile, N.Total);

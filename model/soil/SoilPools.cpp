@@ -150,7 +150,10 @@ bool RESET_SOIL_BIO(SoilProfile& profile, ElementPools& C, ElementPools& N, Elem
           simBottoms, params.DepthFactor, true);
 
   MissingConcentrations oc("OC"), caco("CaCo"), totN("TotN");
-  double f = 0;  // active-C share, kept from the layer above when unknown
+  // Active-C share, kept from the layer above when a layer's texture is
+  // unknown; a loam's above the first layer, so that a soil without clay and
+  // silt data still has an active organic pool.
+  double f = kActiveShareLoam;
   for (int L = 1; L <= nl; ++L) {
     const double ppm = double(profile.Thick[L]) * 0.1 * profile.BD[L];  // [kg ha-1 ppm-1]
     params.PpmToKgHa[L] = ppm;

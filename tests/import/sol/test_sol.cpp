@@ -62,6 +62,10 @@ TEST_F(SoilImportTest, EveryPublicSoilFileImports) {
                   "abs([SLat] - 29.63) < 1e-4 AND [CN2] = 60 AND [Smhb] = 'IB001'"),
             1);
   EXPECT_EQ(Count("Soil_Layers", "[SoilID] = 'IBMZ910014'"), 8);
+  // Calcium carbonate and the other values of a soil's second layer table.
+  EXPECT_EQ(Count("Soil_Layers", "[SoilID] = 'UFBG760002' AND [Zlyr] = 45 AND "
+                                 "abs([CaCO] - 0.12) < 1e-6 AND abs([ExTs] - 15.3) < 1e-5"),
+            1);
   // A tab in a layer line stands for blanks up to the next stop of eight columns.
   EXPECT_EQ(
       Count("Soil_Layers", "[SoilID] = 'ICSB910246' AND [Zlyr] = 150 AND abs([pH] - 8.1) < 1e-4"),
@@ -120,6 +124,35 @@ TEST_F(SoilImportTest, SectionsCutShortTablesAndBadLines) {
   EXPECT_EQ(Count("Soil_Layers", "[SoilID] = 'TEST000003'"), 1);
   EXPECT_EQ(Count("Soil_Base", "[SoilID] IN ('TEST000002', 'TEST000004')"), 0);
   EXPECT_NE(s.message.find("2 soils were not imported."), std::string::npos) << s.message;
+}
+
+TEST_F(SoilImportTest, FurtherLayerTableFillsItsLayersByDepth) {
+  std::string text =
+      "*SOILS: test\r\n" + kSoilA +
+      "@  SLB  SLPX  SLPT  SLPO CACO3  SLAL  SLFE  SLMN  SLBS  SLPA  SLPB  SLKE  SLMG  SLNA  SLSU  "
+      "SLEC  SLCA\r\n"
+      "     0  20.4   -99   -99   -99   -99   -99   -99   -99   -99   -99   -99   -99   -99   -99   "
+      "-99   -99\r\n"  // the surface: no layer, no warning
+      "     5  96.0 210.0 187.0  0.27  2.30  2.30   -99   0.1   -99   -99  0.08  0.13  0.00 13.30   "
+      "-99  0.27\r\n"
+      "    15  56.0 183.0 155.0  0.12\r\n"  // a short line: the rest stays missing
+      "    30  40.0 150.3 100.0  0.11\r\n"  // no layer of that depth
+      "\r\n";
+  SoilImportSummary s = ImportSol(*db, Write("T.SOL", text));
+  ASSERT_EQ(s.soilsImported, 1) << s.message;
+  EXPECT_EQ(s.layers, 2);
+  EXPECT_EQ(s.linesSkipped, 1) << s.message;
+  EXPECT_NE(s.message.find("no layer has the bottom depth 30"), std::string::npos) << s.message;
+  EXPECT_EQ(Count("Soil_Layers",
+                  "[Zlyr] = 5 AND abs([CaCO] - 0.27) < 1e-6 AND [TotP] = 210 AND "
+                  "abs([ExtAl] - 2.3) < 1e-6 AND [ExtMn] = -99 AND abs([TotBas] - 0.1) < 1e-6 AND "
+                  "abs([ExK] - 0.08) < 1e-6 AND [ExNa] = 0 AND abs([ExTs] - 13.3) < 1e-5 AND "
+                  "[Slec] = -99 AND [pH] = 6.5"),
+            1);
+  EXPECT_EQ(Count("Soil_Layers",
+                  "[Zlyr] = 15 AND abs([CaCO] - 0.12) < 1e-6 AND [TotP] = 183 AND "
+                  "[ExtAl] IS NULL"),
+            1);
 }
 
 TEST_F(SoilImportTest, LayerWithoutThicknessIsSkipped) {

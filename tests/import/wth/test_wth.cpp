@@ -51,9 +51,10 @@ TEST_F(WeatherImportTest, EveryPublicWeatherFileImports) {
     EXPECT_TRUE(s.committed) << s.message;
     EXPECT_TRUE(s.stationWritten);
     EXPECT_GE(s.rowsAdded, 90);
-    // WAPA9201 flags six maximum temperatures with a letter glued to the minimum's
-    // columns ("41.0a 16.4"): those days are skipped, not guessed.
-    EXPECT_EQ(s.linesSkipped, entry.path().filename() == "WAPA9201.WTH" ? 6 : 0) << s.message;
+    // WAPA9201 flags six maximum temperatures with a letter that reaches into the
+    // minimum's columns ("41.0a 16.4"): the flags are ignored and no day is lost.
+    EXPECT_EQ(s.linesSkipped, 0) << s.message;
+    EXPECT_EQ(s.flagsIgnored, entry.path().filename() == "WAPA9201.WTH" ? 6 : 0) << s.message;
   }
   EXPECT_EQ(files, 61);
 }
@@ -160,6 +161,26 @@ TEST_F(WeatherImportTest, MalformedLinesAreSkippedAndAFailureWritesNothing) {
   EXPECT_TRUE(failed.refused);
   EXPECT_NE(failed.message.find("Nothing was written."), std::string::npos);
   EXPECT_EQ(Count("Stations"), 0);
+}
+
+TEST_F(WeatherImportTest, FlagLettersAfterValuesAreIgnoredAndCounted) {
+  std::string text = kSmallFile +
+                     "26004  10.0  41.0a 16.4   0.0  15.0   100\r\n"  // flag in TMIN's columns
+                     "26005  10.0  30.0  20.0E  2.5  15.0   100R\r\n"  // two flags, one at the end
+                     "26006  1x.0  30.0  20.0   1.0  15.0   100\r\n";  // a letter inside a number
+  WeatherImportSummary s = ImportWth(*db, Write("FLAG.WTH", text), "SMAL");
+  ASSERT_TRUE(s.committed) << s.message;
+  EXPECT_EQ(s.flagsIgnored, 3);
+  EXPECT_EQ(s.linesSkipped, 1);
+  EXPECT_EQ(Count("Weather", "[DOY] = 4 AND abs([TMAX] - 41) < 1e-4 AND "
+                             "abs([TMIN] - 16.4) < 1e-4 AND [RAIN] = 0"),
+            1);
+  EXPECT_EQ(Count("Weather", "[DOY] = 5 AND [TMIN] = 20 AND abs([RAIN] - 2.5) < 1e-4 AND "
+                             "[WIND] = 100"),
+            1);
+  EXPECT_NE(s.message.find("3 values had a flag letter after them; the flags were ignored."),
+            std::string::npos)
+      << s.message;
 }
 
 TEST_F(WeatherImportTest, HourlyRainFileAndItsCompanionPath) {

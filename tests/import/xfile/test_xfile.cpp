@@ -135,6 +135,8 @@ TEST_F(XFileTest, MaizeExperimentGivesItsTreatmentsAndSections) {
                   "[DOY] = 137 AND [ANFer] = 126 AND [AOFer] = 0 AND "
                   "[FOCod] = '-99' AND [IFType] = 'FE001'"),
             3);
+  // Placed at 10 cm: worked into the soil; no carbon in a mineral fertilizer.
+  EXPECT_EQ(Count("Mgt_Fertilizer_App", "[DFert] = 10 AND [FInP] = 100 AND [ACrbFer] = 0"), 27);
   // The automatic irrigation line comes after the irrigation section: its values stand.
   EXPECT_EQ(Count("Mgt_Irrigation_Auto",
                   "[DSoil] = 30 AND [ThetaC] = 50 AND [EffIrr] = 1 AND "
@@ -240,9 +242,9 @@ TEST_F(XFileTest, SectionsReachTheComponentsOfTheirLevels) {
           {4, 5, "82097"},
           {10, 5, "FE001"},
           {16, 5, "AP001"},
-          {22, 5, "10"},
+          {22, 5, "0"},
           {28, 5, "27"},
-          {34, 5, "0"},
+          {34, 5, "-99"},
           {40, 5, "0"},
           {46, 5, "0"},
           {52, 5, "1000"},
@@ -310,10 +312,11 @@ TEST_F(XFileTest, SectionsReachTheComponentsOfTheirLevels) {
               1e-6);
   EXPECT_EQ(Count("Mgt_InitialCond_Lay", "[DLayrI] = 30 AND [INinorg] IS NULL"), 3);
 
-  // Fertilizer: the other element's amount and code at their DSSAT columns.
+  // Fertilizer: the other element's amount and code at their DSSAT columns;
+  // -99 for an element is none; at depth 0 it stays on the surface.
   EXPECT_EQ(Count("Mgt_Fertilizer_App",
                   "[AOFer] = 1000 AND [FOCod] = 'OC001' AND [Year] = 1982 "
-                  "AND [DOY] = 97 AND [DAP] = 97"),
+                  "AND [DOY] = 97 AND [DAP] = 97 AND [APFer] = 0 AND [FInP] = 0"),
             1);
   EXPECT_EQ(Count("Mgt_Fertilizer_App"), 1);
   // Every chemical line is kept.
@@ -329,7 +332,7 @@ TEST_F(XFileTest, SectionsReachTheComponentsOfTheirLevels) {
             1);
   // Harvest: one row per component with the later line's values.
   EXPECT_EQ(Count("Mgt_Harvest_App"), 2);
-  EXPECT_EQ(Count("Mgt_Harvest_App", "[DOY] = 210 AND [HBPc] = 20"), 2);
+  EXPECT_EQ(Count("Mgt_Harvest_App", "[DOY] = 210 AND [HBPc] = 20 AND [HKnDnPc] = 0"), 2);
 
   // Run settings: the first line of a level decides; FROPT read whole.
   EXPECT_EQ(Texts("SELECT [NYrs] || ' ' || [SYear] || ' ' || [SDOY] || ' ' || IFNULL([Frop], '-') "
@@ -405,7 +408,9 @@ TEST_F(XFileTest, MalformedLinesAreSkippedAndCountedAndTheRestIsWritten) {
   EXPECT_EQ(s.components, 1);
   EXPECT_EQ(s.linesSkipped, 7) << s.message;
   EXPECT_EQ(Count("Mgt_Fertilizer_App"), 2);
-  EXPECT_EQ(Count("Mgt_Fertilizer_App", "[DOY] = 104 AND [ANFer] IS NULL AND [DFert] IS NULL"), 1);
+  EXPECT_EQ(Count("Mgt_Fertilizer_App",
+                  "[DOY] = 104 AND [ANFer] IS NULL AND [DFert] IS NULL AND [FInP] IS NULL"),
+            1);
   EXPECT_NE(s.message.find("7 malformed lines were skipped."), std::string::npos) << s.message;
   EXPECT_NE(s.message.find("'2x' in columns 28-32 is not a number"), std::string::npos);
 }

@@ -36,6 +36,14 @@ struct LoamRun {
                       run.PFluxes, run.Params, files.ExpID, true, run.Sfdrn, run.PlantFomC,
                       run.PlantFomN, run.PlantFomP);
   }
+  // Two initial layer rows, at 20 and 60 cm, of water and inorganic N.
+  void TwoLayers(double sw20, double n20, double sw60, double n60) {
+    const db::Value id(files.ExpID);
+    files.Exec(files.Xdb,
+               "INSERT INTO [Mgt_InitialCond_Lay] ([ExpID], [DLayrI], [SWInit], [INinorg])"
+               " VALUES (?, 20, ?, ?), (?, 60, ?, ?)",
+               {id, db::Value(sw20), db::Value(n20), id, db::Value(sw60), db::Value(n60)});
+  }
   double Sum(const soil::PoolArray& a, int from, int to) {
     double s = 0;
     for (int i = from; i <= to; ++i) s += a[i];
@@ -95,11 +103,7 @@ TEST(InitialConditions, MissingSurfaceShareCountsAsOne) {
 
 TEST(InitialConditions, LayerValuesMapOntoTheSimulationLayers) {
   LoamRun l("ic_layers");
-  const db::Value id(l.files.ExpID);
-  l.files.Exec(l.files.Xdb,
-               "INSERT INTO [Mgt_InitialCond_Lay] ([ExpID], [DLayrI], [SWInit], [INinorg])"
-               " VALUES (?, 20, 0.30, 10), (?, 60, 0.25, 5)",
-               {id, id});
+  l.TwoLayers(0.30, 10, 0.25, 5);
   l.Initial();
   const soil::SoilProfile& p = l.run.Profile;
   for (int i = 1; i <= p.NL; ++i) {
@@ -116,6 +120,24 @@ TEST(InitialConditions, LayerValuesMapOntoTheSimulationLayers) {
       EXPECT_DOUBLE_EQ(l.run.N.Labile[i], 0) << i;
     }
   }
+}
+
+TEST(InitialConditions, InitialWaterBelowAirDryStartsAtAirDry) {
+  LoamRun l("ic_airdry");
+  l.TwoLayers(0.25, 1, 0.001, 1);
+  l.Initial();
+  const soil::SoilProfile& p = l.run.Profile;
+  int raised = 0;
+  for (int i = 1; i <= p.NL; ++i) {
+    if (p.LayerBottom[i] <= 20) EXPECT_FLOAT_EQ(p.SW[i], 0.25f) << i;
+    if (p.LayerTop[i] >= 20) {
+      ASSERT_GT(p.AirDry[i], 0.001f) << i;
+      EXPECT_FLOAT_EQ(p.SW[i], p.AirDry[i]) << i;
+      ++raised;
+    }
+  }
+  EXPECT_GT(raised, 0);
+  EXPECT_TRUE(test::HasErrorContaining("is below air dry;"));
 }
 
 // A simple crop at its harvest: X = 100 and S = 500 g m-2, V = 0.4, E = 0.5,

@@ -118,16 +118,20 @@ TEST(RunRotation, MatchesTheReferenceRun) {
   EXPECT_EQ(n, rows.size());
 }
 
-TEST(RunRotation, AutomaticHarvestCountsTheDaysSinceMaturity) {
-  RunFiles f("autoharvest");
+// The rotation with the maize harvested 2 days after maturity instead of on its date.
+void AddAutoHarvestRotation(RunFiles& f) {
   f.AddWeather(2001, 2003);
   f.AddExperiment(2001, 1, 2, 1);
   f.AddRotation();
-  // The maize is harvested 2 days after maturity instead of on its date.
   f.Exec(f.Xdb, "UPDATE [Rotation_Components] SET [IHarI] = 'A' WHERE [OrderNum] = 1");
   f.Exec(f.Xdb,
          "INSERT INTO [Mgt_Harvest_Auto] ([ExpID], [RcID], [HDlay]) VALUES (?, 20260101120001, 2)",
          {db::Value(f.ExpID)});
+}
+
+TEST(RunRotation, AutomaticHarvestCountsTheDaysSinceMaturity) {
+  RunFiles f("autoharvest");
+  AddAutoHarvestRotation(f);
   f.Run();
   EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
   EXPECT_FALSE(HasErrorContaining("stopped"));
@@ -141,6 +145,18 @@ TEST(RunRotation, AutomaticHarvestCountsTheDaysSinceMaturity) {
             matured + 3);
   EXPECT_EQ(f.Number("SELECT [PlntDOY] FROM [Results_Seasonal] ORDER BY [cDay] LIMIT 1"), 120);
   EXPECT_GT(f.Number("SELECT [GWAD] FROM [Results_Seasonal] ORDER BY [cDay] LIMIT 1"), 500);
+}
+
+TEST(RunRotation, HarvestWithoutAHarvestRowTakesNoByProductQuietly) {
+  RunFiles f("noharvestrow");
+  AddAutoHarvestRotation(f);
+  f.Exec(f.Xdb, "DELETE FROM [Mgt_Harvest_App] WHERE [RcID] = 20260101120001");
+  f.Run();
+  EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+  ASSERT_GE(f.Count("SELECT COUNT(*) FROM [Results_Seasonal]"), 1);
+  EXPECT_FALSE(HasErrorContaining("HBPc"));
+  EXPECT_FALSE(HasErrorContaining("HKnDnPc"));
+  for (const std::string& line : ErrorLines()) EXPECT_EQ(line.find("alance"), std::string::npos);
 }
 
 TEST(RunRotation, WithoutOutputDaysHarvestsStillWriteSeasons) {

@@ -112,8 +112,10 @@ TEST(ResetSoilBio, UnknownTextureKeepsTheShareOfTheLayerAbove) {
   s.profile.Sand[1] = -99;  // impossible texture in layer 1 and layer 3
   s.profile.Sand[3] = -99;
   ASSERT_TRUE(RESET_SOIL_BIO(s.profile, s.C, s.N, s.P, s.params));
-  EXPECT_EQ(s.C.ActOrg[1], 0);  // share 0 before layer 1
-  EXPECT_NEAR(s.C.SloOrg[1], 6500 * s.Scale(1), 1e-2);
+  // Above layer 1 the share is a loam's: a soil without texture data still
+  // has an active pool.
+  EXPECT_NEAR(s.C.ActOrg[1], 403 * s.Scale(1), 1e-3);
+  EXPECT_NEAR(s.C.SloOrg[1], 13000 * static_cast<double>(0.469f) * s.Scale(1), 1e-2);
   EXPECT_NEAR(s.C.ActOrg[3], 403 * s.Scale(3), 1e-3);  // loam share of layer 2
   const auto lines = test::RunLogLines();
   ASSERT_EQ(lines.size(), 4u);
