@@ -11,6 +11,7 @@
 #include "foundation/TextFile.h"
 #include "import/xfile/DssatColumns.h"
 #include "import/xfile/ImportPicker.h"
+#include "model/soil/SoilPTest.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/Ui.h"
 
@@ -98,13 +99,49 @@ const char* const kLayerFields[] = {"Zlyr", "MH", "LL",    "DUL",  "SAT",  "SHF"
                                     "SWCN", "BD", "OC",    "Clay", "Silt", "Stones",
                                     "TotN", "pH", "pHKcl", "CEC"};
 
+// Extractable P (the soil P test, mg/kg) of a layer while the soil is read;
+// it becomes the layer's P pools (SoilTestToPPools) and is not stored itself.
+constexpr const char* kSoilPTest = "SLPX";
+
 // The fields a further layer table can fill, by the names of its heading.
-// Columns without a field here (organic P, the P sorption terms, calcium,
-// extractable P) are not read.
+// Columns without a field here (organic P, the P sorption terms, calcium) are
+// not read.
 const std::pair<const char*, const char*> kMoreLayerFields[] = {
-    {"SLPT", "TotP"},   {"CACO3", "CaCO"}, {"SLAL", "ExtAl"}, {"SLFE", "ExtFe"},
-    {"SLMN", "ExtMn"},  {"SLBS", "TotBas"}, {"SLKE", "ExK"},   {"SLMG", "ExMg"},
-    {"SLNA", "ExNa"},   {"SLSU", "ExTs"},  {"SLEC", "Slec"}};
+    {"SLPT", "TotP"},  {"CACO3", "CaCO"},  {"SLAL", "ExtAl"}, {"SLFE", "ExtFe"},
+    {"SLMN", "ExtMn"}, {"SLBS", "TotBas"}, {"SLKE", "ExK"},   {"SLMG", "ExMg"},
+    {"SLNA", "ExNa"},  {"SLSU", "ExTs"},   {"SLEC", "Slec"},  {"SLPX", kSoilPTest}};
+
+std::optional<double> Given(const FieldValues& f, std::string_view field) {
+  for (const auto& [name, value] : f)
+    if (field == name && !value.IsNull()) {
+      auto v = value.ToNumber();
+      if (v && *v != -99) return v;
+    }
+  return std::nullopt;
+}
+
+// Replaces a layer's soil P test by its P pools (mg/kg); a layer without a
+// test keeps its pools missing. Labile P follows the expert soil builder's
+// conversion of the test usual for the layer's kind of soil: Olsen for a
+// calcareous layer (calcium carbonate present, or a water pH of 7.5 or more
+// when the carbonate is not given), Bray for any other (acid, weathered
+// soils). The file's method code (SMPX) names a laboratory's procedure, not
+// the extraction, so it cannot choose the test. The builder derives the active
+// and slow inorganic pools from the P surplus of earlier seasons; a soil file
+// has no such history, so they start at 0 as the builder's do without surplus.
+void SoilTestToPPools(FieldValues& f) {
+  std::optional<double> test = Given(f, kSoilPTest);
+  std::erase_if(f, [](const auto& field) { return std::string_view(field.first) == kSoilPTest; });
+  if (!test || *test < 0) return;
+  std::optional<double> caco = Given(f, "CaCO"), pH = Given(f, "pH");
+  bool calcareous = caco ? *caco > 0 : (pH && *pH >= 7.5);
+  f.emplace_back("P_Labile",
+                 db::Value(soil::LabilePFromSoilTest(
+                     calcareous ? soil::SoilPTest::OlsenCalcareous : soil::SoilPTest::BrayWeathered,
+                     *test)));
+  f.emplace_back("P_ActIno", db::Value(0.0));
+  f.emplace_back("P_SloIno", db::Value(0.0));
+}
 
 FieldValues LayerValues(Columns& c) {
   FieldValues f;
@@ -191,6 +228,7 @@ class SoilWriter {
       layers.push_back(std::move(f));
     }
     for (const auto& [heading, lines] : sec.moreTables) AddMoreValues(id, heading, lines, layers);
+    for (auto& f : layers) SoilTestToPPools(f);
     try {
       db::Transaction tx(sdb_);
       db::Recordset rs(sdb_, "SELECT * FROM [Soil_Base] WHERE [SoilID] = ? ORDER BY [dbnum]",

@@ -11,6 +11,7 @@
 #include "foundation/Globals.h"
 #include "import/ImportTestDb.h"
 #include "import/sol/ImportSoil.h"
+#include "model/soil/SoilPTest.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/ScriptedUi.h"
 
@@ -153,6 +154,61 @@ TEST_F(SoilImportTest, FurtherLayerTableFillsItsLayersByDepth) {
                   "[Zlyr] = 15 AND abs([CaCO] - 0.12) < 1e-6 AND [TotP] = 183 AND "
                   "[ExtAl] IS NULL"),
             1);
+}
+
+// A soil P test (SLPX) fills each layer's P pools: labile P by the Bray
+// conversion of weathered soils, or by Olsen's where the layer is calcareous
+// (carbonate present, or pH 7.5 and more without a carbonate value); the
+// active and slow pools start at 0; a layer without a test keeps them missing.
+TEST_F(SoilImportTest, SoilPTestFillsThePPools) {
+  std::string text =
+      "*SOILS: test\r\n"
+      "*TEST000005  IBSNAT      SL      100 Soil P\r\n"
+      "@SITE        COUNTRY          LAT     LONG SCS FAMILY\r\n"
+      " Samanko     Mali           12.52    -8.07 -99\r\n"
+      "@ SCOM  SALB  SLU1  SLDR  SLRO  SLNF  SLPF  SMHB  SMPX  SMKE\r\n"
+      "    BN   .13     6    .5    76     1    .6 IB001 SA002 IB001\r\n"
+      "@  SLB  SLMH  SLLL  SDUL  SSAT  SRGF  SSKS  SBDM  SLOC  SLCL  SLSI  SLCF  SLNI  SLHW\r\n"
+      "    10    LS   .07  .178  .439     1  25.9  1.42    .2   7.8  33.1   -99   .03   5.2\r\n"
+      "    20    LS   .07  .178  .439     1  25.9  1.42    .2   7.8  33.1   -99   .03   8.0\r\n"
+      "    30    LS   .07  .178  .439     1  25.9  1.42    .2   7.8  33.1   -99   .03   8.0\r\n"
+      "    40    LS   .07  .178  .439     1  25.9  1.42    .2   7.8  33.1   -99   .03   6.0\r\n"
+      "    50    LS   .07  .178  .439     1  25.9  1.42    .2   7.8  33.1   -99   .03   6.0\r\n"
+      "@  SLB  SLPX  SLPT  SLPO CACO3\r\n"
+      "    10  20.4   -99   -99   -99\r\n"
+      "    20    10   -99   -99   -99\r\n"
+      "    30    10   -99   -99     0\r\n"
+      "    40     2   -99   -99   0.5\r\n"
+      "    50   -99   -99   -99   -99\r\n";
+  SoilImportSummary s = ImportSol(*db, Write("P.SOL", text));
+  ASSERT_EQ(s.soilsImported, 1) << s.message;
+  const struct {
+    int zlyr;
+    double labile;
+  } cases[] = {
+      {10, 0.41 * 20.4 + 5.55},  // acid: Bray, weathered soil
+      {20, 0.96 * 10 - 0.19},    // pH 8, no carbonate value: Olsen, calcareous
+      {30, 0.41 * 10 + 5.55},    // pH 8 but no carbonate: Bray
+      {40, 0.96 * 2 - 0.19},     // carbonate: Olsen
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.zlyr);
+    EXPECT_EQ(Count("Soil_Layers", "[Zlyr] = " + std::to_string(c.zlyr) +
+                                       " AND abs([P_Labile] - " + std::to_string(c.labile) +
+                                       ") < 1e-6 AND [P_ActIno] = 0 AND [P_SloIno] = 0"),
+              1);
+  }
+  EXPECT_EQ(Count("Soil_Layers",
+                  "[Zlyr] = 50 AND [P_Labile] IS NULL AND [P_ActIno] IS NULL AND [P_SloIno] IS NULL"),
+            1);
+}
+
+// The builder's conversions of a soil P test, with its own examples.
+TEST(SoilPTest, LabilePFromSoilTest) {
+  using kelvo::soil::SoilPTest;
+  EXPECT_NEAR(LabilePFromSoilTest(SoilPTest::OlsenCalcareous, 10), 9.41, 1e-9);
+  EXPECT_EQ(LabilePFromSoilTest(SoilPTest::BrayCalcareous, 2), 0.01);  // -0.38 below the floor
+  EXPECT_NEAR(LabilePFromSoilTest(SoilPTest::TruogWeathered, 10), 7.62, 1e-9);
 }
 
 TEST_F(SoilImportTest, LayerWithoutThicknessIsSkipped) {
