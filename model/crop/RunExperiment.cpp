@@ -21,7 +21,8 @@
 
 namespace kelvo::crop {
 
-int ResultsCommitInterval = 50;
+int ResultsCommitInterval = 100000;
+double ResultsCommitSeconds = 1.0;
 
 ComplexCropModel& InstalledComplexCrop() {
   static ComplexCropModel model = ComplexCropPlugIn();
