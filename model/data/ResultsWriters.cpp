@@ -24,19 +24,53 @@ std::string MessageTableName(const db::TableInfo& table) {
 
 }  // namespace
 
-ResultsRow::ResultsRow(std::shared_ptr<const db::TableInfo> table)
-    : table_(std::move(table)), values_(table_ ? table_->columns.size() : 0) {}
+namespace {
+
+char FoldCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+std::size_t ResultsColumns::FoldedHash::operator()(std::string_view name) const {
+  std::size_t h = 14695981039346656037ull;  // FNV-1a over the upper-cased letters
+  for (char c : name) {
+    h ^= static_cast<unsigned char>(FoldCase(c));
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+bool ResultsColumns::FoldedEqual::operator()(std::string_view a, std::string_view b) const {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k)
+    if (FoldCase(a[k]) != FoldCase(b[k])) return false;
+  return true;
+}
+
+ResultsColumns::ResultsColumns(db::TableInfo table) : table_(std::move(table)) {
+  // The first of two names that differ only in letter case wins, as in a
+  // walk through the columns.
+  for (std::size_t i = 0; i < table_.columns.size(); ++i)
+    index_.emplace(table_.columns[i].name, static_cast<int>(i));
+}
+
+int ResultsColumns::Find(std::string_view column) const {
+  const auto it = index_.find(column);
+  return it == index_.end() ? -1 : it->second;
+}
+
+ResultsRow::ResultsRow(std::shared_ptr<const ResultsColumns> columns)
+    : columns_(std::move(columns)), values_(columns_ ? Table().columns.size() : 0) {}
 
 void ResultsRow::Set(std::string_view column, const db::Value& value) {
-  const int index = table_ ? table_->ColumnIndex(column) : -1;
+  const int index = columns_ ? columns_->Find(column) : -1;
   std::string why;
   std::optional<db::Value> stored;
-  if (index >= 0 && !table_->columns[static_cast<std::size_t>(index)].autoIncrement)
-    stored = db::ConvertForField(value, table_->columns[static_cast<std::size_t>(index)].type, why);
+  if (index >= 0 && !Table().columns[static_cast<std::size_t>(index)].autoIncrement)
+    stored = db::ConvertForField(value, Table().columns[static_cast<std::size_t>(index)].type, why);
   if (!stored) {
     const std::string shown = value.IsNull() ? "Null" : value.ToText();
     const std::string name(column);
-    const std::string table = table_ ? MessageTableName(*table_) : "Unknown table";
+    const std::string table = columns_ ? MessageTableName(Table()) : "Unknown table";
     ReportError(false, shown + " is not a valid field for " + name + " in " + table + " or " +
                            name + " does not exist in " + table + ".");
     return;
@@ -45,7 +79,7 @@ void ResultsRow::Set(std::string_view column, const db::Value& value) {
 }
 
 const db::Value& ResultsRow::Get(std::string_view column) const {
-  const int index = table_ ? table_->ColumnIndex(column) : -1;
+  const int index = columns_ ? columns_->Find(column) : -1;
   return index < 0 ? kNull : values_[static_cast<std::size_t>(index)];
 }
 
@@ -61,11 +95,14 @@ ResultsRow* LayerRow(LayerRows& rows, int layer) {
 
 namespace {
 
-std::shared_ptr<const db::TableInfo> Describe(db::Connection& conn, std::string_view table) {
-  return std::make_shared<const db::TableInfo>(db::DescribeTable(conn, table));
+std::shared_ptr<const ResultsColumns> Describe(db::Connection& conn, std::string_view table) {
+  return std::make_shared<const ResultsColumns>(db::DescribeTable(conn, table));
 }
 
-std::string InsertSql(const db::TableInfo& table, std::vector<int>& columns) {
+// The INSERT of `rows` rows of every column but dbnum; fills columns with
+// the table column indexes bound in order (for one row).
+std::string InsertSql(const db::TableInfo& table, std::vector<int>& columns, std::size_t rows = 1) {
+  columns.clear();
   std::string names;
   std::string marks;
   for (std::size_t i = 0; i < table.columns.size(); ++i) {
@@ -78,25 +115,45 @@ std::string InsertSql(const db::TableInfo& table, std::vector<int>& columns) {
     names += db::QuoteName(table.columns[i].name);
     marks += "?";
   }
-  return "INSERT INTO " + db::QuoteName(table.name) + " (" + names + ") VALUES (" + marks + ")";
+  std::string values;
+  for (std::size_t row = 0; row < rows; ++row) values += (row ? ", (" : "(") + marks + ")";
+  return "INSERT INTO " + db::QuoteName(table.name) + " (" + names + ") VALUES " + values;
 }
 
 }  // namespace
 
 ResultsTable::ResultsTable(db::Connection& RdbConn, std::string_view table)
     : conn_(RdbConn.link()),
-      table_(Describe(RdbConn, table)),
-      insert_(RdbConn, InsertSql(*table_, insertColumns_)) {}
+      columns_(Describe(RdbConn, table)),
+      insert_(RdbConn, InsertSql(Table(), insertColumns_)) {}
 
-ResultsRow ResultsTable::NewRow() const { return ResultsRow(table_); }
+ResultsRow ResultsTable::NewRow() const { return ResultsRow(columns_); }
 
 std::int64_t ResultsTable::Insert(const ResultsRow& row) {
-  assert(&row.Table() == table_.get());
+  assert(&row.Table() == &Table());
   insert_.Reset();
   int parameter = 1;
   for (int column : insertColumns_) insert_.Bind(parameter++, row.Values()[static_cast<std::size_t>(column)]);
   insert_.Execute();
   return conn_.LastInsertId();
+}
+
+void ResultsTable::InsertRows(const std::vector<ResultsRow>& rows) {
+  if (rows.empty()) return;
+  if (insertRows_.size() < rows.size()) insertRows_.resize(rows.size());
+  std::unique_ptr<db::Statement>& insert = insertRows_[rows.size() - 1];
+  if (!insert) {
+    std::vector<int> columns;
+    insert = std::make_unique<db::Statement>(conn_, InsertSql(Table(), columns, rows.size()));
+  }
+  insert->Reset();
+  int parameter = 1;
+  for (const ResultsRow& row : rows) {
+    assert(&row.Table() == &Table());
+    for (int column : insertColumns_)
+      insert->Bind(parameter++, row.Values()[static_cast<std::size_t>(column)]);
+  }
+  insert->Execute();
 }
 
 LayerRows NewLayerRows(const ResultsTable& layerTable, int NL) {
@@ -112,7 +169,7 @@ void InsertOutputDay(ResultsTable& results, ResultsTable& layers, const ResultsR
                      const LayerRows& dayLayers) {
   db::Transaction transaction(results.Connection());
   results.Insert(day);
-  for (const ResultsRow& row : dayLayers) layers.Insert(row);
+  layers.InsertRows(dayLayers);
   transaction.Commit();
 }
 
