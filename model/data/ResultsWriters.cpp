@@ -22,40 +22,44 @@ std::string MessageTableName(const db::TableInfo& table) {
   return "[" + upper + "]";
 }
 
-}  // namespace
-
-namespace {
-
 char FoldCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-}  // namespace
-
-std::size_t ResultsColumns::FoldedHash::operator()(std::string_view name) const {
-  std::size_t h = 14695981039346656037ull;  // FNV-1a over the upper-cased letters
-  for (char c : name) {
-    h ^= static_cast<unsigned char>(FoldCase(c));
-    h *= 1099511628211ull;
-  }
-  return h;
-}
-
-bool ResultsColumns::FoldedEqual::operator()(std::string_view a, std::string_view b) const {
+bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t k = 0; k < a.size(); ++k)
     if (FoldCase(a[k]) != FoldCase(b[k])) return false;
   return true;
 }
 
+}  // namespace
+
+std::size_t ResultsColumns::Slot(std::string_view name) const {
+  std::size_t h = name.size();
+  for (char c : name) h = h * 31 + static_cast<unsigned char>(FoldCase(c));
+  return h & (slots_.size() - 1);
+}
+
 ResultsColumns::ResultsColumns(db::TableInfo table) : table_(std::move(table)) {
-  // The first of two names that differ only in letter case wins, as in a
-  // walk through the columns.
-  for (std::size_t i = 0; i < table_.columns.size(); ++i)
-    index_.emplace(table_.columns[i].name, static_cast<int>(i));
+  // At most a quarter of the slots in use keeps the probe runs short.
+  std::size_t size = 16;
+  while (size < 4 * table_.columns.size()) size *= 2;
+  slots_.assign(size, -1);
+  for (std::size_t i = 0; i < table_.columns.size(); ++i) {
+    // The first of two names that differ only in letter case wins, as in a
+    // walk through the columns.
+    if (Find(table_.columns[i].name) >= 0) continue;
+    std::size_t slot = Slot(table_.columns[i].name);
+    while (slots_[slot] >= 0) slot = (slot + 1) & (slots_.size() - 1);
+    slots_[slot] = static_cast<int>(i);
+  }
 }
 
 int ResultsColumns::Find(std::string_view column) const {
-  const auto it = index_.find(column);
-  return it == index_.end() ? -1 : it->second;
+  for (std::size_t slot = Slot(column);; slot = (slot + 1) & (slots_.size() - 1)) {
+    const int index = slots_[slot];
+    if (index < 0 || SameName(table_.columns[static_cast<std::size_t>(index)].name, column))
+      return index;
+  }
 }
 
 ResultsRow::ResultsRow(std::shared_ptr<const ResultsColumns> columns)

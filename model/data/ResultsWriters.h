@@ -14,7 +14,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "model/data/ComplexCrop.h"
@@ -36,7 +35,8 @@ inline constexpr int kLastResultsLayer = 10;
 
 // The columns of a results table with their positions by name, letter case
 // ignored: the writers name a few hundred columns of every output day, so the
-// names are found by hash rather than by a walk through the columns.
+// names are found in a small open-addressing hash table rather than by a walk
+// through the columns.
 class ResultsColumns {
  public:
   explicit ResultsColumns(db::TableInfo table);
@@ -45,16 +45,9 @@ class ResultsColumns {
   int Find(std::string_view column) const;
 
  private:
-  struct FoldedHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const;
-  };
-  struct FoldedEqual {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const;
-  };
+  std::size_t Slot(std::string_view name) const;  // first slot to probe
   db::TableInfo table_;
-  std::unordered_map<std::string, int, FoldedHash, FoldedEqual> index_;
+  std::vector<int> slots_;  // column index per slot, -1 free; size a power of 2
 };
 
 // One row of a results table being filled: a value (Null at first) for each
