@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 
 #include "foundation/RunLog.h"
 
@@ -34,9 +36,22 @@ bool SameName(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::size_t ResultsColumns::Slot(std::string_view name) const {
-  std::size_t h = name.size();
-  for (char c : name) h = h * 31 + static_cast<unsigned char>(FoldCase(c));
-  return h & (slots_.size() - 1);
+  // Eight letters at a time, each with bit 0x20 set: two names that differ
+  // only in letter case hash alike (other names may too; Find compares).
+  constexpr std::uint64_t kFold = 0x2020202020202020ull;
+  constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15ull;
+  std::uint64_t h = name.size();
+  std::size_t k = 0;
+  for (; k + 8 <= name.size(); k += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, name.data() + k, 8);
+    h = (h ^ (word | kFold)) * kMix;
+  }
+  std::uint64_t tail = 0;
+  for (int shift = 0; k < name.size(); ++k, shift += 8)
+    tail |= std::uint64_t{static_cast<unsigned char>(name[k])} << shift;
+  h = (h ^ (tail | kFold)) * kMix;
+  return static_cast<std::size_t>(h ^ (h >> 32)) & (slots_.size() - 1);
 }
 
 ResultsColumns::ResultsColumns(db::TableInfo table) : table_(std::move(table)) {
@@ -57,7 +72,11 @@ ResultsColumns::ResultsColumns(db::TableInfo table) : table_(std::move(table)) {
 int ResultsColumns::Find(std::string_view column) const {
   for (std::size_t slot = Slot(column);; slot = (slot + 1) & (slots_.size() - 1)) {
     const int index = slots_[slot];
-    if (index < 0 || SameName(table_.columns[static_cast<std::size_t>(index)].name, column))
+    if (index < 0) return -1;
+    const std::string& name = table_.columns[static_cast<std::size_t>(index)].name;
+    // The writers mostly name a column as the table spells it.
+    if (name.size() == column.size() &&
+        (std::memcmp(name.data(), column.data(), name.size()) == 0 || SameName(name, column)))
       return index;
   }
 }
