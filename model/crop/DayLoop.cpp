@@ -2,6 +2,7 @@
 #include "model/crop/DayLoop.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "foundation/FieldAccess.h"
@@ -227,6 +228,12 @@ void SoilMassBalance(RunContext& r) {
                                       cIn, nIn, pIn, r.FertInC, r.FertInN, r.FertInP, r.CropAge);
 }
 
+// True once the open results transaction has run ResultsCommitSeconds.
+bool ResultsGroupIsDue(const RunContext& r) {
+  const std::chrono::duration<double> open = std::chrono::steady_clock::now() - r.ResultsTxStart;
+  return open.count() >= ResultsCommitSeconds;
+}
+
 // Step 18: the output day's writers and rows.
 void WriteOutputDay(RunContext& r) {
   data::WriteWaterBalanceDaily(r.Profile, r.DayRow, r.DayLayers, r.Day.DayRain, r.Day.DaySrad,
@@ -241,7 +248,9 @@ void WriteOutputDay(RunContext& r) {
   data::WriteSoilBiochemistryDaily(r.DayRow, r.DayLayers, r.CFluxes, r.C, r.N, r.P, r.Totals,
                                    r.Profile.NL);
   data::InsertOutputDay(*r.ResultsRs, *r.LayerRs, r.DayRow, r.DayLayers);
-  if (++r.OutputDaysInTx >= std::max(1, ResultsCommitInterval)) CommitResults(r, true);
+  if (++r.OutputDaysInTx >= std::max(1, ResultsCommitInterval) || ResultsGroupIsDue(r)) {
+    CommitResults(r, true);
+  }
 }
 
 // The season's crop values of a simple crop [kg ha-1, -].
@@ -477,7 +486,10 @@ void CommitResults(RunContext& r, bool reopen) {
   if (r.ResultsTx && r.ResultsTx->IsActive()) r.ResultsTx->Commit();
   r.ResultsTx.reset();
   r.OutputDaysInTx = 0;
-  if (reopen && r.RdbConn) r.ResultsTx = std::make_unique<db::Transaction>(*r.RdbConn);
+  if (reopen && r.RdbConn) {
+    r.ResultsTx = std::make_unique<db::Transaction>(*r.RdbConn);
+    r.ResultsTxStart = std::chrono::steady_clock::now();
+  }
 }
 
 void RunDays(RunContext& r) {

@@ -21,7 +21,8 @@
 
 namespace kelvo::crop {
 
-int ResultsCommitInterval = 50;
+int ResultsCommitInterval = 100000;
+double ResultsCommitSeconds = 1.0;
 
 ComplexCropModel& InstalledComplexCrop() {
   static ComplexCropModel model = ComplexCropPlugIn();
@@ -126,6 +127,11 @@ bool SetUpRun(RunContext& r) {
   r.CdbConn.emplace(ConnectionText(r.CdbFile), db::Connection::Mode::ReadOnly);
   r.GdbConn.emplace(ConnectionText(SystemDbPath), db::Connection::Mode::ReadOnly);
   r.RdbConn.emplace(ConnectionText(r.RdbFile));
+  // Each output day goes in under its own savepoint, whose undo pages SQLite
+  // would otherwise keep in a temporary file once they pass 64 KiB in a
+  // commit group: written again every day, they cost more than the results.
+  // In memory they take one day's changed pages at most.
+  r.RdbConn->ExecuteScript("PRAGMA temp_store = MEMORY");
   r.Mgt = std::make_unique<data::MgtDb>(*r.XdbConn, *r.GdbConn, *r.CdbConn);
   if (!ReadRunDates(r)) return false;
   ClearResults(*r.RdbConn, r.ExpID);

@@ -46,9 +46,15 @@ std::string RunTimeText(long seconds);
 // the same day of year NYRS years on (that day is not simulated).
 void RunEndDate(int SYear, int SDOY, int NYRS, int& EndYear, int& EndDOY);
 
-// Output days written between two commits of the results file: fewer
-// commits make a run faster (see bench/crop), and every committed day stays
-// readable when a run is cancelled or fails. 1 commits every output day.
+// The results of a run are committed in groups of output days: a group
+// ends once ResultsCommitSeconds of wall time have passed since it began or
+// once it holds ResultsCommitInterval output days, whichever comes first,
+// and at every end of the run (completed, cancelled or failed), so every
+// finished day stays readable. Each commit waits for the disk, so grouping
+// by time keeps their cost a small share of any run however fast the days
+// go, while a crash loses no more than about that much of the run.
+// ResultsCommitInterval 1 commits every output day (see bench/crop).
 extern int ResultsCommitInterval;
+extern double ResultsCommitSeconds;
 
 }  // namespace kelvo::crop

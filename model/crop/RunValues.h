@@ -5,6 +5,7 @@
 // and the management and complex-crop plug-ins receive it by reference.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -44,6 +45,7 @@ struct RunContext {
   data::LayerRows DayLayers;                   // the output day's Results_Layer rows
   std::unique_ptr<db::Transaction> ResultsTx;  // open results transaction, committed in groups
   int OutputDaysInTx = 0;                      // output days written since the last commit
+  std::chrono::steady_clock::time_point ResultsTxStart;  // when the open transaction began
 
   // Records of the run.
   soil::SoilProfile Profile;

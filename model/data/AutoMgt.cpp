@@ -145,7 +145,7 @@ void AutomaticIrrigation(MgtDb& db, const ComponentKey& key, const std::string& 
   }
   const std::string method = RowString(r, "IAMe");
   std::string name;
-  LookupCodeName(db.Gdb, "Irr_Par", method, name);
+  db.CodeName("Irr_Par", method, name);
   name = detail::ShownName(name);
   const std::string upper = UpperCase(method);
   const float mm = amount * 10;

@@ -36,17 +36,24 @@ const char* CodeTable(const std::string& name) {
 
 void LookupCodeName(db::Connection& GdbConn, const std::string& table, const std::string& code,
                     std::string& name) {
+  ReadCodeName(GdbConn, table, code, name);
+}
+
+bool ReadCodeName(db::Connection& GdbConn, const std::string& table, const std::string& code,
+                  std::string& name) {
   name = "unknown";
   const char* known = CodeTable(Trim(table));
-  if (known == nullptr) return;
+  if (known == nullptr) return true;
   try {
     db::Recordset rs = detail::OpenRows(GdbConn, known, {"Code"}, {Trim(code)});
-    if (rs.Eof()) return;
+    if (rs.Eof()) return true;
     const db::Value& value = rs.GetValue("Name");
     if (!value.IsNull() && !value.ToText().empty()) name = value.ToText();
+    return true;
   } catch (const std::exception& failure) {
     ReportError(false, "Name of " + Trim(code) + " not read from " + known + ": " +
                            failure.what() + " [LookupCodeName]");
+    return false;
   }
 }
 

@@ -45,5 +45,9 @@ void InitEnvModRecord(EnvMod& env);
 // warning.
 void LookupCodeName(db::Connection& GdbConn, const std::string& table, const std::string& code,
                     std::string& name);
+// LookupCodeName that tells whether the name was read: false after a
+// database failure (the warning given, name "unknown").
+bool ReadCodeName(db::Connection& GdbConn, const std::string& table, const std::string& code,
+                  std::string& name);
 
 }  // namespace kelvo::data

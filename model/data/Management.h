@@ -98,6 +98,12 @@ class MgtDb {
   // simulated day; false when it was applied already today.
   bool FirstApplicationToday(const std::string& table, std::int64_t dbnum);
 
+  // The display name of a code of a system-database parameter table, as
+  // LookupCodeName gives it; each name read is kept for the rest of the run
+  // (the run opens the system database read-only), so an irrigation every
+  // day does not query it every day.
+  void CodeName(const std::string& table, const std::string& code, std::string& name);
+
  private:
   struct Prepared {
     db::Statement Statement;
@@ -110,6 +116,7 @@ class MgtDb {
     std::vector<MgtRow> Rows;
   };
   std::map<std::string, Kept> kept_;  // by query text: one component's rows each
+  std::map<std::pair<std::string, std::string>, std::string> codeNames_;  // by table, code
   double appliedDay_ = -1e300;  // day serial of the rows in applied_
   std::set<std::pair<std::string, std::int64_t>> applied_;
 };

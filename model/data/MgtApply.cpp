@@ -89,7 +89,7 @@ void Harvest(bool& HarvestFlag, float CropShootMass, float CropHarvestIndex) {
 void Irrigation(MgtDb& db, const MgtRow& row, soil::SoilProfile& s) {
   const std::string code = RowString(row, "IrrCod");
   std::string name;
-  LookupCodeName(db.Gdb, "Irr_Par", code, name);
+  db.CodeName("Irr_Par", code, name);
   name = detail::ShownName(name);
   if (!Required(row, "Amt", "Irrigation amount")) return;
   const float Amt = RowSingle(row, "Amt");  // [mm]

@@ -3,6 +3,7 @@
 // automatic management share, planting among them.
 #include "model/data/MgtInt.h"
 
+#include <cctype>
 #include <optional>
 
 #include <sqlite3.h>
@@ -64,6 +65,17 @@ std::vector<MgtRow> MgtDb::KeptXdbRows(const std::string& sql,
   return rows;
 }
 
+void MgtDb::CodeName(const std::string& table, const std::string& code, std::string& name) {
+  auto key = std::make_pair(table, code);
+  const auto it = codeNames_.find(key);
+  if (it != codeNames_.end()) {
+    name = it->second;
+    return;
+  }
+  // A name not read for a database failure is asked for again next time.
+  if (ReadCodeName(Gdb, table, code, name)) codeNames_.emplace(std::move(key), name);
+}
+
 bool MgtDb::FirstApplicationToday(const std::string& table, std::int64_t dbnum) {
   if (CurrentDate.DateValue != appliedDay_) {
     applied_.clear();
@@ -79,8 +91,17 @@ namespace {
 const db::Value* Find(const MgtRow& row, std::string_view field) {
   if (!row.Columns) return nullptr;
   const auto& names = row.Columns->Names;
+  // Compared letter by letter: management reads its kept rows every day.
+  auto same = [](std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t k = 0; k < a.size(); ++k)
+      if (std::toupper(static_cast<unsigned char>(a[k])) !=
+          std::toupper(static_cast<unsigned char>(b[k])))
+        return false;
+    return true;
+  };
   for (std::size_t i = 0; i < names.size() && i < row.Values.size(); ++i)
-    if (UpperCase(names[i]) == UpperCase(field)) return &row.Values[i];
+    if (same(names[i], field)) return &row.Values[i];
   return nullptr;
 }
 
@@ -178,7 +199,7 @@ void PlantFromRow(const MgtRow& row, MgtDb& db, MgtRecords& rec, int& DAP,
                   std::string (*populationText)(float), const std::string& procedure) {
   const std::string species = UpperCase(RowString(row, "SpeciesID"));
   std::string name;
-  LookupCodeName(db.Gdb, "Crop_Par", species, name);
+  db.CodeName("Crop_Par", species, name);
   const float shownPop = RowIsNull(row, "PPop") ? 0.0f : RowSingle(row, "PPop");
   EventLine("Planted " + ShownName(name) + " at " + populationText(shownPop) + " plants/m**2");
   if (DAP >= 0) ReportError(false, "Attempt to plant crop multiple times");

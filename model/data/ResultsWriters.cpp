@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 
 #include "foundation/RunLog.h"
 
@@ -22,21 +24,76 @@ std::string MessageTableName(const db::TableInfo& table) {
   return "[" + upper + "]";
 }
 
+char FoldCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k)
+    if (FoldCase(a[k]) != FoldCase(b[k])) return false;
+  return true;
+}
+
 }  // namespace
 
-ResultsRow::ResultsRow(std::shared_ptr<const db::TableInfo> table)
-    : table_(std::move(table)), values_(table_ ? table_->columns.size() : 0) {}
+std::size_t ResultsColumns::Slot(std::string_view name) const {
+  // Eight letters at a time, each with bit 0x20 set: two names that differ
+  // only in letter case hash alike (other names may too; Find compares).
+  constexpr std::uint64_t kFold = 0x2020202020202020ull;
+  constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15ull;
+  std::uint64_t h = name.size();
+  std::size_t k = 0;
+  for (; k + 8 <= name.size(); k += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, name.data() + k, 8);
+    h = (h ^ (word | kFold)) * kMix;
+  }
+  std::uint64_t tail = 0;
+  for (int shift = 0; k < name.size(); ++k, shift += 8)
+    tail |= std::uint64_t{static_cast<unsigned char>(name[k])} << shift;
+  h = (h ^ (tail | kFold)) * kMix;
+  return static_cast<std::size_t>(h ^ (h >> 32)) & (slots_.size() - 1);
+}
+
+ResultsColumns::ResultsColumns(db::TableInfo table) : table_(std::move(table)) {
+  // At most a quarter of the slots in use keeps the probe runs short.
+  std::size_t size = 16;
+  while (size < 4 * table_.columns.size()) size *= 2;
+  slots_.assign(size, -1);
+  for (std::size_t i = 0; i < table_.columns.size(); ++i) {
+    // The first of two names that differ only in letter case wins, as in a
+    // walk through the columns.
+    if (Find(table_.columns[i].name) >= 0) continue;
+    std::size_t slot = Slot(table_.columns[i].name);
+    while (slots_[slot] >= 0) slot = (slot + 1) & (slots_.size() - 1);
+    slots_[slot] = static_cast<int>(i);
+  }
+}
+
+int ResultsColumns::Find(std::string_view column) const {
+  for (std::size_t slot = Slot(column);; slot = (slot + 1) & (slots_.size() - 1)) {
+    const int index = slots_[slot];
+    if (index < 0) return -1;
+    const std::string& name = table_.columns[static_cast<std::size_t>(index)].name;
+    // The writers mostly name a column as the table spells it.
+    if (name.size() == column.size() &&
+        (std::memcmp(name.data(), column.data(), name.size()) == 0 || SameName(name, column)))
+      return index;
+  }
+}
+
+ResultsRow::ResultsRow(std::shared_ptr<const ResultsColumns> columns)
+    : columns_(std::move(columns)), values_(columns_ ? Table().columns.size() : 0) {}
 
 void ResultsRow::Set(std::string_view column, const db::Value& value) {
-  const int index = table_ ? table_->ColumnIndex(column) : -1;
+  const int index = columns_ ? columns_->Find(column) : -1;
   std::string why;
   std::optional<db::Value> stored;
-  if (index >= 0 && !table_->columns[static_cast<std::size_t>(index)].autoIncrement)
-    stored = db::ConvertForField(value, table_->columns[static_cast<std::size_t>(index)].type, why);
+  if (index >= 0 && !Table().columns[static_cast<std::size_t>(index)].autoIncrement)
+    stored = db::ConvertForField(value, Table().columns[static_cast<std::size_t>(index)].type, why);
   if (!stored) {
     const std::string shown = value.IsNull() ? "Null" : value.ToText();
     const std::string name(column);
-    const std::string table = table_ ? MessageTableName(*table_) : "Unknown table";
+    const std::string table = columns_ ? MessageTableName(Table()) : "Unknown table";
     ReportError(false, shown + " is not a valid field for " + name + " in " + table + " or " +
                            name + " does not exist in " + table + ".");
     return;
@@ -45,7 +102,7 @@ void ResultsRow::Set(std::string_view column, const db::Value& value) {
 }
 
 const db::Value& ResultsRow::Get(std::string_view column) const {
-  const int index = table_ ? table_->ColumnIndex(column) : -1;
+  const int index = columns_ ? columns_->Find(column) : -1;
   return index < 0 ? kNull : values_[static_cast<std::size_t>(index)];
 }
 
@@ -61,11 +118,14 @@ ResultsRow* LayerRow(LayerRows& rows, int layer) {
 
 namespace {
 
-std::shared_ptr<const db::TableInfo> Describe(db::Connection& conn, std::string_view table) {
-  return std::make_shared<const db::TableInfo>(db::DescribeTable(conn, table));
+std::shared_ptr<const ResultsColumns> Describe(db::Connection& conn, std::string_view table) {
+  return std::make_shared<const ResultsColumns>(db::DescribeTable(conn, table));
 }
 
-std::string InsertSql(const db::TableInfo& table, std::vector<int>& columns) {
+// The INSERT of `rows` rows of every column but dbnum; fills columns with
+// the table column indexes bound in order (for one row).
+std::string InsertSql(const db::TableInfo& table, std::vector<int>& columns, std::size_t rows = 1) {
+  columns.clear();
   std::string names;
   std::string marks;
   for (std::size_t i = 0; i < table.columns.size(); ++i) {
@@ -78,25 +138,45 @@ std::string InsertSql(const db::TableInfo& table, std::vector<int>& columns) {
     names += db::QuoteName(table.columns[i].name);
     marks += "?";
   }
-  return "INSERT INTO " + db::QuoteName(table.name) + " (" + names + ") VALUES (" + marks + ")";
+  std::string values;
+  for (std::size_t row = 0; row < rows; ++row) values += (row ? ", (" : "(") + marks + ")";
+  return "INSERT INTO " + db::QuoteName(table.name) + " (" + names + ") VALUES " + values;
 }
 
 }  // namespace
 
 ResultsTable::ResultsTable(db::Connection& RdbConn, std::string_view table)
     : conn_(RdbConn.link()),
-      table_(Describe(RdbConn, table)),
-      insert_(RdbConn, InsertSql(*table_, insertColumns_)) {}
+      columns_(Describe(RdbConn, table)),
+      insert_(RdbConn, InsertSql(Table(), insertColumns_)) {}
 
-ResultsRow ResultsTable::NewRow() const { return ResultsRow(table_); }
+ResultsRow ResultsTable::NewRow() const { return ResultsRow(columns_); }
 
 std::int64_t ResultsTable::Insert(const ResultsRow& row) {
-  assert(&row.Table() == table_.get());
+  assert(&row.Table() == &Table());
   insert_.Reset();
   int parameter = 1;
   for (int column : insertColumns_) insert_.Bind(parameter++, row.Values()[static_cast<std::size_t>(column)]);
   insert_.Execute();
   return conn_.LastInsertId();
+}
+
+void ResultsTable::InsertRows(const std::vector<ResultsRow>& rows) {
+  if (rows.empty()) return;
+  if (insertRows_.size() < rows.size()) insertRows_.resize(rows.size());
+  std::unique_ptr<db::Statement>& insert = insertRows_[rows.size() - 1];
+  if (!insert) {
+    std::vector<int> columns;
+    insert = std::make_unique<db::Statement>(conn_, InsertSql(Table(), columns, rows.size()));
+  }
+  insert->Reset();
+  int parameter = 1;
+  for (const ResultsRow& row : rows) {
+    assert(&row.Table() == &Table());
+    for (int column : insertColumns_)
+      insert->Bind(parameter++, row.Values()[static_cast<std::size_t>(column)]);
+  }
+  insert->Execute();
 }
 
 LayerRows NewLayerRows(const ResultsTable& layerTable, int NL) {
@@ -112,7 +192,7 @@ void InsertOutputDay(ResultsTable& results, ResultsTable& layers, const ResultsR
                      const LayerRows& dayLayers) {
   db::Transaction transaction(results.Connection());
   results.Insert(day);
-  for (const ResultsRow& row : dayLayers) layers.Insert(row);
+  layers.InsertRows(dayLayers);
   transaction.Commit();
 }
 

@@ -33,12 +33,29 @@ namespace kelvo::data {
 // soil layers up to this one.
 inline constexpr int kLastResultsLayer = 10;
 
+// The columns of a results table with their positions by name, letter case
+// ignored: the writers name a few hundred columns of every output day, so the
+// names are found in a small open-addressing hash table rather than by a walk
+// through the columns.
+class ResultsColumns {
+ public:
+  explicit ResultsColumns(db::TableInfo table);
+  const db::TableInfo& Table() const { return table_; }
+  // The column's index in the table; -1 when it has no such column.
+  int Find(std::string_view column) const;
+
+ private:
+  std::size_t Slot(std::string_view name) const;  // first slot to probe
+  db::TableInfo table_;
+  std::vector<int> slots_;  // column index per slot, -1 free; size a power of 2
+};
+
 // One row of a results table being filled: a value (Null at first) for each
 // column the table has in the open results file.
 class ResultsRow {
  public:
   ResultsRow() = default;
-  explicit ResultsRow(std::shared_ptr<const db::TableInfo> table);
+  explicit ResultsRow(std::shared_ptr<const ResultsColumns> columns);
 
   // Sets a column (letter case ignored), converted as the column stores it
   // (a Single column rounds to 32 bits). A column the table lacks, or a value
@@ -50,11 +67,11 @@ class ResultsRow {
   // The column's number; 0 when Null or not a number.
   double Number(std::string_view column) const;
 
-  const db::TableInfo& Table() const { return *table_; }
+  const db::TableInfo& Table() const { return columns_->Table(); }
   const std::vector<db::Value>& Values() const { return values_; }
 
  private:
-  std::shared_ptr<const db::TableInfo> table_;
+  std::shared_ptr<const ResultsColumns> columns_;
   std::vector<db::Value> values_;
 };
 
@@ -78,15 +95,21 @@ class ResultsTable {
   // refused row (a duplicate key) throws db::Error, and the caller's
   // transaction decides what stays.
   std::int64_t Insert(const ResultsRow& row);
+  // Inserts the rows (all of this table) in their order through one INSERT
+  // of several rows, so they take consecutive dbnums; all of them or, on a
+  // failure (db::Error thrown on), none.
+  void InsertRows(const std::vector<ResultsRow>& rows);
 
-  const db::TableInfo& Table() const { return *table_; }
+  const db::TableInfo& Table() const { return columns_->Table(); }
   db::Connection& Connection() { return conn_; }
 
  private:
   db::Connection conn_;
-  std::shared_ptr<const db::TableInfo> table_;
+  std::shared_ptr<const ResultsColumns> columns_;
   std::vector<int> insertColumns_;  // table column indexes bound in order
   db::Statement insert_;
+  // INSERTs of n rows at element n - 1, prepared when first needed.
+  std::vector<std::unique_ptr<db::Statement>> insertRows_;
 };
 
 // The Results_Layer rows of one output day: layers -1 .. min(10, NL), each

@@ -105,6 +105,47 @@ TEST(RunExperiment, CancelAfterDayNLeavesNDaysOfResults) {
   EXPECT_TRUE(completedLine);
 }
 
+// What another reader of the results file sees while a run goes: the days
+// of the finished commit groups only, and every day once the run has ended
+// (here by a cancel after day 100).
+TEST(RunExperiment, ResultsAreCommittedInGroupsAndAtTheEnd) {
+  struct Case {
+    int interval;
+    double seconds;
+    long seenAtDay41;  // Results rows committed when day 41 starts
+  } cases[] = {
+      {1, 1e9, 40},     // every output day
+      {25, 1e9, 25},    // every 25 output days
+      {100000, 0, 40},  // every output day, as its group's time is up at once
+      {100000, 1e9, 0}, // one group for the whole run
+  };
+  const int savedInterval = ResultsCommitInterval;
+  const double savedSeconds = ResultsCommitSeconds;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.interval);
+    SCOPED_TRACE(c.seconds);
+    ResultsCommitInterval = c.interval;
+    ResultsCommitSeconds = c.seconds;
+    RunFiles f("groups");
+    f.AddWeather(2001, 2001);
+    f.AddExperiment(2001, 1, 1, 1);
+    AddFallow(f);
+    int pumps = 0;
+    long seen = -1;
+    f.Ui.onDoEvents = [&] {
+      ++pumps;
+      if (pumps == 1 + 41) seen = f.Count("SELECT COUNT(*) FROM [Results]");
+      if (pumps == 1 + 100) StatusWindow().CancelRun();
+    };
+    f.Run();
+    EXPECT_EQ(seen, c.seenAtDay41);
+    EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 100);
+    EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results_Layer]") % 100, 0);
+  }
+  ResultsCommitInterval = savedInterval;
+  ResultsCommitSeconds = savedSeconds;
+}
+
 TEST(RunExperiment, FailedWriteKeepsEveryFinishedDay) {
   RunFiles f("writefail");
   f.AddWeather(2001, 2001);

@@ -3,6 +3,7 @@
 
 #include "model/data/DataFixtures.h"
 #include "model/data/EnvMod.h"
+#include "model/data/Management.h"
 
 namespace kelvo::data {
 namespace {
@@ -47,12 +48,32 @@ TEST(LookupCodeName, FindsTheTrimmedCodeAndOtherwiseGivesUnknown) {
       {"Soil_Bio_Kinetic_Par", "C", "unknown"},  // not a parameter table
       {"Irr_Par]; DROP TABLE [Irr_Par", "IR001", "unknown"},
   };
+  MgtDb mgt(gdb, gdb, gdb);
   for (const Case& c : cases) {
     std::string name = "previous";
     LookupCodeName(gdb, c.table, c.code, name);
     EXPECT_EQ(name, c.name) << c.table << " " << c.code;
+    // The run's kept names: the same on the first and on a later day.
+    for (int day = 1; day <= 2; ++day) {
+      name = "previous";
+      mgt.CodeName(c.table, c.code, name);
+      EXPECT_EQ(name, c.name) << c.table << " " << c.code << " day " << day;
+    }
   }
   EXPECT_EQ(gdb.QueryValue("SELECT COUNT(*) FROM [Irr_Par]").ToNumber(), 3);
+
+  // A name that could not be read is asked for again; one read stays.
+  gdb.Execute("ALTER TABLE [Irr_Par] RENAME TO [Irr_Par_Away]");
+  std::string name;
+  mgt.CodeName("Irr_Par", "IR777", name);
+  EXPECT_EQ(name, "unknown");
+  EXPECT_TRUE(test::RunLogHas("Name of IR777 not read from Irr_Par"));
+  mgt.CodeName("Irr_Par", "IR001", name);
+  EXPECT_EQ(name, "Furrow, mm");
+  gdb.Execute("ALTER TABLE [Irr_Par_Away] RENAME TO [Irr_Par]");
+  InsertRow(gdb, "Irr_Par", {"Code", "Name"}, {"IR777", "Back again"});
+  mgt.CodeName("Irr_Par", "IR777", name);
+  EXPECT_EQ(name, "Back again");
 }
 
 }  // namespace

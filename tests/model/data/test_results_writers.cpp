@@ -3,9 +3,12 @@
 // them after the prepared inserts.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "foundation/Globals.h"
 #include "model/data/DataFixtures.h"
 #include "model/data/ResultsWriters.h"
+#include "platform/db/Recordset.h"
 
 namespace kelvo::data {
 namespace {
@@ -396,6 +399,41 @@ TEST_F(ResultsWritersTest, AFailedOutputDayLeavesNoRowsAndNestsInTheCallersTrans
   }
   EXPECT_EQ(Stored("SELECT COUNT(*) FROM [Results]"), 3);
   EXPECT_EQ(Stored("SELECT COUNT(*) FROM [Results_Layer]"), 12);
+}
+
+TEST_F(ResultsWritersTest, EveryColumnIsFoundByNameInAnyLetterCase) {
+  for (const ResultsTable* table : {&results, &layers, &seasonal}) {
+    const ResultsColumns columns(table->Table());
+    for (std::size_t i = 0; i < table->Table().columns.size(); ++i) {
+      std::string name = table->Table().columns[i].name;
+      EXPECT_EQ(columns.Find(name), static_cast<int>(i)) << name;
+      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      EXPECT_EQ(columns.Find(name), static_cast<int>(i)) << name;
+    }
+    EXPECT_EQ(columns.Find("NoSuchColumn"), -1);
+    EXPECT_EQ(columns.Find(""), -1);
+  }
+}
+
+TEST_F(ResultsWritersTest, OutputDaysOfDifferentLayerCountsKeepTheirRowOrder) {
+  // Two soils in one file: 2, 12 (cut at layer 10) and 2 layers again.
+  const int layerCounts[] = {2, 12, 2};
+  double date = 37000;
+  for (int NL : layerCounts) {
+    InsertOutputDay(results, layers, Day(date), DayLayers(NL, date));
+    date += 1;
+  }
+  EXPECT_EQ(Stored("SELECT COUNT(*) FROM [Results_Layer]"), 4 + 12 + 4);
+  // In dbnum order each day's layers run -1, 0, 1, ...
+  db::Recordset rows(rdb, "SELECT [Date], [Layer] FROM [Results_Layer] ORDER BY [dbnum]");
+  double lastDate = 0;
+  int expected = -1;
+  for (; !rows.Eof(); rows.MoveNext()) {
+    const double rowDate = rows.GetValue("Date").ToNumber().value_or(0);
+    if (rowDate != lastDate) expected = -1;
+    lastDate = rowDate;
+    EXPECT_EQ(rows.GetValue("Layer").ToNumber().value_or(-99), expected++);
+  }
 }
 
 TEST(PhaseDescription, NamesTheFivePhases) {
