@@ -11,7 +11,7 @@
 #include "foundation/TextFile.h"
 #include "import/xfile/DssatColumns.h"
 #include "import/xfile/ImportPicker.h"
-#include "model/soil/SoilPTest.h"
+#include "import/sol/SoilPTest.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/Ui.h"
 
@@ -136,8 +136,8 @@ void SoilTestToPPools(FieldValues& f) {
   std::optional<double> caco = Given(f, "CaCO"), pH = Given(f, "pH");
   bool calcareous = caco ? *caco > 0 : (pH && *pH >= 7.5);
   f.emplace_back("P_Labile",
-                 db::Value(soil::LabilePFromSoilTest(
-                     calcareous ? soil::SoilPTest::OlsenCalcareous : soil::SoilPTest::BrayWeathered,
+                 db::Value(LabilePFromSoilTest(
+                     calcareous ? SoilPTest::OlsenCalcareous : SoilPTest::BrayWeathered,
                      *test)));
   f.emplace_back("P_ActIno", db::Value(0.0));
   f.emplace_back("P_SloIno", db::Value(0.0));

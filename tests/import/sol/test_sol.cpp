@@ -11,7 +11,7 @@
 #include "foundation/Globals.h"
 #include "import/ImportTestDb.h"
 #include "import/sol/ImportSoil.h"
-#include "model/soil/SoilPTest.h"
+#include "import/sol/SoilPTest.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/ScriptedUi.h"
 
@@ -205,7 +205,7 @@ TEST_F(SoilImportTest, SoilPTestFillsThePPools) {
 
 // The builder's conversions of a soil P test, with its own examples.
 TEST(SoilPTest, LabilePFromSoilTest) {
-  using kelvo::soil::SoilPTest;
+  using kelvo::sol::SoilPTest;
   EXPECT_NEAR(LabilePFromSoilTest(SoilPTest::OlsenCalcareous, 10), 9.41, 1e-9);
   EXPECT_EQ(LabilePFromSoilTest(SoilPTest::BrayCalcareous, 2), 0.01);  // -0.38 below the floor
   EXPECT_NEAR(LabilePFromSoilTest(SoilPTest::TruogWeathered, 10), 7.62, 1e-9);

@@ -1,11 +1,13 @@
 // Labile P of a soil layer from a soil P test: the conversions that the expert
 // soil builder offers, one per extraction and kind of soil. Used by the soil
-// file import as well, so both give a soil the same labile P for one test.
+// file import (kept here, beside it, so the import needs nothing from the model;
+// the builder window may use it from here) so both give a soil the same labile
+// P for one test.
 #pragma once
 
 #include <algorithm>
 
-namespace kelvo::soil {
+namespace kelvo::sol {
 
 // The soil tests in the builder's menu order (its SoilTestChoice 1 to 6).
 enum class SoilPTest {
@@ -28,4 +30,4 @@ inline double LabilePFromSoilTest(SoilPTest test, double pTest /* mg/kg */) {
   return std::max(0.01, l.a * pTest + l.b);
 }
 
-}  // namespace kelvo::soil
+}  // namespace kelvo::sol
