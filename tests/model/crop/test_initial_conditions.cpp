@@ -129,7 +129,9 @@ TEST(InitialConditions, InitialWaterBelowAirDryStartsAtAirDry) {
   const soil::SoilProfile& p = l.run.Profile;
   int raised = 0;
   for (int i = 1; i <= p.NL; ++i) {
-    if (p.LayerBottom[i] <= 20) EXPECT_FLOAT_EQ(p.SW[i], 0.25f) << i;
+    if (p.LayerBottom[i] <= 20) {
+      EXPECT_FLOAT_EQ(p.SW[i], 0.25f) << i;
+    }
     if (p.LayerTop[i] >= 20) {
       ASSERT_GT(p.AirDry[i], 0.001f) << i;
       EXPECT_FLOAT_EQ(p.SW[i], p.AirDry[i]) << i;
