@@ -3,7 +3,6 @@
 // automatic management share, planting among them.
 #include "model/data/MgtInt.h"
 
-#include <cctype>
 #include <optional>
 
 #include <sqlite3.h>
@@ -12,6 +11,7 @@
 #include "foundation/Numeric.h"
 #include "foundation/RunLog.h"
 #include "model/data/EnvMod.h"
+#include "platform/db/Catalog.h"
 
 namespace kelvo::data {
 
@@ -91,17 +91,8 @@ namespace {
 const db::Value* Find(const MgtRow& row, std::string_view field) {
   if (!row.Columns) return nullptr;
   const auto& names = row.Columns->Names;
-  // Compared letter by letter: management reads its kept rows every day.
-  auto same = [](std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t k = 0; k < a.size(); ++k)
-      if (std::toupper(static_cast<unsigned char>(a[k])) !=
-          std::toupper(static_cast<unsigned char>(b[k])))
-        return false;
-    return true;
-  };
   for (std::size_t i = 0; i < names.size() && i < row.Values.size(); ++i)
-    if (same(names[i], field)) return &row.Values[i];
+    if (db::SameName(names[i], field)) return &row.Values[i];
   return nullptr;
 }
 

@@ -24,15 +24,6 @@ std::string MessageTableName(const db::TableInfo& table) {
   return "[" + upper + "]";
 }
 
-char FoldCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t k = 0; k < a.size(); ++k)
-    if (FoldCase(a[k]) != FoldCase(b[k])) return false;
-  return true;
-}
-
 }  // namespace
 
 std::size_t ResultsColumns::Slot(std::string_view name) const {
@@ -73,11 +64,7 @@ int ResultsColumns::Find(std::string_view column) const {
   for (std::size_t slot = Slot(column);; slot = (slot + 1) & (slots_.size() - 1)) {
     const int index = slots_[slot];
     if (index < 0) return -1;
-    const std::string& name = table_.columns[static_cast<std::size_t>(index)].name;
-    // The writers mostly name a column as the table spells it.
-    if (name.size() == column.size() &&
-        (std::memcmp(name.data(), column.data(), name.size()) == 0 || SameName(name, column)))
-      return index;
+    if (db::SameName(table_.columns[static_cast<std::size_t>(index)].name, column)) return index;
   }
 }
 

@@ -196,18 +196,8 @@ std::optional<Value> ConvertForField(const Value& v, const ColumnType& t, std::s
 }
 
 int TableInfo::ColumnIndex(std::string_view column) const {
-  // Compared in place, letter by letter: the results writers look up every
-  // field of every output day here, so no upper-cased copies are made.
-  auto same = [](std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t k = 0; k < a.size(); ++k)
-      if (a[k] != b[k] && std::toupper(static_cast<unsigned char>(a[k])) !=
-                              std::toupper(static_cast<unsigned char>(b[k])))
-        return false;
-    return true;
-  };
   for (size_t i = 0; i < columns.size(); ++i)
-    if (same(columns[i].name, column)) return static_cast<int>(i);
+    if (SameName(columns[i].name, column)) return static_cast<int>(i);
   return -1;
 }
 

@@ -84,6 +84,17 @@ struct IndexInfo {
   std::vector<std::string> columns;  // in key order
 };
 
+// True when two table or field names are equal with ASCII letter case
+// ignored, as the database compares them. Compared in place, without copies:
+// the results writers and management look names up every simulated day.
+inline bool SameName(std::string_view a, std::string_view b) {
+  auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k)
+    if (fold(a[k]) != fold(b[k])) return false;
+  return true;
+}
+
 struct TableInfo {
   std::string name;  // as declared
   std::vector<ColumnInfo> columns;  // in table order
