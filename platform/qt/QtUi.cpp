@@ -31,16 +31,6 @@ bool HasCancel(Buttons buttons) {
          buttons == Buttons::RetryCancel;
 }
 
-Answer FirstAnswer(Buttons buttons) {
-  switch (buttons) {
-    case Buttons::OK: case Buttons::OKCancel: return Answer::OK;
-    case Buttons::AbortRetryIgnore: return Answer::Abort;
-    case Buttons::YesNoCancel: case Buttons::YesNo: return Answer::Yes;
-    case Buttons::RetryCancel: return Answer::Retry;
-  }
-  return Answer::OK;
-}
-
 }  // namespace
 
 QMessageBox::StandardButtons StandardButtonsOf(Buttons buttons) {
@@ -67,6 +57,19 @@ QMessageBox::Icon IconOf(Icon icon) {
   return QMessageBox::NoIcon;
 }
 
+QMessageBox::StandardButton StandardButtonOf(Answer answer) {
+  switch (answer) {
+    case Answer::OK: return QMessageBox::Ok;
+    case Answer::Cancel: return QMessageBox::Cancel;
+    case Answer::Abort: return QMessageBox::Abort;
+    case Answer::Retry: return QMessageBox::Retry;
+    case Answer::Ignore: return QMessageBox::Ignore;
+    case Answer::Yes: return QMessageBox::Yes;
+    case Answer::No: return QMessageBox::No;
+  }
+  return QMessageBox::Ok;
+}
+
 Answer AnswerOf(QMessageBox::StandardButton pressed, Buttons buttons) {
   switch (pressed) {
     case QMessageBox::Ok: return Answer::OK;
@@ -76,7 +79,7 @@ Answer AnswerOf(QMessageBox::StandardButton pressed, Buttons buttons) {
     case QMessageBox::Ignore: return Answer::Ignore;
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;
-    default: return HasCancel(buttons) ? Answer::Cancel : FirstAnswer(buttons);
+    default: return HasCancel(buttons) ? Answer::Cancel : ui::ButtonAt(buttons, 1);
   }
 }
 
@@ -121,9 +124,10 @@ QtUi::~QtUi() {
 }
 
 Answer QtUi::MsgBox(const std::string& text, Buttons buttons, Icon icon,
-                    const std::string& title) {
+                    const std::string& title, int defaultButton) {
   QMessageBox box(IconOf(icon), TitleOr(title), Q(text), StandardButtonsOf(buttons),
                   QApplication::activeWindow());
+  box.setDefaultButton(StandardButtonOf(ui::ButtonAt(buttons, defaultButton)));
   const int pressed = box.exec();
   return AnswerOf(static_cast<QMessageBox::StandardButton>(pressed), buttons);
 }

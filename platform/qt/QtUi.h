@@ -29,7 +29,7 @@ class QtUi : public ui::UserInterface {
   void SetWindowList(WindowList windows) { windows_ = std::move(windows); }
 
   ui::Answer MsgBox(const std::string& text, ui::Buttons buttons, ui::Icon icon,
-                    const std::string& title) override;
+                    const std::string& title, int defaultButton) override;
   std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
                                       const std::string& defaultText) override;
   std::optional<std::string> OpenFileDialog(const ui::FileDialogOptions& options) override;
@@ -55,6 +55,7 @@ QMessageBox::Icon IconOf(ui::Icon icon);
 // The answer for the button pressed; a box closed without a button answers
 // Cancel when it has one, else its first button.
 ui::Answer AnswerOf(QMessageBox::StandardButton pressed, ui::Buttons buttons);
+QMessageBox::StandardButton StandardButtonOf(ui::Answer answer);
 
 // "Text files (*.txt)|*.txt|All files (*.*)|*.*" as Qt name filters:
 // "Text files (*.txt)", "All files (*)". A description without its patterns

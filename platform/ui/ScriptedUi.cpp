@@ -4,18 +4,6 @@
 namespace kelvo::ui {
 
 namespace {
-Answer FirstButton(Buttons buttons) {
-  switch (buttons) {
-    case Buttons::OK:
-    case Buttons::OKCancel: return Answer::OK;
-    case Buttons::AbortRetryIgnore: return Answer::Abort;
-    case Buttons::YesNoCancel:
-    case Buttons::YesNo: return Answer::Yes;
-    case Buttons::RetryCancel: return Answer::Retry;
-  }
-  return Answer::OK;
-}
-
 template <typename T>
 T Take(std::deque<T>& queue, T fallback) {
   if (queue.empty()) return fallback;
@@ -32,9 +20,10 @@ ScriptedUi::~ScriptedUi() {
 }
 
 Answer ScriptedUi::MsgBox(const std::string& text, Buttons buttons, Icon icon,
-                          const std::string& title) {
-  messages.push_back(Message{text, buttons, icon, title});
-  return Take(answers, FirstButton(buttons));
+                          const std::string& title, int defaultButton) {
+  const Answer enter = ButtonAt(buttons, defaultButton);
+  messages.push_back(Message{text, buttons, icon, title, enter});
+  return Take(answers, enter);
 }
 
 std::optional<std::string> ScriptedUi::InputBox(const std::string& prompt, const std::string&,

@@ -20,13 +20,14 @@ class ScriptedUi : public UserInterface {
     Buttons buttons;
     Icon icon;
     std::string title;
+    Answer defaultAnswer;  // the button Enter would press
   };
 
   ScriptedUi();            // installs itself
   ~ScriptedUi() override;  // puts back what was installed before
 
   // Queued answers, taken from the front. An empty queue answers a message
-  // box with its first button and a dialog or input box with Cancel (nullopt).
+  // box with its default button (what Enter presses) and a dialog or input box with Cancel (nullopt).
   std::deque<Answer> answers;
   std::deque<std::optional<std::string>> inputs;
   std::deque<std::optional<std::string>> openFiles;
@@ -50,7 +51,7 @@ class ScriptedUi : public UserInterface {
   std::function<void()> onDoEvents;
 
   Answer MsgBox(const std::string& text, Buttons buttons, Icon icon,
-                const std::string& title) override;
+                const std::string& title, int defaultButton) override;
   std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
                                       const std::string& defaultText) override;
   std::optional<std::string> OpenFileDialog(const FileDialogOptions& options) override;

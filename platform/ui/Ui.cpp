@@ -2,6 +2,7 @@
 // implementation.
 #include "platform/ui/Ui.h"
 
+#include <iterator>
 #include <stdexcept>
 
 namespace kelvo::ui {
@@ -18,8 +19,31 @@ UserInterface& Required(const char* what) {
 void Install(UserInterface* ui) { g_ui = ui; }
 UserInterface* Installed() { return g_ui; }
 
-Answer MsgBox(const std::string& text, Buttons buttons, Icon icon, const std::string& title) {
-  return Required("a message box").MsgBox(text, buttons, icon, title);
+Answer MsgBox(const std::string& text, Buttons buttons, Icon icon, const std::string& title,
+              int defaultButton) {
+  return Required("a message box").MsgBox(text, buttons, icon, title, defaultButton);
+}
+
+Answer ButtonAt(Buttons buttons, int position) {
+  static constexpr Answer kOK[] = {Answer::OK};
+  static constexpr Answer kOKCancel[] = {Answer::OK, Answer::Cancel};
+  static constexpr Answer kAbortRetryIgnore[] = {Answer::Abort, Answer::Retry, Answer::Ignore};
+  static constexpr Answer kYesNoCancel[] = {Answer::Yes, Answer::No, Answer::Cancel};
+  static constexpr Answer kYesNo[] = {Answer::Yes, Answer::No};
+  static constexpr Answer kRetryCancel[] = {Answer::Retry, Answer::Cancel};
+  auto pick = [position](const auto& set) {
+    const int n = static_cast<int>(std::size(set));
+    return set[position >= 1 && position <= n ? position - 1 : 0];
+  };
+  switch (buttons) {
+    case Buttons::OK: return pick(kOK);
+    case Buttons::OKCancel: return pick(kOKCancel);
+    case Buttons::AbortRetryIgnore: return pick(kAbortRetryIgnore);
+    case Buttons::YesNoCancel: return pick(kYesNoCancel);
+    case Buttons::YesNo: return pick(kYesNo);
+    case Buttons::RetryCancel: return pick(kRetryCancel);
+  }
+  return Answer::OK;
 }
 
 std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,

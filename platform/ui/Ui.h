@@ -39,9 +39,10 @@ class UserInterface {
   virtual ~UserInterface() = default;
 
   // Modal message box; returns the button pressed. An empty title means the
-  // program's name.
+  // program's name. defaultButton is the 1-based position of the button that
+  // Enter presses (a delete question has No, its second button, as default).
   virtual Answer MsgBox(const std::string& text, Buttons buttons, Icon icon,
-                        const std::string& title) = 0;
+                        const std::string& title, int defaultButton) = 0;
 
   // Modal input box; nullopt when cancelled, else the text typed (maybe empty).
   virtual std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
@@ -80,7 +81,11 @@ UserInterface* Installed();
 // SetBusyPointer do nothing (a headless run), FindForm answers -1, and the
 // dialogs throw std::logic_error (no one could answer them).
 Answer MsgBox(const std::string& text, Buttons buttons = Buttons::OK, Icon icon = Icon::None,
-              const std::string& title = "");
+              const std::string& title = "", int defaultButton = 1);
+
+// The button at a 1-based position of a button set (Yes, No, Cancel for
+// YesNoCancel); a position outside the set gives the first button.
+Answer ButtonAt(Buttons buttons, int position);
 std::optional<std::string> InputBox(const std::string& prompt, const std::string& title = "",
                                     const std::string& defaultText = "");
 std::optional<std::string> OpenFileDialog(const FileDialogOptions& options);

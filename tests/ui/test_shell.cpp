@@ -1,8 +1,12 @@
 // Start-up, new files from the templates, opening files into their windows,
 // and the recent files of the File menu and the open-file window.
 #include "ShellFixture.h"
+#include "DeadControls.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QLabel>
 #include <QTabWidget>
 
@@ -344,6 +348,31 @@ TEST_F(ShellWithWindows, PictureOfTheMainWindow) {
   QCoreApplication::processEvents();
   main->grab().save(
       QString::fromStdString(std::string(KELVO_PROGRAM_DIR) + "/../kelvo-windows.png"));
+}
+
+TEST_F(ShellTest, MainWindowMenusAreAllWired) {
+  Main();
+  EXPECT_EQ(UnconnectedControls(main.get()), std::vector<std::string>{});
+}
+
+TEST(DeadControls, FindsButtonsAndActionsWiredToNothing) {
+  QWidget window;
+  auto* wired = new QPushButton("&Run", &window);
+  QObject::connect(wired, &QPushButton::clicked, [] {});
+  auto* dead = new QPushButton("&Set...", &window);
+  dead->setObjectName("cmdSetSoil");
+  auto* hidden = new QPushButton("Hidden", &window);
+  hidden->hide();
+  new QCheckBox("Show help", &window);
+  auto* bar = new QMenuBar(&window);
+  QMenu* file = bar->addMenu("&File");
+  QObject::connect(file->addAction("&Open"), &QAction::triggered, [] {});
+  file->addAction("E&xit");
+  QMenu* recent = file->addMenu("Recent");
+  recent->addAction("a.Xdb");
+  QObject::connect(recent, &QMenu::triggered, [](QAction*) {});
+  EXPECT_EQ(UnconnectedControls(&window),
+            (std::vector<std::string>{"button \"Set...\" (cmdSetSoil)", "menu action \"Exit\""}));
 }
 
 }  // namespace

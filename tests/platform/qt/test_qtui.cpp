@@ -9,6 +9,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -61,10 +62,21 @@ TEST(QtUi, RealMessageBoxReturnsTheButtonPressed) {
     EXPECT_EQ(box->icon(), QMessageBox::Question);
     box->button(QMessageBox::No)->click();
   });
-  EXPECT_EQ(ui.MsgBox("Delete the experiment?", ui::Buttons::YesNoCancel, ui::Icon::Question, ""),
+  EXPECT_EQ(ui.MsgBox("Delete the experiment?", ui::Buttons::YesNoCancel, ui::Icon::Question, "", 1),
             ui::Answer::No);
   WhenOpen<QMessageBox>([](QMessageBox* box) { box->reject(); });
-  EXPECT_EQ(ui.MsgBox("Go on?", ui::Buttons::OKCancel, ui::Icon::None, "T"), ui::Answer::Cancel);
+  EXPECT_EQ(ui.MsgBox("Go on?", ui::Buttons::OKCancel, ui::Icon::None, "T", 1), ui::Answer::Cancel);
+}
+
+TEST(QtUi, EnterPressesTheDefaultButton) {
+  QtUi ui;
+  for (const int position : {1, 2}) {
+    WhenOpen<QMessageBox>([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); });
+    EXPECT_EQ(ui.MsgBox("Delete the row?", ui::Buttons::YesNo, ui::Icon::Question, "", position),
+              position == 1 ? ui::Answer::Yes : ui::Answer::No);
+  }
+  EXPECT_EQ(ui::ButtonAt(ui::Buttons::YesNoCancel, 3), ui::Answer::Cancel);
+  EXPECT_EQ(ui::ButtonAt(ui::Buttons::YesNo, 7), ui::Answer::Yes);
 }
 
 TEST(QtUi, RealInputBoxGivesTextOrCancel) {
