@@ -44,10 +44,17 @@ std::string DefaultTemplate(const std::string& folder) {
 QLabel* BorderedLabel(QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setFrameStyle(QFrame::Box | QFrame::Plain);
-  label->setMinimumWidth(240);
+  label->setMinimumWidth(420);
   label->setMinimumHeight(25);
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
   return label;
+}
+
+// A path label also shows the whole path as its tip, for paths longer than
+// the label.
+void SetPath(QLabel* label, const std::string& path) {
+  label->setText(Q(path));
+  label->setToolTip(Q(path));
 }
 
 std::string PercentText(float value) {
@@ -145,7 +152,7 @@ frmDataConvert::frmDataConvert(std::string programFolder)
 
 frmDataConvert::~frmDataConvert() = default;
 
-void frmDataConvert::InitConverterWindow() { lblCap->setText(Q(DefaultTemplate(programFolder_))); }
+void frmDataConvert::InitConverterWindow() { SetPath(lblCap, DefaultTemplate(programFolder_)); }
 
 void frmDataConvert::SelectOldDatabase() {
   ui::FileDialogOptions options;
@@ -154,7 +161,7 @@ void frmDataConvert::SelectOldDatabase() {
   const std::string folder = FolderOf(lblCap->text());
   options.initialDir = lblCap->text().isEmpty() ? programFolder_ : folder;
   if (std::optional<std::string> file = ui::OpenFileDialog(options))
-    lblConvert->setText(Q(*file));
+    SetPath(lblConvert, *file);
 }
 
 void frmDataConvert::SelectTemplateDatabase() {
@@ -162,7 +169,7 @@ void frmDataConvert::SelectTemplateDatabase() {
   options.title = "Select Database to Copy";
   options.filter = kFilter;
   options.initialDir = lblConvert->text().isEmpty() ? programFolder_ : FolderOf(lblConvert->text());
-  if (std::optional<std::string> file = ui::OpenFileDialog(options)) lblCap->setText(Q(*file));
+  if (std::optional<std::string> file = ui::OpenFileDialog(options)) SetPath(lblCap, *file);
 }
 
 void frmDataConvert::RestructureDatabase() {
