@@ -127,7 +127,7 @@ void PackageEntryInto(CallerWindow* window, const PackageRequest& request, const
     if (!soilId.empty()) {
       std::string path;
       bool found = false;
-      FindSoilFile(soilId, path, found);
+      FindSoilFile(soilId, path, found, entry.xdbFile);
       if (!found) {
         notPackaged.push_back("Soil '" + soilId + "' of '" + entry.title + "': not found.");
       } else {
@@ -141,7 +141,7 @@ void PackageEntryInto(CallerWindow* window, const PackageRequest& request, const
     if (!plantings.Eof()) {
       std::string path;
       bool found = false;
-      FindCropFile(plantings, path, found);
+      FindCropFile(plantings, path, found, entry.xdbFile);
       if (!found) {
         notPackaged.push_back("Crops of '" + entry.title + "': not found.");
       } else {
@@ -157,7 +157,7 @@ void PackageEntryInto(CallerWindow* window, const PackageRequest& request, const
       const std::string stationId = experiment.GetValue("StationID").ToText();
       std::string path;
       bool found = false;
-      FindWeatherFile(stationId, path, found);
+      FindWeatherFile(stationId, path, found, false, entry.xdbFile);
       if (!found) {
         notPackaged.push_back("Weather station '" + Trim(stationId) + "' of '" + entry.title +
                               "': not found.");
