@@ -573,7 +573,9 @@ void frmSoils::cmdExpert_Soil_Builder_Click() {
     builder->Dc0->Refresh();
   } catch (const std::exception&) {
   }
-  CmdClose_Click();
+  // The soil window closes with its frame in the main window.
+  CommitGrids();
+  FrameOf(this)->close();
 }
 
 void frmSoils::SetHelp(qt::DataGrid* grid) { kelvo::SetHelp(grid, PicHelp); }
