@@ -219,7 +219,10 @@ void ReadLayer(const db::Recordset& rs, BuildLayers& l, int i) {
 
 struct Build {
   Build(db::Recordset& base, db::Recordset& layers, bool layerCountChosen, std::string sdbFile)
-      : base(base), layers(layers), layerCountChosen(layerCountChosen), sdbFile(std::move(sdbFile)) {}
+      : base(base),
+        layers(layers),
+        layerCountChosen(layerCountChosen),
+        sdbFile(std::move(sdbFile)) {}
 
   db::Recordset& base;
   db::Recordset& layers;
@@ -291,7 +294,8 @@ bool Build::FirstLevel() {
     if (!z)
       return Stop("The bottom depth (Zlyr) of layer " + std::to_string(k) + " is missing.",
                   BuildFocus::Builder);
-    if (!(S(*z) > S(above))) return Stop("Layer depth must be in ascending order.", BuildFocus::Builder);
+    if (!(S(*z) > S(above)))
+      return Stop("Layer depth must be in ascending order.", BuildFocus::Builder);
     above = *z;
     CheckFieldLimits(layers, "Soil_Layers", *dd);
     layers.MoveNext();

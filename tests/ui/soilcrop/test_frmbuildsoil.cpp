@@ -169,8 +169,9 @@ TEST_F(BuildSoilWindowTest, BuildsASoilAndRefusesADuplicateOrACancelledOne) {
   ui.inputs.assign(kAnswers.begin(), kAnswers.end());
   Click(b->cmdOK);
   EXPECT_EQ(ui.inputPrompts.size(), 12u);
-  EXPECT_EQ(MessageTexts(), std::vector<std::string>{
-                                "A soil exists with ID 'BUILT1'.  Please specify a unique soil ID."});
+  EXPECT_EQ(MessageTexts(),
+            std::vector<std::string>{
+                "A soil exists with ID 'BUILT1'.  Please specify a unique soil ID."});
   EXPECT_EQ(Bytes(sdb), built);
   EXPECT_TRUE(EveryWindowEnabled());
 

@@ -271,7 +271,8 @@ TEST_F(SoilBuildTest, BuildsTheWorkedLayerIntoTheSoilFile) {
   const BuildSoilResult r = Build();
   EXPECT_TRUE(r.built);
   EXPECT_EQ(r.soilId, "BUILT1");
-  EXPECT_EQ(Messages(), std::vector<std::string>{"Soil information was built, check for accuracy."});
+  EXPECT_EQ(Messages(),
+            std::vector<std::string>{"Soil information was built, check for accuracy."});
   ASSERT_EQ(ui.inputPrompts.size(), 6u);
   EXPECT_EQ(ui.inputPrompts[4].substr(0, 47), "You may initialize labile P with a soil test:\r\n");
 
