@@ -530,7 +530,9 @@ void frmSoils::cmdImport_Click() {
 
 void frmSoils::CmdClose_Click() {
   CommitGrids();
-  close();
+  // The frame goes with the window: an empty frame left in the main window
+  // would still be found as this file's window.
+  FrameOf(this)->close();
 }
 
 void frmSoils::SoilReport() {
@@ -573,9 +575,7 @@ void frmSoils::cmdExpert_Soil_Builder_Click() {
     builder->Dc0->Refresh();
   } catch (const std::exception&) {
   }
-  // The soil window closes with its frame in the main window.
-  CommitGrids();
-  FrameOf(this)->close();
+  CmdClose_Click();
 }
 
 void frmSoils::SetHelp(qt::DataGrid* grid) { kelvo::SetHelp(grid, PicHelp); }

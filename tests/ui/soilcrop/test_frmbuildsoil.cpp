@@ -289,5 +289,20 @@ TEST_F(BuildSoilWindowTest, SoilReportOfAnImportedSoilMatchesTheGoldenFile) {
   EXPECT_TRUE(UnconnectedControls(soils).empty());
 }
 
+// "X" takes the soil window's frame with it, so the file opens again in a
+// new window (an empty frame left behind was taken for the file's window).
+TEST_F(BuildSoilWindowTest, CloseLeavesNoEmptyFrameAndTheFileOpensAgain) {
+  frmSoils* soils = OpenSoils();
+  ASSERT_NE(soils, nullptr);
+  const std::size_t before = main->mdiArea()->subWindowList().size();
+  Click(soils->cmdClose);
+  Flush();
+  EXPECT_EQ(main->mdiArea()->subWindowList().size(), before - 1);
+  bool ok = false;
+  ShowSoilInForm(sdb, "", ok);
+  EXPECT_TRUE(ok);
+  EXPECT_NE(SoilsWindow(), nullptr);
+}
+
 }  // namespace
 }  // namespace kelvo::test
