@@ -12,6 +12,7 @@
 
 #include <vector>
 
+#include "foundation/CopyExp.h"
 #include "foundation/FieldAccess.h"
 #include "foundation/FindFiles.h"
 #include "foundation/Globals.h"
@@ -28,6 +29,12 @@
 namespace kelvo {
 
 namespace {
+
+// A new rotation component id from the clock that the experiment file does
+// not use yet.
+bool NewComponentId(const std::string& xdbFile, double& id) {
+  return NewTimestampId(id, [&xdbFile](double v) { return ExperimentIdInUse(xdbFile, v); });
+}
 
 // The field each base text box edits, with its label.
 constexpr std::array<const char*, 9> kBaseFields = {"Title", "Person",   "Location",
@@ -829,7 +836,7 @@ void frmExp::AddRotationComponent() {
     if (!HasRow(Dc_Exp)) return;
     expId = Dc_Exp->Recordset().GetValue("ExpID").AsReal();
     double id = 0;
-    const bool ok = ExpHooks().newId ? ExpHooks().newId(id) : NewTimestampId(id);
+    const bool ok = ExpHooks().newId ? ExpHooks().newId(id) : NewComponentId(lblXdbFile->text().toStdString(), id);
     if (!ok) {
       // A component without its own id would clash with the next one.
       ui::MsgBox("Error obtaining id value.");
@@ -856,7 +863,7 @@ void frmExp::CopyRotationComponent() {
   db::Recordset& comp = Dc_Comp->Recordset();
   const long position = comp.AbsolutePosition();
   double id = 0;
-  const bool ok = ExpHooks().newId ? ExpHooks().newId(id) : NewTimestampId(id);
+  const bool ok = ExpHooks().newId ? ExpHooks().newId(id) : NewComponentId(lblXdbFile->text().toStdString(), id);
   if (!ok) {
     ui::MsgBox("Error obtaining id value.");
     return;
