@@ -266,14 +266,15 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
 void DataGrid::keyPressEvent(QKeyEvent* event) {
   const int key = event->key();
   if (enterAsTab_ && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-    // Enter in a cell editor reaches the grid too: the delegate commits and
-    // closes the editor itself, and closeEditor moves on as Tab would.
+    // Enter in a cell editor reaches the grid too, before the delegate's own
+    // (queued) commit and close of that editor: the grid moves on once the
+    // editor is closed (closeEditor), never while it still commits.
     if (state() == QAbstractItemView::EditingState) {
+      enterPending_ = true;
       event->accept();
       return;
     }
-    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-    QTableView::keyPressEvent(&tab);
+    MoveAsTab();
     return;
   }
   if (allowDelete_ && key == Qt::Key_Delete && currentIndex().isValid() &&
@@ -284,10 +285,16 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
   QTableView::keyPressEvent(event);
 }
 
+void DataGrid::MoveAsTab() {
+  QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+  QTableView::keyPressEvent(&tab);
+}
+
 void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
-  if (enterAsTab_ && hint == QAbstractItemDelegate::SubmitModelCache)
-    hint = QAbstractItemDelegate::EditNextItem;
-  QTableView::closeEditor(editor, hint);
+  const bool enter = enterPending_ && hint == QAbstractItemDelegate::SubmitModelCache;
+  enterPending_ = false;
+  QTableView::closeEditor(editor, enter ? QAbstractItemDelegate::NoHint : hint);
+  if (enter && state() != QAbstractItemView::EditingState) MoveAsTab();
 }
 
 void DataGrid::focusInEvent(QFocusEvent* event) {

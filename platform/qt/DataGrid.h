@@ -116,10 +116,12 @@ class DataGrid : public QTableView {
   void ShowError(const QString& text);
   void FollowPosition(long position);
   int FirstVisibleColumn() const;
+  void MoveAsTab();  // the current cell moves on as Tab moves it
 
   DataControl* control_ = nullptr;
   RecordsetModel* model_ = nullptr;
   bool enterAsTab_ = false;
+  bool enterPending_ = false;  // Enter was pressed in a cell editor that is closing
   bool allowDelete_ = false;
   bool following_ = false;    // the grid is moving to the control's row
   bool focusInside_ = false;  // the grid or one of its cell editors has the focus

@@ -239,3 +239,25 @@ TEST_F(SoilGrid, EnterOnARefusedValueShowsTheRefusalAndGoesOn) {
   EXPECT_EQ(Stored("SELECT [SlDp] FROM [Soil_Layers] WHERE [Zlyr]=5").ToNumber(), 10.0);
   EXPECT_EQ(grid_.currentIndex().row(), 1) << "Enter moved on to the next row";
 }
+
+// A user types a value and presses Enter, cell after cell: each Enter writes
+// the value (after-edit commit) and moves on, without opening an editor on
+// the next cell before the user types there.
+TEST_F(SoilGrid, TypingWithEnterFillsCellAfterCell) {
+  grid_.SetEnterActsAsTab(true);
+  QObject::connect(&grid_, &DataGrid::AfterColEdit, &grid_, [this](int) { grid_.Commit(); });
+  grid_.show();
+  QApplication::setActiveWindow(&grid_);
+  grid_.setFocus();
+  grid_.setCurrentIndex(grid_.Model()->index(0, 2));
+  for (const char* text : {"6", "11"}) {
+    for (const char* c = text; *c; ++c) QTest::keyClick(QApplication::focusWidget(), *c);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), &grid_) << "no editor waits on the next cell";
+  }
+  EXPECT_EQ(grid_.currentIndex(), grid_.Model()->index(1, 0)) << "on to the next row";
+  EXPECT_EQ(Stored("SELECT group_concat([Zlyr] || '/' || [SlDp]) FROM [Soil_Layers]").ToText(),
+            "6.0/11,15.0/20,30.0/30,10.0/40");
+  EXPECT_TRUE(ui_.messages.empty());
+}

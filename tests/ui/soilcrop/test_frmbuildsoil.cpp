@@ -99,7 +99,11 @@ class BuildSoilWindowTest : public ShellTest {
     grid->setFocus();
     grid->setCurrentIndex(cell);
     grid->edit(cell);
-    auto* editor = grid->viewport()->findChild<QLineEdit*>();
+    // The editor just opened; one closed by the last Enter may still wait
+    // for its deletion.
+    QLineEdit* editor = nullptr;
+    for (auto* e : grid->viewport()->findChildren<QLineEdit*>())
+      if (e->isVisible()) editor = e;
     ASSERT_NE(editor, nullptr) << field;
     editor->selectAll();
     QTest::keyClicks(editor, QString::fromStdString(text));
