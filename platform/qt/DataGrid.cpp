@@ -13,6 +13,10 @@ namespace kelvo::qt {
 
 namespace {
 constexpr int kSingleType = 4;  // field type code of a 32-bit real
+
+// The whole refusal, with the file and the statement, goes to the program's
+// log (standard error); the user is told the field and the value only.
+void LogRefusal(const db::Error& e) { qWarning("Refused by the database: %s", e.what()); }
 }  // namespace
 
 RecordsetModel::RecordsetModel(DataControl* control, QObject* parent)
@@ -74,7 +78,8 @@ bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, in
     if (rs.AbsolutePosition() != index.row() + 1) control_->MoveTo(index.row() + 1);
     rs.SetValue(index.column(), text.isEmpty() ? db::Value() : db::Value(text.toStdString()));
   } catch (const db::Error& e) {
-    lastError_ = QString::fromUtf8(e.what());
+    LogRefusal(e);
+    lastError_ = QString::fromStdString(db::UserMessage(e));
     emit EditRefused(lastError_);
     return false;
   }
@@ -153,6 +158,11 @@ void DataGrid::SetReadOnly(bool readOnly) {
                                  QAbstractItemView::AnyKeyPressed);
 }
 
+void DataGrid::Refuse(const db::Error& e) {
+  LogRefusal(e);
+  ShowError(QString::fromStdString(db::UserMessage(e)));
+}
+
 void DataGrid::ShowError(const QString& text) {
   if (!ui::Installed()) return;
   if (state() != QAbstractItemView::EditingState) {
@@ -181,7 +191,7 @@ bool DataGrid::Commit() {
     return true;
   } catch (const db::Error& e) {
     rs.CancelUpdate();
-    ShowError(QString::fromUtf8(e.what()));
+    Refuse(e);
     control_->NotifyRowsChanged();
     return false;
   }
@@ -196,7 +206,7 @@ bool DataGrid::AddRow(const std::vector<std::pair<std::string, db::Value>>& valu
     rs.Update();
   } catch (const db::Error& e) {
     if (rs.GetEditMode() != db::EditMode::None) rs.CancelUpdate();
-    ShowError(QString::fromUtf8(e.what()));
+    Refuse(e);
     control_->NotifyRowsChanged();
     return false;
   }
@@ -217,7 +227,7 @@ bool DataGrid::DeleteCurrentRow() {
     const long count = rs.RecordCount();
     if (count > 0) rs.SetAbsolutePosition(std::min(position, count));
   } catch (const db::Error& e) {
-    ShowError(QString::fromUtf8(e.what()));
+    Refuse(e);
     control_->NotifyRowsChanged();
     return false;
   }
@@ -256,7 +266,7 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
       control_->MoveTo(current.row() + 1);  // moving off a changed row writes it
     } catch (const db::Error& e) {
       control_->Recordset().CancelUpdate();
-      ShowError(QString::fromUtf8(e.what()));
+      Refuse(e);
       control_->NotifyRowsChanged();
     }
   }

@@ -31,7 +31,8 @@ class RecordsetModel : public QAbstractTableModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   // Puts the text (empty: Null) into the field of that row through the
   // recordset, which converts and checks it. A refused value gives false and
-  // the error text in LastError; the row keeps its old value.
+  // the user's text of the refusal (field and value, no SQL) in LastError;
+  // the row keeps its old value.
   bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
   // The value shown at a cell (Null when out of range).
@@ -114,6 +115,7 @@ class DataGrid : public QTableView {
 
  private:
   void ShowError(const QString& text);
+  void Refuse(const db::Error& e);
   void FollowPosition(long position);
   int FirstVisibleColumn() const;
   void MoveAsTab();  // the current cell moves on as Tab moves it

@@ -720,7 +720,7 @@ bool frmExp::cmdSaveBase_Click() {
       // the box goes back to the stored value.
       ui::MsgBox("'" + text.toStdString() + "' is not a valid value for " +
                      std::string(kBaseLabels[i]).substr(0, std::string(kBaseLabels[i]).size() - 1) +
-                     ": " + e.what(),
+                     ": " + db::UserMessage(e),
                  ui::Buttons::OK, ui::Icon::Exclamation);
       QSignalBlocker block(Text1[i]);
       Text1[i]->setText(ValueText(exp.GetValue(kBaseFields[i])));
@@ -732,7 +732,7 @@ bool frmExp::cmdSaveBase_Click() {
     Dc_Exp->NotifyRowsChanged();
     return true;
   } catch (const std::exception& e) {
-    ui::MsgBox(std::string("The experiment could not be saved: ") + e.what(), ui::Buttons::OK,
+    ui::MsgBox("The experiment could not be saved: " + db::UserMessage(e), ui::Buttons::OK,
                ui::Icon::Exclamation);
     return false;
   }
@@ -748,7 +748,7 @@ void frmExp::cmdRefresh_Click() {
       dc->Recordset().UpdateBatch();
     } catch (const std::exception& e) {
       dc->Recordset().CancelUpdate();
-      ui::MsgBox(std::string("A change could not be saved: ") + e.what(), ui::Buttons::OK,
+      ui::MsgBox("A change could not be saved: " + db::UserMessage(e), ui::Buttons::OK,
                  ui::Icon::Exclamation);
     }
   }

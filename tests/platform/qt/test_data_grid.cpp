@@ -234,7 +234,7 @@ TEST_F(SoilGrid, EnterOnARefusedValueShowsTheRefusalAndGoesOn) {
   user.stop();
   kelvo::ui::Install(&ui_);
   EXPECT_EQ(shown.size(), 2);
-  EXPECT_TRUE(shown[0].contains("SlDp")) << shown[0].toStdString();
+  EXPECT_EQ(shown[0], "Field 'SlDp': 'deep' is not a number.") << "the field and the value, no SQL";
   EXPECT_EQ(grid_.Model()->data(cell, Qt::DisplayRole).toString(), "10");
   EXPECT_EQ(Stored("SELECT [SlDp] FROM [Soil_Layers] WHERE [Zlyr]=5").ToNumber(), 10.0);
   EXPECT_EQ(grid_.currentIndex().row(), 1) << "Enter moved on to the next row";
