@@ -144,7 +144,7 @@ bool CompleteTexture(SoilProfile& p, std::string_view soilId) {
                            estimatedClay);
     if (!clay && !silt) {
       p.InClay[i] = estimatedClay;
-      p.InSilt[i] = 100 - sand - estimatedClay;
+      p.InSilt[i] = std::max(0.0f, 100 - sand - estimatedClay);  // no rounding below 0
     } else if (!clay) {
       p.InClay[i] = std::max(0.0f, 100 - sand - p.InSilt[i]);
     } else {

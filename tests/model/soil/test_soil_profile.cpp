@@ -214,6 +214,14 @@ TEST(InitSoilProfile, MissingTextureIsCompletedNotUsedAsANumber) {
   second.Zlyr = 60;
   SoilLayerRow bare = sandyLoam;
   bare.DUL = bare.LL = kMissing;
+  // A sandy layer of Patancheru's alfisol: its estimate leaves no silt,
+  // which rounding must not take below 0 in the layers mapped from it.
+  SoilLayerRow sandy = sandyLoam;
+  sandy.Zlyr = 172;
+  sandy.BD = 1.64f;
+  sandy.OC = 0.3f;
+  sandy.LL = 0.15f;
+  sandy.DUL = 0.23f;
   struct Case {
     const char* name;
     std::vector<SoilLayerRow> rows;
@@ -229,6 +237,9 @@ TEST(InitSoilProfile, MissingTextureIsCompletedNotUsedAsANumber) {
       {"no texture in the soil", {sandyLoam}, 15, 25,
        {"Soil 'TEX': no clay and silt in any layer, estimated from LL and DUL [InitSoilPr"},
        false},
+      // sand ln((0.132 - 0.0785) / 0.0000025) / 0.105 = 94.96; clay 11.7 by the
+      // ratio, held to 100 - 94.96; silt 0
+      {"sand without silt", {sandyLoam, sandy}, 5.04f, 0, {}, false},
       {"no texture, no water limits", {bare}, 0, 0,
        {"* FATAL ERROR: Soil 'TEX': no clay and silt, no DUL/LL in layer(s) 1 [InitSoilProfile]"},
        true},
@@ -241,7 +252,10 @@ TEST(InitSoilProfile, MissingTextureIsCompletedNotUsedAsANumber) {
     EXPECT_EQ(FatalErrorOccurred, c.fatal);
     const auto lines = RunLogLines();
     for (const std::string& w : c.warnings) EXPECT_TRUE(LogContains(w)) << w;
-    for (const std::string& line : lines) EXPECT_EQ(line.find("-99"), std::string::npos) << line;
+    for (const std::string& line : lines) {
+      EXPECT_EQ(line.find("-99"), std::string::npos) << line;
+      EXPECT_EQ(line.find("Check LAYER"), std::string::npos) << line;
+    }
     if (c.fatal) continue;
     const int last = p.NLIn;
     EXPECT_NEAR(p.InClay[last] * 100, c.clay, 0.05);
