@@ -206,8 +206,14 @@ void Importer::Planting() {
             f.emplace_back("EYear", emerged.Year);
             f.emplace_back("EDOY", emerged.Day);
           }
-          f.emplace_back("PPop", c.Number(16, 5));
-          f.emplace_back("PPoe", c.Number(22, 5));
+          // A population at seeding left missing (-99 or blank) is the one
+          // at emergence, as DSSAT takes it; the crop would not grow at -99.
+          db::Value sown = c.Number(16, 5);
+          const db::Value emergence = c.Number(22, 5);
+          const bool missing = sown.IsNull() || sown.AsReal() <= -99;
+          if (missing && !emergence.IsNull() && emergence.AsReal() > 0) sown = emergence;
+          f.emplace_back("PPop", sown);
+          f.emplace_back("PPoe", emergence);
           f.emplace_back("PlMe", c.Trimmed(28, 5));  // codes such as "S" (seed) and "R" (rows)
           f.emplace_back("PlDs", c.Trimmed(34, 5));
           static const char* names[] = {"RowSpc", "AZIR",  "SDepth", "SdWtPl",

@@ -471,6 +471,30 @@ TEST_F(XFileTest, AutomaticHarvestLineWithADateOrADelay) {
   }
 }
 
+// A population at seeding written -99 is the population at emergence, as
+// DSSAT reads it (UFCI0401.SWX); one given stays as it is.
+TEST_F(XFileTest, MissingPopulationAtSeedingIsThePopulationAtEmergence) {
+  struct Case {
+    const char* ppop;
+    const char* ppoe;
+    const char* expected;
+  } cases[] = {{"  -99", "  6.1", "abs([PPop] - 6.1) < 1e-5"},
+               {"    7", "  6.1", "[PPop] = 7"},
+               {"  -99", "  -99", "[PPop] = -99"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ppop);
+    db->ExecuteScript("DELETE FROM [Experiments]; DELETE FROM [Mgt_Planting];");
+    std::string text = "*EXP.DETAILS: POP\r\n" + kTreatmentHeader +
+                       Treatment(1, "One", {0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0}) +
+                       "*PLANTING DETAILS\r\n@P PDATE EDATE  PPOP  PPOE\r\n" +
+                       At({{1, 2, "1"}, {4, 5, "04078"}, {10, 5, "  -99"}, {16, 5, c.ppop},
+                           {22, 5, c.ppoe}});
+    ImportSummary s = ImportText(text);
+    ASSERT_TRUE(s.committed) << s.message;
+    EXPECT_EQ(Count("Mgt_Planting", c.expected), 1);
+  }
+}
+
 // A previous crop written -99 is no crop, not the code "99".
 TEST_F(XFileTest, MissingPreviousCropIsLeftEmpty) {
   for (const char* pcr : {"   MZ", "  -99"}) {
