@@ -28,8 +28,9 @@ What comes from where:
 - TTtoMatr: the thermal time (TbaseDev, ToptDev, as the model counts it) from
   sowing to the observed maturity date of the crop's public DSSAT sample
   experiment (mean over its treatments), rounded to 50 C d; where no maturity
-  is observed, to the harvest date of the experiment, as noted per crop. The
-  maturity date is the source's range narrowed by the observed season length.
+  is observed, to the harvest date of the experiment, rounded down to 50 C d
+  so that the crop is ripe by that date, as noted per crop. The maturity
+  date is the source's range narrowed by the observed season length.
 - HrvIndex: the observed harvest index (HIAM, or HWAM / CWAM) of that
   experiment where it lies within the crop's usual range, else the published
   value named per crop. No parameter is fitted to an experiment's yield.
@@ -98,7 +99,7 @@ CROPS = [
      'storage root share of the total mass of a sugar beet crop at harvest, about 0.7',
      {}, 'Tb 1 C: leaf appearance of field sugar beet (Milford et al. 1985, J. Agric. Sci. 104:337-347); '
      'Topt 25 C'),
-    ('CB', 'cabbage', 'broadleaf', 'CBGRO048', None, 1100,
+    ('CB', 'cabbage', 'broadleaf', 'CBGRO048', None, 1050,
      'sowing (1997-15) to the harvest (1997-77) of IBMC9601', 0.60,
      'head share of the shoot of a marketable cabbage crop, about 0.6', {}, ''),
     ('CH', 'chickpea', 'legume', 'CHGRO048', None, 1500,
@@ -110,7 +111,7 @@ CROPS = [
      'observed maturity of USON0801.CNX (1363 C d)', 0.38, 'observed HIAM of USON0801 (0.38)', {}, ''),
     ('CP', 'cowpea', 'legume', 'CPGRO048', None, 1400,
      'observed maturity of UFGA8401.CPX (1406 C d)', 0.45, 'observed HIAM of UFGA8401 (0.43, 0.46)', {}, ''),
-    ('CS', 'cassava', 'tuber', None, (13, 30), 3250,
+    ('CS', 'cassava', 'tuber', None, (13, 30), 3200,
      'sowing (1979-115) to the harvest (1980-56) of CCQU7901 (no maturity observed)', 0.65,
      'storage roots over storage roots and tops observed in CCQU7901 (about 0.68)', {},
      'Tb 13 C, Topt 30 C: cassava development (Alves 2002, in "Cassava: Biology, Production and '
@@ -141,24 +142,24 @@ CROPS = [
      'RUEmax 1.5 (CAM leaves), LAImax 6, senescence from 0.90'),
     ('PP', 'pigeonpea', 'legume', 'PPGRO048', None, 2400,
      'observed maturity of ITIN0301.PPX (2399 C d)', 0.15, 'observed HIAM of ITIN0301 (0.14)', {}, ''),
-    ('PR', 'bell pepper', 'broadleaf', 'PRGRO048', None, 1450,
+    ('PR', 'bell pepper', 'broadleaf', 'PRGRO048', None, 1400,
      'sowing (1996-249) to the harvest (1996-364) of UFBR9601 (no maturity observed)', 0.50,
      'fruit share of the shoot of a pepper crop, about 0.5', {}, ''),
     ('QU', 'quinoa', 'broadleaf', 'QUGRO048', None, 1450,
      'observed maturity of UHIH1602.QUX (1406-1482 C d)', 0.47, 'observed HIAM of UHIH1602 (0.45-0.50)', {}, ''),
-    ('SC', 'sugarcane', 'grass', None, (10, 30), 3050,
+    ('SC', 'sugarcane', 'grass', None, (10, 30), 3000,
      'planting (2002-51) to the harvest (2002-263) of UFBG0001; cane is cut before it matures', 0.80,
      'millable stalk share of the shoot, about 0.8', dict(lai=5.0, sn=0.90),
      'Tb 10 C (Inman-Bamber 1994, Field Crops Res. 36:41-51), Topt 30 C; LAImax 5, senescence from 0.90'),
-    ('SF', 'safflower', 'broadleaf', 'SFGRO048', None, 1550,
+    ('SF', 'safflower', 'broadleaf', 'SFGRO048', None, 1500,
      'sowing (2017-115) to the harvest (2017-241) of UHIH1705 (no maturity in its file)', 0.22,
      'observed HIAM of UHIH1705 (0.216)', {}, ''),
-    ('SR', 'strawberry', 'broadleaf', 'SRGRO048', None, 2200,
+    ('SR', 'strawberry', 'broadleaf', 'SRGRO048', None, 2150,
      'planting (2014-282) to the harvest (2015-77) of UFBA1401', 0.30,
      'fruit share of the shoot of a strawberry crop, about 0.3', {}, ''),
     ('SU', 'sunflower', 'broadleaf', 'SUGRO048', None, 1900,
      'observed maturity of TRKO1501.SUX (1909 C d)', 0.30, 'sunflower harvest index (SWAT SUNF, HVSTI 0.30)', {}, ''),
-    ('SW', 'sweet corn', 'maize', None, (8, 34), 1000,
+    ('SW', 'sweet corn', 'maize', None, (8, 34), 950,
      'sowing (2004-78) to the fresh-ear harvest (2004-154) of UFCI0401', 0.40,
      'fresh-ear harvest before maturity: ear share of the shoot, about 0.4', {},
      'Tb 8 C, Topt 34 C as maize (CERES-Maize; Jones & Kiniry 1986)'),
@@ -176,7 +177,7 @@ CROPS = [
     ('TR', 'taro', 'tuber', None, (10, 30), 4700,
      'observed maturity of MTIS9201.TRX (4676 C d)', 0.90, 'observed UWAH / TWAH of MTIS9201 (0.91, 0.95)', {},
      'TBASE 10 C of the DSSAT aroid species file (TRARO048); Topt 30 C'),
-    ('VB', 'velvet bean', 'legume', 'VBGRO048', None, 1800,
+    ('VB', 'velvet bean', 'legume', 'VBGRO048', None, 1750,
      'sowing (1998-163) to the harvest (1998-365) of CIEB9801 (no maturity observed)', 0.30,
      'velvet bean harvest index 0.2-0.4; 0.30', {}, ''),
 ]
