@@ -229,6 +229,30 @@ TEST(Roots, FrontAdvancesAndMassFollowsTheWeights) {
   EXPECT_FLOAT_EQ(cap[3], 0);
 }
 
+// A layer wetter than its pore volume (1 - BD / 2.65 = 0.47 at BD 1.4) gets
+// no roots instead of a negative share: every layer's root mass stays at or
+// above 0 and the distribution adds up to 1, so that the roots placed in the
+// soil at harvest are the crop's roots.
+TEST(Roots, WaterloggedLayerGetsNoNegativeRootMass) {
+  soil::SoilProfile p = FourLayers();
+  p.SW[2] = 0.55f;  // aeration factor 5 x (1 - 0.55 / 0.4717) < 0
+  data::SimpleCrop c;
+  data::ResetSimpleCrop(c);
+  c.RootDep = 40;
+  c.RootFrontLayer = 3;
+  RootGrowth(p, 10, 100, 0, c.RootDep, c.RootFrontLayer, c.RWADL, c.RootDist, c.RootReach, false);
+  EXPECT_FLOAT_EQ(c.RWADL[2], 0);
+  float sum = 0;
+  for (int i = 1; i <= 4; ++i) {
+    EXPECT_GE(c.RWADL[i], 0) << i;
+    sum += c.RootDist[i];
+  }
+  EXPECT_NEAR(sum, 1, 1e-6);
+  // Weights 1 (layer 1) and 1/3 (a third of layer 3 reached): 7.5 and 2.5.
+  EXPECT_NEAR(c.RWADL[1], 7.5f, 1e-5);
+  EXPECT_NEAR(c.RWADL[3], 2.5f, 1e-5);
+}
+
 TEST(RunTime, TextOfTheRunTime) {
   EXPECT_EQ(RunTimeText(59), " 59 seconds");
   EXPECT_EQ(RunTimeText(3600), "1 hour, 0 seconds");
