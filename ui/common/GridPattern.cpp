@@ -85,6 +85,7 @@ void SetHelp(qt::DataGrid* grid, DataHelpPane* pane) {
   const int col = grid->currentIndex().column();
   if (col <= -1) return;
   if (grid->Tag() != pane->lblTable->text()) pane->SetTable(grid->Tag());
+  if (grid->isColumnHidden(col)) return;  // a column the user cannot see has no help
   const QString caption =
       grid->model() ? grid->model()->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString()
                     : QString();

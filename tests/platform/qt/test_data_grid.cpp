@@ -142,6 +142,19 @@ TEST_F(SoilGrid, RefusedValuesAreShownAndNothingIsWritten) {
   EXPECT_EQ(Stored("SELECT COUNT(*) FROM [Soil_Layers] WHERE [Zlyr]=5").ToNumber(), 1.0);
 }
 
+TEST_F(SoilGrid, AHiddenColumnNeverBecomesCurrent) {
+  grid_.setColumnHidden(0, true);  // the row number
+  QSignalSpy rowCol(&grid_, &DataGrid::RowColChange);
+  dc_.Refresh();
+  dc_.MoveTo(2);
+  EXPECT_EQ(grid_.currentIndex().row(), 1);
+  EXPECT_EQ(grid_.currentIndex().column(), 1) << "the first visible column";
+  grid_.setCurrentIndex(grid_.Model()->index(1, 3));
+  dc_.MoveTo(3);
+  EXPECT_EQ(grid_.currentIndex().column(), 3) << "a visible column stays";
+  EXPECT_GT(rowCol.count(), 0);
+}
+
 TEST_F(SoilGrid, AddsAndDeletesRowsThroughTheRecordset) {
   ASSERT_TRUE(grid_.AddRow({{"SoilID", Value("IB01")}, {"Zlyr", Value(60.0)}}));
   EXPECT_EQ(grid_.Model()->rowCount(), 4);
