@@ -70,6 +70,17 @@ TEST(TimeFilter, BoxesGiveSerialsAndTheCondition) {
   EXPECT_EQ(from, 36892);
   EXPECT_TRUE(c.timeFilter.empty());
 
+  // A range that ends before it begins is refused at the from box.
+  from = to = 0;
+  c = CheckTimeFilter("12/31/2001", "1/1/2001", from, to);
+  EXPECT_FALSE(c.ok);
+  EXPECT_EQ(c.failedBox, 1);
+  EXPECT_EQ(c.message, kFromAfterTo);
+  EXPECT_TRUE(c.timeFilter.empty());
+  c = CheckTimeFilter("1/1/2001", "1/1/2001", from, to);  // one day is a range
+  EXPECT_TRUE(c.ok);
+  EXPECT_EQ(c.timeFilter, " AND [Date] >= 36892 AND [Date] <= 36892");
+
   from = to = 7;
   c = CheckTimeFilter("", "  ", from, to);
   EXPECT_TRUE(c.ok);
