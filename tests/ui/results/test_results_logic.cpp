@@ -175,6 +175,10 @@ TEST(Chart, LineColumnsAndChartTypes) {
   EXPECT_DOUBLE_EQ(*c.Value(2, 2), 0.3);
   EXPECT_TRUE(c.series.at(2).secondaryAxis);
   EXPECT_EQ(c.rowLabels.at(2), "2");
+  // Experiments compared in a line chart: the number leads, as in XY charts.
+  BuildChartData(c, a, true, 2, false, {"LAI [m2/m2]", "Soil water"}, {});
+  EXPECT_EQ(c.series.at(1).legend, "2: LAI [m2/m2]");
+  EXPECT_EQ(c.series.at(2).legend, "2: Soil water");
 
   int t = 5;
   GetChartType("XY", 1, t);
