@@ -68,6 +68,21 @@ void ClearResults(db::Connection& RdbConn, double ExpID) {
   }
 }
 
+// Claims the results file for this run; another run that writes it (in
+// this program or another) makes this one a fatal report before anything
+// is read or deleted.
+void ClaimResultsFile(RunContext& r) {
+  std::string why;
+  r.RdbClaim = db::WriterClaim::TryClaim(r.RdbFile, why);
+  if (r.RdbClaim) return;
+  if (db::WriterClaim::IsClaimed(r.RdbFile)) {
+    ReportError(true, "Another run is writing the results file '" + r.RdbFile +
+                          "'.  Run this experiment again when that run has ended.");
+  } else {
+    ReportError(true, "The results file '" + r.RdbFile + "' cannot be reserved for the run: " + why);
+  }
+}
+
 // The experiment's rotation components in OrderNum order, on the first.
 // Components at the same position (a copy keeps its original's number) run
 // in the order they were added, the order the experiment editor lists them.
@@ -224,6 +239,7 @@ void EndOfRun(RunContext& r, std::chrono::steady_clock::time_point start) {
   r.CdbConn.reset();
   r.GdbConn.reset();
   r.RdbConn.reset();
+  r.RdbClaim.reset();
   ui::SetBusyPointer(false);
   RunStatus& w = StatusWindow();
   if (CancelRequested) {
@@ -349,6 +365,18 @@ void CheckRunFiles(const std::string& WdbFile, const std::string& SdbFile,
 void RunExperiment(const db::Recordset& expRow, const std::string& XdbFile,
                    const std::string& WdbFile, const std::string& SdbFile,
                    const std::string& CdbFile, const std::string& RdbFile, double ExpID) {
+  // A run started from an event handler while another run pumps events
+  // would share the status window and the run's globals with it: it is
+  // refused before it touches either.
+  static bool active = false;
+  if (active) {
+    ui::MsgBox(kRunInProgressMessage, ui::Buttons::OK, ui::Icon::Exclamation);
+    return;
+  }
+  struct ActiveRun {
+    ActiveRun() { active = true; }
+    ~ActiveRun() { active = false; }
+  } activeRun;
   ui::SetBusyPointer(true);
   RunInProgress = true;
   auto r = std::make_unique<RunContext>();
@@ -367,6 +395,7 @@ void RunExperiment(const db::Recordset& expRow, const std::string& XdbFile,
   const auto start = std::chrono::steady_clock::now();
   FatalErrorOccurred = false;
   CheckRunFiles(WdbFile, SdbFile, CdbFile, RdbFile);
+  if (!FatalErrorOccurred) ClaimResultsFile(*r);
   if (!FatalErrorOccurred) {
     UnloadResultsWindow(ExpID, RdbFile);
     CancelRequested = false;

@@ -14,11 +14,19 @@
 
 namespace kelvo::crop {
 
+// The message of a run started while another run of this program goes on.
+inline constexpr const char* kRunInProgressMessage =
+    "Another run is in progress.  Start this run when it has ended.";
+
 // Simulates the experiment of expRow (positioned on its Experiments row)
 // and writes its Results, Results_Layer and Results_Seasonal rows into
 // RdbFile. Never throws: a database failure is a fatal report. Results are
 // committed in groups of output days and at the end, so a cancelled or
-// failed run leaves every finished day's rows readable.
+// failed run leaves every finished day's rows readable. The run claims its
+// results file first: while another run writes that file (in another
+// program), this run ends at once with a fatal report and changes nothing;
+// while another run of this program goes on, it is refused with
+// kRunInProgressMessage in a message box.
 void RunExperiment(const db::Recordset& expRow, const std::string& XdbFile,
                    const std::string& WdbFile, const std::string& SdbFile,
                    const std::string& CdbFile, const std::string& RdbFile, double ExpID);

@@ -24,6 +24,7 @@
 #include "model/soil/SoilPools.h"
 #include "model/soil/SoilProfile.h"
 #include "platform/db/Connection.h"
+#include "platform/db/FileReplace.h"
 #include "platform/db/Recordset.h"
 
 namespace kelvo::crop {
@@ -34,6 +35,8 @@ struct RunContext {
   std::string XdbFile, WdbFile, SdbFile, CdbFile, RdbFile;
   double ExpID = 0;  // experiment id (yyyymmddhhmmss)
 
+  // The run's claim on its results file: no second run writes it meanwhile.
+  std::unique_ptr<db::WriterClaim> RdbClaim;
   // One connection per database for the whole run.
   std::optional<db::Connection> XdbConn, SdbConn, WdbConn, CdbConn, GdbConn, RdbConn;
   db::Recordset

@@ -606,10 +606,11 @@ bool frmExp::OpenExperiment() {
     if (id == MissingText) continue;
     std::string path;
     bool found = false;
+    const std::string xdb = lblXdbFile->text().toStdString();
     if (label == lblSdbFile)
-      FindSoilFile(id, path, found);
+      FindSoilFile(id, path, found, xdb);
     else
-      FindWeatherFile(id, path, found);
+      FindWeatherFile(id, path, found, false, xdb);
     label->setText(found ? QString::fromStdString(path) : QString());
   }
   const int mode = RunModeOfSwitches(exp.GetValue("ISwPho"), exp.GetValue("ISwNit"),
@@ -1058,7 +1059,7 @@ void frmExp::ValidateExp(int level, std::string& wdbFile, std::string& sdbFile,
   };
   // Soil, then weather: an empty id names its "Set..." button, an id found
   // nowhere leaves the finder's own message and the focus in its box.
-  using Finder = void (*)(const std::string&, std::string&, bool&);
+  using Finder = void (*)(const std::string&, std::string&, bool&, const std::string&);
   struct IdStep {
     const char* field;
     QWidget* setButton;
@@ -1074,8 +1075,8 @@ void frmExp::ValidateExp(int level, std::string& wdbFile, std::string& sdbFile,
        &FindSoilFile, sdbFile, lblSdbFile, 5},
       {"StationID", CmdSelectWeather, "A weather station must be identified.",
        "Looking for weather file...",
-       [](const std::string& id, std::string& path, bool& found) {
-         FindWeatherFile(id, path, found);
+       [](const std::string& id, std::string& path, bool& found, const std::string& xdb) {
+         FindWeatherFile(id, path, found, false, xdb);
        },
        wdbFile, lblWdbFile, 6},
   };
@@ -1086,7 +1087,7 @@ void frmExp::ValidateExp(int level, std::string& wdbFile, std::string& sdbFile,
       return messageExit();
     }
     SetCaption(step.caption);
-    step.find(id, step.path, result);
+    step.find(id, step.path, result, lblXdbFile->text().toStdString());
     step.label->setText(QString::fromStdString(step.path));
     if (!result) {
       fail(0, Text1[step.box], "");
@@ -1110,7 +1111,7 @@ void frmExp::ValidateExp(int level, std::string& wdbFile, std::string& sdbFile,
   const long plantings = planting.dc->HasRecordset() ? RecordCountByWalk(planting.dc->Recordset()) : 0;
   if (plantings > 0) {
     SetCaption("Looking for crop file...");
-    FindCropFile(planting.dc->Recordset(), cdbFile, result);
+    FindCropFile(planting.dc->Recordset(), cdbFile, result, lblXdbFile->text().toStdString());
     if (!result) return messageExit();
   } else if (planting.dg->isHidden()) {
     SSTab2->setCurrentIndex(0);

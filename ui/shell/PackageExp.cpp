@@ -4,6 +4,7 @@
 #include "ui/shell/PackageExp.h"
 
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 
 #include "foundation/CopyExp.h"
@@ -12,6 +13,7 @@
 #include "foundation/Numeric.h"
 #include "foundation/Paths.h"
 #include "platform/db/Connection.h"
+#include "platform/db/FileReplace.h"
 #include "platform/db/Recordset.h"
 #include "ui/shell/NewFile.h"
 
@@ -19,7 +21,6 @@ namespace kelvo {
 
 namespace {
 
-namespace fs = std::filesystem;
 
 const char* const kExt[5] = {".Xdb", ".Rdb", ".Sdb", ".Cdb", ".Wdb"};
 
@@ -28,46 +29,44 @@ struct PackageFailure : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The work files of the package: one per target, removed unless committed.
+// The work files of the package: one replacement per target, whose work
+// file is removed unless committed.
 class WorkFiles {
  public:
-  ~WorkFiles() {
-    for (const auto& [target, work] : files_) {
-      std::error_code ec;
-      fs::remove(work, ec);
-    }
-  }
   // Starts the work file of a target as a copy of source.
   const std::string& Start(const std::string& target, const std::string& source) {
-    const std::string work = target + ".part";
-    std::error_code ec;
-    fs::remove(work, ec);
-    fs::copy_file(source, work, fs::copy_options::overwrite_existing, ec);
-    if (ec) throw PackageFailure("'" + source + "' could not be copied to '" + work + "': " +
-                                 ec.message());
-    files_.emplace_back(target, work);
-    return files_.back().second;
+    auto replacement = std::make_unique<db::FileReplacement>(target);
+    try {
+      replacement->CopyFrom(source);
+    } catch (const db::ReplaceError& e) {
+      throw PackageFailure("'" + source + "' could not be copied to '" + replacement->WorkPath() +
+                           "': " + e.what());
+    }
+    files_.push_back(std::move(replacement));
+    return files_.back()->WorkPath();
   }
   const std::string* WorkOf(const std::string& target) const {
-    for (const auto& [t, w] : files_)
-      if (t == target) return &w;
+    for (const auto& file : files_)
+      if (file->Target() == target) return &file->WorkPath();
     return nullptr;
   }
-  // Renames every work file over its target.
+  // Puts every work file in place of its target.
   std::vector<std::string> Commit() {
     std::vector<std::string> done;
-    for (const auto& [target, work] : files_) {
-      std::error_code ec;
-      fs::rename(work, target, ec);
-      if (ec) throw PackageFailure("'" + target + "' could not be replaced: " + ec.message());
-      done.push_back(target);
+    for (const auto& file : files_) {
+      try {
+        file->Commit();
+      } catch (const db::ReplaceError& e) {
+        throw PackageFailure("'" + file->Target() + "' could not be replaced: " + e.what());
+      }
+      done.push_back(file->Target());
     }
     files_.clear();
     return done;
   }
 
  private:
-  std::vector<std::pair<std::string, std::string>> files_;  // target, work file
+  std::vector<std::unique_ptr<db::FileReplacement>> files_;
 };
 
 bool HasBadNameChars(const std::string& base) {
@@ -137,7 +136,7 @@ void PackageEntryInto(CallerWindow* window, const PackageRequest& request, const
     if (!soilId.empty()) {
       std::string path;
       bool found = false;
-      FindSoilFile(soilId, path, found);
+      FindSoilFile(soilId, path, found, entry.xdbFile);
       if (!found) {
         notPackaged.push_back("Soil '" + soilId + "' of '" + entry.title + "': not found.");
       } else {
@@ -152,7 +151,7 @@ void PackageEntryInto(CallerWindow* window, const PackageRequest& request, const
     if (!plantings.Eof()) {
       std::string path;
       bool found = false;
-      FindCropFile(plantings, path, found);
+      FindCropFile(plantings, path, found, entry.xdbFile);
       if (!found) {
         notPackaged.push_back("Crops of '" + entry.title + "': not found.");
       } else {
@@ -170,7 +169,7 @@ void PackageEntryInto(CallerWindow* window, const PackageRequest& request, const
       const std::string stationId = experiment.GetValue("StationID").ToText();
       std::string path;
       bool found = false;
-      FindWeatherFile(stationId, path, found);
+      FindWeatherFile(stationId, path, found, false, entry.xdbFile);
       if (!found) {
         notPackaged.push_back("Weather station '" + Trim(stationId) + "' of '" + entry.title +
                               "': not found.");

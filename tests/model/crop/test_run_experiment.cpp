@@ -1,11 +1,17 @@
 // Runs of whole experiments on fixture files: endings (completed, cancelled,
 // missing files, weather gaps and ends) and the results they leave.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "foundation/Globals.h"
 #include "foundation/RunLog.h"
 #include "model/crop/RunExperiment.h"
 #include "model/crop/RunFixture.h"
+#include "platform/db/FileReplace.h"
 
 namespace kelvo::crop::test {
 namespace {
@@ -167,6 +173,51 @@ TEST(RunExperiment, ResultsAreCommittedInGroupsAndAtTheEnd) {
   }
   ResultsCommitInterval = savedInterval;
   ResultsCommitSeconds = savedSeconds;
+}
+
+// A second run of the same experiment while the first goes on, from this
+// program (a Run click heard by the first run's event pump) and from
+// another: refused at once, and the first run's results are whole.
+TEST(RunExperiment, SecondRunOfTheSameResultsFileIsRefusedAndTheFirstStaysWhole) {
+  RunFiles f("tworuns");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, 1);
+  AddFallow(f);
+  int pumps = 0;
+  f.Ui.onDoEvents = [&] {
+    if (++pumps == 1 + 50) f.Run();
+  };
+  f.Run();
+  ASSERT_EQ(f.Ui.messages.size(), 1u);
+  EXPECT_EQ(f.Ui.messages[0].text, kRunInProgressMessage);
+  EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+  EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 365);
+  const long layersPerDay = f.Count("SELECT COUNT(*) FROM [Results_Layer]") / 365;
+  EXPECT_GT(layersPerDay, 2);
+
+  // Another program runs the experiment, slowly; this one tries meanwhile.
+  f.Ui.onDoEvents = [] { std::this_thread::sleep_for(std::chrono::milliseconds(3)); };
+  f.Ui.messages.clear();
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    f.Run();
+    _exit(StatusWindow().Caption() == " Run completed." ? 0 : 1);
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!db::WriterClaim::IsClaimed(f.Rdb) && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_TRUE(db::WriterClaim::IsClaimed(f.Rdb));
+  f.Ui.onDoEvents = nullptr;
+  f.Run();
+  EXPECT_TRUE(HasErrorContaining("Another run is writing the results file '" + f.Rdb + "'"));
+  EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
+  int status = -1;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 365);
+  EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results_Layer]"), 365 * layersPerDay);
+  EXPECT_FALSE(db::WriterClaim::IsClaimed(f.Rdb));
 }
 
 TEST(RunExperiment, FailedWriteKeepsEveryFinishedDay) {

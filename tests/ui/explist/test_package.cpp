@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ExpListFixture.h"
+#include "KilledWriter.h"
 
 #include <QTest>
 #include <filesystem>
@@ -71,7 +72,7 @@ class PackageTest : public ExpListTest {
   }
   bool PartFilesLeft() const {
     for (const auto& e : fs::directory_iterator(out))
-      if (e.path().extension() == ".part") return true;
+      if (e.path().filename().string().find(".new~") != std::string::npos) return true;
     return false;
   }
 };
@@ -202,6 +203,29 @@ TEST_F(PackageTest, AFailedCopyLeavesTheFolderAsItWas) {
   EXPECT_EQ(ui.messages.back().text.rfind(kPackageError, 0), 0u) << ui.messages.back().text;
   EXPECT_EQ(Count(out + "/Keep.Xdb", "SELECT COUNT(*) FROM [Experiments] WHERE [ExpID] = 1"), 1);
   EXPECT_EQ(std::to_string(fs::file_size(out + "/Keep.Sdb")), oldBytes);
+  EXPECT_FALSE(PartFilesLeft());
+}
+
+// A package made over files whose run was killed: the new files do not take
+// the killed run's journal.
+TEST_F(PackageTest, PackageOverAKilledRunsFilesIsWhole) {
+  frmPackage* p = PackageRows({0});
+  Package(p, "Again");
+  const double experiments = Count(out + "/Again.Xdb", "SELECT COUNT(*) FROM [Experiments]");
+  const double results = Count(out + "/Again.Rdb", "SELECT COUNT(*) FROM [Results]");
+  for (const char* ext : {".Xdb", ".Rdb"})
+    ASSERT_TRUE(KillWriterMidTransaction(out + "/Again" + ext)) << ext;
+  ui.messages.clear();
+  Package(p, "Again");
+  EXPECT_EQ(ui.messages.back().text, kPackageDone);
+  for (const char* ext : {".Xdb", ".Rdb", ".Sdb", ".Cdb", ".Wdb"}) {
+    EXPECT_EQ(IntegrityCheck(out + "/Again" + ext), "ok") << ext;
+    EXPECT_FALSE(fs::exists(out + "/Again" + ext + "-journal")) << ext;
+  }
+  EXPECT_EQ(Count(out + "/Again.Xdb", "SELECT COUNT(*) FROM [Experiments]"), experiments);
+  EXPECT_EQ(Count(out + "/Again.Rdb", "SELECT COUNT(*) FROM [Results]"), results);
+  EXPECT_EQ(Count(out + "/Again.Rdb", "SELECT COUNT(*) FROM sqlite_master WHERE name='killed_writer'"),
+            0);
   EXPECT_FALSE(PartFilesLeft());
 }
 
