@@ -183,9 +183,9 @@ int Run(const std::vector<std::string>& args) {
     totalSeconds += f.Seconds;
     anyFatal = anyFatal || f.Fatal;
     std::printf("exp=%s title=\"%s\" days=%ld seconds=%.3f warnings=%d balance_warnings=%d "
-                "fatal=%d yield_kg_ha=%.0f\n",
+                "fatal=%d yield_kg_ha=%.0f maturity_doy=%d top_weight_kg_ha=%.0f\n",
                 Trim(Str(id)).c_str(), Quoted(f.Title).c_str(), f.Days, f.Seconds, f.Warnings,
-                f.BalanceWarnings, f.Fatal ? 1 : 0, f.Yield);
+                f.BalanceWarnings, f.Fatal ? 1 : 0, f.Yield, f.MaturityDoy, f.TopWeight);
     if (f.Days < f.PlannedDays)
       std::printf("    stopped after %ld of %ld days\n", f.Days, f.PlannedDays);
     if (log) {
