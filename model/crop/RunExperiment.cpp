@@ -2,10 +2,12 @@
 // procedures. The day loop is in DayLoop.cpp.
 #include "model/crop/RunExperiment.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <exception>
 
+#include "foundation/Calendar.h"
 #include "foundation/FieldAccess.h"
 #include "foundation/Globals.h"
 #include "foundation/Paths.h"
@@ -37,6 +39,13 @@ std::string NowText() {
   char buf[64];
   std::strftime(buf, sizeof buf, "%H:%M:%S, %d/%m/%Y", std::localtime(&t));
   return buf;
+}
+
+// The experiment's title as the status window and the run log show it; an
+// experiment without one is "(untitled)" in both.
+std::string RunTitle(const db::Recordset& expRow) {
+  const std::string title = GetFieldString(expRow, "Title");
+  return title == MissingText ? "(untitled)" : title;
 }
 
 std::string IdText(double id) {
@@ -76,10 +85,13 @@ void ClaimResultsFile(RunContext& r) {
 }
 
 // The experiment's rotation components in OrderNum order, on the first.
+// Components at the same position (a copy keeps its original's number) run
+// in the order they were added, the order the experiment editor lists them.
 void OpenRotation(db::Connection& XdbConn, db::Recordset& RotationRs, double ExpID) {
-  RotationRs.Open(XdbConn,
-                  "SELECT * FROM [Rotation_Components] WHERE [ExpID] = ? ORDER BY [OrderNum]",
-                  {db::Value(ExpID)});
+  RotationRs.Open(
+      XdbConn,
+      "SELECT * FROM [Rotation_Components] WHERE [ExpID] = ? ORDER BY [OrderNum], [dbnum]",
+      {db::Value(ExpID)});
   if (RecordCountByWalk(RotationRs) < 1) {
     ReportError(true, "No rotation components are defined for this experiment.");
   } else {
@@ -107,6 +119,7 @@ bool ReadRunDates(RunContext& r) {
   r.SYear = static_cast<int>(sy);
   r.SDOY = static_cast<int>(sd);
   r.NYRS = static_cast<int>(ny);
+  RunStartDay(r.SYear, r.SDOY);
   RunEndDate(r.SYear, r.SDOY, r.NYRS, r.EndYear, r.EndDOY);
   return true;
 }
@@ -124,7 +137,7 @@ bool OpenWeather(RunContext& r) {
   r.WeatherRs.Open(*r.WdbConn, sql, params);
   if (RecordCountByWalk(r.WeatherRs) == 0) {
     AddErrorLine(true, "*FATAL ERROR: Weather not found: SQL = '" + sql + "' (StationID = '" +
-                           r.StationCode + "')'.");
+                           r.StationCode + "').");
     FatalErrorOccurred = true;
     return false;
   }
@@ -196,8 +209,7 @@ bool SetUpRun(RunContext& r) {
   data::ResetSimpleCrop(r.Simple);
   StartComponent(r);
 
-  const std::string title = GetFieldString(*r.ExpRow, "Title");
-  StatusWindow().SetCaption(" Running " + title + "...");
+  StatusWindow().SetCaption(" Running " + RunTitle(*r.ExpRow) + "...");
   if (!StatusWindow().ListEvents().empty()) AddEventLine("");
   AddEventLine(CurrentDate.DateText + ": Started component " +
                GetFieldString(r.RotationRs, "Title"));
@@ -283,9 +295,20 @@ void UnloadResultsWindow(double ExpID, const std::string& RdbFile) {
   if (UnloadHandler()) UnloadHandler()(ExpID, RdbFile);
 }
 
+void RunStartDay(int& SYear, int& SDOY) {
+  DateRec d;
+  SetDateFromYearDoy(SYear, SDOY, d);  // its day serial names the day reached
+  int month = 0, day = 0;
+  DateFromSerial(d.DateValue, SYear, month, day);
+  SDOY = DayOfYear(SYear, month, static_cast<std::int16_t>(day));
+}
+
 void RunEndDate(int SYear, int SDOY, int NYRS, int& EndYear, int& EndDOY) {
+  RunStartDay(SYear, SDOY);
   EndYear = SYear + NYRS;
-  EndDOY = SDOY;
+  // Day 366 has no match in a common year: a run from 31 December of a leap
+  // year ends on 31 December, not on 1 January a day later.
+  EndDOY = std::min(SDOY, IsLeapYear(EndYear) ? 366 : 365);
 }
 
 std::string RunTimeText(long seconds) {
@@ -365,8 +388,7 @@ void RunExperiment(const db::Recordset& expRow, const std::string& XdbFile,
   r->CdbFile = CdbFile;
   r->RdbFile = RdbFile;
   r->ExpID = ExpID;
-  std::string title = GetFieldString(expRow, "Title");
-  if (title == MissingText) title = "(untitled)";
+  const std::string title = RunTitle(expRow);
   InitStatusWindow(XdbFile, RdbFile, ExpID, title);
   AddEventLine("Experiment: " + title);
   AddEventLine("");

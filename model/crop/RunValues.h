@@ -40,7 +40,7 @@ struct RunContext {
   // One connection per database for the whole run.
   std::optional<db::Connection> XdbConn, SdbConn, WdbConn, CdbConn, GdbConn, RdbConn;
   db::Recordset
-      RotationRs;  // Rotation_Components of the experiment by OrderNum; current = component
+      RotationRs;  // Rotation_Components by OrderNum, then dbnum; current = component
   db::Recordset WeatherRs;  // Weather rows of the run's station and period; current = the day's
   db::Recordset HourlyRs;   // HourlyRain rows of the period, with hourly rain only
   std::unique_ptr<data::ResultsTable> ResultsRs, LayerRs, SeasonalRs;

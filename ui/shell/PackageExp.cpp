@@ -87,6 +87,16 @@ void StartWorkFiles(WorkFiles& work, const PackageRequest& request, CaptionKeepe
   }
 }
 
+// A target that is the file a copy reads from would be replaced by the
+// package and lose every row the package does not take along: refused.
+void RefuseSourceAsTarget(const std::string& source, const std::string& target,
+                          const std::string& what) {
+  if (datafiles::SameFile(source, target))
+    throw PackageFailure("The file '" + target + "' is the file the package reads " + what +
+                         " from and cannot be replaced by it.  Choose another base name or "
+                         "folder.");
+}
+
 // Copies one entry into the work files; the omissions go to notPackaged.
 void PackageEntryInto(CallerWindow* window, const PackageRequest& request, const WorkFiles& work,
                       const PackageEntry& entry, std::vector<std::string>& notPackaged) {
@@ -126,10 +136,11 @@ void PackageEntryInto(CallerWindow* window, const PackageRequest& request, const
     if (!soilId.empty()) {
       std::string path;
       bool found = false;
-      FindSoilFile(soilId, path, found);
+      FindSoilFile(soilId, path, found, entry.xdbFile);
       if (!found) {
         notPackaged.push_back("Soil '" + soilId + "' of '" + entry.title + "': not found.");
       } else {
+        RefuseSourceAsTarget(path, PackageTarget(request, ".Sdb"), "soil '" + soilId + "'");
         caption.Set("Copying soil data to '" + PackageTarget(request, ".Sdb") + "'...");
         if (!CopySoil(window, soilId, path, workOf(".Sdb"))) fail("The soil");
       }
@@ -140,11 +151,13 @@ void PackageEntryInto(CallerWindow* window, const PackageRequest& request, const
     if (!plantings.Eof()) {
       std::string path;
       bool found = false;
-      FindCropFile(plantings, path, found);
+      FindCropFile(plantings, path, found, entry.xdbFile);
       if (!found) {
         notPackaged.push_back("Crops of '" + entry.title + "': not found.");
       } else {
         plantings.MoveFirst();
+        RefuseSourceAsTarget(path, PackageTarget(request, ".Cdb"),
+                             "the crops of '" + entry.title + "'");
         caption.Set("Copying crop data to '" + PackageTarget(request, ".Cdb") + "'...");
         if (!CopyCrop(window, plantings, path, workOf(".Cdb"))) fail("The crops");
       }
@@ -156,11 +169,13 @@ void PackageEntryInto(CallerWindow* window, const PackageRequest& request, const
       const std::string stationId = experiment.GetValue("StationID").ToText();
       std::string path;
       bool found = false;
-      FindWeatherFile(stationId, path, found);
+      FindWeatherFile(stationId, path, found, false, entry.xdbFile);
       if (!found) {
         notPackaged.push_back("Weather station '" + Trim(stationId) + "' of '" + entry.title +
                               "': not found.");
       } else {
+        RefuseSourceAsTarget(path, PackageTarget(request, ".Wdb"),
+                             "weather station '" + Trim(stationId) + "'");
         caption.Set("Copying weather data to '" + PackageTarget(request, ".Wdb") + "'...");
         if (!CopyWeather(window, experiment, path, workOf(".Wdb"), true)) fail("The weather");
       }
@@ -195,6 +210,10 @@ std::string PackageRefusal(const PackageRequest& request) {
           datafiles::SameFile(target, ResultsFileOf(entry.xdbFile)))
         return "The file '" + target + "' holds experiments of the package (" + entry.title +
                ") and cannot be replaced by it.  Choose another base name or folder.";
+    const std::string ext = target.substr(target.size() - 3);
+    if (datafiles::SameFile(target, ProgramTemplateOf(ext)))
+      return "The file '" + target + "' is the template the package starts from and cannot be "
+             "replaced by it.  Choose another base name or folder.";
     const DataFileKind kind = DataFileKindOf(target);
     if (hooks.isShown && hooks.isShown(kind, datafiles::CanonicalPath(target)))
       return "The file '" + target +

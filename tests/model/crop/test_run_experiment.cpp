@@ -78,6 +78,29 @@ TEST(RunExperiment, BareSoilRunCompletesExactlyItsYears) {
   }
 }
 
+// A start on day 366: in a leap year the run of one year ends on 30 December
+// of the next year; in a common year day 366 is 1 January of the next.
+TEST(RunExperiment, StartOnDay366RunsExactlyOneYear) {
+  const struct {
+    int SYear;
+    int firstYear, firstDoy, lastYear, lastDoy;
+  } cases[] = {{2000, 2000, 366, 2001, 364}, {2001, 2002, 1, 2002, 365}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.SYear);
+    RunFiles f("day366");
+    f.AddWeather(2000, 2003);
+    f.AddExperiment(c.SYear, 366, 1, 1);
+    AddFallow(f);
+    f.Run();
+    EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+    EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 365);
+    EXPECT_EQ(f.Number("SELECT [Year] FROM [Results] ORDER BY [cDay] LIMIT 1"), c.firstYear);
+    EXPECT_EQ(f.Number("SELECT [DOY] FROM [Results] ORDER BY [cDay] LIMIT 1"), c.firstDoy);
+    EXPECT_EQ(f.Number("SELECT [Year] FROM [Results] ORDER BY [cDay] DESC LIMIT 1"), c.lastYear);
+    EXPECT_EQ(f.Number("SELECT [DOY] FROM [Results] ORDER BY [cDay] DESC LIMIT 1"), c.lastDoy);
+  }
+}
+
 TEST(RunExperiment, OutputIntervalSevenWritesEverySeventhDay) {
   RunFiles f("frop7");
   f.AddWeather(2001, 2001);
@@ -268,6 +291,53 @@ TEST(RunExperiment, SetUpFailuresEndTheRunBeforeItsFirstDay) {
     EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.") << c.name;
     EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 0) << c.name;
   }
+}
+
+// The fatal texts that quote a query name its station once, without a
+// stray quote; an experiment without a title is "(untitled)" in the status
+// window's caption and in the run log alike.
+TEST(RunExperiment, FatalTextsAndTheMissingTitle) {
+  const struct {
+    const char* name;
+    const char* sql;
+    const char* ending;
+  } cases[] = {
+      {"station", "UPDATE [Experiments] SET [StationID] = 'NONE'", "' (StationID = 'NONE')"},
+      {"weather", "UPDATE [Experiments] SET [SYear] = 1990", "' (StationID = 'TEST')."},
+  };
+  for (const auto& c : cases) {
+    RunFiles f(std::string("texts_") + c.name);
+    f.AddWeather(2001, 2001);
+    f.AddExperiment(2001, 1, 1, 1);
+    AddFallow(f);
+    f.Exec(f.Xdb, c.sql);
+    f.Run();
+    bool found = false;
+    for (const std::string& line : ErrorLines()) {
+      if (line.find("SQL = '") == std::string::npos) continue;
+      found = true;
+      EXPECT_TRUE(line.size() > std::string(c.ending).size() &&
+                  line.compare(line.size() - std::string(c.ending).size(), std::string::npos,
+                               c.ending) == 0)
+          << line;
+    }
+    EXPECT_TRUE(found) << c.name;
+  }
+
+  RunFiles f("untitled");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, 1);
+  AddFallow(f);
+  f.Exec(f.Xdb, "UPDATE [Experiments] SET [Title] = NULL");
+  std::string caption;
+  f.Ui.onDoEvents = [&] {
+    if (caption.empty() && StatusWindow().Caption().rfind(" Running", 0) == 0)
+      caption = StatusWindow().Caption();
+  };
+  f.Run();
+  EXPECT_EQ(caption, " Running (untitled)...");
+  EXPECT_EQ(StatusWindow().Label(StatusLabel::lblExpTitle), "(untitled)");
+  EXPECT_EQ(StatusWindow().ListEvents().front(), "Experiment: (untitled)");
 }
 
 TEST(RunExperiment, BadWeatherValuesAreReportedOnTheirDay) {

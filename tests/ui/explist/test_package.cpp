@@ -7,6 +7,7 @@
 #include "ExpListFixture.h"
 #include "KilledWriter.h"
 
+#include <QTest>
 #include <filesystem>
 
 #include "ui/shell/PackageExp.h"
@@ -247,6 +248,60 @@ TEST_F(PackageTest, NewFolderAndRemove) {
   EXPECT_EQ(ui.messages.back().text, "Remove 'Maize' from the list of experiments?");
   EXPECT_EQ(p->ListExpID, std::vector<std::string>{"20010101000001"});
   EXPECT_EQ(p->ListXdbFile.size(), 1u);
+}
+
+// A package whose soil, crop or weather file would be the very file it reads
+// from is refused before any file changes: typed into the base name and
+// started with the Package button, it ends with the reason and the library
+// keeps all its rows.
+TEST_F(PackageTest, ATargetThatIsALibraryItReadsFromIsRefused) {
+  const struct {
+    const char* base;
+    const char* reason;
+    const char* file;
+    const char* count;
+    int rows;
+  } cases[] = {
+      {"soils", "reads soil 'SOIL1' from", "soils.Sdb", "SELECT COUNT(*) FROM [Soil_Base]", 2},
+      {"crops", "reads the crops of 'Maize' from", "crops.Cdb",
+       "SELECT COUNT(*) FROM [Simple_Crop]", 2},
+      {"weather", "reads weather station 'STN1' from", "weather.Wdb",
+       "SELECT COUNT(*) FROM [Weather]", 4},
+  };
+  frmPackage* p = PackageRows({0});
+  p->SetDir1Path(dir.path.string());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.base);
+    // Only the kind whose library is at stake, so the earlier ones do not stop it first.
+    for (int k : {PackSdb, PackCdb, PackWdb}) p->chkType[k]->setChecked(false);
+    p->chkType[std::string(c.file).ends_with("Sdb")   ? PackSdb
+                 : std::string(c.file).ends_with("Cdb") ? PackCdb
+                                                        : PackWdb]
+        ->setChecked(true);
+    p->txtTitle->clear();
+    QTest::keyClicks(p->txtTitle, c.base);
+    ui.messages.clear();
+    ui.answers = {Answer::Yes};
+    QTest::mouseClick(p->cmdPackage, Qt::LeftButton);
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.back().text.rfind(kPackageError, 0), 0u) << ui.messages.back().text;
+    EXPECT_NE(ui.messages.back().text.find(c.reason), std::string::npos)
+        << ui.messages.back().text;
+    EXPECT_EQ(Count(dir / c.file, c.count), c.rows);
+    EXPECT_FALSE(fs::exists(dir / (std::string(c.base) + ".Xdb")));
+  }
+
+  // The template the package starts from, refused before the question.
+  p->SetDir1Path(prog);
+  p->txtTitle->clear();
+  QTest::keyClicks(p->txtTitle, "Template");
+  ui.messages.clear();
+  ui.answers = {Answer::Yes};
+  QTest::mouseClick(p->cmdPackage, Qt::LeftButton);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_NE(ui.messages[0].text.find("is the template the package starts from"),
+            std::string::npos)
+      << ui.messages[0].text;
 }
 
 }  // namespace
