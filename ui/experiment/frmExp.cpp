@@ -21,6 +21,7 @@
 #include "foundation/RunLog.h"
 #include "foundation/Upgrade.h"
 #include "foundation/Util.h"
+#include "platform/db/Catalog.h"
 #include "platform/ui/Ui.h"
 #include "ui/common/GridPattern.h"
 #include "ui/common/WindowUtil.h"
@@ -792,7 +793,7 @@ void frmExp::BindManagementControls(const db::Value& expId, const db::Value& rcI
     if (name.startsWith("Mgt_InitialCond")) continue;
     try {
       g.dc->SetRecordSource(
-          "SELECT * FROM [" + name.toStdString() + "] WHERE [ExpID] = ? AND [RcID] = ?",
+          "SELECT * FROM " + db::QuoteName(name.toStdString()) + " WHERE [ExpID] = ? AND [RcID] = ?",
           {expId, rcId});
       g.dc->Refresh();
     } catch (const std::exception&) {
