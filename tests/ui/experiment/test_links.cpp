@@ -19,6 +19,7 @@
 #include "foundation/Util.h"
 #include "ui/common/WindowUtil.h"
 #include "ui/experiment/InstallExpEditor.h"
+#include "ui/shell/frmDocView.h"
 #include "ui/shell/frmMDI.h"
 #include "ui/soilcrop/frmSoils.h"
 #include "ui/status/FrmStatus.h"
@@ -301,6 +302,16 @@ TEST_F(ExpLinksTest, RunAfterARefusedStartYearDoesNotRun) {
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(Count(xdb, "SELECT [NYrs] FROM [Experiments]"), 2);
   EXPECT_EQ(w->Text1[3]->text(), "2");
+}
+
+TEST_F(ExpLinksTest, AFullValidationMinimisesTheDocumentViewer) {
+  frmDocView* viewer = OpenDocumentViewer("Help", std::string(KELVO_SOURCE_DIR) + "/docs/KELVO.rtf");
+  ASSERT_NE(viewer, nullptr);
+  ui.forms = {"frmDocView"};
+  ASSERT_TRUE(Open());
+  Click(w->cmdValidateExp);
+  EXPECT_TRUE(FrameOf(viewer)->isMinimized());
+  EXPECT_EQ(StatusWindow().Caption(), " Validation completed.");
 }
 
 }  // namespace
