@@ -148,6 +148,18 @@ TEST_F(ExpLinksTest, ViewSoilOpensTheSoilWindowOnThatSoil) {
   ASSERT_NE(soilWindow, nullptr);
   EXPECT_EQ(soilWindow->Dc_SBase->Recordset().GetValue("SoilID").AsText(), "ZZ999");
 
+  // An older soil file whose upgrade the user declines is not shown.
+  const std::string older = NewFile("older/old.Sdb");
+  Exec(older, "UPDATE [Version_Control] SET [Version] = 0.5");
+  Exec(older, "INSERT INTO [Soil_Base] ([SoilID]) VALUES ('ZZ999')");
+  w->lblSdbFile->setText(QString::fromStdString(older));
+  const int windows = main->mdiArea()->subWindowList().size();
+  ui.answers.push_back(ui::Answer::Cancel);
+  Click(w->cmdViewSoil);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].buttons, ui::Buttons::OKCancel);
+  EXPECT_EQ(main->mdiArea()->subWindowList().size(), windows);
+
   // An empty id names the Set button.
   w->Text1[5]->clear();
   Click(w->cmdViewSoil);

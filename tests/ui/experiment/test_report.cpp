@@ -58,8 +58,17 @@ TEST_F(ExpReportTest, TwoComponentsMatchTheGoldenFileLineByLine) {
   ASSERT_TRUE(Open());
   w->Dc_Comp->MoveLast();
   w->SSTab1->setCurrentIndex(3);
+  // A second click while the report is written waits for it.
+  bool again = false;
+  ui.onDoEvents = [&] {
+    if (again) return;
+    again = true;
+    QTest::mouseClick(w->findChild<QPushButton*>("cmdReport"), Qt::LeftButton);
+  };
   ClickReport();
-  EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
+  ui.onDoEvents = nullptr;
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "A report is being written; try again when it is done.");
   const std::string text = Bytes(report);
   ASSERT_FALSE(text.empty());
   // KELVO_REPORT_OUT names a file that receives the report (to review a new golden file).
