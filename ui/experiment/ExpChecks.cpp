@@ -184,10 +184,11 @@ MgtRequirement RequirementOf(int page, const std::string& code) {
   }
 }
 
-void CheckSoil(const std::string& soilId, const std::string& sdbFile, FieldRules& rules) {
+void CheckSoil(const std::string& soilId, const std::string& sdbFile, const std::string& xdbFile,
+               FieldRules& rules) {
   std::string found;
   bool ok = false;
-  FindSoilFile(soilId, found, ok);
+  FindSoilFile(soilId, found, ok, xdbFile);
   if (!ok) ReportError(true, "Soil file containing " + soilId + " not found.");
   if (!FileExists(sdbFile)) return;
   try {

@@ -80,12 +80,13 @@ struct MgtRequirement {
 // code: the timing code in upper case ("" for page 5).
 MgtRequirement RequirementOf(int page, const std::string& code);
 
-// The soil checks: a second search for the file of the soil id (the fatal
-// error "Soil file containing <id> not found." when it fails), then, when
-// sdbFile exists, the limits of the soil's Soil_Base row and its first layer,
+// The soil checks: a second search for the file of the soil id, beside the
+// experiment file xdbFile first (the fatal error "Soil file containing <id>
+// not found." when it fails), then, when sdbFile exists, the limits of the soil's Soil_Base row and its first layer,
 // and the event lines of its layers. A soil without a base row or layers is
 // a warning and its checks are skipped.
-void CheckSoil(const std::string& soilId, const std::string& sdbFile, FieldRules& rules);
+void CheckSoil(const std::string& soilId, const std::string& sdbFile, const std::string& xdbFile,
+               FieldRules& rules);
 
 // The crop checks of a component whose planting is dated (code R), on the
 // planting row: by CropMod, the species and cultivar warnings and, for the
