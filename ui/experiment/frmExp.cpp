@@ -1204,7 +1204,13 @@ void frmExp::ValidateExp(int level, std::string& wdbFile, std::string& sdbFile,
     status.SetLabel(StatusLabel::lblPct, "0%");
     status.SetLabel(StatusLabel::lblTime, "0 of ");
     const bool completed = RunComponentChecks(cdbFile, message);
-    if (closed_) return;
+    if (closed_) {
+      // The editor was closed after "Stop Validation" gave the windows back.
+      StatusWindow().SetCaption(" Validation cancelled before completion.");
+      ReleaseStatusWindow();
+      ui::SetBusyPointer(false);
+      return;
+    }
     if (!completed) {
       // A value outside its valid values: the status window is released but
       // keeps its caption, and the editor stays on the rotation components.
