@@ -69,6 +69,14 @@ class GridRowCopier : public EditorGrid {
 
 void HighlightGridFrame(QGroupBox* frame, bool on) {
   if (!frame) return;
+  // Only the caption stands out: the grid and buttons inside keep the font
+  // they have now instead of inheriting the frame's.
+  for (QWidget* child : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (!child->testAttribute(Qt::WA_SetFont)) {
+      QFont own = child->font();
+      own.setBold(own.bold());  // marks the weight as the child's own
+      child->setFont(own);
+    }
   QFont font = frame->font();
   font.setBold(on);
   frame->setFont(font);
@@ -76,8 +84,8 @@ void HighlightGridFrame(QGroupBox* frame, bool on) {
 
 bool ConfirmGridDelete() {
   // No is the default: a box closed without an answer keeps the row too.
-  return ui::MsgBox("Delete the current record?", ui::Buttons::YesNoCancel, ui::Icon::Question) !=
-         ui::Answer::Yes;
+  return ui::MsgBox("Delete the current record?", ui::Buttons::YesNoCancel, ui::Icon::Question,
+                    "", 2) != ui::Answer::Yes;
 }
 
 void SetHelp(qt::DataGrid* grid, DataHelpPane* pane) {

@@ -45,7 +45,7 @@ void SetHelp(qt::DataGrid* grid, DataHelpPane* pane);
 // "Delete the current record?" (Yes, No, Cancel; No the default): true keeps the row.
 bool ConfirmGridDelete();
 
-// Frame emphasis: the frame's title in bold.
+// Frame emphasis: the frame's caption in bold; the controls inside keep their font.
 void HighlightGridFrame(QGroupBox* frame, bool on);
 
 // The value of a valid-values item: the text before the first " = ", trimmed.
