@@ -487,8 +487,10 @@ void frmSoils::ChooseSoilFile() {
   std::optional<std::string> chosen = ui::OpenFileDialog(o);
   if (!chosen || chosen->empty() || chosen->find('*') != std::string::npos || !FileExists(*chosen))
     return;
-  // The window is opened on the chosen file, as the weather and crop editors do.
+  // A file that another window shows is shown there; this window keeps its file.
+  if (!FileChoiceIsFree(DataFileKind::Soil, SdbFile(), *chosen)) return;
   SetSdbFile(*chosen);
+  if (SdbFile() == *chosen) FollowChosenFile(this, DataFileKind::Soil, *chosen);
 }
 
 bool frmSoils::Import_Sol(const std::string& fromFile, const std::string& toFile) {
