@@ -83,7 +83,8 @@ bool ConfirmGridDelete() {
 void SetHelp(qt::DataGrid* grid, DataHelpPane* pane) {
   if (!grid || !pane) return;
   const int col = grid->currentIndex().column();
-  if (col <= -1) return;
+  // The hidden row number is no field the user works on.
+  if (col <= -1 || grid->isColumnHidden(col)) return;
   if (grid->Tag() != pane->lblTable->text()) pane->SetTable(grid->Tag());
   const QString caption =
       grid->model() ? grid->model()->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString()
