@@ -76,8 +76,8 @@ void HighlightGridFrame(QGroupBox* frame, bool on) {
 
 bool ConfirmGridDelete() {
   // No is the default: a box closed without an answer keeps the row too.
-  return ui::MsgBox("Delete the current record?", ui::Buttons::YesNoCancel, ui::Icon::Question) !=
-         ui::Answer::Yes;
+  return ui::MsgBox("Delete the current record?", ui::Buttons::YesNoCancel, ui::Icon::Question,
+                    "", 2) != ui::Answer::Yes;
 }
 
 void SetHelp(qt::DataGrid* grid, DataHelpPane* pane) {
