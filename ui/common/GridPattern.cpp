@@ -76,14 +76,15 @@ void HighlightGridFrame(QGroupBox* frame, bool on) {
 
 bool ConfirmGridDelete() {
   // No is the default: a box closed without an answer keeps the row too.
-  return ui::MsgBox("Delete the current record?", ui::Buttons::YesNoCancel, ui::Icon::Question) !=
-         ui::Answer::Yes;
+  return ui::MsgBox("Delete the current record?", ui::Buttons::YesNoCancel, ui::Icon::Question,
+                    "", 2) != ui::Answer::Yes;
 }
 
 void SetHelp(qt::DataGrid* grid, DataHelpPane* pane) {
   if (!grid || !pane) return;
   const int col = grid->currentIndex().column();
-  if (col <= -1) return;
+  // A hidden column (the row number) is no field the user works on.
+  if (col <= -1 || grid->isColumnHidden(col)) return;
   if (grid->Tag() != pane->lblTable->text()) pane->SetTable(grid->Tag());
   const QString caption =
       grid->model() ? grid->model()->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString()
