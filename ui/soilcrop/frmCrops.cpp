@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMdiSubWindow>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -230,7 +231,7 @@ frmCrops::frmCrops(QWidget* parent) : QWidget(parent) {
   connect(species.grid, &qt::DataGrid::AfterColEdit, this, [this](int column) {
     if (species.grid->Model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString() ==
         "SpeciesID")
-      CommitSpeciesRow();
+      CommitSpeciesRow(true);
   });
   connect(species.grid, &qt::DataGrid::BeforeDelete, this, [this](bool* cancel) {
     *cancel = true;
@@ -292,7 +293,7 @@ void frmCrops::ShowPosition(Table& t) {
   t.position->setText(Q(text));
 }
 
-bool frmCrops::CommitSpeciesRow() {
+bool frmCrops::CommitSpeciesRow(bool fromCellEdit) {
   if (!species.dc->HasRecordset()) return true;
   db::Recordset& rs = species.dc->Recordset();
   if (rs.GetEditMode() == db::EditMode::None) return true;
@@ -300,8 +301,15 @@ bool frmCrops::CommitSpeciesRow() {
     crops::WriteSpeciesRow(rs);
   } catch (const std::exception& e) {
     rs.CancelUpdate();
-    ui::MsgBox("The species row was not written: " + datafiles::ReasonOf(e), ui::Buttons::OK,
-               ui::Icon::Exclamation);
+    const std::string message = "The species row was not written: " + datafiles::ReasonOf(e);
+    // While a cell editor commits, a box would take the focus from it and
+    // close it in the middle of its own handling: the box waits for it.
+    if (fromCellEdit)
+      QTimer::singleShot(0, this, [message] {
+        ui::MsgBox(message, ui::Buttons::OK, ui::Icon::Exclamation);
+      });
+    else
+      ui::MsgBox(message, ui::Buttons::OK, ui::Icon::Exclamation);
     species.dc->NotifyRowsChanged();
     return false;
   }

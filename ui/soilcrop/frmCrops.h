@@ -110,7 +110,10 @@ class frmCrops : public QWidget {
   void ShowPosition(Table& table);
   void ReloadDetails(const db::Value& speciesId);
   bool CommitGrids();
-  bool CommitSpeciesRow();
+  // Writes the species row's pending change with its details' new key;
+  // fromCellEdit: called while a cell editor commits (a refusal is shown
+  // once the editor has closed).
+  bool CommitSpeciesRow(bool fromCellEdit = false);
   bool CurrentSpecies(db::Value& id, long long& dbnum);
   void AddDetail(Table& table);
   void AddKeyedRow(Table& table, const char* tableName);

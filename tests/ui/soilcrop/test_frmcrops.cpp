@@ -121,7 +121,8 @@ class CropsTest : public ShellTest {
     editor->selectAll();
     QTest::keyClicks(editor, text);
     QTest::keyClick(editor, Qt::Key_Return);
-    QApplication::processEvents();
+    // The editor commits after the key; a refusal shows after that.
+    for (int pass = 0; pass < 3; ++pass) QApplication::processEvents();
   }
   static std::vector<std::string> Keys(qt::DataControl* dc, const char* field = "SpeciesID") {
     std::vector<std::string> keys;
@@ -342,6 +343,16 @@ TEST_F(CropsTest, CultivarsArePerSpeciesAndCopiesGetAFreeId) {
   EXPECT_EQ(Count(cdb, "SELECT COUNT(*) FROM [Complex_Cultivar] WHERE [KrNPt] = 640"), 0);
   ClickCell(form->Dg_Complex_Species_Phases, 0, "Label");
   EXPECT_EQ(Count(cdb, "SELECT COUNT(*) FROM [Complex_Cultivar] WHERE [KrNPt] = 640"), 1);
+  // A cultivar id the species has already is refused when the grid is left.
+  ui.messages.clear();
+  TypeInto(form->Dg_Complex_Cultivar, 1, "CultivarID", "kv0001");
+  ClickCell(form->Dg_Complex_Species_Phases, 0, "Label");
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_NE(ui.messages[0].text.find("Duplicate key"), std::string::npos) << ui.messages[0].text;
+  EXPECT_EQ(Keys(form->Dc_Complex_Cultivar, "CultivarID"),
+            (std::vector<std::string>{"KV0001", "IB0035"}));
+  EXPECT_EQ(Count(cdb, "SELECT COUNT(*) FROM [Complex_Cultivar] WHERE [CultivarID] = 'IB0035'"),
+            1);
 
   // Simple crops: "+" twice refuses the second "??"; "C" copies under a free id; "-" deletes.
   ClickTab(0);
