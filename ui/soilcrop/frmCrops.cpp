@@ -93,6 +93,7 @@ frmCrops::Table frmCrops::MakeTable(QWidget* page, const char* table, const char
   t.dc = new qt::DataControl(this);
   t.dc->setObjectName(QString("Dc_") + table);
   t.position = PositionLabel(page);
+  t.position->setMinimumWidth(96);  // " 99 of  99" and the table's word
   t.position->setObjectName(QString("lblPos_") + table);
   t.add = SmallButton("+", addTip, page);
   t.add->setObjectName(add);
@@ -114,7 +115,8 @@ frmCrops::frmCrops(QWidget* parent) : QWidget(parent) {
   setObjectName("frmCrops");
   setWindowTitle("Crop Data");
   qt::DataControl::SetSuppressFlag(&SuppressDataEvents);
-  resize(620, 430);  // 9300 x 6450 twips
+  // Wide enough for the species, the details beside them and the help pane.
+  resize(860, 520);
 
   auto* outer = new QVBoxLayout(this);
   auto* top = new QHBoxLayout();  // PicTop

@@ -23,6 +23,7 @@
 #include "model/crop/RunFixture.h"
 #include "platform/db/Connection.h"
 #include "ui/common/DataHelp.h"
+#include "ui/common/WindowUtil.h"
 #include "ui/shell/FileLists.h"
 #include "ui/soilcrop/CropLogic.h"
 #include "ui/soilcrop/frmCrops.h"
@@ -206,6 +207,12 @@ TEST_F(CropsTest, TheShippedLibraryOpensFromTheOpenFileWindowAndTheDetailsFollow
   // Wheat: its own rows.
   ClickSpecies("WH");
   EXPECT_EQ(ShownCounts(), DetailCounts(library, "WH"));
+  if (const char* out = std::getenv("KELVO_CROPS_PICTURE")) {
+    ShowInFront(form);
+    sub->move(0, 0);
+    QApplication::processEvents();
+    main->grab().save(out);
+  }
   for (const std::string& key : Keys(form->Dc_Complex_Species_Phases)) EXPECT_EQ(key, "WH");
 
   // The finders see both lists of the open editor.
