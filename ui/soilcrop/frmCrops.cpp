@@ -635,7 +635,11 @@ void frmCrops::ToggleDataHelp() {
   if (PicHelp->PaneShown()) PicHelp->lblTable_Change();
 }
 
-void frmCrops::CmdClose_Click() { close(); }
+void frmCrops::CmdClose_Click() {
+  // The frame goes with the window: an empty frame left in the main window
+  // would still be found as this file's window.
+  FrameOf(this)->close();
+}
 
 void frmCrops::SetHelp(qt::DataGrid* grid) { kelvo::SetHelp(grid, PicHelp); }
 

@@ -232,7 +232,16 @@ TEST_F(CropsTest, TheShippedLibraryOpensFromTheOpenFileWindowAndTheDetailsFollow
   EXPECT_TRUE(UnconnectedControls(form).empty());
   ClickTab(0);
   EXPECT_TRUE(UnconnectedControls(form).empty());
+
+  // "X" closes the window with its frame; the file then opens again.
+  Click(form->cmdClose);
   form = nullptr;
+  Flush();
+  EXPECT_EQ(main->FindChild(DataFileCaption(DataFileKind::Crop, library)), nullptr);
+  ui.messages.clear();
+  ShowCropFileInForm(library, ok);
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(OpenCropWindows().size(), 1u);
 }
 
 TEST_F(CropsTest, SpeciesAddCopyAndDeleteTakeTheirDetailsAlong) {
