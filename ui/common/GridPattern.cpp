@@ -91,10 +91,9 @@ bool ConfirmGridDelete() {
 void SetHelp(qt::DataGrid* grid, DataHelpPane* pane) {
   if (!grid || !pane) return;
   const int col = grid->currentIndex().column();
-  // The hidden row number is no field the user works on.
+  // A hidden column (the row number) is no field the user works on.
   if (col <= -1 || grid->isColumnHidden(col)) return;
   if (grid->Tag() != pane->lblTable->text()) pane->SetTable(grid->Tag());
-  if (grid->isColumnHidden(col)) return;  // a column the user cannot see has no help
   const QString caption =
       grid->model() ? grid->model()->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString()
                     : QString();

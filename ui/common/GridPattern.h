@@ -40,7 +40,8 @@ struct GridPatternOptions {
 void AttachGridPattern(qt::DataGrid* grid, DataHelpPane* pane, const GridPatternOptions& options);
 
 // Shows the grid's table and current column in the pane, setting each label
-// only when it changes; nothing when the grid has no current column.
+// only when it changes; nothing when the grid has no current column or it
+// stands in a hidden column.
 void SetHelp(qt::DataGrid* grid, DataHelpPane* pane);
 
 // "Delete the current record?" (Yes, No, Cancel; No the default): true keeps the row.
