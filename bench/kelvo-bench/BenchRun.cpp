@@ -13,6 +13,7 @@
 #include "foundation/Numeric.h"
 #include "foundation/RunLog.h"
 #include "model/crop/RunExperiment.h"
+#include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
 
 namespace fs = std::filesystem;
@@ -36,7 +37,8 @@ bool Holds(const std::string& file, const std::string& table, const std::string&
            const std::string& id) {
   db::Connection conn(file, db::Connection::Mode::ReadOnly);
   const db::Value n = conn.QueryValue(
-      "SELECT COUNT(*) FROM [" + table + "] WHERE [" + field + "] = ?", {db::Value(id)});
+      "SELECT COUNT(*) FROM " + db::QuoteName(table) + " WHERE " + db::QuoteName(field) + " = ?",
+      {db::Value(id)});
   return n.ToNumber().value_or(0) > 0;
 }
 

@@ -13,6 +13,7 @@
 #include "foundation/Numeric.h"
 #include "foundation/TextFile.h"
 #include "import/xfile/DssatColumns.h"
+#include "platform/db/Catalog.h"
 #include "platform/db/Statement.h"
 #include "platform/ui/Ui.h"
 
@@ -187,19 +188,19 @@ class RowUpserter {
       : conn_(c), table_(table), keys_(std::move(keys)), fields_(std::move(fields)) {
     std::string where, keyList, marks;
     for (const auto& k : keys_) {
-      where += (where.empty() ? "" : " AND ") + ("[" + k + "] = ?");
-      keyList += (keyList.empty() ? "" : ", ") + ("[" + k + "]");
+      where += (where.empty() ? "" : " AND ") + db::QuoteName(k) + " = ?";
+      keyList += (keyList.empty() ? "" : ", ") + db::QuoteName(k);
     }
-    find_.emplace(conn_, "SELECT [dbnum] FROM [" + table + "] WHERE " + where);
+    find_.emplace(conn_, "SELECT [dbnum] FROM " + db::QuoteName(table) + " WHERE " + where);
     std::string set, cols = keyList;
     for (const auto& f : fields_) {
-      set += (set.empty() ? "" : ", ") + ("[" + f + "] = ?");
-      cols += ", [" + f + "]";
+      set += (set.empty() ? "" : ", ") + db::QuoteName(f) + " = ?";
+      cols += ", " + db::QuoteName(f);
     }
     for (std::size_t i = 0; i < keys_.size() + fields_.size(); ++i) marks += (i ? ", ?" : "?");
-    insert_.emplace(conn_, "INSERT INTO [" + table + "] (" + cols + ") VALUES (" + marks + ")");
+    insert_.emplace(conn_, "INSERT INTO " + db::QuoteName(table) + " (" + cols + ") VALUES (" + marks + ")");
     if (!fields_.empty())
-      update_.emplace(conn_, "UPDATE [" + table + "] SET " + set + " WHERE [dbnum] = ?");
+      update_.emplace(conn_, "UPDATE " + db::QuoteName(table) + " SET " + set + " WHERE [dbnum] = ?");
   }
 
   // True when a row was added, false when one was updated.

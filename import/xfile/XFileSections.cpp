@@ -315,6 +315,11 @@ void Importer::Residues() {
 // ---------------------------------------------------------------------------
 // CHEMICALS: one application row per line. TILLAGE: one row per line and the
 // component's tillage timing code.
+//
+// Every chemical line is kept as its own row, as every other event section
+// keeps its lines: one row per component, rewritten by each line that
+// reaches it, would keep only the last of a season's applications and drop
+// the others without a word.
 
 void Importer::Chemicals() {
   SectionLoop("Processing chemical applications...", {}, [this](const std::string& line) {
