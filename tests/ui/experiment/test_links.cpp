@@ -260,7 +260,14 @@ TEST_F(ExpLinksTest, MeasuredDataAndTheHelpTopicOfEachPage) {
 
 TEST_F(ExpLinksTest, DeleteQuestionsDefaultToNoAndEveryButtonIsWired) {
   ASSERT_TRUE(Open());
-  EXPECT_EQ(kelvo::test::UnconnectedControls(w), std::vector<std::string>{});
+  // Every page, and every management tab, as the user sees them.
+  for (int page = 0; page < w->SSTab1->count(); ++page) {
+    w->SSTab1->setCurrentIndex(page);
+    for (int tab = 0; tab < (page == 2 ? w->SSTab2->count() : 1); ++tab) {
+      if (page == 2) w->SSTab2->setCurrentIndex(tab);
+      EXPECT_EQ(kelvo::test::UnconnectedControls(w), std::vector<std::string>{}) << page << "/" << tab;
+    }
+  }
   ClickTab(w->SSTab1, 2);
   // The component "-": Enter on the question keeps the component.
   w->cmdDelete_Comp->setEnabled(true);
