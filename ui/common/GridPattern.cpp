@@ -91,7 +91,8 @@ bool ConfirmGridDelete() {
 void SetHelp(qt::DataGrid* grid, DataHelpPane* pane) {
   if (!grid || !pane) return;
   const int col = grid->currentIndex().column();
-  if (col <= -1) return;
+  // A hidden column (the row number) is no field the user works on.
+  if (col <= -1 || grid->isColumnHidden(col)) return;
   if (grid->Tag() != pane->lblTable->text()) pane->SetTable(grid->Tag());
   const QString caption =
       grid->model() ? grid->model()->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString()
@@ -137,7 +138,7 @@ bool DropHelpValue(qt::DataGrid* grid, DataHelpPane* pane, const QString& source
   return ok;
 }
 
-bool CopyGridRecord(qt::DataGrid* grid) {
+bool CopyGridRecord(qt::DataGrid* grid, const std::string& field, const db::Value& value) {
   qt::DataControl* control = grid ? grid->Control() : nullptr;
   if (!control || !control->HasRecordset()) {
     ui::MsgBox("An Error has occured while copying record.");
@@ -146,7 +147,10 @@ bool CopyGridRecord(qt::DataGrid* grid) {
   db::Recordset& rs = control->Recordset();
   const long before = rs.RecordCount();
   GridRowCopier copier;
-  CopyCurrentRecord(rs, copier, static_cast<std::int32_t>(rs.AbsolutePosition()));
+  if (field.empty())
+    CopyCurrentRecord(rs, copier, static_cast<std::int32_t>(rs.AbsolutePosition()));
+  else
+    CopyCurrentRecord(rs, copier, static_cast<std::int32_t>(rs.AbsolutePosition()), field, value);
   const bool added = rs.RecordCount() > before;
   if (added) rs.MoveLast();
   control->NotifyRowsChanged();
@@ -179,12 +183,20 @@ void AttachGridPattern(qt::DataGrid* grid, DataHelpPane* pane, const GridPattern
   using Commit = GridPatternOptions::Commit;
   grid->SetEnterActsAsTab(o.enterToTab);
   grid->SetAllowDelete(true);
-  if (o.commit == Commit::AfterEdit)
+  if (o.commit == Commit::AfterEdit || o.commit == Commit::AfterEditAndOnEnter)
     QObject::connect(grid, &qt::DataGrid::AfterColEdit, grid, [grid](int) { grid->Commit(); });
   if (o.commit == Commit::OnLeave || o.commit == Commit::OnEnterAndLeave)
     QObject::connect(grid, &qt::DataGrid::LostFocus, grid, [grid] { grid->Commit(); });
-  if (o.commit == Commit::OnEnter || o.commit == Commit::OnEnterAndLeave)
+  if (o.commit == Commit::OnEnter || o.commit == Commit::OnEnterAndLeave ||
+      o.commit == Commit::AfterEditAndOnEnter) {
     grid->installEventFilter(new EnterCommitFilter(grid));
+    // Enter inside a cell's editor ends the edit (the delegate's Submit hint)
+    // and reaches the grid no further: it writes the row back too.
+    QObject::connect(grid->itemDelegate(), &QAbstractItemDelegate::closeEditor, grid,
+                     [grid](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+                       if (hint == QAbstractItemDelegate::SubmitModelCache) grid->Commit();
+                     });
+  }
   if (o.confirmDelete)
     QObject::connect(grid, &qt::DataGrid::BeforeDelete, grid,
                      [](bool* cancel) { *cancel = ConfirmGridDelete(); });

@@ -854,7 +854,7 @@ void frmExp::BindManagementControls(const db::Value& expId, const db::Value& rcI
     if (name.startsWith("Mgt_InitialCond")) continue;
     try {
       g.dc->SetRecordSource(
-          "SELECT * FROM [" + name.toStdString() + "] WHERE [ExpID] = ? AND [RcID] = ?",
+          "SELECT * FROM " + db::QuoteName(name.toStdString()) + " WHERE [ExpID] = ? AND [RcID] = ?",
           {expId, rcId});
       g.dc->Refresh();
     } catch (const std::exception&) {
