@@ -66,12 +66,25 @@ void WriteCopy(CaptionKeeper& caption, db::Connection& src, db::Connection& dst,
 
 }  // namespace
 
+bool ExperimentIdInUse(const std::string& xdbFile, double id) {
+  try {
+    db::Connection xdb(xdbFile, db::Connection::Mode::ReadOnly);
+    return !xdb.QueryValue("SELECT 1 FROM [Experiments] WHERE [ExpID] = ?1 UNION ALL"
+                           " SELECT 1 FROM [Rotation_Components] WHERE [RcID] = ?1 LIMIT 1",
+                           {db::Value(id)})
+                .IsNull();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 void CopyExperiment(CallerWindow* window, double oldId, const std::string& sourceFile,
                     const std::string& destinationFile, double& newId, bool newIdFlag, bool& ok) {
   ok = false;
   bool sameFile = datafiles::SameFile(sourceFile, destinationFile);
   double id = oldId;
-  if (newIdFlag && !NewTimestampId(id)) {
+  const IdInUse inUse = [&](double v) { return ExperimentIdInUse(destinationFile, v); };
+  if (newIdFlag && !NewTimestampId(id, inUse)) {
     ui::SetBusyPointer(false);
     ui::MsgBox("Error getting id value!", ui::Buttons::OK, ui::Icon::Exclamation);
     return;

@@ -17,12 +17,19 @@ namespace kelvo {
 // they are copied.
 extern const char* const ExperimentTables[21];
 
+// True when id is an ExpID of Experiments or an RcID of Rotation_Components
+// in the experiment file: the ids a new experiment or component must not
+// take. A file that cannot be read uses none (the write that follows says
+// why it fails).
+bool ExperimentIdInUse(const std::string& xdbFile, double id);
+
 // Copies experiment oldId of the source file into the destination file (which
 // may be the source): its Experiments row (Null columns keep the
 // destination's defaults; within one file the title becomes "Copy of " and
 // the title, cut to the column's size) and its rows of the 21 tables, with
 // ExpID := newId and every other column but dbnum unchanged. With the new-id
-// flag newId is a fresh time-stamp id, else oldId. ok true only after the
+// flag newId is a fresh time-stamp id that the destination does not use, else
+// oldId. ok true only after the
 // whole copy is committed; on any failure nothing is written and a message
 // says why. The window's caption shows the progress and is put back.
 void CopyExperiment(CallerWindow* window, double oldId, const std::string& sourceFile,

@@ -84,8 +84,8 @@ DataFileWindowHooks& DataFileHooks();
 
 // The main window's hidden folder and file list: a folder, a file-name
 // pattern, and the names of the folder's files that match it. Opening a data
-// file moves it to the file's folder; the finders set its pattern and, when
-// they reach a setup folder, its folder, and leave both set.
+// file moves it to the file's folder; the finders read its folder and
+// change nothing.
 struct HiddenFileList {
   std::string Path;     // the folder listed; at start-up the current folder
   std::string Pattern = "*.*";  // "*" and "?" wildcards, letter case ignored

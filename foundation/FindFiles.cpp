@@ -8,11 +8,14 @@
 #include "platform/db/Catalog.h"
 #include "platform/ui/Ui.h"
 
+#include <filesystem>
 #include <functional>
+#include <vector>
 
 namespace kelvo {
 
 using datafiles::LowerAscii;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -57,11 +60,13 @@ bool FileHolds(const std::string& file, const Search& search, const std::string&
   }
 }
 
-// Searches the hidden file list's folder with its current pattern.
-bool SearchList(const Search& search, const std::string& id, std::string& path) {
-  const HiddenFileList& list = MainFileList();
+// Searches the files of one folder that match the kind's pattern, in name
+// order.
+bool SearchFolder(const std::string& folder, const Search& search, const std::string& id,
+                  std::string& path) {
+  HiddenFileList list{folder, search.pattern};
   for (const std::string& name : list.List()) {
-    std::string candidate = JoinPath(list.Path, name);
+    std::string candidate = JoinPath(folder, name);
     if (FileHolds(candidate, search, id)) {
       path = candidate;
       return true;
@@ -70,15 +75,27 @@ bool SearchList(const Search& search, const std::string& id, std::string& path) 
   return false;
 }
 
-// Steps 5 and 6: the folder the hidden list shows, then the setup folder.
-bool SearchFolders(const Search& search, const std::string& id, std::string& path) {
-  HiddenFileList& list = MainFileList();
-  list.Pattern = search.pattern;
-  if (SearchList(search, id, path)) return true;
+// The folders a search looks in, in order, each once: the experiment file's
+// folder (when the caller names one), the folder of the data file opened
+// last (what the main window's hidden file list shows), then the kind's
+// setup folder when it exists. A search moves nothing, so the next search,
+// of whatever kind, starts from the same places.
+bool SearchFolders(const Search& search, const std::string& id, const std::string& expFile,
+                   std::string& path) {
+  std::vector<std::string> folders;
+  if (!expFile.empty()) {
+    std::string folder = fs::path(expFile).parent_path().string();
+    folders.push_back(folder.empty() ? "." : folder);
+  }
+  folders.push_back(MainFileList().Path);
   std::string setup = SetupFolder(search.kind);
-  if (!DirExists(setup)) return false;
-  list.Path = setup;
-  return SearchList(search, id, path);
+  if (DirExists(setup)) folders.push_back(setup);
+  for (size_t i = 0; i < folders.size(); ++i) {
+    bool seen = false;
+    for (size_t j = 0; j < i && !seen; ++j) seen = datafiles::SameFile(folders[i], folders[j]);
+    if (!seen && SearchFolder(folders[i], search, id, path)) return true;
+  }
+  return false;
 }
 
 void Inform(const std::string& text) {
@@ -87,13 +104,15 @@ void Inform(const std::string& text) {
 
 }  // namespace
 
-void FindSoilFile(const std::string& soilId, std::string& path, bool& found) {
+void FindSoilFile(const std::string& soilId, std::string& path, bool& found,
+                  const std::string& expFile) {
   found = false;
   auto equal = [](const std::string& a, const std::string& b) {
     return LowerAscii(a) == LowerAscii(b);
   };
   if (SearchEditors(EditorList::SoilBase, soilId, equal, path) ||
-      SearchFolders({DataFileKind::Soil, "*.Sdb", "Soil_Base", "SoilID"}, soilId, path)) {
+      SearchFolders({DataFileKind::Soil, "*.Sdb", "Soil_Base", "SoilID"}, soilId, expFile,
+                    path)) {
     found = true;
     return;
   }
@@ -101,11 +120,13 @@ void FindSoilFile(const std::string& soilId, std::string& path, bool& found) {
          " soil file to use by opening the soil file with the specified id.");
 }
 
-void FindWeatherFile(const std::string& stationId, std::string& path, bool& found, bool quiet) {
+void FindWeatherFile(const std::string& stationId, std::string& path, bool& found, bool quiet,
+                     const std::string& expFile) {
   found = false;
   auto equal = [](const std::string& a, const std::string& b) { return a == b; };
   if (SearchEditors(EditorList::Stations, stationId, equal, path) ||
-      SearchFolders({DataFileKind::Weather, "*.Wdb", "Stations", "StationID"}, stationId, path)) {
+      SearchFolders({DataFileKind::Weather, "*.Wdb", "Stations", "StationID"}, stationId,
+                    expFile, path)) {
     found = true;
     return;
   }
@@ -115,7 +136,8 @@ void FindWeatherFile(const std::string& stationId, std::string& path, bool& foun
            "file with the specified station.");
 }
 
-void FindCropFile(db::Recordset& plantings, std::string& path, bool& found) {
+void FindCropFile(db::Recordset& plantings, std::string& path, bool& found,
+                  const std::string& expFile) {
   found = false;
   std::string mod;
   std::optional<std::string> species;
@@ -147,7 +169,7 @@ void FindCropFile(db::Recordset& plantings, std::string& path, bool& found) {
   }
   Search search{DataFileKind::Crop, "*.Cdb", mod == "S" ? "Simple_Crop" : "Complex_Cultivar",
                 "SpeciesID"};
-  if (SearchFolders(search, *species, path)) {
+  if (SearchFolders(search, *species, expFile, path)) {
     found = true;
     return;
   }

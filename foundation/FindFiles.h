@@ -1,7 +1,10 @@
 // The finders of the file that holds a soil, weather station or crop species:
 // each looks first in the open editors of its kind, then in the files of its
-// kind in the folder of the main window's hidden file list, then in the setup
-// folder of its kind, and stops at the first file that holds the id.
+// kind in the experiment file's folder (when the caller gives the experiment
+// file), in the folder of the main window's hidden file list (the folder of
+// the data file opened last) and in the setup folder of its kind, and stops
+// at the first file that holds the id. A search changes none of these
+// places: what an earlier search found or missed never moves the next one.
 #pragma once
 
 #include "platform/db/Recordset.h"
@@ -14,18 +17,20 @@ namespace kelvo {
 // to letter case; files compare with their own text rule (case ignored).
 // Found: path := the file, found true. Not found: the soil message, path
 // unchanged, found false.
-void FindSoilFile(const std::string& soilId, std::string& path, bool& found);
+void FindSoilFile(const std::string& soilId, std::string& path, bool& found,
+                  const std::string& expFile = {});
 
 // Station id in Stations. In open editors letter case counts. quiet: no
 // message when the station is found nowhere.
 void FindWeatherFile(const std::string& stationId, std::string& path, bool& found,
-                     bool quiet = false);
+                     bool quiet = false, const std::string& expFile = {});
 
 // The species of the first planting row (the rows are moved to their first
 // row and left there): CropMod "S" searches Simple_Crop, "C" searches the
 // open editors' Complex_Species_Base and the files' Complex_Cultivar.
 // "Crop model must be identified." or "Species ID must be identified." when
 // the row lacks them (after the open editors were visited).
-void FindCropFile(db::Recordset& plantings, std::string& path, bool& found);
+void FindCropFile(db::Recordset& plantings, std::string& path, bool& found,
+                  const std::string& expFile = {});
 
 }  // namespace kelvo

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <iterator>
 #include <stdexcept>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kelvo {
@@ -161,24 +163,100 @@ void WriteTextFile(const std::string& path, const std::vector<std::string>& line
 
 // ---- reading ----------------------------------------------------------------
 
-TextReader::TextReader(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) Fail("Cannot open file", path);
-  data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) Fail("Cannot read file", path);
+namespace {
+
+std::string SizeText(long long bytes) { return std::to_string(bytes >> 20) + " MB"; }
+
+[[noreturn]] void TooLarge(const std::string& path) {
+  throw std::runtime_error("The file '" + path + "' is larger than " +
+                           SizeText(kMaxTextFileBytes) + " and is not read.");
+}
+
+}  // namespace
+
+TextReader::TextReader(const std::string& path) : path_(path) {
+  // Opened without waiting, so that a pipe nobody writes cannot hold the
+  // program; it is refused below with every other file that is not a
+  // regular one.
+  fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd_ < 0) Fail("Cannot open file", path);
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) {
+    const int error = errno;
+    ::close(fd_);
+    errno = error;
+    Fail("Cannot read file", path);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd_);
+    throw std::runtime_error("'" + path + "' is not a regular file and is not read.");
+  }
+  if (st.st_size > kMaxTextFileBytes) {
+    ::close(fd_);
+    TooLarge(path);
+  }
+  const int flags = ::fcntl(fd_, F_GETFL);
+  if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+  try {
+    while (data_.size() < 3 && Fill()) {
+    }
+  } catch (...) {
+    ::close(fd_);
+    throw;
+  }
   if (data_.compare(0, 3, "\xEF\xBB\xBF") == 0) pos_ = 3;  // a UTF-8 byte-order mark
 }
 
-std::string TextReader::ReadLine() {
-  std::size_t start = pos_;
-  std::size_t end = data_.find_first_of("\r\n", start);
-  if (end == std::string::npos) {
-    pos_ = data_.size();
-    return DecodeTextLine(std::string_view(data_).substr(start));
+TextReader::~TextReader() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool TextReader::Fill() {
+  if (eof_) return false;
+  // The bytes already taken go; the unread ones move to the front.
+  data_.erase(0, pos_);
+  pos_ = 0;
+  constexpr std::size_t kBlock = 64 * 1024;
+  const std::size_t old = data_.size();
+  data_.resize(old + kBlock);
+  ssize_t n;
+  do {
+    n = ::read(fd_, data_.data() + old, kBlock);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    data_.resize(old);
+    Fail("Cannot read file", path_);
   }
-  pos_ = end + 1;
-  if (data_[end] == '\r' && pos_ < data_.size() && data_[pos_] == '\n') ++pos_;
-  return DecodeTextLine(std::string_view(data_).substr(start, end - start));
+  data_.resize(old + static_cast<std::size_t>(n));
+  total_ += n;
+  if (total_ > kMaxTextFileBytes) TooLarge(path_);
+  if (n == 0) eof_ = true;
+  return n > 0;
+}
+
+std::string TextReader::ReadLine() {
+  std::size_t searched = 0;  // unread bytes known to hold no line end
+  std::size_t end;
+  while (true) {
+    end = data_.find_first_of("\r\n", pos_ + searched);
+    // A CR at the end of the bytes read so far may be the first half of CR LF.
+    const bool more = end == std::string::npos || (data_[end] == '\r' && end + 1 == data_.size());
+    if (!more || eof_) break;
+    searched = (end == std::string::npos ? data_.size() : end) - pos_;
+    Fill();  // moves the unread bytes to the front
+  }
+  std::string line;
+  if (end == std::string::npos) {
+    line = DecodeTextLine(std::string_view(data_).substr(pos_));
+    pos_ = data_.size();
+  } else {
+    line = DecodeTextLine(std::string_view(data_).substr(pos_, end - pos_));
+    pos_ = end + 1;
+    if (data_[end] == '\r' && pos_ < data_.size() && data_[pos_] == '\n') ++pos_;
+  }
+  // Keeps AtEnd true only once every byte has been given out.
+  if (pos_ >= data_.size()) Fill();
+  return line;
 }
 
 std::vector<std::string> ReadTextLines(const std::string& path) {

@@ -54,19 +54,34 @@ class TextFileWriter {
   bool committed_ = false;
 };
 
-// Reads a text file line by line. The line ends (CR LF, LF, or a lone CR)
-// are removed; a last line without a line end is still a line; AtEnd is true
-// once the last line has been read, so a final line end gives no empty line.
-// A UTF-8 byte-order mark at the start is skipped.
+// Text files larger than this are refused by the readers: the largest files
+// the program reads (DSSAT soil and weather files) take a few megabytes.
+inline constexpr long long kMaxTextFileBytes = 64LL << 20;
+
+// Reads a text file line by line, a block at a time. The line ends (CR LF,
+// LF, or a lone CR) are removed; a last line without a line end is still a
+// line; AtEnd is true once the last line has been read, so a final line end
+// gives no empty line. A UTF-8 byte-order mark at the start is skipped. Only
+// a regular file of at most kMaxTextFileBytes is read: a device, a pipe or a
+// folder, or a larger file, is refused with std::runtime_error naming it
+// (also when the file grows past the limit while it is read).
 class TextReader {
  public:
   explicit TextReader(const std::string& path);  // throws std::runtime_error
-  bool AtEnd() const { return pos_ >= data_.size(); }
-  std::string ReadLine();  // UTF-8 (DecodeTextLine); "" at the end
+  ~TextReader();
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+  bool AtEnd() const { return pos_ >= data_.size() && eof_; }
+  std::string ReadLine();  // UTF-8 (DecodeTextLine); "" at the end; throws std::runtime_error
 
  private:
-  std::string data_;
+  bool Fill();  // reads the next block after the unread bytes; false at the end of the file
+  std::string path_;
+  int fd_ = -1;
+  std::string data_;     // unread bytes from pos_ on
   std::size_t pos_ = 0;
+  bool eof_ = false;
+  long long total_ = 0;  // bytes read so far
 };
 
 // All lines of a text file (see TextReader). Throws std::runtime_error.

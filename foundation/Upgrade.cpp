@@ -4,13 +4,9 @@
 #include "foundation/DataFilesInt.h"
 #include "foundation/Paths.h"
 #include "platform/db/Catalog.h"
+#include "platform/db/FileReplace.h"
 #include "platform/db/Statement.h"
 #include "platform/ui/Ui.h"
-
-#include <filesystem>
-#include <system_error>
-
-namespace fs = std::filesystem;
 
 namespace kelvo {
 
@@ -35,15 +31,6 @@ int CompareVersions(const db::Value& a, const db::Value& b) {
   }
   std::string s = a.ToText(), t = b.ToText();
   return s < t ? -1 : (s > t ? 1 : 0);
-}
-
-// The work file beside the user's file.
-std::string WorkFileOf(const std::string& path) { return path + ".upgrade.tmp"; }
-
-void RemoveQuietly(const std::string& path) {
-  std::error_code ec;
-  fs::remove(path, ec);
-  fs::remove(path + "-journal", ec);
 }
 
 // Reads the version of a file; a file that cannot be read or lacks its
@@ -169,25 +156,22 @@ void FillWorkFile(CaptionKeeper& caption, DataFileKind kind, const std::string& 
 bool UpgradeDataFile(CallerWindow* window, const std::string& path,
                      const std::string& templatePath) {
   ui::BusyPointer busy;
-  std::string work = WorkFileOf(path);
   std::string failure;
   {
     CaptionKeeper caption(window);
     if (window) window->Show();
     ui::DoEvents();
     try {
-      caption.Set("Creating temporary file '" + work + "'...");
-      RemoveQuietly(work);
-      fs::copy_file(templatePath, work, fs::copy_options::overwrite_existing);
-      FillWorkFile(caption, UpgradeKindOf(path), path, work);
+      // The rebuilt file takes the user's file's place (and permissions)
+      // only once it is whole; a failure removes it.
+      db::FileReplacement replacement(path);
+      caption.Set("Creating temporary file '" + replacement.WorkPath() + "'...");
+      replacement.CopyFrom(templatePath);
+      FillWorkFile(caption, UpgradeKindOf(path), path, replacement.WorkPath());
       caption.Set("Copying temporary file...");
-      // Keep the user's permissions on the rebuilt file, then swap it in.
-      std::error_code ec;
-      fs::permissions(work, fs::status(path).permissions(), ec);
-      fs::rename(work, path);
+      replacement.Commit();
     } catch (const std::exception& e) {
       failure = datafiles::ReasonOf(e);
-      RemoveQuietly(work);
     }
   }
   ui::SetBusyPointer(false);

@@ -34,6 +34,38 @@ bool NewTimestampId(double& id) {
   return true;
 }
 
+double NextTimestampId(double id) {
+  const long long digits = static_cast<long long>(id);
+  std::tm t{};
+  t.tm_year = static_cast<int>(digits / 10000000000LL) - 1900;
+  t.tm_mon = static_cast<int>(digits / 100000000LL % 100) - 1;
+  t.tm_mday = static_cast<int>(digits / 1000000LL % 100);
+  t.tm_hour = static_cast<int>(digits / 10000LL % 100);
+  t.tm_min = static_cast<int>(digits / 100LL % 100);
+  t.tm_sec = static_cast<int>(digits % 100) + 1;
+  t.tm_isdst = -1;
+  // timegm, not mktime: the digits name a wall-clock time, and a step across
+  // a change of daylight saving time must still move one second on.
+  const std::time_t next = timegm(&t);
+  std::tm out{};
+  if (next == static_cast<std::time_t>(-1) || !gmtime_r(&next, &out)) return id;
+  return TimestampIdOf(out.tm_year + 1900, out.tm_mon + 1, out.tm_mday, out.tm_hour, out.tm_min,
+                       out.tm_sec);
+}
+
+bool NewTimestampId(double& id, const IdInUse& inUse) {
+  double candidate = 0;
+  if (!NewTimestampId(candidate)) return false;
+  for (int tries = 0; tries < 86400; ++tries) {
+    if (!inUse || !inUse(candidate)) {
+      id = candidate;
+      return true;
+    }
+    candidate = NextTimestampId(candidate);
+  }
+  return false;
+}
+
 namespace {
 std::string Lower(std::string s) {
   for (char& c : s)

@@ -18,6 +18,19 @@ double TimestampIdOf(int year, int month, int day, int hour, int minute, int sec
 // and sets id. False, with id unchanged, when the time cannot be read.
 bool NewTimestampId(double& id);
 
+// Tells whether a time-stamp id is taken already (in the file it is meant for).
+using IdInUse = std::function<bool(double id)>;
+
+// NewTimestampId, then, while inUse says the id is taken, the id of the next
+// second (no further wait): ids made ahead of the clock (an import gives one
+// per second without waiting) are passed over, never reused. False, with id
+// unchanged, when the time cannot be read or a whole day of ids is taken.
+bool NewTimestampId(double& id, const IdInUse& inUse);
+
+// The time-stamp id one second after id (20011231235959 gives
+// 20020101000000); id itself when it is not a valid time stamp.
+double NextTimestampId(double id);
+
 // The table of a query: the text after "from" up to a "where", without its
 // square brackets; a text without "from" is returned unchanged.
 std::string TableFromSql(const std::string& sql);

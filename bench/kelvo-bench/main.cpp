@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "import/wth/ImportWeather.h"
 #include "import/xfile/ImportXFile.h"
 #include "platform/db/Connection.h"
+#include "platform/db/FileReplace.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/ScriptedUi.h"
 
@@ -40,8 +42,12 @@ std::string Upper(std::string s) {
   return s;
 }
 
+// A fresh database from the build's template, in place of an earlier one
+// (also one whose run was killed: its journal is not taken for the new file).
 void CopyTemplate(const std::string& name, const fs::path& to) {
-  fs::copy_file(fs::path(KELVO_SCHEMA_DIR) / name, to, fs::copy_options::overwrite_existing);
+  const std::string failure =
+      db::CopyFileReplacing((fs::path(KELVO_SCHEMA_DIR) / name).string(), to.string());
+  if (!failure.empty()) throw std::runtime_error(to.string() + " cannot be made: " + failure);
 }
 
 // "Import completed." and its lines, indented under the file name.

@@ -21,6 +21,12 @@ namespace {
 
 double RcID(const RunContext& r) { return GetFieldDouble(r.RotationRs, "RcID"); }
 
+// The grain share of a simple crop's shoot [-]: the species' harvest index
+// once the crop has matured, 0 before, as its daily grain (GWAD) is 0 before
+// maturity. The harvest's event line, its residues and the seasonal row all
+// read this one value, so a crop harvested green shows no yield anywhere.
+float SimpleCropHarvestIndex(const data::SimpleCrop& c) { return c.Mature ? c.HrvIndex : 0.0f; }
+
 // Step 2: progress bar, percentage and the event pump.
 void ShowProgress(const RunContext& r) {
   RunStatus& w = StatusWindow();
@@ -207,13 +213,14 @@ void Harvest(RunContext& r) {
     r.VegIntC = r.Complex.VegIntC;
     r.VegSloN = r.Complex.VegSloN;
   }
-  if (NitrogenOn) {
-    HarvestResidues(r);
-    // The day's integration ran before the harvest, so the removal joins the
-    // run totals of N and P leaving the field here.
-    r.Totals.NOutTotal += r.NFluxes.HarvestToday;
-    r.Totals.POutTotal += r.PFluxes.HarvestToday;
-  }
+  // The residues go back to the soil whatever the nitrogen switch, as the
+  // residue events place theirs: with the soil biochemistry off the pools
+  // then hold them unchanged and the surface part still covers the soil.
+  HarvestResidues(r);
+  // The day's integration ran before the harvest, so the removal joins the
+  // run totals of N and P leaving the field here.
+  r.Totals.NOutTotal += r.NFluxes.HarvestToday;
+  r.Totals.POutTotal += r.PFluxes.HarvestToday;
 }
 
 // Step 17: the day's soil mass balances.
@@ -253,14 +260,17 @@ void WriteOutputDay(RunContext& r) {
   }
 }
 
-// The season's crop values of a simple crop [kg ha-1, -].
+// The season's crop values of a simple crop [kg ha-1, -]. Its grain and its
+// harvest index are those of the harvest's event line: the species' share
+// once the crop has matured, none before.
 void WriteSimpleCropSeasonal(const data::SimpleCrop& c, data::ResultsRow& row) {
   const float cwad = c.ShootWt * 10;
+  const float hi = SimpleCropHarvestIndex(c);
   row.Set("LAI", db::Value(c.LAI));
   row.Set("CWAD", db::Value(cwad));
-  row.Set("GWAD", db::Value(c.Mature ? cwad * c.HrvIndex : 0.0f));
+  row.Set("GWAD", db::Value(cwad * hi));
   row.Set("RWAD", db::Value(c.RootWt * 10));
-  row.Set("HIAM", db::Value(c.HrvIndex));
+  row.Set("HIAM", db::Value(hi));
   row.Set("ColdFac", db::Value(c.ColdFac));
   row.Set("DrghtFac", db::Value(c.DrghtFac));
   row.Set("HeatFac", db::Value(c.HeatFac));
@@ -272,11 +282,14 @@ void WriteSimpleCropSeasonal(const data::SimpleCrop& c, data::ResultsRow& row) {
 // Step 20: the seasonal row, the next component and the resets.
 void ChangeComponent(RunContext& r) {
   data::ResultsRow season = r.SeasonalRs->NewRow();
-  // The planting date stays known after maturity.
-  if (r.CropLetter == "S" && r.Simple.PlntYear > 0) {
+  // The planting date stays known after maturity. It belongs to this
+  // component only when a crop was planted in it (DAP 0 or more): the crop
+  // records keep an earlier component's planting date through a fallow.
+  const bool planted = r.DAP >= 0;
+  if (planted && r.CropLetter == "S" && r.Simple.PlntYear > 0) {
     season.Set("PlntYear", db::Value(r.Simple.PlntYear));
     season.Set("PlntDOY", db::Value(r.Simple.PlntDOY));
-  } else if (r.CropLetter == "C" && r.Complex.PlntYear > 0) {
+  } else if (planted && r.CropLetter == "C" && r.Complex.PlntYear > 0) {
     season.Set("PlntYear", db::Value(r.Complex.PlntYear));
     season.Set("PlntDOY", db::Value(r.Complex.PlntDOY));
   }
@@ -417,7 +430,7 @@ void PlantToSoilValues(RunContext& r) {
     r.NStress = c.NitroFac;
     r.PStress = c.PhosFac;
     r.NFixCode = c.ISWSYM;
-    r.CropHarvestIndex = c.HrvIndex;
+    r.CropHarvestIndex = SimpleCropHarvestIndex(c);
     r.CropShootMass = c.ShootWt;
     r.CropRootMass = c.RootWt;
     r.CropRootFront = c.RootFrontLayer;

@@ -2,10 +2,12 @@
 // procedures. The day loop is in DayLoop.cpp.
 #include "model/crop/RunExperiment.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <exception>
 
+#include "foundation/Calendar.h"
 #include "foundation/FieldAccess.h"
 #include "foundation/Globals.h"
 #include "foundation/Paths.h"
@@ -38,6 +40,13 @@ std::string NowText() {
   return buf;
 }
 
+// The experiment's title as the status window and the run log show it; an
+// experiment without one is "(untitled)" in both.
+std::string RunTitle(const db::Recordset& expRow) {
+  const std::string title = GetFieldString(expRow, "Title");
+  return title == MissingText ? "(untitled)" : title;
+}
+
 std::string IdText(double id) {
   char buf[40];
   std::snprintf(buf, sizeof buf, "%.0f", id);
@@ -59,11 +68,29 @@ void ClearResults(db::Connection& RdbConn, double ExpID) {
   }
 }
 
+// Claims the results file for this run; another run that writes it (in
+// this program or another) makes this one a fatal report before anything
+// is read or deleted.
+void ClaimResultsFile(RunContext& r) {
+  std::string why;
+  r.RdbClaim = db::WriterClaim::TryClaim(r.RdbFile, why);
+  if (r.RdbClaim) return;
+  if (db::WriterClaim::IsClaimed(r.RdbFile)) {
+    ReportError(true, "Another run is writing the results file '" + r.RdbFile +
+                          "'.  Run this experiment again when that run has ended.");
+  } else {
+    ReportError(true, "The results file '" + r.RdbFile + "' cannot be reserved for the run: " + why);
+  }
+}
+
 // The experiment's rotation components in OrderNum order, on the first.
+// Components at the same position (a copy keeps its original's number) run
+// in the order they were added, the order the experiment editor lists them.
 void OpenRotation(db::Connection& XdbConn, db::Recordset& RotationRs, double ExpID) {
-  RotationRs.Open(XdbConn,
-                  "SELECT * FROM [Rotation_Components] WHERE [ExpID] = ? ORDER BY [OrderNum]",
-                  {db::Value(ExpID)});
+  RotationRs.Open(
+      XdbConn,
+      "SELECT * FROM [Rotation_Components] WHERE [ExpID] = ? ORDER BY [OrderNum], [dbnum]",
+      {db::Value(ExpID)});
   if (RecordCountByWalk(RotationRs) < 1) {
     ReportError(true, "No rotation components are defined for this experiment.");
   } else {
@@ -91,6 +118,7 @@ bool ReadRunDates(RunContext& r) {
   r.SYear = static_cast<int>(sy);
   r.SDOY = static_cast<int>(sd);
   r.NYRS = static_cast<int>(ny);
+  RunStartDay(r.SYear, r.SDOY);
   RunEndDate(r.SYear, r.SDOY, r.NYRS, r.EndYear, r.EndDOY);
   return true;
 }
@@ -108,7 +136,7 @@ bool OpenWeather(RunContext& r) {
   r.WeatherRs.Open(*r.WdbConn, sql, params);
   if (RecordCountByWalk(r.WeatherRs) == 0) {
     AddErrorLine(true, "*FATAL ERROR: Weather not found: SQL = '" + sql + "' (StationID = '" +
-                           r.StationCode + "')'.");
+                           r.StationCode + "').");
     FatalErrorOccurred = true;
     return false;
   }
@@ -180,8 +208,7 @@ bool SetUpRun(RunContext& r) {
   data::ResetSimpleCrop(r.Simple);
   StartComponent(r);
 
-  const std::string title = GetFieldString(*r.ExpRow, "Title");
-  StatusWindow().SetCaption(" Running " + title + "...");
+  StatusWindow().SetCaption(" Running " + RunTitle(*r.ExpRow) + "...");
   if (!StatusWindow().ListEvents().empty()) AddEventLine("");
   AddEventLine(CurrentDate.DateText + ": Started component " +
                GetFieldString(r.RotationRs, "Title"));
@@ -212,6 +239,7 @@ void EndOfRun(RunContext& r, std::chrono::steady_clock::time_point start) {
   r.CdbConn.reset();
   r.GdbConn.reset();
   r.RdbConn.reset();
+  r.RdbClaim.reset();
   ui::SetBusyPointer(false);
   RunStatus& w = StatusWindow();
   if (CancelRequested) {
@@ -266,9 +294,20 @@ void UnloadResultsWindow(double ExpID, const std::string& RdbFile) {
   if (UnloadHandler()) UnloadHandler()(ExpID, RdbFile);
 }
 
+void RunStartDay(int& SYear, int& SDOY) {
+  DateRec d;
+  SetDateFromYearDoy(SYear, SDOY, d);  // its day serial names the day reached
+  int month = 0, day = 0;
+  DateFromSerial(d.DateValue, SYear, month, day);
+  SDOY = DayOfYear(SYear, month, static_cast<std::int16_t>(day));
+}
+
 void RunEndDate(int SYear, int SDOY, int NYRS, int& EndYear, int& EndDOY) {
+  RunStartDay(SYear, SDOY);
   EndYear = SYear + NYRS;
-  EndDOY = SDOY;
+  // Day 366 has no match in a common year: a run from 31 December of a leap
+  // year ends on 31 December, not on 1 January a day later.
+  EndDOY = std::min(SDOY, IsLeapYear(EndYear) ? 366 : 365);
 }
 
 std::string RunTimeText(long seconds) {
@@ -326,6 +365,18 @@ void CheckRunFiles(const std::string& WdbFile, const std::string& SdbFile,
 void RunExperiment(const db::Recordset& expRow, const std::string& XdbFile,
                    const std::string& WdbFile, const std::string& SdbFile,
                    const std::string& CdbFile, const std::string& RdbFile, double ExpID) {
+  // A run started from an event handler while another run pumps events
+  // would share the status window and the run's globals with it: it is
+  // refused before it touches either.
+  static bool active = false;
+  if (active) {
+    ui::MsgBox(kRunInProgressMessage, ui::Buttons::OK, ui::Icon::Exclamation);
+    return;
+  }
+  struct ActiveRun {
+    ActiveRun() { active = true; }
+    ~ActiveRun() { active = false; }
+  } activeRun;
   ui::SetBusyPointer(true);
   RunInProgress = true;
   auto r = std::make_unique<RunContext>();
@@ -336,8 +387,7 @@ void RunExperiment(const db::Recordset& expRow, const std::string& XdbFile,
   r->CdbFile = CdbFile;
   r->RdbFile = RdbFile;
   r->ExpID = ExpID;
-  std::string title = GetFieldString(expRow, "Title");
-  if (title == MissingText) title = "(untitled)";
+  const std::string title = RunTitle(expRow);
   InitStatusWindow(XdbFile, RdbFile, ExpID, title);
   AddEventLine("Experiment: " + title);
   AddEventLine("");
@@ -345,6 +395,7 @@ void RunExperiment(const db::Recordset& expRow, const std::string& XdbFile,
   const auto start = std::chrono::steady_clock::now();
   FatalErrorOccurred = false;
   CheckRunFiles(WdbFile, SdbFile, CdbFile, RdbFile);
+  if (!FatalErrorOccurred) ClaimResultsFile(*r);
   if (!FatalErrorOccurred) {
     UnloadResultsWindow(ExpID, RdbFile);
     CancelRequested = false;

@@ -14,11 +14,19 @@
 
 namespace kelvo::crop {
 
+// The message of a run started while another run of this program goes on.
+inline constexpr const char* kRunInProgressMessage =
+    "Another run is in progress.  Start this run when it has ended.";
+
 // Simulates the experiment of expRow (positioned on its Experiments row)
 // and writes its Results, Results_Layer and Results_Seasonal rows into
 // RdbFile. Never throws: a database failure is a fatal report. Results are
 // committed in groups of output days and at the end, so a cancelled or
-// failed run leaves every finished day's rows readable.
+// failed run leaves every finished day's rows readable. The run claims its
+// results file first: while another run writes that file (in another
+// program), this run ends at once with a fatal report and changes nothing;
+// while another run of this program goes on, it is refused with
+// kRunInProgressMessage in a message box.
 void RunExperiment(const db::Recordset& expRow, const std::string& XdbFile,
                    const std::string& WdbFile, const std::string& SdbFile,
                    const std::string& CdbFile, const std::string& RdbFile, double ExpID);
@@ -42,8 +50,15 @@ void SetUnloadResultsWindowHandler(UnloadResultsWindowHandler handler);
 // The run time text: " 59 seconds", "1 hour, 0 seconds", "1 hour, 1 minute, 1 second".
 std::string RunTimeText(long seconds);
 
-// End of the run: EndYear, EndDOY of a run of NYRS years from (SYear, SDOY):
-// the same day of year NYRS years on (that day is not simulated).
+// The run's first day as a real (year, day of year): a start day beyond the
+// year's last day (day 366 of a common year) moves into the next year, day 0
+// or below into the year before, as the calendar counts them.
+void RunStartDay(int& SYear, int& SDOY);
+
+// End of the run: EndYear, EndDOY of a run of NYRS years from (SYear, SDOY),
+// taken through RunStartDay: the same day of year NYRS years on, or the last
+// day of that year when it has no such day (that day is not simulated), so a
+// run lasts exactly its years.
 void RunEndDate(int SYear, int SDOY, int NYRS, int& EndYear, int& EndDOY);
 
 // The results of a run are committed in groups of output days: a group

@@ -24,6 +24,7 @@
 #include "model/soil/SoilPools.h"
 #include "model/soil/SoilProfile.h"
 #include "platform/db/Connection.h"
+#include "platform/db/FileReplace.h"
 #include "platform/db/Recordset.h"
 
 namespace kelvo::crop {
@@ -34,10 +35,12 @@ struct RunContext {
   std::string XdbFile, WdbFile, SdbFile, CdbFile, RdbFile;
   double ExpID = 0;  // experiment id (yyyymmddhhmmss)
 
+  // The run's claim on its results file: no second run writes it meanwhile.
+  std::unique_ptr<db::WriterClaim> RdbClaim;
   // One connection per database for the whole run.
   std::optional<db::Connection> XdbConn, SdbConn, WdbConn, CdbConn, GdbConn, RdbConn;
   db::Recordset
-      RotationRs;  // Rotation_Components of the experiment by OrderNum; current = component
+      RotationRs;  // Rotation_Components by OrderNum, then dbnum; current = component
   db::Recordset WeatherRs;  // Weather rows of the run's station and period; current = the day's
   db::Recordset HourlyRs;   // HourlyRain rows of the period, with hourly rain only
   std::unique_ptr<data::ResultsTable> ResultsRs, LayerRs, SeasonalRs;

@@ -32,7 +32,7 @@ void ReadStation(db::Connection& WdbConn, const db::Recordset& expRow, std::stri
   db::Recordset rs(WdbConn, stationSql, {db::Value(stationId)});
   if (RecordCountByWalk(rs) == 0) {
     const std::string text = "*Weather station data not found: SQL = '" + stationSql +
-                             "' (StationID = '" + stationId + "')'";
+                             "' (StationID = '" + stationId + "')";
     ReportError(true, text);
     AddErrorLine(true, text);
     FatalErrorOccurred = true;

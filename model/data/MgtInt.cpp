@@ -203,6 +203,10 @@ void PlantFromRow(const MgtRow& row, MgtDb& db, MgtRecords& rec, int& DAP,
 
   const std::string model = UpperCase(RowString(row, "CropMod", true));
   rec.CropLetter = Left(model, 1);
+  // The nutrient multipliers belong to the crop planted now: the complex
+  // crop's cultivar sets its own, the simple crop takes the default, and
+  // neither keeps an earlier crop's.
+  rec.NNutrient.MnMlt = rec.PNutrient.MnMlt = 0;
   if (model == "S") {
     Setup_CropSimp(species, rec.Simple, rec.NNutrient, rec.PNutrient, db.Cdb, db.Gdb, population,
                    depth, seedLayer, frontLayer, rowSpacing);

@@ -152,6 +152,22 @@ Connection::Connection(const std::string& connectionText, Mode mode)
   // A file that is not a database fails on its first read: check it now.
   char* err = nullptr;
   rc = sqlite3_exec(L.db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &err);
+  if (rc == SQLITE_READONLY_ROLLBACK) {
+    // A writer was killed in the middle of a transaction: its journal must
+    // be rolled back into the file before anybody reads it, which a
+    // read-only connection cannot do. A read-write one does it on its first
+    // read; then the file is read as asked.
+    sqlite3_free(err);
+    err = nullptr;
+    sqlite3* writer = nullptr;
+    if (sqlite3_open_v2(L.path.c_str(), &writer, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) == SQLITE_OK) {
+      sqlite3_busy_timeout(writer, 5000);
+      sqlite3_exec(writer, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close_v2(writer);
+    rc = sqlite3_exec(L.db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &err);
+  }
   if (rc != SQLITE_OK) {
     std::string msg = err ? err : sqlite3_errstr(rc);
     sqlite3_free(err);

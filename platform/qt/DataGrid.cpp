@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QTimer>
 
 #include "platform/ui/Ui.h"
 
@@ -153,7 +154,21 @@ void DataGrid::SetReadOnly(bool readOnly) {
 }
 
 void DataGrid::ShowError(const QString& text) {
-  if (ui::Installed()) ui::MsgBox(text.toStdString(), ui::Buttons::OK, ui::Icon::Exclamation);
+  if (!ui::Installed()) return;
+  if (state() != QAbstractItemView::EditingState) {
+    ui::MsgBox(text.toStdString(), ui::Buttons::OK, ui::Icon::Exclamation);
+    return;
+  }
+  // A cell editor is committing: a modal box now would take the focus from
+  // the editor, whose focus-out closes and deletes it while its own key or
+  // commit handling is still running. The box waits until the editor is
+  // closed; a refusal already waiting is not shown twice.
+  if (pendingErrors_.contains(text)) return;
+  pendingErrors_ << text;
+  QTimer::singleShot(0, this, [this, text] {
+    pendingErrors_.removeOne(text);
+    if (ui::Installed()) ui::MsgBox(text.toStdString(), ui::Buttons::OK, ui::Icon::Exclamation);
+  });
 }
 
 bool DataGrid::Commit() {
@@ -237,6 +252,12 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
 void DataGrid::keyPressEvent(QKeyEvent* event) {
   const int key = event->key();
   if (enterAsTab_ && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+    // Enter in a cell editor reaches the grid too: the delegate commits and
+    // closes the editor itself, and closeEditor moves on as Tab would.
+    if (state() == QAbstractItemView::EditingState) {
+      event->accept();
+      return;
+    }
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
     QTableView::keyPressEvent(&tab);
     return;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QStringList>
 #include <QTableView>
 
 #include <vector>
@@ -121,6 +122,7 @@ class DataGrid : public QTableView {
   bool allowDelete_ = false;
   bool following_ = false;    // the grid is moving to the control's row
   bool focusInside_ = false;  // the grid or one of its cell editors has the focus
+  QStringList pendingErrors_;  // refusals waiting for the cell editor to close
   QMetaObject::Connection resetLink_;
   QMetaObject::Connection positionLink_;
 };

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPrinter>
 #include <QSaveFile>
@@ -22,13 +23,23 @@ RichTextBox::RichTextBox(QWidget* parent) : QTextEdit(parent) {
 }
 
 bool RichTextBox::LoadFile(const QString& path, QString* problem) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
+  auto refuse = [&](const QString& why) {
     clear();
-    if (problem) *problem = "Cannot read '" + path + "': " + file.errorString();
+    if (problem) *problem = why;
     return false;
-  }
-  const QByteArray bytes = file.readAll();
+  };
+  // A device or a pipe would never end: only a regular file is read, and
+  // only up to the size limit.
+  const QFileInfo info(path);
+  if (info.exists() && !info.isFile())
+    return refuse("'" + path + "' is not a regular file and is not read.");
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return refuse("Cannot read '" + path + "': " + file.errorString());
+  const QByteArray bytes = file.read(kMaxFileBytes + 1);
+  if (bytes.size() > kMaxFileBytes)
+    return refuse("The file '" + path + "' is larger than " +
+                  QString::number(kMaxFileBytes >> 20) + " MB and is not read.");
   if (LooksLikeRtf(bytes)) {
     const RtfReadResult result = SetRtf(bytes);
     if (problem) *problem = result.problem;

@@ -21,7 +21,9 @@ class RichTextBox : public QTextEdit {
   // text (UTF-8 when valid, else Windows-1252). Returns false with a message in
   // problem when the file cannot be read (the box is then emptied) or when its
   // RTF is malformed (the box shows what could be read).
+  // A folder, device or pipe, or a file larger than kMaxFileBytes, is refused.
   bool LoadFile(const QString& path, QString* problem = nullptr);
+  static constexpr qint64 kMaxFileBytes = qint64{64} << 20;
 
   // Shows rtf; the result tells whether it was read cleanly.
   RtfReadResult SetRtf(const QByteArray& rtf);

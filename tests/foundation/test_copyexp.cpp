@@ -3,10 +3,14 @@
 #include "DataFileFixture.h"
 
 #include "foundation/CopyExp.h"
+#include "foundation/Util.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Recordset.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace kelvo::test {
 namespace {
@@ -63,6 +67,33 @@ TEST_F(CopyExp, WithinOneFileMakesCopyOfWithANewIdAndEveryDependentRow) {
   }
   EXPECT_EQ(Count(xdb, "SELECT COUNT(*) FROM [Rotation_Components] WHERE [RcID]=777"), 2);
   EXPECT_EQ(Rows(xdb, "Rotation_Components", 2), 1);  // another experiment is not copied
+}
+
+// The file holds ids of the coming minute (as an import makes them): the
+// copy's new id passes over them and the copy succeeds.
+TEST_F(CopyExp, ANewIdPassesOverIdsAheadOfTheClock) {
+  std::string xdb = Source("Ahead.Xdb");
+  double now = 0;
+  ASSERT_TRUE(NewTimestampId(now));
+  std::vector<double> taken;
+  {
+    db::Connection c(xdb);
+    double id = now;
+    for (int i = 0; i < 60; ++i, id = NextTimestampId(id)) {
+      taken.push_back(id);
+      c.Execute("INSERT INTO [Experiments] ([ExpID],[Title]) VALUES (?,'Imported')",
+                {db::Value(id)});
+    }
+  }
+  double newId = 0;
+  bool ok = false;
+  CopyExperiment(nullptr, 1, xdb, xdb, newId, true, ok);
+  ASSERT_TRUE(ok) << (ui.messages.empty() ? "" : ui.messages[0].text);
+  EXPECT_EQ(std::count(taken.begin(), taken.end(), newId), 0);
+  EXPECT_EQ(Rows(xdb, "Experiments", newId), 1);
+  EXPECT_TRUE(ExperimentIdInUse(xdb, newId));
+  EXPECT_TRUE(ExperimentIdInUse(xdb, 888));  // a component id
+  EXPECT_FALSE(ExperimentIdInUse(xdb, 999));
 }
 
 TEST_F(CopyExp, IntoAnotherFileKeepsIdAndTitleOrCutsALongCopyTitle) {

@@ -70,8 +70,6 @@ TEST_F(Finders, OpenEditorWinsThenCurrentFolderInNameOrderThenSetupFolder) {
   FindSoilFile("IB001", path, found);
   EXPECT_TRUE(found);
   EXPECT_EQ(path, b);  // A.Sdb before B.Sdb, whatever the case of the stored id
-  EXPECT_EQ(MainFileList().Pattern, "*.Sdb");
-  EXPECT_EQ(MainFileList().Path, cur);
 
   std::string only = Soil("setup/D.Sdb", "O'NEIL");
   FindSoilFile("o'neil", path, found);
@@ -80,13 +78,48 @@ TEST_F(Finders, OpenEditorWinsThenCurrentFolderInNameOrderThenSetupFolder) {
   EXPECT_TRUE(ui.messages.empty());
   (void)a;
 
-  // The setup folder stays listed: the next search of any kind starts there.
+}
+
+// A search that ended in the setup folder, found or not, leaves every place
+// where it was: the next search, of any kind, looks in the current folder
+// first again. The experiment file's folder, when given, comes before it.
+TEST_F(Finders, EverySearchStartsFromTheSamePlaces) {
+  std::string soil = Soil("cur/S.Sdb", "IB001");
   std::string w = Station("setup/W.Wdb", "UFGA");
-  FindWeatherFile("UFGA", path, found);
+  std::string path;
+  bool found = false;
+  for (int round = 0; round < 2; ++round) {
+    FindWeatherFile("UFGA", path, found);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(path, w);
+    FindSoilFile("NONE", path, found);  // searched everywhere
+    EXPECT_FALSE(found);
+    FindSoilFile("IB001", path, found);
+    EXPECT_TRUE(found) << "round " << round;
+    EXPECT_EQ(path, soil);
+    EXPECT_EQ(MainFileList().Path, cur);
+    EXPECT_EQ(MainFileList().Pattern, "*.*");
+  }
+
+  // The experiment's folder: found there though the hidden list shows
+  // another folder, and first when several places hold the id.
+  std::string beside = Soil("exp/Soils.Sdb", "IB001");
+  std::string xdb = dir / "exp/Trial.Xdb";
+  FindSoilFile("IB001", path, found, xdb);
+  EXPECT_EQ(path, beside);
+  std::string station = Station("exp/Here.Wdb", "KSAS");
+  FindWeatherFile("KSAS", path, found);
+  EXPECT_FALSE(found);
+  FindWeatherFile("KSAS", path, found, false, xdb);
   EXPECT_TRUE(found);
-  EXPECT_EQ(path, w);
-  EXPECT_EQ(MainFileList().Path, setup);
-  EXPECT_EQ(MainFileList().Pattern, "*.Wdb");
+  EXPECT_EQ(path, station);
+  std::string cdb = NewFile("exp/Crops.Cdb");
+  Exec(cdb, "INSERT INTO [Simple_Crop] ([SpeciesID]) VALUES ('MZ')");
+  auto plantings = Plantings({{db::Value("S"), db::Value("MZ")}});
+  FindCropFile(plantings, path, found, xdb);
+  EXPECT_TRUE(found);
+  EXPECT_EQ(path, cdb);
+  EXPECT_EQ(MainFileList().Path, cur);
 }
 
 TEST_F(Finders, StationCaseCountsInOpenEditorsButNotInFiles) {

@@ -55,6 +55,25 @@ TEST(TextFile, WritesCrLfAndReadsEveryLineEnd) {
   EXPECT_THROW(ReadTextLines((dir.path / "none.txt").string()), std::runtime_error);
 }
 
+// The reader takes the file a block (64 KiB) at a time: lines and line ends
+// that straddle a block's end read as they would from one piece.
+TEST(TextFile, LinesAcrossTheReadersBlocksAreWhole) {
+  TempDir dir;
+  fs::path f = dir.path / "long.txt";
+  const std::size_t block = 64 * 1024;
+  struct Case {
+    std::size_t firstLength;  // length of the first line
+    const char* end;          // its line end
+  };
+  for (const Case c : {Case{block - 1, "\r\n"}, Case{block - 2, "\r\n"}, Case{block, "\n"},
+                       Case{block - 1, "\r"}, Case{3 * block + 7, "\r\n"}}) {
+    const std::string first(c.firstLength, 'a');
+    WriteBytes(f, first + c.end + "b\r\n\r\nlast");
+    EXPECT_EQ(ReadTextLines(f.string()), (std::vector<std::string>{first, "b", "", "last"}))
+        << c.firstLength;
+  }
+}
+
 TEST(TextFile, AFailedOrAbandonedWriteLeavesTheOldFile) {
   TempDir dir;
   fs::path f = dir.path / "keep.txt";

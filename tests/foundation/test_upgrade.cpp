@@ -1,5 +1,6 @@
 // The version check against the templates and the upgrade of older files.
 #include "DataFileFixture.h"
+#include "KilledWriter.h"
 
 #include "foundation/Upgrade.h"
 
@@ -18,7 +19,7 @@ class Upgrade : public DataFileTest {
   }
   static bool WorkFilesLeft(const fs::path& folder) {
     for (const auto& e : fs::directory_iterator(folder))
-      if (e.path().string().find(".upgrade.tmp") != std::string::npos) return true;
+      if (e.path().string().find(".new~") != std::string::npos) return true;
     return false;
   }
 };
@@ -78,6 +79,25 @@ TEST_F(Upgrade, OptionalTablesAreCarriedWhenPresentAndSkippedWhenAbsent) {
   EXPECT_EQ(Count(with, "SELECT COUNT(*) FROM [HourlyRain] WHERE [HrPrecip]=1.5"), 1);
   EXPECT_EQ(Count(without, "SELECT COUNT(*) FROM [Results_Layer]"), 0);  // the template's table
   EXPECT_EQ(MessageTexts().back(), "Update completed for file '" + without + "'.");
+}
+
+// A results file whose run was killed: the upgrade reads the file as it was
+// before the killed transaction and the rebuilt file does not take the
+// killed run's journal.
+TEST_F(Upgrade, FileLeftByAKilledRunIsUpgradedFromItsLastCommittedState) {
+  std::string rdb = NewFile("Killed.Rdb");
+  Exec(rdb, "INSERT INTO [Results] ([ExpID],[RcID],[Year],[DOY]) VALUES (7,1,2001,5)");
+  MakeOlder(rdb);
+  ASSERT_TRUE(KillWriterMidTransaction(rdb));
+  bool ok = true;
+  CheckFileVersion(nullptr, rdb, ok);
+  EXPECT_EQ(MessageTexts().back(), "Update completed for file '" + rdb + "'.");
+  EXPECT_FALSE(fs::exists(rdb + "-journal"));
+  EXPECT_FALSE(WorkFilesLeft(dir.path));
+  EXPECT_EQ(IntegrityCheck(rdb), "ok");
+  EXPECT_EQ(Count(rdb, "SELECT COUNT(*) FROM [Results] WHERE [ExpID]=7 AND [DOY]=5"), 1);
+  EXPECT_EQ(Count(rdb, "SELECT COUNT(*) FROM sqlite_master WHERE name='killed_writer'"), 0);
+  EXPECT_EQ(Count(rdb, "SELECT [Version] FROM [Version_Control]"), 1.0);
 }
 
 // A failure in the middle of an upgrade: the user's file stays byte for byte

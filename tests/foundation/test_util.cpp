@@ -29,6 +29,25 @@ TEST(Util, TimestampIdsHaveFourteenDigitsAndDifferInARow) {
   EXPECT_GT(a, 20000000000000.0);
 }
 
+// Ids made ahead of the clock (an import gives one per second without
+// waiting) are passed over: the next free second is taken.
+TEST(Util, TimestampIdsPassOverIdsInUse) {
+  const struct {
+    double id, next;
+  } steps[] = {{20011231235959.0, 20020101000000.0}, {20000228235959.0, 20000229000000.0},
+               {20010228235959.0, 20010301000000.0}, {20260101120059.0, 20260101120100.0},
+               {20260314020000.0, 20260314020001.0}};
+  for (const auto& s : steps) EXPECT_EQ(NextTimestampId(s.id), s.next) << Str(s.id);
+
+  double now = 0;
+  ASSERT_TRUE(NewTimestampId(now));
+  double limit = now;
+  for (int i = 0; i < 30; ++i) limit = NextTimestampId(limit);
+  double id = 0;
+  ASSERT_TRUE(NewTimestampId(id, [&](double v) { return v < limit; }));
+  EXPECT_EQ(id, limit);
+}
+
 TEST(Util, TableFromSqlAndParenText) {
   struct Case { const char* sql; const char* table; };
   const Case cases[] = {

@@ -2,6 +2,7 @@
 // and the recent files of the File menu and the open-file window.
 #include "ShellFixture.h"
 #include "DeadControls.h"
+#include "KilledWriter.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -11,6 +12,7 @@
 #include <QTabWidget>
 
 #include "foundation/RecentFiles.h"
+#include "platform/db/Connection.h"
 #include "foundation/TextFile.h"
 #include "ui/shell/FileLists.h"
 #include "ui/shell/StartUp.h"
@@ -296,6 +298,40 @@ TEST_F(ShellTest, SaveAsCopiesTheLastExperimentFile) {
   main->mnuFileSaveAs_Click();
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Source file not found: " + dir / "none.Xdb"});
   EXPECT_FALSE(fs::exists(dir / "copy2.Xdb"));
+}
+
+// File > New and Save As over files whose run was killed in the middle of
+// writing: the new file is the template (or the saved file) and passes the
+// integrity check; the killed run's journal is not taken for it.
+TEST_F(ShellWithWindows, NewAndSaveAsOverAKilledRunsFileDoNotTakeItsJournal) {
+  Main();
+  const std::string xdb = dir / "killed.Xdb";
+  fs::copy_file(prog + "/Template.Xdb", xdb);
+  { db::Connection c(xdb); c.Execute("INSERT INTO [Experiments] ([ExpID],[Title]) VALUES (1,'x')"); }
+  ASSERT_TRUE(KillWriterMidTransaction(xdb));
+  ui.saveFiles.push_back(xdb);
+  main->mnuFileNew->trigger();
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"File '" + xdb + "' created."});
+  EXPECT_FALSE(fs::exists(xdb + "-journal"));
+  EXPECT_EQ(IntegrityCheck(xdb), "ok");
+  EXPECT_EQ(Bytes(xdb), Bytes(prog + "/Template.Xdb"));
+
+  const std::string source = dir / "source.Xdb";
+  fs::copy_file(prog + "/Template.Xdb", source);
+  { db::Connection c(source); c.Execute("INSERT INTO [Experiments] ([ExpID],[Title]) VALUES (2,'y')"); }
+  const std::string saved = dir / "saved.Xdb";
+  fs::copy_file(source, saved);
+  { db::Connection c(saved); c.Execute("DELETE FROM [Experiments]"); }
+  ASSERT_TRUE(KillWriterMidTransaction(saved));
+  main->lblXdbFile = source;
+  main->mnuFileSaveAs->setEnabled(true);
+  ui.messages.clear();
+  ui.saveFiles.push_back(saved);
+  main->mnuFileSaveAs->trigger();
+  EXPECT_TRUE(ui.messages.empty()) << MessageTexts().front();
+  EXPECT_FALSE(fs::exists(saved + "-journal"));
+  EXPECT_EQ(IntegrityCheck(saved), "ok");
+  EXPECT_EQ(Bytes(saved), Bytes(source));
 }
 
 TEST_F(ShellTest, ViewCommandsWithoutTheirWindowsSaySo) {

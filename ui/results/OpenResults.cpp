@@ -12,6 +12,7 @@
 #include "foundation/Numeric.h"
 #include "foundation/Paths.h"
 #include "foundation/RunLog.h"
+#include "model/crop/RunExperiment.h"
 #include "platform/qt/TreeView.h"
 #include "platform/ui/Ui.h"
 #include "ui/results/frmResults.h"
@@ -105,6 +106,8 @@ void UnloadResultsWindow(double expId, const std::string& rdbFile) {
 
 void InstallResultsWindow() {
   StatusHooks().openResults = OpenResults;
+  // A run closes the experiment's results window before it rewrites them.
+  crop::SetUnloadResultsWindowHandler(UnloadResultsWindow);
   RegisterUtilityWindow("Results", []() -> QWidget* {
     frmResults* w = frmResults::Create();
     if (w) w->setWindowTitle("Results");

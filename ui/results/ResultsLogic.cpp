@@ -631,7 +631,10 @@ void SaveChartDefinition(db::Connection& conn, ChartDefinition& def,
   ChartDefinition d = def;
   d.title = CutTitle(d.title);
   bool isNew = d.chartId == 0;
-  if (isNew && !NewTimestampId(d.chartId))
+  const IdInUse chartIdUsed = [&conn](double id) {
+    return !conn.QueryValue("SELECT 1 FROM [Charts] WHERE [ChartID] = ?", {id}).IsNull();
+  };
+  if (isNew && !NewTimestampId(d.chartId, chartIdUsed))
     throw db::Error("The time could not be read for a new chart id.", conn.path(), "");
   db::Value xAxis = d.xAxis ? db::Value(*d.xAxis) : db::Value();
   db::Transaction tx(conn);

@@ -7,6 +7,7 @@
 #include "foundation/DataFilesInt.h"
 #include "foundation/Numeric.h"
 #include "foundation/Paths.h"
+#include "platform/db/FileReplace.h"
 #include "platform/ui/Ui.h"
 
 namespace fs = std::filesystem;
@@ -28,19 +29,6 @@ std::string AbsoluteLower(const std::string& path) {
 }
 
 }  // namespace
-
-std::string CopyFileReplacing(const std::string& source, const std::string& target) {
-  const std::string work = target + ".new~";
-  std::error_code ec;
-  fs::copy_file(source, work, fs::copy_options::overwrite_existing, ec);
-  if (!ec) fs::rename(work, target, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(work, ignored);
-    return ec.message();
-  }
-  return "";
-}
 
 namespace {
 
@@ -91,7 +79,7 @@ bool CopyTemplateFiles(CallerWindow* progress, const std::string& templatePath,
   std::error_code ec;
   if (fs::exists(target, ec)) caption.Set("Deleting file " + target + "...");
   caption.Set("Creating new file " + target + "...");
-  std::string failure = CopyFileReplacing(templatePath, target);
+  std::string failure = db::CopyFileReplacing(templatePath, target);
   if (!failure.empty()) {
     ui::SetBusyPointer(false);
     Message("The file '" + target + "' could not be created: " + failure, ui::Icon::Exclamation);
@@ -104,7 +92,7 @@ bool CopyTemplateFiles(CallerWindow* progress, const std::string& templatePath,
       const std::string rdb = ResultsFileOf(target);
       if (!fs::exists(rdb, ec)) {
         caption.Set("Creating results file " + rdb + "...");
-        failure = CopyFileReplacing(rdbTemplate, rdb);
+        failure = db::CopyFileReplacing(rdbTemplate, rdb);
         if (!failure.empty()) {
           ui::SetBusyPointer(false);
           Message("The results file '" + rdb + "' could not be created: " + failure,

@@ -10,11 +10,6 @@
 
 namespace kelvo {
 
-// Copies source to target (a byte copy) through a work file beside the
-// target that is renamed over it only after the whole copy succeeded. Returns
-// the reason of a failure, empty after success; the target is then unchanged.
-std::string CopyFileReplacing(const std::string& source, const std::string& target);
-
 // The program folder's template with the extension ("xdb", "Rdb", ...),
 // found without regard to letter case.
 std::string ProgramTemplateOf(const std::string& ext);

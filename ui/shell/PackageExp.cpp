@@ -4,6 +4,7 @@
 #include "ui/shell/PackageExp.h"
 
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 
 #include "foundation/CopyExp.h"
@@ -12,6 +13,7 @@
 #include "foundation/Numeric.h"
 #include "foundation/Paths.h"
 #include "platform/db/Connection.h"
+#include "platform/db/FileReplace.h"
 #include "platform/db/Recordset.h"
 #include "ui/shell/NewFile.h"
 
@@ -19,7 +21,6 @@ namespace kelvo {
 
 namespace {
 
-namespace fs = std::filesystem;
 
 const char* const kExt[5] = {".Xdb", ".Rdb", ".Sdb", ".Cdb", ".Wdb"};
 
@@ -28,46 +29,44 @@ struct PackageFailure : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The work files of the package: one per target, removed unless committed.
+// The work files of the package: one replacement per target, whose work
+// file is removed unless committed.
 class WorkFiles {
  public:
-  ~WorkFiles() {
-    for (const auto& [target, work] : files_) {
-      std::error_code ec;
-      fs::remove(work, ec);
-    }
-  }
   // Starts the work file of a target as a copy of source.
   const std::string& Start(const std::string& target, const std::string& source) {
-    const std::string work = target + ".part";
-    std::error_code ec;
-    fs::remove(work, ec);
-    fs::copy_file(source, work, fs::copy_options::overwrite_existing, ec);
-    if (ec) throw PackageFailure("'" + source + "' could not be copied to '" + work + "': " +
-                                 ec.message());
-    files_.emplace_back(target, work);
-    return files_.back().second;
+    auto replacement = std::make_unique<db::FileReplacement>(target);
+    try {
+      replacement->CopyFrom(source);
+    } catch (const db::ReplaceError& e) {
+      throw PackageFailure("'" + source + "' could not be copied to '" + replacement->WorkPath() +
+                           "': " + e.what());
+    }
+    files_.push_back(std::move(replacement));
+    return files_.back()->WorkPath();
   }
   const std::string* WorkOf(const std::string& target) const {
-    for (const auto& [t, w] : files_)
-      if (t == target) return &w;
+    for (const auto& file : files_)
+      if (file->Target() == target) return &file->WorkPath();
     return nullptr;
   }
-  // Renames every work file over its target.
+  // Puts every work file in place of its target.
   std::vector<std::string> Commit() {
     std::vector<std::string> done;
-    for (const auto& [target, work] : files_) {
-      std::error_code ec;
-      fs::rename(work, target, ec);
-      if (ec) throw PackageFailure("'" + target + "' could not be replaced: " + ec.message());
-      done.push_back(target);
+    for (const auto& file : files_) {
+      try {
+        file->Commit();
+      } catch (const db::ReplaceError& e) {
+        throw PackageFailure("'" + file->Target() + "' could not be replaced: " + e.what());
+      }
+      done.push_back(file->Target());
     }
     files_.clear();
     return done;
   }
 
  private:
-  std::vector<std::pair<std::string, std::string>> files_;  // target, work file
+  std::vector<std::unique_ptr<db::FileReplacement>> files_;
 };
 
 bool HasBadNameChars(const std::string& base) {
@@ -86,6 +85,16 @@ void StartWorkFiles(WorkFiles& work, const PackageRequest& request, CaptionKeepe
     work.Start(target, source);
     caption.Set("");
   }
+}
+
+// A target that is the file a copy reads from would be replaced by the
+// package and lose every row the package does not take along: refused.
+void RefuseSourceAsTarget(const std::string& source, const std::string& target,
+                          const std::string& what) {
+  if (datafiles::SameFile(source, target))
+    throw PackageFailure("The file '" + target + "' is the file the package reads " + what +
+                         " from and cannot be replaced by it.  Choose another base name or "
+                         "folder.");
 }
 
 // Copies one entry into the work files; the omissions go to notPackaged.
@@ -127,10 +136,11 @@ void PackageEntryInto(CallerWindow* window, const PackageRequest& request, const
     if (!soilId.empty()) {
       std::string path;
       bool found = false;
-      FindSoilFile(soilId, path, found);
+      FindSoilFile(soilId, path, found, entry.xdbFile);
       if (!found) {
         notPackaged.push_back("Soil '" + soilId + "' of '" + entry.title + "': not found.");
       } else {
+        RefuseSourceAsTarget(path, PackageTarget(request, ".Sdb"), "soil '" + soilId + "'");
         caption.Set("Copying soil data to '" + PackageTarget(request, ".Sdb") + "'...");
         if (!CopySoil(window, soilId, path, workOf(".Sdb"))) fail("The soil");
       }
@@ -141,11 +151,13 @@ void PackageEntryInto(CallerWindow* window, const PackageRequest& request, const
     if (!plantings.Eof()) {
       std::string path;
       bool found = false;
-      FindCropFile(plantings, path, found);
+      FindCropFile(plantings, path, found, entry.xdbFile);
       if (!found) {
         notPackaged.push_back("Crops of '" + entry.title + "': not found.");
       } else {
         plantings.MoveFirst();
+        RefuseSourceAsTarget(path, PackageTarget(request, ".Cdb"),
+                             "the crops of '" + entry.title + "'");
         caption.Set("Copying crop data to '" + PackageTarget(request, ".Cdb") + "'...");
         if (!CopyCrop(window, plantings, path, workOf(".Cdb"))) fail("The crops");
       }
@@ -157,11 +169,13 @@ void PackageEntryInto(CallerWindow* window, const PackageRequest& request, const
       const std::string stationId = experiment.GetValue("StationID").ToText();
       std::string path;
       bool found = false;
-      FindWeatherFile(stationId, path, found);
+      FindWeatherFile(stationId, path, found, false, entry.xdbFile);
       if (!found) {
         notPackaged.push_back("Weather station '" + Trim(stationId) + "' of '" + entry.title +
                               "': not found.");
       } else {
+        RefuseSourceAsTarget(path, PackageTarget(request, ".Wdb"),
+                             "weather station '" + Trim(stationId) + "'");
         caption.Set("Copying weather data to '" + PackageTarget(request, ".Wdb") + "'...");
         if (!CopyWeather(window, experiment, path, workOf(".Wdb"), true)) fail("The weather");
       }
@@ -196,6 +210,10 @@ std::string PackageRefusal(const PackageRequest& request) {
           datafiles::SameFile(target, ResultsFileOf(entry.xdbFile)))
         return "The file '" + target + "' holds experiments of the package (" + entry.title +
                ") and cannot be replaced by it.  Choose another base name or folder.";
+    const std::string ext = target.substr(target.size() - 3);
+    if (datafiles::SameFile(target, ProgramTemplateOf(ext)))
+      return "The file '" + target + "' is the template the package starts from and cannot be "
+             "replaced by it.  Choose another base name or folder.";
     const DataFileKind kind = DataFileKindOf(target);
     if (hooks.isShown && hooks.isShown(kind, datafiles::CanonicalPath(target)))
       return "The file '" + target +

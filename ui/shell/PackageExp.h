@@ -49,8 +49,11 @@ std::vector<std::string> PackageTargets(const PackageRequest& request);
 
 // Checks made before anything is written: a base name that is not a plain
 // file name (a path separator, "..", a wildcard), a target that is shown in
-// an open window, and a target that is the experiment or results file of a
-// listed experiment. Returns the message, "" when the package may be made.
+// an open window, a target that is the experiment or results file of a
+// listed experiment, and a target that is the template it starts from.
+// Returns the message, "" when the package may be made. (A target that is
+// the soil, crop or weather file a copy reads from is refused once the
+// finders have named that file, before any target changes.)
 std::string PackageRefusal(const PackageRequest& request);
 
 // Makes the package (after PackageRefusal passed): the work files from the
@@ -59,7 +62,8 @@ std::string PackageRefusal(const PackageRequest& request);
 // simulation period; soils, crops and stations shared by several entries end
 // up once. A soil, crop or station found in no file is left out with the
 // finder's message, listed in notPackaged, and the packaging goes on. A
-// failed copy stops it: the work files are removed and no target changes.
+// failed copy, or a soil, crop or weather file found for an entry that is
+// itself a target, stops it: the work files are removed and no target changes.
 PackageResult PackageExperiments(CallerWindow* window, const PackageRequest& request,
                                  const std::function<void(std::size_t)>& onEntry = {});
 

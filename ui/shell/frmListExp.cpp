@@ -406,7 +406,8 @@ void frmListExp::NewExperiment() {
   double id = 0;
   {
     ui::BusyPointer busy;
-    if (!NewTimestampId(id)) {
+    const std::string xdb = lblXdbFile_;
+    if (!NewTimestampId(id, [&xdb](double v) { return ExperimentIdInUse(xdb, v); })) {
       ui::SetBusyPointer(false);
       Warn("Error getting id value!");
       return;

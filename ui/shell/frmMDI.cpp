@@ -19,6 +19,7 @@
 #include "foundation/RecentFiles.h"
 #include "foundation/RunLog.h"
 #include "foundation/Util.h"
+#include "platform/db/FileReplace.h"
 #include "platform/qt/QtUi.h"
 #include "platform/ui/Ui.h"
 #include "ui/common/WindowUtil.h"
@@ -420,7 +421,7 @@ void frmMDI::mnuFileSaveAs_Click() {
     WindowCaller caller(this);
     CaptionKeeper caption(&caller);
     caption.Set("Copying " + source + " to " + *target + "...");
-    failure = CopyFileReplacing(source, *target);
+    failure = db::CopyFileReplacing(source, *target);
   }
   if (!failure.empty()) Warn("The file '" + *target + "' could not be written: " + failure);
 }

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "foundation/FieldAccess.h"
 #include "foundation/Globals.h"
@@ -23,6 +24,8 @@
 #include "ui/common/KeyColumn.h"
 #include "ui/common/WindowUtil.h"
 #include "ui/shell/frmMDI.h"
+#include "ui/soilcrop/SoilReport.h"
+#include "ui/soilcrop/frmBuildSoil.h"
 
 namespace kelvo {
 
@@ -65,6 +68,9 @@ frmSoils::frmSoils(QWidget* parent) : QWidget(parent) {
   cmdImport = strip.cmdImport;
   cmdDataHelp = strip.cmdDataHelp;
   cmdHelp = strip.cmdHelp;
+  cmdReport = new QPushButton("Report...", this);
+  cmdReport->setToolTip("Prepare report of current soil data.");
+  top->insertWidget(top->indexOf(cmdImport) + 1, cmdReport);
   outer->addLayout(top);
 
   auto* body = new QHBoxLayout();
@@ -80,8 +86,11 @@ frmSoils::frmSoils(QWidget* parent) : QWidget(parent) {
   cmdCopySoil = new QPushButton("Copy", this);
   cmdCopySoil->setToolTip("Copy the selected soil and associated layer records.");
   cmdCopySoil->setEnabled(false);
+  cmdExpert_Soil_Builder = new QPushButton("&Expert soil builder", this);
+  cmdExpert_Soil_Builder->setToolTip("Expert system to build a new soil with minimum information");
   for (QWidget* w : std::initializer_list<QWidget*>{lblSBasePos, cmdAddSoilBase, cmdDeleteSoilBase,
-                                                   cmdCopy_SBase, cmdCopySoil})
+                                                   cmdCopy_SBase, cmdCopySoil,
+                                                   cmdExpert_Soil_Builder})
     soilBar->addWidget(w);
   soilBar->addStretch();
   frame->addLayout(soilBar);
@@ -159,6 +168,9 @@ frmSoils::frmSoils(QWidget* parent) : QWidget(parent) {
   connect(cmdAddSoilLayer, &QPushButton::clicked, this, [this] { AddSoilLayer(); });
   connect(cmdDeleteSoilLayer, &QPushButton::clicked, this, [this] { DeleteSoilLayer(); });
   connect(CmdCopy_SLayers, &QPushButton::clicked, this, [this] { CopyLayerRow(); });
+  connect(cmdReport, &QPushButton::clicked, this, [this] { SoilReport(); });
+  connect(cmdExpert_Soil_Builder, &QPushButton::clicked, this,
+          [this] { cmdExpert_Soil_Builder_Click(); });
 
   usable_ = LoadEditorDictionary(this, PicHelp, cmdDataHelp);
 }
@@ -570,7 +582,52 @@ void frmSoils::cmdImport_Click() {
 
 void frmSoils::CmdClose_Click() {
   CommitGrids();
-  close();
+  // The frame goes with the window: an empty frame left in the main window
+  // would still be found as this file's window.
+  FrameOf(this)->close();
+}
+
+void frmSoils::SoilReport() {
+  CommitGrids();
+  if (!Dc_SBase->HasRecordset() || Dc_SBase->Recordset().RecordCount() == 0) {
+    ui::MsgBox("There are no soils listed, cannot produce report.");
+    return;
+  }
+  std::string soilId;
+  long long dbnum = 0;
+  if (!CurrentSoil(soilId, dbnum)) {
+    ui::MsgBox("A soil must be selected first.", ui::Buttons::OK, ui::Icon::Information);
+    return;
+  }
+  const std::string path = PathNoCase(ProgramFolder(), "Report.Txt");
+  try {
+    ui::BusyPointer busy;
+    // The layers of the current soil as the layer list shows them, read on
+    // their own so the list keeps its current row.
+    db::Connection conn(ConnectionText(SdbFile()), db::Connection::Mode::ReadOnly);
+    db::Recordset layers(conn, kLayerSource, {Dc_SBase->Recordset().GetValue("SoilID")});
+    WriteSoilReport(path, Dc_SBase->Recordset(), layers);
+  } catch (const std::exception& e) {
+    ui::MsgBox(std::string("The report could not be written: ") + e.what(), ui::Buttons::OK,
+               ui::Icon::Exclamation);
+    return;
+  }
+  std::int32_t taskId = 0;
+  OpenInNotepad(ProgramFolder(), std::filesystem::path(path).filename().string(), 1, taskId);
+}
+
+void frmSoils::cmdExpert_Soil_Builder_Click() {
+  CommitGrids();
+  frmBuildSoil* builder = OpenSoilBuilder();
+  if (!builder) return;
+  builder->SetSdbFile(SdbFile());
+  ShowInFront(builder);
+  ui::DoEvents();
+  try {
+    builder->Dc0->Refresh();
+  } catch (const std::exception&) {
+  }
+  CmdClose_Click();
 }
 
 void frmSoils::SetHelp(qt::DataGrid* grid) { kelvo::SetHelp(grid, PicHelp); }

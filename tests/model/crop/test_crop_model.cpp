@@ -170,13 +170,24 @@ TEST(RunTime, TextOfTheRunTime) {
 }
 
 TEST(RunTime, RunsLastExactlyTheirYears) {
-  int y = 0, d = 0;
-  RunEndDate(2001, 1, 1, y, d);
-  EXPECT_EQ(y, 2002);
-  EXPECT_EQ(d, 1);
-  RunEndDate(2000, 100, 2, y, d);
-  EXPECT_EQ(y, 2002);
-  EXPECT_EQ(d, 100);
+  const struct {
+    int SYear, SDOY, NYRS, EndYear, EndDOY;
+  } cases[] = {
+      {2001, 1, 1, 2002, 1},
+      {2000, 100, 2, 2002, 100},
+      {2000, 366, 1, 2001, 365},  // 31 Dec 2000 to 31 Dec 2001
+      {2000, 366, 4, 2004, 366},
+      {2001, 366, 1, 2003, 1},    // day 366 of 2001 is 1 Jan 2002
+      {2003, 366, 1, 2005, 1},
+      {2001, 0, 1, 2001, 365},    // day 0 is 31 Dec 2000
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.SYear) + "/" + std::to_string(c.SDOY));
+    int y = 0, d = 0;
+    RunEndDate(c.SYear, c.SDOY, c.NYRS, y, d);
+    EXPECT_EQ(y, c.EndYear);
+    EXPECT_EQ(d, c.EndDOY);
+  }
 }
 
 }  // namespace

@@ -1,11 +1,17 @@
 // Runs of whole experiments on fixture files: endings (completed, cancelled,
 // missing files, weather gaps and ends) and the results they leave.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "foundation/Globals.h"
 #include "foundation/RunLog.h"
 #include "model/crop/RunExperiment.h"
 #include "model/crop/RunFixture.h"
+#include "platform/db/FileReplace.h"
 
 namespace kelvo::crop::test {
 namespace {
@@ -69,6 +75,29 @@ TEST(RunExperiment, BareSoilRunCompletesExactlyItsYears) {
   for (const std::string& line : ErrorLines()) {
     EXPECT_EQ(line.find("alance"), std::string::npos) << line;
     EXPECT_EQ(line.find("FATAL"), std::string::npos) << line;
+  }
+}
+
+// A start on day 366: in a leap year the run of one year ends on 30 December
+// of the next year; in a common year day 366 is 1 January of the next.
+TEST(RunExperiment, StartOnDay366RunsExactlyOneYear) {
+  const struct {
+    int SYear;
+    int firstYear, firstDoy, lastYear, lastDoy;
+  } cases[] = {{2000, 2000, 366, 2001, 364}, {2001, 2002, 1, 2002, 365}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.SYear);
+    RunFiles f("day366");
+    f.AddWeather(2000, 2003);
+    f.AddExperiment(c.SYear, 366, 1, 1);
+    AddFallow(f);
+    f.Run();
+    EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+    EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 365);
+    EXPECT_EQ(f.Number("SELECT [Year] FROM [Results] ORDER BY [cDay] LIMIT 1"), c.firstYear);
+    EXPECT_EQ(f.Number("SELECT [DOY] FROM [Results] ORDER BY [cDay] LIMIT 1"), c.firstDoy);
+    EXPECT_EQ(f.Number("SELECT [Year] FROM [Results] ORDER BY [cDay] DESC LIMIT 1"), c.lastYear);
+    EXPECT_EQ(f.Number("SELECT [DOY] FROM [Results] ORDER BY [cDay] DESC LIMIT 1"), c.lastDoy);
   }
 }
 
@@ -146,6 +175,51 @@ TEST(RunExperiment, ResultsAreCommittedInGroupsAndAtTheEnd) {
   ResultsCommitSeconds = savedSeconds;
 }
 
+// A second run of the same experiment while the first goes on, from this
+// program (a Run click heard by the first run's event pump) and from
+// another: refused at once, and the first run's results are whole.
+TEST(RunExperiment, SecondRunOfTheSameResultsFileIsRefusedAndTheFirstStaysWhole) {
+  RunFiles f("tworuns");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, 1);
+  AddFallow(f);
+  int pumps = 0;
+  f.Ui.onDoEvents = [&] {
+    if (++pumps == 1 + 50) f.Run();
+  };
+  f.Run();
+  ASSERT_EQ(f.Ui.messages.size(), 1u);
+  EXPECT_EQ(f.Ui.messages[0].text, kRunInProgressMessage);
+  EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+  EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 365);
+  const long layersPerDay = f.Count("SELECT COUNT(*) FROM [Results_Layer]") / 365;
+  EXPECT_GT(layersPerDay, 2);
+
+  // Another program runs the experiment, slowly; this one tries meanwhile.
+  f.Ui.onDoEvents = [] { std::this_thread::sleep_for(std::chrono::milliseconds(3)); };
+  f.Ui.messages.clear();
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    f.Run();
+    _exit(StatusWindow().Caption() == " Run completed." ? 0 : 1);
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!db::WriterClaim::IsClaimed(f.Rdb) && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_TRUE(db::WriterClaim::IsClaimed(f.Rdb));
+  f.Ui.onDoEvents = nullptr;
+  f.Run();
+  EXPECT_TRUE(HasErrorContaining("Another run is writing the results file '" + f.Rdb + "'"));
+  EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
+  int status = -1;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 365);
+  EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results_Layer]"), 365 * layersPerDay);
+  EXPECT_FALSE(db::WriterClaim::IsClaimed(f.Rdb));
+}
+
 TEST(RunExperiment, FailedWriteKeepsEveryFinishedDay) {
   RunFiles f("writefail");
   f.AddWeather(2001, 2001);
@@ -217,6 +291,53 @@ TEST(RunExperiment, SetUpFailuresEndTheRunBeforeItsFirstDay) {
     EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.") << c.name;
     EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 0) << c.name;
   }
+}
+
+// The fatal texts that quote a query name its station once, without a
+// stray quote; an experiment without a title is "(untitled)" in the status
+// window's caption and in the run log alike.
+TEST(RunExperiment, FatalTextsAndTheMissingTitle) {
+  const struct {
+    const char* name;
+    const char* sql;
+    const char* ending;
+  } cases[] = {
+      {"station", "UPDATE [Experiments] SET [StationID] = 'NONE'", "' (StationID = 'NONE')"},
+      {"weather", "UPDATE [Experiments] SET [SYear] = 1990", "' (StationID = 'TEST')."},
+  };
+  for (const auto& c : cases) {
+    RunFiles f(std::string("texts_") + c.name);
+    f.AddWeather(2001, 2001);
+    f.AddExperiment(2001, 1, 1, 1);
+    AddFallow(f);
+    f.Exec(f.Xdb, c.sql);
+    f.Run();
+    bool found = false;
+    for (const std::string& line : ErrorLines()) {
+      if (line.find("SQL = '") == std::string::npos) continue;
+      found = true;
+      EXPECT_TRUE(line.size() > std::string(c.ending).size() &&
+                  line.compare(line.size() - std::string(c.ending).size(), std::string::npos,
+                               c.ending) == 0)
+          << line;
+    }
+    EXPECT_TRUE(found) << c.name;
+  }
+
+  RunFiles f("untitled");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, 1);
+  AddFallow(f);
+  f.Exec(f.Xdb, "UPDATE [Experiments] SET [Title] = NULL");
+  std::string caption;
+  f.Ui.onDoEvents = [&] {
+    if (caption.empty() && StatusWindow().Caption().rfind(" Running", 0) == 0)
+      caption = StatusWindow().Caption();
+  };
+  f.Run();
+  EXPECT_EQ(caption, " Running (untitled)...");
+  EXPECT_EQ(StatusWindow().Label(StatusLabel::lblExpTitle), "(untitled)");
+  EXPECT_EQ(StatusWindow().ListEvents().front(), "Experiment: (untitled)");
 }
 
 TEST(RunExperiment, BadWeatherValuesAreReportedOnTheirDay) {

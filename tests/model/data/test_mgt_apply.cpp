@@ -309,6 +309,28 @@ TEST_F(MgtApply, PlantingAComplexCropFromTheCropLibrary) {
   EXPECT_FALSE(FatalErrorOccurred) << (Warnings().empty() ? "" : Warnings().front());
 }
 
+// The nutrient multipliers are the planted crop's own: a simple crop after
+// a complex one takes the default 0.6, not the cultivar's 0.5.
+TEST_F(MgtApply, PlantingResetsTheNutrientMultipliers) {
+  db::Connection library = OpenCopy(dir, "crops.cdb");
+  mdb = std::make_unique<MgtDb>(xdb, gdb, library);
+  SetCodes("Y", "N", "N", "N", "N", "G");
+  Xdb("INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [DOY], [CropMod], [SpeciesID], [CultivarID],"
+      " [PPop], [SDepth], [RowSpc]) VALUES (?, ?, 126, 'C', 'MZ', 'IB0035', 7.5, 5, 75)",
+      {kExpID, kRcID});
+  Apply(Entry('P'));
+  EXPECT_DOUBLE_EQ(NNut.MnMlt, 0.5);
+  EXPECT_DOUBLE_EQ(PNut.MnMlt, 0.5);
+  Xdb("UPDATE [Mgt_Planting] SET [CropMod] = 'S'");
+  Today(2000, 127);  // a row is applied once a day
+  DAP = -1;
+  Apply(Entry('P'));
+  EXPECT_EQ(CropLetter, "S");
+  EXPECT_DOUBLE_EQ(NNut.MnMlt, 0.6);
+  EXPECT_DOUBLE_EQ(PNut.MnMlt, 0.6);
+  EXPECT_FALSE(FatalErrorOccurred) << (Warnings().empty() ? "" : Warnings().front());
+}
+
 TEST_F(MgtApply, PlantingWithMissingValuesAndAnUnknownModel) {
   SetCodes("R", "N", "N", "N", "N", "G");
   Xdb("INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [Year], [DOY], [CropMod], [SpeciesID],"

@@ -3,6 +3,8 @@
 // added and deleted, Enter as Tab.
 #include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,6 +14,7 @@
 #include "platform/db/Connection.h"
 #include "platform/qt/DataControl.h"
 #include "platform/qt/DataGrid.h"
+#include "platform/qt/QtUi.h"
 #include "platform/ui/ScriptedUi.h"
 
 using kelvo::db::Connection;
@@ -184,4 +187,42 @@ TEST_F(SoilGrid, TypedEditWithEnterActingAsTab) {
   EXPECT_EQ(grid_.currentIndex().row(), 1) << "Enter moved on like Tab (past the last column)";
   EXPECT_EQ(Stored("SELECT [SlDp] FROM [Soil_Layers] WHERE [Zlyr]=5").ToNumber(), 12.0)
       << "leaving the row wrote it";
+}
+
+// A refused value typed into a cell and confirmed with Enter: the refusal
+// shows in a real message box, which the user closes with Enter; the grid
+// keeps the old value, goes on and stays usable.
+TEST_F(SoilGrid, EnterOnARefusedValueShowsTheRefusalAndGoesOn) {
+  kelvo::qt::QtUi realUi;
+  kelvo::ui::Install(&realUi);
+  grid_.SetEnterActsAsTab(true);
+  grid_.show();
+  const QModelIndex cell = grid_.Model()->index(0, 3);
+  // The user reads each box once it has taken the focus from the cell
+  // editor, as on a desktop, and closes it with Enter.
+  QStringList shown;
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&shown] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isActiveWindow()) return;
+    shown << box->text();
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  user.start(20);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    QApplication::setActiveWindow(&grid_);
+    grid_.setFocus();
+    grid_.setCurrentIndex(cell);
+    for (char c : std::string("deep")) QTest::keyClick(QApplication::focusWidget(), c);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(shown.size(), attempt + 1, 5000);
+    QTest::qWait(50);
+  }
+  user.stop();
+  kelvo::ui::Install(&ui_);
+  EXPECT_EQ(shown.size(), 2);
+  EXPECT_TRUE(shown[0].contains("SlDp")) << shown[0].toStdString();
+  EXPECT_EQ(grid_.Model()->data(cell, Qt::DisplayRole).toString(), "10");
+  EXPECT_EQ(Stored("SELECT [SlDp] FROM [Soil_Layers] WHERE [Zlyr]=5").ToNumber(), 10.0);
+  EXPECT_EQ(grid_.currentIndex().row(), 1) << "Enter moved on to the next row";
 }

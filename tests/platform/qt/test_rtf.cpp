@@ -159,6 +159,18 @@ TEST(RichTextBox, LoadsRtfAndPlainFiles) {
   EXPECT_FALSE(box.LoadFile(dir.filePath("missing.rtf"), &problem));
   EXPECT_TRUE(problem.contains("missing.rtf"));
   EXPECT_TRUE(box.Text().isEmpty());
+  // An endless device, a folder and a file past the limit are refused by name.
+  const QString zero = dir.filePath("zero.rtf");
+  ASSERT_TRUE(QFile::link("/dev/zero", zero));
+  const QString large = dir.filePath("large.rtf");
+  write(large, R"({\rtf1 )");
+  ASSERT_TRUE(QFile(large).resize(RichTextBox::kMaxFileBytes + 1));
+  for (const QString& path : {zero, dir.path(), large}) {
+    ASSERT_TRUE(box.LoadFile(rtfPath, &problem));
+    EXPECT_FALSE(box.LoadFile(path, &problem)) << path.toStdString();
+    EXPECT_TRUE(problem.contains("'" + path + "'")) << problem.toStdString();
+    EXPECT_TRUE(box.Text().isEmpty());
+  }
 }
 
 TEST(RichTextBox, FindSelectsSuccessiveMatchesAndWraps) {

@@ -1,6 +1,9 @@
 // Base validation (message, page, focus), Run and Results.
 #include "ExpFixture.h"
 
+#include <QPushButton>
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace kelvo::test {
@@ -97,6 +100,36 @@ TEST_F(ExpEditorTest, RunValidatesThenRunsAndResultsOpenAfterwards) {
   w->cmdRun_Click();
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(LastMessage(), "Start year must be identified.");
+}
+
+// The soil lies beside the experiment, the weather in the weather setup
+// folder: pressing Validate... and then Run... (the real buttons) finds both
+// every time, however the earlier searches ended.
+TEST_F(ExpEditorTest, RunAfterValidationFindsTheSoilBesideTheExperiment) {
+  const std::string setup = dir / "setup";
+  std::filesystem::create_directories(setup);
+  std::filesystem::rename(dir / "weather.Wdb", setup + "/weather.Wdb");
+  DataFileHooks().setupFolder = [setup](DataFileKind) { return setup; };
+  ASSERT_TRUE(Open());
+  ui.messages.clear();
+  auto press = [this](const QString& caption) {
+    QPushButton* button = nullptr;
+    for (auto* b : w->findChildren<QPushButton*>())
+      if (b->text() == caption) button = b;
+    ASSERT_NE(button, nullptr) << caption.toStdString();
+    QTest::mouseClick(button, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(ui.messages.empty()) << caption.toStdString() << ": " << LastMessage();
+    EXPECT_EQ(w->lblSdbFile->text().toStdString(), dir / "soil.Sdb");
+  };
+  press("&Validate...");
+  press("&Run...");
+  MainFileList().Path = prog;  // another data file was opened since
+  press("&Run...");
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(runFiles.substr(0, runFiles.find("|20010101120000")),
+            xdb + "|" + setup + "/weather.Wdb|" + (dir / "soil.Sdb") + "|" + (dir / "crop.Cdb") +
+                "|" + (dir / "exp.Rdb"));
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 // across every table, run of several experiments, and the X rule.
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include "ExpListFixture.h"
 
 #include "foundation/Numeric.h"
+#include "foundation/Util.h"
 #include "ui/shell/ExpListLogic.h"
 
 namespace kelvo::test {
@@ -83,6 +86,28 @@ TEST_F(ExpListTest, NewExperimentAddsARowAndOpensIt) {
   w->NewExperiment();
   EXPECT_EQ(ui.messages.back().text, "An experiment file must be opened first.");
   EXPECT_EQ(w->ListExp->count(), 2);
+}
+
+// Just after an import, whose ids run a second apart ahead of the clock, a
+// new experiment made with the New button passes over them instead of
+// failing on a duplicate key.
+TEST_F(ExpListTest, NewExperimentAfterAnImportTakesAFreeId) {
+  const std::string xdb = NewXdb("Imported.Xdb");
+  double id = 0;
+  ASSERT_TRUE(NewTimestampId(id));
+  std::vector<std::string> taken;
+  for (int i = 0; i < 90; ++i, id = NextTimestampId(id)) {
+    AddExperiment(xdb, id, "Imported " + std::to_string(i));
+    taken.push_back(ExpIdText(id));
+  }
+  frmListExp* w = OpenList(xdb);
+  ui.messages.clear();
+  ui.inputs = {"After the import"};
+  QTest::mouseClick(w->cmdNewExp, Qt::LeftButton);
+  EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
+  ASSERT_EQ(w->ListExp->count(), 91);
+  EXPECT_EQ(Titles(w).back(), "After the import");
+  EXPECT_EQ(std::count(taken.begin(), taken.end(), w->ListExpID.back()), 0);
 }
 
 TEST_F(ExpListTest, TitleIsWrittenToTheFile) {

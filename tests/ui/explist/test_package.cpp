@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "ExpListFixture.h"
+#include "KilledWriter.h"
 
+#include <QTest>
 #include <filesystem>
 
 #include "ui/shell/PackageExp.h"
@@ -70,7 +72,7 @@ class PackageTest : public ExpListTest {
   }
   bool PartFilesLeft() const {
     for (const auto& e : fs::directory_iterator(out))
-      if (e.path().extension() == ".part") return true;
+      if (e.path().filename().string().find(".new~") != std::string::npos) return true;
     return false;
   }
 };
@@ -204,6 +206,29 @@ TEST_F(PackageTest, AFailedCopyLeavesTheFolderAsItWas) {
   EXPECT_FALSE(PartFilesLeft());
 }
 
+// A package made over files whose run was killed: the new files do not take
+// the killed run's journal.
+TEST_F(PackageTest, PackageOverAKilledRunsFilesIsWhole) {
+  frmPackage* p = PackageRows({0});
+  Package(p, "Again");
+  const double experiments = Count(out + "/Again.Xdb", "SELECT COUNT(*) FROM [Experiments]");
+  const double results = Count(out + "/Again.Rdb", "SELECT COUNT(*) FROM [Results]");
+  for (const char* ext : {".Xdb", ".Rdb"})
+    ASSERT_TRUE(KillWriterMidTransaction(out + "/Again" + ext)) << ext;
+  ui.messages.clear();
+  Package(p, "Again");
+  EXPECT_EQ(ui.messages.back().text, kPackageDone);
+  for (const char* ext : {".Xdb", ".Rdb", ".Sdb", ".Cdb", ".Wdb"}) {
+    EXPECT_EQ(IntegrityCheck(out + "/Again" + ext), "ok") << ext;
+    EXPECT_FALSE(fs::exists(out + "/Again" + ext + "-journal")) << ext;
+  }
+  EXPECT_EQ(Count(out + "/Again.Xdb", "SELECT COUNT(*) FROM [Experiments]"), experiments);
+  EXPECT_EQ(Count(out + "/Again.Rdb", "SELECT COUNT(*) FROM [Results]"), results);
+  EXPECT_EQ(Count(out + "/Again.Rdb", "SELECT COUNT(*) FROM sqlite_master WHERE name='killed_writer'"),
+            0);
+  EXPECT_FALSE(PartFilesLeft());
+}
+
 TEST_F(PackageTest, NewFolderAndRemove) {
   frmPackage* p = PackageRows({0, 1});
   p->SetDir1Path(out);
@@ -223,6 +248,60 @@ TEST_F(PackageTest, NewFolderAndRemove) {
   EXPECT_EQ(ui.messages.back().text, "Remove 'Maize' from the list of experiments?");
   EXPECT_EQ(p->ListExpID, std::vector<std::string>{"20010101000001"});
   EXPECT_EQ(p->ListXdbFile.size(), 1u);
+}
+
+// A package whose soil, crop or weather file would be the very file it reads
+// from is refused before any file changes: typed into the base name and
+// started with the Package button, it ends with the reason and the library
+// keeps all its rows.
+TEST_F(PackageTest, ATargetThatIsALibraryItReadsFromIsRefused) {
+  const struct {
+    const char* base;
+    const char* reason;
+    const char* file;
+    const char* count;
+    int rows;
+  } cases[] = {
+      {"soils", "reads soil 'SOIL1' from", "soils.Sdb", "SELECT COUNT(*) FROM [Soil_Base]", 2},
+      {"crops", "reads the crops of 'Maize' from", "crops.Cdb",
+       "SELECT COUNT(*) FROM [Simple_Crop]", 2},
+      {"weather", "reads weather station 'STN1' from", "weather.Wdb",
+       "SELECT COUNT(*) FROM [Weather]", 4},
+  };
+  frmPackage* p = PackageRows({0});
+  p->SetDir1Path(dir.path.string());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.base);
+    // Only the kind whose library is at stake, so the earlier ones do not stop it first.
+    for (int k : {PackSdb, PackCdb, PackWdb}) p->chkType[k]->setChecked(false);
+    p->chkType[std::string(c.file).ends_with("Sdb")   ? PackSdb
+                 : std::string(c.file).ends_with("Cdb") ? PackCdb
+                                                        : PackWdb]
+        ->setChecked(true);
+    p->txtTitle->clear();
+    QTest::keyClicks(p->txtTitle, c.base);
+    ui.messages.clear();
+    ui.answers = {Answer::Yes};
+    QTest::mouseClick(p->cmdPackage, Qt::LeftButton);
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.back().text.rfind(kPackageError, 0), 0u) << ui.messages.back().text;
+    EXPECT_NE(ui.messages.back().text.find(c.reason), std::string::npos)
+        << ui.messages.back().text;
+    EXPECT_EQ(Count(dir / c.file, c.count), c.rows);
+    EXPECT_FALSE(fs::exists(dir / (std::string(c.base) + ".Xdb")));
+  }
+
+  // The template the package starts from, refused before the question.
+  p->SetDir1Path(prog);
+  p->txtTitle->clear();
+  QTest::keyClicks(p->txtTitle, "Template");
+  ui.messages.clear();
+  ui.answers = {Answer::Yes};
+  QTest::mouseClick(p->cmdPackage, Qt::LeftButton);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_NE(ui.messages[0].text.find("is the template the package starts from"),
+            std::string::npos)
+      << ui.messages[0].text;
 }
 
 }  // namespace

@@ -1,0 +1,419 @@
+// Tabrix's conversion: plan the new structure from the template and the
+// user's answers, build the new file beside the old one, copy the rows,
+// verify, then rename it over the old file.
+#include "tabrix/Restructure.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <regex>
+
+#include "platform/db/Catalog.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Statement.h"
+
+namespace kelvo::tabrix {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Tables the conversion leaves alone: the database engine's own and the
+// system tables of files made by older engines.
+bool IsSystemTable(const std::string& name) {
+  auto starts = [&name](std::string_view prefix) {
+    return name.size() >= prefix.size() && db::SameName(name.substr(0, prefix.size()), prefix);
+  };
+  return starts("sqlite_") || starts("MSYS");
+}
+
+bool IsDbnum(const std::string& name) { return db::SameName(name, "dbnum"); }
+
+std::vector<db::TableInfo> UserTables(db::Connection& conn) {
+  std::vector<db::TableInfo> tables;
+  for (db::TableInfo& t : db::ReadCatalog(conn))
+    if (!IsSystemTable(t.name)) tables.push_back(std::move(t));
+  return tables;
+}
+
+const db::TableInfo* FindTableInfo(const std::vector<db::TableInfo>& tables,
+                                   const std::string& name) {
+  for (const db::TableInfo& t : tables)
+    if (db::SameName(t.name, name)) return &t;
+  return nullptr;
+}
+
+// The statements that made a table and its indexes, as the file stores them.
+// Only CREATE statements are taken, one each, so a file cannot make the
+// conversion run anything else.
+std::vector<std::string> SchemaStatements(db::Connection& conn, const std::string& table,
+                                          const char* type) {
+  db::Statement st(conn,
+                   "SELECT [sql] FROM [sqlite_schema] WHERE [type] = ? AND [tbl_name] = ? "
+                   "COLLATE NOCASE AND [sql] IS NOT NULL ORDER BY [rowid]");
+  st.Bind(1, type).Bind(2, table);
+  std::vector<std::string> statements;
+  static const std::regex create(R"(^\s*CREATE\s+(UNIQUE\s+)?(TABLE|INDEX)\s)",
+                                 std::regex::icase);
+  while (st.Step()) {
+    std::string sql = st.ColumnText(0);
+    if (!std::regex_search(sql, create))
+      throw ConversionError(kErrBadInput, "The structure of table '" + table + "' in '" +
+                                              conn.path() + "' cannot be read.");
+    statements.push_back(std::move(sql));
+  }
+  return statements;
+}
+
+// A declared column type as it may go into ALTER TABLE: a name with an
+// optional size ("VARCHAR(10)", "DECIMAL(8,2)"); anything else gives none.
+std::string SafeDeclaredType(const std::string& declared) {
+  static const std::regex type(R"(^[A-Za-z][A-Za-z0-9_ ]*(\(\s*\d+\s*(,\s*\d+\s*)?\))?$)");
+  return std::regex_match(declared, type) ? declared : std::string();
+}
+
+// What the new file holds of one table.
+struct TablePlan {
+  std::string name;                 // name in the new file
+  const db::TableInfo* from = nullptr;   // the old table whose rows it gets (none: new, empty)
+  bool fromTemplate = true;         // structure from the template, else the old table kept whole
+  std::vector<const db::ColumnInfo*> keptColumns;  // old columns the template lacks, kept
+};
+
+struct Plan {
+  std::vector<TablePlan> tables;
+  ConversionSummary summary;
+};
+
+class ProgressBar {
+ public:
+  explicit ProgressBar(const Callbacks& cb) : cb_(cb) {}
+  void Set(float value) {
+    value_ = value;
+    if (cb_.progress) cb_.progress(value_);
+  }
+  // Adds the step while the bar stays at or below 99.
+  void Step(int step) {
+    if (value_ + static_cast<float>(step) <= 99.0f) Set(value_ + static_cast<float>(step));
+  }
+
+ private:
+  const Callbacks& cb_;
+  float value_ = 0;
+};
+
+Plan MakePlan(const std::vector<db::TableInfo>& tmpl, const std::vector<db::TableInfo>& old,
+              const Callbacks& cb, ProgressBar& bar, int step) {
+  Plan plan;
+  // Template tables: matched old tables give their rows; missing tables and
+  // columns come from the template.
+  for (const db::TableInfo& t : tmpl) {
+    TablePlan table{t.name, FindTableInfo(old, t.name), true, {}};
+    if (!table.from) {
+      ++plan.summary.tablesCreated;
+    } else {
+      for (const db::ColumnInfo& c : t.columns)
+        if (table.from->ColumnIndex(c.name) < 0) ++plan.summary.columnsAdded;
+    }
+    plan.tables.push_back(std::move(table));
+    bar.Step(step);
+  }
+  // Old tables and columns that the template lacks: kept unless the user
+  // agrees to delete them.
+  for (const db::TableInfo& o : old) {
+    const db::TableInfo* t = FindTableInfo(tmpl, o.name);
+    if (!t) {
+      if (cb.deleteTable && cb.deleteTable(o.name))
+        ++plan.summary.tablesDeleted;
+      else
+        plan.tables.push_back(TablePlan{o.name, &o, false, {}});
+    } else {
+      TablePlan* table = nullptr;
+      for (TablePlan& p : plan.tables)
+        if (p.from == &o) table = &p;
+      for (const db::ColumnInfo& c : o.columns) {
+        if (t->ColumnIndex(c.name) >= 0) continue;
+        if (cb.deleteField && cb.deleteField(o.name, c.name))
+          ++plan.summary.columnsDeleted;
+        else
+          table->keptColumns.push_back(&c);
+      }
+    }
+    bar.Step(step);
+  }
+  return plan;
+}
+
+void CreateTables(db::Connection& dst, db::Connection& tmplConn, db::Connection& oldConn,
+                  const Plan& plan) {
+  for (const TablePlan& t : plan.tables) {
+    db::Connection& source = t.fromTemplate ? tmplConn : oldConn;
+    for (const std::string& sql : SchemaStatements(source, t.name, "table")) dst.Execute(sql);
+    for (const db::ColumnInfo* c : t.keptColumns) {
+      std::string type = SafeDeclaredType(c->declaredType);
+      dst.Execute("ALTER TABLE " + db::QuoteName(t.name) + " ADD COLUMN " +
+                  db::QuoteName(c->name) + (type.empty() ? "" : " " + type));
+    }
+    for (const std::string& sql : SchemaStatements(source, t.name, "index")) dst.Execute(sql);
+  }
+}
+
+struct Refusal {
+  std::string table;
+  long row;  // dbnum, else the row's place from 1
+  std::string reason;
+};
+
+// Copies every row of the plan's tables, column by column by name. Rows that
+// the new structure refuses are gathered, not written.
+long CopyAllRows(db::Connection& dst, db::Connection& oldConn, const Plan& plan,
+                 std::vector<Refusal>& refusals) {
+  long copied = 0;
+  for (const TablePlan& t : plan.tables) {
+    if (!t.from) continue;
+    const db::TableInfo target = db::DescribeTable(dst, t.name);
+    // Source column of each target column that receives values.
+    std::vector<std::pair<int, int>> pairs;  // (old index, new index)
+    for (std::size_t i = 0; i < t.from->columns.size(); ++i) {
+      const int n = target.ColumnIndex(t.from->columns[i].name);
+      if (n >= 0) pairs.emplace_back(static_cast<int>(i), n);
+    }
+    if (pairs.empty()) continue;
+    std::string names, marks, select;
+    for (const auto& [o, n] : pairs) {
+      names += (names.empty() ? "" : ", ") + db::QuoteName(target.columns[n].name);
+      marks += marks.empty() ? "?" : ", ?";
+      select += (select.empty() ? "" : ", ") + db::QuoteName(t.from->columns[o].name);
+    }
+    const bool hasDbnum = t.from->ColumnIndex("dbnum") >= 0;
+    db::Statement read(oldConn, "SELECT " + select + " FROM " + db::QuoteName(t.from->name) +
+                                    (hasDbnum ? " ORDER BY [dbnum]" : ""));
+    db::Statement insert(dst, "INSERT INTO " + db::QuoteName(t.name) + " (" + names +
+                                  ") VALUES (" + marks + ")");
+    long place = 0;
+    while (read.Step()) {
+      ++place;
+      long rowId = place;
+      std::string why;
+      bool ok = true;
+      for (std::size_t k = 0; k < pairs.size() && ok; ++k) {
+        const db::Value v = read.ColumnValue(static_cast<int>(k));
+        const db::ColumnInfo& col = target.columns[pairs[k].second];
+        if (IsDbnum(col.name) && v.IsNumber()) rowId = static_cast<long>(v.AsInteger());
+        std::string reason;
+        std::optional<db::Value> converted = db::ConvertForField(v, col.type, reason);
+        if (!converted) {
+          why = "field '" + col.name + "', value '" + v.ToText() + "': " + reason;
+          ok = false;
+        } else {
+          insert.Bind(static_cast<int>(k + 1), *converted);
+        }
+      }
+      if (ok) {
+        try {
+          insert.Execute();
+          ++copied;
+        } catch (const db::Error& e) {
+          insert.Reset();
+          why = e.what();
+          ok = false;
+        }
+      }
+      if (!ok) refusals.push_back(Refusal{t.name, rowId, why});
+      insert.ClearBindings();
+    }
+  }
+  return copied;
+}
+
+long CountRows(db::Connection& conn, const std::string& table) {
+  return static_cast<long>(
+      conn.QueryValue("SELECT COUNT(*) FROM " + db::QuoteName(table)).AsInteger());
+}
+
+void Verify(db::Connection& dst, db::Connection& oldConn, const std::vector<db::TableInfo>& tmpl,
+            const Plan& plan) {
+  const std::string check = dst.QueryValue("PRAGMA integrity_check").ToText();
+  if (check != "ok")
+    throw ConversionError(kErrOther, "The converted file failed its integrity check: " + check);
+  const std::vector<db::TableInfo> made = UserTables(dst);
+  for (const db::TableInfo& t : tmpl) {
+    const db::TableInfo* m = FindTableInfo(made, t.name);
+    for (const db::ColumnInfo& c : t.columns)
+      if (!m || m->ColumnIndex(c.name) < 0)
+        throw ConversionError(kErrOther, "The converted file lacks field '" + c.name +
+                                             "' of table '" + t.name + "'.");
+  }
+  for (const TablePlan& t : plan.tables)
+    if (t.from && CountRows(dst, t.name) != CountRows(oldConn, t.from->name))
+      throw ConversionError(kErrOther, "The converted table '" + t.name +
+                                           "' does not hold every row of the old file.");
+}
+
+// Makes the written bytes of a file (or a folder's entries) durable.
+void SyncPath(const std::string& path, bool folder) {
+  const int fd = ::open(path.c_str(), folder ? O_RDONLY | O_DIRECTORY : O_RDONLY);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+void RemoveQuietly(const std::string& path) {
+  std::error_code ec;
+  fs::remove(path, ec);
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
+  return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
+}
+
+void RequireFile(const std::string& path) {
+  std::error_code ec;
+  if (path.empty() || !fs::is_regular_file(path, ec))
+    throw ConversionError(kErrFileNotFound, "File not found: '" + path + "'.");
+}
+
+db::Connection OpenDatabase(const std::string& path, db::Connection::Mode mode) {
+  try {
+    db::Connection conn(path, mode);
+    conn.QueryValue("SELECT COUNT(*) FROM [sqlite_schema]");
+    return conn;
+  } catch (const db::Error& e) {
+    throw ConversionError(kErrFileAccess,
+                          "'" + path + "' cannot be opened as a database: " + e.what());
+  }
+}
+
+// Copies the old file, which the caller keeps locked against writers, to the
+// backup path through a file beside it, so a failed copy leaves no half file.
+void MakeBackup(const std::string& oldPath, const std::string& backupPath,
+                const std::vector<std::string>& refused) {
+  for (const std::string& other : refused)
+    if (SameFile(backupPath, other))
+      throw ConversionError(kErrBadInput, "The copy cannot replace '" + other +
+                                              "', which the conversion reads or writes.");
+  const std::string temp = backupPath + ".tabrix-copy";
+  try {
+    fs::copy_file(oldPath, temp, fs::copy_options::overwrite_existing);
+    SyncPath(temp, false);
+    fs::rename(temp, backupPath);
+  } catch (const fs::filesystem_error& e) {
+    RemoveQuietly(temp);
+    throw ConversionError(kErrFileAccess, "The copy '" + backupPath + "' cannot be written: " +
+                                              e.code().message() + ".");
+  }
+}
+
+}  // namespace
+
+int ProgressStep(int templateTables) {
+  if (templateTables <= 0)
+    throw ConversionError(kErrBadInput, "The template holds no tables.");
+  return static_cast<int>(std::nearbyint(85.0 / (2.0 * templateTables)));
+}
+
+std::string WorkPathOf(const std::string& oldPath) { return oldPath + ".tabrix-new"; }
+
+ConversionSummary RestructureFile(const ConversionOptions& options, const Callbacks& cb) {
+  auto step = [&cb](Step s) {
+    if (cb.onStep) cb.onStep(s);
+  };
+  ProgressBar bar(cb);
+  bar.Set(1);
+  const std::string work = WorkPathOf(options.oldPath);
+  try {
+    step(Step::Check);
+    RequireFile(options.oldPath);
+    RequireFile(options.templatePath);
+    if (SameFile(options.oldPath, options.templatePath))
+      throw ConversionError(kErrBadInput, "The file to convert is the template itself: '" +
+                                              options.oldPath + "'.");
+    std::optional<db::Connection> oldHold, tmplHold;
+    oldHold.emplace(OpenDatabase(options.oldPath, db::Connection::Mode::ReadWrite));
+    tmplHold.emplace(OpenDatabase(options.templatePath, db::Connection::Mode::ReadOnly));
+    db::Connection& oldConn = *oldHold;
+    db::Connection& tmplConn = *tmplHold;
+    // Nobody writes the old file from here until it is replaced; reading it
+    // first also rolls back a journal a crashed program left beside it.
+    try {
+      oldConn.Execute("BEGIN IMMEDIATE");
+    } catch (const db::Error&) {
+      throw ConversionError(kErrFileInUse,
+                            "The file '" + options.oldPath + "' is in use by another program.");
+    }
+    const std::vector<db::TableInfo> tmpl = UserTables(tmplConn);
+    const std::vector<db::TableInfo> old = UserTables(oldConn);
+
+    if (!options.backupPath.empty()) {
+      step(Step::Backup);
+      MakeBackup(options.oldPath, options.backupPath,
+                 {options.oldPath, options.templatePath, work});
+    }
+
+    bar.Set(10);
+    const int stepSize = ProgressStep(static_cast<int>(db::ReadCatalog(tmplConn).size()));
+    step(Step::Plan);
+    Plan plan = MakePlan(tmpl, old, cb, bar, stepSize);
+
+    step(Step::Create);
+    RemoveQuietly(work);
+    RemoveQuietly(work + "-journal");
+    {
+      db::Connection dst(work, db::Connection::Mode::Create);
+      db::Transaction tx(dst);
+      CreateTables(dst, tmplConn, oldConn, plan);
+
+      step(Step::CopyRows);
+      std::vector<Refusal> refusals;
+      plan.summary.rowsCopied = CopyAllRows(dst, oldConn, plan, refusals);
+      if (!refusals.empty()) {
+        std::string text = std::to_string(refusals.size()) +
+                           " row(s) of the old file cannot be stored in the new structure:";
+        for (std::size_t i = 0; i < refusals.size() && i < 10; ++i)
+          text += "\n  table '" + refusals[i].table + "', row " +
+                  std::to_string(refusals[i].row) + ": " + refusals[i].reason;
+        if (refusals.size() > 10) text += "\n  ...";
+        throw ConversionError(kErrRowRefused, text);
+      }
+      tx.Commit();
+
+      step(Step::Verify);
+      Verify(dst, oldConn, tmpl, plan);
+    }
+    SyncPath(work, false);
+
+    step(Step::Replace);
+    oldConn.Execute("ROLLBACK");
+    oldHold.reset();  // closed: the lock ends just before the rename
+    tmplHold.reset();
+    std::error_code ec;
+    if (fs::exists(options.oldPath + "-journal", ec))
+      throw ConversionError(kErrFileInUse,
+                            "The file '" + options.oldPath + "' is in use by another program.");
+    fs::permissions(work, fs::status(options.oldPath).permissions(), ec);
+    fs::rename(work, options.oldPath);
+    SyncPath(fs::path(options.oldPath).parent_path().string(), true);
+    bar.Set(100);
+    return plan.summary;
+  } catch (const ConversionError&) {
+    RemoveQuietly(work);
+    RemoveQuietly(work + "-journal");
+    throw;
+  } catch (const fs::filesystem_error& e) {
+    RemoveQuietly(work);
+    RemoveQuietly(work + "-journal");
+    throw ConversionError(kErrFileAccess, e.code().message() + ": '" + e.path1().string() + "'.");
+  } catch (const std::exception& e) {
+    RemoveQuietly(work);
+    RemoveQuietly(work + "-journal");
+    throw ConversionError(kErrOther, e.what());
+  }
+}
+
+}  // namespace kelvo::tabrix

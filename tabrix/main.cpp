@@ -1,0 +1,17 @@
+// Tabrix's main(): the Qt dialogs installed and the converter window shown;
+// the program ends when the window closes.
+#include <QApplication>
+
+#include "platform/qt/QtUi.h"
+#include "platform/ui/Ui.h"
+#include "tabrix/frmDataConvert.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Tabrix");
+  kelvo::qt::QtUi qtUi;
+  kelvo::ui::Install(&qtUi);
+  kelvo::tabrix::frmDataConvert window(QCoreApplication::applicationDirPath().toStdString());
+  window.show();
+  return app.exec();
+}

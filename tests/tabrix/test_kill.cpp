@@ -1,0 +1,96 @@
+// A conversion killed at random moments leaves, under the user's path,
+// either the untouched old file or the finished converted one, each whole;
+// and the next conversion still succeeds.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+#include "TabrixFixture.h"
+#include "foundation/TempDir.h"
+#include "platform/db/Catalog.h"
+#include "platform/db/Connection.h"
+#include "tabrix/Restructure.h"
+
+namespace kelvo::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRows = 30000;
+
+void MakeBigOldFile(const std::string& path) {
+  MakeDb(path, kOldSql);
+  db::Connection conn(path);
+  db::Transaction tx(conn);
+  for (int i = 0; i < kRows; ++i)
+    conn.Execute("INSERT INTO [Sites] ([SiteID],[Lat],[Owner]) VALUES (?, ?, 'owner')",
+                 {"S" + std::to_string(i), i * 0.001});
+  tx.Commit();
+}
+
+pid_t StartChild(const std::string& old, const std::string& tmpl) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execl(KELVO_CONVERT_CHILD, KELVO_CONVERT_CHILD, old.c_str(), tmpl.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return pid;
+}
+
+TEST(TabrixKill, AKilledConversionLeavesTheOldOrTheFinishedFile) {
+  TempDir dir;
+  const std::string tmpl = dir / "Template.Xdb", original = dir / "Original.Xdb",
+                    old = dir / "Old.Xdb";
+  MakeDb(tmpl, kTemplateSql);
+  MakeBigOldFile(original);
+  const std::string before = FileBytes(original);
+
+  // How long a whole conversion takes here, to spread the kills over it.
+  fs::copy_file(original, old);
+  const auto start = Clock::now();
+  int status = 0;
+  waitpid(StartChild(old, tmpl), &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+
+  std::mt19937 random(20261214);
+  int killedBefore = 0, killedAfter = 0;
+  for (int run = 0; run < 10; ++run) {
+    SCOPED_TRACE(run);
+    fs::copy_file(original, old, fs::copy_options::overwrite_existing);
+    const pid_t pid = StartChild(old, tmpl);
+    std::this_thread::sleep_for(std::chrono::microseconds(
+        std::uniform_int_distribution<long>(0, whole.count() * 11 / 10)(random)));
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+
+    if (FileBytes(old) == before) {
+      ++killedBefore;
+    } else {
+      ++killedAfter;
+      db::Connection conn(old, db::Connection::Mode::ReadOnly);
+      EXPECT_EQ(conn.QueryValue("PRAGMA integrity_check").ToText(), "ok");
+      EXPECT_TRUE(db::DescribeTable(conn, "Sites").Column("Elev"));
+      EXPECT_EQ(conn.QueryValue("SELECT COUNT(*) FROM [Sites]").AsInteger(), kRows + 3);
+    }
+    // A work file left by the killed run does not stop the next conversion.
+    tabrix::RestructureFile({old, tmpl, ""}, {});
+    db::Connection conn(old, db::Connection::Mode::ReadOnly);
+    EXPECT_EQ(conn.QueryValue("PRAGMA integrity_check").ToText(), "ok");
+    EXPECT_EQ(conn.QueryValue("SELECT COUNT(*) FROM [Sites]").AsInteger(), kRows + 3);
+  }
+  RecordProperty("killed_before_rename", killedBefore);
+  RecordProperty("killed_after_rename", killedAfter);
+}
+
+}  // namespace
+}  // namespace kelvo::test

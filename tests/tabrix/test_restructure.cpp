@@ -1,0 +1,219 @@
+// The conversion of an old-layout file to a template's structure: what is
+// added, asked and kept, the rows and values carried, the progress, and the
+// failures that must leave the user's file as it was.
+#include "tabrix/Restructure.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "TabrixFixture.h"
+#include "foundation/TempDir.h"
+#include "platform/db/Catalog.h"
+#include "platform/db/Connection.h"
+
+namespace kelvo::test {
+namespace {
+
+namespace fs = std::filesystem;
+using tabrix::Callbacks;
+using tabrix::ConversionError;
+using tabrix::ConversionOptions;
+using tabrix::RestructureFile;
+using tabrix::Step;
+
+struct Files {
+  TempDir dir;
+  std::string old = dir / "Old.Xdb";
+  std::string tmpl = dir / "Template.Xdb";
+  Files(const std::string& oldSql = kOldSql, const std::string& tmplSql = kTemplateSql) {
+    MakeDb(old, oldSql);
+    MakeDb(tmpl, tmplSql);
+  }
+  ConversionOptions Options() const { return ConversionOptions{old, tmpl, ""}; }
+};
+
+std::vector<std::string> Columns(const std::string& path, const std::string& table) {
+  db::Connection conn(path, db::Connection::Mode::ReadOnly);
+  std::vector<std::string> names;
+  for (const db::ColumnInfo& c : db::DescribeTable(conn, table).columns) names.push_back(c.name);
+  return names;
+}
+
+TEST(Restructure, AddsWhatTheOldFileLacksAndKeepsEveryRowAndValue) {
+  Files f;
+  std::vector<std::string> asked;
+  Callbacks cb;
+  cb.deleteTable = [&](const std::string& t) { asked.push_back("table " + t); return false; };
+  cb.deleteField = [&](const std::string& t, const std::string& c) {
+    asked.push_back("field " + t + "." + c);
+    return false;
+  };
+  const tabrix::ConversionSummary s = RestructureFile(f.Options(), cb);
+  EXPECT_EQ(asked, (std::vector<std::string>{"field Sites.Owner", "table Old_Notes"}));
+  EXPECT_EQ(s.tablesCreated, 1);  // Version_Control
+  EXPECT_EQ(s.columnsAdded, 2);   // Elev, Notes
+  EXPECT_EQ(s.rowsCopied, 4);
+
+  EXPECT_EQ(Columns(f.old, "Sites"),
+            (std::vector<std::string>{"dbnum", "SiteID", "Lat", "Elev", "Notes", "Owner"}));
+  db::Connection conn(f.old, db::Connection::Mode::ReadOnly);
+  // The template's declared types and index: SiteID is VARCHAR(10) and unique.
+  const db::TableInfo sites = db::DescribeTable(conn, "Sites");
+  EXPECT_EQ(sites.Column("SiteID")->declaredType, "VARCHAR(10)");
+  int unique = 0;
+  for (const db::IndexInfo& index : sites.indexes) unique += index.unique && !index.primaryKey;
+  EXPECT_EQ(unique, 1);
+  EXPECT_EQ(conn.QueryValue("SELECT group_concat([dbnum] || ':' || [SiteID] || ':' || [Lat] || ':' "
+                            "|| ifnull([Owner],'-') || ':' || ifnull([Elev],'-'), ' ') FROM "
+                            "(SELECT * FROM [Sites] ORDER BY [dbnum])")
+                .ToText(),
+            "3:UFGA:29.63:Gainesville:- 7:KSAS:39.2:-:- 8:O'Hare:-1.5:x:-");
+  EXPECT_EQ(conn.QueryValue("SELECT [Text] FROM [Old_Notes]").ToText(), "kept?");
+  // A table new to the file comes with its structure, not the template's rows.
+  EXPECT_EQ(conn.QueryValue("SELECT COUNT(*) FROM [Version_Control]").AsInteger(), 0);
+  // New rows continue the numbering.
+  db::Connection writer(f.old);
+  writer.Execute("INSERT INTO [Sites] ([SiteID]) VALUES ('NEW')");
+  EXPECT_EQ(writer.LastInsertId(), 9);
+  EXPECT_EQ(conn.QueryValue("PRAGMA integrity_check").ToText(), "ok");
+  EXPECT_FALSE(fs::exists(tabrix::WorkPathOf(f.old)));
+}
+
+TEST(Restructure, DeletesOnlyWhatTheUserAgreedTo) {
+  Files f;
+  Callbacks cb;
+  cb.deleteTable = [](const std::string&) { return true; };
+  cb.deleteField = [](const std::string&, const std::string&) { return true; };
+  const tabrix::ConversionSummary s = RestructureFile(f.Options(), cb);
+  EXPECT_EQ(s.tablesDeleted, 1);
+  EXPECT_EQ(s.columnsDeleted, 1);
+  EXPECT_EQ(Columns(f.old, "Sites"),
+            (std::vector<std::string>{"dbnum", "SiteID", "Lat", "Elev", "Notes"}));
+  db::Connection conn(f.old, db::Connection::Mode::ReadOnly);
+  EXPECT_FALSE(db::FindTable(conn, "Old_Notes"));
+  EXPECT_EQ(conn.QueryValue("SELECT COUNT(*) FROM [Sites]").AsInteger(), 3);
+}
+
+TEST(Restructure, NamesDifferingOnlyInCaseAreTheSameAndNeverOfferedForDeletion) {
+  // The old file spells the table and a column in other letter case and has
+  // no dbnum: its rows are numbered in their stored order.
+  Files f("CREATE TABLE [SITES] ([siteid] VARCHAR(10), [LAT] DOUBLE);"
+          "INSERT INTO [SITES] VALUES ('B', 2), ('A', 1);");
+  int questions = 0;
+  Callbacks cb;
+  cb.deleteTable = [&](const std::string&) { return ++questions, true; };
+  cb.deleteField = [&](const std::string&, const std::string&) { return ++questions, true; };
+  RestructureFile(f.Options(), cb);
+  EXPECT_EQ(questions, 0);
+  db::Connection conn(f.old, db::Connection::Mode::ReadOnly);
+  EXPECT_EQ(conn.QueryValue("SELECT group_concat([dbnum] || [SiteID] || [Lat], ' ') FROM "
+                            "(SELECT * FROM [Sites] ORDER BY [dbnum])")
+                .ToText(),
+            "1B2.0 2A1.0");
+  EXPECT_TRUE(db::DescribeTable(conn, "Sites").Column("dbnum")->autoIncrement);
+}
+
+TEST(Restructure, ProgressRunsFromOneToTenByStepsAndEndsAtAHundred) {
+  const struct { int tables; int step; } steps[] = {{34, 1}, {17, 2}, {2, 21}, {85, 0}, {100, 0}};
+  for (const auto& c : steps) EXPECT_EQ(tabrix::ProgressStep(c.tables), c.step) << c.tables;
+  EXPECT_THROW(tabrix::ProgressStep(0), ConversionError);
+
+  Files f;
+  std::vector<float> bar;
+  Callbacks cb;
+  cb.progress = [&](float v) { bar.push_back(v); };
+  RestructureFile(f.Options(), cb);
+  // Two template tables: step 21; two template and two old tables.
+  EXPECT_EQ(bar, (std::vector<float>{1, 10, 31, 52, 73, 94, 100}));
+}
+
+// Every failure leaves the user's file byte for byte as it was and no work
+// file behind, and says why with an error number.
+TEST(Restructure, FailuresLeaveTheOldFileAsItWas) {
+  Files f;
+  const std::string before = FileBytes(f.old);
+  fs::create_directories(f.dir / "folder.Xdb");
+  std::ofstream(f.dir / "text.Xdb") << "not a database";
+  MakeDb(f.dir / "Empty.Xdb", "");
+  MakeDb(f.dir / "Narrow.Xdb",
+         "CREATE TABLE [Sites] ([dbnum] INTEGER PRIMARY KEY AUTOINCREMENT,"
+         " [SiteID] VARCHAR(3) NOT NULL, [Lat] SMALLINT);");
+  const struct {
+    const char* name;
+    std::string old, tmpl;
+    int number;
+    const char* says;
+  } cases[] = {
+      {"no file chosen", "", f.tmpl, tabrix::kErrFileNotFound, "File not found"},
+      {"missing file", f.dir / "None.Xdb", f.tmpl, tabrix::kErrFileNotFound, "None.Xdb"},
+      {"a folder", f.dir / "folder.Xdb", f.tmpl, tabrix::kErrFileNotFound, "folder.Xdb"},
+      {"not a database", f.dir / "text.Xdb", f.tmpl, tabrix::kErrFileAccess, "text.Xdb"},
+      {"template not a database", f.old, f.dir / "text.Xdb", tabrix::kErrFileAccess, "text.Xdb"},
+      {"the template itself", f.old, f.old, tabrix::kErrBadInput, "template itself"},
+      {"template without tables", f.old, f.dir / "Empty.Xdb", tabrix::kErrBadInput, "no tables"},
+      {"values the template refuses", f.old, f.dir / "Narrow.Xdb", tabrix::kErrRowRefused,
+       "table 'Sites', row 3: field 'SiteID', value 'UFGA'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      RestructureFile(ConversionOptions{c.old, c.tmpl, ""}, Callbacks{});
+      ADD_FAILURE() << "converted";
+    } catch (const ConversionError& e) {
+      EXPECT_EQ(e.number(), c.number);
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(FileBytes(f.old), before);
+    EXPECT_FALSE(fs::exists(tabrix::WorkPathOf(f.old)));
+  }
+}
+
+TEST(Restructure, AFailureAtAnyStepLeavesTheOldFileAsItWas) {
+  for (Step failing : {Step::Check, Step::Backup, Step::Plan, Step::Create, Step::CopyRows,
+                       Step::Verify, Step::Replace}) {
+    SCOPED_TRACE(static_cast<int>(failing));
+    Files f;
+    const std::string before = FileBytes(f.old);
+    ConversionOptions options = f.Options();
+    options.backupPath = f.dir / "Copy.Xdb";
+    Callbacks cb;
+    cb.onStep = [failing](Step s) {
+      if (s == failing) throw std::runtime_error("disk full");
+    };
+    try {
+      RestructureFile(options, cb);
+      ADD_FAILURE() << "converted";
+    } catch (const ConversionError& e) {
+      EXPECT_NE(std::string(e.what()).find("disk full"), std::string::npos);
+    }
+    EXPECT_EQ(FileBytes(f.old), before);
+    EXPECT_FALSE(fs::exists(tabrix::WorkPathOf(f.old)));
+    // The copy, once made, holds the unconverted file.
+    if (fs::exists(options.backupPath)) {
+      EXPECT_EQ(FileBytes(options.backupPath), before);
+    }
+  }
+}
+
+TEST(Restructure, TheCopyHoldsTheUnconvertedFileAndNeverReplacesAFileInUse) {
+  Files f;
+  const std::string before = FileBytes(f.old);
+  ConversionOptions options = f.Options();
+  options.backupPath = f.dir / "Copy.Xdb";
+  RestructureFile(options, Callbacks{});
+  EXPECT_EQ(FileBytes(options.backupPath), before);
+  EXPECT_NE(FileBytes(f.old), before);
+
+  for (const std::string& target : {f.tmpl, f.old}) {
+    const std::string tmplBytes = FileBytes(f.tmpl), oldBytes = FileBytes(f.old);
+    options.backupPath = target;
+    EXPECT_THROW(RestructureFile(options, Callbacks{}), ConversionError);
+    EXPECT_EQ(FileBytes(f.tmpl), tmplBytes);
+    EXPECT_EQ(FileBytes(f.old), oldBytes);
+  }
+}
+
+}  // namespace
+}  // namespace kelvo::test

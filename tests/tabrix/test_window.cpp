@@ -1,0 +1,137 @@
+// Tabrix's converter window as a user meets it: the labels at start, the two
+// Get File buttons and their dialogs, Go with its questions and its final
+// message, the copy option, and Exit.
+#include "tabrix/frmDataConvert.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "TabrixFixture.h"
+#include "foundation/TempDir.h"
+#include "platform/db/Catalog.h"
+#include "platform/ui/ScriptedUi.h"
+#include "ui/DeadControls.h"
+
+namespace kelvo::test {
+namespace {
+
+namespace fs = std::filesystem;
+using tabrix::frmDataConvert;
+
+class TabrixWindow : public ::testing::Test {
+ protected:
+  TempDir dir;
+  ui::ScriptedUi ui;
+  std::string program = dir / "program";
+  std::string data = dir / "data";
+  std::string old = dir / "data/Old.Xdb";
+  std::unique_ptr<frmDataConvert> window;
+
+  void SetUp() override {
+    fs::create_directories(program);
+    fs::create_directories(data);
+    MakeDb(program + "/Template.Xdb", kTemplateSql);
+    MakeDb(old, kOldSql);
+    window = std::make_unique<frmDataConvert>(program);
+    window->show();
+  }
+  void Click(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); }
+};
+
+TEST_F(TabrixWindow, StartsWithTheTemplateBesideTheProgramAndEveryButtonWired) {
+  EXPECT_EQ(window->windowTitle(), "Database Conversion Utility");
+  EXPECT_EQ(window->lblCap->text().toStdString(), program + "/Template.Xdb");
+  EXPECT_EQ(window->lblConvert->text(), " ");
+  EXPECT_TRUE(window->OptSave[0]->isChecked());
+  EXPECT_EQ(UnconnectedControls(window.get()), std::vector<std::string>{});
+}
+
+TEST_F(TabrixWindow, EachFileDialogOpensInTheOtherFilesFolderAndCancelKeepsTheLabel) {
+  Click(window->CmdGet);  // no old file yet: the dialog's own folder
+  ASSERT_EQ(ui.fileDialogs.size(), 1u);
+  EXPECT_EQ(ui.fileDialogs[0].title, "Select Database to Copy");
+  EXPECT_EQ(ui.fileDialogs[0].initialDir, "");
+  EXPECT_EQ(ui.fileDialogs[0].filter, "Database Files (*.*db) |*.*db|All Files (*.*)|*.*");
+  EXPECT_EQ(window->lblCap->text().toStdString(), program + "/Template.Xdb");
+
+  ui.openFiles.push_back(old);
+  Click(window->CmdLoc);
+  EXPECT_EQ(ui.fileDialogs[1].title, "Select Database to change");
+  EXPECT_EQ(ui.fileDialogs[1].initialDir, program + "/");
+  EXPECT_EQ(window->lblConvert->text().toStdString(), old);
+
+  Click(window->CmdGet);
+  EXPECT_EQ(ui.fileDialogs[2].initialDir, data + "/");
+}
+
+TEST_F(TabrixWindow, GoAsksAboutWhatTheTemplateLacksAndConverts) {
+  window->lblConvert->setText(QString::fromStdString(old));
+  ui.answers = {ui::Answer::No, ui::Answer::Yes};  // keep Owner, delete Old_Notes
+  Click(window->CmdGo);
+  ASSERT_EQ(ui.messages.size(), 3u);
+  EXPECT_EQ(ui.messages[0].title, "Delete Field?");
+  EXPECT_EQ(ui.messages[0].text,
+            "The Field Owner was not found in the Database.  Would you like to delete it?");
+  EXPECT_EQ(ui.messages[1].title, "Delete Table?");
+  EXPECT_EQ(ui.messages[1].text,
+            "The Table Old_Notes was not found in the Database.  Would you like to delete the "
+            "Table?");
+  EXPECT_EQ(ui.messages[1].defaultAnswer, ui::Answer::Yes);
+  EXPECT_EQ(ui.messages[2].text, "Database has been successfully converted.");
+  EXPECT_EQ(window->ProgressWindow(), nullptr);
+  db::Connection conn(old, db::Connection::Mode::ReadOnly);
+  EXPECT_TRUE(db::DescribeTable(conn, "Sites").Column("Owner"));
+  EXPECT_TRUE(db::DescribeTable(conn, "Sites").Column("Elev"));
+  EXPECT_FALSE(db::FindTable(conn, "Old_Notes"));
+}
+
+TEST_F(TabrixWindow, GoWithoutAFileSaysNothingChanged) {
+  Click(window->CmdGo);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  const std::string& text = ui.messages[0].text;
+  EXPECT_EQ(text.rfind("53   File not found", 0), 0u) << text;
+  EXPECT_TRUE(text.ends_with("An error has occurred.  Database not changed.")) << text;
+  EXPECT_EQ(window->ProgressWindow(), nullptr);
+}
+
+TEST_F(TabrixWindow, RenameOldDatabaseKeepsACopyAndACancelledNameDoesNothing) {
+  const std::string before = FileBytes(old);
+  window->lblConvert->setText(QString::fromStdString(old));
+  Click(window->OptSave[1]);
+  ASSERT_TRUE(window->OptSave[1]->isChecked());
+
+  Click(window->CmdGo);  // the name dialog cancelled
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(FileBytes(old), before);
+  ASSERT_EQ(ui.fileDialogs.size(), 1u);
+  EXPECT_EQ(ui.fileDialogs[0].title, "Enter Name to Rename File");
+  EXPECT_EQ(ui.fileDialogs[0].initialDir, data + "/");
+
+  ui.saveFiles.push_back(data + "/Old copy.Xdb");
+  Click(window->CmdGo);
+  EXPECT_EQ(ui.messages.back().text, "Database has been successfully converted.");
+  EXPECT_EQ(FileBytes(data + "/Old copy.Xdb"), before);
+  EXPECT_NE(FileBytes(old), before);
+}
+
+TEST_F(TabrixWindow, ExitClosesTheWindow) {
+  Click(window->CmdExit);
+  EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(TabrixWindow, PictureOfTheWindows) {
+  window->lblConvert->setText(QString::fromStdString(old));
+  window->grab().save(QString::fromStdString(std::string(KELVO_PROGRAM_DIR) + "/../tabrix.png"));
+  tabrix::frmProg progress;
+  progress.show();
+  progress.SetPercent(52);
+  progress.grab().save(
+      QString::fromStdString(std::string(KELVO_PROGRAM_DIR) + "/../tabrix-progress.png"));
+}
+
+}  // namespace
+}  // namespace kelvo::test

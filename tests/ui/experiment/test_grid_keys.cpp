@@ -1,0 +1,68 @@
+// Typing into the editor's grids with the keyboard, as a user does, with the
+// real message boxes: a refused value confirmed with Enter is reported, the
+// old value stays and the editor goes on.
+#include "ExpFixture.h"
+
+#include "platform/qt/QtUi.h"
+
+#include <QMessageBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace kelvo::test {
+namespace {
+
+int ColumnOf(qt::DataGrid* grid, const QString& field) {
+  auto* model = grid->Model();
+  for (int c = 0; c < model->columnCount(); ++c)
+    if (model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == field) return c;
+  return -1;
+}
+
+TEST_F(ExpEditorTest, EnterOnARefusedNumberInAGridShowsTheRefusalAndGoesOn) {
+  Exec(xdb, "UPDATE [Mgt_Fertilizer_App] SET [DFert] = 5");
+  ASSERT_TRUE(Open());
+  w->show();
+  w->SSTab1->setCurrentIndex(2);  // Rotation Components
+  w->SSTab2->setCurrentIndex(2);  // Fertilizers
+  qt::DataGrid* grid = w->Grid("Mgt_Fertilizer_App").dg;
+  const int dfert = ColumnOf(grid, "DFert");
+  ASSERT_GE(dfert, 0);
+
+  qt::QtUi real;
+  ui::Install(&real);
+  // The user reads each box once it has taken the focus from the cell
+  // editor and closes it with Enter.
+  QStringList shown;
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&shown] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isActiveWindow()) return;
+    shown << box->text();
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  user.start(20);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    QApplication::setActiveWindow(w);
+    grid->setFocus();
+    grid->setCurrentIndex(grid->Model()->index(0, dfert));
+    for (char c : std::string("abc")) QTest::keyClick(QApplication::focusWidget(), c);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(shown.size(), attempt + 1, 5000);
+    QTest::qWait(50);
+  }
+  user.stop();
+  ui::Install(&ui);
+  EXPECT_EQ(shown.size(), 2);
+  EXPECT_EQ(grid->Model()->Text(0, dfert), "5");
+  EXPECT_EQ(Count(xdb, "SELECT COUNT(*) FROM [Mgt_Fertilizer_App] WHERE [DFert] = 5 AND [RcID] = ?",
+                  {kRc1}),
+            1);
+  EXPECT_TRUE(w->isVisible());
+}
+
+}  // namespace
+}  // namespace kelvo::test
