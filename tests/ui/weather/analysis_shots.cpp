@@ -1,7 +1,8 @@
 // Pictures of the time-chart and statistics windows on real data, for a
-// person to look at (not a test): the daily weather of a weather file charted
-// over the period, by day of year and through the date filter, and the
-// statistics of a run's results grid. Run by hand under a display (Xvfb):
+// person to look at (not a test): the weather editor, the daily weather of a
+// weather file charted over the period, by day of year and through the date
+// filter, and the statistics of a run's results grid. Run by hand under a
+// display (Xvfb):
 //
 //   analysis_shots WEATHER.Wdb STATION RUN.Xdb OUT_DIR
 //
@@ -94,6 +95,8 @@ int main(int argc, char** argv) {
     weather->Dg_Wth->selectionModel()->select(
         QItemSelection(m->index(0, c), m->index(m->rowCount() - 1, c)),
         QItemSelectionModel::Select | QItemSelectionModel::Columns);
+  sub->resize(1000, 640);
+  Save(weather, out / "weather_editor.png");
   weather->cmdTimeChart->click();
   frmTimeChart* chart = frmTimeChart::Find();
   if (!chart) return 1;
