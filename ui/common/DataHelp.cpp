@@ -13,6 +13,12 @@ namespace kelvo {
 
 namespace {
 
+// The file's row number (dbnum): kept by the program, never shown, edited or
+// described, so the pane neither lists it nor adds it to the dictionary.
+bool IsRowNumber(const QString& field) {
+  return field.compare("dbnum", Qt::CaseInsensitive) == 0;
+}
+
 QString TextOf(const db::Value& v) {
   if (v.IsNull()) return {};
   if (v.Kind() == db::ValueKind::Text) return QString::fromStdString(v.AsText());
@@ -134,7 +140,8 @@ void DataHelpPane::FillFieldList() {
     db::Recordset& rs = DcDD->Recordset();
     const int field = rs.FindField("Field");
     for (long r = 0; r < rs.RecordCount(); ++r)
-      if (!rs.ValueAt(r, field).IsNull()) ListField->addItem(TextOf(rs.ValueAt(r, field)));
+      if (!rs.ValueAt(r, field).IsNull() && !IsRowNumber(TextOf(rs.ValueAt(r, field))))
+        ListField->addItem(TextOf(rs.ValueAt(r, field)));
   }
   if (ListField->count() == 0 && kind_ == Kind::Experiment) ListField->addItem(kNoInformation);
 }
@@ -191,7 +198,7 @@ bool DataHelpPane::AddDictionaryRow(const QString& table, const QString& field,
 
 void DataHelpPane::SelectHelpField() {
   const QString field = lblField->text();
-  if (field.isEmpty() || !PaneShown()) return;
+  if (field.isEmpty() || IsRowNumber(field) || !PaneShown()) return;
   auto select = [&]() {
     for (int i = 0; i < ListField->count(); ++i) {
       if (ListField->item(i)->text().compare(field, Qt::CaseInsensitive) == 0) {

@@ -69,6 +69,14 @@ class GridRowCopier : public EditorGrid {
 
 void HighlightGridFrame(QGroupBox* frame, bool on) {
   if (!frame) return;
+  // Only the caption stands out: the grid and buttons inside keep the font
+  // they have now instead of inheriting the frame's.
+  for (QWidget* child : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (!child->testAttribute(Qt::WA_SetFont)) {
+      QFont own = child->font();
+      own.setBold(own.bold());  // marks the weight as the child's own
+      child->setFont(own);
+    }
   QFont font = frame->font();
   font.setBold(on);
   frame->setFont(font);
@@ -83,7 +91,7 @@ bool ConfirmGridDelete() {
 void SetHelp(qt::DataGrid* grid, DataHelpPane* pane) {
   if (!grid || !pane) return;
   const int col = grid->currentIndex().column();
-  // The hidden row number is no field the user works on.
+  // A hidden column (the row number) is no field the user works on.
   if (col <= -1 || grid->isColumnHidden(col)) return;
   if (grid->Tag() != pane->lblTable->text()) pane->SetTable(grid->Tag());
   const QString caption =

@@ -40,13 +40,14 @@ struct GridPatternOptions {
 void AttachGridPattern(qt::DataGrid* grid, DataHelpPane* pane, const GridPatternOptions& options);
 
 // Shows the grid's table and current column in the pane, setting each label
-// only when it changes; nothing when the grid has no current column.
+// only when it changes; nothing when the grid has no current column or it
+// stands in a hidden column.
 void SetHelp(qt::DataGrid* grid, DataHelpPane* pane);
 
 // "Delete the current record?" (Yes, No, Cancel; No the default): true keeps the row.
 bool ConfirmGridDelete();
 
-// Frame emphasis: the frame's title in bold.
+// Frame emphasis: the frame's caption in bold; the controls inside keep their font.
 void HighlightGridFrame(QGroupBox* frame, bool on);
 
 // The value of a valid-values item: the text before the first " = ", trimmed.

@@ -155,14 +155,15 @@ frmMDI::frmMDI(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea(this)) 
     if (type == WindowTypes().end() || !type->second.create) {
       Warn(std::string("There is no window for ") + KindNoun(kind) +
            " files in this version of Kelvo.  The file '" + path + "' was not shown.");
-      return;
+      return false;
     }
     QWidget* form = type->second.create(caption, path);
-    if (!form) return;
+    if (!form) return false;
     if (form->windowTitle().isEmpty()) form->setWindowTitle(Q(caption));
     QMdiSubWindow* sub = AddChild(form);
     OpenDataWindows().push_back({kind, datafiles::CanonicalPath(path), sub});
     ShowInFront(form);
+    return true;
   };
   hooks.activate = [this](DataFileKind kind, const std::string& canonical) {
     if (QMdiSubWindow* sub = DataWindowOf(kind, canonical)) {

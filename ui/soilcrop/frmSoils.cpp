@@ -15,6 +15,7 @@
 #include "foundation/Paths.h"
 #include "foundation/Util.h"
 #include "import/sol/ImportSoil.h"
+#include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Ui.h"
 #include "ui/common/DataHelp.h"
@@ -35,13 +36,14 @@ constexpr const char* kBaseSource = "SELECT * FROM [Soil_Base]";
 constexpr const char* kLayerSource =
     "SELECT * FROM [Soil_Layers] WHERE [SoilID] = ? ORDER BY [Zlyr]";
 
-// The columns of the recordset other than dbnum and SoilID, bracketed and joined.
+// The columns of the recordset other than dbnum and SoilID, quoted and joined;
+// throws db::Error for a name that cannot be quoted (the file comes from outside).
 std::string OtherColumns(db::Recordset& rs) {
   std::string cols;
   for (int i = 0; i < rs.FieldCount(); ++i) {
     const std::string& name = rs.FieldName(i);
     if (UpperCase(name) == "DBNUM" || UpperCase(name) == "SOILID") continue;
-    cols += ", [" + name + "]";
+    cols += ", " + db::QuoteName(name);
   }
   return cols;
 }

@@ -87,6 +87,7 @@ TEST_F(ExpEditorTest, GridDeleteAsksAndFocusSetsFrameAndButtons) {
   }
   EXPECT_EQ(LastMessage(), "Delete the current record?");
   EXPECT_EQ(ui.messages.back().buttons, ui::Buttons::YesNoCancel);
+  EXPECT_EQ(ui.messages.back().defaultAnswer, ui::Answer::No);
   EXPECT_EQ(Rows("Mgt_Irrigation_App", kRc1), 2);
   ui.answers.push_back(ui::Answer::Yes);
   EXPECT_TRUE(g.dg->DeleteCurrentRow());

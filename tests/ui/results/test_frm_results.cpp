@@ -456,6 +456,7 @@ TEST_F(ResultsWindowTest, CustomChartIsSavedReloadedAndDeleted) {
   w->cmdCustomChart[2]->click();
   EXPECT_EQ(w->cboCustomChart->count(), 0);
   EXPECT_EQ(Messages().back(), "Delete custom chart 'Leaf area'?");
+  EXPECT_EQ(ui_.messages.back().defaultAnswer, ui::Answer::No);
   db::Connection udb((dir_ / "Kelvo.Udb").string());
   EXPECT_EQ(udb.QueryValue("SELECT COUNT(*) FROM [Charts]").AsInteger(), 0);
   EXPECT_EQ(udb.QueryValue("SELECT COUNT(*) FROM [Chart-Fields]").AsInteger(), 0);
