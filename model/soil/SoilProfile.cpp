@@ -67,7 +67,8 @@ bool CheckSoilCanBeSimulated(const SoilProfile& p, std::string_view soilId) {
   }
   if (!noBD.empty()) {
     SoilFatal(MessageField(soil + ": bulk density missing in layer(s) " + LayerList(noBD) +
-                           " [InitSoilProfile]"));
+                           "; enter it in the soil editor or build the soil with its Expert "
+                           "soil builder [InitSoilProfile]"));
     good = false;
   }
   return good;
