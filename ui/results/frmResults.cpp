@@ -37,6 +37,7 @@
 #include "platform/qt/FlexGrid.h"
 #include "platform/qt/TreeView.h"
 #include "platform/ui/Ui.h"
+#include "ui/results/frmStats.h"
 #include "ui/shell/frmMDI.h"
 
 namespace kelvo {
@@ -1139,15 +1140,14 @@ void frmResults::ExportGrid() {
 
 void frmResults::OpenStatistics() {
   FlagHolder hold(SuppressDataEvents);
-  if (!ResultsHooks().openStatistics) {
-    ui::MsgBox("The statistics window is not available.", ui::Buttons::OK, ui::Icon::Information);
-    return;
-  }
   results::ResultsGrid snapshot = grid_;
-  ResultsHooks().openStatistics(results::StatisticsFields(grid_),
-                                [snapshot](const std::string& header) {
-                                  return results::GridColumnValues(snapshot, header);
-                                });
+  auto values = [snapshot](const std::string& header) {
+    return results::GridColumnValues(snapshot, header);
+  };
+  if (ResultsHooks().openStatistics)
+    ResultsHooks().openStatistics(results::StatisticsFields(grid_), values);
+  else
+    frmStats::Open({results::StatisticsFields(grid_), values, ""});
 }
 
 void frmResults::CmdClose_Click() {

@@ -146,7 +146,7 @@ void frmResults::ManageCustomChart(int index) {
     int i = cboCustomChart->currentIndex();
     if (i < 0 || i >= static_cast<int>(customCharts_.size())) return;
     if (ui::MsgBox("Delete custom chart '" + S(cboCustomChart->currentText()) + "'?",
-                   ui::Buttons::YesNoCancel, ui::Icon::Question) != ui::Answer::Yes)
+                   ui::Buttons::YesNoCancel, ui::Icon::Question, "", 2) != ui::Answer::Yes)
       return;
     ui::BusyPointer busy;
     try {

@@ -123,6 +123,11 @@ void RegisterDataFileWindow(DataFileKind kind, DataFileWindowType type) {
   WindowTypes()[kind] = std::move(type);
 }
 
+void MoveDataFileWindow(QWidget* form, const std::string& path) {
+  for (OpenDataWindow& w : OpenDataWindows())
+    if (w.window && w.window->widget() == form) w.canonicalPath = datafiles::CanonicalPath(path);
+}
+
 void RegisterUtilityWindow(const std::string& caption, std::function<QWidget*()> create) {
   UtilityWindows()[caption] = std::move(create);
 }
