@@ -340,7 +340,11 @@ TEST(InitSoilProfile, RefusesSoilsThatCannotBeSimulated) {
     ClearRunLog();
     EXPECT_FALSE(InitSoilProfile(p, "SOILX"));
     EXPECT_TRUE(FatalErrorOccurred);
-    EXPECT_TRUE(LogContains(std::string(c.fatal).substr(0, 15 + 80))) << RunLogLines()[0];
+    // Reports are cut to the message width, but for the missing bulk
+    // densities, which must name every layer and the way out.
+    const bool whole = std::string(c.name).find("bulk densit") != std::string::npos;
+    EXPECT_TRUE(LogContains(whole ? std::string(c.fatal) : std::string(c.fatal).substr(0, 15 + 80)))
+        << RunLogLines()[0];
     EXPECT_EQ(p.NL, 0);  // no simulation layers were built
   }
   ClearRunLog();
