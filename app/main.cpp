@@ -12,6 +12,7 @@
 #include "ui/shell/StartUp.h"
 #include "ui/shell/InstallExpList.h"
 #include "ui/shell/frmMDI.h"
+#include "ui/soilcrop/frmCrops.h"
 #include "ui/soilcrop/frmSoils.h"
 #include "ui/weather/frmWeather.h"
 
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
   kelvo::InstallExperimentEditor();
   kelvo::InstallResultsWindow();
   kelvo::InstallSoilEditor();
+  kelvo::InstallCropEditor();
   kelvo::InstallWeatherEditor();
   std::unique_ptr<kelvo::frmMDI> main(kelvo::Main());
   return app.exec();

@@ -19,6 +19,7 @@
 #include "model/soil/SoilTemp.h"
 #include "model/soil/Tillage.h"
 #include "model/soil/WaterBal.h"
+#include "platform/db/Catalog.h"
 #include "platform/ui/Ui.h"
 
 namespace kelvo::crop {
@@ -59,7 +60,7 @@ void ClearResults(db::Connection& RdbConn, double ExpID) {
   try {
     db::Transaction tx(RdbConn);
     for (const char* table : {"Results", "Results_Seasonal", "Results_Layer"}) {
-      RdbConn.Execute(std::string("DELETE FROM [") + table + "] WHERE [ExpID] = ?",
+      RdbConn.Execute("DELETE FROM " + db::QuoteName(table) + " WHERE [ExpID] = ?",
                       {db::Value(ExpID)});
     }
     tx.Commit();

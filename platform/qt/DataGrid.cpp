@@ -129,6 +129,14 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new RecordsetMo
   setModel(model_);
   setSelectionBehavior(QAbstractItemView::SelectItems);
   connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::HeadClick);
+  // The focus may leave from a cell editor (Enter opens the next cell's
+  // editor): the grid itself then gets no focus-out, yet it has been left.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    if (!focusInside_ || !old || old == this || !isAncestorOf(old)) return;
+    if (now && (now == this || isAncestorOf(now))) return;
+    focusInside_ = false;
+    emit LostFocus();
+  });
 }
 
 void DataGrid::SetDataControl(DataControl* control) {

@@ -369,7 +369,7 @@ TEST(RunExperiment, BadWeatherValuesAreReportedOnTheirDay) {
        "Negative value (-1.0) for precipitation, date =  05-JAN-2001", false},
       {"srad", "UPDATE [Weather] SET [SRAD] = -5 WHERE [DOY] = 5",
        "Negative value (-5.0) for solar radiation, date =  05-JAN-2001", false},
-      {"lat", "UPDATE [Stations] SET [tav] = NULL", "[STATIONS]: missing data tav", true},
+      {"lat", "UPDATE [Stations] SET [Lat] = NULL", "[STATIONS]: missing data Lat", true},
       {"hour",
        "INSERT INTO [HourlyRain] ([StationID], [Year], [DOY], [Hour], [HrPrecip])"
        " VALUES ('TEST', 2001, 5, 25, 3)",

@@ -97,13 +97,14 @@ class BuildSoilWindowTest : public ShellTest {
     ASSERT_GE(column, 0) << field;
     const QModelIndex cell = model->index(row, column);
     grid->setFocus();
+    // A cell editor still open is left unchanged, as a user leaves it,
+    // before going to the cell wanted.
+    for (QLineEdit* open : grid->viewport()->findChildren<QLineEdit*>())
+      if (open->isVisible()) QTest::keyClick(open, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     grid->setCurrentIndex(cell);
     grid->edit(cell);
-    // The editor just opened; one closed by the last Enter may still wait
-    // for its deletion.
-    QLineEdit* editor = nullptr;
-    for (auto* e : grid->viewport()->findChildren<QLineEdit*>())
-      if (e->isVisible()) editor = e;
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     ASSERT_NE(editor, nullptr) << field;
     editor->selectAll();
     QTest::keyClicks(editor, QString::fromStdString(text));
