@@ -285,7 +285,7 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
   const int key = event->key();
   if (enterAsTab_ && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
     // Enter in a cell editor reaches the grid too, before the delegate's own
-    // (queued) commit and close of that editor: the grid moves on once the
+    // (queued) commit and close of that editor: the grid moves on when the
     // editor is closed (closeEditor), never while it still commits.
     if (state() == QAbstractItemView::EditingState) {
       enterPending_ = true;
@@ -309,10 +309,12 @@ void DataGrid::MoveAsTab() {
 }
 
 void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
-  const bool enter = enterPending_ && hint == QAbstractItemDelegate::SubmitModelCache;
+  // The close of the editor Enter was pressed in goes on to edit the next
+  // cell, as Tab does; other closes (a move to another row) stay where they go.
+  if (enterPending_ && hint == QAbstractItemDelegate::SubmitModelCache)
+    hint = QAbstractItemDelegate::EditNextItem;
   enterPending_ = false;
-  QTableView::closeEditor(editor, enter ? QAbstractItemDelegate::NoHint : hint);
-  if (enter && state() != QAbstractItemView::EditingState) MoveAsTab();
+  QTableView::closeEditor(editor, hint);
 }
 
 void DataGrid::focusInEvent(QFocusEvent* event) {

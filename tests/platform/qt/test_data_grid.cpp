@@ -268,8 +268,7 @@ TEST_F(SoilGrid, EnterOnARefusedValueShowsTheRefusalAndGoesOn) {
 }
 
 // A user types a value and presses Enter, cell after cell: each Enter writes
-// the value (after-edit commit) and moves on, without opening an editor on
-// the next cell before the user types there.
+// the value (after-edit commit) and goes on to edit the next cell.
 TEST_F(SoilGrid, TypingWithEnterFillsCellAfterCell) {
   grid_.SetEnterActsAsTab(true);
   QObject::connect(&grid_, &DataGrid::AfterColEdit, &grid_, [this](int) { grid_.Commit(); });
@@ -278,10 +277,11 @@ TEST_F(SoilGrid, TypingWithEnterFillsCellAfterCell) {
   grid_.setFocus();
   grid_.setCurrentIndex(grid_.Model()->index(0, 2));
   for (const char* text : {"6", "11"}) {
-    for (const char* c = text; *c; ++c) QTest::keyClick(QApplication::focusWidget(), *c);
+    QWidget* typing = QApplication::focusWidget();
+    if (auto* editor = qobject_cast<QLineEdit*>(typing)) editor->selectAll();
+    for (const char* c = text; *c; ++c) QTest::keyClick(typing = QApplication::focusWidget(), *c);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QApplication::processEvents();
-    EXPECT_EQ(QApplication::focusWidget(), &grid_) << "no editor waits on the next cell";
   }
   EXPECT_EQ(grid_.currentIndex(), grid_.Model()->index(1, 0)) << "on to the next row";
   EXPECT_EQ(Stored("SELECT group_concat([Zlyr] || '/' || [SlDp]) FROM [Soil_Layers]").ToText(),
