@@ -23,7 +23,10 @@
 #include "ui/shell/frmPackage.h"
 #include "ui/shell/frmSelectFiles.h"
 #include "ui/shell/frmSetup.h"
+#include "ui/results/frmStats.h"
+#include "ui/results/frmTimeChart.h"
 #include "ui/soilcrop/frmBuildSoil.h"
+#include "ui/soilcrop/frmCrops.h"
 #include "ui/soilcrop/frmSoils.h"
 #include "ui/status/FrmStatus.h"
 #include "ui/weather/frmWeather.h"
@@ -46,6 +49,7 @@ class ProgramWindows : public ShellTest {
     InstallExperimentEditor();
     InstallResultsWindow();
     InstallSoilEditor();
+    InstallCropEditor();
     InstallWeatherEditor();
     main.reset(kelvo::Main());
     ASSERT_NE(main, nullptr);
@@ -82,53 +86,85 @@ class ProgramWindows : public ShellTest {
 };
 
 TEST_F(ProgramWindows, EveryVisibleButtonAndMenuActionIsWired) {
-  std::vector<std::pair<std::string, QWidget*>> windows;
-  windows.push_back({"main window", main.get()});
-  windows.push_back({"open-file window", main->OpenFileWindow()});
-  windows.push_back({"setup window", main->SetupWindow()});
+  // Each window is looked at as soon as it is open: opening one may close
+  // another (the soil builder takes over the soil editor's file).
+  auto check = [](const std::string& name, QWidget* window) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(window, nullptr);
+    std::string dead;
+    for (const std::string& d : UnconnectedControls(window)) dead += d + "; ";
+    EXPECT_EQ(dead, "");
+  };
+  check("main window", main.get());
+  check("open-file window", main->OpenFileWindow());
+  check("setup window", main->SetupWindow());
 
   // An experiment file: its list, an experiment's editor, packaging, results.
   auto* list = OpenNew<frmListExp>("trial.Xdb");
   ASSERT_NE(list, nullptr);
-  windows.push_back({"experiment list", list});
+  check("experiment list", list);
   {
     db::Connection c(list->lblXdbFile());
     c.Execute("INSERT INTO [Experiments] ([ExpID], [Title]) VALUES (20010101000000, 'Maize')");
   }
   frmExp* editor = OpenExpEditor(list->lblXdbFile(), 20010101000000, "Maize");
   ASSERT_NE(editor, nullptr);
-  windows.push_back({"experiment editor", editor});
-  windows.push_back({"packaging window", frmPackage::LoadAndShow()});
+  check("experiment editor", editor);
+  check("packaging window", frmPackage::LoadAndShow());
   main->mnuUtilResults_Click();
-  windows.push_back({"results window", Child<frmResults>()});
+  check("results window", Child<frmResults>());
 
-  // Soil and weather files, and the soil builder the soil editor opens.
+  check("statistics window", frmStats::Open({{"LAI"}, [](const std::string&) {
+                                               return std::vector<double>{1, 2};
+                                             }, ""}));
+
+  // Soil, crop and weather files, the soil builder the soil editor opens and
+  // the time chart the weather editor feeds.
   auto* soils = OpenNew<frmSoils>("soils.Sdb");
   ASSERT_NE(soils, nullptr);
-  windows.push_back({"soil editor", soils});
-  auto* weather = OpenNew<frmWeather>("weather.Wdb");
-  windows.push_back({"weather editor", weather});
+  check("soil editor", soils);
+  check("crop editor", OpenNew<frmCrops>("crops.Cdb"));
+  check("weather editor", OpenNew<frmWeather>("weather.Wdb"));
+  check("time chart", frmTimeChart::Open());
   soils->cmdExpert_Soil_Builder->click();
   Flush();
-  windows.push_back({"soil builder", Child<frmBuildSoil>()});
+  check("soil builder", Child<frmBuildSoil>());
 
   // Help, documentation, the run status window and the dialogs.
   main->mnuHelpKELVO->trigger();
-  windows.push_back({"help viewer", Child<frmDocView>()});
+  check("help viewer", Child<frmDocView>());
+  main->mnuHelpModelDoc->trigger();
+  check("model documentation", main->FindChild("Kelvo Model Documentation")->widget());
   StatusWindow().Show();
-  windows.push_back({"run status window", StatusForm()});
+  check("run status window", StatusForm());
   frmAbout about(main.get());
   about.cmdOK->setVisible(true);  // as Help > About shows it
-  windows.push_back({"about box", &about});
+  check("about box", &about);
   frmSelectFiles picker(main.get());
-  windows.push_back({"file picker", &picker});
+  check("file picker", &picker);
 
-  for (const auto& [name, window] : windows) {
-    SCOPED_TRACE(name);
-    ASSERT_NE(window, nullptr);
-    std::string dead;
-    for (const std::string& d : UnconnectedControls(window)) dead += d + "; ";
-    EXPECT_EQ(dead, "");
+  check("main window with every window open", main.get());
+}
+
+// The View menu opens its windows; only the windows no part of the program
+// builds yet (the data-dictionary and management-parameter editors) say so.
+TEST_F(ProgramWindows, ViewMenuOpensItsWindowsOrSaysWhichIsNotBuilt) {
+  for (QAction* action : main->MnuUtil->actions()) {
+    SCOPED_TRACE(action->text().toStdString());
+    ui.messages.clear();
+    const auto before = main->mdiArea()->subWindowList().size();
+    action->trigger();
+    Flush();
+    const bool planned = action == main->mnuUtilDataDict || action == main->mnuUtilManPar;
+    if (planned) {
+      ASSERT_EQ(ui.messages.size(), 1u);
+      EXPECT_NE(ui.messages[0].text.find("is not available in this version"), std::string::npos);
+    } else {
+      EXPECT_TRUE(ui.messages.empty()) << ui.messages.back().text;
+      QWidget* active = main->mdiArea()->activeSubWindow();
+      EXPECT_TRUE(active && active->isVisible());
+      EXPECT_GE(main->mdiArea()->subWindowList().size(), before);
+    }
   }
 }
 
