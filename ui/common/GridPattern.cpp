@@ -129,7 +129,8 @@ bool DropHelpValue(qt::DataGrid* grid, DataHelpPane* pane, const QString& source
   return ok;
 }
 
-bool CopyGridRecord(qt::DataGrid* grid) {
+bool CopyGridRecord(qt::DataGrid* grid, std::optional<std::string> fieldName,
+                    std::optional<db::Value> newValue) {
   qt::DataControl* control = grid ? grid->Control() : nullptr;
   if (!control || !control->HasRecordset()) {
     ui::MsgBox("An Error has occured while copying record.");
@@ -138,7 +139,8 @@ bool CopyGridRecord(qt::DataGrid* grid) {
   db::Recordset& rs = control->Recordset();
   const long before = rs.RecordCount();
   GridRowCopier copier;
-  CopyCurrentRecord(rs, copier, static_cast<std::int32_t>(rs.AbsolutePosition()));
+  CopyCurrentRecord(rs, copier, static_cast<std::int32_t>(rs.AbsolutePosition()),
+                    std::move(fieldName), std::move(newValue));
   const bool added = rs.RecordCount() > before;
   if (added) rs.MoveLast();
   control->NotifyRowsChanged();

@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QObject>
 
+#include <optional>
 #include <string>
 
 #include "platform/qt/DataGrid.h"
@@ -58,9 +59,11 @@ std::string HelpItemValue(const std::string& item);
 // gives a message and leaves the row as it was.
 bool DropHelpValue(qt::DataGrid* grid, DataHelpPane* pane, const QString& sourceName);
 
-// "C": appends a copy of the grid's current row (keys included) and makes it
-// current. "An Error has occured while copying record." when it cannot.
-bool CopyGridRecord(qt::DataGrid* grid);
+// "C": appends a copy of the grid's current row (keys included, unless the
+// named field is given a new value) and makes it current. "An Error has
+// occured while copying record." when it cannot.
+bool CopyGridRecord(qt::DataGrid* grid, std::optional<std::string> fieldName = {},
+                    std::optional<db::Value> newValue = {});
 
 // "-": deletes the current row without a question; false (with a message
 // when the database refused it) when nothing was deleted.
