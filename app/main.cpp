@@ -13,6 +13,7 @@
 #include "ui/shell/StartUp.h"
 #include "ui/shell/InstallExpList.h"
 #include "ui/shell/frmMDI.h"
+#include "ui/soilcrop/frmCrops.h"
 #include "ui/soilcrop/frmSoils.h"
 #include "ui/weather/frmWeather.h"
 
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
   kelvo::InstallExperimentEditor();
   kelvo::InstallResultsWindow();
   kelvo::InstallSoilEditor();
+  kelvo::InstallCropEditor();
   kelvo::InstallWeatherEditor();
   kelvo::InstallReferenceEditors();
   std::unique_ptr<kelvo::frmMDI> main(kelvo::Main());

@@ -2,6 +2,7 @@
 // columns into Results and 12 rows of 14 columns into Results_Layer, through
 // prepared statements, grouped in transactions of a number of days.
 // Reports rows per second.
+#include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Statement.h"
@@ -39,7 +40,7 @@ std::string Schema() {
 
 // "INSERT INTO [T] VALUES (NULL,?,?,...)": dbnum numbered by the database.
 std::string Insert(const char* table, int columns) {
-  std::string sql = std::string("INSERT INTO [") + table + "] VALUES (NULL";
+  std::string sql = "INSERT INTO " + QuoteName(table) + " VALUES (NULL";
   for (int i = 0; i < columns; ++i) sql += ",?";
   return sql + ")";
 }

@@ -1,5 +1,11 @@
 # Small helpers shared by the folders' CMakeLists.txt.
 
+# What the tests of a sanitized build run with: leaks reported except the
+# system font library's (its caches live until the process ends), and a
+# stack trace for undefined behaviour.
+set(KELVO_SANITIZER_ENV
+  "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;ASAN_OPTIONS=detect_stack_use_after_return=0")
+
 # kelvo_library(<name> SOURCES ... DEPS ...): a static library whose headers
 # are included from the repository root ("foundation/Calendar.h").
 function(kelvo_library name)
@@ -21,6 +27,12 @@ function(kelvo_test name)
     KELVO_PROGRAM_DIR="${KELVO_PROGRAM_DIR}"
     KELVO_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
     KELVO_SHARED_DATA_DIR="${CMAKE_SOURCE_DIR}/../shared/data")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(KELVO_SANITIZE)
+    # Listed when ctest runs, with the sanitizers' settings of the tests.
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${KELVO_SANITIZER_ENV}")
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
 endfunction()

@@ -3,9 +3,6 @@
 // verify, then rename it over the old file.
 #include "tabrix/Restructure.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -14,6 +11,7 @@
 
 #include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
+#include "platform/db/FileReplace.h"
 #include "platform/db/Statement.h"
 
 namespace kelvo::tabrix {
@@ -254,14 +252,6 @@ void Verify(db::Connection& dst, db::Connection& oldConn, const std::vector<db::
                                            "' does not hold every row of the old file.");
 }
 
-// Makes the written bytes of a file (or a folder's entries) durable.
-void SyncPath(const std::string& path, bool folder) {
-  const int fd = ::open(path.c_str(), folder ? O_RDONLY | O_DIRECTORY : O_RDONLY);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 void RemoveQuietly(const std::string& path) {
   std::error_code ec;
   fs::remove(path, ec);
@@ -298,15 +288,13 @@ void MakeBackup(const std::string& oldPath, const std::string& backupPath,
     if (SameFile(backupPath, other))
       throw ConversionError(kErrBadInput, "The copy cannot replace '" + other +
                                               "', which the conversion reads or writes.");
-  const std::string temp = backupPath + ".tabrix-copy";
   try {
-    fs::copy_file(oldPath, temp, fs::copy_options::overwrite_existing);
-    SyncPath(temp, false);
-    fs::rename(temp, backupPath);
-  } catch (const fs::filesystem_error& e) {
-    RemoveQuietly(temp);
+    db::FileReplacement copy(backupPath);
+    copy.CopyFrom(oldPath);
+    copy.Commit();
+  } catch (const db::ReplaceError& e) {
     throw ConversionError(kErrFileAccess, "The copy '" + backupPath + "' cannot be written: " +
-                                              e.code().message() + ".");
+                                              e.what() + ".");
   }
 }
 
@@ -318,7 +306,7 @@ int ProgressStep(int templateTables) {
   return static_cast<int>(std::nearbyint(85.0 / (2.0 * templateTables)));
 }
 
-std::string WorkPathOf(const std::string& oldPath) { return oldPath + ".tabrix-new"; }
+std::string WorkPathOf(const std::string& oldPath) { return db::ReplacementWorkPathOf(oldPath); }
 
 ConversionSummary RestructureFile(const ConversionOptions& options, const Callbacks& cb) {
   auto step = [&cb](Step s) {
@@ -362,8 +350,9 @@ ConversionSummary RestructureFile(const ConversionOptions& options, const Callba
     Plan plan = MakePlan(tmpl, old, cb, bar, stepSize);
 
     step(Step::Create);
-    RemoveQuietly(work);
-    RemoveQuietly(work + "-journal");
+    // The new file is made beside the old one and replaces it only whole;
+    // a work file a killed conversion left is removed first.
+    db::FileReplacement replacement(options.oldPath);
     {
       db::Connection dst(work, db::Connection::Mode::Create);
       db::Transaction tx(dst);
@@ -386,19 +375,20 @@ ConversionSummary RestructureFile(const ConversionOptions& options, const Callba
       step(Step::Verify);
       Verify(dst, oldConn, tmpl, plan);
     }
-    SyncPath(work, false);
 
     step(Step::Replace);
     oldConn.Execute("ROLLBACK");
-    oldHold.reset();  // closed: the lock ends just before the rename
+    oldHold.reset();  // closed: the replacement locks the old file again for the rename
     tmplHold.reset();
-    std::error_code ec;
-    if (fs::exists(options.oldPath + "-journal", ec))
-      throw ConversionError(kErrFileInUse,
-                            "The file '" + options.oldPath + "' is in use by another program.");
-    fs::permissions(work, fs::status(options.oldPath).permissions(), ec);
-    fs::rename(work, options.oldPath);
-    SyncPath(fs::path(options.oldPath).parent_path().string(), true);
+    try {
+      replacement.Commit();
+    } catch (const db::ReplaceError& e) {
+      if (e.InUse())
+        throw ConversionError(kErrFileInUse,
+                              "The file '" + options.oldPath + "' is in use by another program.");
+      throw ConversionError(kErrFileAccess, std::string("The converted file cannot replace the old one: ") +
+                                                e.what() + ".");
+    }
     bar.Set(100);
     return plan.summary;
   } catch (const ConversionError&) {

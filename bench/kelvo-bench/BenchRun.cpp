@@ -13,6 +13,7 @@
 #include "foundation/Numeric.h"
 #include "foundation/RunLog.h"
 #include "model/crop/RunExperiment.h"
+#include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
 
 namespace fs = std::filesystem;
@@ -36,7 +37,8 @@ bool Holds(const std::string& file, const std::string& table, const std::string&
            const std::string& id) {
   db::Connection conn(file, db::Connection::Mode::ReadOnly);
   const db::Value n = conn.QueryValue(
-      "SELECT COUNT(*) FROM [" + table + "] WHERE [" + field + "] = ?", {db::Value(id)});
+      "SELECT COUNT(*) FROM " + db::QuoteName(table) + " WHERE " + db::QuoteName(field) + " = ?",
+      {db::Value(id)});
   return n.ToNumber().value_or(0) > 0;
 }
 
@@ -45,6 +47,43 @@ bool IsYes(const db::Value& v) { return !v.IsNull() && Lower(Trim(v.ToText())) =
 int Counter(StatusLabel label) {
   return static_cast<int>(Val(StatusWindow().Label(label)));
 }
+
+// The course of the crop of one rotation component, seen day by day.
+struct Season {
+  int MaturityYear = -99, MaturityDoy = -99;
+  double TopWeight = -99;  // [kg ha-1]
+};
+
+// Follows the run's days: the day the growing crop first counts as mature
+// and its greatest above-ground mass; a season ends on its harvest day. The
+// last finished season is the one the last seasonal row reports.
+class SeasonWatch {
+ public:
+  void Day(const crop::RunContext& r) {
+    double shoot = -1;  // [kg ha-1]
+    bool mature = false;
+    if (r.CropLetter == "S" && r.Simple.DaysSinceEmergence >= 0) {
+      shoot = r.Simple.ShootWt * 10.0;
+      mature = r.Simple.Mature;
+    } else if (r.CropLetter == "C" && r.Complex.DaysSinceEmergence > 0) {
+      shoot = r.CropShootMass * 10.0;
+      mature = r.Complex.Mature;
+    }
+    if (shoot >= 0) now_.TopWeight = std::max(now_.TopWeight, shoot);
+    if (mature && now_.MaturityDoy < 0) {
+      now_.MaturityYear = CurrentDate.Year;
+      now_.MaturityDoy = CurrentDate.DOY;
+    }
+    if (r.HarvestFlag) {
+      last_ = now_;
+      now_ = Season();
+    }
+  }
+  const Season& Last() const { return last_; }
+
+ private:
+  Season now_, last_;
+};
 
 }  // namespace
 
@@ -122,9 +161,15 @@ RunFigures RunBenchExperiment(db::Recordset& exp, const BenchFiles& files, int f
   SetDateFromYearDoy(static_cast<int>(Val(IdOf(exp, "SYear"))),
                      static_cast<int>(Val(IdOf(exp, "SDOY"))), start);
   CurrentDate = start;
+  SeasonWatch seasons;
+  crop::SetDayObserver([&seasons](const crop::RunContext& r) { seasons.Day(r); });
   const auto t0 = std::chrono::steady_clock::now();
   crop::RunExperiment(exp, files.Xdb, files.Wdb, files.Sdb, files.Cdb, files.Rdb, f.ExpID);
   f.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  crop::SetDayObserver({});
+  f.MaturityYear = seasons.Last().MaturityYear;
+  f.MaturityDoy = seasons.Last().MaturityDoy;
+  f.TopWeight = seasons.Last().TopWeight;
   f.Days = std::max(0L, static_cast<long>(CurrentDate.DateValue - start.DateValue + 0.5));
   // The run clears FatalErrorOccurred at its end; its status caption keeps it.
   f.Fatal = StatusWindow().Caption().find("fatal error") != std::string::npos;

@@ -32,7 +32,7 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: kelvo-bench import --out DIR FILE...\n"
-               "       kelvo-bench run --xdb FILE.Xdb [--exp ID] [--frop N] [--log]\n");
+               "       kelvo-bench run --xdb FILE.Xdb [--exp ID] [--frop N] [--repeat N] [--log]\n");
   return 2;
 }
 
@@ -144,17 +144,52 @@ std::string Quoted(const std::string& text) {
   return q;
 }
 
+struct PassTotals {
+  long days = 0;       // days simulated
+  double seconds = 0;  // wall time of the runs [s]
+  bool fatal = false;  // a run ended with a fatal report
+};
+
+// Runs the experiments once each, printing a line per run.
+PassTotals RunPass(db::Connection& xdb, const std::vector<double>& ids,
+                   const bench::BenchFiles& files, int frop, bool log) {
+  PassTotals t;
+  for (double id : ids) {
+    db::Recordset exp(xdb, "SELECT * FROM [Experiments] WHERE [ExpID] = ?", {db::Value(id)});
+    const bench::RunFigures f = bench::RunBenchExperiment(exp, files, frop);
+    t.days += f.Days;
+    t.seconds += f.Seconds;
+    t.fatal = t.fatal || f.Fatal;
+    std::printf("exp=%s title=\"%s\" days=%ld seconds=%.3f warnings=%d balance_warnings=%d "
+                "fatal=%d yield_kg_ha=%.0f maturity_doy=%d top_weight_kg_ha=%.0f\n",
+                Trim(Str(id)).c_str(), Quoted(f.Title).c_str(), f.Days, f.Seconds, f.Warnings,
+                f.BalanceWarnings, f.Fatal ? 1 : 0, f.Yield, f.MaturityDoy, f.TopWeight);
+    if (f.Days < f.PlannedDays)
+      std::printf("    stopped after %ld of %ld days\n", f.Days, f.PlannedDays);
+    if (log) {
+      for (const std::string& line : f.Log) std::printf("    | %s\n", line.c_str());
+    } else if (!f.FirstProblem.empty()) {
+      std::printf("    first: %s\n", f.FirstProblem.c_str());
+    }
+    std::fflush(stdout);
+  }
+  return t;
+}
+
 int Run(const std::vector<std::string>& args) {
   std::string xdbPath, expText;
   int frop = 0;
+  int repeat = 1;
   bool log = false;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--xdb" && i + 1 < args.size()) xdbPath = args[++i];
     else if (args[i] == "--exp" && i + 1 < args.size()) expText = args[++i];
     else if (args[i] == "--log") log = true;
     else if (args[i] == "--frop" && i + 1 < args.size()) frop = static_cast<int>(Val(args[++i]));
+    else if (args[i] == "--repeat" && i + 1 < args.size()) repeat = static_cast<int>(Val(args[++i]));
     else return Usage();
   }
+  if (repeat < 1) return Usage();
   if (xdbPath.empty() || xdbPath.size() < 5) return Usage();
   const bench::BenchFiles files = bench::FilesBeside(xdbPath);
   db::Connection xdb(xdbPath);
@@ -173,33 +208,20 @@ int Run(const std::vector<std::string>& args) {
       return 1;
     }
   }
-  long totalDays = 0;
-  double totalSeconds = 0;
   bool anyFatal = false;
-  for (double id : ids) {
-    db::Recordset exp(xdb, "SELECT * FROM [Experiments] WHERE [ExpID] = ?", {db::Value(id)});
-    const bench::RunFigures f = bench::RunBenchExperiment(exp, files, frop);
-    totalDays += f.Days;
-    totalSeconds += f.Seconds;
-    anyFatal = anyFatal || f.Fatal;
-    std::printf("exp=%s title=\"%s\" days=%ld seconds=%.3f warnings=%d balance_warnings=%d "
-                "fatal=%d yield_kg_ha=%.0f\n",
-                Trim(Str(id)).c_str(), Quoted(f.Title).c_str(), f.Days, f.Seconds, f.Warnings,
-                f.BalanceWarnings, f.Fatal ? 1 : 0, f.Yield);
-    if (f.Days < f.PlannedDays)
-      std::printf("    stopped after %ld of %ld days\n", f.Days, f.PlannedDays);
-    if (log) {
-      for (const std::string& line : f.Log) std::printf("    | %s\n", line.c_str());
-    } else if (!f.FirstProblem.empty()) {
-      std::printf("    first: %s\n", f.FirstProblem.c_str());
-    }
+  // Each pass after the first runs over the rows the pass before wrote: the
+  // re-run figures.
+  for (int pass = 1; pass <= repeat; ++pass) {
+    const PassTotals t = RunPass(xdb, ids, files, frop, log);
+    anyFatal = anyFatal || t.fatal;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const std::string passText = repeat > 1 ? " pass=" + std::to_string(pass) : "";
+    std::printf("total%s days=%ld seconds=%.3f days_per_second=%.0f peak_rss_mb=%.1f\n",
+                passText.c_str(), t.days, t.seconds, t.seconds > 0 ? t.days / t.seconds : 0.0,
+                usage.ru_maxrss / 1024.0);
     std::fflush(stdout);
   }
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  std::printf("total days=%ld seconds=%.3f days_per_second=%.0f peak_rss_mb=%.1f\n", totalDays,
-              totalSeconds, totalSeconds > 0 ? totalDays / totalSeconds : 0.0,
-              usage.ru_maxrss / 1024.0);
   return anyFatal ? 1 : 0;
 }
 

@@ -13,6 +13,7 @@
 #include "foundation/Numeric.h"
 #include "foundation/TextFile.h"
 #include "import/xfile/DssatColumns.h"
+#include "platform/db/Catalog.h"
 #include "platform/db/Statement.h"
 #include "platform/ui/Ui.h"
 
@@ -55,7 +56,7 @@ struct MappedField {
 
 const MappedField kStationFields[] = {
     {"Lat", {"LAT"}}, {"Long", {"LONG"}},  {"Elev", {"ELEV"}},  {"tav", {"TAV"}},
-    {"amp", {"AMP"}}, {"tmht", {"REFHT"}}, {"wmht", {"WNDHT"}},
+    {"amp", {"AMP", "TAMP"}}, {"tmht", {"REFHT"}}, {"wmht", {"WNDHT"}},
 };
 const MappedField kDailyFields[] = {
     {"SRAD", {"SRAD"}},         {"TMAX", {"TMAX"}}, {"TMIN", {"TMIN"}}, {"RAIN", {"RAIN"}},
@@ -65,6 +66,7 @@ const MappedField kDailyFields[] = {
 struct Mapping {
   std::vector<std::pair<const char*, HeaderColumn>> fields;
   HeaderColumn date;  // daily block only
+  std::size_t names = 0;  // how many names the heading has
 };
 
 template <std::size_t N>
@@ -72,7 +74,38 @@ Mapping MapHeader(const std::vector<HeaderColumn>& cols, const MappedField (&wan
   Mapping m;
   for (const auto& w : wanted)
     if (const HeaderColumn* c = FindColumn(cols, w.names)) m.fields.emplace_back(w.field, *c);
+  m.names = cols.size();
   return m;
+}
+
+// The blank-separated words of a line.
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while ((i = line.find_first_not_of(" \t", i)) != std::string::npos) {
+    const std::size_t end = line.find_first_of(" \t", i);
+    words.push_back(line.substr(i, end == std::string::npos ? std::string::npos : end - i));
+    i = end;
+  }
+  return words;
+}
+
+// A station line whose values do not stand under their names (some files
+// shift them by a column or two) but hold one word per name of the heading:
+// the values by their order, as a list-directed reader takes them. Empty
+// when the words do not fit the heading that way.
+std::optional<std::vector<db::Value>> StationValuesByOrder(const std::string& line,
+                                                           const Mapping& m) {
+  const std::vector<std::string> words = Words(line);
+  if (words.size() != m.names) return std::nullopt;
+  std::vector<db::Value> values;
+  for (const auto& [field, c] : m.fields) {
+    const std::size_t index = static_cast<std::size_t>(c.index);
+    auto x = index < words.size() ? db::ParseNumber(words[index]) : std::nullopt;
+    if (!x) return std::nullopt;
+    values.emplace_back(*x);
+  }
+  return values;
 }
 
 void Skip(WeatherImportSummary& s, const Columns& cols) {
@@ -155,19 +188,19 @@ class RowUpserter {
       : conn_(c), table_(table), keys_(std::move(keys)), fields_(std::move(fields)) {
     std::string where, keyList, marks;
     for (const auto& k : keys_) {
-      where += (where.empty() ? "" : " AND ") + ("[" + k + "] = ?");
-      keyList += (keyList.empty() ? "" : ", ") + ("[" + k + "]");
+      where += (where.empty() ? "" : " AND ") + db::QuoteName(k) + " = ?";
+      keyList += (keyList.empty() ? "" : ", ") + db::QuoteName(k);
     }
-    find_.emplace(conn_, "SELECT [dbnum] FROM [" + table + "] WHERE " + where);
+    find_.emplace(conn_, "SELECT [dbnum] FROM " + db::QuoteName(table) + " WHERE " + where);
     std::string set, cols = keyList;
     for (const auto& f : fields_) {
-      set += (set.empty() ? "" : ", ") + ("[" + f + "] = ?");
-      cols += ", [" + f + "]";
+      set += (set.empty() ? "" : ", ") + db::QuoteName(f) + " = ?";
+      cols += ", " + db::QuoteName(f);
     }
     for (std::size_t i = 0; i < keys_.size() + fields_.size(); ++i) marks += (i ? ", ?" : "?");
-    insert_.emplace(conn_, "INSERT INTO [" + table + "] (" + cols + ") VALUES (" + marks + ")");
+    insert_.emplace(conn_, "INSERT INTO " + db::QuoteName(table) + " (" + cols + ") VALUES (" + marks + ")");
     if (!fields_.empty())
-      update_.emplace(conn_, "UPDATE [" + table + "] SET " + set + " WHERE [dbnum] = ?");
+      update_.emplace(conn_, "UPDATE " + db::QuoteName(table) + " SET " + set + " WHERE [dbnum] = ?");
   }
 
   // True when a row was added, false when one was updated.
@@ -247,11 +280,13 @@ WeatherImportSummary ImportWth(db::Connection& wdb, const std::string& wthPath,
   auto show = [&](const std::string& c) {
     if (progress) progress(c);
   };
-  // The header is "*WEATHER ... :"; newer files write it as "$WEATHER ... :".
+  // The header is "*WEATHER ... :"; newer files write it as "$WEATHER ... :",
+  // and some with two asterisks ("**WEATHER DATA : ...").
   auto accepts = [](const std::string& line, int kind) {
     std::string upper = UpperCase(line);
-    return (kind == kLineSection || kind == kLineDollar) &&
-           (upper.find("*WEATHER") == 0 || upper.find("$WEATHER") == 0) &&
+    const std::size_t name = upper.find_first_not_of("*$");
+    return (kind == kLineSection || kind == kLineDollar) && name != std::string::npos &&
+           name <= 2 && upper.compare(name, 7, "WEATHER") == 0 &&
            line.find(':') != std::string::npos;
   };
   auto body = [&](TextReader& file, std::string& line, int& kind, const std::string& id,
@@ -296,8 +331,12 @@ WeatherImportSummary ImportWth(db::Connection& wdb, const std::string& wthPath,
       for (const auto& [field, c] : mapping.fields) values.push_back(cols.Number(c.start, c.width));
       if (block == Station) {
         if (!cols.Ok()) {
-          Skip(s, cols);
-          continue;
+          auto byOrder = StationValuesByOrder(line, mapping);
+          if (!byOrder) {
+            Skip(s, cols);
+            continue;
+          }
+          values = std::move(*byOrder);
         }
         show("Adding base data...");
         std::vector<db::Value> all{db::Value(s.stationName)};

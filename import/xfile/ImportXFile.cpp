@@ -13,6 +13,7 @@
 #include "foundation/Util.h"
 #include "import/xfile/ImportPicker.h"
 #include "import/xfile/XFileInt.h"
+#include "platform/db/Catalog.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/Ui.h"
 
@@ -104,7 +105,7 @@ void Importer::FieldWarning(const char* table, const char* field, const db::Valu
 
 void Importer::WriteRow(const char* table, const RowKey& key, RowKind kind,
                         const FieldValues& fields) {
-  std::string sql = std::string("SELECT * FROM [") + table + "] WHERE ";
+  std::string sql = "SELECT * FROM " + db::QuoteName(table) + " WHERE ";
   std::vector<db::Value> params;
   if (kind == RowKind::List) {
     sql += "0";
@@ -116,7 +117,7 @@ void Importer::WriteRow(const char* table, const RowKey& key, RowKind kind,
       params.emplace_back(*key.RcID);
     }
     if (key.extraField) {
-      sql += std::string(" AND [") + key.extraField + "] = ?";
+      sql += " AND " + db::QuoteName(key.extraField) + " = ?";
       params.push_back(key.extraValue);
     }
     sql += " ORDER BY [dbnum]";

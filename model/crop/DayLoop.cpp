@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 #include "foundation/FieldAccess.h"
 #include "foundation/Globals.h"
@@ -357,6 +358,11 @@ void FinishedCrop(RunContext& r) {
   }
 }
 
+DayObserver& InstalledDayObserver() {
+  static DayObserver observer;
+  return observer;
+}
+
 // One simulated day; false when the run ends inside it.
 bool SimulateDay(RunContext& r) {
   ShowProgress(r);
@@ -406,6 +412,7 @@ bool SimulateDay(RunContext& r) {
   r.DayGrowth = 0;
   r.RootLoss = 0;
 
+  if (const DayObserver& observer = InstalledDayObserver()) observer(r);
   if (r.HarvestFlag) ChangeComponent(r);
   FinishedCrop(r);
   ++r.cDay;
@@ -416,6 +423,8 @@ bool SimulateDay(RunContext& r) {
 }
 
 }  // namespace
+
+void SetDayObserver(DayObserver observer) { InstalledDayObserver() = std::move(observer); }
 
 void PlantToSoilValues(RunContext& r) {
   if (r.CropLetter == "S" && r.Simple.DaysSinceEmergence >= 1) {

@@ -19,6 +19,7 @@
 #include "model/soil/SoilTemp.h"
 #include "model/soil/Tillage.h"
 #include "model/soil/WaterBal.h"
+#include "platform/db/Catalog.h"
 #include "platform/ui/Ui.h"
 
 namespace kelvo::crop {
@@ -59,7 +60,7 @@ void ClearResults(db::Connection& RdbConn, double ExpID) {
   try {
     db::Transaction tx(RdbConn);
     for (const char* table : {"Results", "Results_Seasonal", "Results_Layer"}) {
-      RdbConn.Execute(std::string("DELETE FROM [") + table + "] WHERE [ExpID] = ?",
+      RdbConn.Execute("DELETE FROM " + db::QuoteName(table) + " WHERE [ExpID] = ?",
                       {db::Value(ExpID)});
     }
     tx.Commit();
@@ -242,7 +243,8 @@ void EndOfRun(RunContext& r, std::chrono::steady_clock::time_point start) {
   r.RdbClaim.reset();
   ui::SetBusyPointer(false);
   RunStatus& w = StatusWindow();
-  if (CancelRequested) {
+  const bool cancelled = CancelRequested;
+  if (cancelled) {
     w.SetCaption(" Run cancelled before completion.");
   } else if (FatalErrorOccurred) {
     w.SetCaption(" Run terminated with fatal error.");
@@ -265,7 +267,12 @@ void EndOfRun(RunContext& r, std::chrono::steady_clock::time_point start) {
   const std::string timeText = RunTimeText(seconds);
   w.SetLabel(StatusLabel::lblTime, "Total Time: " + timeText);
   AddEventLine("");
-  if (FatalErrorOccurred) {
+  // The log names how the run ended, as the caption does: a saved log of a
+  // cancelled run never reads as a completed one.
+  if (cancelled) {
+    AddEventLine("Run cancelled before completion: " + NowText());
+    FatalErrorOccurred = false;
+  } else if (FatalErrorOccurred) {
     AddEventLine("Run terminated due to fatal error: " + NowText());
     FatalErrorOccurred = false;
   } else {

@@ -17,6 +17,7 @@
 #include "model/soil/SoilBioPlacement.h"
 #include "model/soil/TillSoilBio.h"
 #include "model/soil/Tillage.h"
+#include "platform/db/Catalog.h"
 
 namespace kelvo::data {
 
@@ -43,7 +44,7 @@ std::string ScheduledPopulationText(float value) { return LTrim(NumberText(value
 std::vector<MgtRow> TodaysRows(MgtDb& db, const std::string& table, const ComponentKey& key,
                                const std::string& code, int ShiftedYear, int DAP) {
   const std::string base =
-      "SELECT * FROM [" + table + "] WHERE [ExpID] = ? AND [RcID] = ? AND ";
+      "SELECT * FROM " + db::QuoteName(table) + " WHERE [ExpID] = ? AND [RcID] = ? AND ";
   std::vector<MgtRow> rows;
   if (code == "R")
     rows = db.Rows(db.Xdb, base + "[DOY] = ? AND [Year] = ? ORDER BY [dbnum]",
@@ -61,7 +62,7 @@ std::vector<MgtRow> TodaysRows(MgtDb& db, const std::string& table, const Compon
 
 // The first row of a system-database parameter table with the code.
 std::vector<MgtRow> ParameterRows(MgtDb& db, const std::string& table, const std::string& code) {
-  return db.Rows(db.Gdb, "SELECT * FROM [" + table + "] WHERE [Code] = ? ORDER BY [dbnum] LIMIT 1",
+  return db.Rows(db.Gdb, "SELECT * FROM " + db::QuoteName(table) + " WHERE [Code] = ? ORDER BY [dbnum] LIMIT 1",
                  {code});
 }
 

@@ -13,6 +13,7 @@
 #include "model/data/DataInt.h"
 #include "model/data/Management.h"
 #include "model/data/MgtInt.h"
+#include "platform/db/Catalog.h"
 
 namespace kelvo::data {
 
@@ -163,8 +164,8 @@ void BuildEventList(MgtEventList& list, const db::Recordset& RotationRs, MgtDb& 
       const Timing timing = TimingOf(kind, RotationRs, letter);
       if (timing == Timing::None || timing == Timing::Unknown) continue;
       const auto rows = db.Rows(db.Xdb,
-                                std::string("SELECT * FROM [") + kind.Table +
-                                    "] WHERE [ExpID] = ? AND [RcID] = ? ORDER BY [dbnum]",
+                                "SELECT * FROM " + db::QuoteName(kind.Table) +
+                                    " WHERE [ExpID] = ? AND [RcID] = ? ORDER BY [dbnum]",
                                 {key.ExpID, key.RcID});
       for (const MgtRow& row : rows) {
         MgtEvent e;

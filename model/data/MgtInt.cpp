@@ -135,8 +135,8 @@ ComponentKey KeyOf(const db::Recordset& ExpRs, const db::Recordset& RotationRs) 
 }
 
 std::vector<MgtRow> ComponentRows(MgtDb& db, const std::string& table, const ComponentKey& key) {
-  return db.KeptXdbRows("SELECT * FROM [" + table +
-                            "] WHERE [ExpID] = ? AND [RcID] = ? ORDER BY [dbnum] LIMIT 1",
+  return db.KeptXdbRows("SELECT * FROM " + db::QuoteName(table) +
+                            " WHERE [ExpID] = ? AND [RcID] = ? ORDER BY [dbnum] LIMIT 1",
                         {key.ExpID, key.RcID});
 }
 

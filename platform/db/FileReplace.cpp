@@ -120,7 +120,7 @@ void FileReplacement::CopyFrom(const std::string& source) {
   if (!database) {
     db.Close();
   } else if (IsBusy(rc)) {
-    throw ReplaceError("'" + source + "' is in use by another program");
+    throw ReplaceError("'" + source + "' is in use by another program", true);
   } else if (rc != SQLITE_OK) {
     throw ReplaceError("'" + source + "' cannot be read: " + db.Message());
   }
@@ -138,7 +138,7 @@ void FileReplacement::Commit() {
 
   std::string why;
   std::unique_ptr<WriterClaim> claim = WriterClaim::TryClaim(target_, why);
-  if (!claim) throw ReplaceError(why);
+  if (!claim) throw ReplaceError(why, WriterClaim::IsClaimed(target_));
 
   RawDb old;
   const bool targetExists = Exists(target_);
@@ -149,7 +149,7 @@ void FileReplacement::Commit() {
     int rc = old.Open(target_, false);
     if (rc == SQLITE_OK) rc = old.Exec("PRAGMA journal_mode=DELETE");
     if (rc == SQLITE_OK) rc = old.Exec("BEGIN EXCLUSIVE");
-    if (IsBusy(rc)) throw ReplaceError("'" + target_ + "' is in use by another program");
+    if (IsBusy(rc)) throw ReplaceError("'" + target_ + "' is in use by another program", true);
     // A write-protected old file has no writer; only a journal beside it
     // would need the rollback that cannot be made.
     const bool writeProtected = (rc & 0xff) == SQLITE_READONLY && !Exists(target_ + "-journal");

@@ -21,7 +21,13 @@ namespace kelvo::db {
 // message ("The file '...' is in use by another program.").
 class ReplaceError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit ReplaceError(const std::string& what, bool inUse = false)
+      : std::runtime_error(what), inUse_(inUse) {}
+  // True when another program or a run holds the file.
+  bool InUse() const { return inUse_; }
+
+ private:
+  bool inUse_;
 };
 
 // The work file of a replacement of target, beside it.

@@ -559,8 +559,8 @@ void Recordset::Delete() {
   RequireRow();
   RequireWritable();
   auto& L = *link_;
-  std::string sql = "DELETE FROM " + QuoteName(table_) + " WHERE [" +
-                    fields_[static_cast<size_t>(dbnumField_)].column + "]=?";
+  std::string sql = "DELETE FROM " + QuoteName(table_) + " WHERE " +
+                    QuoteName(fields_[static_cast<size_t>(dbnumField_)].column) + "=?";
   sqlite3_stmt* st = L.Cached(sql);
   detail::BindValue(st, 1, cells_.Row(static_cast<size_t>(pos_))[dbnumField_]);
   int rc = sqlite3_step(st);

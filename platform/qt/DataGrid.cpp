@@ -164,6 +164,14 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new RecordsetMo
   setModel(model_);
   setSelectionBehavior(QAbstractItemView::SelectItems);
   connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::HeadClick);
+  // The focus may leave from a cell editor (Enter opens the next cell's
+  // editor): the grid itself then gets no focus-out, yet it has been left.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    if (!focusInside_ || !old || old == this || !isAncestorOf(old)) return;
+    if (now && (now == this || isAncestorOf(now))) return;
+    focusInside_ = false;
+    emit LostFocus();
+  });
 }
 
 void DataGrid::SetDataControl(DataControl* control) {
@@ -265,10 +273,24 @@ bool DataGrid::DeleteCurrentRow() {
   return true;
 }
 
+int DataGrid::FirstVisibleColumn() const {
+  const QHeaderView* header = horizontalHeader();
+  for (int visual = 0; visual < header->count(); ++visual) {
+    const int logical = header->logicalIndex(visual);
+    if (!isColumnHidden(logical)) return logical;
+  }
+  return 0;
+}
+
 void DataGrid::FollowPosition(long position) {
   if (position < 1 || position > model_->rowCount()) return;
-  const int column = std::max(currentIndex().column(), 0);
-  if (currentIndex().row() == position - 1 && currentIndex().isValid()) return;
+  if (currentIndex().row() == position - 1 && currentIndex().isValid() &&
+      !isColumnHidden(currentIndex().column()))
+    return;
+  // The column stays, unless it is hidden (or there is none yet): a hidden
+  // column, such as the file's row number, never becomes current.
+  int column = currentIndex().column();
+  if (column < 0 || isColumnHidden(column)) column = FirstVisibleColumn();
   following_ = true;
   setCurrentIndex(model_->index(static_cast<int>(position - 1), column));
   following_ = false;

@@ -116,6 +116,7 @@ class DataGrid : public QTableView {
  private:
   void ShowError(const QString& text);
   void FollowPosition(long position);
+  int FirstVisibleColumn() const;
 
   DataControl* control_ = nullptr;
   RecordsetModel* model_ = nullptr;

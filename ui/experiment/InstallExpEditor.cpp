@@ -8,6 +8,7 @@
 #include "ui/experiment/frmExp.h"
 #include "ui/results/frmResults.h"
 #include "ui/shell/frmMDI.h"
+#include "ui/shell/frmOpenFile.h"
 #include "ui/shell/frmSetup.h"
 
 namespace kelvo {
@@ -32,6 +33,16 @@ void InstallExperimentEditor() {
   hooks.activated = [] {
     if (frmMDI* frame = MainWindow()) frame->mnuFileSaveAs->setEnabled(false);
   };
+  hooks.offerOpenFile = [](DataFileKind kind) {
+    frmMDI* frame = MainWindow();
+    if (!frame) return;
+    frmOpenFile* form = frame->LoadOpenFileWindow();
+    form->SSTab1->setCurrentIndex(0);
+    form->SetFileTypeFilter(kind == DataFileKind::Weather ? 1 : kind == DataFileKind::Soil ? 2 : 3);
+    form->ShowWindow();
+  };
+  // The measured-data window is not part of this version: openMeasuredData
+  // stays empty and the editor says so.
   hooks.showDataHelp = [] {
     frmMDI* frame = MainWindow();
     frmSetup* setup = frame ? frame->SetupWindow() : nullptr;

@@ -15,12 +15,14 @@
 #include "foundation/Paths.h"
 #include "foundation/Util.h"
 #include "import/sol/ImportSoil.h"
+#include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Ui.h"
 #include "ui/common/DataHelp.h"
 #include "ui/common/EditorGrids.h"
 #include "ui/common/FileEditor.h"
 #include "ui/common/GridPattern.h"
+#include "ui/common/KeyColumn.h"
 #include "ui/common/WindowUtil.h"
 #include "ui/shell/frmMDI.h"
 #include "ui/soilcrop/SoilReport.h"
@@ -34,13 +36,14 @@ constexpr const char* kBaseSource = "SELECT * FROM [Soil_Base]";
 constexpr const char* kLayerSource =
     "SELECT * FROM [Soil_Layers] WHERE [SoilID] = ? ORDER BY [Zlyr]";
 
-// The columns of the recordset other than dbnum and SoilID, bracketed and joined.
+// The columns of the recordset other than dbnum and SoilID, quoted and joined;
+// throws db::Error for a name that cannot be quoted (the file comes from outside).
 std::string OtherColumns(db::Recordset& rs) {
   std::string cols;
   for (int i = 0; i < rs.FieldCount(); ++i) {
     const std::string& name = rs.FieldName(i);
     if (UpperCase(name) == "DBNUM" || UpperCase(name) == "SOILID") continue;
-    cols += ", [" + name + "]";
+    cols += ", " + db::QuoteName(name);
   }
   return cols;
 }
@@ -126,6 +129,14 @@ frmSoils::frmSoils(QWidget* parent) : QWidget(parent) {
 
   HideRowNumber(Dg_SBase);
   HideRowNumber(Dg_SLayers);
+  // The soil id is the key the layers hang on: typed into the soil grid it
+  // renames the soil with its layers; the layer grid refuses it.
+  GuardKeyColumn(Dg_SBase, "SoilID",
+                 [this](long long dbnum, const std::string& id) { RenameSoil(dbnum, id); });
+  GuardKeyColumn(Dg_SLayers, "SoilID", [](long long, const std::string&) {
+    ui::MsgBox("A layer belongs to the soil selected above; its soil id cannot be changed here.",
+               ui::Buttons::OK, ui::Icon::Information);
+  });
   GridPatternOptions o;
   o.commit = GridPatternOptions::Commit::OnLeave;
   o.confirmDelete = false;  // a soil deleted by the grid alone is not asked
@@ -421,6 +432,47 @@ void frmSoils::DeleteSoil() {
   SetCaption(caption);
 }
 
+void frmSoils::RenameSoil(long long dbnum, const std::string& newId) {
+  const std::string id = Trim(newId);
+  if (dbnum <= 0 || !Dc_SBase->HasRecordset()) return;
+  auto refuse = [](const std::string& text) {
+    ui::MsgBox(text, ui::Buttons::OK, ui::Icon::Information);
+  };
+  if (id.empty()) return refuse("A soil ID must be given.");
+  if (Chars(id) > 10) return refuse("Soil ID must be 10 characters or less.");
+  CommitGrids();
+  // The soil row and its layers take the new id together or not at all.
+  try {
+    db::Connection conn(SdbFile());
+    if (conn.QueryValue("SELECT COUNT(*) FROM [Soil_Base] WHERE [SoilID] = ? AND [dbnum] <> ?",
+                        {id, dbnum})
+            .AsInteger() > 0)
+      return refuse("The specified soil ID already exists, please specify a unique ID value.");
+    db::Transaction t(conn);
+    const db::Value old = conn.QueryValue("SELECT [SoilID] FROM [Soil_Base] WHERE [dbnum] = ?", {dbnum});
+    conn.Execute("UPDATE [Soil_Base] SET [SoilID] = ? WHERE [dbnum] = ?", {id, dbnum});
+    if (!old.IsNull())
+      conn.Execute("UPDATE [Soil_Layers] SET [SoilID] = ? WHERE [SoilID] = ?", {id, old});
+    t.Commit();
+  } catch (const std::exception& e) {
+    ui::MsgBox(std::string("The soil id could not be changed; nothing was written.\n") + e.what(),
+               ui::Buttons::OK, ui::Icon::Exclamation);
+    return;
+  }
+  // The list again, on the renamed soil, with its layers.
+  try {
+    Dc_SBase->Refresh();
+    db::Recordset& rs = Dc_SBase->Recordset();
+    const int field = rs.FindField("dbnum");
+    for (long r = 0; r < rs.RecordCount() && field >= 0; ++r)
+      if (rs.ValueAt(r, field).AsInteger() == dbnum) {
+        Dc_SBase->MoveTo(r + 1);
+        break;
+      }
+  } catch (const std::exception&) {
+  }
+}
+
 void frmSoils::DeleteSoilLayer() {
   if (!Dc_SLayers->HasRecordset() || Dc_SLayers->Recordset().RecordCount() == 0) return;
   Dg_SLayers->DeleteCurrentRow();  // asks "Delete the current record?" first
@@ -499,8 +551,10 @@ void frmSoils::ChooseSoilFile() {
   std::optional<std::string> chosen = ui::OpenFileDialog(o);
   if (!chosen || chosen->empty() || chosen->find('*') != std::string::npos || !FileExists(*chosen))
     return;
-  // The window is opened on the chosen file, as the weather and crop editors do.
+  // A file that another window shows is shown there; this window keeps its file.
+  if (!FileChoiceIsFree(DataFileKind::Soil, SdbFile(), *chosen)) return;
   SetSdbFile(*chosen);
+  if (SdbFile() == *chosen) FollowChosenFile(this, DataFileKind::Soil, *chosen);
 }
 
 bool frmSoils::Import_Sol(const std::string& fromFile, const std::string& toFile) {

@@ -58,6 +58,9 @@ class frmSoils : public QWidget {
   void DuplicateSoil();
   void DeleteSoil();
   void DeleteSoilLayer();
+  // A new text typed into the SoilID cell of the soil grid: the soil and its
+  // layers take the new id in one transaction, or the edit is refused.
+  void RenameSoil(long long dbnum, const std::string& newId);
   // "C": a copy of the current soil row (without layers) or layer row.
   void CopySoilRow();
   void CopyLayerRow();

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,19 @@ TEST_F(SoilGrid, RefusedValuesAreShownAndNothingIsWritten) {
   EXPECT_EQ(Stored("SELECT COUNT(*) FROM [Soil_Layers] WHERE [Zlyr]=5").ToNumber(), 1.0);
 }
 
+TEST_F(SoilGrid, AHiddenColumnNeverBecomesCurrent) {
+  grid_.setColumnHidden(0, true);  // the row number
+  QSignalSpy rowCol(&grid_, &DataGrid::RowColChange);
+  dc_.Refresh();
+  dc_.MoveTo(2);
+  EXPECT_EQ(grid_.currentIndex().row(), 1);
+  EXPECT_EQ(grid_.currentIndex().column(), 1) << "the first visible column";
+  grid_.setCurrentIndex(grid_.Model()->index(1, 3));
+  dc_.MoveTo(3);
+  EXPECT_EQ(grid_.currentIndex().column(), 3) << "a visible column stays";
+  EXPECT_GT(rowCol.count(), 0);
+}
+
 TEST_F(SoilGrid, AddsAndDeletesRowsThroughTheRecordset) {
   ASSERT_TRUE(grid_.AddRow({{"SoilID", Value("IB01")}, {"Zlyr", Value(60.0)}}));
   EXPECT_EQ(grid_.Model()->rowCount(), 4);
@@ -187,6 +201,32 @@ TEST_F(SoilGrid, TypedEditWithEnterActingAsTab) {
   EXPECT_EQ(grid_.currentIndex().row(), 1) << "Enter moved on like Tab (past the last column)";
   EXPECT_EQ(Stored("SELECT [SlDp] FROM [Soil_Layers] WHERE [Zlyr]=5").ToNumber(), 12.0)
       << "leaving the row wrote it";
+}
+
+// Enter leaves the next cell's editor open; clicking another control from
+// there leaves the grid, which reports it once (editors commit on leaving).
+TEST_F(SoilGrid, LeavingTheGridFromACellEditorIsReported) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* grid = new DataGrid(&window);
+  grid->SetDataControl(&dc_);
+  grid->SetEnterActsAsTab(true);
+  auto* other = new QLineEdit(&window);
+  layout->addWidget(grid);
+  layout->addWidget(other);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QSignalSpy left(grid, &DataGrid::LostFocus);
+  grid->setFocus();
+  grid->setCurrentIndex(grid->Model()->index(0, 2));
+  QTest::keyClick(QApplication::focusWidget(), '7');
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QApplication::processEvents();
+  ASSERT_NE(QApplication::focusWidget(), grid) << "the next cell's editor has the focus";
+  EXPECT_EQ(left.count(), 0);
+  QTest::mouseClick(other, Qt::LeftButton);
+  EXPECT_EQ(left.count(), 1);
 }
 
 // A refused value typed into a cell and confirmed with Enter: the refusal

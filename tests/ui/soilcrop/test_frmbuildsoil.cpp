@@ -97,9 +97,14 @@ class BuildSoilWindowTest : public ShellTest {
     ASSERT_GE(column, 0) << field;
     const QModelIndex cell = model->index(row, column);
     grid->setFocus();
+    // Enter moved on to the next cell and opened its editor: leave it as the
+    // user does, unchanged, before going to the cell wanted.
+    for (QLineEdit* open : grid->viewport()->findChildren<QLineEdit*>())
+      if (open->isVisible()) QTest::keyClick(open, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     grid->setCurrentIndex(cell);
     grid->edit(cell);
-    auto* editor = grid->viewport()->findChild<QLineEdit*>();
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     ASSERT_NE(editor, nullptr) << field;
     editor->selectAll();
     QTest::keyClicks(editor, QString::fromStdString(text));

@@ -226,6 +226,28 @@ TEST_F(SoilsTest, BadInputIsReportedAndLosesNothing) {
   EXPECT_EQ(form->Dc_SBase->Recordset().RecordCount(), 2);
 }
 
+// A soil file from elsewhere whose column name holds "]": the name cannot be
+// put into SQL safely, so copying the soil is refused by the name and writes
+// nothing.
+TEST_F(SoilsTest, CopyRefusesAColumnNameThatCannotBeQuoted) {
+  {
+    db::Connection c(sdb);
+    c.ExecuteScript("ALTER TABLE [Soil_Base] ADD COLUMN \"Note] FROM x --\" TEXT;"
+                    "INSERT INTO [Soil_Base] ([SoilID]) VALUES ('S1');");
+  }
+  Open();
+  form->SetSoilID("S1");
+  ui.messages.clear();
+  ui.inputs = {std::string("S2")};
+  form->cmdCopySoil->click();
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text.rfind("Soil 'S1' could not be copied; nothing was written.", 0), 0u);
+  EXPECT_NE(ui.messages[0].text.find("Invalid table or field name 'Note] FROM x --'"),
+            std::string::npos)
+      << ui.messages[0].text;
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Base] WHERE [SoilID] = 'S2'"), 0);
+}
+
 TEST_F(SoilsTest, ButtonsImportAndOpenOtherFilesAndTheShellLocates) {
   if (!fs::exists(kSoils / "WA.SOL")) GTEST_SKIP() << "no shared DSSAT data";
   Main();
@@ -252,15 +274,23 @@ TEST_F(SoilsTest, ButtonsImportAndOpenOtherFilesAndTheShellLocates) {
   ASSERT_EQ(lists.size(), 1u);
   EXPECT_EQ(lists[0].keys, (std::vector<std::string>{"WAPA920016", "WABE000001"}));
 
-  // File: opens the window on the chosen file; its caption stays.
+  // File: opens the window on the chosen file, which names the window from
+  // now on; the first file opens in a window of its own.
   const std::string other = dir / "other.Sdb";
   fs::copy_file(prog + "/Template.Sdb", other);
-  const QString caption = soils->windowTitle();
   ui.openFiles = {other};
   soils->cmdFile->click();
   EXPECT_EQ(soils->SdbFile(), other);
   EXPECT_EQ(soils->Dc_SBase->Recordset().RecordCount(), 0);
-  EXPECT_EQ(soils->windowTitle(), caption);
+  EXPECT_EQ(soils->windowTitle().toStdString(), DataFileCaption(DataFileKind::Soil, other));
+  ShowSoilInForm(other, "", ok);
+  ShowSoilInForm(sdb, "", ok);
+  ShowSoilInForm(other, "", ok);
+  EXPECT_EQ(main->FindChild(DataFileCaption(DataFileKind::Soil, other))->widget(), soils);
+  QMdiSubWindow* first = main->FindChild(DataFileCaption(DataFileKind::Soil, sdb));
+  ASSERT_NE(first, nullptr);
+  EXPECT_NE(first->widget(), soils);
+  EXPECT_EQ(qobject_cast<frmSoils*>(first->widget())->SdbFile(), sdb);
   // A cancelled dialog changes nothing.
   ui.openFiles = {std::nullopt};
   soils->cmdFile->click();

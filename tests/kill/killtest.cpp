@@ -1,0 +1,510 @@
+// kelvo-killtest: kills Kelvo's writing operations with SIGKILL at random
+// moments and checks what they leave. Each operation runs in a child process
+// that the harness kills after a random share of the time the operation
+// takes whole (measured first); then every file it touches must pass
+// PRAGMA integrity_check, the user's files it reads must be byte for byte as
+// they were, and what it writes must be all or nothing:
+//   run      a daily-output run of a 30-year experiment over the rows of the
+//            last one: the results are a prefix of whole days (each day's
+//            Results row with all its Results_Layer rows), equal to those of
+//            a run to its end, and the seasonal rows a prefix of its seasons;
+//   import   a fresh experiment file from its template (replacing the last
+//            one) and a DSSAT experiment file imported into it: no
+//            experiment or all of them with every row;
+//   upgrade  an older weather file rebuilt from the template: the old file
+//            byte for byte, or the upgraded one with every row;
+//   copy     an experiment copied into a fresh file, and Save As of an
+//            experiment file over an older copy: nothing or everything;
+//   package  experiments packaged into five files over the last package:
+//            each file whole.
+// The data come from the public DSSAT files (--data, default
+// ../shared/data/dssat beside the repository).
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/kelvo-bench/BenchRun.h"
+#include "foundation/CopyExp.h"
+#include "foundation/DataFiles.h"
+#include "foundation/Globals.h"
+#include "foundation/Paths.h"
+#include "foundation/Upgrade.h"
+#include "import/sol/ImportSoil.h"
+#include "import/wth/ImportWeather.h"
+#include "import/xfile/ImportXFile.h"
+#include "platform/db/Connection.h"
+#include "platform/db/FileReplace.h"
+#include "platform/db/Recordset.h"
+#include "platform/ui/ScriptedUi.h"
+#include "ui/shell/PackageExp.h"
+
+namespace fs = std::filesystem;
+using namespace kelvo;
+
+namespace {
+
+using Rows = std::vector<std::string>;  // each row's values, joined
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  for (const char* side : {"-journal", "-wal", "-shm"}) fs::remove(path + side);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Rows of a query, each row's columns joined with a separator; reads with a
+// plain read-write SQLite connection, as any other program would open the file.
+Rows Query(const std::string& path, const std::string& sql, double id = 0) {
+  sqlite3* db = nullptr;
+  Rows rows;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return {"<cannot open>"};
+  }
+  sqlite3_busy_timeout(db, 5000);
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+    rows.push_back(std::string("<") + sqlite3_errmsg(db) + ">");
+  } else {
+    if (sqlite3_bind_parameter_count(st) > 0) sqlite3_bind_double(st, 1, id);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      std::string row;
+      for (int c = 0; c < sqlite3_column_count(st); ++c) {
+        const unsigned char* t = sqlite3_column_text(st, c);
+        row += (t ? reinterpret_cast<const char*>(t) : "NULL");
+        row += '|';
+      }
+      rows.push_back(row);
+    }
+    if (rc != SQLITE_DONE) rows.push_back(std::string("<") + sqlite3_errmsg(db) + ">");
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return rows;
+}
+
+std::string Integrity(const std::string& path) {
+  const Rows r = Query(path, "PRAGMA integrity_check");
+  return r.size() == 1 && r[0] == "ok|" ? "ok" : (r.empty() ? "no answer" : r[0]);
+}
+
+long CountOf(const std::string& path, const std::string& sql, double id = 0) {
+  const Rows r = Query(path, sql, id);
+  return r.size() == 1 ? std::atol(r[0].c_str()) : -1;
+}
+
+// Every column but dbnum, in stored order, of one experiment's rows.
+std::string RowsSql(const std::string& path, const std::string& table) {
+  std::string cols;
+  for (const std::string& c : Query(path, "SELECT name FROM pragma_table_info('" + table + "')")) {
+    const std::string name = c.substr(0, c.size() - 1);
+    if (name == "dbnum") continue;
+    cols += (cols.empty() ? "[" : ", [") + name + "]";
+  }
+  return "SELECT " + cols + " FROM [" + table + "] WHERE [ExpID] = ? ORDER BY [dbnum]";
+}
+
+struct Tally {
+  int iterations = 0;
+  int killed = 0;  // children killed before they ended by themselves
+  int failures = 0;
+};
+
+// Forks the operation, kills it after `after` (never when negative), and
+// says whether the child was killed.
+bool RunAndKill(const std::function<void()>& operation, double afterSeconds) {
+  std::fflush(stdout);
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    std::perror("fork");
+    std::exit(2);
+  }
+  if (pid == 0) {
+    operation();
+    _exit(0);
+  }
+  if (afterSeconds >= 0) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(afterSeconds));
+    ::kill(pid, SIGKILL);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFSIGNALED(status);
+}
+
+// Wall time of one whole run of the operation [s].
+double TimeOf(const std::function<void()>& operation) {
+  const auto start = std::chrono::steady_clock::now();
+  RunAndKill(operation, -1);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+class Harness {
+ public:
+  Harness(std::string work, std::string data, unsigned seed)
+      : work_(std::move(work)), data_(std::move(data)), random_(seed) {}
+
+  bool Prepare();
+  Tally Run(const std::string& operation, int iterations);
+
+ private:
+  bool Fail(Tally& t, const std::string& what) {
+    std::printf("    FAILED: %s\n", what.c_str());
+    ++t.failures;
+    return false;
+  }
+  double Moment(double whole) {
+    return std::uniform_real_distribution<double>(0.0, 1.15 * whole)(random_);
+  }
+  bool Intact(Tally& t, const std::map<std::string, std::string>& originals);
+
+  Tally KillRuns(int iterations);
+  Tally KillImports(int iterations);
+  Tally KillUpgrades(int iterations);
+  Tally KillCopies(int iterations);
+  Tally KillPackages(int iterations);
+
+  std::string work_, data_;
+  std::mt19937 random_;
+  bench::BenchFiles files_;
+  double runId_ = 0;
+  std::vector<double> ids_;
+  Rows refDays_, refLayers_, refSeasons_;
+};
+
+bool Harness::Prepare() {
+  const std::string prog = work_ + "/program";
+  fs::create_directories(prog);
+  for (const char* name : {"Template.Xdb", "Template.Rdb", "Template.Sdb", "Template.Cdb",
+                           "Template.Wdb", "Kelvo.Gdb", "crops.cdb"})
+    fs::copy_file(fs::path(KELVO_SCHEMA_DIR) / name, fs::path(prog) / name);
+  SetProgramFolder(prog);
+  SystemDbPath = prog + "/Kelvo.Gdb";
+  const std::string dataDir = work_ + "/data";
+  fs::create_directories(dataDir);
+  files_ = bench::FilesBeside(dataDir + "/Kill.Xdb");
+  for (const auto& [from, to] : {std::pair{"Template.Xdb", files_.Xdb}, {"Template.Rdb", files_.Rdb},
+                                 {"Template.Sdb", files_.Sdb}, {"Template.Wdb", files_.Wdb},
+                                 {"crops.cdb", files_.Cdb}})
+    fs::copy_file(prog + "/" + from, to);
+  MainFileList().Path = dataDir;
+  MainFileList().Pattern = "*.*";
+  {
+    db::Connection sdb(files_.Sdb), wdb(files_.Wdb), xdb(files_.Xdb);
+    for (const auto& e : fs::directory_iterator(data_ + "/soil"))
+      if (sol::ImportSol(sdb, e.path().string()).refused) return false;
+    for (const auto& e : fs::directory_iterator(data_ + "/weather")) {
+      const std::string station = e.path().stem().string().substr(0, 4);
+      if (wth::ImportWth(wdb, e.path().string(), station).refused) return false;
+    }
+    if (xfile::ImportXFile(xdb, data_ + "/experiments/UAFD7465.SNX").refused) return false;
+    db::Recordset list(xdb, "SELECT [ExpID] FROM [Experiments] ORDER BY [dbnum]");
+    for (; !list.Eof(); list.MoveNext()) ids_.push_back(list.GetValue("ExpID").ToNumber().value_or(0));
+  }
+  if (ids_.size() < 3) return false;
+  runId_ = ids_[0];
+  // The reference: the first experiment run to its end with daily output.
+  RunAndKill([this] {
+    db::Connection xdb(files_.Xdb);
+    db::Recordset exp(xdb, "SELECT * FROM [Experiments] WHERE [ExpID] = ?", {db::Value(runId_)});
+    bench::RunBenchExperiment(exp, files_, 1);
+  }, -1);
+  refDays_ = Query(files_.Rdb, RowsSql(files_.Rdb, "Results"), runId_);
+  refLayers_ = Query(files_.Rdb, RowsSql(files_.Rdb, "Results_Layer"), runId_);
+  refSeasons_ = Query(files_.Rdb, RowsSql(files_.Rdb, "Results_Seasonal"), runId_);
+  std::printf("prepared: %zu experiments; reference run %zu days, %zu layer rows, %zu seasons\n",
+              ids_.size(), refDays_.size(), refLayers_.size(), refSeasons_.size());
+  return refDays_.size() > 1000;
+}
+
+bool Harness::Intact(Tally& t, const std::map<std::string, std::string>& originals) {
+  bool ok = true;
+  for (const auto& [path, bytes] : originals)
+    if (Bytes(path) != bytes) ok = Fail(t, "the user's file changed: " + path);
+  return ok;
+}
+
+Tally Harness::KillRuns(int iterations) {
+  Tally t;
+  std::map<std::string, std::string> originals;
+  for (const std::string& f : {files_.Xdb, files_.Sdb, files_.Wdb, files_.Cdb}) originals[f] = Bytes(f);
+  auto run = [this] {
+    db::Connection xdb(files_.Xdb);
+    db::Recordset exp(xdb, "SELECT * FROM [Experiments] WHERE [ExpID] = ?", {db::Value(runId_)});
+    bench::RunBenchExperiment(exp, files_, 1);
+  };
+  const double whole = TimeOf(run);
+  std::printf("  run: %.2f s whole\n", whole);
+  for (int i = 0; i < iterations; ++i) {
+    ++t.iterations;
+    const double at = Moment(whole);
+    t.killed += RunAndKill(run, at);
+    const std::string integrity = Integrity(files_.Rdb);
+    if (integrity != "ok") Fail(t, "results file: " + integrity);
+    const Rows days = Query(files_.Rdb, RowsSql(files_.Rdb, "Results"), runId_);
+    const Rows layers = Query(files_.Rdb, RowsSql(files_.Rdb, "Results_Layer"), runId_);
+    const Rows seasons = Query(files_.Rdb, RowsSql(files_.Rdb, "Results_Seasonal"), runId_);
+    const bool dayPrefix =
+        days.size() <= refDays_.size() && std::equal(days.begin(), days.end(), refDays_.begin());
+    if (!dayPrefix) Fail(t, "Results rows are not the first days of the whole run");
+    // The layer rows of exactly those days: every day whole.
+    std::size_t want = 0;
+    {
+      const Rows dates = Query(files_.Rdb,
+                               "SELECT COUNT(*) FROM [Results_Layer] WHERE [ExpID] = ? AND [Date] <= "
+                               "(SELECT MAX([Date]) FROM [Results] WHERE [ExpID] = ?1)",
+                               runId_);
+      want = days.empty() ? 0 : static_cast<std::size_t>(std::atol(dates[0].c_str()));
+    }
+    const bool layerPrefix = layers.size() == want && layers.size() <= refLayers_.size() &&
+                             std::equal(layers.begin(), layers.end(), refLayers_.begin());
+    if (!layerPrefix)
+      Fail(t, "Results_Layer rows are not those of the days written (" +
+                  std::to_string(layers.size()) + " rows for " + std::to_string(days.size()) +
+                  " days)");
+    if (!(seasons.size() <= refSeasons_.size() &&
+          std::equal(seasons.begin(), seasons.end(), refSeasons_.begin())))
+      Fail(t, "Results_Seasonal rows are not the first seasons of the whole run");
+    std::printf("    kill at %.3f s: %zu of %zu days, %zu seasons\n", at, days.size(),
+                refDays_.size(), seasons.size());
+    Intact(t, originals);
+  }
+  return t;
+}
+
+Tally Harness::KillImports(int iterations) {
+  Tally t;
+  const std::string xdb = work_ + "/data/Import.Xdb";
+  const std::string source = data_ + "/experiments/UAFD7465.SNX";
+  const std::map<std::string, std::string> originals = {{source, Bytes(source)}};
+  auto import = [&] {
+    const std::string failure =
+        db::CopyFileReplacing(work_ + "/program/Template.Xdb", xdb);
+    if (!failure.empty()) _exit(3);
+    db::Connection conn(xdb);
+    xfile::ImportXFile(conn, source);
+  };
+  const double whole = TimeOf(import);
+  std::printf("  import: %.2f s whole\n", whole);
+  const char* tables[] = {"Experiments", "Rotation_Components", "Mgt_Planting",
+                          "Mgt_Fertilizer_App", "Mgt_Irrigation_App", "Mgt_InitialCond_Lay"};
+  std::map<std::string, long> wholeCounts;
+  for (const char* table : tables)
+    wholeCounts[table] = CountOf(xdb, std::string("SELECT COUNT(*) FROM [") + table + "]");
+  for (int i = 0; i < iterations; ++i) {
+    ++t.iterations;
+    const double at = Moment(whole);
+    t.killed += RunAndKill(import, at);
+    const std::string integrity = Integrity(xdb);
+    if (integrity != "ok") Fail(t, "experiment file: " + integrity);
+    const bool empty = CountOf(xdb, "SELECT COUNT(*) FROM [Experiments]") == 0;
+    for (const char* table : tables) {
+      const long n = CountOf(xdb, std::string("SELECT COUNT(*) FROM [") + table + "]");
+      if (n != (empty ? 0 : wholeCounts[table]))
+        Fail(t, std::string("table ") + table + " holds " + std::to_string(n) + " rows");
+    }
+    std::printf("    kill at %.3f s: %s\n", at, empty ? "nothing imported" : "all imported");
+    Intact(t, originals);
+  }
+  return t;
+}
+
+Tally Harness::KillUpgrades(int iterations) {
+  Tally t;
+  const std::string wdb = work_ + "/data/Old.Wdb";
+  fs::copy_file(files_.Wdb, wdb, fs::copy_options::overwrite_existing);
+  {
+    db::Connection c(wdb);
+    c.Execute("UPDATE [Version_Control] SET [Version] = 0.5");
+  }
+  const std::string old = Bytes(wdb);
+  const long days = CountOf(wdb, "SELECT COUNT(*) FROM [Weather]");
+  auto upgrade = [&] { UpgradeDataFile(nullptr, wdb, work_ + "/program/Template.Wdb"); };
+  const double whole = TimeOf(upgrade);
+  std::printf("  upgrade: %.2f s whole, %ld weather days\n", whole, days);
+  for (int i = 0; i < iterations; ++i) {
+    ++t.iterations;
+    WriteBytes(wdb, old);
+    const double at = Moment(whole);
+    t.killed += RunAndKill(upgrade, at);
+    const bool unchanged = Bytes(wdb) == old;
+    const std::string integrity = Integrity(wdb);
+    if (integrity != "ok") Fail(t, "weather file: " + integrity);
+    if (!unchanged) {
+      if (CountOf(wdb, "SELECT COUNT(*) FROM [Weather]") != days)
+        Fail(t, "the upgraded file lacks weather days");
+      if (Query(wdb, "SELECT [Version] FROM [Version_Control]") != Rows{"1.0|"} &&
+          Query(wdb, "SELECT [Version] FROM [Version_Control]") != Rows{"1|"})
+        Fail(t, "the upgraded file is not current");
+    }
+    std::printf("    kill at %.3f s: %s\n", at, unchanged ? "old file" : "upgraded file");
+  }
+  return t;
+}
+
+Tally Harness::KillCopies(int iterations) {
+  Tally t;
+  const std::string target = work_ + "/data/Copy.Xdb";
+  const std::string saved = work_ + "/data/Saved.Xdb";
+  const std::map<std::string, std::string> originals = {{files_.Xdb, Bytes(files_.Xdb)}};
+  const double id = ids_[1];
+  auto copy = [&] {
+    db::CopyFileReplacing(work_ + "/program/Template.Xdb", target);
+    double newId = id;
+    bool ok = false;
+    CopyExperiment(nullptr, id, files_.Xdb, target, newId, false, ok);
+  };
+  auto saveAs = [&] { db::CopyFileReplacing(files_.Xdb, saved); };
+  const double wholeCopy = TimeOf(copy);
+  const double wholeSave = TimeOf(saveAs);
+  std::printf("  copy: %.2f s whole, Save As %.2f s whole\n", wholeCopy, wholeSave);
+  const long components = CountOf(files_.Xdb,
+                                  "SELECT COUNT(*) FROM [Rotation_Components] WHERE [ExpID] = ?", id);
+  const std::string template_ = Bytes(work_ + "/program/Template.Xdb");
+  for (int i = 0; i < iterations; ++i) {
+    ++t.iterations;
+    if (i % 2 == 0) {
+      const double at = Moment(wholeCopy);
+      t.killed += RunAndKill(copy, at);
+      const std::string integrity = Integrity(target);
+      if (integrity != "ok") Fail(t, "copy target: " + integrity);
+      const long n = CountOf(target, "SELECT COUNT(*) FROM [Experiments]");
+      const long c = CountOf(target, "SELECT COUNT(*) FROM [Rotation_Components]");
+      if (!((n == 0 && c == 0) || (n == 1 && c == components)))
+        Fail(t, "copy target holds " + std::to_string(n) + " experiments, " + std::to_string(c) +
+                    " components");
+      std::printf("    copy killed at %.3f s: %ld experiment(s)\n", at, n);
+    } else {
+      // Save As over an older copy: the old copy or the whole file.
+      WriteBytes(saved, template_);
+      const double at = Moment(wholeSave);
+      t.killed += RunAndKill(saveAs, at);
+      const std::string now = Bytes(saved);
+      if (now != template_ && now != originals.begin()->second)
+        Fail(t, "Save As left a file that is neither the old one nor the saved one");
+      const std::string integrity = Integrity(saved);
+      if (integrity != "ok") Fail(t, "saved file: " + integrity);
+      std::printf("    Save As killed at %.3f s: %s\n", at,
+                  now == template_ ? "old file" : "saved file");
+    }
+    Intact(t, originals);
+  }
+  return t;
+}
+
+Tally Harness::KillPackages(int iterations) {
+  Tally t;
+  PackageRequest request;
+  request.kinds = {true, true, true, true, true};
+  request.folder = work_ + "/package";
+  request.base = "Pack";
+  fs::create_directories(request.folder);
+  for (std::size_t k = 0; k < 3; ++k) {
+    char idText[32];
+    std::snprintf(idText, sizeof idText, "%.0f", ids_[k]);
+    request.entries.push_back({"experiment " + std::to_string(k + 1), idText, files_.Xdb});
+  }
+  std::map<std::string, std::string> originals;
+  for (const std::string& f : {files_.Xdb, files_.Rdb, files_.Sdb, files_.Wdb, files_.Cdb})
+    originals[f] = Bytes(f);
+  auto package = [&] { PackageExperiments(nullptr, request); };
+  const double whole = TimeOf(package);
+  std::printf("  package: %.2f s whole\n", whole);
+  const std::string xdb = PackageTarget(request, ".Xdb");
+  for (int i = 0; i < iterations; ++i) {
+    ++t.iterations;
+    const double at = Moment(whole);
+    t.killed += RunAndKill(package, at);
+    for (const std::string& target : PackageTargets(request)) {
+      const std::string integrity = Integrity(target);
+      if (integrity != "ok") Fail(t, target + ": " + integrity);
+    }
+    const long n = CountOf(xdb, "SELECT COUNT(*) FROM [Experiments]");
+    if (n != 3) Fail(t, "the package's experiment file holds " + std::to_string(n) + " experiments");
+    std::printf("    kill at %.3f s\n", at);
+    Intact(t, originals);
+  }
+  return t;
+}
+
+Tally Harness::Run(const std::string& operation, int iterations) {
+  if (operation == "run") return KillRuns(iterations);
+  if (operation == "import") return KillImports(iterations);
+  if (operation == "upgrade") return KillUpgrades(iterations);
+  if (operation == "copy") return KillCopies(iterations);
+  if (operation == "package") return KillPackages(iterations);
+  std::fprintf(stderr, "unknown operation %s\n", operation.c_str());
+  std::exit(2);
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: kelvo-killtest [--iterations N] [--seed S] [--data DIR] [--keep] "
+               "[run|import|upgrade|copy|package]...\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int iterations = 5;
+  unsigned seed = static_cast<unsigned>(std::random_device{}());
+  std::string data = std::string(KELVO_SOURCE_DIR) + "/../shared/data/dssat";
+  bool keep = false;
+  std::vector<std::string> operations;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--iterations" && i + 1 < argc) iterations = std::atoi(argv[++i]);
+    else if (a == "--seed" && i + 1 < argc) seed = static_cast<unsigned>(std::atol(argv[++i]));
+    else if (a == "--data" && i + 1 < argc) data = argv[++i];
+    else if (a == "--keep") keep = true;
+    else if (a.rfind("--", 0) == 0) return Usage();
+    else operations.push_back(a);
+  }
+  if (operations.empty()) operations = {"run", "import", "upgrade", "copy", "package"};
+  if (!fs::is_directory(data + "/experiments")) {
+    std::printf("kelvo-killtest: no DSSAT data in %s, nothing to do\n", data.c_str());
+    return 0;
+  }
+  char pattern[] = "/tmp/kelvo-killtest-XXXXXX";
+  if (!::mkdtemp(pattern)) return 2;
+  const std::string work = pattern;
+  ui::ScriptedUi headless;
+  std::printf("kelvo-killtest: seed %u, %d iterations, in %s\n", seed, iterations, work.c_str());
+  Harness harness(work, data, seed);
+  if (!harness.Prepare()) {
+    std::printf("kelvo-killtest: preparing the files failed\n");
+    return 2;
+  }
+  int failures = 0;
+  std::vector<std::pair<std::string, Tally>> tallies;
+  for (const std::string& op : operations) {
+    const Tally t = harness.Run(op, iterations);
+    tallies.emplace_back(op, t);
+    failures += t.failures;
+  }
+  for (const auto& [op, t] : tallies)
+    std::printf("%-8s iterations=%d killed=%d failures=%d\n", op.c_str(), t.iterations, t.killed,
+                t.failures);
+  if (!keep) fs::remove_all(work);
+  return failures == 0 ? 0 : 1;
+}
