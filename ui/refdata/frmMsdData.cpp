@@ -205,7 +205,7 @@ bool frmMsdData::ShownExperiment(double& expId) const {
 
 bool frmMsdData::SelectedField(std::string& name) const {
   QListWidgetItem* item = ListFields->currentItem();
-  if (!item || !item->isSelected()) return false;
+  if (!item) return false;
   name = item->text().toStdString();
   return true;
 }
