@@ -91,6 +91,14 @@ TEST_F(ManParamTest, FertilizerCodeIsAddedNamedCopiedAndDeleted) {
   TypeInto(w->dg_Fert, static_cast<int>(before), "NO3Frac", "1");
   EXPECT_EQ(Query(gdb, "SELECT [Name] FROM [Fert_Par] WHERE [Code] = 'FE999'").ToText(),
             "Test nitrate");
+  // A code typed over with one in use is refused and the row keeps its own.
+  TypeInto(w->dg_Fert, static_cast<int>(before), "Code", QString::fromStdString(used));
+  QApplication::processEvents();
+  std::vector<std::string> refused = TakeMessages();
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(refused[0].rfind("Duplicate key in table 'Fert_Par'", 0), 0u) << refused[0];
+  EXPECT_EQ(Rows("Fert_Par", "[Code] = 'FE999'"), 1);
+  EXPECT_EQ(Cell(w->dg_Fert, static_cast<int>(before), "Code"), "FE999");
 
   // "C" copies the current row under a new code.
   w->DC_Fert->MoveLast();
