@@ -56,7 +56,7 @@ struct Season {
 
 // Follows the run's days: the day the growing crop first counts as mature
 // and its greatest above-ground mass; a season ends on its harvest day. The
-// last finished season is the one the last seasonal row reports.
+// last harvested season is the one the last seasonal row reports.
 class SeasonWatch {
  public:
   void Day(const crop::RunContext& r) {
@@ -77,12 +77,16 @@ class SeasonWatch {
     if (r.HarvestFlag) {
       last_ = now_;
       now_ = Season();
+      harvested_ = true;
     }
   }
-  const Season& Last() const { return last_; }
+  // The last harvested season; without any harvest, the season the run
+  // ended in.
+  const Season& Last() const { return harvested_ ? last_ : now_; }
 
  private:
   Season now_, last_;
+  bool harvested_ = false;
 };
 
 }  // namespace

@@ -65,7 +65,7 @@ void PrintMessage(const std::string& message) {
 
 void PrintWarnings(const std::vector<std::string>& warnings) {
   const size_t shown = std::min<size_t>(warnings.size(), 5);
-  for (size_t i = 0; i < shown; ++i) std::printf("    skipped: %s\n", warnings[i].c_str());
+  for (size_t i = 0; i < shown; ++i) std::printf("    warning: %s\n", warnings[i].c_str());
   if (warnings.size() > shown) std::printf("    ... %zu more\n", warnings.size() - shown);
 }
 

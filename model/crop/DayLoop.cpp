@@ -301,9 +301,12 @@ void ChangeComponent(RunContext& r) {
   season.Set("cDay", db::Value(r.cDay));
   season.Set("DAP", db::Value(r.DAP));
   season.Set("IRRC", db::Value(r.Profile.CumIrrig));
-  if (r.CropLetter == "S") {
+  // A component that planted nothing (a fallow) has no crop values: its crop
+  // columns stay empty rather than describe an earlier crop's record (the
+  // simple crop keeps its species' harvest index) or a record never planted.
+  if (planted && r.CropLetter == "S") {
     WriteSimpleCropSeasonal(r.Simple, season);
-  } else {
+  } else if (planted) {
     data::WriteComplexCropSeasonal(r.Complex, season, r.Complex.PPop * 10);
   }
   // The soil columns as they stand at the harvest.

@@ -66,8 +66,10 @@ bool CheckSoilCanBeSimulated(const SoilProfile& p, std::string_view soilId) {
     if (!(p.InBD[i] > 0)) noBD.push_back(i);
   }
   if (!noBD.empty()) {
-    SoilFatal(MessageField(soil + ": bulk density missing in layer(s) " + LayerList(noBD) +
-                           " [InitSoilProfile]"));
+    // Not cut to the message width: the layers and the way out must both show.
+    SoilFatal(soil + ": bulk density missing in layer(s) " + LayerList(noBD) +
+              "; enter it in the soil editor or build the soil with its Expert soil builder "
+              "[InitSoilProfile]");
     good = false;
   }
   return good;

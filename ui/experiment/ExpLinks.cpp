@@ -79,8 +79,10 @@ void ShowEditorOn(DataFileKind kind, const std::string& file, const std::string&
 // (page 0) or complex (page 1) species list. The crop editor's own way to
 // show a species is reached from here alone.
 void ShowCropSpecies(const std::string& file, EditorList list, const std::string& species) {
-  (void)list;
-  ShowEditorOn(DataFileKind::Crop, file, species);
+  if (ExpHooks().showCropSpecies)
+    ExpHooks().showCropSpecies(file, list == EditorList::SimpleCrop ? "S" : "C", species);
+  else
+    ShowEditorOn(DataFileKind::Crop, file, species);
 }
 
 // The measured-data window of the experiment file on the experiment; false

@@ -10,6 +10,7 @@
 #include "ui/results/frmResults.h"
 #include "ui/shell/frmMDI.h"
 #include "ui/shell/frmOpenFile.h"
+#include "ui/soilcrop/frmCrops.h"
 #include "ui/shell/frmSetup.h"
 
 namespace kelvo {
@@ -41,6 +42,10 @@ void InstallExperimentEditor() {
     form->SSTab1->setCurrentIndex(0);
     form->SetFileTypeFilter(kind == DataFileKind::Weather ? 1 : kind == DataFileKind::Soil ? 2 : 3);
     form->ShowWindow();
+  };
+  hooks.showCropSpecies = [](const std::string& cdb, const std::string& cropMod,
+                             const std::string& speciesId) {
+    return ShowCropSpeciesInForm(cdb, cropMod, speciesId);
   };
   hooks.openMeasuredData = [](const std::string& xdb, const std::string& expIdText) {
     return OpenMeasuredData(xdb, expIdText);

@@ -422,7 +422,10 @@ frmExp::TableGrid& frmExp::MakeGrid(const QString& table, const QString& frameCa
     else
       DeleteGridRecord(name);
   });
-  if (!ic) connect(g.copy, &QPushButton::clicked, this, [this, name] { CopyGridRecord(name); });
+  if (!ic)
+    connect(g.copy, &QPushButton::clicked, this, [this, name] { CopyGridRecord(name); });
+  else
+    g.copy->hide();  // the initial-condition tables have no copy: no button that does nothing
   return g;
 }
 

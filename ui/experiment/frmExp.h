@@ -56,6 +56,11 @@ struct ExpEditorHooks {
   // file, on the experiment when the window is new; false when the program
   // has no measured-data window.
   std::function<bool(const std::string& xdb, const std::string& expIdText)> openMeasuredData;
+  // Brings the crop window of a file forward on a species of its simple
+  // ("S") or complex ("C") crop list; false when the window does not list it.
+  std::function<bool(const std::string& cdb, const std::string& cropMod,
+                     const std::string& speciesId)>
+      showCropSpecies;
 };
 ExpEditorHooks& ExpHooks();
 

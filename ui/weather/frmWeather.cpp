@@ -476,7 +476,9 @@ void frmWeather::ImportFiles(const std::vector<std::string>& files) {
 
 void frmWeather::CmdClose_Click() {
   CommitGrids();
-  close();
+  // The frame goes with the window: an empty frame left in the main window
+  // would still be found as this file's window.
+  FrameOf(this)->close();
 }
 
 void frmWeather::SetHelp(qt::DataGrid* grid) { kelvo::SetHelp(grid, PicHelp); }

@@ -495,6 +495,34 @@ TEST_F(XFileTest, MissingPopulationAtSeedingIsThePopulationAtEmergence) {
   }
 }
 
+// A season that DSSAT runs to a harvest in a later year (a forage cut two
+// years after sowing, NYERS 1) gets the years that reach the harvest, with a
+// note; one that ends within its years keeps them.
+TEST_F(XFileTest, RunReachesADatedHarvestBeyondItsYears) {
+  struct Case {
+    const char* harvest;
+    long years;
+    bool note;
+  } cases[] = {{"17120", 3, true}, {"15300", 1, false}, {"   90", 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.harvest);
+    db->ExecuteScript("DELETE FROM [Experiments]; DELETE FROM [Mgt_Harvest_App];");
+    std::string text = "*EXP.DETAILS: LONG\r\n" + kTreatmentHeader +
+                       Treatment(1, "One", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1}) +
+                       "*HARVEST DETAILS\r\n" + At({{1, 2, "1"}, {4, 5, c.harvest}}) +
+                       "*SIMULATION CONTROLS\r\n@N GENERAL     NYERS NREPS START SDATE\r\n" +
+                       At({{1, 2, "1"}, {4, 2, "GE"}, {16, 5, "1"}, {22, 5, "1"}, {32, 1, "S"},
+                           {34, 5, "15001"}});
+    ImportSummary s = ImportText(text);
+    ASSERT_TRUE(s.committed) << s.message;
+    EXPECT_EQ(Count("Experiments", "[NYrs] = " + std::to_string(c.years)), 1) << s.message;
+    EXPECT_EQ(s.message.find("was raised to 3 so that the run reaches its harvest on 2017-120") !=
+                  std::string::npos,
+              c.note)
+        << s.message;
+  }
+}
+
 // A previous crop written -99 is no crop, not the code "99".
 TEST_F(XFileTest, MissingPreviousCropIsLeftEmpty) {
   for (const char* pcr : {"   MZ", "  -99"}) {

@@ -326,9 +326,11 @@ TEST(InitSoilProfile, RefusesSoilsThatCannotBeSimulated) {
       {"depth not rising", {good, shallow},
        "* FATAL ERROR: Soil 'SOILX': layer 2 bottom 10 not rising [InitSoilProfile]"},
       {"missing bulk density", {noBD},
-       "* FATAL ERROR: Soil 'SOILX': bulk density missing in layer(s) 1 [InitSoilProfile]"},
+       "* FATAL ERROR: Soil 'SOILX': bulk density missing in layer(s) 1; enter it in the soil "
+       "editor or build the soil with its Expert soil builder [InitSoilProfile]"},
       {"bulk densities 0 and missing, one report", {good, zeroBD, deeper, lastBD},
-       "* FATAL ERROR: Soil 'SOILX': bulk density missing in layer(s) 2, 4 [InitSoilProfile]"},
+       "* FATAL ERROR: Soil 'SOILX': bulk density missing in layer(s) 2, 4; enter it in the "
+       "soil editor or build the soil with its Expert soil builder [InitSoilProfile]"},
       {"water limits without estimate", {noLimits},
        "* FATAL ERROR: Soil 'SOILX': DUL/LL of layer 1 missing, no estimate [InitSoilProfile]"},
   };
@@ -338,7 +340,11 @@ TEST(InitSoilProfile, RefusesSoilsThatCannotBeSimulated) {
     ClearRunLog();
     EXPECT_FALSE(InitSoilProfile(p, "SOILX"));
     EXPECT_TRUE(FatalErrorOccurred);
-    EXPECT_TRUE(LogContains(std::string(c.fatal).substr(0, 15 + 80))) << RunLogLines()[0];
+    // Reports are cut to the message width, but for the missing bulk
+    // densities, which must name every layer and the way out.
+    const bool whole = std::string(c.name).find("bulk densit") != std::string::npos;
+    EXPECT_TRUE(LogContains(whole ? std::string(c.fatal) : std::string(c.fatal).substr(0, 15 + 80)))
+        << RunLogLines()[0];
     EXPECT_EQ(p.NL, 0);  // no simulation layers were built
   }
   ClearRunLog();

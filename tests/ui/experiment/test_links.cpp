@@ -22,6 +22,7 @@
 #include "ui/refdata/frmMsdData.h"
 #include "ui/shell/frmDocView.h"
 #include "ui/shell/frmMDI.h"
+#include "ui/soilcrop/frmCrops.h"
 #include "ui/soilcrop/frmSoils.h"
 #include "ui/status/FrmStatus.h"
 #include "ui/weather/frmWeather.h"
@@ -43,6 +44,7 @@ class ExpLinksTest : public ExpEditorTest {
     setenv("HOME", (dir / "home").c_str(), 1);
     InstallSoilEditor();
     InstallWeatherEditor();
+    InstallCropEditor();
     main = std::make_unique<frmMDI>();
     main->resize(1100, 800);
     main->show();
@@ -240,6 +242,31 @@ TEST_F(ExpLinksTest, CropButtonsFollowThePlantingColumnAndAskForACropFile) {
   ASSERT_NE(main->OpenFileWindow(), nullptr);
   EXPECT_EQ(main->OpenFileWindow()->cboFileType->currentIndex(), 3);
 
+  // An open crop window: View crop puts it on the planting's species, in
+  // the simple crop list; a crop model other than S or C is asked for first.
+  Exec(dir / "crop.Cdb", "INSERT INTO [Simple_Crop] ([SpeciesID]) VALUES ('WH'), ('ZZ')");
+  bool shown = false;
+  ShowCropFileInForm(dir / "crop.Cdb", shown);
+  ASSERT_TRUE(shown);
+  auto* crops = qobject_cast<frmCrops*>(main->mdiArea()->activeSubWindow()->widget());
+  ASSERT_NE(crops, nullptr);
+  crops->LocateSpecies("S", "ZZ");
+  main->mdiArea()->setActiveSubWindow(static_cast<QMdiSubWindow*>(FrameOf(w)));
+  Click(w->cmdViewCrop);
+  EXPECT_TRUE(ui.messages.empty()) << LastMessage();
+  EXPECT_EQ(main->mdiArea()->activeSubWindow()->widget(), crops);
+  EXPECT_EQ(crops->SSTab1->currentIndex(), 0);
+  EXPECT_EQ(crops->simple.dc->Recordset().GetValue("SpeciesID").AsText(), "MZ");
+  Exec(xdb, "UPDATE [Mgt_Planting] SET [CropMod] = 'x'");
+  w->Grid("Mgt_Planting").dc->Refresh();
+  clickCell(columnOf("SpeciesID"));
+  Click(w->cmdViewCrop);
+  EXPECT_EQ(LastMessage(), "The crop model to be used should be specified first.");
+  main->mdiArea()->setActiveSubWindow(static_cast<QMdiSubWindow*>(FrameOf(w)));
+  Click(w->cmdSelectCrop);
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(main->mdiArea()->activeSubWindow()->widget(), crops);
+
   // No planting row is current on the second component.
   w->Dc_Comp->MoveTo(2);
   Click(w->cmdViewCrop);
@@ -270,7 +297,14 @@ TEST_F(ExpLinksTest, MeasuredDataAndTheHelpTopicOfEachPage) {
 
 TEST_F(ExpLinksTest, DeleteQuestionsDefaultToNoAndEveryButtonIsWired) {
   ASSERT_TRUE(Open());
-  EXPECT_EQ(kelvo::test::UnconnectedControls(w), std::vector<std::string>{});
+  // Every page, and every management tab, as the user sees them.
+  for (int page = 0; page < w->SSTab1->count(); ++page) {
+    w->SSTab1->setCurrentIndex(page);
+    for (int tab = 0; tab < (page == 2 ? w->SSTab2->count() : 1); ++tab) {
+      if (page == 2) w->SSTab2->setCurrentIndex(tab);
+      EXPECT_EQ(kelvo::test::UnconnectedControls(w), std::vector<std::string>{}) << page << "/" << tab;
+    }
+  }
   ClickTab(w->SSTab1, 2);
   // The component "-": Enter on the question keeps the component.
   w->cmdDelete_Comp->setEnabled(true);

@@ -14,7 +14,10 @@
 #include "../DeadControls.h"
 #include "../ShellFixture.h"
 #include "platform/db/Connection.h"
+#include "platform/qt/RichTextBox.h"
 #include "ui/common/DataHelp.h"
+#include "ui/results/frmStats.h"
+#include "ui/results/frmTimeChart.h"
 #include "ui/weather/frmWeather.h"
 
 namespace kelvo::test {
@@ -375,6 +378,27 @@ TEST_F(StationTest, TheHelpPaneShownAfterMovingShowsTheCurrentField) {
   EXPECT_TRUE(ui.messages.empty()) << MessageTexts().front();
   db::Connection c(prog + "/Kelvo.Ddb");
   EXPECT_EQ(c.QueryValue("SELECT COUNT(*) FROM [Data_Dictionary]").AsInteger(), rows);
+}
+
+TEST_F(StationTest, ChartAndStatisticsOfAStationWithoutDays) {
+  Open();
+  form->SetStationID("GAGR");
+  form->cmdTimeChart->click();
+  EXPECT_EQ(MessageTexts(),
+            std::vector<std::string>{"There are no records displayed, cannot chart."});
+  EXPECT_EQ(frmTimeChart::Find(), nullptr);
+  // The statistics of no days: a count of 0 and no number made up.
+  form->cmdStats->click();
+  frmStats* stats = frmStats::Find();
+  ASSERT_NE(stats, nullptr);
+  for (int i = 0; i < stats->ListFields->count(); ++i)
+    if (stats->ListFields->item(i)->text() == "TMAX")
+      stats->ListFields->item(i)->setCheckState(Qt::Checked);
+  stats->cmdRun->click();
+  const QString report = stats->RT1->Text();
+  EXPECT_TRUE(report.contains("  Count          = 0.0")) << report.toStdString();
+  EXPECT_TRUE(report.contains("  Average        = no data"));
+  stats->close();
 }
 
 }  // namespace
