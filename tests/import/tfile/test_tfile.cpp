@@ -288,10 +288,11 @@ TEST_F(TFileTest, EveryPublicTimeSeriesFileFindsItsExperiments) {
     TFileImportSummary s = ImportTFile(*db, t.string());
     int experiments = 0;
     for (const auto& [n, e] : s.experimentsOfTreatment) experiments += e;
-    std::printf("%-14s %5d values  %2d experiments  %5d missing  %3d not numbers  %3d lines skipped"
-                "  treatments without experiment: %zu\n",
-                t.filename().c_str(), s.valuesAdded, experiments, s.missingValues,
-                s.valuesNotNumbers, s.linesSkipped, s.treatmentsWithoutExperiment.size());
+    std::printf("%-14s %5d values  %2d experiments  %4ld LAI  %4ld GWAD  %5d missing  %3d not numbers"
+                "  %3d lines skipped  treatments without experiment: %zu\n",
+                t.filename().c_str(), s.valuesAdded, experiments, Count("Measured_Data", "[FieldName] = 'LAI'"),
+                Count("Measured_Data", "[FieldName] = 'GWAD'"), s.missingValues, s.valuesNotNumbers,
+                s.linesSkipped, s.treatmentsWithoutExperiment.size());
     EXPECT_TRUE(s.committed) << t << "\n" << s.message;
     EXPECT_EQ(Count("Measured_Data"), s.valuesAdded) << t;
   }
