@@ -8,6 +8,7 @@
 #include "platform/qt/QtUi.h"
 #include "platform/ui/Ui.h"
 #include "ui/experiment/InstallExpEditor.h"
+#include "ui/refdata/InstallRefData.h"
 #include "ui/results/frmResults.h"
 #include "ui/shell/StartUp.h"
 #include "ui/shell/InstallExpList.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
   kelvo::InstallSoilEditor();
   kelvo::InstallCropEditor();
   kelvo::InstallWeatherEditor();
+  kelvo::InstallReferenceEditors();
   std::unique_ptr<kelvo::frmMDI> main(kelvo::Main());
   return app.exec();
 }

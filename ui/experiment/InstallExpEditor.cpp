@@ -6,6 +6,7 @@
 
 #include "model/crop/RunExperiment.h"
 #include "ui/experiment/frmExp.h"
+#include "ui/refdata/InstallRefData.h"
 #include "ui/results/frmResults.h"
 #include "ui/shell/frmMDI.h"
 #include "ui/shell/frmOpenFile.h"
@@ -46,8 +47,9 @@ void InstallExperimentEditor() {
                              const std::string& speciesId) {
     return ShowCropSpeciesInForm(cdb, cropMod, speciesId);
   };
-  // The measured-data window is not part of this version: openMeasuredData
-  // stays empty and the editor says so.
+  hooks.openMeasuredData = [](const std::string& xdb, const std::string& expIdText) {
+    return OpenMeasuredData(xdb, expIdText);
+  };
   hooks.showDataHelp = [] {
     frmMDI* frame = MainWindow();
     frmSetup* setup = frame ? frame->SetupWindow() : nullptr;

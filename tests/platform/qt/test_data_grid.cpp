@@ -288,3 +288,38 @@ TEST_F(SoilGrid, TypingWithEnterFillsCellAfterCell) {
             "6.0/11,15.0/20,30.0/30,10.0/40");
   EXPECT_TRUE(ui_.messages.empty());
 }
+
+// Date columns hold day serials and show and take dates as mm/dd/yyyy; a typed
+// text that is no date is refused and the cell keeps its date.
+TEST(DateGrid, DatesShowAndAreTypedAsMonthDayYear) {
+  QTemporaryDir dir;
+  const std::string path = dir.filePath("Obs.Xdb").toStdString();
+  Connection(path, Connection::Mode::Create)
+      .ExecuteScript(
+          "CREATE TABLE [Obs] ([dbnum] INTEGER PRIMARY KEY AUTOINCREMENT, [Date] DATETIME);"
+          "INSERT INTO [Obs] ([Date]) VALUES (30030), (NULL);");  // 20 March 1982
+  kelvo::ui::ScriptedUi ui;
+  DataControl dc;
+  dc.SetConnectionString(path);
+  dc.SetRecordSource("Obs");
+  dc.Refresh();
+  DataGrid grid;
+  grid.SetDataControl(&dc);
+  auto* m = grid.Model();
+  EXPECT_EQ(m->data(m->index(0, 1), Qt::DisplayRole).toString(), "03/20/1982");
+  EXPECT_EQ(m->data(m->index(1, 1), Qt::DisplayRole).toString(), "");
+
+  ASSERT_TRUE(m->setData(m->index(1, 1), "2/29/2000", Qt::EditRole));
+  ASSERT_TRUE(grid.Commit());
+  EXPECT_EQ(Connection(path).QueryValue("SELECT [Date] FROM [Obs] WHERE [dbnum] = 2").AsReal(),
+            36585.0);
+  EXPECT_EQ(m->data(m->index(1, 1), Qt::DisplayRole).toString(), "02/29/2000");
+
+  for (const char* bad : {"2/29/2001", "13/01/2000", "1982-03-21", "yesterday"}) {
+    EXPECT_FALSE(m->setData(m->index(0, 1), bad, Qt::EditRole)) << bad;
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.back().text,
+              std::string("'") + bad + "' is not a date: dates use the format mm/dd/yyyy.");
+  }
+  EXPECT_EQ(m->data(m->index(0, 1), Qt::DisplayRole).toString(), "03/20/1982");
+}

@@ -19,6 +19,7 @@
 #include "foundation/Util.h"
 #include "ui/common/WindowUtil.h"
 #include "ui/experiment/InstallExpEditor.h"
+#include "ui/refdata/frmMsdData.h"
 #include "ui/shell/frmDocView.h"
 #include "ui/shell/frmMDI.h"
 #include "ui/soilcrop/frmCrops.h"
@@ -275,7 +276,16 @@ TEST_F(ExpLinksTest, CropButtonsFollowThePlantingColumnAndAskForACropFile) {
 TEST_F(ExpLinksTest, MeasuredDataAndTheHelpTopicOfEachPage) {
   ASSERT_TRUE(Open());
   Click(w->cmdMsddata);
-  EXPECT_EQ(LastMessage(), "There is no measured-data window in this version of Kelvo.");
+  // The file's measured-data window opens on the editor's experiment, which
+  // has no data yet (the question's default goes on to ask for a name).
+  EXPECT_EQ(LastMessage(),
+            "No measured data exists for the selected experiment, do you want to add data now?");
+  QMdiSubWindow* msd = main->FindChild("Measured data: " + xdb);
+  ASSERT_NE(msd, nullptr);
+  auto* form = qobject_cast<frmMsdData*>(msd->widget());
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->lblExpID(), IdText(kExpId));
+  EXPECT_EQ(ActiveCaption(), msd->windowTitle());
   for (int page : {0, 1, 2, 3}) {
     ClickTab(w->SSTab1, page);
     Click(w->cmdHelp);
