@@ -14,8 +14,22 @@ namespace kelvo::db {
 Error::Error(const std::string& message, std::string file, std::string statement)
     : std::runtime_error(message + (file.empty() ? "" : " [file: " + file + "]") +
                          (statement.empty() ? "" : " [" + statement + "]")),
+      message_(message),
       file_(std::move(file)),
       statement_(std::move(statement)) {}
+
+Error& Error::ForField(std::string field, std::string reason) {
+  field_ = std::move(field);
+  reason_ = std::move(reason);
+  return *this;
+}
+
+std::string UserMessage(const std::exception& e) {
+  const auto* error = dynamic_cast<const Error*>(&e);
+  if (!error) return e.what();
+  if (!error->field().empty()) return "Field '" + error->field() + "': " + error->reason() + ".";
+  return error->message();
+}
 
 std::string DataSourceOf(const std::string& connectionText) {
   static const std::string key = "data source=";

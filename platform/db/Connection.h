@@ -23,16 +23,31 @@ struct Link;
 }
 
 // A database failure: SQLite's message with the file and the statement or table.
+// what() holds all three (for logs); message() the message alone. A value
+// refused for a field also names the field and the reason.
 class Error : public std::runtime_error {
  public:
   Error(const std::string& message, std::string file, std::string statement);
+  const std::string& message() const { return message_; }
   const std::string& file() const { return file_; }
   const std::string& statement() const { return statement_; }
+  const std::string& field() const { return field_; }
+  const std::string& reason() const { return reason_; }
+  // Names the refused field and the reason ("'abc' is not a number").
+  Error& ForField(std::string field, std::string reason);
 
  private:
+  std::string message_;
   std::string file_;
   std::string statement_;
+  std::string field_;
+  std::string reason_;
 };
+
+// What a user is told of a failure: for a database error its message and,
+// for a refused value, "Field 'X': " and the reason; never the file or the
+// statement. Other exceptions: their what().
+std::string UserMessage(const std::exception& e);
 
 // The path named by "Data Source=" in a connection text (the rest of the text
 // is ignored); a text without it is taken as a plain path.

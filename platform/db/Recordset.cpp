@@ -246,7 +246,8 @@ const Value* Recordset::CurrentRow() const {
 void Recordset::FieldError(int index, const std::string& why) const {
   const std::string& name = fields_[static_cast<size_t>(index)].name;
   std::string table = table_.empty() ? std::string("(read-only query)") : table_;
-  throw Error("Field '" + name + "' of table '" + table + "': " + why, path(), source_);
+  throw Error("Field '" + name + "' of table '" + table + "': " + why, path(), source_)
+      .ForField(name, why);
 }
 
 bool Recordset::Bof() const {

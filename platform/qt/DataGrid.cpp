@@ -42,6 +42,10 @@ std::optional<double> ParseDate(const QString& text) {
   return static_cast<double>(SerialDayZero().daysTo(d));
 }
 
+// The whole refusal, with the file and the statement, goes to the program's
+// log (standard error); the user is told the field and the value only.
+void LogRefusal(const db::Error& e) { qWarning("Refused by the database: %s", e.what()); }
+
 }  // namespace
 
 RecordsetModel::RecordsetModel(DataControl* control, QObject* parent)
@@ -114,7 +118,8 @@ bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, in
     if (rs.AbsolutePosition() != index.row() + 1) control_->MoveTo(index.row() + 1);
     rs.SetValue(index.column(), typed);
   } catch (const db::Error& e) {
-    lastError_ = QString::fromUtf8(e.what());
+    LogRefusal(e);
+    lastError_ = QString::fromStdString(db::UserMessage(e));
     emit EditRefused(lastError_);
     return false;
   }
@@ -201,6 +206,11 @@ void DataGrid::SetReadOnly(bool readOnly) {
                                  QAbstractItemView::AnyKeyPressed);
 }
 
+void DataGrid::Refuse(const db::Error& e) {
+  LogRefusal(e);
+  ShowError(QString::fromStdString(db::UserMessage(e)));
+}
+
 void DataGrid::ShowError(const QString& text) {
   if (!ui::Installed()) return;
   if (state() != QAbstractItemView::EditingState) {
@@ -229,7 +239,7 @@ bool DataGrid::Commit() {
     return true;
   } catch (const db::Error& e) {
     rs.CancelUpdate();
-    ShowError(QString::fromUtf8(e.what()));
+    Refuse(e);
     control_->NotifyRowsChanged();
     return false;
   }
@@ -244,7 +254,7 @@ bool DataGrid::AddRow(const std::vector<std::pair<std::string, db::Value>>& valu
     rs.Update();
   } catch (const db::Error& e) {
     if (rs.GetEditMode() != db::EditMode::None) rs.CancelUpdate();
-    ShowError(QString::fromUtf8(e.what()));
+    Refuse(e);
     control_->NotifyRowsChanged();
     return false;
   }
@@ -265,7 +275,7 @@ bool DataGrid::DeleteCurrentRow() {
     const long count = rs.RecordCount();
     if (count > 0) rs.SetAbsolutePosition(std::min(position, count));
   } catch (const db::Error& e) {
-    ShowError(QString::fromUtf8(e.what()));
+    Refuse(e);
     control_->NotifyRowsChanged();
     return false;
   }
@@ -304,7 +314,7 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
       control_->MoveTo(current.row() + 1);  // moving off a changed row writes it
     } catch (const db::Error& e) {
       control_->Recordset().CancelUpdate();
-      ShowError(QString::fromUtf8(e.what()));
+      Refuse(e);
       control_->NotifyRowsChanged();
     }
   }
@@ -314,14 +324,15 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
 void DataGrid::keyPressEvent(QKeyEvent* event) {
   const int key = event->key();
   if (enterAsTab_ && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-    // Enter in a cell editor reaches the grid too: the delegate commits and
-    // closes the editor itself, and closeEditor moves on as Tab would.
+    // Enter in a cell editor reaches the grid too, before the delegate's own
+    // (queued) commit and close of that editor: the grid moves on when the
+    // editor is closed (closeEditor), never while it still commits.
     if (state() == QAbstractItemView::EditingState) {
+      enterPending_ = true;
       event->accept();
       return;
     }
-    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-    QTableView::keyPressEvent(&tab);
+    MoveAsTab();
     return;
   }
   if (allowDelete_ && key == Qt::Key_Delete && currentIndex().isValid() &&
@@ -332,9 +343,17 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
   QTableView::keyPressEvent(event);
 }
 
+void DataGrid::MoveAsTab() {
+  QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+  QTableView::keyPressEvent(&tab);
+}
+
 void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
-  if (enterAsTab_ && hint == QAbstractItemDelegate::SubmitModelCache)
+  // The close of the editor Enter was pressed in goes on to edit the next
+  // cell, as Tab does; other closes (a move to another row) stay where they go.
+  if (enterPending_ && hint == QAbstractItemDelegate::SubmitModelCache)
     hint = QAbstractItemDelegate::EditNextItem;
+  enterPending_ = false;
   QTableView::closeEditor(editor, hint);
 }
 

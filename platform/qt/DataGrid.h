@@ -32,7 +32,8 @@ class RecordsetModel : public QAbstractTableModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
   // Puts the text (empty: Null) into the field of that row through the
   // recordset, which converts and checks it. A refused value gives false and
-  // the error text in LastError; the row keeps its old value.
+  // the user's text of the refusal (field and value, no SQL) in LastError;
+  // the row keeps its old value.
   bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
   // The value shown at a cell (Null when out of range).
@@ -115,12 +116,15 @@ class DataGrid : public QTableView {
 
  private:
   void ShowError(const QString& text);
+  void Refuse(const db::Error& e);
   void FollowPosition(long position);
   int FirstVisibleColumn() const;
+  void MoveAsTab();  // the current cell moves on as Tab moves it
 
   DataControl* control_ = nullptr;
   RecordsetModel* model_ = nullptr;
   bool enterAsTab_ = false;
+  bool enterPending_ = false;  // Enter was pressed in a cell editor that is closing
   bool allowDelete_ = false;
   bool following_ = false;    // the grid is moving to the control's row
   bool focusInside_ = false;  // the grid or one of its cell editors has the focus

@@ -43,6 +43,9 @@ bool RichTextBox::LoadFile(const QString& path, QString* problem) {
   if (LooksLikeRtf(bytes)) {
     const RtfReadResult result = SetRtf(bytes);
     if (problem) *problem = result.problem;
+    // The reader wrote at the box's own cursor, which the text pushed to the
+    // end: a loaded document shows from its start.
+    MoveToStart();
     return result.ok;
   }
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

@@ -22,6 +22,7 @@ class RichTextBox : public QTextEdit {
   // problem when the file cannot be read (the box is then emptied) or when its
   // RTF is malformed (the box shows what could be read).
   // A folder, device or pipe, or a file larger than kMaxFileBytes, is refused.
+  // The box shows the document from its start.
   bool LoadFile(const QString& path, QString* problem = nullptr);
   static constexpr qint64 kMaxFileBytes = qint64{64} << 20;
 

@@ -2,6 +2,7 @@
 // the model documentation.
 #include "ShellFixture.h"
 
+#include <QScrollBar>
 #include <QTest>
 
 #include "foundation/Util.h"
@@ -108,6 +109,35 @@ TEST_F(ShellTest, ModelDocumentationOnceOrItsMessage) {
   for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
     if (sub->windowTitle() == "Kelvo Model Documentation") ++viewers;
   EXPECT_EQ(viewers, 1);
+}
+
+// The shipped documents open at their start; a help topic opens with its
+// heading at the top of the window.
+TEST_F(ShellTest, DocumentsOpenAtTheTopOrAtTheirTopic) {
+  Main();
+  fs::copy_file(std::string(KELVO_PROGRAM_DIR) + "/KELVO.rtf", prog + "/KELVO.rtf");
+  fs::copy_file(std::string(KELVO_PROGRAM_DIR) + "/ModelDoc.Rtf", prog + "/ModelDoc.Rtf");
+  main->mnuHelpModelDoc->trigger();
+  main->mnuHelpKELVO->trigger();
+  QApplication::processEvents();
+  for (const char* caption : {"Kelvo Model Documentation", "Help"}) {
+    SCOPED_TRACE(caption);
+    QMdiSubWindow* sub = main->FindChild(caption);
+    ASSERT_NE(sub, nullptr);
+    auto* view = qobject_cast<frmDocView*>(sub->widget());
+    EXPECT_EQ(view->RTBox1->textCursor().position(), 0);
+    EXPECT_EQ(view->RTBox1->verticalScrollBar()->value(), 0);
+    EXPECT_GT(view->RTBox1->verticalScrollBar()->maximum(), 0) << "a document longer than its window";
+  }
+  main->FindChild("Help")->close();
+  Flush();
+  ShowHelpTopic("Soils Data Form: General Information");
+  QApplication::processEvents();
+  auto* help = qobject_cast<frmDocView*>(main->FindChild("Help")->widget());
+  EXPECT_EQ(help->RTBox1->SelText(), "Soils Data Form: General Information");
+  EXPECT_GT(help->RTBox1->verticalScrollBar()->value(), 0);
+  EXPECT_LT(help->RTBox1->cursorRect().top(), help->RTBox1->fontMetrics().height() * 2)
+      << "the topic's heading is on the window's first line";
 }
 
 TEST_F(ShellTest, ShippedHelpHoldsEveryTopicTheWindowsAskFor) {

@@ -62,7 +62,10 @@ TEST_F(ShellTest, AboutBoxShowsNameAndVersion) {
     auto* about = qobject_cast<frmAbout*>(QApplication::activeModalWidget());
     ASSERT_NE(about, nullptr);
     EXPECT_EQ(about->windowTitle(), "About Kelvo");
+    // One version text, as the open-file window shows it: no "(Beta)".
     EXPECT_EQ(about->lblVersion->text(), "Version 1.0");
+    for (const QLabel* label : about->findChildren<QLabel*>())
+      EXPECT_FALSE(label->text().contains("Beta")) << label->text().toStdString();
     EXPECT_TRUE(about->cmdOK->isVisible());
     about->cmdOK->click();
   });

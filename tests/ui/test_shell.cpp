@@ -86,6 +86,7 @@ TEST_F(ShellTest, StartUpShowsTheOpenFileWindowOnTheRecentFiles) {
   ASSERT_NE(open, nullptr);
   EXPECT_TRUE(open->isVisible());
   EXPECT_EQ(open->SSTab1->currentIndex(), 1);
+  EXPECT_EQ(open->lblVersion->text(), "Version 1.0") << "the about box's version text";
   ASSERT_EQ(open->ListRecent->count(), 1);
   EXPECT_EQ(open->ListRecent->currentRow(), 0);
   // The setup window is loaded, minimised.

@@ -186,7 +186,7 @@ bool DataHelpPane::AddDictionaryRow(const QString& table, const QString& field,
     if (!writeFailureShown_) {
       writeFailureShown_ = true;
       ui::MsgBox("The data dictionary could not be updated for field '" + field.toStdString() +
-                     "': " + e.what(),
+                     "': " + db::UserMessage(e),
                  ui::Buttons::OK, ui::Icon::Exclamation);
     }
     return false;

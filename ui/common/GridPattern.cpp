@@ -128,7 +128,7 @@ bool DropHelpValue(qt::DataGrid* grid, DataHelpPane* pane, const QString& source
   } catch (const std::exception& e) {
     if (rs.GetEditMode() != db::EditMode::None) rs.CancelUpdate();
     ui::MsgBox("The value '" + value + "' cannot be written into field '" + field + "': " +
-                   e.what(),
+                   db::UserMessage(e),
                ui::Buttons::OK, ui::Icon::Exclamation);
     control->NotifyRowsChanged();
     return false;
@@ -169,7 +169,7 @@ bool DeleteGridRecord(qt::DataGrid* grid) {
     const long count = rs.RecordCount();
     if (count > 0) rs.SetAbsolutePosition(std::min(position, count));
   } catch (const std::exception& e) {
-    ui::MsgBox(std::string("The record could not be deleted: ") + e.what(), ui::Buttons::OK,
+    ui::MsgBox("The record could not be deleted: " + db::UserMessage(e), ui::Buttons::OK,
                ui::Icon::Exclamation);
     control->NotifyRowsChanged();
     return false;

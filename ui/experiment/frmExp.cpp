@@ -794,7 +794,7 @@ bool frmExp::cmdSaveBase_Click() {
     FillBaseBoxes();  // the boxes show what was stored (2.5 years are stored as 2)
     return allTaken;
   } catch (const std::exception& e) {
-    ui::MsgBox(std::string("The experiment could not be saved: ") + e.what(), ui::Buttons::OK,
+    ui::MsgBox("The experiment could not be saved: " + db::UserMessage(e), ui::Buttons::OK,
                ui::Icon::Exclamation);
     return false;
   }
@@ -810,7 +810,7 @@ void frmExp::cmdRefresh_Click() {
       dc->Recordset().UpdateBatch();
     } catch (const std::exception& e) {
       dc->Recordset().CancelUpdate();
-      ui::MsgBox(std::string("A change could not be saved: ") + e.what(), ui::Buttons::OK,
+      ui::MsgBox("A change could not be saved: " + db::UserMessage(e), ui::Buttons::OK,
                  ui::Icon::Exclamation);
     }
   }

@@ -33,11 +33,7 @@ frmAbout::frmAbout(QWidget* parent)
   QPalette dark = lblTitle->palette();
   dark.setColor(QPalette::WindowText, QColor(0x40, 0x40, 0x40));
   lblTitle->setPalette(dark);
-  lblVersion = new QLabel("Version 1.0");
-  Label1_0 = new QLabel("(Beta)");
-  QPalette grey = Label1_0->palette();
-  grey.setColor(QPalette::WindowText, QColor(0x80, 0x80, 0x80));
-  Label1_0->setPalette(grey);
+  lblVersion = new QLabel(kVersionText);
   auto* line = new QFrame;
   line->setFrameShape(QFrame::HLine);
   line->setFrameShadow(QFrame::Sunken);
@@ -49,7 +45,6 @@ frmAbout::frmAbout(QWidget* parent)
   grid->addWidget(picture, 0, 0, 2, 1, Qt::AlignTop);
   grid->addWidget(lblTitle, 0, 1);
   grid->addWidget(lblVersion, 1, 1);
-  grid->addWidget(Label1_0, 1, 2);
   grid->addWidget(line, 2, 0, 1, 3);
   grid->addWidget(cmdOK, 3, 2, Qt::AlignRight);
 }

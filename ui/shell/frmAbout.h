@@ -8,11 +8,14 @@
 
 namespace kelvo {
 
+// The program's version as the about box and the open-file window show it.
+inline constexpr const char* kVersionText = "Version 1.0";
+
 class frmAbout : public QDialog {
   Q_OBJECT
  public:
   explicit frmAbout(QWidget* parent = nullptr);
-  QLabel *lblTitle, *lblVersion, *Label1_0;
+  QLabel *lblTitle, *lblVersion;
   QPushButton* cmdOK;
 
  protected:

@@ -20,6 +20,7 @@
 #include "platform/ui/Ui.h"
 #include "ui/shell/FileLists.h"
 #include "ui/shell/NewFile.h"
+#include "ui/shell/frmAbout.h"
 #include "ui/common/WindowUtil.h"
 #include "ui/shell/frmMDI.h"
 #include "ui/shell/frmSetup.h"
@@ -68,7 +69,7 @@ frmOpenFile::frmOpenFile(QWidget* parent) : QWidget(parent) {
   QPalette grey = lblTitle->palette();
   grey.setColor(QPalette::WindowText, QColor(0x40, 0x40, 0x40));
   lblTitle->setPalette(grey);
-  lblVersion = new QLabel("Version 1.0 (Alpha)");
+  lblVersion = new QLabel(kVersionText);
   auto* bannerLayout = new QHBoxLayout(banner);
   bannerLayout->addWidget(lblTitle);
   bannerLayout->addWidget(lblVersion);

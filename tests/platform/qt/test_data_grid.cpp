@@ -261,10 +261,32 @@ TEST_F(SoilGrid, EnterOnARefusedValueShowsTheRefusalAndGoesOn) {
   user.stop();
   kelvo::ui::Install(&ui_);
   EXPECT_EQ(shown.size(), 2);
-  EXPECT_TRUE(shown[0].contains("SlDp")) << shown[0].toStdString();
+  EXPECT_EQ(shown[0], "Field 'SlDp': 'deep' is not a number.") << "the field and the value, no SQL";
   EXPECT_EQ(grid_.Model()->data(cell, Qt::DisplayRole).toString(), "10");
   EXPECT_EQ(Stored("SELECT [SlDp] FROM [Soil_Layers] WHERE [Zlyr]=5").ToNumber(), 10.0);
   EXPECT_EQ(grid_.currentIndex().row(), 1) << "Enter moved on to the next row";
+}
+
+// A user types a value and presses Enter, cell after cell: each Enter writes
+// the value (after-edit commit) and goes on to edit the next cell.
+TEST_F(SoilGrid, TypingWithEnterFillsCellAfterCell) {
+  grid_.SetEnterActsAsTab(true);
+  QObject::connect(&grid_, &DataGrid::AfterColEdit, &grid_, [this](int) { grid_.Commit(); });
+  grid_.show();
+  QApplication::setActiveWindow(&grid_);
+  grid_.setFocus();
+  grid_.setCurrentIndex(grid_.Model()->index(0, 2));
+  for (const char* text : {"6", "11"}) {
+    QWidget* typing = QApplication::focusWidget();
+    if (auto* editor = qobject_cast<QLineEdit*>(typing)) editor->selectAll();
+    for (const char* c = text; *c; ++c) QTest::keyClick(typing = QApplication::focusWidget(), *c);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+  }
+  EXPECT_EQ(grid_.currentIndex(), grid_.Model()->index(1, 0)) << "on to the next row";
+  EXPECT_EQ(Stored("SELECT group_concat([Zlyr] || '/' || [SlDp]) FROM [Soil_Layers]").ToText(),
+            "6.0/11,15.0/20,30.0/30,10.0/40");
+  EXPECT_TRUE(ui_.messages.empty());
 }
 
 // Date columns hold day serials and show and take dates as mm/dd/yyyy; a typed

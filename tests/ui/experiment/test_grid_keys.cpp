@@ -56,7 +56,8 @@ TEST_F(ExpEditorTest, EnterOnARefusedNumberInAGridShowsTheRefusalAndGoesOn) {
   }
   user.stop();
   ui::Install(&ui);
-  EXPECT_EQ(shown.size(), 2);
+  ASSERT_EQ(shown.size(), 2);
+  EXPECT_EQ(shown[0], "Field 'DFert': 'abc' is not a number.");
   EXPECT_EQ(grid->Model()->Text(0, dfert), "5");
   EXPECT_EQ(Count(xdb, "SELECT COUNT(*) FROM [Mgt_Fertilizer_App] WHERE [DFert] = 5 AND [RcID] = ?",
                   {kRc1}),

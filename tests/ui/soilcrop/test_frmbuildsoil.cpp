@@ -97,8 +97,8 @@ class BuildSoilWindowTest : public ShellTest {
     ASSERT_GE(column, 0) << field;
     const QModelIndex cell = model->index(row, column);
     grid->setFocus();
-    // Enter moved on to the next cell and opened its editor: leave it as the
-    // user does, unchanged, before going to the cell wanted.
+    // A cell editor still open is left unchanged, as a user leaves it,
+    // before going to the cell wanted.
     for (QLineEdit* open : grid->viewport()->findChildren<QLineEdit*>())
       if (open->isVisible()) QTest::keyClick(open, Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
