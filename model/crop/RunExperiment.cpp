@@ -2,10 +2,13 @@
 // procedures. The day loop is in DayLoop.cpp.
 #include "model/crop/RunExperiment.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <exception>
+#include <fstream>
 
 #include "foundation/Calendar.h"
 #include "foundation/FieldAccess.h"
@@ -52,6 +55,34 @@ std::string IdText(double id) {
   char buf[40];
   std::snprintf(buf, sizeof buf, "%.0f", id);
   return buf;
+}
+
+// How the run's results connection writes. Results can be made again by
+// running again; what a run must never do is leave a file that is not
+// sound or a day in part, whenever the program is killed. So:
+// - commits do not wait for the disk (synchronous OFF): the rollback journal
+//   still reaches the file system before the pages it protects, so a killed
+//   program loses no committed day and leaves no damage (only a crash of the
+//   whole system in the middle of a run could cost the file);
+// - the journal is emptied at a commit instead of being removed and made
+//   again (TRUNCATE, still a rollback journal; set back to DELETE at the end);
+// - deleted rows are not first overwritten with zeros (this SQLite's default
+//   secure_delete would double the writes of clearing old results);
+// - statement undo data stays in memory (a multi-row insert keeps some).
+void SetResultsConnectionForRun(db::Connection& RdbConn) {
+  RdbConn.ExecuteScript(
+      "PRAGMA synchronous = OFF; PRAGMA journal_mode = TRUNCATE; PRAGMA secure_delete = OFF;"
+      " PRAGMA temp_store = MEMORY");
+}
+
+// The results connection as every other connection writes: the journal
+// removed after each commit.
+void RestoreResultsConnection(db::Connection& RdbConn) {
+  try {
+    RdbConn.ExecuteScript("PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL");
+  } catch (const db::Error&) {
+    // The connection is closed next; a journal file left empty is not hot.
+  }
 }
 
 // Deletes the experiment's old results, all three tables in one
@@ -124,9 +155,71 @@ bool ReadRunDates(RunContext& r) {
   return true;
 }
 
+// The weather rows of the last run, kept for the next run that reads the
+// same station and period of the same, unchanged weather file: the
+// experiments of a file often share a station, and reading its days again
+// for each of them costs more than a short run itself.
+struct KeptWeather {
+  std::string key;  // WeatherKey of the rows; empty when none are kept
+  db::Recordset weather, hourly;
+};
+
+KeptWeather& LastWeather() {
+  // Never destroyed: the recordsets' row buffers go back to a pool that the
+  // program's exit may have taken down first.
+  static KeptWeather* kept = new KeptWeather;
+  return *kept;
+}
+
+// What identifies the weather rows of a run: the weather file as it stands
+// (device, inode, size, modification time and SQLite's change counter,
+// which every commit to the file advances), the station and the period.
+// Empty when the file cannot be examined.
+std::string WeatherKey(const RunContext& r) {
+  struct stat st {};
+  if (::stat(r.WdbFile.c_str(), &st) != 0) return {};
+  unsigned char header[28] = {};
+  std::ifstream in(r.WdbFile, std::ios::binary);
+  if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return {};
+  const unsigned long counter = (static_cast<unsigned long>(header[24]) << 24) |
+                                (header[25] << 16) | (header[26] << 8) | header[27];
+  return r.WdbFile + '\n' + std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino) + ':' +
+         std::to_string(st.st_size) + ':' + std::to_string(st.st_mtim.tv_sec) + '.' +
+         std::to_string(st.st_mtim.tv_nsec) + ':' + std::to_string(counter) + '\n' +
+         r.StationCode + ':' + std::to_string(r.SYear) + ':' + std::to_string(r.SDOY) + ':' +
+         std::to_string(r.EndYear) + ':' + (r.Station.HourlyRainFlag ? "H" : "D");
+}
+
+// Takes the kept weather rows when they are this run's.
+bool TakeKeptWeather(RunContext& r) {
+  KeptWeather& kept = LastWeather();
+  if (r.WeatherKey.empty() || kept.key != r.WeatherKey) return false;
+  r.WeatherRs = std::move(kept.weather);
+  r.HourlyRs = std::move(kept.hourly);
+  kept.key.clear();
+  r.WeatherRs.MoveFirst();
+  if (r.HourlyRs.IsOpen()) r.HourlyRs.MoveFirst();
+  return true;
+}
+
+// Keeps the run's weather rows for the next run (in place of any kept before).
+void KeepWeather(RunContext& r) {
+  KeptWeather& kept = LastWeather();
+  kept.key.clear();
+  kept.weather.Close();
+  kept.hourly.Close();
+  if (r.WeatherKey.empty() || !r.WeatherRs.IsOpen() || (r.WeatherRs.Bof() && r.WeatherRs.Eof()))
+    return;
+  kept.weather = std::move(r.WeatherRs);
+  kept.hourly = std::move(r.HourlyRs);
+  kept.key = r.WeatherKey;
+}
+
 // The weather rows of the run's period; false (with the error line) when
 // there is none.
 bool OpenWeather(RunContext& r) {
+  r.WeatherKey = WeatherKey(r);
+  if (TakeKeptWeather(r)) return true;
   const std::string where =
       " WHERE [StationID] = ? AND (([Year] = ? AND [DOY] >= ?) OR ([Year] > ? AND [Year] <= ?))"
       " ORDER BY [Year], [DOY]";
@@ -156,11 +249,7 @@ bool SetUpRun(RunContext& r) {
   r.CdbConn.emplace(ConnectionText(r.CdbFile), db::Connection::Mode::ReadOnly);
   r.GdbConn.emplace(ConnectionText(SystemDbPath), db::Connection::Mode::ReadOnly);
   r.RdbConn.emplace(ConnectionText(r.RdbFile));
-  // Each output day goes in under its own savepoint, whose undo pages SQLite
-  // would otherwise keep in a temporary file once they pass 64 KiB in a
-  // commit group: written again every day, they cost more than the results.
-  // In memory they take one day's changed pages at most.
-  r.RdbConn->ExecuteScript("PRAGMA temp_store = MEMORY");
+  SetResultsConnectionForRun(*r.RdbConn);
   r.Mgt = std::make_unique<data::MgtDb>(*r.XdbConn, *r.GdbConn, *r.CdbConn);
   if (!ReadRunDates(r)) return false;
   ClearResults(*r.RdbConn, r.ExpID);
@@ -228,12 +317,14 @@ void EndOfRun(RunContext& r, std::chrono::steady_clock::time_point start) {
   }
   r.ResultsTx.reset();
   r.Mgt.reset();
+  KeepWeather(r);
   r.WeatherRs.Close();
   r.HourlyRs.Close();
   r.RotationRs.Close();
   r.ResultsRs.reset();
   r.LayerRs.reset();
   r.SeasonalRs.reset();
+  if (r.RdbConn) RestoreResultsConnection(*r.RdbConn);
   r.XdbConn.reset();
   r.WdbConn.reset();
   r.SdbConn.reset();

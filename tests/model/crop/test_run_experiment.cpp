@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "foundation/Globals.h"
@@ -218,6 +219,31 @@ TEST(RunExperiment, SecondRunOfTheSameResultsFileIsRefusedAndTheFirstStaysWhole)
   EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 365);
   EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results_Layer]"), 365 * layersPerDay);
   EXPECT_FALSE(db::WriterClaim::IsClaimed(f.Rdb));
+}
+
+// Runs one after another read the station's days once while the weather
+// file stays as it is; a change to it (here at once after a run, within the
+// file clock's resolution) or another weather file is read afresh.
+TEST(RunExperiment, WeatherChangedBetweenRunsIsReadAgain) {
+  RunFiles f("weatheragain");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, 1);
+  AddFallow(f);
+  auto rainOfDay10 = [&] { return f.Number("SELECT [Rain] FROM [Results] WHERE [DOY] = 10"); };
+  f.Run();
+  const double before = rainOfDay10();
+  f.Run();
+  EXPECT_EQ(rainOfDay10(), before);
+  f.Exec(f.Wdb, "UPDATE [Weather] SET [RAIN] = 42 WHERE [DOY] = 10");
+  f.Run();
+  EXPECT_NEAR(rainOfDay10(), 42, 1e-4);
+  // The same station in another file.
+  const std::string other = f.Folder + "/other.Wdb";
+  std::filesystem::copy_file(f.Wdb, other);
+  f.Exec(other, "UPDATE [Weather] SET [RAIN] = 7 WHERE [DOY] = 10");
+  f.Wdb = other;
+  f.Run();
+  EXPECT_NEAR(rainOfDay10(), 7, 1e-4);
 }
 
 TEST(RunExperiment, FailedWriteKeepsEveryFinishedDay) {
