@@ -2,13 +2,10 @@
 // procedures. The day loop is in DayLoop.cpp.
 #include "model/crop/RunExperiment.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <exception>
-#include <fstream>
 
 #include "foundation/Calendar.h"
 #include "foundation/FieldAccess.h"
@@ -18,6 +15,7 @@
 #include "model/crop/ComplexCropRun.h"
 #include "model/crop/DayLoop.h"
 #include "model/crop/InitialConditions.h"
+#include "model/crop/KeptRunData.h"
 #include "model/data/SoilReader.h"
 #include "model/soil/SoilTemp.h"
 #include "model/soil/Tillage.h"
@@ -155,70 +153,9 @@ bool ReadRunDates(RunContext& r) {
   return true;
 }
 
-// The weather rows of the last run, kept for the next run that reads the
-// same station and period of the same, unchanged weather file: the
-// experiments of a file often share a station, and reading its days again
-// for each of them costs more than a short run itself.
-struct KeptWeather {
-  std::string key;  // WeatherKey of the rows; empty when none are kept
-  db::Recordset weather, hourly;
-};
-
-KeptWeather& LastWeather() {
-  // Never destroyed: the recordsets' row buffers go back to a pool that the
-  // program's exit may have taken down first.
-  static KeptWeather* kept = new KeptWeather;
-  return *kept;
-}
-
-// What identifies the weather rows of a run: the weather file as it stands
-// (device, inode, size, modification time and SQLite's change counter,
-// which every commit to the file advances), the station and the period.
-// Empty when the file cannot be examined.
-std::string WeatherKey(const RunContext& r) {
-  struct stat st {};
-  if (::stat(r.WdbFile.c_str(), &st) != 0) return {};
-  unsigned char header[28] = {};
-  std::ifstream in(r.WdbFile, std::ios::binary);
-  if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return {};
-  const unsigned long counter = (static_cast<unsigned long>(header[24]) << 24) |
-                                (header[25] << 16) | (header[26] << 8) | header[27];
-  return r.WdbFile + '\n' + std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino) + ':' +
-         std::to_string(st.st_size) + ':' + std::to_string(st.st_mtim.tv_sec) + '.' +
-         std::to_string(st.st_mtim.tv_nsec) + ':' + std::to_string(counter) + '\n' +
-         r.StationCode + ':' + std::to_string(r.SYear) + ':' + std::to_string(r.SDOY) + ':' +
-         std::to_string(r.EndYear) + ':' + (r.Station.HourlyRainFlag ? "H" : "D");
-}
-
-// Takes the kept weather rows when they are this run's.
-bool TakeKeptWeather(RunContext& r) {
-  KeptWeather& kept = LastWeather();
-  if (r.WeatherKey.empty() || kept.key != r.WeatherKey) return false;
-  r.WeatherRs = std::move(kept.weather);
-  r.HourlyRs = std::move(kept.hourly);
-  kept.key.clear();
-  r.WeatherRs.MoveFirst();
-  if (r.HourlyRs.IsOpen()) r.HourlyRs.MoveFirst();
-  return true;
-}
-
-// Keeps the run's weather rows for the next run (in place of any kept before).
-void KeepWeather(RunContext& r) {
-  KeptWeather& kept = LastWeather();
-  kept.key.clear();
-  kept.weather.Close();
-  kept.hourly.Close();
-  if (r.WeatherKey.empty() || !r.WeatherRs.IsOpen() || (r.WeatherRs.Bof() && r.WeatherRs.Eof()))
-    return;
-  kept.weather = std::move(r.WeatherRs);
-  kept.hourly = std::move(r.HourlyRs);
-  kept.key = r.WeatherKey;
-}
-
 // The weather rows of the run's period; false (with the error line) when
 // there is none.
 bool OpenWeather(RunContext& r) {
-  r.WeatherKey = WeatherKey(r);
   if (TakeKeptWeather(r)) return true;
   const std::string where =
       " WHERE [StationID] = ? AND (([Year] = ? AND [DOY] >= ?) OR ([Year] > ? AND [Year] <= ?))"
@@ -243,12 +180,12 @@ bool OpenWeather(RunContext& r) {
 // Set-up steps from the connections to the first component; false when the
 // run ends before its first day.
 bool SetUpRun(RunContext& r) {
-  r.XdbConn.emplace(ConnectionText(r.XdbFile));
-  r.SdbConn.emplace(ConnectionText(r.SdbFile), db::Connection::Mode::ReadOnly);
-  r.WdbConn.emplace(ConnectionText(r.WdbFile), db::Connection::Mode::ReadOnly);
-  r.CdbConn.emplace(ConnectionText(r.CdbFile), db::Connection::Mode::ReadOnly);
-  r.GdbConn.emplace(ConnectionText(SystemDbPath), db::Connection::Mode::ReadOnly);
-  r.RdbConn.emplace(ConnectionText(r.RdbFile));
+  r.XdbConn.emplace(TakeConnection(ConnectionText(r.XdbFile), db::Connection::Mode::ReadWrite));
+  r.SdbConn.emplace(TakeConnection(ConnectionText(r.SdbFile), db::Connection::Mode::ReadOnly));
+  r.WdbConn.emplace(TakeConnection(ConnectionText(r.WdbFile), db::Connection::Mode::ReadOnly));
+  r.CdbConn.emplace(TakeConnection(ConnectionText(r.CdbFile), db::Connection::Mode::ReadOnly));
+  r.GdbConn.emplace(TakeConnection(ConnectionText(SystemDbPath), db::Connection::Mode::ReadOnly));
+  r.RdbConn.emplace(TakeConnection(ConnectionText(r.RdbFile), db::Connection::Mode::ReadWrite));
   SetResultsConnectionForRun(*r.RdbConn);
   r.Mgt = std::make_unique<data::MgtDb>(*r.XdbConn, *r.GdbConn, *r.CdbConn);
   if (!ReadRunDates(r)) return false;
@@ -325,12 +262,7 @@ void EndOfRun(RunContext& r, std::chrono::steady_clock::time_point start) {
   r.LayerRs.reset();
   r.SeasonalRs.reset();
   if (r.RdbConn) RestoreResultsConnection(*r.RdbConn);
-  r.XdbConn.reset();
-  r.WdbConn.reset();
-  r.SdbConn.reset();
-  r.CdbConn.reset();
-  r.GdbConn.reset();
-  r.RdbConn.reset();
+  KeepConnections(r);
   r.RdbClaim.reset();
   ui::SetBusyPointer(false);
   RunStatus& w = StatusWindow();

@@ -221,10 +221,11 @@ TEST(RunExperiment, SecondRunOfTheSameResultsFileIsRefusedAndTheFirstStaysWhole)
   EXPECT_FALSE(db::WriterClaim::IsClaimed(f.Rdb));
 }
 
-// Runs one after another read the station's days once while the weather
-// file stays as it is; a change to it (here at once after a run, within the
-// file clock's resolution) or another weather file is read afresh.
-TEST(RunExperiment, WeatherChangedBetweenRunsIsReadAgain) {
+// Runs one after another keep their files open and the station's days read
+// while the files stay as they are; a change to the weather (here at once
+// after a run, within the file clock's resolution), another weather file or
+// a results file replaced by a new one is met afresh.
+TEST(RunExperiment, FilesChangedBetweenRunsAreReadAgain) {
   RunFiles f("weatheragain");
   f.AddWeather(2001, 2001);
   f.AddExperiment(2001, 1, 1, 1);
@@ -243,6 +244,18 @@ TEST(RunExperiment, WeatherChangedBetweenRunsIsReadAgain) {
   f.Exec(other, "UPDATE [Weather] SET [RAIN] = 7 WHERE [DOY] = 10");
   f.Wdb = other;
   f.Run();
+  EXPECT_NEAR(rainOfDay10(), 7, 1e-4);
+  // A new results file in place of the one the last run wrote.
+  const std::string empty = f.Folder + "/empty.Rdb";
+  std::filesystem::copy_file(f.Rdb, empty);
+  {
+    db::Connection c(empty);
+    c.ExecuteScript("DELETE FROM [Results]; DELETE FROM [Results_Layer]; DELETE FROM [Results_Seasonal]");
+  }
+  ASSERT_EQ(db::CopyFileReplacing(empty, f.Rdb), "");
+  EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 0);
+  f.Run();
+  EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 365);
   EXPECT_NEAR(rainOfDay10(), 7, 1e-4);
 }
 
