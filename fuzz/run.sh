@@ -38,7 +38,8 @@ seed rai fuzz/seeds/rai/* "$DATA"/dssat/weather/KSAS8101.WTH
 seed rtf docs/*.rtf docs/*.Rtf fuzz/seeds/rtf/*
 seed dssatline fuzz/seeds/rai/*
 
-declare -A MAXLEN=([xfile]=32768 [sol]=32768 [wth]=16384 [rai]=8192 [dssatline]=16384 [rtf]=32768)
+# Short inputs keep every target fast; the seeds are cut to this length.
+declare -A MAXLEN=([xfile]=8192 [sol]=8192 [wth]=4096 [rai]=2048 [dssatline]=8192 [rtf]=16384)
 status=0
 for target in xfile sol wth rai dssatline rtf; do
   exe="$BUILD/fuzz/fuzz_$target"
