@@ -8,10 +8,12 @@
 #include "platform/qt/QtUi.h"
 #include "platform/ui/Ui.h"
 #include "ui/experiment/InstallExpEditor.h"
+#include "ui/refdata/InstallRefData.h"
 #include "ui/results/frmResults.h"
 #include "ui/shell/StartUp.h"
 #include "ui/shell/InstallExpList.h"
 #include "ui/shell/frmMDI.h"
+#include "ui/soilcrop/frmCrops.h"
 #include "ui/soilcrop/frmSoils.h"
 #include "ui/weather/frmWeather.h"
 
@@ -32,7 +34,9 @@ int main(int argc, char** argv) {
   kelvo::InstallExperimentEditor();
   kelvo::InstallResultsWindow();
   kelvo::InstallSoilEditor();
+  kelvo::InstallCropEditor();
   kelvo::InstallWeatherEditor();
+  kelvo::InstallReferenceEditors();
   std::unique_ptr<kelvo::frmMDI> main(kelvo::Main());
   return app.exec();
 }

@@ -140,7 +140,7 @@ void ShowInForm(DataFileKind kind, const std::string& path, const std::string* i
   std::string canonical = CanonicalPath(path);
   bool shown = hooks.isShown && hooks.isShown(kind, canonical);
   if (!shown) {
-    if (hooks.create) hooks.create(kind, DataFileCaption(kind, path), path);
+    if (!hooks.create || !hooks.create(kind, DataFileCaption(kind, path), path)) return;
     if (id && !id->empty() && hooks.showId) hooks.showId(kind, canonical, *id);
     AddRecentFile(path);
   } else {

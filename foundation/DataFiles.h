@@ -67,8 +67,10 @@ struct DataFileWindowHooks {
   std::function<bool(DataFileKind, const std::string& canonicalPath)> isShown;
   // Creates the window of the kind with the caption, loads the file into it
   // (its file label) and shows it in normal size; the experiment list puts
-  // the focus on its list when that list has entries.
-  std::function<void(DataFileKind, const std::string& caption, const std::string& path)> create;
+  // the focus on its list when that list has entries. True when the window
+  // shows the file; false (after its own message) when there is no window
+  // for the kind or it could not be made.
+  std::function<bool(DataFileKind, const std::string& caption, const std::string& path)> create;
   // Brings the file's window to normal size and gives it the focus.
   std::function<void(DataFileKind, const std::string& canonicalPath)> activate;
   // Positions the soil or weather editor of the file on a soil or station id.
@@ -113,7 +115,9 @@ void OpenDataFile(CallerWindow* caller, const std::string& path, bool& ok);
 
 // The window openers: "File not found: " and the path for a missing file;
 // else the file's window is created (and the file entered into the recent
-// list) or, when it is open, brought back. ok true when the file exists.
+// list) or, when it is open, brought back. ok true when the file is shown: a
+// file whose window could not be made (no window for its kind, no windows at
+// all) is not opened, and does not enter the recent list.
 void ShowExpFileInForm(const std::string& path, bool& ok);
 void ShowStationInForm(const std::string& path, const std::string& stationId, bool& ok);
 void ShowSoilInForm(const std::string& path, const std::string& soilId, bool& ok);

@@ -49,31 +49,41 @@ ReportFile::ReportFile(const std::string& path) : writer_(path) {}
 
 bool ReportFile::Busy() { return g_busy; }
 
-void ReportFile::Line(std::string_view text) { writer_.WriteLine(text); }
+void ReportFile::Write(std::string_view text) {
+  written_ = true;
+  writer_.WriteLine(text);
+}
+
+void ReportFile::Line(std::string_view text) { Write(text); }
 
 void ReportFile::TableLine(int indent, std::string_view table) {
-  writer_.WriteLine(std::string(indent, ' ') + "Table: " + std::string(table));
+  Write(std::string(indent, ' ') + "Table: " + std::string(table));
 }
 
 void ReportFile::Fields(int indent, const db::Recordset& rs) {
-  writer_.WriteLine("");
+  Write("");
   const std::string pad(indent, ' ');
   for (int i = 0; i < rs.FieldCount(); ++i) {
     const std::optional<std::string> text = ReportValueText(rs, i);
-    writer_.WriteLine(pad + rs.FieldName(i) + (text ? ": " + *text : std::string(":  NULL")));
+    Write(pad + rs.FieldName(i) + (text ? ": " + *text : std::string(":  NULL")));
   }
 }
 
 void ReportFile::Table(int indent, int fieldIndent, std::string_view table, db::Recordset& rs) {
   if (rs.RecordCount() <= 0) return;
-  writer_.WriteLine("");
+  Write("");
   TableLine(indent, table);
   for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) Fields(fieldIndent, rs);
 }
 
 void ReportFile::End() {
-  writer_.WriteLine("");
-  writer_.WriteLine("End of report.");
+  Write("");
+  Write("End of report.");
+  writer_.Commit();
+}
+
+void ReportFile::EndEmpty() {
+  if (written_) throw std::logic_error("A report with lines cannot end empty");
   writer_.Commit();
 }
 

@@ -48,8 +48,13 @@ class ReportFile {
   void Table(int indent, int fieldIndent, std::string_view table, db::Recordset& rs);
   // A blank line, "End of report.", and the file takes the old report's place.
   void End();  // throws std::runtime_error
+  // A report that found nothing to write: an empty file takes the old
+  // report's place. Only before any line was written (std::logic_error else).
+  void EndEmpty();  // throws std::runtime_error
 
  private:
+  void Write(std::string_view text);
+
   struct BusyFlag {  // set while this report exists; throws when already set
     BusyFlag();
     ~BusyFlag();
@@ -58,6 +63,7 @@ class ReportFile {
   };
   BusyFlag busy_;  // before writer_: cleared also when the writer cannot start
   TextFileWriter writer_;
+  bool written_ = false;  // a line was written
 };
 
 }  // namespace kelvo

@@ -48,6 +48,47 @@ int Counter(StatusLabel label) {
   return static_cast<int>(Val(StatusWindow().Label(label)));
 }
 
+// The course of the crop of one rotation component, seen day by day.
+struct Season {
+  int MaturityYear = -99, MaturityDoy = -99;
+  double TopWeight = -99;  // [kg ha-1]
+};
+
+// Follows the run's days: the day the growing crop first counts as mature
+// and its greatest above-ground mass; a season ends on its harvest day. The
+// last harvested season is the one the last seasonal row reports.
+class SeasonWatch {
+ public:
+  void Day(const crop::RunContext& r) {
+    double shoot = -1;  // [kg ha-1]
+    bool mature = false;
+    if (r.CropLetter == "S" && r.Simple.DaysSinceEmergence >= 0) {
+      shoot = r.Simple.ShootWt * 10.0;
+      mature = r.Simple.Mature;
+    } else if (r.CropLetter == "C" && r.Complex.DaysSinceEmergence > 0) {
+      shoot = r.CropShootMass * 10.0;
+      mature = r.Complex.Mature;
+    }
+    if (shoot >= 0) now_.TopWeight = std::max(now_.TopWeight, shoot);
+    if (mature && now_.MaturityDoy < 0) {
+      now_.MaturityYear = CurrentDate.Year;
+      now_.MaturityDoy = CurrentDate.DOY;
+    }
+    if (r.HarvestFlag) {
+      last_ = now_;
+      now_ = Season();
+      harvested_ = true;
+    }
+  }
+  // The last harvested season; without any harvest, the season the run
+  // ended in.
+  const Season& Last() const { return harvested_ ? last_ : now_; }
+
+ private:
+  Season now_, last_;
+  bool harvested_ = false;
+};
+
 }  // namespace
 
 BenchFiles FilesBeside(const std::string& xdbPath) {
@@ -124,9 +165,15 @@ RunFigures RunBenchExperiment(db::Recordset& exp, const BenchFiles& files, int f
   SetDateFromYearDoy(static_cast<int>(Val(IdOf(exp, "SYear"))),
                      static_cast<int>(Val(IdOf(exp, "SDOY"))), start);
   CurrentDate = start;
+  SeasonWatch seasons;
+  crop::SetDayObserver([&seasons](const crop::RunContext& r) { seasons.Day(r); });
   const auto t0 = std::chrono::steady_clock::now();
   crop::RunExperiment(exp, files.Xdb, files.Wdb, files.Sdb, files.Cdb, files.Rdb, f.ExpID);
   f.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  crop::SetDayObserver({});
+  f.MaturityYear = seasons.Last().MaturityYear;
+  f.MaturityDoy = seasons.Last().MaturityDoy;
+  f.TopWeight = seasons.Last().TopWeight;
   f.Days = std::max(0L, static_cast<long>(CurrentDate.DateValue - start.DateValue + 0.5));
   // The run clears FatalErrorOccurred at its end; its status caption keeps it.
   f.Fatal = StatusWindow().Caption().find("fatal error") != std::string::npos;

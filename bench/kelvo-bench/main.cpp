@@ -68,7 +68,7 @@ void PrintMessage(const std::string& message) {
 
 void PrintWarnings(const std::vector<std::string>& warnings) {
   const size_t shown = std::min<size_t>(warnings.size(), 5);
-  for (size_t i = 0; i < shown; ++i) std::printf("    skipped: %s\n", warnings[i].c_str());
+  for (size_t i = 0; i < shown; ++i) std::printf("    warning: %s\n", warnings[i].c_str());
   if (warnings.size() > shown) std::printf("    ... %zu more\n", warnings.size() - shown);
 }
 
@@ -164,9 +164,9 @@ PassTotals RunPass(db::Connection& xdb, const std::vector<double>& ids,
     t.seconds += f.Seconds;
     t.fatal = t.fatal || f.Fatal;
     std::printf("exp=%s title=\"%s\" days=%ld seconds=%.3f warnings=%d balance_warnings=%d "
-                "fatal=%d yield_kg_ha=%.0f\n",
+                "fatal=%d yield_kg_ha=%.0f maturity_doy=%d top_weight_kg_ha=%.0f\n",
                 Trim(Str(id)).c_str(), Quoted(f.Title).c_str(), f.Days, f.Seconds, f.Warnings,
-                f.BalanceWarnings, f.Fatal ? 1 : 0, f.Yield);
+                f.BalanceWarnings, f.Fatal ? 1 : 0, f.Yield, f.MaturityDoy, f.TopWeight);
     if (f.Days < f.PlannedDays)
       std::printf("    stopped after %ld of %ld days\n", f.Days, f.PlannedDays);
     if (log) {

@@ -196,6 +196,11 @@ class SoilWriter {
   SoilWriter(db::Connection& sdb, SoilImportSummary& s) : sdb_(sdb), s_(s) {}
 
   void Write(const Section& sec) {
+    // The id is trimmed, where the raw columns would keep a short id's
+    // trailing blanks: experiments name their soil without them (the
+    // experiment import trims its soil id, the editor keeps no trailing
+    // blanks), so a soil stored with them would be found by no finder and
+    // no run.
     std::string id = Trim(Mid(sec.header, 2, 10));
     auto skipSoil = [&](const std::string& why) {
       ++s_.soilsSkipped;

@@ -56,7 +56,7 @@ struct MappedField {
 
 const MappedField kStationFields[] = {
     {"Lat", {"LAT"}}, {"Long", {"LONG"}},  {"Elev", {"ELEV"}},  {"tav", {"TAV"}},
-    {"amp", {"AMP"}}, {"tmht", {"REFHT"}}, {"wmht", {"WNDHT"}},
+    {"amp", {"AMP", "TAMP"}}, {"tmht", {"REFHT"}}, {"wmht", {"WNDHT"}},
 };
 const MappedField kDailyFields[] = {
     {"SRAD", {"SRAD"}},         {"TMAX", {"TMAX"}}, {"TMIN", {"TMIN"}}, {"RAIN", {"RAIN"}},
@@ -66,6 +66,7 @@ const MappedField kDailyFields[] = {
 struct Mapping {
   std::vector<std::pair<const char*, HeaderColumn>> fields;
   HeaderColumn date;  // daily block only
+  std::size_t names = 0;  // how many names the heading has
 };
 
 template <std::size_t N>
@@ -73,7 +74,38 @@ Mapping MapHeader(const std::vector<HeaderColumn>& cols, const MappedField (&wan
   Mapping m;
   for (const auto& w : wanted)
     if (const HeaderColumn* c = FindColumn(cols, w.names)) m.fields.emplace_back(w.field, *c);
+  m.names = cols.size();
   return m;
+}
+
+// The blank-separated words of a line.
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while ((i = line.find_first_not_of(" \t", i)) != std::string::npos) {
+    const std::size_t end = line.find_first_of(" \t", i);
+    words.push_back(line.substr(i, end == std::string::npos ? std::string::npos : end - i));
+    i = end;
+  }
+  return words;
+}
+
+// A station line whose values do not stand under their names (some files
+// shift them by a column or two) but hold one word per name of the heading:
+// the values by their order, as a list-directed reader takes them. Empty
+// when the words do not fit the heading that way.
+std::optional<std::vector<db::Value>> StationValuesByOrder(const std::string& line,
+                                                           const Mapping& m) {
+  const std::vector<std::string> words = Words(line);
+  if (words.size() != m.names) return std::nullopt;
+  std::vector<db::Value> values;
+  for (const auto& [field, c] : m.fields) {
+    const std::size_t index = static_cast<std::size_t>(c.index);
+    auto x = index < words.size() ? db::ParseNumber(words[index]) : std::nullopt;
+    if (!x) return std::nullopt;
+    values.emplace_back(*x);
+  }
+  return values;
 }
 
 void Skip(WeatherImportSummary& s, const Columns& cols) {
@@ -248,11 +280,13 @@ WeatherImportSummary ImportWth(db::Connection& wdb, const std::string& wthPath,
   auto show = [&](const std::string& c) {
     if (progress) progress(c);
   };
-  // The header is "*WEATHER ... :"; newer files write it as "$WEATHER ... :".
+  // The header is "*WEATHER ... :"; newer files write it as "$WEATHER ... :",
+  // and some with two asterisks ("**WEATHER DATA : ...").
   auto accepts = [](const std::string& line, int kind) {
     std::string upper = UpperCase(line);
-    return (kind == kLineSection || kind == kLineDollar) &&
-           (upper.find("*WEATHER") == 0 || upper.find("$WEATHER") == 0) &&
+    const std::size_t name = upper.find_first_not_of("*$");
+    return (kind == kLineSection || kind == kLineDollar) && name != std::string::npos &&
+           name <= 2 && upper.compare(name, 7, "WEATHER") == 0 &&
            line.find(':') != std::string::npos;
   };
   auto body = [&](TextReader& file, std::string& line, int& kind, const std::string& id,
@@ -297,8 +331,12 @@ WeatherImportSummary ImportWth(db::Connection& wdb, const std::string& wthPath,
       for (const auto& [field, c] : mapping.fields) values.push_back(cols.Number(c.start, c.width));
       if (block == Station) {
         if (!cols.Ok()) {
-          Skip(s, cols);
-          continue;
+          auto byOrder = StationValuesByOrder(line, mapping);
+          if (!byOrder) {
+            Skip(s, cols);
+            continue;
+          }
+          values = std::move(*byOrder);
         }
         show("Adding base data...");
         std::vector<db::Value> all{db::Value(s.stationName)};

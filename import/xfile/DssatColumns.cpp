@@ -65,6 +65,7 @@ std::vector<HeaderColumn> HeaderColumns(const std::string& header) {
         Mid(header, static_cast<std::size_t>(first), static_cast<std::size_t>(last - first + 1)));
     c.start = prevEnd + 1;
     c.width = last - prevEnd;
+    c.index = static_cast<int>(out.size());
     out.push_back(c);
     prevEnd = last;
   }

@@ -47,6 +47,7 @@ struct HeaderColumn {
   std::string name;  // upper-cased
   int start = 1;     // first column, from 1
   int width = 0;
+  int index = 0;     // place among the heading's names, from 0
 };
 
 // The columns of a heading line that starts with "@".

@@ -205,7 +205,37 @@ bool Importer::Run(TextReader& file) {
       while (kind_ != kLineSection && kind_ != kLineEnd);
     }
   }
+  ExtendRunsToTheirHarvests();
   return true;
+}
+
+// DSSAT runs a season to its harvest, also when the harvest falls in a later
+// calendar year than the file's number of years reaches (a perennial forage
+// cut two years after sowing, NYERS 1); a run here lasts exactly its NYrs
+// years. Such an experiment gets the years that reach its last dated
+// harvest, so that the crop is harvested, with a note that says so.
+void Importer::ExtendRunsToTheirHarvests() {
+  std::set<double> done;
+  for (const auto& rec : levels_) {
+    if (rec.ExpID == 0 || !done.insert(rec.ExpID).second) continue;
+    const db::Value id(rec.ExpID);
+    const auto number = [&](const char* sql) { return xdb_.QueryValue(sql, {id}).ToNumber(); };
+    const auto syear = number("SELECT [SYear] FROM [Experiments] WHERE [ExpID] = ?");
+    const auto sdoy = number("SELECT [SDOY] FROM [Experiments] WHERE [ExpID] = ?");
+    const auto nyrs = number("SELECT [NYrs] FROM [Experiments] WHERE [ExpID] = ?");
+    const auto last = number(
+        "SELECT MAX([Year] * 1000 + [DOY]) FROM [Mgt_Harvest_App] WHERE [ExpID] = ? AND "
+        "[Year] IS NOT NULL AND [DOY] BETWEEN 1 AND 366");
+    if (!syear || !sdoy || !nyrs || !last || *nyrs < 1) continue;
+    const int lastYear = static_cast<int>(*last) / 1000, lastDoy = static_cast<int>(*last) % 1000;
+    const int need = lastYear - static_cast<int>(*syear) + (lastDoy >= *sdoy ? 1 : 0);
+    if (need <= *nyrs) continue;
+    xdb_.Execute("UPDATE [Experiments] SET [NYrs] = ? WHERE [ExpID] = ?", {db::Value(need), id});
+    summary_.warnings.push_back("Experiment " + Trim(Str(rec.ExpID)) + ": the number of years " +
+                                std::to_string(static_cast<int>(*nyrs)) + " was raised to " +
+                                std::to_string(need) + " so that the run reaches its harvest on " +
+                                std::to_string(lastYear) + "-" + std::to_string(lastDoy) + ".");
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -104,6 +104,9 @@ class Importer {
   void SimulationLine(const std::string& key, const std::string& line);
   // Sets the fields of an experiment's row that this import has not set yet.
   void WriteExperimentOnce(double expId, const FieldValues& fields);
+  // Gives an experiment whose dated harvest lies beyond its NYrs years the
+  // years that reach it, with a note.
+  void ExtendRunsToTheirHarvests();
 
   db::Connection& xdb_;
   const ImportOptions& options_;

@@ -153,7 +153,10 @@ void Importer::InitialConditions() {
             "INITIAL CONDITIONS", IC, line,
             [&](Columns& c) {
               if (mode == Crop) {
-                f = {{"PrCrop", c.Trimmed(7, 2)},
+                // The previous crop's code stands in columns 7-8; a missing
+                // one is written -99 and reaches column 6: no crop, not "99".
+                const bool noCrop = Trim(c.Piece(6, 3)) == "-99";
+                f = {{"PrCrop", noCrop ? db::Value() : c.Trimmed(7, 2)},
                      {"WResR", c.Number(16, 5)},
                      {"WREsND", c.Number(22, 5)},
                      {"EfInoc", c.Number(28, 5)},
@@ -203,8 +206,14 @@ void Importer::Planting() {
             f.emplace_back("EYear", emerged.Year);
             f.emplace_back("EDOY", emerged.Day);
           }
-          f.emplace_back("PPop", c.Number(16, 5));
-          f.emplace_back("PPoe", c.Number(22, 5));
+          // A population at seeding left missing (-99 or blank) is the one
+          // at emergence, as DSSAT takes it; the crop would not grow at -99.
+          db::Value sown = c.Number(16, 5);
+          const db::Value emergence = c.Number(22, 5);
+          const bool missing = sown.IsNull() || sown.AsReal() <= -99;
+          if (missing && !emergence.IsNull() && emergence.AsReal() > 0) sown = emergence;
+          f.emplace_back("PPop", sown);
+          f.emplace_back("PPoe", emergence);
           f.emplace_back("PlMe", c.Trimmed(28, 5));  // codes such as "S" (seed) and "R" (rows)
           f.emplace_back("PlDs", c.Trimmed(34, 5));
           static const char* names[] = {"RowSpc", "AZIR",  "SDepth", "SdWtPl",
@@ -306,6 +315,11 @@ void Importer::Residues() {
 // ---------------------------------------------------------------------------
 // CHEMICALS: one application row per line. TILLAGE: one row per line and the
 // component's tillage timing code.
+//
+// Every chemical line is kept as its own row, as every other event section
+// keeps its lines: one row per component, rewritten by each line that
+// reaches it, would keep only the last of a season's applications and drop
+// the others without a word.
 
 void Importer::Chemicals() {
   SectionLoop("Processing chemical applications...", {}, [this](const std::string& line) {
@@ -483,8 +497,20 @@ void Importer::SimulationLine(const std::string& key, const std::string& line) {
     } else if (k == "RESI") {
       f = {{"RIP", c.Number(16, 5)}, {"NResDL", c.Whole(22, 5)}, {"DResMG", c.Number(28, 5)}};
     } else if (k == "HARV") {
-      DssatDate last = c.Date(22);
-      f = {{"HDlay", c.Whole(16, 5)},
+      // HFRST is a count of days after maturity in older files and the first
+      // day of the harvest window (yyddd) in newer ones; the harvest delay
+      // can hold only the first, so a date leaves it empty, with a warning.
+      DssatDate first = c.Date(16), last = c.Date(22);
+      db::Value delay = first.Day;
+      if (first.Calendar) {
+        delay = db::Value();
+        ++summary_.fieldWarnings;
+        summary_.warnings.push_back("SIMULATION CONTROLS: line '" + Trim(c.Line()) +
+                                    "': HFRST '" + Trim(c.Piece(16, 5)) +
+                                    "' is a date (the first day of harvest), not days after "
+                                    "maturity; Mgt_Harvest_Auto.HDlay was left empty.");
+      }
+      f = {{"HDlay", delay},
            {"HLYear", last.Year},
            {"HLDOY", last.Day},
            {"HPP", c.Number(28, 5)},

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 #include "foundation/FieldAccess.h"
 #include "foundation/Globals.h"
@@ -306,9 +307,12 @@ void ChangeComponent(RunContext& r) {
   season.Set("cDay", db::Value(r.cDay));
   season.Set("DAP", db::Value(r.DAP));
   season.Set("IRRC", db::Value(r.Profile.CumIrrig));
-  if (r.CropLetter == "S") {
+  // A component that planted nothing (a fallow) has no crop values: its crop
+  // columns stay empty rather than describe an earlier crop's record (the
+  // simple crop keeps its species' harvest index) or a record never planted.
+  if (planted && r.CropLetter == "S") {
     WriteSimpleCropSeasonal(r.Simple, season);
-  } else {
+  } else if (planted) {
     data::WriteComplexCropSeasonal(r.Complex, season, r.Complex.PPop * 10);
   }
   // The soil columns as they stand at the harvest.
@@ -363,6 +367,11 @@ void FinishedCrop(RunContext& r) {
   }
 }
 
+DayObserver& InstalledDayObserver() {
+  static DayObserver observer;
+  return observer;
+}
+
 // One simulated day; false when the run ends inside it.
 bool SimulateDay(RunContext& r) {
   ShowProgress(r);
@@ -412,6 +421,7 @@ bool SimulateDay(RunContext& r) {
   r.DayGrowth = 0;
   r.RootLoss = 0;
 
+  if (const DayObserver& observer = InstalledDayObserver()) observer(r);
   if (r.HarvestFlag) ChangeComponent(r);
   FinishedCrop(r);
   ++r.cDay;
@@ -422,6 +432,8 @@ bool SimulateDay(RunContext& r) {
 }
 
 }  // namespace
+
+void SetDayObserver(DayObserver observer) { InstalledDayObserver() = std::move(observer); }
 
 void PlantToSoilValues(RunContext& r) {
   if (r.CropLetter == "S" && r.Simple.DaysSinceEmergence >= 1) {

@@ -45,8 +45,12 @@ void RootGrowth(const soil::SoilProfile& p, float RootGrowthToday, float Profile
   float w[13] = {};
   float W = 0;
   for (int i = 1; i <= n; ++i) {
-    w[i] = std::min({AerationFactor(p, i), WaterFactor(p, i), TemperatureFactor(p, i)}) *
-           RootReach[i] * kRootLayerWeight[i] * p.SHF[i];
+    // A layer wetter than its pore volume has a negative aeration factor: it
+    // gets no new roots, never a negative share that would take root mass
+    // out of it (and leave the layer's roots below 0).
+    w[i] = std::max(0.0f, std::min({AerationFactor(p, i), WaterFactor(p, i),
+                                    TemperatureFactor(p, i)}) *
+                              RootReach[i] * kRootLayerWeight[i] * p.SHF[i]);
     W += w[i];
   }
   if (W > 0) {

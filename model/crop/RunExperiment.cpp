@@ -266,7 +266,8 @@ void EndOfRun(RunContext& r, std::chrono::steady_clock::time_point start) {
   r.RdbClaim.reset();
   ui::SetBusyPointer(false);
   RunStatus& w = StatusWindow();
-  if (CancelRequested) {
+  const bool cancelled = CancelRequested;
+  if (cancelled) {
     w.SetCaption(" Run cancelled before completion.");
   } else if (FatalErrorOccurred) {
     w.SetCaption(" Run terminated with fatal error.");
@@ -289,7 +290,12 @@ void EndOfRun(RunContext& r, std::chrono::steady_clock::time_point start) {
   const std::string timeText = RunTimeText(seconds);
   w.SetLabel(StatusLabel::lblTime, "Total Time: " + timeText);
   AddEventLine("");
-  if (FatalErrorOccurred) {
+  // The log names how the run ended, as the caption does: a saved log of a
+  // cancelled run never reads as a completed one.
+  if (cancelled) {
+    AddEventLine("Run cancelled before completion: " + NowText());
+    FatalErrorOccurred = false;
+  } else if (FatalErrorOccurred) {
     AddEventLine("Run terminated due to fatal error: " + NowText());
     FatalErrorOccurred = false;
   } else {

@@ -47,6 +47,14 @@ void UnloadResultsWindow(double ExpID, const std::string& RdbFile);
 using UnloadResultsWindowHandler = std::function<void(double ExpID, const std::string& RdbFile)>;
 void SetUnloadResultsWindowHandler(UnloadResultsWindowHandler handler);
 
+// An observer of the day loop, called once at the end of every simulated day
+// (after the harvest, the balances and the results rows, before a harvested
+// component gives way to the next) with the run's values. Headless tools
+// read the crop's course from it (kelvo-bench: maturity date, top weight)
+// without daily results rows. None by default; an empty function removes it.
+using DayObserver = std::function<void(const RunContext& run)>;
+void SetDayObserver(DayObserver observer);
+
 // The run time text: " 59 seconds", "1 hour, 0 seconds", "1 hour, 1 minute, 1 second".
 std::string RunTimeText(long seconds);
 

@@ -19,7 +19,12 @@ float ThermalTime(float ColdFac, float DrghtFac, float HeatFac, float NitroFac, 
   } else {
     T = (TbaseDev + std::min(ToptDev, Tmax)) / 2.0f;
   }
-  const float factor = std::min({1.0f, DrghtFac / 0.2f, HeatFac, ColdFac, NitroFac, PhosFac});
+  // Water, nitrogen and phosphorus stress slow development only once their
+  // factor falls below 0.2, while growth (DailyBiomass) takes each factor
+  // whole: a stressed crop grows less in a season of about the same length,
+  // rather than as much over a longer one.
+  const float factor = std::min({1.0f, DrghtFac / 0.2f, NitroFac / 0.2f, PhosFac / 0.2f,
+                                 HeatFac, ColdFac});
   return (T - TbaseDev) * PhotoFac * factor;
 }
 

@@ -14,8 +14,9 @@ namespace kelvo::crop {
 
 // The day's thermal time [C d]: the mean temperature above TbaseDev, with
 // the maximum held to ToptDev, times PhotoFac and the smallest of 1,
-// DrghtFac / 0.2, HeatFac, ColdFac, NitroFac and PhosFac. 0 when Tmax is
-// below TbaseDev.
+// DrghtFac / 0.2, NitroFac / 0.2, PhosFac / 0.2, HeatFac and ColdFac: water
+// and nutrient stress slow development only below a factor of 0.2. 0 when
+// Tmax is below TbaseDev.
 float ThermalTime(float ColdFac, float DrghtFac, float HeatFac, float NitroFac, float PhotoFac,
                   float PhosFac, float TbaseDev, float Tmax, float Tmin, float ToptDev);
 

@@ -18,6 +18,73 @@ std::string Upper(std::string s) {
   return s;
 }
 
+// A station value that a file left missing: Null, or the -99 of the DSSAT files.
+bool IsMissingStationValue(const db::Recordset& rs, const char* field) {
+  const db::Value& v = rs.GetValue(field);
+  if (v.IsNull()) return true;
+  const auto x = v.ToNumber();
+  return !x || *x <= MissingNumber;
+}
+
+// The station's average temperature and annual amplitude [C] from its daily
+// weather, as DSSAT derives them for a file that lacks them: the mean of
+// the monthly mean temperatures, and the warmest monthly mean less the
+// coldest. False when the station has no day with both temperatures.
+bool EstimateTavAmp(db::Connection& WdbConn, const std::string& station, float& tav, float& amp) {
+  db::Recordset days(WdbConn,
+                     "SELECT [Year], [DOY], [TMAX], [TMIN] FROM [Weather] WHERE [StationID] = ? "
+                     "AND [TMAX] IS NOT NULL AND [TMIN] IS NOT NULL AND [TMAX] > -99 AND "
+                     "[TMIN] > -99",
+                     {db::Value(station)});
+  double sum[13] = {}, count[13] = {};
+  for (; !days.Eof(); days.MoveNext()) {
+    DateRec d;
+    SetDateFromYearDoy(GetFieldInteger(days, "Year"), GetFieldInteger(days, "DOY"), d);
+    if (d.Month < 1 || d.Month > 12) continue;
+    sum[d.Month] += (GetFieldDouble(days, "TMAX") + GetFieldDouble(days, "TMIN")) / 2;
+    ++count[d.Month];
+  }
+  double total = 0, warmest = -1e9, coldest = 1e9;
+  int months = 0;
+  for (int m = 1; m <= 12; ++m) {
+    if (count[m] == 0) continue;
+    const double mean = sum[m] / count[m];
+    total += mean;
+    warmest = std::max(warmest, mean);
+    coldest = std::min(coldest, mean);
+    ++months;
+  }
+  if (months == 0) return false;
+  tav = static_cast<float>(total / months);
+  amp = static_cast<float>(warmest - coldest);
+  return true;
+}
+
+// A missing tav or amp of the station: the estimate from its daily weather
+// with a warning that gives it, or a fatal report when there is none.
+void CompleteTavAmp(db::Connection& WdbConn, const std::string& station, bool tavMissing,
+                    bool ampMissing, WeatherDay& wd) {
+  if (!tavMissing && !ampMissing) return;
+  float tav = 0, amp = 0;
+  std::string which = tavMissing && ampMissing ? "TAV and AMP" : tavMissing ? "TAV" : "AMP";
+  if (!EstimateTavAmp(WdbConn, station, tav, amp)) {
+    ReportError(true, "Weather station " + station + ": " + which +
+                          " missing and no daily temperatures to estimate them from.");
+    return;
+  }
+  std::string given;
+  if (tavMissing) {
+    wd.tav = tav;
+    given = "TAV " + Format(tav, "##0.0") + " C";
+  }
+  if (ampMissing) {
+    wd.amp = amp;
+    given += (given.empty() ? "" : ", ") + ("AMP " + Format(amp, "##0.0") + " C");
+  }
+  ReportError(false, "Weather station " + station + ": " + which + " missing; " + given +
+                         " estimated from its daily temperatures.");
+}
+
 }  // namespace
 
 void InitWeatherRecord(WeatherDay& wd) {
@@ -42,12 +109,18 @@ void ReadStation(db::Connection& WdbConn, const db::Recordset& expRow, std::stri
   data::InitEnvModRecord(env);
   wd.Lat = GetFieldSingle(rs, "Lat", true);
   wd.Long = GetFieldSingle(rs, "Long");
-  wd.tav = GetFieldSingle(rs, "tav", true);
-  wd.amp = GetFieldSingle(rs, "amp", true);
+  // A missing average or amplitude (Null or -99) is estimated below, never
+  // used as a temperature.
+  const bool tavMissing = IsMissingStationValue(rs, "tav");
+  const bool ampMissing = IsMissingStationValue(rs, "amp");
+  if (!tavMissing) wd.tav = GetFieldSingle(rs, "tav");
+  if (!ampMissing) wd.amp = GetFieldSingle(rs, "amp");
   wd.Elev = GetFieldSingle(rs, "Elev");
   wd.EvapElevation = 0;
   StationCode = GetFieldString(rs, "StationID");
   rs.Close();
+  CompleteTavAmp(WdbConn, StationCode, tavMissing, ampMissing, wd);
+  if (FatalErrorOccurred) return;
 
   db::Recordset hourly(WdbConn, "SELECT [dbnum] FROM [HourlyRain] WHERE [StationID] = ? LIMIT 1",
                        {db::Value(StationCode)});

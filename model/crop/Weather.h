@@ -53,8 +53,11 @@ void InitWeatherRecord(WeatherDay& wd);
 // month (by its Month; a month without a row takes -0.1 with one warning).
 // No station row: the fatal report "*Weather station data not found: SQL =
 // '...'" (also added once more as an error line) and FatalErrorOccurred; an
-// empty Lat, tav or amp is a fatal report too (the soil temperature and day
-// length cannot work without them). EnvMod is reset when the station is found.
+// empty Lat is a fatal report too (the day length cannot work without it).
+// A missing tav or amp (empty or -99) is estimated from the station's daily
+// temperatures (mean of the monthly means; warmest less coldest monthly
+// mean) with a warning that gives the value; without any daily temperature
+// it is a fatal report. EnvMod is reset when the station is found.
 void ReadStation(db::Connection& WdbConn, const db::Recordset& expRow, std::string& StationCode,
                  WeatherDay& wd, data::EnvMod& env, soil::MonthlySingles& StormIntensity);
 

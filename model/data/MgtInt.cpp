@@ -176,8 +176,13 @@ double StoredDay(int year, int doy) {
 namespace {
 
 // A planting value that must be given: fatal report and 0 when it is empty.
+// A value left missing: Null, or the -99 that DSSAT files write for one.
+bool RowIsMissing(const MgtRow& row, std::string_view field) {
+  return RowIsNull(row, field) || RowSingle(row, field, false) <= MissingNumber;
+}
+
 float RequiredSingle(const MgtRow& row, std::string_view field, const std::string& message) {
-  if (RowIsNull(row, field)) {
+  if (RowIsMissing(row, field)) {
     ReportError(true, message);
     return 0;
   }
@@ -191,7 +196,7 @@ void PlantFromRow(const MgtRow& row, MgtDb& db, MgtRecords& rec, int& DAP,
   const std::string species = UpperCase(RowString(row, "SpeciesID"));
   std::string name;
   db.CodeName("Crop_Par", species, name);
-  const float shownPop = RowIsNull(row, "PPop") ? 0.0f : RowSingle(row, "PPop");
+  const float shownPop = RowIsMissing(row, "PPop") ? 0.0f : RowSingle(row, "PPop");
   EventLine("Planted " + ShownName(name) + " at " + populationText(shownPop) + " plants/m**2");
   if (DAP >= 0) ReportError(false, "Attempt to plant crop multiple times");
 

@@ -76,6 +76,12 @@ class MissingConcentrations {
 // The active-C share of a layer from its texture class; keeps the share of
 // the layer above (with a warning) when the class is not known.
 double ActiveShare(const SoilProfile& p, int layer, double previous) {
+  // A layer whose clay and silt add up to more than the whole has no sand
+  // (marked below 0): its class is not looked up with that mark.
+  if (p.Sand[layer] < 0) {
+    SoilWarning("Texture group for Active C initialization is indeterminate [RESET_SOIL_BIO]");
+    return previous;
+  }
   std::string text = SoilTextureClass(static_cast<float>(p.Sand[layer] * 100),
                                       static_cast<float>(p.Clay[layer] * 100));
   text = RTrim(text.substr(1));

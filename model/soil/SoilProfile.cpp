@@ -4,8 +4,10 @@
 // the simulation layers and the per-layer constants of the water balance.
 #include "model/soil/SoilProfile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "model/soil/SoilInt.h"
 #include "model/soil/SoilMapping.h"
@@ -17,6 +19,22 @@ namespace {
 constexpr float kImpossibleSand = -99.0f;  // Sand of a layer whose texture cannot be
 
 std::string LayerText(int i) { return std::to_string(i); }
+
+// The layers as a short list: "1-3, 5" for layers 1, 2, 3 and 5.
+std::string LayerList(const std::vector<int>& layers) {
+  std::string text;
+  for (std::size_t k = 0; k < layers.size(); ++k) {
+    std::size_t last = k;
+    while (last + 1 < layers.size() && layers[last + 1] == layers[last] + 1) ++last;
+    text += (text.empty() ? "" : ", ") + LayerText(layers[k]);
+    if (last > k) text += "-" + LayerText(layers[last]);
+    k = last;
+  }
+  return text;
+}
+
+// A value that the soil file left missing (-99) or that cannot be (below 0).
+bool Missing(float value) { return value < 0; }
 
 // Fatal checks on what the soil reader delivered: a soil without layers or
 // with more than 20, a missing or non-rising bottom depth, a missing bulk
@@ -32,20 +50,119 @@ bool CheckSoilCanBeSimulated(const SoilProfile& p, std::string_view soilId) {
     return false;
   }
   bool good = true;
+  std::vector<int> noBD;
   for (int i = 1; i <= p.NLIn; ++i) {
     const float above = i > 1 ? p.InZlyr[i - 1] : 0.0f;
-    if (!(p.InZlyr[i] > 0) || !(p.InZlyr[i] > above)) {
+    if (Missing(p.InZlyr[i])) {
+      SoilFatal(MessageField(soil + ": layer " + LayerText(i) +
+                             " bottom missing [InitSoilProfile]"));
+      good = false;
+    } else if (!(p.InZlyr[i] > 0) || !(p.InZlyr[i] > above)) {
       SoilFatal(MessageField(soil + ": layer " + LayerText(i) + " bottom " +
-                             TextOf(p.InZlyr[i]) + " missing or not rising [InitSoilProfile]"));
+                             TextOf(p.InZlyr[i]) + " not rising [InitSoilProfile]"));
       good = false;
     }
-    if (!(p.InBD[i] > 0)) {
-      SoilFatal(MessageField(soil + ": bulk density of layer " + LayerText(i) +
-                             " missing [InitSoilProfile]"));
-      good = false;
-    }
+    // A bulk density of 0 or less is as missing as -99.
+    if (!(p.InBD[i] > 0)) noBD.push_back(i);
+  }
+  if (!noBD.empty()) {
+    // Not cut to the message width: the layers and the way out must both show.
+    SoilFatal(soil + ": bulk density missing in layer(s) " + LayerList(noBD) +
+              "; enter it in the soil editor or build the soil with its Expert soil builder "
+              "[InitSoilProfile]");
+    good = false;
   }
   return good;
+}
+
+// Sand and clay [%] of a layer from its water limits, by the inverse of the
+// relations EstimateWaterLimits uses (plant-available water from sand; the
+// drained upper limit from bulk density and the sand/clay ratio; organic
+// carbon's share taken off first), held to 5..95 % sand and at least 1 %
+// clay, silt the rest. For soils whose file gives water limits but no
+// texture, which soil temperature and the soil biochemistry need.
+void TextureFromWaterLimits(float DUL, float LL, float BD, float OC, float& sand, float& clay) {
+  const double paw = double(DUL) - LL - 0.005 * OC;  // texture's share of the available water
+  const double rest = 0.132 - paw;
+  double s = rest > 0.0000025 ? std::log(rest / 0.0000025) / 0.105 : 0.0;
+  s = std::clamp(s, 5.0, 95.0);
+  const double dul = double(DUL) - 0.01 * OC;
+  double c = 100;
+  if (dul > 0 && BD > 0) {
+    const double ratio = std::pow(dul / (0.186 * BD), -1 / 0.141);  // sand / clay
+    if (ratio > 0 && std::isfinite(ratio)) c = s / ratio;
+  }
+  c = std::clamp(c, 1.0, 100.0 - s);
+  sand = static_cast<float>(s);
+  clay = static_cast<float>(c);
+}
+
+// Fills missing values of one texture field from the nearest layer that has
+// one (the one above on a tie), with one warning naming the layers. False
+// when no layer has the field.
+bool FillFromNearestLayer(SoilProfile& p, InputSingles& values, std::string_view field,
+                          std::string_view soilId) {
+  std::vector<int> missing;
+  for (int i = 1; i <= p.NLIn; ++i)
+    if (Missing(values[i])) missing.push_back(i);
+  if (missing.empty()) return true;
+  if (static_cast<int>(missing.size()) == p.NLIn) return false;
+  const InputSingles given = values;
+  for (int i : missing) {
+    for (int d = 1; d < p.NLIn; ++d) {
+      if (i - d >= 1 && !Missing(given[i - d])) {
+        values[i] = given[i - d];
+        break;
+      }
+      if (i + d <= p.NLIn && !Missing(given[i + d])) {
+        values[i] = given[i + d];
+        break;
+      }
+    }
+  }
+  SoilWarning(MessageField("Soil '" + std::string(soilId) + "': " + std::string(field) +
+                           " missing in layer(s) " + LayerList(missing) +
+                           ", nearest layer's used [InitSoilProfile]"));
+  return true;
+}
+
+// Completes the clay and silt of the input layers, so that no missing value
+// reaches the texture, the water-limit estimate, soil temperature or the soil
+// biochemistry: a layer lacking one takes the nearest layer's; a soil that
+// has none in any layer gets them from each layer's water limits. Such a
+// layer without water limits too cannot be simulated: a fatal report.
+bool CompleteTexture(SoilProfile& p, std::string_view soilId) {
+  const bool clay = FillFromNearestLayer(p, p.InClay, "clay", soilId);
+  const bool silt = FillFromNearestLayer(p, p.InSilt, "silt", soilId);
+  if (clay && silt) return true;
+  std::vector<int> noLimits;
+  for (int i = 1; i <= p.NLIn; ++i) {
+    if (!(p.InDUL[i] > 0) || !(p.InLL[i] > 0) || !(p.InDUL[i] > p.InLL[i])) {
+      noLimits.push_back(i);
+      continue;
+    }
+    float sand = 0, estimatedClay = 0;
+    TextureFromWaterLimits(p.InDUL[i], p.InLL[i], p.InBD[i], std::max(0.0f, p.InOC[i]), sand,
+                           estimatedClay);
+    if (!clay && !silt) {
+      p.InClay[i] = estimatedClay;
+      p.InSilt[i] = std::max(0.0f, 100 - sand - estimatedClay);  // no rounding below 0
+    } else if (!clay) {
+      p.InClay[i] = std::max(0.0f, 100 - sand - p.InSilt[i]);
+    } else {
+      p.InSilt[i] = std::max(0.0f, 100 - sand - p.InClay[i]);
+    }
+  }
+  const std::string which = !clay && !silt ? "clay and silt" : !clay ? "clay" : "silt";
+  if (!noLimits.empty()) {
+    SoilFatal(MessageField("Soil '" + std::string(soilId) + "': no " + which +
+                           ", no DUL/LL in layer(s) " + LayerList(noLimits) +
+                           " [InitSoilProfile]"));
+    return false;
+  }
+  SoilWarning(MessageField("Soil '" + std::string(soilId) + "': no " + which +
+                           " in any layer, estimated from LL and DUL [InitSoilProfile]"));
+  return true;
 }
 
 // A missing value (below 0) of an input array becomes the stated default, with
@@ -83,12 +200,6 @@ void EstimateWaterLimits(SoilProfile& p, int i) {
   if (p.InBD[i] <= 0) {
     SoilWarning(MessageField("Bulk density cannot be 0 or negative:  Layer " + layer +
                              " bulk density = " + TextOf(p.InBD[i])));
-    return;
-  }
-  if (p.InSilt[i] < 0) {
-    // Without silt the sand content is unknown: the texture relation cannot
-    // be used.
-    SoilWarning(MessageField("Silt missing, DUL and LL not estimated:  Layer " + layer));
     return;
   }
   const double bd = p.InBD[i];
@@ -211,8 +322,7 @@ void DeriveLayerConstants(SoilProfile& p, int i) {
   if (p.Clay[i] < 0 || p.Silt[i] < 0 || p.Clay[i] + p.Silt[i] > 1) {
     p.Sand[i] = kImpossibleSand;
     SoilWarning(MessageField("Check LAYER, CLAY and SILT %: " + LayerText(i) + " " +
-                             TextOf(double(p.Clay[i]) * 100) + " " +
-                             TextOf(double(p.Silt[i]) * 100)));
+                             TextOf(p.Clay[i] * 100) + " " + TextOf(p.Silt[i] * 100)));
   } else {
     p.Sand[i] = 1 - p.Clay[i] - p.Silt[i];
   }
@@ -284,6 +394,7 @@ bool InitSoilProfile(SoilProfile& p, std::string_view soilId) {
   DefaultMissing(p, p.InCaCo, "CaCo", 0, soilId);
   DefaultMissing(p, p.InpH, "pH", 7, soilId);
   DefaultMissing(p, p.InSHF, "SHF", 1, soilId);
+  if (!CompleteTexture(p, soilId)) return false;
   for (int i = 1; i <= p.NLIn; ++i) PrepareInputLayer(p, i);
   if (!WaterLimitsKnown(p, soilId)) return false;
 

@@ -142,12 +142,15 @@ void SetSimLayers(int count, const StandardBottoms& standard, float depth,
 // builds the simulation layers and maps every property onto them, and derives
 // the per-layer constants of the water balance. Problems with single values
 // are warnings through the run log; a missing OC, TotN or CaCo counts as 0, a
-// missing pH as 7 and a missing SHF as 1, each field with one warning.
-// The reader sets NLIn to the number of Soil_Layers rows even when there are
+// missing pH as 7 and a missing SHF as 1, each field with one warning. A
+// missing clay or silt takes the nearest layer's value; a soil with none in
+// any layer gets its texture from each layer's LL and DUL (the inverse of the
+// water-limit estimate), with one warning each. The reader sets NLIn to the number of Soil_Layers rows even when there are
 // more than 20 (it fills only 20). A soil that cannot be simulated (no
-// layers, more than 20, a missing or non-rising bottom depth, a missing bulk
-// density, water limits that are missing and cannot be estimated) is a fatal
-// report naming soilId; no simulation layers are then built (NL stays as it
+// layers, more than 20, a missing or non-rising bottom depth, bulk densities
+// missing or not above 0 (one report naming the layers), neither texture nor
+// water limits, water limits that are missing and cannot be estimated) is a
+// fatal report naming soilId; no simulation layers are then built (NL stays as it
 // was, 0 in a fresh profile) and the result is false. Otherwise true.
 bool InitSoilProfile(SoilProfile& profile, std::string_view soilId);
 

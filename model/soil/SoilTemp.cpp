@@ -38,8 +38,11 @@ void InitSoilTemp(SoilProfile& Profile, float Amp, float Tav, float Lat, int DOY
     sumBD += p.BD[i];
     // Solid, quartz and other-mineral fractions of the soil volume.
     const float S = static_cast<float>((1.0 - p.OC[i] / 100.0 * 1.73) * p.BD[i] / 2.65);
-    const float Q = static_cast<float>(0.89 * S * p.Sand[i]);
-    const float M = static_cast<float>(S - static_cast<double>(S) * p.Sand[i]);
+    // A layer whose clay and silt exceed the whole has its sand marked below
+    // 0: it counts as a layer without sand, never with the mark.
+    const float sand = std::max(0.0f, p.Sand[i]);
+    const float Q = static_cast<float>(0.89 * S * sand);
+    const float M = static_cast<float>(S - static_cast<double>(S) * sand);
     p.CondA[i] = static_cast<float>((0.57 + 1.73 * Q + 0.93 * M) / (1.0 - 0.74 * Q - 0.49 * M) -
                                     2.8 * S * (1.0 - S));
     p.CondB[i] = static_cast<float>(2.8 * S);

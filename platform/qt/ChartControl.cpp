@@ -213,11 +213,13 @@ QChart* ChartControl::chart() {
 
 void ChartControl::Refresh() {
   dirty_ = false;
-  chart_->removeAllSeries();
-  for (QAbstractAxis* axis : chart_->axes()) {
-    chart_->removeAxis(axis);
-    delete axis;
-  }
+  // A new chart each time: axes removed from a chart on screen can leave
+  // their labels and grid lines drawn (Qt Charts), so the old chart goes whole.
+  QChart* old = chart_;
+  chart_ = new QChart;
+  chart_->legend()->setAlignment(old->legend()->alignment());
+  view_->setChart(chart_);
+  delete old;
   if (Kind() == ChartKind::Bar) BuildBar();
   else BuildLineOrXY(Kind() == ChartKind::XY);
   chart_->setTitle(title_);

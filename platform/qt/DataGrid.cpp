@@ -3,16 +3,45 @@
 #include "platform/qt/DataGrid.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QHeaderView>
+#include <QRegularExpression>
 #include <QKeyEvent>
 #include <QTimer>
+
+#include <optional>
 
 #include "platform/ui/Ui.h"
 
 namespace kelvo::qt {
 
 namespace {
+
 constexpr int kSingleType = 4;  // field type code of a 32-bit real
+constexpr int kDateType = 7;    // field type code of a date (a day serial)
+
+// Day 0 of the day serial that date columns hold.
+QDate SerialDayZero() { return QDate(1899, 12, 30); }
+
+// A date column's value as the grid shows it: mm/dd/yyyy for a whole day.
+QString DateText(double serial) {
+  if (serial == static_cast<double>(static_cast<long long>(serial))) {
+    QDate d = SerialDayZero().addDays(static_cast<long long>(serial));
+    if (d.isValid()) return d.toString("MM/dd/yyyy");
+  }
+  return QString::fromStdString(db::FormatNumber(serial));
+}
+
+// The day serial of a date typed as m/d/yyyy; nothing when it is not a date.
+std::optional<double> ParseDate(const QString& text) {
+  static const QRegularExpression pattern(R"(^\s*(\d{1,2})/(\d{1,2})/(\d{4})\s*$)");
+  QRegularExpressionMatch m = pattern.match(text);
+  if (!m.hasMatch()) return std::nullopt;
+  QDate d(m.captured(3).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
+  if (!d.isValid()) return std::nullopt;
+  return static_cast<double>(SerialDayZero().daysTo(d));
+}
+
 }  // namespace
 
 RecordsetModel::RecordsetModel(DataControl* control, QObject* parent)
@@ -39,6 +68,7 @@ QString RecordsetModel::Text(int row, int column) const {
   if (v.IsNull()) return {};
   if (types_[column] == kSingleType && v.IsNumber())
     return QString::fromStdString(db::FormatSingle(static_cast<float>(*v.ToNumber())));
+  if (types_[column] == kDateType && v.IsNumber()) return DateText(*v.ToNumber());
   return QString::fromStdString(v.ToText());
 }
 
@@ -70,9 +100,19 @@ bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, in
   const QString text = value.toString();
   if (text == Text(index.row(), index.column())) return true;  // nothing changed
   lastError_.clear();
+  db::Value typed = text.isEmpty() ? db::Value() : db::Value(text.toStdString());
+  if (types_[index.column()] == kDateType && !text.isEmpty()) {
+    std::optional<double> serial = ParseDate(text);
+    if (!serial) {
+      lastError_ = "'" + text + "' is not a date: dates use the format mm/dd/yyyy.";
+      emit EditRefused(lastError_);
+      return false;
+    }
+    typed = db::Value(*serial);
+  }
   try {
     if (rs.AbsolutePosition() != index.row() + 1) control_->MoveTo(index.row() + 1);
-    rs.SetValue(index.column(), text.isEmpty() ? db::Value() : db::Value(text.toStdString()));
+    rs.SetValue(index.column(), typed);
   } catch (const db::Error& e) {
     lastError_ = QString::fromUtf8(e.what());
     emit EditRefused(lastError_);
@@ -124,6 +164,14 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new RecordsetMo
   setModel(model_);
   setSelectionBehavior(QAbstractItemView::SelectItems);
   connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::HeadClick);
+  // The focus may leave from a cell editor (Enter opens the next cell's
+  // editor): the grid itself then gets no focus-out, yet it has been left.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    if (!focusInside_ || !old || old == this || !isAncestorOf(old)) return;
+    if (now && (now == this || isAncestorOf(now))) return;
+    focusInside_ = false;
+    emit LostFocus();
+  });
 }
 
 void DataGrid::SetDataControl(DataControl* control) {
@@ -225,10 +273,24 @@ bool DataGrid::DeleteCurrentRow() {
   return true;
 }
 
+int DataGrid::FirstVisibleColumn() const {
+  const QHeaderView* header = horizontalHeader();
+  for (int visual = 0; visual < header->count(); ++visual) {
+    const int logical = header->logicalIndex(visual);
+    if (!isColumnHidden(logical)) return logical;
+  }
+  return 0;
+}
+
 void DataGrid::FollowPosition(long position) {
   if (position < 1 || position > model_->rowCount()) return;
-  const int column = std::max(currentIndex().column(), 0);
-  if (currentIndex().row() == position - 1 && currentIndex().isValid()) return;
+  if (currentIndex().row() == position - 1 && currentIndex().isValid() &&
+      !isColumnHidden(currentIndex().column()))
+    return;
+  // The column stays, unless it is hidden (or there is none yet): a hidden
+  // column, such as the file's row number, never becomes current.
+  int column = currentIndex().column();
+  if (column < 0 || isColumnHidden(column)) column = FirstVisibleColumn();
   following_ = true;
   setCurrentIndex(model_->index(static_cast<int>(position - 1), column));
   following_ = false;

@@ -18,6 +18,7 @@ namespace kelvo::qt {
 
 // The recordset's rows as a table: a copy of the values for display, read
 // again whenever the data control reports changed rows. Column c is field c.
+// Date columns (day serials) are shown and typed as mm/dd/yyyy.
 class RecordsetModel : public QAbstractTableModel {
   Q_OBJECT
 
@@ -115,6 +116,7 @@ class DataGrid : public QTableView {
  private:
   void ShowError(const QString& text);
   void FollowPosition(long position);
+  int FirstVisibleColumn() const;
 
   DataControl* control_ = nullptr;
   RecordsetModel* model_ = nullptr;

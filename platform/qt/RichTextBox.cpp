@@ -5,9 +5,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QPrinter>
+#include <QSaveFile>
 #include <QStringDecoder>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
+
+#include <memory>
+
+#include "platform/qt/RtfWriter.h"
 
 namespace kelvo::qt {
 
@@ -48,6 +55,31 @@ bool RichTextBox::LoadFile(const QString& path, QString* problem) {
 
 RtfReadResult RichTextBox::SetRtf(const QByteArray& rtf) {
   return ReadRtf(rtf, *document());
+}
+
+bool RichTextBox::SaveRtf(const QString& path, QString* problem) const {
+  QSaveFile file(path);
+  const QByteArray rtf = WriteRtf(*document());
+  if (!file.open(QIODevice::WriteOnly) || file.write(rtf) != rtf.size() || !file.commit()) {
+    if (problem) *problem = "Cannot write '" + path + "': " + file.errorString();
+    return false;
+  }
+  if (problem) problem->clear();
+  return true;
+}
+
+bool RichTextBox::PrintText(QPrinter& printer) const {
+  const QTextCursor cursor = textCursor();
+  std::unique_ptr<QTextDocument> selection;
+  const QTextDocument* doc = document();
+  if (cursor.hasSelection()) {
+    selection = std::make_unique<QTextDocument>();
+    selection->setDefaultFont(document()->defaultFont());
+    QTextCursor(selection.get()).insertFragment(cursor.selection());
+    doc = selection.get();
+  }
+  doc->print(&printer);
+  return printer.printerState() != QPrinter::Error && printer.printerState() != QPrinter::Aborted;
 }
 
 QString RichTextBox::Text() const { return document()->toPlainText(); }

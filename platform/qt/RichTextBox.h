@@ -7,6 +7,8 @@
 
 #include "platform/qt/RtfReader.h"
 
+class QPrinter;
+
 namespace kelvo::qt {
 
 class RichTextBox : public QTextEdit {
@@ -43,6 +45,14 @@ class RichTextBox : public QTextEdit {
   int SelStart() const;
   int SelLength() const;
   QString SelText() const;
+
+  // Saves the document as rich text (RtfWriter.h) at path; the file is
+  // replaced only when it is complete. False with the reason in problem.
+  bool SaveRtf(const QString& path, QString* problem = nullptr) const;
+
+  // Prints the selected text, or all of it when nothing is selected, on the
+  // printer. False when the printer could not be drawn on.
+  bool PrintText(QPrinter& printer) const;
 
   // Moves the caret to the start or the end of the document.
   void MoveToStart();

@@ -30,6 +30,7 @@ struct FakeWindows {
     h.create = [this](DataFileKind k, const std::string& caption, const std::string& p) {
       created.push_back(caption);
       shown[fs::weakly_canonical(p).string()] = k;
+      return true;
     };
     h.activate = [this](DataFileKind, const std::string& p) { activated.push_back(p); };
     h.showId = [this](DataFileKind, const std::string& p, const std::string& id) {

@@ -1,6 +1,6 @@
 // The shared layout of Report.Txt: field lines, Null and empty values, number
 // forms by column type, table blocks, the end line, and a report that fails
-// halfway keeping the earlier report.
+// halfway keeping the earlier report, and one with nothing to write.
 #include "foundation/ReportFile.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +86,24 @@ TEST(ReportFile, AReportNotEndedKeepsTheEarlierOne) {
   EXPECT_EQ(Bytes(report), "first\r\n\r\nEnd of report.\r\n");
   EXPECT_THROW(ReportFile(dir / "no/such/folder/Report.Txt"), std::runtime_error);
   EXPECT_FALSE(ReportFile::Busy());
+}
+
+TEST(ReportFile, AReportWithNothingToWriteLeavesAnEmptyFile) {
+  TempDir dir;
+  const std::string report = dir / "Report.Txt";
+  {
+    ReportFile file(report);
+    file.Line("first");
+    file.End();
+  }
+  {
+    ReportFile file(report);
+    file.EndEmpty();
+  }
+  EXPECT_EQ(Bytes(report), "");
+  ReportFile file(report);
+  file.Line("begun");
+  EXPECT_THROW(file.EndEmpty(), std::logic_error);
 }
 
 }  // namespace

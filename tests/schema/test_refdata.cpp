@@ -85,6 +85,7 @@ fs::path SharedData() {
 
 struct ImportedCodes {
   std::set<std::string> crops;       // SpeciesID (CULTIVARS) and PrCrop (INITIAL CONDITIONS)
+  std::set<std::string> cultivars;   // SpeciesID (CULTIVARS): the crops that are planted
   std::set<std::string> irrigation;  // IrrCod and IAMe
   std::set<std::string> fertilizer;  // IFType
   std::set<std::string> residue;     // ResCode
@@ -116,8 +117,9 @@ ImportedCodes CodesOfDssatExperiments(const fs::path& folder) {
         if (!t.empty() && t != "-99") set.insert(t);
       };
       if (section == "*CULTI") keep(codes.crops, Upper(Piece(line, 4, 2)));
+      if (section == "*CULTI") keep(codes.cultivars, Upper(Piece(line, 4, 2)));
       if (section == "*INITI" && sub.find("PCR") != std::string::npos)
-        keep(codes.crops, Piece(line, 7, 2));
+        keep(codes.crops, Piece(line, 6, 3));
       if (section == "*IRRIG" && sub.find("EFIR") != std::string::npos)
         keep(codes.irrigation, Piece(line, 34, 5));
       if (section == "*IRRIG" && sub.find("IROP") != std::string::npos)
@@ -246,6 +248,27 @@ TEST(RefData, EveryCodeOfTheDssatExperimentsHasItsParameterRow) {
     for (const auto& code : *l.codes) {
       auto rows = Query(*l.db, "SELECT 1 FROM [" + l.table + "] WHERE [" + l.key + "]=?", {code});
       EXPECT_EQ(rows.size(), 1u) << l.table << " has no row for " << code;
+    }
+  }
+}
+
+// Every crop of the coverage set (one experiment per DSSAT crop code) can run
+// with the simple crop: its Simple_Crop row, its residue row and, for a
+// legume, its N_Fix row.
+TEST(RefData, EveryCropOfTheCoverageSetHasItsRows) {
+  const fs::path folder = SharedData() / "dssat-coverage" / "experiments";
+  if (!fs::is_directory(folder)) GTEST_SKIP() << "no DSSAT coverage set at " << folder;
+  const ImportedCodes codes = CodesOfDssatExperiments(folder);
+  ASSERT_GE(codes.cultivars.size(), 40u);
+  Connection gdb((kBuilt / "Kelvo.Gdb").string(), Connection::Mode::ReadOnly);
+  Connection crops((kBuilt / KELVO_CROP_LIBRARY).string(), Connection::Mode::ReadOnly);
+  for (const auto& code : codes.cultivars) {
+    auto simple = Query(crops, "SELECT [ISWSYM] FROM [Simple_Crop] WHERE [SpeciesID]=?", {code});
+    ASSERT_EQ(simple.size(), 1u) << "Simple_Crop has no row for " << code;
+    EXPECT_EQ(Query(gdb, "SELECT 1 FROM [Crop_Par] WHERE [Code]=?", {code}).size(), 1u) << code;
+    if (simple[0][0].value_or("") == "Y") {
+      EXPECT_EQ(Query(crops, "SELECT 1 FROM [N_Fix] WHERE [SpeciesID]=?", {code}).size(), 1u)
+          << code;
     }
   }
 }

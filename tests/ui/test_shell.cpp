@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QLabel>
 #include <QTabWidget>
+#include <QTest>
 
 #include "foundation/RecentFiles.h"
 #include "platform/db/Connection.h"
@@ -243,6 +244,45 @@ TEST_F(ShellWithWindows, KindWithoutWindowGivesAMessage) {
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text, "There is no window for weather files in this version of Kelvo."
                                  "  The file '" + wdb + "' was not shown.");
+}
+
+// A crop file while there is no crop window: the message, and the file is
+// not opened: the open-file window stays for another choice and the file
+// does not enter the recent list.
+TEST_F(ShellWithWindows, AFileWithoutItsWindowIsNotOpened) {
+  const std::string cdb = dir / "library.Cdb";
+  fs::copy_file(prog + "/Template.Cdb", cdb);
+  const std::string xdb = dir / "e.Xdb";
+  fs::copy_file(prog + "/Template.Xdb", xdb);
+  WriteListFile(prog + "/KELVO.LST", {xdb});
+  Main();
+  frmOpenFile* open = main->LoadOpenFileWindow();
+  open->SSTab1->setCurrentIndex(0);
+  open->Dir1->SetPath(QString::fromStdString(dir.path.string()));
+  open->SetFileTypeFilter(3);
+  ASSERT_EQ(open->File1->count(), 1);
+  open->File1->setCurrentRow(0);
+  ui.messages.clear();
+  QTest::mouseClick(open->cmdOpenFile[0], Qt::LeftButton);
+  Flush();
+  EXPECT_EQ(MessageTexts(),
+            std::vector<std::string>{"There is no window for crop files in this version of Kelvo."
+                                     "  The file '" + cdb + "' was not shown."});
+  EXPECT_EQ(main->OpenFileWindow(), open);
+  EXPECT_EQ(ReadRecentFiles(), std::vector<std::string>{xdb});
+
+  // Chosen from the recent list, the same: the window stays, the list as it was.
+  WriteListFile(prog + "/KELVO.LST", {cdb, xdb});
+  open->SSTab1->setCurrentIndex(1);
+  open->SetListRecent();
+  ASSERT_EQ(open->ListRecent->count(), 2);
+  open->ListRecent->setCurrentRow(0);
+  ui.messages.clear();
+  QTest::mouseClick(open->cmdOpenFile[3], Qt::LeftButton);
+  Flush();
+  EXPECT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(main->OpenFileWindow(), open);
+  EXPECT_EQ(ReadRecentFiles(), (std::vector<std::string>{cdb, xdb}));
 }
 
 TEST_F(ShellTest, FileMenuShowsTheFirstFourExistingRecentFiles) {

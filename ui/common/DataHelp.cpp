@@ -13,6 +13,12 @@ namespace kelvo {
 
 namespace {
 
+// The file's row number (dbnum): kept by the program, never shown, edited or
+// described, so the pane neither lists it nor adds it to the dictionary.
+bool IsRowNumber(const QString& field) {
+  return field.compare("dbnum", Qt::CaseInsensitive) == 0;
+}
+
 QString TextOf(const db::Value& v) {
   if (v.IsNull()) return {};
   if (v.Kind() == db::ValueKind::Text) return QString::fromStdString(v.AsText());
@@ -115,8 +121,29 @@ void DataHelpPane::Toggle(QAbstractButton* toggle) {
   } else {
     show();
     if (toggle) toggle->setText("&Hide data help");
-    if (kind_ == Kind::Experiment) lblTable_Change();
+    if (kind_ == Kind::Experiment) {
+      lblTable_Change();
+    } else {
+      // Refilled every time it is shown, on the field under the grid cursor
+      // (which may have moved while the pane was hidden).
+      const QString field = lblField->text();
+      lblTable_Change();
+      if (!field.isEmpty()) SetField(field);
+    }
   }
+}
+
+void DataHelpPane::FillFieldList() {
+  ListField->clear();
+  if (Query("SELECT * FROM [Data_Dictionary] WHERE [Table] = ?",
+            {lblTable->text().toStdString()})) {
+    db::Recordset& rs = DcDD->Recordset();
+    const int field = rs.FindField("Field");
+    for (long r = 0; r < rs.RecordCount(); ++r)
+      if (!rs.ValueAt(r, field).IsNull() && !IsRowNumber(TextOf(rs.ValueAt(r, field))))
+        ListField->addItem(TextOf(rs.ValueAt(r, field)));
+  }
+  if (ListField->count() == 0 && kind_ == Kind::Experiment) ListField->addItem(kNoInformation);
 }
 
 void DataHelpPane::lblTable_Change() {
@@ -125,15 +152,21 @@ void DataHelpPane::lblTable_Change() {
   lblField->clear();
   lblShort->clear();
   lblUnits->clear();
-  ListField->clear();
   ListVal->clear();
-  if (Query("SELECT * FROM [Data_Dictionary] WHERE [Table] = ?",
-            {lblTable->text().toStdString()})) {
-    db::Recordset& rs = DcDD->Recordset();
-    for (long r = 0; r < rs.RecordCount(); ++r)
-      ListField->addItem(TextOf(rs.ValueAt(r, rs.FindField("Field"))));
+  FillFieldList();
+}
+
+bool DataHelpPane::HasDictionaryRow(const QString& table, const QString& field) {
+  auto clean = [this](const QString& s) { return (trimNames_ ? s.trimmed() : s).toStdString(); };
+  try {
+    db::Connection conn(ConnectionText(ddbPath_), db::Connection::Mode::ReadOnly);
+    return conn.QueryValue("SELECT COUNT(*) FROM [Data_Dictionary] WHERE [Table] = ? AND "
+                           "[Field] = ?",
+                           {clean(table), clean(field)})
+               .AsInteger() > 0;
+  } catch (const std::exception&) {
+    return false;  // the insert that follows reports the damaged dictionary
   }
-  if (ListField->count() == 0 && kind_ == Kind::Experiment) ListField->addItem(kNoInformation);
 }
 
 bool DataHelpPane::AddDictionaryRow(const QString& table, const QString& field,
@@ -165,7 +198,7 @@ bool DataHelpPane::AddDictionaryRow(const QString& table, const QString& field,
 
 void DataHelpPane::SelectHelpField() {
   const QString field = lblField->text();
-  if (field.isEmpty() || !PaneShown()) return;
+  if (field.isEmpty() || IsRowNumber(field) || !PaneShown()) return;
   auto select = [&]() {
     for (int i = 0; i < ListField->count(); ++i) {
       if (ListField->item(i)->text().compare(field, Qt::CaseInsensitive) == 0) {
@@ -179,6 +212,15 @@ void DataHelpPane::SelectHelpField() {
   if (select()) return;
   // A field without a table is never added: the row could not be found again.
   if (lblTable->text().isEmpty()) return;
+  // A row the list does not show yet (written meanwhile, or differing in
+  // blanks or letter case) is shown, never added a second time.
+  if (HasDictionaryRow(lblTable->text(), field)) {
+    FillFieldList();
+    if (select()) return;
+    ListField->addItem(field);
+    select();
+    return;
+  }
   if (!AddDictionaryRow(lblTable->text(), field, field, true)) return;
   const auto placeholder = ListField->findItems(kNoInformation, Qt::MatchExactly);
   for (auto* item : placeholder) delete item;
@@ -214,7 +256,8 @@ void DataHelpPane::ShowFieldHelp() {
     return;
   }
   txtComments->setPlainText(kNoInformation);
-  if (kind_ == Kind::Editor && !lblTable->text().isEmpty())
+  if (kind_ == Kind::Editor && !lblTable->text().isEmpty() &&
+      !HasDictionaryRow(lblTable->text(), field))
     AddDictionaryRow(lblTable->text(), field, QString(), false);
 }
 

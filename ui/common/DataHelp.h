@@ -57,8 +57,8 @@ class DataHelpPane : public QFrame {
   void SetField(const QString& field);
 
   // Shows or hides the pane and sets the toggle's caption ("&Show data help"
-  // / "&Hide data help"); the experiment kind lists the current table's
-  // fields when it shows the pane.
+  // / "&Hide data help"). Shown, it lists the current table's fields; the
+  // editor kind also selects the field under the grid cursor again.
   void Toggle(QAbstractButton* toggle);
 
   // The handlers of the two labels and of a click in the field list.
@@ -69,6 +69,11 @@ class DataHelpPane : public QFrame {
  private:
   bool AddDictionaryRow(const QString& table, const QString& field, const QString& shortName,
                         bool withUnits);
+  // True when the dictionary has a row of the table and field (letter case
+  // ignored), whatever the list shows.
+  bool HasDictionaryRow(const QString& table, const QString& field);
+  // Lists the fields of lblTable's table.
+  void FillFieldList();
   bool Query(const std::string& sql, std::vector<db::Value> params);
 
   Kind kind_;

@@ -3,6 +3,7 @@
 
 #include <QAction>
 
+#include "foundation/DataFilesInt.h"
 #include "foundation/Paths.h"
 #include "platform/ui/Ui.h"
 #include "ui/common/DataHelp.h"
@@ -85,6 +86,20 @@ std::optional<OpenEditorList> ListedKeys(qt::DataControl* control, const std::st
     list.keys.push_back(v.IsNull() ? std::string() : v.ToText());
   }
   return list;
+}
+
+bool FileChoiceIsFree(DataFileKind kind, const std::string& shownFile, const std::string& path) {
+  const std::string chosen = datafiles::CanonicalPath(path);
+  if (chosen == datafiles::CanonicalPath(shownFile)) return true;
+  const DataFileWindowHooks& hooks = DataFileHooks();
+  if (!hooks.isShown || !hooks.isShown(kind, chosen)) return true;
+  if (hooks.activate) hooks.activate(kind, chosen);
+  return false;
+}
+
+void FollowChosenFile(QWidget* window, DataFileKind kind, const std::string& path) {
+  window->setWindowTitle(QString::fromStdString(DataFileCaption(kind, path)));
+  MoveDataFileWindow(window, path);
 }
 
 void DisableMdiSaveAs() {

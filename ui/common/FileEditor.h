@@ -45,6 +45,16 @@ EditorToolStrip BuildToolStrip(QWidget* window, QBoxLayout* into, const char* fi
 // continue.", the window closes and false is returned.
 bool LoadEditorDictionary(QWidget* window, DataHelpPane* pane, QPushButton* toggle);
 
+// "File:" of an editor chose `path`. When another window of the kind shows
+// that file already, it is brought forward and false is returned (the
+// editor stays on its file); otherwise true, and the caller opens the file.
+bool FileChoiceIsFree(DataFileKind kind, const std::string& shownFile, const std::string& path);
+// The editor now shows `path`: its caption ("Weather file: " and the
+// lower-cased path) and the main window's list of data-file windows follow,
+// so opening the file afterwards finds this window, and opening the old
+// file opens a window of its own.
+void FollowChosenFile(QWidget* window, DataFileKind kind, const std::string& path);
+
 // The main window's "Save as..." is disabled while an editor is active.
 void DisableMdiSaveAs();
 

@@ -69,6 +69,14 @@ class GridRowCopier : public EditorGrid {
 
 void HighlightGridFrame(QGroupBox* frame, bool on) {
   if (!frame) return;
+  // Only the caption stands out: the grid and buttons inside keep the font
+  // they have now instead of inheriting the frame's.
+  for (QWidget* child : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (!child->testAttribute(Qt::WA_SetFont)) {
+      QFont own = child->font();
+      own.setBold(own.bold());  // marks the weight as the child's own
+      child->setFont(own);
+    }
   QFont font = frame->font();
   font.setBold(on);
   frame->setFont(font);
@@ -76,14 +84,15 @@ void HighlightGridFrame(QGroupBox* frame, bool on) {
 
 bool ConfirmGridDelete() {
   // No is the default: a box closed without an answer keeps the row too.
-  return ui::MsgBox("Delete the current record?", ui::Buttons::YesNoCancel, ui::Icon::Question) !=
-         ui::Answer::Yes;
+  return ui::MsgBox("Delete the current record?", ui::Buttons::YesNoCancel, ui::Icon::Question,
+                    "", 2) != ui::Answer::Yes;
 }
 
 void SetHelp(qt::DataGrid* grid, DataHelpPane* pane) {
   if (!grid || !pane) return;
   const int col = grid->currentIndex().column();
-  if (col <= -1) return;
+  // A hidden column (the row number) is no field the user works on.
+  if (col <= -1 || grid->isColumnHidden(col)) return;
   if (grid->Tag() != pane->lblTable->text()) pane->SetTable(grid->Tag());
   const QString caption =
       grid->model() ? grid->model()->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString()
@@ -129,7 +138,7 @@ bool DropHelpValue(qt::DataGrid* grid, DataHelpPane* pane, const QString& source
   return ok;
 }
 
-bool CopyGridRecord(qt::DataGrid* grid) {
+bool CopyGridRecord(qt::DataGrid* grid, const std::string& field, const db::Value& value) {
   qt::DataControl* control = grid ? grid->Control() : nullptr;
   if (!control || !control->HasRecordset()) {
     ui::MsgBox("An Error has occured while copying record.");
@@ -138,7 +147,10 @@ bool CopyGridRecord(qt::DataGrid* grid) {
   db::Recordset& rs = control->Recordset();
   const long before = rs.RecordCount();
   GridRowCopier copier;
-  CopyCurrentRecord(rs, copier, static_cast<std::int32_t>(rs.AbsolutePosition()));
+  if (field.empty())
+    CopyCurrentRecord(rs, copier, static_cast<std::int32_t>(rs.AbsolutePosition()));
+  else
+    CopyCurrentRecord(rs, copier, static_cast<std::int32_t>(rs.AbsolutePosition()), field, value);
   const bool added = rs.RecordCount() > before;
   if (added) rs.MoveLast();
   control->NotifyRowsChanged();
@@ -171,12 +183,20 @@ void AttachGridPattern(qt::DataGrid* grid, DataHelpPane* pane, const GridPattern
   using Commit = GridPatternOptions::Commit;
   grid->SetEnterActsAsTab(o.enterToTab);
   grid->SetAllowDelete(true);
-  if (o.commit == Commit::AfterEdit)
+  if (o.commit == Commit::AfterEdit || o.commit == Commit::AfterEditAndOnEnter)
     QObject::connect(grid, &qt::DataGrid::AfterColEdit, grid, [grid](int) { grid->Commit(); });
   if (o.commit == Commit::OnLeave || o.commit == Commit::OnEnterAndLeave)
     QObject::connect(grid, &qt::DataGrid::LostFocus, grid, [grid] { grid->Commit(); });
-  if (o.commit == Commit::OnEnter || o.commit == Commit::OnEnterAndLeave)
+  if (o.commit == Commit::OnEnter || o.commit == Commit::OnEnterAndLeave ||
+      o.commit == Commit::AfterEditAndOnEnter) {
     grid->installEventFilter(new EnterCommitFilter(grid));
+    // Enter inside a cell's editor ends the edit (the delegate's Submit hint)
+    // and reaches the grid no further: it writes the row back too.
+    QObject::connect(grid->itemDelegate(), &QAbstractItemDelegate::closeEditor, grid,
+                     [grid](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+                       if (hint == QAbstractItemDelegate::SubmitModelCache) grid->Commit();
+                     });
+  }
   if (o.confirmDelete)
     QObject::connect(grid, &qt::DataGrid::BeforeDelete, grid,
                      [](bool* cancel) { *cancel = ConfirmGridDelete(); });

@@ -20,7 +20,8 @@ namespace kelvo {
 class DataHelpPane;
 
 struct GridPatternOptions {
-  enum class Commit { None, AfterEdit, OnLeave, OnEnter, OnEnterAndLeave };
+  // OnEnter also covers Enter that ends the edit of a cell.
+  enum class Commit { None, AfterEdit, OnLeave, OnEnter, OnEnterAndLeave, AfterEditAndOnEnter };
   Commit commit = Commit::AfterEdit;
   bool confirmDelete = true;       // "Delete the current record?" before the grid deletes
   bool enterToTab = true;
@@ -39,13 +40,14 @@ struct GridPatternOptions {
 void AttachGridPattern(qt::DataGrid* grid, DataHelpPane* pane, const GridPatternOptions& options);
 
 // Shows the grid's table and current column in the pane, setting each label
-// only when it changes; nothing when the grid has no current column.
+// only when it changes; nothing when the grid has no current column or it
+// stands in a hidden column.
 void SetHelp(qt::DataGrid* grid, DataHelpPane* pane);
 
 // "Delete the current record?" (Yes, No, Cancel; No the default): true keeps the row.
 bool ConfirmGridDelete();
 
-// Frame emphasis: the frame's title in bold.
+// Frame emphasis: the frame's caption in bold; the controls inside keep their font.
 void HighlightGridFrame(QGroupBox* frame, bool on);
 
 // The value of a valid-values item: the text before the first " = ", trimmed.
@@ -58,9 +60,11 @@ std::string HelpItemValue(const std::string& item);
 // gives a message and leaves the row as it was.
 bool DropHelpValue(qt::DataGrid* grid, DataHelpPane* pane, const QString& sourceName);
 
-// "C": appends a copy of the grid's current row (keys included) and makes it
-// current. "An Error has occured while copying record." when it cannot.
-bool CopyGridRecord(qt::DataGrid* grid);
+// "C": appends a copy of the grid's current row (keys included, or with the
+// named field given `value`, so that a unique key is not repeated) and makes
+// it current. "An Error has occured while copying record." when it cannot.
+bool CopyGridRecord(qt::DataGrid* grid, const std::string& field = {},
+                    const db::Value& value = {});
 
 // "-": deletes the current row without a question; false (with a message
 // when the database refused it) when nothing was deleted.

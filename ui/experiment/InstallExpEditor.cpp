@@ -6,8 +6,11 @@
 
 #include "model/crop/RunExperiment.h"
 #include "ui/experiment/frmExp.h"
+#include "ui/refdata/InstallRefData.h"
 #include "ui/results/frmResults.h"
 #include "ui/shell/frmMDI.h"
+#include "ui/shell/frmOpenFile.h"
+#include "ui/soilcrop/frmCrops.h"
 #include "ui/shell/frmSetup.h"
 
 namespace kelvo {
@@ -31,6 +34,21 @@ void InstallExperimentEditor() {
   };
   hooks.activated = [] {
     if (frmMDI* frame = MainWindow()) frame->mnuFileSaveAs->setEnabled(false);
+  };
+  hooks.offerOpenFile = [](DataFileKind kind) {
+    frmMDI* frame = MainWindow();
+    if (!frame) return;
+    frmOpenFile* form = frame->LoadOpenFileWindow();
+    form->SSTab1->setCurrentIndex(0);
+    form->SetFileTypeFilter(kind == DataFileKind::Weather ? 1 : kind == DataFileKind::Soil ? 2 : 3);
+    form->ShowWindow();
+  };
+  hooks.showCropSpecies = [](const std::string& cdb, const std::string& cropMod,
+                             const std::string& speciesId) {
+    return ShowCropSpeciesInForm(cdb, cropMod, speciesId);
+  };
+  hooks.openMeasuredData = [](const std::string& xdb, const std::string& expIdText) {
+    return OpenMeasuredData(xdb, expIdText);
   };
   hooks.showDataHelp = [] {
     frmMDI* frame = MainWindow();

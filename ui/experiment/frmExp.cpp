@@ -84,6 +84,14 @@ std::string CanonicalFile(const std::string& path) {
   return (canonical.isEmpty() ? info.absoluteFilePath() : canonical).toStdString();
 }
 
+// Minimises the document viewer when it is open, so that the status window
+// of a validation is not hidden behind it.
+void MinimizeDocumentViewer() {
+  if (ui::FindForm("frmDocView") < 0) return;
+  for (QWidget* w : QApplication::allWidgets())
+    if (w->objectName() == "frmDocView") FrameOf(w)->showMinimized();
+}
+
 class CompGridCopier : public EditorGrid {
  public:
   void AllowAddAndUpdate() override {}
@@ -153,7 +161,21 @@ frmExp::frmExp(QWidget* parent) : QWidget(parent) {
   cmdResults->setToolTip("View current results.");
   cmdDataHelp = new QPushButton("&Show data help", this);
   cmdDataHelp->setToolTip("Show/hide data field help.");
-  for (QPushButton* b : {cmdClose, cmdValidateExp, cmdRun, cmdResults, cmdDataHelp})
+  auto topButton = [this](const char* name, const char* caption, const char* tip) {
+    auto* b = new QPushButton(caption, this);
+    b->setObjectName(name);
+    b->setToolTip(tip);
+    return b;
+  };
+  cmdReport = topButton("cmdReport", "Report...", "Print experiment data to report.");
+  cmdMsddata = topButton("cmdMsddata", "Measured data...", "View/edit associated measured data.");
+  cmdSelectCrop = topButton("cmdSelectCrop", "&Select crop", "Select a crop from a specified crop file.");
+  cmdViewCrop = topButton("cmdViewCrop", "&View crop", "View crop data.");
+  cmdHelp = topButton("cmdHelp", "?", "Help");
+  cmdSelectCrop->setEnabled(false);
+  cmdViewCrop->setEnabled(false);
+  for (QPushButton* b : {cmdClose, cmdValidateExp, cmdRun, cmdResults, cmdReport, cmdMsddata,
+                         cmdSelectCrop, cmdViewCrop, cmdDataHelp, cmdHelp})
     top->addWidget(b);
   top->addStretch();
   outer->addLayout(top);
@@ -199,6 +221,15 @@ frmExp::frmExp(QWidget* parent) : QWidget(parent) {
   connect(cmdRun, &QPushButton::clicked, this, [this] { cmdRun_Click(); });
   connect(cmdResults, &QPushButton::clicked, this, [this] { cmdResults_Click(); });
   connect(cmdDataHelp, &QPushButton::clicked, this, [this] { cmdDataHelp_Click(); });
+  connect(cmdReport, &QPushButton::clicked, this, [this] { ExpReport(); });
+  connect(cmdMsddata, &QPushButton::clicked, this, [this] { OpenMeasuredData(); });
+  connect(cmdSelectCrop, &QPushButton::clicked, this, [this] { SelectCrop(); });
+  connect(cmdViewCrop, &QPushButton::clicked, this, [this] { ViewCrop(); });
+  connect(cmdHelp, &QPushButton::clicked, this, [this] { ShowExpHelp(); });
+  connect(cmdSelectSoil, &QPushButton::clicked, this, [this] { SelectSoilFile(); });
+  connect(CmdSelectWeather, &QPushButton::clicked, this, [this] { SelectWeatherFile(); });
+  connect(cmdViewSoil, &QPushButton::clicked, this, [this] { ViewSoil(); });
+  connect(cmdViewWeather, &QPushButton::clicked, this, [this] { ViewWeather(); });
   connect(chkShowID, &QCheckBox::toggled, this, [this] { chkShowID_Click(); });
 
   PicHelp->lblField->clear();
@@ -260,14 +291,21 @@ void frmExp::BuildBasePage(QWidget* page) {
     const char* caption;
     int box;
     QPushButton** setButton;
+    QPushButton** viewButton;
     QLabel** fileLabel;
     const char* hint;
+    const char* names[2];
+    const char* tips[2];
   };
   const IdFrame frames[] = {
-      {" Soil: ", 5, &cmdSelectSoil, &lblSdbFile,
-       "Type a valid soil ID or copy and paste ID from an open soil file."},
-      {" Weather:", 6, &CmdSelectWeather, &lblWdbFile,
-       "Type a valid weather station ID or copy and paste ID from an open weather file."},
+      {" Soil: ", 5, &cmdSelectSoil, &cmdViewSoil, &lblSdbFile,
+       "Type a valid soil ID or copy and paste ID from an open soil file.",
+       {"cmdSelectSoil", "cmdViewSoil"},
+       {"Set soil data file.", "View soil data file."}},
+      {" Weather:", 6, &CmdSelectWeather, &cmdViewWeather, &lblWdbFile,
+       "Type a valid weather station ID or copy and paste ID from an open weather file.",
+       {"CmdSelectWeather", "cmdViewWeather"},
+       {"Set weather data file.", "View weather data file."}},
   };
   for (int k = 0; k < 2; ++k) {
     const IdFrame& f = frames[k];
@@ -275,14 +313,20 @@ void frmExp::BuildBasePage(QWidget* page) {
     auto* fGrid = new QGridLayout(frame);
     fGrid->addWidget(new QLabel(kBaseLabels[f.box], frame), 0, 0);
     fGrid->addWidget(Text1[f.box], 0, 1);
+    *f.viewButton = new QPushButton("View...", frame);
+    (*f.viewButton)->setObjectName(f.names[1]);
+    (*f.viewButton)->setToolTip(f.tips[1]);
+    fGrid->addWidget(*f.viewButton, 0, 2);
     *f.setButton = new QPushButton("Set...", frame);
-    fGrid->addWidget(*f.setButton, 0, 2);
+    (*f.setButton)->setObjectName(f.names[0]);
+    (*f.setButton)->setToolTip(f.tips[0]);
+    fGrid->addWidget(*f.setButton, 0, 3);
     fGrid->addWidget(new QLabel("File:", frame), 1, 0);
     *f.fileLabel = new QLabel(frame);
     (*f.fileLabel)->installEventFilter(this);
-    fGrid->addWidget(*f.fileLabel, 1, 1, 1, 2);
+    fGrid->addWidget(*f.fileLabel, 1, 1, 1, 3);
     LabelID[k] = new QLabel(f.hint, frame);
-    fGrid->addWidget(LabelID[k], 2, 0, 1, 3);
+    fGrid->addWidget(LabelID[k], 2, 0, 1, 4);
     grid->addWidget(frame, row + k, 2, 1, 2);
   }
   LabelID[0]->hide();
@@ -361,6 +405,8 @@ frmExp::TableGrid& frmExp::MakeGrid(const QString& table, const QString& frameCa
   o.acceptHelpDrops = true;
   o.helpOnlyWhenNotSuppressed = true;  // code refilling the grids does not move the pane
   AttachGridPattern(g.dg, PicHelp, o);
+  if (planting)
+    connect(g.dg, &qt::DataGrid::RowColChange, this, [this] { PlantingGridColChange(); });
   const QString name = table;
   connect(g.add, &QPushButton::clicked, this, [this, name, plainAdd] {
     if (plainAdd)
@@ -376,7 +422,10 @@ frmExp::TableGrid& frmExp::MakeGrid(const QString& table, const QString& frameCa
     else
       DeleteGridRecord(name);
   });
-  if (!ic) connect(g.copy, &QPushButton::clicked, this, [this, name] { CopyGridRecord(name); });
+  if (!ic)
+    connect(g.copy, &QPushButton::clicked, this, [this, name] { CopyGridRecord(name); });
+  else
+    g.copy->hide();  // the initial-condition tables have no copy: no button that does nothing
   return g;
 }
 
@@ -711,27 +760,39 @@ void frmExp::SaveExpNotes() {
 bool frmExp::cmdSaveBase_Click() {
   if (!HasRow(Dc_Exp)) return false;
   db::Recordset& exp = Dc_Exp->Recordset();
+  bool allTaken = true;
   for (int i = 0; i < 9; ++i) {
     const QString text = Text1[i]->text();
     if (text == ValueText(exp.GetValue(kBaseFields[i]))) continue;
-    try {
-      exp.SetValue(kBaseFields[i], text.isEmpty() ? db::Value() : db::Value(text.toStdString()));
-    } catch (const std::exception& e) {
-      // A value the field refuses ("abc" as a number of years) is not saved;
+    const db::Value value = text.isEmpty() ? db::Value() : db::Value(text.toStdString());
+    std::string why;
+    const int field = exp.FindField(kBaseFields[i]);
+    if (field < 0 ||
+        !db::ConvertForField(value, db::ParseDeclaredType(exp.Fields(field).DeclaredType()), why)) {
+      // A value the field refuses ("1e9" as a number of years) is not saved;
       // the box goes back to the stored value.
-      ui::MsgBox("'" + text.toStdString() + "' is not a valid value for " +
-                     std::string(kBaseLabels[i]).substr(0, std::string(kBaseLabels[i]).size() - 1) +
-                     ": " + e.what(),
+      const std::string label(kBaseLabels[i]);  // "Number of years:"
+      ui::MsgBox(why.empty() ? "'" + text.toStdString() + "' is not a valid value for " +
+                                   label.substr(0, label.size() - 1) + "."
+                             : label + " " + why + ".",
                  ui::Buttons::OK, ui::Icon::Exclamation);
       QSignalBlocker block(Text1[i]);
       Text1[i]->setText(ValueText(exp.GetValue(kBaseFields[i])));
+      allTaken = false;
+      continue;
+    }
+    try {
+      exp.SetValue(field, value);
+    } catch (const std::exception&) {
+      allTaken = false;
     }
   }
   try {
     exp.UpdateBatch();
     exp.Resync();
     Dc_Exp->NotifyRowsChanged();
-    return true;
+    FillBaseBoxes();  // the boxes show what was stored (2.5 years are stored as 2)
+    return allTaken;
   } catch (const std::exception& e) {
     ui::MsgBox(std::string("The experiment could not be saved: ") + e.what(), ui::Buttons::OK,
                ui::Icon::Exclamation);
@@ -888,7 +949,7 @@ void frmExp::DeleteRotationComponent() {
   const std::string title = ValueText(comp.GetValue("Title")).toStdString();
   if (ui::MsgBox("Delete the rotation component '" + title +
                      "' and all its management records?",
-                 ui::Buttons::YesNo, ui::Icon::Question) != ui::Answer::Yes)
+                 ui::Buttons::YesNo, ui::Icon::Question, "", 2) != ui::Answer::Yes)
     return;
   const long position = comp.AbsolutePosition();
   std::string error;
@@ -1017,8 +1078,6 @@ void frmExp::DeleteInitialCondRecord() {
 
 void frmExp::ReleaseStatusWindow() {
   RunStatus& status = StatusWindow();
-  status.SetCaption(CancelRequested ? " Validation cancelled before completion."
-                                    : " Validation completed.");
   RunInProgress = false;
   CancelRequested = false;
   status.SetButtonEnabled(StatusButton::CmdCancelRun, false);
@@ -1053,11 +1112,8 @@ void frmExp::ValidateExp(int level, std::string& wdbFile, std::string& sdbFile,
     fail(0, nullptr, "The experiment has no base record.");
     return messageExit();
   }
-  db::Recordset& exp = Dc_Exp->Recordset();
-  auto idOf = [&](const char* field) {
-    const db::Value& v = exp.GetValue(field);
-    return v.IsNull() ? std::string() : Trim(ValueText(v).toStdString());
-  };
+  // The ids as the boxes show them: the stored ones, or what the user typed.
+  auto idOf = [&](int box) { return Trim(Text1[box]->text().toStdString()); };
   // Soil, then weather: an empty id names its "Set..." button, an id found
   // nowhere leaves the finder's own message and the focus in its box.
   using Finder = void (*)(const std::string&, std::string&, bool&, const std::string&);
@@ -1082,7 +1138,7 @@ void frmExp::ValidateExp(int level, std::string& wdbFile, std::string& sdbFile,
        wdbFile, lblWdbFile, 6},
   };
   for (const IdStep& step : steps) {
-    const std::string id = idOf(step.field);
+    const std::string id = idOf(step.box);
     if (id.empty()) {
       fail(0, step.setButton, step.emptyMessage);
       return messageExit();
@@ -1127,6 +1183,7 @@ void frmExp::ValidateExp(int level, std::string& wdbFile, std::string& sdbFile,
   }
   if (level == 1) {
     RunStatus& status = StatusWindow();
+    MinimizeDocumentViewer();
     SSTab1->setCurrentIndex(2);
     ui::DoEvents();
     SSTab2->setCurrentIndex(0);
@@ -1149,25 +1206,43 @@ void frmExp::ValidateExp(int level, std::string& wdbFile, std::string& sdbFile,
     status.SetProgressValue(0);
     status.SetLabel(StatusLabel::lblPct, "0%");
     status.SetLabel(StatusLabel::lblTime, "0 of ");
+    const bool completed = RunComponentChecks(cdbFile, message);
+    if (closed_) {
+      // The editor was closed after "Stop Validation" gave the windows back.
+      StatusWindow().SetCaption(" Validation cancelled before completion.");
+      ReleaseStatusWindow();
+      ui::SetBusyPointer(false);
+      return;
+    }
+    if (!completed) {
+      // A value outside its valid values: the status window is released but
+      // keeps its caption, and the editor stays on the rotation components.
+      result = true;
+      ReleaseStatusWindow();
+      return messageExit();
+    }
   }
   SSTab1->setCurrentIndex(savedPage);
   ui::SetBusyPointer(false);
   result = true;
   SetCaption(savedCaption);
+  StatusWindow().SetCaption(CancelRequested ? " Validation cancelled before completion."
+                                            : " Validation completed.");
   ReleaseStatusWindow();
 }
 
 void frmExp::cmdRun_Click() {
   const std::string xdb = lblXdbFile->text().toStdString();
   const std::string rdb = ResultsFileOf(xdb);
-  // The run uses this experiment's switches and its saved base row, whatever
-  // another editor set meanwhile.
-  if (ExpBaseModified && !cmdSaveBase_Click()) return;
+  // The run uses this experiment's switches, whatever another editor set
+  // meanwhile, and its base row as the boxes show it: checked first, then
+  // saved; a value the file refuses stops the run.
   ApplyExperimentSwitches();
   std::string wdb, sdb, cdb;
   bool result = false;
   ValidateExp(0, wdb, sdb, cdb, result);
   if (!result) return;
+  if (ExpBaseModified && !cmdSaveBase_Click()) return;
   if (!ExpHooks().runExperiment) {
     ui::MsgBox("The simulation is not available in this program.", ui::Buttons::OK,
                ui::Icon::Exclamation);
@@ -1190,7 +1265,6 @@ void frmExp::cmdResults_Click() {
 }
 
 void frmExp::ValidateExperiment() {
-  if (ExpBaseModified) cmdSaveBase_Click();
   std::string wdb, sdb, cdb;
   bool result = false;
   ValidateExp(1, wdb, sdb, cdb, result);

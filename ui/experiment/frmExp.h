@@ -49,10 +49,24 @@ struct ExpEditorHooks {
   std::function<void()> activated;
   // Whether the setup asks for the data-help pane at load.
   std::function<bool()> showDataHelp;
+  // The open-file window on its browse page, set to the kind of file
+  // (Weather, Soil or Crop): the answer Yes to "... do you want to open ...".
+  std::function<void(DataFileKind)> offerOpenFile;
+  // Opens, or brings forward, the measured-data window of the experiment
+  // file, on the experiment when the window is new; false when the program
+  // has no measured-data window.
+  std::function<bool(const std::string& xdb, const std::string& expIdText)> openMeasuredData;
+  // Brings the crop window of a file forward on a species of its simple
+  // ("S") or complex ("C") crop list; false when the window does not list it.
+  std::function<bool(const std::string& cdb, const std::string& cropMod,
+                     const std::string& speciesId)>
+      showCropSpecies;
 };
 ExpEditorHooks& ExpHooks();
 
 class frmExp;
+class FieldRules;
+class ReportFile;
 
 // Finds the editor of the experiment (file by its canonical path, id) and
 // brings it up, or makes one: caption "Experiment: " + title, tag the id
@@ -92,7 +106,12 @@ class frmExp : public QWidget, public CallerWindow {
   QPushButton* cmdValidateExp;
   QPushButton* cmdRun;
   QPushButton* cmdResults;
+  QPushButton* cmdReport;
+  QPushButton* cmdMsddata;
+  QPushButton* cmdSelectCrop;
+  QPushButton* cmdViewCrop;
   QPushButton* cmdDataHelp;
+  QPushButton* cmdHelp;
 
   // Pages.
   QTabWidget* SSTab1;
@@ -106,6 +125,8 @@ class frmExp : public QWidget, public CallerWindow {
   QLabel* lblWdbFile;
   QPushButton* cmdSelectSoil;
   QPushButton* CmdSelectWeather;
+  QPushButton* cmdViewSoil;
+  QPushButton* cmdViewWeather;
   std::array<QRadioButton*, 4> OptRunMode{};
   // Notes page.
   QPlainTextEdit* txtNotes;
@@ -178,6 +199,20 @@ class frmExp : public QWidget, public CallerWindow {
   void cmdResults_Click();
   void ValidateExperiment();
 
+  // Linked files, measured data and help.
+  void SelectSoilFile();
+  void SelectWeatherFile();
+  void ViewSoil();
+  void ViewWeather();
+  void SelectCrop();
+  void ViewCrop();
+  void OpenMeasuredData();
+  void ShowExpHelp();
+  void PlantingGridColChange();
+
+  // Report.Txt of the experiment, opened in the text editor.
+  void ExpReport();
+
   // Help pane and pages.
   void cmdDataHelp_Click();
   void SwitchExpTab(int previous);
@@ -206,7 +241,22 @@ class frmExp : public QWidget, public CallerWindow {
   void GiveGridFocus(qt::DataGrid* grid);
   void ApplyExperimentSwitches();
   double ExpIdValue() const;
+  // The run flags cleared and the status window's buttons set for its end
+  // (Close enabled), the window shown and the other windows enabled.
   void ReleaseStatusWindow();
+  // The soil and component checks of a full validation; false, with the
+  // message to show, when a value outside its valid values stopped them.
+  bool RunComponentChecks(const std::string& cdbFile, std::string& message);
+  // One management page of the component under examination.
+  void CheckManagementPage(int page, const db::Recordset& comp, const std::string& title,
+                           const std::string& cdbFile, const std::string& gdbFile,
+                           FieldRules& rules);
+  // Set soil / Set weather: the dialog, then the path written through Dc_Exp.
+  void SelectDataFile(DataFileKind kind);
+  // View soil / View weather.
+  void ViewDataFile(DataFileKind kind);
+  // The report's part for the rotation components.
+  void ReportComponents(ReportFile& report);
 
   std::map<QString, TableGrid> grids_;
   std::string ddbPath_;

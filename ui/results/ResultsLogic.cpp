@@ -124,9 +124,18 @@ TimeFilterCheck CheckTimeFilter(const std::string& fromText, const std::string& 
     *serials[box] = c.serial;
     ++accepted;
   }
-  if (accepted == 2)
+  if (accepted == 2) {
+    // A range that ends before it begins keeps no row: refused, so the user
+    // is not shown an empty chart without a word.
+    if (fromSerial > toSerial) {
+      r.ok = false;
+      r.failedBox = 1;
+      r.message = kFromAfterTo;
+      return r;
+    }
     r.timeFilter = " AND [Date] >= " + FormatSerial(fromSerial) + " AND [Date] <= " +
                    FormatSerial(toSerial);
+  }
   return r;
 }
 
@@ -548,7 +557,11 @@ void BuildChartData(ChartData& chart, const ResultTable& rs, bool newChart, int 
   int o = chart.cols;
   if (rs.Columns() > 0) {
     FillPass(chart, rs, o, xIsDate, !measured.empty());
-    // Legends of this call's series, from the query's own legends.
+    // Legends of this call's series, from the query's own legends. An
+    // experiment's series begin with its number and ": " in every chart
+    // style (not " [n] " after the legend in line and bar charts): the
+    // number leads as it does in the experiment's tree node and in its grid
+    // columns, so one reading serves the tree, the grid and the legend.
     int step = xy ? 2 : 1;
     int k = o + 1;
     for (int j = 1; j < rs.Columns(); ++j, k += step) {

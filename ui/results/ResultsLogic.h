@@ -32,7 +32,11 @@ DateCheck CheckDateText(const std::string& text, std::string& separator);
 
 // Both boxes of the time filter. An empty box is skipped; its serial is left
 // as the caller passed it. timeFilter holds the condition (it begins with
-// " AND ") only when both boxes hold accepted dates.
+// " AND ") only when both boxes hold accepted dates. A from date after the to
+// date is refused (kFromAfterTo, failedBox 1); both serials are then set.
+inline constexpr const char* kFromAfterTo =
+    "The 'From' date is after the 'To' date, so no results would be shown.  Please enter a "
+    "'From' date on or before the 'To' date.";
 struct TimeFilterCheck {
   bool ok = true;
   int failedBox = 0;  // 1 the from box, 2 the to box

@@ -37,6 +37,7 @@
 #include "platform/qt/FlexGrid.h"
 #include "platform/qt/TreeView.h"
 #include "platform/ui/Ui.h"
+#include "ui/results/frmStats.h"
 #include "ui/shell/frmMDI.h"
 
 namespace kelvo {
@@ -49,6 +50,12 @@ ResultsWindowHooks& ResultsHooks() {
 }
 
 namespace {
+
+const char* const kNoLayerTicked =
+    "Layers must be selected for the fields marked (LAYER): tick one or more layers under "
+    "Layers.";
+const char* const kOnlyXAxisTicked =
+    "The only field selected is the X axis field.  Select the fields to chart against it.";
 
 std::vector<frmResults*>& Registry() {
   static std::vector<frmResults*> windows;
@@ -194,6 +201,9 @@ void frmResults::BuildControls() {
   leftLayout->setContentsMargins(0, 0, 0, 0);
   trvinfo = new qt::TreeView;
   trvinfo->setIndentation(10);
+  // Imported treatments share long titles and differ at their end: a title
+  // too long for the pane keeps its number, its start and its end.
+  trvinfo->setTextElideMode(Qt::ElideMiddle);
   cboXLong = new QComboBox;
   cboX = new QComboBox;
   cboX->setVisible(false);
@@ -371,7 +381,9 @@ std::string frmResults::UniqueKey(const std::string& stem) const {
 QTreeWidgetItem* frmResults::AddExperimentNode(const std::string& title, int image) {
   QTreeWidgetItem* root = trvinfo->Node(1);
   std::string text = std::to_string(root->childCount() + 1) + ": " + title;
-  return trvinfo->AddNode("Exp", Q(UniqueKey("Exp")), Q(text), image);
+  QTreeWidgetItem* node = trvinfo->AddNode("Exp", Q(UniqueKey("Exp")), Q(text), image);
+  if (node) node->setToolTip(0, Q(text));
+  return node;
 }
 
 std::string frmResults::ResultsPathOf(const std::string& xdbFile) const {
@@ -825,6 +837,20 @@ void frmResults::RunBuild() {
     ui::MsgBox("X axis field must be selected.", ui::Buttons::OK, ui::Icon::Information);
     return;
   }
+  // Nothing to query: the ticked fields are layer fields without a ticked
+  // layer, or the X-axis field alone. Said, not shown as an empty chart.
+  const std::string xNow = S(cboX->currentText());
+  const bool anyQuery =
+      !msd.empty() || std::any_of(ticked.begin(), ticked.end(), [&](QTreeWidgetItem* n) {
+        return isLayerField(n) ? layerMode && !layerTable.empty()
+                               : S(trvinfo->KeyOf(n)) != xNow;
+      });
+  if (!anyQuery) {
+    const bool layerFields = std::any_of(ticked.begin(), ticked.end(), isLayerField);
+    ui::MsgBox(layerFields ? kNoLayerTicked : kOnlyXAxisTicked, ui::Buttons::OK,
+               ui::Icon::Information);
+    return;
+  }
 
   ui::SetBusyPointer(true);
   SetChartVisible(false);
@@ -942,6 +968,13 @@ void frmResults::RunBuild() {
   if (filterSkipped)
     ui::MsgBox("The seasonal results have no dates: the time filter was not applied to them.",
                ui::Buttons::OK, ui::Icon::Information);
+  // Every query came back empty (another experiment file's results, a time
+  // filter outside the run): said, rather than an empty page.
+  if (isFirst && msd.empty()) {
+    ui::SetBusyPointer(false);
+    ui::MsgBox("There is no data to chart, the query returned zero records.", ui::Buttons::OK,
+               ui::Icon::Exclamation);
+  }
   if (chartPage) {
     cmdPrint->setEnabled(!newChart);
     SetChartVisible(!newChart);
@@ -1107,15 +1140,14 @@ void frmResults::ExportGrid() {
 
 void frmResults::OpenStatistics() {
   FlagHolder hold(SuppressDataEvents);
-  if (!ResultsHooks().openStatistics) {
-    ui::MsgBox("The statistics window is not available.", ui::Buttons::OK, ui::Icon::Information);
-    return;
-  }
   results::ResultsGrid snapshot = grid_;
-  ResultsHooks().openStatistics(results::StatisticsFields(grid_),
-                                [snapshot](const std::string& header) {
-                                  return results::GridColumnValues(snapshot, header);
-                                });
+  auto values = [snapshot](const std::string& header) {
+    return results::GridColumnValues(snapshot, header);
+  };
+  if (ResultsHooks().openStatistics)
+    ResultsHooks().openStatistics(results::StatisticsFields(grid_), values);
+  else
+    frmStats::Open({results::StatisticsFields(grid_), values, ""});
 }
 
 void frmResults::CmdClose_Click() {

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QTreeWidgetItem>
 
+#include <algorithm>
+
 #include "foundation/FieldAccess.h"
 #include "foundation/Globals.h"
 #include "foundation/Numeric.h"
@@ -19,11 +21,68 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 std::string UserDbPath() { return PathNoCase(ProgramFolder(), "Kelvo.Udb"); }
+
+// Holds SuppressDataEvents for its lifetime and puts back what it was.
+class SuppressEvents {
+ public:
+  SuppressEvents() : held_(SuppressDataEvents) { SuppressDataEvents = true; }
+  ~SuppressEvents() { SuppressDataEvents = held_; }
+
+ private:
+  bool held_;
+};
+
+// True when the X-axis fields of a results type (0 daily, 1 seasonal), as
+// the data dictionary lists them, hold the field.
+bool TypeHasXAxis(int type, const std::string& field) {
+  try {
+    db::Connection ddb(ConnectionText(PathNoCase(ProgramFolder(), "Kelvo.Ddb")),
+                       db::Connection::Mode::ReadOnly);
+    const results::MainFieldLists lists =
+        results::ReadMainFields(ddb, type == 0 ? "Results" : "Results_Seasonal",
+                                type == 0 ? "Results_Layer" : "");
+    return std::find(lists.main.begin(), lists.main.end(), field) != lists.main.end();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// When a ticked field is a layer field and no layer is ticked, ticks the
+// default layers, so that a definition of layer fields draws them.
+void TickDefaultLayers(frmResults& w);
+
+// The layers a definition's layer fields are drawn for when no layer is
+// ticked (layers are not part of a definition): five soil layers from the
+// top to the deep profile, by their position under the Layers root
+// ("0-2 cm", "7-15 cm", "26-40 cm", "57-77 cm", "100-125 cm").
+constexpr int kDefaultLayerNodes[] = {2, 4, 6, 8, 10};
+void TickDefaultLayers(frmResults& w) {
+  bool layerField = false;
+  for (int i : w.Fieldcount()) {
+    QTreeWidgetItem* n = w.trvinfo->Node(i);
+    layerField = layerField || (w.trvinfo->ImageOf(n) == frmResults::kTicked &&
+                                n->text(0).toUpper().contains("(LAYER)"));
+  }
+  QTreeWidgetItem* layers = w.trvinfo->Node(3);
+  if (!layerField || !layers) return;
+  for (int k = 0; k < layers->childCount(); ++k)
+    if (w.trvinfo->ImageOf(layers->child(k)) == frmResults::kTicked) return;
+  for (int k : kDefaultLayerNodes)
+    if (k < layers->childCount()) w.trvinfo->SetImage(layers->child(k), frmResults::kTicked);
+}
+
 }  // namespace
 
 void frmResults::LoadStandardChart() {
   int i = cboStdChart->currentIndex();
   if (i < 0 || i >= static_cast<int>(stdCharts_.size())) return;
+  // The custom chart selected before is no longer the one shown: Save must
+  // not write the standard chart over it.
+  {
+    SuppressEvents hold;
+    cboCustomChart->setCurrentIndex(-1);
+  }
+  cmdCustomChart[2]->setEnabled(false);
   LoadDefinition(PathNoCase(ProgramFolder(), "Kelvo.Gdb"), stdCharts_[i]);
 }
 
@@ -39,6 +98,16 @@ void frmResults::LoadDefinition(const std::string& file, const results::ChartDef
   std::vector<std::string> fields;
   {
     ui::BusyPointer busy;
+    // A definition whose X axis is a field of the other results type only
+    // (a seasonal chart by harvest year) is shown in that type, as choosing
+    // the type would show it.
+    const int type = cboType->currentIndex();
+    if (def.xAxis && (type == 0 || type == 1) && !TypeHasXAxis(type, *def.xAxis) &&
+        TypeHasXAxis(1 - type, *def.xAxis)) {
+      SuppressEvents hold;
+      cboType->setCurrentIndex(1 - type);
+      CboChartType->setCurrentIndex(type == 0 ? 0 : 2);
+    }
     SetFieldList();
     try {
       db::Connection conn(ConnectionText(file), db::Connection::Mode::ReadOnly);
@@ -53,6 +122,7 @@ void frmResults::LoadDefinition(const std::string& file, const results::ChartDef
       if (std::find(fields.begin(), fields.end(), text) != fields.end())
         trvinfo->SetImage(n, kTicked);
     }
+    TickDefaultLayers(*this);
     if (def.xAxis) {
       int x = cboX->findText(Q(*def.xAxis), Qt::MatchExactly | Qt::MatchCaseSensitive);
       if (x >= 0) {
@@ -76,7 +146,7 @@ void frmResults::ManageCustomChart(int index) {
     int i = cboCustomChart->currentIndex();
     if (i < 0 || i >= static_cast<int>(customCharts_.size())) return;
     if (ui::MsgBox("Delete custom chart '" + S(cboCustomChart->currentText()) + "'?",
-                   ui::Buttons::YesNoCancel, ui::Icon::Question) != ui::Answer::Yes)
+                   ui::Buttons::YesNoCancel, ui::Icon::Question, "", 2) != ui::Answer::Yes)
       return;
     ui::BusyPointer busy;
     try {

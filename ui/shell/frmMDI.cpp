@@ -123,6 +123,11 @@ void RegisterDataFileWindow(DataFileKind kind, DataFileWindowType type) {
   WindowTypes()[kind] = std::move(type);
 }
 
+void MoveDataFileWindow(QWidget* form, const std::string& path) {
+  for (OpenDataWindow& w : OpenDataWindows())
+    if (w.window && w.window->widget() == form) w.canonicalPath = datafiles::CanonicalPath(path);
+}
+
 void RegisterUtilityWindow(const std::string& caption, std::function<QWidget*()> create) {
   UtilityWindows()[caption] = std::move(create);
 }
@@ -150,14 +155,15 @@ frmMDI::frmMDI(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea(this)) 
     if (type == WindowTypes().end() || !type->second.create) {
       Warn(std::string("There is no window for ") + KindNoun(kind) +
            " files in this version of Kelvo.  The file '" + path + "' was not shown.");
-      return;
+      return false;
     }
     QWidget* form = type->second.create(caption, path);
-    if (!form) return;
+    if (!form) return false;
     if (form->windowTitle().isEmpty()) form->setWindowTitle(Q(caption));
     QMdiSubWindow* sub = AddChild(form);
     OpenDataWindows().push_back({kind, datafiles::CanonicalPath(path), sub});
     ShowInFront(form);
+    return true;
   };
   hooks.activate = [this](DataFileKind kind, const std::string& canonical) {
     if (QMdiSubWindow* sub = DataWindowOf(kind, canonical)) {

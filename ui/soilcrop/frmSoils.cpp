@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "foundation/FieldAccess.h"
 #include "foundation/Globals.h"
@@ -21,8 +22,11 @@
 #include "ui/common/EditorGrids.h"
 #include "ui/common/FileEditor.h"
 #include "ui/common/GridPattern.h"
+#include "ui/common/KeyColumn.h"
 #include "ui/common/WindowUtil.h"
 #include "ui/shell/frmMDI.h"
+#include "ui/soilcrop/SoilReport.h"
+#include "ui/soilcrop/frmBuildSoil.h"
 
 namespace kelvo {
 
@@ -66,6 +70,9 @@ frmSoils::frmSoils(QWidget* parent) : QWidget(parent) {
   cmdImport = strip.cmdImport;
   cmdDataHelp = strip.cmdDataHelp;
   cmdHelp = strip.cmdHelp;
+  cmdReport = new QPushButton("Report...", this);
+  cmdReport->setToolTip("Prepare report of current soil data.");
+  top->insertWidget(top->indexOf(cmdImport) + 1, cmdReport);
   outer->addLayout(top);
 
   auto* body = new QHBoxLayout();
@@ -81,8 +88,11 @@ frmSoils::frmSoils(QWidget* parent) : QWidget(parent) {
   cmdCopySoil = new QPushButton("Copy", this);
   cmdCopySoil->setToolTip("Copy the selected soil and associated layer records.");
   cmdCopySoil->setEnabled(false);
+  cmdExpert_Soil_Builder = new QPushButton("&Expert soil builder", this);
+  cmdExpert_Soil_Builder->setToolTip("Expert system to build a new soil with minimum information");
   for (QWidget* w : std::initializer_list<QWidget*>{lblSBasePos, cmdAddSoilBase, cmdDeleteSoilBase,
-                                                   cmdCopy_SBase, cmdCopySoil})
+                                                   cmdCopy_SBase, cmdCopySoil,
+                                                   cmdExpert_Soil_Builder})
     soilBar->addWidget(w);
   soilBar->addStretch();
   frame->addLayout(soilBar);
@@ -119,6 +129,14 @@ frmSoils::frmSoils(QWidget* parent) : QWidget(parent) {
 
   HideRowNumber(Dg_SBase);
   HideRowNumber(Dg_SLayers);
+  // The soil id is the key the layers hang on: typed into the soil grid it
+  // renames the soil with its layers; the layer grid refuses it.
+  GuardKeyColumn(Dg_SBase, "SoilID",
+                 [this](long long dbnum, const std::string& id) { RenameSoil(dbnum, id); });
+  GuardKeyColumn(Dg_SLayers, "SoilID", [](long long, const std::string&) {
+    ui::MsgBox("A layer belongs to the soil selected above; its soil id cannot be changed here.",
+               ui::Buttons::OK, ui::Icon::Information);
+  });
   GridPatternOptions o;
   o.commit = GridPatternOptions::Commit::OnLeave;
   o.confirmDelete = false;  // a soil deleted by the grid alone is not asked
@@ -152,6 +170,9 @@ frmSoils::frmSoils(QWidget* parent) : QWidget(parent) {
   connect(cmdAddSoilLayer, &QPushButton::clicked, this, [this] { AddSoilLayer(); });
   connect(cmdDeleteSoilLayer, &QPushButton::clicked, this, [this] { DeleteSoilLayer(); });
   connect(CmdCopy_SLayers, &QPushButton::clicked, this, [this] { CopyLayerRow(); });
+  connect(cmdReport, &QPushButton::clicked, this, [this] { SoilReport(); });
+  connect(cmdExpert_Soil_Builder, &QPushButton::clicked, this,
+          [this] { cmdExpert_Soil_Builder_Click(); });
 
   usable_ = LoadEditorDictionary(this, PicHelp, cmdDataHelp);
 }
@@ -411,6 +432,47 @@ void frmSoils::DeleteSoil() {
   SetCaption(caption);
 }
 
+void frmSoils::RenameSoil(long long dbnum, const std::string& newId) {
+  const std::string id = Trim(newId);
+  if (dbnum <= 0 || !Dc_SBase->HasRecordset()) return;
+  auto refuse = [](const std::string& text) {
+    ui::MsgBox(text, ui::Buttons::OK, ui::Icon::Information);
+  };
+  if (id.empty()) return refuse("A soil ID must be given.");
+  if (Chars(id) > 10) return refuse("Soil ID must be 10 characters or less.");
+  CommitGrids();
+  // The soil row and its layers take the new id together or not at all.
+  try {
+    db::Connection conn(SdbFile());
+    if (conn.QueryValue("SELECT COUNT(*) FROM [Soil_Base] WHERE [SoilID] = ? AND [dbnum] <> ?",
+                        {id, dbnum})
+            .AsInteger() > 0)
+      return refuse("The specified soil ID already exists, please specify a unique ID value.");
+    db::Transaction t(conn);
+    const db::Value old = conn.QueryValue("SELECT [SoilID] FROM [Soil_Base] WHERE [dbnum] = ?", {dbnum});
+    conn.Execute("UPDATE [Soil_Base] SET [SoilID] = ? WHERE [dbnum] = ?", {id, dbnum});
+    if (!old.IsNull())
+      conn.Execute("UPDATE [Soil_Layers] SET [SoilID] = ? WHERE [SoilID] = ?", {id, old});
+    t.Commit();
+  } catch (const std::exception& e) {
+    ui::MsgBox(std::string("The soil id could not be changed; nothing was written.\n") + e.what(),
+               ui::Buttons::OK, ui::Icon::Exclamation);
+    return;
+  }
+  // The list again, on the renamed soil, with its layers.
+  try {
+    Dc_SBase->Refresh();
+    db::Recordset& rs = Dc_SBase->Recordset();
+    const int field = rs.FindField("dbnum");
+    for (long r = 0; r < rs.RecordCount() && field >= 0; ++r)
+      if (rs.ValueAt(r, field).AsInteger() == dbnum) {
+        Dc_SBase->MoveTo(r + 1);
+        break;
+      }
+  } catch (const std::exception&) {
+  }
+}
+
 void frmSoils::DeleteSoilLayer() {
   if (!Dc_SLayers->HasRecordset() || Dc_SLayers->Recordset().RecordCount() == 0) return;
   Dg_SLayers->DeleteCurrentRow();  // asks "Delete the current record?" first
@@ -489,8 +551,10 @@ void frmSoils::ChooseSoilFile() {
   std::optional<std::string> chosen = ui::OpenFileDialog(o);
   if (!chosen || chosen->empty() || chosen->find('*') != std::string::npos || !FileExists(*chosen))
     return;
-  // The window is opened on the chosen file, as the weather and crop editors do.
+  // A file that another window shows is shown there; this window keeps its file.
+  if (!FileChoiceIsFree(DataFileKind::Soil, SdbFile(), *chosen)) return;
   SetSdbFile(*chosen);
+  if (SdbFile() == *chosen) FollowChosenFile(this, DataFileKind::Soil, *chosen);
 }
 
 bool frmSoils::Import_Sol(const std::string& fromFile, const std::string& toFile) {
@@ -520,7 +584,52 @@ void frmSoils::cmdImport_Click() {
 
 void frmSoils::CmdClose_Click() {
   CommitGrids();
-  close();
+  // The frame goes with the window: an empty frame left in the main window
+  // would still be found as this file's window.
+  FrameOf(this)->close();
+}
+
+void frmSoils::SoilReport() {
+  CommitGrids();
+  if (!Dc_SBase->HasRecordset() || Dc_SBase->Recordset().RecordCount() == 0) {
+    ui::MsgBox("There are no soils listed, cannot produce report.");
+    return;
+  }
+  std::string soilId;
+  long long dbnum = 0;
+  if (!CurrentSoil(soilId, dbnum)) {
+    ui::MsgBox("A soil must be selected first.", ui::Buttons::OK, ui::Icon::Information);
+    return;
+  }
+  const std::string path = PathNoCase(ProgramFolder(), "Report.Txt");
+  try {
+    ui::BusyPointer busy;
+    // The layers of the current soil as the layer list shows them, read on
+    // their own so the list keeps its current row.
+    db::Connection conn(ConnectionText(SdbFile()), db::Connection::Mode::ReadOnly);
+    db::Recordset layers(conn, kLayerSource, {Dc_SBase->Recordset().GetValue("SoilID")});
+    WriteSoilReport(path, Dc_SBase->Recordset(), layers);
+  } catch (const std::exception& e) {
+    ui::MsgBox(std::string("The report could not be written: ") + e.what(), ui::Buttons::OK,
+               ui::Icon::Exclamation);
+    return;
+  }
+  std::int32_t taskId = 0;
+  OpenInNotepad(ProgramFolder(), std::filesystem::path(path).filename().string(), 1, taskId);
+}
+
+void frmSoils::cmdExpert_Soil_Builder_Click() {
+  CommitGrids();
+  frmBuildSoil* builder = OpenSoilBuilder();
+  if (!builder) return;
+  builder->SetSdbFile(SdbFile());
+  ShowInFront(builder);
+  ui::DoEvents();
+  try {
+    builder->Dc0->Refresh();
+  } catch (const std::exception&) {
+  }
+  CmdClose_Click();
 }
 
 void frmSoils::SetHelp(qt::DataGrid* grid) { kelvo::SetHelp(grid, PicHelp); }

@@ -29,12 +29,13 @@ class frmSoils : public QWidget {
   bool Usable() const { return usable_; }
 
   // Tool strip.
-  QPushButton *cmdClose, *cmdFile, *cmdImport, *cmdDataHelp, *cmdHelp;
+  QPushButton *cmdClose, *cmdFile, *cmdImport, *cmdReport, *cmdDataHelp, *cmdHelp;
   QLabel* lblSdbFile;
   // Soils.
   qt::DataControl* Dc_SBase;
   QLabel* lblSBasePos;  // the position caption of Dc_SBase
   QPushButton *cmdAddSoilBase, *cmdDeleteSoilBase, *cmdCopy_SBase, *cmdCopySoil;
+  QPushButton* cmdExpert_Soil_Builder;
   qt::DataGrid* Dg_SBase;
   // Layers of the current soil.
   qt::DataControl* Dc_SLayers;
@@ -57,6 +58,9 @@ class frmSoils : public QWidget {
   void DuplicateSoil();
   void DeleteSoil();
   void DeleteSoilLayer();
+  // A new text typed into the SoilID cell of the soil grid: the soil and its
+  // layers take the new id in one transaction, or the edit is refused.
+  void RenameSoil(long long dbnum, const std::string& newId);
   // "C": a copy of the current soil row (without layers) or layer row.
   void CopySoilRow();
   void CopyLayerRow();
@@ -65,6 +69,10 @@ class frmSoils : public QWidget {
   // Reads a DSSAT soil file into the soil file toFile; true when soils were written.
   bool Import_Sol(const std::string& fromFile, const std::string& toFile);
   void CmdClose_Click();
+  // "Report...": the current soil and its layers in Report.Txt, shown in the text editor.
+  void SoilReport();
+  // Hands this window's soil file to the expert soil builder, then closes.
+  void cmdExpert_Soil_Builder_Click();
   void SetHelp(qt::DataGrid* grid);
 
   // The SoilID of each row of the soil list, for the finders.

@@ -19,7 +19,9 @@
 #include "ui/common/EditorGrids.h"
 #include "ui/common/FileEditor.h"
 #include "ui/common/GridPattern.h"
+#include "ui/common/KeyColumn.h"
 #include "ui/common/WindowUtil.h"
+#include "ui/results/frmTimeChart.h"
 #include "ui/shell/frmMDI.h"
 #include "ui/shell/frmSelectFiles.h"
 
@@ -137,6 +139,7 @@ frmWeather::frmWeather(QWidget* parent) : QWidget(parent) {
   hourBar->addWidget(lblHourPos);
   hourBar->addWidget(new QLabel("Hourly Weather Data", this));
   hourBar->addStretch();
+  BuildRowButtons(stationBar, wthBar, hourBar);
   frame->addLayout(hourBar);
   DG_Hour = new qt::DataGrid(this);
   DG_Hour->setObjectName("DG_Hour");
@@ -151,6 +154,17 @@ frmWeather::frmWeather(QWidget* parent) : QWidget(parent) {
   body->addWidget(PicHelp);
   outer->addLayout(body, 1);
 
+  // The station id is the key the other tables hang on: typed into the
+  // station grid it renames the station with its rows; the other grids
+  // refuse it.
+  GuardKeyColumn(Dg_Stations, "StationID",
+                 [this](long long dbnum, const std::string& id) { RenameStation(dbnum, id); });
+  for (qt::DataGrid* g : {Dg_Wth, DG_Hour})
+    GuardKeyColumn(g, "StationID", [](long long, const std::string&) {
+      ui::MsgBox("A record belongs to the station selected above; its station id cannot be "
+                 "changed here.",
+                 ui::Buttons::OK, ui::Icon::Information);
+    });
   using Commit = GridPatternOptions::Commit;
   for (qt::DataGrid* g : {Dg_Stations, Dg_SI, Dg_Wth, DG_Hour}) {
     HideRowNumber(g);
@@ -158,10 +172,22 @@ frmWeather::frmWeather(QWidget* parent) : QWidget(parent) {
     // Stations are written after each cell edit and on Enter; daily and
     // hourly rows on Enter and on leaving the grid. Storm intensities are
     // written after each edit too, so that a change is never dropped when
-    // the station changes.
-    o.commit = (g == Dg_Wth || g == DG_Hour) ? Commit::OnEnterAndLeave : Commit::AfterEdit;
+    // the station changes. Enter writes back and stays in its cell.
+    o.commit = (g == Dg_Wth || g == DG_Hour) ? Commit::OnEnterAndLeave
+               : g == Dg_Stations            ? Commit::AfterEditAndOnEnter
+                                             : Commit::AfterEdit;
+    o.enterToTab = false;
+    o.helpOnHeadClick = g != Dg_Wth;  // the daily grid's header click also selects columns to chart
+    o.helpOnlyWhenNotSuppressed = g == Dg_Wth || g == DG_Hour;
+    // A station row deleted by the grid takes everything it owns with it.
+    o.confirmDelete = g != Dg_Stations;
     AttachGridPattern(g, PicHelp, o);
   }
+  connect(Dg_Stations, &qt::DataGrid::BeforeDelete, this, [this](bool* cancel) {
+    *cancel = true;
+    DeleteStation();
+  });
+  connect(Dg_Wth, &qt::DataGrid::HeadClick, this, [this](int) { SelectChartColumns(); });
 
   auto caption = [](QLabel* label, qt::DataControl* dc) {
     label->setText(QString::fromStdString(PositionCaption(dc)));
@@ -183,6 +209,7 @@ frmWeather::frmWeather(QWidget* parent) : QWidget(parent) {
   connect(cmdDataHelp, &QPushButton::clicked, this, [this] { PicHelp->Toggle(cmdDataHelp); });
   connect(cmdHelp, &QPushButton::clicked, this,
           [] { ShowHelpTopic("Weather Data Form: General Information"); });
+  ConnectRowButtons();
 
   usable_ = LoadEditorDictionary(this, PicHelp, cmdDataHelp);
 }
@@ -334,6 +361,8 @@ void frmWeather::ShowStationDetails() {
       Dc_Wth->SetRecordSource(
           "SELECT * FROM [Weather] WHERE [StationID] = ? ORDER BY [Year], [DOY]", {id});
       Dc_Wth->Refresh();
+      wthStation_ = id;
+      wthYear_ = 0;
       Dc_Hour->SetRecordSource(
           "SELECT * FROM [HourlyRain] WHERE [StationID] = ? ORDER BY [Year], [DOY], [dbnum]", {id});
       Dc_Hour->Refresh();
@@ -370,10 +399,14 @@ void frmWeather::FilterWeatherYear() {
       Dc_Wth->SetRecordSource(
           "SELECT * FROM [Weather] WHERE [StationID] = ? ORDER BY [Year], [DOY]", {id});
     Dc_Wth->Refresh();
+    wthStation_ = id;
+    wthYear_ = year > 0 ? static_cast<int>(year) : 0;
   } catch (const std::exception& e) {
     ui::MsgBox(std::string("The weather rows could not be read: ") + e.what(), ui::Buttons::OK,
                ui::Icon::Exclamation);
   }
+  if (!SelectedGridColumns(Dg_Wth).empty())
+    cmdAddToChart->setEnabled(frmTimeChart::Find() != nullptr);
 }
 
 void frmWeather::LocateStation() {
@@ -418,7 +451,10 @@ void frmWeather::ChooseWeatherFile() {
   std::optional<std::string> chosen = ui::OpenFileDialog(o);
   if (!chosen || chosen->empty() || chosen->find('*') != std::string::npos || !FileExists(*chosen))
     return;
+  // A file that another window shows is shown there; this window keeps its file.
+  if (!FileChoiceIsFree(DataFileKind::Weather, WdbFile(), *chosen)) return;
   SetWdbFile(*chosen);
+  if (WdbFile() == *chosen) FollowChosenFile(this, DataFileKind::Weather, *chosen);
 }
 
 void frmWeather::cmdImport_Click() {
@@ -440,7 +476,9 @@ void frmWeather::ImportFiles(const std::vector<std::string>& files) {
 
 void frmWeather::CmdClose_Click() {
   CommitGrids();
-  close();
+  // The frame goes with the window: an empty frame left in the main window
+  // would still be found as this file's window.
+  FrameOf(this)->close();
 }
 
 void frmWeather::SetHelp(qt::DataGrid* grid) { kelvo::SetHelp(grid, PicHelp); }

@@ -24,7 +24,7 @@ VALUES
   (20261214000016, 'Soil phosphorus pools', 'Date', 1, 0),
   (20261214000017, 'Soil carbon by layer', 'Date', 1, 0),
   (20261214000018, 'Labile nitrogen by layer', 'Date', 1, 0),
-  (20261214000019, 'Seasonal yield', 'PlntYear', 0, 0);
+  (20261214000019, 'Seasonal yield', 'HrvYear', 0, 0);
 
 INSERT INTO [Chart-Modules] ([ChartID], [Module])
 VALUES

@@ -168,7 +168,7 @@ CHARTS = [
     ("Soil phosphorus pools", "Date", 1, "Results", ["P_LabileBl", "P_ActInoBl", "P_SloInoBl", "P_ActOrgBl"]),
     ("Soil carbon by layer", "Date", 1, "Results_Layer", ["C_Tot"]),
     ("Labile nitrogen by layer", "Date", 1, "Results_Layer", ["NIADL"]),
-    ("Seasonal yield", "PlntYear", 0, "Results_Seasonal", ["GWAD", "CWAD"]),
+    ("Seasonal yield", "HrvYear", 0, "Results_Seasonal", ["GWAD", "CWAD"]),
 ]
 
 

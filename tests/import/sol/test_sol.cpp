@@ -100,6 +100,17 @@ TEST_F(SoilImportTest, ColumnsOfTheSoilLinesAndReimportReplacesTheSoil) {
   EXPECT_EQ(Count("Soil_Layers"), 1);
 }
 
+// A short id is written without the blanks that fill its columns, in the
+// soil row and in its layers, so the id an experiment names finds it.
+TEST_F(SoilImportTest, AShortSoilIdIsWrittenWithoutItsTrailingBlanks) {
+  std::string shortId = kSoilA;
+  shortId.replace(1, 10, "TEST0001  ");
+  SoilImportSummary s = ImportSol(*db, Write("S.SOL", "*SOILS: test\r\n" + shortId));
+  ASSERT_EQ(s.soilsImported, 1) << s.message;
+  EXPECT_EQ(Count("Soil_Base", "[SoilID] = 'TEST0001' AND length([SoilID]) = 8"), 1);
+  EXPECT_EQ(Count("Soil_Layers", "[SoilID] = 'TEST0001' AND length([SoilID]) = 8"), 2);
+}
+
 TEST_F(SoilImportTest, SectionsCutShortTablesAndBadLines) {
   std::string text =
       "*SOILS: test\r\n" + kSoilA +         // no blank line: the next header ends the layers

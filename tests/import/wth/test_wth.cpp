@@ -104,6 +104,88 @@ TEST_F(WeatherImportTest, HeaderMapsTheColumnsAndYearsFollowThePivot) {
   EXPECT_EQ(Count("Weather", "[Year] = 1927 AND [DOY] = 3"), 1);
 }
 
+// The variants DSSAT's own reader takes: a first line with two asterisks and
+// daily columns in another order, station values shifted off their names but
+// one per name, and the amplitude named TAMP. A station line that fits
+// neither way is skipped with a warning that names it.
+TEST_F(WeatherImportTest, HeaderVariantsOfThePublicFilesAreRead) {
+  struct Case {
+    const char* name;
+    std::string text;
+    double tav, amp;        // -1: no station row
+    const char* dayCheck;   // condition on the day 2017-001
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"two asterisks, other column order",
+       "**WEATHER DATA : IHUH Uni Hohenheim Ihinger Hof\n\n"
+       "@ INSI      LAT     LONG  ELEV   TAV   AMP REFHT WNDHT\n"
+       "  IHUH   48.666    8.967   490   9.3  19.8   2.0   2.0 \n"
+       "@DATE  SRAD  RAIN  TMAX  TMIN  WIND  RHUM\n"
+       "17001   5.9   0.0   4.4  -9.2  73.4  92.2\n",
+       9.3, 19.8, "[SRAD] = 5.9 AND [RAIN] = 0 AND [TMAX] = 4.4 AND [TMIN] = -9.2", ""},
+      {"station values shifted off their names",
+       "*WEATHER DATA : Sutton Bonington, UK\n\n"
+       "@ INSI      LAT     LONG  ELEV   TAV   AMP REFHT WNDHT\n"
+       "  SBDR   52.500   -1.150    45  22.0 5.0 -99.0 -99.0\n"
+       "@DATE  SRAD  TMAX  TMIN  RAIN\n"
+       "17001   2.6  27.2  17.2   0.0\n",
+       22.0, 5.0, "[TMAX] = 27.2", ""},
+      {"amplitude named TAMP",
+       "*WEATHER:RORO7401\n \n"
+       "@ INSI      LAT     LONG  ELEV   TAV  TAMP\n"
+       "  RORO    51.82    -0.36   128   9.9   8.4\n"
+       "@DATE  SRAD  TMAX  TMIN  RAIN\n"
+       "17001   0.8   8.1   0.1   0.8\n",
+       9.9, 8.4, "[RAIN] = 0.8", ""},
+      {"a station line that fits no way",
+       "*WEATHER DATA : Somewhere\n\n"
+       "@ INSI      LAT     LONG  ELEV   TAV   AMP\n"
+       "  SOME   52.500   -1.150    45  22.0 5.0x\n"
+       "@DATE  SRAD  TMAX  TMIN  RAIN\n"
+       "17001   2.6  27.2  17.2   0.0\n",
+       -1, -1, "[TMAX] = 27.2", "Line 'SOME   52.500   -1.150    45  22.0 5.0x' skipped"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    db->Execute("DELETE FROM [Stations]");
+    db->Execute("DELETE FROM [Weather]");
+    WeatherImportSummary s = ImportWth(*db, Write("V.WTH", c.text), "VAR");
+    ASSERT_TRUE(s.committed) << s.message;
+    EXPECT_EQ(s.rowsAdded, 1);
+    EXPECT_EQ(Count("Weather", std::string("[Year] = 2017 AND [DOY] = 1 AND ") + c.dayCheck), 1);
+    if (c.tav < 0) {
+      EXPECT_EQ(Count("Stations"), 0);
+      EXPECT_EQ(s.linesSkipped, 1);
+      ASSERT_EQ(s.warnings.size(), 1u);
+      EXPECT_NE(s.warnings[0].find(c.warning), std::string::npos) << s.warnings[0];
+    } else {
+      EXPECT_EQ(s.linesSkipped, 0) << s.message;
+      EXPECT_EQ(Count("Stations", "abs([tav] - " + std::to_string(c.tav) + ") < 1e-9 AND abs([amp] - " +
+                                      std::to_string(c.amp) + ") < 1e-9"),
+                1);
+    }
+  }
+}
+
+TEST_F(WeatherImportTest, EveryCoverageWeatherFileImportsWithItsStation) {
+  const fs::path folder = fs::path(KELVO_SHARED_DATA_DIR) / "dssat-coverage" / "weather";
+  if (!fs::exists(folder)) GTEST_SKIP() << "no shared data at " << folder;
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    SCOPED_TRACE(entry.path().filename().string());
+    WeatherImportSummary s = ImportWth(*db, entry.path().string(), "C" + std::to_string(files));
+    ++files;
+    EXPECT_TRUE(s.committed) << s.message;
+    EXPECT_TRUE(s.stationWritten) << s.message;
+    EXPECT_EQ(s.linesSkipped, 0) << s.message;
+  }
+  // Stations whose file leaves TAV or AMP out keep them empty; a run
+  // estimates them from the days.
+  EXPECT_EQ(Count("Stations"), files);
+  EXPECT_EQ(files, 69);
+}
+
 TEST_F(WeatherImportTest, ReimportUpdatesDaysAndKeepsStormIntensities) {
   std::string path = Write("SMAL.WTH", kSmallFile);
   ASSERT_TRUE(ImportWth(*db, path, "SMAL").committed);

@@ -77,6 +77,26 @@ TEST_F(XFileTest, EveryPublicExperimentFileImports) {
   EXPECT_EQ(files, 10);
 }
 
+TEST_F(XFileTest, EveryCoverageExperimentFileImports) {
+  const fs::path folder = kExperiments.parent_path().parent_path() / "dssat-coverage" / "experiments";
+  if (!fs::exists(folder)) GTEST_SKIP() << "no shared data at " << folder;
+  int files = 0, warnings = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().extension() == ".MOW") continue;
+    ImportSummary s = Import(entry.path().string());
+    ++files;
+    SCOPED_TRACE(entry.path().filename().string() + ": " + s.message);
+    EXPECT_TRUE(s.committed);
+    EXPECT_GT(s.experiments, 0);
+    EXPECT_EQ(s.linesSkipped, 0);
+    warnings += s.fieldWarnings;
+  }
+  EXPECT_EQ(files, 49);
+  // CAPE8405.SNX (HFRST 84001) and the three harvest lines of CAPE2002.FCX
+  // (20001) give the first day of harvest as a date; the other files write 0.
+  EXPECT_EQ(warnings, 4);
+}
+
 // ---------------------------------------------------------------------------
 // Real files: the values of a few of them.
 
@@ -413,6 +433,111 @@ TEST_F(XFileTest, MalformedLinesAreSkippedAndCountedAndTheRestIsWritten) {
             1);
   EXPECT_NE(s.message.find("7 malformed lines were skipped."), std::string::npos) << s.message;
   EXPECT_NE(s.message.find("'2x' in columns 28-32 is not a number"), std::string::npos);
+}
+
+// HFRST holds days after maturity in older files and the first day of the
+// harvest window (yyddd) in newer ones, as CAPE8405.SNX writes it: the line
+// is read either way; a date, which the harvest delay cannot hold, leaves it
+// empty with a counted warning that names the line.
+TEST_F(XFileTest, AutomaticHarvestLineWithADateOrADelay) {
+  struct Case {
+    const char* hfrst;
+    const char* delay;  // condition on HDlay
+    int warnings;
+  };
+  const Case cases[] = {{"    3", "[HDlay] = 3", 0},
+                        {"84001", "[HDlay] IS NULL", 1},
+                        {"  -99", "[HDlay] IS NULL", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hfrst);
+    db->ExecuteScript("DELETE FROM [Experiments]; DELETE FROM [Mgt_Harvest_Auto];");
+    std::string text = "*EXP.DETAILS: HARV\r\n" + kTreatmentHeader +
+                       Treatment(1, "One", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}) +
+                       "*SIMULATION CONTROLS\r\n@N HARVEST     HFRST HLAST HPCNP HPCNR\r\n" +
+                       At({{1, 2, "1"}, {4, 2, "HA"}, {16, 5, c.hfrst}, {22, 5, "84365"},
+                           {28, 5, "100"}, {34, 5, "0"}});
+    ImportSummary s = ImportText(text);
+    ASSERT_TRUE(s.committed) << s.message;
+    EXPECT_EQ(s.linesSkipped, 0) << s.message;
+    EXPECT_EQ(s.fieldWarnings, c.warnings) << s.message;
+    EXPECT_EQ(Count("Mgt_Harvest_Auto", std::string(c.delay) +
+                                            " AND [HLYear] = 1984 AND [HLDOY] = 365 AND [HPP] = 100"),
+              1);
+    if (c.warnings > 0) {
+      EXPECT_NE(s.message.find("SIMULATION CONTROLS: line '1 HA          84001 84365"),
+                std::string::npos)
+          << s.message;
+    }
+  }
+}
+
+// A population at seeding written -99 is the population at emergence, as
+// DSSAT reads it (UFCI0401.SWX); one given stays as it is.
+TEST_F(XFileTest, MissingPopulationAtSeedingIsThePopulationAtEmergence) {
+  struct Case {
+    const char* ppop;
+    const char* ppoe;
+    const char* expected;
+  } cases[] = {{"  -99", "  6.1", "abs([PPop] - 6.1) < 1e-5"},
+               {"    7", "  6.1", "[PPop] = 7"},
+               {"  -99", "  -99", "[PPop] = -99"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ppop);
+    db->ExecuteScript("DELETE FROM [Experiments]; DELETE FROM [Mgt_Planting];");
+    std::string text = "*EXP.DETAILS: POP\r\n" + kTreatmentHeader +
+                       Treatment(1, "One", {0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0}) +
+                       "*PLANTING DETAILS\r\n@P PDATE EDATE  PPOP  PPOE\r\n" +
+                       At({{1, 2, "1"}, {4, 5, "04078"}, {10, 5, "  -99"}, {16, 5, c.ppop},
+                           {22, 5, c.ppoe}});
+    ImportSummary s = ImportText(text);
+    ASSERT_TRUE(s.committed) << s.message;
+    EXPECT_EQ(Count("Mgt_Planting", c.expected), 1);
+  }
+}
+
+// A season that DSSAT runs to a harvest in a later year (a forage cut two
+// years after sowing, NYERS 1) gets the years that reach the harvest, with a
+// note; one that ends within its years keeps them.
+TEST_F(XFileTest, RunReachesADatedHarvestBeyondItsYears) {
+  struct Case {
+    const char* harvest;
+    long years;
+    bool note;
+  } cases[] = {{"17120", 3, true}, {"15300", 1, false}, {"   90", 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.harvest);
+    db->ExecuteScript("DELETE FROM [Experiments]; DELETE FROM [Mgt_Harvest_App];");
+    std::string text = "*EXP.DETAILS: LONG\r\n" + kTreatmentHeader +
+                       Treatment(1, "One", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1}) +
+                       "*HARVEST DETAILS\r\n" + At({{1, 2, "1"}, {4, 5, c.harvest}}) +
+                       "*SIMULATION CONTROLS\r\n@N GENERAL     NYERS NREPS START SDATE\r\n" +
+                       At({{1, 2, "1"}, {4, 2, "GE"}, {16, 5, "1"}, {22, 5, "1"}, {32, 1, "S"},
+                           {34, 5, "15001"}});
+    ImportSummary s = ImportText(text);
+    ASSERT_TRUE(s.committed) << s.message;
+    EXPECT_EQ(Count("Experiments", "[NYrs] = " + std::to_string(c.years)), 1) << s.message;
+    EXPECT_EQ(s.message.find("was raised to 3 so that the run reaches its harvest on 2017-120") !=
+                  std::string::npos,
+              c.note)
+        << s.message;
+  }
+}
+
+// A previous crop written -99 is no crop, not the code "99".
+TEST_F(XFileTest, MissingPreviousCropIsLeftEmpty) {
+  for (const char* pcr : {"   MZ", "  -99"}) {
+    SCOPED_TRACE(pcr);
+    db->ExecuteScript("DELETE FROM [Experiments]; DELETE FROM [Mgt_InitialCond];");
+    std::string text = "*EXP.DETAILS: PCR\r\n" + kTreatmentHeader +
+                       Treatment(1, "One", {0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}) +
+                       "*INITIAL CONDITIONS\r\n@C   PCR ICDAT  ICRT\r\n" +
+                       At({{1, 2, "1"}, {4, 5, pcr}, {10, 5, "82056"}, {16, 5, "100"}});
+    ImportSummary s = ImportText(text);
+    ASSERT_TRUE(s.committed) << s.message;
+    EXPECT_EQ(Count("Mgt_InitialCond", std::string(pcr) == "   MZ" ? "[PrCrop] = 'MZ'"
+                                                                   : "[PrCrop] IS NULL"),
+              1);
+  }
 }
 
 TEST_F(XFileTest, DatabaseFailureRollsBackTheWholeFile) {

@@ -15,19 +15,37 @@ namespace {
 
 TEST(SimpleCrop, ThermalTimeCases) {
   struct Case {
-    float tmin, tmax, drought, expected;
+    float tmin, tmax, drought, nitro, phos, heat, expected;
   };
   const Case cases[] = {
-      {5, 35, 1, 11},       // Tmin below base: (8 + 30) / 2 - 8
-      {10, 20, 1, 7},       // plain mean 15 - 8
-      {12, 36, 1, 13},      // max above optimum: (30 + 12) / 2 - 8
-      {2, 7, 1, 0},         // Tmax below base
-      {10, 20, 0.1f, 3.5},  // drought below 0.2 halves development
+      {5, 35, 1, 1, 1, 1, 11},          // Tmin below base: (8 + 30) / 2 - 8
+      {10, 20, 1, 1, 1, 1, 7},          // plain mean 15 - 8
+      {12, 36, 1, 1, 1, 1, 13},         // max above optimum: (30 + 12) / 2 - 8
+      {2, 7, 1, 1, 1, 1, 0},            // Tmax below base
+      {10, 20, 0.1f, 1, 1, 1, 3.5},     // drought below 0.2 halves development
+      {10, 20, 1, 0.5f, 1, 1, 7},       // N stress above 0.2: development unslowed
+      {10, 20, 1, 1, 0.3f, 1, 7},       // P stress above 0.2 likewise
+      {10, 20, 1, 0.1f, 1, 1, 3.5},     // N 0.1: 7 x 0.1 / 0.2
+      {10, 20, 1, 1, 0.05f, 1, 1.75},   // P 0.05: 7 x 0.25
+      {10, 20, 0.15f, 0.1f, 1, 1, 3.5}, // the smallest ratio rules: 0.1 / 0.2
+      {10, 20, 1, 0.5f, 1, 0.6f, 4.2},  // heat still counts whole: 7 x 0.6
   };
   for (const Case& c : cases) {
-    EXPECT_NEAR(ThermalTime(1, c.drought, 1, 1, 1, 1, 8, c.tmax, c.tmin, 30), c.expected, 1e-5)
-        << c.tmin << " " << c.tmax;
+    EXPECT_NEAR(ThermalTime(1, c.drought, c.heat, c.nitro, 1, c.phos, 8, c.tmax, c.tmin, 30),
+                c.expected, 1e-5)
+        << c.tmin << " " << c.tmax << " N " << c.nitro << " P " << c.phos;
   }
+}
+
+// Nitrogen stress cuts the day's growth by its whole factor while the
+// development of the same day goes on unslowed: a crop at NitroFac 0.5 makes
+// half the biomass of the day, on the same thermal time.
+TEST(SimpleCrop, NutrientStressCutsGrowthNotDevelopment) {
+  const float unstressed = DailyBiomass(1, 1, 1, 2, 1, 1, 8, 3, 75, 20);
+  EXPECT_NEAR(DailyBiomass(1, 1, 1, 2, 0.5f, 1, 8, 3, 75, 20), unstressed * 0.5f, 1e-5);
+  EXPECT_NEAR(DailyBiomass(1, 1, 1, 2, 1, 0.3f, 8, 3, 75, 20), unstressed * 0.3f, 1e-5);
+  EXPECT_FLOAT_EQ(ThermalTime(1, 1, 1, 0.5f, 1, 0.3f, 8, 20, 10, 30),
+                  ThermalTime(1, 1, 1, 1, 1, 1, 8, 20, 10, 30));
 }
 
 TEST(SimpleCrop, BiomassSplitAndLight) {
@@ -50,6 +68,56 @@ TEST(SimpleCrop, SenescenceDeclinesLaiAndRue) {
   EXPECT_FLOAT_EQ(RueDecline(3, 3, 0.69f, 0.7f, 1), 3.0f);
   EXPECT_FLOAT_EQ(RueDecline(3, 3, 0.7f, 0.7f, 1), 3.0f);  // d just above 1 at the start
   EXPECT_NEAR(RueDecline(3, 3, 0.85f, 0.7f, 1), 3 * 0.151f / 0.3f, 1e-4);
+}
+
+// A simple crop of the test's parameters grown at 15 C d a day to maturity
+// under even N and P factors; the days it took.
+int GrowToMaturity(data::SimpleCrop& c, float NitroFac, float PhosFac) {
+  data::ResetSimpleCrop(c);
+  c.TbaseDev = 8;
+  c.ToptDev = 34;
+  c.TTtoGerm = 30;
+  c.TTtoMatr = 1600;
+  c.EmgInter = 40;
+  c.EmgSlope = 5;
+  c.SDepth = 5;
+  c.LAImax = 5;
+  c.RUEmax = 3.5f;
+  c.relTT_Sn = 0.7f;
+  c.SnParLAI = 1;
+  c.SnParRUE = 1;
+  c.LaiCoefA = 3;
+  c.LaiCoefB = 10;
+  c.PPop = 8;
+  c.RowSpc = 75;
+  c.Growing = true;
+  int slow = 0, days = 0;
+  SetDateFromYearDoy(2001, 120, CurrentDate);
+  while (!c.Mature && !c.Stopped && days < 400) {
+    c.NitroFac = NitroFac;
+    c.PhosFac = PhosFac;
+    SimpleCropDay(c, slow, 20, 30, 16);
+    SimpleCropEndOfDay(c, 0);
+    ++days;
+  }
+  return days;
+}
+
+// An evenly N- or P-stressed crop above a factor of 0.2 ripens on the day of
+// an unstressed one with its biomass cut by the factor: yields rise with the
+// nutrient supply. Only a factor below 0.2 also stretches the season.
+TEST(SimpleCrop, NutrientStressShrinksTheSeasonsGrowthNotItsLength) {
+  data::SimpleCrop full, halfN, lowP, starved;
+  const int days = GrowToMaturity(full, 1, 1);
+  EXPECT_EQ(GrowToMaturity(halfN, 0.5f, 1), days);
+  EXPECT_EQ(GrowToMaturity(lowP, 1, 0.25f), days);
+  EXPECT_NEAR(halfN.ShootWt, full.ShootWt * 0.5f, full.ShootWt * 1e-4);
+  EXPECT_NEAR(lowP.ShootWt, full.ShootWt * 0.25f, full.ShootWt * 1e-4);
+  // N 0.1: development at half speed (0.1 / 0.2) after emergence too.
+  const int starvedDays = GrowToMaturity(starved, 0.1f, 1);
+  EXPECT_TRUE(starved.Mature);
+  EXPECT_NEAR(starvedDays, 2 * days, 2);
+  EXPECT_LT(starved.ShootWt, halfN.ShootWt);
 }
 
 TEST(SimpleCrop, GrowsFromSowingToMaturity) {
@@ -159,6 +227,30 @@ TEST(Roots, FrontAdvancesAndMassFollowsTheWeights) {
   EXPECT_NEAR(cap[1], 0.15f * 0.1f, 1e-6);
   EXPECT_FALSE(c.UptakeCurveFlag[1]);
   EXPECT_FLOAT_EQ(cap[3], 0);
+}
+
+// A layer wetter than its pore volume (1 - BD / 2.65 = 0.47 at BD 1.4) gets
+// no roots instead of a negative share: every layer's root mass stays at or
+// above 0 and the distribution adds up to 1, so that the roots placed in the
+// soil at harvest are the crop's roots.
+TEST(Roots, WaterloggedLayerGetsNoNegativeRootMass) {
+  soil::SoilProfile p = FourLayers();
+  p.SW[2] = 0.55f;  // aeration factor 5 x (1 - 0.55 / 0.4717) < 0
+  data::SimpleCrop c;
+  data::ResetSimpleCrop(c);
+  c.RootDep = 40;
+  c.RootFrontLayer = 3;
+  RootGrowth(p, 10, 100, 0, c.RootDep, c.RootFrontLayer, c.RWADL, c.RootDist, c.RootReach, false);
+  EXPECT_FLOAT_EQ(c.RWADL[2], 0);
+  float sum = 0;
+  for (int i = 1; i <= 4; ++i) {
+    EXPECT_GE(c.RWADL[i], 0) << i;
+    sum += c.RootDist[i];
+  }
+  EXPECT_NEAR(sum, 1, 1e-6);
+  // Weights 1 (layer 1) and 1/3 (a third of layer 3 reached): 7.5 and 2.5.
+  EXPECT_NEAR(c.RWADL[1], 7.5f, 1e-5);
+  EXPECT_NEAR(c.RWADL[3], 2.5f, 1e-5);
 }
 
 TEST(RunTime, TextOfTheRunTime) {

@@ -10,6 +10,7 @@
 
 #include "foundation/Globals.h"
 #include "foundation/RunLog.h"
+#include "foundation/TextFile.h"
 #include "model/crop/RunExperiment.h"
 #include "model/crop/RunFixture.h"
 #include "platform/db/FileReplace.h"
@@ -129,10 +130,22 @@ TEST(RunExperiment, CancelAfterDayNLeavesNDaysOfResults) {
   EXPECT_EQ(StatusWindow().Caption(), " Run cancelled before completion.");
   EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 60);
   EXPECT_EQ(f.Number("SELECT MAX([cDay]) FROM [Results]"), 60);
+  // The log, as a user saves it, says the run was cancelled.
   const auto& events = StatusWindow().ListEvents();
-  bool completedLine = false;
-  for (const auto& e : events) completedLine |= e.rfind("Run completed: ", 0) == 0;
-  EXPECT_TRUE(completedLine);
+  bool completedLine = false, cancelledLine = false;
+  for (const auto& e : events) {
+    completedLine |= e.rfind("Run completed: ", 0) == 0;
+    cancelledLine |= e.rfind("Run cancelled before completion: ", 0) == 0;
+  }
+  EXPECT_FALSE(completedLine);
+  EXPECT_TRUE(cancelledLine);
+  const std::string saved = f.Folder + "/log.txt";
+  f.Ui.saveFiles.push_back(saved);
+  StatusWindow().SaveRunLog();
+  std::string text;
+  for (const std::string& line : ReadTextLines(saved)) text += line + "\n";
+  EXPECT_NE(text.find("Run cancelled before completion: "), std::string::npos);
+  EXPECT_EQ(text.find("Run completed"), std::string::npos);
 }
 
 // What another reader of the results file sees while a run goes: the days
@@ -395,7 +408,7 @@ TEST(RunExperiment, BadWeatherValuesAreReportedOnTheirDay) {
        "Negative value (-1.0) for precipitation, date =  05-JAN-2001", false},
       {"srad", "UPDATE [Weather] SET [SRAD] = -5 WHERE [DOY] = 5",
        "Negative value (-5.0) for solar radiation, date =  05-JAN-2001", false},
-      {"lat", "UPDATE [Stations] SET [tav] = NULL", "[STATIONS]: missing data tav", true},
+      {"lat", "UPDATE [Stations] SET [Lat] = NULL", "[STATIONS]: missing data Lat", true},
       {"hour",
        "INSERT INTO [HourlyRain] ([StationID], [Year], [DOY], [Hour], [HrPrecip])"
        " VALUES ('TEST', 2001, 5, 25, 3)",

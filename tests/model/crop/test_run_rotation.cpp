@@ -3,6 +3,7 @@
 // irrigation and harvests, run from the fixture files to the results file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -10,6 +11,7 @@
 
 #include "foundation/Globals.h"
 #include "foundation/RunLog.h"
+#include "model/crop/RunExperiment.h"
 #include "model/crop/RunFixture.h"
 #include "platform/db/Statement.h"
 
@@ -63,6 +65,34 @@ TEST(RunRotation, TwoYearRotationGrowsMaturesAndBalances) {
   }
   EXPECT_TRUE(planted);
   EXPECT_TRUE(secondStarted);
+}
+
+// The day observer sees every simulated day once, each harvest on its day
+// before the component changes, and the crop as the results hold it, so a
+// tool can follow a run without daily rows (kelvo-bench's maturity and top
+// weight at an output interval of 30 days).
+TEST(RunRotation, DayObserverSeesEveryDayAndTheHarvests) {
+  RunFiles f("observer");
+  f.AddWeather(2001, 2003);
+  f.AddExperiment(2001, 1, 2, 30);
+  f.AddRotation();
+  int days = 0, matureDay = -1, harvestDay = -1;
+  float topShoot = 0;  // [g m-2]
+  SetDayObserver([&](const RunContext& r) {
+    ++days;
+    if (CurrentDate.Year != 2001) return;
+    if (r.CropLetter == "S" && r.Simple.Mature && matureDay < 0) matureDay = CurrentDate.DOY;
+    if (r.CropLetter == "S") topShoot = std::max(topShoot, r.Simple.ShootWt);
+    if (r.HarvestFlag && harvestDay < 0) harvestDay = CurrentDate.DOY;
+  });
+  f.Run();
+  SetDayObserver({});
+  EXPECT_EQ(days, 730);
+  EXPECT_EQ(harvestDay, 290);  // the maize's harvest row
+  EXPECT_GT(matureDay, 200);
+  EXPECT_LT(matureDay, harvestDay);
+  EXPECT_NEAR(topShoot * 10,
+              f.Number("SELECT [CWAD] FROM [Results_Seasonal] ORDER BY [cDay] LIMIT 1"), 1);
 }
 
 // Every tenth day of the rotation: the crop, the water and the soil C and N

@@ -55,7 +55,7 @@ double HarvestLineYield() {
 
 // A season's row tells what the harvest's event line told: a green maize
 // crop has no grain and no harvest index yet, a ripe one the species' share.
-// The fallow after it has no planting date and no harvest index of its own.
+// The fallow after it has no planting date and no crop values of its own.
 TEST(RunSeasons, SeasonalRowsAgreeWithTheHarvestAndAFallowHasNoCrop) {
   const struct {
     const char* name;
@@ -94,8 +94,10 @@ TEST(RunSeasons, SeasonalRowsAgreeWithTheHarvestAndAFallowHasNoCrop) {
               1);
     EXPECT_EQ(f.Number("SELECT [DAP]" + fallow), -1);
     EXPECT_EQ(f.Number("SELECT [HrvDOY]" + fallow), 330);
-    EXPECT_EQ(f.Number("SELECT [HIAM]" + fallow), 0);
-    EXPECT_EQ(f.Number("SELECT [GWAD]" + fallow), 0);
+    EXPECT_EQ(f.Count("SELECT COUNT(*)" + fallow +
+                      " AND [HIAM] IS NULL AND [GWAD] IS NULL AND [CWAD] IS NULL"),
+              1);
+    EXPECT_GT(f.Number("SELECT [N_Out]" + fallow), 0);  // the soil columns are there
   }
 }
 

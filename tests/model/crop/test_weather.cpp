@@ -63,5 +63,66 @@ TEST(Weather, StormIntensityBySlotOfItsMonth) {
   EXPECT_TRUE(test::HasErrorContaining("Storm intensity values not found for month(s) 7"));
 }
 
+// A station's missing average temperature or amplitude (Null, or the -99 of
+// a DSSAT file) is never used as a temperature: it comes from the station's
+// daily weather (mean of the monthly means; warmest less coldest monthly
+// mean) with a warning; without a day to estimate from, the run is refused.
+TEST(Weather, MissingTavAndAmpAreEstimatedFromTheDays) {
+  struct Case {
+    const char* name;
+    const char* tav;  // SQL value
+    const char* amp;
+    bool days;        // daily temperatures to estimate from
+    float wantTav, wantAmp;
+    const char* report;
+    bool fatal;
+  };
+  // January days at a mean of 5 C (one at 7, one at 3), July days at 25 C.
+  const Case cases[] = {
+      {"both given", "12", "10", true, 12, 10, "", false},
+      {"tav -99", "-99", "10", true, 15, 10,
+       "Weather station TEST: TAV missing; TAV 15.0 C estimated from its daily temperatures.",
+       false},
+      {"amp empty", "12", "NULL", true, 12, 20,
+       "Weather station TEST: AMP missing; AMP 20.0 C estimated from its daily temperatures.",
+       false},
+      {"both -99", "-99", "-99", true, 15, 20,
+       "Weather station TEST: TAV and AMP missing; TAV 15.0 C, AMP 20.0 C estimated", false},
+      {"no days", "-99", "10", false, -99.9f, 10,
+       "* FATAL ERROR: Weather station TEST: TAV missing and no daily temperatures", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::RunFiles f(std::string("tavamp_") + c.name[0] + c.name[1]);
+    f.AddExperiment(2001, 1, 1, 1);
+    f.Exec(f.Wdb, std::string("UPDATE [Stations] SET [tav] = ") + c.tav + ", [amp] = " + c.amp);
+    if (c.days) {
+      f.Exec(f.Wdb,
+             "INSERT INTO [Weather] ([StationID], [Year], [DOY], [TMAX], [TMIN]) VALUES"
+             " ('TEST', 2001, 1, 12, 2), ('TEST', 2001, 2, 8, -2), ('TEST', 2002, 3, 10, 0),"
+             " ('TEST', 2001, 190, 30, 20), ('TEST', 2001, 191, -99, 20)");
+    }
+    db::Connection x(f.Xdb);
+    db::Recordset row(x, "SELECT * FROM [Experiments]");
+    db::Connection w(f.Wdb);
+    std::string code;
+    WeatherDay wd;
+    data::EnvMod env;
+    soil::MonthlySingles storm{};
+    FatalErrorOccurred = false;
+    ReadStation(w, row, code, wd, env, storm);
+    EXPECT_EQ(FatalErrorOccurred, c.fatal);
+    if (!c.fatal) {
+      EXPECT_NEAR(wd.tav, c.wantTav, 1e-5);
+      EXPECT_NEAR(wd.amp, c.wantAmp, 1e-5);
+    }
+    if (*c.report) EXPECT_TRUE(test::HasErrorContaining(c.report));
+    else EXPECT_FALSE(test::HasErrorContaining("TAV"));
+    for (const std::string& line : test::ErrorLines())
+      EXPECT_EQ(line.find("-99"), std::string::npos) << line;
+    FatalErrorOccurred = false;
+  }
+}
+
 }  // namespace
 }  // namespace kelvo::crop

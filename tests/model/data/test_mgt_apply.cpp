@@ -351,6 +351,21 @@ TEST_F(MgtApply, PlantingWithMissingValuesAndAnUnknownModel) {
                 "* FATAL ERROR: Crop model not specified.", "Experiment ended with Fatal Error"}));
 }
 
+// A population written -99 (the DSSAT mark of a missing value) is missing
+// like an empty one: never planted or shown as -99 plants.
+TEST_F(MgtApply, PopulationOfMinus99IsMissing) {
+  SetCodes("R", "N", "N", "N", "N", "G");
+  Xdb("INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [Year], [DOY], [CropMod], [SpeciesID],"
+      " [PPop], [SDepth], [RowSpc]) VALUES (?, ?, 2000, 126, 'S', 'MZ', -99, 5, 75)",
+      {kExpID, kRcID});
+  DAP = -1;
+  Apply(Entry('P'));
+  EXPECT_EQ(Events(), std::vector<std::string>{kDay + "Planted Maize at 0 plants/m**2"});
+  EXPECT_TRUE(FatalErrorOccurred);
+  ASSERT_FALSE(Warnings().empty());
+  EXPECT_EQ(Warnings().front(), "* FATAL ERROR: Plant population not specified.");
+}
+
 TEST(SeedLayer, FirstLayerWhoseBottomReachesTheDepth) {
   soil::SoilProfile s = soil::test::LoamProfile();  // bottoms 2, 7, 15, 26, ...
   soil::test::ClearRunLog();

@@ -134,6 +134,36 @@ TEST_F(UptakeTest, SimpleCropDemandSupplyAndStress) {
   EXPECT_FLOAT_EQ(stress, 1.0f);
 }
 
+// The worked example of a simple crop on day 10 (PlntAtEm 0.05, PlntAtHf
+// 0.03, MnMlt 0.6, RelTT 0.25, 80 + 20 g m-2, 35 kg N ha-1 in the crop):
+// C 0.04, Cmin 0.024, Cnow 0.035, demand 5 kg ha-1, q 0.6875 and a stress of
+// 1 - 0.3125^4 = 0.9905 for the content before the uptake. The stress is
+// rated after the day's uptake, so the example's 0.9905 is what a crop gets
+// when its soil gives nothing; what the soil gives raises the concentration
+// the stress is rated on.
+TEST_F(UptakeTest, WorkedExampleAndTheRatingAfterUptake) {
+  struct {
+    float rootUptake;  // root water uptake of each layer [cm]
+    double supply;     // [kg ha-1]
+    double uptake;     // both layers [kg ha-1]
+    double stress;
+  } cases[] = {
+      {0.0f, 0.0, 0.0, 1 - std::pow(0.3125, 4)},                // nothing given: 0.9905
+      {0.001953125f, 2.5, 2.5, 1 - std::pow(1 - 0.84375, 4)},   // Cday 0.0375
+      {0.025f, 32.0, 5.0, 1.0},                                 // the demand met
+  };
+  for (const auto& c : cases) {
+    inPlants = 35;
+    soil.Profile.RootUptake[1] = soil.Profile.RootUptake[2] = c.rootUptake;
+    Run();
+    EXPECT_NEAR(demand, 5.0, 1e-6) << c.rootUptake;
+    EXPECT_NEAR(supply, c.supply, 1e-5) << c.rootUptake;
+    EXPECT_NEAR(soil.NF.Uptake[1] + soil.NF.Uptake[2], c.uptake, 1e-5) << c.rootUptake;
+    EXPECT_NEAR(stress, c.stress, 1e-5) << c.rootUptake;
+  }
+  EXPECT_NEAR(1 - std::pow(0.3125, 4), 0.9905, 5e-5);
+}
+
 // The stress is rated on the concentration after the day's uptake: a crop
 // whose growth of the day diluted its N but whose soil covers the demand is
 // not stressed; where the soil gives only part, the stress follows what the

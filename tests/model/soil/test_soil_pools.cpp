@@ -117,10 +117,11 @@ TEST(ResetSoilBio, UnknownTextureKeepsTheShareOfTheLayerAbove) {
   EXPECT_NEAR(s.C.ActOrg[1], 403 * s.Scale(1), 1e-3);
   EXPECT_NEAR(s.C.SloOrg[1], 13000 * static_cast<double>(0.469f) * s.Scale(1), 1e-2);
   EXPECT_NEAR(s.C.ActOrg[3], 403 * s.Scale(3), 1e-3);  // loam share of layer 2
+  // The mark is not looked up as a sand content: one warning per layer.
   const auto lines = test::RunLogLines();
-  ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[0].substr(0, 22), "Texture not found for ");
-  EXPECT_EQ(lines[1], "Texture group for Active C initialization is indeterminate [RESET_SOIL_BIO]");
+  ASSERT_EQ(lines.size(), 2u);
+  for (const std::string& line : lines)
+    EXPECT_EQ(line, "Texture group for Active C initialization is indeterminate [RESET_SOIL_BIO]");
   test::ClearRunLog();
 }
 

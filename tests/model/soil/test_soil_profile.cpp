@@ -179,8 +179,7 @@ TEST(InitSoilProfile, ReportsImplausibleInputLayersAsWarnings) {
       {"bulk density above it", 2.66f, 20, 40,
        {"Impossible bulk density:  Layer 1 bulk density = 2.66"}},
       {"missing silt", 1.3f, 20, kMissing,
-       {"Impossible combination of sand and clay:  Layer 1 % sand = 179 % clay = 20",
-        "Check LAYER, CLAY and SILT %: 1 20.0000002980232 -99.0000009536743"}},
+       {"Soil 'CHECK': no silt in any layer, estimated from LL and DUL [InitSoilProfile]"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -197,14 +196,76 @@ TEST(InitSoilProfile, ReportsImplausibleInputLayersAsWarnings) {
   ClearRunLog();
 }
 
-TEST(InitSoilProfile, MissingSiltLeavesTheImpossibleTextureMarked) {
-  std::vector<SoilLayerRow> rows = {
-      {30, 1.3f, 20, kMissing, 1, 0.1f, 0, 7, 1, 0.3f, 0.1f, 0.45f, 1, 0, 0, 0, 1}};
-  SoilProfile p = test::ProfileFromRows(rows);
-  ClearRunLog();
-  ASSERT_TRUE(InitSoilProfile(p, "NOSILT"));
-  for (int i = 1; i <= p.NL; ++i) EXPECT_EQ(p.Sand[i], -99);
-  EXPECT_EQ(RunLogLines().size(), 1u + static_cast<std::size_t>(p.NL));
+// A missing clay or silt never enters the texture as a number: a layer
+// takes the nearest layer's value; a soil without any takes the texture that
+// the water-limit estimate inverts to, so that a texture given as LL and DUL
+// comes back as it was; without water limits either the soil is refused.
+TEST(InitSoilProfile, MissingTextureIsCompletedNotUsedAsANumber) {
+  // LL and DUL of sand 60 %, clay 15 %, BD 1.4, OC 0.5 % by the estimate.
+  const double dul = 0.186 * 1.4 * std::pow(60.0 / 15.0, -0.141) + 0.01 * 0.5;
+  const double paw = 0.132 - 0.0000025 * std::exp(0.105 * 60) + 0.005 * 0.5;
+  const float DUL = static_cast<float>(dul), LL = static_cast<float>(dul - paw);
+  const SoilLayerRow sandyLoam = {30, 1.4f, kMissing, kMissing, 0.5f, 0.1f, 0, 7, 1,
+                                  DUL,  LL,   0.45f,    1,        0,    0,    0, 1};
+  SoilLayerRow loam = sandyLoam;
+  loam.Clay = 20;
+  loam.Silt = 40;
+  SoilLayerRow second = sandyLoam;
+  second.Zlyr = 60;
+  SoilLayerRow bare = sandyLoam;
+  bare.DUL = bare.LL = kMissing;
+  // A sandy layer of Patancheru's alfisol: its estimate leaves no silt,
+  // which rounding must not take below 0 in the layers mapped from it.
+  SoilLayerRow sandy = sandyLoam;
+  sandy.Zlyr = 172;
+  sandy.BD = 1.64f;
+  sandy.OC = 0.3f;
+  sandy.LL = 0.15f;
+  sandy.DUL = 0.23f;
+  struct Case {
+    const char* name;
+    std::vector<SoilLayerRow> rows;
+    float clay, silt;  // [%] of the last layer after the completion
+    std::vector<std::string> warnings;
+    bool fatal;
+  };
+  const Case cases[] = {
+      {"a layer without texture", {loam, second}, 20, 40,
+       {"Soil 'TEX': clay missing in layer(s) 2, nearest layer's used [InitSoilProfile]",
+        "Soil 'TEX': silt missing in layer(s) 2, nearest layer's used [InitSoilProfile]"},
+       false},
+      {"no texture in the soil", {sandyLoam}, 15, 25,
+       {"Soil 'TEX': no clay and silt in any layer, estimated from LL and DUL [InitSoilPr"},
+       false},
+      // sand ln((0.132 - 0.0785) / 0.0000025) / 0.105 = 94.96; clay 11.7 by the
+      // ratio, held to 100 - 94.96; silt 0
+      {"sand without silt", {sandyLoam, sandy}, 5.04f, 0, {}, false},
+      {"no texture, no water limits", {bare}, 0, 0,
+       {"* FATAL ERROR: Soil 'TEX': no clay and silt, no DUL/LL in layer(s) 1 [InitSoilProfile]"},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SoilProfile p = test::ProfileFromRows(c.rows);
+    ClearRunLog();
+    EXPECT_EQ(InitSoilProfile(p, "TEX"), !c.fatal);
+    EXPECT_EQ(FatalErrorOccurred, c.fatal);
+    const auto lines = RunLogLines();
+    for (const std::string& w : c.warnings) EXPECT_TRUE(LogContains(w)) << w;
+    for (const std::string& line : lines) {
+      EXPECT_EQ(line.find("-99"), std::string::npos) << line;
+      EXPECT_EQ(line.find("Check LAYER"), std::string::npos) << line;
+    }
+    if (c.fatal) continue;
+    const int last = p.NLIn;
+    EXPECT_NEAR(p.InClay[last] * 100, c.clay, 0.05);
+    EXPECT_NEAR(p.InSilt[last] * 100, c.silt, 0.05);
+    for (int i = 1; i <= p.NL; ++i) {
+      EXPECT_GE(p.Sand[i], 0) << i;
+      EXPECT_GE(p.Clay[i], 0) << i;
+      EXPECT_GE(p.Silt[i], 0) << i;
+    }
+  }
   ClearRunLog();
 }
 
@@ -213,10 +274,11 @@ TEST(InitSoilProfile, WarningsAreCutAt80Characters) {
       {30, 1.3f, 12.345678f, -0.123456f, 1, 0.1f, 0, 7, 1, 0.3f, 0.1f, 0.45f, 1, 0, 0, 0, 1}};
   SoilProfile p = test::ProfileFromRows(rows);
   ClearRunLog();
-  ASSERT_TRUE(InitSoilProfile(p, "LONG"));
+  ASSERT_TRUE(InitSoilProfile(p, "A LONG SOIL NAME"));
   const auto lines = RunLogLines();
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines[0], "Impossible combination of sand and clay:  Layer 1 % sand = 87.77778 % clay = 12.");
+  EXPECT_EQ(lines[0],
+            "Soil 'A LONG SOIL NAME': no silt in any layer, estimated from LL and DUL [InitSo");
   for (const std::string& line : lines) EXPECT_LE(line.size(), 80u) << line;
   ClearRunLog();
 }
@@ -238,7 +300,15 @@ TEST(InitSoilProfile, RefusesSoilsThatCannotBeSimulated) {
   shallow.Zlyr = 10;
   SoilLayerRow noLimits = good;
   noLimits.DUL = kMissing;
-  noLimits.Clay = kMissing;
+  noLimits.Clay = 0;  // no estimate from a clay of 0
+  SoilLayerRow zeroBD = good;
+  zeroBD.BD = 0;
+  zeroBD.Zlyr = good.Zlyr + 10;
+  SoilLayerRow lastBD = zeroBD;
+  lastBD.BD = kMissing;
+  lastBD.Zlyr = good.Zlyr + 30;
+  SoilLayerRow deeper = good;
+  deeper.Zlyr = good.Zlyr + 20;
   std::vector<SoilLayerRow> tooMany;
   for (int i = 1; i <= 21; ++i) {
     SoilLayerRow r = good;
@@ -250,13 +320,17 @@ TEST(InitSoilProfile, RefusesSoilsThatCannotBeSimulated) {
       {"more than 20 rows", tooMany,
        "* FATAL ERROR: Soil 'SOILX' has more than 20 layers [InitSoilProfile]"},
       {"missing depth", {noDepth},
-       "* FATAL ERROR: Soil 'SOILX': layer 1 bottom -99 missing or not rising [InitSoilProfile]"},
+       "* FATAL ERROR: Soil 'SOILX': layer 1 bottom missing [InitSoilProfile]"},
       {"zero depth", {zeroDepth},
-       "* FATAL ERROR: Soil 'SOILX': layer 1 bottom 0 missing or not rising [InitSoilProfile]"},
+       "* FATAL ERROR: Soil 'SOILX': layer 1 bottom 0 not rising [InitSoilProfile]"},
       {"depth not rising", {good, shallow},
-       "* FATAL ERROR: Soil 'SOILX': layer 2 bottom 10 missing or not rising [InitSoilProfile]"},
+       "* FATAL ERROR: Soil 'SOILX': layer 2 bottom 10 not rising [InitSoilProfile]"},
       {"missing bulk density", {noBD},
-       "* FATAL ERROR: Soil 'SOILX': bulk density of layer 1 missing [InitSoilProfile]"},
+       "* FATAL ERROR: Soil 'SOILX': bulk density missing in layer(s) 1; enter it in the soil "
+       "editor or build the soil with its Expert soil builder [InitSoilProfile]"},
+      {"bulk densities 0 and missing, one report", {good, zeroBD, deeper, lastBD},
+       "* FATAL ERROR: Soil 'SOILX': bulk density missing in layer(s) 2, 4; enter it in the "
+       "soil editor or build the soil with its Expert soil builder [InitSoilProfile]"},
       {"water limits without estimate", {noLimits},
        "* FATAL ERROR: Soil 'SOILX': DUL/LL of layer 1 missing, no estimate [InitSoilProfile]"},
   };
@@ -266,7 +340,11 @@ TEST(InitSoilProfile, RefusesSoilsThatCannotBeSimulated) {
     ClearRunLog();
     EXPECT_FALSE(InitSoilProfile(p, "SOILX"));
     EXPECT_TRUE(FatalErrorOccurred);
-    EXPECT_TRUE(LogContains(std::string(c.fatal).substr(0, 15 + 80))) << RunLogLines()[0];
+    // Reports are cut to the message width, but for the missing bulk
+    // densities, which must name every layer and the way out.
+    const bool whole = std::string(c.name).find("bulk densit") != std::string::npos;
+    EXPECT_TRUE(LogContains(whole ? std::string(c.fatal) : std::string(c.fatal).substr(0, 15 + 80)))
+        << RunLogLines()[0];
     EXPECT_EQ(p.NL, 0);  // no simulation layers were built
   }
   ClearRunLog();

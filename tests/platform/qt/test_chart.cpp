@@ -7,6 +7,8 @@
 #include <QChart>
 #include <QDateTimeAxis>
 #include <QFile>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -51,6 +53,39 @@ QAbstractAxis* AxisAt(QChart* chart, Qt::Alignment alignment) {
   for (QAbstractAxis* a : chart->axes())
     if (a->alignment() == alignment) return a;
   return nullptr;
+}
+
+// A chart on screen rebuilt with another X range shows only the new axis:
+// no label of the earlier build stays drawn.
+TEST(ChartControl, ARebuildOnScreenLeavesNoLabelsOfTheEarlierAxes) {
+  ChartControl chart;
+  chart.resize(600, 400);
+  chart.show();
+  chart.SetChartType(16);
+  chart.SetRowCount(100);
+  chart.SetColumnCount(2);
+  for (int r = 1; r <= 100; ++r) {
+    chart.SetValue(r, 1, 1975 + r * 0.03);
+    chart.SetValue(r, 2, r % 10);
+  }
+  auto shownTexts = [&chart] {
+    QStringList texts;
+    for (QGraphicsItem* item : chart.chart()->scene()->items())
+      if (auto* t = dynamic_cast<QGraphicsTextItem*>(item); t && t->isVisible())
+        texts << t->toPlainText();
+    return texts;
+  };
+  chart.Refresh();
+  QApplication::processEvents();
+  ASSERT_TRUE(shownTexts().contains("1977.0"));
+  AxisStyle x = chart.Axis(ChartAxis::X);
+  x.min = 1976.2;
+  x.max = 1976.8;
+  chart.SetAxis(ChartAxis::X, x);
+  chart.Refresh();
+  QApplication::processEvents();
+  EXPECT_FALSE(shownTexts().contains("1977.0"));
+  EXPECT_FALSE(shownTexts().contains("1975.0"));
 }
 
 }  // namespace

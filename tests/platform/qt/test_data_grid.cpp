@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,19 @@ TEST_F(SoilGrid, RefusedValuesAreShownAndNothingIsWritten) {
   EXPECT_EQ(Stored("SELECT COUNT(*) FROM [Soil_Layers] WHERE [Zlyr]=5").ToNumber(), 1.0);
 }
 
+TEST_F(SoilGrid, AHiddenColumnNeverBecomesCurrent) {
+  grid_.setColumnHidden(0, true);  // the row number
+  QSignalSpy rowCol(&grid_, &DataGrid::RowColChange);
+  dc_.Refresh();
+  dc_.MoveTo(2);
+  EXPECT_EQ(grid_.currentIndex().row(), 1);
+  EXPECT_EQ(grid_.currentIndex().column(), 1) << "the first visible column";
+  grid_.setCurrentIndex(grid_.Model()->index(1, 3));
+  dc_.MoveTo(3);
+  EXPECT_EQ(grid_.currentIndex().column(), 3) << "a visible column stays";
+  EXPECT_GT(rowCol.count(), 0);
+}
+
 TEST_F(SoilGrid, AddsAndDeletesRowsThroughTheRecordset) {
   ASSERT_TRUE(grid_.AddRow({{"SoilID", Value("IB01")}, {"Zlyr", Value(60.0)}}));
   EXPECT_EQ(grid_.Model()->rowCount(), 4);
@@ -189,6 +203,32 @@ TEST_F(SoilGrid, TypedEditWithEnterActingAsTab) {
       << "leaving the row wrote it";
 }
 
+// Enter leaves the next cell's editor open; clicking another control from
+// there leaves the grid, which reports it once (editors commit on leaving).
+TEST_F(SoilGrid, LeavingTheGridFromACellEditorIsReported) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* grid = new DataGrid(&window);
+  grid->SetDataControl(&dc_);
+  grid->SetEnterActsAsTab(true);
+  auto* other = new QLineEdit(&window);
+  layout->addWidget(grid);
+  layout->addWidget(other);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QSignalSpy left(grid, &DataGrid::LostFocus);
+  grid->setFocus();
+  grid->setCurrentIndex(grid->Model()->index(0, 2));
+  QTest::keyClick(QApplication::focusWidget(), '7');
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QApplication::processEvents();
+  ASSERT_NE(QApplication::focusWidget(), grid) << "the next cell's editor has the focus";
+  EXPECT_EQ(left.count(), 0);
+  QTest::mouseClick(other, Qt::LeftButton);
+  EXPECT_EQ(left.count(), 1);
+}
+
 // A refused value typed into a cell and confirmed with Enter: the refusal
 // shows in a real message box, which the user closes with Enter; the grid
 // keeps the old value, goes on and stays usable.
@@ -225,4 +265,39 @@ TEST_F(SoilGrid, EnterOnARefusedValueShowsTheRefusalAndGoesOn) {
   EXPECT_EQ(grid_.Model()->data(cell, Qt::DisplayRole).toString(), "10");
   EXPECT_EQ(Stored("SELECT [SlDp] FROM [Soil_Layers] WHERE [Zlyr]=5").ToNumber(), 10.0);
   EXPECT_EQ(grid_.currentIndex().row(), 1) << "Enter moved on to the next row";
+}
+
+// Date columns hold day serials and show and take dates as mm/dd/yyyy; a typed
+// text that is no date is refused and the cell keeps its date.
+TEST(DateGrid, DatesShowAndAreTypedAsMonthDayYear) {
+  QTemporaryDir dir;
+  const std::string path = dir.filePath("Obs.Xdb").toStdString();
+  Connection(path, Connection::Mode::Create)
+      .ExecuteScript(
+          "CREATE TABLE [Obs] ([dbnum] INTEGER PRIMARY KEY AUTOINCREMENT, [Date] DATETIME);"
+          "INSERT INTO [Obs] ([Date]) VALUES (30030), (NULL);");  // 20 March 1982
+  kelvo::ui::ScriptedUi ui;
+  DataControl dc;
+  dc.SetConnectionString(path);
+  dc.SetRecordSource("Obs");
+  dc.Refresh();
+  DataGrid grid;
+  grid.SetDataControl(&dc);
+  auto* m = grid.Model();
+  EXPECT_EQ(m->data(m->index(0, 1), Qt::DisplayRole).toString(), "03/20/1982");
+  EXPECT_EQ(m->data(m->index(1, 1), Qt::DisplayRole).toString(), "");
+
+  ASSERT_TRUE(m->setData(m->index(1, 1), "2/29/2000", Qt::EditRole));
+  ASSERT_TRUE(grid.Commit());
+  EXPECT_EQ(Connection(path).QueryValue("SELECT [Date] FROM [Obs] WHERE [dbnum] = 2").AsReal(),
+            36585.0);
+  EXPECT_EQ(m->data(m->index(1, 1), Qt::DisplayRole).toString(), "02/29/2000");
+
+  for (const char* bad : {"2/29/2001", "13/01/2000", "1982-03-21", "yesterday"}) {
+    EXPECT_FALSE(m->setData(m->index(0, 1), bad, Qt::EditRole)) << bad;
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.back().text,
+              std::string("'") + bad + "' is not a date: dates use the format mm/dd/yyyy.");
+  }
+  EXPECT_EQ(m->data(m->index(0, 1), Qt::DisplayRole).toString(), "03/20/1982");
 }

@@ -34,15 +34,17 @@ class ExpEditorTest : public DataFileTest {
 
   void SetUp() override {
     DataFileTest::SetUp();
-    std::filesystem::copy_file(std::string(KELVO_SCHEMA_DIR) + "/Kelvo.Ddb", prog + "/Kelvo.Ddb");
+    for (const char* name : {"Kelvo.Ddb", "Kelvo.Gdb"})
+      std::filesystem::copy_file(std::string(KELVO_SCHEMA_DIR) + "/" + name, prog + "/" + name);
     xdb = NewFile("exp.Xdb");
     Exec(xdb,
          "INSERT INTO [Experiments] ([ExpID],[Title],[SoilID],[StationID],[SYear],[SDOY],[NYrs],"
          "[Frop],[ISwPho],[ISwNit],[ISwWat]) VALUES (?,'Maize','IB001','UFGA',1992,1,2,1,'Y','Y','Y')",
          {kExpId});
     Exec(xdb,
-         "INSERT INTO [Rotation_Components] ([ExpID],[RcID],[OrderNum],[Title],[IIrrI]) VALUES "
-         "(?1,?2,1,'First','R'), (?1,?3,2,'Second','N')",
+         "INSERT INTO [Rotation_Components] ([ExpID],[RcID],[OrderNum],[Title],[IPltI],[IIrrI],"
+         "[IFerI],[IResI],[ITilI],[IHarI]) VALUES "
+         "(?1,?2,1,'First','R','R','N','N','N','M'), (?1,?3,2,'Second','N','N','N','N','N','M')",
          {kExpId, kRc1, kRc2});
     Exec(xdb, "INSERT INTO [Mgt_Planting] ([ExpID],[RcID],[CropMod],[SpeciesID]) VALUES (?,?,'S','MZ')",
          {kExpId, kRc1});
@@ -89,6 +91,9 @@ class ExpEditorTest : public DataFileTest {
     QApplication::processEvents();
     ExpHooks() = {};
     ExpBaseModified = false;
+    CloseStatusWindow();
+    StatusHooks() = {};
+    RunInProgress = CancelRequested = FatalErrorOccurred = false;
     DataFileTest::TearDown();
   }
 

@@ -65,9 +65,11 @@ TEST_F(ExpEditorTest, BaseFieldsAreSavedAndRefusedValuesReverted) {
   w->Text1[0]->setText("Maize 2");
   w->Text1[3]->setText("abc");  // number of years
   w->Text1[1]->setText("");
-  ASSERT_TRUE(w->cmdSaveBase_Click());
-  EXPECT_NE(LastMessage().find("'abc' is not a valid value for Number of years"), std::string::npos);
+  w->Text1[8]->setText("2.5");  // start day, stored as 2
+  EXPECT_FALSE(w->cmdSaveBase_Click());  // one value was refused
+  EXPECT_EQ(LastMessage(), "Number of years: 'abc' is not a number.");
   EXPECT_EQ(w->Text1[3]->text(), "2");
+  EXPECT_EQ(w->Text1[8]->text(), "2");
   db::Connection c(xdb);
   EXPECT_EQ(c.QueryValue("SELECT [Title] FROM [Experiments]").AsText(), "Maize 2");
   EXPECT_EQ(c.QueryValue("SELECT [NYrs] FROM [Experiments]").AsInteger(), 2);
@@ -135,9 +137,10 @@ TEST_F(ExpEditorTest, AddCopyAndDeleteComponents) {
 
   // Delete the first component: declined, then confirmed.
   w->Dc_Comp->MoveFirst();
-  ui.answers.push_back(ui::Answer::No);
-  w->DeleteRotationComponent();
+  w->DeleteRotationComponent();  // Enter answers No, the default
+  EXPECT_EQ(ui.messages.back().defaultAnswer, ui::Answer::No);
   EXPECT_EQ(Rows("Rotation_Components"), 4);
+  ui.answers.push_back(ui::Answer::Yes);
   w->DeleteRotationComponent();
   EXPECT_EQ(Rows("Rotation_Components"), 3);
   for (const char* t : kComponentTables) {
@@ -156,6 +159,7 @@ TEST_F(ExpEditorTest, AddCopyAndDeleteComponents) {
 TEST_F(ExpEditorTest, DeletingTheLastComponentLeavesAnEmptyVisibleList) {
   Exec(xdb, "DELETE FROM [Rotation_Components] WHERE [RcID] = ?", {kRc2});
   ASSERT_TRUE(Open());
+  ui.answers.push_back(ui::Answer::Yes);
   w->DeleteRotationComponent();
   EXPECT_EQ(Rows("Rotation_Components"), 0);
   EXPECT_FALSE(w->Dg_Comp->isHidden());

@@ -87,6 +87,7 @@ TEST_F(ExpEditorTest, GridDeleteAsksAndFocusSetsFrameAndButtons) {
   }
   EXPECT_EQ(LastMessage(), "Delete the current record?");
   EXPECT_EQ(ui.messages.back().buttons, ui::Buttons::YesNoCancel);
+  EXPECT_EQ(ui.messages.back().defaultAnswer, ui::Answer::No);
   EXPECT_EQ(Rows("Mgt_Irrigation_App", kRc1), 2);
   ui.answers.push_back(ui::Answer::Yes);
   EXPECT_TRUE(g.dg->DeleteCurrentRow());
@@ -226,14 +227,15 @@ TEST_F(ExpEditorTest, GridMovesDriveTheHelpPaneAndValuesDrop) {
 namespace kelvo::test {
 namespace {
 
-// The pane of the soil, crop and weather editors: no listing on showing, no
+// The pane of the soil, crop and weather editors: listed when shown, no
 // placeholder, and a missing row added from a click in the field list.
 TEST_F(ExpEditorTest, EditorKindOfThePaneKeepsItsDeviations) {
   DataHelpPane pane(DataHelpPane::Kind::Editor);
   pane.Connect(prog + "/Kelvo.Ddb");
   pane.SetTable("Soil_Base");  // hidden: nothing listed
-  pane.Toggle(nullptr);
   EXPECT_EQ(pane.ListField->count(), 0);
+  pane.Toggle(nullptr);  // shown: the table's fields
+  EXPECT_GT(pane.ListField->count(), 0);
   pane.SetTable("NoSuchTable");
   EXPECT_EQ(pane.ListField->count(), 0);
   pane.SetTable("Experiments");

@@ -21,12 +21,14 @@
 #include "foundation/Calendar.h"
 #include "foundation/Globals.h"
 #include "foundation/Paths.h"
+#include "foundation/TextFile.h"
 #include "platform/db/Connection.h"
 #include "platform/qt/ChartControl.h"
 #include "platform/qt/FlexGrid.h"
 #include "platform/qt/TreeView.h"
 #include "platform/ui/ScriptedUi.h"
 #include "ui/results/frmResults.h"
+#include "ui/results/frmStats.h"
 
 namespace fs = std::filesystem;
 
@@ -454,6 +456,7 @@ TEST_F(ResultsWindowTest, CustomChartIsSavedReloadedAndDeleted) {
   w->cmdCustomChart[2]->click();
   EXPECT_EQ(w->cboCustomChart->count(), 0);
   EXPECT_EQ(Messages().back(), "Delete custom chart 'Leaf area'?");
+  EXPECT_EQ(ui_.messages.back().defaultAnswer, ui::Answer::No);
   db::Connection udb((dir_ / "Kelvo.Udb").string());
   EXPECT_EQ(udb.QueryValue("SELECT COUNT(*) FROM [Charts]").AsInteger(), 0);
   EXPECT_EQ(udb.QueryValue("SELECT COUNT(*) FROM [Chart-Fields]").AsInteger(), 0);
@@ -503,6 +506,42 @@ TEST_F(ResultsWindowTest, BadInputGivesAMessageAndNoCrash) {
   EXPECT_EQ(frmResults::OpenWindows().size(), before);
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0].rfind("System file not found: ", 0), 0u);
+}
+
+TEST_F(ResultsWindowTest, StatsOpensTheStatisticsWindowOnTheGridColumns) {
+  frmResults* w = Open(kExp1, "Trial one");
+  ASSERT_NE(w, nullptr);
+  w->AddExperiments(xdb_, {"20010101000001", "20010101000002"}, {"Trial one", "Trial two"});
+  Click(w, "Exp");
+  Click(w, "LAI");
+  w->SSTab1->setCurrentIndex(0);
+  w->cmdBuildChart->click();
+  ASSERT_TRUE(w->cmdStats->isEnabled());
+  w->cmdStats->click();
+  frmStats* stats = frmStats::Find();
+  ASSERT_NE(stats, nullptr);
+  std::vector<std::string> entries;
+  for (int i = 0; i < stats->ListFields->count(); ++i)
+    entries.push_back(stats->ListFields->item(i)->text().toStdString());
+  EXPECT_EQ(entries, (std::vector<std::string>{"1: LAI [m2/m2] ", "2: LAI [m2/m2]"}));
+  EXPECT_EQ(stats->lblTableName(), "");
+  // Exp 1's LAI: 15 days, one missing: 0.1 .. 1.0 without 0.3 (5.2), then
+  // 1.1 .. 1.5 (6.5).
+  stats->ListFields->item(0)->setCheckState(Qt::Checked);
+  stats->cmdRun->click();
+  const std::vector<std::string> lines = ReadTextLines((dir_ / "stats.txt").string());
+  ASSERT_GE(lines.size(), 7u);
+  EXPECT_EQ(lines[0], "Field: 1: LAI [m2/m2] ");
+  EXPECT_EQ(lines[2], "  Average        = 0.83571");
+  EXPECT_EQ(lines[3], "  Minimum        = 0.10000");
+  EXPECT_EQ(lines[4], "  Maximum        = 1.50000");
+  EXPECT_EQ(lines[5], "  Sum            = 11.70000");
+  EXPECT_EQ(lines[6], "  Count          = 14.0");
+  // The results window may close: the statistics keep what it handed over.
+  delete w;
+  stats->cmdRun->click();
+  EXPECT_EQ(ReadTextLines((dir_ / "stats.txt").string()), lines);
+  delete stats;
 }
 
 }  // namespace

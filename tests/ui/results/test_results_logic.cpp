@@ -70,6 +70,17 @@ TEST(TimeFilter, BoxesGiveSerialsAndTheCondition) {
   EXPECT_EQ(from, 36892);
   EXPECT_TRUE(c.timeFilter.empty());
 
+  // A range that ends before it begins is refused at the from box.
+  from = to = 0;
+  c = CheckTimeFilter("12/31/2001", "1/1/2001", from, to);
+  EXPECT_FALSE(c.ok);
+  EXPECT_EQ(c.failedBox, 1);
+  EXPECT_EQ(c.message, kFromAfterTo);
+  EXPECT_TRUE(c.timeFilter.empty());
+  c = CheckTimeFilter("1/1/2001", "1/1/2001", from, to);  // one day is a range
+  EXPECT_TRUE(c.ok);
+  EXPECT_EQ(c.timeFilter, " AND [Date] >= 36892 AND [Date] <= 36892");
+
   from = to = 7;
   c = CheckTimeFilter("", "  ", from, to);
   EXPECT_TRUE(c.ok);
@@ -164,6 +175,10 @@ TEST(Chart, LineColumnsAndChartTypes) {
   EXPECT_DOUBLE_EQ(*c.Value(2, 2), 0.3);
   EXPECT_TRUE(c.series.at(2).secondaryAxis);
   EXPECT_EQ(c.rowLabels.at(2), "2");
+  // Experiments compared in a line chart: the number leads, as in XY charts.
+  BuildChartData(c, a, true, 2, false, {"LAI [m2/m2]", "Soil water"}, {});
+  EXPECT_EQ(c.series.at(1).legend, "2: LAI [m2/m2]");
+  EXPECT_EQ(c.series.at(2).legend, "2: Soil water");
 
   int t = 5;
   GetChartType("XY", 1, t);

@@ -274,15 +274,23 @@ TEST_F(SoilsTest, ButtonsImportAndOpenOtherFilesAndTheShellLocates) {
   ASSERT_EQ(lists.size(), 1u);
   EXPECT_EQ(lists[0].keys, (std::vector<std::string>{"WAPA920016", "WABE000001"}));
 
-  // File: opens the window on the chosen file; its caption stays.
+  // File: opens the window on the chosen file, which names the window from
+  // now on; the first file opens in a window of its own.
   const std::string other = dir / "other.Sdb";
   fs::copy_file(prog + "/Template.Sdb", other);
-  const QString caption = soils->windowTitle();
   ui.openFiles = {other};
   soils->cmdFile->click();
   EXPECT_EQ(soils->SdbFile(), other);
   EXPECT_EQ(soils->Dc_SBase->Recordset().RecordCount(), 0);
-  EXPECT_EQ(soils->windowTitle(), caption);
+  EXPECT_EQ(soils->windowTitle().toStdString(), DataFileCaption(DataFileKind::Soil, other));
+  ShowSoilInForm(other, "", ok);
+  ShowSoilInForm(sdb, "", ok);
+  ShowSoilInForm(other, "", ok);
+  EXPECT_EQ(main->FindChild(DataFileCaption(DataFileKind::Soil, other))->widget(), soils);
+  QMdiSubWindow* first = main->FindChild(DataFileCaption(DataFileKind::Soil, sdb));
+  ASSERT_NE(first, nullptr);
+  EXPECT_NE(first->widget(), soils);
+  EXPECT_EQ(qobject_cast<frmSoils*>(first->widget())->SdbFile(), sdb);
   // A cancelled dialog changes nothing.
   ui.openFiles = {std::nullopt};
   soils->cmdFile->click();

@@ -256,17 +256,35 @@ TEST_F(WeatherTest, TheShellPositionsOnAStationAndFileOpensAnother) {
   EXPECT_EQ(CurrentId(), "ITH2");
   EXPECT_EQ(Items(form->cboYr), (std::vector<std::string>{"All", "1976"}));
 
-  // File: opens the chosen file in the same window under the same caption.
+  // File: opens the chosen file in the same window, which is then captioned
+  // and found by that file; the first file opens in a window of its own.
   const std::string other = dir / "other.Wdb";
   fs::copy_file(prog + "/Template.Wdb", other);
-  const QString caption = form->windowTitle();
   ui.openFiles = {other};
   form->cmdFile->click();
   ASSERT_FALSE(ui.fileDialogs.empty());
   EXPECT_EQ(ui.fileDialogs.back().title, " Select weather file...");
   EXPECT_EQ(form->WdbFile(), other);
   EXPECT_EQ(form->Dc_Stations->Recordset().RecordCount(), 0);
-  EXPECT_EQ(form->windowTitle(), caption);
+  EXPECT_EQ(form->windowTitle().toStdString(), DataFileCaption(DataFileKind::Weather, other));
+  ShowStationInForm(other, "", ok);
+  ShowStationInForm(wdb, "ITHY", ok);
+  ShowStationInForm(other, "", ok);
+  ShowStationInForm(wdb, "", ok);
+  int weatherWindows = 0;
+  for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
+    if (qobject_cast<frmWeather*>(sub->widget())) ++weatherWindows;
+  EXPECT_EQ(weatherWindows, 2);
+  QMdiSubWindow* first = main->FindChild(DataFileCaption(DataFileKind::Weather, wdb));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(qobject_cast<frmWeather*>(first->widget())->WdbFile(), wdb);
+  EXPECT_EQ(main->FindChild(DataFileCaption(DataFileKind::Weather, other))->widget(), form);
+
+  // Choosing in one window the file the other shows brings that window forward.
+  ui.openFiles = {wdb};
+  form->cmdFile->click();
+  EXPECT_EQ(form->WdbFile(), other);
+  EXPECT_EQ(main->mdiArea()->activeSubWindow(), first);
   form = nullptr;  // the main window closes it
 }
 

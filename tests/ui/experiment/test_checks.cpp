@@ -1,0 +1,211 @@
+// The full validation behind "Validate...": the soil and component checks
+// reported in the run status window, Stop during the checks, a value outside
+// its valid values, and the limit, timing-code and crop rules on their own.
+#include "ExpFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "foundation/FieldAccess.h"
+#include "ui/experiment/ExpChecks.h"
+#include "ui/status/FrmStatus.h"
+
+namespace kelvo::test {
+namespace {
+
+class ExpChecksTest : public ExpEditorTest {
+ protected:
+  void SetUp() override {
+    ExpEditorTest::SetUp();
+    Exec(dir / "soil.Sdb", "INSERT INTO [Soil_Layers] ([SoilID],[Zlyr]) VALUES ('IB001',20)");
+    InstallStatusWindow({});
+  }
+  void ClickValidate() {
+    ui.messages.clear();
+    QTest::mouseClick(w->cmdValidateExp, Qt::LeftButton);
+  }
+  static std::vector<std::string> Warnings() { return StatusWindow().ListError(); }
+  static std::vector<std::string> Events() { return StatusWindow().ListEvents(); }
+};
+
+TEST_F(ExpChecksTest, TwoFaultsOfEachKindGiveTheirWarningsAndTheCounts) {
+  // Component 1: no order number or title, two values outside their limits,
+  // two automatic records missing.
+  Exec(xdb, "UPDATE [Rotation_Components] SET [OrderNum] = 0, [Title] = ' ', [IIrrI] = 'A', "
+            "[IHarI] = 'a' WHERE [RcID] = ?", {kRc1});
+  Exec(xdb, "UPDATE [Mgt_Planting] SET [Year] = 1700, [DOY] = 400");
+  Exec(xdb, "DELETE FROM [Mgt_Irrigation_Auto]");
+  Exec(xdb, "DELETE FROM [Mgt_Harvest_Auto]");
+  // Component 2: a complex crop without species or cultivar.
+  Exec(xdb, "UPDATE [Rotation_Components] SET [IPltI] = 'R' WHERE [RcID] = ?", {kRc2});
+  Exec(xdb, "INSERT INTO [Mgt_Planting] ([ExpID],[RcID],[CropMod]) VALUES (?,?,'c')", {kExpId, kRc2});
+  ASSERT_TRUE(Open());
+  w->SSTab1->setCurrentIndex(3);
+  ClickValidate();
+  EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
+  const std::vector<std::string> expected = {
+      "Order number for component 1 is missing or invalid",
+      "Title must be specified for rotation component.",
+      "Value for 'Year' must be greater than 1800.",
+      "Value for 'DOY' must be less than 366.",
+      "An automatic irrigation record is needed for rotation component ' '.",
+      "An automatic harvest record is needed for rotation component ' '.",
+      "A species must be identified when running the complex crop model.",
+      "A cultivar must be identified when running the complex crop model.",
+  };
+  EXPECT_EQ(Warnings(), expected);
+  RunStatus& status = StatusWindow();
+  EXPECT_EQ(status.Label(StatusLabel::lblNumWarnings), "8");
+  EXPECT_EQ(status.Label(StatusLabel::lblNumErrors), "0");
+  EXPECT_EQ(Events(), (std::vector<std::string>{"Validating soil IB001...", "Last soil layer is No. 1.",
+                                                "Bottom of last soil layer is at 20 cm.",
+                                                "Validating rotation component No. 1:  ",
+                                                "Validating rotation component No. 2: Second"}));
+  EXPECT_EQ(status.Label(StatusLabel::lblPct), "100%");
+  EXPECT_EQ(status.Label(StatusLabel::lblTime), "2 of 2");
+  EXPECT_EQ(status.Caption(), " Validation completed.");
+  EXPECT_EQ(status.GetButton(StatusButton::CmdCancelRun).Caption, "Stop Validation");
+  EXPECT_FALSE(status.GetButton(StatusButton::CmdCancelRun).Enabled);
+  EXPECT_TRUE(status.GetButton(StatusButton::cmdClose).Enabled);
+  // The editor is back as it was: its page, caption and component.
+  EXPECT_EQ(w->SSTab1->currentIndex(), 3);
+  EXPECT_EQ(w->windowTitle(), "Experiment: Maize");
+  EXPECT_EQ(w->Dc_Comp->Recordset().AbsolutePosition(), 1);
+  EXPECT_EQ(w->Frame_Rc->title(), "Rotation Components: 1 of 2");
+  EXPECT_TRUE(w->isEnabled());
+}
+
+TEST_F(ExpChecksTest, SoilAndCropLookUpsThatFindNothingWarnAndGoOn) {
+  Exec(dir / "soil.Sdb", "DELETE FROM [Soil_Layers]");
+  Exec(dir / "crop.Cdb", "UPDATE [Simple_Crop] SET [ISWSYM] = 'Y', [LAImax] = -5");
+  std::filesystem::remove(prog + "/Kelvo.Gdb");
+  ASSERT_TRUE(Open());
+  ClickValidate();
+  const std::string soil = dir / "soil.Sdb", crop = dir / "crop.Cdb";
+  const std::vector<std::string> expected = {
+      "Soil 'IB001' has no layers in '" + soil + "'; its layers were not checked.",
+      "Value for 'LAImax' must be greater than 0.",
+      "Species 'MZ' was not found in table N_Fix of '" + crop + "'; its limits were not checked.",
+      "Global Parameters file not found: " + prog + "/kelvo.gdb",
+      "* FILENAME: [ValidateExp]",
+  };
+  EXPECT_EQ(Warnings(), expected);
+  EXPECT_EQ(StatusWindow().Label(StatusLabel::lblNumWarnings), "5");
+  EXPECT_EQ(StatusWindow().Caption(), " Validation completed.");
+}
+
+TEST_F(ExpChecksTest, StopDuringTheChecksEndsAfterTheComponentUnderExamination) {
+  for (int k = 3; k <= 5; ++k)
+    Exec(xdb, "INSERT INTO [Rotation_Components] ([ExpID],[RcID],[OrderNum],[Title],[IPltI],"
+              "[IIrrI],[IFerI],[IResI],[ITilI],[IHarI]) VALUES (?,?,?,?,'N','N','N','N','N','M')",
+         {kExpId, kRc2 + k, k, "C" + std::to_string(k)});
+  ASSERT_TRUE(Open());
+  bool clicked = false;
+  ui.onDoEvents = [&] {
+    const auto& events = StatusWindow().ListEvents();
+    if (clicked || events.empty() || events.back().rfind("Validating rotation component No. 2", 0) != 0)
+      return;
+    clicked = true;
+    FrmStatus* form = StatusForm();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->CmdCancelRun->text(), "Stop Validation");
+    QTest::mouseClick(form->CmdCancelRun, Qt::LeftButton);
+  };
+  ClickValidate();
+  ui.onDoEvents = nullptr;
+  ASSERT_TRUE(clicked);
+  const std::vector<std::string> events = Events();
+  EXPECT_EQ(events.back(), "Validating rotation component No. 2: Second");
+  EXPECT_EQ(StatusWindow().Label(StatusLabel::lblTime), "2 of 5");
+  EXPECT_EQ(StatusWindow().Caption(), " Validation cancelled before completion.");
+  EXPECT_FALSE(CancelRequested);
+  EXPECT_EQ(w->Frame_Rc->title(), "Rotation Components: 1 of 5");
+}
+
+TEST_F(ExpChecksTest, AValueOutsideItsChoicesStopsTheValidation) {
+  // Letter case does not matter; a code no list holds stops at the first such field.
+  Exec(xdb, "UPDATE [Rotation_Components] SET [IIrrI] = 'f', [IHarI] = 'Z' WHERE [RcID] = ?", {kRc2});
+  ASSERT_TRUE(Open());
+  ClickValidate();
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "Value for 'IHarI' is not valid.");
+  EXPECT_EQ(ui.messages[0].icon, ui::Icon::Exclamation);
+  RunStatus& status = StatusWindow();
+  EXPECT_EQ(status.Caption(), "Validating Rotation Components");
+  EXPECT_TRUE(status.GetButton(StatusButton::cmdClose).Enabled);
+  EXPECT_FALSE(status.GetButton(StatusButton::CmdCancelRun).Enabled);
+  EXPECT_EQ(w->SSTab1->currentIndex(), 2);
+  EXPECT_EQ(w->Frame_Rc->title(), "Rotation Components: 2 of 2");
+  EXPECT_EQ(w->windowTitle(), "Experiment: Maize");
+  EXPECT_TRUE(w->isEnabled());
+}
+
+// The limit rules on one row of a small table: a table of field, value and warning.
+TEST_F(ExpChecksTest, LimitsCompareAsWrittenAndSkipWhatTheyCannotCheck) {
+  const std::string db = dir / "limits.Xdb";
+  {
+    db::Connection c(db, db::Connection::Mode::Create);
+    c.ExecuteScript(
+        "CREATE TABLE [T] ([dbnum] INTEGER PRIMARY KEY AUTOINCREMENT, [Half] REAL, [AtMin] SMALLINT, "
+        "[AtMax] REAL, [Dbl] DOUBLE, [Nul] INTEGER, [BadLim] INTEGER, [Big] BIGINT, [Code] CHAR(1), "
+        "[Free] CHAR(1), [Other] VARCHAR(5));"
+        "INSERT INTO [T] ([Half],[AtMin],[AtMax],[Dbl],[Nul],[BadLim],[Big],[Code],[Free],[Other]) "
+        "VALUES (0.25, 3, 0.1, 99, NULL, 5, 7, 'x', 'q', 'zz');");
+  }
+  const std::string ddb = prog + "/Kelvo.Ddb";
+  Exec(ddb, "INSERT INTO [Data_Dictionary] ([Table],[Field],[Min],[Max]) VALUES "
+            "('T','Half',0.5,NULL), ('T','AtMin',3,9), ('T','AtMax',NULL,0.1), ('T','Dbl',0,1), "
+            "('T','Nul',1,2), ('T','BadLim','lots',NULL), ('T','Big',NULL,-0.5)");
+  Exec(ddb, "INSERT INTO [Data_Field_Choices] ([Field],[ValueStr]) VALUES ('Code','X'), ('Other','a')");
+  std::vector<std::string> captions;
+  FieldRules rules(ddb, [&](const std::string& c) { captions.push_back(c); });
+  db::Connection conn(db);
+  db::Recordset rs(conn, "T");
+  RunStatus& status = StatusWindow();
+  rules.CheckRecordLimits(rs, "T");
+  EXPECT_EQ(status.ListError(),
+            (std::vector<std::string>{
+                "Value for 'Half' must be greater than .5.",
+                "The Min of field 'BadLim' of table 'T' in the data dictionary '" + ddb +
+                    "' is not a number: 'lots'.",
+                "Value for 'Big' must be less than -.5."}));
+  // Valid values: only fixed-length text with choices; 'x' matches 'X'.
+  EXPECT_EQ(rules.CheckRecordChoices(rs), std::nullopt);
+  Exec(db, "UPDATE [T] SET [Code] = NULL");
+  rs.Requery();
+  EXPECT_EQ(rules.CheckRecordChoices(rs), std::optional<std::string>("Code"));
+  EXPECT_EQ(captions.front(), "Checking field limits, table = 'T'...");
+  EXPECT_EQ(captions.back(), "Checking valid values, field = 'Big'...");
+}
+
+TEST(TimingCodes, EachPageAsksForItsTable) {
+  struct Case {
+    int page;
+    const char* code;
+    const char* table;
+    bool required;
+  };
+  const Case cases[] = {
+      {0, "A", "Mgt_Planting_Auto", true}, {0, "R", "Mgt_Planting", true}, {0, "Y", nullptr, false},
+      {1, "A", "Mgt_Irrigation_Auto", true}, {1, "D", "Mgt_Irrigation_App", false},
+      {1, "F", nullptr, false},            {2, "F", "Mgt_Fertilizer_App", false},
+      {2, "A", nullptr, false},            {3, "A", "Mgt_Residue_Auto", true},
+      {3, "Y", "Mgt_Residue_App", false},  {4, "A", nullptr, false},
+      {4, "R", "Mgt_Tillage_App", false},  {5, "", "Mgt_EnvMod_App", false},
+      {6, "A", "Mgt_Harvest_Auto", true},  {6, "M", nullptr, false},
+      {6, "G", nullptr, false},            {6, "D", "Mgt_Harvest_App", false},
+      {6, "-", nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.page) + c.code);
+    const MgtRequirement r = RequirementOf(c.page, c.code);
+    EXPECT_STREQ(r.table ? r.table : "", c.table ? c.table : "");
+    EXPECT_EQ(r.required, c.required);
+  }
+  EXPECT_STREQ(TimingFieldOfPage(3), "IResI");
+  EXPECT_EQ(TimingFieldOfPage(5), nullptr);
+}
+
+}  // namespace
+}  // namespace kelvo::test

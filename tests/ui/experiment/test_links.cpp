@@ -1,0 +1,374 @@
+// The experiment editor inside the main window, driven through its buttons:
+// Set and View of the soil and weather files, the crop buttons, measured
+// data and help; the delete questions default to No; no visible button is
+// wired to nothing.
+#include "ExpFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTabBar>
+#include <QTest>
+
+#include <cstdlib>
+#include <memory>
+
+#include "../DeadControls.h"
+#include "foundation/DataFilesInt.h"
+#include "foundation/Util.h"
+#include "ui/common/WindowUtil.h"
+#include "ui/experiment/InstallExpEditor.h"
+#include "ui/refdata/frmMsdData.h"
+#include "ui/shell/frmDocView.h"
+#include "ui/shell/frmMDI.h"
+#include "ui/soilcrop/frmCrops.h"
+#include "ui/soilcrop/frmSoils.h"
+#include "ui/status/FrmStatus.h"
+#include "ui/weather/frmWeather.h"
+
+namespace kelvo::test {
+namespace {
+
+class ExpLinksTest : public ExpEditorTest {
+ protected:
+  std::unique_ptr<frmMDI> main;
+  std::string oldHome;
+  std::vector<std::string> topics;
+
+  void SetUp() override {
+    ExpEditorTest::SetUp();
+    const char* home = std::getenv("HOME");
+    oldHome = home ? home : "";
+    std::filesystem::create_directories(dir / "home");
+    setenv("HOME", (dir / "home").c_str(), 1);
+    InstallSoilEditor();
+    InstallWeatherEditor();
+    InstallCropEditor();
+    main = std::make_unique<frmMDI>();
+    main->resize(1100, 800);
+    main->show();
+    const auto newId = ExpHooks().newId;
+    const auto run = ExpHooks().runExperiment;
+    InstallExperimentEditor();
+    ExpHooks().newId = newId;
+    ExpHooks().runExperiment = run;
+    SetHelpTopicHandler([this](const std::string&, const std::string& topic) { topics.push_back(topic); });
+    MainFileList().Path = dir.path.string();
+  }
+  void TearDown() override {
+    if (w) delete w.data();
+    main.reset();
+    SetHelpTopicHandler(nullptr);
+    setenv("HOME", oldHome.c_str(), 1);
+    ExpEditorTest::TearDown();
+  }
+  QPushButton* Button(const char* name) { return w->findChild<QPushButton*>(name); }
+  void Click(QPushButton* b) {
+    ASSERT_NE(b, nullptr);
+    ui.messages.clear();
+    QTest::mouseClick(b, Qt::LeftButton);
+  }
+  void ClickTab(QTabWidget* tabs, int page) {
+    QTabBar* bar = tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
+  }
+  QString ActiveCaption() const {
+    QMdiSubWindow* sub = main->mdiArea()->activeSubWindow();
+    return sub ? sub->windowTitle() : QString();
+  }
+  std::string StoredPath(const char* field, double expId) {
+    db::Connection c(xdb, db::Connection::Mode::ReadOnly);
+    const db::Value v = c.QueryValue(std::string("SELECT [") + field + "] FROM [Experiments] WHERE [ExpID] = ?", {expId});
+    return v.IsNull() ? "(null)" : v.AsText();
+  }
+};
+
+TEST_F(ExpLinksTest, SetSoilWritesThePathThroughTheEditorAndTheLabelFollows) {
+  const double otherExp = 20010101130000;
+  Exec(xdb, "INSERT INTO [Experiments] ([ExpID],[Title]) VALUES (?,'Other')", {otherExp});
+  const std::string soils = NewFile("more/soils.Sdb");
+  Exec(soils, "INSERT INTO [Soil_Base] ([SoilID]) VALUES ('IB001')");
+  ASSERT_TRUE(Open());
+  w->OptRunMode[2]->click();  // a pending change of the row goes along
+
+  ui.openFiles.push_back(soils);
+  Click(w->cmdSelectSoil);
+  ASSERT_EQ(ui.fileDialogs.size(), 1u);
+  EXPECT_EQ(ui.fileDialogs[0].title, "Select Soil File");
+  EXPECT_EQ(ui.fileDialogs[0].filter, "Soil File (*.Sdb)|*.Sdb|");
+  EXPECT_EQ(ui.fileDialogs[0].initialDir, prog);  // no Data folder in the program folder
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(w->lblSdbFile->text().toStdString(), soils);
+  EXPECT_EQ(StoredPath("soilfp", kExpId), soils);
+  EXPECT_EQ(StoredPath("soilfp", otherExp), "(null)");
+  EXPECT_EQ(Count(xdb, "SELECT COUNT(*) FROM [Experiments] WHERE [ISwPho] || [ISwNit] || [ISwWat] = 'NNY'"), 1);
+
+  // Cancel, a file of another kind, a soil file that is no database: nothing changes.
+  std::filesystem::create_directories(prog + "/Data");
+  std::ofstream(dir / "broken.Sdb") << "not a database";
+  struct Case {
+    std::optional<std::string> chosen;
+    std::string message;
+  };
+  const Case cases[] = {
+      {std::nullopt, ""},
+      {dir / "weather.Wdb", "The file '" + (dir / "weather.Wdb") + "' is not a soil file (*.Sdb)."},
+      {dir / "broken.Sdb", "The file '" + (dir / "broken.Sdb") + "' cannot be opened as a KELVO soil file."},
+  };
+  for (const Case& c : cases) {
+    ui.openFiles.push_back(c.chosen);
+    Click(w->cmdSelectSoil);
+    EXPECT_EQ(ui.fileDialogs.back().initialDir, prog + "/Data");
+    EXPECT_EQ(LastMessage(), c.message);
+    EXPECT_EQ(w->lblSdbFile->text().toStdString(), soils);
+    EXPECT_EQ(StoredPath("soilfp", kExpId), soils);
+  }
+
+  // Weather the same way; a file the experiment file refuses to take keeps the old label.
+  ui.openFiles.push_back(dir / "weather.Wdb");
+  Click(w->CmdSelectWeather);
+  EXPECT_EQ(ui.fileDialogs.back().title, "Select Weather File");
+  EXPECT_EQ(StoredPath("weatherfp", kExpId), dir / "weather.Wdb");
+  Exec(xdb, "CREATE TRIGGER [ro] BEFORE UPDATE ON [Experiments] BEGIN "
+            "SELECT RAISE(ABORT, 'read-only'); END");
+  ui.openFiles.push_back(soils);
+  Click(w->cmdSelectSoil);
+  EXPECT_EQ(LastMessage(), "The soil file could not be stored for this experiment in '" + xdb + "'.");
+  EXPECT_EQ(w->lblSdbFile->text().toStdString(), soils);
+  EXPECT_TRUE(w->OptRunMode[2]->isChecked());
+  EXPECT_TRUE(w->isEnabled());
+}
+
+TEST_F(ExpLinksTest, ViewSoilOpensTheSoilWindowOnThatSoil) {
+  Exec(dir / "soil.Sdb", "INSERT INTO [Soil_Base] ([SoilID]) VALUES ('AA000'), ('ZZ999')");
+  Exec(xdb, "UPDATE [Experiments] SET [SoilID] = 'ZZ999'");
+  ASSERT_TRUE(Open());
+  Click(w->cmdViewSoil);
+  const QString caption = QString::fromStdString("Soil file: " + datafiles::LowerAscii(dir / "soil.Sdb"));
+  EXPECT_EQ(ActiveCaption(), caption);
+  auto* soilWindow = qobject_cast<frmSoils*>(main->mdiArea()->activeSubWindow()->widget());
+  ASSERT_NE(soilWindow, nullptr);
+  EXPECT_EQ(soilWindow->Dc_SBase->Recordset().GetValue("SoilID").AsText(), "ZZ999");
+
+  // An older soil file whose upgrade the user declines is not shown.
+  const std::string older = NewFile("older/old.Sdb");
+  Exec(older, "UPDATE [Version_Control] SET [Version] = 0.5");
+  Exec(older, "INSERT INTO [Soil_Base] ([SoilID]) VALUES ('ZZ999')");
+  w->lblSdbFile->setText(QString::fromStdString(older));
+  const int windows = main->mdiArea()->subWindowList().size();
+  ui.answers.push_back(ui::Answer::Cancel);
+  Click(w->cmdViewSoil);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].buttons, ui::Buttons::OKCancel);
+  EXPECT_EQ(main->mdiArea()->subWindowList().size(), windows);
+
+  // An empty id names the Set button.
+  w->Text1[5]->clear();
+  Click(w->cmdViewSoil);
+  EXPECT_EQ(LastMessage(), "A soil must be identified first.");
+  EXPECT_EQ(ui.messages.back().icon, ui::Icon::Information);
+  EXPECT_EQ(w->FocusTarget(), w->cmdSelectSoil);
+}
+
+TEST_F(ExpLinksTest, ViewWeatherSearchesTheOpenWindowsAndOffersToOpenAFile) {
+  ASSERT_TRUE(Open());
+  main->LoadOpenFileWindow()->SetFileTypeFilter(0);
+  w->lblWdbFile->setText(QString::fromStdString(dir / "gone.Wdb"));
+  ui.answers.push_back(ui::Answer::No);
+  Click(w->cmdViewWeather);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(LastMessage(), "No weather files are open, do you want to open a file now?");
+  EXPECT_EQ(ui.messages.back().buttons, ui::Buttons::YesNoCancel);
+  EXPECT_EQ(ui.messages.back().icon, ui::Icon::Question);
+  // No: the open-file window keeps its kind.
+  auto fileKind = [&] { return main->OpenFileWindow()->cboFileType->currentIndex(); };
+  const int kindBefore = fileKind();
+  EXPECT_EQ(kindBefore, 0);
+
+  // A weather window that holds the station: it comes forward on it.
+  bool shown = false;
+  Exec(dir / "weather.Wdb", "INSERT INTO [Stations] ([StationID]) VALUES ('KSAS')");
+  ShowStationInForm(dir / "weather.Wdb", "KSAS", shown);
+  ASSERT_TRUE(shown);
+  main->mdiArea()->setActiveSubWindow(static_cast<QMdiSubWindow*>(FrameOf(w)));
+  Click(w->cmdViewWeather);
+  EXPECT_EQ(fileKind(), kindBefore);
+  auto* weather = qobject_cast<frmWeather*>(main->mdiArea()->activeSubWindow()->widget());
+  ASSERT_NE(weather, nullptr);
+  EXPECT_EQ(weather->Dc_Stations->Recordset().GetValue("StationID").AsText(), "UFGA");
+
+  // A station no open window holds: Yes opens the open-file window on weather files.
+  w->Text1[6]->setText("XXXX");
+  ui.answers.push_back(ui::Answer::Yes);
+  Click(w->cmdViewWeather);
+  EXPECT_EQ(LastMessage(), "Weather station 'XXXX' not found in the currently open weather files.  "
+                           "Do you want to open another file now?");
+  ASSERT_NE(main->OpenFileWindow(), nullptr);
+  EXPECT_EQ(main->OpenFileWindow()->cboFileType->currentIndex(), 1);
+  EXPECT_EQ(main->OpenFileWindow()->SSTab1->currentIndex(), 0);
+  EXPECT_TRUE(main->OpenFileWindow()->isVisible());
+}
+
+TEST_F(ExpLinksTest, CropButtonsFollowThePlantingColumnAndAskForACropFile) {
+  ASSERT_TRUE(Open());
+  EXPECT_FALSE(w->cmdSelectCrop->isEnabled());
+  ClickTab(w->SSTab1, 2);
+  ASSERT_EQ(w->SSTab1->currentIndex(), 2);
+  qt::DataGrid* grid = w->Grid("Mgt_Planting").dg;
+  auto columnOf = [&](const char* name) {
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+      if (grid->model()->headerData(c, Qt::Horizontal).toString() == name) return c;
+    return -1;
+  };
+  auto clickCell = [&](int column) {
+    grid->scrollTo(grid->model()->index(0, column));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(0, column)).center());
+  };
+  clickCell(columnOf("SpeciesID"));
+  EXPECT_TRUE(w->cmdSelectCrop->isEnabled());
+  EXPECT_TRUE(w->cmdViewCrop->isEnabled());
+  clickCell(columnOf("Year"));
+  EXPECT_FALSE(w->cmdViewCrop->isEnabled());
+  clickCell(columnOf("CultivarID"));
+  EXPECT_TRUE(w->cmdViewCrop->isEnabled());
+
+  Click(w->cmdViewCrop);
+  EXPECT_EQ(LastMessage(), "No crop files are open, do you want to open a file now?");
+  ui.answers.push_back(ui::Answer::Yes);
+  Click(w->cmdSelectCrop);
+  EXPECT_EQ(LastMessage(), "No crop files are open, do you want to open a crop file now?");
+  ASSERT_NE(main->OpenFileWindow(), nullptr);
+  EXPECT_EQ(main->OpenFileWindow()->cboFileType->currentIndex(), 3);
+
+  // An open crop window: View crop puts it on the planting's species, in
+  // the simple crop list; a crop model other than S or C is asked for first.
+  Exec(dir / "crop.Cdb", "INSERT INTO [Simple_Crop] ([SpeciesID]) VALUES ('WH'), ('ZZ')");
+  bool shown = false;
+  ShowCropFileInForm(dir / "crop.Cdb", shown);
+  ASSERT_TRUE(shown);
+  auto* crops = qobject_cast<frmCrops*>(main->mdiArea()->activeSubWindow()->widget());
+  ASSERT_NE(crops, nullptr);
+  crops->LocateSpecies("S", "ZZ");
+  main->mdiArea()->setActiveSubWindow(static_cast<QMdiSubWindow*>(FrameOf(w)));
+  Click(w->cmdViewCrop);
+  EXPECT_TRUE(ui.messages.empty()) << LastMessage();
+  EXPECT_EQ(main->mdiArea()->activeSubWindow()->widget(), crops);
+  EXPECT_EQ(crops->SSTab1->currentIndex(), 0);
+  EXPECT_EQ(crops->simple.dc->Recordset().GetValue("SpeciesID").AsText(), "MZ");
+  Exec(xdb, "UPDATE [Mgt_Planting] SET [CropMod] = 'x'");
+  w->Grid("Mgt_Planting").dc->Refresh();
+  clickCell(columnOf("SpeciesID"));
+  Click(w->cmdViewCrop);
+  EXPECT_EQ(LastMessage(), "The crop model to be used should be specified first.");
+  main->mdiArea()->setActiveSubWindow(static_cast<QMdiSubWindow*>(FrameOf(w)));
+  Click(w->cmdSelectCrop);
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(main->mdiArea()->activeSubWindow()->widget(), crops);
+
+  // No planting row is current on the second component.
+  w->Dc_Comp->MoveTo(2);
+  Click(w->cmdViewCrop);
+  EXPECT_EQ(LastMessage(), "A planting record must be selected first.");
+}
+
+TEST_F(ExpLinksTest, MeasuredDataAndTheHelpTopicOfEachPage) {
+  ASSERT_TRUE(Open());
+  Click(w->cmdMsddata);
+  // The file's measured-data window opens on the editor's experiment, which
+  // has no data yet (the question's default goes on to ask for a name).
+  EXPECT_EQ(LastMessage(),
+            "No measured data exists for the selected experiment, do you want to add data now?");
+  QMdiSubWindow* msd = main->FindChild("Measured data: " + xdb);
+  ASSERT_NE(msd, nullptr);
+  auto* form = qobject_cast<frmMsdData*>(msd->widget());
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->lblExpID(), IdText(kExpId));
+  EXPECT_EQ(ActiveCaption(), msd->windowTitle());
+  for (int page : {0, 1, 2, 3}) {
+    ClickTab(w->SSTab1, page);
+    Click(w->cmdHelp);
+  }
+  EXPECT_EQ(topics, (std::vector<std::string>{"Experiment Form: Base Information",
+                                              "Experiment Form: Initial Conditions",
+                                              "Experiment Form: Rotation Components", ""}));
+}
+
+TEST_F(ExpLinksTest, DeleteQuestionsDefaultToNoAndEveryButtonIsWired) {
+  ASSERT_TRUE(Open());
+  // Every page, and every management tab, as the user sees them.
+  for (int page = 0; page < w->SSTab1->count(); ++page) {
+    w->SSTab1->setCurrentIndex(page);
+    for (int tab = 0; tab < (page == 2 ? w->SSTab2->count() : 1); ++tab) {
+      if (page == 2) w->SSTab2->setCurrentIndex(tab);
+      EXPECT_EQ(kelvo::test::UnconnectedControls(w), std::vector<std::string>{}) << page << "/" << tab;
+    }
+  }
+  ClickTab(w->SSTab1, 2);
+  // The component "-": Enter on the question keeps the component.
+  w->cmdDelete_Comp->setEnabled(true);
+  Click(w->cmdDelete_Comp);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].defaultAnswer, ui::Answer::No);
+  EXPECT_EQ(Rows("Rotation_Components"), 2);
+  // The grid's own delete: a selected row and the Delete key.
+  ClickTab(w->SSTab2, 1);
+  qt::DataGrid* grid = w->Grid("Mgt_Irrigation_App").dg;
+  grid->setFocus();
+  grid->selectRow(0);
+  ui.messages.clear();
+  QTest::keyClick(grid, Qt::Key_Delete);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "Delete the current record?");
+  EXPECT_EQ(ui.messages[0].defaultAnswer, ui::Answer::No);
+  EXPECT_EQ(Rows("Mgt_Irrigation_App", kRc1), 2);
+}
+
+TEST_F(ExpLinksTest, AFocusedGridBoldsOnlyItsFrameCaption) {
+  ASSERT_TRUE(Open());
+  ClickTab(w->SSTab1, 2);
+  ClickTab(w->SSTab2, 1);
+  auto& g = w->Grid("Mgt_Irrigation_App");
+  QTest::mouseClick(g.dg->viewport(), Qt::LeftButton, {}, g.dg->visualRect(g.dg->model()->index(0, 4)).center());
+  emit g.dg->GotFocus();  // the offscreen window may not be active
+  EXPECT_TRUE(g.frame->font().bold());
+  EXPECT_FALSE(g.dg->font().bold());
+  EXPECT_FALSE(g.add->font().bold());
+  EXPECT_FALSE(g.del->font().bold());
+  EXPECT_TRUE(g.copy->font().bold());  // "C" is bold by design
+}
+
+TEST_F(ExpLinksTest, RunAfterARefusedStartYearDoesNotRun) {
+  ASSERT_TRUE(Open());
+  w->Text1[7]->selectAll();
+  QTest::keyClicks(w->Text1[7], "abc");
+  Click(w->cmdRun);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "Start year must be identified.");
+  EXPECT_EQ(runs, 0);
+  EXPECT_EQ(Count(xdb, "SELECT [SYear] FROM [Experiments]"), 1992);
+  // Two and a half years are stored as two, and the box shows it.
+  w->Text1[7]->selectAll();
+  QTest::keyClicks(w->Text1[7], "1993");
+  w->Text1[3]->selectAll();
+  QTest::keyClicks(w->Text1[3], "2.5");
+  Click(w->cmdRun);
+  EXPECT_TRUE(ui.messages.empty()) << LastMessage();
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(Count(xdb, "SELECT [NYrs] FROM [Experiments]"), 2);
+  EXPECT_EQ(w->Text1[3]->text(), "2");
+}
+
+TEST_F(ExpLinksTest, AFullValidationMinimisesTheDocumentViewer) {
+  frmDocView* viewer = OpenDocumentViewer("Help", std::string(KELVO_SOURCE_DIR) + "/docs/KELVO.rtf");
+  ASSERT_NE(viewer, nullptr);
+  ui.forms = {"frmDocView"};
+  ASSERT_TRUE(Open());
+  Click(w->cmdValidateExp);
+  EXPECT_TRUE(FrameOf(viewer)->isMinimized());
+  EXPECT_EQ(StatusWindow().Caption(), " Validation completed.");
+}
+
+}  // namespace
+}  // namespace kelvo::test

@@ -1,0 +1,133 @@
+// "Report...": Report.Txt of the open experiment in the shared layout, opened
+// in the text editor; an experiment without components; a folder the report
+// cannot be written to.
+#include "ExpFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace kelvo::test {
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::istringstream in(text);
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+class ExpReportTest : public ExpEditorTest {
+ protected:
+  std::string opened = dir / "opened.txt";
+  std::string report = prog + "/Report.Txt";
+
+  void SetUp() override {
+    ExpEditorTest::SetUp();
+    // The text editor: a script that notes the file it was started on.
+    const std::string editor = dir / "editor.sh";
+    std::ofstream(editor) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened << ".part'\nmv '"
+                          << opened << ".part' '" << opened << "'\n";
+    std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
+    std::ofstream(prog + "/notepad.ini") << "\"" << editor << "\"\r\n";
+  }
+  // The file the editor was started on (waits for the script to note it).
+  std::string EditorFile() {
+    for (int i = 0; i < 200 && !std::filesystem::exists(opened); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    return Bytes(opened);
+  }
+  void ClickReport() {
+    ui.messages.clear();
+    QTest::mouseClick(w->findChild<QPushButton*>("cmdReport"), Qt::LeftButton);
+  }
+};
+
+TEST_F(ExpReportTest, TwoComponentsMatchTheGoldenFileLineByLine) {
+  Exec(xdb, "UPDATE [Experiments] SET [Person] = '', [SYear] = 1992");
+  Exec(xdb, "UPDATE [Mgt_Planting] SET [PPop] = 7.2, [SDepth] = 0.5, [Year] = 1992, [DOY] = 110");
+  ASSERT_TRUE(Open());
+  w->Dc_Comp->MoveLast();
+  w->SSTab1->setCurrentIndex(3);
+  // A second click while the report is written waits for it.
+  bool again = false;
+  ui.onDoEvents = [&] {
+    if (again) return;
+    again = true;
+    QTest::mouseClick(w->findChild<QPushButton*>("cmdReport"), Qt::LeftButton);
+  };
+  ClickReport();
+  ui.onDoEvents = nullptr;
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "A report is being written; try again when it is done.");
+  const std::string text = Bytes(report);
+  ASSERT_FALSE(text.empty());
+  // KELVO_REPORT_OUT names a file that receives the report (to review a new golden file).
+  if (const char* out = std::getenv("KELVO_REPORT_OUT")) std::ofstream(out, std::ios::binary) << text;
+  EXPECT_EQ(text.find('\n'), text.find("\r\n") + 1);  // CR LF line ends
+  const std::vector<std::string> got = Lines(text);
+  const std::vector<std::string> want =
+      Lines(Bytes(std::string(KELVO_TEST_SOURCE_DIR) + "/golden/ExpReport_two_components.txt"));
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]) << "line " << i + 1;
+  EXPECT_EQ(EditorFile(), report);
+  // The editor shows the rotation page and the component it showed before.
+  EXPECT_EQ(w->SSTab1->currentIndex(), 2);
+  EXPECT_EQ(w->Frame_Rc->title(), "Rotation Components: 2 of 2");
+}
+
+TEST_F(ExpReportTest, WithoutComponentsOrInitialConditionsTheReportIsShort) {
+  Exec(xdb, "DELETE FROM [Rotation_Components]");
+  Exec(xdb, "DELETE FROM [Mgt_InitialCond]");
+  Exec(xdb, "DELETE FROM [Mgt_InitialCond_Lay]");
+  // A longer earlier report is replaced whole.
+  std::ofstream(report) << std::string(5000, 'x');
+  ASSERT_TRUE(Open());
+  ClickReport();
+  const std::vector<std::string> lines = Lines(Bytes(report));
+  ASSERT_GE(lines.size(), 8u);
+  EXPECT_EQ(lines[0], "Experiment: Maize");
+  EXPECT_EQ(lines[1], "");
+  EXPECT_EQ(lines[2], "Table: Experiments");
+  EXPECT_EQ(lines[3], "");
+  EXPECT_EQ(lines[4], "    dbnum: 1");
+  EXPECT_EQ(lines[5], "    ExpID: 20010101120000");
+  const size_t n = lines.size();
+  EXPECT_EQ(lines[n - 5], "    weatherfp:  NULL");
+  EXPECT_EQ(lines[n - 4], "");
+  EXPECT_EQ(lines[n - 3], "No rotation components are defined for this experiment.");
+  EXPECT_EQ(lines[n - 2], "");
+  EXPECT_EQ(lines[n - 1], "End of report.");
+  for (size_t i = 6; i < n - 4; ++i) EXPECT_EQ(lines[i].rfind("    ", 0), 0u) << lines[i];
+  EXPECT_EQ(EditorFile(), report);
+}
+
+TEST_F(ExpReportTest, AReportThatCannotBeWrittenSaysSoAndKeepsTheOldOne) {
+  ASSERT_TRUE(Open());
+  std::filesystem::create_directory(report);  // Report.Txt cannot be replaced by a file
+  ClickReport();
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text.rfind("The report could not be written to '" + report + "'", 0), 0u)
+      << ui.messages[0].text;
+  EXPECT_TRUE(std::filesystem::is_directory(report));
+  EXPECT_FALSE(std::filesystem::exists(opened));
+  EXPECT_EQ(w->Frame_Rc->title(), "Rotation Components: 1 of 2");
+  // The editor stays usable: the next report is written.
+  std::filesystem::remove(report);
+  ClickReport();
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(Lines(Bytes(report)).back(), "End of report.");
+  EXPECT_EQ(EditorFile(), report);
+}
+
+}  // namespace
+}  // namespace kelvo::test

@@ -1,0 +1,104 @@
+// The fixture of the reference-data window tests: a program folder with the
+// generated databases, the scripted user interface, the main window with the
+// windows installed, experiment files made from the template, and typing
+// into a data grid the way a user does.
+#pragma once
+
+#include "ui/ShellFixture.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "foundation/Numeric.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "platform/qt/DataGrid.h"
+#include "ui/refdata/InstallRefData.h"
+#include "ui/shell/frmListExp.h"
+
+namespace kelvo::test {
+
+class RefDataTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    for (const char* name : {"Kelvo.Ddb", "Kelvo.Udb"})
+      std::filesystem::copy_file(std::string(KELVO_SCHEMA_DIR) + "/" + name, prog + "/" + name);
+    Main();
+    // Focus moves (which write some grids) need the window to be active.
+    main->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    InstallReferenceEditors();
+  }
+  void TearDown() override {
+    main.reset();
+    ExpListHooks() = {};
+    Flush();
+    ShellTest::TearDown();
+  }
+
+  // A new experiment file (and its results file) from the templates.
+  std::string NewXdb(const std::string& name) {
+    namespace fs = std::filesystem;
+    const std::string path = dir / name;
+    fs::copy_file(prog + "/Template.Xdb", path);
+    fs::copy_file(prog + "/Template.Rdb", path.substr(0, path.size() - 4) + ".Rdb");
+    return path;
+  }
+  static void Exec(const std::string& path, const std::string& sql,
+                   const std::vector<db::Value>& params = {}) {
+    db::Connection conn(path);
+    conn.Execute(sql, params);
+  }
+  static db::Value Query(const std::string& path, const std::string& sql,
+                         const std::vector<db::Value>& params = {}) {
+    db::Connection conn(path, db::Connection::Mode::ReadOnly);
+    return conn.QueryValue(sql, params);
+  }
+  static long long Count(const std::string& path, const std::string& sql,
+                         const std::vector<db::Value>& params = {}) {
+    return Query(path, sql, params).AsInteger();
+  }
+
+  // The texts of the messages shown since the last call, which forgets them.
+  std::vector<std::string> TakeMessages() {
+    std::vector<std::string> texts = MessageTexts();
+    ui.messages.clear();
+    return texts;
+  }
+
+  // The column of the grid whose caption is the name; -1 when none.
+  static int Column(qt::DataGrid* grid, const QString& name) {
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+      if (grid->model()->headerData(c, Qt::Horizontal).toString() == name) return c;
+    return -1;
+  }
+  // Types the text into a cell of the grid and presses Enter.
+  static void TypeInto(qt::DataGrid* grid, int row, const QString& column, const QString& text) {
+    const int c = Column(grid, column);
+    ASSERT_GE(c, 0) << column.toStdString();
+    const QModelIndex cell = grid->model()->index(row, c);
+    grid->setFocus();
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
+      if (e->isVisible()) editor = e;
+    ASSERT_NE(editor, nullptr) << "no cell editor for " << column.toStdString();
+    editor->selectAll();
+    if (text.isEmpty()) QTest::keyClick(editor, Qt::Key_Delete);
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+  }
+  static QString Cell(qt::DataGrid* grid, int row, const QString& column) {
+    return grid->model()->data(grid->model()->index(row, Column(grid, column))).toString();
+  }
+};
+
+}  // namespace kelvo::test

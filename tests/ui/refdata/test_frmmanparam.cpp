@@ -1,0 +1,149 @@
+// The management-parameter window opened from the main window's menu on the
+// generated Kelvo.Gdb: its six tabs, a fertilizer code added, named, copied
+// and deleted through the buttons, codes already in use refused, and a
+// missing system database.
+#include <gtest/gtest.h>
+
+#include <QMdiSubWindow>
+#include <QTabBar>
+#include <QTest>
+
+#include <filesystem>
+
+#include "RefDataFixture.h"
+#include "ui/DeadControls.h"
+#include "ui/refdata/frmManParam.h"
+
+namespace kelvo::test {
+namespace {
+
+class ManParamTest : public RefDataTest {
+ protected:
+  std::string gdb;
+
+  void SetUp() override {
+    RefDataTest::SetUp();
+    gdb = prog + "/Kelvo.Gdb";
+  }
+  frmManParam* OpenFromMenu() {
+    main->mnuUtilManPar->trigger();
+    QMdiSubWindow* sub = main->FindChild("Management Parameters");
+    return sub ? qobject_cast<frmManParam*>(sub->widget()) : nullptr;
+  }
+  static void ClickTab(frmManParam* w, const QString& caption) {
+    QTabBar* bar = w->SSTab1->tabBar();
+    for (int i = 0; i < bar->count(); ++i)
+      if (bar->tabText(i) == caption) {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+        return;
+      }
+    FAIL() << caption.toStdString();
+  }
+  long long Rows(const std::string& table, const std::string& where = "1 = 1",
+                 const std::vector<db::Value>& params = {}) {
+    return Count(gdb, "SELECT COUNT(*) FROM [" + table + "] WHERE " + where, params);
+  }
+};
+
+TEST_F(ManParamTest, OpensOnTheKineticTabWithTheSixTables) {
+  frmManParam* w = OpenFromMenu();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->windowTitle(), "Management Parameters");
+  ASSERT_EQ(w->SSTab1->count(), 6);
+  const char* const captions[] = {"Fertilizer", "Irrigation", "Residue", "Tillage", "Crop",
+                                  "SB Kinetic"};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(w->SSTab1->tabText(i), captions[i]);
+  EXPECT_EQ(w->SSTab1->currentIndex(), 5);
+  for (const auto& t : w->tabs)
+    EXPECT_EQ(t.dg->model()->rowCount(), Rows(t.table)) << t.table;
+  EXPECT_EQ(w->dg_SBKinetic->model()->rowCount(), 3);
+  EXPECT_EQ(TakeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(UnconnectedControls(w), std::vector<std::string>{});
+
+  const auto before = main->mdiArea()->subWindowList().size();
+  EXPECT_EQ(OpenFromMenu(), w);
+  EXPECT_EQ(main->mdiArea()->subWindowList().size(), before);
+}
+
+TEST_F(ManParamTest, FertilizerCodeIsAddedNamedCopiedAndDeleted) {
+  frmManParam* w = OpenFromMenu();
+  ASSERT_NE(w, nullptr);
+  ClickTab(w, "Fertilizer");
+  EXPECT_TRUE(w->dg_Fert->isVisible());
+  const long long before = Rows("Fert_Par");
+  ASSERT_GT(before, 0);
+  const std::string used = Query(gdb, "SELECT [Code] FROM [Fert_Par] ORDER BY [dbnum]").ToText();
+
+  // "+" asks for a code; one in use (in any letter case) is refused.
+  std::string lower = used;
+  for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  ui.inputs = {lower, "FE999"};
+  w->cmdAddFert->click();
+  EXPECT_EQ(TakeMessages(), std::vector<std::string>{"The code '" + lower +
+                                                     "' is already in use, please specify another."});
+  ASSERT_EQ(Rows("Fert_Par"), before + 1);
+  EXPECT_EQ(Query(gdb, "SELECT [Name] FROM [Fert_Par] WHERE [Code] = 'FE999'").ToText(), " ");
+  EXPECT_EQ(w->dg_Fert->currentIndex().row(), before) << "the new row is the current one";
+  EXPECT_TRUE(w->dg_Fert->hasFocus());
+
+  // The name typed over the blank is written at once.
+  TypeInto(w->dg_Fert, static_cast<int>(before), "Name", "Test nitrate");
+  TypeInto(w->dg_Fert, static_cast<int>(before), "NO3Frac", "1");
+  EXPECT_EQ(Query(gdb, "SELECT [Name] FROM [Fert_Par] WHERE [Code] = 'FE999'").ToText(),
+            "Test nitrate");
+  // A code typed over with one in use is refused and the row keeps its own.
+  TypeInto(w->dg_Fert, static_cast<int>(before), "Code", QString::fromStdString(used));
+  QApplication::processEvents();
+  std::vector<std::string> refused = TakeMessages();
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(refused[0].rfind("Duplicate key in table 'Fert_Par'", 0), 0u) << refused[0];
+  EXPECT_EQ(Rows("Fert_Par", "[Code] = 'FE999'"), 1);
+  EXPECT_EQ(Cell(w->dg_Fert, static_cast<int>(before), "Code"), "FE999");
+
+  // "C" copies the current row under a new code.
+  w->DC_Fert->MoveLast();
+  ui.inputs = {"FE999", "FE998"};
+  w->cmdCopy_Fert->click();
+  EXPECT_EQ(TakeMessages(), std::vector<std::string>{
+                                "The code 'FE999' is already in use, please specify another."});
+  EXPECT_EQ(Rows("Fert_Par", "[Code] = 'FE998' AND [Name] = 'Test nitrate' AND [NO3Frac] = 1"), 1);
+
+  // "-" asks first; No keeps the row, Yes (the default) deletes it.
+  w->DC_Fert->MoveLast();
+  ui.answers = {ui::Answer::No};
+  w->cmdRemoveFert->click();
+  EXPECT_EQ(Rows("Fert_Par", "[Code] = 'FE998'"), 1);
+  w->cmdRemoveFert->click();
+  EXPECT_EQ(TakeMessages(), (std::vector<std::string>{"Delete current record?", "Delete current record?"}));
+  EXPECT_EQ(Rows("Fert_Par", "[Code] = 'FE998'"), 0);
+  EXPECT_EQ(Rows("Fert_Par"), before + 1);
+
+  // A cancelled prompt adds nothing.
+  ui.inputs = {std::nullopt};
+  w->cmdAddFert->click();
+  EXPECT_EQ(Rows("Fert_Par"), before + 1);
+}
+
+TEST_F(ManParamTest, KineticRowsAreKeyedByTheirElement) {
+  frmManParam* w = OpenFromMenu();
+  ASSERT_NE(w, nullptr);
+  ui.inputs = {"n", "CN", "K"};
+  w->CmdAddSBK->click();
+  EXPECT_EQ(TakeMessages(),
+            (std::vector<std::string>{"The element 'n' is already in use, please specify another.",
+                                      "The element can have at most 1 characters, please respecify."}));
+  EXPECT_EQ(Rows("Soil_Bio_Kinetic_Par", "[Element] = 'K'"), 1);
+  EXPECT_EQ(w->dg_SBKinetic->model()->rowCount(), 4);
+}
+
+TEST_F(ManParamTest, MissingSystemDatabaseIsSaid) {
+  std::filesystem::remove(gdb);
+  EXPECT_EQ(OpenFromMenu(), nullptr);
+  EXPECT_EQ(TakeMessages(),
+            std::vector<std::string>{"Global file not found: " + gdb + "'.  Cannot continue."});
+  Flush();
+  EXPECT_EQ(main->FindChild("Management Parameters"), nullptr);
+}
+
+}  // namespace
+}  // namespace kelvo::test

@@ -1,0 +1,391 @@
+// The measured-data window driven through its buttons, list, combo, grid and
+// notes on the offscreen platform: opened from the experiment list, a
+// variable typed in and charted by the results window, the rules for
+// variable names, the deletes, the notes, and the import of the public maize
+// time-series file after its experiment file.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidgetItem>
+
+#include <filesystem>
+
+#include "RefDataFixture.h"
+#include "foundation/Calendar.h"
+#include "import/xfile/ImportXFile.h"
+#include "platform/qt/ChartControl.h"
+#include "platform/qt/TreeView.h"
+#include "ui/DeadControls.h"
+#include "ui/refdata/frmMsdData.h"
+#include "ui/results/frmResults.h"
+#include "ui/shell/InstallExpList.h"
+
+namespace kelvo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kExpA = 20010101000001.0;
+constexpr double kExpB = 20010101000002.0;
+
+class MsdDataTest : public RefDataTest {
+ protected:
+  std::string xdb;
+
+  void SetUp() override {
+    RefDataTest::SetUp();
+    xdb = NewXdb("trial.Xdb");
+    Exec(xdb, "INSERT INTO [Experiments] ([ExpID], [Title]) VALUES (?, 'Trial A'), (?, 'Trial B')",
+         {kExpA, kExpB});
+  }
+  void TearDown() override {
+    for (frmResults* w : std::vector<frmResults*>(frmResults::OpenWindows())) delete w;
+    RefDataTest::TearDown();
+  }
+
+  void AddValue(double exp, const std::string& name, int doy, double value) {
+    Exec(xdb, "INSERT INTO [Measured_Data] ([ExpID], [FieldName], [Date], [Value]) VALUES (?, ?, ?, ?)",
+         {exp, name, DateSerial(2001, 1, doy), value});
+  }
+  frmMsdData* Open(double exp) {
+    return qobject_cast<frmMsdData*>(OpenMeasuredDataWindowFor(xdb, Str(exp), true));
+  }
+  static std::vector<std::string> Fields(frmMsdData* w) {
+    std::vector<std::string> names;
+    for (int i = 0; i < w->ListFields->count(); ++i)
+      names.push_back(w->ListFields->item(i)->text().toStdString());
+    return names;
+  }
+  static std::string Shown(frmMsdData* w) {
+    QListWidgetItem* item = w->ListFields->currentItem();
+    return item ? item->text().toStdString() : "<none>";
+  }
+  static void Choose(frmMsdData* w, const std::string& name) {
+    for (int i = 0; i < w->ListFields->count(); ++i)
+      if (w->ListFields->item(i)->text().toStdString() == name) {
+        QRect r = w->ListFields->visualItemRect(w->ListFields->item(i));
+        QTest::mouseClick(w->ListFields->viewport(), Qt::LeftButton, {}, r.center());
+        return;
+      }
+    FAIL() << "no field " << name;
+  }
+  long long Rows(double exp, const std::string& name, bool exactCase = false) {
+    return Count(xdb,
+                 std::string("SELECT COUNT(*) FROM [Measured_Data] WHERE [ExpID] = ? AND "
+                             "[FieldName] = ?") +
+                     (exactCase ? " COLLATE BINARY" : ""),
+                 {exp, name});
+  }
+};
+
+// A variable added with three dated values through the window's buttons and
+// grid is drawn by the results window beside the simulated leaf area index.
+TEST_F(MsdDataTest, TypedVariableIsChartedBesideTheSimulatedSeries) {
+  const std::string rdb = dir / "trial.Rdb";
+  for (int d = 1; d <= 10; ++d)
+    Exec(rdb,
+         "INSERT INTO [Results] ([ExpID], [RcID], [Year], [DOY], [Date], [LAI]) VALUES (?, 1, "
+         "2001, ?, ?, ?)",
+         {kExpA, d, DateSerial(2001, 1, d), d * 0.3});
+
+  // No data yet: the question's default (Yes) asks for the first name.
+  ui.inputs = {"LAI"};
+  frmMsdData* w = Open(kExpA);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(TakeMessages(), std::vector<std::string>{
+                                "No measured data exists for the selected experiment, do you want "
+                                "to add data now?"});
+  EXPECT_EQ(Fields(w), std::vector<std::string>{"LAI"});
+  ASSERT_TRUE(w->Dg_Msd->isVisible());
+  EXPECT_EQ(w->lblGridCaption->text(), "LAI");
+  ASSERT_EQ(w->Dg_Msd->model()->rowCount(), 1);
+  for (const char* hidden : {"dbnum", "ExpID", "FieldName"})
+    EXPECT_TRUE(w->Dg_Msd->isColumnHidden(Column(w->Dg_Msd, hidden))) << hidden;
+
+  TypeInto(w->Dg_Msd, 0, "Date", "01/03/2001");
+  TypeInto(w->Dg_Msd, 0, "Value", "0.5");
+  for (auto [date, value] : {std::pair{"01/06/2001", "1.25"}, std::pair{"01/09/2001", "2"}}) {
+    w->cmdAddRec->click();
+    ASSERT_EQ(Cell(w->Dg_Msd, 0, "Date"), "") << "the new row sorts first";
+    TypeInto(w->Dg_Msd, 0, "Date", date);
+    TypeInto(w->Dg_Msd, 0, "Value", value);
+  }
+  EXPECT_EQ(TakeMessages(), std::vector<std::string>{});
+  EXPECT_EQ(Rows(kExpA, "LAI"), 3);
+  EXPECT_DOUBLE_EQ(Query(xdb, "SELECT [Value] FROM [Measured_Data] WHERE [Date] = ?",
+                         {DateSerial(2001, 1, 6)}).AsReal(),
+                   1.25);
+
+  bool shown = false;
+  OpenResults(rdb, xdb, kExpA, "Trial A", shown);
+  ASSERT_TRUE(shown);
+  ASSERT_EQ(frmResults::OpenWindows().size(), 1u);
+  frmResults* r = frmResults::OpenWindows().front();
+  ASSERT_EQ(r->ListMsd->count(), 1);
+  EXPECT_EQ(r->ListMsd->item(0)->text(), "LAI");
+  QTreeWidgetItem* lai = r->trvinfo->NodeByKey("LAI");
+  ASSERT_NE(lai, nullptr);
+  r->ToggleTreeNode(lai);
+  r->ListMsd->item(0)->setCheckState(Qt::Checked);
+  r->cmdBuildChart->click();
+  qt::ChartControl* c = r->Chart1;
+  int measured = -1;
+  for (int s = 1; s <= c->ColumnCount(); ++s)
+    if (c->Series(s).legend == "LAI (Measured)") measured = s;
+  ASSERT_GT(measured, 0) << "no measured series";
+  EXPECT_TRUE(c->Series(measured).showMarkers);
+  // The chart's X is the date (as a decimal year), the series' values the typed ones.
+  const int y = c->ChartType() == 16 ? measured + 1 : measured;
+  std::vector<double> values;
+  for (int row = 1; row <= c->RowCount(); ++row)
+    if (auto v = c->Value(row, y)) values.push_back(*v);
+  EXPECT_EQ(values, (std::vector<double>{0.5, 1.25, 2}));
+  EXPECT_TRUE(c->Series(1).legend.contains("LAI")) << "the simulated series";
+}
+
+// The experiment list's "Measured data..." opens one window per file and
+// shows the list's experiment in it.
+TEST_F(MsdDataTest, ExperimentListOpensOneWindowOnItsExperiment) {
+  InstallExperimentList();
+  AddValue(kExpA, "CWAD", 10, 100);
+  AddValue(kExpB, "LAI", 10, 1);
+  WindowCaller caller(main.get());
+  bool ok = false;
+  OpenDataFile(&caller, xdb, ok);
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(frmListExp::OpenWindows().size(), 1u);
+  frmListExp* list = frmListExp::OpenWindows().front();
+  list->ListExp->setCurrentRow(1);
+  list->cmdMsdData->click();
+  QMdiSubWindow* sub = main->FindChild("Measured data: " + xdb);
+  ASSERT_NE(sub, nullptr);
+  auto* w = qobject_cast<frmMsdData*>(sub->widget());
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->CboExp->currentText(), "Trial B");
+  EXPECT_EQ(Fields(w), std::vector<std::string>{"LAI"});
+
+  list->ListExp->setCurrentRow(0);
+  list->cmdMsdData->click();
+  int windows = 0;
+  for (QMdiSubWindow* s : main->mdiArea()->subWindowList())
+    windows += s->windowTitle() == QString::fromStdString("Measured data: " + xdb);
+  EXPECT_EQ(windows, 1);
+  EXPECT_EQ(w->CboExp->currentText(), "Trial A");
+  EXPECT_EQ(Fields(w), std::vector<std::string>{"CWAD"});
+  EXPECT_EQ(UnconnectedControls(w), std::vector<std::string>{});
+
+  // The editor's button leaves an open window on its experiment.
+  EXPECT_TRUE(OpenMeasuredData(xdb, Str(kExpB)));
+  EXPECT_EQ(w->CboExp->currentText(), "Trial A");
+}
+
+TEST_F(MsdDataTest, VariableNamesAreUniqueWithoutRegardToCase) {
+  AddValue(kExpA, "LAI", 10, 1);
+  AddValue(kExpA, "LAI", 20, 2);
+  AddValue(kExpA, "CWAD", 10, 100);
+  AddValue(kExpB, "LAI", 10, 3);
+  frmMsdData* w = Open(kExpA);
+  EXPECT_EQ(Fields(w), (std::vector<std::string>{"CWAD", "LAI"}));
+  EXPECT_EQ(Shown(w), "CWAD");
+  EXPECT_EQ(w->Dg_Msd->model()->rowCount(), 1);
+  EXPECT_TRUE(w->cmdRenameField->isEnabled());
+
+  // Adding: a name in another case is refused, so is one too long.
+  ui.inputs = {"lai", std::string(51, 'x'), "SWAD"};
+  w->cmdAddField->click();
+  EXPECT_EQ(TakeMessages(),
+            (std::vector<std::string>{
+                "A field already exists with the specified name, please specify a unique field name.",
+                "The specified name can have a maximum of 50 characters, please respecify."}));
+  EXPECT_EQ(Fields(w), (std::vector<std::string>{"CWAD", "LAI", "SWAD"}));
+  EXPECT_EQ(Shown(w), "SWAD");
+  EXPECT_EQ(w->Dg_Msd->model()->rowCount(), 1) << "one row with empty date and value";
+  EXPECT_EQ(Rows(kExpA, "SWAD"), 1);
+
+  // Renaming: to another variable's name is refused, a change of case is not.
+  Choose(w, "LAI");
+  EXPECT_EQ(w->Dg_Msd->model()->rowCount(), 2);
+  ui.inputs = {"cwad", "Lai"};
+  w->cmdRenameField->click();
+  EXPECT_EQ(TakeMessages(),
+            std::vector<std::string>{"A field of the specified name already exists, please respecify."});
+  EXPECT_EQ(Fields(w), (std::vector<std::string>{"CWAD", "Lai", "SWAD"}));
+  EXPECT_EQ(Rows(kExpA, "Lai", true), 2);
+  EXPECT_EQ(Rows(kExpB, "LAI", true), 1) << "only the shown experiment's rows are renamed";
+  EXPECT_EQ(w->lblGridCaption->text(), "Lai");
+
+  // A cancelled prompt changes nothing.
+  ui.inputs = {std::nullopt};
+  w->cmdRenameField->click();
+  EXPECT_EQ(Rows(kExpA, "Lai", true), 2);
+}
+
+TEST_F(MsdDataTest, DeletesAskFirstAndKeepOtherRows) {
+  AddValue(kExpA, "LAI", 10, 1);
+  AddValue(kExpA, "LAI", 20, 2);
+  AddValue(kExpA, "CWAD", 10, 100);
+  AddValue(kExpB, "LAI", 10, 3);
+  frmMsdData* w = Open(kExpA);
+  Choose(w, "LAI");
+
+  // One row: Yes is the default of "Delete current record?".
+  w->cmdDeleteRecord->click();
+  EXPECT_EQ(TakeMessages(), std::vector<std::string>{"Delete current record?"});
+  EXPECT_EQ(Rows(kExpA, "LAI"), 1);
+
+  // All rows: No is the default; Yes empties the variable, which stays listed.
+  w->cmdDeleteAll->click();
+  EXPECT_EQ(Rows(kExpA, "LAI"), 1);
+  ui.answers = {ui::Answer::Yes};
+  w->cmdDeleteAll->click();
+  EXPECT_EQ(TakeMessages(), (std::vector<std::string>{"Delete all records for the selected field?",
+                                                      "Delete all records for the selected field?"}));
+  EXPECT_EQ(Rows(kExpA, "LAI"), 0);
+  EXPECT_EQ(Fields(w), (std::vector<std::string>{"CWAD", "LAI"}));
+  EXPECT_EQ(w->Dg_Msd->model()->rowCount(), 0);
+  // Deleting the emptied variable does nothing: it has no rows.
+  w->cmdDeleteField->click();
+  EXPECT_EQ(TakeMessages(), std::vector<std::string>{});
+
+  Choose(w, "CWAD");
+  ui.answers = {ui::Answer::Yes};
+  w->cmdDeleteField->click();
+  EXPECT_EQ(TakeMessages(),
+            std::vector<std::string>{"Delete field 'CWAD' and all associated data?"});
+  EXPECT_EQ(Rows(kExpA, "CWAD"), 0);
+  EXPECT_EQ(Fields(w), std::vector<std::string>{"LAI"});
+  EXPECT_EQ(Rows(kExpB, "LAI"), 1);
+
+  // With no variable chosen the commands say so or do nothing.
+  w->cmdRenameField->click();
+  w->cmdDeleteField->click();
+  w->cmdAddRec->click();
+  EXPECT_EQ(TakeMessages(), (std::vector<std::string>{"A field must be selected.",
+                                                      "A field must be selected first.",
+                                                      "A field must be selected."}));
+}
+
+// An experiment without data: the question declined leaves an empty list and
+// a hidden grid, and the commands leave the rows shown before alone.
+TEST_F(MsdDataTest, ExperimentWithoutDataAndNoExperimentAtAll) {
+  AddValue(kExpA, "LAI", 10, 1);
+  frmMsdData* w = Open(kExpA);
+  EXPECT_EQ(Fields(w), std::vector<std::string>{"LAI"});
+  EXPECT_EQ(Count(xdb, "SELECT COUNT(*) FROM [Measured_Data_Notes] WHERE [ExpID] = ?", {kExpA}), 1);
+
+  ui.answers = {ui::Answer::No};
+  w->CboExp->setFocus();
+  QTest::keyClick(w->CboExp, Qt::Key_Down);  // Trial B
+  EXPECT_EQ(w->CboExp->currentText(), "Trial B");
+  EXPECT_EQ(TakeMessages(), std::vector<std::string>{
+                                "No measured data exists for the selected experiment, do you want "
+                                "to add data now?"});
+  EXPECT_TRUE(Fields(w).empty());
+  EXPECT_FALSE(w->Dg_Msd->isVisible());
+  EXPECT_EQ(Count(xdb, "SELECT COUNT(*) FROM [Measured_Data_Notes] WHERE [ExpID] = ?", {kExpB}), 1);
+  ui.answers = {ui::Answer::Yes, ui::Answer::Yes};
+  w->cmdDeleteAll->click();
+  w->cmdDeleteRecord->click();
+  w->cmdAddRec->click();
+  EXPECT_EQ(TakeMessages(), std::vector<std::string>{"A field must be added first."});
+  EXPECT_EQ(Rows(kExpA, "LAI"), 1);
+
+  // A window on the file with no experiment shown adds nothing.
+  w->close();
+  Flush();
+  auto* bare = qobject_cast<frmMsdData*>(OpenMeasuredDataWindowFor(xdb, "", false));
+  ASSERT_NE(bare, nullptr);
+  EXPECT_EQ(bare->CboExp->count(), 2);
+  EXPECT_EQ(bare->CboExp->currentIndex(), -1);
+  bare->cmdAddField->click();
+  EXPECT_EQ(TakeMessages(), std::vector<std::string>{"An experiment must be selected first."});
+}
+
+TEST_F(MsdDataTest, NotesAreWrittenAsTheyAreTyped) {
+  AddValue(kExpA, "LAI", 10, 1);
+  frmMsdData* w = Open(kExpA);
+  w->txtNotes->setFocus();
+  QTest::keyClicks(w->txtNotes, "Leaf area from 5 plants");
+  EXPECT_EQ(Query(xdb, "SELECT [Notes] FROM [Measured_Data_Notes] WHERE [ExpID] = ?", {kExpA})
+                .ToText(),
+            "Leaf area from 5 plants");
+  w->close();
+  Flush();
+  frmMsdData* again = Open(kExpA);
+  EXPECT_EQ(again->txtNotes->toPlainText(), "Leaf area from 5 plants");
+}
+
+TEST_F(MsdDataTest, RefusedDatesAndValuesAreSaidAndNotWritten) {
+  AddValue(kExpA, "LAI", 10, 1);
+  frmMsdData* w = Open(kExpA);
+  TypeInto(w->Dg_Msd, 0, "Value", "many");
+  TypeInto(w->Dg_Msd, 0, "Date", "02/30/2001");
+  QApplication::processEvents();
+  std::vector<std::string> m = TakeMessages();
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_NE(m[0].find("'many' is not a number"), std::string::npos) << m[0];
+  EXPECT_EQ(m[1], "'02/30/2001' is not a date: dates use the format mm/dd/yyyy.");
+  EXPECT_DOUBLE_EQ(Query(xdb, "SELECT [Value] FROM [Measured_Data]").AsReal(), 1);
+  EXPECT_DOUBLE_EQ(Query(xdb, "SELECT [Date] FROM [Measured_Data]").AsReal(), DateSerial(2001, 1, 10));
+  EXPECT_EQ(Cell(w->Dg_Msd, 0, "Date"), "01/10/2001");
+}
+
+// The public maize experiment file imported first, then its time-series file
+// through the window's Import button: each treatment's leaf area and grain
+// values are found under the experiment made from that treatment.
+TEST_F(MsdDataTest, ImportButtonReadsTheTimeSeriesFileOfTheImportedExperiments) {
+  const fs::path fixtures = fs::path(KELVO_FIXTURES_DIR) / "dssat";
+  const std::string maize = NewXdb("maize.Xdb");
+  {
+    db::Connection conn(maize);
+    xfile::TimestampIds ids(conn);
+    xfile::ImportOptions options;
+    options.newId = [&ids](double& id) { return ids(id); };
+    ASSERT_TRUE(xfile::ImportXFile(conn, (fixtures / "UFGA8201.MZX").string(), options).committed);
+  }
+  std::vector<double> exps;
+  {
+    db::Connection conn(maize, db::Connection::Mode::ReadOnly);
+    db::Recordset rs(conn, "SELECT [ExpID] FROM [Experiments] ORDER BY [dbnum]");
+    for (; !rs.Eof(); rs.MoveNext()) exps.push_back(rs.GetValue(0).AsReal());
+  }
+  ASSERT_EQ(exps.size(), 6u);
+  ui.answers = {ui::Answer::No};  // no data yet: none added now
+  auto* w = qobject_cast<frmMsdData*>(OpenMeasuredDataWindowFor(maize, Str(exps[0]), true));
+  TakeMessages();
+
+  // A cancelled dialog imports nothing.
+  ui.openFiles = {std::nullopt};
+  w->cmdImport->click();
+  EXPECT_EQ(TakeMessages(), std::vector<std::string>{});
+
+  ui.openFiles = {(fixtures / "UFGA8201.MZT").string()};
+  w->cmdImport->click();
+  ASSERT_EQ(ui.fileDialogs.size(), 2u);
+  EXPECT_EQ(ui.fileDialogs.back().filter, "DSSAT files (*.??T)|*.??T|All files (*.*)|*.*");
+  std::vector<std::string> m = TakeMessages();
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].rfind("Measured data imported from 'UFGA8201.MZT': 1752 values", 0), 0u) << m[0];
+  EXPECT_EQ(ui.messages.size(), 0u);
+  for (double exp : exps) {
+    EXPECT_EQ(Count(maize, "SELECT COUNT(*) FROM [Measured_Data] WHERE [ExpID] = ? AND [FieldName] = 'LAI'",
+                    {exp}),
+              13);
+    EXPECT_EQ(Count(maize, "SELECT COUNT(*) FROM [Measured_Data] WHERE [ExpID] = ? AND [FieldName] = 'GWAD'",
+                    {exp}),
+              13);
+  }
+  // The window lists the shown experiment's new variables.
+  std::vector<std::string> fields = Fields(w);
+  EXPECT_NE(std::find(fields.begin(), fields.end(), "LAI"), fields.end());
+  EXPECT_NE(std::find(fields.begin(), fields.end(), "GWAD"), fields.end());
+  EXPECT_NE(std::find(fields.begin(), fields.end(), "SW( 1)"), fields.end());
+  EXPECT_TRUE(w->Dg_Msd->isVisible());
+}
+
+}  // namespace
+}  // namespace kelvo::test

@@ -1,0 +1,313 @@
+// The soil editor's Report... and Expert soil builder buttons and the builder
+// window, driven on the offscreen platform as a user meets them: the report
+// of an imported DSSAT soil against its golden file, a soil typed into the
+// builder's grids and built, a duplicate id and a Cancel at each question
+// leaving the soil file byte for byte as it was with every window enabled,
+// and the layer-count selector with the "+", "-" and "C" buttons.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QTest>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../DeadControls.h"
+#include "../ShellFixture.h"
+#include "platform/db/Connection.h"
+#include "ui/soilcrop/frmBuildSoil.h"
+#include "ui/soilcrop/frmSoils.h"
+
+namespace kelvo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kFixtures = std::string(KELVO_FIXTURES_DIR) + "/soil";
+
+class BuildSoilWindowTest : public ShellTest {
+ protected:
+  std::string sdb;
+  std::string oldVisual;
+
+  void SetUp() override {
+    ShellTest::SetUp();
+    fs::copy_file(std::string(KELVO_SCHEMA_DIR) + "/Kelvo.Ddb", prog + "/Kelvo.Ddb");
+    sdb = dir / "soils.Sdb";
+    fs::copy_file(prog + "/Template.Sdb", sdb);
+    // The report opens in a text editor that does nothing.
+    const char* visual = std::getenv("VISUAL");
+    oldVisual = visual ? visual : "";
+    setenv("VISUAL", "true", 1);
+  }
+  void TearDown() override {
+    if (frmBuildSoil* b = Builder()) b->close();
+    Flush();
+    if (oldVisual.empty())
+      unsetenv("VISUAL");
+    else
+      setenv("VISUAL", oldVisual.c_str(), 1);
+    ShellTest::TearDown();
+  }
+
+  // The soil file shown in its editor inside the main window.
+  frmSoils* OpenSoils() {
+    Main();
+    InstallSoilEditor();
+    bool ok = false;
+    ShowSoilInForm(sdb, "", ok);
+    EXPECT_TRUE(ok);
+    return SoilsWindow();
+  }
+  frmSoils* SoilsWindow() {
+    QMdiSubWindow* sub = main->FindChild(DataFileCaption(DataFileKind::Soil, sdb));
+    return sub ? qobject_cast<frmSoils*>(sub->widget()) : nullptr;
+  }
+  frmBuildSoil* Builder() {
+    if (!main) return nullptr;
+    QMdiSubWindow* sub = main->FindChild("Expert Soil Builder");
+    return sub ? qobject_cast<frmBuildSoil*>(sub->widget()) : nullptr;
+  }
+  bool EveryWindowEnabled() {
+    for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
+      if (!sub->isEnabled()) return false;
+    return true;
+  }
+  void Click(QAbstractButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton);
+    QApplication::processEvents();
+  }
+  long long Count(const std::string& sql) {
+    db::Connection conn(sdb);
+    return conn.QueryValue(sql).AsInteger();
+  }
+
+  // Types a value into a cell of a grid: the editor opens on the cell, the
+  // text is typed and Enter ends the edit.
+  void Type(qt::DataGrid* grid, int row, const char* field, const std::string& text) {
+    qt::RecordsetModel* model = grid->Model();
+    int column = -1;
+    for (int c = 0; c < model->columnCount(); ++c)
+      if (model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == field) column = c;
+    ASSERT_GE(column, 0) << field;
+    const QModelIndex cell = model->index(row, column);
+    grid->setFocus();
+    // Enter moved on to the next cell and opened its editor: leave it as the
+    // user does, unchanged, before going to the cell wanted.
+    for (QLineEdit* open : grid->viewport()->findChildren<QLineEdit*>())
+      if (open->isVisible()) QTest::keyClick(open, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr) << field;
+    editor->selectAll();
+    QTest::keyClicks(editor, QString::fromStdString(text));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+  }
+
+  // From the soil editor to the builder, with a soil of three layers typed in.
+  frmBuildSoil* BuilderWithThreeLayers(const std::string& id) {
+    frmSoils* soils = OpenSoils();
+    if (!soils) return nullptr;
+    Click(soils->cmdExpert_Soil_Builder);
+    Flush();
+    frmBuildSoil* b = Builder();
+    if (!b) return nullptr;
+    Click(b->cmdAddSoil);
+    Type(b->Dg_SBase, 0, "SoilID", id);
+    b->cboNumLayers->setFocus();
+    QTest::keyClicks(b->cboNumLayers, "3");
+    const char* depth[] = {"15", "40", "90"};
+    for (int row = 0; row < 3; ++row) {
+      Type(b->Dg1, row, "Zlyr", depth[row]);
+      Type(b->Dg1, row, "Clay", "20");
+      Type(b->Dg1, row, "Silt", "40");
+      Type(b->Dg1, row, "BD", "1.4");
+      Type(b->Dg1, row, "OC", "1");
+    }
+    return b;
+  }
+};
+
+const std::vector<std::optional<std::string>> kAnswers = {"120", "30", "8000", "5", "2", "10"};
+
+TEST_F(BuildSoilWindowTest, BuildsASoilAndRefusesADuplicateOrACancelledOne) {
+  frmBuildSoil* b = BuilderWithThreeLayers("BUILT1");
+  ASSERT_NE(b, nullptr);
+  // The soil editor handed its file over and closed.
+  EXPECT_EQ(b->SdbFile(), sdb);
+  EXPECT_EQ(SoilsWindow(), nullptr);
+  EXPECT_EQ(b->cboNumLayers->currentText().toStdString(), "3");
+  EXPECT_TRUE(UnconnectedControls(b).empty());
+
+  ui.messages.clear();
+  ui.inputs.assign(kAnswers.begin(), kAnswers.end());
+  Click(b->cmdOK);
+  Flush();
+  ASSERT_FALSE(ui.messages.empty());
+  EXPECT_EQ(ui.messages[0].text, "Soil information was built, check for accuracy.");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Base] WHERE [SoilID] = 'BUILT1'"), 1);
+  // Single-precision columns: the written 0.11 reads back as the single nearest to it.
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Layers] WHERE [SoilID] = 'BUILT1' AND"
+                  " ABS([LL] - 0.11) < 1e-6 AND ABS([DUL] - 0.25) < 1e-6 AND"
+                  " ABS([SAT] - 0.43) < 1e-6"),
+            3);
+  // The soil editor shows the built soil; the builder stays open.
+  frmSoils* soils = SoilsWindow();
+  ASSERT_NE(soils, nullptr);
+  EXPECT_EQ(soils->Dc_SBase->Recordset().GetValue("SoilID").ToText(), "BUILT1");
+  EXPECT_EQ(soils->Dc_SLayers->Recordset().RecordCount(), 3);
+  EXPECT_EQ(Builder(), b);
+  EXPECT_TRUE(EveryWindowEnabled());
+  EXPECT_EQ(StatusWindow().Caption(), " Soil build completed.");
+
+  // The same id again: asked everything, then refused; the file is unchanged.
+  const std::string built = Bytes(sdb);
+  ui.messages.clear();
+  ui.inputs.assign(kAnswers.begin(), kAnswers.end());
+  Click(b->cmdOK);
+  EXPECT_EQ(ui.inputPrompts.size(), 12u);
+  EXPECT_EQ(MessageTexts(),
+            std::vector<std::string>{
+                "A soil exists with ID 'BUILT1'.  Please specify a unique soil ID."});
+  EXPECT_EQ(Bytes(sdb), built);
+  EXPECT_TRUE(EveryWindowEnabled());
+
+  // A new id, and Cancel (or an empty answer) at each of the six questions.
+  Type(b->Dg_SBase, 0, "SoilID", "BUILT2");
+  for (std::size_t question = 0; question < kAnswers.size(); ++question) {
+    SCOPED_TRACE(question);
+    ui.messages.clear();
+    ui.inputs.assign(kAnswers.begin(), kAnswers.begin() + question);
+    ui.inputs.push_back(question % 2 ? std::optional<std::string>() : std::string());
+    Click(b->cmdOK);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(Bytes(sdb), built);
+    EXPECT_TRUE(EveryWindowEnabled());
+    EXPECT_TRUE(b->isEnabled());
+    EXPECT_EQ(StatusWindow().Caption(), " Soil build stopped.");
+  }
+}
+
+TEST_F(BuildSoilWindowTest, LayerRowsFollowTheCountAndTheButtons) {
+  frmSoils* soils = OpenSoils();
+  ASSERT_NE(soils, nullptr);
+  Click(soils->cmdExpert_Soil_Builder);
+  Flush();
+  frmBuildSoil* b = Builder();
+  ASSERT_NE(b, nullptr);
+  auto numbers = [&] {
+    std::vector<int> n;
+    db::Recordset& rs = b->Dc1->Recordset();
+    for (long r = 0; r < rs.RecordCount(); ++r) n.push_back(rs.ValueAt(r, 1).AsInteger());
+    return n;
+  };
+  // Nothing to delete or copy yet; Build without a general row.
+  ui.messages.clear();
+  Click(b->cmdDeleteSoil);
+  Click(b->cmdDeleteLayer);
+  Click(b->cmdCopy_Dc1);
+  Click(b->cmdOK);
+  EXPECT_EQ(MessageTexts(),
+            (std::vector<std::string>{"A record must be selected.", "A record must be selected.",
+                                      "An Error has occured while copying record.",
+                                      "General information must be identified."}));
+
+  b->cboNumLayers->setFocus();
+  QTest::keyClicks(b->cboNumLayers, "5");
+  EXPECT_EQ(numbers(), (std::vector<int>{1, 2, 3, 4, 5}));
+  QTest::keyClick(b->cboNumLayers, Qt::Key_Up);
+  QTest::keyClick(b->cboNumLayers, Qt::Key_Up);
+  EXPECT_EQ(numbers(), (std::vector<int>{1, 2, 3}));
+  Click(b->cmdAddLayer);
+  EXPECT_EQ(numbers(), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(b->cboNumLayers->currentText().toStdString(), "3");
+  // Deleting row 2 leaves numbers 1, 3, 4 and the selector at the new count.
+  b->Dc1->MoveTo(2);
+  Click(b->cmdDeleteLayer);
+  EXPECT_EQ(numbers(), (std::vector<int>{1, 3, 4}));
+  EXPECT_EQ(b->cboNumLayers->currentText().toStdString(), "3");
+  Click(b->cmdCopy_Dc1);
+  EXPECT_EQ(numbers().size(), 4u);
+  EXPECT_EQ(numbers().back(), numbers()[1]);  // the copy keeps its number
+
+  // No more than 20 layers.
+  b->cboNumLayers->setCurrentIndex(19);
+  ASSERT_EQ(numbers().size(), 20u);
+  ui.messages.clear();
+  Click(b->cmdAddLayer);
+  Click(b->cmdCopy_Dc1);
+  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"A soil has at most 20 layers.",
+                                                      "A soil has at most 20 layers."}));
+  EXPECT_EQ(numbers().size(), 20u);
+
+  // A new builder starts with empty tables.
+  Click(b->cmdCancel);
+  Flush();
+  EXPECT_EQ(Builder(), nullptr);
+  frmBuildSoil* again = OpenSoilBuilder();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->Dc0->Recordset().RecordCount(), 0);
+  EXPECT_EQ(again->Dc1->Recordset().RecordCount(), 0);
+  EXPECT_EQ(again->cboNumLayers->currentIndex(), -1);
+}
+
+TEST_F(BuildSoilWindowTest, SoilReportOfAnImportedSoilMatchesTheGoldenFile) {
+  frmSoils* soils = OpenSoils();
+  ASSERT_NE(soils, nullptr);
+  const std::string report = prog + "/Report.Txt";
+  // An empty file has no soil to report.
+  Click(soils->cmdReport);
+  EXPECT_EQ(MessageTexts(),
+            std::vector<std::string>{"There are no soils listed, cannot produce report."});
+  EXPECT_FALSE(fs::exists(report));
+
+  ui.answers = {ui::Answer::Yes};
+  ASSERT_TRUE(soils->Import_Sol(kFixtures + "/WA.SOL", sdb));
+  bool ok = false;
+  ShowSoilInForm(sdb, "WAPA920016", ok);
+  Click(soils->cmdReport);
+  EXPECT_EQ(Bytes(report), Bytes(kFixtures + "/WAPA920016.report.txt"));
+  // The layer list keeps its current row.
+  EXPECT_FALSE(soils->Dc_SLayers->Recordset().Eof());
+
+  // A soil without layers ends after its own block; no current soil is refused.
+  ui.inputs = {std::string("BARE"), std::string("No layers")};
+  Click(soils->cmdAddSoilBase);
+  Click(soils->cmdReport);
+  const std::string bare = Bytes(report);
+  EXPECT_EQ(bare.substr(0, 22), "Soil data: No layers\r\n");
+  EXPECT_EQ(bare.find("Soil_Layers"), std::string::npos);
+  EXPECT_TRUE(bare.ends_with("      PondMax:  NULL\r\n\r\nEnd of report.\r\n"));
+  ui.messages.clear();
+  ShowSoilInForm(sdb, "NOSUCH", ok);
+  Click(soils->cmdReport);
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"A soil must be selected first."});
+  EXPECT_EQ(Bytes(report), bare);
+  EXPECT_TRUE(UnconnectedControls(soils).empty());
+}
+
+// "X" takes the soil window's frame with it, so the file opens again in a
+// new window (an empty frame left behind was taken for the file's window).
+TEST_F(BuildSoilWindowTest, CloseLeavesNoEmptyFrameAndTheFileOpensAgain) {
+  frmSoils* soils = OpenSoils();
+  ASSERT_NE(soils, nullptr);
+  const std::size_t before = main->mdiArea()->subWindowList().size();
+  Click(soils->cmdClose);
+  Flush();
+  EXPECT_EQ(main->mdiArea()->subWindowList().size(), before - 1);
+  bool ok = false;
+  ShowSoilInForm(sdb, "", ok);
+  EXPECT_TRUE(ok);
+  EXPECT_NE(SoilsWindow(), nullptr);
+}
+
+}  // namespace
+}  // namespace kelvo::test

@@ -1,0 +1,405 @@
+// The weather editor's station maintenance and grids, driven by its buttons
+// and keys on the offscreen platform: adding a station with its storm
+// intensities and blank days, copying and deleting a station with all it
+// owns (an injected failure leaves the file byte-identical), station id edits,
+// the daily and hourly row buttons, Enter in the grids and the data-help pane.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+
+#include <filesystem>
+
+#include "../DeadControls.h"
+#include "../ShellFixture.h"
+#include "platform/db/Connection.h"
+#include "platform/qt/RichTextBox.h"
+#include "ui/common/DataHelp.h"
+#include "ui/results/frmStats.h"
+#include "ui/results/frmTimeChart.h"
+#include "ui/weather/frmWeather.h"
+
+namespace kelvo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class StationTest : public ShellTest {
+ protected:
+  std::string wdb;
+  frmWeather* form = nullptr;
+
+  // ITHY: 12 storm intensities, the days of 1975, hourly rain of day 1;
+  // GAGR: a station without a name or rows.
+  void SetUp() override {
+    ShellTest::SetUp();
+    fs::copy_file(std::string(KELVO_SCHEMA_DIR) + "/Kelvo.Ddb", prog + "/Kelvo.Ddb");
+    wdb = dir / "stations.Wdb";
+    fs::copy_file(prog + "/Template.Wdb", wdb);
+    db::Connection c(wdb);
+    db::Transaction t(c);
+    c.Execute("INSERT INTO [Stations] ([StationID], [Station_Name], [Lat], [Long], [Elev], [tav], "
+              "[amp]) VALUES ('ITHY', 'Hyderabad', 17.5, 78.3, 545, 26.5, 5.9), ('GAGR', NULL, 33, "
+              "-84, 300, 17, 9)");
+    for (int m = 1; m <= 12; ++m)
+      c.Execute("INSERT INTO [Storm_Intensity] ([StationID], [Month], [SIValue]) VALUES ('ITHY', "
+                "?, ?)",
+                {m, m * 0.5});
+    for (int d = 1; d <= 365; ++d)
+      c.Execute("INSERT INTO [Weather] ([StationID], [Year], [DOY], [TMAX], [RAIN]) VALUES "
+                "('ITHY', 1975, ?, ?, ?)",
+                {d, 25.0 + d % 10, d % 5 == 0 ? 3.0 : 0.0});
+    for (int h = 1; h <= 3; ++h)
+      c.Execute("INSERT INTO [HourlyRain] ([StationID], [Year], [DOY], [Hour], [HrPrecip]) "
+                "VALUES ('ITHY', 1975, 1, ?, 1.5)",
+                {h});
+    t.Commit();
+  }
+  void TearDown() override {
+    if (form) form->close();
+    Flush();
+    ShellTest::TearDown();
+  }
+
+  frmWeather& Open() {
+    form = new frmWeather();
+    form->SetWdbFile(wdb);
+    form->show();
+    return *form;
+  }
+
+  long long Count(const std::string& sql, std::vector<db::Value> params = {}) {
+    db::Connection conn(wdb);
+    return conn.QueryValue(sql, params).AsInteger();
+  }
+  // Rows of the station in each table it owns, and its Stations row.
+  std::vector<long long> Owned(const std::string& id) {
+    std::vector<long long> n;
+    for (const char* table : {"Stations", "Storm_Intensity", "Weather", "HourlyRain"})
+      n.push_back(Count(std::string("SELECT COUNT(*) FROM [") + table + "] WHERE [StationID] = ?",
+                        {id}));
+    return n;
+  }
+  std::string CurrentId() {
+    db::Recordset& rs = form->Dc_Stations->Recordset();
+    if (rs.Bof() || rs.Eof()) return "<none>";
+    return rs.GetValue("StationID").ToText();
+  }
+  static int Column(qt::DataGrid* grid, const QString& name) {
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+      if (grid->model()->headerData(c, Qt::Horizontal).toString() == name) return c;
+    return -1;
+  }
+  // Types into a cell as a user does and ends the edit with Enter.
+  static void TypeIntoCell(qt::DataGrid* grid, int row, const QString& column, const QString& text) {
+    const int c = Column(grid, column);
+    ASSERT_GE(c, 0);
+    const QModelIndex index = grid->model()->index(row, c);
+    grid->setFocus();
+    grid->setCurrentIndex(index);
+    grid->edit(index);
+    QLineEdit* editor = nullptr;  // the open cell editor (closed ones await deletion)
+    for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
+      if (e->isVisible()) editor = e;
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();  // the edit ends
+    QApplication::processEvents();  // a key edit is handled once the editor has closed
+  }
+  void Inputs(std::initializer_list<const char*> texts) {
+    ui.inputs.clear();
+    for (const char* t : texts) ui.inputs.push_back(t ? std::optional<std::string>(t) : std::nullopt);
+  }
+};
+
+TEST_F(StationTest, AddWritesTheStationItsStormIntensitiesAndTheBlankDays) {
+  Open();
+  // A five-character id and an id that exists in another letter case are
+  // asked again; then the title and the span 2000 to 2001.
+  Inputs({"TOOLO", "ithy", "NEWS", "New station", "2000", "2001"});
+  form->cmdAddStation->click();
+  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{
+                                "Station ID must be 4 characters or less.",
+                                "The specified station ID already exists, please specify a "
+                                "unique ID value."}));
+  EXPECT_EQ(Owned("NEWS"), (std::vector<long long>{1, 12, 731, 731}));
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [Stations] WHERE [StationID] = 'NEWS' AND [Lat] = 0 AND "
+                  "[Long] = 0 AND [Elev] = 0 AND [tav] = 0 AND [amp] = 0 AND [tmht] = 0 AND "
+                  "[wmht] = 0 AND [Station_Name] = 'New station'"),
+            1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [Storm_Intensity] WHERE [StationID] = 'NEWS' AND "
+                  "[SIValue] = -0.1 AND [Month] BETWEEN 1 AND 12"),
+            12);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [Weather] WHERE [StationID] = 'NEWS' AND [Year] = 2000"),
+            366);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [HourlyRain] WHERE [StationID] = 'NEWS' AND [Hour] IS "
+                  "NULL AND [HrPrecip] IS NULL"),
+            731);
+  EXPECT_EQ(CurrentId(), "NEWS");
+  EXPECT_EQ(form->Dc_Wth->Recordset().RecordCount(), 731);
+  EXPECT_EQ(form->Dc_SI->Recordset().RecordCount(), 12);
+
+  // Days within one year: a start day beyond the year and an end day of 366
+  // in a common year are asked again.
+  ui.messages.clear();
+  Inputs({"ONE", "One year", "1999", "1999", "400", "10", "366", "9", "20"});
+  form->cmdAddStation->click();
+  EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Start day is not valid.",
+                                                      "End day is not valid.",
+                                                      "End day is not valid."}));
+  EXPECT_EQ(Owned("ONE"), (std::vector<long long>{1, 12, 11, 11}));
+  EXPECT_EQ(Count("SELECT MIN([DOY]) FROM [Weather] WHERE [StationID] = 'ONE'"), 10);
+
+  // Years the wrong way round are asked again; a 0 then ends the span: the
+  // station and its storm intensities, no days.
+  ui.messages.clear();
+  Inputs({"REV", "Reversed", "2001", "2000", "0"});
+  form->cmdAddStation->click();
+  EXPECT_EQ(MessageTexts(),
+            std::vector<std::string>{"End year must be greater than start year."});
+  EXPECT_EQ(Owned("REV"), (std::vector<long long>{1, 12, 0, 0}));
+
+  // No id, or no title: nothing is written.
+  const long long stations = Count("SELECT COUNT(*) FROM [Stations]");
+  Inputs({""});
+  form->cmdAddStation->click();
+  Inputs({"NONE", ""});
+  form->cmdAddStation->click();
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [Stations]"), stations);
+}
+
+TEST_F(StationTest, AFailureHalfwayLeavesTheFileByteIdentical) {
+  {
+    db::Connection c(wdb);
+    c.Execute("CREATE TRIGGER [fail_day] BEFORE INSERT ON [Weather] WHEN NEW.[DOY] = 200 BEGIN "
+              "SELECT RAISE(ABORT, 'injected failure'); END");
+    c.Execute("CREATE TRIGGER [fail_hour] BEFORE INSERT ON [HourlyRain] WHEN NEW.[StationID] = "
+              "'COPY' BEGIN SELECT RAISE(ABORT, 'injected failure'); END");
+    c.Execute("CREATE TRIGGER [fail_delete] BEFORE DELETE ON [Stations] BEGIN SELECT "
+              "RAISE(ABORT, 'injected failure'); END");
+  }
+  Open();
+  const std::string before = Bytes(wdb);
+
+  Inputs({"FAIL", "Failing", "2000", "2000", "1", "365"});
+  form->cmdAddStation->click();
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text.rfind("Station 'FAIL' could not be added; nothing was written.", 0),
+            0u);
+  EXPECT_EQ(Bytes(wdb), before);
+
+  ui.messages.clear();
+  form->SetStationID("ITHY");
+  Inputs({"COPY"});
+  form->CmdCopy_Stations->click();
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text.rfind("Station 'ITHY' could not be copied", 0), 0u);
+  EXPECT_EQ(Bytes(wdb), before);
+
+  ui.messages.clear();
+  ui.answers = {ui::Answer::Yes};
+  form->cmdDeleteStation->click();
+  ASSERT_EQ(ui.messages.size(), 2u);
+  EXPECT_EQ(ui.messages[1].text.rfind("Station 'ITHY' could not be deleted; nothing was removed.", 0),
+            0u);
+  EXPECT_EQ(Bytes(wdb), before);
+  EXPECT_EQ(CurrentId(), "ITHY");
+}
+
+TEST_F(StationTest, CopyTakesEveryRowAndDeleteLeavesNone) {
+  Open();
+  form->SetStationID("ITHY");
+  Inputs({"ITH2"});
+  form->CmdCopy_Stations->click();
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(Owned("ITH2"), (std::vector<long long>{1, 12, 365, 3}));
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [Stations] a JOIN [Stations] b ON a.[StationID] = 'ITHY' "
+                  "AND b.[StationID] = 'ITH2' AND a.[Station_Name] = b.[Station_Name] AND a.[Lat] "
+                  "= b.[Lat] AND a.[Elev] = b.[Elev] AND a.[amp] = b.[amp]"),
+            1);
+  EXPECT_EQ(Count("SELECT SUM([SIValue]) FROM [Storm_Intensity] WHERE [StationID] = 'ITH2'"), 39);
+  EXPECT_EQ(CurrentId(), "ITH2");
+  EXPECT_EQ(form->Dc_Wth->Recordset().RecordCount(), 365);
+
+  // "-": No keeps the station; Yes removes it and everything it owns.
+  form->SetStationID("ITHY");
+  ui.messages.clear();
+  ui.answers = {ui::Answer::No};
+  form->cmdDeleteStation->click();
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text,
+            "Are you sure you want to delete station 'Hyderabad' and all associated records?");
+  EXPECT_EQ(ui.messages[0].defaultAnswer, ui::Answer::Yes);
+  EXPECT_EQ(Owned("ITHY"), (std::vector<long long>{1, 12, 365, 3}));
+  ui.messages.clear();
+  ui.answers = {ui::Answer::Yes};
+  form->cmdDeleteStation->click();
+  EXPECT_EQ(MessageTexts().back(), "Record deletion completed.");
+  EXPECT_EQ(Owned("ITHY"), (std::vector<long long>{0, 0, 0, 0}));
+  EXPECT_EQ(Owned("ITH2"), (std::vector<long long>{1, 12, 365, 3}));
+
+  // Delete on a selected station row asks the same question, then removes
+  // the station whole; a station without a name is asked about plainly.
+  form->SetStationID("GAGR");
+  const long row = form->Dc_Stations->Recordset().AbsolutePosition() - 1;
+  form->Dg_Stations->setFocus();
+  form->Dg_Stations->selectRow(static_cast<int>(row));
+  ui.messages.clear();
+  ui.answers = {ui::Answer::Yes};
+  QTest::keyClick(form->Dg_Stations, Qt::Key_Delete);
+  ASSERT_FALSE(ui.messages.empty());
+  EXPECT_EQ(ui.messages[0].text, "Are you sure you want to delete station");
+  EXPECT_EQ(Owned("GAGR"), (std::vector<long long>{0, 0, 0, 0}));
+
+  // The last station: an empty list and empty detail grids.
+  ui.answers = {ui::Answer::Yes};
+  form->cmdDeleteStation->click();
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [Stations]") + Count("SELECT COUNT(*) FROM [Weather]") +
+                Count("SELECT COUNT(*) FROM [Storm_Intensity]") +
+                Count("SELECT COUNT(*) FROM [HourlyRain]"),
+            0);
+  EXPECT_EQ(form->Dc_Stations->Recordset().RecordCount(), 0);
+  EXPECT_EQ(form->Dc_Wth->Recordset().RecordCount(), 0);
+  ui.messages.clear();
+  form->cmdDeleteStation->click();
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"A weather station record must be selected."});
+  form->cmdAddWeather->click();
+  EXPECT_EQ(MessageTexts().back(), "A weather station must be selected first.");
+}
+
+TEST_F(StationTest, AStationIdEditMovesItsRowsOrIsRefused) {
+  Open();
+  form->SetStationID("ITHY");
+  const int row = static_cast<int>(form->Dc_Stations->Recordset().AbsolutePosition()) - 1;
+  TypeIntoCell(form->Dg_Stations, row, "StationID", "ITHX");
+  EXPECT_TRUE(ui.messages.empty()) << MessageTexts().front();
+  EXPECT_EQ(Owned("ITHX"), (std::vector<long long>{1, 12, 365, 3}));
+  EXPECT_EQ(Owned("ITHY"), (std::vector<long long>{0, 0, 0, 0}));
+  EXPECT_EQ(CurrentId(), "ITHX");
+  EXPECT_EQ(form->Dc_Wth->Recordset().RecordCount(), 365);
+
+  // Another station's id, an id too long, and the id in a daily row are refused.
+  const std::vector<std::string> refused = {
+      "The specified station ID already exists, please specify a unique ID value.",
+      "Station ID must be 4 characters or less.",
+      "A record belongs to the station selected above; its station id cannot be changed here."};
+  TypeIntoCell(form->Dg_Stations, row, "StationID", "gagr");
+  TypeIntoCell(form->Dg_Stations, row, "StationID", "ITHXX");
+  TypeIntoCell(form->Dg_Wth, 0, "StationID", "GAGR");
+  EXPECT_EQ(MessageTexts(), refused);
+  EXPECT_EQ(Owned("ITHX"), (std::vector<long long>{1, 12, 365, 3}));
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [Weather] WHERE [StationID] NOT IN (SELECT [StationID] "
+                  "FROM [Stations])"),
+            0);
+  EXPECT_EQ(form->Dg_Stations->model()
+                ->data(form->Dg_Stations->model()->index(row, Column(form->Dg_Stations, "StationID")))
+                .toString(),
+            "ITHX");
+}
+
+TEST_F(StationTest, RowButtonsAndEnterInTheGrids) {
+  Open();
+  form->SetStationID("ITHY");
+  // Enter ends the edit of a daily value and writes it at once; the cursor stays.
+  TypeIntoCell(form->Dg_Wth, 4, "TMAX", "31.5");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [Weather] WHERE [DOY] = 5 AND [TMAX] = 31.5"), 1);
+  EXPECT_EQ(form->Dg_Wth->currentIndex().column(), Column(form->Dg_Wth, "TMAX"));
+  EXPECT_EQ(form->Dg_Wth->currentIndex().row(), 4);
+
+  // "C" copies the day with its values; the day is left for the user.
+  form->CmdCopy_Wth->click();
+  EXPECT_TRUE(ui.messages.empty()) << MessageTexts().front();
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [Weather] WHERE [DOY] IS NULL AND [TMAX] = 31.5 AND "
+                  "[StationID] = 'ITHY'"),
+            1);
+  // "+" adds an empty day of the station.
+  form->cmdAddWeather->click();
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [Weather] WHERE [DOY] IS NULL AND [TMAX] IS NULL AND "
+                  "[StationID] = 'ITHY'"),
+            1);
+  EXPECT_EQ(form->Dc_Wth->Recordset().AbsolutePosition(), 367);
+  // "-": No keeps the row, Yes deletes it.
+  ui.answers = {ui::Answer::No};
+  form->cmdDeleteWeather->click();
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Delete the current record?"});
+  EXPECT_EQ(ui.messages[0].defaultAnswer, ui::Answer::No);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [Weather] WHERE [StationID] = 'ITHY'"), 367);
+  ui.answers = {ui::Answer::Yes};
+  form->cmdDeleteWeather->click();
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [Weather] WHERE [StationID] = 'ITHY'"), 366);
+
+  // The hourly buttons: a copy leaves the hour empty.
+  ui.messages.clear();
+  form->CmdCopyHour->click();
+  form->cmdAddHour->click();
+  EXPECT_TRUE(ui.messages.empty());
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [HourlyRain] WHERE [StationID] = 'ITHY' AND [Hour] IS NULL"),
+            2);
+  ui.answers = {ui::Answer::Yes};
+  form->CmdDeleteHour->click();
+
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [HourlyRain] WHERE [StationID] = 'ITHY'"), 4);
+  EXPECT_EQ(UnconnectedControls(form), std::vector<std::string>{});
+}
+
+TEST_F(StationTest, TheHelpPaneShownAfterMovingShowsTheCurrentField) {
+  Open();
+  ASSERT_FALSE(form->PicHelp->PaneShown());
+  const long long rows = [&] {
+    db::Connection c(prog + "/Kelvo.Ddb");
+    return c.QueryValue("SELECT COUNT(*) FROM [Data_Dictionary]").AsInteger();
+  }();
+  form->SetStationID("ITHY");
+  const int tmax = Column(form->Dg_Wth, "TMAX");
+  form->Dg_Wth->setFocus();
+  form->Dg_Wth->setCurrentIndex(form->Dg_Wth->model()->index(2, tmax));
+  form->cmdDataHelp->click();
+  ASSERT_TRUE(form->PicHelp->PaneShown());
+  EXPECT_EQ(form->cmdDataHelp->text(), "&Hide data help");
+  EXPECT_EQ(form->PicHelp->lblTable->text(), "Weather");
+  EXPECT_GE(form->PicHelp->ListField->count(), 10);
+  ASSERT_NE(form->PicHelp->ListField->currentItem(), nullptr);
+  EXPECT_EQ(form->PicHelp->ListField->currentItem()->text(), "TMAX");
+  EXPECT_EQ(form->PicHelp->lblShort->text(), "Max. temperature");
+  // Moving on selects the field; nothing is added to the dictionary.
+  form->Dg_Wth->setCurrentIndex(form->Dg_Wth->model()->index(2, Column(form->Dg_Wth, "RAIN")));
+  EXPECT_EQ(form->PicHelp->ListField->currentItem()->text(), "RAIN");
+  // Hidden again, moved to another grid and shown: that grid's table and field.
+  form->cmdDataHelp->click();
+  form->Dg_Stations->setFocus();
+  form->Dg_Stations->setCurrentIndex(
+      form->Dg_Stations->model()->index(0, Column(form->Dg_Stations, "Elev")));
+  form->cmdDataHelp->click();
+  EXPECT_EQ(form->PicHelp->lblTable->text(), "Stations");
+  EXPECT_EQ(form->PicHelp->ListField->currentItem()->text(), "Elev");
+  EXPECT_TRUE(ui.messages.empty()) << MessageTexts().front();
+  db::Connection c(prog + "/Kelvo.Ddb");
+  EXPECT_EQ(c.QueryValue("SELECT COUNT(*) FROM [Data_Dictionary]").AsInteger(), rows);
+}
+
+TEST_F(StationTest, ChartAndStatisticsOfAStationWithoutDays) {
+  Open();
+  form->SetStationID("GAGR");
+  form->cmdTimeChart->click();
+  EXPECT_EQ(MessageTexts(),
+            std::vector<std::string>{"There are no records displayed, cannot chart."});
+  EXPECT_EQ(frmTimeChart::Find(), nullptr);
+  // The statistics of no days: a count of 0 and no number made up.
+  form->cmdStats->click();
+  frmStats* stats = frmStats::Find();
+  ASSERT_NE(stats, nullptr);
+  for (int i = 0; i < stats->ListFields->count(); ++i)
+    if (stats->ListFields->item(i)->text() == "TMAX")
+      stats->ListFields->item(i)->setCheckState(Qt::Checked);
+  stats->cmdRun->click();
+  const QString report = stats->RT1->Text();
+  EXPECT_TRUE(report.contains("  Count          = 0.0")) << report.toStdString();
+  EXPECT_TRUE(report.contains("  Average        = no data"));
+  stats->close();
+}
+
+}  // namespace
+}  // namespace kelvo::test

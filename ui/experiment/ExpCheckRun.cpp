@@ -1,0 +1,97 @@
+// The full validation's checks as the experiment editor runs them: the soil,
+// then each rotation component in turn with its progress in the run status
+// window, the management page under examination shown, and a click on "Stop
+// Validation" heard between the pages. The checks themselves are in
+// ExpChecks.cpp.
+#include <string>
+
+#include "foundation/FieldAccess.h"
+#include "foundation/Globals.h"
+#include "foundation/Numeric.h"
+#include "foundation/RunLog.h"
+#include "platform/ui/Ui.h"
+#include "ui/experiment/ExpChecks.h"
+#include "ui/experiment/frmExp.h"
+
+namespace kelvo {
+
+namespace {
+
+bool OnRow(qt::DataControl* dc) {
+  return dc && dc->HasRecordset() && dc->Recordset().AbsolutePosition() > 0;
+}
+
+// The component's title as the warnings end with it: empty when it has none.
+std::string TitleOf(const db::Recordset& comp) {
+  const int i = comp.FindField("Title");
+  return i < 0 || comp.GetValue(i).IsNull() ? std::string() : comp.GetValue(i).ToText();
+}
+
+}  // namespace
+
+bool frmExp::RunComponentChecks(const std::string& cdbFile, std::string& message) {
+  FieldRules rules(ddbPath_, [this](const std::string& caption) { SetCaption(caption); });
+  CheckSoil(Trim(Text1[5]->text().toStdString()), lblSdbFile->text().toStdString(),
+            lblXdbFile->text().toStdString(), rules);
+  const std::string gdbFile = SystemDatabaseFile();
+  RunStatus& status = StatusWindow();
+
+  // The component shown now is shown again when the checks end.
+  const long shown = OnRow(Dc_Comp) ? Dc_Comp->Recordset().AbsolutePosition() : 0;
+  try {
+    Dc_Comp->Refresh();  // stands on the first component and binds its tables
+  } catch (const std::exception& e) {
+    ReportError(false, std::string("The rotation components could not be read: ") + e.what());
+    return true;
+  }
+  const long n = RecordCountByWalk(Dc_Comp->Recordset());
+  long j = 0;
+  while (OnRow(Dc_Comp) && !CancelRequested) {
+    const db::Recordset& comp = Dc_Comp->Recordset();
+    ++j;
+    const std::string title = TitleOf(comp);
+    AddEventLine("Validating rotation component No. " + std::to_string(j) + ": " +
+                 GetFieldString(comp, "Title"));
+    const long pct = j * 100 / n;
+    status.SetProgressValue(static_cast<int>(pct));
+    status.SetLabel(StatusLabel::lblPct, std::to_string(pct) + "%");
+    status.SetLabel(StatusLabel::lblTime, std::to_string(j) + " of " + std::to_string(n));
+    if (GetFieldInteger(comp, "OrderNum") < 1)
+      ReportError(false, "Order number for component " + std::to_string(j) + " is missing or invalid");
+    if (Trim(title).empty()) ReportError(false, "Title must be specified for rotation component.");
+    if (const auto field = rules.CheckRecordChoices(comp)) {
+      message = "Value for '" + *field + "' is not valid.";
+      return false;  // the editor stays on this component
+    }
+    for (int page = 0; page < kMgtPages; ++page) {
+      CheckManagementPage(page, comp, title, cdbFile, gdbFile, rules);
+      if (closed_) return true;
+    }
+    Dc_Comp->MoveNext();
+  }
+  if (shown > 0 && shown <= Dc_Comp->Recordset().RecordCount()) Dc_Comp->MoveTo(shown);
+  return true;
+}
+
+void frmExp::CheckManagementPage(int page, const db::Recordset& comp, const std::string& title,
+                                 const std::string& cdbFile, const std::string& gdbFile,
+                                 FieldRules& rules) {
+  SSTab2->setCurrentIndex(page);
+  // Pending events run after the pages with a timing code (Stop is heard here).
+  if (page != 4 && page != 5) ui::DoEvents();
+  if (closed_) return;
+  const char* timing = TimingFieldOfPage(page);
+  const std::string code = timing ? UpperCase(Trim(GetFieldString(comp, timing))) : std::string();
+  const MgtRequirement need = RequirementOf(page, code);
+  if (!need.table) return;
+  qt::DataControl* dc = Grid(need.table).dc;
+  const long rows = dc->HasRecordset() ? RecordCountByWalk(dc->Recordset()) : 0;
+  if (rows > 0) {
+    rules.CheckRecordLimits(dc->Recordset(), need.table);
+    if (page == 0 && code == "R") CheckPlantingCrop(dc->Recordset(), cdbFile, gdbFile, rules);
+  } else if (need.required) {
+    ReportError(false, std::string(need.missing) + title + "'.");
+  }
+}
+
+}  // namespace kelvo

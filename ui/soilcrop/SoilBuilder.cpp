@@ -1,0 +1,676 @@
+// The expert soil builder's checks, estimates and write (see SoilBuilder.h).
+#include "ui/soilcrop/SoilBuilder.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <stdexcept>
+
+#include "foundation/FieldAccess.h"
+#include "foundation/Globals.h"
+#include "foundation/Numeric.h"
+#include "foundation/Paths.h"
+#include "foundation/RunLog.h"
+#include "import/sol/SoilPTest.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "platform/ui/Ui.h"
+
+namespace kelvo::soilbuild {
+
+namespace {
+
+// Particle density of the mineral soil, as the stored soils were computed
+// with it: the single-precision value of 2.65 [g cm-3].
+constexpr float kParticleDensity = 2.65f;
+// 1/24 as a single (hours per day in the conductivity estimate).
+constexpr double kPerHour = 0.0416666679084301;
+
+constexpr const char* kTitle = "Expert Soil Builder";
+
+// A formula's double result stored as the single it is kept in.
+float S(double v) { return static_cast<float>(v); }
+double D(float v) { return static_cast<double>(v); }
+
+void Warn(const std::string& text) { ReportError(false, text); }
+
+std::string LayerNo(int i) { return Format(i, "#0"); }
+
+// ---------------------------------------------------------------------------
+// Status window
+
+void ResetProgress(RunStatus& s) {
+  s.SetProgressRange(0, 100);
+  s.SetProgressValue(0);
+  s.SetLabel(StatusLabel::lblPct, "0%");
+  s.SetLabel(StatusLabel::lblTime, "0 of ");
+}
+
+// After k of n layers of a pass: "25%" and "1 of 4 layers".
+void ShowProgress(RunStatus& s, int k, int n) {
+  const int pct = 100 * k / n;
+  s.SetProgressValue(pct);
+  s.SetLabel(StatusLabel::lblPct, std::to_string(pct) + "%");
+  s.SetLabel(StatusLabel::lblTime, std::to_string(k) + " of " + std::to_string(n) + " layers");
+}
+
+void PrepareStatus(RunStatus& s) {
+  s.SetButtonCaption(StatusButton::CmdCancelRun, "Stop Validation");
+  s.Show();
+  s.SetFocus(StatusButton::CmdCancelRun);
+  ui::DoEvents();
+  s.SetLabel(StatusLabel::lblNumErrors, "0");
+  s.SetLabel(StatusLabel::lblNumWarnings, "0");
+  s.SetButtonEnabled(StatusButton::CmdCancelRun, true);
+  for (StatusButton b : {StatusButton::cmdViewResults, StatusButton::cmdPrint,
+                         StatusButton::cmdSaveAs, StatusButton::cmdClose})
+    s.SetButtonEnabled(b, false);
+  s.DisableForms();
+  s.SetCaption("Validating New Soil...");
+  ResetProgress(s);
+}
+
+// The status window once the build has ended, whichever way: its log can be
+// printed, saved and closed, and every window works again.
+void FinishStatus(bool built) {
+  RunStatus& s = StatusWindow();
+  s.SetCaption(built ? " Soil build completed." : " Soil build stopped.");
+  s.SetButtonEnabled(StatusButton::CmdCancelRun, false);
+  s.SetButtonEnabled(StatusButton::cmdViewResults, false);
+  for (StatusButton b : {StatusButton::cmdPrint, StatusButton::cmdSaveAs, StatusButton::cmdClose})
+    s.SetButtonEnabled(b, true);
+  CancelRequested = false;
+  s.Show();
+  s.EnableForms();
+  s.SetFocus(StatusButton::cmdClose);
+}
+
+// ---------------------------------------------------------------------------
+// Questions
+
+// A number typed by the user: blanks around it, a sign, digits with a point
+// or (as many keyboards give it) a comma, and an exponent. nullopt for
+// anything else.
+std::optional<double> NumberOf(const std::string& answer) {
+  std::string text = Trim(answer);
+  if (!text.empty() && text.front() == '+') text.erase(0, 1);
+  if (text.find('.') == std::string::npos) std::replace(text.begin(), text.end(), ',', '.');
+  if (text.empty()) return std::nullopt;
+  double v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v))
+    return std::nullopt;
+  return v;
+}
+
+// Asks until the answer is a number; nullopt when the user cancels or leaves
+// the box empty (the build then ends).
+std::optional<double> AskNumber(const std::string& prompt) {
+  for (;;) {
+    std::optional<std::string> answer = ui::InputBox(prompt, kTitle, "");
+    if (!answer || Trim(*answer).empty()) return std::nullopt;
+    if (std::optional<double> v = NumberOf(*answer)) return v;
+    ui::MsgBox("'" + *answer + "' is not a number.", ui::Buttons::OK, ui::Icon::Information,
+               kTitle);
+  }
+}
+
+// As AskNumber, for a whole number of 16 bits (halves to even); a number
+// outside that range is asked again.
+std::optional<std::int16_t> AskWhole(const std::string& prompt) {
+  for (;;) {
+    std::optional<double> v = AskNumber(prompt);
+    if (!v) return std::nullopt;
+    try {
+      return CInt(*v);
+    } catch (const std::exception&) {
+    }
+  }
+}
+
+constexpr const char* kSoilTestMenu =
+    "You may initialize labile P with a soil test:\r\n"
+    "      1. Bray, calcareous soil\r\n"
+    "      2. Olsen, calcareous soil\r\n"
+    "      3. Bray, highly weathered soil\r\n"
+    "      4. Colwell, highly weathered soil\r\n"
+    "      5. Mehlich, highly weathered soil\r\n"
+    "      6. Truog, highly weathered soil\r\n"
+    "Enter the number of your choice: ";
+
+// The management of the previous seasons and the soil P test; nullopt when
+// the user cancels any question.
+std::optional<Management> AskManagement() {
+  Management m;
+  const auto nFert =
+      AskNumber("How much N fertilizer was applied the previous growing season (kg N ha^-1)?");
+  if (!nFert) return std::nullopt;
+  m.NFert = S(*nFert);
+  const auto pFert =
+      AskNumber("How much P fertilizer was applied the previous growing season (kg P ha^-1)?");
+  if (!pFert) return std::nullopt;
+  m.PFert = S(*pFert);
+  const auto yield = AskNumber("What was the grain yield the previous growing season (kg ha^-1)?");
+  if (!yield) return std::nullopt;
+  m.Yield = S(*yield);
+  const auto years = AskWhole("How many years has the soil been under this management?");
+  if (!years) return std::nullopt;
+  m.Years = *years;
+  for (;;) {
+    const auto choice = AskWhole(kSoilTestMenu);
+    if (!choice) return std::nullopt;
+    if (*choice >= 1 && *choice <= 6) {
+      m.SoilTestChoice = *choice;
+      break;
+    }
+  }
+  const auto pTest = AskNumber("What is the value of the soil P test? (mg kg^-1)");
+  if (!pTest) return std::nullopt;
+  m.PTest = S(*pTest);
+  return m;
+}
+
+// ---------------------------------------------------------------------------
+// Reading the scratch rows
+
+BuildBase ReadBase(const db::Recordset& rs) {
+  const ReportFlag warn = false;
+  BuildBase b;
+  b.SoilID = GetFieldString(rs, "SoilID", warn);
+  b.SlTx = GetFieldString(rs, "SlTx", warn);
+  b.SlDp = GetFieldInteger(rs, "SlDp", warn);
+  b.SlDesc = GetFieldString(rs, "SlDesc", warn);
+  b.SSite = GetFieldString(rs, "SSite", warn);
+  b.SCount = GetFieldString(rs, "SCount", warn);
+  b.SLat = GetFieldSingle(rs, "SLat", warn);
+  b.SLong = GetFieldSingle(rs, "SLong", warn);
+  b.Tacon = GetFieldString(rs, "Tacon", warn);
+  b.SCom = GetFieldString(rs, "SCom", warn);
+  b.SAlb = GetFieldSingle(rs, "SAlb", warn);
+  b.U = GetFieldInteger(rs, "U", warn);
+  b.SWCON = GetFieldSingle(rs, "SWCON", warn);
+  b.CN2 = GetFieldInteger(rs, "CN2", warn);
+  b.Slnf = GetFieldSingle(rs, "Slnf", warn);
+  b.Slpf = GetFieldSingle(rs, "Slpf", warn);
+  b.Smhb = GetFieldString(rs, "Smhb", warn);
+  b.Smpx = GetFieldString(rs, "Smpx", warn);
+  b.Smke = GetFieldString(rs, "Smke", warn);
+  b.Pondmax = GetFieldSingle(rs, "Pondmax", warn);
+  return b;
+}
+
+void ReadLayer(const db::Recordset& rs, BuildLayers& l, int i) {
+  const ReportFlag warn = false;
+  l.Zlyr[i] = GetFieldSingle(rs, "Zlyr", warn);
+  l.SHF[i] = GetFieldSingle(rs, "SHF", warn);
+  l.BD[i] = GetFieldSingle(rs, "BD", warn);
+  l.OC[i] = GetFieldSingle(rs, "OC", warn);
+  l.Clay[i] = GetFieldSingle(rs, "Clay", warn);
+  l.SILT[i] = GetFieldSingle(rs, "SILT", warn);
+  l.Stones[i] = GetFieldSingle(rs, "Stones", warn);
+  l.pH[i] = GetFieldSingle(rs, "pH", warn);
+  l.SBioDepF[i] = GetFieldSingle(rs, "SBioDepF", warn);
+}
+
+// ---------------------------------------------------------------------------
+// The stages of a build. Each returns false when the build stops (after its
+// message); `focus` then says where the window puts the focus.
+
+struct Build {
+  Build(db::Recordset& base, db::Recordset& layers, bool layerCountChosen, std::string sdbFile)
+      : base(base),
+        layers(layers),
+        layerCountChosen(layerCountChosen),
+        sdbFile(std::move(sdbFile)) {}
+
+  db::Recordset& base;
+  db::Recordset& layers;
+  bool layerCountChosen;
+  std::string sdbFile;
+  BuildBase b;
+  BuildLayers l;
+  Estimates e;
+  std::unique_ptr<Dictionary> dd;
+  bool statusUsed = false;  // the build has written to the status window
+  BuildFocus focus = BuildFocus::None;
+
+  bool Stop(const std::string& message, BuildFocus where,
+            ui::Icon icon = ui::Icon::Information) {
+    ui::MsgBox(message, ui::Buttons::OK, icon);
+    focus = where;
+    return false;
+  }
+
+  bool CheckGeneral();
+  bool FirstLevel();
+  void SecondLevel();
+  void WaterLimits();
+  bool Nutrients();
+  bool Write();
+};
+
+bool Build::CheckGeneral() {
+  if (RecordCountByWalk(base) == 0)
+    return Stop("General information must be identified.", BuildFocus::BaseGrid);
+  base.MoveFirst();
+  statusUsed = true;  // missing values are warned from here on
+  b = ReadBase(base);
+  try {
+    dd = std::make_unique<Dictionary>();
+  } catch (const std::exception& err) {
+    return Stop(err.what(), BuildFocus::Builder, ui::Icon::Exclamation);
+  }
+  CheckValidValues(base, *dd);
+  CheckFieldLimits(base, "Soil_Base", *dd);
+  if (Len(b.SoilID) > 10)
+    return Stop("Soil ID cannot be more than 10 characters.", BuildFocus::Builder);
+  if (Len(b.SlDesc) > 50) b.SlDesc = Left(b.SlDesc, 50);
+  const char* noLayers =
+      "Layer information must be identified.  Select the number of layers from the drop-down "
+      "list box.";
+  if (!layerCountChosen) return Stop(noLayers, BuildFocus::LayerCount);
+  l.n = RecordCountByWalk(layers);
+  // Without a layer there is no profile to estimate; beyond 20 the profile
+  // holds more layers than a soil may have.
+  if (l.n == 0) return Stop(noLayers, BuildFocus::LayerCount);
+  if (l.n > kMaxLayers)
+    return Stop("A soil has at most 20 layers; the layer table holds " + std::to_string(l.n) +
+                    ".  Delete layers until 20 are left.",
+                BuildFocus::Builder);
+  return true;
+}
+
+bool Build::FirstLevel() {
+  RunStatus& s = StatusWindow();
+  PrepareStatus(s);
+  AddEventLine("Validating soil: " + b.SoilID);
+  AddEventLine("   First level of checking of minimum data set layer fields.");
+  layers.MoveFirst();
+  double above = 0;
+  for (int k = 1; k <= l.n; ++k) {
+    // A layer without a bottom depth cannot be placed in the profile.
+    const std::optional<double> z = layers.GetValue("Zlyr").ToNumber();
+    if (!z)
+      return Stop("The bottom depth (Zlyr) of layer " + std::to_string(k) + " is missing.",
+                  BuildFocus::Builder);
+    if (!(S(*z) > S(above)))
+      return Stop("Layer depth must be in ascending order.", BuildFocus::Builder);
+    above = *z;
+    CheckFieldLimits(layers, "Soil_Layers", *dd);
+    layers.MoveNext();
+    ShowProgress(s, k, l.n);
+  }
+  return true;
+}
+
+void Build::SecondLevel() {
+  RunStatus& s = StatusWindow();
+  ResetProgress(s);
+  AddEventLine("   Second level of checking of minimum data set layer fields.");
+  layers.MoveFirst();
+  for (int i = 1; i <= l.n && !layers.Eof(); ++i) {
+    ReadLayer(layers, l, i);
+    DeriveLayer(l, i);
+    layers.MoveNext();
+    ShowProgress(s, i, l.n);
+  }
+}
+
+void Build::WaterLimits() {
+  RunStatus& s = StatusWindow();
+  s.SetCaption("Estimating Soil Layer Properties...");
+  ResetProgress(s);
+  AddEventLine("   Estimating soil water limits and sat. hydraulic conductivity.");
+  layers.MoveFirst();
+  for (int i = 1; i <= l.n; ++i) {
+    EstimateWaterLimits(l, i, e);
+    if (!layers.Eof()) layers.MoveNext();
+    ShowProgress(s, i, l.n);
+  }
+}
+
+bool Build::Nutrients() {
+  AddEventLine("   Estimating Total N, and P fractions.");
+  std::optional<Management> m = AskManagement();
+  if (!m) {
+    focus = BuildFocus::Builder;
+    return false;
+  }
+  EstimateNutrients(l, *m, e);
+  for (int i = 1; i <= TopLayersOf(l); ++i) {
+    if (e.TotN[i] < 0 &&
+        ui::MsgBox("Something wrong with Total N, maybe forgot to initialize OC?",
+                   ui::Buttons::OKCancel, ui::Icon::None, kTitle) != ui::Answer::OK) {
+      focus = BuildFocus::Builder;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Build::Write() {
+  if (!FileExists(sdbFile)) return Stop("Soil file not found: " + sdbFile, BuildFocus::Builder);
+  {
+    db::Connection conn(ConnectionText(sdbFile), db::Connection::Mode::ReadOnly);
+    if (conn.QueryValue("SELECT COUNT(*) FROM [Soil_Base] WHERE [SoilID] = ?", {b.SoilID})
+            .AsInteger() > 0)
+      return Stop("A soil exists with ID '" + b.SoilID + "'.  Please specify a unique soil ID.",
+                  BuildFocus::Builder);
+  }
+  RunStatus& s = StatusWindow();
+  const std::string caption = s.Caption();
+  s.SetCaption("Building soil...");
+  std::vector<std::string> refused;
+  try {
+    ui::BusyPointer busy;
+    WriteBuiltSoil(sdbFile, b, l, e, refused);
+  } catch (const std::exception& err) {
+    s.SetCaption(caption);
+    return Stop("The soil could not be written to '" + sdbFile + "'; nothing was written.\n" +
+                    err.what(),
+                BuildFocus::Builder, ui::Icon::Exclamation);
+  }
+  s.SetCaption(caption);
+  std::string message = "Soil information was built, check for accuracy.";
+  if (!refused.empty()) {
+    message += "\n\nThese fields refused their values and were left empty (see the warnings):";
+    for (std::size_t i = 0; i < refused.size(); ++i) message += (i ? ", " : " ") + refused[i];
+  }
+  ui::MsgBox(message, ui::Buttons::OK, ui::Icon::Information);
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Estimates
+
+void DeriveLayer(BuildLayers& l, int i) {
+  l.Sand[i] = S(100.0 - D(l.Clay[i]) - D(l.SILT[i]));
+  if (D(l.Clay[i]) + D(l.Sand[i]) > 100)
+    Warn("Impossible combination of sand and clay:  Layer " + std::to_string(i) + ", % sand = " +
+         Format(l.Sand[i], "###.0") + ", % clay = " + Format(l.Clay[i], "###.0"));
+  l.Thick[i] = S(D(l.Zlyr[i]) - D(l.Zlyr[i - 1]));
+  const double mass = D(l.Thick[i]) * 0.1 * D(l.BD[i]);
+  l.SoilMassFactor[i] = mass > 0 ? S(1 / mass) : 0.0f;
+}
+
+void EstimateWaterLimits(const BuildLayers& l, int i, Estimates& e) {
+  const float clay = l.Clay[i], sand = l.Sand[i], bd = l.BD[i], stones = l.Stones[i];
+  const std::string layer = LayerNo(i);
+  // Solid share of the soil volume (bulk over particle density).
+  const double solid = D(bd) / D(kParticleDensity);
+  if (clay <= 0) {
+    Warn("Clay is 0 or negative:  Layer " + layer + ", Clay = " + Format(clay, "###.0"));
+  } else if (sand <= 0) {
+    // No sand/clay ratio to raise to a power: no water limits.
+    Warn("Sand is 0 or negative:  Layer " + layer + ", Sand = " + Format(sand, "###.0"));
+  } else if (stones >= 100) {
+    // No fine earth to hold the water.
+    Warn("Stones are 100% or more:  Layer " + layer + ", Stones = " + Format(stones, "###.0"));
+  } else {
+    float dul = S(0.186 * D(bd) * std::pow(D(sand) / D(clay), -0.141));
+    float pesw = S(0.132 - 0.0000025 * std::exp(0.105 * D(sand)));
+    if (stones > 0) {
+      // The fine earth's water spread over the volume of fine earth and stones.
+      const float f = S(solid / (100.0 / D(stones) - 1) + 1);
+      dul = S(D(dul) / D(f));
+      pesw = S(D(pesw) / D(f));
+    }
+    dul = S(D(dul) + 0.01 * D(l.OC[i]));
+    pesw = S(D(pesw) + 0.005 * D(l.OC[i]));
+    const float dulMax = DulMax(bd);
+    float ll = 0;
+    if (dul <= dulMax) {
+      if (S(D(dul) - D(pesw)) >= 0.01f) {
+        ll = S(D(dul) - D(pesw));
+      } else {
+        ll = 0.01f;
+        pesw = S(D(dul) - 0.01);
+      }
+    } else {
+      // Capped below saturation: LL keeps the uncapped estimate.
+      ll = S(std::max(0.01, D(dul) - D(pesw)));
+      dul = dulMax;
+      pesw = S(D(dul) - D(ll));
+    }
+    e.DUL[i] = dul;
+    e.PESW[i] = pesw;
+    e.LL[i] = ll;
+    if (ll > dul)
+      Warn("LL is above DUL:  Layer " + layer + ", LL = " + Format(ll, "0.00") +
+           ", DUL = " + Format(dul, "0.00"));
+  }
+  if (bd <= 0) {
+    Warn("BD is 0 or negative:  Layer " + layer + ", BD = " + Format(bd, "##.0"));
+  } else {
+    e.SAT[i] = S((1 - solid) * 0.92);
+    if (e.DUL[i] <= 0 || e.SAT[i] <= 0) {
+      Warn("DUL and/or SAT are 0 or negative:  Layer " + layer + ", DUL = " +
+           Format(e.DUL[i], "###.0") + ", SAT = " + Format(e.SAT[i], "###.0"));
+    } else {
+      const double drainable = (D(e.SAT[i]) - D(e.DUL[i])) / D(e.DUL[i]);
+      e.SWCN[i] = S(37 * kPerHour * drainable * drainable);  // [cm h-1]
+    }
+  }
+  e.KsMtrx[i] = S(D(e.SWCN[i]) / 10);
+}
+
+float DulMax(float bd) { return S((1 - D(bd) / D(kParticleDensity)) * 0.92 - 0.01); }
+
+float NSurplusOf(const Management& m) {
+  return S(std::max(0.0, (D(m.NFert) - 0.015 * D(m.Yield)) * 0.5 + D(m.Yield) * 0.5 * 0.01));
+}
+
+float PSurplusOf(const Management& m) {
+  float surplus = 0;
+  for (int year = 1; year <= m.Years; ++year)
+    surplus = S(D(surplus) + std::max(0.0, D(m.PFert) - D(m.Yield) * 0.0015 - D(m.Yield) * 0.001));
+  return surplus;
+}
+
+int TopLayersOf(const BuildLayers& l) {
+  int top = 0;
+  while (top < l.n && l.Zlyr[top + 1] > 0 && l.Zlyr[top + 1] <= 30) ++top;
+  return std::max(top, 1);
+}
+
+void EstimateNutrients(const BuildLayers& l, const Management& m, Estimates& e) {
+  if (l.n < 1) return;
+  const float nSurplus = NSurplusOf(m);
+  const float pSurplus = PSurplusOf(m);
+  const float active = S(0.25 * D(pSurplus));
+  const float slow = S(0.75 * D(pSurplus));
+  const int top = TopLayersOf(l);
+  const double depth = D(l.Zlyr[top]);
+  if (!(depth > 0)) return;
+  const auto test = static_cast<sol::SoilPTest>(std::clamp<int>(m.SoilTestChoice, 1, 6));
+  for (int i = 1; i <= top; ++i) {
+    // The layer's share of the surplus [kg ha-1] as mg per kg of its soil.
+    const double share = D(l.Thick[i]) / depth * D(l.SoilMassFactor[i]);
+    e.TotN[i] = S(D(l.OC[i]) / 10 + D(nSurplus) * share * 0.0001);  // [%]
+    e.P_ActIno[i] = S(D(active) * share);
+    e.P_SloIno[i] = S(D(slow) * share);
+    e.P_Labile[i] = S(sol::LabilePFromSoilTest(test, D(m.PTest)));
+  }
+}
+
+double Stored(float value, const char* pattern) { return Val(Format(value, pattern)); }
+
+// ---------------------------------------------------------------------------
+// Data dictionary checks
+
+std::string Dictionary::Path() { return PathNoCase(ProgramFolder(), "Kelvo.Ddb"); }
+
+Dictionary::Dictionary() {
+  const std::string path = Path();
+  if (!FileExists(path))
+    throw std::runtime_error("Data dictionary file not found: " + path + "'.  Cannot continue.");
+  conn_ = std::make_unique<db::Connection>(ConnectionText(path), db::Connection::Mode::ReadOnly);
+}
+
+Dictionary::~Dictionary() = default;
+
+void CheckValidValues(const db::Recordset& rs, Dictionary& dd) {
+  StatusWindow().SetCaption("Checking valid values, field = '" "'...");
+  for (int i = 0; i < rs.FieldCount(); ++i) {
+    if (rs.FieldType(i) != db::adChar) continue;
+    const std::string& name = rs.FieldName(i);
+    db::Recordset choices(dd.Connection(),
+                          "SELECT [ValueStr] FROM [Data_Field_Choices] WHERE [Field] = ?"
+                          " ORDER BY [dbnum]",
+                          {name});
+    if (choices.RecordCount() == 0) continue;
+    const db::Value& value = rs.GetValue(i);
+    bool valid = false;
+    if (!value.IsNull()) {
+      // Fixed-length text comes padded: compare without the blanks.
+      const std::string text = Trim(value.ToText());
+      for (choices.MoveFirst(); !choices.Eof() && !valid; choices.MoveNext()) {
+        const db::Value& choice = choices.GetValue(0);
+        valid = !choice.IsNull() && Trim(choice.ToText()) == text;
+      }
+    }
+    if (!valid) Warn("Value for '" + name + "' is not valid.");
+  }
+}
+
+void CheckFieldLimits(const db::Recordset& rs, const std::string& table, Dictionary& dd) {
+  StatusWindow().SetCaption("Checking field limits, table = '" + table + "'...");
+  // Limits as plain number text: ".5", "100", "-1.5".
+  auto limitText = [](double v) { return LTrim(Str(v)); };
+  for (int i = 0; i < rs.FieldCount(); ++i) {
+    switch (rs.FieldType(i)) {
+      case db::adSmallInt: case db::adInteger: case db::adSingle: case 16: case db::adBigInt:
+      case db::adNumeric: break;
+      default: continue;
+    }
+    const std::string& name = rs.FieldName(i);
+    db::Recordset limits(dd.Connection(),
+                         "SELECT [Min], [Max] FROM [Data_Dictionary] WHERE [Table] = ? AND"
+                         " [Field] = ? ORDER BY [dbnum]",
+                         {table, name});
+    if (limits.RecordCount() == 0) continue;
+    limits.MoveFirst();
+    const std::optional<double> value = rs.GetValue(i).ToNumber();
+    if (!value) continue;
+    const std::optional<double> min = limits.GetValue(0).ToNumber();
+    const std::optional<double> max = limits.GetValue(1).ToNumber();
+    if (min && *value < *min)
+      Warn("Value for '" + name + "' must be greater than " + limitText(*min) + ".");
+    if (max && *value > *max)
+      Warn("Value for '" + name + "' must be less than " + limitText(*max) + ".");
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+namespace {
+
+// Assigns a field of the row being added; a refused value is warned (as
+// SetFieldValue warns) and the field named in `refused`.
+void Put(db::Recordset& rs, const char* field, const db::Value& value,
+         std::vector<std::string>& refused) {
+  try {
+    rs.SetValue(field, value);
+  } catch (const std::exception&) {
+    SetFieldValue(rs, field, value, false);
+    refused.emplace_back(field);
+  }
+}
+
+}  // namespace
+
+void WriteBuiltSoil(const std::string& sdbFile, const BuildBase& b, const BuildLayers& l,
+                    const Estimates& e, std::vector<std::string>& refused) {
+  db::Connection conn(ConnectionText(sdbFile));
+  db::Transaction t(conn);
+  {
+    db::Recordset rs(conn, "SELECT * FROM [Soil_Base] WHERE [SoilID] = ?", {b.SoilID});
+    rs.AddNew();
+    auto put = [&](const char* field, const db::Value& v) { Put(rs, field, v, refused); };
+    put("SoilID", b.SoilID);
+    put("SlSour", "ExpSoilBldr");
+    put("SlTx", b.SlTx);
+    put("SlDp", static_cast<int>(b.SlDp));
+    put("SlDesc", b.SlDesc);
+    put("SSite", b.SSite);
+    put("SCount", b.SCount);
+    put("SLat", b.SLat);
+    put("SLong", b.SLong);
+    put("Tacon", b.Tacon);
+    put("SCom", b.SCom);
+    put("SAlb", b.SAlb);
+    put("U", static_cast<int>(b.U));
+    put("SWCON", b.SWCON);
+    put("CN2", static_cast<int>(b.CN2));
+    put("Slnf", b.Slnf);
+    put("Slpf", b.Slpf);
+    put("Smhb", b.Smhb);
+    put("Smpx", b.Smpx);
+    put("Smke", b.Smke);
+    put("PondMax", b.Pondmax);
+    rs.Update();
+  }
+  // Layers left under this id without a soil row are replaced, not added to.
+  conn.Execute("DELETE FROM [Soil_Layers] WHERE [SoilID] = ?", {b.SoilID});
+  db::Recordset rs(conn, "SELECT * FROM [Soil_Layers] WHERE [SoilID] = ?", {b.SoilID});
+  auto put = [&](const char* field, const db::Value& v) { Put(rs, field, v, refused); };
+  for (int i = 1; i <= l.n; ++i) {
+    rs.AddNew();
+    put("SoilID", b.SoilID);
+    put("Zlyr", l.Zlyr[i]);
+    put("SHF", l.SHF[i]);
+    put("BD", l.BD[i]);
+    put("OC", l.OC[i]);
+    put("Clay", l.Clay[i]);
+    put("Silt", l.SILT[i]);
+    put("Stones", l.Stones[i]);
+    put("pH", l.pH[i]);
+    put("SBioDepF", l.SBioDepF[i]);
+    put("LL", Stored(e.LL[i], "0.00"));
+    put("DUL", Stored(e.DUL[i], "0.00"));
+    put("SAT", Stored(e.SAT[i], "0.00"));
+    put("SWCN", Stored(e.SWCN[i], "###0.0"));
+    put("TotN", Stored(e.TotN[i], "###0.00"));
+    put("KsMtrx", Stored(e.KsMtrx[i], "###0.0"));
+    put("P_ActIno", Stored(e.P_ActIno[i], "###0"));
+    put("P_SloIno", Stored(e.P_SloIno[i], "###0"));
+    put("P_Labile", Stored(e.P_Labile[i], "###0"));
+    put("MH", "-");
+    for (const char* missing : {"TotP", "pHKcl", "CEC", "CaCO", "ExtAl", "ExtFe", "ExtMn",
+                                "TotBas", "ExK", "ExMg", "ExNa", "ExTs", "Slec"})
+      put(missing, MissingNumber);
+    rs.Update();
+  }
+  t.Commit();
+}
+
+// ---------------------------------------------------------------------------
+// The whole build
+
+BuildSoilResult BuildSoil(db::Recordset& base, db::Recordset& layers, bool layerCountChosen,
+                          const std::string& sdbFile) {
+  Build build{base, layers, layerCountChosen, sdbFile};
+  BuildSoilResult result;
+  try {
+    if (build.CheckGeneral() && build.FirstLevel()) {
+      build.SecondLevel();
+      build.WaterLimits();
+      if (build.Nutrients() && build.Write()) {
+        result.built = true;
+        result.soilId = build.b.SoilID;
+      }
+    }
+  } catch (const std::exception& err) {
+    build.Stop(std::string("The soil could not be built: ") + err.what(), BuildFocus::Builder,
+               ui::Icon::Exclamation);
+  }
+  if (build.statusUsed) FinishStatus(result.built);
+  result.focus = build.focus;
+  return result;
+}
+
+}  // namespace kelvo::soilbuild

@@ -1,0 +1,142 @@
+// Station maintenance writes (see WeatherStations.h).
+#include "ui/weather/WeatherStations.h"
+
+#include <stdexcept>
+#include <vector>
+
+#include "foundation/Calendar.h"
+#include "foundation/Numeric.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/Statement.h"
+
+namespace kelvo::weather {
+
+namespace {
+
+// The tables whose rows belong to a station, by its StationID.
+constexpr const char* kOwnedTables[] = {"Storm_Intensity", "Weather", "HourlyRain"};
+
+// The columns of a table other than dbnum and StationID, each ", [name]".
+std::string OtherColumns(db::Connection& conn, const std::string& table) {
+  db::Recordset rs(conn, "SELECT * FROM [" + table + "] WHERE 0");
+  std::string cols;
+  for (int i = 0; i < rs.FieldCount(); ++i) {
+    const std::string& name = rs.FieldName(i);
+    if (UpperCase(name) == "DBNUM" || UpperCase(name) == "STATIONID") continue;
+    cols += ", [" + name + "]";
+  }
+  return cols;
+}
+
+// The StationID of a Stations row (the empty text for Null).
+std::string StationIdOf(db::Connection& conn, long long dbnum) {
+  db::Recordset rs(conn, "SELECT [StationID] FROM [Stations] WHERE [dbnum] = ?", {dbnum});
+  if (rs.RecordCount() == 0) throw std::runtime_error("The station is no longer in the file.");
+  const db::Value& id = rs.GetValue(0);
+  return id.IsNull() ? std::string() : id.ToText();
+}
+
+void WriteBlankDays(db::Connection& conn, const std::string& id, const DaySpan& span) {
+  const bool oneYear = span.firstYear == span.lastYear;
+  std::string where = " WHERE [StationID] = ? AND [Year] BETWEEN ? AND ?";
+  std::vector<db::Value> params{id, span.firstYear, span.lastYear};
+  if (oneYear) {
+    where += " AND [DOY] BETWEEN ? AND ?";
+    params.push_back(span.firstDay);
+    params.push_back(span.lastDay);
+  }
+  conn.Execute("DELETE FROM [Weather]" + where, params);
+  conn.Execute("DELETE FROM [HourlyRain]" + where, params);
+  db::Statement day(conn, "INSERT INTO [Weather] ([StationID], [Year], [DOY]) VALUES (?, ?, ?)");
+  db::Statement hour(conn,
+                     "INSERT INTO [HourlyRain] ([StationID], [Year], [DOY]) VALUES (?, ?, ?)");
+  for (int year = span.firstYear; year <= span.lastYear; ++year) {
+    const int first = oneYear ? span.firstDay : 1;
+    const int last = oneYear ? span.lastDay : (IsLeapYear(year) ? 366 : 365);
+    for (int doy = first; doy <= last; ++doy) {
+      day.Bind(1, id).Bind(2, year).Bind(3, doy).Execute();
+      hour.Bind(1, id).Bind(2, year).Bind(3, doy).Execute();
+    }
+  }
+}
+
+// Deletes the storm-intensity, daily and hourly rows of an id: those of a
+// deleted station, or rows left without a station before a station takes
+// the id over.
+void DeleteRowsOfId(db::Connection& conn, const std::string& id) {
+  for (const char* table : kOwnedTables)
+    conn.Execute(std::string("DELETE FROM [") + table + "] WHERE [StationID] = ?", {id});
+}
+
+}  // namespace
+
+long DaySpan::Days() const {
+  if (firstYear == lastYear) return lastDay >= firstDay ? lastDay - firstDay + 1 : 0;
+  long days = 0;
+  for (int year = firstYear; year <= lastYear; ++year) days += IsLeapYear(year) ? 366 : 365;
+  return days;
+}
+
+bool StationExists(const std::string& wdbPath, const std::string& id) {
+  db::Connection conn(wdbPath, db::Connection::Mode::ReadOnly);
+  return conn.QueryValue("SELECT COUNT(*) FROM [Stations] WHERE [StationID] = ?", {id})
+             .AsInteger() > 0;
+}
+
+void AddStation(const std::string& wdbPath, const std::string& id, const std::string& name,
+                const std::optional<DaySpan>& span) {
+  db::Connection conn(wdbPath);
+  db::Transaction t(conn);
+  conn.Execute(
+      "INSERT INTO [Stations] ([StationID], [Station_Name], [Lat], [Long], [Elev], [tav], [amp], "
+      "[tmht], [wmht]) VALUES (?, ?, 0, 0, 0, 0, 0, 0, 0)",
+      {id, name});
+  conn.Execute("DELETE FROM [Storm_Intensity] WHERE [StationID] = ?", {id});
+  db::Statement si(conn,
+                   "INSERT INTO [Storm_Intensity] ([StationID], [Month], [SIValue]) VALUES (?, ?, -0.1)");
+  for (int month = 1; month <= 12; ++month) si.Bind(1, id).Bind(2, month).Execute();
+  if (span) WriteBlankDays(conn, id, *span);
+  t.Commit();
+}
+
+void CopyStation(const std::string& wdbPath, long long stationDbnum, const std::string& newId) {
+  db::Connection conn(wdbPath);
+  db::Transaction t(conn);
+  const std::string fromId = StationIdOf(conn, stationDbnum);
+  DeleteRowsOfId(conn, newId);
+  const std::string stationCols = OtherColumns(conn, "Stations");
+  conn.Execute("INSERT INTO [Stations] ([StationID]" + stationCols + ") SELECT ?" + stationCols +
+                   " FROM [Stations] WHERE [dbnum] = ?",
+               {newId, stationDbnum});
+  for (const char* table : kOwnedTables) {
+    const std::string cols = OtherColumns(conn, table);
+    conn.Execute(std::string("INSERT INTO [") + table + "] ([StationID]" + cols + ") SELECT ?" +
+                     cols + " FROM [" + table + "] WHERE [StationID] = ? ORDER BY [dbnum]",
+                 {newId, fromId});
+  }
+  t.Commit();
+}
+
+void DeleteStation(const std::string& wdbPath, long long stationDbnum) {
+  db::Connection conn(wdbPath);
+  db::Transaction t(conn);
+  const std::string id = StationIdOf(conn, stationDbnum);
+  DeleteRowsOfId(conn, id);
+  conn.Execute("DELETE FROM [Stations] WHERE [dbnum] = ?", {stationDbnum});
+  t.Commit();
+}
+
+void RenameStation(const std::string& wdbPath, long long stationDbnum, const std::string& newId) {
+  db::Connection conn(wdbPath);
+  db::Transaction t(conn);
+  const std::string oldId = StationIdOf(conn, stationDbnum);
+  if (UpperCase(oldId) != UpperCase(newId)) DeleteRowsOfId(conn, newId);
+  conn.Execute("UPDATE [Stations] SET [StationID] = ? WHERE [dbnum] = ?", {newId, stationDbnum});
+  for (const char* table : kOwnedTables)
+    conn.Execute(std::string("UPDATE [") + table + "] SET [StationID] = ? WHERE [StationID] = ?",
+                 {newId, oldId});
+  t.Commit();
+}
+
+}  // namespace kelvo::weather
