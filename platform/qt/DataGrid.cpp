@@ -171,13 +171,17 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), model_(new RecordsetMo
   connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::HeadClick);
   // The focus may leave from a cell editor (Enter opens the next cell's
   // editor): the grid itself then gets no focus-out, yet it has been left.
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+  focusLink_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
     if (!focusInside_ || !old || old == this || !isAncestorOf(old)) return;
     if (now && (now == this || isAncestorOf(now))) return;
     focusInside_ = false;
     emit LostFocus();
   });
 }
+
+// The focus moves while the base widget closes; by then this grid is no
+// longer a DataGrid, so its watcher goes first.
+DataGrid::~DataGrid() { disconnect(focusLink_); }
 
 void DataGrid::SetDataControl(DataControl* control) {
   disconnect(resetLink_);

@@ -68,6 +68,7 @@ class DataGrid : public QTableView {
 
  public:
   explicit DataGrid(QWidget* parent = nullptr);
+  ~DataGrid() override;
 
   // Binds the grid to a data control (not owned); nullptr unbinds.
   void SetDataControl(DataControl* control);
@@ -131,6 +132,7 @@ class DataGrid : public QTableView {
   QStringList pendingErrors_;  // refusals waiting for the cell editor to close
   QMetaObject::Connection resetLink_;
   QMetaObject::Connection positionLink_;
+  QMetaObject::Connection focusLink_;  // to the application's focus changes
 };
 
 }  // namespace kelvo::qt
