@@ -77,6 +77,17 @@ void DateFromSerial(double serial, int& year, int& month, int& day) {
 }
 
 std::string DateTextOf(int year, int month, int day) {
+  // The run makes one every simulated day: the usual case without printf.
+  if (day >= 0 && day <= 99 && year >= 0 && year <= 9999) {
+    const std::string mon = MonthAbbrev(month);
+    const char text[11] = {static_cast<char>('0' + day / 10), static_cast<char>('0' + day % 10),
+                           '-', mon[0], mon[1], mon[2], '-',
+                           static_cast<char>('0' + year / 1000),
+                           static_cast<char>('0' + year / 100 % 10),
+                           static_cast<char>('0' + year / 10 % 10),
+                           static_cast<char>('0' + year % 10)};
+    return std::string(text, 11);
+  }
   char buf[32];
   std::snprintf(buf, sizeof buf, "%02d-%s-%04d", day, MonthAbbrev(month).c_str(), year);
   std::string text(buf);

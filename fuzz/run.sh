@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every fuzz target of a fuzz build for a fixed time each, on a corpus
 # seeded from the public DSSAT files (../shared/data/dssat and
-# dssat-coverage), the project's own RTF documents and fuzz/seeds. Prints the
+# dssat-coverage, measured data included), the project's own RTF documents
+# and fuzz/seeds. Prints the
 # executions of each target; exits non-zero when a target finds a crash (the
 # input is kept in the work folder, named crash-*).
 #   fuzz/run.sh [BUILD_DIR] [SECONDS] [WORK_DIR]
@@ -32,6 +33,7 @@ for d in "$DATA/dssat" "$DATA/dssat-coverage"; do
   seed sol "$d"/soil/*
   seed wth "$d"/weather/*
   seed dssatline "$d"/experiments/* "$d"/soil/* "$d"/observed/*
+  seed tfile "$d"/observed/*
 done
 seed wth fuzz/seeds/wth/*
 seed rai fuzz/seeds/rai/* "$DATA"/dssat/weather/KSAS8101.WTH
@@ -39,9 +41,10 @@ seed rtf docs/*.rtf docs/*.Rtf fuzz/seeds/rtf/*
 seed dssatline fuzz/seeds/rai/*
 
 # Short inputs keep every target fast; the seeds are cut to this length.
-declare -A MAXLEN=([xfile]=8192 [sol]=8192 [wth]=4096 [rai]=2048 [dssatline]=8192 [rtf]=16384)
+declare -A MAXLEN=([xfile]=8192 [sol]=8192 [wth]=4096 [rai]=2048 [dssatline]=8192 [rtf]=16384
+                  [tfile]=8192)
 status=0
-for target in xfile sol wth rai dssatline rtf; do
+for target in xfile sol wth rai dssatline rtf tfile; do
   exe="$BUILD/fuzz/fuzz_$target"
   if [ ! -x "$exe" ]; then
     echo "fuzz_$target: not built, skipped"

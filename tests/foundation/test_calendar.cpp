@@ -91,6 +91,18 @@ TEST(Calendar, LeapYearsMonthLengthsAndNames) {
   EXPECT_EQ(MonthAbbrev(0), "Err");
 }
 
+TEST(Calendar, DateTextHasElevenCharactersInEveryCase) {
+  struct Case {
+    int year, month, day;
+    const char* text;
+  };
+  const Case cases[] = {
+      {2001, 1, 5, "05-JAN-2001"}, {1999, 12, 31, "31-DEC-1999"}, {99, 6, 1, "01-JUN-0099"},
+      {2001, 13, 1, "01-Err-2001"}, {12345, 1, 1, "01-JAN-1234"}, {2001, 2, -1, "-1-FEB-2001"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DateTextOf(c.year, c.month, c.day), c.text) << c.text;
+}
+
 TEST(Calendar, BadDateIsMinusOneEverywhere) {
   DateRec d = BadDate();
   EXPECT_EQ(d.Year, -1);
