@@ -14,6 +14,7 @@
 #include "ui/experiment/InstallExpEditor.h"
 #include "ui/experiment/frmExp.h"
 #include "ui/results/frmResults.h"
+#include "ui/refdata/InstallRefData.h"
 #include "ui/shell/InstallExpList.h"
 #include "ui/shell/StartUp.h"
 #include "ui/shell/frmAbout.h"
@@ -51,6 +52,7 @@ class ProgramWindows : public ShellTest {
     InstallSoilEditor();
     InstallCropEditor();
     InstallWeatherEditor();
+    InstallReferenceEditors();
     main.reset(kelvo::Main());
     ASSERT_NE(main, nullptr);
     main->resize(1000, 750);
@@ -113,6 +115,19 @@ TEST_F(ProgramWindows, EveryVisibleButtonAndMenuActionIsWired) {
   check("packaging window", frmPackage::LoadAndShow());
   main->mnuUtilResults_Click();
   check("results window", Child<frmResults>());
+  auto active = [this] {
+    Flush();
+    QMdiSubWindow* sub = main->mdiArea()->activeSubWindow();
+    return sub ? sub->widget() : nullptr;
+  };
+  list->cmdMsdData->click();
+  check("measured-data window", active());
+  main->mnuUtilDataDict->trigger();
+  check("data-dictionary window", active());
+  main->mnuUtilManPar->trigger();
+  check("management-parameter window", active());
+  main->mnuUtilCropPar->trigger();
+  check("crop parameters", active());
 
   check("statistics window", frmStats::Open({{"LAI"}, [](const std::string&) {
                                                return std::vector<double>{1, 2};
@@ -146,26 +161,37 @@ TEST_F(ProgramWindows, EveryVisibleButtonAndMenuActionIsWired) {
   check("main window with every window open", main.get());
 }
 
-// The View menu opens its windows; only the windows no part of the program
-// builds yet (the data-dictionary and management-parameter editors) say so.
-TEST_F(ProgramWindows, ViewMenuOpensItsWindowsOrSaysWhichIsNotBuilt) {
-  for (QAction* action : main->MnuUtil->actions()) {
-    SCOPED_TRACE(action->text().toStdString());
-    ui.messages.clear();
-    const auto before = main->mdiArea()->subWindowList().size();
-    action->trigger();
-    Flush();
-    const bool planned = action == main->mnuUtilDataDict || action == main->mnuUtilManPar;
-    if (planned) {
-      ASSERT_EQ(ui.messages.size(), 1u);
-      EXPECT_NE(ui.messages[0].text.find("is not available in this version"), std::string::npos);
-    } else {
-      EXPECT_TRUE(ui.messages.empty()) << ui.messages.back().text;
-      QWidget* active = main->mdiArea()->activeSubWindow();
-      EXPECT_TRUE(active && active->isVisible());
-      EXPECT_GE(main->mdiArea()->subWindowList().size(), before);
-    }
+// The buttons and menu entries that open another part's window find it:
+// none answers that its window is missing from this version.
+TEST_F(ProgramWindows, EveryWindowAButtonOpensIsThere) {
+  auto* list = OpenNew<frmListExp>("trial.Xdb");
+  ASSERT_NE(list, nullptr);
+  {
+    db::Connection c(list->lblXdbFile());
+    c.Execute("INSERT INTO [Experiments] ([ExpID], [Title]) VALUES (20010101000000, 'Maize')");
   }
+  list->lblXdbFile_Change();
+  frmExp* editor = OpenExpEditor(list->lblXdbFile(), 20010101000000, "Maize");
+  ASSERT_NE(editor, nullptr);
+  ui.messages.clear();
+  std::vector<std::string> opened;
+  auto press = [&](const std::string& name, auto&& action) {
+    const auto before = main->mdiArea()->subWindowList().size();
+    action();
+    Flush();
+    for (const std::string& text : MessageTexts())
+      EXPECT_EQ(text.find("in this version"), std::string::npos) << name << ": " << text;
+    ui.messages.clear();
+    QMdiSubWindow* active = main->mdiArea()->activeSubWindow();
+    EXPECT_TRUE(active && active->isVisible()) << name;
+    EXPECT_GE(main->mdiArea()->subWindowList().size(), before) << name;
+    if (active) opened.push_back(active->windowTitle().toStdString());
+  };
+  for (QAction* action : main->MnuUtil->actions())
+    press(action->text().toStdString(), [action] { action->trigger(); });
+  press("list's Measured data...", [list] { list->cmdMsdData->click(); });
+  press("editor's measured data", [editor] { editor->cmdMsddata->click(); });
+  EXPECT_EQ(opened.size(), main->MnuUtil->actions().size() + 2);
 }
 
 }  // namespace
