@@ -217,17 +217,13 @@ bool TextReader::Fill() {
   data_.erase(0, pos_);
   pos_ = 0;
   constexpr std::size_t kBlock = 64 * 1024;
-  const std::size_t old = data_.size();
-  data_.resize(old + kBlock);
+  if (!block_) block_ = std::make_unique_for_overwrite<char[]>(kBlock);
   ssize_t n;
   do {
-    n = ::read(fd_, data_.data() + old, kBlock);
+    n = ::read(fd_, block_.get(), kBlock);
   } while (n < 0 && errno == EINTR);
-  if (n < 0) {
-    data_.resize(old);
-    Fail("Cannot read file", path_);
-  }
-  data_.resize(old + static_cast<std::size_t>(n));
+  if (n < 0) Fail("Cannot read file", path_);
+  data_.append(block_.get(), static_cast<std::size_t>(n));
   total_ += n;
   if (total_ > kMaxTextFileBytes) TooLarge(path_);
   if (n == 0) eof_ = true;

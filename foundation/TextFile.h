@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,6 +79,7 @@ class TextReader {
   bool Fill();  // reads the next block after the unread bytes; false at the end of the file
   std::string path_;
   int fd_ = -1;
+  std::unique_ptr<char[]> block_;  // what one read takes
   std::string data_;     // unread bytes from pos_ on
   std::size_t pos_ = 0;
   bool eof_ = false;

@@ -4,6 +4,9 @@ set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config libsqlite3-dev sqlite3 qt6-base-dev libqt6opengl6-dev qt6-charts-dev
       libgl-dev googletest libgtest-dev libbenchmark-dev)
 if [ "${KELVO_WITH_XVFB:-0}" = 1 ]; then pkgs+=(xvfb xauth); fi
+# The sanitized build and the fuzz targets (scripts/sanitize.sh, CI): clang
+# with its sanitizer and libFuzzer runtimes.
+if [ "${KELVO_WITH_SANITIZERS:-0}" = 1 ]; then pkgs+=(clang libclang-rt-14-dev); fi
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -19,9 +19,11 @@
 #include "import/sol/ImportSoil.h"
 #include "import/wth/ImportWeather.h"
 #include "import/xfile/ImportXFile.h"
+#include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
 #include "platform/db/FileReplace.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/Statement.h"
 #include "platform/ui/ScriptedUi.h"
 
 namespace fs = std::filesystem;
@@ -32,7 +34,8 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: kelvo-bench import --out DIR FILE...\n"
-               "       kelvo-bench run --xdb FILE.Xdb [--exp ID] [--frop N] [--repeat N] [--log]\n");
+               "       kelvo-bench run --xdb FILE.Xdb [--exp ID] [--frop N] [--repeat N] [--log]\n"
+               "       kelvo-bench compare A.Rdb B.Rdb\n");
   return 2;
 }
 
@@ -225,6 +228,46 @@ int Run(const std::vector<std::string>& args) {
   return anyFatal ? 1 : 0;
 }
 
+// Compares the results tables of two results files row for row, in stored
+// order, every column but dbnum; prints each table's row count and the
+// first differences. 0 when they are equal.
+int Compare(const std::vector<std::string>& args) {
+  if (args.size() != 2) return Usage();
+  db::Connection a(args[0], db::Connection::Mode::ReadOnly);
+  db::Connection b(args[1], db::Connection::Mode::ReadOnly);
+  long differences = 0;
+  for (const char* table : {"Results", "Results_Layer", "Results_Seasonal"}) {
+    std::string columns;
+    for (const db::ColumnInfo& c : db::DescribeTable(a, table).columns)
+      if (!c.autoIncrement) columns += (columns.empty() ? "" : ", ") + db::QuoteName(c.name);
+    const std::string sql =
+        "SELECT " + columns + " FROM " + db::QuoteName(table) + " ORDER BY [dbnum]";
+    db::Statement ra(a, sql), rb(b, sql);
+    long rows = 0, differing = 0;
+    while (true) {
+      const bool moreA = ra.Step(), moreB = rb.Step();
+      if (!moreA || !moreB) {
+        if (moreA || moreB) {
+          std::printf("%s: %s has more rows\n", table, moreA ? args[0].c_str() : args[1].c_str());
+          ++differing;
+        }
+        break;
+      }
+      ++rows;
+      for (int c = 0; c < ra.ColumnCount(); ++c) {
+        if (ra.ColumnValue(c) == rb.ColumnValue(c)) continue;
+        if (++differing <= 5)
+          std::printf("%s row %ld column %s: %s | %s\n", table, rows, ra.ColumnName(c).c_str(),
+                      ra.ColumnValue(c).ToText().c_str(), rb.ColumnValue(c).ToText().c_str());
+        break;
+      }
+    }
+    std::printf("%s: %ld rows compared, %ld differ\n", table, rows, differing);
+    differences += differing;
+  }
+  return differences == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -238,6 +281,7 @@ int main(int argc, char** argv) {
   try {
     if (command == "import") return Import(args);
     if (command == "run") return Run(args);
+    if (command == "compare") return Compare(args);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "kelvo-bench: %s\n", e.what());
     return 1;

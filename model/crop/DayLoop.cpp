@@ -50,7 +50,14 @@ void StartOutputDay(RunContext& r) {
   if (r.OutputCounter != r.FROP) return;
   r.OutputDay = true;
   r.OutputCounter = 0;
-  r.DayRow = r.ResultsRs->NewRow();
+  // The rows of the day before are filled again: no allocation per day.
+  if (r.DayRow.Values().empty()) {
+    r.DayRow = r.ResultsRs->NewRow();
+    r.DayLayers = data::NewLayerRows(*r.LayerRs, r.Profile.NL);
+  } else {
+    r.DayRow.Clear();
+    data::ClearLayerRows(r.DayLayers);
+  }
   r.DayRow.Set("ExpID", db::Value(r.ExpID));
   r.DayRow.Set("RcID", db::Value(RcID(r)));
   r.DayRow.Set("Year", db::Value(CurrentDate.Year));
@@ -58,7 +65,6 @@ void StartOutputDay(RunContext& r) {
   r.DayRow.Set("cDay", db::Value(r.cDay));
   r.DayRow.Set("Date", db::Value(CurrentDate.DateValue));
   r.DayRow.Set("DAP", db::Value(r.DAP));
-  r.DayLayers = data::NewLayerRows(*r.LayerRs, r.Profile.NL);
   for (data::ResultsRow& row : r.DayLayers) {
     row.Set("ExpID", db::Value(r.ExpID));
     row.Set("RcID", db::Value(RcID(r)));

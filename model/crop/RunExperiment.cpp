@@ -15,6 +15,7 @@
 #include "model/crop/ComplexCropRun.h"
 #include "model/crop/DayLoop.h"
 #include "model/crop/InitialConditions.h"
+#include "model/crop/KeptRunData.h"
 #include "model/data/SoilReader.h"
 #include "model/soil/SoilTemp.h"
 #include "model/soil/Tillage.h"
@@ -52,6 +53,34 @@ std::string IdText(double id) {
   char buf[40];
   std::snprintf(buf, sizeof buf, "%.0f", id);
   return buf;
+}
+
+// How the run's results connection writes. Results can be made again by
+// running again; what a run must never do is leave a file that is not
+// sound or a day in part, whenever the program is killed. So:
+// - commits do not wait for the disk (synchronous OFF): the rollback journal
+//   still reaches the file system before the pages it protects, so a killed
+//   program loses no committed day and leaves no damage (only a crash of the
+//   whole system in the middle of a run could cost the file);
+// - the journal is emptied at a commit instead of being removed and made
+//   again (TRUNCATE, still a rollback journal; set back to DELETE at the end);
+// - deleted rows are not first overwritten with zeros (this SQLite's default
+//   secure_delete would double the writes of clearing old results);
+// - statement undo data stays in memory (a multi-row insert keeps some).
+void SetResultsConnectionForRun(db::Connection& RdbConn) {
+  RdbConn.ExecuteScript(
+      "PRAGMA synchronous = OFF; PRAGMA journal_mode = TRUNCATE; PRAGMA secure_delete = OFF;"
+      " PRAGMA temp_store = MEMORY");
+}
+
+// The results connection as every other connection writes: the journal
+// removed after each commit.
+void RestoreResultsConnection(db::Connection& RdbConn) {
+  try {
+    RdbConn.ExecuteScript("PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL");
+  } catch (const db::Error&) {
+    // The connection is closed next; a journal file left empty is not hot.
+  }
 }
 
 // Deletes the experiment's old results, all three tables in one
@@ -127,6 +156,7 @@ bool ReadRunDates(RunContext& r) {
 // The weather rows of the run's period; false (with the error line) when
 // there is none.
 bool OpenWeather(RunContext& r) {
+  if (TakeKeptWeather(r)) return true;
   const std::string where =
       " WHERE [StationID] = ? AND (([Year] = ? AND [DOY] >= ?) OR ([Year] > ? AND [Year] <= ?))"
       " ORDER BY [Year], [DOY]";
@@ -150,17 +180,13 @@ bool OpenWeather(RunContext& r) {
 // Set-up steps from the connections to the first component; false when the
 // run ends before its first day.
 bool SetUpRun(RunContext& r) {
-  r.XdbConn.emplace(ConnectionText(r.XdbFile));
-  r.SdbConn.emplace(ConnectionText(r.SdbFile), db::Connection::Mode::ReadOnly);
-  r.WdbConn.emplace(ConnectionText(r.WdbFile), db::Connection::Mode::ReadOnly);
-  r.CdbConn.emplace(ConnectionText(r.CdbFile), db::Connection::Mode::ReadOnly);
-  r.GdbConn.emplace(ConnectionText(SystemDbPath), db::Connection::Mode::ReadOnly);
-  r.RdbConn.emplace(ConnectionText(r.RdbFile));
-  // Each output day goes in under its own savepoint, whose undo pages SQLite
-  // would otherwise keep in a temporary file once they pass 64 KiB in a
-  // commit group: written again every day, they cost more than the results.
-  // In memory they take one day's changed pages at most.
-  r.RdbConn->ExecuteScript("PRAGMA temp_store = MEMORY");
+  r.XdbConn.emplace(TakeConnection(ConnectionText(r.XdbFile), db::Connection::Mode::ReadWrite));
+  r.SdbConn.emplace(TakeConnection(ConnectionText(r.SdbFile), db::Connection::Mode::ReadOnly));
+  r.WdbConn.emplace(TakeConnection(ConnectionText(r.WdbFile), db::Connection::Mode::ReadOnly));
+  r.CdbConn.emplace(TakeConnection(ConnectionText(r.CdbFile), db::Connection::Mode::ReadOnly));
+  r.GdbConn.emplace(TakeConnection(ConnectionText(SystemDbPath), db::Connection::Mode::ReadOnly));
+  r.RdbConn.emplace(TakeConnection(ConnectionText(r.RdbFile), db::Connection::Mode::ReadWrite));
+  SetResultsConnectionForRun(*r.RdbConn);
   r.Mgt = std::make_unique<data::MgtDb>(*r.XdbConn, *r.GdbConn, *r.CdbConn);
   if (!ReadRunDates(r)) return false;
   ClearResults(*r.RdbConn, r.ExpID);
@@ -228,18 +254,15 @@ void EndOfRun(RunContext& r, std::chrono::steady_clock::time_point start) {
   }
   r.ResultsTx.reset();
   r.Mgt.reset();
+  KeepWeather(r);
   r.WeatherRs.Close();
   r.HourlyRs.Close();
   r.RotationRs.Close();
   r.ResultsRs.reset();
   r.LayerRs.reset();
   r.SeasonalRs.reset();
-  r.XdbConn.reset();
-  r.WdbConn.reset();
-  r.SdbConn.reset();
-  r.CdbConn.reset();
-  r.GdbConn.reset();
-  r.RdbConn.reset();
+  if (r.RdbConn) RestoreResultsConnection(*r.RdbConn);
+  KeepConnections(r);
   r.RdbClaim.reset();
   ui::SetBusyPointer(false);
   RunStatus& w = StatusWindow();

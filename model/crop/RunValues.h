@@ -43,6 +43,7 @@ struct RunContext {
       RotationRs;  // Rotation_Components by OrderNum, then dbnum; current = component
   db::Recordset WeatherRs;  // Weather rows of the run's station and period; current = the day's
   db::Recordset HourlyRs;   // HourlyRain rows of the period, with hourly rain only
+  std::string WeatherKey;   // what identifies these rows (file as it stands, station, period)
   std::unique_ptr<data::ResultsTable> ResultsRs, LayerRs, SeasonalRs;
   data::ResultsRow DayRow;                     // the output day's Results row
   data::LayerRows DayLayers;                   // the output day's Results_Layer rows

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cctype>
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -60,6 +62,21 @@ ResultsColumns::ResultsColumns(db::TableInfo table) : table_(std::move(table)) {
   }
 }
 
+int ResultsColumns::FindLiteral(const char* name, std::size_t size) const {
+  if (literals_.empty()) literals_.resize(1024);
+  const std::size_t mask = literals_.size() - 1;
+  std::size_t slot = (reinterpret_cast<std::uintptr_t>(name) >> 2) & mask;
+  for (std::size_t probes = 0; probes < literals_.size(); ++probes, slot = (slot + 1) & mask) {
+    Literal& entry = literals_[slot];
+    if (entry.name == name) return entry.index;
+    if (entry.name == nullptr) {
+      entry = {name, Find(std::string_view(name, size))};
+      return entry.index;
+    }
+  }
+  return Find(std::string_view(name, size));
+}
+
 int ResultsColumns::Find(std::string_view column) const {
   for (std::size_t slot = Slot(column);; slot = (slot + 1) & (slots_.size() - 1)) {
     const int index = slots_[slot];
@@ -71,8 +88,27 @@ int ResultsColumns::Find(std::string_view column) const {
 ResultsRow::ResultsRow(std::shared_ptr<const ResultsColumns> columns)
     : columns_(std::move(columns)), values_(columns_ ? Table().columns.size() : 0) {}
 
-void ResultsRow::Set(std::string_view column, const db::Value& value) {
-  const int index = columns_ ? columns_->Find(column) : -1;
+void ResultsRow::Clear() {
+  for (db::Value& v : values_) v = db::Value();
+}
+
+void ResultsRow::SetAt(int index, std::string_view column, const db::Value& value) {
+  // The common case first: a finite number into a Single or Double column,
+  // stored as ConvertForField stores it.
+  if (index >= 0 && value.Kind() == db::ValueKind::Real) {
+    const db::ColumnInfo& info = Table().columns[static_cast<std::size_t>(index)];
+    const double x = value.AsReal();
+    if (!info.autoIncrement && std::isfinite(x)) {
+      if (info.type.type == db::adSingle && std::fabs(x) <= FLT_MAX) {
+        values_[static_cast<std::size_t>(index)] = db::Value(static_cast<double>(static_cast<float>(x)));
+        return;
+      }
+      if (info.type.type == db::adDouble) {
+        values_[static_cast<std::size_t>(index)] = db::Value(x);
+        return;
+      }
+    }
+  }
   std::string why;
   std::optional<db::Value> stored;
   if (index >= 0 && !Table().columns[static_cast<std::size_t>(index)].autoIncrement)
@@ -175,12 +211,31 @@ LayerRows NewLayerRows(const ResultsTable& layerTable, int NL) {
   return rows;
 }
 
+void ClearLayerRows(LayerRows& rows) {
+  int layer = -1;
+  for (ResultsRow& row : rows) {
+    row.Clear();
+    row.Set("Layer", layer++);
+  }
+}
+
 void InsertOutputDay(ResultsTable& results, ResultsTable& layers, const ResultsRow& day,
                      const LayerRows& dayLayers) {
-  db::Transaction transaction(results.Connection());
-  results.Insert(day);
-  layers.InsertRows(dayLayers);
-  transaction.Commit();
+  // Each INSERT is whole or nothing by itself; only the pair needs undoing
+  // by hand, which costs less than a savepoint around every day.
+  const std::int64_t dbnum = results.Insert(day);
+  try {
+    layers.InsertRows(dayLayers);
+  } catch (const db::Error&) {
+    db::Connection& conn = results.Connection();
+    try {
+      conn.Execute("DELETE FROM " + db::QuoteName(results.Table().name) + " WHERE [dbnum] = ?",
+                   {db::Value(static_cast<long long>(dbnum))});
+    } catch (const db::Error&) {
+      if (conn.InTransaction()) conn.ExecuteScript("ROLLBACK");
+    }
+    throw;
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -37,17 +37,28 @@ inline constexpr int kLastResultsLayer = 10;
 // ignored: the writers name a few hundred columns of every output day, so the
 // names are found in a small open-addressing hash table rather than by a walk
 // through the columns.
+//
+// The writers name their columns with string literals, a few hundred every
+// output day: FindLiteral remembers each literal's column by the literal's
+// address (a literal never changes), so a name is looked up once per run.
 class ResultsColumns {
  public:
   explicit ResultsColumns(db::TableInfo table);
   const db::TableInfo& Table() const { return table_; }
   // The column's index in the table; -1 when it has no such column.
   int Find(std::string_view column) const;
+  // Find for a name that is a string literal (size characters at name).
+  int FindLiteral(const char* name, std::size_t size) const;
 
  private:
   std::size_t Slot(std::string_view name) const;  // first slot to probe
   db::TableInfo table_;
   std::vector<int> slots_;  // column index per slot, -1 free; size a power of 2
+  struct Literal {
+    const char* name = nullptr;  // address of the literal; nullptr: free slot
+    int index = -1;              // its column, -1 when none
+  };
+  mutable std::vector<Literal> literals_;  // by address; size a power of 2
 };
 
 // One row of a results table being filled: a value (Null at first) for each
@@ -60,8 +71,17 @@ class ResultsRow {
   // Sets a column (letter case ignored), converted as the column stores it
   // (a Single column rounds to 32 bits). A column the table lacks, or a value
   // it refuses, is the field setter's warning in the run log, and the row is
-  // left as it was.
-  void Set(std::string_view column, const db::Value& value);
+  // left as it was. A name given as a string literal is found once per run.
+  void Set(std::string_view column, const db::Value& value) {
+    SetAt(columns_ ? columns_->Find(column) : -1, column, value);
+  }
+  template <std::size_t N>
+  void Set(const char (&column)[N], const db::Value& value) {
+    SetAt(columns_ ? columns_->FindLiteral(column, N - 1) : -1, std::string_view(column, N - 1),
+          value);
+  }
+  // Every column back to Null (the row is filled again for another day).
+  void Clear();
   // The column's value; Null when unset or when the table has no such column.
   const db::Value& Get(std::string_view column) const;
   // The column's number; 0 when Null or not a number.
@@ -71,6 +91,7 @@ class ResultsRow {
   const std::vector<db::Value>& Values() const { return values_; }
 
  private:
+  void SetAt(int index, std::string_view column, const db::Value& value);
   std::shared_ptr<const ResultsColumns> columns_;
   std::vector<db::Value> values_;
 };
@@ -116,9 +137,15 @@ class ResultsTable {
 // with Layer set (the driver adds the other key columns).
 LayerRows NewLayerRows(const ResultsTable& layerTable, int NL);
 
-// Inserts an output day's Results row and its layer rows in one transaction
-// (nested in the caller's when one is open): all of them or, on a failure
-// (db::Error thrown on), none.
+// The layer rows back to Null but for their Layer (NewLayerRows' rows
+// filled again for another day).
+void ClearLayerRows(LayerRows& rows);
+
+// Inserts an output day's Results row and its layer rows: all of them or, on
+// a failure (db::Error thrown on), none. Called inside the caller's
+// transaction; when the layer rows are refused, the day's Results row is
+// deleted again, and should that fail too the caller's transaction is rolled
+// back, so that no day is ever left in part.
 void InsertOutputDay(ResultsTable& results, ResultsTable& layers, const ResultsRow& day,
                      const LayerRows& dayLayers);
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "foundation/Globals.h"
@@ -231,6 +232,44 @@ TEST(RunExperiment, SecondRunOfTheSameResultsFileIsRefusedAndTheFirstStaysWhole)
   EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 365);
   EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results_Layer]"), 365 * layersPerDay);
   EXPECT_FALSE(db::WriterClaim::IsClaimed(f.Rdb));
+}
+
+// Runs one after another keep their files open and the station's days read
+// while the files stay as they are; a change to the weather (here at once
+// after a run, within the file clock's resolution), another weather file or
+// a results file replaced by a new one is met afresh.
+TEST(RunExperiment, FilesChangedBetweenRunsAreReadAgain) {
+  RunFiles f("weatheragain");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, 1);
+  AddFallow(f);
+  auto rainOfDay10 = [&] { return f.Number("SELECT [Rain] FROM [Results] WHERE [DOY] = 10"); };
+  f.Run();
+  const double before = rainOfDay10();
+  f.Run();
+  EXPECT_EQ(rainOfDay10(), before);
+  f.Exec(f.Wdb, "UPDATE [Weather] SET [RAIN] = 42 WHERE [DOY] = 10");
+  f.Run();
+  EXPECT_NEAR(rainOfDay10(), 42, 1e-4);
+  // The same station in another file.
+  const std::string other = f.Folder + "/other.Wdb";
+  std::filesystem::copy_file(f.Wdb, other);
+  f.Exec(other, "UPDATE [Weather] SET [RAIN] = 7 WHERE [DOY] = 10");
+  f.Wdb = other;
+  f.Run();
+  EXPECT_NEAR(rainOfDay10(), 7, 1e-4);
+  // A new results file in place of the one the last run wrote.
+  const std::string empty = f.Folder + "/empty.Rdb";
+  std::filesystem::copy_file(f.Rdb, empty);
+  {
+    db::Connection c(empty);
+    c.ExecuteScript("DELETE FROM [Results]; DELETE FROM [Results_Layer]; DELETE FROM [Results_Seasonal]");
+  }
+  ASSERT_EQ(db::CopyFileReplacing(empty, f.Rdb), "");
+  EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 0);
+  f.Run();
+  EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 365);
+  EXPECT_NEAR(rainOfDay10(), 7, 1e-4);
 }
 
 TEST(RunExperiment, FailedWriteKeepsEveryFinishedDay) {

@@ -3,6 +3,8 @@
 // them after the prepared inserts.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <cctype>
 
 #include "foundation/Globals.h"
@@ -383,6 +385,15 @@ TEST_F(ResultsWritersTest, AFailedOutputDayLeavesNoRowsAndNestsInTheCallersTrans
   EXPECT_THROW(InsertOutputDay(results, layers, day, again), db::Error);
   EXPECT_EQ(Stored("SELECT COUNT(*) FROM [Results]"), 1);
   EXPECT_EQ(Stored("SELECT COUNT(*) FROM [Results_Layer]"), 4);
+  // A new day whose layer rows are refused: its Results row goes again.
+  for (bool inTransaction : {false, true}) {
+    std::optional<db::Transaction> outer;
+    if (inTransaction) outer.emplace(rdb);
+    EXPECT_THROW(InsertOutputDay(results, layers, Day(37005), DayLayers(2, 37000)), db::Error);
+    if (outer) outer->Commit();
+    EXPECT_EQ(Stored("SELECT COUNT(*) FROM [Results]"), 1);
+    EXPECT_EQ(Stored("SELECT COUNT(*) FROM [Results_Layer]"), 4);
+  }
 
   // Inside the driver's transaction: kept on commit, gone on rollback.
   {

@@ -1,0 +1,137 @@
+// The connections and weather rows one run keeps for the next.
+#include "model/crop/KeptRunData.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace kelvo::crop {
+
+namespace {
+
+// The file a path names now, as it stands: device, inode, size and
+// modification time; nothing when it is missing. A kept connection is used
+// again only on the same file, unchanged since the run that kept it (a file
+// written over in place by another program must not meet its old pages in
+// the connection's cache).
+struct FileId {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  long long modified = 0;  // [ns since the epoch]
+  bool operator==(const FileId&) const = default;
+};
+
+std::optional<FileId> IdOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return FileId{st.st_dev, st.st_ino, st.st_size,
+                st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
+}
+
+struct KeptConnection {
+  std::string path;            // file it was opened on
+  db::Connection::Mode mode;   // and how
+  FileId id;                   // the file it has open
+  db::Connection connection;
+};
+
+struct KeptWeather {
+  std::string key;  // WeatherKey of the rows; empty when none are kept
+  db::Recordset weather, hourly;
+};
+
+struct Kept {
+  std::vector<KeptConnection> connections;
+  KeptWeather weather;
+};
+
+Kept& LastRun() {
+  // Never destroyed: the recordsets' row buffers go back to a pool that the
+  // program's exit may have taken down first.
+  static Kept* kept = new Kept;
+  return *kept;
+}
+
+// What identifies the weather rows of a run: the weather file as it stands
+// (device, inode, size, modification time and SQLite's change counter,
+// which every commit to the file advances), the station and the period.
+// Empty when the file cannot be examined.
+std::string WeatherKey(const RunContext& r) {
+  struct stat st {};
+  if (::stat(r.WdbFile.c_str(), &st) != 0) return {};
+  unsigned char header[28] = {};
+  std::ifstream in(r.WdbFile, std::ios::binary);
+  if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return {};
+  const unsigned long counter = (static_cast<unsigned long>(header[24]) << 24) |
+                                (header[25] << 16) | (header[26] << 8) | header[27];
+  return r.WdbFile + '\n' + std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino) + ':' +
+         std::to_string(st.st_size) + ':' + std::to_string(st.st_mtim.tv_sec) + '.' +
+         std::to_string(st.st_mtim.tv_nsec) + ':' + std::to_string(counter) + '\n' +
+         r.StationCode + ':' + std::to_string(r.SYear) + ':' + std::to_string(r.SDOY) + ':' +
+         std::to_string(r.EndYear) + ':' + (r.Station.HourlyRainFlag ? "H" : "D");
+}
+
+}  // namespace
+
+db::Connection TakeConnection(const std::string& connectionText, db::Connection::Mode mode) {
+  std::vector<KeptConnection>& kept = LastRun().connections;
+  const std::string path = db::DataSourceOf(connectionText);
+  const std::optional<FileId> now = IdOf(path);
+  for (auto it = kept.begin(); it != kept.end(); ++it) {
+    if (it->path != path || it->mode != mode) continue;
+    if (now && *now == it->id) {
+      db::Connection c = std::move(it->connection);
+      kept.erase(it);
+      return c;
+    }
+    kept.erase(it);  // another file stands there now
+    break;
+  }
+  return db::Connection(connectionText, mode);
+}
+
+void KeepConnections(RunContext& r) {
+  std::vector<KeptConnection>& kept = LastRun().connections;
+  kept.clear();
+  const std::pair<std::optional<db::Connection>*, db::Connection::Mode> runs[] = {
+      {&r.XdbConn, db::Connection::Mode::ReadWrite}, {&r.SdbConn, db::Connection::Mode::ReadOnly},
+      {&r.WdbConn, db::Connection::Mode::ReadOnly},  {&r.CdbConn, db::Connection::Mode::ReadOnly},
+      {&r.GdbConn, db::Connection::Mode::ReadOnly},  {&r.RdbConn, db::Connection::Mode::ReadWrite}};
+  for (const auto& [conn, mode] : runs) {
+    if (!*conn) continue;
+    const std::optional<FileId> id = IdOf((*conn)->path());
+    if (id && !(*conn)->InTransaction())
+      kept.push_back({(*conn)->path(), mode, *id, std::move(**conn)});
+    conn->reset();
+  }
+}
+
+bool TakeKeptWeather(RunContext& r) {
+  KeptWeather& kept = LastRun().weather;
+  r.WeatherKey = WeatherKey(r);
+  if (r.WeatherKey.empty() || kept.key != r.WeatherKey) return false;
+  r.WeatherRs = std::move(kept.weather);
+  r.HourlyRs = std::move(kept.hourly);
+  kept.key.clear();
+  r.WeatherRs.MoveFirst();
+  if (r.HourlyRs.IsOpen()) r.HourlyRs.MoveFirst();
+  return true;
+}
+
+void KeepWeather(RunContext& r) {
+  KeptWeather& kept = LastRun().weather;
+  kept.key.clear();
+  kept.weather.Close();
+  kept.hourly.Close();
+  if (r.WeatherKey.empty() || !r.WeatherRs.IsOpen() || (r.WeatherRs.Bof() && r.WeatherRs.Eof()))
+    return;
+  kept.weather = std::move(r.WeatherRs);
+  kept.hourly = std::move(r.HourlyRs);
+  kept.key = r.WeatherKey;
+}
+
+}  // namespace kelvo::crop
