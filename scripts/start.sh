@@ -3,8 +3,4 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/build.sh
-if [ -x build/program/kelvo ]; then
-  exec build/program/kelvo "$@"
-else
-  echo "Program folder built in build/program/ (the main window is not built yet)."
-fi
+exec build/program/kelvo "$@"

@@ -1,0 +1,165 @@
+// The whole program in a temporary program folder: every window connected as
+// main() connects it, start-up run, and a walk that opens every top-level
+// window and dialog the way a user opens it, handing each to a visitor as
+// soon as it is open (opening one may close another: the soil builder takes
+// over the soil editor's file).
+#pragma once
+
+#include <QMdiSubWindow>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "../ShellFixture.h"
+#include "foundation/RunLog.h"
+#include "platform/db/Connection.h"
+#include "ui/experiment/InstallExpEditor.h"
+#include "ui/experiment/frmExp.h"
+#include "ui/refdata/InstallRefData.h"
+#include "ui/results/frmResults.h"
+#include "ui/results/frmStats.h"
+#include "ui/results/frmTimeChart.h"
+#include "ui/shell/InstallExpList.h"
+#include "ui/shell/StartUp.h"
+#include "ui/shell/frmAbout.h"
+#include "ui/shell/frmDocView.h"
+#include "ui/shell/frmListExp.h"
+#include "ui/shell/frmOpenFile.h"
+#include "ui/shell/frmPackage.h"
+#include "ui/shell/frmSelectFiles.h"
+#include "ui/shell/frmSetup.h"
+#include "ui/soilcrop/frmBuildSoil.h"
+#include "ui/soilcrop/frmCrops.h"
+#include "ui/soilcrop/frmSoils.h"
+#include "ui/status/FrmStatus.h"
+#include "ui/weather/frmWeather.h"
+
+namespace kelvo::test {
+
+class ProgramWindows : public ShellTest {
+ protected:
+  using Visit = std::function<void(const std::string& name, QWidget* window)>;
+
+  void SetUp() override {
+    namespace fs = std::filesystem;
+    ShellTest::SetUp();
+    for (const char* name : {"Kelvo.Ddb", "Kelvo.Udb"})
+      fs::copy_file(std::string(KELVO_SCHEMA_DIR) + "/" + name, prog + "/" + name);
+    for (const char* name : {"KELVO.rtf", "ModelDoc.Rtf"})
+      fs::copy_file(std::string(KELVO_PROGRAM_DIR) + "/" + name, prog + "/" + name);
+    // As main() does, before start-up.
+    InstallExperimentList();
+    InstallExperimentEditor();
+    InstallResultsWindow();
+    InstallSoilEditor();
+    InstallCropEditor();
+    InstallWeatherEditor();
+    InstallReferenceEditors();
+    main.reset(kelvo::Main());
+    ASSERT_NE(main, nullptr);
+  }
+  void TearDown() override {
+    main.reset();
+    Flush();
+    ExpHooks() = {};
+    ExpListHooks() = {};
+    ShellTest::TearDown();
+  }
+
+  // A data file of the kind, made from its template, opened as the open-file
+  // window opens it; the window that shows it.
+  template <class Window>
+  Window* OpenNew(const std::string& name) {
+    namespace fs = std::filesystem;
+    const std::string path = dir / name;
+    fs::copy_file(prog + "/Template" + name.substr(name.size() - 4), path);
+    WindowCaller caller(main.get());
+    bool ok = false;
+    OpenDataFile(&caller, path, ok);
+    EXPECT_TRUE(ok) << (ui.messages.empty() ? "" : ui.messages.back().text);
+    return Child<Window>();
+  }
+  template <class Window>
+  Window* Child() {
+    for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
+      if (auto* w = qobject_cast<Window*>(sub->widget())) return w;
+    return nullptr;
+  }
+  // The window of the active child frame, once the events have run.
+  QWidget* Active() {
+    Flush();
+    QMdiSubWindow* sub = main->mdiArea()->activeSubWindow();
+    return sub ? sub->widget() : nullptr;
+  }
+
+  // Opens every window of the program, one after the other, and visits each
+  // as soon as it is open. The main window, the open-file and the setup
+  // window come first, the main window with everything open last.
+  void OpenEveryWindow(const Visit& visit) {
+    visit("main window", main.get());
+    visit("open-file window", main->OpenFileWindow());
+    visit("setup window", main->SetupWindow());
+
+    // An experiment file: its list, an experiment's editor, packaging,
+    // results, statistics and measured data.
+    auto* list = OpenNew<frmListExp>("trial.Xdb");
+    visit("experiment list", list);
+    if (!list) return;
+    {
+      db::Connection c(list->lblXdbFile());
+      c.Execute("INSERT INTO [Experiments] ([ExpID], [Title]) VALUES (20010101000000, 'Maize')");
+    }
+    list->lblXdbFile_Change();
+    visit("experiment editor", OpenExpEditor(list->lblXdbFile(), 20010101000000, "Maize"));
+    visit("packaging window", frmPackage::LoadAndShow());
+    main->mnuUtilResults_Click();
+    visit("results window", Child<frmResults>());
+    visit("statistics window", frmStats::Open({{"LAI"}, [](const std::string&) {
+                                                 return std::vector<double>{1, 2};
+                                               }, ""}));
+    list->cmdMsdData->click();
+    visit("measured-data window", Active());
+    main->mnuUtilDataDict->trigger();
+    visit("data-dictionary window", Active());
+    main->mnuUtilManPar->trigger();
+    visit("management-parameter window", Active());
+    main->mnuUtilCropPar->trigger();
+    visit("crop parameters", Active());
+
+    // Soil, crop and weather files, the soil builder the soil editor opens
+    // and the time chart the weather editor feeds.
+    auto* soils = OpenNew<frmSoils>("soils.Sdb");
+    visit("soil editor", soils);
+    visit("crop editor", OpenNew<frmCrops>("crops.Cdb"));
+    visit("weather editor", OpenNew<frmWeather>("weather.Wdb"));
+    visit("time chart", frmTimeChart::Open());
+    if (soils) {
+      soils->cmdExpert_Soil_Builder->click();
+      Flush();
+      visit("soil builder", Child<frmBuildSoil>());
+    }
+
+    // Help, documentation, the run status window and the dialogs.
+    main->mnuHelpKELVO->trigger();
+    visit("help viewer", Child<frmDocView>());
+    main->mnuHelpModelDoc->trigger();
+    visit("model documentation", Active());
+    StatusWindow().Show();
+    Flush();
+    visit("run status window", StatusForm());
+    frmAbout about(main.get());
+    about.cmdOK->setVisible(true);  // as Help > About shows it
+    about.show();
+    visit("about box", &about);
+    about.close();
+    frmSelectFiles picker(main.get());
+    picker.show();
+    visit("file picker", &picker);
+    picker.close();
+
+    visit("main window with every window open", main.get());
+  }
+};
+
+}  // namespace kelvo::test
