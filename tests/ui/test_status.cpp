@@ -155,13 +155,18 @@ TEST_F(StatusTest, ResizingKeepsTheListsInside) {
   StatusWindow().Show();
   FrmStatus* form = StatusForm();
   QWidget* frame = form->parentWidget();
-  frame->resize(600, 500);
-  EXPECT_EQ(form->ListEvents->width(), form->width() - 290 / 15);
-  EXPECT_EQ(form->ListError->width(), form->ListEvents->width());
-  EXPECT_LE(form->ListEvents->geometry().bottom(), form->PicBot->y());
-  const int height = form->ListEvents->height();
-  frame->resize(200, 60);  // smaller than the two panels: the height stays
-  EXPECT_EQ(form->ListEvents->height(), height);
+  for (const QSize size : {QSize(600, 500), QSize(800, 640)}) {
+    frame->resize(size);
+    QApplication::processEvents();
+    // Both lists fill the width; the events list takes the height left above
+    // the warnings, which keep theirs.
+    EXPECT_EQ(form->ListError->width(), form->ListEvents->width());
+    EXPECT_GT(form->ListEvents->width(), form->width() - 30);
+    EXPECT_LE(form->ListEvents->geometry().right(), form->width());
+    EXPECT_LE(form->ListEvents->geometry().bottom(), form->PicBot->y());
+    EXPECT_LE(form->PicBot->geometry().bottom(), form->height());
+    EXPECT_EQ(form->ListError->height(), 900 / 15);
+  }
 }
 
 }  // namespace

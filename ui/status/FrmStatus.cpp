@@ -3,9 +3,13 @@
 
 #include <QCloseEvent>
 #include <QFont>
+#include <QHBoxLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "foundation/Globals.h"
 #include "platform/ui/Ui.h"
@@ -21,10 +25,13 @@ constexpr int Px(int twips) { return twips / 15; }
 FrmStatus* g_form = nullptr;
 StatusWindowPlace g_place;
 
-QPushButton* MakeButton(QWidget* parent, const RunStatus::Button& b, int left, int width) {
+// A button of the top panel, at least as wide as the design gives it and as
+// its caption needs.
+QPushButton* MakeButton(QWidget* parent, const RunStatus::Button& b, int width) {
   auto* button = new QPushButton(Q(b.Caption), parent);
   button->setToolTip(Q(b.ToolTip));
-  button->setGeometry(left, 1, width, Px(345));
+  button->setMinimumWidth(std::max(width, button->sizeHint().width()));
+  parent->layout()->addWidget(button);
   return button;
 }
 
@@ -58,42 +65,63 @@ FrmStatus::FrmStatus(RunStatus& status, QWidget* parent) : QWidget(parent), stat
   setWindowTitle(Q(status.Caption()));
   setObjectName("FrmStatus");
 
+  // The top panel of buttons, the progress with its two labels, the events
+  // list that takes the room left, and the bottom panel with the warnings.
   PicTop = new QWidget(this);
   PicTop->setObjectName("PicTop");
+  auto* top = new QHBoxLayout(PicTop);
+  top->setContentsMargins(0, 1, 0, 0);
+  top->setSpacing(Px(15));
   using B = StatusButton;
-  cmdClose = MakeButton(PicTop, status.GetButton(B::cmdClose), 0, Px(315));
+  cmdClose = MakeButton(PicTop, status.GetButton(B::cmdClose), Px(315));
   QFont bold = cmdClose->font();
   bold.setBold(true);
   bold.setPointSizeF(9.75);
   cmdClose->setFont(bold);
-  CmdCancelRun = MakeButton(PicTop, status.GetButton(B::CmdCancelRun), Px(330), Px(1275));
-  cmdViewResults = MakeButton(PicTop, status.GetButton(B::cmdViewResults), Px(1620), Px(1365));
-  cmdSaveAs = MakeButton(PicTop, status.GetButton(B::cmdSaveAs), Px(3000), Px(975));
-  cmdPrint = MakeButton(PicTop, status.GetButton(B::cmdPrint), Px(3990), Px(975));
+  cmdClose->setFixedWidth(std::max(Px(315), cmdClose->fontMetrics().horizontalAdvance("X") + 12));
+  CmdCancelRun = MakeButton(PicTop, status.GetButton(B::CmdCancelRun), Px(1275));
+  cmdViewResults = MakeButton(PicTop, status.GetButton(B::cmdViewResults), Px(1365));
+  cmdSaveAs = MakeButton(PicTop, status.GetButton(B::cmdSaveAs), Px(975));
+  cmdPrint = MakeButton(PicTop, status.GetButton(B::cmdPrint), Px(975));
+  top->addStretch();
 
   StatusBar = new QProgressBar(this);
-  StatusBar->setGeometry(Px(90), Px(510), Px(7335), Px(315));
+  StatusBar->setFixedHeight(Px(315));
   StatusBar->setTextVisible(false);
   lblPct = new QLabel(this);
-  lblPct->setGeometry(Px(90), Px(870), Px(1335), Px(255));
+  lblPct->setMinimumWidth(Px(1335));
   lblTime = new QLabel(this);
-  lblTime->setGeometry(Px(1500), Px(870), Px(5000), Px(255));
   Label2 = new QLabel("Events:", this);
-  Label2->setGeometry(Px(90), Px(1200), Px(1200), Px(210));
   ListEvents = MakeList(this);
   ListEvents->setObjectName("ListEvents");
-  ListEvents->setGeometry(Px(60), Px(1410), Px(5175), Px(1740));
 
   PicBot = new QWidget(this);
   Label1 = new QLabel("Warnings:", PicBot);
-  Label1->setGeometry(Px(90), 0, Px(1200), Px(210));
   ListError = MakeList(PicBot);
   ListError->setObjectName("ListError");
-  ListError->setGeometry(Px(60), Px(210), Px(5145), Px(900));
+  ListError->setFixedHeight(Px(900));
   ListError->setSelectionMode(QAbstractItemView::ExtendedSelection);
   QPalette red = ListError->palette();
   red.setColor(QPalette::Text, QColor(192, 0, 0));
   ListError->setPalette(red);
+  auto* bottom = new QVBoxLayout(PicBot);
+  bottom->setContentsMargins(0, 0, 0, 0);
+  bottom->setSpacing(0);
+  bottom->addWidget(Label1);
+  bottom->addWidget(ListError);
+
+  auto* progress = new QHBoxLayout();
+  progress->addWidget(lblPct);
+  progress->addWidget(lblTime, 1);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(Px(60), 0, Px(230), Px(60));
+  layout->setSpacing(Px(60));
+  layout->addWidget(PicTop);
+  layout->addWidget(StatusBar);
+  layout->addLayout(progress);
+  layout->addWidget(Label2);
+  layout->addWidget(ListEvents, 1);
+  layout->addWidget(PicBot);
 
   connect(CmdCancelRun, &QPushButton::clicked, this, &FrmStatus::CancelRun);
   connect(cmdClose, &QPushButton::clicked, this, &FrmStatus::CloseStatusWindow);
@@ -196,28 +224,6 @@ void FrmStatus::ViewRunResults() { status_.ViewRunResults(); }
 void FrmStatus::PrintRunLog() { status_.PrintRunLog(); }
 
 void FrmStatus::SaveRunLog() { status_.SaveRunLog(); }
-
-void FrmStatus::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  LayoutStatusWindow();
-}
-
-// The top panel and the bottom panel stay docked; the events list fills the
-// width and the room between its top and the bottom panel.
-void FrmStatus::LayoutStatusWindow() {
-  if (isMinimized() || FrameOf(this)->isMinimized()) return;
-  PicTop->setGeometry(0, 0, width(), Px(375));
-  const int botHeight = Px(1695);
-  PicBot->setGeometry(0, std::max(0, height() - botHeight), width(), botHeight);
-  const int listWidth = width() - Px(290);
-  if (listWidth > 0) {
-    ListEvents->resize(listWidth, ListEvents->height());
-    ListError->resize(listWidth, ListError->height());
-  }
-  // FitEventsList: the events list reaches down to the bottom panel.
-  const int listHeight = PicBot->y() - ListEvents->y() - Px(60);
-  if (listHeight > 0) ListEvents->resize(ListEvents->width(), listHeight);
-}
 
 // The window's own close box acts as "X" once "X" is enabled; while an
 // operation works the window stays.

@@ -54,12 +54,10 @@ class FrmStatus : public QWidget {
   void SaveRunLog();
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
   void Refresh(StatusChange what);
-  void LayoutStatusWindow();
   QPushButton* ButtonOf(StatusButton b);
   void ShowBusyPointer();
 
