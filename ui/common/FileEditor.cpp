@@ -6,7 +6,9 @@
 #include "foundation/DataFilesInt.h"
 #include "foundation/Paths.h"
 #include "platform/ui/Ui.h"
+#include "ui/common/CompactButtons.h"
 #include "ui/common/DataHelp.h"
+#include "ui/common/PathLabel.h"
 #include "ui/shell/frmMDI.h"
 
 namespace kelvo {
@@ -20,15 +22,16 @@ QPushButton* SmallButton(const char* text, const char* tip, QWidget* parent) {
 
 QLabel* PositionLabel(QWidget* parent) {
   auto* l = new QLabel(parent);
-  l->setMinimumWidth(157);
   l->setFrameShape(QFrame::Panel);
+  // Room for " 99999 of  99999" in the label's font.
+  l->setMinimumWidth(l->fontMetrics().horizontalAdvance(" 99999 of  99999") +
+                     2 * l->frameWidth() + 8);
   return l;
 }
 
 QLabel* FileLabel(QWidget* parent) {
-  auto* l = new QLabel(parent);
+  auto* l = new PathLabel(parent);
   l->setFrameShape(QFrame::Box);
-  l->setMinimumWidth(272);
   l->setStyleSheet(
       "QLabel { background: #d3d3d3; color: #000080; font-family: 'Courier New'; }");
   return l;
@@ -49,6 +52,9 @@ EditorToolStrip BuildToolStrip(QWidget* window, QBoxLayout* into, const char* fi
   for (QWidget* w : std::initializer_list<QWidget*>{t.cmdClose, t.cmdFile, t.fileLabel,
                                                    t.cmdImport, t.cmdDataHelp, t.cmdHelp})
     into->addWidget(w);
+  into->setStretchFactor(t.fileLabel, 1);
+  CompactButtons({t.cmdFile, t.cmdImport});
+  CompactButtons({t.cmdDataHelp}, {"&Hide data help"});
   into->addStretch();
   return t;
 }

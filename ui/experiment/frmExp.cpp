@@ -23,7 +23,9 @@
 #include "foundation/Util.h"
 #include "platform/db/Catalog.h"
 #include "platform/ui/Ui.h"
+#include "ui/common/CompactButtons.h"
 #include "ui/common/GridPattern.h"
+#include "ui/common/PathLabel.h"
 #include "ui/common/WindowUtil.h"
 #include "ui/experiment/ExpLogic.h"
 
@@ -147,8 +149,7 @@ frmExp::frmExp(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_DeleteOnClose);
   qt::DataControl::SetSuppressFlag(&SuppressDataEvents);
   Tag = "frmExp";
-  resize(690, 460);  // 10350 x 6900 twips
-  setMinimumSize(480, 360);
+  resize(690, 460);  // 10350 x 6900 twips; the main window grows it to what its controls need
 
   auto* outer = new QVBoxLayout(this);
   auto* top = new QHBoxLayout();  // PicTop
@@ -172,6 +173,9 @@ frmExp::frmExp(QWidget* parent) : QWidget(parent) {
   cmdSelectCrop = topButton("cmdSelectCrop", "&Select crop", "Select a crop from a specified crop file.");
   cmdViewCrop = topButton("cmdViewCrop", "&View crop", "View crop data.");
   cmdHelp = topButton("cmdHelp", "?", "Help");
+  CompactButtons({cmdValidateExp, cmdRun, cmdResults, cmdReport, cmdMsddata, cmdSelectCrop,
+                  cmdViewCrop});
+  CompactButtons({cmdDataHelp}, {"&Hide data help"});
   cmdSelectCrop->setEnabled(false);
   cmdViewCrop->setEnabled(false);
   for (QPushButton* b : {cmdClose, cmdValidateExp, cmdRun, cmdResults, cmdReport, cmdMsddata,
@@ -322,10 +326,16 @@ void frmExp::BuildBasePage(QWidget* page) {
     (*f.setButton)->setToolTip(f.tips[0]);
     fGrid->addWidget(*f.setButton, 0, 3);
     fGrid->addWidget(new QLabel("File:", frame), 1, 0);
-    *f.fileLabel = new QLabel(frame);
+    *f.fileLabel = new PathLabel(frame);
     (*f.fileLabel)->installEventFilter(this);
     fGrid->addWidget(*f.fileLabel, 1, 1, 1, 3);
+    // The hint wraps within its frame, and its room is kept while it is
+    // hidden, so showing it neither squeezes the id box nor moves anything.
     LabelID[k] = new QLabel(f.hint, frame);
+    LabelID[k]->setWordWrap(true);
+    QSizePolicy keep = LabelID[k]->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    LabelID[k]->setSizePolicy(keep);
     fGrid->addWidget(LabelID[k], 2, 0, 1, 4);
     grid->addWidget(frame, row + k, 2, 1, 2);
   }

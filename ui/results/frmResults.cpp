@@ -37,6 +37,7 @@
 #include "platform/qt/FlexGrid.h"
 #include "platform/qt/TreeView.h"
 #include "platform/ui/Ui.h"
+#include "ui/common/CompactButtons.h"
 #include "ui/results/frmStats.h"
 #include "ui/shell/frmMDI.h"
 
@@ -77,6 +78,10 @@ QPushButton* Button(const char* caption, const char* tip) {
 QComboBox* Combo(const char* tip) {
   auto* c = new QComboBox;
   c->setToolTip(tip);
+  // Long items (chart titles) do not widen the window: the list drops down
+  // as wide as they are.
+  c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  c->setMinimumContentsLength(8);
   return c;
 }
 QLineEdit* TextBox(const char* tip) {
@@ -178,6 +183,8 @@ void frmResults::BuildControls() {
   cmdApplyFilter = Button("Apply", "Apply time filter.");
   cmdRemoveFilter = Button("Remove", "Remove time filter (reset).");
   cmdHelp = new QPushButton("?");
+  CompactButtons({cmdClose, cmdClear, cmdStats, cmdPrint, cmdExport, cmdApplyFilter,
+                  cmdRemoveFilter, cmdHelp});
   top->addWidget(cmdClose);
   top->addWidget(cmdClear);
   top->addWidget(cmdStats);
@@ -247,6 +254,7 @@ void frmResults::BuildControls() {
   cmdCustomChart[0] = Button("Save", "Save custom chart.");
   cmdCustomChart[1] = Button("Save as...", "Save current chart as a custom chart.");
   cmdCustomChart[2] = Button("Delete", "Delete the current custom chart.");
+  CompactButtons({cmdBuildChart, cmdCustomChart[0], cmdCustomChart[1], cmdCustomChart[2]});
   bot->addWidget(cmdBuildChart);
   bot->addWidget(new QLabel("Style:"));
   bot->addWidget(CboChartType);

@@ -5,6 +5,7 @@
 #include <QLayout>
 #include <QMimeData>
 
+#include "ui/common/CompactButtons.h"
 #include "ui/shell/frmMDI.h"
 
 namespace kelvo {
@@ -40,6 +41,7 @@ QPushButton* MakeButton(QWidget* panel, const char* name, const char* caption, c
   b->setToolTip(tip);
   b->setEnabled(enabled);
   b->setAutoDefault(false);
+  CompactButtons({b});  // a row of many buttons in a small window
   panel->layout()->addWidget(b);
   return b;
 }

@@ -93,7 +93,10 @@ frmCrops::Table frmCrops::MakeTable(QWidget* page, const char* table, const char
   t.dc = new qt::DataControl(this);
   t.dc->setObjectName(QString("Dc_") + table);
   t.position = PositionLabel(page);
-  t.position->setMinimumWidth(96);  // " 99 of  99" and the table's word
+  // " 99 of  99", or the table's word while it is empty.
+  t.position->setMinimumWidth(
+      std::max(96, t.position->fontMetrics().horizontalAdvance(emptyWord) +
+                       2 * t.position->frameWidth() + 4));
   t.position->setObjectName(QString("lblPos_") + table);
   t.add = SmallButton("+", addTip, page);
   t.add->setObjectName(add);

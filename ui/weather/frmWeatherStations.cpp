@@ -13,6 +13,7 @@
 #include "foundation/Numeric.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Ui.h"
+#include "ui/common/CompactButtons.h"
 #include "ui/common/EditorGrids.h"
 #include "ui/common/FileEditor.h"
 #include "ui/common/GridPattern.h"
@@ -106,6 +107,7 @@ void frmWeather::BuildRowButtons(QBoxLayout* stationBar, QBoxLayout* wthBar, QBo
   cmdAddHour = SmallButton("+", nullptr, this);
   CmdDeleteHour = SmallButton("-", nullptr, this);
   CmdCopyHour = SmallButton("C", nullptr, this);
+  CompactButtons({cmdTimeChart, cmdAddToChart, cmdStats});
   // Each row of buttons follows its position caption.
   int at = 1;
   for (QWidget* w : std::initializer_list<QWidget*>{cmdAddStation, cmdDeleteStation, CmdCopy_Stations})
