@@ -13,6 +13,9 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
+
+#include <algorithm>
 
 #include "foundation/DataFilesInt.h"
 #include "foundation/Paths.h"
@@ -326,7 +329,20 @@ QMdiSubWindow* frmMDI::AddChild(QWidget* form) {
   QMdiSubWindow* sub = mdi_->addSubWindow(form);
   sub->setAttribute(Qt::WA_DeleteOnClose);
   if (sized) sub->resize(size);  // a window's design size is its outer size
+  sub->installEventFilter(this);  // fitted into the child area when shown
   return sub;
+}
+
+void frmMDI::FitInChildArea(QMdiSubWindow* sub) {
+  if (!sub || sub->isMaximized() || sub->isMinimized() || !sub->isVisible()) return;
+  const QRect area = mdi_->viewport()->rect();
+  // Large enough for every control at its smallest readable size, small
+  // enough for the child area, and wholly inside it.
+  QSize size = sub->size().expandedTo(sub->minimumSizeHint()).boundedTo(area.size());
+  if (size != sub->size()) sub->resize(size);
+  const int x = std::clamp(sub->x(), 0, std::max(0, area.width() - sub->width()));
+  const int y = std::clamp(sub->y(), 0, std::max(0, area.height() - sub->height()));
+  if (x != sub->x() || y != sub->y()) sub->move(x, y);
 }
 
 std::vector<QWidget*> frmMDI::Windows() const {
@@ -494,6 +510,11 @@ void frmMDI::OpenDroppedExperiments(const std::string& sourceControl) {
 }
 
 bool frmMDI::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Show) {
+    // After the window's own placement, which may wait for the first show.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(watched))
+      QTimer::singleShot(0, sub, [this, sub] { FitInChildArea(sub); });
+  }
   if (watched == mdi_->viewport()) {
     if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
       auto* drag = static_cast<QDragMoveEvent*>(event);

@@ -102,6 +102,10 @@ class frmMDI : public QMainWindow {
 
   // Adds a window to the area as a child window (not yet shown).
   QMdiSubWindow* AddChild(QWidget* form);
+  // Makes a child window at least as large as its controls need, at most as
+  // large as the child area, and moves it wholly into the area. Runs each
+  // time a child window is shown.
+  void FitInChildArea(QMdiSubWindow* sub);
   // The open child windows in the order FindForm searches them.
   std::vector<QWidget*> Windows() const;
   // The child window whose caption or tag equals the text; nullptr if none.
