@@ -1,0 +1,208 @@
+// Every window of the program at the size it opens with, in a main window of
+// 1024 by 768 pixels (and of 1280 by 800 at a larger font): each visible
+// caption (label, button, check box, option button, group box title, tab)
+// fits in its control, each child window needs no more room than the main
+// window's child area has, and it opens inside that area.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
+#include <QTabBar>
+#include <QTest>
+
+#include "ProgramFixture.h"
+#include "ui/common/WindowUtil.h"
+
+namespace kelvo::test {
+namespace {
+
+// The widest line of a caption, without its mnemonic ampersands.
+int TextWidth(const QFontMetrics& fm, QString text) {
+  text.replace("&&", "\x01");
+  text.remove('&');
+  text.replace('\x01', '&');
+  int widest = 0;
+  for (const QString& line : text.split('\n')) widest = std::max(widest, fm.horizontalAdvance(line));
+  return widest;
+}
+
+QString Plain(QString text) {
+  text.remove('&');
+  return text;
+}
+
+// The width a button's style leaves for its caption.
+int ButtonTextRoom(const QAbstractButton* button) {
+  QStyleOptionButton option;
+  option.initFrom(button);
+  option.text = button->text();
+  option.icon = button->icon();
+  option.iconSize = button->iconSize();
+  QStyle* style = button->style();
+  if (qobject_cast<const QCheckBox*>(button))
+    return style->subElementRect(QStyle::SE_CheckBoxContents, &option, button).width();
+  if (qobject_cast<const QRadioButton*>(button))
+    return style->subElementRect(QStyle::SE_RadioButtonContents, &option, button).width();
+  QRect contents = style->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+  int room = contents.width();
+  if (!button->icon().isNull()) room -= button->iconSize().width() + 4;
+  return room;
+}
+
+// The captions of the window's visible controls that are wider than the
+// room their control gives them.
+std::vector<std::string> ClippedCaptions(QWidget* window) {
+  std::vector<std::string> clipped;
+  auto report = [&](const char* kind, const QWidget* w, const QString& text, int need, int room) {
+    if (need <= room) return;
+    clipped.push_back(std::string(kind) + " \"" + Plain(text).toStdString() + "\" (" +
+                      w->objectName().toStdString() + ") needs " + std::to_string(need) +
+                      " px, has " + std::to_string(room));
+  };
+  for (QLabel* label : window->findChildren<QLabel*>()) {
+    if (!label->isVisibleTo(window) || label->text().isEmpty() || label->wordWrap()) continue;
+    if (label->property("elidesText").toBool()) continue;  // a path label shortens its path
+    if (label->textFormat() == Qt::RichText || Qt::mightBeRichText(label->text())) continue;
+    const QRect room = label->contentsRect().adjusted(label->margin(), 0, -label->margin(), 0);
+    report("label", label, label->text(), TextWidth(label->fontMetrics(), label->text()),
+           room.width() - std::max(0, label->indent()));
+  }
+  for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+    if (!button->isVisibleTo(window) || button->text().isEmpty()) continue;
+    if (!qobject_cast<QPushButton*>(button) && !qobject_cast<QCheckBox*>(button) &&
+        !qobject_cast<QRadioButton*>(button))
+      continue;
+    report("button", button, button->text(), TextWidth(button->fontMetrics(), button->text()),
+           ButtonTextRoom(button));
+  }
+  for (QGroupBox* box : window->findChildren<QGroupBox*>()) {
+    if (!box->isVisibleTo(window) || box->title().isEmpty()) continue;
+    QStyleOptionGroupBox option;
+    option.initFrom(box);
+    option.text = box->title();
+    option.subControls = QStyle::SC_GroupBoxLabel;
+    if (box->isCheckable()) option.subControls |= QStyle::SC_GroupBoxCheckBox;
+    const int room = box->width() - 2 * box->style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+    report("group box", box, box->title(), TextWidth(box->fontMetrics(), box->title()), room);
+  }
+  for (QTabBar* bar : window->findChildren<QTabBar*>()) {
+    if (!bar->isVisibleTo(window) || bar->usesScrollButtons()) continue;
+    for (int i = 0; i < bar->count(); ++i) {
+      const QRect tab = bar->tabRect(i);
+      report("tab", bar, bar->tabText(i), TextWidth(bar->fontMetrics(), bar->tabText(i)),
+             tab.width() - 8);
+    }
+    // Every tab within the bar's width: none out of sight.
+    if (bar->count() > 0)
+      report("tab bar", bar, bar->tabText(bar->count() - 1), bar->tabRect(bar->count() - 1).right(),
+             bar->width());
+  }
+  return clipped;
+}
+
+class Layouts : public ProgramWindows {
+ protected:
+  // Opens every window in a main window of the size and checks each.
+  void CheckEveryWindow(QSize mainSize) {
+    main->showNormal();
+    main->resize(mainSize);
+    Flush();
+    OpenEveryWindow([this](const std::string& name, QWidget* window) {
+      SCOPED_TRACE(name);
+      ASSERT_NE(window, nullptr);
+      Flush();
+      std::string text;
+      for (const std::string& c : ClippedCaptions(window)) text += c + "\n";
+      EXPECT_EQ(text, "");
+      if (window == main.get()) return;
+      QWidget* frame = FrameOf(window);
+      if (auto* sub = qobject_cast<QMdiSubWindow*>(frame)) {
+        const QRect area = main->mdiArea()->viewport()->rect();
+        const QSize least = sub->minimumSizeHint();
+        EXPECT_TRUE(least.width() <= area.width() && least.height() <= area.height())
+            << "needs at least " << least.width() << "x" << least.height()
+            << " for its controls, in a child area of " << area.width() << "x" << area.height();
+        EXPECT_TRUE(area.contains(sub->geometry()))
+            << "opens at " << sub->x() << "," << sub->y() << " " << sub->width() << "x"
+            << sub->height() << " in a child area of " << area.width() << "x" << area.height();
+      } else if (window->isWindow()) {
+        const QRect parent = main->frameGeometry();
+        EXPECT_TRUE(parent.contains(window->frameGeometry()))
+            << "opens at " << window->x() << "," << window->y() << " " << window->width() << "x"
+            << window->height() << " over a main window at " << parent.x() << "," << parent.y()
+            << " " << parent.width() << "x" << parent.height();
+      }
+    });
+  }
+};
+
+TEST_F(Layouts, EveryCaptionFitsAndEveryWindowOpensInsideTheMainWindow) {
+  CheckEveryWindow({1024, 768});
+}
+
+// The same at a font two points larger, as a user who has chosen one sees the
+// windows on a screen of 1280 by 800.
+class LayoutsLargeFont : public Layouts {
+ protected:
+  void SetUp() override {
+    saved_ = QApplication::font();
+    QFont large = saved_;
+    large.setPointSizeF(saved_.pointSizeF() + 2);
+    QApplication::setFont(large);
+    Layouts::SetUp();
+  }
+  void TearDown() override {
+    Layouts::TearDown();
+    QApplication::setFont(saved_);
+  }
+
+ private:
+  QFont saved_;
+};
+
+TEST_F(LayoutsLargeFont, EveryCaptionFitsAndEveryWindowOpensInsideTheMainWindow) {
+  CheckEveryWindow({1280, 800});
+}
+
+// Moving the mouse over the soil or station id box shows its hint below it:
+// the hint wraps within its frame and never squeezes the box, which stays
+// wide enough for an id and clickable.
+TEST_F(Layouts, IdHintsLeaveTheirBoxesWholeAndClickable) {
+  main->showNormal();
+  main->resize(1024, 768);
+  auto* list = OpenNew<frmListExp>("trial.Xdb");
+  ASSERT_NE(list, nullptr);
+  {
+    db::Connection c(list->lblXdbFile());
+    c.Execute("INSERT INTO [Experiments] ([ExpID], [Title]) VALUES (20010101000000, 'Maize')");
+  }
+  frmExp* editor = OpenExpEditor(list->lblXdbFile(), 20010101000000, "Maize");
+  ASSERT_NE(editor, nullptr);
+  Flush();
+  for (int k = 0; k < 2; ++k) {
+    QLineEdit* box = editor->Text1[5 + k];
+    const int before = box->width();
+    QTest::mouseMove(box, box->rect().center());
+    Flush();
+    SCOPED_TRACE(k == 0 ? "soil id" : "station id");
+    ASSERT_TRUE(editor->LabelID[k]->isVisible());
+    EXPECT_GE(box->width(), before);
+    EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance("IBMZ910014") + 8);
+    std::string text;
+    for (const std::string& c : ClippedCaptions(editor)) text += c + "\n";
+    EXPECT_EQ(text, "");
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_TRUE(box->hasFocus());
+  }
+}
+
+}  // namespace
+}  // namespace kelvo::test
