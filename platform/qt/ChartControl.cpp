@@ -68,7 +68,10 @@ ChartControl::ChartControl(QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(view_);
+  // The view makes a chart of its own and gives it up on setChart: it goes.
+  QChart* initial = view_->chart();
   view_->setChart(chart_);
+  delete initial;
   view_->setRenderHint(QPainter::Antialiasing);
   chart_->legend()->setAlignment(Qt::AlignBottom);
   for (AxisStyle& a : axes_) a.titleVisible = false;

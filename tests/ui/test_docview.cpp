@@ -88,6 +88,9 @@ TEST_F(ShellTest, HelpTopicsOpenOneHelpWindow) {
   // The first topic: its first occurrence from the start of the document.
   ShowHelpTopic("Setup Form: General Information");
   EXPECT_EQ(view->lblStartPnt.toInt(), view->RTBox1->Text().indexOf("Setup Form"));
+  // A window without a topic of its own opens the help without a search.
+  ShowHelpTopic("");
+  EXPECT_EQ(view->lblStartPnt.toInt(), view->RTBox1->Text().indexOf("Setup Form"));
   EXPECT_TRUE(ui.messages.empty());
 
   // Minimised, it comes back.

@@ -94,6 +94,21 @@ std::optional<OpenEditorList> ListedKeys(qt::DataControl* control, const std::st
   return list;
 }
 
+std::optional<std::string> ChooseEditorFile(const char* extension, const char* kindWord) {
+  const std::string pattern = std::string("*.") + extension;
+  ui::FileDialogOptions o;
+  o.fileName = pattern;
+  o.filter = std::string("KELVO ") + kindWord + " files (" + pattern + ")|" + pattern +
+             "|All files (*.*)|*.*";
+  o.title = std::string(" Select ") + kindWord + " file...";
+  o.initialDir = ProgramFolder();
+  o.fileMustExist = true;
+  std::optional<std::string> chosen = ui::OpenFileDialog(o);
+  if (!chosen || chosen->empty() || chosen->find('*') != std::string::npos || !FileExists(*chosen))
+    return std::nullopt;
+  return chosen;
+}
+
 bool FileChoiceIsFree(DataFileKind kind, const std::string& shownFile, const std::string& path) {
   const std::string chosen = datafiles::CanonicalPath(path);
   if (chosen == datafiles::CanonicalPath(shownFile)) return true;

@@ -45,6 +45,11 @@ EditorToolStrip BuildToolStrip(QWidget* window, QBoxLayout* into, const char* fi
 // continue.", the window closes and false is returned.
 bool LoadEditorDictionary(QWidget* window, DataHelpPane* pane, QPushButton* toggle);
 
+// "File:" of an editor: the file dialog in the program folder for the
+// extension ("Cdb") with the kind's word in its filter and title ("crop");
+// nullopt when cancelled or when what was chosen is no existing file.
+std::optional<std::string> ChooseEditorFile(const char* extension, const char* kindWord);
+
 // "File:" of an editor chose `path`. When another window of the kind shows
 // that file already, it is brought forward and false is returned (the
 // editor stays on its file); otherwise true, and the caller opens the file.

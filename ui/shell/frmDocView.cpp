@@ -233,6 +233,7 @@ frmDocView* ShowHelpWindow(const std::string& helpFile) {
 void ShowHelpTopicIn(const std::string& helpFile, const std::string& topic) {
   frmDocView* view = ShowHelpWindow(helpFile);
   if (!view) return;
+  if (topic.empty()) return;  // a window without its own topic: the help as it stands
   view->lblStartPnt = "-1";
   view->txtFind->setText(Q(topic));
   view->cmdBottom_Click();

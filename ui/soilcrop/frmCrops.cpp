@@ -578,15 +578,8 @@ void frmCrops::CopyRecord(Table& t) {
 }
 
 void frmCrops::ChooseCropFile() {
-  ui::FileDialogOptions o;
-  o.fileName = "*.Cdb";
-  o.filter = "KELVO crop files (*.Cdb)|*.Cdb|All files (*.*)|*.*";
-  o.title = " Select crop file...";
-  o.initialDir = ProgramFolder();
-  o.fileMustExist = true;
-  std::optional<std::string> chosen = ui::OpenFileDialog(o);
-  if (!chosen || chosen->empty() || chosen->find('*') != std::string::npos || !FileExists(*chosen))
-    return;
+  const std::optional<std::string> chosen = ChooseEditorFile("Cdb", "crop");
+  if (!chosen) return;
   if (simple.dc->HasRecordset() && datafiles::SameFile(*chosen, CdbFile())) return;
   if (IsCropTemplate(*chosen)) {
     ui::MsgBox("Template files cannot be opened.", ui::Buttons::OK, ui::Icon::Exclamation);

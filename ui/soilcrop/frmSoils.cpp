@@ -542,15 +542,8 @@ void frmSoils::CopyLayerRow() {
 }
 
 void frmSoils::ChooseSoilFile() {
-  ui::FileDialogOptions o;
-  o.fileName = "*.Sdb";
-  o.filter = "KELVO soil files (*.Sdb)|*.Sdb|All files (*.*)|*.*";
-  o.title = " Select soil file...";
-  o.initialDir = ProgramFolder();
-  o.fileMustExist = true;
-  std::optional<std::string> chosen = ui::OpenFileDialog(o);
-  if (!chosen || chosen->empty() || chosen->find('*') != std::string::npos || !FileExists(*chosen))
-    return;
+  const std::optional<std::string> chosen = ChooseEditorFile("Sdb", "soil");
+  if (!chosen) return;
   // A file that another window shows is shown there; this window keeps its file.
   if (!FileChoiceIsFree(DataFileKind::Soil, SdbFile(), *chosen)) return;
   SetSdbFile(*chosen);

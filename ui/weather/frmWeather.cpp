@@ -442,15 +442,8 @@ void frmWeather::LocateStation() {
 }
 
 void frmWeather::ChooseWeatherFile() {
-  ui::FileDialogOptions o;
-  o.fileName = "*.Wdb";
-  o.filter = "KELVO weather files (*.Wdb)|*.Wdb|All files (*.*)|*.*";
-  o.title = " Select weather file...";
-  o.initialDir = ProgramFolder();
-  o.fileMustExist = true;
-  std::optional<std::string> chosen = ui::OpenFileDialog(o);
-  if (!chosen || chosen->empty() || chosen->find('*') != std::string::npos || !FileExists(*chosen))
-    return;
+  const std::optional<std::string> chosen = ChooseEditorFile("Wdb", "weather");
+  if (!chosen) return;
   // A file that another window shows is shown there; this window keeps its file.
   if (!FileChoiceIsFree(DataFileKind::Weather, WdbFile(), *chosen)) return;
   SetWdbFile(*chosen);
