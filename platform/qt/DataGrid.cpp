@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QRegularExpression>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTimer>
 
 #include <optional>
@@ -244,7 +245,16 @@ bool DataGrid::Commit() {
   } catch (const db::Error& e) {
     rs.CancelUpdate();
     Refuse(e);
-    control_->NotifyRowsChanged();
+    // A commit made while a cell editor hands over its value: the rows are
+    // shown again once the editor has closed, not under it.
+    if (state() == QAbstractItemView::EditingState) {
+      QPointer<DataControl> control = control_;
+      QTimer::singleShot(0, this, [control] {
+        if (control) control->NotifyRowsChanged();
+      });
+    } else {
+      control_->NotifyRowsChanged();
+    }
     return false;
   }
 }

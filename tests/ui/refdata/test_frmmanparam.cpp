@@ -91,9 +91,19 @@ TEST_F(ManParamTest, FertilizerCodeIsAddedNamedCopiedAndDeleted) {
   TypeInto(w->dg_Fert, static_cast<int>(before), "NO3Frac", "1");
   EXPECT_EQ(Query(gdb, "SELECT [Name] FROM [Fert_Par] WHERE [Code] = 'FE999'").ToText(),
             "Test nitrate");
-  // A code typed over with one in use is refused and the row keeps its own.
+  // A code typed over with one in use is refused and the row keeps its own;
+  // the rows are shown again after the cell editor has closed, not under it.
+  static std::vector<std::string> qtWarnings;
+  qtWarnings.clear();
+  const QtMessageHandler previous = qInstallMessageHandler(
+      [](QtMsgType, const QMessageLogContext&, const QString& text) {
+        qtWarnings.push_back(text.toStdString());
+      });
   TypeInto(w->dg_Fert, static_cast<int>(before), "Code", QString::fromStdString(used));
   QApplication::processEvents();
+  qInstallMessageHandler(previous);
+  for (const std::string& text : qtWarnings)
+    EXPECT_EQ(text.find("does not belong to this view"), std::string::npos) << text;
   std::vector<std::string> refused = TakeMessages();
   ASSERT_EQ(refused.size(), 1u);
   EXPECT_EQ(refused[0].rfind("Duplicate key in table 'Fert_Par'", 0), 0u) << refused[0];
