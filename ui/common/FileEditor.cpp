@@ -123,8 +123,4 @@ void FollowChosenFile(QWidget* window, DataFileKind kind, const std::string& pat
   MoveDataFileWindow(window, path);
 }
 
-void DisableMdiSaveAs() {
-  if (frmMDI* main = MainWindow()) main->mnuFileSaveAs->setEnabled(false);
-}
-
 }  // namespace kelvo

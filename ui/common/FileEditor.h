@@ -60,9 +60,6 @@ bool FileChoiceIsFree(DataFileKind kind, const std::string& shownFile, const std
 // file opens a window of its own.
 void FollowChosenFile(QWidget* window, DataFileKind kind, const std::string& path);
 
-// The main window's "Save as..." is disabled while an editor is active.
-void DisableMdiSaveAs();
-
 // The key of each row of the control's recordset (empty text for Null), with
 // the file the editor shows; nullopt before the control has a recordset.
 std::optional<OpenEditorList> ListedKeys(qt::DataControl* control, const std::string& field,

@@ -33,7 +33,7 @@ void InstallExperimentEditor() {
       editor->show();
   };
   hooks.activated = [] {
-    if (frmMDI* frame = MainWindow()) frame->mnuFileSaveAs->setEnabled(false);
+    DisableMdiSaveAs();
   };
   hooks.offerOpenFile = [](DataFileKind kind) {
     frmMDI* frame = MainWindow();

@@ -58,18 +58,7 @@ void MsdFieldList::mousePressEvent(QMouseEvent* event) {
 }
 
 void MsdFieldList::mouseMoveEvent(QMouseEvent* event) {
-  if (!pressed_ || !(event->buttons() & Qt::LeftButton) ||
-      (event->position().toPoint() - pressPos_).manhattanLength() <
-          QApplication::startDragDistance()) {
-    QListWidget::mouseMoveEvent(event);
-    return;
-  }
-  pressed_ = false;
-  auto* mime = new QMimeData;
-  mime->setData(ControlDragMime, objectName().toUtf8());
-  auto* drag = new QDrag(this);
-  drag->setMimeData(mime);
-  drag->exec(Qt::CopyAction);
+  if (!DragControlName(this, event, pressPos_, pressed_)) QListWidget::mouseMoveEvent(event);
 }
 
 void MsdFieldList::mouseReleaseEvent(QMouseEvent* event) {
@@ -212,6 +201,18 @@ bool frmMsdData::SelectedField(std::string& name) const {
 
 bool frmMsdData::MsdHasRows() const {
   return Dc_Msd->HasRecordset() && Dc_Msd->Recordset().RecordCount() > 0;
+}
+
+bool frmMsdData::DeleteShownRows(const std::string& name) {
+  ui::BusyPointer busy;
+  bool ok = false;
+  DeleteAllRecords(Dc_Msd->Recordset(), ok);
+  Dc_Msd->NotifyRowsChanged();
+  if (ok) return true;
+  ui::SetBusyPointer(false);
+  ui::MsgBox("The data of field '" + name + "' could not be deleted; nothing was deleted.",
+             ui::Buttons::OK, ui::Icon::Exclamation);
+  return false;
 }
 
 void frmMsdData::HideKeyColumns() {
@@ -466,16 +467,7 @@ void frmMsdData::DeleteMeasuredField() {
   if (ui::MsgBox("Delete field '" + name + "' and all associated data?", ui::Buttons::YesNoCancel,
                  ui::Icon::Question, "", 2) != ui::Answer::Yes)
     return;
-  ui::BusyPointer busy;
-  bool ok = false;
-  DeleteAllRecords(Dc_Msd->Recordset(), ok);
-  Dc_Msd->NotifyRowsChanged();
-  if (!ok) {
-    ui::SetBusyPointer(false);
-    ui::MsgBox("The data of field '" + name + "' could not be deleted; nothing was deleted.",
-               ui::Buttons::OK, ui::Icon::Exclamation);
-    return;
-  }
+  if (!DeleteShownRows(name)) return;
   ListFields->blockSignals(true);
   delete ListFields->takeItem(ListFields->currentRow());
   ListFields->setCurrentRow(-1);
@@ -535,15 +527,7 @@ void frmMsdData::DeleteAllFieldRecords() {
   if (ui::MsgBox("Delete all records for the selected field?", ui::Buttons::YesNoCancel,
                  ui::Icon::Question, "", 2) != ui::Answer::Yes)
     return;
-  ui::BusyPointer busy;
-  bool ok = false;
-  DeleteAllRecords(Dc_Msd->Recordset(), ok);
-  Dc_Msd->NotifyRowsChanged();
-  if (!ok) {
-    ui::SetBusyPointer(false);
-    ui::MsgBox("The data of field '" + name + "' could not be deleted; nothing was deleted.",
-               ui::Buttons::OK, ui::Icon::Exclamation);
-  }
+  DeleteShownRows(name);
 }
 
 // ---- Notes, import, help, close ----

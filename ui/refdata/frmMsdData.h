@@ -89,6 +89,9 @@ class frmMsdData : public QWidget {
   // The selected variable's name; false when no entry is selected.
   bool SelectedField(std::string& name) const;
   bool MsdHasRows() const;
+  // Deletes every row the grid shows (the selected variable's), in one
+  // transaction; a failure is shown naming the variable and false returned.
+  bool DeleteShownRows(const std::string& name);
   // Asks for a variable name until it is new and fits the column; empty when
   // the user gives up. `except` is the list row that may hold the name.
   std::string AskFieldName(const std::string& prompt, const std::string& title,

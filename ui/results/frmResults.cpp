@@ -1184,7 +1184,7 @@ bool frmResults::eventFilter(QObject* watched, QEvent* event) {
 void frmResults::changeEvent(QEvent* event) {
   // Activation of a data window disables the main window's File > Save as.
   if (event->type() == QEvent::ActivationChange && isActiveWindow())
-    if (frmMDI* mdi = MainWindow()) mdi->mnuFileSaveAs->setEnabled(false);
+    DisableMdiSaveAs();
   QWidget::changeEvent(event);
 }
 

@@ -278,7 +278,7 @@ void frmStats::CloseStatistics() {
 void frmStats::changeEvent(QEvent* event) {
   // Activation disables the main window's "Save as...".
   if (event->type() == QEvent::ActivationChange && isActiveWindow())
-    if (frmMDI* main = MainWindow()) main->mnuFileSaveAs->setEnabled(false);
+    DisableMdiSaveAs();
   QWidget::changeEvent(event);
 }
 

@@ -544,7 +544,7 @@ void frmTimeChart::CloseTimeChart() {
 void frmTimeChart::changeEvent(QEvent* event) {
   // Activation disables the main window's "Save as...".
   if (event->type() == QEvent::ActivationChange && isActiveWindow())
-    if (frmMDI* main = MainWindow()) main->mnuFileSaveAs->setEnabled(false);
+    DisableMdiSaveAs();
   QWidget::changeEvent(event);
 }
 

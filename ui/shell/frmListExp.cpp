@@ -139,18 +139,7 @@ void ExpListBox::mousePressEvent(QMouseEvent* event) {
 }
 
 void ExpListBox::mouseMoveEvent(QMouseEvent* event) {
-  if (!pressed_ || !(event->buttons() & Qt::LeftButton) ||
-      (event->position().toPoint() - pressPos_).manhattanLength() <
-          QApplication::startDragDistance()) {
-    QListWidget::mouseMoveEvent(event);
-    return;
-  }
-  pressed_ = false;
-  auto* mime = new QMimeData;
-  mime->setData(ControlDragMime, objectName().toUtf8());
-  auto* drag = new QDrag(this);
-  drag->setMimeData(mime);
-  drag->exec(Qt::CopyAction);
+  if (!DragControlName(this, event, pressPos_, pressed_)) QListWidget::mouseMoveEvent(event);
 }
 
 void ExpListBox::mouseReleaseEvent(QMouseEvent* event) {
@@ -764,7 +753,7 @@ void frmListExp::ActivateExpList() {
 
 void frmListExp::DeactivateExpList() {
   active_ = false;
-  if (frmMDI* main = MainWindow()) main->mnuFileSaveAs->setEnabled(false);
+  DisableMdiSaveAs();
 }
 
 }  // namespace kelvo

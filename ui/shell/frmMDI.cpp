@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMdiArea>
@@ -136,6 +137,24 @@ void RegisterUtilityWindow(const std::string& caption, std::function<QWidget*()>
 }
 
 frmMDI* MainWindow() { return g_main; }
+
+void DisableMdiSaveAs() {
+  if (frmMDI* main = MainWindow()) main->mnuFileSaveAs->setEnabled(false);
+}
+
+bool DragControlName(QWidget* source, QMouseEvent* event, const QPoint& pressPos, bool& pressed) {
+  if (!pressed || !(event->buttons() & Qt::LeftButton) ||
+      (event->position().toPoint() - pressPos).manhattanLength() <
+          QApplication::startDragDistance())
+    return false;
+  pressed = false;
+  auto* mime = new QMimeData;
+  mime->setData(ControlDragMime, source->objectName().toUtf8());
+  auto* drag = new QDrag(source);
+  drag->setMimeData(mime);
+  drag->exec(Qt::CopyAction);
+  return true;
+}
 
 frmMDI::frmMDI(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea(this)) {
   g_main = this;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <QPointer>
 
 #include <array>
@@ -157,6 +158,16 @@ class frmMDI : public QMainWindow {
 // The main window while it exists; nullptr before start-up and in tests that
 // make none.
 frmMDI* MainWindow();
+
+// The main window's "Save as..." is disabled while a window other than the
+// experiment list is active (it saves the list's file).
+void DisableMdiSaveAs();
+
+// The mouse move of a list whose control can be dragged to another window:
+// once the left button pressed at `pressPos` has moved the drag distance,
+// the control's name is dragged as ControlDragMime, `pressed` is cleared and
+// true returned; otherwise false, and the list handles the move itself.
+bool DragControlName(QWidget* source, QMouseEvent* event, const QPoint& pressPos, bool& pressed);
 
 // The MIME type of a drag of a control between windows; its data is the
 // source control's name ("ListExp").
