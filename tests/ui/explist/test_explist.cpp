@@ -380,9 +380,11 @@ TEST_F(ExpListTest, ImportAddsTheTreatmentsAndReloadsTheList) {
   const std::string caption = w->windowTitle().toStdString();
   const std::string file =
       std::string(KELVO_SHARED_DATA_DIR) + "/dssat/experiments/UFGA8201.MZX";
+  if (!std::filesystem::exists(file)) GTEST_SKIP() << "no shared DSSAT data at " << file;
   ui.openFiles = {file};
   ui.answers = {ui::Answer::Yes};
   w->SelectAndImportXFile();
+  ASSERT_FALSE(ui.messages.empty());
   EXPECT_EQ(ui.messages[0].text, "File '" + file + "' will be imported to '" + xdb +
                                      "'.  Do you want to continue?");
   EXPECT_GT(w->ListExp->count(), 0);
