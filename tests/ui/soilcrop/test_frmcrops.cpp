@@ -223,7 +223,7 @@ TEST_F(CropsTest, TheShippedLibraryOpensFromTheOpenFileWindowAndTheDetailsFollow
   EXPECT_EQ(DataFileHooks().openEditors(EditorList::SimpleCrop)[0].keys,
             Keys(form->Dc_Simple_Crop));
 
-  // Opened again, the window comes back with the Part's note, and no second window.
+  // Opened again, the window comes back with the "already open" note, and no second window.
   ui.messages.clear();
   bool ok = false;
   ShowCropFileInForm(library, ok);
