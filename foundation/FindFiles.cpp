@@ -98,6 +98,15 @@ bool SearchFolders(const Search& search, const std::string& id, const std::strin
   return false;
 }
 
+// The file the experiment names for the kind ("Set..."), when it exists and
+// holds the id.
+bool SearchNamedFile(const std::string& named, const Search& search, const std::string& id,
+                     std::string& path) {
+  if (named.empty() || !FileExists(named) || !FileHolds(named, search, id)) return false;
+  path = named;
+  return true;
+}
+
 void Inform(const std::string& text) {
   ui::MsgBox(text, ui::Buttons::OK, ui::Icon::Information);
 }
@@ -105,14 +114,15 @@ void Inform(const std::string& text) {
 }  // namespace
 
 void FindSoilFile(const std::string& soilId, std::string& path, bool& found,
-                  const std::string& expFile) {
+                  const std::string& expFile, const std::string& namedFile) {
   found = false;
   auto equal = [](const std::string& a, const std::string& b) {
     return LowerAscii(a) == LowerAscii(b);
   };
-  if (SearchEditors(EditorList::SoilBase, soilId, equal, path) ||
-      SearchFolders({DataFileKind::Soil, "*.Sdb", "Soil_Base", "SoilID"}, soilId, expFile,
-                    path)) {
+  const Search search{DataFileKind::Soil, "*.Sdb", "Soil_Base", "SoilID"};
+  if (SearchNamedFile(namedFile, search, soilId, path) ||
+      SearchEditors(EditorList::SoilBase, soilId, equal, path) ||
+      SearchFolders(search, soilId, expFile, path)) {
     found = true;
     return;
   }
@@ -121,12 +131,13 @@ void FindSoilFile(const std::string& soilId, std::string& path, bool& found,
 }
 
 void FindWeatherFile(const std::string& stationId, std::string& path, bool& found, bool quiet,
-                     const std::string& expFile) {
+                     const std::string& expFile, const std::string& namedFile) {
   found = false;
   auto equal = [](const std::string& a, const std::string& b) { return a == b; };
-  if (SearchEditors(EditorList::Stations, stationId, equal, path) ||
-      SearchFolders({DataFileKind::Weather, "*.Wdb", "Stations", "StationID"}, stationId,
-                    expFile, path)) {
+  const Search search{DataFileKind::Weather, "*.Wdb", "Stations", "StationID"};
+  if (SearchNamedFile(namedFile, search, stationId, path) ||
+      SearchEditors(EditorList::Stations, stationId, equal, path) ||
+      SearchFolders(search, stationId, expFile, path)) {
     found = true;
     return;
   }

@@ -1,5 +1,6 @@
 // The finders of the file that holds a soil, weather station or crop species:
-// each looks first in the open editors of its kind, then in the files of its
+// the soil and weather finders look first in the file the experiment names
+// (chosen with "Set...") when it exists and holds the id; each then looks in the open editors of its kind, then in the files of its
 // kind in the experiment file's folder (when the caller gives the experiment
 // file), in the folder of the main window's hidden file list (the folder of
 // the data file opened last) and in the setup folder of its kind, and stops
@@ -18,12 +19,13 @@ namespace kelvo {
 // Found: path := the file, found true. Not found: the soil message, path
 // unchanged, found false.
 void FindSoilFile(const std::string& soilId, std::string& path, bool& found,
-                  const std::string& expFile = {});
+                  const std::string& expFile = {}, const std::string& namedFile = {});
 
 // Station id in Stations. In open editors letter case counts. quiet: no
 // message when the station is found nowhere.
 void FindWeatherFile(const std::string& stationId, std::string& path, bool& found,
-                     bool quiet = false, const std::string& expFile = {});
+                     bool quiet = false, const std::string& expFile = {},
+                     const std::string& namedFile = {});
 
 // The species of the first planting row (the rows are moved to their first
 // row and left there): CropMod "S" searches Simple_Crop, "C" searches the

@@ -95,7 +95,9 @@ void FieldRules::CheckRecordLimits(const db::Recordset& rs, const std::string& t
     const Limits& limits = LimitsOf(table, name);
     if (!limits.found) continue;
     const std::optional<double> value = rs.GetValue(i).ToNumber();
-    if (!value) continue;
+    // A missing value (Null, or the -99 that imported files store for one)
+    // is missing, never below or above a limit.
+    if (!value || *value == MissingNumber) continue;
     auto check = [&](const db::Value& limit, const char* which, bool below) {
       if (limit.IsNull()) return;
       const std::optional<double> bound = limit.ToNumber();
@@ -188,7 +190,7 @@ void CheckSoil(const std::string& soilId, const std::string& sdbFile, const std:
                FieldRules& rules) {
   std::string found;
   bool ok = false;
-  FindSoilFile(soilId, found, ok, xdbFile);
+  FindSoilFile(soilId, found, ok, xdbFile, sdbFile);  // the file the run will read first
   if (!ok) ReportError(true, "Soil file containing " + soilId + " not found.");
   if (!FileExists(sdbFile)) return;
   try {

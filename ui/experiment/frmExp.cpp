@@ -549,6 +549,14 @@ void frmExp::GiveGridFocus(qt::DataGrid* grid) {
   if (!grid->hasFocus()) emit grid->GotFocus();
 }
 
+std::string frmExp::NamedFile(const char* field) const {
+  if (!HasRow(Dc_Exp)) return {};
+  const db::Recordset& exp = Dc_Exp->Recordset();
+  if (exp.FindField(field) < 0) return {};  // an older file without the field
+  const db::Value& v = exp.GetValue(field);
+  return v.IsNull() ? std::string() : Trim(v.ToText());
+}
+
 double frmExp::ExpIdValue() const { return Val(lblExpID->text().toStdString()); }
 
 void frmExp::closeEvent(QCloseEvent* event) {
@@ -595,7 +603,7 @@ bool frmExp::SetExpID(const QString& idText) {
   lblExpID->setText(idText);
   if (OpenExperiment()) return true;
   usable_ = false;
-  close();
+  FrameOf(this)->close();
   return false;
 }
 
@@ -668,9 +676,9 @@ bool frmExp::OpenExperiment() {
     bool found = false;
     const std::string xdb = lblXdbFile->text().toStdString();
     if (label == lblSdbFile)
-      FindSoilFile(id, path, found, xdb);
+      FindSoilFile(id, path, found, xdb, NamedFile("soilfp"));
     else
-      FindWeatherFile(id, path, found, false, xdb);
+      FindWeatherFile(id, path, found, false, xdb, NamedFile("weatherfp"));
     label->setText(found ? QString::fromStdString(path) : QString());
   }
   const int mode = RunModeOfSwitches(exp.GetValue("ISwPho"), exp.GetValue("ISwNit"),
@@ -771,6 +779,7 @@ bool frmExp::cmdSaveBase_Click() {
   if (!HasRow(Dc_Exp)) return false;
   db::Recordset& exp = Dc_Exp->Recordset();
   bool allTaken = true;
+  refusedBox_ = -1;
   for (int i = 0; i < 9; ++i) {
     const QString text = Text1[i]->text();
     if (text == ValueText(exp.GetValue(kBaseFields[i]))) continue;
@@ -789,6 +798,7 @@ bool frmExp::cmdSaveBase_Click() {
       QSignalBlocker block(Text1[i]);
       Text1[i]->setText(ValueText(exp.GetValue(kBaseFields[i])));
       allTaken = false;
+      if (refusedBox_ < 0) refusedBox_ = i;
       continue;
     }
     try {
@@ -802,6 +812,7 @@ bool frmExp::cmdSaveBase_Click() {
     exp.Resync();
     Dc_Exp->NotifyRowsChanged();
     FillBaseBoxes();  // the boxes show what was stored (2.5 years are stored as 2)
+    if (allTaken) ExpBaseModified = false;
     return allTaken;
   } catch (const std::exception& e) {
     ui::MsgBox("The experiment could not be saved: " + db::UserMessage(e), ui::Buttons::OK,
@@ -854,7 +865,11 @@ void frmExp::chkShowID_Click() {
   }
 }
 
-void frmExp::CmdClose_Click() { close(); }
+void frmExp::CmdClose_Click() {
+  // The frame goes with the window: an empty frame left in the main window
+  // would still be listed and found as this experiment's window.
+  FrameOf(this)->close();
+}
 
 // ---------------------------------------------------------------------------
 // Rotation components
@@ -1126,8 +1141,10 @@ void frmExp::ValidateExp(int level, std::string& wdbFile, std::string& sdbFile,
   auto idOf = [&](int box) { return Trim(Text1[box]->text().toStdString()); };
   // Soil, then weather: an empty id names its "Set..." button, an id found
   // nowhere leaves the finder's own message and the focus in its box.
-  using Finder = void (*)(const std::string&, std::string&, bool&, const std::string&);
+  using Finder = void (*)(const std::string&, std::string&, bool&, const std::string&,
+                          const std::string&);
   struct IdStep {
+    const char* pathField;  // the file the experiment names with "Set..."
     const char* field;
     QWidget* setButton;
     const char* emptyMessage;
@@ -1138,13 +1155,14 @@ void frmExp::ValidateExp(int level, std::string& wdbFile, std::string& sdbFile,
     int box;
   };
   const IdStep steps[] = {
-      {"SoilID", cmdSelectSoil, "A soil must be identified.", "Looking for soil file...",
-       &FindSoilFile, sdbFile, lblSdbFile, 5},
-      {"StationID", CmdSelectWeather, "A weather station must be identified.",
+      {"soilfp", "SoilID", cmdSelectSoil, "A soil must be identified.", "Looking for soil file...",
+       [](const std::string& id, std::string& path, bool& found, const std::string& xdb,
+          const std::string& named) { FindSoilFile(id, path, found, xdb, named); },
+       sdbFile, lblSdbFile, 5},
+      {"weatherfp", "StationID", CmdSelectWeather, "A weather station must be identified.",
        "Looking for weather file...",
-       [](const std::string& id, std::string& path, bool& found, const std::string& xdb) {
-         FindWeatherFile(id, path, found, false, xdb);
-       },
+       [](const std::string& id, std::string& path, bool& found, const std::string& xdb,
+          const std::string& named) { FindWeatherFile(id, path, found, false, xdb, named); },
        wdbFile, lblWdbFile, 6},
   };
   for (const IdStep& step : steps) {
@@ -1154,7 +1172,7 @@ void frmExp::ValidateExp(int level, std::string& wdbFile, std::string& sdbFile,
       return messageExit();
     }
     SetCaption(step.caption);
-    step.find(id, step.path, result, lblXdbFile->text().toStdString());
+    step.find(id, step.path, result, lblXdbFile->text().toStdString(), NamedFile(step.pathField));
     step.label->setText(QString::fromStdString(step.path));
     if (!result) {
       fail(0, Text1[step.box], "");
@@ -1166,6 +1184,12 @@ void frmExp::ValidateExp(int level, std::string& wdbFile, std::string& sdbFile,
                                     Text1[3]->text().toStdString(),
                                     Text1[4]->text().toStdString())) {
     fail(0, Text1[bad->box], bad->message);
+    return messageExit();
+  }
+  // The base row is saved before the checks leave its page: a value the file
+  // refuses stops here, with the editor on its box, and nothing runs.
+  if (ExpBaseModified && !cmdSaveBase_Click()) {
+    fail(0, refusedBox_ >= 0 ? Text1[refusedBox_] : nullptr, "");
     return messageExit();
   }
   SSTab1->setCurrentIndex(2);

@@ -174,6 +174,8 @@ class frmExp : public QWidget, public CallerWindow {
 
   // Saving and closing.
   bool cmdSaveBase_Click();
+  // The path the experiment stores in a file field (soilfp, weatherfp), trimmed; empty when none.
+  std::string NamedFile(const char* field) const;
   void cmdRefresh_Click();
   void chkShowID_Click();
   void CmdClose_Click();
@@ -265,6 +267,7 @@ class frmExp : public QWidget, public CallerWindow {
   bool loadingBoxes_ = false;
   bool notesFailureShown_ = false;
   int currentPage_ = 0;
+  int refusedBox_ = -1;  // the base box whose value the last save refused
   int currentMgtPage_ = 0;
   QWidget* focusTarget_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "ExpFixture.h"
 
 #include <gtest/gtest.h>
+#include <QTest>
 
 namespace kelvo::test {
 namespace {
@@ -274,6 +275,27 @@ TEST_F(ExpEditorTest, ABaseRowTheFileRefusesIsReportedAndTheWindowStaysUsable) {
   EXPECT_TRUE(w->cmdSaveBase_Click());
   db::Connection c(xdb);
   EXPECT_EQ(c.QueryValue("SELECT [Title] FROM [Experiments]").AsText(), "Changed");
+}
+
+}  // namespace
+}  // namespace kelvo::test
+
+namespace kelvo::test {
+namespace {
+
+// The -99 of an imported soil is a missing value: Validate... reports no
+// limit for it, and still reports a value that is really out of its limits.
+TEST_F(ExpEditorTest, ValidateReportsNoLimitForAMissingSoilValue) {
+  Exec(dir / "soil.Sdb",
+       "INSERT INTO [Soil_Layers] ([SoilID],[Zlyr],[LL],[DUL],[SAT],[BD],[TotN],[pH]) VALUES "
+       "('IB001', 20, -99, -99, 0.4, 1.3, -99, 1.5), ('IB001', 40, 0.1, 0.2, 0.4, 1.3, 0.1, 6)");
+  ASSERT_TRUE(Open());
+  QTest::mouseClick(w->cmdValidateExp, Qt::LeftButton);
+  EXPECT_EQ(StatusWindow().Caption(), " Validation completed.");
+  std::vector<std::string> limits;
+  for (const std::string& line : StatusWindow().ListError())
+    if (line.find("must be") != std::string::npos) limits.push_back(line);
+  EXPECT_EQ(limits, std::vector<std::string>{"Value for 'pH' must be greater than 2."});
 }
 
 }  // namespace

@@ -372,3 +372,88 @@ TEST_F(ExpLinksTest, AFullValidationMinimisesTheDocumentViewer) {
 
 }  // namespace
 }  // namespace kelvo::test
+
+namespace kelvo::test {
+namespace {
+
+// A soil and a station found only in the files chosen with "Set..." are run
+// from those files, and the labels keep showing them.
+TEST_F(ExpLinksTest, TheFilesChosenWithSetAreWhereRunLooksFirst) {
+  const std::string soils = NewFile("elsewhere/soils.Sdb");
+  Exec(soils, "INSERT INTO [Soil_Base] ([SoilID]) VALUES ('ZZ001')");
+  const std::string weather = NewFile("elsewhere/weather.Wdb");
+  Exec(weather, "INSERT INTO [Stations] ([StationID]) VALUES ('ZZZZ')");
+  Exec(xdb, "UPDATE [Experiments] SET [SoilID] = 'ZZ001', [StationID] = 'ZZZZ'");
+  ASSERT_TRUE(Open());
+  EXPECT_EQ(w->lblSdbFile->text().toStdString(), "");
+  ui.openFiles.push_back(soils);
+  Click(w->cmdSelectSoil);
+  ui.openFiles.push_back(weather);
+  Click(w->CmdSelectWeather);
+  EXPECT_TRUE(ui.messages.empty()) << LastMessage();
+  Click(w->cmdRun);
+  EXPECT_TRUE(ui.messages.empty()) << LastMessage();
+  ASSERT_EQ(runs, 1);
+  const std::string files = xdb + "|" + weather + "|" + soils + "|";
+  EXPECT_EQ(runFiles.substr(0, files.size()), files);
+  EXPECT_EQ(w->lblSdbFile->text().toStdString(), soils);
+  EXPECT_EQ(w->lblWdbFile->text().toStdString(), weather);
+  // Opened again, the editor shows them; a full validation finds them too.
+  delete w.data();
+  ASSERT_TRUE(Open());
+  EXPECT_EQ(w->lblSdbFile->text().toStdString(), soils);
+  EXPECT_EQ(w->lblWdbFile->text().toStdString(), weather);
+  Click(w->cmdValidateExp);
+  EXPECT_EQ(StatusWindow().Caption(), " Validation completed.");
+  for (const auto& m : ui.messages) EXPECT_EQ(m.text.find("not found"), std::string::npos) << m.text;
+  for (const std::string& line : StatusWindow().ListError())
+    EXPECT_EQ(line.find("not found"), std::string::npos) << line;
+}
+
+// The editor's own "X" closes its frame too: no empty frame stays listed, and
+// opening the experiment again makes one window.
+TEST_F(ExpLinksTest, ItsOwnCloseButtonTakesTheFrameAlong) {
+  ASSERT_TRUE(Open());
+  const auto before = main->mdiArea()->subWindowList().size();
+  Click(w->cmdClose);
+  QApplication::processEvents();
+  EXPECT_EQ(main->mdiArea()->subWindowList().size(), before - 1);
+  for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
+    EXPECT_NE(sub->windowTitle(), "Experiment: Maize");
+  ASSERT_TRUE(Open());
+  int frames = 0;
+  for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
+    frames += sub->windowTitle() == "Experiment: Maize";
+  EXPECT_EQ(frames, 1);
+}
+
+// A number of years the field cannot hold is refused when Run or Validate
+// saves the row: nothing runs or validates, the editor stays on the box.
+TEST_F(ExpLinksTest, ARefusedNumberOfYearsStopsRunAndValidate) {
+  ASSERT_TRUE(Open());
+  for (const char* typed : {"1e9", "70000"}) {
+    for (QPushButton* button : {w->cmdRun, w->cmdValidateExp}) {
+      w->Text1[3]->setFocus();
+      w->Text1[3]->selectAll();
+      QTest::keyClicks(w->Text1[3], typed);
+      StatusWindow().SetCaption("");
+      Click(button);
+      ASSERT_EQ(ui.messages.size(), 1u) << typed;
+      EXPECT_NE(ui.messages[0].text.find("Number of years:"), std::string::npos) << ui.messages[0].text;
+      EXPECT_EQ(runs, 0);
+      EXPECT_EQ(StatusWindow().Caption(), "");
+      EXPECT_EQ(w->SSTab1->currentIndex(), 0);
+      EXPECT_EQ(w->focusWidget(), w->Text1[3]);
+      EXPECT_EQ(Count(xdb, "SELECT [NYrs] FROM [Experiments]"), 2);
+    }
+  }
+  // A value it takes runs as before.
+  w->Text1[3]->selectAll();
+  QTest::keyClicks(w->Text1[3], "3");
+  Click(w->cmdRun);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(Count(xdb, "SELECT [NYrs] FROM [Experiments]"), 3);
+}
+
+}  // namespace
+}  // namespace kelvo::test
