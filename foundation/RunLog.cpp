@@ -42,6 +42,14 @@ void RunStatus::AppendEvent(const std::string& text) {
   Changed(StatusChange::Events);
 }
 
+void RunStatus::ClearLists() {
+  events_.clear();
+  errors_.clear();
+  eventsIndex_ = errorsIndex_ = -1;
+  Changed(StatusChange::Events);
+  Changed(StatusChange::Errors);
+}
+
 void RunStatus::AppendError(const std::string& text, bool select) {
   errors_.push_back(text);
   if (select) errorsIndex_ = static_cast<int>(errors_.size()) - 1;

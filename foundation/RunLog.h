@@ -53,6 +53,8 @@ class RunStatus {
   int ListErrorIndex() const { return errorsIndex_; }
   void AppendEvent(const std::string& text);                 // and select it
   void AppendError(const std::string& text, bool select);
+  // Empties both lists (a run starts its own log, so its counters match them).
+  void ClearLists();
 
   const std::string& Label(StatusLabel label) const { return labels_[static_cast<int>(label)]; }
   void SetLabel(StatusLabel label, const std::string& text);

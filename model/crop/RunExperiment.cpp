@@ -368,6 +368,9 @@ void InitStatusWindow(const std::string& XdbFile, const std::string& RdbFile, do
   w.Show();
   w.SetFocus(StatusButton::CmdCancelRun);
   ui::DoEvents();
+  // The run starts its own log: lines of an earlier build, validation or run
+  // would be counted by nobody and read as this run's.
+  w.ClearLists();
   w.SetLabel(StatusLabel::lblNumErrors, "0");
   w.SetLabel(StatusLabel::lblNumWarnings, "0");
   w.DisableForms();

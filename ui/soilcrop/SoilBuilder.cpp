@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 
@@ -104,15 +105,18 @@ std::optional<double> NumberOf(const std::string& answer) {
   return v;
 }
 
-// Asks until the answer is a number; nullopt when the user cancels or leaves
-// the box empty (the build then ends).
+// Asks until the answer is a number that a single-precision value holds
+// (the answers are kept as singles: 1e39 would become infinite); nullopt when
+// the user cancels or leaves the box empty (the build then ends).
 std::optional<double> AskNumber(const std::string& prompt) {
   for (;;) {
     std::optional<std::string> answer = ui::InputBox(prompt, kTitle, "");
     if (!answer || Trim(*answer).empty()) return std::nullopt;
-    if (std::optional<double> v = NumberOf(*answer)) return v;
-    ui::MsgBox("'" + *answer + "' is not a number.", ui::Buttons::OK, ui::Icon::Information,
-               kTitle);
+    std::optional<double> v = NumberOf(*answer);
+    if (v && std::fabs(*v) <= std::numeric_limits<float>::max()) return v;
+    ui::MsgBox(v ? "'" + *answer + "' is too large a number."
+                 : "'" + *answer + "' is not a number.",
+               ui::Buttons::OK, ui::Icon::Information, kTitle);
   }
 }
 
@@ -245,7 +249,7 @@ struct Build {
   bool CheckGeneral();
   bool FirstLevel();
   void SecondLevel();
-  void WaterLimits();
+  bool WaterLimits();
   bool Nutrients();
   bool Write();
 };
@@ -263,6 +267,11 @@ bool Build::CheckGeneral() {
   }
   CheckValidValues(base, *dd);
   CheckFieldLimits(base, "Soil_Base", *dd);
+  // An empty or all-blank id is refused as the soil editor refuses it: no
+  // experiment could name the soil.
+  const db::Value& id = base.GetValue("SoilID");
+  if (id.IsNull() || Trim(id.ToText()).empty())
+    return Stop("A soil ID must be given.", BuildFocus::BaseGrid);
   if (Len(b.SoilID) > 10)
     return Stop("Soil ID cannot be more than 10 characters.", BuildFocus::Builder);
   if (Len(b.SlDesc) > 50) b.SlDesc = Left(b.SlDesc, 50);
@@ -317,7 +326,7 @@ void Build::SecondLevel() {
   }
 }
 
-void Build::WaterLimits() {
+bool Build::WaterLimits() {
   RunStatus& s = StatusWindow();
   s.SetCaption("Estimating Soil Layer Properties...");
   ResetProgress(s);
@@ -325,9 +334,20 @@ void Build::WaterLimits() {
   layers.MoveFirst();
   for (int i = 1; i <= l.n; ++i) {
     EstimateWaterLimits(l, i, e);
+    // A layer whose lower limit reaches its drained upper limit holds no
+    // plant-available water and drains upward in a run: nothing is written.
+    const double ll = Stored(e.LL[i], "0.00"), dul = Stored(e.DUL[i], "0.00");
+    if ((ll > 0 || dul > 0) && ll >= dul)
+      return Stop("Layer " + LayerNo(i) + ": the estimated lower limit LL = " +
+                      Format(e.LL[i], "0.00") + " is not below the drained upper limit DUL = " +
+                      Format(e.DUL[i], "0.00") + " (from clay " + Format(l.Clay[i], "##0.0") +
+                      "% and bulk density " + Format(l.BD[i], "0.00") +
+                      " g/cm3).  Check the layer's clay and bulk density; nothing was written.",
+                  BuildFocus::Builder, ui::Icon::Exclamation);
     if (!layers.Eof()) layers.MoveNext();
     ShowProgress(s, i, l.n);
   }
+  return true;
 }
 
 bool Build::Nutrients() {
@@ -358,6 +378,7 @@ bool Build::Write() {
       return Stop("A soil exists with ID '" + b.SoilID + "'.  Please specify a unique soil ID.",
                   BuildFocus::Builder);
   }
+  const std::vector<std::string> outside = CheckEstimates(l, e, *dd);
   RunStatus& s = StatusWindow();
   const std::string caption = s.Caption();
   s.SetCaption("Building soil...");
@@ -373,6 +394,11 @@ bool Build::Write() {
   }
   s.SetCaption(caption);
   std::string message = "Soil information was built, check for accuracy.";
+  if (!outside.empty()) {
+    message += "\n\nThese estimates lie outside their limits in the data dictionary (see the "
+               "warnings):";
+    for (std::size_t i = 0; i < outside.size(); ++i) message += (i ? ", " : " ") + outside[i];
+  }
   if (!refused.empty()) {
     message += "\n\nThese fields refused their values and were left empty (see the warnings):";
     for (std::size_t i = 0; i < refused.size(); ++i) message += (i ? ", " : " ") + refused[i];
@@ -554,7 +580,8 @@ void CheckFieldLimits(const db::Recordset& rs, const std::string& table, Diction
     if (limits.RecordCount() == 0) continue;
     limits.MoveFirst();
     const std::optional<double> value = rs.GetValue(i).ToNumber();
-    if (!value) continue;
+    // A missing value (Null or -99) is missing, never outside a limit.
+    if (!value || *value == MissingNumber) continue;
     const std::optional<double> min = limits.GetValue(0).ToNumber();
     const std::optional<double> max = limits.GetValue(1).ToNumber();
     if (min && *value < *min)
@@ -562,6 +589,54 @@ void CheckFieldLimits(const db::Recordset& rs, const std::string& table, Diction
     if (max && *value > *max)
       Warn("Value for '" + name + "' must be less than " + limitText(*max) + ".");
   }
+}
+
+std::vector<std::string> CheckEstimates(const BuildLayers& l, const Estimates& e, Dictionary& dd) {
+  struct Estimate {
+    const char* field;
+    const LayerSingles& values;
+    const char* pattern;  // as the value is written
+  };
+  const Estimate estimates[] = {
+      {"LL", e.LL, "0.00"},           {"DUL", e.DUL, "0.00"},
+      {"SAT", e.SAT, "0.00"},         {"SWCN", e.SWCN, "###0.0"},
+      {"TotN", e.TotN, "###0.00"},    {"KsMtrx", e.KsMtrx, "###0.0"},
+      {"P_ActIno", e.P_ActIno, "###0"}, {"P_SloIno", e.P_SloIno, "###0"},
+      {"P_Labile", e.P_Labile, "###0"}};
+  auto limitText = [](double v) { return LTrim(Str(v)); };
+  std::vector<std::string> outside;
+  for (const Estimate& est : estimates) {
+    db::Recordset limits(dd.Connection(),
+                         "SELECT [Min], [Max] FROM [Data_Dictionary] WHERE [Table] = 'Soil_Layers'"
+                         " AND [Field] = ? ORDER BY [dbnum]",
+                         {est.field});
+    std::optional<double> min, max;
+    if (limits.RecordCount() > 0) {
+      limits.MoveFirst();
+      min = limits.GetValue(0).ToNumber();
+      max = limits.GetValue(1).ToNumber();
+    }
+    for (int i = 1; i <= l.n; ++i) {
+      const std::string layer = "Layer " + LayerNo(i) + ": ";
+      if (!std::isfinite(est.values[i])) {
+        Warn(layer + "the estimate of '" + est.field + "' is not a finite number.");
+        outside.push_back(std::string(est.field) + " of layer " + LayerNo(i));
+        continue;
+      }
+      const double v = Stored(est.values[i], est.pattern);
+      const std::string shown = LTrim(Str(v));
+      if (min && v < *min)
+        Warn(layer + "value for '" + est.field + "' (" + shown + ") must be greater than " +
+             limitText(*min) + ".");
+      else if (max && v > *max)
+        Warn(layer + "value for '" + est.field + "' (" + shown + ") must be less than " +
+             limitText(*max) + ".");
+      else
+        continue;
+      outside.push_back(std::string(est.field) + " of layer " + LayerNo(i) + " (" + shown + ")");
+    }
+  }
+  return outside;
 }
 
 // ---------------------------------------------------------------------------
@@ -658,8 +733,7 @@ BuildSoilResult BuildSoil(db::Recordset& base, db::Recordset& layers, bool layer
   try {
     if (build.CheckGeneral() && build.FirstLevel()) {
       build.SecondLevel();
-      build.WaterLimits();
-      if (build.Nutrients() && build.Write()) {
+      if (build.WaterLimits() && build.Nutrients() && build.Write()) {
         result.built = true;
         result.soilId = build.b.SoilID;
       }

@@ -156,8 +156,16 @@ void CheckValidValues(const db::Recordset& rs, Dictionary& dd);
 
 // Warns for each numeric field (16 and 32-bit integers, singles, decimals) of
 // the current row whose value lies below the Min or above the Max that the
-// dictionary gives the field in `table`; a Null value or limit passes.
+// dictionary gives the field in `table`; a Null value or limit passes, and
+// so does -99, the missing value of imported files.
 void CheckFieldLimits(const db::Recordset& rs, const std::string& table, Dictionary& dd);
+
+// Checks the estimates about to be written (LL, DUL, SAT, SWCN, TotN,
+// KsMtrx and the P pools of every layer, as their formats store them)
+// against the limits the dictionary gives them in Soil_Layers: a warning for
+// each value outside or not finite, and its description in the result.
+std::vector<std::string> CheckEstimates(const BuildLayers& layers, const Estimates& e,
+                                        Dictionary& dd);
 
 // Writes the soil into the soil database: one Soil_Base row and one
 // Soil_Layers row per layer, replacing layers that already carry the id, all

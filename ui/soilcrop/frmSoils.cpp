@@ -13,6 +13,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Numeric.h"
 #include "foundation/Paths.h"
+#include "foundation/ReportFile.h"
 #include "foundation/Util.h"
 #include "import/sol/ImportSoil.h"
 #include "platform/db/Catalog.h"
@@ -202,6 +203,14 @@ void frmSoils::SetSdbFile(const std::string& path) {
 
 void frmSoils::SetSoilID(const std::string& id) {
   lblSoilID_ = id;
+  LocateSoil();
+  std::string shown;
+  long long dbnum = 0;
+  if (CurrentSoil(shown, dbnum) && shown == id) return;
+  // The file may hold the soil since the list was read (the soil builder
+  // writes into the file this window shows): the list is read again.
+  if (!FileExists(SdbFile())) return;
+  lblSdbFile_Change();
   LocateSoil();
 }
 
@@ -585,6 +594,15 @@ void frmSoils::CmdClose_Click() {
 void frmSoils::SoilReport() {
   CommitGrids();
   if (!Dc_SBase->HasRecordset() || Dc_SBase->Recordset().RecordCount() == 0) {
+    // No soil to report: an empty report takes the old one's place, so an
+    // earlier soil's report is not taken for this file's.
+    try {
+      ReportFile(PathNoCase(ProgramFolder(), "Report.Txt")).EndEmpty();
+    } catch (const std::exception& e) {
+      ui::MsgBox(std::string("The report could not be written: ") + e.what(), ui::Buttons::OK,
+                 ui::Icon::Exclamation);
+      return;
+    }
     ui::MsgBox("There are no soils listed, cannot produce report.");
     return;
   }

@@ -161,6 +161,7 @@ QPushButton* FrmStatus::ButtonOf(StatusButton b) {
 // Adds the lines the list does not hold yet (the lists only grow while the
 // window lives) and selects the model's selected line.
 static void SyncList(QListWidget* list, const std::vector<std::string>& lines, int selected) {
+  if (list->count() > static_cast<int>(lines.size())) list->clear();  // the lists were emptied
   for (int i = list->count(); i < static_cast<int>(lines.size()); ++i)
     list->addItem(QString::fromStdString(lines[i]));
   if (selected >= 0 && selected < list->count()) {

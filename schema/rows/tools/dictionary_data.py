@@ -334,10 +334,10 @@ pH | pH in water | | 2 | 11 | pH in water.
 pHKcl | pH in buffer | | | | pH in buffer (KCl).
 CEC | CEC | cmol/kg | | | Cation exchange capacity.
 SBioDepF | Biology depth factor | - | 0 | 1 | Depth factor of the soil biology: multiplies the decay rates of the layer.
-KsMtrx | Matrix conductivity | cm/h | | | Saturated conductivity of the soil matrix.
-P_ActIno | Active inorganic P | ppm | | | Initial active inorganic phosphorus.
-P_SloIno | Slow inorganic P | ppm | | | Initial slow (stable) inorganic phosphorus.
-P_Labile | Labile P | ppm | | | Initial labile phosphorus.
+KsMtrx | Matrix conductivity | cm/h | 0 | 100 | Saturated conductivity of the soil matrix.
+P_ActIno | Active inorganic P | ppm | 0 | 5000 | Initial active inorganic phosphorus.
+P_SloIno | Slow inorganic P | ppm | 0 | 5000 | Initial slow (stable) inorganic phosphorus.
+P_Labile | Labile P | ppm | 0 | 1000 | Initial labile phosphorus.
 TotP | Total P | ppm | | | Total phosphorus.
 CaCO | CaCO3 | % | | | Calcium carbonate.
 ExtAl | Extractable Al | cmol/kg | | | Extractable aluminium.

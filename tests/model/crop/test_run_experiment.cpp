@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "foundation/Globals.h"
+#include "foundation/Numeric.h"
 #include "foundation/RunLog.h"
 #include "foundation/TextFile.h"
 #include "model/crop/RunExperiment.h"
@@ -47,6 +48,26 @@ TEST(RunExperiment, MissingFilesAreEachFatalAndNothingRuns) {
   EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
   EXPECT_FALSE(RunInProgress);
   EXPECT_FALSE(FatalErrorOccurred);
+}
+
+// Lines another job left in the status window (a soil build, a validation)
+// are not in the run's log, and the run's counters count the lines shown.
+TEST(RunExperiment, ARunStartsItsOwnLog) {
+  RunFiles f("ownlog");
+  f.AddWeather(2001, 2002);
+  f.AddExperiment(2001, 100, 1, 1);
+  AddFallow(f);
+  AddEventLine("Validating soil: BUILT1");
+  ReportError(false, "LL is above DUL:  Layer 1, LL = 0.33, DUL = 0.25");
+  f.Run();
+  EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+  for (const std::string& line : StatusWindow().ListEvents())
+    EXPECT_EQ(line.find("BUILT1"), std::string::npos) << line;
+  for (const std::string& line : StatusWindow().ListError())
+    EXPECT_EQ(line.find("LL is above DUL"), std::string::npos) << line;
+  const double counted = Val(StatusWindow().Label(StatusLabel::lblNumWarnings)) +
+                         Val(StatusWindow().Label(StatusLabel::lblNumErrors));
+  EXPECT_EQ(counted, static_cast<double>(StatusWindow().ListError().size()));
 }
 
 TEST(RunExperiment, BareSoilRunCompletesExactlyItsYears) {

@@ -11,8 +11,10 @@
 #include <QMdiSubWindow>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -263,11 +265,14 @@ TEST_F(BuildSoilWindowTest, SoilReportOfAnImportedSoilMatchesTheGoldenFile) {
   frmSoils* soils = OpenSoils();
   ASSERT_NE(soils, nullptr);
   const std::string report = prog + "/Report.Txt";
-  // An empty file has no soil to report.
+  // An empty file has no soil to report: an older report is emptied, so it
+  // is not taken for this file's.
+  std::ofstream(report, std::ios::binary) << "Soil data: an older soil\r\n";
   Click(soils->cmdReport);
   EXPECT_EQ(MessageTexts(),
             std::vector<std::string>{"There are no soils listed, cannot produce report."});
-  EXPECT_FALSE(fs::exists(report));
+  ASSERT_TRUE(fs::exists(report));
+  EXPECT_EQ(fs::file_size(report), 0u);
 
   ui.answers = {ui::Answer::Yes};
   ASSERT_TRUE(soils->Import_Sol(kFixtures + "/WA.SOL", sdb));
@@ -292,6 +297,95 @@ TEST_F(BuildSoilWindowTest, SoilReportOfAnImportedSoilMatchesTheGoldenFile) {
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{"A soil must be selected first."});
   EXPECT_EQ(Bytes(report), bare);
   EXPECT_TRUE(UnconnectedControls(soils).empty());
+}
+
+// What the builder refuses before it writes anything: a blank id, a layer
+// whose estimated lower limit reaches its drained upper limit, an answer no
+// single-precision value holds (asked again); estimates outside the
+// dictionary's limits are written and named in the message and the warnings.
+TEST_F(BuildSoilWindowTest, RefusesBlankIdsWaterLimitsThatMeetAndAnswersTooLarge) {
+  frmBuildSoil* b = BuilderWithThreeLayers("  ");
+  ASSERT_NE(b, nullptr);
+  const std::string empty = Bytes(sdb);
+  for (const char* id : {"  ", ""}) {
+    SCOPED_TRACE(std::string("id '") + id + "'");
+    Type(b->Dg_SBase, 0, "SoilID", id);
+    ui.messages.clear();
+    ui.inputPrompts.clear();
+    ui.inputs.assign(kAnswers.begin(), kAnswers.end());
+    Click(b->cmdOK);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"A soil ID must be given."});
+    EXPECT_TRUE(ui.inputPrompts.empty());
+    EXPECT_EQ(Bytes(sdb), empty);
+    EXPECT_TRUE(EveryWindowEnabled());
+  }
+
+  // Clay 60 at a bulk density of 1.8: LL 0.30 would lie above DUL 0.29.
+  Type(b->Dg_SBase, 0, "SoilID", "HEAVY");
+  Type(b->Dg1, 1, "Clay", "60");
+  Type(b->Dg1, 1, "Silt", "30");
+  Type(b->Dg1, 1, "BD", "1.8");
+  ui.messages.clear();
+  ui.inputPrompts.clear();
+  ui.inputs.assign(kAnswers.begin(), kAnswers.end());
+  Click(b->cmdOK);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text,
+            "Layer 2: the estimated lower limit LL = 0.30 is not below the drained upper limit "
+            "DUL = 0.29 (from clay 60.0% and bulk density 1.80 g/cm3).  Check the layer's clay "
+            "and bulk density; nothing was written.");
+  EXPECT_TRUE(ui.inputPrompts.empty());
+  EXPECT_EQ(Bytes(sdb), empty);
+  EXPECT_EQ(StatusWindow().Caption(), " Soil build stopped.");
+  EXPECT_TRUE(EveryWindowEnabled());
+
+  // 1e39 kg N is asked again; 32767 years of P surplus lie outside the
+  // dictionary's limit for slow inorganic P, and the message says so.
+  Type(b->Dg1, 1, "BD", "1.4");
+  ui.messages.clear();
+  ui.inputPrompts.clear();
+  ui.inputs = {std::string("1e39"), std::string("120"), std::string("30"), std::string("8000"),
+               std::string("32767"), std::string("2"), std::string("10")};
+  Click(b->cmdOK);
+  Flush();
+  ASSERT_EQ(ui.messages.size(), 2u) << MessageTexts().back();
+  EXPECT_EQ(ui.messages[0].text, "'1e39' is too large a number.");
+  EXPECT_EQ(ui.inputPrompts.size(), 7u);
+  EXPECT_EQ(ui.messages[1].text,
+            "Soil information was built, check for accuracy.\n\nThese estimates lie outside "
+            "their limits in the data dictionary (see the warnings): P_ActIno of layer 1 (39008), "
+            "P_SloIno of layer 1 (117025)");
+  const std::vector<std::string>& w = StatusWindow().ListError();
+  EXPECT_NE(std::find(w.begin(), w.end(),
+                      "Layer 1: value for 'P_SloIno' (117025) must be less than 5000."),
+            w.end());
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Layers] WHERE [SoilID] = 'HEAVY' AND [P_SloIno] > 5000"),
+            1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Layers] WHERE [SoilID] = 'HEAVY' AND [TotN] > 0 AND"
+                  " [TotN] < 1"),
+            1);
+}
+
+// A soil window opened on the builder's file before the build shows the
+// built soil afterwards, not the list it read before.
+TEST_F(BuildSoilWindowTest, AnOpenSoilWindowShowsTheBuiltSoil) {
+  frmBuildSoil* b = BuilderWithThreeLayers("BUILT3");
+  ASSERT_NE(b, nullptr);
+  bool ok = false;
+  ShowSoilInForm(sdb, "", ok);
+  frmSoils* soils = SoilsWindow();
+  ASSERT_NE(soils, nullptr);
+  EXPECT_EQ(soils->Dc_SBase->Recordset().RecordCount(), 0);
+  ui.messages.clear();
+  ui.inputs.assign(kAnswers.begin(), kAnswers.end());
+  Click(b->cmdOK);
+  Flush();
+  ASSERT_FALSE(ui.messages.empty());
+  EXPECT_EQ(ui.messages[0].text, "Soil information was built, check for accuracy.");
+  EXPECT_EQ(SoilsWindow(), soils);
+  ASSERT_EQ(soils->Dc_SBase->Recordset().RecordCount(), 1);
+  EXPECT_EQ(soils->Dc_SBase->Recordset().GetValue("SoilID").ToText(), "BUILT3");
+  EXPECT_EQ(soils->Dc_SLayers->Recordset().RecordCount(), 3);
 }
 
 // "X" takes the soil window's frame with it, so the file opens again in a

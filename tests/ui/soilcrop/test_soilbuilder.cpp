@@ -429,10 +429,12 @@ TEST_F(SoilBuildTest, StopsWriteNothingAndLeaveEveryWindowEnabled) {
 }
 
 TEST_F(SoilBuildTest, CheckersWarnAndBadAnswersAreAskedAgain) {
-  // Too wide an albedo range, an unknown texture code, a bulk density above
-  // its limit; a curve number at its limit passes.
+  // Too wide an albedo range, an unknown texture code, a pH above its limit
+  // (a bulk density above its limit would leave LL above DUL, which stops
+  // the build); a curve number at its limit passes.
   Base("NEW1", ", [SlTx], [SAlb], [CN2]", ", 'XX', .01, 25");
-  Layer(20, 20, 40, 2.5);
+  Layer(20);
+  Exec(gdb, "UPDATE [BuildSoilLayers] SET [pH] = 12");
   Answers({"abc", "120", "30", "8000", "1e9", "5", "0", "7", "-1", "3", "10"});
   ASSERT_TRUE(Build().built);
   EXPECT_EQ(Messages(), (std::vector<std::string>{"'abc' is not a number.",
@@ -443,7 +445,7 @@ TEST_F(SoilBuildTest, CheckersWarnAndBadAnswersAreAskedAgain) {
   const std::vector<std::string>& w = StatusWindow().ListError();
   for (const char* expected :
        {"Value for 'SlTx' is not valid.", "Value for 'SAlb' must be greater than .02.",
-        "Value for 'BD' must be less than 2.2."})
+        "Value for 'pH' must be less than 11."})
     EXPECT_NE(std::find(w.begin(), w.end(), expected), w.end()) << expected;
   for (const std::string& line : w) EXPECT_EQ(line.find("'CN2'"), std::string::npos) << line;
   // Weathered Bray (3) on 10 mg/kg: 0.41 x 10 + 5.55 = 9.65, written 10.
