@@ -178,9 +178,38 @@ db::Value LatLong(Columns& site, int which) {
   return db::Value(*v);
 }
 
+// The header line's fields. The profile depth is the number that follows the
+// texture: DSSAT files put it in columns 32-36 but often let it run to column
+// 37 (" 120" in 34-37), so it is read as the whole number that begins in
+// columns 31-37, and the description as the text after it. A field is
+// written only when the line reaches it (a line longer than 14, 26, 34 or 38
+// characters), so a short header leaves the soil's other fields as they were.
+FieldValues HeaderValues(Columns& h) {
+  const std::string& line = h.Line();
+  const std::size_t length = line.size();
+  FieldValues f;
+  if (length > 14) f.emplace_back("SlSour", h.Trimmed(13, 12));
+  if (length > 26) f.emplace_back("SlTx", h.Trimmed(26, 5));
+  int descFrom = 38;
+  if (length > 34) {
+    const std::size_t first = line.find_first_not_of(' ', 30);
+    if (first != std::string::npos && first <= 36 &&
+        std::string_view("0123456789+-.").find(line[first]) != std::string_view::npos) {
+      std::size_t end = line.find(' ', first);
+      if (end == std::string::npos) end = length;
+      f.emplace_back("SlDp", h.Number(static_cast<int>(first) + 1, static_cast<int>(end - first)));
+      descFrom = std::max(descFrom, static_cast<int>(end) + 1);
+    } else {
+      f.emplace_back("SlDp", h.Number(32, 5));
+    }
+  }
+  if (length > 38) f.emplace_back("SlDesc", h.Trimmed(descFrom, kRest));
+  return f;
+}
+
 FieldValues BaseValues(Columns& h, Columns& site, Columns& surface) {
-  return {{"SlSour", h.Trimmed(13, 12)},      {"SlTx", h.Trimmed(26, 5)},
-          {"SlDp", h.Number(32, 5)},          {"SlDesc", h.Trimmed(38, kRest)},
+  FieldValues f = HeaderValues(h);
+  FieldValues rest = {
           {"SSite", site.Trimmed(1, 13)},     {"SCount", site.Trimmed(14, 11)},
           {"SLat", LatLong(site, 0)},         {"SLong", LatLong(site, 1)},
           {"Tacon", site.Trimmed(43, kRest)}, {"SCom", surface.Trimmed(1, 6)},
@@ -189,6 +218,8 @@ FieldValues BaseValues(Columns& h, Columns& site, Columns& surface) {
           {"Slnf", surface.Number(31, 6)},    {"Slpf", surface.Number(37, 6)},
           {"Smhb", surface.Trimmed(44, 5)},   {"Smpx", surface.Trimmed(50, 5)},
           {"Smke", surface.Trimmed(56, 5)},   {"PondMax", db::Value(0.0)}};
+  f.insert(f.end(), rest.begin(), rest.end());
+  return f;
 }
 
 class SoilWriter {

@@ -63,6 +63,9 @@ TEST_F(SoilImportTest, EveryPublicSoilFileImports) {
                   "abs([SLat] - 29.63) < 1e-4 AND [CN2] = 60 AND [Smhb] = 'IB001'"),
             1);
   EXPECT_EQ(Count("Soil_Layers", "[SoilID] = 'IBMZ910014'"), 8);
+  // Depths that run past column 36 are read whole.
+  EXPECT_EQ(Count("Soil_Base", "[SoilID] = 'WAPA920016' AND [SlDp] = 60 AND [SlDesc] = 'Quincy Sand'"), 1);
+  EXPECT_EQ(Count("Soil_Base", "[SoilID] = 'ICML050002' AND [SlDp] = 120"), 1);
   // Calcium carbonate and the other values of a soil's second layer table.
   EXPECT_EQ(Count("Soil_Layers", "[SoilID] = 'UFBG760002' AND [Zlyr] = 45 AND "
                                  "abs([CaCO] - 0.12) < 1e-6 AND abs([ExTs] - 15.3) < 1e-5"),
@@ -98,6 +101,35 @@ TEST_F(SoilImportTest, ColumnsOfTheSoilLinesAndReimportReplacesTheSoil) {
   EXPECT_EQ(again.replacedIds, std::vector<std::string>{"TEST000001"});
   EXPECT_EQ(Count("Soil_Base"), 1);
   EXPECT_EQ(Count("Soil_Layers"), 1);
+}
+
+// The profile depth of a header, where files let it run past column 36, and
+// the header fields a short header line does not reach, which a re-import
+// leaves as they were.
+TEST_F(SoilImportTest, HeaderDepthAndShortHeaders) {
+  const std::string rest = kSoilA.substr(kSoilA.find("\r\n") + 2);
+  struct Case {
+    std::string header;
+    std::optional<double> depth;
+    std::string desc;
+  };
+  const Case cases[] = {
+      {"*TEST000001  IBSNAT      SIC     210 Test soil A", 210, "Test soil A"},
+      {"*TEST000001  -99         -99       60  Quincy Sand", 60, "Quincy Sand"},
+      {"*TEST000001  Clerget05hi SL       120  ICRI_SAT_CLERG", 120, "ICRI_SAT_CLERG"},
+      {"*TEST000001  Gainesville S      180. Millhopper Fine Sand", 180, "Millhopper Fine Sand"},
+      {"*TEST000001  IBSNAT      SIC      60 DEFAULT - SHALLOW", 60, "DEFAULT - SHALLOW"},
+      // Lines too short to reach the depth or the description keep what was stored.
+      {"*TEST000001  IBSNAT      SIC  ", 60, "DEFAULT - SHALLOW"},
+      {"*TEST000001  IBSNAT      SIC      75", 75, "DEFAULT - SHALLOW"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    SoilImportSummary s = ImportSol(*db, Write("H.SOL", "*SOILS\r\n\r\n" + c.header + "\r\n" + rest));
+    ASSERT_EQ(s.soilsImported, 1) << s.message;
+    EXPECT_EQ(db->QueryValue("SELECT [SlDp] FROM [Soil_Base]").ToNumber(), c.depth);
+    EXPECT_EQ(db->QueryValue("SELECT [SlDesc] FROM [Soil_Base]").ToText(), c.desc);
+  }
 }
 
 // A short id is written without the blanks that fill its columns, in the
