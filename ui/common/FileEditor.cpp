@@ -120,7 +120,7 @@ bool FileChoiceIsFree(DataFileKind kind, const std::string& shownFile, const std
 
 void FollowChosenFile(QWidget* window, DataFileKind kind, const std::string& path) {
   window->setWindowTitle(QString::fromStdString(DataFileCaption(kind, path)));
-  MoveDataFileWindow(window, path);
+  MoveDataFileWindow(window, kind, path);
 }
 
 }  // namespace kelvo

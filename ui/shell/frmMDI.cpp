@@ -127,9 +127,15 @@ void RegisterDataFileWindow(DataFileKind kind, DataFileWindowType type) {
   WindowTypes()[kind] = std::move(type);
 }
 
-void MoveDataFileWindow(QWidget* form, const std::string& path) {
-  for (OpenDataWindow& w : OpenDataWindows())
-    if (w.window && w.window->widget() == form) w.canonicalPath = datafiles::CanonicalPath(path);
+void MoveDataFileWindow(QWidget* form, DataFileKind kind, const std::string& path) {
+  for (OpenDataWindow& w : OpenDataWindows()) {
+    if (w.window && w.window->widget() == form) {
+      w.canonicalPath = datafiles::CanonicalPath(path);
+      return;
+    }
+  }
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget()))
+    OpenDataWindows().push_back({kind, datafiles::CanonicalPath(path), sub});
 }
 
 void RegisterUtilityWindow(const std::string& caption, std::function<QWidget*()> create) {

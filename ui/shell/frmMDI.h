@@ -59,8 +59,9 @@ struct DataFileWindowType {
 void RegisterDataFileWindow(DataFileKind kind, DataFileWindowType type);
 
 // A data-file window now shows another file of its kind (its "File:"
-// button): from now on the window is found by that file.
-void MoveDataFileWindow(QWidget* form, const std::string& path);
+// button): from now on the window is found by that file. A window that
+// showed no file yet (the View menu's "Crop Data") is listed for it.
+void MoveDataFileWindow(QWidget* form, DataFileKind kind, const std::string& path);
 
 // The utility windows of the View menu by the caption they are found by
 // ("Crop Data", "Data Dictionary", "Management Parameters", "Results"): a

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -305,17 +306,28 @@ bool frmCrops::CommitSpeciesRow(bool fromCellEdit) {
   try {
     crops::WriteSpeciesRow(rs);
   } catch (const std::exception& e) {
+    const db::Value typed = rs.GetValue("SpeciesID");
     rs.CancelUpdate();
-    const std::string message = "The species row was not written: " + datafiles::ReasonOf(e);
+    // The field and the value, never the statement or the file.
+    const auto* error = dynamic_cast<const db::Error*>(&e);
+    const std::string message =
+        error && error->field().empty() && error->message().rfind("Duplicate key", 0) == 0
+            ? "Field 'SpeciesID': the species ID '" + (typed.IsNull() ? "" : typed.ToText()) +
+                  "' is already used."
+            : "The species row was not written: " + db::UserMessage(e);
     // While a cell editor commits, a box would take the focus from it and
-    // close it in the middle of its own handling: the box waits for it.
-    if (fromCellEdit)
-      QTimer::singleShot(0, this, [message] {
+    // a reset of the rows would pull the editor from under the view: both
+    // wait until the editor has closed.
+    if (fromCellEdit) {
+      QPointer<qt::DataControl> control = species.dc;
+      QTimer::singleShot(0, this, [message, control] {
+        if (control) control->NotifyRowsChanged();
         ui::MsgBox(message, ui::Buttons::OK, ui::Icon::Exclamation);
       });
-    else
+    } else {
       ui::MsgBox(message, ui::Buttons::OK, ui::Icon::Exclamation);
-    species.dc->NotifyRowsChanged();
+      species.dc->NotifyRowsChanged();
+    }
     return false;
   }
   species.grid->Model()->ReloadCurrentRow();
@@ -585,11 +597,20 @@ void frmCrops::ChooseCropFile() {
     ui::MsgBox("Template files cannot be opened.", ui::Buttons::OK, ui::Icon::Exclamation);
     return;
   }
+  // A file that another window shows is shown there; this window keeps its file.
+  if (!FileChoiceIsFree(DataFileKind::Crop, CdbFile(), *chosen)) return;
   // An older file is offered the upgrade first, as when it is opened from the menu.
   WindowCaller caller(this);
   bool ok = false;
   CheckFileVersion(&caller, *chosen, ok);
-  if (ok) SetCdbFile(*chosen);
+  if (!ok || !SetCdbFile(*chosen)) return;
+  // The window is then found by the file it shows. A file window is captioned
+  // by it; the View menu's "Crop Data" window keeps its caption, by which
+  // that menu finds it.
+  if (windowTitle() == "Crop Data")
+    MoveDataFileWindow(this, DataFileKind::Crop, *chosen);
+  else
+    FollowChosenFile(this, DataFileKind::Crop, *chosen);
 }
 
 void frmCrops::CropReport() {

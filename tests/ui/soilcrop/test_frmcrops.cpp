@@ -424,12 +424,14 @@ TEST_F(CropsTest, KeysKeepTheirBlanksAndApostrophes) {
   TypeInto(form->Dg_Complex_Species_Base, 4, "SpeciesID", "wh ");
   EXPECT_EQ(Current(form->Dc_Complex_Species_Base), "wh ");
 
-  // An id that differs only in letter case is the same key: refused, nothing written.
+  // An id that differs only in letter case is the same key: refused with the
+  // field and the value (no statement, no path), nothing written. (A grid
+  // that lost its cell editor under a refusal fails every test: see the
+  // test main.)
   ui.messages.clear();
   TypeInto(form->Dg_Complex_Species_Base, 2, "SpeciesID", "MZ");
   ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].text.rfind("The species row was not written: Duplicate key", 0), 0u)
-      << ui.messages[0].text;
+  EXPECT_EQ(ui.messages[0].text, "Field 'SpeciesID': the species ID 'MZ' is already used.");
   EXPECT_EQ(Count(cdb, "SELECT COUNT(*) FROM [Complex_Species_Base] WHERE [SpeciesID] = 'wh'"), 1);
   EXPECT_EQ(DetailCounts(cdb, "MZ"), (std::vector<long long>{2, 3, 3}));
 
@@ -442,7 +444,9 @@ TEST_F(CropsTest, KeysKeepTheirBlanksAndApostrophes) {
   // A key longer than the column.
   ui.messages.clear();
   TypeInto(form->Dg_Complex_Species_Base, 4, "SpeciesID", "ABCDEFGHIJK");
-  EXPECT_EQ(ui.messages.size(), 1u);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text.find(cdb), std::string::npos) << ui.messages[0].text;
+  EXPECT_EQ(ui.messages[0].text.find("SELECT"), std::string::npos) << ui.messages[0].text;
   EXPECT_EQ(Count(cdb, "SELECT COUNT(*) FROM [Complex_Species_Base] WHERE [SpeciesID] = 'wh '"), 1);
 }
 
@@ -585,6 +589,70 @@ TEST_F(CropsTest, FileChoiceVersionsAndTheWindowWithoutAFile) {
   bool ok = false;
   OpenDataFile(&caller, wrong, ok);
   EXPECT_EQ(main->FindChild(DataFileCaption(DataFileKind::Crop, wrong)), nullptr);
+  form = nullptr;
+}
+
+// "File:" moves a file window to the file it now shows: the first file opens
+// in a window of its own again, the second is found in this one; the View
+// menu's "Crop Data" window, given a file, is found by it too.
+TEST_F(CropsTest, FileMovesTheWindowToTheChosenFile) {
+  Main();
+  InstallCropEditor();
+  auto windowsOn = [&](const std::string& path) {
+    int n = 0;
+    for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
+      if (auto* f = qobject_cast<frmCrops*>(sub->widget()); f && f->CdbFile() == path) ++n;
+    return n;
+  };
+  bool ok = false;
+  ShowCropFileInForm(library, ok);
+  ASSERT_TRUE(ok);
+  QMdiSubWindow* sub = main->FindChild(DataFileCaption(DataFileKind::Crop, library));
+  ASSERT_NE(sub, nullptr);
+  auto* first = qobject_cast<frmCrops*>(sub->widget());
+  ui.openFiles = {cdb};
+  Click(first->cmdFile);
+  EXPECT_EQ(first->CdbFile(), cdb);
+  EXPECT_EQ(first->windowTitle().toStdString(), DataFileCaption(DataFileKind::Crop, cdb));
+
+  // The second file is already open, in this window.
+  ui.messages.clear();
+  ShowCropFileInForm(cdb, ok);
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"The selected file is already open."});
+  EXPECT_EQ(windowsOn(cdb), 1);
+  EXPECT_EQ(main->mdiArea()->activeSubWindow(), sub);
+  // The first file opens in a window of its own, without the note.
+  ui.messages.clear();
+  ShowCropFileInForm(library, ok);
+  EXPECT_TRUE(ui.messages.empty()) << MessageTexts().front();
+  EXPECT_EQ(windowsOn(library), 1);
+  QMdiSubWindow* second = main->mdiArea()->activeSubWindow();
+  ASSERT_NE(second, sub);
+
+  // "Crop Data": a file another window shows is shown there; a third file is
+  // taken here, and the window is found by it and by its caption.
+  main->mnuUtilCropPar->trigger();
+  QMdiSubWindow* cropData = main->FindChild("Crop Data");
+  ASSERT_NE(cropData, nullptr);
+  form = qobject_cast<frmCrops*>(cropData->widget());
+  ui.openFiles = {library};
+  Click(form->cmdFile);
+  EXPECT_EQ(form->CdbFile(), "");
+  EXPECT_EQ(main->mdiArea()->activeSubWindow(), second);
+  const std::string third = dir / "third.Cdb";
+  fs::copy_file(cdb, third);
+  ui.openFiles = {third};
+  Click(form->cmdFile);
+  EXPECT_EQ(form->CdbFile(), third);
+  EXPECT_EQ(form->windowTitle().toStdString(), "Crop Data");
+  ui.messages.clear();
+  ShowCropFileInForm(third, ok);
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"The selected file is already open."});
+  EXPECT_EQ(windowsOn(third), 1);
+  EXPECT_EQ(main->mdiArea()->activeSubWindow(), cropData);
+  const auto before = main->mdiArea()->subWindowList().size();
+  main->mnuUtilCropPar->trigger();
+  EXPECT_EQ(main->mdiArea()->subWindowList().size(), before);
   form = nullptr;
 }
 
