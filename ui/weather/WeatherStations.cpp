@@ -6,6 +6,7 @@
 
 #include "foundation/Calendar.h"
 #include "foundation/Numeric.h"
+#include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Statement.h"
@@ -18,13 +19,14 @@ namespace {
 constexpr const char* kOwnedTables[] = {"Storm_Intensity", "Weather", "HourlyRain"};
 
 // The columns of a table other than dbnum and StationID, each ", [name]".
+// The names come from the file itself, so each goes through the quoting guard.
 std::string OtherColumns(db::Connection& conn, const std::string& table) {
-  db::Recordset rs(conn, "SELECT * FROM [" + table + "] WHERE 0");
+  db::Recordset rs(conn, "SELECT * FROM " + db::QuoteName(table) + " WHERE 0");
   std::string cols;
   for (int i = 0; i < rs.FieldCount(); ++i) {
     const std::string& name = rs.FieldName(i);
     if (UpperCase(name) == "DBNUM" || UpperCase(name) == "STATIONID") continue;
-    cols += ", [" + name + "]";
+    cols += ", " + db::QuoteName(name);
   }
   return cols;
 }

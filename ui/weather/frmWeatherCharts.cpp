@@ -7,6 +7,7 @@
 
 #include "foundation/Globals.h"
 #include "foundation/Numeric.h"
+#include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Ui.h"
 #include "ui/results/frmStats.h"
@@ -118,7 +119,7 @@ void frmWeather::ShowWeatherStats() {
     if (std::find(fields.begin(), fields.end(), field) == fields.end())
       throw std::runtime_error("'" + field + "' is not a field of the daily weather.");
     db::Connection conn(path, db::Connection::Mode::ReadOnly);
-    std::string sql = "SELECT [" + field + "] FROM [Weather] WHERE [StationID] = ?";
+    std::string sql = "SELECT " + db::QuoteName(field) + " FROM [Weather] WHERE [StationID] = ?";
     std::vector<db::Value> params{station};
     if (year > 0) {
       sql += " AND [Year] = ?";

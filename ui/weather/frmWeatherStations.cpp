@@ -85,7 +85,8 @@ void Refuse(const std::string& text) {
 }
 
 void Failed(const std::string& text, const std::exception& e) {
-  ui::MsgBox(text + "\n" + e.what(), ui::Buttons::OK, ui::Icon::Exclamation);
+  // The reason, never the statement or the file's path.
+  ui::MsgBox(text + "\n" + db::UserMessage(e), ui::Buttons::OK, ui::Icon::Exclamation);
 }
 
 }  // namespace
@@ -247,13 +248,12 @@ void frmWeather::DeleteStation() {
     Refuse("A weather station record must be selected.");
     return;
   }
-  const db::Value& name = Dc_Stations->Recordset().GetValue("Station_Name");
+  // Named by its id (a copy shares the title); the question removes more than
+  // the row shown, so Enter answers No.
   const std::string question =
-      name.IsNull() || name.ToText().empty()
-          ? std::string("Are you sure you want to delete station")
-          : "Are you sure you want to delete station '" + name.ToText() +
-                "' and all associated records?";
-  if (ui::MsgBox(question, ui::Buttons::YesNoCancel, ui::Icon::Question) != ui::Answer::Yes)
+      "Are you sure you want to delete station '" + id + "' and all associated records?";
+  if (ui::MsgBox(question, ui::Buttons::YesNoCancel, ui::Icon::Question, "", 2) !=
+      ui::Answer::Yes)
     return;
   CommitGrids();
   const std::string caption = Caption();

@@ -209,6 +209,47 @@ TEST_F(StationTest, AFailureHalfwayLeavesTheFileByteIdentical) {
   EXPECT_EQ(CurrentId(), "ITHY");
 }
 
+// A file whose tables hold a column with a closing bracket in its name: the
+// copy and the statistics take every name through the quoting guard, so the
+// message names the column, never a statement or the file's path.
+TEST_F(StationTest, ColumnNamesOfTheFileGoThroughTheQuotingGuard) {
+  {
+    db::Connection c(wdb);
+    c.Execute("ALTER TABLE [Weather] ADD COLUMN \"x]y\" REAL");
+  }
+  Open();
+  form->SetStationID("ITHY");
+  const std::string before = Bytes(wdb);
+  Inputs({"COPY"});
+  QTest::mouseClick(form->CmdCopy_Stations, Qt::LeftButton);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  const std::string& text = ui.messages[0].text;
+  EXPECT_EQ(text.rfind("Station 'ITHY' could not be copied; nothing was written.", 0), 0u) << text;
+  EXPECT_NE(text.find("x]y"), std::string::npos) << text;
+  EXPECT_EQ(text.find("INSERT"), std::string::npos) << text;
+  EXPECT_EQ(text.find(wdb), std::string::npos) << text;
+  EXPECT_EQ(Bytes(wdb), before);
+
+  // The statistics of that column: refused by the guard, named, no statement.
+  ui.messages.clear();
+  QTest::mouseClick(form->cmdStats, Qt::LeftButton);
+  frmStats* stats = frmStats::Find();
+  ASSERT_NE(stats, nullptr);
+  bool listed = false;
+  for (int i = 0; i < stats->ListFields->count(); ++i)
+    if (stats->ListFields->item(i)->text() == "x]y") {
+      stats->ListFields->item(i)->setCheckState(Qt::Checked);
+      listed = true;
+    }
+  ASSERT_TRUE(listed);
+  QTest::mouseClick(stats->cmdRun, Qt::LeftButton);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_NE(ui.messages[0].text.find("Invalid table or field name 'x]y'"), std::string::npos)
+      << ui.messages[0].text;
+  EXPECT_EQ(ui.messages[0].text.find("SELECT"), std::string::npos) << ui.messages[0].text;
+  stats->close();
+}
+
 TEST_F(StationTest, CopyTakesEveryRowAndDeleteLeavesNone) {
   Open();
   form->SetStationID("ITHY");
@@ -224,16 +265,21 @@ TEST_F(StationTest, CopyTakesEveryRowAndDeleteLeavesNone) {
   EXPECT_EQ(CurrentId(), "ITH2");
   EXPECT_EQ(form->Dc_Wth->Recordset().RecordCount(), 365);
 
-  // "-": No keeps the station; Yes removes it and everything it owns.
+  // "-": the question names the station by its id (the copy shares the
+  // title) and Enter answers No; No keeps the station; Yes removes it and
+  // everything it owns.
   form->SetStationID("ITHY");
-  ui.messages.clear();
-  ui.answers = {ui::Answer::No};
-  form->cmdDeleteStation->click();
-  ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].text,
-            "Are you sure you want to delete station 'Hyderabad' and all associated records?");
-  EXPECT_EQ(ui.messages[0].defaultAnswer, ui::Answer::Yes);
-  EXPECT_EQ(Owned("ITHY"), (std::vector<long long>{1, 12, 365, 3}));
+  for (std::optional<ui::Answer> answer : {std::optional<ui::Answer>(), std::optional(ui::Answer::No)}) {
+    ui.messages.clear();
+    ui.answers.clear();
+    if (answer) ui.answers = {*answer};
+    QTest::mouseClick(form->cmdDeleteStation, Qt::LeftButton);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text,
+              "Are you sure you want to delete station 'ITHY' and all associated records?");
+    EXPECT_EQ(ui.messages[0].defaultAnswer, ui::Answer::No);
+    EXPECT_EQ(Owned("ITHY"), (std::vector<long long>{1, 12, 365, 3}));
+  }
   ui.messages.clear();
   ui.answers = {ui::Answer::Yes};
   form->cmdDeleteStation->click();
@@ -251,7 +297,8 @@ TEST_F(StationTest, CopyTakesEveryRowAndDeleteLeavesNone) {
   ui.answers = {ui::Answer::Yes};
   QTest::keyClick(form->Dg_Stations, Qt::Key_Delete);
   ASSERT_FALSE(ui.messages.empty());
-  EXPECT_EQ(ui.messages[0].text, "Are you sure you want to delete station");
+  EXPECT_EQ(ui.messages[0].text,
+            "Are you sure you want to delete station 'GAGR' and all associated records?");
   EXPECT_EQ(Owned("GAGR"), (std::vector<long long>{0, 0, 0, 0}));
 
   // The last station: an empty list and empty detail grids.
