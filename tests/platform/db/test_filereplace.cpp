@@ -311,7 +311,8 @@ TEST_F(FileReplace, LinksAreFollowedAndWhatIsNotAWritableFileIsRefused) {
     const std::string failure = CopyFileReplacing(templ, c.path);
     EXPECT_NE(failure.find("'" + c.path + "' " + c.says), std::string::npos) << failure;
     if (c.path != "/dev/null") {
-      EXPECT_NE(CopyFileReplacing(c.path, dir / "Copy.Rdb"), "");
+      // A write-protected file can be read and copied; the others cannot.
+      EXPECT_EQ(CopyFileReplacing(c.path, dir / "Copy.Rdb") == "", c.path == readOnly);
       try {
         Connection conn(c.path, Connection::Mode::ReadOnly);
         if (c.path != readOnly) ADD_FAILURE() << "opened";
@@ -344,7 +345,7 @@ TEST_F(FileReplace, ASetIsReplacedWholeOrNotAtAll) {
   EXPECT_EQ(Bytes(target), before1);
   EXPECT_EQ(Bytes(second), before2);
   EXPECT_FALSE(fs::exists(third));
-  for (const auto& entry : fs::directory_iterator(dir.path()))
+  for (const auto& entry : fs::directory_iterator(dir.path))
     EXPECT_EQ(entry.path().string().find('~'), std::string::npos) << entry.path();
   {
     FileReplacement a(target), b(second), c(third);
@@ -352,7 +353,7 @@ TEST_F(FileReplace, ASetIsReplacedWholeOrNotAtAll) {
     FileReplacement::CommitAll({&a, &b, &c});
   }
   for (const std::string& path : {target, second, third}) EXPECT_EQ(Bytes(path), Bytes(templ));
-  for (const auto& entry : fs::directory_iterator(dir.path()))
+  for (const auto& entry : fs::directory_iterator(dir.path))
     EXPECT_EQ(entry.path().string().find('~'), std::string::npos) << entry.path();
 }
 
