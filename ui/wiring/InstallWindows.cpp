@@ -105,6 +105,9 @@ void InstallExperimentList() {
   hooks.runEditor = [](QWidget* w) {
     if (auto* editor = qobject_cast<frmExp*>(w)) editor->cmdRun_Click();
   };
+  hooks.clearResultsForRuns = [](const std::string& rdb, const std::vector<double>& ids) {
+    crop::ClearResultsForRuns(rdb, ids);
+  };
   hooks.editorXdbFile = [](QWidget* w) {
     auto* editor = qobject_cast<frmExp*>(w);
     return editor ? editor->lblXdbFile->text().toStdString() : std::string();
