@@ -196,7 +196,7 @@ void frmDocView::Form_Resize() {
 frmDocView* OpenDocumentViewer(const std::string& caption, const std::string& path) {
   auto* view = new frmDocView();
   view->setWindowTitle(Q(caption));
-  if (frmMDI* main = MainWindow()) {
+  if (frmMDI* main = MainMdiWindow()) {
     main->AddChild(view);
     view->SetLblFileName(Q(path));
     ShowInFront(view);
@@ -210,7 +210,7 @@ frmDocView* OpenDocumentViewer(const std::string& caption, const std::string& pa
 
 frmDocView* ShowHelpWindow(const std::string& helpFile) {
   frmDocView* view = nullptr;
-  if (frmMDI* main = MainWindow()) {
+  if (frmMDI* main = MainMdiWindow()) {
     if (QMdiSubWindow* sub = main->FindChild("Help")) {
       view = qobject_cast<frmDocView*>(sub->widget());
       if (view) ShowInFront(view);

@@ -18,10 +18,10 @@
 #include "foundation/RecentFiles.h"
 #include "foundation/Util.h"
 #include "platform/ui/Ui.h"
+#include "ui/common/WindowUtil.h"
 #include "ui/shell/FileLists.h"
 #include "ui/shell/NewFile.h"
 #include "ui/shell/frmAbout.h"
-#include "ui/common/WindowUtil.h"
 #include "ui/shell/frmMDI.h"
 #include "ui/shell/frmSetup.h"
 
@@ -164,7 +164,7 @@ void frmOpenFile::InitOpenFileWindow(QMdiSubWindow* frame) {
   cboFileType->setCurrentIndex(0);
   SetFileTypeFilter(0);
 
-  std::string start = Trim(MainWindow() ? MainWindow()->SetupWindow()->Folder(ExpDir) : "");
+  std::string start = Trim(MainMdiWindow() ? MainMdiWindow()->SetupWindow()->Folder(ExpDir) : "");
   if (start.empty() || !DirExists(start))
     start = DirExists(JoinPath(ProgramFolder(), "Data")) ? JoinPath(ProgramFolder(), "Data")
                                                         : ProgramFolder();
@@ -296,7 +296,7 @@ void frmOpenFile::NewFile() {
   ui::DoEvents();
   Unload();
   ui::DoEvents();
-  WindowCaller mainCaller(MainWindow());
+  WindowCaller mainCaller(MainMdiWindow());
   OpenDataFile(&mainCaller, target, ok);
 }
 

@@ -104,7 +104,7 @@ void frmSelectFiles::SetStartFolder(const QString& folder) {
 }
 
 void frmSelectFiles::AcceptFileSelection() {
-  frmMDI* main = MainWindow();
+  frmMDI* main = MainMdiWindow();
   if (!main) return;
   main->TmpDrv = Drive1->Drive().toStdString();
   main->TmpDir = Dir1->Path().toStdString();
@@ -124,7 +124,7 @@ void frmSelectFiles::AcceptFileSelection() {
 }
 
 void frmSelectFiles::CancelFileSelection() {
-  if (frmMDI* main = MainWindow()) main->ListFiles.clear();
+  if (frmMDI* main = MainMdiWindow()) main->ListFiles.clear();
   reject();
 }
 
