@@ -448,7 +448,6 @@ void GetChartType(const std::string& styleText, int chk3D, int& ctype) {
   }
   if (styleText == "Bar") flat = 1;
   else if (styleText == "Line") flat = 3;
-  else if (styleText == "Pie") flat = 14;
   else return;
   ctype = chk3D != 0 ? flat - 1 : flat;
 }

@@ -174,7 +174,8 @@ std::vector<double> GridColumnValues(const ResultsGrid& grid, const std::string&
 
 enum class ChartStyle { Bar, Line, XY };
 
-// The chart type code of a style text and the 3D box; an unknown text leaves
+// The chart type code of a style text: "Bar" 1, "Line" 3, "XY" 16; with the
+// results window's 3D value set, Bar 0 and Line 2. Any other text leaves
 // ctype as it was.
 void GetChartType(const std::string& styleText, int chk3D, int& ctype);
 

@@ -213,16 +213,14 @@ void frmTimeChart::BuildControls() {
   bottom->addStretch();
   outer->addLayout(bottom);
 
-  // The setup panel holds the chart type, the 3D box and the X-axis scale box.
+  // The setup panel holds the chart type and the X-axis scale box.
   Frame4 = new QFrame(this);
   auto* setup = new QHBoxLayout(Frame4);
   setup->addWidget(new QLabel("Type:", Frame4));
   CboChartType = new QComboBox(Frame4);
-  chk3D = new QCheckBox("3D", Frame4);
   chkXAxis = new QCheckBox("X Axis Scale", Frame4);
   chkXAxis->setChecked(true);
   setup->addWidget(CboChartType);
-  setup->addWidget(chk3D);
   setup->addWidget(chkXAxis);
   Frame4->hide();
 
@@ -245,7 +243,6 @@ void frmTimeChart::ConnectHandlers() {
     if (cmdUpdate->isEnabled()) cmdUpdate_Click();
   });
   connect(CboChartType, &QComboBox::activated, this, [this](int) { ChangeChartType(); });
-  connect(chk3D, &QCheckBox::clicked, this, &frmTimeChart::Toggle3D);
   connect(chkXAxis, &QCheckBox::clicked, this, &frmTimeChart::ToggleXAxisScale);
 }
 
@@ -284,8 +281,7 @@ frmTimeChart* frmTimeChart::Open() {
 }
 
 void frmTimeChart::GetChartType(int& ChartType) const {
-  results::GetChartType(CboChartType->currentText().toStdString(), chk3D->isChecked() ? 1 : 0,
-                        ChartType);
+  results::GetChartType(CboChartType->currentText().toStdString(), 0, ChartType);
 }
 
 bool frmTimeChart::ReadSelection(qt::DataGrid& grid, qt::DataControl& dc,
@@ -514,16 +510,6 @@ void frmTimeChart::ChangeChartType() {
   if (!Chart1->SetChartType(code)) {
     ui::MsgBox("The selected chart type is not valid for the current data.", ui::Buttons::OK,
                ui::Icon::Exclamation);
-    return;
-  }
-  Chart1->Refresh();
-}
-
-void frmTimeChart::Toggle3D() {
-  int code = Chart1->ChartType();
-  GetChartType(code);
-  if (!Chart1->SetChartType(code)) {
-    ui::MsgBox("The selected chart type is not valid.", ui::Buttons::OK, ui::Icon::Exclamation);
     return;
   }
   Chart1->Refresh();
