@@ -466,6 +466,14 @@ void ChartData::Clear() {
   series.clear();
 }
 
+std::string SeriesField(const std::string& name) {
+  std::string field = Trim(name);
+  const std::size_t open = field.find('(');
+  if (open != std::string::npos && !field.empty() && field.back() == ')')
+    field = Trim(field.substr(0, open));
+  return field;
+}
+
 std::string MeasuredFieldName(const std::string& entry) {
   std::size_t at = entry.find(':');
   return at == std::string::npos ? entry : entry.substr(at + 1);
@@ -489,13 +497,16 @@ std::string RowLabelOf(const db::Value& v, int type) {
   return Trim(GridCellText(v, type));
 }
 
-// The series numbers of the chart in order; the second is drawn against the
-// secondary axis.
+// The series in column order: the first series' field stays on the Y axis;
+// the first other field, with all its series, goes to the secondary axis.
 void MarkSecondary(ChartData& chart) {
-  int n = 0;
+  std::optional<std::string> first;
+  std::optional<std::string> second;
   for (auto& [col, s] : chart.series) {
-    ++n;
-    s.secondaryAxis = (n == 2);
+    const std::string field = UpperCase(s.field);  // field names compare without case
+    if (!first) first = field;
+    else if (!second && field != *first) second = field;
+    s.secondaryAxis = second && field == *second;
   }
 }
 
@@ -568,9 +579,13 @@ void BuildChartData(ChartData& chart, const ResultTable& rs, bool newChart, int 
       std::string legend = i < legends.size() ? legends[i] : rs.names[j];
       ChartSeriesDef s;
       s.legend = currNum > 0 ? std::to_string(currNum) + ": " + legend : legend;
+      s.field = SeriesField(rs.names[j]);
       chart.series[k] = s;
     }
-    if (rs.Columns() == 1) chart.series[o + 1].legend = rs.names[0];
+    if (rs.Columns() == 1) {
+      chart.series[o + 1].legend = rs.names[0];
+      chart.series[o + 1].field = SeriesField(rs.names[0]);
+    }
   }
   if (newChart) {
     for (const MeasuredSeries& m : measured) {
@@ -579,6 +594,7 @@ void BuildChartData(ChartData& chart, const ResultTable& rs, bool newChart, int 
       FillPass(chart, t, mo, true, true);
       ChartSeriesDef s;
       s.legend = m.entry + " (Measured)";
+      s.field = SeriesField(MeasuredFieldName(m.entry));
       s.measured = true;
       chart.series[mo + 1] = s;
     }

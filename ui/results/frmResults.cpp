@@ -1039,6 +1039,8 @@ void frmResults::ApplyChartData() {
   x.title = cboXLong->currentText();
   x.titleVisible = true;
   x.scaleVisible = true;
+  // Dates are plotted as decimal years; their ticks read as dates.
+  x.decimalYearDates = chart_.style == results::ChartStyle::XY && cboX->currentText() == "Date";
   Chart1->SetAxis(qt::ChartAxis::X, x);
   qt::AxisStyle y = Chart1->Axis(qt::ChartAxis::Y);
   y.titleVisible = false;

@@ -344,6 +344,8 @@ void frmTimeChart::StyleCharts() {
     x.title = title;
     x.titleVisible = true;
     x.scaleVisible = chart == Chart1 ? chkXAxis->isChecked() : true;
+    // The sequential chart's decimal years are labelled as the dates they are.
+    x.decimalYearDates = chart == Chart1;
     chart->SetAxis(qt::ChartAxis::X, x);
     for (qt::ChartAxis axis : {qt::ChartAxis::Y, qt::ChartAxis::SecondY}) {
       qt::AxisStyle y = chart->Axis(axis);

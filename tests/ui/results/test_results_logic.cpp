@@ -160,10 +160,49 @@ TEST(Chart, XyPairsLegendsSecondaryAxisAndGaps) {
   EXPECT_EQ(c.series.at(1).legend, "1: Leaf area index");
   EXPECT_EQ(c.series.at(3).legend, "LAI (Measured)");
   EXPECT_TRUE(c.series.at(3).measured);
-  EXPECT_TRUE(c.series.at(3).secondaryAxis);
   EXPECT_EQ(c.series.at(5).legend, "2: Leaf area index");
-  EXPECT_FALSE(c.series.at(5).secondaryAxis);
+  // One field throughout (simulated, measured, a second experiment): one scale.
+  for (int k : {1, 3, 5}) EXPECT_FALSE(c.series.at(k).secondaryAxis) << k;
   EXPECT_EQ(c.rowLabels.at(1), "01/01/2001");
+}
+
+// Series of the same field share the Y axis; the first other field goes to
+// the secondary axis with all of its series, a third field back to the Y axis.
+TEST(Chart, SecondaryAxisIsForADifferentField) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> columns;  // Y columns of one result, after Date
+    std::vector<std::string> measured;  // measured entries
+    std::vector<bool> secondary;        // per series, in column order
+  };
+  const Case cases[] = {
+      {"simulated and measured LAI", {"LAI"}, {"LAI"}, {false, false}},
+      {"LAI and a measured yield", {"LAI"}, {"GWAD"}, {false, true}},
+      {"LAI, yield, measured LAI", {"LAI", "GWAD"}, {"LAI"}, {false, true, false}},
+      {"three fields", {"LAI", "GWAD", "Rain"}, {}, {false, true, false}},
+      {"layers of one field and a measured layer", {"SW", "SW"}, {"SW( 1)"}, {false, false, false}},
+  };
+  for (const Case& c : cases) {
+    ChartData chart;
+    chart.style = ChartStyle::XY;
+    std::vector<std::string> names{"Date"};
+    std::vector<int> types{db::adDate};
+    std::vector<db::Value> row{36892.0};
+    for (const std::string& col : c.columns) {
+      names.push_back(col);
+      types.push_back(db::adSingle);
+      row.push_back(1.0);
+    }
+    std::vector<MeasuredSeries> measured;
+    for (const std::string& m : c.measured)
+      measured.push_back({m, Table({"Date", "Value"}, {db::adDate, db::adDouble}, {{36900.0, 2.0}})});
+    BuildChartData(chart, Table(names, types, {row}), true, 0, true, {}, measured);
+    std::vector<bool> secondary;
+    for (const auto& [col, s] : chart.series) secondary.push_back(s.secondaryAxis);
+    EXPECT_EQ(secondary, c.secondary) << c.name;
+  }
+  EXPECT_EQ(SeriesField("SW( 10)"), "SW");
+  EXPECT_EQ(SeriesField(" LAI"), "LAI");
 }
 
 TEST(Chart, LineColumnsAndChartTypes) {
