@@ -15,6 +15,11 @@ function(kelvo_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
+# The public DSSAT data the data tests, benchmarks and fuzz seeds read; the
+# tests that need it skip when it is absent.
+set(KELVO_SHARED_DATA_DIR "${CMAKE_SOURCE_DIR}/../shared/data" CACHE PATH
+  "Folder of the public DSSAT data (dssat/, dssat-coverage/) the data tests read")
+
 # kelvo_test(<name> SOURCES ... DEPS ... [QT]): a GoogleTest program registered
 # with CTest. QT tests run on the offscreen platform.
 function(kelvo_test name)
@@ -26,7 +31,7 @@ function(kelvo_test name)
     KELVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     KELVO_PROGRAM_DIR="${KELVO_PROGRAM_DIR}"
     KELVO_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
-    KELVO_SHARED_DATA_DIR="${CMAKE_SOURCE_DIR}/../shared/data")
+    KELVO_SHARED_DATA_DIR="${KELVO_SHARED_DATA_DIR}")
   if(KELVO_SANITIZE)
     # Listed when ctest runs, with the sanitizers' settings of the tests.
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST

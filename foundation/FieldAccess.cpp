@@ -3,6 +3,7 @@
 #include "foundation/FieldAccess.h"
 
 #include "foundation/Globals.h"
+#include "foundation/Numeric.h"
 #include "foundation/RunLog.h"
 #include "platform/ui/Ui.h"
 
@@ -271,6 +272,35 @@ void CopyCurrentRecord(Recordset& rs, EditorGrid& grid, std::int32_t position,
   }
   setBusy(false);
   setAdding(false);
+}
+
+std::string ColumnsBesideKey(db::Connection& conn, const std::string& table,
+                             const std::string& keyField) {
+  Recordset rs(conn, "SELECT * FROM " + db::QuoteName(table) + " WHERE 0");
+  std::string cols;
+  for (int i = 0; i < rs.FieldCount(); ++i) {
+    const std::string& name = rs.FieldName(i);
+    if (UpperCase(name) == "DBNUM" || UpperCase(name) == UpperCase(keyField)) continue;
+    cols += ", " + db::QuoteName(name);
+  }
+  return cols;
+}
+
+std::string FreeCopyKey(db::Connection& conn, const std::string& table, const std::string& keyField,
+                        const std::string& base, std::size_t maxChars,
+                        const std::string& scopeField, const Value& scopeValue) {
+  std::string sql =
+      "SELECT COUNT(*) FROM " + db::QuoteName(table) + " WHERE " + db::QuoteName(keyField) + " = ?";
+  if (!scopeField.empty()) sql += " AND " + db::QuoteName(scopeField) + " = ?";
+  for (int n = 2; n < 1000; ++n) {
+    const std::string suffix = "-" + std::to_string(n);
+    if (suffix.size() >= maxChars) break;
+    const std::string candidate = Left(base, maxChars - suffix.size()) + suffix;
+    std::vector<Value> params{Value(candidate)};
+    if (!scopeField.empty()) params.push_back(scopeValue);
+    if (conn.QueryValue(sql, params).AsInteger() == 0) return candidate;
+  }
+  return {};
 }
 
 }  // namespace kelvo

@@ -1,7 +1,8 @@
 // Typed access to database fields with their missing values, the field
 // setter, and the recordset operations every editor and the run use:
 // deleting all rows, counting rows by walking, copying an editor grid's
-// current row. The getters never fail: a Null, absent or unconvertible value
+// current row, the columns a copy of a key's rows writes, and the free key a
+// copied row takes. The getters never fail: a Null, absent or unconvertible value
 // gives the missing value and, when the caller passes the report flag, a line
 // in the run log (false: warning, true: fatal error).
 #pragma once
@@ -95,5 +96,23 @@ class EditorGrid {
 void CopyCurrentRecord(db::Recordset& rs, EditorGrid& grid, std::int32_t position,
                        std::optional<std::string> fieldName = {},
                        std::optional<db::Value> newValue = {});
+
+// The columns of `table` other than dbnum and keyField (letter case
+// ignored), each as ", [name]": the column list of an INSERT ... SELECT that
+// copies rows under another key. Throws db::Error when the table cannot be
+// read or a name cannot be quoted (the file comes from outside).
+std::string ColumnsBesideKey(db::Connection& conn, const std::string& table,
+                             const std::string& keyField);
+
+// The key a copied row takes where the table's key must stay unique: `base`
+// followed by "-2", "-3", ... (base cut so that the key holds at most
+// maxChars characters), the first that no row of `table` holds in keyField
+// (compared as the file compares), among the rows whose scopeField equals
+// scopeValue when a scope field is given. Empty when none of the first 999
+// is free. Throws db::Error when the table cannot be read.
+std::string FreeCopyKey(db::Connection& conn, const std::string& table,
+                        const std::string& keyField, const std::string& base,
+                        std::size_t maxChars, const std::string& scopeField = {},
+                        const db::Value& scopeValue = {});
 
 }  // namespace kelvo

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "import/sol/ImportSoil.h"
 #include "import/wth/ImportWeather.h"
 #include "import/xfile/ImportXFile.h"
+#include "model/crop/RunExperiment.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
 #include "platform/db/FileReplace.h"
@@ -153,10 +155,16 @@ struct PassTotals {
   bool fatal = false;  // a run ended with a fatal report
 };
 
-// Runs the experiments once each, printing a line per run.
+// Runs the experiments once each, printing a line per run. As the
+// experiment list runs several experiments, the old results of them all are
+// deleted first when the results file holds no others; that time counts in
+// the pass's.
 PassTotals RunPass(db::Connection& xdb, const std::vector<double>& ids,
                    const bench::BenchFiles& files, int frop, bool log) {
   PassTotals t;
+  const auto start = std::chrono::steady_clock::now();
+  crop::ClearResultsForRuns(files.Rdb, ids);
+  t.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   for (double id : ids) {
     db::Recordset exp(xdb, "SELECT * FROM [Experiments] WHERE [ExpID] = ?", {db::Value(id)});
     const bench::RunFigures f = bench::RunBenchExperiment(exp, files, frop);

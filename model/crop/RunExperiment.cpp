@@ -6,6 +6,7 @@
 #include <chrono>
 #include <ctime>
 #include <exception>
+#include <memory>
 
 #include "foundation/Calendar.h"
 #include "foundation/FieldAccess.h"
@@ -21,6 +22,7 @@
 #include "model/soil/Tillage.h"
 #include "model/soil/WaterBal.h"
 #include "platform/db/Catalog.h"
+#include "platform/db/FileReplace.h"
 #include "platform/ui/Ui.h"
 
 namespace kelvo::crop {
@@ -83,14 +85,44 @@ void RestoreResultsConnection(db::Connection& RdbConn) {
   }
 }
 
+// The tables a run writes, each with an index led by ExpID.
+constexpr const char* kResultsTables[] = {"Results", "Results_Seasonal", "Results_Layer"};
+
+// True when every row of the table has an ExpID among ids (sorted). The
+// distinct ExpIDs are walked through the table's index, one look-up each,
+// so a file of many experiments costs no more than a few hundred reads.
+bool OnlyExperimentsAmong(db::Connection& conn, const char* table, const std::vector<double>& ids) {
+  const std::string name = db::QuoteName(table);
+  if (!conn.QueryValue("SELECT 1 FROM " + name + " WHERE [ExpID] IS NULL LIMIT 1").IsNull())
+    return false;
+  const std::string first = "SELECT [ExpID] FROM " + name + " ORDER BY [ExpID] LIMIT 1";
+  const std::string next =
+      "SELECT [ExpID] FROM " + name + " WHERE [ExpID] > ? ORDER BY [ExpID] LIMIT 1";
+  for (db::Value id = conn.QueryValue(first); !id.IsNull(); id = conn.QueryValue(next, {id})) {
+    // A text or blob ExpID is no run's: the runs delete by number.
+    if (!id.IsNumber()) return false;
+    if (!std::binary_search(ids.begin(), ids.end(), id.ToNumber().value_or(0))) return false;
+  }
+  return true;
+}
+
 // Deletes the experiment's old results, all three tables in one
-// transaction; a failure is fatal and leaves the old rows.
+// transaction; a failure is fatal and leaves the old rows. When the file
+// holds this experiment's rows alone, the tables are cleared whole (their
+// pages freed, not visited row by row).
 void ClearResults(db::Connection& RdbConn, double ExpID) {
   try {
     db::Transaction tx(RdbConn);
-    for (const char* table : {"Results", "Results_Seasonal", "Results_Layer"}) {
-      RdbConn.Execute("DELETE FROM " + db::QuoteName(table) + " WHERE [ExpID] = ?",
-                      {db::Value(ExpID)});
+    bool alone = true;
+    for (const char* table : kResultsTables)
+      alone = alone && OnlyExperimentsAmong(RdbConn, table, {ExpID});
+    for (const char* table : kResultsTables) {
+      if (alone) {
+        RdbConn.Execute("DELETE FROM " + db::QuoteName(table));
+      } else {
+        RdbConn.Execute("DELETE FROM " + db::QuoteName(table) + " WHERE [ExpID] = ?",
+                        {db::Value(ExpID)});
+      }
     }
     tx.Commit();
   } catch (const db::Error& e) {
@@ -364,6 +396,36 @@ std::string RunTimeText(long seconds) {
   }
   text += " " + std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
   return text;
+}
+
+bool ClearResultsForRuns(const std::string& RdbFile, const std::vector<double>& ExpIDs) {
+  std::vector<double> ids = ExpIDs;
+  std::sort(ids.begin(), ids.end());
+  try {
+    std::string why;
+    // Nothing is read or deleted while another run writes the file.
+    const std::unique_ptr<db::WriterClaim> claim = db::WriterClaim::TryClaim(RdbFile, why);
+    if (!claim) return false;
+    db::Connection conn(ConnectionText(RdbFile), db::Connection::Mode::ReadWrite);
+    // Freed pages are not first overwritten with zeros (that would write the
+    // whole file twice); see SetResultsConnectionForRun.
+    conn.ExecuteScript("PRAGMA secure_delete = OFF");
+    db::Transaction tx(conn);
+    bool anyRows = false;
+    for (const char* table : kResultsTables) {
+      if (!OnlyExperimentsAmong(conn, table, ids)) return false;
+      anyRows = anyRows ||
+                !conn.QueryValue("SELECT 1 FROM " + db::QuoteName(table) + " LIMIT 1").IsNull();
+    }
+    if (!anyRows) return false;
+    for (double id : ExpIDs) UnloadResultsWindow(id, RdbFile);
+    // A DELETE without WHERE: SQLite frees the table's pages whole.
+    for (const char* table : kResultsTables) conn.Execute("DELETE FROM " + db::QuoteName(table));
+    tx.Commit();
+    return true;
+  } catch (const db::Error&) {
+    return false;  // rolled back; each run deletes its own rows and reports a failure
+  }
 }
 
 void InitStatusWindow(const std::string& XdbFile, const std::string& RdbFile, double ExpID,

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "model/crop/RunValues.h"
 #include "platform/db/Recordset.h"
@@ -30,6 +31,20 @@ inline constexpr const char* kRunInProgressMessage =
 void RunExperiment(const db::Recordset& expRow, const std::string& XdbFile,
                    const std::string& WdbFile, const std::string& SdbFile,
                    const std::string& CdbFile, const std::string& RdbFile, double ExpID);
+
+// Before a run of several experiments into one results file (the list's run
+// of its experiments, the benchmark's set): when they hold every experiment
+// that has rows in RdbFile, the old rows of all of them are deleted at once,
+// the three results tables cleared whole in one transaction, and the runs
+// that follow find nothing left to delete. A whole table is cleared by
+// freeing its pages, where deleting one experiment's rows visits and
+// rewrites every page they are on (about a quarter of a re-run). True when
+// the tables were cleared; false, with nothing changed, when the file holds
+// another experiment's rows, holds no rows, is being written by another run
+// or cannot be cleared (each run then deletes its own old rows, and reports
+// what stops it). Results windows that show these experiments are closed,
+// as the runs would close them.
+bool ClearResultsForRuns(const std::string& RdbFile, const std::vector<double>& ExpIDs);
 
 // Prepares the status window for a run.
 void InitStatusWindow(const std::string& XdbFile, const std::string& RdbFile, double ExpID,

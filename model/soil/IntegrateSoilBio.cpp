@@ -1,5 +1,6 @@
 // End-of-day integration of the soil C, N and P fluxes into the pools, with
 // the crop's element account and the run totals of the soil model.
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/Globals.h"
@@ -93,6 +94,9 @@ void IntegrateNitrogen(ElementPools& N, const ElementFluxes& CF, const ElementFl
   N.Fert[L] -= NF.FertToLabile[L];
   N.Labile[L] = -NF.LabileLoss[L] + N.Labile[L] - NF.FlowNet[L] - NF.Uptake[L] +
                 NF.FertToLabile[L] - dNorg;
+  // What the day's fluxes leave is at least 0 but for rounding; a rounding
+  // residue below 0 is taken as 0.
+  if (N.Labile[L] < 0 && N.Labile[L] > -1e-9) N.Labile[L] = 0;
   if (N.Labile[L] < -0.0001) {
     bio::Warn("Labile N is negative on " + bio::DateText() + ": " + Num(N.Labile[L]) +
               " in layer " + Format(L, "#0") + ".  Check residue C:N, or initial labile N");
@@ -148,7 +152,46 @@ double SumCO2(const ElementFluxes& CF, int NL) {
   return sum;
 }
 
+// The C changes of the organic pools of layer L that the decay of its fresh
+// organic matter alone makes (scaled by f).
+OrganicChange FreshDecayCarbon(const ElementFluxes& F, int L) {
+  return {F.RapFOMToActOrg[L] + F.IntFOMToActOrg[L], F.SloFOMToSloOrg[L], 0,
+          -F.RapFOMToActOrg[L] - F.RapFOMCO2[L], -F.IntFOMToActOrg[L] - F.IntFOMCO2[L],
+          -F.SloFOMToSloOrg[L] - F.SloFOMCO2[L]};
+}
+
+// The share (0..1) of the fresh decay of layer L that the element's labile
+// pool can feed: 1 unless that decay immobilises more than the pool holds
+// after the day's other fluxes (available: the labile pool with its other
+// gains and losses of the day).
+double FreshDecayShare(const ElementFluxes& CF, int L, const Stoichiometry& r, double available) {
+  const double all = OrganicElementChange(NetCarbon(CF, L), r);
+  const double fresh = OrganicElementChange(FreshDecayCarbon(CF, L), r);
+  if (!(fresh > 0) || available - all >= 0) return 1;
+  return std::clamp((available - (all - fresh)) / fresh, 0.0, 1.0);
+}
+
 }  // namespace
+
+void LimitFreshDecayToLabile(const SoilBioParams& params, const ElementPools& N,
+                             const ElementPools& P, ElementFluxes& CF, const ElementFluxes& NF,
+                             const ElementFluxes& PF, int NL) {
+  for (int L = 0; L <= NL; ++L) {
+    const double nAvailable =
+        N.Labile[L] - NF.LabileLoss[L] - NF.FlowNet[L] - NF.Uptake[L] + NF.FertToLabile[L];
+    double share = FreshDecayShare(CF, L, NitrogenRatios(params, L), nAvailable);
+    if (PhosphorusOn) {
+      const double pAvailable =
+          P.Labile[L] - PF.Uptake[L] + PF.FertToLabile[L] + PF.ActInoToLabile[L];
+      share = std::min(share, FreshDecayShare(CF, L, PhosphorusRatios(params, L), pAvailable));
+    }
+    if (share >= 1) continue;
+    for (PoolArray* flux : {&CF.RapFOMToActOrg, &CF.IntFOMToActOrg, &CF.SloFOMToSloOrg,
+                            &CF.RapFOMCO2, &CF.IntFOMCO2, &CF.SloFOMCO2}) {
+      (*flux)[L] *= share;
+    }
+  }
+}
 
 void IntegrateSoilBio(SoilBioParams& params, ElementPools& C, ElementPools& N, ElementPools& P,
                       const ElementFluxes& CFluxes, const ElementFluxes& NFluxes,

@@ -164,9 +164,18 @@ void CropPart(ElementPools& C, ElementPools& N, ElementPools& P, ElementFluxes& 
   const int NL = profile.NL;
   double Supply = 0;
   double Demand = 0;
-  // 1. N uptake.
+  // 1. N uptake. A layer supplies its labile N in solution, but never more
+  // than the day's loss and transport leave of it (inflow from above not
+  // counted), so that the three together never take more than it holds.
+  PoolArray nLeft = N.Labile;
+  if (N.LabInSol > 0) {
+    for (int L = 1; L <= NL; ++L) {
+      const double left = N.Labile[L] - NF.LabileLoss[L] - std::max(0.0, NF.FlowNet[L]);
+      if (left < N.Labile[L] * N.LabInSol) nLeft[L] = std::max(0.0, left) / N.LabInSol;
+    }
+  }
   Chem_Uptake(NNutrient, crop.CropMod, crop.CropDays, crop.ShootMass, crop.RootMass,
-              crop.GrainMass, N.LabInSol, N.InPlants, N.Labile, Supply, Demand, NF.Uptake,
+              crop.GrainMass, N.LabInSol, N.InPlants, nLeft, Supply, Demand, NF.Uptake,
               crop.NStress, profile.Thick, NL, crop.CropStage, crop.Distribution,
               profile.RootUptake);
 
@@ -233,6 +242,13 @@ void SoilBioTransform(ElementPools& C, ElementPools& N, ElementPools& P, Element
   Nflux(profile.Thick, profile.DUL, profile.flowd, profile.FlowUp, params.KgHaToPpm, NL,
         NFluxes.FlowOut, NFluxes.FlowNet, profile.SAT, N.Labile, profile.ST, profile.SW);
 
+  // The labile loss takes only what transport leaves of the layer's labile N
+  // (both are reckoned on the pool at the start of the day).
+  for (int L = 1; L <= NL; ++L) {
+    const double left = std::max(0.0, N.Labile[L] - std::max(0.0, NFluxes.FlowNet[L]));
+    NFluxes.LabileLoss[L] = std::min(NFluxes.LabileLoss[L], left);
+  }
+
   // D. The crop's part, only while a crop grows.
   if (crop.CropDays >= 1 && crop.CropFinished == 0) {
     CropPart(C, N, P, NFluxes, PFluxes, profile, params, NNutrient, PNutrient, crop, CReturned,
@@ -244,6 +260,10 @@ void SoilBioTransform(ElementPools& C, ElementPools& N, ElementPools& P, Element
     }
     NFluxes.Fixation = 0;
   }
+
+  // E. The fresh organic matter decays only as far as the labile pools can
+  // feed the N and P it immobilises.
+  LimitFreshDecayToLabile(params, N, P, CFluxes, NFluxes, PFluxes, NL);
 }
 
 }  // namespace kelvo::soil

@@ -74,6 +74,15 @@ void SoilBioTransform(ElementPools& C, ElementPools& N, ElementPools& P, Element
                       SoilBioCrop& crop, double& CReturned, double& NReturned,
                       double& PReturned);
 
+// Holds back the day's decay of the fresh organic matter of each layer
+// (0..NL) where the N or P it would immobilise is more than the labile pool
+// holds after the day's other fluxes (losses, transport, uptake, fertilizer):
+// the decay's C fluxes (transfers and CO2) are scaled down so that the pool
+// just feeds it. Called once the day's fluxes are known.
+void LimitFreshDecayToLabile(const SoilBioParams& params, const ElementPools& N,
+                             const ElementPools& P, ElementFluxes& CF, const ElementFluxes& NF,
+                             const ElementFluxes& PF, int NL);
+
 // Run totals of the soil model, 0 at the start of the run [kg ha-1]; written
 // to the results as C_CO2, C_In, C_Out, N_In, N_Out, P_In, P_Out.
 struct SoilBioTotals {

@@ -36,9 +36,28 @@ std::string LayerList(const std::vector<int>& layers) {
 // A value that the soil file left missing (-99) or that cannot be (below 0).
 bool Missing(float value) { return value < 0; }
 
+// A layer whose bulk density is missing (or 0) but whose saturated water
+// content is given takes the bulk density of a soil whose pores are the
+// saturated water content: BD = 2.65 (1 - SAT), 2.65 g/cm3 being the
+// particle density. One warning names the layers and the values taken.
+void BulkDensityFromSaturation(SoilProfile& p, std::string_view soilId) {
+  std::string estimates;
+  for (int i = 1; i <= p.NLIn && i <= kMaxLayers; ++i) {
+    if (p.InBD[i] > 0 || !(p.InSAT[i] > 0 && p.InSAT[i] < 1)) continue;
+    p.InBD[i] = 2.65f * (1 - p.InSAT[i]);
+    estimates += (estimates.empty() ? "" : ", ") + LayerText(i) + ": " + TextOf(p.InBD[i]);
+  }
+  if (estimates.empty()) return;
+  // Not cut to the message width: every layer's value must show.
+  SoilWarning("Soil '" + std::string(soilId) +
+              "': bulk density missing, estimated from SAT as 2.65 x (1 - SAT) g/cm3 in layer(s) " +
+              estimates + " [InitSoilProfile]");
+}
+
 // Fatal checks on what the soil reader delivered: a soil without layers or
-// with more than 20, a missing or non-rising bottom depth, a missing bulk
-// density. Reports every problem found and returns false if there was one.
+// with more than 20, a missing or non-rising bottom depth, a bulk density
+// missing where SAT cannot give it. Reports every problem found and returns
+// false if there was one.
 bool CheckSoilCanBeSimulated(const SoilProfile& p, std::string_view soilId) {
   const std::string soil = "Soil '" + std::string(soilId) + "'";
   if (p.NLIn < 1) {
@@ -67,7 +86,7 @@ bool CheckSoilCanBeSimulated(const SoilProfile& p, std::string_view soilId) {
   }
   if (!noBD.empty()) {
     // Not cut to the message width: the layers and the way out must both show.
-    SoilFatal(soil + ": bulk density missing in layer(s) " + LayerList(noBD) +
+    SoilFatal(soil + ": bulk density and SAT missing in layer(s) " + LayerList(noBD) +
               "; enter it in the soil editor or build the soil with its Expert soil builder "
               "[InitSoilProfile]");
     good = false;
@@ -375,6 +394,7 @@ void SetSimLayers(int count, const StandardBottoms& standard, float depth,
 }
 
 bool InitSoilProfile(SoilProfile& p, std::string_view soilId) {
+  if (p.NLIn >= 1 && p.NLIn <= kMaxLayers) BulkDensityFromSaturation(p, soilId);
   if (!CheckSoilCanBeSimulated(p, soilId)) return false;
   const StandardBottoms standard = StandardLayerBottoms();
 

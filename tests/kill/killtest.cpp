@@ -8,6 +8,14 @@
 //            last one: the results are a prefix of whole days (each day's
 //            Results row with all its Results_Layer rows), equal to those of
 //            a run to its end, and the seasonal rows a prefix of its seasons;
+//   rerun    three such experiments run again over their whole results, in
+//            turn all three as the experiment list runs all of a file (the
+//            old rows of all cleared first) and the middle one alone (its old
+//            rows deleted among the others'): each experiment keeps its old
+//            rows whole or holds a prefix of whole days of its new run, in
+//            run order (those before the one killed whole, those after all
+//            whole or, once the rows of all were cleared, all empty), and
+//            the experiments not run keep theirs;
 //   import   a fresh experiment file from its template (replacing the last
 //            one) and a DSSAT experiment file imported into it: no
 //            experiment or all of them with every row;
@@ -47,6 +55,7 @@
 #include "import/sol/ImportSoil.h"
 #include "import/wth/ImportWeather.h"
 #include "import/xfile/ImportXFile.h"
+#include "model/crop/RunExperiment.h"
 #include "platform/db/Connection.h"
 #include "platform/db/FileReplace.h"
 #include "platform/db/Recordset.h"
@@ -123,6 +132,59 @@ std::string RowsSql(const std::string& path, const std::string& table) {
   return "SELECT " + cols + " FROM [" + table + "] WHERE [ExpID] = ? ORDER BY [dbnum]";
 }
 
+// The rows of one experiment's whole run.
+struct Reference {
+  Rows days, layers, seasons;
+};
+
+Reference RowsOf(const std::string& rdb, double id) {
+  return {Query(rdb, RowsSql(rdb, "Results"), id), Query(rdb, RowsSql(rdb, "Results_Layer"), id),
+          Query(rdb, RowsSql(rdb, "Results_Seasonal"), id)};
+}
+
+// What a results file holds of an experiment, against the rows of its
+// whole run: all of them, a prefix of whole days (with the seasons of those
+// days), none, or something else (Bad, with why set).
+enum class Held { Whole, Part, None, Bad };
+
+template <typename T>
+bool IsPrefix(const std::vector<T>& part, const std::vector<T>& whole) {
+  return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
+}
+
+Held HeldRows(const std::string& rdb, double id, const Reference& ref, std::string& why,
+              std::size_t& dayCount) {
+  const Reference now = RowsOf(rdb, id);
+  dayCount = now.days.size();
+  if (!IsPrefix(now.days, ref.days)) {
+    why = "Results rows are not the first days of the whole run";
+    return Held::Bad;
+  }
+  // The layer rows of exactly those days: every day whole.
+  std::size_t want = 0;
+  if (!now.days.empty()) {
+    const Rows dates = Query(rdb,
+                             "SELECT COUNT(*) FROM [Results_Layer] WHERE [ExpID] = ? AND [Date] <= "
+                             "(SELECT MAX([Date]) FROM [Results] WHERE [ExpID] = ?1)",
+                             id);
+    want = static_cast<std::size_t>(std::atol(dates[0].c_str()));
+  }
+  if (now.layers.size() != want || !IsPrefix(now.layers, ref.layers)) {
+    why = "Results_Layer rows are not those of the days written (" +
+          std::to_string(now.layers.size()) + " rows for " + std::to_string(now.days.size()) +
+          " days)";
+    return Held::Bad;
+  }
+  if (!IsPrefix(now.seasons, ref.seasons)) {
+    why = "Results_Seasonal rows are not the first seasons of the whole run";
+    return Held::Bad;
+  }
+  if (now.days.empty() && now.seasons.empty()) return Held::None;
+  const bool whole = now.days.size() == ref.days.size() && now.layers.size() == ref.layers.size() &&
+                     now.seasons.size() == ref.seasons.size();
+  return whole ? Held::Whole : Held::Part;
+}
+
 struct Tally {
   int iterations = 0;
   int killed = 0;  // children killed before they ended by themselves
@@ -178,6 +240,7 @@ class Harness {
   bool Intact(Tally& t, const std::map<std::string, std::string>& originals);
 
   Tally KillRuns(int iterations);
+  Tally KillReruns(int iterations);
   Tally KillImports(int iterations);
   Tally KillUpgrades(int iterations);
   Tally KillCopies(int iterations);
@@ -188,7 +251,7 @@ class Harness {
   bench::BenchFiles files_;
   double runId_ = 0;
   std::vector<double> ids_;
-  Rows refDays_, refLayers_, refSeasons_;
+  Reference ref_;
 };
 
 bool Harness::Prepare() {
@@ -228,12 +291,10 @@ bool Harness::Prepare() {
     db::Recordset exp(xdb, "SELECT * FROM [Experiments] WHERE [ExpID] = ?", {db::Value(runId_)});
     bench::RunBenchExperiment(exp, files_, 1);
   }, -1);
-  refDays_ = Query(files_.Rdb, RowsSql(files_.Rdb, "Results"), runId_);
-  refLayers_ = Query(files_.Rdb, RowsSql(files_.Rdb, "Results_Layer"), runId_);
-  refSeasons_ = Query(files_.Rdb, RowsSql(files_.Rdb, "Results_Seasonal"), runId_);
+  ref_ = RowsOf(files_.Rdb, runId_);
   std::printf("prepared: %zu experiments; reference run %zu days, %zu layer rows, %zu seasons\n",
-              ids_.size(), refDays_.size(), refLayers_.size(), refSeasons_.size());
-  return refDays_.size() > 1000;
+              ids_.size(), ref_.days.size(), ref_.layers.size(), ref_.seasons.size());
+  return ref_.days.size() > 1000;
 }
 
 bool Harness::Intact(Tally& t, const std::map<std::string, std::string>& originals) {
@@ -260,32 +321,90 @@ Tally Harness::KillRuns(int iterations) {
     t.killed += RunAndKill(run, at);
     const std::string integrity = Integrity(files_.Rdb);
     if (integrity != "ok") Fail(t, "results file: " + integrity);
-    const Rows days = Query(files_.Rdb, RowsSql(files_.Rdb, "Results"), runId_);
-    const Rows layers = Query(files_.Rdb, RowsSql(files_.Rdb, "Results_Layer"), runId_);
-    const Rows seasons = Query(files_.Rdb, RowsSql(files_.Rdb, "Results_Seasonal"), runId_);
-    const bool dayPrefix =
-        days.size() <= refDays_.size() && std::equal(days.begin(), days.end(), refDays_.begin());
-    if (!dayPrefix) Fail(t, "Results rows are not the first days of the whole run");
-    // The layer rows of exactly those days: every day whole.
-    std::size_t want = 0;
-    {
-      const Rows dates = Query(files_.Rdb,
-                               "SELECT COUNT(*) FROM [Results_Layer] WHERE [ExpID] = ? AND [Date] <= "
-                               "(SELECT MAX([Date]) FROM [Results] WHERE [ExpID] = ?1)",
-                               runId_);
-      want = days.empty() ? 0 : static_cast<std::size_t>(std::atol(dates[0].c_str()));
+    std::string why;
+    std::size_t days = 0;
+    if (HeldRows(files_.Rdb, runId_, ref_, why, days) == Held::Bad) Fail(t, why);
+    const std::size_t seasons =
+        Query(files_.Rdb, RowsSql(files_.Rdb, "Results_Seasonal"), runId_).size();
+    std::printf("    kill at %.3f s: %zu of %zu days, %zu seasons\n", at, days, ref_.days.size(),
+                seasons);
+    Intact(t, originals);
+  }
+  return t;
+}
+
+Tally Harness::KillReruns(int iterations) {
+  Tally t;
+  std::map<std::string, std::string> originals;
+  for (const std::string& f : {files_.Xdb, files_.Sdb, files_.Wdb, files_.Cdb}) originals[f] = Bytes(f);
+  bench::BenchFiles files = files_;
+  files.Rdb = work_ + "/data/Rerun.Rdb";
+  fs::copy_file(work_ + "/program/Template.Rdb", files.Rdb, fs::copy_options::overwrite_existing);
+  const std::vector<double> all(ids_.begin(), ids_.begin() + 3);
+  const std::vector<double> middle = {ids_[1]};
+  // Runs the experiments one after another, as the experiment list runs
+  // those selected; commits come every 50 ms rather than every second, so
+  // that kills fall between many of them.
+  auto runAll = [&files](const std::vector<double>& ids) {
+    crop::ResultsCommitSeconds = 0.05;
+    if (ids.size() > 1) crop::ClearResultsForRuns(files.Rdb, ids);
+    db::Connection xdb(files.Xdb);
+    for (double id : ids) {
+      db::Recordset exp(xdb, "SELECT * FROM [Experiments] WHERE [ExpID] = ?", {db::Value(id)});
+      bench::RunBenchExperiment(exp, files, 1);
     }
-    const bool layerPrefix = layers.size() == want && layers.size() <= refLayers_.size() &&
-                             std::equal(layers.begin(), layers.end(), refLayers_.begin());
-    if (!layerPrefix)
-      Fail(t, "Results_Layer rows are not those of the days written (" +
-                  std::to_string(layers.size()) + " rows for " + std::to_string(days.size()) +
-                  " days)");
-    if (!(seasons.size() <= refSeasons_.size() &&
-          std::equal(seasons.begin(), seasons.end(), refSeasons_.begin())))
-      Fail(t, "Results_Seasonal rows are not the first seasons of the whole run");
-    std::printf("    kill at %.3f s: %zu of %zu days, %zu seasons\n", at, days.size(),
-                refDays_.size(), seasons.size());
+  };
+  RunAndKill([&] { runAll(all); }, -1);
+  std::vector<Reference> refs;
+  for (double id : all) refs.push_back(RowsOf(files.Rdb, id));
+  const std::string full = Bytes(files.Rdb);
+  const double wholeAll = TimeOf([&] { runAll(all); });
+  WriteBytes(files.Rdb, full);
+  const double wholeOne = TimeOf([&] { runAll(middle); });
+  for (std::size_t k = 0; k < all.size(); ++k) {
+    if (RowsOf(files.Rdb, all[k]).days != refs[k].days) {
+      Fail(t, "a re-run does not give the rows of the first run");
+      return t;
+    }
+  }
+  std::printf("  rerun: %.2f s whole for all three, %.2f s for the middle one; %zu, %zu, %zu days\n",
+              wholeAll, wholeOne, refs[0].days.size(), refs[1].days.size(), refs[2].days.size());
+  const char* names[] = {"whole", "part", "none", "bad"};
+  for (int i = 0; i < iterations; ++i) {
+    ++t.iterations;
+    const bool one = i % 2 == 1;
+    WriteBytes(files.Rdb, full);
+    const double at = Moment(one ? wholeOne : wholeAll);
+    t.killed += RunAndKill([&] { runAll(one ? middle : all); }, at);
+    const std::string integrity = Integrity(files.Rdb);
+    if (integrity != "ok") Fail(t, "results file: " + integrity);
+    std::vector<Held> held;
+    std::string shown;
+    for (std::size_t k = 0; k < all.size(); ++k) {
+      std::string why;
+      std::size_t days = 0;
+      held.push_back(HeldRows(files.Rdb, all[k], refs[k], why, days));
+      if (held.back() == Held::Bad) Fail(t, "experiment " + std::to_string(k + 1) + ": " + why);
+      shown += std::string(" ") + names[static_cast<int>(held.back())];
+      if (held.back() == Held::Part) shown += "(" + std::to_string(days) + ")";
+    }
+    if (one) {
+      if (held[0] != Held::Whole || held[2] != Held::Whole)
+        Fail(t, "the experiments not run lost rows");
+    } else {
+      // Whole up to the one killed; after it, all old rows or none.
+      std::size_t k = 0;
+      while (k < held.size() && held[k] == Held::Whole) ++k;
+      if (k < held.size()) {
+        const bool allAfterWhole = std::all_of(held.begin() + static_cast<long>(k) + 1, held.end(),
+                                               [](Held h) { return h == Held::Whole; });
+        const bool allAfterNone = std::all_of(held.begin() + static_cast<long>(k) + 1, held.end(),
+                                              [](Held h) { return h == Held::None; });
+        if (!allAfterWhole && !allAfterNone)
+          Fail(t, "the experiments after the one killed are neither all whole nor all empty");
+      }
+    }
+    std::printf("    %s killed at %.3f s:%s\n", one ? "middle one" : "all three", at, shown.c_str());
     Intact(t, originals);
   }
   return t;
@@ -448,6 +567,7 @@ Tally Harness::KillPackages(int iterations) {
 
 Tally Harness::Run(const std::string& operation, int iterations) {
   if (operation == "run") return KillRuns(iterations);
+  if (operation == "rerun") return KillReruns(iterations);
   if (operation == "import") return KillImports(iterations);
   if (operation == "upgrade") return KillUpgrades(iterations);
   if (operation == "copy") return KillCopies(iterations);
@@ -459,7 +579,7 @@ Tally Harness::Run(const std::string& operation, int iterations) {
 int Usage() {
   std::fprintf(stderr,
                "usage: kelvo-killtest [--iterations N] [--seed S] [--data DIR] [--keep] "
-               "[run|import|upgrade|copy|package]...\n");
+               "[run|rerun|import|upgrade|copy|package]...\n");
   return 2;
 }
 
@@ -480,7 +600,7 @@ int main(int argc, char** argv) {
     else if (a.rfind("--", 0) == 0) return Usage();
     else operations.push_back(a);
   }
-  if (operations.empty()) operations = {"run", "import", "upgrade", "copy", "package"};
+  if (operations.empty()) operations = {"run", "rerun", "import", "upgrade", "copy", "package"};
   if (!fs::is_directory(data + "/experiments")) {
     std::printf("kelvo-killtest: no DSSAT data in %s, nothing to do\n", data.c_str());
     return 0;

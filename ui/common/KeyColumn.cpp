@@ -6,6 +6,9 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 
+#include "foundation/Numeric.h"
+#include "platform/ui/Ui.h"
+
 namespace kelvo {
 
 namespace {
@@ -49,6 +52,56 @@ class KeyColumnDelegate : public QStyledItemDelegate {
 void GuardKeyColumn(qt::DataGrid* grid, const QString& field,
                     std::function<void(long long dbnum, const std::string& text)> change) {
   grid->setItemDelegate(new KeyColumnDelegate(grid, field, std::move(change)));
+}
+
+namespace {
+
+void Refuse(const std::string& text) { ui::MsgBox(text, ui::Buttons::OK, ui::Icon::Information); }
+
+void Failed(const std::string& text, const std::exception& e) {
+  ui::MsgBox(text + "\n" + e.what(), ui::Buttons::OK, ui::Icon::Exclamation);
+}
+
+// Reads the list again and makes the row with that row number current.
+void Reselect(qt::DataControl* list, long long dbnum) {
+  list->Refresh();
+  db::Recordset& rs = list->Recordset();
+  const int field = rs.FindField("dbnum");
+  for (long r = 0; r < rs.RecordCount() && field >= 0; ++r)
+    if (rs.ValueAt(r, field).AsInteger() == dbnum) {
+      list->MoveTo(r + 1);
+      return;
+    }
+}
+
+}  // namespace
+
+void RenameKey(qt::DataControl* list, long long dbnum, const std::string& text,
+               const KeyRename& key) {
+  const std::string id = Trim(text);
+  if (dbnum <= 0 || !list->HasRecordset()) return;
+  const std::string Noun = UpperCase(key.noun.substr(0, 1)) + key.noun.substr(1);
+  if (id.empty()) return Refuse("A " + key.noun + " ID must be given.");
+  if (Len(id) > key.maxChars)
+    return Refuse(Noun + " ID must be " + std::to_string(key.maxChars) + " characters or less.");
+  try {
+    if (key.taken(id, dbnum))
+      return Refuse("The specified " + key.noun +
+                    " ID already exists, please specify a unique ID value.");
+  } catch (const std::exception& e) {
+    return Failed(key.readFailed, e);
+  }
+  key.commit();
+  try {
+    key.write(id, dbnum);
+  } catch (const std::exception& e) {
+    return Failed("The " + key.noun + " id could not be changed; nothing was written.", e);
+  }
+  try {
+    Reselect(list, dbnum);
+  } catch (const std::exception& e) {
+    Failed("The " + key.noun + " list could not be read again.", e);
+  }
 }
 
 }  // namespace kelvo

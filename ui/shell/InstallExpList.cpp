@@ -2,6 +2,7 @@
 // to the results window (the experiments of a run of several).
 #include "ui/shell/InstallExpList.h"
 
+#include "model/crop/RunExperiment.h"
 #include "platform/db/Value.h"
 #include "ui/experiment/frmExp.h"
 #include "ui/results/frmResults.h"
@@ -23,6 +24,9 @@ void InstallExperimentList() {
   };
   hooks.runEditor = [](QWidget* w) {
     if (auto* editor = qobject_cast<frmExp*>(w)) editor->cmdRun_Click();
+  };
+  hooks.clearResultsForRuns = [](const std::string& rdb, const std::vector<double>& ids) {
+    crop::ClearResultsForRuns(rdb, ids);
   };
   hooks.editorXdbFile = [](QWidget* w) {
     auto* editor = qobject_cast<frmExp*>(w);

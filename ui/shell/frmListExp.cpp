@@ -471,6 +471,12 @@ void frmListExp::RunSelectedExperiments() {
   std::vector<std::pair<std::string, std::string>> rows;  // id text, title
   for (int row : selected) rows.emplace_back(ListExpID[row], ListExp->item(row)->text().toStdString());
   const ExperimentListHooks& hooks = ExpListHooks();
+  if (selected.size() > 1 && hooks.clearResultsForRuns) {
+    std::vector<double> ids;
+    for (const auto& row : rows)
+      if (const std::optional<double> id = db::ParseNumber(row.first)) ids.push_back(*id);
+    hooks.clearResultsForRuns(ResultsFileOf(lblXdbFile_), ids);
+  }
   for (std::size_t i = 0; i < selected.size(); ++i) {
     Open_Exp(selected[i]);
     QWidget* editor = EditorOf(rows[i].first);

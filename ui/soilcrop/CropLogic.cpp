@@ -40,22 +40,6 @@ void WriteSpeciesRow(db::Recordset& rs) {
   t.Commit();
 }
 
-std::string FreeCopyKey(db::Connection& conn, const std::string& table, const std::string& keyField,
-                        const std::string& base, std::size_t maxChars,
-                        const std::string& scopeField, const db::Value& scopeValue) {
-  std::string sql = "SELECT COUNT(*) FROM [" + table + "] WHERE [" + keyField + "] = ?";
-  if (!scopeField.empty()) sql += " AND [" + scopeField + "] = ?";
-  for (int n = 2; n < 1000; ++n) {
-    const std::string suffix = "-" + std::to_string(n);
-    if (suffix.size() >= maxChars) break;
-    const std::string candidate = Left(base, maxChars - suffix.size()) + suffix;
-    std::vector<db::Value> params{db::Value(candidate)};
-    if (!scopeField.empty()) params.push_back(scopeValue);
-    if (conn.QueryValue(sql, params).AsInteger() == 0) return candidate;
-  }
-  return {};
-}
-
 namespace {
 
 // Walks a detail recordset for the report and puts it back where it stood.

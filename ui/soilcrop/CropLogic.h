@@ -1,11 +1,10 @@
 // What the crop file editor does to a crop database beyond showing its rows:
 // the species cascade (a species' cultivar, phase and temperature-factor rows
-// follow its key when it is renamed and go with it when it is deleted), the
-// free key that a copied row takes, and the crop report. No Qt: the window
-// frmCrops calls these with its connection and recordsets.
+// follow its key when it is renamed and go with it when it is deleted) and
+// the crop report. No Qt: the window frmCrops calls these with its
+// connection and recordsets.
 #pragma once
 
-#include <cstddef>
 #include <string>
 
 #include "platform/db/Connection.h"
@@ -33,17 +32,6 @@ void DeleteSpecies(db::Connection& conn, long long dbnum, const db::Value& speci
 // the change stays pending for the caller to cancel. Nothing happens without
 // a pending change.
 void WriteSpeciesRow(db::Recordset& rs);
-
-// The key a copied row takes where the table's key must stay unique: `base`
-// followed by "-2", "-3", ... (base cut so that the key holds at most
-// maxChars characters), the first that no row of `table` holds in keyField
-// (letter case ignored, as the file compares), among the rows whose
-// scopeField equals scopeValue when a scope field is given. Empty when none
-// of the first 999 is free. Throws db::Error when the table cannot be read.
-std::string FreeCopyKey(db::Connection& conn, const std::string& table,
-                        const std::string& keyField, const std::string& base,
-                        std::size_t maxChars, const std::string& scopeField = {},
-                        const db::Value& scopeValue = {});
 
 // The page of the editor the report describes.
 enum class CropPage { Simple = 0, Complex = 1 };

@@ -557,9 +557,9 @@ void frmCrops::CopyRecord(Table& t) {
       const auto size = static_cast<std::size_t>(rs.Fields(key).DefinedSize());
       const std::string free =
           &t == &cultivars
-              ? crops::FreeCopyKey(conn, table, key, base.ToText(), size, "SpeciesID",
+              ? FreeCopyKey(conn, table, key, base.ToText(), size, "SpeciesID",
                                    rs.GetValue("SpeciesID"))
-              : crops::FreeCopyKey(conn, table, key, base.ToText(), size);
+              : FreeCopyKey(conn, table, key, base.ToText(), size);
       if (free.empty()) throw std::runtime_error("no free key");
       field = key;
       value = db::Value(free);

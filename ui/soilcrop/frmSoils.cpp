@@ -25,6 +25,7 @@
 #include "ui/common/KeyColumn.h"
 #include "ui/common/WindowUtil.h"
 #include "ui/shell/frmMDI.h"
+#include "ui/soilcrop/SoilLogic.h"
 #include "ui/soilcrop/SoilReport.h"
 #include "ui/soilcrop/frmBuildSoil.h"
 
@@ -35,22 +36,6 @@ namespace {
 constexpr const char* kBaseSource = "SELECT * FROM [Soil_Base]";
 constexpr const char* kLayerSource =
     "SELECT * FROM [Soil_Layers] WHERE [SoilID] = ? ORDER BY [Zlyr]";
-
-// The columns of the recordset other than dbnum and SoilID, quoted and joined;
-// throws db::Error for a name that cannot be quoted (the file comes from outside).
-std::string OtherColumns(db::Recordset& rs) {
-  std::string cols;
-  for (int i = 0; i < rs.FieldCount(); ++i) {
-    const std::string& name = rs.FieldName(i);
-    if (UpperCase(name) == "DBNUM" || UpperCase(name) == "SOILID") continue;
-    cols += ", " + db::QuoteName(name);
-  }
-  return cols;
-}
-
-std::size_t Chars(const std::string& text) {
-  return static_cast<std::size_t>(QString::fromStdString(text).size());
-}
 
 }  // namespace
 
@@ -276,14 +261,12 @@ std::optional<std::string> frmSoils::AskSoilId(const std::string& prompt, const 
     if (!answer || answer->empty()) return std::nullopt;
     std::string id = trim ? Trim(*answer) : *answer;
     if (id.empty()) return std::nullopt;
-    if (Chars(id) > 10) {
+    if (Len(id) > soils::kSoilIdLength) {
       ui::MsgBox("Soil ID must be 10 characters or less.", ui::Buttons::OK, ui::Icon::Information);
       continue;
     }
     try {
-      db::Connection conn(SdbFile());
-      if (conn.QueryValue("SELECT COUNT(*) FROM [Soil_Base] WHERE [SoilID] = ?", {id})
-              .AsInteger() > 0) {
+      if (soils::SoilIdTaken(SdbFile(), id)) {
         ui::MsgBox(existsMessage, ui::Buttons::OK, ui::Icon::Information);
         continue;
       }
@@ -360,19 +343,7 @@ void frmSoils::DuplicateSoil() {
   ui::BusyPointer busy;
   // The soil row and its layers are copied together or not at all.
   try {
-    const std::string baseCols = OtherColumns(Dc_SBase->Recordset());
-    db::Connection conn(SdbFile());
-    db::Recordset layers(conn, "SELECT * FROM [Soil_Layers] WHERE 0");
-    const std::string layerCols = OtherColumns(layers);
-    layers.Close();
-    db::Transaction t(conn);
-    conn.Execute("INSERT INTO [Soil_Base] ([SoilID]" + baseCols + ") SELECT ?" + baseCols +
-                     " FROM [Soil_Base] WHERE [dbnum] = ?",
-                 {*newId, dbnum});
-    conn.Execute("INSERT INTO [Soil_Layers] ([SoilID]" + layerCols + ") SELECT ?" + layerCols +
-                     " FROM [Soil_Layers] WHERE [SoilID] = ? ORDER BY [Zlyr], [dbnum]",
-                 {*newId, soilId});
-    t.Commit();
+    soils::CopySoil(SdbFile(), dbnum, soilId, *newId);
   } catch (const std::exception& e) {
     SetCaption(caption);
     ui::MsgBox("Soil '" + soilId + "' could not be copied; nothing was written.\n" + e.what(),
@@ -402,11 +373,7 @@ void frmSoils::DeleteSoil() {
   const long position = Dc_SBase->Recordset().AbsolutePosition();
   // The layers and the soil row go together or not at all.
   try {
-    db::Connection conn(SdbFile());
-    db::Transaction t(conn);
-    conn.Execute("DELETE FROM [Soil_Layers] WHERE [SoilID] = ?", {soilId});
-    conn.Execute("DELETE FROM [Soil_Base] WHERE [dbnum] = ?", {dbnum});
-    t.Commit();
+    soils::DeleteSoil(SdbFile(), dbnum, soilId);
   } catch (const std::exception& e) {
     SetCaption(caption);
     ui::MsgBox("Soil '" + soilId + "' could not be deleted; nothing was removed.\n" + e.what(),
@@ -433,44 +400,16 @@ void frmSoils::DeleteSoil() {
 }
 
 void frmSoils::RenameSoil(long long dbnum, const std::string& newId) {
-  const std::string id = Trim(newId);
-  if (dbnum <= 0 || !Dc_SBase->HasRecordset()) return;
-  auto refuse = [](const std::string& text) {
-    ui::MsgBox(text, ui::Buttons::OK, ui::Icon::Information);
-  };
-  if (id.empty()) return refuse("A soil ID must be given.");
-  if (Chars(id) > 10) return refuse("Soil ID must be 10 characters or less.");
-  CommitGrids();
   // The soil row and its layers take the new id together or not at all.
-  try {
-    db::Connection conn(SdbFile());
-    if (conn.QueryValue("SELECT COUNT(*) FROM [Soil_Base] WHERE [SoilID] = ? AND [dbnum] <> ?",
-                        {id, dbnum})
-            .AsInteger() > 0)
-      return refuse("The specified soil ID already exists, please specify a unique ID value.");
-    db::Transaction t(conn);
-    const db::Value old = conn.QueryValue("SELECT [SoilID] FROM [Soil_Base] WHERE [dbnum] = ?", {dbnum});
-    conn.Execute("UPDATE [Soil_Base] SET [SoilID] = ? WHERE [dbnum] = ?", {id, dbnum});
-    if (!old.IsNull())
-      conn.Execute("UPDATE [Soil_Layers] SET [SoilID] = ? WHERE [SoilID] = ?", {id, old});
-    t.Commit();
-  } catch (const std::exception& e) {
-    ui::MsgBox(std::string("The soil id could not be changed; nothing was written.\n") + e.what(),
-               ui::Buttons::OK, ui::Icon::Exclamation);
-    return;
-  }
-  // The list again, on the renamed soil, with its layers.
-  try {
-    Dc_SBase->Refresh();
-    db::Recordset& rs = Dc_SBase->Recordset();
-    const int field = rs.FindField("dbnum");
-    for (long r = 0; r < rs.RecordCount() && field >= 0; ++r)
-      if (rs.ValueAt(r, field).AsInteger() == dbnum) {
-        Dc_SBase->MoveTo(r + 1);
-        break;
-      }
-  } catch (const std::exception&) {
-  }
+  RenameKey(Dc_SBase, dbnum, newId,
+            {"soil", soils::kSoilIdLength, "The soil file could not be read.",
+             [this](const std::string& id, long long row) {
+               return soils::SoilIdTaken(SdbFile(), id, row);
+             },
+             [this] { CommitGrids(); },
+             [this](const std::string& id, long long row) {
+               soils::RenameSoil(SdbFile(), row, id);
+             }});
 }
 
 void frmSoils::DeleteSoilLayer() {
@@ -517,15 +456,9 @@ void frmSoils::CopySoilRow() {
   // the id and "-2", "-3", ... (cut to 10 characters); it is then edited in the grid.
   std::string newId;
   try {
-    db::Connection conn(SdbFile(), db::Connection::Mode::ReadOnly);
-    for (int n = 2; n < 1000 && newId.empty(); ++n) {
-      const std::string suffix = "-" + std::to_string(n);
-      const std::string candidate = Left(soilId, 10 - suffix.size()) + suffix;
-      if (conn.QueryValue("SELECT COUNT(*) FROM [Soil_Base] WHERE [SoilID] = ?", {candidate})
-              .AsInteger() == 0)
-        newId = candidate;
-    }
+    newId = soils::FreeSoilCopyId(SdbFile(), soilId);
   } catch (const std::exception&) {
+    // An unreadable file leaves no free id: the message below says the copy failed.
   }
   if (newId.empty()) {
     ui::MsgBox("An Error has occured while copying record.");

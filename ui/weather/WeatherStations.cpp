@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/Calendar.h"
+#include "foundation/FieldAccess.h"
 #include "foundation/Numeric.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
@@ -16,18 +17,6 @@ namespace {
 
 // The tables whose rows belong to a station, by its StationID.
 constexpr const char* kOwnedTables[] = {"Storm_Intensity", "Weather", "HourlyRain"};
-
-// The columns of a table other than dbnum and StationID, each ", [name]".
-std::string OtherColumns(db::Connection& conn, const std::string& table) {
-  db::Recordset rs(conn, "SELECT * FROM [" + table + "] WHERE 0");
-  std::string cols;
-  for (int i = 0; i < rs.FieldCount(); ++i) {
-    const std::string& name = rs.FieldName(i);
-    if (UpperCase(name) == "DBNUM" || UpperCase(name) == "STATIONID") continue;
-    cols += ", [" + name + "]";
-  }
-  return cols;
-}
 
 // The StationID of a Stations row (the empty text for Null).
 std::string StationIdOf(db::Connection& conn, long long dbnum) {
@@ -78,9 +67,10 @@ long DaySpan::Days() const {
   return days;
 }
 
-bool StationExists(const std::string& wdbPath, const std::string& id) {
+bool StationExists(const std::string& wdbPath, const std::string& id, long long exceptDbnum) {
   db::Connection conn(wdbPath, db::Connection::Mode::ReadOnly);
-  return conn.QueryValue("SELECT COUNT(*) FROM [Stations] WHERE [StationID] = ?", {id})
+  return conn.QueryValue("SELECT COUNT(*) FROM [Stations] WHERE [StationID] = ? AND [dbnum] <> ?",
+                         {id, exceptDbnum})
              .AsInteger() > 0;
 }
 
@@ -105,12 +95,12 @@ void CopyStation(const std::string& wdbPath, long long stationDbnum, const std::
   db::Transaction t(conn);
   const std::string fromId = StationIdOf(conn, stationDbnum);
   DeleteRowsOfId(conn, newId);
-  const std::string stationCols = OtherColumns(conn, "Stations");
+  const std::string stationCols = ColumnsBesideKey(conn, "Stations", "StationID");
   conn.Execute("INSERT INTO [Stations] ([StationID]" + stationCols + ") SELECT ?" + stationCols +
                    " FROM [Stations] WHERE [dbnum] = ?",
                {newId, stationDbnum});
   for (const char* table : kOwnedTables) {
-    const std::string cols = OtherColumns(conn, table);
+    const std::string cols = ColumnsBesideKey(conn, table, "StationID");
     conn.Execute(std::string("INSERT INTO [") + table + "] ([StationID]" + cols + ") SELECT ?" +
                      cols + " FROM [" + table + "] WHERE [StationID] = ? ORDER BY [dbnum]",
                  {newId, fromId});

@@ -28,8 +28,9 @@ struct DaySpan {
 // The longest station id [characters].
 inline constexpr int kStationIdLength = 4;
 
-// True when the file has a station with this id (letter case ignored).
-bool StationExists(const std::string& wdbPath, const std::string& id);
+// True when the file has a station with this id (letter case ignored) other
+// than the one with row number exceptDbnum (0: any station).
+bool StationExists(const std::string& wdbPath, const std::string& id, long long exceptDbnum = 0);
 
 // Adds the station (name, 0 in Lat, Long, Elev, tav, amp, tmht and wmht),
 // its storm intensities (Month 1 to 12, SIValue -0.1; rows the id still had

@@ -17,6 +17,7 @@
 #include "ui/common/EditorGrids.h"
 #include "ui/common/FileEditor.h"
 #include "ui/common/GridPattern.h"
+#include "ui/common/KeyColumn.h"
 #include "ui/weather/WeatherStations.h"
 #include "ui/weather/frmWeather.h"
 
@@ -288,47 +289,16 @@ void frmWeather::DeleteStation() {
 }
 
 void frmWeather::RenameStation(long long dbnum, const std::string& newId) {
-  const std::string id = Trim(newId);
-  if (dbnum <= 0 || !Dc_Stations->HasRecordset()) return;
-  if (id.empty()) {
-    Refuse("A station ID must be given.");
-    return;
-  }
-  if (Len(id) > static_cast<std::size_t>(weather::kStationIdLength)) {
-    Refuse("Station ID must be 4 characters or less.");
-    return;
-  }
-  try {
-    db::Connection conn(WdbFile(), db::Connection::Mode::ReadOnly);
-    if (conn.QueryValue("SELECT COUNT(*) FROM [Stations] WHERE [StationID] = ? AND [dbnum] <> ?",
-                        {id, dbnum})
-            .AsInteger() > 0) {
-      Refuse("The specified station ID already exists, please specify a unique ID value.");
-      return;
-    }
-  } catch (const std::exception& e) {
-    Failed("The weather file could not be read.", e);
-    return;
-  }
-  CommitGrids();
-  try {
-    weather::RenameStation(WdbFile(), dbnum, id);
-  } catch (const std::exception& e) {
-    Failed("The station id could not be changed; nothing was written.", e);
-    return;
-  }
-  // The list again, on the renamed station, with its rows.
-  try {
-    Dc_Stations->Refresh();
-    db::Recordset& rs = Dc_Stations->Recordset();
-    const int field = rs.FindField("dbnum");
-    for (long r = 0; r < rs.RecordCount() && field >= 0; ++r)
-      if (rs.ValueAt(r, field).AsInteger() == dbnum) {
-        Dc_Stations->MoveTo(r + 1);
-        break;
-      }
-  } catch (const std::exception&) {
-  }
+  RenameKey(Dc_Stations, dbnum, newId,
+            {"station", static_cast<std::size_t>(weather::kStationIdLength),
+             "The weather file could not be read.",
+             [this](const std::string& id, long long row) {
+               return weather::StationExists(WdbFile(), id, row);
+             },
+             [this] { CommitGrids(); },
+             [this](const std::string& id, long long row) {
+               weather::RenameStation(WdbFile(), row, id);
+             }});
 }
 
 void frmWeather::AddDailyWeatherRecord() {

@@ -235,6 +235,78 @@ TEST(RunExperiment, SecondRunOfTheSameResultsFileIsRefusedAndTheFirstStaysWhole)
   EXPECT_FALSE(db::WriterClaim::IsClaimed(f.Rdb));
 }
 
+// Old results: a run deletes its own rows and no other experiment's; before
+// a run of several experiments the tables are cleared whole only when the
+// file holds nothing but those experiments' rows, and never while another
+// run writes the file.
+TEST(RunExperiment, OldResultsAreClearedWholeOnlyWhenTheRunsReplaceThemAll) {
+  RunFiles f("clearall");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, 7);
+  AddFallow(f);
+  f.Run();
+  ASSERT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 53);
+  const long layers = f.Count("SELECT COUNT(*) FROM [Results_Layer]");
+  const double other = f.ExpID + 1;
+  // Another experiment's rows: a copy of this one's under its id.
+  auto addOther = [&](const db::Value& id) {
+    for (const char* table : {"Results", "Results_Layer", "Results_Seasonal"}) {
+      db::Connection c(f.Rdb);
+      c.Execute(std::string("CREATE TEMP TABLE [t] AS SELECT * FROM [") + table +
+                    "] WHERE [ExpID] = ?",
+                {db::Value(f.ExpID)});
+      c.ExecuteScript("UPDATE [t] SET [dbnum] = NULL");
+      c.Execute("UPDATE [t] SET [ExpID] = ?", {id});
+      c.ExecuteScript(std::string("INSERT INTO [") + table + "] SELECT * FROM [t]");
+    }
+  };
+  addOther(db::Value(other));
+  auto rowsOf = [&](double id) {
+    return f.Count("SELECT COUNT(*) FROM [Results] WHERE [ExpID] = " + std::to_string(id)) +
+           f.Count("SELECT COUNT(*) FROM [Results_Layer] WHERE [ExpID] = " + std::to_string(id));
+  };
+  const long each = 53 + layers;
+  ASSERT_EQ(rowsOf(other), each);
+
+  // A re-run among others replaces its own rows alone.
+  f.Run();
+  EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+  EXPECT_EQ(rowsOf(f.ExpID), each);
+  EXPECT_EQ(rowsOf(other), each);
+
+  // Runs of this experiment alone would leave the other's rows: nothing is cleared.
+  EXPECT_FALSE(ClearResultsForRuns(f.Rdb, {f.ExpID}));
+  EXPECT_EQ(rowsOf(f.ExpID) + rowsOf(other), 2 * each);
+  // Nor while another run writes the file.
+  {
+    std::string why;
+    const auto claim = db::WriterClaim::TryClaim(f.Rdb, why);
+    ASSERT_TRUE(claim);
+    EXPECT_FALSE(ClearResultsForRuns(f.Rdb, {f.ExpID, other}));
+    EXPECT_EQ(rowsOf(f.ExpID) + rowsOf(other), 2 * each);
+  }
+  // A row without an experiment, or with a text id, belongs to no run.
+  for (const db::Value& odd : {db::Value(), db::Value("x")}) {
+    addOther(odd);
+    EXPECT_FALSE(ClearResultsForRuns(f.Rdb, {f.ExpID, other}));
+    EXPECT_EQ(rowsOf(f.ExpID) + rowsOf(other), 2 * each);
+    f.Exec(f.Rdb, "DELETE FROM [Results] WHERE [ExpID] IS NULL OR [ExpID] = 'x'");
+    f.Exec(f.Rdb, "DELETE FROM [Results_Layer] WHERE [ExpID] IS NULL OR [ExpID] = 'x'");
+    f.Exec(f.Rdb, "DELETE FROM [Results_Seasonal] WHERE [ExpID] IS NULL OR [ExpID] = 'x'");
+  }
+  // Runs of both: every table cleared.
+  EXPECT_TRUE(ClearResultsForRuns(f.Rdb, {other, f.ExpID, 7.0}));
+  for (const char* table : {"Results", "Results_Layer", "Results_Seasonal"})
+    EXPECT_EQ(f.Count(std::string("SELECT COUNT(*) FROM [") + table + "]"), 0) << table;
+  EXPECT_FALSE(ClearResultsForRuns(f.Rdb, {other, f.ExpID}));  // nothing left to clear
+
+  // The run over a file of its own rows alone gives the same rows again.
+  f.Run();
+  f.Run();
+  EXPECT_EQ(rowsOf(f.ExpID), each);
+  EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 53);
+}
+
 // Runs one after another keep their files open and the station's days read
 // while the files stay as they are; a change to the weather (here at once
 // after a run, within the file clock's resolution), another weather file or

@@ -170,6 +170,7 @@ class Transform : public ::testing::Test {
   SmallSoil soil{10};
   CropNutrient nut[2];
   SoilBioCrop crop;
+  SoilBioTotals totals;
   double cRet = 0, nRet = 0, pRet = 0;
 };
 
@@ -180,6 +181,7 @@ TEST_F(Transform, StandingDeadRespiresOnlyItsRapidPool) {
   soil.C.IntFOMRate[-1] = 0.1;
   soil.C.RapFOM[1] = 100;
   soil.C.RapFOMRate[1] = 0.1;
+  soil.N.Labile[1] = 50;  // feeds the N the layer's decay immobilises
   soil.Params.RapFOMCO2Frac = 0.6;
   Run();
   EXPECT_NEAR(soil.CF.RapFOMCO2[-1], F(0.1f) * 100, 1e-9);
@@ -244,6 +246,48 @@ TEST_F(Transform, SurfaceTransferAndVolatilization) {
   EXPECT_NEAR(soil.NF.FertVolLoss, F(0.1f) * 20 * 0.5, 1e-9);
 }
 
+// Straw of C:N 100 decaying into active organic matter (C:N 8) in a layer
+// whose labile N is just above 5 kg/ha, as after a cereal harvest: the decay
+// immobilises 9.25 kg/ha N (200 x 0.45 / 8 - 200 x 0.01), more than the pool
+// holds, so it is held back to what the pool feeds, and C and N stay whole.
+TEST_F(Transform, FreshDecayImmobilisesNoMoreNitrogenThanTheLabilePoolHolds) {
+  struct Case {
+    const char* name;
+    double labile;
+    double share;  // of the full decay that goes ahead
+  };
+  const Case cases[] = {
+      {"enough labile N: the full decay", 50, 1.0},
+      {"5.5 kg/ha feed 5.5 of the 9.25 the decay needs", 5.5, 5.5 / (F(0.2f) * 1000 * 0.04625)},
+      {"an empty pool stops the immobilising decay", 0, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartDay();
+    SmallSoil s{10};
+    soil = std::move(s);
+    soil.C.RapFOM[1] = 1000;
+    soil.C.RapFOMRate[1] = 0.2;
+    soil.Params.RapFOMCO2Frac = 0.55;
+    soil.Params.RapFOMNC[1] = 0.01;
+    soil.N.RapFOM[1] = 10;
+    soil.N.Labile[1] = c.labile;
+    soil.N.LabInSol = 0.8;
+    const double n0 = soil.N.Labile[1] + soil.N.RapFOM[1] + soil.N.ActOrg[1];
+    Run();
+    const double decay = F(0.2f) * 1000 * c.share;
+    EXPECT_NEAR(soil.CF.RapFOMToActOrg[1], 0.45 * decay, 1e-9);
+    EXPECT_NEAR(soil.CF.RapFOMCO2[1], 0.55 * decay, 1e-9);
+    IntegrateSoilBio(soil.Params, soil.C, soil.N, soil.P, soil.CF, soil.NF, soil.PF,
+                     soil.Profile.ResidueMass, soil.Profile.NL, 0, 0, 0, 0, 0, totals, 0, 0);
+    EXPECT_GE(soil.N.Labile[1], -1e-9);
+    EXPECT_EQ(CountLines("Labile N is negative"), 0);
+    EXPECT_NEAR(soil.N.Labile[1] + soil.N.RapFOM[1] + soil.N.ActOrg[1], n0, 1e-9);
+    EXPECT_NEAR(soil.C.RapFOM[1] + soil.C.ActOrg[1] + totals.CO2Total, 1000, 1e-9);
+    totals = SoilBioTotals{};
+  }
+}
+
 // A growing simple crop whose demand exceeds what one layer supplies.
 class CropDay : public Transform {
  protected:
@@ -271,6 +315,45 @@ TEST_F(CropDay, FixationLimitedByItsCapacity) {
   EXPECT_NEAR(soil.NF.Uptake[1], 4.0, 1e-12);
   EXPECT_NEAR(soil.NF.Fixation, 3.0, 1e-6);
   EXPECT_NEAR(crop.NStress, 1 - std::pow(0.3, 4), 1e-6);
+}
+
+// A drainage day that carries all but the 5 kg/ha a layer keeps: the labile
+// loss and the uptake share what transport leaves, so the three together
+// never take more than the layer holds.
+TEST_F(CropDay, TransportLossAndUptakeNeverTakeMoreThanTheLayerHolds) {
+  struct Case {
+    const char* name;
+    double lossRate;
+    double loss, uptake;  // expected [kg ha-1]
+  };
+  const Case cases[] = {
+      {"the loss (1.9) and the uptake share the 5 kg/ha left", 0.02, F(0.02f) * 95,
+       5 - F(0.02f) * 95},
+      {"a loss of 9.5 is held to the 5 kg/ha left, no uptake", 0.1, 5, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartDay();
+    soil.N.Labile[1] = 100;
+    soil.N.InPlants = 40;
+    soil.N.LabileRate = c.lossRate;
+    soil.Params.SatFactor[1] = 1;
+    soil.Params.OCFactor[1] = 1;
+    soil.Params.KgHaToPpm[1] = 1;
+    soil.Profile.flowd[1] = 100;
+    soil.Profile.SAT[1] = 0.45f;
+    soil.Profile.DUL[1] = 0.3f;
+    soil.Profile.SW[1] = 0.3f;
+    soil.Profile.ST[1] = 20;
+    Run();
+    EXPECT_NEAR(soil.NF.FlowOut[1], 95, 1e-9);
+    EXPECT_NEAR(soil.NF.LabileLoss[1], c.loss, 1e-9);
+    EXPECT_NEAR(soil.NF.Uptake[1], c.uptake, 1e-9);
+    IntegrateSoilBio(soil.Params, soil.C, soil.N, soil.P, soil.CF, soil.NF, soil.PF,
+                     soil.Profile.ResidueMass, soil.Profile.NL, 0, 0, 0, 0, 0, totals, 10, 0);
+    EXPECT_GE(soil.N.Labile[1], 0);
+    EXPECT_EQ(CountLines("Labile N is negative"), 0);
+  }
 }
 
 TEST_F(CropDay, NoCropNoUptakeNoFixation) {

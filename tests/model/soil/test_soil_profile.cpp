@@ -294,6 +294,7 @@ TEST(InitSoilProfile, RefusesSoilsThatCannotBeSimulated) {
   noDepth.Zlyr = kMissing;
   SoilLayerRow noBD = good;
   noBD.BD = kMissing;
+  noBD.SAT = kMissing;  // nothing to estimate the bulk density from
   SoilLayerRow zeroDepth = good;
   zeroDepth.Zlyr = 0;
   SoilLayerRow shallow = good;
@@ -303,6 +304,7 @@ TEST(InitSoilProfile, RefusesSoilsThatCannotBeSimulated) {
   noLimits.Clay = 0;  // no estimate from a clay of 0
   SoilLayerRow zeroBD = good;
   zeroBD.BD = 0;
+  zeroBD.SAT = 0;
   zeroBD.Zlyr = good.Zlyr + 10;
   SoilLayerRow lastBD = zeroBD;
   lastBD.BD = kMissing;
@@ -326,10 +328,10 @@ TEST(InitSoilProfile, RefusesSoilsThatCannotBeSimulated) {
       {"depth not rising", {good, shallow},
        "* FATAL ERROR: Soil 'SOILX': layer 2 bottom 10 not rising [InitSoilProfile]"},
       {"missing bulk density", {noBD},
-       "* FATAL ERROR: Soil 'SOILX': bulk density missing in layer(s) 1; enter it in the soil "
+       "* FATAL ERROR: Soil 'SOILX': bulk density and SAT missing in layer(s) 1; enter it in the soil "
        "editor or build the soil with its Expert soil builder [InitSoilProfile]"},
       {"bulk densities 0 and missing, one report", {good, zeroBD, deeper, lastBD},
-       "* FATAL ERROR: Soil 'SOILX': bulk density missing in layer(s) 2, 4; enter it in the "
+       "* FATAL ERROR: Soil 'SOILX': bulk density and SAT missing in layer(s) 2, 4; enter it in the "
        "soil editor or build the soil with its Expert soil builder [InitSoilProfile]"},
       {"water limits without estimate", {noLimits},
        "* FATAL ERROR: Soil 'SOILX': DUL/LL of layer 1 missing, no estimate [InitSoilProfile]"},
@@ -346,6 +348,35 @@ TEST(InitSoilProfile, RefusesSoilsThatCannotBeSimulated) {
     EXPECT_TRUE(LogContains(whole ? std::string(c.fatal) : std::string(c.fatal).substr(0, 15 + 80)))
         << RunLogLines()[0];
     EXPECT_EQ(p.NL, 0);  // no simulation layers were built
+  }
+  ClearRunLog();
+}
+
+TEST(InitSoilProfile, BulkDensityMissingIsEstimatedFromSaturation) {
+  // The shape of a soil file that gives LL, DUL and SAT but a bulk density of
+  // 0.00 (or -99) and no texture: BD = 2.65 (1 - SAT), with one warning that
+  // gives the values; the layers with a bulk density keep theirs.
+  std::vector<SoilLayerRow> rows = test::LoamRows();
+  rows.resize(3);
+  rows[0].BD = 0;
+  rows[0].SAT = 0.44f;
+  rows[2].BD = kMissing;
+  rows[2].SAT = 0.40f;
+  for (SoilLayerRow& r : rows) r.Clay = r.Silt = kMissing;
+  SoilProfile p = test::ProfileFromRows(rows);
+  ClearRunLog();
+  ASSERT_TRUE(InitSoilProfile(p, "NOBD"));
+  EXPECT_FALSE(FatalErrorOccurred);
+  EXPECT_FLOAT_EQ(p.InBD[1], 2.65f * (1 - 0.44f));
+  EXPECT_FLOAT_EQ(p.InBD[2], 1.40f);
+  EXPECT_FLOAT_EQ(p.InBD[3], 2.65f * (1 - 0.40f));
+  EXPECT_NEAR(p.InBD[1], 1.484, 1e-5);
+  EXPECT_TRUE(LogContains("Soil 'NOBD': bulk density missing, estimated from SAT as "
+                          "2.65 x (1 - SAT) g/cm3 in layer(s) 1: 1.484, 3: 1.59 [InitSoilProfile]"))
+      << RunLogLines()[0];
+  for (int i = 1; i <= p.NL; ++i) {
+    EXPECT_GT(p.BD[i], 0) << "layer " << i;
+    EXPECT_GT(p.Clay[i], 0) << "layer " << i;  // texture from the water limits
   }
   ClearRunLog();
 }

@@ -18,6 +18,7 @@
 
 #include "../DeadControls.h"
 #include "../ShellFixture.h"
+#include "foundation/FieldAccess.h"
 #include "foundation/Numeric.h"
 #include "foundation/RecentFiles.h"
 #include "model/crop/RunFixture.h"
@@ -676,9 +677,9 @@ TEST_F(CropsTest, ACopiedKeyIsTheFirstFreeOneWithinTheColumnSize) {
   };
   for (const auto& c : cases) {
     const std::string key =
-        c.scope ? crops::FreeCopyKey(conn, "Complex_Cultivar", "CultivarID", c.base, c.size,
+        c.scope ? FreeCopyKey(conn, "Complex_Cultivar", "CultivarID", c.base, c.size,
                                      "SpeciesID", db::Value(std::string(c.scope)))
-                : crops::FreeCopyKey(conn, "Simple_Crop", "SpeciesID", c.base, c.size);
+                : FreeCopyKey(conn, "Simple_Crop", "SpeciesID", c.base, c.size);
     EXPECT_EQ(key, c.key) << c.base;
   }
 }
