@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The checked build: Kelvo built with clang under AddressSanitizer and
-# UndefinedBehaviorSanitizer (with the fuzz targets) in build-san/, every
-# test run under them, then each fuzz target for a fixed time.
+# UndefinedBehaviorSanitizer, asserts on (with the fuzz targets), in
+# build-san/, every test run under them, then the fuzz targets side by side
+# for a fixed time each.
 #   scripts/sanitize.sh [FUZZ_SECONDS]   (default 60; 0 runs no fuzz target)
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -401,3 +401,20 @@ TEST_F(SoilFile, LargeRecordsetKeepsItsRowsInOrderThroughDeletesAndAdds) {
   EXPECT_EQ(c.QueryValue("SELECT count(*) FROM [Soil_Layers] WHERE [SoilID] = 'L'"), Value(0));
   EXPECT_EQ(c.QueryValue("SELECT count(*) FROM [Soil_Layers]"), Value(2));
 }
+
+// The checked build (AddressSanitizer) keeps its asserts, as a debug build
+// does: reading a number as text is a caller's fault it stops at; an
+// optimised build answers empty text.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KELVO_CHECKED_BUILD 1
+#endif
+#endif
+TEST(CheckedBuild, StopsAtAFailedAssert) {
+  const Value number(1.5);
+#if KELVO_CHECKED_BUILD || !defined(NDEBUG)
+  EXPECT_DEATH(number.AsText(), "ValueKind::Text");
+#else
+  EXPECT_EQ(number.AsText(), "");
+#endif
+}

@@ -20,6 +20,9 @@ namespace kelvo::test {
 struct StubLog {
   std::vector<std::string> loaded;  // "xdb|rdb|id" of each editor load
   std::vector<std::string> runs;    // id text of each run, in order
+  // "rdb|id|id..." of each clearing before a run of several, with the runs
+  // made before it
+  std::vector<std::string> clears;
   std::vector<std::string> resultsIds;  // transfer ids when results were added
   std::string resultsXdb;
 };
@@ -61,6 +64,11 @@ class ExpListTest : public ShellTest {
       return w;
     };
     hooks.runEditor = [this](QWidget* w) { log.runs.push_back(qt::TagOf(w).toStdString()); };
+    hooks.clearResultsForRuns = [this](const std::string& rdb, const std::vector<double>& ids) {
+      std::string entry = rdb;
+      for (double id : ids) entry += "|" + std::to_string(static_cast<long long>(id));
+      log.clears.push_back(entry + " after " + std::to_string(log.runs.size()) + " runs");
+    };
     hooks.editorXdbFile = [](QWidget* w) { return w->property("xdb").toString().toStdString(); };
     hooks.addExpFromMdiList = [this](QWidget*) {
       log.resultsIds = main->ListExpID;

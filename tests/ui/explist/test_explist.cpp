@@ -314,6 +314,11 @@ TEST_F(ExpListTest, RunsSelectedExperimentsInOrderThenShowsTheirResults) {
   w->RunSelectedExperiments();
   EXPECT_EQ(log.runs, (std::vector<std::string>{"20010101000000", "20010101000002",
                                                 "20010101000003"}));
+  // Before them the old results of the three are cleared at once (when the
+  // results file holds no other's); neither one run nor a No asks for it.
+  EXPECT_EQ(log.clears, std::vector<std::string>{ResultsFileOf(xdb) +
+                                                 "|20010101000000|20010101000002|20010101000003"
+                                                 " after 0 runs"});
   EXPECT_NE(main->FindChild("Results"), nullptr);
   EXPECT_EQ(log.resultsIds, log.runs);
   EXPECT_EQ(log.resultsXdb, xdb);
