@@ -335,19 +335,6 @@ OpenMark::~OpenMark() {
   DropIfUnheld(it);
 }
 
-std::string HolderOf(const std::string& path, int ownOpens) {
-  const std::string key = KeyOf(path);
-  if (key.empty()) return "";
-  std::lock_guard<std::mutex> guard(gMutex);
-  auto it = gHeld.find(key);
-  if (it != gHeld.end()) {
-    std::string who = HolderHere(it->second, ownOpens);
-    if (!who.empty()) return who;
-    return HolderElsewhere(it->second.lockPath, it->second.fd);
-  }
-  return HolderElsewhere(LockPathOfKey(key), -1);
-}
-
 // ---- replacements -----------------------------------------------------------
 
 FileReplacement::FileReplacement(std::string target) : target_(std::move(target)) {

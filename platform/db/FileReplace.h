@@ -72,12 +72,6 @@ class OpenMark {
   std::string key_;
 };
 
-// Who holds a file, in words for a message ("by another window of this
-// program", "by another program", ": a run is writing it"); empty
-// when nobody else holds it (apart from `ownOpens` marks of the caller in
-// this process).
-std::string HolderOf(const std::string& path, int ownOpens = 0);
-
 // One replacement of a file. The work file is the new file being made;
 // nothing happens to the target before Commit. From its start to its end the
 // replacement holds the target against every other connection: it is

@@ -571,7 +571,10 @@ Tally Harness::KillPackages(int iterations) {
 // (kept): under the file's name, the old file or the whole converted one.
 Tally Harness::KillConversions(int iterations) {
   Tally t;
-  const std::string wdb = work_ + "/data/Convert.Wdb";
+  // In a folder of its own: the file the packaging searches for weather
+  // stays the harness's own.
+  fs::create_directories(work_ + "/convert");
+  const std::string wdb = work_ + "/convert/Convert.Wdb";
   fs::copy_file(files_.Wdb, wdb, fs::copy_options::overwrite_existing);
   {
     db::Connection c(wdb);

@@ -294,8 +294,12 @@ TEST(RunExperiment, OldResultsAreClearedWholeOnlyWhenTheRunsReplaceThemAll) {
     f.Exec(f.Rdb, "DELETE FROM [Results_Layer] WHERE [ExpID] IS NULL OR [ExpID] = 'x'");
     f.Exec(f.Rdb, "DELETE FROM [Results_Seasonal] WHERE [ExpID] IS NULL OR [ExpID] = 'x'");
   }
-  // Runs of both: every table cleared.
+  // Runs of both, under the claim of their batch: every table cleared.
+  std::string why;
+  auto batch = db::WriterClaim::TryClaim(f.Rdb, why, db::WriterClaim::Scope::Batch);
+  ASSERT_TRUE(batch) << why;
   EXPECT_TRUE(ClearResultsForRuns(f.Rdb, {other, f.ExpID, 7.0}));
+  batch.reset();
   for (const char* table : {"Results", "Results_Layer", "Results_Seasonal"})
     EXPECT_EQ(f.Count(std::string("SELECT COUNT(*) FROM [") + table + "]"), 0) << table;
   EXPECT_FALSE(ClearResultsForRuns(f.Rdb, {other, f.ExpID}));  // nothing left to clear
