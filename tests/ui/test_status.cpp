@@ -45,6 +45,7 @@ class StatusTest : public ShellTest {
   QMdiSubWindow* other = nullptr;
   void SetUp() override {
     ShellTest::SetUp();
+    InstallStatusWindow({});  // as the start-up wiring installs it
     Main();
     other = main->AddChild(new QLabel("an editor"));
     other->show();

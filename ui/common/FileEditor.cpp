@@ -8,8 +8,8 @@
 #include "platform/ui/Ui.h"
 #include "ui/common/CompactButtons.h"
 #include "ui/common/DataHelp.h"
+#include "ui/common/MainFrame.h"
 #include "ui/common/PathLabel.h"
-#include "ui/shell/frmMDI.h"
 
 namespace kelvo {
 
@@ -75,8 +75,8 @@ bool LoadEditorDictionary(QWidget* window, DataHelpPane* pane, QPushButton* togg
     ui::DoEvents();
     window->setWindowTitle(caption);
   }
-  if (frmMDI* main = MainWindow())
-    if (main->SetupWindow()->ChkShowHelp->isChecked()) pane->Toggle(toggle);
+  if (MainFrame* main = MainWindow())
+    if (main->DataHelpAtStart()) pane->Toggle(toggle);
   return true;
 }
 

@@ -13,7 +13,7 @@
 
 #include "foundation/DataFiles.h"
 #include "platform/qt/DataControl.h"
-#include "ui/shell/frmMDI.h"
+#include "ui/common/MainFrame.h"
 
 namespace kelvo {
 

@@ -23,8 +23,8 @@
 #include "platform/qt/QtUi.h"
 #include "platform/ui/Ui.h"
 #include "ui/common/GridPattern.h"
+#include "ui/common/MainFrame.h"
 #include "ui/common/WindowUtil.h"
-#include "ui/shell/frmMDI.h"
 
 namespace kelvo {
 
@@ -556,7 +556,7 @@ void frmMsdData::ImportMeasuredData() {
   options.filter = "DSSAT files (*.??T)|*.??T|All files (*.*)|*.*";
   options.title = " Select file to import...";
   options.fileMustExist = true;
-  frmMDI* main = MainWindow();
+  MainFrame* main = MainWindow();
   options.initialDir = main && !main->LastImpXDir.empty() ? main->LastImpXDir : ProgramFolder();
   std::optional<std::string> file = ui::OpenFileDialog(options);
   if (!file || file->empty() || file->find('*') != std::string::npos) return;
@@ -608,7 +608,7 @@ namespace {
 // window when there is no main window.
 frmMsdData* FindMsdWindow(const std::string& caption) {
   const QString wanted = Q(caption);
-  if (frmMDI* main = MainWindow()) {
+  if (MainFrame* main = MainWindow()) {
     QMdiSubWindow* sub = main->FindChild(caption);
     return sub ? qobject_cast<frmMsdData*>(sub->widget()) : nullptr;
   }
@@ -627,7 +627,7 @@ QWidget* OpenMeasuredDataWindowFor(const std::string& xdbFile, const std::string
   if (isNew) {
     form = new frmMsdData();
     form->setWindowTitle(Q(caption));
-    if (frmMDI* main = MainWindow())
+    if (MainFrame* main = MainWindow())
       main->AddChild(form)->show();
     else
       form->show();

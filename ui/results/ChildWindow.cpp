@@ -6,8 +6,8 @@
 #include <QMdiSubWindow>
 
 #include "platform/qt/QtUi.h"
+#include "ui/common/MainFrame.h"
 #include "ui/common/WindowUtil.h"
-#include "ui/shell/frmMDI.h"
 
 namespace kelvo {
 
@@ -16,7 +16,7 @@ QWidget* FindOpenWindow(const std::string& text) {
   auto matches = [&](const QWidget* w) {
     return w && (qt::TagOf(w) == wanted || w->windowTitle() == wanted);
   };
-  if (frmMDI* main = MainWindow()) {
+  if (MainFrame* main = MainWindow()) {
     for (QWidget* w : main->Windows()) {
       auto* sub = qobject_cast<QMdiSubWindow*>(w);
       if (sub && sub->isHidden()) continue;  // closed, waiting to be deleted
@@ -31,7 +31,7 @@ QWidget* FindOpenWindow(const std::string& text) {
 }
 
 void ShowAsChild(QWidget* form) {
-  if (frmMDI* main = MainWindow()) {
+  if (MainFrame* main = MainWindow()) {
     QMdiSubWindow* sub = main->AddChild(form);
     sub->show();
     main->mdiArea()->setActiveSubWindow(sub);

@@ -15,8 +15,8 @@
 #include "model/crop/RunExperiment.h"
 #include "platform/qt/TreeView.h"
 #include "platform/ui/Ui.h"
+#include "ui/common/MainFrame.h"
 #include "ui/results/frmResults.h"
-#include "ui/shell/frmMDI.h"
 
 namespace kelvo {
 
@@ -42,7 +42,7 @@ void BringToFront(frmResults* w) {
 }
 
 void ShowNew(frmResults* w) {
-  if (frmMDI* mdi = MainWindow()) mdi->AddChild(w);
+  if (MainFrame* mdi = MainWindow()) mdi->AddChild(w);
   BringToFront(w);
 }
 
@@ -102,17 +102,6 @@ void OpenResults(const std::string& rdbFile, const std::string& xdbFile, double 
 
 void UnloadResultsWindow(double expId, const std::string& rdbFile) {
   if (frmResults* w = FindResultsWindow(rdbFile, expId)) Frame(w)->close();
-}
-
-void InstallResultsWindow() {
-  StatusHooks().openResults = OpenResults;
-  // A run closes the experiment's results window before it rewrites them.
-  crop::SetUnloadResultsWindowHandler(UnloadResultsWindow);
-  RegisterUtilityWindow("Results", []() -> QWidget* {
-    frmResults* w = frmResults::Create();
-    if (w) w->setWindowTitle("Results");
-    return w;
-  });
 }
 
 }  // namespace kelvo

@@ -40,9 +40,9 @@
 #include "platform/qt/TreeView.h"
 #include "platform/ui/Ui.h"
 #include "ui/common/CompactButtons.h"
+#include "ui/common/MainFrame.h"
 #include "ui/results/ChartPlan.h"
 #include "ui/results/frmStats.h"
-#include "ui/shell/frmMDI.h"
 
 namespace kelvo {
 
@@ -482,7 +482,7 @@ void frmResults::lblExpID_Change() {
 }
 
 void frmResults::AddExpFromMDIList() {
-  if (frmMDI* mdi = MainWindow()) AddExperiments(mdi->lblXdbFile, mdi->ListExpID, mdi->ListExpTitle);
+  if (MainFrame* mdi = MainWindow()) AddExperiments(mdi->lblXdbFile, mdi->ListExpID, mdi->ListExpTitle);
 }
 
 void frmResults::AddExperiments(const std::string& xdbFile, const std::vector<std::string>& expIds,

@@ -217,9 +217,5 @@ void OpenResults(const std::string& rdbFile, const std::string& xdbFile, double 
                  const std::string& title, bool& shown);
 // Closes the results window of the experiment in that results file.
 void UnloadResultsWindow(double expId, const std::string& rdbFile);
-// Lets the run status window's "View results..." call OpenResults, a run
-// close the results window of its experiment (UnloadResultsWindow), and the
-// main window's View > Results make the "Results" window.
-void InstallResultsWindow();
 
 }  // namespace kelvo

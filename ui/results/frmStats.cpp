@@ -22,9 +22,9 @@
 #include "platform/qt/QtUi.h"
 #include "platform/qt/RichTextBox.h"
 #include "platform/ui/Ui.h"
+#include "ui/common/MainFrame.h"
 #include "ui/results/ChildWindow.h"
 #include "ui/results/frmResults.h"
-#include "ui/shell/frmMDI.h"
 
 namespace kelvo {
 

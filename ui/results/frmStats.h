@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/common/ChartWindows.h"
 #include "ui/results/StatsLogic.h"
 
 class QCheckBox;
@@ -22,15 +23,6 @@ class RichTextBox;
 }
 
 namespace kelvo {
-
-// What a window hands to the statistics window.
-struct StatsSource {
-  std::vector<std::string> fields;  // the entries of the field list
-  // The numbers of a field, missing values left out; throws std::exception
-  // when they cannot be read.
-  std::function<std::vector<double>(const std::string& field)> values;
-  std::string tableName;  // "Weather" from the weather editor; empty from a results grid
-};
 
 class frmStats : public QWidget {
   Q_OBJECT

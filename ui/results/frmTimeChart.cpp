@@ -30,10 +30,10 @@
 #include "platform/qt/DataGrid.h"
 #include "platform/qt/QtUi.h"
 #include "platform/ui/Ui.h"
+#include "ui/common/MainFrame.h"
 #include "ui/results/ChildWindow.h"
 #include "ui/results/ResultsLogic.h"
 #include "ui/results/frmResults.h"
-#include "ui/shell/frmMDI.h"
 
 namespace kelvo {
 
@@ -89,17 +89,6 @@ std::optional<int> WholeOf(const db::Value& v) {
 }
 
 }  // namespace
-
-std::vector<int> SelectedGridColumns(const QTableView* grid) {
-  std::vector<int> columns;
-  if (!grid || !grid->selectionModel() || !grid->model() || grid->model()->rowCount() == 0)
-    return columns;
-  for (const QModelIndex& index : grid->selectionModel()->selectedColumns())
-    if (!grid->isColumnHidden(index.column())) columns.push_back(index.column());
-  std::sort(columns.begin(), columns.end());
-  columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
-  return columns;
-}
 
 frmTimeChart::frmTimeChart(QWidget* parent) : QWidget(parent) {
   setObjectName("frmTimeChart");

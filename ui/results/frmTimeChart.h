@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/common/ChartWindows.h"
 #include "ui/results/TimeChartLogic.h"
 
 class QCheckBox;
@@ -31,10 +32,6 @@ class DataGrid;
 }  // namespace kelvo::qt
 
 namespace kelvo {
-
-// The whole columns selected in a grid, in ascending order (hidden columns
-// left out); empty when no whole column is selected.
-std::vector<int> SelectedGridColumns(const QTableView* grid);
 
 class frmTimeChart : public QWidget {
   Q_OBJECT

@@ -198,7 +198,7 @@ void frmDocView::Form_Resize() {
 frmDocView* OpenDocumentViewer(const std::string& caption, const std::string& path) {
   auto* view = new frmDocView();
   view->setWindowTitle(Q(caption));
-  if (frmMDI* main = MainWindow()) {
+  if (frmMDI* main = MainMdiWindow()) {
     main->AddChild(view);
     view->SetLblFileName(Q(path));
     ShowInFront(view);
@@ -213,7 +213,7 @@ frmDocView* OpenDocumentViewer(const std::string& caption, const std::string& pa
 frmDocView* ShowTextDocument(const std::string& path) {
   const std::string caption = std::filesystem::path(path).filename().string();
   frmDocView* view = nullptr;
-  if (frmMDI* main = MainWindow()) {
+  if (frmMDI* main = MainMdiWindow()) {
     if (QMdiSubWindow* sub = main->FindChild(caption)) view = qobject_cast<frmDocView*>(sub->widget());
   } else {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -227,7 +227,7 @@ frmDocView* ShowTextDocument(const std::string& path) {
 
 frmDocView* ShowHelpWindow(const std::string& helpFile) {
   frmDocView* view = nullptr;
-  if (frmMDI* main = MainWindow()) {
+  if (frmMDI* main = MainMdiWindow()) {
     if (QMdiSubWindow* sub = main->FindChild("Help")) {
       view = qobject_cast<frmDocView*>(sub->widget());
       if (view) ShowInFront(view);

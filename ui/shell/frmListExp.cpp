@@ -51,7 +51,7 @@ std::vector<frmListExp*>& Instances() {
 // top-level windows when there is no main window.
 std::vector<QWidget*> OpenForms() {
   std::vector<QWidget*> forms;
-  if (frmMDI* main = MainWindow()) {
+  if (frmMDI* main = MainMdiWindow()) {
     for (QWidget* w : main->Windows())
       if (auto* sub = qobject_cast<QMdiSubWindow*>(w); sub && sub->widget())
         forms.push_back(sub->widget());
@@ -73,7 +73,7 @@ QWidget* FindFormWidget(const std::string& text) {
 // Shows a new window as a child of the main window (a top-level window
 // without one).
 void ShowChild(QWidget* form) {
-  if (frmMDI* main = MainWindow()) {
+  if (frmMDI* main = MainMdiWindow()) {
     QMdiSubWindow* sub = main->AddChild(form);
     sub->show();
     main->mdiArea()->setActiveSubWindow(sub);
@@ -101,21 +101,10 @@ ExperimentListHooks& ExpListHooks() {
 }
 
 ExperimentTransferRefs MdiTransfer() {
-  if (frmMDI* main = MainWindow())
+  if (frmMDI* main = MainMdiWindow())
     return {main->lblXdbFile, main->lblFormCap, main->ListExpID, main->ListExpTitle};
   static FallbackTransfer own;
   return {own.xdb, own.formCap, own.ids, own.titles};
-}
-
-void InstallExperimentListWindow() {
-  DataFileWindowType type;
-  type.create = [](const std::string& caption, const std::string& path) -> QWidget* {
-    auto* form = new frmListExp();
-    form->setWindowTitle(Q(caption));
-    form->SetXdbFile(path);
-    return form;
-  };
-  RegisterDataFileWindow(DataFileKind::Experiment, std::move(type));
 }
 
 // ---- The list box ----
@@ -234,7 +223,7 @@ frmListExp::frmListExp(QWidget* parent) : QWidget(parent) {
 
   connect(ListExp, &QListWidget::itemClicked, this, [this]() { ListExp_Click(); });
   connect(ListExp, &QListWidget::currentRowChanged, this, [this](int) { ListExp_Click(); });
-  if (frmMDI* main = MainWindow())
+  if (frmMDI* main = MainMdiWindow())
     connect(main->mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
       if (sub && sub->widget() == this) {
         ActivateExpList();
@@ -485,7 +474,7 @@ void frmListExp::RunSelectedExperiments() {
   ui::SetBusyPointer(false);
   if (selected.size() < 2) return;
 
-  frmMDI* main = MainWindow();
+  frmMDI* main = MainMdiWindow();
   if (main) main->mnuUtilResults_Click();
   ExperimentTransferRefs transfer = MdiTransfer();
   transfer.lblXdbFile = lblXdbFile_;
@@ -550,7 +539,7 @@ void frmListExp::OpenMeasuredDataWindow() {
 }
 
 void frmListExp::SelectAndImportXFile() {
-  frmMDI* main = MainWindow();
+  frmMDI* main = MainMdiWindow();
   ui::FileDialogOptions options;
   options.fileName = "*.??X";
   options.fileMustExist = true;
@@ -754,7 +743,7 @@ void frmListExp::PlaceExpListWindow() {
 void frmListExp::ActivateExpList() {
   active_ = true;
   MdiTransfer().lblXdbFile = lblXdbFile_;
-  if (frmMDI* main = MainWindow()) main->mnuFileSaveAs->setEnabled(true);
+  if (frmMDI* main = MainMdiWindow()) main->mnuFileSaveAs->setEnabled(true);
 }
 
 void frmListExp::DeactivateExpList() {

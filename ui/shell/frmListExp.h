@@ -50,9 +50,6 @@ struct ExperimentListHooks {
 };
 ExperimentListHooks& ExpListHooks();
 
-// Registers the list as the window of experiment files with the main window.
-void InstallExperimentListWindow();
-
 // The main window's hidden transfer controls: the experiments being dragged
 // or run. Without a main window (tests of a lone list) a store of their own.
 struct ExperimentTransferRefs {

@@ -5,7 +5,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMdiArea>
@@ -33,23 +32,10 @@
 #include "ui/shell/frmDocView.h"
 #include "ui/shell/frmOpenFile.h"
 #include "ui/shell/frmSetup.h"
-#include "ui/status/FrmStatus.h"
 
 namespace kelvo {
 
 namespace {
-
-frmMDI* g_main = nullptr;
-
-std::map<DataFileKind, DataFileWindowType>& WindowTypes() {
-  static std::map<DataFileKind, DataFileWindowType> types;
-  return types;
-}
-
-std::map<std::string, std::function<QWidget*()>>& UtilityWindows() {
-  static std::map<std::string, std::function<QWidget*()>> windows;
-  return windows;
-}
 
 // The open windows that show data files, by kind and canonical path.
 struct OpenDataWindow {
@@ -111,53 +97,9 @@ QIcon ProgramIcon() {
   return icon;
 }
 
-std::string WindowCaller::Caption() const {
-  return window_ ? window_->windowTitle().toStdString() : std::string();
-}
+frmMDI* MainMdiWindow() { return qobject_cast<frmMDI*>(MainWindow()); }
 
-void WindowCaller::SetCaption(const std::string& caption) {
-  if (window_) window_->setWindowTitle(Q(caption));
-}
-
-void WindowCaller::Show() {
-  if (window_) window_->show();
-}
-
-void RegisterDataFileWindow(DataFileKind kind, DataFileWindowType type) {
-  WindowTypes()[kind] = std::move(type);
-}
-
-void MoveDataFileWindow(QWidget* form, const std::string& path) {
-  for (OpenDataWindow& w : OpenDataWindows())
-    if (w.window && w.window->widget() == form) w.canonicalPath = datafiles::CanonicalPath(path);
-}
-
-void RegisterUtilityWindow(const std::string& caption, std::function<QWidget*()> create) {
-  UtilityWindows()[caption] = std::move(create);
-}
-
-frmMDI* MainWindow() { return g_main; }
-
-void DisableMdiSaveAs() {
-  if (frmMDI* main = MainWindow()) main->mnuFileSaveAs->setEnabled(false);
-}
-
-bool DragControlName(QWidget* source, QMouseEvent* event, const QPoint& pressPos, bool& pressed) {
-  if (!pressed || !(event->buttons() & Qt::LeftButton) ||
-      (event->position().toPoint() - pressPos).manhattanLength() <
-          QApplication::startDragDistance())
-    return false;
-  pressed = false;
-  auto* mime = new QMimeData;
-  mime->setData(ControlDragMime, source->objectName().toUtf8());
-  auto* drag = new QDrag(source);
-  drag->setMimeData(mime);
-  drag->exec(Qt::CopyAction);
-  return true;
-}
-
-frmMDI::frmMDI(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea(this)) {
-  g_main = this;
+frmMDI::frmMDI(QWidget* parent) : MainFrame(parent), mdi_(new QMdiArea(this)) {
   setObjectName("frmMDI");
   setWindowTitle("Kelvo");
   setWindowIcon(ProgramIcon());
@@ -173,8 +115,8 @@ frmMDI::frmMDI(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea(this)) 
     return DataWindowOf(kind, canonical) != nullptr;
   };
   hooks.create = [this](DataFileKind kind, const std::string& caption, const std::string& path) {
-    auto type = WindowTypes().find(kind);
-    if (type == WindowTypes().end() || !type->second.create) {
+    auto type = DataFileWindowTypes().find(kind);
+    if (type == DataFileWindowTypes().end() || !type->second.create) {
       Warn(std::string("There is no window for ") + KindNoun(kind) +
            " files in this version of Kelvo.  The file '" + path + "' was not shown.");
       return false;
@@ -195,15 +137,15 @@ frmMDI::frmMDI(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea(this)) 
   };
   hooks.showId = [](DataFileKind kind, const std::string& canonical, const std::string& id) {
     QMdiSubWindow* sub = DataWindowOf(kind, canonical);
-    auto type = WindowTypes().find(kind);
-    if (sub && type != WindowTypes().end() && type->second.showId)
+    auto type = DataFileWindowTypes().find(kind);
+    if (sub && type != DataFileWindowTypes().end() && type->second.showId)
       type->second.showId(sub->widget(), id);
   };
   hooks.openEditors = [](EditorList list) {
     std::vector<OpenEditorList> editors;
     for (const OpenDataWindow& w : OpenDataWindows()) {
-      auto type = WindowTypes().find(w.kind);
-      if (!w.window || type == WindowTypes().end() || !type->second.editorList) continue;
+      auto type = DataFileWindowTypes().find(w.kind);
+      if (!w.window || type == DataFileWindowTypes().end() || !type->second.editorList) continue;
       if (auto keys = type->second.editorList(w.window->widget(), list)) editors.push_back(*keys);
     }
     return editors;
@@ -219,7 +161,9 @@ frmMDI::frmMDI(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea(this)) 
   };
   hooks.recentFilesChanged = [this]() { MDI_SetFileList(); };
 
-  InstallStatusWindow({mdi_, {}});
+  // The run status window takes its place in the child area by itself (the
+  // start-up wiring installs it); without a results window its "View
+  // results" says so.
   if (!StatusHooks().openResults)
     StatusHooks().openResults = [](const std::string&, const std::string&, double,
                                    const std::string&, bool&) {
@@ -246,7 +190,6 @@ frmMDI::~frmMDI() {
   SetHelpTopicHandler(nullptr);
   SetDocumentViewerHandler(nullptr);
   OpenDataWindows().clear();
-  if (g_main == this) g_main = nullptr;
 }
 
 void frmMDI::BuildMenus() {
@@ -390,6 +333,15 @@ QMdiSubWindow* frmMDI::FindChild(const std::string& text) const {
   return nullptr;
 }
 
+bool frmMDI::DataHelpAtStart() { return SetupWindow()->ChkShowHelp->isChecked(); }
+
+void frmMDI::EnableSaveAs(bool enabled) { mnuFileSaveAs->setEnabled(enabled); }
+
+void frmMDI::DataWindowMoved(QWidget* form, const std::string& path) {
+  for (OpenDataWindow& w : OpenDataWindows())
+    if (w.window && w.window->widget() == form) w.canonicalPath = datafiles::CanonicalPath(path);
+}
+
 frmSetup* frmMDI::SetupWindow() {
   if (!setup_) {
     setup_ = new frmSetup();
@@ -489,13 +441,13 @@ void frmMDI::ShowUtilityWindow(const std::string& caption) {
     sub->widget()->setFocus();
     return;
   }
-  auto factory = UtilityWindows().find(caption);
-  if (factory == UtilityWindows().end() || !factory->second) {
+  const std::function<QWidget*()> factory = UtilityWindow(caption);
+  if (!factory) {
     ui::MsgBox("The " + caption + " window is not available in this version of Kelvo.",
                ui::Buttons::OK, ui::Icon::Information);
     return;
   }
-  QWidget* form = factory->second();
+  QWidget* form = factory();
   if (!form) return;
   if (form->windowTitle().isEmpty()) form->setWindowTitle(Q(caption));
   AddChild(form);
@@ -559,7 +511,7 @@ bool frmMDI::eventFilter(QObject* watched, QEvent* event) {
       }
     }
   }
-  return QMainWindow::eventFilter(watched, event);
+  return MainFrame::eventFilter(watched, event);
 }
 
 }  // namespace kelvo

@@ -20,10 +20,10 @@
 #include "foundation/RecentFiles.h"
 #include "foundation/Util.h"
 #include "platform/ui/Ui.h"
+#include "ui/common/WindowUtil.h"
 #include "ui/shell/FileLists.h"
 #include "ui/shell/NewFile.h"
 #include "ui/shell/frmAbout.h"
-#include "ui/common/WindowUtil.h"
 #include "ui/shell/frmMDI.h"
 #include "ui/shell/frmSetup.h"
 
@@ -169,7 +169,7 @@ void frmOpenFile::InitOpenFileWindow(QMdiSubWindow* frame) {
   cboFileType->setCurrentIndex(0);
   SetFileTypeFilter(0);
 
-  std::string start = Trim(MainWindow() ? MainWindow()->SetupWindow()->Folder(ExpDir) : "");
+  std::string start = Trim(MainMdiWindow() ? MainMdiWindow()->SetupWindow()->Folder(ExpDir) : "");
   if (start.empty() || !DirExists(start))
     start = DirExists(JoinPath(ProgramFolder(), "Data")) ? JoinPath(ProgramFolder(), "Data")
                                                         : ProgramFolder();
@@ -301,7 +301,7 @@ void frmOpenFile::NewFile() {
   ui::DoEvents();
   Unload();
   ui::DoEvents();
-  WindowCaller mainCaller(MainWindow());
+  WindowCaller mainCaller(MainMdiWindow());
   OpenDataFile(&mainCaller, target, ok);
 }
 

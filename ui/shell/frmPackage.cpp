@@ -172,7 +172,7 @@ frmPackage* frmPackage::Instance() { return g_package; }
 frmPackage* frmPackage::LoadAndShow() {
   if (!g_package) {
     g_package = new frmPackage();
-    if (frmMDI* main = MainWindow()) {
+    if (frmMDI* main = MainMdiWindow()) {
       QMdiSubWindow* sub = main->AddChild(g_package);
       sub->show();
       main->mdiArea()->setActiveSubWindow(sub);
@@ -188,7 +188,7 @@ void frmPackage::InitPackageWindow() {
   resize(7860 / kTwipsPerPixel, 5520 / kTwipsPerPixel);
   std::string folder = ProgramFolder();
   std::string expDir;
-  if (frmMDI* main = MainWindow()) expDir = Trim(main->SetupWindow()->Folder(ExpDir));
+  if (frmMDI* main = MainMdiWindow()) expDir = Trim(main->SetupWindow()->Folder(ExpDir));
   if (!expDir.empty() && DirExists(expDir)) folder = expDir;
   else if (DirExists(JoinPath(ProgramFolder(), "Data"))) folder = JoinPath(ProgramFolder(), "Data");
   SetDir1Path(folder);

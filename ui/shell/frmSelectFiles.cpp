@@ -108,7 +108,7 @@ void frmSelectFiles::SetStartFolder(const QString& folder) {
 }
 
 void frmSelectFiles::AcceptFileSelection() {
-  frmMDI* main = MainWindow();
+  frmMDI* main = MainMdiWindow();
   if (!main) return;
   main->TmpDrv = Drive1->Drive().toStdString();
   main->TmpDir = Dir1->Path().toStdString();
@@ -128,7 +128,7 @@ void frmSelectFiles::AcceptFileSelection() {
 }
 
 void frmSelectFiles::CancelFileSelection() {
-  if (frmMDI* main = MainWindow()) main->ListFiles.clear();
+  if (frmMDI* main = MainMdiWindow()) main->ListFiles.clear();
   reject();
 }
 

@@ -97,7 +97,7 @@ frmSetup::frmSetup(QWidget* parent) : QWidget(parent) {
     grid->addWidget(box, i, 1);
     connect(cmdSelect[i], &QPushButton::clicked, this, [this, i]() { SelectDefaultDirectory(i); });
     connect(box, &QLineEdit::textChanged, this, [i](const QString& text) {
-      if (frmMDI* main = MainWindow()) main->MirrorFolder(static_cast<SetupBox>(i),
+      if (frmMDI* main = MainMdiWindow()) main->MirrorFolder(static_cast<SetupBox>(i),
                                                           text.toStdString());
     });
   }
@@ -138,7 +138,7 @@ void frmSetup::SetFolder(SetupBox folder, const std::string& text) {
   QLineEdit* box = Box(folder);
   if (box->text() == Q(text)) {
     // The assignment still reaches the main window's mirror.
-    if (frmMDI* main = MainWindow()) main->MirrorFolder(folder, text);
+    if (frmMDI* main = MainMdiWindow()) main->MirrorFolder(folder, text);
   } else {
     box->setText(Q(text));
   }

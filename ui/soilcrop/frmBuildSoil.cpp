@@ -16,8 +16,8 @@
 #include "ui/common/EditorGrids.h"
 #include "ui/common/FileEditor.h"
 #include "ui/common/GridPattern.h"
+#include "ui/common/MainFrame.h"
 #include "ui/common/WindowUtil.h"
-#include "ui/shell/frmMDI.h"
 #include "ui/soilcrop/SoilBuilder.h"
 
 namespace kelvo {
@@ -293,7 +293,7 @@ frmBuildSoil* OpenSoilBuilder() {
     form->close();
     return nullptr;
   }
-  if (frmMDI* main = MainWindow()) {
+  if (MainFrame* main = MainWindow()) {
     QMdiSubWindow* sub = main->AddChild(form);
     const QSize area = main->mdiArea()->size();
     const ui::WindowPlace place =

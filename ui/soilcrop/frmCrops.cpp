@@ -24,8 +24,8 @@
 #include "ui/common/EditorGrids.h"
 #include "ui/common/FileEditor.h"
 #include "ui/common/GridPattern.h"
+#include "ui/common/MainFrame.h"
 #include "ui/common/WindowUtil.h"
-#include "ui/shell/frmMDI.h"
 #include "ui/soilcrop/CropLogic.h"
 
 namespace kelvo {
@@ -672,7 +672,7 @@ std::optional<OpenEditorList> frmCrops::SpeciesList(EditorList list) {
 
 std::vector<frmCrops*> OpenCropWindows() {
   std::vector<frmCrops*> windows;
-  frmMDI* main = MainWindow();
+  MainFrame* main = MainWindow();
   if (!main) return windows;
   for (QWidget* w : main->Windows()) {
     auto* sub = qobject_cast<QMdiSubWindow*>(w);
@@ -698,30 +698,6 @@ bool ShowCropSpeciesInForm(const std::string& path, const std::string& cropMod,
     form = ok ? shownIn() : nullptr;
   }
   return form && form->LocateSpecies(cropMod, speciesId);
-}
-
-void InstallCropEditor() {
-  RegisterDataFileWindow(
-      DataFileKind::Crop,
-      {[](const std::string& caption, const std::string& path) -> QWidget* {
-         auto* form = new frmCrops();
-         if (!form->Usable()) return nullptr;
-         form->setWindowTitle(Q(caption));
-         if (!form->SetCdbFile(path)) {
-           form->close();
-           return nullptr;
-         }
-         return form;
-       },
-       nullptr,
-       [](QWidget* w, EditorList list) -> std::optional<OpenEditorList> {
-         auto* form = qobject_cast<frmCrops*>(w);
-         return form ? form->SpeciesList(list) : std::nullopt;
-       }});
-  RegisterUtilityWindow("Crop Data", []() -> QWidget* {
-    auto* form = new frmCrops();
-    return form->Usable() ? form : nullptr;
-  });
 }
 
 }  // namespace kelvo

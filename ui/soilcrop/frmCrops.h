@@ -134,8 +134,4 @@ bool ShowCropSpeciesInForm(const std::string& path, const std::string& cropMod,
 // The open crop file windows (captions "Crop file: "), in window order.
 std::vector<frmCrops*> OpenCropWindows();
 
-// Makes the crop window known to the main window: a .Cdb opens in frmCrops,
-// and the View menu's "Crop Parameters" opens the "Crop Data" window.
-void InstallCropEditor();
-
 }  // namespace kelvo

@@ -23,8 +23,8 @@
 #include "ui/common/FileEditor.h"
 #include "ui/common/GridPattern.h"
 #include "ui/common/KeyColumn.h"
+#include "ui/common/MainFrame.h"
 #include "ui/common/WindowUtil.h"
-#include "ui/shell/frmMDI.h"
 #include "ui/soilcrop/SoilLogic.h"
 #include "ui/soilcrop/SoilReport.h"
 #include "ui/soilcrop/frmBuildSoil.h"
@@ -497,7 +497,7 @@ bool frmSoils::Import_Sol(const std::string& fromFile, const std::string& toFile
 
 void frmSoils::cmdImport_Click() {
   std::string dir, drv;
-  frmMDI* main = MainWindow();
+  MainFrame* main = MainWindow();
   if (main) dir = main->LastImpSoilDir, drv = main->LastImpSoilDrv;
   CommitGrids();
   const std::string caption = Caption();
@@ -562,11 +562,6 @@ void frmSoils::SetHelp(qt::DataGrid* grid) { kelvo::SetHelp(grid, PicHelp); }
 
 std::optional<OpenEditorList> frmSoils::SoilList() {
   return ListedKeys(Dc_SBase, "SoilID", SdbFile());
-}
-
-void InstallSoilEditor() {
-  RegisterFileEditor<frmSoils>(DataFileKind::Soil, EditorList::SoilBase, &frmSoils::SetSdbFile,
-                               &frmSoils::SetSoilID, &frmSoils::SoilList);
 }
 
 }  // namespace kelvo

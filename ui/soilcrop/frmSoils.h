@@ -93,7 +93,4 @@ class frmSoils : public QWidget {
   std::string lblSoilID_;
 };
 
-// Makes the soil window types known to the main window: a .Sdb opens in frmSoils.
-void InstallSoilEditor();
-
 }  // namespace kelvo

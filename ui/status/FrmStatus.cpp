@@ -13,6 +13,7 @@
 
 #include "foundation/Globals.h"
 #include "platform/ui/Ui.h"
+#include "ui/common/MainFrame.h"
 #include "ui/common/WindowUtil.h"
 
 namespace kelvo {
@@ -24,6 +25,13 @@ constexpr int Px(int twips) { return twips / 15; }
 
 FrmStatus* g_form = nullptr;
 StatusWindowPlace g_place;
+
+// The child area that holds the status window; nullptr: a top-level window.
+QMdiArea* Area() {
+  if (g_place.area) return g_place.area;
+  MainFrame* main = MainWindow();
+  return main ? main->mdiArea() : nullptr;
+}
 
 // A button of the top panel, at least as wide as the design gives it and as
 // its caption needs.
@@ -47,8 +55,8 @@ QListWidget* MakeList(QWidget* parent) {
 std::vector<QWidget*> OtherWindows() {
   std::vector<QWidget*> windows;
   if (g_place.otherWindows) return g_place.otherWindows();
-  if (g_place.area)
-    for (QMdiSubWindow* sub : g_place.area->subWindowList()) windows.push_back(sub);
+  if (QMdiArea* area = Area())
+    for (QMdiSubWindow* sub : area->subWindowList()) windows.push_back(sub);
   return windows;
 }
 
@@ -241,11 +249,11 @@ void InstallStatusWindow(const StatusWindowPlace& place) {
   hooks.created = [](RunStatus& status) {
     auto* form = new FrmStatus(status);
     g_form = form;
-    if (g_place.area) {
-      QMdiSubWindow* sub = g_place.area->addSubWindow(form);
+    if (QMdiArea* area = Area()) {
+      QMdiSubWindow* sub = area->addSubWindow(form);
       sub->setAttribute(Qt::WA_DeleteOnClose);
       sub->resize(Px(7605), Px(6750));
-      ui::WindowPlace at = ui::CenterInMdi(g_place.area->width(), g_place.area->height(),
+      ui::WindowPlace at = ui::CenterInMdi(area->width(), area->height(),
                                            sub->width(), sub->height());
       sub->move(std::max(0, static_cast<int>(at.left)), std::max(0, static_cast<int>(at.top)));
       sub->hide();

@@ -64,8 +64,9 @@ class FrmStatus : public QWidget {
   RunStatus& status_;
 };
 
-// The windows the status window works with: the MDI area that holds it (none:
-// a top-level window) and the open windows that DisableForms disables.
+// The windows the status window works with: the MDI area that holds it
+// (none: the main window's child area while a main window exists, else a
+// top-level window) and the open windows that DisableForms disables.
 struct StatusWindowPlace {
   QMdiArea* area = nullptr;
   // The open windows besides the status window; empty: the area's children.

@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include <filesystem>
 
 #include "foundation/Globals.h"
 #include "foundation/Numeric.h"
@@ -15,15 +14,13 @@
 #include "import/wth/ImportWeather.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Ui.h"
+#include "ui/common/ChartWindows.h"
 #include "ui/common/DataHelp.h"
 #include "ui/common/EditorGrids.h"
 #include "ui/common/FileEditor.h"
 #include "ui/common/GridPattern.h"
 #include "ui/common/KeyColumn.h"
 #include "ui/common/WindowUtil.h"
-#include "ui/results/frmTimeChart.h"
-#include "ui/shell/frmMDI.h"
-#include "ui/shell/frmSelectFiles.h"
 
 namespace kelvo {
 
@@ -37,27 +34,10 @@ std::string ChosenName(QComboBox* combo) {
   return combo->currentText().toStdString();
 }
 
-// The main window's multi-file picker on "*.Wth", starting in the last
-// weather import folder, which then becomes the picker's last folder.
-std::vector<std::string> ShowImportPicker(frmWeather* window) {
-  frmMDI* main = MainWindow();
-  if (!main) return {};
-  frmSelectFiles picker(window);
-  picker.lblDef->setText("*.Wth");
-  picker.SetPattern("*.Wth");
-  std::error_code ec;
-  if (!main->LastImpWthDir.empty() && std::filesystem::is_directory(main->LastImpWthDir, ec))
-    picker.SetStartFolder(QString::fromStdString(main->LastImpWthDir));
-  picker.exec();
-  main->LastImpWthDrv = main->TmpDrv;
-  main->LastImpWthDir = main->TmpDir;
-  return main->ListFiles;
-}
-
 }  // namespace
 
 std::function<std::vector<std::string>(frmWeather*)>& frmWeather::PickImportFiles() {
-  static std::function<std::vector<std::string>(frmWeather*)> pick = ShowImportPicker;
+  static std::function<std::vector<std::string>(frmWeather*)> pick;
   return pick;
 }
 
@@ -406,7 +386,7 @@ void frmWeather::FilterWeatherYear() {
                ui::Icon::Exclamation);
   }
   if (!SelectedGridColumns(Dg_Wth).empty())
-    cmdAddToChart->setEnabled(frmTimeChart::Find() != nullptr);
+    cmdAddToChart->setEnabled(ChartHooks().findTimeChart && ChartHooks().findTimeChart());
 }
 
 void frmWeather::LocateStation() {
@@ -478,12 +458,6 @@ void frmWeather::SetHelp(qt::DataGrid* grid) { kelvo::SetHelp(grid, PicHelp); }
 
 std::optional<OpenEditorList> frmWeather::StationList() {
   return ListedKeys(Dc_Stations, "StationID", WdbFile());
-}
-
-void InstallWeatherEditor() {
-  RegisterFileEditor<frmWeather>(DataFileKind::Weather, EditorList::Stations,
-                                 &frmWeather::SetWdbFile, &frmWeather::SetStationID,
-                                 &frmWeather::StationList);
 }
 
 }  // namespace kelvo

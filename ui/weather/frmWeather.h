@@ -35,8 +35,8 @@ class frmWeather : public QWidget {
   bool Usable() const { return usable_; }
 
   // The multi-file picker of the Import button: the start folder in, the
-  // chosen paths out (empty when cancelled). Tests replace it; by default the
-  // main window's picker is shown.
+  // chosen paths out (empty when cancelled). The start-up wiring installs the
+  // main window's picker; tests replace it.
   static std::function<std::vector<std::string>(frmWeather*)>& PickImportFiles();
 
   QPushButton *cmdClose, *cmdFile, *cmdImport, *cmdDataHelp, *cmdHelp;
@@ -118,7 +118,5 @@ class frmWeather : public QWidget {
   std::optional<std::string> wthStation_;  // none: the grid shows no station
   int wthYear_ = 0;
 };
-
-void InstallWeatherEditor();
 
 }  // namespace kelvo

@@ -9,8 +9,7 @@
 #include "foundation/Numeric.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Ui.h"
-#include "ui/results/frmStats.h"
-#include "ui/results/frmTimeChart.h"
+#include "ui/common/ChartWindows.h"
 #include "ui/weather/frmWeather.h"
 
 namespace kelvo {
@@ -30,6 +29,11 @@ struct Holding {
   ~Holding() { flag = false; }
 };
 
+// The open time-chart window; nullptr when none is open.
+QWidget* OpenTimeChart() {
+  return ChartHooks().findTimeChart ? ChartHooks().findTimeChart() : nullptr;
+}
+
 }  // namespace
 
 void frmWeather::cmdTimeChart_Click() {
@@ -47,7 +51,7 @@ void frmWeather::cmdTimeChart_Click() {
   Dg_Wth->Commit();
   ui::BusyPointer busy;
   ui::DoEvents();
-  QPointer<frmTimeChart> chart = frmTimeChart::Open();
+  QPointer<QWidget> chart = ChartHooks().openTimeChart ? ChartHooks().openTimeChart() : nullptr;
   if (SelectedGridColumns(Dg_Wth).empty()) {
     Dg_Wth->setFocus();
     ui::SetBusyPointer(false);
@@ -58,11 +62,11 @@ void frmWeather::cmdTimeChart_Click() {
   chart->setFocus();
   ui::DoEvents();
   bool done = false;
-  if (chart) chart->CreateChart(*Dg_Wth, *Dc_Wth, done);
+  if (chart) ChartHooks().chartColumns(chart, *Dg_Wth, *Dc_Wth, false, done);
 }
 
 void frmWeather::AddWeatherToChart() {
-  QPointer<frmTimeChart> chart = frmTimeChart::Find();
+  QPointer<QWidget> chart = OpenTimeChart();
   if (!chart) {
     cmdTimeChart_Click();
     return;
@@ -81,13 +85,13 @@ void frmWeather::AddWeatherToChart() {
   chart->setFocus();
   ui::DoEvents();
   bool done = false;
-  if (chart) chart->AddToChart(*Dg_Wth, *Dc_Wth, done);
+  if (chart) ChartHooks().chartColumns(chart, *Dg_Wth, *Dc_Wth, true, done);
   ui::DoEvents();
 }
 
 void frmWeather::SelectChartColumns() {
   SetHelp(Dg_Wth);
-  cmdAddToChart->setEnabled(frmTimeChart::Find() != nullptr);
+  cmdAddToChart->setEnabled(OpenTimeChart() != nullptr);
 }
 
 void frmWeather::ShowWeatherStats() {
@@ -135,7 +139,7 @@ void frmWeather::ShowWeatherStats() {
     return out;
   };
   source.tableName = "Weather";
-  frmStats::Open(std::move(source));
+  if (ChartHooks().openStats) ChartHooks().openStats(std::move(source));
 }
 
 }  // namespace kelvo

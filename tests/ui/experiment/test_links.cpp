@@ -18,7 +18,6 @@
 #include "foundation/DataFilesInt.h"
 #include "foundation/Util.h"
 #include "ui/common/WindowUtil.h"
-#include "ui/experiment/InstallExpEditor.h"
 #include "ui/refdata/frmMsdData.h"
 #include "ui/shell/frmDocView.h"
 #include "ui/shell/frmMDI.h"
@@ -26,6 +25,7 @@
 #include "ui/soilcrop/frmSoils.h"
 #include "ui/status/FrmStatus.h"
 #include "ui/weather/frmWeather.h"
+#include "ui/wiring/InstallWindows.h"
 
 namespace kelvo::test {
 namespace {

@@ -13,6 +13,7 @@
 #include "platform/db/Connection.h"
 #include "platform/qt/QtUi.h"
 #include "ui/shell/frmListExp.h"
+#include "ui/wiring/InstallWindows.h"
 
 namespace kelvo::test {
 

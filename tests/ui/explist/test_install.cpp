@@ -6,7 +6,7 @@
 #include "ExpListFixture.h"
 
 #include "ui/experiment/frmExp.h"
-#include "ui/shell/InstallExpList.h"
+#include "ui/wiring/InstallWindows.h"
 
 namespace kelvo::test {
 namespace {

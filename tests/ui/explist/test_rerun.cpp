@@ -8,9 +8,9 @@
 #include "model/crop/RunExperiment.h"
 #include "model/crop/RunFixture.h"
 #include "ui/ShellFixture.h"
-#include "ui/experiment/InstallExpEditor.h"
 #include "ui/results/frmResults.h"
 #include "ui/status/FrmStatus.h"
+#include "ui/wiring/InstallWindows.h"
 
 namespace kelvo::test {
 namespace {
@@ -20,6 +20,7 @@ class RerunTest : public ShellTest {};
 TEST_F(RerunTest, ARerunClosesTheExperimentsOpenResultsWindow) {
   for (const char* name : {"Kelvo.Ddb", "Kelvo.Udb"})
     std::filesystem::copy_file(std::string(KELVO_SCHEMA_DIR) + "/" + name, prog + "/" + name);
+  InstallRunStatusWindow();
   Main();
   InstallResultsWindow();
   InstallExperimentEditor();

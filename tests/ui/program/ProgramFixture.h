@@ -14,13 +14,11 @@
 #include "../ShellFixture.h"
 #include "foundation/RunLog.h"
 #include "platform/db/Connection.h"
-#include "ui/experiment/InstallExpEditor.h"
+#include "ui/common/ChartWindows.h"
 #include "ui/experiment/frmExp.h"
-#include "ui/refdata/InstallRefData.h"
 #include "ui/results/frmResults.h"
 #include "ui/results/frmStats.h"
 #include "ui/results/frmTimeChart.h"
-#include "ui/shell/InstallExpList.h"
 #include "ui/shell/StartUp.h"
 #include "ui/shell/frmAbout.h"
 #include "ui/shell/frmDocView.h"
@@ -34,6 +32,7 @@
 #include "ui/soilcrop/frmSoils.h"
 #include "ui/status/FrmStatus.h"
 #include "ui/weather/frmWeather.h"
+#include "ui/wiring/InstallWindows.h"
 
 namespace kelvo::test {
 
@@ -49,13 +48,7 @@ class ProgramWindows : public ShellTest {
     for (const char* name : {"KELVO.rtf", "ModelDoc.Rtf"})
       fs::copy_file(std::string(KELVO_PROGRAM_DIR) + "/" + name, prog + "/" + name);
     // As main() does, before start-up.
-    InstallExperimentList();
-    InstallExperimentEditor();
-    InstallResultsWindow();
-    InstallSoilEditor();
-    InstallCropEditor();
-    InstallWeatherEditor();
-    InstallReferenceEditors();
+    InstallWindows();
     main.reset(kelvo::Main());
     ASSERT_NE(main, nullptr);
   }
@@ -64,6 +57,8 @@ class ProgramWindows : public ShellTest {
     Flush();
     ExpHooks() = {};
     ExpListHooks() = {};
+    ChartHooks() = {};
+    frmWeather::PickImportFiles() = nullptr;
     ShellTest::TearDown();
   }
 

@@ -10,11 +10,11 @@
 #include "../ShellFixture.h"
 #include "platform/db/Connection.h"
 #include "ui/experiment/ExpLogic.h"
-#include "ui/experiment/InstallExpEditor.h"
 #include "ui/experiment/frmExp.h"
 #include "ui/shell/frmSetup.h"
 #include "ui/soilcrop/frmSoils.h"
 #include "ui/weather/frmWeather.h"
+#include "ui/wiring/InstallWindows.h"
 
 namespace kelvo::test {
 namespace {

@@ -18,8 +18,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/qt/DataGrid.h"
-#include "ui/refdata/InstallRefData.h"
 #include "ui/shell/frmListExp.h"
+#include "ui/wiring/InstallWindows.h"
 
 namespace kelvo::test {
 

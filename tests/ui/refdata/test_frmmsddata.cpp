@@ -22,7 +22,7 @@
 #include "ui/DeadControls.h"
 #include "ui/refdata/frmMsdData.h"
 #include "ui/results/frmResults.h"
-#include "ui/shell/InstallExpList.h"
+#include "ui/wiring/InstallWindows.h"
 
 namespace kelvo::test {
 namespace {
@@ -179,7 +179,7 @@ TEST_F(MsdDataTest, ExperimentListOpensOneWindowOnItsExperiment) {
   EXPECT_EQ(UnconnectedControls(w), std::vector<std::string>{});
 
   // The editor's button leaves an open window on its experiment.
-  EXPECT_TRUE(OpenMeasuredData(xdb, Str(kExpB)));
+  EXPECT_NE(OpenMeasuredDataWindowFor(xdb, Str(kExpB), false), nullptr);
   EXPECT_EQ(w->CboExp->currentText(), "Trial A");
 }
 

@@ -13,6 +13,7 @@
 #include "platform/qt/TreeView.h"
 #include "ui/ShellFixture.h"
 #include "ui/results/frmResults.h"
+#include "ui/wiring/InstallWindows.h"
 
 namespace kelvo {
 namespace {

@@ -22,6 +22,7 @@
 #include "platform/db/Connection.h"
 #include "ui/soilcrop/frmBuildSoil.h"
 #include "ui/soilcrop/frmSoils.h"
+#include "ui/wiring/InstallWindows.h"
 
 namespace kelvo::test {
 namespace {

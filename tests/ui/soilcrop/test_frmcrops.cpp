@@ -28,6 +28,7 @@
 #include "ui/shell/FileLists.h"
 #include "ui/soilcrop/CropLogic.h"
 #include "ui/soilcrop/frmCrops.h"
+#include "ui/wiring/InstallWindows.h"
 
 namespace kelvo::test {
 namespace {

@@ -12,6 +12,7 @@
 #include "import/sol/ImportSoil.h"
 #include "platform/db/Connection.h"
 #include "ui/soilcrop/frmSoils.h"
+#include "ui/wiring/InstallWindows.h"
 
 namespace kelvo::test {
 namespace {

@@ -35,6 +35,7 @@
 #include "ui/results/frmTimeChart.h"
 #include "ui/shell/frmMDI.h"
 #include "ui/weather/frmWeather.h"
+#include "ui/wiring/InstallWindows.h"
 
 namespace fs = std::filesystem;
 using namespace kelvo;

@@ -14,6 +14,7 @@
 #include "import/wth/ImportWeather.h"
 #include "platform/db/Connection.h"
 #include "ui/weather/frmWeather.h"
+#include "ui/wiring/InstallWindows.h"
 
 namespace kelvo::test {
 namespace {

@@ -36,6 +36,7 @@
 #include "ui/results/frmStats.h"
 #include "ui/results/frmTimeChart.h"
 #include "ui/weather/frmWeather.h"
+#include "ui/wiring/InstallWindows.h"
 
 namespace kelvo::test {
 namespace {

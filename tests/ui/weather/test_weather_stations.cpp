@@ -19,6 +19,7 @@
 #include "ui/results/frmStats.h"
 #include "ui/results/frmTimeChart.h"
 #include "ui/weather/frmWeather.h"
+#include "ui/wiring/InstallWindows.h"
 
 namespace kelvo::test {
 namespace {
@@ -34,6 +35,7 @@ class StationTest : public ShellTest {
   // GAGR: a station without a name or rows.
   void SetUp() override {
     ShellTest::SetUp();
+    InstallWeatherEditor();  // the chart and statistics windows
     fs::copy_file(std::string(KELVO_SCHEMA_DIR) + "/Kelvo.Ddb", prog + "/Kelvo.Ddb");
     wdb = dir / "stations.Wdb";
     fs::copy_file(prog + "/Template.Wdb", wdb);

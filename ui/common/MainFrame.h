@@ -1,0 +1,117 @@
+// The main window as the other windows see it: the child area that holds
+// them, the hidden state they share (import folders, the multi-file picker's
+// result, the experiments being dragged or run), the registry of the windows
+// that show each kind of data file and the utility windows of the View menu,
+// and the small pieces every window uses with it (the caption caller of the
+// data-file operations, the drag of a control's name). The main window frmMDI
+// (ui/shell) is its one implementation; the window folders include this
+// header, never frmMDI.h, so that none depends on the shell.
+#pragma once
+
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QPointer>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/DataFiles.h"
+
+class QMdiArea;
+class QMdiSubWindow;
+
+namespace kelvo {
+
+class MainFrame : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit MainFrame(QWidget* parent = nullptr);
+  ~MainFrame() override;
+
+  // Hidden shared state, named as the system names it. Drive texts are the
+  // root of the file system that holds the folder.
+  std::string LastImpXDrv, LastImpXDir, LastImpSoilDrv, LastImpSoilDir, LastImpWthDrv,
+      LastImpWthDir;
+  std::string TmpDrv = "/", TmpDir = "/tmp";
+  std::vector<std::string> ListFiles;
+  std::vector<std::string> ListExpID, ListExpTitle;
+  std::string lblXdbFile = "lblXdbFile";
+  std::string lblFormCap = "lblFormCap";
+
+  virtual QMdiArea* mdiArea() const = 0;
+  // Adds a window to the area as a child window (not yet shown).
+  virtual QMdiSubWindow* AddChild(QWidget* form) = 0;
+  // The open child windows in the order FindForm searches them.
+  virtual std::vector<QWidget*> Windows() const = 0;
+  // The child window whose caption or tag equals the text; nullptr if none.
+  virtual QMdiSubWindow* FindChild(const std::string& text) const = 0;
+  // True when the setup window's "show data help" box is checked: editors
+  // open with their help pane shown.
+  virtual bool DataHelpAtStart() = 0;
+  // Enables or disables the File menu's "Save as...".
+  virtual void EnableSaveAs(bool enabled) = 0;
+  // A data-file window now shows the file at `path`.
+  virtual void DataWindowMoved(QWidget* form, const std::string& path) = 0;
+};
+
+// The main window while it exists; nullptr before start-up and in tests that
+// make none.
+MainFrame* MainWindow();
+
+// The main window's "Save as..." is disabled while a window other than the
+// experiment list is active (it saves the list's file).
+void DisableMdiSaveAs();
+
+// A window as the data-file operations see it: its caption carries their
+// progress texts.
+class WindowCaller : public CallerWindow {
+ public:
+  explicit WindowCaller(QWidget* window) : window_(window) {}
+  std::string Caption() const override;
+  void SetCaption(const std::string& caption) override;
+  void Show() override;
+
+ private:
+  QPointer<QWidget> window_;
+};
+
+// The window of one kind of data file, provided by the window that shows it.
+struct DataFileWindowType {
+  // Makes the window with the caption and loads the file into it (its file label).
+  std::function<QWidget*(const std::string& caption, const std::string& path)> create;
+  // Positions a soil or weather editor on a soil or station id (optional).
+  std::function<void(QWidget*, const std::string& id)> showId;
+  // The list an open editor shows, for the searches of a soil, station or
+  // species (optional; nullopt when the window does not show that list).
+  std::function<std::optional<OpenEditorList>(QWidget*, EditorList)> editorList;
+};
+void RegisterDataFileWindow(DataFileKind kind, DataFileWindowType type);
+// The registered window types by kind, read by the main window.
+const std::map<DataFileKind, DataFileWindowType>& DataFileWindowTypes();
+
+// A data-file window now shows another file of its kind (its "File:"
+// button): from now on the window is found by that file.
+void MoveDataFileWindow(QWidget* form, const std::string& path);
+
+// The utility windows of the View menu by the caption they are found by
+// ("Crop Data", "Data Dictionary", "Management Parameters", "Results"): a
+// factory makes a new window (the main window adds it to its area).
+void RegisterUtilityWindow(const std::string& caption, std::function<QWidget*()> create);
+// The factory registered for the caption; empty when none is.
+std::function<QWidget*()> UtilityWindow(const std::string& caption);
+
+// The mouse move of a list whose control can be dragged to another window:
+// once the left button pressed at `pressPos` has moved the drag distance,
+// the control's name is dragged as ControlDragMime, `pressed` is cleared and
+// true returned; otherwise false, and the list handles the move itself.
+bool DragControlName(QWidget* source, QMouseEvent* event, const QPoint& pressPos, bool& pressed);
+
+// The MIME type of a drag of a control between windows; its data is the
+// source control's name ("ListExp").
+inline constexpr const char* ControlDragMime = "application/x-kelvo-control";
+
+}  // namespace kelvo
