@@ -108,55 +108,76 @@ std::vector<std::string> Words(const std::string& text) {
 }
 
 // Starts the program with its arguments (searched on PATH when it names no
-// folder); the process id, or 0 when it could not be started.
-std::int32_t Start(const std::vector<std::string>& args) {
+// folder); the process id, or 0 when it could not be started. With
+// `mustSucceed`, a program that ends within a moment with a failure (a
+// desktop opener that finds no desktop) counts as not started.
+std::int32_t Start(const std::vector<std::string>& args, bool mustSucceed = false) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   pid_t pid = 0;
   if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return 0;
-  // Collect the editor's exit so that it leaves no zombie behind.
+  if (mustSucceed) {
+    for (int i = 0; i < 40; ++i) {  // up to two seconds
+      int status = 0;
+      const pid_t done = waitpid(pid, &status, WNOHANG);
+      if (done == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? pid : 0;
+      if (done < 0) return pid;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  // Collect the program's exit so that it leaves no zombie behind.
   std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
   return pid;
 }
 
+DocumentViewerHandler& ViewerHandler() {
+  static DocumentViewerHandler handler;
+  return handler;
+}
+
 }  // namespace
+
+void SetDocumentViewerHandler(DocumentViewerHandler handler) {
+  ViewerHandler() = std::move(handler);
+}
+
+std::string NoEditorMessage(const std::string& path) {
+  return "The report was written to '" + path +
+         "', but no program could be started to show it.  Name your text editor in the file "
+         "'" + JoinPath(ProgramFolder(), "notepad.ini") +
+         "': its first line holds the editor's full path.";
+}
 
 void OpenInNotepad(const std::string& folder, const std::string& file, int,
                    std::int32_t& taskId) {
   taskId = 0;
   const std::string target = JoinPath(folder, file);
-  std::vector<std::string> editor;
+  auto started = [&](std::vector<std::string> editor, bool mustSucceed) {
+    editor.push_back(target);
+    taskId = Start(editor, mustSucceed);
+    if (taskId != 0) ui::DoEvents();
+    return taskId != 0;
+  };
   const std::string ini = JoinPath(ProgramFolder(), "notepad.ini");
-  bool fromIni = FileExists(ini);
-  if (fromIni) {
+  if (FileExists(ini)) {
     std::string item;
     try {
       std::vector<std::string> items = ReadListItems(ini);
       if (!items.empty()) item = items[0];
     } catch (const std::runtime_error&) {
+      // An unreadable notepad.ini names no editor: said below.
     }
-    if (!FileExists(item)) {
-      ui::MsgBox("Notepad specified in notepad.ini not found, you need to specify correct file location.");
-      return;
-    }
-    editor.push_back(item);
-  } else {
-    for (const char* var : {"VISUAL", "EDITOR"}) {
-      const char* value = std::getenv(var);
-      if (value && editor.empty()) editor = Words(value);
-    }
-    if (editor.empty()) editor.push_back("xdg-open");
+    if (FileExists(item) && started({item}, false)) return;
+    ui::MsgBox("Notepad specified in notepad.ini not found, you need to specify correct file location.");
   }
-  editor.push_back(target);
-  std::int32_t pid = Start(editor);
-  if (pid == 0) {
-    ui::MsgBox(fromIni ? "Notepad specified in notepad.ini not found, you need to specify correct file location."
-                       : "Notepad not found, you need to specify an editor in setup.");
-    return;
+  for (const char* var : {"VISUAL", "EDITOR"}) {
+    const char* value = std::getenv(var);
+    if (value && !Words(value).empty() && started(Words(value), false)) return;
   }
-  taskId = pid;
-  ui::DoEvents();
+  if (started({"xdg-open"}, true)) return;
+  if (ViewerHandler() && ViewerHandler()(target)) return;
+  ui::MsgBox(NoEditorMessage(target), ui::Buttons::OK, ui::Icon::Exclamation);
 }
 
 namespace {

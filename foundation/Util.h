@@ -43,15 +43,23 @@ std::string GetParenText(const std::string& text);
 // otherwise (always 0 here).
 int GetWindowsVersion();
 
-// Opens folder/file in the text editor: the program named by the first item
-// of notepad.ini in the program folder, else $VISUAL, else $EDITOR, else
-// xdg-open. The editor is started with an argument list, never through a
-// shell. taskId receives its process id (0 when nothing started). Messages:
-// "Notepad specified in notepad.ini not found, you need to specify correct
-// file location." and "Notepad not found, you need to specify an editor in
-// setup.". The window style is kept for the callers; it has no effect here.
+// Opens folder/file for reading, trying in turn: the editor named by the
+// first item of notepad.ini in the program folder, $VISUAL, $EDITOR, the
+// desktop's default viewer (xdg-open), and the program's own document viewer
+// (the handler below). Programs are started with an argument list, never
+// through a shell. taskId receives the started program's process id (0 when
+// none was started). An editor named in notepad.ini that does not exist is
+// said ("Notepad specified in notepad.ini not found, you need to specify
+// correct file location.") before the others are tried; when nothing could
+// show the file, the message names the file and notepad.ini. The window
+// style is kept for the callers; it has no effect here.
 void OpenInNotepad(const std::string& folder, const std::string& file, int windowStyle,
                    std::int32_t& taskId);
+// The program's own viewer for a text file: true when it shows the file.
+using DocumentViewerHandler = std::function<bool(const std::string& path)>;
+void SetDocumentViewerHandler(DocumentViewerHandler handler);
+// The message when nothing could show a report.
+std::string NoEditorMessage(const std::string& path);
 
 // Shows the help window at a topic: the hourglass shows while the handler the
 // windows installed finds or creates the help window on KELVO.rtf of the

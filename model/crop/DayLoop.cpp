@@ -104,6 +104,10 @@ bool MoveWeatherRow(RunContext& r) {
     r.WeatherRs.MoveNext();
     if (r.WeatherRs.Eof()) {
       ReportError(false, "Weather file ended on: " + CurrentDate.DateText);
+      DateRec last;
+      SetDateFromYearDoy(year, doy, last);
+      r.WeatherEndedOn = last.DateText;
+      r.StoppedOn = CurrentDate.DateText;
       return false;
     }
   }

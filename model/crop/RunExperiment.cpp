@@ -299,10 +299,17 @@ void EndOfRun(RunContext& r, std::chrono::steady_clock::time_point start) {
   ui::SetBusyPointer(false);
   RunStatus& w = StatusWindow();
   const bool cancelled = CancelRequested;
+  // A run whose weather ran out ended before its last day: it says so, with
+  // the day it stopped on and why, and the bar stays where the run stopped.
+  const bool stoppedEarly = !cancelled && !FatalErrorOccurred && !r.WeatherEndedOn.empty();
+  const std::string stoppedText =
+      "Run stopped early on " + r.StoppedOn + ": weather data ended on " + r.WeatherEndedOn + ".";
   if (cancelled) {
     w.SetCaption(" Run cancelled before completion.");
   } else if (FatalErrorOccurred) {
     w.SetCaption(" Run terminated with fatal error.");
+  } else if (stoppedEarly) {
+    w.SetCaption(" " + stoppedText);
   } else {
     w.SetCaption(" Run completed.");
   }
@@ -330,6 +337,9 @@ void EndOfRun(RunContext& r, std::chrono::steady_clock::time_point start) {
   } else if (FatalErrorOccurred) {
     AddEventLine("Run terminated due to fatal error: " + NowText());
     FatalErrorOccurred = false;
+  } else if (stoppedEarly) {
+    AddEventLine(stoppedText);
+    AddEventLine("Run ended: " + NowText());
   } else {
     AddEventLine("Run completed: " + NowText());
   }

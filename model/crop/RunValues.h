@@ -81,6 +81,10 @@ struct RunContext {
   bool HarvestFlag = false;
   bool CropFinished = false;
   int DaysSinceFinished = -99;
+  // When the weather rows ran out before the run's end: the date text of the
+  // last weather day ("31-DEC-2001") and of the day the run stopped on (the
+  // first day without weather). Empty otherwise.
+  std::string WeatherEndedOn, StoppedOn;
   int SlowDevDays = 0;
   float VernDays = 0;
   std::string StationCode;

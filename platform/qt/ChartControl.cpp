@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QDateTimeAxis>
+#include <QFontMetrics>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QLegend>
@@ -59,6 +60,83 @@ std::pair<double, double> Shown(const Range& r) {
   if (r.Empty()) return {0.0, 1.0};
   if (r.low == r.high) return {r.low - 1.0, r.high + 1.0};
   return {r.low, r.high};
+}
+
+int DaysInYear(int year) { return QDate::isLeapYear(year) ? 366 : 365; }
+
+double DecimalYearOf(const QDate& d) {
+  return d.year() + static_cast<double>(d.dayOfYear()) / DaysInYear(d.year());
+}
+
+// Decimal years often arrive in single precision (about 0.02 day near 2000):
+// a day closer than this to a value counts as that value.
+constexpr double kDayTolerance = 0.05;  // [d]
+
+// The first day whose decimal year is at or after v.
+QDate FirstDayFrom(double v) {
+  const int year = static_cast<int>(std::floor(v));
+  const int doy = static_cast<int>(std::ceil((v - year) * DaysInYear(year) - kDayTolerance));
+  return QDate(year, 1, 1).addDays(doy - 1);
+}
+
+// Marks the later parts of a line broken by missing values: their legend
+// entries are hidden (the first part carries the series' entry).
+constexpr const char* kContinuation = "kelvoContinuation";
+
+const char* const kMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+}  // namespace
+
+std::vector<DateTick> DecimalYearTicks(double low, double high) {
+  std::vector<DateTick> ticks;
+  if (!(high > low) || !std::isfinite(low) || !std::isfinite(high)) return ticks;
+  constexpr double kMaxTicks = 8;
+  const double spanDays = (high - low) * 365.25;
+  const QDate first = FirstDayFrom(low);
+  if (!first.isValid()) return ticks;
+  for (int step : {1, 2, 5, 7, 14}) {
+    if (spanDays / step > kMaxTicks) continue;
+    for (QDate d = first; DecimalYearOf(d) <= high && ticks.size() < 64; d = d.addDays(step))
+      ticks.push_back({DecimalYearOf(d),
+                       QString("%1 %2").arg(d.day()).arg(kMonthNames[d.month() - 1])});
+    return ticks;
+  }
+  const double spanMonths = spanDays / 30.44;
+  int step = 1;
+  for (int s : {1, 2, 3, 6, 12, 24, 60, 120, 240, 600, 1200}) {
+    step = s;
+    if (spanMonths / s <= kMaxTicks) break;
+  }
+  // Month index (year * 12 + month - 1) of the first month start at or after
+  // `first`, then up to a multiple of the step: quarters start in January,
+  // years every other year on even years, and so on.
+  int index = first.year() * 12 + first.month() - 1 + (first.day() > 1 ? 1 : 0);
+  index += (step - index % step) % step;
+  for (; ticks.size() < 64; index += step) {
+    const QDate d(index / 12, index % 12 + 1, 1);
+    if (DecimalYearOf(d) > high) break;
+    ticks.push_back({DecimalYearOf(d),
+                     QString("%1 %2").arg(kMonthNames[d.month() - 1]).arg(d.year())});
+  }
+  return ticks;
+}
+
+namespace {
+
+QCategoryAxis* DateTickAxis(const AxisStyle& style, const Range& xRange) {
+  // Labels stand at their own values; the range is that of the data or the
+  // fixed one, in decimal years.
+  const auto [dataLow, dataHigh] = Shown(xRange);
+  const double low = style.min.value_or(dataLow);
+  const double high = style.max.value_or(dataHigh);
+  auto* a = new QCategoryAxis;
+  a->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+  a->setStartValue(low);
+  for (const DateTick& t : DecimalYearTicks(low, high))
+    if (t.position > low + kDayTolerance / 365.0) a->append(t.label, t.position);
+  a->setRange(low, high);
+  return a;
 }
 
 }  // namespace
@@ -220,13 +298,30 @@ void ChartControl::Refresh() {
   // their labels and grid lines drawn (Qt Charts), so the old chart goes whole.
   QChart* old = chart_;
   chart_ = new QChart;
-  chart_->legend()->setAlignment(old->legend()->alignment());
   view_->setChart(chart_);
   delete old;
   if (Kind() == ChartKind::Bar) BuildBar();
   else BuildLineOrXY(Kind() == ChartKind::XY);
   chart_->setTitle(title_);
   chart_->legend()->setVisible(legendVisible_);
+  FitLegend();
+}
+
+void ChartControl::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  FitLegend();
+}
+
+void ChartControl::FitLegend() {
+  QLegend* legend = chart_->legend();
+  const QFontMetrics fm(legend->font());
+  int needed = 24;  // the legend's margins
+  for (QLegendMarker* marker : legend->markers()) {
+    if (marker->series() && marker->series()->property(kContinuation).toBool()) continue;
+    needed += fm.horizontalAdvance(marker->label()) + fm.height() + 16;
+  }
+  const Qt::Alignment at = needed > view_->width() ? Qt::AlignRight : Qt::AlignBottom;
+  if (legend->alignment() != at) legend->setAlignment(at);
 }
 
 QValueAxis* ChartControl::MakeValueAxis(ChartAxis axis, double low, double high) {
@@ -367,6 +462,9 @@ void ChartControl::BuildLineOrXY(bool xy) {
     cx->setRange(axes_[0].min.value_or(1.0), axes_[0].max.value_or(std::max(rows_, 2)));
     StyleAxis(cx, axes_[0]);
     x = cx;
+  } else if (xy && axes_[0].decimalYearDates) {
+    x = DateTickAxis(axes_[0], xRange);
+    StyleAxis(x, axes_[0]);
   } else {
     const auto [low, high] = xy ? Shown(xRange) : std::pair<double, double>(1.0, std::max(rows_, 2));
     x = MakeValueAxis(ChartAxis::X, low, high);
@@ -396,6 +494,7 @@ void ChartControl::BuildLineOrXY(bool xy) {
         colour = xyPart->color();
       } else {
         xyPart->setColor(colour);
+        part->setProperty(kContinuation, true);
         for (QLegendMarker* marker : chart_->legend()->markers(part)) marker->setVisible(false);
       }
       if (style.showLine) {

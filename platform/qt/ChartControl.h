@@ -49,7 +49,23 @@ struct AxisStyle {
   // 30 Dec 1899; 36892 is 1 Jan 2001) shown as dates in this format.
   bool dateScale = false;
   QString dateFormat = "dd/MM/yyyy";
+  // X axis of XY charts only: the X values are decimal years (year + day of
+  // year / 365, or / 366 in a leap year: 1 Jan 2001 is 2001.00274). Values and
+  // range stay decimal years; the ticks are labelled with the dates they
+  // stand for (DecimalYearTicks).
+  bool decimalYearDates = false;
 };
+
+// A labelled tick of a decimal-year axis.
+struct DateTick {
+  double position;  // decimal year of the day
+  QString label;    // "Mar 2001" (month and year), or "5 Mar" when the span is short
+};
+// The ticks from low to high (decimal years), at most about eight: the first
+// days of every 1, 2, 3, 6, 12, 24 ... months, labelled with month and year;
+// spans of up to about sixteen weeks have day ticks every 1, 2, 5, 7 or 14
+// days, labelled with day and month.
+std::vector<DateTick> DecimalYearTicks(double low, double high);
 
 class ChartControl : public QWidget {
   Q_OBJECT
@@ -107,6 +123,11 @@ class ChartControl : public QWidget {
   // The drawn chart, up to date with the grid.
   QChart* chart();
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ public:
+
   // Paints the chart stretched into box (inches from the top left corner of
   // the printer's page area) as one page. False when the printer cannot be
   // drawn on.
@@ -126,6 +147,10 @@ class ChartControl : public QWidget {
   void StyleAxis(QAbstractAxis* qaxis, const AxisStyle& style);
   void BuildBar();
   void BuildLineOrXY(bool xy);
+  // Keeps every legend label readable: the legend stands below the chart
+  // while its entries fit in one row there, else at the right, one a line
+  // (a row too long for the chart would shorten the labels to nothing).
+  void FitLegend();
 
   QChartView* view_;
   QChart* chart_;

@@ -75,7 +75,7 @@ bool RichTextBox::PrintText(QPrinter& printer) const {
   const QTextCursor cursor = textCursor();
   std::unique_ptr<QTextDocument> selection;
   const QTextDocument* doc = document();
-  if (cursor.hasSelection()) {
+  if (cursor.hasSelection() && printer.printRange() == QPrinter::Selection) {
     selection = std::make_unique<QTextDocument>();
     selection->setDefaultFont(document()->defaultFont());
     QTextCursor(selection.get()).insertFragment(cursor.selection());

@@ -51,8 +51,9 @@ class RichTextBox : public QTextEdit {
   // replaced only when it is complete. False with the reason in problem.
   bool SaveRtf(const QString& path, QString* problem = nullptr) const;
 
-  // Prints the selected text, or all of it when nothing is selected, on the
-  // printer. False when the printer could not be drawn on.
+  // Prints on the printer the range chosen in its dialog: the selected text
+  // when the range is "Selection" and text is selected, else all of it.
+  // False when the printer could not be drawn on.
   bool PrintText(QPrinter& printer) const;
 
   // Moves the caret to the start or the end of the document.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <iterator>
 #include <thread>
 
@@ -100,28 +101,59 @@ TEST_F(EditorFixture, EditorFromNotepadIniGetsThePathAsOneArgument) {
   EXPECT_TRUE(ui.messages.empty());
 }
 
-TEST_F(EditorFixture, MissingEditorsGiveTheirMessages) {
+// Each way of showing a report is tried in turn: a wrong notepad.ini is said
+// and the next ways are tried; the last message names the file and notepad.ini.
+TEST_F(EditorFixture, EditorsAreTriedInTurnDownToTheDocumentViewer) {
+  struct Saved {
+    const char* name;
+    std::optional<std::string> value;
+    explicit Saved(const char* n) : name(n) {
+      if (const char* v = std::getenv(n)) value = v;
+      unsetenv(n);
+    }
+    ~Saved() {
+      if (value) setenv(name, value->c_str(), 1);
+      else unsetenv(name);
+    }
+  } visual("VISUAL"), editorVar("EDITOR"), path("PATH");
+  setenv("PATH", dir.c_str(), 1);  // no desktop opener
   ui::ScriptedUi ui;
+  const std::string report = (dir / "Report.Txt").string();
   std::ofstream(dir / "notepad.ini") << (dir / "nothing.exe").string() << "\r\n";
   std::int32_t task = 7;
   OpenInNotepad(dir.string(), "Report.Txt", 1, task);
-  ASSERT_EQ(ui.messages.size(), 1u);
+  ASSERT_EQ(ui.messages.size(), 2u);
   EXPECT_EQ(ui.messages[0].text,
             "Notepad specified in notepad.ini not found, you need to specify correct file location.");
+  EXPECT_EQ(ui.messages[1].text, NoEditorMessage(report));
+  EXPECT_NE(ui.messages[1].text.find(report), std::string::npos);
+  EXPECT_NE(ui.messages[1].text.find("notepad.ini"), std::string::npos);
   EXPECT_EQ(task, 0);
 
+  // No notepad.ini, an editor variable that names nothing: the viewer shows it.
   fs::remove(dir / "notepad.ini");
-  const char* visual = std::getenv("VISUAL");
-  std::string saved = visual ? visual : "";
   setenv("VISUAL", "/no/such/editor --wait", 1);
+  std::string viewed;
+  SetDocumentViewerHandler([&](const std::string& p) {
+    viewed = p;
+    return true;
+  });
   OpenInNotepad(dir.string(), "Report.Txt", 1, task);
-  ASSERT_EQ(ui.messages.size(), 2u);
-  EXPECT_EQ(ui.messages[1].text, "Notepad not found, you need to specify an editor in setup.");
+  EXPECT_EQ(viewed, report);
+  EXPECT_EQ(ui.messages.size(), 2u);
+  SetDocumentViewerHandler(nullptr);
+
+  // $EDITOR when $VISUAL fails; $VISUAL first when it works.
+  setenv("EDITOR", MakeEditor("editor.sh").c_str(), 1);
+  OpenInNotepad(dir.string(), "Report.Txt", 1, task);
+  EXPECT_GT(task, 0);
+  EXPECT_EQ(WaitForArgs(), report + "\n");
+  fs::remove(dir / "args.txt");
   std::string editor = MakeEditor("visual.sh");
   setenv("VISUAL", (editor + " --wait").c_str(), 1);
   OpenInNotepad(dir.string(), "Report.Txt", 1, task);
-  EXPECT_EQ(WaitForArgs(), "--wait\n" + (dir / "Report.Txt").string() + "\n");
-  if (visual) setenv("VISUAL", saved.c_str(), 1); else unsetenv("VISUAL");
+  EXPECT_EQ(WaitForArgs(), "--wait\n" + report + "\n");
+  EXPECT_EQ(ui.messages.size(), 2u);
 }
 
 TEST_F(EditorFixture, HelpTopicGoesToTheInstalledHandlerWithTheHourglass) {

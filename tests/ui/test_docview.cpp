@@ -2,11 +2,16 @@
 // the model documentation.
 #include "ShellFixture.h"
 
+#include <QMdiSubWindow>
 #include <QScrollBar>
 #include <QTest>
 
 #include "foundation/Util.h"
+#include "platform/qt/RichTextBox.h"
 #include "ui/shell/frmDocView.h"
+
+#include <cstdlib>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +117,37 @@ TEST_F(ShellTest, ModelDocumentationOnceOrItsMessage) {
   for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
     if (sub->windowTitle() == "Kelvo Model Documentation") ++viewers;
   EXPECT_EQ(viewers, 1);
+}
+
+// A report that no editor can show opens in the document viewer of the main
+// window, captioned with its file name; the next report reloads that viewer.
+TEST_F(ShellTest, AReportWithoutAnEditorOpensInTheDocumentViewer) {
+  Main();
+  struct Unset {
+    const char* name;
+    std::optional<std::string> saved;
+    explicit Unset(const char* n) : name(n) {
+      if (const char* v = std::getenv(n)) saved = v;
+      unsetenv(n);
+    }
+    ~Unset() {
+      if (saved) setenv(name, saved->c_str(), 1);
+    }
+  } visual("VISUAL"), editor("EDITOR"), path("PATH");
+  setenv("PATH", dir.path.c_str(), 1);  // no desktop opener
+  WriteFile(prog + "/Report.Txt", "Experiment: Maize\r\nEnd of report.\r\n");
+  std::int32_t task = 0;
+  OpenInNotepad(prog, "Report.Txt", 1, task);
+  EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
+  QMdiSubWindow* sub = main->FindChild("Report.Txt");
+  ASSERT_NE(sub, nullptr);
+  auto* viewer = qobject_cast<frmDocView*>(sub->widget());
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_TRUE(viewer->RTBox1->Text().startsWith("Experiment: Maize"));
+  WriteFile(prog + "/Report.Txt", "Experiment: Wheat\r\n");
+  OpenInNotepad(prog, "Report.Txt", 1, task);
+  EXPECT_EQ(main->FindChild("Report.Txt"), sub);
+  EXPECT_TRUE(viewer->RTBox1->Text().startsWith("Experiment: Wheat"));
 }
 
 // The shipped documents open at their start; a help topic opens with its

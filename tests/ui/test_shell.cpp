@@ -6,8 +6,11 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStyleOptionComboBox>
 #include <QLabel>
 #include <QTabWidget>
 #include <QTest>
@@ -19,6 +22,7 @@
 #include "ui/shell/StartUp.h"
 #include "foundation/Util.h"
 #include "ui/shell/frmOpenFile.h"
+#include "ui/shell/frmSelectFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -233,6 +237,42 @@ TEST_F(ShellWithWindows, OpenFileWindowNewAndOpen) {
   EXPECT_EQ(loaded.back(), xdb);
   Flush();
   EXPECT_EQ(main->OpenFileWindow(), nullptr);
+}
+
+// At the sizes the windows open with, the file types and the file names read
+// whole: the type list shows "Experiment file (*.Xdb)", the file lists
+// "Template.Xdb" and an eight-letter DSSAT name, without scrolling.
+TEST_F(ShellWithWindows, FileTypesAndFileNamesReadWhole) {
+  Main();
+  main->show();
+  frmOpenFile* open = main->LoadOpenFileWindow();
+  ASSERT_NE(open, nullptr);
+  open->Dir1->SetPath(QString::fromStdString(prog));
+  Flush();
+  QStyleOptionComboBox option;
+  option.initFrom(open->cboFileType);
+  const QRect field = open->cboFileType->style()->subControlRect(
+      QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, open->cboFileType);
+  for (int i = 0; i < open->cboFileType->count(); ++i)
+    EXPECT_GE(field.width(),
+              open->cboFileType->fontMetrics().horizontalAdvance(open->cboFileType->itemText(i)))
+        << open->cboFileType->itemText(i).toStdString();
+  auto wholeNames = [](QListWidget* list) {
+    for (int i = 0; i < list->count(); ++i)
+      if (list->visualItemRect(list->item(i)).right() > list->viewport()->width()) return false;
+    return list->count() > 0;
+  };
+  ASSERT_EQ(open->File1->count(), 1);
+  EXPECT_EQ(open->File1->item(0)->text(), "Template.Xdb");
+  EXPECT_TRUE(wholeNames(open->File1));
+
+  WriteFile(dir / "UFGA8201.WTH", "x");
+  frmSelectFiles picker(main.get());
+  picker.SetPattern("*.Wth");
+  picker.SetStartFolder(QString::fromStdString(dir.path.string()));
+  picker.show();
+  Flush();
+  EXPECT_TRUE(wholeNames(picker.File1));
 }
 
 TEST_F(ShellWithWindows, KindWithoutWindowGivesAMessage) {

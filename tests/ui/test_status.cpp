@@ -156,18 +156,24 @@ TEST_F(StatusTest, ResizingKeepsTheListsInside) {
   StatusWindow().Show();
   FrmStatus* form = StatusForm();
   QWidget* frame = form->parentWidget();
-  for (const QSize size : {QSize(600, 500), QSize(800, 640)}) {
+  int warningsHeight = 0;
+  for (const QSize size : {QSize(600, 500), QSize(800, 640), QSize(800, 900)}) {
     frame->resize(size);
     QApplication::processEvents();
-    // Both lists fill the width; the events list takes the height left above
-    // the warnings, which keep theirs.
+    // Both lists fill the width and share the height: a taller window shows
+    // more warnings (at least the three lines of the smallest window).
     EXPECT_EQ(form->ListError->width(), form->ListEvents->width());
     EXPECT_GT(form->ListEvents->width(), form->width() - 30);
     EXPECT_LE(form->ListEvents->geometry().right(), form->width());
     EXPECT_LE(form->ListEvents->geometry().bottom(), form->PicBot->y());
     EXPECT_LE(form->PicBot->geometry().bottom(), form->height());
-    EXPECT_EQ(form->ListError->height(), 900 / 15);
+    EXPECT_GE(form->ListError->height(), 900 / 15);
+    EXPECT_GT(form->ListEvents->height(), form->ListError->height());
+    EXPECT_GT(form->ListError->height(), warningsHeight) << size.height();
+    warningsHeight = form->ListError->height();
   }
+  // At 900 pixels the warnings list holds well over three lines.
+  EXPECT_GT(warningsHeight, 6 * form->ListError->fontMetrics().height());
 }
 
 }  // namespace

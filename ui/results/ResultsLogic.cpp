@@ -448,7 +448,6 @@ void GetChartType(const std::string& styleText, int chk3D, int& ctype) {
   }
   if (styleText == "Bar") flat = 1;
   else if (styleText == "Line") flat = 3;
-  else if (styleText == "Pie") flat = 14;
   else return;
   ctype = chk3D != 0 ? flat - 1 : flat;
 }
@@ -465,6 +464,14 @@ void ChartData::Clear() {
   rowLabels.clear();
   colLabels.clear();
   series.clear();
+}
+
+std::string SeriesField(const std::string& name) {
+  std::string field = Trim(name);
+  const std::size_t open = field.find('(');
+  if (open != std::string::npos && !field.empty() && field.back() == ')')
+    field = Trim(field.substr(0, open));
+  return field;
 }
 
 std::string MeasuredFieldName(const std::string& entry) {
@@ -490,13 +497,16 @@ std::string RowLabelOf(const db::Value& v, int type) {
   return Trim(GridCellText(v, type));
 }
 
-// The series numbers of the chart in order; the second is drawn against the
-// secondary axis.
+// The series in column order: the first series' field stays on the Y axis;
+// the first other field, with all its series, goes to the secondary axis.
 void MarkSecondary(ChartData& chart) {
-  int n = 0;
+  std::optional<std::string> first;
+  std::optional<std::string> second;
   for (auto& [col, s] : chart.series) {
-    ++n;
-    s.secondaryAxis = (n == 2);
+    const std::string field = UpperCase(s.field);  // field names compare without case
+    if (!first) first = field;
+    else if (!second && field != *first) second = field;
+    s.secondaryAxis = second && field == *second;
   }
 }
 
@@ -569,9 +579,13 @@ void BuildChartData(ChartData& chart, const ResultTable& rs, bool newChart, int 
       std::string legend = i < legends.size() ? legends[i] : rs.names[j];
       ChartSeriesDef s;
       s.legend = currNum > 0 ? std::to_string(currNum) + ": " + legend : legend;
+      s.field = SeriesField(rs.names[j]);
       chart.series[k] = s;
     }
-    if (rs.Columns() == 1) chart.series[o + 1].legend = rs.names[0];
+    if (rs.Columns() == 1) {
+      chart.series[o + 1].legend = rs.names[0];
+      chart.series[o + 1].field = SeriesField(rs.names[0]);
+    }
   }
   if (newChart) {
     for (const MeasuredSeries& m : measured) {
@@ -580,6 +594,7 @@ void BuildChartData(ChartData& chart, const ResultTable& rs, bool newChart, int 
       FillPass(chart, t, mo, true, true);
       ChartSeriesDef s;
       s.legend = m.entry + " (Measured)";
+      s.field = SeriesField(MeasuredFieldName(m.entry));
       s.measured = true;
       chart.series[mo + 1] = s;
     }

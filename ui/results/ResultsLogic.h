@@ -174,15 +174,21 @@ std::vector<double> GridColumnValues(const ResultsGrid& grid, const std::string&
 
 enum class ChartStyle { Bar, Line, XY };
 
-// The chart type code of a style text and the 3D box; an unknown text leaves
+// The chart type code of a style text: "Bar" 1, "Line" 3, "XY" 16; with the
+// results window's 3D value set, Bar 0 and Line 2. Any other text leaves
 // ctype as it was.
 void GetChartType(const std::string& styleText, int chk3D, int& ctype);
 
 struct ChartSeriesDef {
   std::string legend;
+  std::string field;  // the results field drawn (a layer's field without its layer: SW)
   bool secondaryAxis = false;
   bool measured = false;  // drawn as markers without a line
 };
+
+// The field a series draws, from a column name, a layer code or a measured
+// entry: "SW( 1)" and "SW" give SW, " LAI" gives LAI.
+std::string SeriesField(const std::string& name);
 
 // The chart's data grid: rows and columns count from 1; a missing value is a
 // gap. In XY charts a series is addressed by the first column of its pair.
@@ -210,8 +216,11 @@ std::string MeasuredFieldName(const std::string& entry);
 
 // Adds one query result (column 0 the X field) to the chart; newChart starts
 // it anew and appends the measured series after this result's series.
-// currNum > 0 puts "n: " before the legends. The second series of the chart
-// goes to the secondary axis.
+// currNum > 0 puts "n: " before the legends. Series of one field share an
+// axis: the first series' field is drawn on the Y axis, and the first other
+// field met, with every series of it, on the secondary axis (so a measured
+// field and its simulated values, or one field of two experiments, are on
+// one scale); a third field goes back to the Y axis.
 void BuildChartData(ChartData& chart, const ResultTable& rs, bool newChart, int currNum,
                     bool xIsDate, const std::vector<std::string>& legends,
                     const std::vector<MeasuredSeries>& measured);

@@ -24,6 +24,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 #include "foundation/Calendar.h"
 #include "foundation/DataFiles.h"
@@ -39,6 +41,7 @@
 #include "platform/ui/Ui.h"
 #include "ui/common/CompactButtons.h"
 #include "ui/common/MainFrame.h"
+#include "ui/results/ChartPlan.h"
 #include "ui/results/frmStats.h"
 
 namespace kelvo {
@@ -789,54 +792,27 @@ void frmResults::cmdBuildChart_Click() {
 
 void frmResults::RunBuild() {
   // Ticked fields, experiments, layers and measured data.
-  std::vector<int> fieldNodes = Fieldcount();
-  std::vector<QTreeWidgetItem*> ticked;
-  for (int i : fieldNodes)
-    if (trvinfo->ImageOf(trvinfo->Node(i)) == kTicked) ticked.push_back(trvinfo->Node(i));
-  QTreeWidgetItem* exps = trvinfo->Node(1);
-  int tickedExps = 0;
-  for (int i = 0; i < exps->childCount(); ++i)
-    if (trvinfo->ImageOf(exps->child(i)) == kTicked) ++tickedExps;
-  if (exps->childCount() > 0 && tickedExps == 0) {
-    if (exps->childCount() == 1) {
-      trvinfo->SetImage(exps->child(0), kTicked);
-      tickedExps = 1;
-    } else {
-      ui::MsgBox("An experiment must be selected.", ui::Buttons::OK, ui::Icon::Information);
-      exps->setExpanded(true);
-      return;
-    }
+  std::vector<results::PlanField> ticked;
+  for (int i : Fieldcount()) {
+    QTreeWidgetItem* n = trvinfo->Node(i);
+    if (trvinfo->ImageOf(n) == kTicked) ticked.push_back({S(trvinfo->KeyOf(n)), S(n->text(0))});
   }
-  if (fieldNodes.empty()) {
+  QTreeWidgetItem* exps = trvinfo->Node(1);
+  if (!TickExperimentToChart(exps)) return;
+  if (Fieldcount().empty()) {
     ui::MsgBox("Fields must be selected to be inculded in the chart.", ui::Buttons::OK,
                ui::Icon::Information);
     return;
   }
-  QTreeWidgetItem* layers = trvinfo->Node(3);
-  bool anyLayer = false;
-  for (int i = 0; i < layers->childCount(); ++i)
-    anyLayer = anyLayer || trvinfo->ImageOf(layers->child(i)) == kTicked;
-  auto isLayerField = [](QTreeWidgetItem* n) { return n->text(0).toUpper().contains("(LAYER)"); };
-  bool layerMode = anyLayer && std::any_of(ticked.begin(), ticked.end(), isLayerField);
+  QTreeWidgetItem* layerRoot = trvinfo->Node(3);
+  std::vector<results::PlanLayer> layers;
+  for (int i = 0; i < layerRoot->childCount(); ++i)
+    layers.push_back({trvinfo->ImageOf(layerRoot->child(i)) == kTicked,
+                      S(layerRoot->child(i)->text(0))});
   std::vector<int> msd;
   for (int i = 0; i < ListMsd->count(); ++i)
     if (ListMsd->item(i)->checkState() == Qt::Checked) msd.push_back(i);
-  if ((layerMode || !msd.empty()) && cboX->currentText() != "Date") {
-    if (ui::MsgBox("Date must be selected as the X Axis field for this graph.",
-                   ui::Buttons::OKCancel, ui::Icon::Information) == ui::Answer::Cancel)
-      return;
-    int i = cboXLong->findText("Date", Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (i >= 0) {
-      SuppressDataEvents = true;
-      cboX->setCurrentIndex(i);
-      cboXLong->setCurrentIndex(i);
-      ui::DoEvents();
-      SuppressDataEvents = false;
-    }
-  }
-  bool seasonal = cboType->currentIndex() == 1;
-  std::string mainTable = seasonal ? "Results_Seasonal" : "Results";
-  std::string layerTable = seasonal ? "" : "Results_Layer";
+  if ((results::LayerMode(ticked, layers) || !msd.empty()) && !AskDateAxis()) return;
   if (ticked.empty() && msd.empty()) {
     ui::MsgBox("Fields must be selected first.", ui::Buttons::OK, ui::Icon::Information);
     return;
@@ -845,18 +821,19 @@ void frmResults::RunBuild() {
     ui::MsgBox("X axis field must be selected.", ui::Buttons::OK, ui::Icon::Information);
     return;
   }
+  std::vector<results::PlanExperiment> experiments;
+  for (int p = 0; p < exps->childCount(); ++p)
+    experiments.push_back({trvinfo->ImageOf(exps->child(p)) == kTicked,
+                           S(exps->child(p)->text(0)), p < static_cast<int>(ListExpID.size())});
+  const std::string xName = S(cboX->currentText());
+  const results::ChartPlan plan = results::PlanChart(
+      ticked, experiments, layers, cboType->currentIndex() == 1, xName, !msd.empty());
   // Nothing to query: the ticked fields are layer fields without a ticked
   // layer, or the X-axis field alone. Said, not shown as an empty chart.
-  const std::string xNow = S(cboX->currentText());
-  const bool anyQuery =
-      !msd.empty() || std::any_of(ticked.begin(), ticked.end(), [&](QTreeWidgetItem* n) {
-        return isLayerField(n) ? layerMode && !layerTable.empty()
-                               : S(trvinfo->KeyOf(n)) != xNow;
-      });
-  if (!anyQuery) {
-    const bool layerFields = std::any_of(ticked.begin(), ticked.end(), isLayerField);
-    ui::MsgBox(layerFields ? kNoLayerTicked : kOnlyXAxisTicked, ui::Buttons::OK,
-               ui::Icon::Information);
+  if (plan.nothing != results::NothingToQuery::No) {
+    ui::MsgBox(plan.nothing == results::NothingToQuery::NoLayerTicked ? kNoLayerTicked
+                                                                       : kOnlyXAxisTicked,
+               ui::Buttons::OK, ui::Icon::Information);
     return;
   }
 
@@ -868,29 +845,10 @@ void frmResults::RunBuild() {
     lblBldChart->setVisible(false);
     ui::SetBusyPointer(false);
   };
-
-  // Select lists, codes and legends. The X-axis field is not charted against itself.
-  std::string xName = S(cboX->currentText());
-  std::vector<std::string> mainCols, layerCols;
-  ListNewCodes.clear();
-  ListNewLegends.clear();
-  ListLayCodes.clear();
-  ListLayLegends.clear();
-  for (QTreeWidgetItem* n : ticked) {
-    std::string code = S(trvinfo->KeyOf(n));
-    std::string legend = S(n->text(0));
-    if (!isLayerField(n)) {
-      if (code == xName) continue;
-      mainCols.push_back(code);
-      ListNewCodes.push_back(code);
-      ListNewLegends.push_back(legend);
-    } else if (layerMode && !layerTable.empty()) {
-      layerCols.push_back(code);
-      ListLayCodes.push_back(code);
-      ListLayLegends.push_back(legend);
-    }
-  }
-  std::vector<std::string> mainCodes = ListNewCodes, mainLegends = ListNewLegends;
+  ListNewCodes = plan.mainCodes;
+  ListNewLegends = plan.mainLegends;
+  ListLayCodes = plan.layerCodes;
+  ListLayLegends = plan.layerLegends;
 
   std::string timeFilter;
   std::int32_t from = 0, to = 0;
@@ -900,7 +858,7 @@ void frmResults::RunBuild() {
 
   bool isFirst = true;
   bool newChart = true;
-  bool chartPage = SSTab1->currentIndex() == 1;
+  const bool chartPage = SSTab1->currentIndex() == 1;
   bool filterSkipped = false;
   grid_ = results::ResultsGrid{};
   ApplyGridData();
@@ -919,52 +877,30 @@ void frmResults::RunBuild() {
     }
   };
   try {
-    for (int p = 0; p < exps->childCount(); ++p) {
-      QTreeWidgetItem* node = exps->child(p);
-      if (trvinfo->ImageOf(node) != kTicked || p >= static_cast<int>(ListExpID.size())) continue;
-      int expNumber = 0;
-      QString text = node->text(0);
-      if (tickedExps >= 2 && text.contains(':'))
-        expNumber = static_cast<int>(CInt(Val(S(text.left(text.indexOf(':'))))));
-      std::string rdbPath = ExperimentResultsFile(static_cast<std::size_t>(p));
-      db::Connection rdb(ConnectionText(rdbPath), db::Connection::Mode::ReadOnly);
-      double expId = Val(ListExpID[p]);
-      if (!mainCols.empty()) {
-        ListNewCodes = mainCodes;
-        ListNewLegends = mainLegends;
-        std::vector<std::string> cols = results::TableColumns(rdb, mainTable);
-        bool applied = true;
-        results::Query q =
-            results::ChartQuery(cols, mainTable, xName, mainCols, expId, std::nullopt, range, applied);
-        filterSkipped = filterSkipped || !applied;
-        if (!q.sql.empty()) {
-          db::Recordset rs(rdb, q.sql, q.params);
-          handOn(results::ReadResult(rs), expNumber);
-        }
+    // One connection per experiment, reopened when the steps move on to the next.
+    std::optional<std::size_t> open;
+    std::unique_ptr<db::Connection> rdb;
+    for (const results::ChartStep& step : plan.steps) {
+      if (open != step.experiment) {
+        rdb = std::make_unique<db::Connection>(
+            ConnectionText(ExperimentResultsFile(step.experiment)), db::Connection::Mode::ReadOnly);
+        open = step.experiment;
       }
-      if (layerMode && !layerCols.empty()) {
-        std::vector<std::string> cols = results::TableColumns(rdb, layerTable);
-        for (int k = 0; k < layers->childCount(); ++k) {
-          QTreeWidgetItem* ln = layers->child(k);
-          if (trvinfo->ImageOf(ln) != kTicked) continue;
-          int layer = k - 1;
-          ListNewCodes.clear();
-          ListNewLegends.clear();
-          for (std::size_t j = 0; j < ListLayCodes.size(); ++j) {
-            ListNewCodes.push_back(results::LayerCode(ListLayCodes[j], layer));
-            ListNewLegends.push_back(results::LayerLegend(ListLayLegends[j], S(ln->text(0))));
-          }
-          bool applied = true;
-          results::Query q =
-              results::ChartQuery(cols, layerTable, xName, layerCols, expId, layer, range, applied);
-          if (q.sql.empty()) continue;
-          db::Recordset rs(rdb, q.sql, q.params);
-          handOn(results::ReadResult(rs), expNumber);
-        }
-      }
+      ListNewCodes = step.codes;
+      ListNewLegends = step.legends;
+      bool applied = true;
+      const results::Query q =
+          results::ChartQuery(results::TableColumns(*rdb, step.table), step.table, xName,
+                              step.columns, Val(ListExpID[step.experiment]), step.layer, range,
+                              applied);
+      if (!step.layer) filterSkipped = filterSkipped || !applied;
+      if (q.sql.empty()) continue;
+      db::Recordset rs(*rdb, q.sql, q.params);
+      handOn(results::ReadResult(rs), step.expNumber);
     }
     // Measured data without computed fields: the measured series alone.
-    if (chartPage && newChart && !msd.empty() && mainCols.empty() && layerCols.empty()) {
+    if (chartPage && newChart && !msd.empty() && plan.mainCodes.empty() &&
+        plan.layerCodes.empty()) {
       BuildChart(results::ResultTable{}, true, 0);
       newChart = false;
     }
@@ -995,6 +931,36 @@ void frmResults::RunBuild() {
   cmdCustomChart[0]->setEnabled(true);
   cmdCustomChart[1]->setEnabled(true);
   ui::SetBusyPointer(false);
+}
+
+bool frmResults::TickExperimentToChart(QTreeWidgetItem* exps) {
+  int tickedExps = 0;
+  for (int i = 0; i < exps->childCount(); ++i)
+    if (trvinfo->ImageOf(exps->child(i)) == kTicked) ++tickedExps;
+  if (exps->childCount() == 0 || tickedExps > 0) return true;
+  if (exps->childCount() == 1) {
+    trvinfo->SetImage(exps->child(0), kTicked);
+    return true;
+  }
+  ui::MsgBox("An experiment must be selected.", ui::Buttons::OK, ui::Icon::Information);
+  exps->setExpanded(true);
+  return false;
+}
+
+bool frmResults::AskDateAxis() {
+  if (cboX->currentText() == "Date") return true;
+  if (ui::MsgBox("Date must be selected as the X Axis field for this graph.",
+                 ui::Buttons::OKCancel, ui::Icon::Information) == ui::Answer::Cancel)
+    return false;
+  int i = cboXLong->findText("Date", Qt::MatchExactly | Qt::MatchCaseSensitive);
+  if (i >= 0) {
+    SuppressDataEvents = true;
+    cboX->setCurrentIndex(i);
+    cboXLong->setCurrentIndex(i);
+    ui::DoEvents();
+    SuppressDataEvents = false;
+  }
+  return true;
 }
 
 void frmResults::FillResultsGrid(const results::ResultTable& rs, bool isFirst, int expNumber) {
@@ -1073,6 +1039,8 @@ void frmResults::ApplyChartData() {
   x.title = cboXLong->currentText();
   x.titleVisible = true;
   x.scaleVisible = true;
+  // Dates are plotted as decimal years; their ticks read as dates.
+  x.decimalYearDates = chart_.style == results::ChartStyle::XY && cboX->currentText() == "Date";
   Chart1->SetAxis(qt::ChartAxis::X, x);
   qt::AxisStyle y = Chart1->Axis(qt::ChartAxis::Y);
   y.titleVisible = false;

@@ -186,6 +186,11 @@ class frmResults : public QWidget {
                        bool isMain);
   bool SelectXAxis(const QString& name);
   void RunBuild();
+  // Ticks the only experiment when none is ticked; false (after the message)
+  // when two or more are listed and none is ticked.
+  bool TickExperimentToChart(QTreeWidgetItem* exps);
+  // Makes Date the X axis after the user's OK; false on Cancel.
+  bool AskDateAxis();
   void ApplyChartData();
   void ApplyGridData();
   void SetGridVisible(bool visible);

@@ -37,8 +37,8 @@ QPushButton* Button(const char* text, const char* tip, QWidget* parent) {
 }
 
 QLabel* Hint(const char* text, QWidget* parent) {
+  // One line, never cut: the window opens wide enough for it.
   auto* l = new QLabel(text, parent);
-  l->setWordWrap(true);
   QFont f = l->font();
   f.setItalic(true);
   l->setFont(f);
@@ -111,6 +111,9 @@ frmStats::frmStats(QWidget* parent) : QWidget(parent) {
   RT1->setReadOnly(true);  // typing changes nothing
   RT1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   RT1->document()->setDefaultFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  // The report shows at least eight lines when the window opens.
+  RT1->setMinimumHeight(8 * RT1->fontMetrics().lineSpacing() + 2 * RT1->frameWidth() +
+                        static_cast<int>(2 * RT1->document()->documentMargin()));
   resultsLayout->addWidget(RT1);
   outer->addWidget(results, 3);
 
@@ -121,7 +124,9 @@ frmStats::frmStats(QWidget* parent) : QWidget(parent) {
   connect(cmdSave, &QPushButton::clicked, this, &frmStats::SaveReport);
   connect(ListFields, &QListWidget::itemDoubleClicked, this, [this] { RunOnDoubleClick(); });
 
-  resize(456, 394);  // 6840 x 5910 twips
+  // 6840 x 5910 twips, or the room the controls need when that is more.
+  const QSize least = minimumSizeHint();
+  resize(std::max(456, least.width()), std::max(394, least.height()));
 }
 
 frmStats* frmStats::Find() { return qobject_cast<frmStats*>(FindOpenWindow(kCaption)); }
@@ -232,6 +237,9 @@ void frmStats::PrintReport() {
   }
   QPrinter printer(QPrinter::HighResolution);
   const bool selection = RT1->textCursor().hasSelection();
+  // The dialog opens on the selection when there is one; what it returns
+  // decides what is printed.
+  printer.setPrintRange(selection ? QPrinter::Selection : QPrinter::AllPages);
   bool go = false;
   if (ResultsHooks().printerDialog) {
     go = ResultsHooks().printerDialog(printer);

@@ -202,16 +202,14 @@ void frmTimeChart::BuildControls() {
   bottom->addStretch();
   outer->addLayout(bottom);
 
-  // The setup panel holds the chart type, the 3D box and the X-axis scale box.
+  // The setup panel holds the chart type and the X-axis scale box.
   Frame4 = new QFrame(this);
   auto* setup = new QHBoxLayout(Frame4);
   setup->addWidget(new QLabel("Type:", Frame4));
   CboChartType = new QComboBox(Frame4);
-  chk3D = new QCheckBox("3D", Frame4);
   chkXAxis = new QCheckBox("X Axis Scale", Frame4);
   chkXAxis->setChecked(true);
   setup->addWidget(CboChartType);
-  setup->addWidget(chk3D);
   setup->addWidget(chkXAxis);
   Frame4->hide();
 
@@ -234,7 +232,6 @@ void frmTimeChart::ConnectHandlers() {
     if (cmdUpdate->isEnabled()) cmdUpdate_Click();
   });
   connect(CboChartType, &QComboBox::activated, this, [this](int) { ChangeChartType(); });
-  connect(chk3D, &QCheckBox::clicked, this, &frmTimeChart::Toggle3D);
   connect(chkXAxis, &QCheckBox::clicked, this, &frmTimeChart::ToggleXAxisScale);
 }
 
@@ -273,8 +270,7 @@ frmTimeChart* frmTimeChart::Open() {
 }
 
 void frmTimeChart::GetChartType(int& ChartType) const {
-  results::GetChartType(CboChartType->currentText().toStdString(), chk3D->isChecked() ? 1 : 0,
-                        ChartType);
+  results::GetChartType(CboChartType->currentText().toStdString(), 0, ChartType);
 }
 
 bool frmTimeChart::ReadSelection(qt::DataGrid& grid, qt::DataControl& dc,
@@ -337,6 +333,8 @@ void frmTimeChart::StyleCharts() {
     x.title = title;
     x.titleVisible = true;
     x.scaleVisible = chart == Chart1 ? chkXAxis->isChecked() : true;
+    // The sequential chart's decimal years are labelled as the dates they are.
+    x.decimalYearDates = chart == Chart1;
     chart->SetAxis(qt::ChartAxis::X, x);
     for (qt::ChartAxis axis : {qt::ChartAxis::Y, qt::ChartAxis::SecondY}) {
       qt::AxisStyle y = chart->Axis(axis);
@@ -503,16 +501,6 @@ void frmTimeChart::ChangeChartType() {
   if (!Chart1->SetChartType(code)) {
     ui::MsgBox("The selected chart type is not valid for the current data.", ui::Buttons::OK,
                ui::Icon::Exclamation);
-    return;
-  }
-  Chart1->Refresh();
-}
-
-void frmTimeChart::Toggle3D() {
-  int code = Chart1->ChartType();
-  GetChartType(code);
-  if (!Chart1->SetChartType(code)) {
-    ui::MsgBox("The selected chart type is not valid.", ui::Buttons::OK, ui::Icon::Exclamation);
     return;
   }
   Chart1->Refresh();

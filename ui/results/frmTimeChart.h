@@ -57,7 +57,7 @@ class frmTimeChart : public QWidget {
   // Appends the selected columns as further series to both charts.
   void AddToChart(qt::DataGrid& Grid, qt::DataControl& DataControl, bool& Done);
 
-  // The chart-type code of the setup list and the 3D box (16: an XY chart).
+  // The chart-type code of the setup list (16: an XY chart).
   void GetChartType(int& ChartType) const;
 
   // Handlers.
@@ -69,7 +69,6 @@ class frmTimeChart : public QWidget {
   void ToggleFilterHelp();
   void ShowTimeChartHelp();
   void ChangeChartType();
-  void Toggle3D();
   void ToggleXAxisScale();
   void CloseTimeChart();
 
@@ -86,7 +85,6 @@ class frmTimeChart : public QWidget {
   QLabel* lblHelp2;
   QFrame* Frame4;  // the setup panel, never shown
   QComboBox* CboChartType;
-  QCheckBox* chk3D;
   QCheckBox* chkXAxis;
 
  protected:

@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStorageInfo>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace kelvo {
 
@@ -68,6 +71,14 @@ bool FolderList::SetPath(const QString& path) {
 }
 
 FileList::FileList(QWidget* parent) : QListWidget(parent) { setSortingEnabled(false); }
+
+QSize FileList::minimumSizeHint() const {
+  QSize least = QListWidget::minimumSizeHint();
+  const int name = fontMetrics().horizontalAdvance("WWWWWWWW.WWW");
+  const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  least.setWidth(std::max(least.width(), name + scrollBar + 2 * frameWidth() + 8));
+  return least;
+}
 
 void FileList::SetPath(const QString& path) {
   path_ = path;

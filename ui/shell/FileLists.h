@@ -52,6 +52,9 @@ class FileList : public QListWidget {
   void Refresh();
   // The selected file's name, empty when none.
   QString FileName() const;
+  // Room for a data file's name ("UFGA8201.WTH", "Template.Xdb") beside the
+  // scroll bar; a longer name scrolls.
+  QSize minimumSizeHint() const override;
 
  private:
   QString path_;

@@ -1,6 +1,8 @@
 // The document viewer and the help window.
 #include "ui/shell/frmDocView.h"
 
+#include <filesystem>
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -205,6 +207,21 @@ frmDocView* OpenDocumentViewer(const std::string& caption, const std::string& pa
     view->SetLblFileName(Q(path));
     view->show();
   }
+  return view;
+}
+
+frmDocView* ShowTextDocument(const std::string& path) {
+  const std::string caption = std::filesystem::path(path).filename().string();
+  frmDocView* view = nullptr;
+  if (frmMDI* main = MainMdiWindow()) {
+    if (QMdiSubWindow* sub = main->FindChild(caption)) view = qobject_cast<frmDocView*>(sub->widget());
+  } else {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* v = qobject_cast<frmDocView*>(w); v && v->windowTitle() == Q(caption)) view = v;
+  }
+  if (!view) return OpenDocumentViewer(caption, path);
+  view->SetLblFileName(Q(path));
+  ShowInFront(view);
   return view;
 }
 

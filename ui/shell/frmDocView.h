@@ -66,6 +66,10 @@ class frmDocView : public QWidget {
 // the main window when there is one) and shows it.
 frmDocView* OpenDocumentViewer(const std::string& caption, const std::string& path);
 
+// Shows a text file such as a report in a viewer captioned with the file's
+// name: the open viewer of that caption reloads it, else a new one opens.
+frmDocView* ShowTextDocument(const std::string& path);
+
 // The help window "Help" on the help document: found, restored when
 // minimised, or opened. A missing help document is a message and no window.
 frmDocView* ShowHelpWindow(const std::string& helpFile);

@@ -173,6 +173,9 @@ frmMDI::frmMDI(QWidget* parent) : MainFrame(parent), mdi_(new QMdiArea(this)) {
   SetHelpTopicHandler([](const std::string& helpFile, const std::string& topic) {
     ShowHelpTopicIn(helpFile, topic);
   });
+  // A report that no editor can show opens in the program's document viewer.
+  SetDocumentViewerHandler(
+      [](const std::string& path) { return ShowTextDocument(path) != nullptr; });
 
   InitMainWindow();
 }
@@ -185,6 +188,7 @@ frmMDI::~frmMDI() {
   StatusHooks().disableForms = nullptr;
   StatusHooks().enableForms = nullptr;
   SetHelpTopicHandler(nullptr);
+  SetDocumentViewerHandler(nullptr);
   OpenDataWindows().clear();
 }
 
@@ -244,14 +248,11 @@ void frmMDI::FillWindowMenu() {
   if (n == 0) mnuWindow->addAction("(no windows)")->setEnabled(false);
 }
 
-// Load of the frame: the hidden file list starts in the program folder, then
-// the recent files and the import folders (which loads the setup window).
+// Load of the frame: the hidden file list starts in the program folder, the
+// import folders start as the setup window's (which loads it), then the
+// recent files.
 void frmMDI::InitMainWindow() {
   MainFileList().Path = ProgramFolder();
-  MDI_SetFileList();
-}
-
-void frmMDI::MDI_SetFileList() {
   frmSetup* setup = SetupWindow();
   LastImpSoilDir = setup->Folder(ImpSoilDir);
   LastImpSoilDrv = DriveText(LastImpSoilDir);
@@ -259,6 +260,14 @@ void frmMDI::MDI_SetFileList() {
   LastImpWthDrv = DriveText(LastImpWthDir);
   LastImpXDir = setup->Folder(ImpXDir);
   LastImpXDrv = DriveText(LastImpXDir);
+  MDI_SetFileList();
+}
+
+// The recent entries of the File menu. The remembered import folders are not
+// touched: every import opens or lists the file it made, and resetting them
+// here would forget the folder the user has just imported from. They follow
+// the setup window's import boxes when those change (MirrorFolder).
+void frmMDI::MDI_SetFileList() {
 
   MnuSepList->setVisible(false);
   for (QAction* entry : mnuFileOpenHist) {

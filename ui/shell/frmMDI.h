@@ -50,8 +50,8 @@ class frmMDI : public MainFrame {
   QAction *mnuUtilSetup, *mnuUtilCropPar, *mnuUtilResults, *mnuUtilDataDict, *mnuUtilManPar;
   QAction *mnuHelpKELVO, *mnuHelpModelDoc, *mnuHelpAbout;
 
-  // Rebuilds the recent entries of the File menu from KELVO.LST and resets
-  // the remembered import folders to the setup window's.
+  // Rebuilds the recent entries of the File menu from KELVO.LST. (The
+  // remembered import folders keep the folders of this session's imports.)
   void MDI_SetFileList();
 
   QMdiSubWindow* AddChild(QWidget* form) override;

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "foundation/DataFiles.h"
 #include "foundation/DataFilesInt.h"
 #include "foundation/Globals.h"
@@ -93,6 +95,7 @@ frmOpenFile::frmOpenFile(QWidget* parent) : QWidget(parent) {
   Drive1 = new DriveList;
   Dir1 = new FolderList;
   cboFileType = new QComboBox;
+  cboFileType->setSizeAdjustPolicy(QComboBox::AdjustToContents);  // "Experiment file (*.Xdb)" whole
   File1 = new FileList;
   auto* grid = new QGridLayout(existing);
   grid->addWidget(new QLabel("Look in:"), 0, 0);
@@ -152,7 +155,9 @@ frmOpenFile::frmOpenFile(QWidget* parent) : QWidget(parent) {
 
 void frmOpenFile::InitOpenFileWindow(QMdiSubWindow* frame) {
   QWidget* outer = frame ? static_cast<QWidget*>(frame) : this;
-  outer->resize(6435 / 15, 5205 / 15);
+  // 6435 x 5205 twips, or the room the lists and captions need when more.
+  const QSize least = outer->minimumSizeHint();
+  outer->resize(std::max(6435 / 15, least.width()), std::max(5205 / 15, least.height()));
   if (frame && frame->mdiArea()) {
     QMdiArea* area = frame->mdiArea();
     ui::WindowPlace at = ui::CenterInMdi(area->width(), area->height(), outer->width(),

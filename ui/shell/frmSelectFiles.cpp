@@ -5,6 +5,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "foundation/Paths.h"
 #include "platform/qt/QtUi.h"
 #include "platform/ui/Ui.h"
@@ -86,7 +88,9 @@ frmSelectFiles::frmSelectFiles(QWidget* parent) : QDialog(parent) {
   connect(cmdSelectAll, &QPushButton::clicked, this, &frmSelectFiles::SelectAllFiles);
   connect(cmdSelectNone, &QPushButton::clicked, this, &frmSelectFiles::SelectNoFiles);
 
-  resize(7425 / 15, 4995 / 15);
+  // 7425 x 4995 twips, or the room the lists need when more.
+  const QSize least = minimumSizeHint();
+  resize(std::max(7425 / 15, least.width()), std::max(4995 / 15, least.height()));
   if (parent) {
     ui::WindowPlace at = ui::CenterInMdi(parent->width(), parent->height(), width(), height());
     move(parent->mapToGlobal(QPoint(static_cast<int>(at.left), static_cast<int>(at.top))));

@@ -74,7 +74,7 @@ FrmStatus::FrmStatus(RunStatus& status, QWidget* parent) : QWidget(parent), stat
   setObjectName("FrmStatus");
 
   // The top panel of buttons, the progress with its two labels, the events
-  // list that takes the room left, and the bottom panel with the warnings.
+  // list and the bottom panel with the warnings, which share the room left.
   PicTop = new QWidget(this);
   PicTop->setObjectName("PicTop");
   auto* top = new QHBoxLayout(PicTop);
@@ -107,7 +107,7 @@ FrmStatus::FrmStatus(RunStatus& status, QWidget* parent) : QWidget(parent), stat
   Label1 = new QLabel("Warnings:", PicBot);
   ListError = MakeList(PicBot);
   ListError->setObjectName("ListError");
-  ListError->setFixedHeight(Px(900));
+  ListError->setMinimumHeight(Px(900));
   ListError->setSelectionMode(QAbstractItemView::ExtendedSelection);
   QPalette red = ListError->palette();
   red.setColor(QPalette::Text, QColor(192, 0, 0));
@@ -128,8 +128,9 @@ FrmStatus::FrmStatus(RunStatus& status, QWidget* parent) : QWidget(parent), stat
   layout->addWidget(StatusBar);
   layout->addLayout(progress);
   layout->addWidget(Label2);
-  layout->addWidget(ListEvents, 1);
-  layout->addWidget(PicBot);
+  // A larger window gives both lists more lines, two thirds to the events.
+  layout->addWidget(ListEvents, 2);
+  layout->addWidget(PicBot, 1);
 
   connect(CmdCancelRun, &QPushButton::clicked, this, &FrmStatus::CancelRun);
   connect(cmdClose, &QPushButton::clicked, this, &FrmStatus::CloseStatusWindow);

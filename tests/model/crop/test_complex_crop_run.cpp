@@ -31,7 +31,7 @@ void AddMaize(RunFiles& f, const std::string& cultivar, int rc = 1, int year = 2
 
 TEST(ComplexCropRun, MaizeGrowsToMaturityThroughTheDayLoop) {
   RunFiles f("complexrun");
-  f.AddWeather(2001, 2001);
+  f.AddWeather(2001, 2002);  // the year from day 100 of 2001 ends in 2002
   f.AddExperiment(2001, 100, 1, 1, false, false, false);  // no water or nutrient stress
   AddMaize(f, "IB0035");
   f.Run();
@@ -64,7 +64,7 @@ TEST(ComplexCropRun, MaizeGrowsToMaturityThroughTheDayLoop) {
 
 TEST(ComplexCropRun, MaizeWithWaterAndNutrientsRunsThroughWithoutFatalReports) {
   RunFiles f("complexrunwn");
-  f.AddWeather(2001, 2001);
+  f.AddWeather(2001, 2002);  // the year from day 100 of 2001 ends in 2002
   f.AddExperiment(2001, 100, 1, 1);
   AddMaize(f, "IB0035");
   f.Run();

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -422,7 +423,8 @@ TEST(RunExperiment, WeatherGapsAndEnds) {
   const Case cases[] = {
       {"gap", 2001, 40, 1, "* FATAL ERROR: Weather data not found for date =  09-FEB-2001",
        " Run terminated with fatal error.", 39},
-      {"end", 2001, -1, 300, "Weather file ended on: 01-JAN-2002", " Run completed.", 66},
+      {"end", 2001, -1, 300, "Weather file ended on: 01-JAN-2002",
+       " Run stopped early on 01-JAN-2002: weather data ended on 31-DEC-2001.", 66},
       {"none", 1995, -1, 1, "*FATAL ERROR: Weather not found: SQL = '",
        " Run terminated with fatal error.", 0},
   };
@@ -436,6 +438,30 @@ TEST(RunExperiment, WeatherGapsAndEnds) {
     EXPECT_EQ(StatusWindow().Caption(), c.caption) << c.name;
     EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), c.days) << c.name;
   }
+}
+
+// A run whose weather ends before its last day is no completed run: the
+// caption and the log say where it stopped and why, and the bar stays there.
+TEST(RunExperiment, WeatherEndingEarlyStopsTheRunAndSaysSo) {
+  RunFiles f("weather_stops");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 300, 1, 1);  // to day 300 of 2002
+  AddFallow(f);
+  f.Run();
+  const std::string stopped = "Run stopped early on 01-JAN-2002: weather data ended on 31-DEC-2001.";
+  EXPECT_EQ(StatusWindow().Caption(), " " + stopped);
+  // 66 of 365 days: the bar at 18 %, not at its end.
+  EXPECT_EQ(StatusWindow().ProgressValue(), 100 * 66 / 365);
+  const std::vector<std::string>& events = StatusWindow().ListEvents();
+  EXPECT_NE(std::find(events.begin(), events.end(), stopped), events.end());
+  for (const std::string& e : events) EXPECT_EQ(e.find("Run completed"), std::string::npos) << e;
+  const std::string log = [] {
+    std::string all;
+    for (const std::string& l : StatusWindow().RunLogLines()) all += l + "\n";
+    return all;
+  }();
+  EXPECT_NE(log.find(stopped), std::string::npos);
+  EXPECT_NE(log.find("Weather file ended on: 01-JAN-2002"), std::string::npos);
 }
 
 TEST(RunExperiment, SetUpFailuresEndTheRunBeforeItsFirstDay) {

@@ -294,3 +294,30 @@ TEST(ChartControl, TitleLegendAndAxisScaleFollowTheSettings) {
   EXPECT_TRUE(c->legend()->isVisible());
   EXPECT_EQ(chart.Axis(ChartAxis::SecondY).title, "kg/ha");
 }
+
+namespace {
+
+// A legend that fits in one row stands below the chart; one too long for
+// the chart's width (a row would shorten its labels to nothing) stands at
+// the right, one label a line; the chart's width decides again on resize.
+TEST(ChartControl, ACrowdedLegendMovesToTheRight) {
+  ChartControl chart;
+  chart.SetChartType(16);
+  chart.resize(460, 400);
+  chart.show();
+  QApplication::processEvents();
+  std::vector<QString> row;
+  for (int k = 0; k < 8; ++k) row.insert(row.end(), {QString::number(k + 1), "10"});
+  Fill(chart, {row});
+  for (int k = 0; k < 2; ++k) chart.SetSeries(2 * k + 1, {QString("TMAX -  %1").arg(1992 + k)});
+  chart.Refresh();
+  EXPECT_EQ(chart.chart()->legend()->alignment(), Qt::AlignBottom);  // eight series, two named
+  for (int k = 0; k < 8; ++k) chart.SetSeries(2 * k + 1, {QString("TMAX -  %1").arg(1992 + k)});
+  chart.Refresh();
+  EXPECT_EQ(chart.chart()->legend()->alignment(), Qt::AlignRight);
+  chart.resize(2400, 400);
+  QApplication::processEvents();
+  EXPECT_EQ(chart.chart()->legend()->alignment(), Qt::AlignBottom);
+}
+
+}  // namespace

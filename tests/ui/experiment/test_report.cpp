@@ -3,12 +3,15 @@
 // cannot be written to.
 #include "ExpFixture.h"
 
+#include "foundation/Util.h"
+
 #include <gtest/gtest.h>
 
 #include <QTest>
 
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -127,6 +130,44 @@ TEST_F(ExpReportTest, AReportThatCannotBeWrittenSaysSoAndKeepsTheOldOne) {
   EXPECT_TRUE(ui.messages.empty());
   EXPECT_EQ(Lines(Bytes(report)).back(), "End of report.");
   EXPECT_EQ(EditorFile(), report);
+}
+
+// Without notepad.ini, $VISUAL, $EDITOR or a desktop opener the report opens
+// in the program's own document viewer, with no message; when that too is
+// missing, the message names the report and notepad.ini.
+TEST_F(ExpReportTest, WithoutAnEditorTheReportOpensInTheDocumentViewer) {
+  std::filesystem::remove(prog + "/notepad.ini");
+  // The variables come back whatever the test's outcome.
+  struct Unset {
+    const char* name;
+    std::optional<std::string> saved;
+    explicit Unset(const char* n) : name(n) {
+      if (const char* v = std::getenv(n)) saved = v;
+      unsetenv(n);
+    }
+    ~Unset() {
+      if (saved) setenv(name, saved->c_str(), 1);
+    }
+  } visual("VISUAL"), editor("EDITOR"), path("PATH");
+  setenv("PATH", dir.path.c_str(), 1);  // no xdg-open to be found
+  // The program's document viewer (the main window installs it; its window
+  // is tested with the main window).
+  std::vector<std::string> viewed;
+  SetDocumentViewerHandler([&](const std::string& p) {
+    viewed.push_back(p);
+    return true;
+  });
+  ASSERT_TRUE(Open());
+  ClickReport();
+  EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
+  EXPECT_EQ(viewed, std::vector<std::string>{report});
+  EXPECT_EQ(Lines(Bytes(report)).back(), "End of report.");
+
+  SetDocumentViewerHandler(nullptr);
+  ClickReport();
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, NoEditorMessage(report));
+  EXPECT_NE(ui.messages[0].text.find("notepad.ini"), std::string::npos);
 }
 
 }  // namespace

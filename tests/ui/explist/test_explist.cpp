@@ -360,6 +360,23 @@ TEST_F(ExpListTest, MissingWindowsOfOtherPartsAreSaid) {
   EXPECT_FALSE(ui.busy);
 }
 
+// The folder of an import is where the next import starts, also after files
+// were opened in between (each opening rewrites the recent-file list).
+TEST_F(ExpListTest, TheNextImportStartsInTheFolderOfTheLastOne) {
+  const std::string xdb = NewXdb("Imp.Xdb");
+  frmListExp* w = OpenList(xdb);
+  const std::string elsewhere = std::string(dir / "dssat") + "/sequence";
+  std::filesystem::create_directories(elsewhere);
+  ui.openFiles = {elsewhere + "/gone.MZX"};  // a name that is no file: nothing is imported
+  w->SelectAndImportXFile();
+  OpenList(NewXdb("Other.Xdb"));  // opening a file updates the recent-file list
+  ui.openFiles = {std::nullopt};
+  w->SelectAndImportXFile();
+  ASSERT_EQ(ui.fileDialogs.size(), 2u);
+  EXPECT_EQ(ui.fileDialogs[1].initialDir, elsewhere + "/");
+  EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
+}
+
 TEST_F(ExpListTest, ImportCancelledDoesNothing) {
   const std::string xdb = NewXdb("Imp.Xdb");
   frmListExp* w = OpenList(xdb);

@@ -5,7 +5,11 @@
 // filter, seasonal mode, printing, export, custom charts and bad input.
 #include <gtest/gtest.h>
 
+#include <QCategoryAxis>
+#include <QChart>
 #include <QComboBox>
+#include <QRegularExpression>
+#include <QValueAxis>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +17,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidgetItem>
 
 #include <filesystem>
@@ -222,7 +227,7 @@ TEST_F(ResultsWindowTest, BuildChartComparesTwoExperimentsWithMeasuredData) {
   EXPECT_EQ(c->RowCount(), 15);
   EXPECT_EQ(c->Series(1).legend, "1: LAI [m2/m2]");
   EXPECT_EQ(c->Series(3).legend, "LAI (Measured)");
-  EXPECT_TRUE(c->Series(3).secondaryAxis);
+  EXPECT_FALSE(c->Series(3).secondaryAxis);
   EXPECT_TRUE(c->Series(3).showMarkers);
   EXPECT_FALSE(c->Series(3).showLine);
   EXPECT_EQ(c->Series(5).legend, "2: LAI [m2/m2]");
@@ -232,6 +237,15 @@ TEST_F(ResultsWindowTest, BuildChartComparesTwoExperimentsWithMeasuredData) {
   EXPECT_FALSE(c->Value(3, 2).has_value());
   EXPECT_NEAR(*c->Value(2, 4), 0.55, 1e-9);  // the second measured value
   EXPECT_EQ(c->Axis(qt::ChartAxis::X).title, "Date");
+  // As drawn: simulated LAI of both experiments and measured LAI on one Y
+  // axis that holds all of them (a measured 0.88 stands at 0.88).
+  QChart* drawn = c->chart();
+  ASSERT_EQ(drawn->axes(Qt::Vertical).size(), 1);
+  auto* y = qobject_cast<QValueAxis*>(drawn->axes(Qt::Vertical).front());
+  ASSERT_NE(y, nullptr);
+  EXPECT_LE(y->min(), 0.1);
+  EXPECT_GE(y->max(), 2.0);
+  for (QAbstractSeries* s : drawn->series()) EXPECT_TRUE(s->attachedAxes().contains(y));
   EXPECT_TRUE(w->cmdPrint->isEnabled());
   EXPECT_TRUE(w->cmdCustomChart[0]->isEnabled());
 
@@ -339,6 +353,61 @@ TEST_F(ResultsWindowTest, TimeFilterLimitsTheRowsAndRefusesBadDates) {
   w->txtFromDate->setText("1/1/2001");
   w->cmdBuildChart->click();
   EXPECT_EQ(w->Chart1->RowCount(), 15);
+}
+
+// The Date axis of an XY chart plots decimal years and labels its ticks as
+// the dates they stand for: month and year, or day and month over a short
+// span; a year chosen in the list fixes the range to that year.
+TEST_F(ResultsWindowTest, DateAxisIsLabelledWithDates) {
+  frmResults* w = Open(kExp1, "Trial one");
+  ASSERT_NE(w, nullptr);
+  Click(w, "LAI");
+  w->cmdBuildChart->click();
+  ASSERT_TRUE(Messages().empty()) << Messages().front();
+  auto xAxis = [w]() { return qobject_cast<QCategoryAxis*>(w->Chart1->chart()->axes(Qt::Horizontal).value(0)); };
+  const QRegularExpression monthYear("^(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \\d{4}$");
+  const QRegularExpression dayMonth("^\\d{1,2} (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)$");
+  struct Case {
+    const char* name;
+    int year;  // index in the year list, 0 for all
+    const char* from;
+    const char* to;
+    double min, max;  // the axis range in decimal years
+    const QRegularExpression* format;
+    const char* firstLabel;
+  };
+  const Case cases[] = {
+      {"all rows, 1 Jan 2001 to 5 Jan 2002", 0, "", "", 2001 + 1 / 365.0, 2002 + 5 / 365.0,
+       &monthYear, "Mar 2001"},
+      {"the year 2001 from the list", 1, "", "", 2001 + 1 / 365.0, 2002.0, &monthYear,
+       "Mar 2001"},
+      {"ten days", -1, "1/1/2001", "1/10/2001", 2001 + 1 / 365.0, 2001 + 10 / 365.0, &dayMonth,
+       "3 Jan"},
+  };
+  for (const Case& c : cases) {
+    if (c.year >= 0) {
+      w->cboYr->setCurrentIndex(c.year);
+    } else {
+      w->txtFromDate->clear();
+      QTest::keyClicks(w->txtFromDate, c.from);
+      w->txtToDate->clear();
+      QTest::keyClicks(w->txtToDate, c.to);
+      w->cmdApplyFilter->click();
+    }
+    QCategoryAxis* x = xAxis();
+    ASSERT_NE(x, nullptr) << c.name;
+    EXPECT_NEAR(x->min(), c.min, 1e-4) << c.name;
+    EXPECT_NEAR(x->max(), c.max, 1e-4) << c.name;
+    const QStringList labels = x->categoriesLabels();
+    ASSERT_GE(labels.size(), 3) << c.name;
+    EXPECT_LE(labels.size(), 9) << c.name;
+    EXPECT_EQ(labels.front(), c.firstLabel) << c.name;
+    for (const QString& l : labels) EXPECT_TRUE(c.format->match(l).hasMatch()) << c.name << " " << l.toStdString();
+    // Each label stands at the decimal year of its day.
+    EXPECT_NEAR(x->endValue(labels.front()),
+                c.format == &monthYear ? 2001 + 60 / 365.0 : 2001 + 3 / 365.0, 1e-9) << c.name;
+  }
+  EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(ResultsWindowTest, SeasonalResultsBuildWithoutAnError) {

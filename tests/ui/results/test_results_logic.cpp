@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "ui/results/ChartPlan.h"
 #include "ui/results/ResultsLogic.h"
 
 namespace kelvo::results {
@@ -159,10 +160,49 @@ TEST(Chart, XyPairsLegendsSecondaryAxisAndGaps) {
   EXPECT_EQ(c.series.at(1).legend, "1: Leaf area index");
   EXPECT_EQ(c.series.at(3).legend, "LAI (Measured)");
   EXPECT_TRUE(c.series.at(3).measured);
-  EXPECT_TRUE(c.series.at(3).secondaryAxis);
   EXPECT_EQ(c.series.at(5).legend, "2: Leaf area index");
-  EXPECT_FALSE(c.series.at(5).secondaryAxis);
+  // One field throughout (simulated, measured, a second experiment): one scale.
+  for (int k : {1, 3, 5}) EXPECT_FALSE(c.series.at(k).secondaryAxis) << k;
   EXPECT_EQ(c.rowLabels.at(1), "01/01/2001");
+}
+
+// Series of the same field share the Y axis; the first other field goes to
+// the secondary axis with all of its series, a third field back to the Y axis.
+TEST(Chart, SecondaryAxisIsForADifferentField) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> columns;  // Y columns of one result, after Date
+    std::vector<std::string> measured;  // measured entries
+    std::vector<bool> secondary;        // per series, in column order
+  };
+  const Case cases[] = {
+      {"simulated and measured LAI", {"LAI"}, {"LAI"}, {false, false}},
+      {"LAI and a measured yield", {"LAI"}, {"GWAD"}, {false, true}},
+      {"LAI, yield, measured LAI", {"LAI", "GWAD"}, {"LAI"}, {false, true, false}},
+      {"three fields", {"LAI", "GWAD", "Rain"}, {}, {false, true, false}},
+      {"layers of one field and a measured layer", {"SW", "SW"}, {"SW( 1)"}, {false, false, false}},
+  };
+  for (const Case& c : cases) {
+    ChartData chart;
+    chart.style = ChartStyle::XY;
+    std::vector<std::string> names{"Date"};
+    std::vector<int> types{db::adDate};
+    std::vector<db::Value> row{36892.0};
+    for (const std::string& col : c.columns) {
+      names.push_back(col);
+      types.push_back(db::adSingle);
+      row.push_back(1.0);
+    }
+    std::vector<MeasuredSeries> measured;
+    for (const std::string& m : c.measured)
+      measured.push_back({m, Table({"Date", "Value"}, {db::adDate, db::adDouble}, {{36900.0, 2.0}})});
+    BuildChartData(chart, Table(names, types, {row}), true, 0, true, {}, measured);
+    std::vector<bool> secondary;
+    for (const auto& [col, s] : chart.series) secondary.push_back(s.secondaryAxis);
+    EXPECT_EQ(secondary, c.secondary) << c.name;
+  }
+  EXPECT_EQ(SeriesField("SW( 10)"), "SW");
+  EXPECT_EQ(SeriesField(" LAI"), "LAI");
 }
 
 TEST(Chart, LineColumnsAndChartTypes) {
@@ -191,6 +231,76 @@ TEST(Chart, LineColumnsAndChartTypes) {
   EXPECT_EQ(t, 3);
   EXPECT_EQ(MeasuredFieldName("2: LAI"), " LAI");
   EXPECT_EQ(MeasuredFieldName("LAI"), "LAI");
+}
+
+// The queries of one build: experiment by experiment, the main query and
+// then one per ticked layer, each with the codes and legends of its columns.
+TEST(ChartPlan, QueriesFollowTheTickedExperimentsFieldsAndLayers) {
+  const std::vector<PlanField> lai{{"LAI", "LAI [m2/m2]"}};
+  const std::vector<PlanField> laiSw{{"LAI", "LAI [m2/m2]"},
+                                     {"SW", "Soil water (LAYER) [cm3/cm3]"}};
+  const std::vector<PlanField> swOnly{{"SW", "Soil water (LAYER) [cm3/cm3]"}};
+  std::vector<PlanLayer> noLayer(12);
+  std::vector<PlanLayer> surface02(12);
+  const char* texts[12] = {"Standing Dead", "Surface", "0-2 cm", "2-7 cm", "7-15 cm",
+                           "15-26 cm", "26-40 cm", "40-57 cm", "57-77 cm", "77-100 cm",
+                           "100-125 cm", "125-150 cm"};
+  for (int i = 0; i < 12; ++i) noLayer[i].text = surface02[i].text = texts[i];
+  surface02[1].ticked = surface02[2].ticked = true;
+  const std::vector<PlanExperiment> one{{true, "1: Trial one", true}};
+  const std::vector<PlanExperiment> two{{true, "1: Trial one", true}, {true, "2: Trial two", true}};
+  const std::vector<PlanExperiment> secondOnly{{false, "1: Trial one", true},
+                                               {true, "2: Trial two", true}};
+  struct Case {
+    const char* name;
+    std::vector<PlanField> ticked;
+    std::vector<PlanExperiment> experiments;
+    std::vector<PlanLayer> layers;
+    bool seasonal;
+    std::string x;
+    bool measured;
+    NothingToQuery nothing;
+    // Each step as "experiment number table layer codes|legends".
+    std::vector<std::string> steps;
+  };
+  auto describe = [](const ChartStep& s) {
+    std::string d = std::to_string(s.experiment) + " " + std::to_string(s.expNumber) + " " +
+                    s.table + " " + (s.layer ? std::to_string(*s.layer) : "-");
+    for (std::size_t i = 0; i < s.codes.size(); ++i) d += " " + s.codes[i] + "|" + s.legends[i];
+    return d;
+  };
+  const Case cases[] = {
+      {"one field", lai, one, noLayer, false, "Date", false, NothingToQuery::No,
+       {"0 0 Results - LAI|LAI [m2/m2]"}},
+      {"two experiments numbered", lai, two, noLayer, false, "Date", false, NothingToQuery::No,
+       {"0 1 Results - LAI|LAI [m2/m2]", "1 2 Results - LAI|LAI [m2/m2]"}},
+      {"one of two ticked: no number", lai, secondOnly, noLayer, false, "Date", false,
+       NothingToQuery::No, {"1 0 Results - LAI|LAI [m2/m2]"}},
+      {"main then layers", laiSw, one, surface02, false, "Date", false, NothingToQuery::No,
+       {"0 0 Results - LAI|LAI [m2/m2]",
+        "0 0 Results_Layer 0 SW( 0)|Soil water (Surface) [cm3/cm3]",
+        "0 0 Results_Layer 1 SW( 1)|Soil water (0-2 cm) [cm3/cm3]"}},
+      {"layer field without layer", laiSw, one, noLayer, false, "Date", false, NothingToQuery::No,
+       {"0 0 Results - LAI|LAI [m2/m2]"}},
+      {"only a layer field, no layer", swOnly, one, noLayer, false, "Date", false,
+       NothingToQuery::NoLayerTicked, {}},
+      {"only the X-axis field", lai, one, noLayer, false, "LAI", false, NothingToQuery::OnlyXAxis,
+       {}},
+      {"measured data alone", {}, one, noLayer, false, "Date", true, NothingToQuery::No, {}},
+      {"seasonal: no layer query", laiSw, one, surface02, true, "HrvYear", false,
+       NothingToQuery::No, {"0 0 Results_Seasonal - LAI|LAI [m2/m2]"}},
+  };
+  for (const Case& c : cases) {
+    const ChartPlan plan = PlanChart(c.ticked, c.experiments, c.layers, c.seasonal, c.x, c.measured);
+    EXPECT_EQ(plan.nothing, c.nothing) << c.name;
+    std::vector<std::string> steps;
+    for (const ChartStep& s : plan.steps) steps.push_back(describe(s));
+    EXPECT_EQ(steps, c.steps) << c.name;
+  }
+  // Layer mode needs a ticked layer and a ticked layer field.
+  EXPECT_TRUE(LayerMode(laiSw, surface02));
+  EXPECT_FALSE(LayerMode(lai, surface02));
+  EXPECT_FALSE(LayerMode(laiSw, noLayer));
 }
 
 TEST(Queries, YearAndDateConditionsFollowTheTablesColumns) {

@@ -4,10 +4,12 @@
 // filter, and the statistics of a run's results grid. Run by hand under a
 // display (Xvfb):
 //
-//   analysis_shots WEATHER.Wdb STATION RUN.Xdb OUT_DIR
+//   analysis_shots WEATHER.Wdb STATION RUN.Xdb OUT_DIR [MEASURED.??T]
 //
-// RUN.Xdb's first experiment must have been run (its .Rdb beside it). The
-// pictures go to OUT_DIR; the program folder it needs is made there too.
+// RUN.Xdb's first experiment must have been run (its .Rdb beside it). A
+// DSSAT time-series file, when given, is imported into RUN.Xdb first, and the
+// results chart shows simulated LAI beside the measured LAI. The pictures go
+// to OUT_DIR; the program folder it needs is made there too.
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -24,6 +26,7 @@
 
 #include "foundation/DataFiles.h"
 #include "foundation/Paths.h"
+#include "import/tfile/ImportTFile.h"
 #include "platform/db/Connection.h"
 #include "platform/qt/TreeView.h"
 #include "platform/ui/ScriptedUi.h"
@@ -62,8 +65,8 @@ int Column(qt::DataGrid* grid, const QString& name) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: analysis_shots WEATHER.Wdb STATION RUN.Xdb OUT_DIR\n");
+  if (argc != 5 && argc != 6) {
+    std::fprintf(stderr, "usage: analysis_shots WEATHER.Wdb STATION RUN.Xdb OUT_DIR [MEASURED.??T]\n");
     return 2;
   }
   const std::string wdb = fs::absolute(argv[1]).string();
@@ -106,6 +109,10 @@ int main(int argc, char** argv) {
   Save(chart, out / "timechart_sequential.png");
   chart->OptViewType[1]->click();
   Save(chart, out / "timechart_dayofyear.png");
+  // At the size the window opens with, the legend labels still read.
+  chart->parentWidget()->resize(chart->parentWidget()->minimumSizeHint().expandedTo(QSize(470, 420)));
+  Save(chart, out / "timechart_dayofyear_small.png");
+  chart->parentWidget()->resize(900, 620);
   chart->OptViewType[0]->click();
   chart->OptShowDates[1]->click();
   chart->TxtDate[0]->setText("6/1976");
@@ -125,6 +132,10 @@ int main(int argc, char** argv) {
     expId = rs.GetValue("ExpID").AsReal();
     title = rs.GetValue("Title").ToText();
   }
+  if (argc == 6) {
+    db::Connection c(xdb);
+    std::printf("%s\n", tfile::ImportTFile(c, fs::absolute(argv[5]).string()).message.c_str());
+  }
   OpenResults(rdb, xdb, expId, title, ok);
   if (frmResults::OpenWindows().empty()) return 1;
   frmResults* results = frmResults::OpenWindows().back();
@@ -142,6 +153,18 @@ int main(int argc, char** argv) {
   stats->parentWidget()->resize(560, 640);
   stats->parentWidget()->move(40, 40);
   Save(stats, out / "statistics.png");
+
+  // The chart page: simulated LAI and, when measured, the measured LAI.
+  for (const char* key : {"Rain", "TMXA"})
+    if (QTreeWidgetItem* node = results->trvinfo->NodeByKey(key)) results->ToggleTreeNode(node);
+  for (int i = 0; i < results->ListMsd->count(); ++i)
+    if (results->ListMsd->item(i)->text() == "LAI")
+      results->ListMsd->item(i)->setCheckState(Qt::Checked);
+  results->SSTab1->setCurrentIndex(1);
+  results->cmdBuildChart->click();
+  results->parentWidget()->resize(1000, 640);
+  results->parentWidget()->move(10, 10);
+  Save(results, out / "results_chart.png");
   for (const auto& message : scripted.messages) std::printf("message: %s\n", message.text.c_str());
   return 0;
 }

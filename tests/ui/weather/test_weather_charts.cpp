@@ -5,19 +5,24 @@
 // Print, Clear and the messages for bad input.
 #include <gtest/gtest.h>
 
+#include <QCategoryAxis>
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QPrinter>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QValueAxis>
 #include <QtCharts/QChart>
 
 #include <filesystem>
+#include <regex>
 
 #include "../DeadControls.h"
 #include "../ShellFixture.h"
@@ -147,10 +152,18 @@ TEST_F(WeatherChartTest, ChartsTheSelectedColumnsOverThePeriodAndByDayOfYear) {
   EXPECT_EQ(c2->Axis(qt::ChartAxis::X).title, "Day of Year");
   EXPECT_TRUE(chart->cmdPrint->isEnabled());
   c1->Refresh();
-  auto* x = qobject_cast<QValueAxis*>(c1->chart()->axes(Qt::Horizontal).value(0));
+  // The decimal years of the X axis are labelled as the dates they stand
+  // for: two years, ticks every quarter, "Apr 1992" at 1992 + 92/366.
+  auto* x = qobject_cast<QCategoryAxis*>(c1->chart()->axes(Qt::Horizontal).value(0));
   ASSERT_NE(x, nullptr);
-  EXPECT_LE(x->min(), 1992 + 1.0 / 366);
-  EXPECT_GE(x->max(), 1994.0);
+  EXPECT_DOUBLE_EQ(x->min(), 1992 + 1.0 / 366);
+  EXPECT_DOUBLE_EQ(x->max(), 1994.0);
+  const QStringList ticks = x->categoriesLabels();
+  ASSERT_FALSE(ticks.isEmpty());
+  EXPECT_EQ(ticks.front(), "Apr 1992");
+  EXPECT_DOUBLE_EQ(x->endValue("Apr 1992"), 1992 + 92.0 / 366);
+  EXPECT_EQ(ticks.back(), "Oct 1993");
+  EXPECT_LE(ticks.size(), 8);
 
   // A header click now offers Add to chart; TMIN is added to both charts.
   ClickHeader(form->Dg_Wth, "TMIN");
@@ -166,6 +179,10 @@ TEST_F(WeatherChartTest, ChartsTheSelectedColumnsOverThePeriodAndByDayOfYear) {
   QTest::mouseClick(chart->OptViewType[1], Qt::LeftButton);
   EXPECT_TRUE(c2->isVisibleTo(chart));
   EXPECT_FALSE(c1->isVisibleTo(chart));
+  // Four series by day of year, each legend entry with its label.
+  QLegend* legend = c2->chart()->legend();
+  EXPECT_EQ(legend->markers().size(), 4);
+  for (QLegendMarker* marker : legend->markers()) EXPECT_FALSE(marker->label().isEmpty());
   form->cmdTimeChart->click();
   EXPECT_EQ(TimeCharts(), 1);
   EXPECT_EQ(c1->ColumnCount(), 2);
@@ -241,10 +258,13 @@ TEST_F(WeatherChartTest, TheDateFilterLimitsTheSequentialChart) {
   QTest::keyClick(chart->TxtDate[1], Qt::Key_Return);
   EXPECT_DOUBLE_EQ(*chart->Chart1->Axis(qt::ChartAxis::X).min, 1993.0);
   chart->Chart1->Refresh();
-  auto* axis = qobject_cast<QValueAxis*>(chart->Chart1->chart()->axes(Qt::Horizontal).value(0));
+  auto* axis = qobject_cast<QCategoryAxis*>(chart->Chart1->chart()->axes(Qt::Horizontal).value(0));
   ASSERT_NE(axis, nullptr);
   EXPECT_DOUBLE_EQ(axis->min(), 1993.0);
   EXPECT_DOUBLE_EQ(axis->max(), 1994.0);
+  // One year: a tick every other month, read as month and year.
+  EXPECT_EQ(axis->categoriesLabels(),
+            (QStringList{"Jan 1993", "Mar 1993", "May 1993", "Jul 1993", "Sep 1993", "Nov 1993"}));
 
   // "No": the whole period again, Apply and the date boxes off.
   QTest::mouseClick(chart->OptShowDates[0], Qt::LeftButton);
@@ -456,6 +476,57 @@ TEST_F(StatsWindowTest, ClearDoubleClickPrintAndABlockedStatsFile) {
                                 "output file (stats.txt)."});
   EXPECT_TRUE(stats->RT1->Text().isEmpty());
   EXPECT_EQ(stats->windowTitle(), "Statistics");
+}
+
+// The window opens with its hints whole and room for eight lines of report;
+// Print prints the range the printer dialog returns: the selection, or all.
+TEST_F(StatsWindowTest, OpensLargeEnoughAndPrintsTheChosenRange) {
+  main->show();
+  form->cmdStats->click();  // station TEST: two years of days
+  stats = frmStats::Find();
+  ASSERT_NE(stats, nullptr);
+  Flush();
+  int hints = 0;
+  for (QLabel* hint : stats->findChildren<QLabel*>()) {
+    if (!hint->text().startsWith("Check the")) continue;
+    ++hints;
+    EXPECT_GE(hint->contentsRect().width(), hint->fontMetrics().horizontalAdvance(hint->text()))
+        << hint->text().toStdString();
+    EXPECT_GE(hint->height(), hint->fontMetrics().height()) << hint->text().toStdString();
+  }
+  EXPECT_EQ(hints, 2);
+  const int line = QFontMetrics(stats->RT1->document()->defaultFont()).lineSpacing();
+  EXPECT_GE(stats->RT1->viewport()->height(), 8 * line);
+
+  // Every field with every statistic: more than a page.
+  for (int i = 0; i < stats->ListFields->count(); ++i)
+    stats->ListFields->item(i)->setCheckState(Qt::Checked);
+  ClickBox(stats->ChkStats[stats::Variance]);
+  stats->cmdRun->click();
+  QTextCursor first(stats->RT1->document());
+  first.select(QTextCursor::LineUnderCursor);
+  stats->RT1->setTextCursor(first);
+  const std::string pdf = dir / "range.pdf";
+  auto pages = [&](QPrinter::PrintRange range) {
+    QPrinter::PrintRange offered = QPrinter::AllPages;
+    ResultsHooks().printerDialog = [&](QPrinter& p) {
+      offered = p.printRange();
+      p.setOutputFormat(QPrinter::PdfFormat);
+      p.setOutputFileName(QString::fromStdString(pdf));
+      p.setPrintRange(range);
+      return true;
+    };
+    fs::remove(pdf);
+    stats->cmdPrint->click();
+    EXPECT_EQ(offered, QPrinter::Selection);  // the dialog opens on the selection
+    const std::string bytes = Bytes(pdf);
+    const std::regex page("/Type\\s*/Page[^s]");
+    return std::distance(std::sregex_iterator(bytes.begin(), bytes.end(), page),
+                         std::sregex_iterator());
+  };
+  EXPECT_EQ(pages(QPrinter::Selection), 1);
+  EXPECT_GE(pages(QPrinter::AllPages), 2);
+  EXPECT_TRUE(ui.messages.empty());
 }
 
 }  // namespace
