@@ -47,6 +47,45 @@ bool ReadVersion(const std::string& path, const char* before, const char* after,
   }
 }
 
+const char* KindName(DataFileKind kind) {
+  switch (kind) {
+    case DataFileKind::Experiment: return "experiment";
+    case DataFileKind::Results: return "results";
+    case DataFileKind::Soil: return "soil";
+    case DataFileKind::Crop: return "crop";
+    case DataFileKind::Weather: return "weather";
+    default: return "data";
+  }
+}
+
+// The main table of the kind (the first it carries: Experiments, Results,
+// Soil_Base, Simple_Crop, Stations) when the file lacks it; empty otherwise.
+std::string MissingTable(db::Connection& conn, DataFileKind kind) {
+  const std::vector<CarriedTable> tables = UpgradeTables(kind);
+  if (tables.empty() || db::FindTable(conn, tables.front().name)) return "";
+  return tables.front().name;
+}
+
+// Why a file is not a data file of the kind its name gives (a weather file
+// renamed .Xdb): the missing table and the kind whose tables it holds;
+// empty when it is one, or cannot be read (the version check says so).
+std::string KindMismatch(const std::string& path, DataFileKind kind) {
+  try {
+    db::Connection conn(path, db::Connection::Mode::ReadOnly);
+    const std::string missing = MissingTable(conn, kind);
+    if (missing.empty()) return "";
+    std::string text = "File '" + path + "' is not a KELVO " + KindName(kind) +
+                       " file: it has no table '" + missing + "'";
+    for (DataFileKind other : {DataFileKind::Experiment, DataFileKind::Results,
+                               DataFileKind::Soil, DataFileKind::Crop, DataFileKind::Weather})
+      if (other != kind && MissingTable(conn, other).empty())
+        text += std::string(" (it holds the tables of a ") + KindName(other) + " file)";
+    return text + ".  The file cannot be used as one.";
+  } catch (const std::exception&) {
+    return "";
+  }
+}
+
 }  // namespace
 
 std::string TemplateFileOf(const std::string& path) {
@@ -109,6 +148,12 @@ void CheckFileVersion(CallerWindow* window, const std::string& path, bool& ok) {
   if (!vt || !vf) {
     Warn("The release version of file '" + (vt ? path : templatePath) +
          "' is missing from its Version_Control table.  The file cannot be checked.");
+    return;
+  }
+
+  const std::string mismatch = KindMismatch(path, UpgradeKindOf(path));
+  if (!mismatch.empty()) {
+    Warn(mismatch);
     return;
   }
 

@@ -3,6 +3,8 @@
 // verify, then rename it over the old file.
 #include "tabrix/Restructure.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -94,18 +96,44 @@ class ProgressBar {
     value_ = value;
     if (cb_.progress) cb_.progress(value_);
   }
-  // Adds the step while the bar stays at or below 99.
-  void Step(int step) {
-    if (value_ + static_cast<float>(step) <= 99.0f) Set(value_ + static_cast<float>(step));
-  }
+  float Value() const { return value_; }
 
  private:
   const Callbacks& cb_;
   float value_ = 0;
 };
 
+// Moves the bar from where it stands to `to` as the rows are copied: by
+// whole percents, and at least every tenth of a second so that the window
+// showing it keeps painting through a long table.
+class RowProgress {
+ public:
+  RowProgress(ProgressBar& bar, float to, long total)
+      : bar_(bar), from_(bar.Value()), to_(to), total_(total > 0 ? total : 1),
+        last_(std::chrono::steady_clock::now()) {}
+  void Row() {
+    if ((++done_ & 127) != 0) return;
+    const float value = from_ + (to_ - from_) * static_cast<float>(done_) /
+                                    static_cast<float>(total_);
+    const auto now = std::chrono::steady_clock::now();
+    if (static_cast<int>(value) > static_cast<int>(bar_.Value()) ||
+        now - last_ >= std::chrono::milliseconds(100)) {
+      bar_.Set(std::min(value, to_));
+      last_ = now;
+    }
+  }
+  void Done() { bar_.Set(to_); }
+
+ private:
+  ProgressBar& bar_;
+  float from_, to_;
+  long total_;
+  long done_ = 0;
+  std::chrono::steady_clock::time_point last_;
+};
+
 Plan MakePlan(const std::vector<db::TableInfo>& tmpl, const std::vector<db::TableInfo>& old,
-              const Callbacks& cb, ProgressBar& bar, int step) {
+              const Callbacks& cb) {
   Plan plan;
   // Template tables: matched old tables give their rows; missing tables and
   // columns come from the template.
@@ -118,7 +146,6 @@ Plan MakePlan(const std::vector<db::TableInfo>& tmpl, const std::vector<db::Tabl
         if (table.from->ColumnIndex(c.name) < 0) ++plan.summary.columnsAdded;
     }
     plan.tables.push_back(std::move(table));
-    bar.Step(step);
   }
   // Old tables and columns that the template lacks: kept unless the user
   // agrees to delete them.
@@ -141,9 +168,125 @@ Plan MakePlan(const std::vector<db::TableInfo>& tmpl, const std::vector<db::Tabl
           table->keptColumns.push_back(&c);
       }
     }
-    bar.Step(step);
   }
   return plan;
+}
+
+// The column definitions of a CREATE TABLE statement, split at the commas
+// between them (not those inside brackets, quotes or parentheses).
+std::vector<std::string> ColumnDefinitions(const std::string& createTable) {
+  std::vector<std::string> defs;
+  const std::size_t open = createTable.find('(');
+  const std::size_t close = createTable.rfind(')');
+  if (open == std::string::npos || close == std::string::npos || close < open) return defs;
+  std::string current;
+  int depth = 0;
+  char quote = 0;
+  for (std::size_t i = open + 1; i < close; ++i) {
+    const char ch = createTable[i];
+    if (quote) {
+      if (ch == quote) quote = 0;
+    } else if (ch == '[') {
+      quote = ']';
+    } else if (ch == '\'' || ch == '"' || ch == '`') {
+      quote = ch;
+    } else if (ch == '(') {
+      ++depth;
+    } else if (ch == ')') {
+      --depth;
+    } else if (ch == ',' && depth == 0) {
+      defs.push_back(current);
+      current.clear();
+      continue;
+    }
+    current += ch;
+  }
+  defs.push_back(current);
+  return defs;
+}
+
+// The name a column definition starts with, without its quotes.
+std::string DefinedName(const std::string& def) {
+  const std::size_t start = def.find_first_not_of(" \t\r\n");
+  if (start == std::string::npos) return "";
+  const char first = def[start];
+  const char end = first == '[' ? ']' : first == '"' ? '"' : first == '`' ? '`' : 0;
+  if (end) {
+    const std::size_t stop = def.find(end, start + 1);
+    return stop == std::string::npos ? "" : def.substr(start + 1, stop - start - 1);
+  }
+  const std::size_t stop = def.find_first_of(" \t\r\n", start);
+  return def.substr(start, stop == std::string::npos ? std::string::npos : stop - start);
+}
+
+// The collation a column is declared with in the old file, when it has a
+// plain name ("NOCASE"); empty otherwise.
+std::string DeclaredCollation(db::Connection& oldConn, const std::string& table,
+                              const std::string& column) {
+  for (const std::string& create : SchemaStatements(oldConn, table, "table"))
+    for (const std::string& def : ColumnDefinitions(create)) {
+      if (!db::SameName(DefinedName(def), column)) continue;
+      static const std::regex collate(R"(\bCOLLATE\s+["'\[`]?([A-Za-z_][A-Za-z0-9_]*))",
+                                      std::regex::icase);
+      std::smatch m;
+      if (std::regex_search(def, m, collate)) return m[1].str();
+    }
+  return "";
+}
+
+// A default as it may go into a column declaration: a number, a quoted
+// text, NULL or a current date or time; anything else gives none.
+std::string SafeDefault(const std::optional<std::string>& declared) {
+  if (!declared) return "";
+  static const std::regex literal(
+      R"(^([+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?|'([^']|'')*'|NULL|TRUE|FALSE|)"
+      R"(CURRENT_TIME|CURRENT_DATE|CURRENT_TIMESTAMP)$)",
+      std::regex::icase);
+  return std::regex_match(*declared, literal) ? *declared : std::string();
+}
+
+// The declaration of a column the user keeps: its type, collation and
+// default as the old file declares them (each in its plain form, so the old
+// file cannot put anything else into the statement), and NOT NULL where a
+// default lets the column be added to a table.
+std::string KeptColumnDeclaration(db::Connection& oldConn, const std::string& table,
+                                  const db::ColumnInfo& c) {
+  std::string declaration = db::QuoteName(c.name);
+  const std::string type = SafeDeclaredType(c.declaredType);
+  if (!type.empty()) declaration += " " + type;
+  const std::string collation = DeclaredCollation(oldConn, table, c.name);
+  if (!collation.empty()) declaration += " COLLATE " + collation;
+  const std::string def = SafeDefault(c.defaultValue);
+  if (c.notNull && !def.empty() && !db::SameName(def, "NULL")) declaration += " NOT NULL";
+  if (!def.empty()) declaration += " DEFAULT " + def;
+  return declaration;
+}
+
+// The old file's indexes of a table that use a kept column, when the new
+// table has all their columns and no index of that name: made again.
+void CreateKeptIndexes(db::Connection& dst, db::Connection& oldConn, const TablePlan& t) {
+  const db::TableInfo made = db::DescribeTable(dst, t.name);
+  for (const db::IndexInfo& index : t.from->indexes) {
+    if (index.primaryKey || index.name.rfind("sqlite_", 0) == 0) continue;
+    bool usesKept = false, allThere = true;
+    for (const std::string& column : index.columns) {
+      if (made.ColumnIndex(column) < 0) allThere = false;
+      for (const db::ColumnInfo* kept : t.keptColumns)
+        if (db::SameName(kept->name, column)) usesKept = true;
+    }
+    bool exists = false;
+    for (const db::IndexInfo& have : made.indexes)
+      if (db::SameName(have.name, index.name)) exists = true;
+    if (!usesKept || !allThere || exists) continue;
+    for (const std::string& sql : SchemaStatements(oldConn, t.from->name, "index")) {
+      static const std::regex named(R"(^\s*CREATE\s+(UNIQUE\s+)?INDEX\s+(IF\s+NOT\s+EXISTS\s+)?)"
+                                    R"(["\[`]?([^"\]`\s(]+))",
+                                    std::regex::icase);
+      std::smatch m;
+      if (std::regex_search(sql, m, named) && db::SameName(m[3].str(), index.name))
+        dst.Execute(sql);
+    }
+  }
 }
 
 void CreateTables(db::Connection& dst, db::Connection& tmplConn, db::Connection& oldConn,
@@ -151,12 +294,11 @@ void CreateTables(db::Connection& dst, db::Connection& tmplConn, db::Connection&
   for (const TablePlan& t : plan.tables) {
     db::Connection& source = t.fromTemplate ? tmplConn : oldConn;
     for (const std::string& sql : SchemaStatements(source, t.name, "table")) dst.Execute(sql);
-    for (const db::ColumnInfo* c : t.keptColumns) {
-      std::string type = SafeDeclaredType(c->declaredType);
+    for (const db::ColumnInfo* c : t.keptColumns)
       dst.Execute("ALTER TABLE " + db::QuoteName(t.name) + " ADD COLUMN " +
-                  db::QuoteName(c->name) + (type.empty() ? "" : " " + type));
-    }
+                  KeptColumnDeclaration(oldConn, t.from->name, *c));
     for (const std::string& sql : SchemaStatements(source, t.name, "index")) dst.Execute(sql);
+    if (t.from && !t.keptColumns.empty()) CreateKeptIndexes(dst, oldConn, t);
   }
 }
 
@@ -169,7 +311,7 @@ struct Refusal {
 // Copies every row of the plan's tables, column by column by name. Rows that
 // the new structure refuses are gathered, not written.
 long CopyAllRows(db::Connection& dst, db::Connection& oldConn, const Plan& plan,
-                 std::vector<Refusal>& refusals) {
+                 std::vector<Refusal>& refusals, RowProgress& progress) {
   long copied = 0;
   for (const TablePlan& t : plan.tables) {
     if (!t.from) continue;
@@ -208,7 +350,10 @@ long CopyAllRows(db::Connection& dst, db::Connection& oldConn, const Plan& plan,
           why = "field '" + col.name + "', value '" + v.ToText() + "': " + reason;
           ok = false;
         } else {
-          insert.Bind(static_cast<int>(k + 1), *converted);
+          // A number a Single field can hold is copied as stored: rounding
+          // it to 32 bits would change a value nobody asked to change.
+          const bool asStored = col.type.type == db::adSingle && v.IsNumber();
+          insert.Bind(static_cast<int>(k + 1), asStored ? v : *converted);
         }
       }
       if (ok) {
@@ -223,8 +368,10 @@ long CopyAllRows(db::Connection& dst, db::Connection& oldConn, const Plan& plan,
       }
       if (!ok) refusals.push_back(Refusal{t.name, rowId, why});
       insert.ClearBindings();
+      progress.Row();
     }
   }
+  progress.Done();
   return copied;
 }
 
@@ -263,10 +410,15 @@ bool SameFile(const std::string& a, const std::string& b) {
   return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
 }
 
+// A file that is there and is a regular file; otherwise says what stands
+// there instead (a folder, a pipe, a device) or that nothing does.
 void RequireFile(const std::string& path) {
   std::error_code ec;
-  if (path.empty() || !fs::is_regular_file(path, ec))
+  if (path.empty() || !fs::exists(path, ec))
     throw ConversionError(kErrFileNotFound, "File not found: '" + path + "'.");
+  const std::string notFile = db::NotARegularFileReason(path);
+  if (!notFile.empty())
+    throw ConversionError(kErrFileAccess, notFile + "  Only a database file can be converted.");
 }
 
 db::Connection OpenDatabase(const std::string& path, db::Connection::Mode mode) {
@@ -314,7 +466,7 @@ ConversionSummary RestructureFile(const ConversionOptions& options, const Callba
   };
   ProgressBar bar(cb);
   bar.Set(1);
-  const std::string work = WorkPathOf(options.oldPath);
+  std::string work = WorkPathOf(options.oldPath);
   try {
     step(Step::Check);
     RequireFile(options.oldPath);
@@ -322,6 +474,18 @@ ConversionSummary RestructureFile(const ConversionOptions& options, const Callba
     if (SameFile(options.oldPath, options.templatePath))
       throw ConversionError(kErrBadInput, "The file to convert is the template itself: '" +
                                               options.oldPath + "'.");
+    // The old file is held against every other connection from here until
+    // it is replaced: a file another program or window has open, even idle,
+    // is refused now, before anything is written. The new file is made
+    // beside the old one and replaces it only whole; a work file a killed
+    // conversion left is removed first.
+    std::optional<db::FileReplacement> replacement;
+    try {
+      replacement.emplace(options.oldPath);
+    } catch (const db::ReplaceError& e) {
+      throw ConversionError(e.InUse() ? kErrFileInUse : kErrFileAccess, e.what());
+    }
+    work = replacement->WorkPath();
     std::optional<db::Connection> oldHold, tmplHold;
     oldHold.emplace(OpenDatabase(options.oldPath, db::Connection::Mode::ReadWrite));
     tmplHold.emplace(OpenDatabase(options.templatePath, db::Connection::Mode::ReadOnly));
@@ -345,14 +509,15 @@ ConversionSummary RestructureFile(const ConversionOptions& options, const Callba
     }
 
     bar.Set(10);
-    const int stepSize = ProgressStep(static_cast<int>(db::ReadCatalog(tmplConn).size()));
+    // The bar ends where the plan's steps of each table would take it, and
+    // moves there by the rows copied, where the time goes.
+    const int templateTables = static_cast<int>(db::ReadCatalog(tmplConn).size());
+    const float copied = std::min(99.0f, 10.0f + static_cast<float>(
+                                                     2 * templateTables * ProgressStep(templateTables)));
     step(Step::Plan);
-    Plan plan = MakePlan(tmpl, old, cb, bar, stepSize);
+    Plan plan = MakePlan(tmpl, old, cb);
 
     step(Step::Create);
-    // The new file is made beside the old one and replaces it only whole;
-    // a work file a killed conversion left is removed first.
-    db::FileReplacement replacement(options.oldPath);
     {
       db::Connection dst(work, db::Connection::Mode::Create);
       db::Transaction tx(dst);
@@ -360,7 +525,11 @@ ConversionSummary RestructureFile(const ConversionOptions& options, const Callba
 
       step(Step::CopyRows);
       std::vector<Refusal> refusals;
-      plan.summary.rowsCopied = CopyAllRows(dst, oldConn, plan, refusals);
+      long total = 0;
+      for (const TablePlan& t : plan.tables)
+        if (t.from) total += CountRows(oldConn, t.from->name);
+      RowProgress progress(bar, copied, total);
+      plan.summary.rowsCopied = CopyAllRows(dst, oldConn, plan, refusals, progress);
       if (!refusals.empty()) {
         std::string text = std::to_string(refusals.size()) +
                            " row(s) of the old file cannot be stored in the new structure:";
@@ -381,11 +550,9 @@ ConversionSummary RestructureFile(const ConversionOptions& options, const Callba
     oldHold.reset();  // closed: the replacement locks the old file again for the rename
     tmplHold.reset();
     try {
-      replacement.Commit();
+      replacement->Commit();
     } catch (const db::ReplaceError& e) {
-      if (e.InUse())
-        throw ConversionError(kErrFileInUse,
-                              "The file '" + options.oldPath + "' is in use by another program.");
+      if (e.InUse()) throw ConversionError(kErrFileInUse, e.what());
       throw ConversionError(kErrFileAccess, std::string("The converted file cannot replace the old one: ") +
                                                 e.what() + ".");
     }

@@ -1,6 +1,9 @@
 // The converter and progress windows of Tabrix.
 #include "tabrix/frmDataConvert.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -92,6 +95,9 @@ void frmProg::SetPercent(float value) {
   Pgb1->setValue(static_cast<int>(value));
   lblperc->setText(Q(PercentText(value)));
   repaint();
+  // The conversion runs on this thread: letting the window system's paint
+  // and move requests through keeps the windows painting meanwhile.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 frmDataConvert::frmDataConvert(std::string programFolder)

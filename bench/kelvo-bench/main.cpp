@@ -10,8 +10,10 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/kelvo-bench/BenchRun.h"
@@ -47,12 +49,24 @@ std::string Upper(std::string s) {
   return s;
 }
 
-// A fresh database from the build's template, in place of an earlier one
-// (also one whose run was killed: its journal is not taken for the new file).
-void CopyTemplate(const std::string& name, const fs::path& to) {
-  const std::string failure =
-      db::CopyFileReplacing((fs::path(KELVO_SCHEMA_DIR) / name).string(), to.string());
-  if (!failure.empty()) throw std::runtime_error(to.string() + " cannot be made: " + failure);
+// Fresh databases from the build's templates in place of earlier ones (also
+// ones whose run was killed: their journals are not taken for the new
+// files), all or nothing: a file another program holds (a run reading the
+// experiments) refuses the import before any file is replaced.
+void CopyTemplates(const std::vector<std::pair<std::string, fs::path>>& files) {
+  std::vector<std::unique_ptr<db::FileReplacement>> set;
+  std::vector<db::FileReplacement*> all;
+  try {
+    for (const auto& [name, to] : files) {
+      set.push_back(std::make_unique<db::FileReplacement>(to.string()));
+      set.back()->CopyFrom((fs::path(KELVO_SCHEMA_DIR) / name).string());
+      all.push_back(set.back().get());
+    }
+    db::FileReplacement::CommitAll(all);
+  } catch (const db::ReplaceError& e) {
+    throw std::runtime_error(std::string("the bench files cannot be made: ") + e.what() +
+                             "  No file was replaced.");
+  }
 }
 
 // "Import completed." and its lines, indented under the file name.
@@ -85,11 +99,11 @@ int Import(const std::vector<std::string>& args) {
   const fs::path dir(out);
   fs::create_directories(dir);
   // Fresh databases each time, so the figures of a run never mix two imports.
-  CopyTemplate("Template.Xdb", dir / "Bench.Xdb");
-  CopyTemplate("Template.Rdb", dir / "Bench.Rdb");
-  CopyTemplate("Template.Sdb", dir / "Bench.Sdb");
-  CopyTemplate("Template.Wdb", dir / "Bench.Wdb");
-  CopyTemplate("crops.cdb", dir / "crops.cdb");
+  CopyTemplates({{"Template.Xdb", dir / "Bench.Xdb"},
+                 {"Template.Rdb", dir / "Bench.Rdb"},
+                 {"Template.Sdb", dir / "Bench.Sdb"},
+                 {"Template.Wdb", dir / "Bench.Wdb"},
+                 {"crops.cdb", dir / "crops.cdb"}});
   db::Connection xdb((dir / "Bench.Xdb").string());
   db::Connection sdb((dir / "Bench.Sdb").string());
   db::Connection wdb((dir / "Bench.Wdb").string());
@@ -204,6 +218,20 @@ int Run(const std::vector<std::string>& args) {
   if (xdbPath.empty() || xdbPath.size() < 5) return Usage();
   const bench::BenchFiles files = bench::FilesBeside(xdbPath);
   db::Connection xdb(xdbPath);
+  // The batch holds every file it reads for its whole length, and claims its
+  // results file once for all its experiments: another run or an import of
+  // these files is refused at once, not between two experiments.
+  std::vector<std::unique_ptr<db::OpenMark>> held;
+  for (const std::string* path : {&files.Wdb, &files.Sdb, &files.Cdb, &files.Rdb})
+    if (fs::exists(*path)) held.push_back(std::make_unique<db::OpenMark>(*path));
+  std::string why;
+  const std::unique_ptr<db::WriterClaim> claim =
+      db::WriterClaim::TryClaim(files.Rdb, why, db::WriterClaim::Scope::Batch);
+  if (!claim) {
+    std::fprintf(stderr, "kelvo-bench: the results file '%s' cannot be claimed for the runs: %s\n",
+                 files.Rdb.c_str(), why.c_str());
+    return 1;
+  }
   std::vector<double> ids;
   {
     db::Recordset list(xdb, "SELECT [ExpID] FROM [Experiments] ORDER BY [dbnum]");

@@ -519,7 +519,15 @@ void StartComponent(RunContext& r) {
 }
 
 void CommitResults(RunContext& r, bool reopen) {
-  if (r.ResultsTx && r.ResultsTx->IsActive()) r.ResultsTx->Commit();
+  if (r.ResultsTx && r.ResultsTx->IsActive()) {
+    // A write the disk refused (full) makes SQLite roll the whole
+    // transaction back; that failure was reported where it happened, and
+    // there is nothing left to commit.
+    if (r.RdbConn && !r.RdbConn->InTransaction())
+      r.ResultsTx->Rollback();
+    else
+      r.ResultsTx->Commit();
+  }
   r.ResultsTx.reset();
   r.OutputDaysInTx = 0;
   if (reopen && r.RdbConn) {

@@ -86,7 +86,12 @@ db::Connection TakeConnection(const std::string& connectionText, db::Connection:
     if (now && *now == it->id) {
       db::Connection c = std::move(it->connection);
       kept.erase(it);
-      return c;
+      try {
+        c.Remark();
+        return c;
+      } catch (const db::Error&) {
+        break;  // being replaced: opened afresh, which waits for it or says so
+      }
     }
     kept.erase(it);  // another file stands there now
     break;
@@ -104,8 +109,12 @@ void KeepConnections(RunContext& r) {
   for (const auto& [conn, mode] : runs) {
     if (!*conn) continue;
     const std::optional<FileId> id = IdOf((*conn)->path());
-    if (id && !(*conn)->InTransaction())
+    if (id && !(*conn)->InTransaction()) {
+      // Kept unused, the connection leaves the file free for others to
+      // replace; it is used again only on the same, unchanged file.
+      (*conn)->Unmark();
       kept.push_back({(*conn)->path(), mode, *id, std::move(**conn)});
+    }
     conn->reset();
   }
 }

@@ -152,6 +152,15 @@ Connection::Connection(const std::string& connectionText, Mode mode)
     : link_(std::make_shared<detail::Link>()) {
   auto& L = *link_;
   L.path = DataSourceOf(connectionText);
+  // Only regular files are opened: a pipe would wait for a writer for ever,
+  // and a folder or a device is no database.
+  const std::string notFile = NotARegularFileReason(L.path);
+  if (!notFile.empty()) throw Error("Cannot open database: " + notFile, L.path, {});
+  try {
+    L.mark = std::make_unique<OpenMark>(L.path);
+  } catch (const ReplaceError& e) {
+    throw Error(std::string("Cannot open database: ") + e.what(), L.path, {});
+  }
   int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
   if (mode == Mode::Create) flags |= SQLITE_OPEN_CREATE;
   // A connection is used by one thread at a time: no per-call locking.
@@ -203,6 +212,19 @@ const std::string& Connection::path() const {
   static const std::string none;
   return link_ ? link_->path : none;
 }
+void Connection::Unmark() {
+  if (link_) link_->mark.reset();
+}
+
+void Connection::Remark() {
+  if (!link_ || link_->mark) return;
+  try {
+    link_->mark = std::make_unique<OpenMark>(link_->path);
+  } catch (const ReplaceError& e) {
+    throw Error(std::string("Cannot open database: ") + e.what(), link_->path, {});
+  }
+}
+
 sqlite3* Connection::handle() const { return link_ ? link_->db : nullptr; }
 
 void Connection::ExecuteScript(const std::string& sql) {

@@ -88,6 +88,13 @@ class Connection {
   // True while a transaction is open on this connection.
   bool InTransaction() const;
 
+  // The file's open mark (see OpenMark): Unmark lets other programs replace
+  // the file while this connection stays open unused (a cache that checks
+  // the file is still the same before using it again); Remark marks it
+  // again, throwing db::Error while a replacement holds the file.
+  void Unmark();
+  void Remark();
+
   sqlite3* handle() const;
   const std::shared_ptr<detail::Link>& link() const { return link_; }
 

@@ -4,6 +4,7 @@
 
 #include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
+#include "platform/db/FileReplace.h"
 
 #include <sqlite3.h>
 
@@ -25,6 +26,9 @@ struct Link {
   // while the file's schema version is catalogueVersion.
   std::map<std::string, TableInfo, std::less<>> tables;
   int catalogueVersion = -1;
+  // The file's open mark: no other program or window replaces the file
+  // while this connection has it open. Released after the file is closed.
+  std::unique_ptr<OpenMark> mark;
 
   ~Link();
   // A statement of the cache, reset and with its bindings cleared.

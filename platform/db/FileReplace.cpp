@@ -8,10 +8,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <pthread.h>
+
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
 #include <system_error>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -60,6 +67,9 @@ void FlushFolderOf(const std::string& path) {
 // project's own Connection, which would refuse what is not a database.
 class RawDb {
  public:
+  RawDb() = default;
+  RawDb(const RawDb&) = delete;
+  RawDb& operator=(const RawDb&) = delete;
   // Opens the file read-write (or read-only when it cannot be written and
   // readOnlyIsEnough); the result code of the open.
   int Open(const std::string& path, bool readOnlyIsEnough) {
@@ -91,12 +101,273 @@ class RawDb {
 
 bool IsBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
 
+
+// ---- the open marks of this process --------------------------------------------
+
+// One database file held by this process: the lock file and who holds it
+// here. An entry exists while anybody of this process holds the file.
+struct Held {
+  int fd = -1;            // the lock file; -1 when it cannot be made (read-only folder)
+  std::string lockPath;   // the lock file's name
+  int opens = 0;          // OpenMarks
+  int writers = 0;        // WriterClaims, nested ones included
+  bool batch = false;     // the first writer claim is a batch's
+  bool reserved = false;  // a FileReplacement holds the file
+};
+
+std::mutex gMutex;
+std::map<std::string, Held> gHeld;    // keyed by the file's canonical path
+std::set<std::string> gSweptFolders;  // folders whose leftovers were removed
+
+// A forked child holds nothing of its parent's: the parent's locks stay the
+// parent's, and the child takes its own.
+void ForgetAfterFork() {
+  for (auto& [key, held] : gHeld)
+    if (held.fd >= 0) ::close(held.fd);
+  gHeld.clear();
+  gSweptFolders.clear();
+}
+const int gAtFork = [] { return ::pthread_atfork(nullptr, nullptr, ForgetAfterFork); }();
+
+// The name under which a file is held: its canonical path (a symbolic link
+// and the file it points to are one file).
+std::string KeyOf(const std::string& path) {
+  if (path.empty() || path == ":memory:") return {};
+  std::error_code ec;
+  fs::path canonical = fs::weakly_canonical(fs::absolute(path, ec), ec);
+  if (ec) return fs::absolute(path, ec).lexically_normal().string();
+  return canonical.string();
+}
+
+// Sets (or with F_UNLCK clears) a lock of the open file fd on bytes
+// [start, start + len) of it, without waiting.
+bool SetLock(int fd, short type, off_t start, off_t len) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = start;
+  fl.l_len = len;
+  return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+// True when another open file holds a lock that refuses `type` on the byte.
+bool LockedAgainst(int fd, short type, off_t byte) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = byte;
+  fl.l_len = 1;
+  if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
+  return fl.l_type != F_UNLCK;
+}
+
+bool SameInode(int fd, const std::string& path) {
+  struct stat held {}, named {};
+  return ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
+         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+// Opens the lock file and takes the lock on it. The lock file is removed by
+// its last holder, so a lock taken on a file that was removed meanwhile is
+// taken again on the file that now stands there. -1 when another holds a
+// refusing lock (busy) or the lock file cannot be made (errno kept).
+int LockFileWith(const std::string& lockPath, short type, off_t start, off_t len, bool& busy) {
+  busy = false;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == EACCES && type == F_RDLCK) fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (!SetLock(fd, type, start, len)) {
+      const int error = errno;
+      ::close(fd);
+      busy = error == EAGAIN || error == EACCES;
+      errno = error;
+      return -1;
+    }
+    if (SameInode(fd, lockPath)) return fd;
+    ::close(fd);
+  }
+  errno = EAGAIN;
+  busy = true;
+  return -1;
+}
+
+// Ends this process's hold of a file when nobody here holds it any more:
+// the lock file is removed when no other program holds it either.
+void DropIfUnheld(std::map<std::string, Held>::iterator it) {
+  Held& held = it->second;
+  if (held.opens > 0 || held.writers > 0 || held.reserved) return;
+  if (held.fd >= 0) {
+    if (SetLock(held.fd, F_WRLCK, 0, 2) && SameInode(held.fd, held.lockPath))
+      ::unlink(held.lockPath.c_str());
+    ::close(held.fd);
+  }
+  gHeld.erase(it);
+}
+
+// Who of this process holds the file apart from `ownOpens` open marks; empty
+// when nobody.
+std::string HolderHere(const Held& held, int ownOpens) {
+  if (held.writers > 0) return ": a run is writing it";
+  if (held.reserved) return ": it is being replaced";
+  if (held.opens > ownOpens) return "by another window of this program";
+  return "";
+}
+
+// Who of another process holds the file: looked up on this process's own
+// lock file when it has one (its own locks do not count), else on a fresh one.
+std::string HolderElsewhere(const std::string& lockPath, int ownFd) {
+  int fd = ownFd;
+  if (fd < 0) fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "";
+  std::string who;
+  if (LockedAgainst(fd, F_RDLCK, 1)) who = ": a run is writing it";
+  else if (LockedAgainst(fd, F_RDLCK, 0)) who = ": another program is replacing it";
+  else if (LockedAgainst(fd, F_WRLCK, 0)) who = "by another program";
+  if (fd != ownFd) ::close(fd);
+  return who;
+}
+
+// The lock file beside the file a key names.
+std::string LockPathOfKey(const std::string& key) { return key + "-lock"; }
+
+void SweepFolderOnce(const std::string& key) {
+  const std::string folder = fs::path(key).parent_path().string();
+  if (folder.empty() || !gSweptFolders.insert(folder).second) return;
+  SweepLeftovers(folder);
+}
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::string InUseText(const std::string& path, const std::string& who) {
+  const std::string holder = who.empty() ? "" : who[0] == ':' ? who : " " + who;
+  return "The file '" + path + "' is in use" + holder + ".";
+}
+
+// Holds the file for a replacement: refused when anybody else holds it.
+void Reserve(const std::string& key, const std::string& shown) {
+  std::lock_guard<std::mutex> guard(gMutex);
+  auto it = gHeld.find(key);
+  if (it != gHeld.end()) {
+    const std::string who = HolderHere(it->second, 0);
+    throw ReplaceError(InUseText(shown, who), true);
+  }
+  Held held;
+  held.lockPath = LockPathOfKey(key);
+  bool busy = false;
+  held.fd = LockFileWith(held.lockPath, F_WRLCK, 0, 2, busy);
+  if (held.fd < 0 && busy) {
+    const std::string who = HolderElsewhere(held.lockPath, -1);
+    throw ReplaceError(InUseText(shown, who.empty() ? "by another program" : who), true);
+  }
+  // Without a lock file (a folder nobody may write) the file cannot be
+  // replaced either: the rename refuses it with its own reason.
+  held.reserved = true;
+  gHeld.emplace(key, std::move(held));
+}
+
+void Unreserve(const std::string& key) {
+  std::lock_guard<std::mutex> guard(gMutex);
+  auto it = gHeld.find(key);
+  if (it == gHeld.end() || !it->second.reserved) return;
+  Held& held = it->second;
+  held.reserved = false;
+  // Connections of this program opened meanwhile keep their shared mark.
+  if (held.fd >= 0 && (held.opens > 0 || held.writers > 0)) {
+    SetLock(held.fd, F_RDLCK, 0, 1);
+    if (held.writers == 0) SetLock(held.fd, F_UNLCK, 1, 1);
+  }
+  DropIfUnheld(it);
+}
+
 }  // namespace
 
 std::string ReplacementWorkPathOf(const std::string& target) { return target + ".new~"; }
 
-FileReplacement::FileReplacement(std::string target)
-    : target_(std::move(target)), work_(ReplacementWorkPathOf(target_)) {
+std::string ReplacedOldPathOf(const std::string& target) { return target + ".old~"; }
+
+std::string NotARegularFileReason(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return "";
+  const std::string name = "'" + path + "'";
+  if (S_ISREG(st.st_mode)) return "";
+  if (S_ISDIR(st.st_mode)) return name + " is a folder, not a file.";
+  if (S_ISFIFO(st.st_mode)) return name + " is a pipe (FIFO), not a file.";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return name + " is a device, not a file.";
+  if (S_ISSOCK(st.st_mode)) return name + " is a socket, not a file.";
+  return name + " is not a regular file.";
+}
+
+// ---- open marks -------------------------------------------------------------
+
+OpenMark::OpenMark(const std::string& path) : key_(KeyOf(path)) {
+  if (key_.empty()) return;
+  std::lock_guard<std::mutex> guard(gMutex);
+  SweepFolderOnce(key_);
+  auto it = gHeld.find(key_);
+  if (it == gHeld.end()) {
+    Held held;
+    held.lockPath = LockPathOfKey(key_);
+    // A replacement holds the file only for as long as it takes; wait for
+    // it a little, as SQLite waits for a writer.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (true) {
+      bool busy = false;
+      held.fd = LockFileWith(held.lockPath, F_RDLCK, 0, 1, busy);
+      if (held.fd >= 0 || !busy) break;
+      if (std::chrono::steady_clock::now() > until)
+        throw ReplaceError(InUseText(path, ": another program is replacing it"), true);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    it = gHeld.emplace(key_, std::move(held)).first;
+  }
+  ++it->second.opens;
+}
+
+OpenMark::~OpenMark() {
+  if (key_.empty()) return;
+  std::lock_guard<std::mutex> guard(gMutex);
+  auto it = gHeld.find(key_);
+  if (it == gHeld.end()) return;
+  --it->second.opens;
+  DropIfUnheld(it);
+}
+
+std::string HolderOf(const std::string& path, int ownOpens) {
+  const std::string key = KeyOf(path);
+  if (key.empty()) return "";
+  std::lock_guard<std::mutex> guard(gMutex);
+  auto it = gHeld.find(key);
+  if (it != gHeld.end()) {
+    std::string who = HolderHere(it->second, ownOpens);
+    if (!who.empty()) return who;
+    return HolderElsewhere(it->second.lockPath, it->second.fd);
+  }
+  return HolderElsewhere(LockPathOfKey(key), -1);
+}
+
+// ---- replacements -----------------------------------------------------------
+
+FileReplacement::FileReplacement(std::string target) : target_(std::move(target)) {
+  real_ = target_;
+  std::error_code ec;
+  if (fs::is_symlink(fs::symlink_status(target_, ec))) {
+    // The link stays a link: the file it points to is the one replaced.
+    const fs::path resolved = fs::weakly_canonical(fs::absolute(target_, ec), ec);
+    if (ec) throw ReplaceError("The link '" + target_ + "' cannot be followed: " + ec.message());
+    real_ = resolved.string();
+  }
+  work_ = ReplacementWorkPathOf(real_);
+  const std::string notFile = NotARegularFileReason(real_);
+  if (!notFile.empty()) throw ReplaceError(notFile);
+  struct stat st {};
+  if (::stat(real_.c_str(), &st) == 0 &&
+      ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(real_.c_str(), W_OK) != 0))
+    throw ReplaceError("The file '" + target_ + "' is read-only.");
+  key_ = KeyOf(real_);
+  if (!key_.empty()) Reserve(key_, target_);
   // A work file is only ever this replacement's: one left by a replacement
   // that was killed holds nothing anybody needs, nor does its journal.
   RemoveIfThere(work_);
@@ -104,12 +375,16 @@ FileReplacement::FileReplacement(std::string target)
 }
 
 FileReplacement::~FileReplacement() {
-  if (committed_) return;
-  RemoveIfThere(work_);
-  for (const char* side : kSideFiles) RemoveIfThere(work_ + side);
+  if (!committed_) {
+    RemoveIfThere(work_);
+    for (const char* side : kSideFiles) RemoveIfThere(work_ + side);
+  }
+  if (!key_.empty()) Unreserve(key_);
 }
 
 void FileReplacement::CopyFrom(const std::string& source) {
+  const std::string notFile = NotARegularFileReason(source);
+  if (!notFile.empty()) throw ReplaceError(notFile);
   RawDb db;
   int rc = db.Open(source, true);
   if (rc != SQLITE_OK)
@@ -129,44 +404,105 @@ void FileReplacement::CopyFrom(const std::string& source) {
   if (ec) throw ReplaceError("'" + source + "' cannot be copied: " + ec.message());
 }
 
-void FileReplacement::Commit() {
-  if (committed_) return;
-  if (!Exists(work_)) throw ReplaceError("the new file '" + work_ + "' is missing");
-  if (Exists(work_ + "-journal") || Exists(work_ + "-wal"))
-    throw ReplaceError("the new file '" + work_ + "' is still being written");
-  FlushFile(work_);
+namespace {
+// The old files of a set being put in place, held exclusively until the
+// renames are done.
+using OldLocks = std::vector<std::unique_ptr<RawDb>>;
+}  // namespace
 
-  std::string why;
-  std::unique_ptr<WriterClaim> claim = WriterClaim::TryClaim(target_, why);
-  if (!claim) throw ReplaceError(why, WriterClaim::IsClaimed(target_));
-
-  RawDb old;
-  const bool targetExists = Exists(target_);
+// Checks that the work file is whole and nobody holds the target, and settles
+// the target's journal; `old` keeps the target locked until the rename.
+static void PrepareReplacement(const std::string& target, const std::string& real,
+                               const std::string& work, const std::string& key, RawDb& old) {
+  if (!Exists(work)) throw ReplaceError("the new file '" + work + "' is missing");
+  if (Exists(work + "-journal") || Exists(work + "-wal"))
+    throw ReplaceError("the new file '" + work + "' is still being written");
+  FlushFile(work);
+  if (!key.empty()) {
+    std::lock_guard<std::mutex> guard(gMutex);
+    auto it = gHeld.find(key);
+    if (it != gHeld.end() && (it->second.opens > 0 || it->second.writers > 0))
+      throw ReplaceError(InUseText(target, HolderHere(it->second, 0)), true);
+  }
+  const bool targetExists = Exists(real);
   if (targetExists) {
     // Opening the old file and locking it exclusively rolls back a hot
     // journal into it and waits out (for a few seconds) a writer that is
     // still at work; a file that is not a database has no journal of its own.
-    int rc = old.Open(target_, false);
+    int rc = old.Open(real, false);
     if (rc == SQLITE_OK) rc = old.Exec("PRAGMA journal_mode=DELETE");
     if (rc == SQLITE_OK) rc = old.Exec("BEGIN EXCLUSIVE");
-    if (IsBusy(rc)) throw ReplaceError("'" + target_ + "' is in use by another program", true);
-    // A write-protected old file has no writer; only a journal beside it
-    // would need the rollback that cannot be made.
-    const bool writeProtected = (rc & 0xff) == SQLITE_READONLY && !Exists(target_ + "-journal");
-    if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_NOTADB && !writeProtected)
-      throw ReplaceError("'" + target_ + "' cannot be replaced: " + old.Message());
+    if (IsBusy(rc)) throw ReplaceError(InUseText(target, "by another program"), true);
+    if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_NOTADB)
+      throw ReplaceError("'" + target + "' cannot be replaced: " + old.Message());
   }
   // With the old file locked exclusively (or absent, or no database), no
   // connection owns what SQLite left beside it: a journal that is still
   // there is not hot, and would only be taken for the new file's.
-  for (const char* side : kSideFiles) RemoveIfThere(target_ + side);
-
+  for (const char* side : kSideFiles) RemoveIfThere(real + side);
   std::error_code ec;
-  if (targetExists) fs::permissions(work_, fs::status(target_, ec).permissions(), ec);
-  if (::rename(work_.c_str(), target_.c_str()) != 0)
+  if (targetExists) fs::permissions(work, fs::status(real, ec).permissions(), ec);
+}
+
+void FileReplacement::Rename() {
+  if (::rename(work_.c_str(), real_.c_str()) != 0)
     throw ReplaceError("'" + target_ + "' cannot be replaced: " + ErrnoText(errno));
   committed_ = true;
-  FlushFolderOf(target_);
+  FlushFolderOf(real_);
+}
+
+void FileReplacement::Commit() {
+  if (committed_) return;
+  RawDb old;
+  PrepareReplacement(target_, real_, work_, key_, old);
+  Rename();
+}
+
+void FileReplacement::CommitAll(const std::vector<FileReplacement*>& set) {
+  std::vector<RawDb> olds(set.size());
+  for (std::size_t i = 0; i < set.size(); ++i) {
+    FileReplacement& r = *set[i];
+    if (r.committed_) throw ReplaceError("'" + r.target_ + "' was already replaced");
+    PrepareReplacement(r.target_, r.real_, r.work_, r.key_, olds[i]);
+  }
+  // Every target is checked and held: now the renames, each old file kept
+  // beside (a second name of it) until all the new ones are in.
+  std::vector<bool> hadOld(set.size(), false);
+  std::size_t done = 0;
+  try {
+    for (; done < set.size(); ++done) {
+      FileReplacement& r = *set[done];
+      const std::string kept = ReplacedOldPathOf(r.real_);
+      RemoveIfThere(kept);
+      if (Exists(r.real_)) {
+        if (::link(r.real_.c_str(), kept.c_str()) != 0) {
+          std::error_code ec;
+          fs::copy_file(r.real_, kept, ec);
+          if (ec) throw ReplaceError("'" + r.target_ + "' cannot be kept while the set is "
+                                     "replaced: " + ec.message());
+        }
+        hadOld[done] = true;
+      }
+      r.Rename();
+    }
+  } catch (const ReplaceError& e) {
+    // Put back what was replaced: every target as it was.
+    std::string unrestored;
+    for (std::size_t i = 0; i < done; ++i) {
+      FileReplacement& r = *set[i];
+      const std::string kept = ReplacedOldPathOf(r.real_);
+      const int rc = hadOld[i] ? ::rename(kept.c_str(), r.real_.c_str()) : ::unlink(r.real_.c_str());
+      if (rc != 0) unrestored += " '" + r.target_ + "'";
+    }
+    if (done < set.size()) RemoveIfThere(ReplacedOldPathOf(set[done]->real_));
+    throw ReplaceError(std::string(e.what()) +
+                           (unrestored.empty() ? ""
+                                               : ".  These files could not be put back:" +
+                                                     unrestored + " (their old copies end in "
+                                                     "'.old~')"),
+                       e.InUse());
+  }
+  for (FileReplacement* r : set) RemoveIfThere(ReplacedOldPathOf(r->real_));
 }
 
 std::string CopyFileReplacing(const std::string& source, const std::string& target) {
@@ -182,47 +518,115 @@ std::string CopyFileReplacing(const std::string& source, const std::string& targ
 
 // ---- writer claim ------------------------------------------------------------
 
-std::string WriterClaimPathOf(const std::string& path) { return path + "-lock"; }
+std::string WriterClaimPathOf(const std::string& path) {
+  const std::string key = KeyOf(path);
+  return LockPathOfKey(key.empty() ? path : key);
+}
 
-std::unique_ptr<WriterClaim> WriterClaim::TryClaim(const std::string& path, std::string& why) {
-  const std::string lockPath = WriterClaimPathOf(path);
-  // The lock file is removed on release, so a claim taken on a file that was
-  // removed meanwhile is taken again on the file that now stands there.
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
-      why = "'" + lockPath + "' cannot be made: " + ErrnoText(errno);
+std::unique_ptr<WriterClaim> WriterClaim::TryClaim(const std::string& path, std::string& why,
+                                                   Scope scope) {
+  const std::string key = KeyOf(path);
+  std::lock_guard<std::mutex> guard(gMutex);
+  auto it = gHeld.find(key);
+  if (it != gHeld.end()) {
+    Held& held = it->second;
+    if (held.reserved) {
+      why = "'" + path + "' is being replaced";
       return nullptr;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (held.writers > 0) {
+      if (!held.batch) {
+        why = "a run is writing '" + path + "'";
+        return nullptr;
+      }
+      ++held.writers;
+      return std::unique_ptr<WriterClaim>(new WriterClaim(key, true));
+    }
+    if (held.fd < 0) {
+      why = "'" + held.lockPath + "' cannot be made";
+      return nullptr;
+    }
+    if (!SetLock(held.fd, F_WRLCK, 1, 1)) {
       const int error = errno;
-      ::close(fd);
-      why = error == EWOULDBLOCK ? "a run is writing '" + path + "'"
-                                 : "'" + lockPath + "' cannot be locked: " + ErrnoText(error);
+      why = error == EAGAIN || error == EACCES
+                ? "a run is writing '" + path + "'"
+                : "'" + held.lockPath + "' cannot be locked: " + ErrnoText(error);
       return nullptr;
     }
-    struct stat held {}, named {};
-    if (::fstat(fd, &held) == 0 && ::stat(lockPath.c_str(), &named) == 0 &&
-        held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
-      return std::unique_ptr<WriterClaim>(new WriterClaim(lockPath, fd));
+  } else {
+    Held held;
+    held.lockPath = LockPathOfKey(key);
+    bool busy = false;
+    held.fd = LockFileWith(held.lockPath, F_WRLCK, 1, 1, busy);
+    if (held.fd < 0) {
+      why = busy ? "a run is writing '" + path + "'"
+                 : "'" + held.lockPath + "' cannot be made: " + ErrnoText(errno);
+      return nullptr;
     }
-    ::close(fd);
+    it = gHeld.emplace(key, std::move(held)).first;
   }
-  why = "'" + lockPath + "' keeps changing";
-  return nullptr;
+  it->second.writers = 1;
+  it->second.batch = scope == Scope::Batch;
+  return std::unique_ptr<WriterClaim>(new WriterClaim(key, false));
 }
 
 WriterClaim::~WriterClaim() {
-  ::unlink(lockPath_.c_str());
-  ::close(fd_);
+  std::lock_guard<std::mutex> guard(gMutex);
+  auto it = gHeld.find(key_);
+  if (it == gHeld.end()) return;
+  Held& held = it->second;
+  if (--held.writers <= 0) {
+    held.writers = 0;
+    held.batch = false;
+    if (held.fd >= 0) SetLock(held.fd, F_UNLCK, 1, 1);
+  }
+  DropIfUnheld(it);
 }
 
 bool WriterClaim::IsClaimed(const std::string& path) {
-  const int fd = ::open(WriterClaimPathOf(path).c_str(), O_RDONLY | O_CLOEXEC);
+  const std::string key = KeyOf(path);
+  std::lock_guard<std::mutex> guard(gMutex);
+  auto it = gHeld.find(key);
+  if (it != gHeld.end() && it->second.writers > 0) return true;
+  const int ownFd = it != gHeld.end() ? it->second.fd : -1;
+  int fd = ownFd >= 0 ? ownFd : ::open(LockPathOfKey(key).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-  ::close(fd);
+  const bool held = LockedAgainst(fd, F_RDLCK, 1);
+  if (fd != ownFd) ::close(fd);
   return held;
+}
+
+// ---- leftovers of killed programs ----------------------------------------------
+
+void SweepLeftovers(const std::string& folder) {
+  std::error_code ec;
+  std::vector<std::string> names;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    names.push_back(it->path().filename().string());
+  const std::string base = folder + "/";
+  for (const std::string& name : names) {
+    if (EndsWith(name, "-lock")) {
+      // A lock file nobody holds: nobody has the file open or claimed.
+      const std::string lockPath = base + name;
+      const int fd = ::open(lockPath.c_str(), O_RDWR | O_CLOEXEC);
+      if (fd < 0) continue;
+      if (SetLock(fd, F_WRLCK, 0, 2) && SameInode(fd, lockPath)) ::unlink(lockPath.c_str());
+      ::close(fd);
+      continue;
+    }
+    std::string file = name;
+    if (EndsWith(file, "-journal")) file.resize(file.size() - 8);
+    std::string target;
+    if (EndsWith(file, ".new~") || EndsWith(file, ".old~")) target = file.substr(0, file.size() - 5);
+    if (target.empty()) continue;
+    // The work file or kept old file of a replacement that no program is
+    // making any more: its target is not held for a replacement.
+    const std::string lockPath = LockPathOfKey(base + target);
+    const int fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool replacing = fd >= 0 && LockedAgainst(fd, F_RDLCK, 0);
+    if (fd >= 0) ::close(fd);
+    if (!replacing) RemoveIfThere(base + name);
+  }
 }
 
 }  // namespace kelvo::db

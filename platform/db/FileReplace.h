@@ -14,6 +14,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace kelvo::db {
 
@@ -33,40 +34,102 @@ class ReplaceError : public std::runtime_error {
 // The work file of a replacement of target, beside it.
 std::string ReplacementWorkPathOf(const std::string& target);
 
+// The copy of a replaced file kept beside it while a set of files is put in
+// place, so that the set can be put back whole when one of them fails.
+std::string ReplacedOldPathOf(const std::string& target);
+
+// Why a path cannot be a database file Kelvo opens or replaces: "" for a
+// regular file or a path where nothing stands yet; otherwise the reason in
+// words ("'x' is a folder, not a file."). Symbolic links are followed.
+std::string NotARegularFileReason(const std::string& path);
+
+// ---- files in use ------------------------------------------------------------
+//
+// Every Kelvo program marks the database files it has open, and nothing
+// replaces or restructures a file that another connection holds. The mark is
+// a lock on a small file beside the database ("-lock" added to its name; for
+// a symbolic link, beside the file the link points to): every open
+// connection holds a shared lock on its first byte, a writer claim (a run
+// writing its results) an exclusive lock on its second byte, and a
+// replacement an exclusive lock on the first. The locks belong to the open
+// file, so they end with the process however it ends, and they tell two
+// windows of one program apart as well as two programs. The lock file is
+// removed by the last holder; one left by a killed program is removed by the
+// next program that opens a file of the folder.
+
+// Holds the open mark of one database file for as long as it lives. Every
+// Connection holds one; a run holds one on every file it reads for its
+// whole length. Waits a few seconds while a replacement of the file is
+// under way, then throws ReplaceError (in use).
+class OpenMark {
+ public:
+  explicit OpenMark(const std::string& path);
+  ~OpenMark();
+  OpenMark(const OpenMark&) = delete;
+  OpenMark& operator=(const OpenMark&) = delete;
+
+ private:
+  std::string key_;
+};
+
+// Who holds a file, in words for a message ("by another window of this
+// program", "by another program", ": a run is writing it"); empty
+// when nobody else holds it (apart from `ownOpens` marks of the caller in
+// this process).
+std::string HolderOf(const std::string& path, int ownOpens = 0);
+
 // One replacement of a file. The work file is the new file being made;
-// nothing happens to the target before Commit. A replacement dropped without
+// nothing happens to the target before Commit. From its start to its end the
+// replacement holds the target against every other connection: it is
+// refused at once when another connection, window or program holds the
+// target; connections of this program may open the target meanwhile (to
+// read it), but must be closed before Commit. A replacement dropped without
 // Commit removes its work file.
 class FileReplacement {
  public:
   // Starts the replacement of target; a work file left by an earlier,
   // killed replacement of the same target is removed with its journal.
+  // A symbolic link is replaced by replacing the file it points to. Throws
+  // ReplaceError when the target is not a regular file, cannot be written
+  // (read-only) or is held by another connection.
   explicit FileReplacement(std::string target);
   ~FileReplacement();
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
 
+  // The path as given, and the file that is replaced (the link's target).
   const std::string& Target() const { return target_; }
+  const std::string& RealTarget() const { return real_; }
   const std::string& WorkPath() const { return work_; }
 
   // Makes the work file a byte copy of source. A database source is copied
   // while a read transaction holds it, so a hot journal beside it is rolled
-  // back first and no writer changes it during the copy; any other file is
-  // copied as it stands. Throws ReplaceError.
+  // back first and no writer changes it during the copy; any other regular
+  // file is copied as it stands. Throws ReplaceError.
   void CopyFrom(const std::string& source);
 
   // Puts the work file in the target's place: the work file is flushed to
-  // disk; the target (when it exists) is claimed as a writer would claim it
-  // (a running writer's claim refuses the replacement), opened and locked
-  // exclusively, which rolls back a hot journal; a journal still beside it
-  // is removed; the work file takes the target's permissions and is renamed
-  // over it. Every connection on the work file must be closed. Throws
-  // ReplaceError (the target is then unchanged and the work file kept until
-  // the replacement is dropped).
+  // disk; every connection on the target must be closed; the target (when
+  // it exists) is opened and locked exclusively, which rolls back a hot
+  // journal; a journal still beside it is removed; the work file takes the
+  // target's permissions and is renamed over it. Every connection on the
+  // work file must be closed. Throws ReplaceError (the target is then
+  // unchanged and the work file kept until the replacement is dropped).
   void Commit();
 
+  // Puts every work file of the set in place of its target, all or nothing:
+  // each is checked and made ready first; the old files are kept beside
+  // (ReplacedOldPathOf) until every new file is in, and put back when one
+  // rename fails. Throws ReplaceError naming the file that failed; every
+  // target is then as it was.
+  static void CommitAll(const std::vector<FileReplacement*>& set);
+
  private:
+  void Rename();
   std::string target_;
+  std::string real_;
   std::string work_;
+  std::string key_;
   bool committed_ = false;
 };
 
@@ -76,15 +139,16 @@ std::string CopyFileReplacing(const std::string& source, const std::string& targ
 
 // A claim on a database file by one long writer (a run writing its results):
 // while it is held, a second claim on the same file, from this process or
-// another, is refused at once, and so is a replacement of the file. The claim
-// is an advisory lock on a small file beside the database ("-lock" added to
-// its name), so it ends when the process ends, however it ends; the lock file
-// is removed when the claim is released.
+// another, is refused at once, and so is a replacement of the file. A batch
+// claim (one claim for all the runs of a batch) lets the runs of this process
+// claim the file under it.
 class WriterClaim {
  public:
+  enum class Scope { Run, Batch };
   // Claims the file; nullptr with `why` set when another claim holds it or
   // the lock file cannot be made.
-  static std::unique_ptr<WriterClaim> TryClaim(const std::string& path, std::string& why);
+  static std::unique_ptr<WriterClaim> TryClaim(const std::string& path, std::string& why,
+                                               Scope scope = Scope::Run);
   ~WriterClaim();
   WriterClaim(const WriterClaim&) = delete;
   WriterClaim& operator=(const WriterClaim&) = delete;
@@ -94,12 +158,18 @@ class WriterClaim {
   static bool IsClaimed(const std::string& path);
 
  private:
-  WriterClaim(std::string lockPath, int fd) : lockPath_(std::move(lockPath)), fd_(fd) {}
-  std::string lockPath_;
-  int fd_ = -1;
+  WriterClaim(std::string key, bool nested) : key_(std::move(key)), nested_(nested) {}
+  std::string key_;
+  bool nested_ = false;
 };
 
-// The lock file of a database's writer claim.
+// The lock file that marks a database file open and claimed.
 std::string WriterClaimPathOf(const std::string& path);
+
+// Removes, in the folder of path, what killed programs left behind and no
+// living program holds: lock files, work files of replacements and old files
+// kept during a set's replacement. Done once per folder and process by the
+// first OpenMark; callable again.
+void SweepLeftovers(const std::string& folder);
 
 }  // namespace kelvo::db

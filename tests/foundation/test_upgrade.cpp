@@ -5,6 +5,7 @@
 #include "foundation/Upgrade.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace kelvo::test {
 namespace {
@@ -209,6 +210,54 @@ TEST_F(Upgrade, CancelForeignFileAndUnknownKindLeaveFilesUnchanged) {
   EXPECT_EQ(MessageTexts(),
             std::vector<std::string>{"Unrecognized file type in check file version routine or "
                                      "template file not found for: " + (dir / "a.txt") + "'."});
+}
+
+}  // namespace
+}  // namespace kelvo::test
+
+namespace kelvo::test {
+namespace {
+
+// What is not a data file of the kind its name gives is refused by the
+// version check with what it is: a weather file renamed .Xdb, a folder, a
+// pipe (which never makes the check wait). A file made read-only is not
+// upgraded, and says so.
+TEST_F(Upgrade, WhatIsNotAFileOfItsKindOrIsReadOnlyIsRefusedByName) {
+  const std::string renamed = dir.path / "Renamed.Xdb";
+  fs::rename(NewFile("Weather.Wdb"), renamed);
+  const std::string folder = dir.path / "Folder.Xdb", pipe = dir.path / "Pipe.Sdb";
+  fs::create_directories(folder);
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  const struct {
+    std::string path;
+    std::string says;
+  } cases[] = {
+      {renamed, "File '" + renamed + "' is not a KELVO experiment file: it has no table "
+                "'Experiments' (it holds the tables of a weather file)."},
+      {folder, "'" + folder + "' is a folder, not a file."},
+      {pipe, "'" + pipe + "' is a pipe (FIFO), not a file."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    ui.messages.clear();
+    bool ok = true;
+    CheckFileVersion(nullptr, c.path, ok);
+    EXPECT_FALSE(ok);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].text.find(c.says), std::string::npos) << ui.messages[0].text;
+  }
+
+  const std::string readOnly = NewFile("ReadOnly.Sdb");
+  MakeOlder(readOnly);
+  fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const std::string before = Bytes(readOnly);
+  ui.messages.clear();
+  bool ok = true;
+  CheckFileVersion(nullptr, readOnly, ok);
+  EXPECT_NE(MessageTexts().back().find("The file '" + readOnly + "' is read-only."),
+            std::string::npos)
+      << MessageTexts().back();
+  EXPECT_EQ(Bytes(readOnly), before);
 }
 
 }  // namespace

@@ -60,6 +60,7 @@
 #include "platform/db/FileReplace.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/ScriptedUi.h"
+#include "tabrix/Restructure.h"
 #include "ui/shell/PackageExp.h"
 
 namespace fs = std::filesystem;
@@ -245,6 +246,7 @@ class Harness {
   Tally KillUpgrades(int iterations);
   Tally KillCopies(int iterations);
   Tally KillPackages(int iterations);
+  Tally KillConversions(int iterations);
 
   std::string work_, data_;
   std::mt19937 random_;
@@ -565,6 +567,50 @@ Tally Harness::KillPackages(int iterations) {
   return t;
 }
 
+// Tabrix converting a weather file that has a column the template lacks
+// (kept): under the file's name, the old file or the whole converted one.
+Tally Harness::KillConversions(int iterations) {
+  Tally t;
+  // In a folder of its own: the file the packaging searches for weather
+  // stays the harness's own.
+  fs::create_directories(work_ + "/convert");
+  const std::string wdb = work_ + "/convert/Convert.Wdb";
+  fs::copy_file(files_.Wdb, wdb, fs::copy_options::overwrite_existing);
+  {
+    db::Connection c(wdb);
+    c.Execute("ALTER TABLE [Weather] ADD COLUMN [OldNote] VARCHAR(10) COLLATE NOCASE DEFAULT 'x'");
+  }
+  const std::string old = Bytes(wdb);
+  const long days = CountOf(wdb, "SELECT COUNT(*) FROM [Weather]");
+  const std::string tmpl = work_ + "/program/Template.Wdb";
+  auto convert = [&] {
+    try {
+      tabrix::RestructureFile({wdb, tmpl, ""}, {});
+    } catch (const std::exception&) {
+      _exit(3);
+    }
+  };
+  const double whole = TimeOf(convert);
+  std::printf("  conversion: %.2f s whole, %ld weather days\n", whole, days);
+  for (int i = 0; i < iterations; ++i) {
+    ++t.iterations;
+    WriteBytes(wdb, old);
+    const double at = Moment(whole);
+    t.killed += RunAndKill(convert, at);
+    const bool unchanged = Bytes(wdb) == old;
+    const std::string integrity = Integrity(wdb);
+    if (integrity != "ok") Fail(t, "converted file: " + integrity);
+    if (!unchanged) {
+      if (CountOf(wdb, "SELECT COUNT(*) FROM [Weather]") != days)
+        Fail(t, "the converted file lacks weather days");
+      if (CountOf(wdb, "SELECT COUNT(*) FROM [Weather] WHERE [OldNote] = 'X'") != days)
+        Fail(t, "the converted file lost the kept column's values or collation");
+    }
+    std::printf("    kill at %.3f s: %s\n", at, unchanged ? "old file" : "converted file");
+  }
+  return t;
+}
+
 Tally Harness::Run(const std::string& operation, int iterations) {
   if (operation == "run") return KillRuns(iterations);
   if (operation == "rerun") return KillReruns(iterations);
@@ -572,6 +618,7 @@ Tally Harness::Run(const std::string& operation, int iterations) {
   if (operation == "upgrade") return KillUpgrades(iterations);
   if (operation == "copy") return KillCopies(iterations);
   if (operation == "package") return KillPackages(iterations);
+  if (operation == "convert") return KillConversions(iterations);
   std::fprintf(stderr, "unknown operation %s\n", operation.c_str());
   std::exit(2);
 }
@@ -579,7 +626,7 @@ Tally Harness::Run(const std::string& operation, int iterations) {
 int Usage() {
   std::fprintf(stderr,
                "usage: kelvo-killtest [--iterations N] [--seed S] [--data DIR] [--keep] "
-               "[run|rerun|import|upgrade|copy|package]...\n");
+               "[run|rerun|import|upgrade|copy|package|convert]...\n");
   return 2;
 }
 
@@ -600,7 +647,8 @@ int main(int argc, char** argv) {
     else if (a.rfind("--", 0) == 0) return Usage();
     else operations.push_back(a);
   }
-  if (operations.empty()) operations = {"run", "rerun", "import", "upgrade", "copy", "package"};
+  if (operations.empty())
+    operations = {"run", "rerun", "import", "upgrade", "copy", "package", "convert"};
   if (!fs::is_directory(data + "/experiments")) {
     std::printf("kelvo-killtest: no DSSAT data in %s, nothing to do\n", data.c_str());
     return 0;

@@ -16,6 +16,7 @@
 #include "foundation/TempDir.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
 #include "tabrix/Restructure.h"
 
 namespace kelvo::test {
@@ -44,6 +45,56 @@ pid_t StartChild(const std::string& old, const std::string& tmpl) {
     _exit(127);
   }
   return pid;
+}
+
+// Runs the conversion in its own process; its exit status and its message.
+int ConvertInChild(const std::string& old, const std::string& tmpl, std::string& message) {
+  int out[2];
+  if (::pipe(out) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    ::dup2(out[1], 2);
+    ::close(out[0]);
+    execl(KELVO_CONVERT_CHILD, KELVO_CONVERT_CHILD, old.c_str(), tmpl.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ::close(out[1]);
+  char buffer[512];
+  ssize_t n;
+  message.clear();
+  while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) message.append(buffer, n);
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Another program holding the file, idle or with a recordset open, refuses
+// the conversion at once; the file is left as it was and this program's
+// connections go on writing it. Closed, the file converts.
+TEST(TabrixKill, AFileAnotherProgramHasOpenIsRefusedAsInUse) {
+  TempDir dir;
+  const std::string tmpl = dir / "Template.Xdb", old = dir / "Old.Xdb";
+  MakeDb(tmpl, kTemplateSql);
+  MakeDb(old, kOldSql);
+  const std::string before = FileBytes(old);
+  std::string message;
+  {
+    db::Connection idle(old);
+    db::Connection reader(old, db::Connection::Mode::ReadOnly);
+    db::Recordset sites(reader, "SELECT * FROM [Sites]");
+    EXPECT_EQ(ConvertInChild(old, tmpl, message), 1);
+    EXPECT_NE(message.find("'" + old + "' is in use by another program"), std::string::npos)
+        << message;
+    EXPECT_EQ(FileBytes(old), before);
+    EXPECT_FALSE(fs::exists(old + ".new~"));
+    idle.Execute("INSERT INTO [Sites] ([SiteID]) VALUES ('after')");
+  }
+  EXPECT_EQ(ConvertInChild(old, tmpl, message), 0) << message;
+  db::Connection converted(old);
+  EXPECT_EQ(converted.QueryValue("SELECT COUNT(*) FROM [Sites] WHERE [SiteID] = 'after'").AsInteger(), 1);
+  converted.Execute("INSERT INTO [Sites] ([SiteID]) VALUES ('later')");
 }
 
 TEST(TabrixKill, AKilledConversionLeavesTheOldOrTheFinishedFile) {

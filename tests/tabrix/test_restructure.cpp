@@ -4,7 +4,9 @@
 #include "tabrix/Restructure.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -115,7 +117,7 @@ TEST(Restructure, NamesDifferingOnlyInCaseAreTheSameAndNeverOfferedForDeletion) 
   EXPECT_TRUE(db::DescribeTable(conn, "Sites").Column("dbnum")->autoIncrement);
 }
 
-TEST(Restructure, ProgressRunsFromOneToTenByStepsAndEndsAtAHundred) {
+TEST(Restructure, ProgressRunsFromOneToTenThenWithTheRowsCopiedAndEndsAtAHundred) {
   const struct { int tables; int step; } steps[] = {{34, 1}, {17, 2}, {2, 21}, {85, 0}, {100, 0}};
   for (const auto& c : steps) EXPECT_EQ(tabrix::ProgressStep(c.tables), c.step) << c.tables;
   EXPECT_THROW(tabrix::ProgressStep(0), ConversionError);
@@ -125,8 +127,24 @@ TEST(Restructure, ProgressRunsFromOneToTenByStepsAndEndsAtAHundred) {
   Callbacks cb;
   cb.progress = [&](float v) { bar.push_back(v); };
   RestructureFile(f.Options(), cb);
-  // Two template tables: step 21; two template and two old tables.
-  EXPECT_EQ(bar, (std::vector<float>{1, 10, 31, 52, 73, 94, 100}));
+  // Two template tables: step 21, so the copy ends at 10 + 4 x 21 = 94.
+  EXPECT_EQ(bar, (std::vector<float>{1, 10, 94, 100}));
+
+  // A large file: the bar moves with the rows copied, never back.
+  Files big;
+  {
+    db::Connection conn(big.old);
+    db::Transaction tx(conn);
+    for (int i = 0; i < 20000; ++i)
+      conn.Execute("INSERT INTO [Sites] ([SiteID],[Lat]) VALUES (?, ?)",
+                   {"R" + std::to_string(i), i * 0.001});
+    tx.Commit();
+  }
+  bar.clear();
+  RestructureFile(big.Options(), cb);
+  EXPECT_TRUE(std::is_sorted(bar.begin(), bar.end()));
+  EXPECT_GE(std::count_if(bar.begin(), bar.end(), [](float v) { return v > 10 && v < 94; }), 50);
+  EXPECT_EQ(bar.back(), 100);
 }
 
 // Every failure leaves the user's file byte for byte as it was and no work
@@ -135,6 +153,7 @@ TEST(Restructure, FailuresLeaveTheOldFileAsItWas) {
   Files f;
   const std::string before = FileBytes(f.old);
   fs::create_directories(f.dir / "folder.Xdb");
+  ASSERT_EQ(::mkfifo((f.dir / "pipe.Xdb").c_str(), 0644), 0);
   std::ofstream(f.dir / "text.Xdb") << "not a database";
   MakeDb(f.dir / "Empty.Xdb", "");
   MakeDb(f.dir / "Narrow.Xdb",
@@ -148,7 +167,12 @@ TEST(Restructure, FailuresLeaveTheOldFileAsItWas) {
   } cases[] = {
       {"no file chosen", "", f.tmpl, tabrix::kErrFileNotFound, "File not found"},
       {"missing file", f.dir / "None.Xdb", f.tmpl, tabrix::kErrFileNotFound, "None.Xdb"},
-      {"a folder", f.dir / "folder.Xdb", f.tmpl, tabrix::kErrFileNotFound, "folder.Xdb"},
+      {"a folder", f.dir / "folder.Xdb", f.tmpl, tabrix::kErrFileAccess,
+       "folder.Xdb' is a folder, not a file"},
+      {"a pipe", f.dir / "pipe.Xdb", f.tmpl, tabrix::kErrFileAccess,
+       "pipe.Xdb' is a pipe (FIFO), not a file"},
+      {"a device", "/dev/zero", f.tmpl, tabrix::kErrFileAccess, "'/dev/zero' is a device"},
+      {"a pipe as template", f.old, f.dir / "pipe.Xdb", tabrix::kErrFileAccess, "is a pipe"},
       {"not a database", f.dir / "text.Xdb", f.tmpl, tabrix::kErrFileAccess, "text.Xdb"},
       {"template not a database", f.old, f.dir / "text.Xdb", tabrix::kErrFileAccess, "text.Xdb"},
       {"the template itself", f.old, f.old, tabrix::kErrBadInput, "template itself"},
@@ -213,6 +237,43 @@ TEST(Restructure, TheCopyHoldsTheUnconvertedFileAndNeverReplacesAFileInUse) {
     EXPECT_EQ(FileBytes(f.tmpl), tmplBytes);
     EXPECT_EQ(FileBytes(f.old), oldBytes);
   }
+}
+
+}  // namespace
+}  // namespace kelvo::test
+
+namespace kelvo::test {
+namespace {
+
+// A column the user keeps keeps its whole declaration (collation, default,
+// required) and its index; a value a Single field can hold is copied as it
+// was stored, not rounded to 32 bits.
+TEST(Restructure, AKeptColumnKeepsItsDeclarationAndIndexAndValuesAreCopiedAsStored) {
+  Files f(
+      "CREATE TABLE [Sites] ([dbnum] INTEGER PRIMARY KEY AUTOINCREMENT,"
+      " [SiteID] VARCHAR(10) COLLATE NOCASE NOT NULL, [Lat] REAL,"
+      " [Owner] VARCHAR(30) COLLATE NOCASE NOT NULL DEFAULT 'none', [Tag] VARCHAR(5));"
+      "CREATE INDEX [Sites_Owner] ON [Sites] ([Owner]);"
+      "INSERT INTO [Sites] ([SiteID],[Lat],[Owner]) VALUES ('UFGA', 33.262, 'Abc'),"
+      " ('KSAS', 0.1, 'Other');",
+      "CREATE TABLE [Sites] ([dbnum] INTEGER PRIMARY KEY AUTOINCREMENT,"
+      " [SiteID] VARCHAR(10) COLLATE NOCASE NOT NULL, [Lat] REAL, [Elev] SMALLINT);");
+  Callbacks keep;
+  keep.deleteField = [](const std::string&, const std::string&) { return false; };
+  RestructureFile(f.Options(), keep);
+
+  db::Connection conn(f.old);
+  EXPECT_EQ(conn.QueryValue("SELECT COUNT(*) FROM [Sites] WHERE [Owner] = 'abc'").AsInteger(), 1);
+  EXPECT_EQ(conn.QueryValue("SELECT COUNT(*) FROM [sqlite_schema] WHERE [type] = 'index' AND"
+                            " [name] = 'Sites_Owner'")
+                .AsInteger(),
+            1);
+  conn.Execute("INSERT INTO [Sites] ([SiteID]) VALUES ('NEW')");
+  EXPECT_EQ(conn.QueryValue("SELECT [Owner] FROM [Sites] WHERE [SiteID] = 'NEW'").ToText(), "none");
+  EXPECT_THROW(conn.Execute("INSERT INTO [Sites] ([SiteID],[Owner]) VALUES ('X', NULL)"),
+               db::Error);
+  EXPECT_EQ(conn.QueryValue("SELECT [Lat] FROM [Sites] WHERE [SiteID] = 'UFGA'").AsReal(), 33.262);
+  EXPECT_EQ(conn.QueryValue("SELECT [Lat] FROM [Sites] WHERE [SiteID] = 'KSAS'").AsReal(), 0.1);
 }
 
 }  // namespace

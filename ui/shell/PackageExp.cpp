@@ -50,17 +50,18 @@ class WorkFiles {
       if (file->Target() == target) return &file->WorkPath();
     return nullptr;
   }
-  // Puts every work file in place of its target.
+  // Puts every work file in place of its target, all or nothing: when one
+  // cannot be replaced, those already replaced are put back.
   std::vector<std::string> Commit() {
-    std::vector<std::string> done;
-    for (const auto& file : files_) {
-      try {
-        file->Commit();
-      } catch (const db::ReplaceError& e) {
-        throw PackageFailure("'" + file->Target() + "' could not be replaced: " + e.what());
-      }
-      done.push_back(file->Target());
+    std::vector<db::FileReplacement*> set;
+    for (const auto& file : files_) set.push_back(file.get());
+    try {
+      db::FileReplacement::CommitAll(set);
+    } catch (const db::ReplaceError& e) {
+      throw PackageFailure(e.what());
     }
+    std::vector<std::string> done;
+    for (const auto& file : files_) done.push_back(file->Target());
     files_.clear();
     return done;
   }

@@ -344,6 +344,30 @@ TEST(RunExperiment, FilesChangedBetweenRunsAreReadAgain) {
   EXPECT_NEAR(rainOfDay10(), 7, 1e-4);
 }
 
+// A disk that fills up in the middle of a run: SQLite rolls the open
+// transaction back itself. The run says so once, with the disk's reason,
+// and not again with a failed commit of a transaction that is gone.
+TEST(RunExperiment, DiskFullIsReportedOnceWithItsReason) {
+  RunFiles f("diskfull");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, 1);
+  AddFallow(f);
+  f.Exec(f.Rdb,
+         "CREATE TRIGGER [Full] BEFORE INSERT ON [Results_Layer] WHEN"
+         " (SELECT COUNT(*) FROM [Results]) >= 119 BEGIN"
+         " SELECT RAISE(ROLLBACK, 'database or disk is full'); END");
+  f.Run();
+  EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
+  int reports = 0;
+  for (const std::string& line : ErrorLines()) {
+    if (line.find("disk is full") != std::string::npos) ++reports;
+    EXPECT_EQ(line.find("no transaction is active"), std::string::npos) << line;
+  }
+  EXPECT_EQ(reports, 1);
+  EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"),
+            f.Count("SELECT COUNT(DISTINCT [Date]) FROM [Results_Layer]"));
+}
+
 TEST(RunExperiment, FailedWriteKeepsEveryFinishedDay) {
   RunFiles f("writefail");
   f.AddWeather(2001, 2001);

@@ -4,16 +4,20 @@
 #include "platform/db/FileReplace.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <fstream>
 #include <iterator>
 
 #include "KilledWriter.h"
 #include "foundation/TempDir.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
 
 namespace fs = std::filesystem;
 
@@ -168,6 +172,221 @@ TEST_F(FileReplace, WriterClaimRefusesASecondClaimAndAReplacementInThisProcessAn
   EXPECT_EQ(CopyFileReplacing(templ, target), "");
   ::close(ready[0]);
   ::close(ready[1]);
+}
+
+}  // namespace
+}  // namespace kelvo::db
+
+namespace kelvo::db {
+namespace {
+
+// A child process that runs `hold` (opening the file its own way) and keeps
+// what it opened until it is killed.
+class HoldingChild {
+ public:
+  explicit HoldingChild(const std::function<void()>& hold) {
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      hold();
+      (void)!::write(ready[1], "y", 1);
+      ::pause();
+      _exit(0);
+    }
+    char c = 0;
+    ok_ = ::read(ready[0], &c, 1) == 1;
+    ::close(ready[0]);
+    ::close(ready[1]);
+  }
+  ~HoldingChild() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool Ready() const { return ok_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool ok_ = false;
+};
+
+// Every holder of the file, in this program or another, idle or reading or
+// writing, refuses its replacement at once and says who holds it; once it
+// lets go, the file is replaced.
+TEST_F(FileReplace, AFileAnyOtherConnectionHoldsIsNeverReplaced) {
+  const struct {
+    const char* name;
+    std::function<std::shared_ptr<void>()> hold;
+    const char* says;
+  } cases[] = {
+      {"idle connection here", [&] { return std::make_shared<Connection>(target); },
+       "in use by another window of this program"},
+      {"recordset here",
+       [&] {
+         auto c = std::make_shared<Connection>(target, Connection::Mode::ReadOnly);
+         auto rs = std::make_shared<Recordset>(*c, "SELECT * FROM [Results]");
+         return std::shared_ptr<void>(rs, rs.get());
+       },
+       "in use by another window of this program"},
+      {"writer claim here",
+       [&] {
+         std::string why;
+         return std::shared_ptr<void>(WriterClaim::TryClaim(target, why));
+       },
+       "a run is writing"},
+      {"idle connection in another program",
+       [&] {
+         return std::make_shared<HoldingChild>([&] { new Connection(target); });
+       },
+       "in use by another program"},
+      {"writer claim in another program",
+       [&] {
+         return std::make_shared<HoldingChild>([&] {
+           std::string why;
+           WriterClaim::TryClaim(target, why).release();
+         });
+       },
+       "a run is writing"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = Bytes(target);
+    {
+      std::shared_ptr<void> holder = c.hold();
+      const std::string failure = CopyFileReplacing(templ, target);
+      EXPECT_NE(failure.find("'" + target + "' is in use"), std::string::npos) << failure;
+      EXPECT_NE(failure.find(c.says), std::string::npos) << failure;
+      EXPECT_EQ(Bytes(target), before);
+      EXPECT_FALSE(fs::exists(ReplacementWorkPathOf(target)));
+    }
+    EXPECT_EQ(CopyFileReplacing(templ, target), "");
+    EXPECT_EQ(Count(target, "Other"), 3);
+    MakeDb(dir / "fresh.Rdb", "Results", 300);
+    fs::rename(dir / "fresh.Rdb", target);
+  }
+  // A replacement under way keeps another program from opening the file.
+  FileReplacement replacing(target);
+  {
+    HoldingChild child([&] {
+      try {
+        Connection c(target);
+      } catch (const Error& e) {
+        if (std::string(e.what()).find("another program is replacing it") != std::string::npos)
+          return;
+      }
+      _exit(3);
+    });
+    EXPECT_TRUE(child.Ready());
+  }
+}
+
+// A link is replaced through: the link stays a link and the file it points
+// to gets the new content. Write-protected files, folders, pipes and devices
+// are refused by name and left as they are; a pipe never makes a reader wait.
+TEST_F(FileReplace, LinksAreFollowedAndWhatIsNotAWritableFileIsRefused) {
+  const std::string link = dir / "Link.Rdb";
+  fs::create_symlink(target, link);
+  EXPECT_EQ(CopyFileReplacing(templ, link), "");
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(Bytes(target), Bytes(templ));
+  EXPECT_FALSE(fs::exists(ReplacementWorkPathOf(link)));
+
+  const std::string readOnly = dir / "ReadOnly.Rdb";
+  MakeDb(readOnly, "Results", 3);
+  fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const std::string pipe = dir / "Pipe.Rdb", folder = dir / "Folder.Rdb";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  fs::create_directories(folder);
+  const struct {
+    std::string path;
+    const char* says;
+  } cases[] = {{readOnly, "is read-only"},
+               {pipe, "is a pipe (FIFO), not a file"},
+               {folder, "is a folder, not a file"},
+               {"/dev/null", "is a device, not a file"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::string failure = CopyFileReplacing(templ, c.path);
+    EXPECT_NE(failure.find("'" + c.path + "' " + c.says), std::string::npos) << failure;
+    if (c.path != "/dev/null") {
+      // A write-protected file can be read and copied; the others cannot.
+      EXPECT_EQ(CopyFileReplacing(c.path, dir / "Copy.Rdb") == "", c.path == readOnly);
+      try {
+        Connection conn(c.path, Connection::Mode::ReadOnly);
+        if (c.path != readOnly) ADD_FAILURE() << "opened";
+      } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+      }
+    }
+  }
+  EXPECT_EQ(Count(readOnly, "Results"), 3);
+}
+
+// A set is replaced all or nothing: a target held when the set is put in
+// place leaves every target as it was and no work or old file behind.
+TEST_F(FileReplace, ASetIsReplacedWholeOrNotAtAll) {
+  const std::string second = dir / "Second.Rdb", third = dir / "Third.Rdb";
+  MakeDb(second, "Results", 20);
+  const std::string before1 = Bytes(target), before2 = Bytes(second);
+  {
+    FileReplacement a(target), b(second), c(third);
+    for (FileReplacement* r : {&a, &b, &c}) r->CopyFrom(templ);
+    Connection window(second);  // opened by a window while the set was made
+    try {
+      FileReplacement::CommitAll({&a, &b, &c});
+      ADD_FAILURE() << "replaced";
+    } catch (const ReplaceError& e) {
+      EXPECT_NE(std::string(e.what()).find("'" + second + "' is in use"), std::string::npos)
+          << e.what();
+    }
+  }
+  EXPECT_EQ(Bytes(target), before1);
+  EXPECT_EQ(Bytes(second), before2);
+  EXPECT_FALSE(fs::exists(third));
+  for (const auto& entry : fs::directory_iterator(dir.path))
+    EXPECT_EQ(entry.path().string().find('~'), std::string::npos) << entry.path();
+  {
+    FileReplacement a(target), b(second), c(third);
+    for (FileReplacement* r : {&a, &b, &c}) r->CopyFrom(templ);
+    FileReplacement::CommitAll({&a, &b, &c});
+  }
+  for (const std::string& path : {target, second, third}) EXPECT_EQ(Bytes(path), Bytes(templ));
+  for (const auto& entry : fs::directory_iterator(dir.path))
+    EXPECT_EQ(entry.path().string().find('~'), std::string::npos) << entry.path();
+}
+
+// What killed programs left beside their files (lock files, work files of
+// replacements and their journals) is removed by the next program that
+// opens a file of the folder; what a living program holds stays.
+TEST_F(FileReplace, LeftoversOfKilledProgramsAreRemovedByTheNextProgram) {
+  const std::string held = dir / "Held.Rdb";
+  MakeDb(held, "Results", 3);
+  {
+    HoldingChild killed([&] {
+      new Connection(target);
+      std::string why;
+      WriterClaim::TryClaim(target, why).release();
+    });
+    ASSERT_TRUE(killed.Ready());
+  }
+  EXPECT_TRUE(fs::exists(WriterClaimPathOf(target)));
+  const std::vector<std::string> left = {dir / "Old.Rdb.new~", dir / "Old.Rdb.new~-journal",
+                                         dir / "Gone.Xdb.new~", dir / "Gone.Xdb-lock",
+                                         dir / "Old.Rdb.old~"};
+  for (const std::string& path : left) std::ofstream(path) << "left";
+  HoldingChild living([&] { new Connection(held); });
+  ASSERT_TRUE(living.Ready());
+  {
+    HoldingChild next([&] { Connection c(templ); });
+    ASSERT_TRUE(next.Ready());
+  }
+  for (const std::string& path : left) EXPECT_FALSE(fs::exists(path)) << path;
+  EXPECT_FALSE(fs::exists(WriterClaimPathOf(target)));
+  EXPECT_TRUE(fs::exists(WriterClaimPathOf(held)));
+  EXPECT_NE(CopyFileReplacing(templ, held), "");
+  EXPECT_EQ(CopyFileReplacing(templ, target), "");
 }
 
 }  // namespace

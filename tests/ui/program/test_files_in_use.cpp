@@ -1,0 +1,69 @@
+// Kelvo's own windows hold the files they show: another program (Tabrix's
+// conversion, in a process of its own) refuses to replace a file the
+// experiment list, an experiment's editor and the measured-data window have
+// open, leaves it as it was, and the windows go on writing it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "ProgramFixture.h"
+
+namespace kelvo::test {
+namespace {
+
+// Runs the conversion child on the file; its exit status and message.
+int ConvertInAnotherProgram(const std::string& path, const std::string& tmpl,
+                            std::string& message) {
+  int out[2];
+  if (::pipe(out) != 0) return -1;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out[1], 2);
+    ::close(out[0]);
+    ::execl(KELVO_CONVERT_CHILD, KELVO_CONVERT_CHILD, path.c_str(), tmpl.c_str(),
+            static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ::close(out[1]);
+  char buffer[512];
+  ssize_t n;
+  message.clear();
+  while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) message.append(buffer, n);
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(ProgramWindows, AnotherProgramNeverReplacesAFileTheWindowsHaveOpen) {
+  auto* list = OpenNew<frmListExp>("trial.Xdb");
+  ASSERT_NE(list, nullptr);
+  const std::string xdb = list->lblXdbFile();
+  {
+    db::Connection c(xdb);
+    c.Execute("INSERT INTO [Experiments] ([ExpID], [Title]) VALUES (20010101000000, 'Maize')");
+  }
+  list->lblXdbFile_Change();
+  ASSERT_NE(OpenExpEditor(xdb, 20010101000000, "Maize"), nullptr);
+  list->cmdMsdData->click();
+  Flush();
+  const std::string before = Bytes(xdb);
+  std::string message;
+  EXPECT_EQ(ConvertInAnotherProgram(xdb, prog + "/Template.Xdb", message), 1);
+  EXPECT_NE(message.find("'" + xdb + "' is in use by another program"), std::string::npos)
+      << message;
+  EXPECT_EQ(Bytes(xdb), before);
+  db::Connection c(xdb);
+  c.Execute("UPDATE [Experiments] SET [Title] = 'Maize 2' WHERE [ExpID] = 20010101000000");
+}
+
+}  // namespace
+}  // namespace kelvo::test
