@@ -12,7 +12,8 @@
 #                 start as places free up
 #   FUZZ_RUNS     stop a target after this many executions (default: none)
 #   FUZZ_TIMEOUT  seconds one input may take before it counts as a hang
-#                 (default 20; more on a machine busy with other work)
+#                 (default 20, for fuzz_run 60; more on a machine busy with
+#                 other work)
 #   KELVO_SHARED_DATA  the public data (default: ../shared/data)
 # A work folder given again keeps its corpus: a second call goes on from
 # what the first one found.
@@ -40,6 +41,9 @@ TARGETS=${FUZZ_TARGETS:-$ALL_TARGETS}
 # fuzzer (libFuzzer itself would read only the start of the file).
 declare -A MAXLEN=([xfile]=32768 [sol]=32768 [wth]=32768 [rai]=4096 [dssatline]=16384
                    [rtf]=16384 [tfile]=32768 [run]=32768)
+# An input of the run target is an import and up to three runs: the file of
+# 99 treatments among its seeds takes seconds under the sanitizers.
+declare -A TIMEOUT=([run]=60)
 
 # seed TARGET FILE...: copies the files that exist into the target's corpus.
 seed() {
@@ -86,7 +90,7 @@ split_seeds() {
 # see fuzz/FuzzSupport.h) are removed after it.
 fuzz() {
   local target=$1 exe="$BUILD/fuzz/fuzz_$1" log="$WORK/fuzz_$1.log" rc=0 pid
-  "$exe" -max_total_time="$SECONDS_EACH" -max_len="${MAXLEN[$target]}" -timeout="${FUZZ_TIMEOUT:-20}" \
+  "$exe" -max_total_time="$SECONDS_EACH" -max_len="${MAXLEN[$target]}" -timeout="${FUZZ_TIMEOUT:-${TIMEOUT[$target]:-20}}" \
     -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$WORK/fuzz_${target}-" \
     ${FUZZ_RUNS:+-runs=$FUZZ_RUNS} "$WORK/$target" > "$log" 2>&1 &
   pid=$!
