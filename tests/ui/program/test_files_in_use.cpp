@@ -6,9 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "ProgramFixture.h"
 
 namespace kelvo::test {
@@ -36,11 +33,6 @@ int ConvertInAnotherProgram(const std::string& path, const std::string& tmpl,
   int status = 0;
   ::waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string Bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 TEST_F(ProgramWindows, AnotherProgramNeverReplacesAFileTheWindowsHaveOpen) {
