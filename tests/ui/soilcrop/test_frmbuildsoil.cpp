@@ -12,7 +12,6 @@
 #include <QTest>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -21,6 +20,7 @@
 
 #include "../DeadControls.h"
 #include "../ShellFixture.h"
+#include "ScopedEnv.h"
 #include "platform/db/Connection.h"
 #include "ui/soilcrop/frmBuildSoil.h"
 #include "ui/soilcrop/frmSoils.h"
@@ -36,7 +36,7 @@ const std::string kFixtures = std::string(KELVO_FIXTURES_DIR) + "/soil";
 class BuildSoilWindowTest : public ShellTest {
  protected:
   std::string sdb;
-  std::string oldVisual;
+  ScopedEnv env;
 
   void SetUp() override {
     ShellTest::SetUp();
@@ -44,17 +44,11 @@ class BuildSoilWindowTest : public ShellTest {
     sdb = dir / "soils.Sdb";
     fs::copy_file(prog + "/Template.Sdb", sdb);
     // The report opens in a text editor that does nothing.
-    const char* visual = std::getenv("VISUAL");
-    oldVisual = visual ? visual : "";
-    setenv("VISUAL", "true", 1);
+    env.Set("VISUAL", "true");
   }
   void TearDown() override {
     if (frmBuildSoil* b = Builder()) b->close();
     Flush();
-    if (oldVisual.empty())
-      unsetenv("VISUAL");
-    else
-      setenv("VISUAL", oldVisual.c_str(), 1);
     ShellTest::TearDown();
   }
 
