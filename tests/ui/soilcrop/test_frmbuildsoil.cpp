@@ -33,6 +33,9 @@ namespace fs = std::filesystem;
 
 const std::string kFixtures = std::string(KELVO_FIXTURES_DIR) + "/soil";
 
+// The answers to the builder's six questions.
+const std::vector<std::optional<std::string>> kAnswers = {"120", "30", "8000", "5", "2", "10"};
+
 class BuildSoilWindowTest : public ShellTest {
  protected:
   std::string sdb;
@@ -78,6 +81,14 @@ class BuildSoilWindowTest : public ShellTest {
   void Click(QAbstractButton* button) {
     QTest::mouseClick(button, Qt::LeftButton);
     QApplication::processEvents();
+  }
+  // "Build" clicked with the six answers given; its first message ("" when none).
+  std::string Build(frmBuildSoil* b) {
+    ui.messages.clear();
+    ui.inputs.assign(kAnswers.begin(), kAnswers.end());
+    Click(b->cmdOK);
+    Flush();
+    return ui.messages.empty() ? std::string() : ui.messages[0].text;
   }
   long long Count(const std::string& sql) {
     db::Connection conn(sdb);
@@ -133,8 +144,6 @@ class BuildSoilWindowTest : public ShellTest {
   }
 };
 
-const std::vector<std::optional<std::string>> kAnswers = {"120", "30", "8000", "5", "2", "10"};
-
 TEST_F(BuildSoilWindowTest, BuildsASoilAndRefusesADuplicateOrACancelledOne) {
   frmBuildSoil* b = BuilderWithThreeLayers("BUILT1");
   ASSERT_NE(b, nullptr);
@@ -144,12 +153,7 @@ TEST_F(BuildSoilWindowTest, BuildsASoilAndRefusesADuplicateOrACancelledOne) {
   EXPECT_EQ(b->cboNumLayers->currentText().toStdString(), "3");
   EXPECT_TRUE(UnconnectedControls(b).empty());
 
-  ui.messages.clear();
-  ui.inputs.assign(kAnswers.begin(), kAnswers.end());
-  Click(b->cmdOK);
-  Flush();
-  ASSERT_FALSE(ui.messages.empty());
-  EXPECT_EQ(ui.messages[0].text, "Soil information was built, check for accuracy.");
+  EXPECT_EQ(Build(b), "Soil information was built, check for accuracy.");
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Base] WHERE [SoilID] = 'BUILT1'"), 1);
   // Single-precision columns: the written 0.11 reads back as the single nearest to it.
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Layers] WHERE [SoilID] = 'BUILT1' AND"
@@ -371,12 +375,7 @@ TEST_F(BuildSoilWindowTest, AnOpenSoilWindowShowsTheBuiltSoil) {
   frmSoils* soils = SoilsWindow();
   ASSERT_NE(soils, nullptr);
   EXPECT_EQ(soils->Dc_SBase->Recordset().RecordCount(), 0);
-  ui.messages.clear();
-  ui.inputs.assign(kAnswers.begin(), kAnswers.end());
-  Click(b->cmdOK);
-  Flush();
-  ASSERT_FALSE(ui.messages.empty());
-  EXPECT_EQ(ui.messages[0].text, "Soil information was built, check for accuracy.");
+  EXPECT_EQ(Build(b), "Soil information was built, check for accuracy.");
   EXPECT_EQ(SoilsWindow(), soils);
   ASSERT_EQ(soils->Dc_SBase->Recordset().RecordCount(), 1);
   EXPECT_EQ(soils->Dc_SBase->Recordset().GetValue("SoilID").ToText(), "BUILT3");
