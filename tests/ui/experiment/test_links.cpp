@@ -15,8 +15,10 @@
 #include <memory>
 
 #include "../DeadControls.h"
+#include "ScopedEnv.h"
 #include "foundation/DataFilesInt.h"
 #include "foundation/Util.h"
+#include "platform/qt/RichTextBox.h"
 #include "ui/common/WindowUtil.h"
 #include "ui/refdata/frmMsdData.h"
 #include "ui/shell/frmDocView.h"
@@ -453,6 +455,32 @@ TEST_F(ExpLinksTest, ARefusedNumberOfYearsStopsRunAndValidate) {
   Click(w->cmdRun);
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(Count(xdb, "SELECT [NYrs] FROM [Experiments]"), 3);
+}
+
+// "Report..." where no text editor is found: the report opens in the main
+// window's document viewer, captioned with its file name, with no message;
+// the next report shows in that same viewer.
+TEST_F(ExpLinksTest, AReportWithoutAnEditorOpensInTheMainWindowsViewer) {
+  NoTextEditor noEditor(dir.path);
+  std::filesystem::remove(prog + "/notepad.ini");
+  ASSERT_TRUE(Open());
+  Click(w->cmdReport);
+  EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
+  QMdiSubWindow* sub = main->FindChild("Report.Txt");
+  ASSERT_NE(sub, nullptr);
+  auto* viewer = qobject_cast<frmDocView*>(sub->widget());
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_TRUE(viewer->RTBox1->Text().contains("End of report.")) << viewer->RTBox1->Text().toStdString();
+
+  // The report is written anew and the viewer reloads it.
+  viewer->RTBox1->setPlainText("an older report");
+  Click(w->cmdReport);
+  EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
+  int viewers = 0;
+  for (QMdiSubWindow* s : main->mdiArea()->subWindowList()) viewers += s->windowTitle() == "Report.Txt";
+  EXPECT_EQ(viewers, 1);
+  EXPECT_EQ(main->FindChild("Report.Txt"), sub);
+  EXPECT_TRUE(viewer->RTBox1->Text().contains("End of report."));
 }
 
 }  // namespace
