@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <iterator>
 #include <thread>
 
@@ -15,6 +14,7 @@
 #include "foundation/Paths.h"
 #include "platform/ui/ScriptedUi.h"
 #include "foundation/TempDir.h"
+#include "ScopedEnv.h"
 
 using namespace kelvo;
 namespace fs = std::filesystem;
@@ -104,19 +104,7 @@ TEST_F(EditorFixture, EditorFromNotepadIniGetsThePathAsOneArgument) {
 // Each way of showing a report is tried in turn: a wrong notepad.ini is said
 // and the next ways are tried; the last message names the file and notepad.ini.
 TEST_F(EditorFixture, EditorsAreTriedInTurnDownToTheDocumentViewer) {
-  struct Saved {
-    const char* name;
-    std::optional<std::string> value;
-    explicit Saved(const char* n) : name(n) {
-      if (const char* v = std::getenv(n)) value = v;
-      unsetenv(n);
-    }
-    ~Saved() {
-      if (value) setenv(name, value->c_str(), 1);
-      else unsetenv(name);
-    }
-  } visual("VISUAL"), editorVar("EDITOR"), path("PATH");
-  setenv("PATH", dir.c_str(), 1);  // no desktop opener
+  kelvo::test::NoTextEditor noEditor(dir.string());
   ui::ScriptedUi ui;
   const std::string report = (dir / "Report.Txt").string();
   std::ofstream(dir / "notepad.ini") << (dir / "nothing.exe").string() << "\r\n";

@@ -1,6 +1,7 @@
 // The document viewer: topics, find with wrap-around, the help window and
 // the model documentation.
 #include "ShellFixture.h"
+#include "ScopedEnv.h"
 
 #include <QMdiSubWindow>
 #include <QScrollBar>
@@ -10,8 +11,6 @@
 #include "platform/qt/RichTextBox.h"
 #include "ui/shell/frmDocView.h"
 
-#include <cstdlib>
-#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -123,18 +122,7 @@ TEST_F(ShellTest, ModelDocumentationOnceOrItsMessage) {
 // window, captioned with its file name; the next report reloads that viewer.
 TEST_F(ShellTest, AReportWithoutAnEditorOpensInTheDocumentViewer) {
   Main();
-  struct Unset {
-    const char* name;
-    std::optional<std::string> saved;
-    explicit Unset(const char* n) : name(n) {
-      if (const char* v = std::getenv(n)) saved = v;
-      unsetenv(n);
-    }
-    ~Unset() {
-      if (saved) setenv(name, saved->c_str(), 1);
-    }
-  } visual("VISUAL"), editor("EDITOR"), path("PATH");
-  setenv("PATH", dir.path.c_str(), 1);  // no desktop opener
+  NoTextEditor noEditor(dir.path);
   WriteFile(prog + "/Report.Txt", "Experiment: Maize\r\nEnd of report.\r\n");
   std::int32_t task = 0;
   OpenInNotepad(prog, "Report.Txt", 1, task);

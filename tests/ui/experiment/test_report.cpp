@@ -2,6 +2,7 @@
 // in the text editor; an experiment without components; a folder the report
 // cannot be written to.
 #include "ExpFixture.h"
+#include "ScopedEnv.h"
 
 #include "foundation/Util.h"
 
@@ -11,7 +12,6 @@
 
 #include <chrono>
 #include <fstream>
-#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -137,19 +137,7 @@ TEST_F(ExpReportTest, AReportThatCannotBeWrittenSaysSoAndKeepsTheOldOne) {
 // missing, the message names the report and notepad.ini.
 TEST_F(ExpReportTest, WithoutAnEditorTheReportOpensInTheDocumentViewer) {
   std::filesystem::remove(prog + "/notepad.ini");
-  // The variables come back whatever the test's outcome.
-  struct Unset {
-    const char* name;
-    std::optional<std::string> saved;
-    explicit Unset(const char* n) : name(n) {
-      if (const char* v = std::getenv(n)) saved = v;
-      unsetenv(n);
-    }
-    ~Unset() {
-      if (saved) setenv(name, saved->c_str(), 1);
-    }
-  } visual("VISUAL"), editor("EDITOR"), path("PATH");
-  setenv("PATH", dir.path.c_str(), 1);  // no xdg-open to be found
+  NoTextEditor noEditor(dir.path);
   // The program's document viewer (the main window installs it; its window
   // is tested with the main window).
   std::vector<std::string> viewed;

@@ -12,7 +12,6 @@
 #include <QTest>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -21,6 +20,7 @@
 
 #include "../DeadControls.h"
 #include "../ShellFixture.h"
+#include "ScopedEnv.h"
 #include "platform/db/Connection.h"
 #include "ui/soilcrop/frmBuildSoil.h"
 #include "ui/soilcrop/frmSoils.h"
@@ -33,10 +33,13 @@ namespace fs = std::filesystem;
 
 const std::string kFixtures = std::string(KELVO_FIXTURES_DIR) + "/soil";
 
+// The answers to the builder's six questions.
+const std::vector<std::optional<std::string>> kAnswers = {"120", "30", "8000", "5", "2", "10"};
+
 class BuildSoilWindowTest : public ShellTest {
  protected:
   std::string sdb;
-  std::string oldVisual;
+  ScopedEnv env;
 
   void SetUp() override {
     ShellTest::SetUp();
@@ -44,17 +47,11 @@ class BuildSoilWindowTest : public ShellTest {
     sdb = dir / "soils.Sdb";
     fs::copy_file(prog + "/Template.Sdb", sdb);
     // The report opens in a text editor that does nothing.
-    const char* visual = std::getenv("VISUAL");
-    oldVisual = visual ? visual : "";
-    setenv("VISUAL", "true", 1);
+    env.Set("VISUAL", "true");
   }
   void TearDown() override {
     if (frmBuildSoil* b = Builder()) b->close();
     Flush();
-    if (oldVisual.empty())
-      unsetenv("VISUAL");
-    else
-      setenv("VISUAL", oldVisual.c_str(), 1);
     ShellTest::TearDown();
   }
 
@@ -84,6 +81,14 @@ class BuildSoilWindowTest : public ShellTest {
   void Click(QAbstractButton* button) {
     QTest::mouseClick(button, Qt::LeftButton);
     QApplication::processEvents();
+  }
+  // "Build" clicked with the six answers given; its first message ("" when none).
+  std::string Build(frmBuildSoil* b) {
+    ui.messages.clear();
+    ui.inputs.assign(kAnswers.begin(), kAnswers.end());
+    Click(b->cmdOK);
+    Flush();
+    return ui.messages.empty() ? std::string() : ui.messages[0].text;
   }
   long long Count(const std::string& sql) {
     db::Connection conn(sdb);
@@ -139,8 +144,6 @@ class BuildSoilWindowTest : public ShellTest {
   }
 };
 
-const std::vector<std::optional<std::string>> kAnswers = {"120", "30", "8000", "5", "2", "10"};
-
 TEST_F(BuildSoilWindowTest, BuildsASoilAndRefusesADuplicateOrACancelledOne) {
   frmBuildSoil* b = BuilderWithThreeLayers("BUILT1");
   ASSERT_NE(b, nullptr);
@@ -150,12 +153,7 @@ TEST_F(BuildSoilWindowTest, BuildsASoilAndRefusesADuplicateOrACancelledOne) {
   EXPECT_EQ(b->cboNumLayers->currentText().toStdString(), "3");
   EXPECT_TRUE(UnconnectedControls(b).empty());
 
-  ui.messages.clear();
-  ui.inputs.assign(kAnswers.begin(), kAnswers.end());
-  Click(b->cmdOK);
-  Flush();
-  ASSERT_FALSE(ui.messages.empty());
-  EXPECT_EQ(ui.messages[0].text, "Soil information was built, check for accuracy.");
+  EXPECT_EQ(Build(b), "Soil information was built, check for accuracy.");
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Base] WHERE [SoilID] = 'BUILT1'"), 1);
   // Single-precision columns: the written 0.11 reads back as the single nearest to it.
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Layers] WHERE [SoilID] = 'BUILT1' AND"
@@ -377,12 +375,7 @@ TEST_F(BuildSoilWindowTest, AnOpenSoilWindowShowsTheBuiltSoil) {
   frmSoils* soils = SoilsWindow();
   ASSERT_NE(soils, nullptr);
   EXPECT_EQ(soils->Dc_SBase->Recordset().RecordCount(), 0);
-  ui.messages.clear();
-  ui.inputs.assign(kAnswers.begin(), kAnswers.end());
-  Click(b->cmdOK);
-  Flush();
-  ASSERT_FALSE(ui.messages.empty());
-  EXPECT_EQ(ui.messages[0].text, "Soil information was built, check for accuracy.");
+  EXPECT_EQ(Build(b), "Soil information was built, check for accuracy.");
   EXPECT_EQ(SoilsWindow(), soils);
   ASSERT_EQ(soils->Dc_SBase->Recordset().RecordCount(), 1);
   EXPECT_EQ(soils->Dc_SBase->Recordset().GetValue("SoilID").ToText(), "BUILT3");
