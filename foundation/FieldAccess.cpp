@@ -267,6 +267,8 @@ void CopyCurrentRecord(Recordset& rs, EditorGrid& grid, std::int32_t position,
       if (added) rs.CancelUpdate();
       if (added) rs.Resync();
     } catch (const std::exception&) {
+      // Best effort: the message below already reports the failed copy, and
+      // the file itself was rolled back whole.
     }
     ui::MsgBox("An Error has occured while copying record.", ui::Buttons::OK, ui::Icon::None);
   }

@@ -5,6 +5,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include "platform/db/Connection.h"
+#include "platform/ui/Ui.h"
+
 namespace kelvo {
 
 namespace {
@@ -45,6 +48,17 @@ void ShowInFront(QWidget* window) {
 
 void OnEnterKey(QWidget* control, std::function<void()> action) {
   control->installEventFilter(new EnterKeyFilter(control, std::move(action)));
+}
+
+bool ShowOrReport(const std::string& what, const std::function<void()>& read) {
+  try {
+    read();
+    return true;
+  } catch (const std::exception& e) {
+    ui::MsgBox("The " + what + " could not be shown: " + db::UserMessage(e), ui::Buttons::OK,
+               ui::Icon::Exclamation);
+    return false;
+  }
 }
 
 }  // namespace kelvo

@@ -1,5 +1,6 @@
 // Small helpers every window folder uses: text conversion, the frame that
-// holds a child window, and Enter in a control running a command.
+// holds a child window, Enter in a control running a command, and showing
+// again what a window lists.
 #pragma once
 
 #include <QString>
@@ -21,5 +22,12 @@ void ShowInFront(QWidget* window);
 // Enter (or the keypad's Enter) in the control runs the action instead of
 // reaching the control.
 void OnEnterKey(QWidget* control, std::function<void()> action);
+
+// Runs `read`, which fills or reads again what a window shows (a list after a
+// change that is already written, the rows of the current record). A failure
+// there changes no data, so the window goes on; the user is told what could
+// not be shown and why ("The <what> could not be shown: <reason>", without
+// file or statement). Returns whether `read` succeeded.
+bool ShowOrReport(const std::string& what, const std::function<void()>& read);
 
 }  // namespace kelvo

@@ -837,11 +837,10 @@ void frmExp::cmdRefresh_Click() {
   }
   for (qt::DataControl* dc : controls) {
     if (!HasRow(dc)) continue;
-    try {
+    ShowOrReport("saved rows", [dc] {
       dc->Recordset().Resync();
       dc->NotifyRowsChanged();
-    } catch (const std::exception&) {
-    }
+    });
   }
   chkShowID_Click();
 }
@@ -995,10 +994,7 @@ void frmExp::DeleteRotationComponent() {
                  ui::Icon::Exclamation);
       return;
     }
-    try {
-      Dc_Comp->Refresh();
-    } catch (const std::exception&) {
-    }
+    ShowOrReport("list of rotation components", [this] { Dc_Comp->Refresh(); });
   }
   const long count = RowCount(Dc_Comp);
   if (count > 0) {

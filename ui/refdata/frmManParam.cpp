@@ -150,6 +150,8 @@ std::string frmManParam::AskNewKey(const ParamTab& t, const std::string& title) 
   try {
     size = t.dc->Recordset().Fields(t.key).DefinedSize();
   } catch (const std::exception&) {
+    // No size known: the key is taken at any length here, and the file's own
+    // length check refuses a key too long for it when the row is added.
   }
   const std::string prompt =
       element ? "Please enter the element of the new record (C, N or P):"

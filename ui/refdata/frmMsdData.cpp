@@ -365,6 +365,8 @@ std::string frmMsdData::AskFieldName(const std::string& prompt, const std::strin
     db::Recordset rs(xdb, "SELECT [FieldName] FROM [Measured_Data] WHERE 0 = 1");
     size = rs.Fields(0).DefinedSize();
   } catch (const std::exception&) {
+    // The usual size stands in; a file that cannot be read reports itself
+    // when the field is written.
   }
   const std::string tooLong = "The specified name can have a maximum of " + std::to_string(size) +
                               " characters, please respecify.";

@@ -121,14 +121,16 @@ std::optional<double> AskNumber(const std::string& prompt) {
 }
 
 // As AskNumber, for a whole number of 16 bits (halves to even); a number
-// outside that range is asked again.
+// outside that range is asked again, after saying so.
 std::optional<std::int16_t> AskWhole(const std::string& prompt) {
   for (;;) {
     std::optional<double> v = AskNumber(prompt);
     if (!v) return std::nullopt;
     try {
       return CInt(*v);
-    } catch (const std::exception&) {
+    } catch (const std::overflow_error&) {
+      ui::MsgBox("The answer must be a whole number from -32768 to 32767.", ui::Buttons::OK,
+                 ui::Icon::Information, kTitle);
     }
   }
 }

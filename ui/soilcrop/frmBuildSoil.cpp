@@ -208,10 +208,7 @@ void frmBuildSoil::SetLayerCount() {
     ui::MsgBox(std::string("The layer rows could not be changed: ") + e.what(), ui::Buttons::OK,
                ui::Icon::Exclamation);
   }
-  try {
-    Dc1->Refresh();
-  } catch (const std::exception&) {
-  }
+  ShowOrReport("layer rows", [this] { Dc1->Refresh(); });
 }
 
 void frmBuildSoil::AddScratchSoil() {

@@ -443,14 +443,13 @@ void frmCrops::AddKeyedRow(Table& t, const char* tableName) {
   const bool added = t.grid->AddRow({{"SpeciesID", db::Value(std::string(kNewKey))}});
   AddingRecord = false;
   if (added) {
-    try {
+    ShowOrReport("list of species", [&t] {
       {
         SuppressEvents quiet;
         t.dc->Refresh();
       }
       t.dc->MoveLast();
-    } catch (const std::exception&) {
-    }
+    });
   }
   t.grid->setFocus();
 }
@@ -480,11 +479,10 @@ void frmCrops::AddDetail(Table& t) {
   const bool added = t.grid->AddRow({{"SpeciesID", key}});
   AddingRecord = false;
   if (added) {
-    try {
+    ShowOrReport("species' rows", [&t] {
       t.dc->Refresh();
       t.dc->MoveLast();
-    } catch (const std::exception&) {
-    }
+    });
   }
   t.grid->setVisible(true);
   t.grid->setFocus();
@@ -524,7 +522,7 @@ void frmCrops::DeleteSpecies() {
                ui::Buttons::OK, ui::Icon::Exclamation);
     return;
   }
-  try {
+  ShowOrReport("list of species", [&] {
     {
       SuppressEvents quiet;
       species.dc->Refresh();
@@ -534,8 +532,7 @@ void frmCrops::DeleteSpecies() {
       species.dc->MoveTo(std::min(position, count));
     else
       FilterSpeciesDetails();
-  } catch (const std::exception&) {
-  }
+  });
   setWindowTitle(caption);
 }
 

@@ -237,7 +237,7 @@ bool frmSoils::CurrentSoil(std::string& soilId, long long& dbnum) {
 
 void frmSoils::ShowSoilLayers() {
   if (SuppressDataEvents) return;
-  try {
+  ShowOrReport("soil's layers", [this] {
     lblSBasePos->setText(QString::fromStdString(PositionCaption(Dc_SBase)));
     if (Dc_SBase->HasRecordset()) {
       db::Recordset& rs = Dc_SBase->Recordset();
@@ -247,8 +247,7 @@ void frmSoils::ShowSoilLayers() {
         Dc_SLayers->Refresh();
       }
     }
-  } catch (const std::exception&) {
-  }
+  });
   cmdCopySoil->setEnabled(true);
 }
 
@@ -305,11 +304,10 @@ void frmSoils::AddSoil() {
   const bool added = Dg_SBase->AddRow({{"SoilID", *id}, {"SlDesc", *title}});
   AddingRecord = false;
   if (added) {
-    try {
+    ShowOrReport("list of soils", [this] {
       Dc_SBase->Refresh();
       Dc_SBase->MoveLast();
-    } catch (const std::exception&) {
-    }
+    });
   }
   SetCaption(caption);
 }
@@ -328,10 +326,7 @@ void frmSoils::AddSoilLayer() {
     Dc_SLayers->Refresh();
   }
   if (!Dg_SLayers->AddRow({{"SoilID", soilId}})) return;
-  try {
-    Dc_SLayers->Refresh();
-  } catch (const std::exception&) {
-  }
+  ShowOrReport("soil's layers", [this] { Dc_SLayers->Refresh(); });
   Dg_SLayers->setFocus();
 }
 
@@ -569,10 +564,7 @@ void frmSoils::cmdExpert_Soil_Builder_Click() {
   builder->SetSdbFile(SdbFile());
   ShowInFront(builder);
   ui::DoEvents();
-  try {
-    builder->Dc0->Refresh();
-  } catch (const std::exception&) {
-  }
+  ShowOrReport("builder's soil file", [builder] { builder->Dc0->Refresh(); });
   CmdClose_Click();
 }
 

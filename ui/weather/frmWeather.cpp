@@ -326,7 +326,7 @@ void frmWeather::ShowStationDetails() {
   ui::BusyPointer busy;
   const std::string saved = Caption();
   SuppressDataEvents = true;
-  try {
+  ShowOrReport("station's days", [&] {
     lblStationsPos->setText(QString::fromStdString(PositionCaption(Dc_Stations)));
     SetCaption("Accessing data...");
     std::string id;
@@ -357,8 +357,7 @@ void frmWeather::ShowStationDetails() {
         cboYr->addItem(QString::number(years.ValueAt(r, 0).AsInteger()));
       cboYr->setCurrentIndex(0);
     }
-  } catch (const std::exception&) {
-  }
+  });
   SuppressDataEvents = false;
   SetCaption(saved);
 }

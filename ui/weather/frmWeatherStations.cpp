@@ -18,6 +18,7 @@
 #include "ui/common/FileEditor.h"
 #include "ui/common/GridPattern.h"
 #include "ui/common/KeyColumn.h"
+#include "ui/common/WindowUtil.h"
 #include "ui/weather/WeatherStations.h"
 #include "ui/weather/frmWeather.h"
 
@@ -174,15 +175,14 @@ void frmWeather::ShowStationAgain(const std::string& id) {
 
 void frmWeather::ClearDetails() {
   SuppressDataEvents = true;
-  try {
+  ShowOrReport("station's days", [this] {
     Dc_SI->SetRecordSource("SELECT [dbnum], [Month], [SIValue] FROM [Storm_Intensity] WHERE 0");
     Dc_SI->Refresh();
     Dc_Wth->SetRecordSource("SELECT * FROM [Weather] WHERE 0");
     Dc_Wth->Refresh();
     Dc_Hour->SetRecordSource("SELECT * FROM [HourlyRain] WHERE 0");
     Dc_Hour->Refresh();
-  } catch (const std::exception&) {
-  }
+  });
   wthStation_.reset();
   cboYr->clear();
   cboYr->addItem("All");

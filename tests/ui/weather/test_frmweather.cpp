@@ -241,6 +241,25 @@ TEST_F(WeatherTest, BadInputIsReportedAndLosesNothing) {
   EXPECT_EQ(form->WdbFile(), wdb);
 }
 
+// A file whose day tables cannot be read (a damaged or hand-made file) shows
+// its stations and says the days could not be shown, rather than keeping
+// another station's days in the grids without a word.
+TEST_F(WeatherTest, DaysThatCannotBeReadAreReportedAndTheStationsStay) {
+  {
+    db::Connection conn(wdb);
+    conn.Execute("INSERT INTO [Stations] ([StationID]) VALUES ('ABCD')");
+    conn.Execute("DROP TABLE [HourlyRain]");
+  }
+  ui.messages.clear();
+  Open();
+  Flush();
+  ASSERT_FALSE(ui.messages.empty());
+  EXPECT_EQ(ui.messages[0].text.rfind("The station's days could not be shown: ", 0), 0u)
+      << ui.messages[0].text;
+  EXPECT_EQ(ui.messages[0].text.find(wdb), std::string::npos);
+  EXPECT_EQ(CurrentId(), "ABCD");
+}
+
 TEST_F(WeatherTest, TheShellPositionsOnAStationAndFileOpensAnother) {
   if (!fs::exists(kWeather / "ITHY7501.WTH")) GTEST_SKIP() << "no shared DSSAT data";
   Main();
