@@ -85,6 +85,11 @@ class Connection {
   // Row id of the last row inserted on this connection (its dbnum).
   std::int64_t LastInsertId() const;
 
+  // Rows written on this connection since it opened (inserted, changed or
+  // deleted, by any statement); a count that has not moved tells a reader
+  // that what it read before is still current.
+  std::int64_t TotalChanges() const;
+
   // True while a transaction is open on this connection.
   bool InTransaction() const;
 
