@@ -1,7 +1,6 @@
-// Connection to one database file: the stand-in for the database engine's
-// connection object. Every database file of Kelvo is an SQLite file; a
-// connection is opened from the connection text whose "Data Source=" names the
-// file. Only this layer calls SQLite; every failure becomes a db::Error that
+// Connection to one database file. Every database file of Kelvo is an SQLite
+// file; a connection is opened from the connection text whose "Data Source="
+// names the file. Only this layer calls SQLite; every failure becomes a db::Error that
 // carries SQLite's message, the file and the statement.
 #pragma once
 
