@@ -44,7 +44,7 @@ frmSoils::frmSoils(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName("frmSoils");
   qt::DataControl::SetSuppressFlag(&SuppressDataEvents);
-  resize(584, 430);  // 8760 x 6450 twips
+  resize(Px(8760), Px(6450));
 
   auto* outer = new QVBoxLayout(this);
   auto* top = new QHBoxLayout();  // PicTop

@@ -45,7 +45,7 @@ frmWeather::frmWeather(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName("frmWeather");
   qt::DataControl::SetSuppressFlag(&SuppressDataEvents);
-  resize(823, 563);  // 12350 x 8450 twips
+  resize(Px(12350), Px(8450));
 
   auto* outer = new QVBoxLayout(this);
   auto* top = new QHBoxLayout();  // PicTop
