@@ -145,7 +145,7 @@ frmSoils::frmSoils(QWidget* parent) : QWidget(parent) {
 
   connect(cmdClose, &QPushButton::clicked, this, [this] { CmdClose_Click(); });
   connect(cmdFile, &QPushButton::clicked, this, [this] { ChooseSoilFile(); });
-  connect(cmdImport, &QPushButton::clicked, this, [this] { cmdImport_Click(); });
+  connect(cmdImport, &QPushButton::clicked, this, [this] { ChooseSolFile(); });
   connect(cmdDataHelp, &QPushButton::clicked, this, [this] { PicHelp->Toggle(cmdDataHelp); });
   connect(cmdHelp, &QPushButton::clicked, this,
           [] { ShowHelpTopic("Soils Data Form: General Information"); });
@@ -499,7 +499,7 @@ bool frmSoils::Import_Sol(const std::string& fromFile, const std::string& toFile
   return !s.refused && s.soilsImported > 0;
 }
 
-void frmSoils::cmdImport_Click() {
+void frmSoils::ChooseSolFile() {
   std::string dir, drv;
   MainFrame* main = MainWindow();
   if (main) dir = main->LastImpSoilDir, drv = main->LastImpSoilDrv;

@@ -185,7 +185,7 @@ frmWeather::frmWeather(QWidget* parent) : QWidget(parent) {
 
   connect(cmdClose, &QPushButton::clicked, this, [this] { CmdClose_Click(); });
   connect(cmdFile, &QPushButton::clicked, this, [this] { ChooseWeatherFile(); });
-  connect(cmdImport, &QPushButton::clicked, this, [this] { cmdImport_Click(); });
+  connect(cmdImport, &QPushButton::clicked, this, [this] { ImportWeatherFiles(); });
   connect(cmdDataHelp, &QPushButton::clicked, this, [this] { PicHelp->Toggle(cmdDataHelp); });
   connect(cmdHelp, &QPushButton::clicked, this,
           [] { ShowHelpTopic("Weather Data Form: General Information"); });
@@ -429,7 +429,7 @@ void frmWeather::ChooseWeatherFile() {
   if (WdbFile() == *chosen) FollowChosenFile(this, DataFileKind::Weather, *chosen);
 }
 
-void frmWeather::cmdImport_Click() {
+void frmWeather::ImportWeatherFiles() {
   CommitGrids();
   std::vector<std::string> files = PickImportFiles() ? PickImportFiles()(this) : std::vector<std::string>{};
   if (files.empty()) return;
