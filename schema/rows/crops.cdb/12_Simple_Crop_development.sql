@@ -1,9 +1,11 @@
--- Thermal time to maturity of the simple crops whose public DSSAT sample
--- experiments observed maturity dates: the mean over their treatments of the
--- model's unstressed thermal time (C d above TbaseDev, capped at ToptDev, of
--- each row) from the sowing day to the observed maturity day, both counted,
--- on the experiment's weather. Written by schema/rows/tools/gen_development.py,
--- which states the rules; edit the script and run it again.
+-- Thermal time to maturity of the simple crops from the maturity and harvest
+-- dates of the public DSSAT sample experiments: the mean over the treatments
+-- with an observed maturity of the thermal time (C d above TbaseDev, capped at
+-- ToptDev, slowed by stress, as the model counts it) from the sowing day to the
+-- observed maturity day, held so that each treatment with an observed yield
+-- ripens before its harvest date or the end of its weather. Written by
+-- schema/rows/tools/gen_development.py, which states the rules; edit the
+-- script and run it again.
 --
 -- AM (TbaseDev 7 C, ToptDev 30 C): TTtoMatr 950 C d (was 950), the mean of 6
 --     treatments:
@@ -43,12 +45,17 @@
 -- CP (TbaseDev 9 C, ToptDev 27 C): TTtoMatr 1420 C d (was 1400), the mean of 2
 --     treatments:
 --   UFGA8401.CPX: trt 1 1984-164 to 1984-257 1421, trt 2 1984-164 to 1984-257 1421
+-- CS (TbaseDev 13 C, ToptDev 30 C): TTtoMatr 1450 C d (was 3200), no maturity
+--     observed: held to the thermal time of CCQU7901.CSX trt 2 to its harvest on
+--     1980-056, so that the crop ripens there
 -- FB (TbaseDev 0 C, ToptDev 27 C): TTtoMatr 2250 C d (was 2250), the mean of 2
 --     treatments:
 --   CORD8601.FBX: trt 1 1986-344 to 1987-149 2252, trt 2 1986-344 to 1987-149 2252
--- GB: kept at 1000 C d; green bean: the pods are picked green (UFGA0701 harvests on
---     day 136, before the observed maturity on day 150), so the crop is harvested
---     unripe whatever TTtoMatr is.
+-- GB: kept at 1000 C d; green bean is picked as fresh pods before the observed
+--     physiological maturity (UFGA0701 picks on day 136, the pods matured on day 150);
+--     held to ripen by the picking (410 C d), its low-N crop stops developing under
+--     nitrogen stress before its nodules start to fix (they start at a share of
+--     TTtoMatr), so the row keeps its value.
 -- GY (TbaseDev 9 C, ToptDev 29 C): TTtoMatr 1390 C d (was 1450), the mean of 3
 --     treatments:
 --   CHIL2101.GYX: trt 1 2019-176 to 2019-275 1499 (146 slowed), trt 2 2020-177 to
@@ -77,6 +84,9 @@
 --   held to 1910 C d: the thermal time of UFGA8201.PNX trt 9 to its harvest on
 --     1982-255, so that the crop ripens there
 --   UFGA7601.PNX: trt 1 1976-126 to 1976-259 1981 (26 slowed)
+-- PT (TbaseDev 5 C, ToptDev 22 C): TTtoMatr 1280 C d (was 1350), no maturity observed:
+--     held to the thermal time of NYCU8001.PTX trt 1 to its harvest on 1980-257, so
+--     that the crop ripens there
 -- RI (TbaseDev 10 C, ToptDev 33 C): TTtoMatr 1910 C d (was 1900), the mean of 21
 --     treatments:
 --   UAFD0011.RIX: trt 1 2000-187 to 2000-291 2008, trt 2 2000-187 to 2000-291 2008,
@@ -112,6 +122,9 @@
 -- SU (TbaseDev 5 C, ToptDev 25.6 C): TTtoMatr 1920 C d (was 1900), the mean of 2
 --     treatments:
 --   TRKO1501.SUX: trt 1 2015-125 to 2015-256 1923, trt 2 2015-125 to 2015-256 1923
+-- TF (TbaseDev 10 C, ToptDev 30 C): TTtoMatr 540 C d (was 1050), no maturity observed:
+--     held to the thermal time of ETUD9701.TFX trt 1 to the day before its weather
+--     ends, so that the crop ripens there
 -- TR (TbaseDev 10 C, ToptDev 30 C): TTtoMatr 4690 C d (was 4700), the mean of 2
 --     treatments:
 --   MTIS9201.TRX: trt 1 1992-177 to 1993-137 4692, trt 2 1992-177 to 1993-137 4692
@@ -135,6 +148,7 @@ UPDATE [Simple_Crop] SET [TTtoMatr] = 1050 WHERE [SpeciesID] = 'CH';
 UPDATE [Simple_Crop] SET [TTtoMatr] = 710 WHERE [SpeciesID] = 'CI';
 UPDATE [Simple_Crop] SET [TTtoMatr] = 1370 WHERE [SpeciesID] = 'CN';
 UPDATE [Simple_Crop] SET [TTtoMatr] = 1420 WHERE [SpeciesID] = 'CP';
+UPDATE [Simple_Crop] SET [TTtoMatr] = 1450 WHERE [SpeciesID] = 'CS';
 UPDATE [Simple_Crop] SET [TTtoMatr] = 2250 WHERE [SpeciesID] = 'FB';
 UPDATE [Simple_Crop] SET [TTtoMatr] = 1390 WHERE [SpeciesID] = 'GY';
 UPDATE [Simple_Crop] SET [TTtoMatr] = 1470 WHERE [SpeciesID] = 'LT';
@@ -142,10 +156,12 @@ UPDATE [Simple_Crop] SET [TTtoMatr] = 1490 WHERE [SpeciesID] = 'ML';
 UPDATE [Simple_Crop] SET [TTtoMatr] = 1760 WHERE [SpeciesID] = 'MZ';
 UPDATE [Simple_Crop] SET [TTtoMatr] = 5750 WHERE [SpeciesID] = 'PI';
 UPDATE [Simple_Crop] SET [TTtoMatr] = 1910 WHERE [SpeciesID] = 'PN';
+UPDATE [Simple_Crop] SET [TTtoMatr] = 1280 WHERE [SpeciesID] = 'PT';
 UPDATE [Simple_Crop] SET [TTtoMatr] = 1910 WHERE [SpeciesID] = 'RI';
 UPDATE [Simple_Crop] SET [TTtoMatr] = 1360 WHERE [SpeciesID] = 'SB';
 UPDATE [Simple_Crop] SET [TTtoMatr] = 1280 WHERE [SpeciesID] = 'SF';
 UPDATE [Simple_Crop] SET [TTtoMatr] = 1740 WHERE [SpeciesID] = 'SG';
 UPDATE [Simple_Crop] SET [TTtoMatr] = 1920 WHERE [SpeciesID] = 'SU';
+UPDATE [Simple_Crop] SET [TTtoMatr] = 540 WHERE [SpeciesID] = 'TF';
 UPDATE [Simple_Crop] SET [TTtoMatr] = 4690 WHERE [SpeciesID] = 'TR';
 UPDATE [Simple_Crop] SET [TTtoMatr] = 2360 WHERE [SpeciesID] = 'WH';

@@ -3,10 +3,19 @@
 time to maturity (TTtoMatr) of every simple crop whose public DSSAT sample
 experiments observed a maturity date, derived from those dates in the model's
 own terms. It runs after 10_Simple_Crop.sql and 11_Simple_Crop_more.sql and
-changes nothing else of their rows. Run from the repository root with the
-DSSAT data beside the repository:
+changes nothing else of their rows. It reads the thermal time of each crop
+day from kelvo-bench runs of both public data sets made with the rows of
+those two files alone (this file emptied), so run from the repository root:
 
-    python3 schema/rows/tools/gen_development.py
+    : > schema/rows/crops.cdb/12_Simple_Crop_development.sql
+    cmake --build build --target kelvo_databases kelvo-bench
+    B=build/bench/kelvo-bench/kelvo-bench S=../shared/data
+    $B import --out /tmp/kb $S/dssat/soil/*.SOL $S/dssat/weather/*.WTH $S/dssat/experiments/*
+    $B import --out /tmp/kbc $S/dssat-coverage/soil/*.SOL $S/dssat/soil/SOIL.SOL \
+        $S/dssat-coverage/weather/*.WTH $S/dssat-coverage/experiments/*
+    $B run --xdb /tmp/kb/Bench.Xdb --frop 1 > /tmp/kb/run.txt
+    $B run --xdb /tmp/kbc/Bench.Xdb --frop 1 > /tmp/kbc/run.txt
+    python3 schema/rows/tools/gen_development.py /tmp/kb /tmp/kbc
 
 How each value is derived:
 - The experiments: every *.??X file of ../shared/data/dssat/experiments and
@@ -16,21 +25,29 @@ How each value is derived:
   planting level (*PLANTING DETAILS, PDATE), its weather station from its
   field level (*FIELDS, WSTA; the weather files of the same folder whose name
   starts with the station's first four letters).
-- The thermal time: the simple crop's own day sum, with the row's TbaseDev
-  and ToptDev (of 10_Simple_Crop.sql or 11_Simple_Crop_more.sql, unchanged):
-  each day 0 when Tmax is below TbaseDev, else T - TbaseDev, with T = (Tmin +
-  Tmax) / 2 when Tmin >= TbaseDev and Tmax <= ToptDev, (ToptDev + min(Tmin,
+- The thermal time: the simple crop's own, as its run counted it day by day
+  (dThrTime of the results, with the row's TbaseDev and ToptDev, unchanged,
+  and the slowing of development by stress below 0.2 included). Its relative
+  thermal time grows from the sowing day on (germination and emergence
+  included), so the sum runs from the sowing day to the observed maturity
+  day, both counted. Days on which the run had no growing crop (it had
+  matured or stopped) count the unstressed day sum of the experiment's
+  weather: 0 when Tmax is below TbaseDev, else T - TbaseDev, with T = (Tmin
+  + Tmax) / 2 when Tmin >= TbaseDev and Tmax <= ToptDev, (ToptDev + min(Tmin,
   ToptDev)) / 2 when Tmax is above ToptDev, and (TbaseDev + min(ToptDev,
-  Tmax)) / 2 when Tmin is below TbaseDev. The crop's relative thermal time
-  grows from the sowing day on (germination and emergence included), so the
-  sum runs from the sowing day to the observed maturity day, both counted.
-  Stress does not enter: the model slows development only when a stress
-  factor falls below 0.2, which a crop that ripened in the field did not
-  meet for long.
+  Tmax)) / 2 when Tmin is below TbaseDev. The output gives, per treatment,
+  the sum and how much of the unstressed sum stress took away ("slowed").
 - TTtoMatr: the mean of those sums over the crop's treatments, rounded to
-  10 C d. The sums per experiment are written beside each value.
-Crops without an observed maturity keep the value of their row; yields and
-harvest indices are never derived here.
+  10 C d; the sums per experiment are written beside each value.
+- Held: a crop harvested on a given date (or whose weather ends) before it
+  ripens has no grain, so the value is at most the thermal time, counted the
+  same way, from sowing to the day before the harvest date (or to the day
+  before the last weather day, as a crop harvested at maturity is harvested
+  the day after) of every treatment with an observed yield (HWAM, HWAH, UWAH
+  or PWAM), sequences excepted; this also lowers the row of a crop without an
+  observed maturity that would otherwise not ripen there.
+Other crops keep the value of their row; yields and harvest indices are never
+derived here.
 """
 import glob
 import os
@@ -49,8 +66,11 @@ OUT = os.path.join(REPO, 'schema', 'rows', 'crops.cdb', '12_Simple_Crop_developm
 # Crops whose observed maturity date is not one the simple crop can take:
 # code -> reason (written into the output).
 SKIP = {
-    'GB': 'green bean: the pods are picked green (UFGA0701 harvests on day 136, before the '
-          'observed maturity on day 150), so the crop is harvested unripe whatever TTtoMatr is',
+    'GB': 'green bean is picked as fresh pods before the observed physiological maturity '
+          '(UFGA0701 picks on day 136, the pods matured on day 150); held to ripen by the '
+          'picking (410 C d), its low-N crop stops developing under nitrogen stress before '
+          'its nodules start to fix (they start at a share of TTtoMatr), so the row keeps '
+          'its value',
 }
 
 
@@ -266,14 +286,26 @@ def main():
                 sums.setdefault(code, []).append((os.path.basename(xpath), trt, tt, sow, ripe,
                                                   slowed))
     lines, notes = [], []
-    for code in sorted(sums):
+    for code in sorted(set(sums) | set(caps)):
         tb, topt, old = rows[code]
         if code in SKIP:
             notes.append('-- %s: kept at %g C d; %s.' % (code, old, SKIP[code]))
             continue
+        cap = min(caps.get(code, [(1e9, '', 0, '')]))
+        if code not in sums:
+            # No observed maturity: the row's value, unless the crop would
+            # then not ripen before the harvest of an observed yield.
+            if cap[0] >= old:
+                continue
+            new = int(cap[0] // 10) * 10
+            notes.append('-- %s (TbaseDev %g C, ToptDev %g C): TTtoMatr %d C d (was %g), no maturity '
+                         'observed: held to the thermal time of %s trt %d to %s, so that the crop '
+                         'ripens there' % (code, tb, topt, new, old, cap[1], cap[2], cap[3]))
+            lines.append("UPDATE [Simple_Crop] SET [TTtoMatr] = %d WHERE [SpeciesID] = '%s';"
+                         % (new, code))
+            continue
         values = [x[2] for x in sums[code]]
         new = int(round(sum(values) / len(values) / 10.0)) * 10
-        cap = min(caps.get(code, [(1e9, '', 0, '')]))
         capped = cap[0] < new
         if capped:
             new = int(cap[0] // 10) * 10
@@ -293,12 +325,14 @@ def main():
                 for trt, t, sow, ripe, slowed in items)))
         lines.append("UPDATE [Simple_Crop] SET [TTtoMatr] = %d WHERE [SpeciesID] = '%s';" % (new, code))
     with open(OUT, 'w') as f:
-        f.write('-- Thermal time to maturity of the simple crops whose public DSSAT sample\n'
-                '-- experiments observed maturity dates: the mean over their treatments of the\n'
-                '-- model\'s unstressed thermal time (C d above TbaseDev, capped at ToptDev, of\n'
-                '-- each row) from the sowing day to the observed maturity day, both counted,\n'
-                '-- on the experiment\'s weather. Written by schema/rows/tools/gen_development.py,\n'
-                '-- which states the rules; edit the script and run it again.\n--\n')
+        f.write('-- Thermal time to maturity of the simple crops from the maturity and harvest\n'
+                '-- dates of the public DSSAT sample experiments: the mean over the treatments\n'
+                '-- with an observed maturity of the thermal time (C d above TbaseDev, capped at\n'
+                '-- ToptDev, slowed by stress, as the model counts it) from the sowing day to the\n'
+                '-- observed maturity day, held so that each treatment with an observed yield\n'
+                '-- ripens before its harvest date or the end of its weather. Written by\n'
+                '-- schema/rows/tools/gen_development.py, which states the rules; edit the\n'
+                '-- script and run it again.\n--\n')
         for n in notes:
             words, line = n.split(' '), ''
             for w in words:
