@@ -77,6 +77,7 @@ def main():
     line_re = re.compile(r'^exp=(\S+) title="(.*) - (\d+)" .*?balance_warnings=(\d+) fatal=(\d+) '
                          r'yield_kg_ha=(-?\d+) maturity_doy=(-?\d+)')
     yields, days, zero, unripe, balance, fatal, rows = [], [], [], [], [], [], []
+    per_file = {}
     for line in open(runfile, errors='replace'):
         m = line_re.match(line)
         if not m:
@@ -117,6 +118,7 @@ def main():
                 d = sim_m - int(mdat) % 1000
                 d = (d + 182) % 365 - 182
                 days.append(d)
+                per_file.setdefault(xfile, []).append(d)
     for r in rows:
         print(r)
 
@@ -127,6 +129,8 @@ def main():
           (len(yields), rmse(yields), sum(yields) / len(yields) if yields else float('nan')))
     print('maturity: n=%d RMSE %.1f d, bias %.1f d; never mature with an observed date: %d' %
           (len(days), rmse(days), sum(days) / len(days) if days else float('nan'), len(unripe)))
+    print('maturity RMSE per file: ' + ', '.join(
+        '%s %.1f d (n=%d)' % (f, rmse(v), len(v)) for f, v in sorted(per_file.items())))
     print('0 grain with an observed yield: %d %s' % (len(zero), ', '.join(zero)))
     print('never mature: %s' % ', '.join(unripe))
     print('balance warnings: %d %s' % (len(balance), ', '.join(balance)))
