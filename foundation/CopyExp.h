@@ -1,5 +1,5 @@
 // Copies of experiments and of the records they use between files: an
-// experiment with its rows in the 21 dependent tables, appended to the same
+// experiment with its rows in its dependent tables, appended to the same
 // or another experiment file; and, for packaging, an experiment's results, a
 // soil, the crops of its plantings and a station with its weather days, each
 // replacing what the destination holds under the same keys. Every copy runs
@@ -7,6 +7,7 @@
 #pragma once
 
 #include "foundation/DataFiles.h"
+#include "foundation/ExperimentTables.h"
 #include "platform/db/Recordset.h"
 
 #include <string>
@@ -14,8 +15,14 @@
 namespace kelvo {
 
 // The tables that hold an experiment's rows besides Experiments, in the order
-// they are copied.
-extern const char* const ExperimentTables[21];
+// they are copied: the rotation components first, then the others in list
+// order.
+constexpr bool IsCopiedRotation(ExpTableKind kind) { return kind == ExpTableKind::Rotation; }
+constexpr bool IsCopiedAfterRotation(ExpTableKind kind) {
+  return kind != ExpTableKind::Experiment && kind != ExpTableKind::Rotation;
+}
+inline constexpr auto ExperimentTables =
+    ExperimentTablesIn<IsCopiedRotation, IsCopiedAfterRotation>();
 
 // True when id is an ExpID of Experiments or an RcID of Rotation_Components
 // in the experiment file: the ids a new experiment or component must not
@@ -26,12 +33,12 @@ bool ExperimentIdInUse(const std::string& xdbFile, double id);
 // Copies experiment oldId of the source file into the destination file (which
 // may be the source): its Experiments row (Null columns keep the
 // destination's defaults; within one file the title becomes "Copy of " and
-// the title, cut to the column's size) and its rows of the 21 tables, with
-// ExpID := newId and every other column but dbnum unchanged. With the new-id
-// flag newId is a fresh time-stamp id that the destination does not use, else
-// oldId. ok true only after the
-// whole copy is committed; on any failure nothing is written and a message
-// says why. The window's caption shows the progress and is put back.
+// the title, cut to the column's size) and its rows of ExperimentTables,
+// with ExpID := newId and every other column but dbnum unchanged. With the
+// new-id flag newId is a fresh time-stamp id that the destination does not
+// use, else oldId. ok true only after the whole copy is committed; on any
+// failure nothing is written and a message says why. The window's caption
+// shows the progress and is put back.
 void CopyExperiment(CallerWindow* window, double oldId, const std::string& sourceFile,
                     const std::string& destinationFile, double& newId, bool newIdFlag, bool& ok);
 

@@ -2,6 +2,7 @@
 #include "foundation/Upgrade.h"
 
 #include "foundation/DataFilesInt.h"
+#include "foundation/ExperimentTables.h"
 #include "foundation/Paths.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/FileReplace.h"
@@ -95,18 +96,12 @@ std::string TemplateFileOf(const std::string& path) {
 
 std::vector<CarriedTable> UpgradeTables(DataFileKind kind) {
   switch (kind) {
-    case DataFileKind::Experiment:
-      return {{"Experiments", false},         {"Experiments_Notes", false},
-              {"Rotation_Components", false}, {"Mgt_Chemical_App", false},
-              {"Mgt_EnvMod_App", false},      {"Mgt_Fertilizer_App", false},
-              {"Mgt_Fertilizer_Auto", false}, {"Mgt_Harvest_App", false},
-              {"Mgt_Harvest_Auto", false},    {"Mgt_InitialCond", false},
-              {"Mgt_InitialCond_Lay", false}, {"Mgt_Irrigation_App", false},
-              {"Mgt_Irrigation_Auto", false}, {"Mgt_Planting", false},
-              {"Mgt_Planting_Auto", false},   {"Mgt_Residue_App", false},
-              {"Mgt_Residue_Auto", false},    {"Mgt_SoilAnalysis", false},
-              {"Mgt_SoilAnalysis_Lay", false}, {"Mgt_Tillage_App", false},
-              {"Measured_Data", false},       {"Measured_Data_Notes", false}};
+    case DataFileKind::Experiment: {
+      std::vector<CarriedTable> tables;
+      for (const ExperimentTable& table : kExperimentTableList)
+        tables.push_back({table.name, false});
+      return tables;
+    }
     case DataFileKind::Crop:
       return {{"Simple_Crop", false},
               {"Complex_Cultivar", false},

@@ -19,8 +19,9 @@ namespace kelvo {
 // the program folder (found without regard to letter case).
 std::string TemplateFileOf(const std::string& path);
 
-// The tables an upgrade carries over for a kind, in order; the optional ones
-// (HourlyRain, Results_Layer) are carried only when the old file has them.
+// The tables an upgrade carries over for a kind, in order (for experiment
+// files every table of kExperimentTableList); the optional ones (HourlyRain,
+// Results_Layer) are carried only when the old file has them.
 struct CarriedTable {
   const char* name;
   bool optional;

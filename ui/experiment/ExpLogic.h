@@ -4,11 +4,13 @@
 // editor window and its tests use them.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "foundation/ExperimentTables.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Value.h"
 
@@ -19,19 +21,22 @@ namespace kelvo {
 // user leaves the base page and when an editor closes.
 extern bool ExpBaseModified;
 
-// The fifteen tables whose rows belong to a rotation component (ExpID, RcID),
-// in the order a component delete visits them.
-inline constexpr std::array<const char*, 15> kComponentTables = {
-    "Mgt_Chemical_App",  "Mgt_EnvMod_App",      "Mgt_Fertilizer_App", "Mgt_Fertilizer_Auto",
-    "Mgt_Harvest_App",   "Mgt_Harvest_Auto",    "Mgt_Irrigation_App", "Mgt_Irrigation_Auto",
-    "Mgt_Planting",      "Mgt_Planting_Auto",   "Mgt_Residue_App",    "Mgt_Residue_Auto",
-    "Mgt_SoilAnalysis",  "Mgt_SoilAnalysis_Lay", "Mgt_Tillage_App"};
+// The tables whose rows belong to a rotation component (ExpID, RcID), in the
+// order a component delete visits them (list order).
+constexpr bool IsComponentTable(ExpTableKind kind) { return kind == ExpTableKind::Component; }
+inline constexpr auto kComponentTables = ExperimentTablesIn<IsComponentTable>();
 
-// The twelve component tables the editor shows in grids, tab by tab.
+// The twelve component tables the editor shows in grids, tab by tab (the
+// order of its tabs; each is checked to be a component table).
 inline constexpr std::array<const char*, 12> kManagementTables = {
     "Mgt_Planting",        "Mgt_Planting_Auto",  "Mgt_Irrigation_App", "Mgt_Irrigation_Auto",
     "Mgt_Fertilizer_App",  "Mgt_Fertilizer_Auto", "Mgt_Residue_App",   "Mgt_Residue_Auto",
     "Mgt_Tillage_App",     "Mgt_EnvMod_App",     "Mgt_Harvest_App",    "Mgt_Harvest_Auto"};
+static_assert(std::all_of(kManagementTables.begin(), kManagementTables.end(),
+                          [](const char* table) {
+                            return IsExperimentTable(table, ExpTableKind::Component);
+                          }),
+              "every grid table is a component table of kExperimentTableList");
 
 // Run modes (the option index): 0 plant growth, water, nitrogen and
 // phosphorus; 1 without phosphorus; 2 water only; 3 plant growth only.

@@ -9,14 +9,6 @@
 
 namespace kelvo {
 
-const char* const ExperimentDeleteTables[22] = {
-    "Experiments",         "Experiments_Notes",   "Rotation_Components", "Measured_Data",
-    "Measured_Data_Notes", "Mgt_Chemical_App",    "Mgt_EnvMod_App",      "Mgt_Fertilizer_App",
-    "Mgt_Fertilizer_Auto", "Mgt_Harvest_App",     "Mgt_Harvest_Auto",    "Mgt_InitialCond",
-    "Mgt_InitialCond_Lay", "Mgt_Irrigation_App",  "Mgt_Irrigation_Auto", "Mgt_Planting",
-    "Mgt_Planting_Auto",   "Mgt_Residue_App",     "Mgt_Residue_Auto",    "Mgt_SoilAnalysis",
-    "Mgt_SoilAnalysis_Lay", "Mgt_Tillage_App"};
-
 std::string ExpIdText(double id) { return Trim(Str(id)); }
 
 std::vector<ExperimentListRow> ReadExperimentList(const std::string& xdbPath) {

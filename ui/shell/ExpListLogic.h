@@ -4,6 +4,8 @@
 // messages.
 #pragma once
 
+#include "foundation/ExperimentTables.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,9 +13,12 @@
 namespace kelvo {
 
 // The tables of an experiment file that hold an experiment's rows, in the
-// order a delete empties them (all keyed by ExpID). The results file beside
-// the experiment file is not among them: its rows stay.
-extern const char* const ExperimentDeleteTables[22];
+// order a delete empties them (all keyed by ExpID): the experiment's own
+// tables first, then its management tables, each in list order. The results
+// file beside the experiment file is not among them: its rows stay.
+constexpr bool IsDeletedBeforeManagement(ExpTableKind kind) { return !IsManagementTable(kind); }
+inline constexpr auto ExperimentDeleteTables =
+    ExperimentTablesIn<IsDeletedBeforeManagement, IsManagementTable>();
 
 // An experiment id as the list keeps it: its decimal digits, no exponent, no
 // decimals (20011231235959 gives "20011231235959").
