@@ -1,7 +1,6 @@
 // The soil file editor window (see frmSoils.h).
 #include "ui/soilcrop/frmSoils.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QVBoxLayout>
@@ -44,7 +43,7 @@ frmSoils::frmSoils(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName("frmSoils");
   qt::DataControl::SetSuppressFlag(&SuppressDataEvents);
-  resize(584, 430);  // 8760 x 6450 twips
+  resize(Px(8760), Px(6450));
 
   auto* outer = new QVBoxLayout(this);
   auto* top = new QHBoxLayout();  // PicTop
@@ -145,7 +144,7 @@ frmSoils::frmSoils(QWidget* parent) : QWidget(parent) {
 
   connect(cmdClose, &QPushButton::clicked, this, [this] { CmdClose_Click(); });
   connect(cmdFile, &QPushButton::clicked, this, [this] { ChooseSoilFile(); });
-  connect(cmdImport, &QPushButton::clicked, this, [this] { cmdImport_Click(); });
+  connect(cmdImport, &QPushButton::clicked, this, [this] { ChooseSolFile(); });
   connect(cmdDataHelp, &QPushButton::clicked, this, [this] { PicHelp->Toggle(cmdDataHelp); });
   connect(cmdHelp, &QPushButton::clicked, this,
           [] { ShowHelpTopic("Soils Data Form: General Information"); });
@@ -161,12 +160,6 @@ frmSoils::frmSoils(QWidget* parent) : QWidget(parent) {
           [this] { cmdExpert_Soil_Builder_Click(); });
 
   usable_ = LoadEditorDictionary(this, PicHelp, cmdDataHelp);
-}
-
-void frmSoils::changeEvent(QEvent* event) {
-  // Activation disables the main window's "Save as...".
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) DisableMdiSaveAs();
-  QWidget::changeEvent(event);
 }
 
 void frmSoils::CommitGrids() {
@@ -499,7 +492,7 @@ bool frmSoils::Import_Sol(const std::string& fromFile, const std::string& toFile
   return !s.refused && s.soilsImported > 0;
 }
 
-void frmSoils::cmdImport_Click() {
+void frmSoils::ChooseSolFile() {
   std::string dir, drv;
   MainFrame* main = MainWindow();
   if (main) dir = main->LastImpSoilDir, drv = main->LastImpSoilDrv;

@@ -1,7 +1,6 @@
 // The weather file editor window (see frmWeather.h).
 #include "ui/weather/frmWeather.h"
 
-#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -45,7 +44,7 @@ frmWeather::frmWeather(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName("frmWeather");
   qt::DataControl::SetSuppressFlag(&SuppressDataEvents);
-  resize(823, 563);  // 12350 x 8450 twips
+  resize(Px(12350), Px(8450));
 
   auto* outer = new QVBoxLayout(this);
   auto* top = new QHBoxLayout();  // PicTop
@@ -185,19 +184,13 @@ frmWeather::frmWeather(QWidget* parent) : QWidget(parent) {
 
   connect(cmdClose, &QPushButton::clicked, this, [this] { CmdClose_Click(); });
   connect(cmdFile, &QPushButton::clicked, this, [this] { ChooseWeatherFile(); });
-  connect(cmdImport, &QPushButton::clicked, this, [this] { cmdImport_Click(); });
+  connect(cmdImport, &QPushButton::clicked, this, [this] { ImportWeatherFiles(); });
   connect(cmdDataHelp, &QPushButton::clicked, this, [this] { PicHelp->Toggle(cmdDataHelp); });
   connect(cmdHelp, &QPushButton::clicked, this,
           [] { ShowHelpTopic("Weather Data Form: General Information"); });
   ConnectRowButtons();
 
   usable_ = LoadEditorDictionary(this, PicHelp, cmdDataHelp);
-}
-
-void frmWeather::changeEvent(QEvent* event) {
-  // Activation disables the main window's "Save as...".
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) DisableMdiSaveAs();
-  QWidget::changeEvent(event);
 }
 
 void frmWeather::CommitGrids() {
@@ -429,7 +422,7 @@ void frmWeather::ChooseWeatherFile() {
   if (WdbFile() == *chosen) FollowChosenFile(this, DataFileKind::Weather, *chosen);
 }
 
-void frmWeather::cmdImport_Click() {
+void frmWeather::ImportWeatherFiles() {
   CommitGrids();
   std::vector<std::string> files = PickImportFiles() ? PickImportFiles()(this) : std::vector<std::string>{};
   if (files.empty()) return;

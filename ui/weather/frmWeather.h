@@ -64,7 +64,7 @@ class frmWeather : public QWidget {
   void FilterWeatherYear();
   void LocateStation();
   void ChooseWeatherFile();
-  void cmdImport_Click();
+  void ImportWeatherFiles();
   // Imports the chosen WTH files (with their RAI files) into the open file
   // and shows the file again.
   void ImportFiles(const std::vector<std::string>& files);
@@ -91,9 +91,6 @@ class frmWeather : public QWidget {
 
   // The StationID of each listed station, for the finders.
   std::optional<OpenEditorList> StationList();
-
- protected:
-  void changeEvent(QEvent* event) override;
 
  private:
   std::string Caption() const { return windowTitle().toStdString(); }
