@@ -5,6 +5,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include "foundation/Paths.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Ui.h"
 
@@ -59,6 +60,16 @@ bool ShowOrReport(const std::string& what, const std::function<void()>& read) {
                ui::Icon::Exclamation);
     return false;
   }
+}
+
+std::optional<std::string> RequiredProgramFile(QWidget* window, const std::string& name,
+                                               const std::string& what) {
+  std::string path = JoinPath(ProgramFolder(), name);
+  if (FileExists(path)) return path;
+  ui::MsgBox(what + " not found: " + path + "'.  Cannot continue.", ui::Buttons::OK,
+             ui::Icon::Exclamation);
+  window->close();
+  return std::nullopt;
 }
 
 }  // namespace kelvo

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace kelvo {
@@ -29,5 +30,12 @@ void OnEnterKey(QWidget* control, std::function<void()> action);
 // not be shown and why ("The <what> could not be shown: <reason>", without
 // file or statement). Returns whether `read` succeeded.
 bool ShowOrReport(const std::string& what, const std::function<void()>& read);
+
+// The path of the file `name` of the program folder that the window cannot
+// work without ("Kelvo.Ddb", "Kelvo.Gdb"). When the file is missing the user
+// is told "<what> not found: <path>'.  Cannot continue.", the window is
+// closed and the answer is nullopt.
+std::optional<std::string> RequiredProgramFile(QWidget* window, const std::string& name,
+                                               const std::string& what);
 
 }  // namespace kelvo

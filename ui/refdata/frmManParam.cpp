@@ -101,14 +101,12 @@ frmManParam::frmManParam(QWidget* parent)
   SSTab1->setCurrentIndex(kTabs - 1);  // the window opens on "SB Kinetic"
 
   // Load: the system database of the program folder, each table whole.
-  gdbPath_ = JoinPath(ProgramFolder(), "Kelvo.Gdb");
-  if (!FileExists(gdbPath_)) {
-    ui::MsgBox("Global file not found: " + gdbPath_ + "'.  Cannot continue.", ui::Buttons::OK,
-               ui::Icon::Exclamation);
+  const std::optional<std::string> gdb = RequiredProgramFile(this, "Kelvo.Gdb", "Global file");
+  if (!gdb) {
     usable_ = false;
-    close();
     return;
   }
+  gdbPath_ = *gdb;
   ui::BusyPointer busy;
   const QString caption = windowTitle();
   setWindowTitle(" Connecting...");
