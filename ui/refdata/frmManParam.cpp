@@ -18,14 +18,6 @@
 
 namespace kelvo {
 
-namespace {
-
-std::size_t Chars(const std::string& text) {
-  return static_cast<std::size_t>(QString::fromStdString(text).size());
-}
-
-}  // namespace
-
 frmManParam::frmManParam(QWidget* parent)
     : QWidget(parent),
       tabs{{{"Fertilizer", "Fert_Par", "Code"},
@@ -153,7 +145,7 @@ std::string frmManParam::AskNewKey(const ParamTab& t, const std::string& title) 
     if (!answer) return "";
     const std::string key = Trim(*answer);
     if (key.empty()) return "";
-    if (size > 0 && Chars(key) > static_cast<std::size_t>(size)) {
+    if (size > 0 && Len(key) > static_cast<std::size_t>(size)) {
       ui::MsgBox(std::string(element ? "The element" : "The code") + " can have at most " +
                      std::to_string(size) + " characters, please respecify.",
                  ui::Buttons::OK, ui::Icon::Information);
