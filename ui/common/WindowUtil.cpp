@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 
 #include "foundation/Paths.h"
 #include "platform/db/Connection.h"
@@ -33,6 +34,12 @@ class EnterKeyFilter : public QObject {
 };
 
 }  // namespace
+
+QPushButton* Button(const char* text, const char* tip, QWidget* parent) {
+  auto* b = new QPushButton(text, parent);
+  if (tip) b->setToolTip(tip);
+  return b;
+}
 
 QWidget* FrameOf(QWidget* window) {
   if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) return sub;

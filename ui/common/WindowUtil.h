@@ -1,6 +1,6 @@
-// Small helpers every window folder uses: text conversion, the frame that
-// holds a child window, Enter in a control running a command, and showing
-// again what a window lists.
+// Small helpers every window folder uses: text conversion, a push button
+// with its tip, the frame that holds a child window, Enter in a control
+// running a command, and showing again what a window lists.
 #pragma once
 
 #include <QString>
@@ -10,9 +10,16 @@
 #include <optional>
 #include <string>
 
+#include "platform/qt/QtText.h"
+
+class QPushButton;
+
 namespace kelvo {
 
-inline QString Q(const std::string& text) { return QString::fromStdString(text); }
+using qt::Q;
+
+// A push button with the caption and, unless `tip` is null, the tool tip.
+QPushButton* Button(const char* text, const char* tip, QWidget* parent = nullptr);
 
 // The MDI frame that holds a window, or the window itself when it stands alone.
 QWidget* FrameOf(QWidget* window);

@@ -37,12 +37,6 @@ constexpr const char* kVariableRows =
 
 QFont FixedFont() { return QFontDatabase::systemFont(QFontDatabase::FixedFont); }
 
-QPushButton* Button(const char* text, const char* tip, QWidget* parent) {
-  auto* b = new QPushButton(text, parent);
-  if (tip) b->setToolTip(tip);
-  return b;
-}
-
 }  // namespace
 
 // ---- The variable list as a drag source ----

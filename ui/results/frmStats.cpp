@@ -22,18 +22,13 @@
 #include "platform/qt/QtUi.h"
 #include "platform/qt/RichTextBox.h"
 #include "platform/ui/Ui.h"
+#include "ui/common/WindowUtil.h"
 #include "ui/results/ChildWindow.h"
 #include "ui/results/frmResults.h"
 
 namespace kelvo {
 
 namespace {
-
-QPushButton* Button(const char* text, const char* tip, QWidget* parent) {
-  auto* b = new QPushButton(text, parent);
-  b->setToolTip(tip);
-  return b;
-}
 
 QLabel* Hint(const char* text, QWidget* parent) {
   // One line, never cut: the window opens wide enough for it.
