@@ -21,6 +21,10 @@ using qt::Q;
 // A push button with the caption and, unless `tip` is null, the tool tip.
 QPushButton* Button(const char* text, const char* tip, QWidget* parent = nullptr);
 
+// Sizes and places of the windows are designed in twips, 15 to a pixel on a
+// screen of 96 dots per inch; the windows give them as Px(designed twips).
+constexpr int Px(int twips) { return twips / 15; }
+
 // The MDI frame that holds a window, or the window itself when it stands alone.
 QWidget* FrameOf(QWidget* window);
 

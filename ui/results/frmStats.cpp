@@ -118,9 +118,9 @@ frmStats::frmStats(QWidget* parent) : QWidget(parent) {
   connect(cmdSave, &QPushButton::clicked, this, &frmStats::SaveReport);
   connect(ListFields, &QListWidget::itemDoubleClicked, this, [this] { RunOnDoubleClick(); });
 
-  // 6840 x 5910 twips, or the room the controls need when that is more.
+  // The designed size, or the room the controls need when that is more.
   const QSize least = minimumSizeHint();
-  resize(std::max(456, least.width()), std::max(394, least.height()));
+  resize(std::max(Px(6840), least.width()), std::max(Px(5910), least.height()));
 }
 
 frmStats* frmStats::Find() { return qobject_cast<frmStats*>(FindOpenWindow(kCaption)); }
