@@ -22,8 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Tables the conversion leaves alone: the database engine's own and the
-// system tables of files made by older engines.
+// Tables the conversion leaves alone: SQLite's own (sqlite_...) and the
+// system tables (MSys...) that some database programs add to their files.
 bool IsSystemTable(const std::string& name) {
   auto starts = [&name](std::string_view prefix) {
     return name.size() >= prefix.size() && db::SameName(name.substr(0, prefix.size()), prefix);
