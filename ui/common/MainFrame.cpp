@@ -31,10 +31,6 @@ MainFrame::~MainFrame() {
 
 MainFrame* MainWindow() { return g_main; }
 
-void DisableMdiSaveAs() {
-  if (MainFrame* main = MainWindow()) main->EnableSaveAs(false);
-}
-
 std::string WindowCaller::Caption() const {
   return window_ ? window_->windowTitle().toStdString() : std::string();
 }

@@ -52,7 +52,8 @@ class MainFrame : public QMainWindow {
   // True when the setup window's "show data help" box is checked: editors
   // open with their help pane shown.
   virtual bool DataHelpAtStart() = 0;
-  // Enables or disables the File menu's "Save as...".
+  // Enables or disables the File menu's "Save as...". The main window
+  // enables it while an experiment list is the active child window.
   virtual void EnableSaveAs(bool enabled) = 0;
   // A data-file window now shows the file at `path`.
   virtual void DataWindowMoved(QWidget* form, DataFileKind kind, const std::string& path) = 0;
@@ -61,10 +62,6 @@ class MainFrame : public QMainWindow {
 // The main window while it exists; nullptr before start-up and in tests that
 // make none.
 MainFrame* MainWindow();
-
-// The main window's "Save as..." is disabled while a window other than the
-// experiment list is active (it saves the list's file).
-void DisableMdiSaveAs();
 
 // A window as the data-file operations see it: its caption carries their
 // progress texts.

@@ -572,12 +572,6 @@ void frmExp::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-void frmExp::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::ActivationChange && isActiveWindow() && ExpHooks().activated)
-    ExpHooks().activated();
-  QWidget::changeEvent(event);
-}
-
 bool frmExp::eventFilter(QObject* watched, QEvent* event) {
   for (int i = 0; i < 9; ++i) {
     if (watched != Text1[i]) continue;

@@ -45,8 +45,6 @@ struct ExpEditorHooks {
   std::function<bool(double&)> newId;
   // Puts a new editor into the main window (default: a top-level window).
   std::function<void(QWidget*)> showWindow;
-  // The editor became the active window (the main window disables "Save as").
-  std::function<void()> activated;
   // Whether the setup asks for the data-help pane at load.
   std::function<bool()> showDataHelp;
   // The open-file window on its browse page, set to the kind of file
@@ -222,7 +220,6 @@ class frmExp : public QWidget, public CallerWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-  void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

@@ -2,7 +2,6 @@
 #include "ui/refdata/frmDataDict.h"
 
 #include <QCloseEvent>
-#include <QEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -127,12 +126,6 @@ frmDataDict::frmDataDict(QWidget* parent) : QWidget(parent) {
   ui::DoEvents();
   SetTableList();
   setWindowTitle(caption);
-}
-
-void frmDataDict::changeEvent(QEvent* event) {
-  // Activation disables the main window's "Save as...".
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) DisableMdiSaveAs();
-  QWidget::changeEvent(event);
 }
 
 void frmDataDict::closeEvent(QCloseEvent* event) {

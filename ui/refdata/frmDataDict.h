@@ -51,7 +51,6 @@ class frmDataDict : public QWidget {
   void CloseDataDictWindow();
 
  protected:
-  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:

@@ -2,7 +2,6 @@
 #include "ui/refdata/frmManParam.h"
 
 #include <QCloseEvent>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -130,12 +129,6 @@ frmManParam::frmManParam(QWidget* parent)
     ui::MsgBox("These tables of the system database could not be read:" + failed, ui::Buttons::OK,
                ui::Icon::Exclamation);
   }
-}
-
-void frmManParam::changeEvent(QEvent* event) {
-  // Activation disables the main window's "Save as...".
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) DisableMdiSaveAs();
-  QWidget::changeEvent(event);
 }
 
 void frmManParam::closeEvent(QCloseEvent* event) {

@@ -59,7 +59,6 @@ class frmManParam : public QWidget {
   void ConfirmDeleteRecord(int tab);
 
  protected:
-  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:

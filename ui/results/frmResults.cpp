@@ -1149,13 +1149,6 @@ bool frmResults::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void frmResults::changeEvent(QEvent* event) {
-  // Activation of a data window disables the main window's File > Save as.
-  if (event->type() == QEvent::ActivationChange && isActiveWindow())
-    DisableMdiSaveAs();
-  QWidget::changeEvent(event);
-}
-
 void frmResults::dropEvent(QDropEvent* event) {
   QString source = QString::fromUtf8(event->mimeData()->data(ControlDragMime));
   if (source == "ListExp") {

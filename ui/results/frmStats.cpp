@@ -22,7 +22,6 @@
 #include "platform/qt/QtUi.h"
 #include "platform/qt/RichTextBox.h"
 #include "platform/ui/Ui.h"
-#include "ui/common/MainFrame.h"
 #include "ui/results/ChildWindow.h"
 #include "ui/results/frmResults.h"
 
@@ -281,13 +280,6 @@ void frmStats::CloseStatistics() {
   if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->close();
   else close();
   ui::DoEvents();
-}
-
-void frmStats::changeEvent(QEvent* event) {
-  // Activation disables the main window's "Save as...".
-  if (event->type() == QEvent::ActivationChange && isActiveWindow())
-    DisableMdiSaveAs();
-  QWidget::changeEvent(event);
 }
 
 void frmStats::closeEvent(QCloseEvent* event) {

@@ -58,7 +58,6 @@ class frmStats : public QWidget {
   qt::RichTextBox* RT1;
 
  protected:
-  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:

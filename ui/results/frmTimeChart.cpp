@@ -30,7 +30,6 @@
 #include "platform/qt/DataGrid.h"
 #include "platform/qt/QtUi.h"
 #include "platform/ui/Ui.h"
-#include "ui/common/MainFrame.h"
 #include "ui/results/ChildWindow.h"
 #include "ui/results/ResultsLogic.h"
 #include "ui/results/frmResults.h"
@@ -516,13 +515,6 @@ void frmTimeChart::ToggleXAxisScale() {
 void frmTimeChart::CloseTimeChart() {
   if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->close();
   else close();
-}
-
-void frmTimeChart::changeEvent(QEvent* event) {
-  // Activation disables the main window's "Save as...".
-  if (event->type() == QEvent::ActivationChange && isActiveWindow())
-    DisableMdiSaveAs();
-  QWidget::changeEvent(event);
 }
 
 void frmTimeChart::closeEvent(QCloseEvent* event) {

@@ -88,7 +88,6 @@ class frmTimeChart : public QWidget {
   QCheckBox* chkXAxis;
 
  protected:
-  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:

@@ -225,14 +225,7 @@ frmListExp::frmListExp(QWidget* parent) : QWidget(parent) {
   connect(ListExp, &QListWidget::currentRowChanged, this, [this](int) { ListExp_Click(); });
   if (frmMDI* main = MainMdiWindow())
     connect(main->mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
-      if (sub && sub->widget() == this) {
-        ActivateExpList();
-      } else if (active_) {
-        // Another list window enables Save as again for its own file.
-        const bool toList = sub && qobject_cast<frmListExp*>(sub->widget());
-        if (toList) active_ = false;
-        else DeactivateExpList();
-      }
+      if (sub && sub->widget() == this) ActivateExpList();
     });
 }
 
@@ -711,7 +704,9 @@ void frmListExp::CmdClose_Click() {
 }
 
 void frmListExp::closeEvent(QCloseEvent* event) {
-  DeactivateExpList();
+  // The list's file is no longer shown: "Save as..." waits for the next list
+  // to become the active window.
+  if (MainFrame* main = MainWindow()) main->EnableSaveAs(false);
   QWidget::closeEvent(event);
 }
 
@@ -740,15 +735,6 @@ void frmListExp::PlaceExpListWindow() {
   ui::DoEvents();
 }
 
-void frmListExp::ActivateExpList() {
-  active_ = true;
-  MdiTransfer().lblXdbFile = lblXdbFile_;
-  if (frmMDI* main = MainMdiWindow()) main->mnuFileSaveAs->setEnabled(true);
-}
-
-void frmListExp::DeactivateExpList() {
-  active_ = false;
-  DisableMdiSaveAs();
-}
+void frmListExp::ActivateExpList() { MdiTransfer().lblXdbFile = lblXdbFile_; }
 
 }  // namespace kelvo

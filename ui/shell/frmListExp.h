@@ -147,7 +147,6 @@ class frmListExp : public QWidget, public xfile::ExperimentListTarget {
  private:
   void PlaceExpListWindow();
   void ActivateExpList();
-  void DeactivateExpList();
   QWidget* Frame();  // the MDI frame of the window, or the window itself
   void SetFocusRow(int row, bool select);
   QWidget* EditorOf(const std::string& idText) const;
@@ -155,7 +154,6 @@ class frmListExp : public QWidget, public xfile::ExperimentListTarget {
 
   std::string lblXdbFile_;
   bool placed_ = false;
-  bool active_ = false;
 };
 
 }  // namespace kelvo

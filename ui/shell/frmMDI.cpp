@@ -106,6 +106,7 @@ frmMDI::frmMDI(QWidget* parent) : MainFrame(parent), mdi_(new QMdiArea(this)) {
   setCentralWidget(mdi_);
   mdi_->viewport()->setAcceptDrops(true);
   mdi_->viewport()->installEventFilter(this);
+  connect(mdi_, &QMdiArea::subWindowActivated, this, &frmMDI::MDIForm_SubWindowActivated);
   BuildMenus();
 
   // The windows behind the data-file operations, the run status window and
@@ -181,6 +182,9 @@ frmMDI::frmMDI(QWidget* parent) : MainFrame(parent), mdi_(new QMdiArea(this)) {
 }
 
 frmMDI::~frmMDI() {
+  // The child area hides its windows while the frame goes: no activation
+  // reaches this window then.
+  disconnect(mdi_, &QMdiArea::subWindowActivated, this, &frmMDI::MDIForm_SubWindowActivated);
   CloseStatusWindow();
   DataFileHooks() = DataFileWindowHooks{};
   StatusHooks().created = nullptr;
@@ -336,6 +340,11 @@ QMdiSubWindow* frmMDI::FindChild(const std::string& text) const {
 bool frmMDI::DataHelpAtStart() { return SetupWindow()->ChkShowHelp->isChecked(); }
 
 void frmMDI::EnableSaveAs(bool enabled) { mnuFileSaveAs->setEnabled(enabled); }
+
+void frmMDI::MDIForm_SubWindowActivated(QMdiSubWindow* sub) {
+  // By class name: the list lives in a library built on this one.
+  EnableSaveAs(sub && sub->widget() && sub->widget()->inherits("kelvo::frmListExp"));
+}
 
 void frmMDI::DataWindowMoved(QWidget* form, DataFileKind kind, const std::string& path) {
   for (OpenDataWindow& w : OpenDataWindows()) {

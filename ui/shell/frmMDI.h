@@ -86,6 +86,10 @@ class frmMDI : public MainFrame {
   void StartHelpProgram();
   void ShowModelDocumentation();
   void ShowAboutBox();
+  // Another child window became active (nullptr: none is). "Save as..."
+  // saves the experiment list's file: it is enabled while a list is the
+  // active child window and disabled while any other window is.
+  void MDIForm_SubWindowActivated(QMdiSubWindow* sub);
   // A drop of a control on the frame: "ListExp" opens the dragged experiments.
   void OpenDroppedExperiments(const std::string& sourceControl);
 

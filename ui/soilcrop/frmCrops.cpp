@@ -2,7 +2,6 @@
 #include "ui/soilcrop/frmCrops.h"
 
 #include <QCloseEvent>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -273,12 +272,6 @@ frmCrops::frmCrops(QWidget* parent) : QWidget(parent) {
   // The help pane's load: the dictionary, then the pane when the setup asks for it.
   usable_ = LoadEditorDictionary(this, PicHelp, cmdDataHelp);
   if (usable_ && PicHelp->PaneShown()) PicHelp->lblTable_Change();
-}
-
-void frmCrops::changeEvent(QEvent* event) {
-  // Activation disables the main window's "Save as...".
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) DisableMdiSaveAs();
-  QWidget::changeEvent(event);
 }
 
 void frmCrops::closeEvent(QCloseEvent* event) {

@@ -100,7 +100,6 @@ class frmCrops : public QWidget {
   std::optional<OpenEditorList> SpeciesList(EditorList list);
 
  protected:
-  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:

@@ -1,7 +1,6 @@
 // The soil file editor window (see frmSoils.h).
 #include "ui/soilcrop/frmSoils.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QVBoxLayout>
@@ -161,12 +160,6 @@ frmSoils::frmSoils(QWidget* parent) : QWidget(parent) {
           [this] { cmdExpert_Soil_Builder_Click(); });
 
   usable_ = LoadEditorDictionary(this, PicHelp, cmdDataHelp);
-}
-
-void frmSoils::changeEvent(QEvent* event) {
-  // Activation disables the main window's "Save as...".
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) DisableMdiSaveAs();
-  QWidget::changeEvent(event);
 }
 
 void frmSoils::CommitGrids() {

@@ -78,9 +78,6 @@ class frmSoils : public QWidget {
   // The SoilID of each row of the soil list, for the finders.
   std::optional<OpenEditorList> SoilList();
 
- protected:
-  void changeEvent(QEvent* event) override;
-
  private:
   std::string Caption() const { return windowTitle().toStdString(); }
   void SetCaption(const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); }

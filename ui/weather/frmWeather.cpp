@@ -1,7 +1,6 @@
 // The weather file editor window (see frmWeather.h).
 #include "ui/weather/frmWeather.h"
 
-#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -192,12 +191,6 @@ frmWeather::frmWeather(QWidget* parent) : QWidget(parent) {
   ConnectRowButtons();
 
   usable_ = LoadEditorDictionary(this, PicHelp, cmdDataHelp);
-}
-
-void frmWeather::changeEvent(QEvent* event) {
-  // Activation disables the main window's "Save as...".
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) DisableMdiSaveAs();
-  QWidget::changeEvent(event);
 }
 
 void frmWeather::CommitGrids() {

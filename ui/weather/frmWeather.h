@@ -92,9 +92,6 @@ class frmWeather : public QWidget {
   // The StationID of each listed station, for the finders.
   std::optional<OpenEditorList> StationList();
 
- protected:
-  void changeEvent(QEvent* event) override;
-
  private:
   std::string Caption() const { return windowTitle().toStdString(); }
   void SetCaption(const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); }

@@ -134,7 +134,6 @@ void InstallExperimentEditor() {
     else
       editor->show();
   };
-  hooks.activated = [] { DisableMdiSaveAs(); };
   hooks.offerOpenFile = [](DataFileKind kind) {
     frmMDI* frame = MainMdiWindow();
     if (!frame) return;
