@@ -17,10 +17,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include "bench/kelvo-bench/BenchRun.h"
 #include "foundation/Globals.h"
 #include "foundation/RunLog.h"
 #include "fuzz/FuzzSupport.h"
+#include "harness/crop/BenchRun.h"
 #include "import/sol/ImportSoil.h"
 #include "import/wth/ImportWeather.h"
 #include "import/xfile/ImportXFile.h"

@@ -22,8 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Tables the conversion leaves alone: the database engine's own and the
-// system tables of files made by older engines.
+// Tables the conversion leaves alone: SQLite's own (sqlite_...) and the
+// system tables (MSys...) that some database programs add to their files.
 bool IsSystemTable(const std::string& name) {
   auto starts = [&name](std::string_view prefix) {
     return name.size() >= prefix.size() && db::SameName(name.substr(0, prefix.size()), prefix);
@@ -399,11 +399,6 @@ void Verify(db::Connection& dst, db::Connection& oldConn, const std::vector<db::
                                            "' does not hold every row of the old file.");
 }
 
-void RemoveQuietly(const std::string& path) {
-  std::error_code ec;
-  fs::remove(path, ec);
-}
-
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code ec;
   if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
@@ -466,7 +461,6 @@ ConversionSummary RestructureFile(const ConversionOptions& options, const Callba
   };
   ProgressBar bar(cb);
   bar.Set(1);
-  std::string work = WorkPathOf(options.oldPath);
   try {
     step(Step::Check);
     RequireFile(options.oldPath);
@@ -478,14 +472,15 @@ ConversionSummary RestructureFile(const ConversionOptions& options, const Callba
     // it is replaced: a file another program or window has open, even idle,
     // is refused now, before anything is written. The new file is made
     // beside the old one and replaces it only whole; a work file a killed
-    // conversion left is removed first.
+    // conversion left is removed first, and the replacement removes its own
+    // on any failure (never another program's: a refused one has none).
     std::optional<db::FileReplacement> replacement;
     try {
       replacement.emplace(options.oldPath);
     } catch (const db::ReplaceError& e) {
       throw ConversionError(e.InUse() ? kErrFileInUse : kErrFileAccess, e.what());
     }
-    work = replacement->WorkPath();
+    const std::string& work = replacement->WorkPath();
     std::optional<db::Connection> oldHold, tmplHold;
     oldHold.emplace(OpenDatabase(options.oldPath, db::Connection::Mode::ReadWrite));
     tmplHold.emplace(OpenDatabase(options.templatePath, db::Connection::Mode::ReadOnly));
@@ -559,16 +554,10 @@ ConversionSummary RestructureFile(const ConversionOptions& options, const Callba
     bar.Set(100);
     return plan.summary;
   } catch (const ConversionError&) {
-    RemoveQuietly(work);
-    RemoveQuietly(work + "-journal");
     throw;
   } catch (const fs::filesystem_error& e) {
-    RemoveQuietly(work);
-    RemoveQuietly(work + "-journal");
     throw ConversionError(kErrFileAccess, e.code().message() + ": '" + e.path1().string() + "'.");
   } catch (const std::exception& e) {
-    RemoveQuietly(work);
-    RemoveQuietly(work + "-journal");
     throw ConversionError(kErrOther, e.what());
   }
 }

@@ -13,8 +13,8 @@
 #include <filesystem>
 
 #include "foundation/RunLog.h"
+#include "harness/crop/RunFixture.h"
 #include "model/crop/RunExperiment.h"
-#include "model/crop/RunFixture.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
 

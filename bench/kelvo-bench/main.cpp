@@ -16,9 +16,9 @@
 #include <utility>
 #include <vector>
 
-#include "bench/kelvo-bench/BenchRun.h"
 #include "foundation/Globals.h"
 #include "foundation/Numeric.h"
+#include "harness/crop/BenchRun.h"
 #include "import/sol/ImportSoil.h"
 #include "import/wth/ImportWeather.h"
 #include "import/xfile/ImportXFile.h"

@@ -9,8 +9,8 @@
 #include <stdexcept>
 
 #include "foundation/Globals.h"
-#include "model/soil/SoilBioSeason.h"
-#include "model/soil/SoilBioTestUtil.h"
+#include "harness/soil/SoilBioSeason.h"
+#include "harness/soil/SoilBioTestUtil.h"
 
 namespace kelvo::soil {
 namespace {

@@ -5,8 +5,6 @@
 
 #include <optional>
 
-#include <sqlite3.h>
-
 #include "foundation/Calendar.h"
 #include "foundation/Numeric.h"
 #include "foundation/RunLog.h"
@@ -56,7 +54,7 @@ std::vector<MgtRow> MgtDb::Rows(db::Connection& conn, const std::string& sql,
 
 std::vector<MgtRow> MgtDb::KeptXdbRows(const std::string& sql,
                                        const std::vector<db::Value>& params) {
-  const std::int64_t changes = sqlite3_total_changes64(Xdb.handle());
+  const std::int64_t changes = Xdb.TotalChanges();
   auto it = kept_.find(sql);
   if (it != kept_.end() && it->second.Changes == changes && it->second.Params == params)
     return it->second.Rows;

@@ -87,7 +87,7 @@ ColumnType ParseDeclaredType(std::string_view declared) {
       break;
     }
   if (!known) {
-    // SQLite's affinity rules for names of no original field type.
+    // A declared name of no known field type follows SQLite's affinity rules.
     if (name.empty()) t = {adVariant, 0, 0, 0};
     else if (name.find("INT") != std::string::npos) t = {adInteger, 4, 0, 0};
     else if (name.find("CHAR") != std::string::npos || name.find("TEXT") != std::string::npos ||

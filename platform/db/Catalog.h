@@ -15,7 +15,8 @@ namespace kelvo::db {
 
 class Connection;
 
-// Type codes of the original field types (the ADO data type enumeration).
+// Type codes of the field types a declared column type stands for: what
+// Field::Type gives and what the windows test (numbers, dates, text).
 enum AdoType : int {
   adEmpty = 0,
   adSmallInt = 2,         // SMALLINT: Integer, 16 bits
@@ -36,7 +37,7 @@ enum AdoType : int {
   adLongVarBinary = 205,  // BLOB
 };
 
-// Defined size that long text reports (as the original engine reports it).
+// Defined size that a long-text (Memo) field reports, in characters.
 inline constexpr long kLongTextSize = 536870910;
 
 // What a declared column type stands for.
@@ -58,13 +59,13 @@ bool IsNumericType(int type);
 bool IsIntegerType(int type);
 bool IsTextType(int type);
 
-// Converts a value for storing into a field of the given type, as the
-// original engine converts an assignment: numbers into text fields become
-// text, numeric text into number fields becomes a number, reals into integer
-// fields round to the nearest integer with halves to even, a Single is rounded
-// to 32 bits, a flag is stored as -1 or 0. Null passes unchanged. Returns
-// nothing and sets `why` when the engine would refuse the value (text longer
-// than the field's size, a non-number for a number field, out of range).
+// Converts a value for storing into a field of the given type: numbers into
+// text fields become text, numeric text into number fields becomes a number,
+// reals into integer fields round to the nearest integer with halves to even,
+// a Single is rounded to 32 bits, a flag is stored as -1 or 0. Null passes
+// unchanged. Returns nothing and sets `why` when the field refuses the value
+// (text longer than the field's size, a non-number for a number field, out
+// of range).
 std::optional<Value> ConvertForField(const Value& v, const ColumnType& type, std::string& why);
 
 struct ColumnInfo {

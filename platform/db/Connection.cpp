@@ -285,6 +285,8 @@ Value Connection::QueryValue(const std::string& sql, const std::vector<Value>& p
 
 std::int64_t Connection::LastInsertId() const { return sqlite3_last_insert_rowid(link_->db); }
 
+std::int64_t Connection::TotalChanges() const { return sqlite3_total_changes64(link_->db); }
+
 bool Connection::InTransaction() const { return sqlite3_get_autocommit(link_->db) == 0; }
 
 Transaction::Transaction(Connection& conn) : link_(conn.link()) {

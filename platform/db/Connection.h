@@ -1,7 +1,6 @@
-// Connection to one database file: the stand-in for the database engine's
-// connection object. Every database file of Kelvo is an SQLite file; a
-// connection is opened from the connection text whose "Data Source=" names the
-// file. Only this layer calls SQLite; every failure becomes a db::Error that
+// Connection to one database file. Every database file of Kelvo is an SQLite
+// file; a connection is opened from the connection text whose "Data Source="
+// names the file. Only this layer calls SQLite; every failure becomes a db::Error that
 // carries SQLite's message, the file and the statement.
 #pragma once
 
@@ -84,6 +83,11 @@ class Connection {
 
   // Row id of the last row inserted on this connection (its dbnum).
   std::int64_t LastInsertId() const;
+
+  // Rows written on this connection since it opened (inserted, changed or
+  // deleted, by any statement); a count that has not moved tells a reader
+  // that what it read before is still current.
+  std::int64_t TotalChanges() const;
 
   // True while a transaction is open on this connection.
   bool InTransaction() const;

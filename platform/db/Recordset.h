@@ -1,14 +1,13 @@
 // A recordset: the rows of a query or a table, read into memory, with a
 // current row, navigation, fields by name (letter case ignored) or index,
-// and writes back to the table by the row's dbnum. It stands in for the
-// engine's updatable recordset with a dynamic cursor and optimistic locking.
+// and writes back to the table by the row's dbnum, one row at a time.
 //
 // A recordset is updatable when all its columns come from one table and
-// dbnum is among them; otherwise it is read-only. Values assigned to fields
-// are converted and checked as the original engine checks them (text size,
-// numbers, required fields; duplicate keys when the row is written) and a
-// refusal throws db::Error naming the file, the table and the field. Moving
-// off a changed row writes it, as the original's immediate update mode does.
+// dbnum is among them; otherwise it is read-only. A value assigned to a field
+// is converted for the field's type and checked (text size, numbers, required
+// fields; duplicate keys when the row is written), and a refusal throws
+// db::Error naming the file, the table and the field. Moving off a changed
+// row writes it at once, so no change waits behind the current row.
 // Rows changed inside a transaction that is then rolled back stay changed in
 // the recordset until Requery.
 #pragma once

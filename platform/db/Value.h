@@ -1,6 +1,7 @@
 // A database value as the recordsets and statements carry it: Null, a 64-bit
-// integer, a 64-bit real, UTF-8 text or a blob. It stands in for the variant
-// that field values are in the original engine.
+// integer, a 64-bit real, UTF-8 text or a blob. A field of any declared type
+// holds any of them; the field's type decides only how an assignment is
+// converted (ConvertForField).
 #pragma once
 
 #include <cstdint>

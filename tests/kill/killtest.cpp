@@ -46,12 +46,12 @@
 #include <thread>
 #include <vector>
 
-#include "bench/kelvo-bench/BenchRun.h"
 #include "foundation/CopyExp.h"
 #include "foundation/DataFiles.h"
 #include "foundation/Globals.h"
 #include "foundation/Paths.h"
 #include "foundation/Upgrade.h"
+#include "harness/crop/BenchRun.h"
 #include "import/sol/ImportSoil.h"
 #include "import/wth/ImportWeather.h"
 #include "import/xfile/ImportXFile.h"

@@ -14,6 +14,7 @@
 #include "foundation/TempDir.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
+#include "platform/db/FileReplace.h"
 
 namespace kelvo::test {
 namespace {
@@ -237,6 +238,24 @@ TEST(Restructure, TheCopyHoldsTheUnconvertedFileAndNeverReplacesAFileInUse) {
     EXPECT_EQ(FileBytes(f.tmpl), tmplBytes);
     EXPECT_EQ(FileBytes(f.old), oldBytes);
   }
+}
+
+// A conversion refused because another one is replacing the same file leaves
+// that one's new file alone: the other conversion still puts it in place.
+TEST(Restructure, AConversionRefusedForAFileBeingReplacedLeavesTheOtherReplacementWhole) {
+  Files f;
+  const std::string tmplBytes = FileBytes(f.tmpl);
+  db::FileReplacement other(f.old);
+  other.CopyFrom(f.tmpl);
+  try {
+    RestructureFile(f.Options(), Callbacks{});
+    ADD_FAILURE() << "a file being replaced was converted";
+  } catch (const ConversionError& e) {
+    EXPECT_EQ(e.number(), tabrix::kErrFileInUse);
+  }
+  ASSERT_TRUE(fs::exists(other.WorkPath()));
+  other.Commit();
+  EXPECT_EQ(FileBytes(f.old), tmplBytes);
 }
 
 }  // namespace

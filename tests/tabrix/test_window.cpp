@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "TabrixFixture.h"
@@ -123,14 +124,17 @@ TEST_F(TabrixWindow, ExitClosesTheWindow) {
   EXPECT_FALSE(window->isVisible());
 }
 
+// Pictures of the converter and its progress window for a look by eye, made
+// only on request: KELVO_TABRIX_PICTURES names the folder they go to.
 TEST_F(TabrixWindow, PictureOfTheWindows) {
+  const char* folder = std::getenv("KELVO_TABRIX_PICTURES");
+  if (!folder) GTEST_SKIP() << "set KELVO_TABRIX_PICTURES to a folder to make the pictures";
   window->lblConvert->setText(QString::fromStdString(old));
-  window->grab().save(QString::fromStdString(std::string(KELVO_PROGRAM_DIR) + "/../tabrix.png"));
+  window->grab().save(QString::fromStdString(std::string(folder) + "/tabrix.png"));
   tabrix::frmProg progress;
   progress.show();
   progress.SetPercent(52);
-  progress.grab().save(
-      QString::fromStdString(std::string(KELVO_PROGRAM_DIR) + "/../tabrix-progress.png"));
+  progress.grab().save(QString::fromStdString(std::string(folder) + "/tabrix-progress.png"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "foundation/Numeric.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Ui.h"
+#include "ui/common/WindowUtil.h"
 
 namespace kelvo {
 
@@ -79,7 +80,7 @@ DataHelpPane::DataHelpPane(Kind kind, QWidget* parent) : QFrame(parent), kind_(k
   layout->addWidget(txtComments, 1);
   DcDD = new qt::DataControl(this);
   connect(ListField, &QListWidget::itemClicked, this, [this] { ShowFieldHelp(); });
-  setFixedWidth(230);  // 3450 twips
+  setFixedWidth(Px(3450));
   hide();
 }
 

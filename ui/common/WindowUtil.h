@@ -13,6 +13,10 @@ namespace kelvo {
 
 inline QString Q(const std::string& text) { return QString::fromStdString(text); }
 
+// Sizes and places of the windows are designed in twips, 15 to a pixel on a
+// screen of 96 dots per inch; the windows give them as Px(designed twips).
+constexpr int Px(int twips) { return twips / 15; }
+
 // The MDI frame that holds a window, or the window itself when it stands alone.
 QWidget* FrameOf(QWidget* window);
 

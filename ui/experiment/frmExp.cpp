@@ -149,7 +149,7 @@ frmExp::frmExp(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_DeleteOnClose);
   qt::DataControl::SetSuppressFlag(&SuppressDataEvents);
   Tag = "frmExp";
-  resize(690, 460);  // 10350 x 6900 twips; the main window grows it to what its controls need
+  resize(Px(10350), Px(6900));  // the main window grows it to what its controls need
 
   auto* outer = new QVBoxLayout(this);
   auto* top = new QHBoxLayout();  // PicTop
@@ -376,7 +376,7 @@ frmExp::TableGrid& frmExp::MakeGrid(const QString& table, const QString& frameCa
   bold.setBold(true);
   g.copy->setFont(bold);
   for (QPushButton* b : {g.add, g.del, g.copy}) {
-    b->setFixedSize(21, 21);  // 315 twips
+    b->setFixedSize(Px(315), Px(315));
     buttons->addWidget(b);
   }
   buttons->addStretch();

@@ -39,7 +39,7 @@ frmDataDict::frmDataDict(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName("frmDataDict");
   setWindowTitle("Data Dictionary");
-  resize(458, 458);  // 6870 x 6870 twips
+  resize(Px(6870), Px(6870));
 
   auto* outer = new QVBoxLayout(this);
   auto* top = new QHBoxLayout();

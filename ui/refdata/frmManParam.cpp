@@ -37,7 +37,7 @@ frmManParam::frmManParam(QWidget* parent)
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName("frmManParam");
   setWindowTitle("Management Parameters");
-  resize(500, 320);  // 7500 x 4800 twips
+  resize(Px(7500), Px(4800));
 
   auto* outer = new QVBoxLayout(this);
   SSTab1 = new QTabWidget(this);

@@ -71,7 +71,7 @@ void MsdFieldList::mouseReleaseEvent(QMouseEvent* event) {
 frmMsdData::frmMsdData(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName("frmMsdData");
-  resize(538, 390);  // 8070 x 5850 twips
+  resize(Px(8070), Px(5850));
 
   auto* outer = new QVBoxLayout(this);
   auto* top = new QHBoxLayout();

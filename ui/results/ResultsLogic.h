@@ -98,8 +98,8 @@ struct ResultTable {
 };
 ResultTable ReadResult(db::Recordset& rs);
 
-// A numeric column: ADO type below 8 (Integer, Long, Single, Double,
-// Currency, Date).
+// A numeric column: type code 2 to 7 (Integer, Long, Single, Double,
+// Currency, Date; see db::AdoType).
 bool IsNumericColumn(int adoType);
 
 struct Query {

@@ -285,7 +285,7 @@ void frmResults::ConnectHandlers() {
   connect(cmdStats, &QPushButton::clicked, this, &frmResults::OpenStatistics);
   connect(cmdPrint, &QPushButton::clicked, this, &frmResults::PrintChart);
   connect(cmdExport, &QPushButton::clicked, this, &frmResults::ExportGrid);
-  connect(cmdHelp, &QPushButton::clicked, this, &frmResults::cmdHelp_Click);
+  connect(cmdHelp, &QPushButton::clicked, this, &frmResults::ShowResultsHelp);
   connect(cmdApplyFilter, &QPushButton::clicked, this, &frmResults::cmdApplyFilter_Click);
   connect(cmdRemoveFilter, &QPushButton::clicked, this, &frmResults::cmdRemoveFilter_Click);
   connect(cmdBuildChart, &QPushButton::clicked, this, &frmResults::cmdBuildChart_Click);
@@ -1132,7 +1132,7 @@ void frmResults::CmdClose_Click() {
   else close();
 }
 
-void frmResults::cmdHelp_Click() { ShowHelpTopic("Results Form: General Information"); }
+void frmResults::ShowResultsHelp() { ShowHelpTopic("Results Form: General Information"); }
 
 void frmResults::dragEnterEvent(QDragEnterEvent* event) {
   if (event->mimeData()->hasFormat(ControlDragMime)) event->acceptProposedAction();

@@ -124,7 +124,7 @@ class frmResults : public QWidget {
   void ExportGrid();
   void OpenStatistics();
   void CmdClose_Click();
-  void cmdHelp_Click();
+  void ShowResultsHelp();
 
   void LoadStandardChart();
   void LoadCustomChart();

@@ -22,6 +22,7 @@
 #include "platform/qt/QtUi.h"
 #include "platform/qt/RichTextBox.h"
 #include "platform/ui/Ui.h"
+#include "ui/common/WindowUtil.h"
 #include "ui/results/ChildWindow.h"
 #include "ui/results/frmResults.h"
 
@@ -123,9 +124,9 @@ frmStats::frmStats(QWidget* parent) : QWidget(parent) {
   connect(cmdSave, &QPushButton::clicked, this, &frmStats::SaveReport);
   connect(ListFields, &QListWidget::itemDoubleClicked, this, [this] { RunOnDoubleClick(); });
 
-  // 6840 x 5910 twips, or the room the controls need when that is more.
+  // The designed size, or the room the controls need when that is more.
   const QSize least = minimumSizeHint();
-  resize(std::max(456, least.width()), std::max(394, least.height()));
+  resize(std::max(Px(6840), least.width()), std::max(Px(5910), least.height()));
 }
 
 frmStats* frmStats::Find() { return qobject_cast<frmStats*>(FindOpenWindow(kCaption)); }

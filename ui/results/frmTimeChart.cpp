@@ -30,6 +30,7 @@
 #include "platform/qt/DataGrid.h"
 #include "platform/qt/QtUi.h"
 #include "platform/ui/Ui.h"
+#include "ui/common/WindowUtil.h"
 #include "ui/results/ChildWindow.h"
 #include "ui/results/ResultsLogic.h"
 #include "ui/results/frmResults.h"
@@ -212,7 +213,7 @@ void frmTimeChart::BuildControls() {
   setup->addWidget(chkXAxis);
   Frame4->hide();
 
-  resize(462, 411);  // 6930 x 6165 twips
+  resize(Px(6930), Px(6165));
 }
 
 void frmTimeChart::ConnectHandlers() {

@@ -24,8 +24,6 @@ namespace kelvo {
 
 namespace {
 
-constexpr int Px(int twips) { return twips / 15; }
-
 QPushButton* ToolButton(const char* caption, const char* tip, QWidget* parent) {
   auto* b = new QPushButton(caption, parent);
   b->setToolTip(tip);

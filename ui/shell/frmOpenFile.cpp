@@ -155,9 +155,9 @@ frmOpenFile::frmOpenFile(QWidget* parent) : QWidget(parent) {
 
 void frmOpenFile::InitOpenFileWindow(QMdiSubWindow* frame) {
   QWidget* outer = frame ? static_cast<QWidget*>(frame) : this;
-  // 6435 x 5205 twips, or the room the lists and captions need when more.
+  // The designed size, or the room the lists and captions need when more.
   const QSize least = outer->minimumSizeHint();
-  outer->resize(std::max(6435 / 15, least.width()), std::max(5205 / 15, least.height()));
+  outer->resize(std::max(Px(6435), least.width()), std::max(Px(5205), least.height()));
   if (frame && frame->mdiArea()) {
     QMdiArea* area = frame->mdiArea();
     ui::WindowPlace at = ui::CenterInMdi(area->width(), area->height(), outer->width(),

@@ -10,6 +10,7 @@
 #include "foundation/Paths.h"
 #include "platform/qt/QtUi.h"
 #include "platform/ui/Ui.h"
+#include "ui/common/WindowUtil.h"
 #include "ui/shell/FileLists.h"
 #include "ui/shell/frmMDI.h"
 
@@ -88,9 +89,9 @@ frmSelectFiles::frmSelectFiles(QWidget* parent) : QDialog(parent) {
   connect(cmdSelectAll, &QPushButton::clicked, this, &frmSelectFiles::SelectAllFiles);
   connect(cmdSelectNone, &QPushButton::clicked, this, &frmSelectFiles::SelectNoFiles);
 
-  // 7425 x 4995 twips, or the room the lists need when more.
+  // The designed size, or the room the lists need when more.
   const QSize least = minimumSizeHint();
-  resize(std::max(7425 / 15, least.width()), std::max(4995 / 15, least.height()));
+  resize(std::max(Px(7425), least.width()), std::max(Px(4995), least.height()));
   if (parent) {
     ui::WindowPlace at = ui::CenterInMdi(parent->width(), parent->height(), width(), height());
     move(parent->mapToGlobal(QPoint(static_cast<int>(at.left), static_cast<int>(at.top))));

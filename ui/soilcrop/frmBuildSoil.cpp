@@ -44,7 +44,7 @@ frmBuildSoil::frmBuildSoil(QWidget* parent) : QWidget(parent) {
   setObjectName("frmBuildSoil");
   setWindowTitle("Expert Soil Builder");
   qt::DataControl::SetSuppressFlag(&SuppressDataEvents);
-  resize(495, 333);  // 7425 x 4995 twips
+  resize(Px(7425), Px(4995));
 
   auto* outer = new QVBoxLayout(this);
   PicTop = new QWidget(this);
@@ -76,7 +76,7 @@ frmBuildSoil::frmBuildSoil(QWidget* parent) : QWidget(parent) {
   Dg_SBase->setObjectName("Dg_SBase");
   Dg_SBase->SetTag("BuildSoilBase");
   Dg_SBase->SetDataControl(Dc0);
-  Dg_SBase->setMinimumHeight(49);  // 735 twips: a header and two rows
+  Dg_SBase->setMinimumHeight(Px(735));  // a header and two rows
   Dg_SBase->setMaximumHeight(90);
   PlainFont(Dg_SBase, this);
   general->addWidget(Dg_SBase);

@@ -43,7 +43,7 @@ frmSoils::frmSoils(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName("frmSoils");
   qt::DataControl::SetSuppressFlag(&SuppressDataEvents);
-  resize(584, 430);  // 8760 x 6450 twips
+  resize(Px(8760), Px(6450));
 
   auto* outer = new QVBoxLayout(this);
   auto* top = new QHBoxLayout();  // PicTop
@@ -144,7 +144,7 @@ frmSoils::frmSoils(QWidget* parent) : QWidget(parent) {
 
   connect(cmdClose, &QPushButton::clicked, this, [this] { CmdClose_Click(); });
   connect(cmdFile, &QPushButton::clicked, this, [this] { ChooseSoilFile(); });
-  connect(cmdImport, &QPushButton::clicked, this, [this] { cmdImport_Click(); });
+  connect(cmdImport, &QPushButton::clicked, this, [this] { ChooseSolFile(); });
   connect(cmdDataHelp, &QPushButton::clicked, this, [this] { PicHelp->Toggle(cmdDataHelp); });
   connect(cmdHelp, &QPushButton::clicked, this,
           [] { ShowHelpTopic("Soils Data Form: General Information"); });
@@ -492,7 +492,7 @@ bool frmSoils::Import_Sol(const std::string& fromFile, const std::string& toFile
   return !s.refused && s.soilsImported > 0;
 }
 
-void frmSoils::cmdImport_Click() {
+void frmSoils::ChooseSolFile() {
   std::string dir, drv;
   MainFrame* main = MainWindow();
   if (main) dir = main->LastImpSoilDir, drv = main->LastImpSoilDrv;

@@ -65,7 +65,7 @@ class frmSoils : public QWidget {
   void CopySoilRow();
   void CopyLayerRow();
   void ChooseSoilFile();
-  void cmdImport_Click();
+  void ChooseSolFile();
   // Reads a DSSAT soil file into the soil file toFile; true when soils were written.
   bool Import_Sol(const std::string& fromFile, const std::string& toFile);
   void CmdClose_Click();

@@ -20,9 +20,6 @@ namespace kelvo {
 
 namespace {
 
-// Sizes and places of the design are in twips; 15 twips make a pixel.
-constexpr int Px(int twips) { return twips / 15; }
-
 FrmStatus* g_form = nullptr;
 StatusWindowPlace g_place;
 
@@ -139,7 +136,7 @@ FrmStatus::FrmStatus(RunStatus& status, QWidget* parent) : QWidget(parent), stat
   connect(cmdSaveAs, &QPushButton::clicked, this, &FrmStatus::SaveRunLog);
   CmdCancelRun->setCursor(Qt::ArrowCursor);
 
-  // PlaceStatusWindow: 7605 by 6750 twips.
+  // PlaceStatusWindow's size.
   resize(Px(7605), Px(6750));
   for (StatusChange c : {StatusChange::Caption, StatusChange::Events, StatusChange::Errors,
                          StatusChange::Label, StatusChange::Button, StatusChange::Progress})

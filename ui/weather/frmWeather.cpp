@@ -44,7 +44,7 @@ frmWeather::frmWeather(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName("frmWeather");
   qt::DataControl::SetSuppressFlag(&SuppressDataEvents);
-  resize(823, 563);  // 12350 x 8450 twips
+  resize(Px(12350), Px(8450));
 
   auto* outer = new QVBoxLayout(this);
   auto* top = new QHBoxLayout();  // PicTop
@@ -184,7 +184,7 @@ frmWeather::frmWeather(QWidget* parent) : QWidget(parent) {
 
   connect(cmdClose, &QPushButton::clicked, this, [this] { CmdClose_Click(); });
   connect(cmdFile, &QPushButton::clicked, this, [this] { ChooseWeatherFile(); });
-  connect(cmdImport, &QPushButton::clicked, this, [this] { cmdImport_Click(); });
+  connect(cmdImport, &QPushButton::clicked, this, [this] { ImportWeatherFiles(); });
   connect(cmdDataHelp, &QPushButton::clicked, this, [this] { PicHelp->Toggle(cmdDataHelp); });
   connect(cmdHelp, &QPushButton::clicked, this,
           [] { ShowHelpTopic("Weather Data Form: General Information"); });
@@ -422,7 +422,7 @@ void frmWeather::ChooseWeatherFile() {
   if (WdbFile() == *chosen) FollowChosenFile(this, DataFileKind::Weather, *chosen);
 }
 
-void frmWeather::cmdImport_Click() {
+void frmWeather::ImportWeatherFiles() {
   CommitGrids();
   std::vector<std::string> files = PickImportFiles() ? PickImportFiles()(this) : std::vector<std::string>{};
   if (files.empty()) return;

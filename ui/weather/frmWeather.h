@@ -64,7 +64,7 @@ class frmWeather : public QWidget {
   void FilterWeatherYear();
   void LocateStation();
   void ChooseWeatherFile();
-  void cmdImport_Click();
+  void ImportWeatherFiles();
   // Imports the chosen WTH files (with their RAI files) into the open file
   // and shows the file again.
   void ImportFiles(const std::vector<std::string>& files);

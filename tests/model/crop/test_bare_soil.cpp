@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "foundation/RunLog.h"
-#include "model/crop/RunFixture.h"
+#include "harness/crop/RunFixture.h"
 #include "platform/db/Statement.h"
 
 namespace kelvo::crop::test {

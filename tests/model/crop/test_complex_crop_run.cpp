@@ -5,7 +5,7 @@
 #include <string>
 
 #include "foundation/RunLog.h"
-#include "model/crop/RunFixture.h"
+#include "harness/crop/RunFixture.h"
 
 namespace kelvo::crop::test {
 namespace {

@@ -7,9 +7,9 @@
 
 #include "foundation/Globals.h"
 #include "foundation/RunLog.h"
+#include "harness/crop/RunFixture.h"
 #include "model/crop/EndOfDay.h"
 #include "model/crop/InitialConditions.h"
-#include "model/crop/RunFixture.h"
 #include "model/data/SoilReader.h"
 
 namespace kelvo::crop {

@@ -13,8 +13,8 @@
 #include "foundation/Numeric.h"
 #include "foundation/RunLog.h"
 #include "foundation/TextFile.h"
+#include "harness/crop/RunFixture.h"
 #include "model/crop/RunExperiment.h"
-#include "model/crop/RunFixture.h"
 #include "platform/db/FileReplace.h"
 
 namespace kelvo::crop::test {

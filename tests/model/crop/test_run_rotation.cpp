@@ -11,8 +11,8 @@
 
 #include "foundation/Globals.h"
 #include "foundation/RunLog.h"
+#include "harness/crop/RunFixture.h"
 #include "model/crop/RunExperiment.h"
-#include "model/crop/RunFixture.h"
 #include "platform/db/Statement.h"
 
 namespace kelvo::crop::test {

@@ -8,7 +8,7 @@
 
 #include "foundation/Globals.h"
 #include "foundation/RunLog.h"
-#include "model/crop/RunFixture.h"
+#include "harness/crop/RunFixture.h"
 
 namespace kelvo::crop::test {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "foundation/Globals.h"
 #include "foundation/RunLog.h"
-#include "model/crop/RunFixture.h"
+#include "harness/crop/RunFixture.h"
 #include "model/crop/Weather.h"
 
 namespace kelvo::crop {

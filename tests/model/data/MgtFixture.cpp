@@ -3,9 +3,9 @@
 
 #include "foundation/Globals.h"
 #include "foundation/RunLog.h"
+#include "harness/soil/SoilFixtures.h"
 #include "model/data/DataFixtures.h"
 #include "model/data/EnvMod.h"
-#include "model/soil/SoilFixtures.h"
 
 namespace kelvo::data::test {
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "foundation/TempDir.h"
 #include "foundation/Calendar.h"
+#include "foundation/TempDir.h"
+#include "harness/soil/SoilFixtures.h"
 #include "model/data/Management.h"
 #include "model/soil/SoilBioFluxes.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
-#include "model/soil/SoilFixtures.h"
 
 namespace kelvo::data::test {
 

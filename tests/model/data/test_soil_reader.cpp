@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include "foundation/Globals.h"
+#include "harness/soil/SoilFixtures.h"
 #include "model/data/DataFixtures.h"
 #include "model/data/SoilReader.h"
-#include "model/soil/SoilFixtures.h"
 
 namespace kelvo::data {
 namespace {

@@ -6,11 +6,11 @@
 #include <cmath>
 
 #include "foundation/Globals.h"
+#include "harness/soil/SoilBioTestUtil.h"
+#include "harness/soil/SoilHarness.h"
 #include "model/soil/SoilBio.h"
 #include "model/soil/SoilBioPlacement.h"
-#include "model/soil/SoilHarness.h"
 #include "model/soil/TillSoilBio.h"
-#include "SoilBioTestUtil.h"
 
 namespace kelvo::soil {
 namespace {

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "foundation/Globals.h"
+#include "harness/soil/SoilBioTestUtil.h"
 #include "model/soil/SoilBio.h"
-#include "SoilBioTestUtil.h"
 
 namespace kelvo::soil {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "foundation/Globals.h"
+#include "harness/soil/SoilBioTestUtil.h"
 #include "model/soil/SoilBio.h"
-#include "SoilBioTestUtil.h"
 
 namespace kelvo::soil {
 namespace {

@@ -7,9 +7,9 @@
 
 #include "foundation/Globals.h"
 #include "foundation/Numeric.h"
+#include "harness/soil/SoilBioTestUtil.h"
 #include "model/soil/SoilBioPlacement.h"
 #include "model/soil/TillSoilBio.h"
-#include "SoilBioTestUtil.h"
 
 namespace kelvo::soil {
 namespace {

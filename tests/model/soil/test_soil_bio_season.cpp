@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "foundation/Globals.h"
-#include "model/soil/SoilBioSeason.h"
-#include "SoilBioTestUtil.h"
+#include "harness/soil/SoilBioSeason.h"
+#include "harness/soil/SoilBioTestUtil.h"
 
 namespace kelvo::soil {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
+#include "harness/soil/SoilBioTestUtil.h"
 #include "model/soil/Nflux.h"
 #include "model/soil/NutrientUptake.h"
-#include "SoilBioTestUtil.h"
 
 namespace kelvo::soil {
 namespace {

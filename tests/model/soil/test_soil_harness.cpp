@@ -11,7 +11,7 @@
 
 #include "foundation/Calendar.h"
 #include "foundation/Globals.h"
-#include "model/soil/SoilHarness.h"
+#include "harness/soil/SoilHarness.h"
 
 namespace kelvo::soil {
 namespace {

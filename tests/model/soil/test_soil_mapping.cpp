@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "foundation/Globals.h"
-#include "model/soil/SoilFixtures.h"
+#include "harness/soil/SoilFixtures.h"
 #include "model/soil/SoilMapping.h"
 
 namespace kelvo::soil {

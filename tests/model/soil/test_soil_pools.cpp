@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "foundation/Globals.h"
-#include "model/soil/SoilFixtures.h"
+#include "harness/soil/SoilFixtures.h"
 #include "model/soil/SoilPools.h"
 
 namespace kelvo::soil {

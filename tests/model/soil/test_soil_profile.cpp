@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "foundation/Globals.h"
-#include "model/soil/SoilFixtures.h"
+#include "harness/soil/SoilFixtures.h"
 #include "model/soil/SoilProfile.h"
 
 namespace kelvo::soil {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/Numeric.h"
-#include "model/soil/SoilFixtures.h"
+#include "harness/soil/SoilFixtures.h"
 #include "model/soil/SoilTexture.h"
 
 namespace kelvo::soil {

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "model/soil/SoilHarness.h"
+#include "harness/soil/SoilHarness.h"
 #include "model/soil/SoilTemp.h"
 
 namespace kelvo::soil {

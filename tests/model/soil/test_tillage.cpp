@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "model/soil/SoilHarness.h"
+#include "harness/soil/SoilHarness.h"
 #include "model/soil/Tillage.h"
 
 namespace kelvo::soil {

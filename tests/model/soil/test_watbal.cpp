@@ -9,7 +9,7 @@
 
 #include "foundation/Calendar.h"
 #include "foundation/Globals.h"
-#include "model/soil/SoilHarness.h"
+#include "harness/soil/SoilHarness.h"
 #include "model/soil/WaterBal.h"
 
 namespace kelvo::soil {

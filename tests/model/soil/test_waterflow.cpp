@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "foundation/Calendar.h"
-#include "model/soil/SoilHarness.h"
+#include "harness/soil/SoilHarness.h"
 #include "model/soil/WaterBal.h"
 
 namespace kelvo::soil {

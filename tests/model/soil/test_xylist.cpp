@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/soil/SoilFixtures.h"
+#include "harness/soil/SoilFixtures.h"
 #include "model/soil/ReadXY.h"
 #include "model/soil/XYList.h"
 

@@ -44,3 +44,19 @@ TEST(Connection, WritableFilesUseTheRollbackJournal) {
   EXPECT_EQ(c.QueryValue("PRAGMA journal_mode"), kelvo::db::Value("delete"));
   fs::remove_all(dir);
 }
+
+TEST(Connection, TotalChangesCountsWrittenRowsNotReads) {
+  auto dir = fs::temp_directory_path() / ("kelvo_test_connection_changes_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  Connection c((dir / "Count.Xdb").string(), Connection::Mode::Create);
+  c.ExecuteScript("CREATE TABLE [T] ([dbnum] INTEGER PRIMARY KEY AUTOINCREMENT, [v] INTEGER)");
+  const std::int64_t start = c.TotalChanges();
+  c.Execute("INSERT INTO [T] ([v]) VALUES (1), (2), (3)");
+  EXPECT_EQ(c.TotalChanges(), start + 3);
+  c.QueryValue("SELECT COUNT(*) FROM [T]");
+  EXPECT_EQ(c.TotalChanges(), start + 3);
+  c.Execute("UPDATE [T] SET [v] = 0 WHERE [v] > 1");
+  EXPECT_EQ(c.TotalChanges(), start + 5);
+  fs::remove_all(dir);
+}

@@ -5,8 +5,8 @@
 
 #include <QPointer>
 
+#include "harness/crop/RunFixture.h"
 #include "model/crop/RunExperiment.h"
-#include "model/crop/RunFixture.h"
 #include "ui/ShellFixture.h"
 #include "ui/results/frmResults.h"
 #include "ui/status/FrmStatus.h"

@@ -21,7 +21,7 @@
 #include "foundation/FieldAccess.h"
 #include "foundation/Numeric.h"
 #include "foundation/RecentFiles.h"
-#include "model/crop/RunFixture.h"
+#include "harness/crop/RunFixture.h"
 #include "platform/db/Connection.h"
 #include "ui/common/DataHelp.h"
 #include "ui/common/WindowUtil.h"

@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "foundation/TempDir.h"
 #include "foundation/FieldAccess.h"
 #include "foundation/Globals.h"
 #include "foundation/Paths.h"
 #include "foundation/RunLog.h"
-#include "model/crop/RunFixture.h"
+#include "foundation/TempDir.h"
+#include "harness/crop/RunFixture.h"
 #include "model/data/SoilReader.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "foundation/Calendar.h"
-#include "model/soil/SoilFixtures.h"
+#include "harness/soil/SoilFixtures.h"
 #include "model/soil/SoilPools.h"
 #include "model/soil/SoilProfile.h"
 #include "model/soil/WaterBal.h"

@@ -9,11 +9,11 @@
 
 #include <string>
 
+#include "harness/soil/SoilHarness.h"
 #include "model/soil/NutrientUptake.h"
 #include "model/soil/SoilBio.h"
 #include "model/soil/SoilBioFluxes.h"
 #include "model/soil/SoilBioPlacement.h"
-#include "model/soil/SoilHarness.h"
 
 namespace kelvo::soil::test {
 

@@ -1,5 +1,5 @@
 // Shared fixtures of the soil tests: the loam soil and the run log access.
-#include "model/soil/SoilFixtures.h"
+#include "harness/soil/SoilFixtures.h"
 
 #include <stdexcept>
 

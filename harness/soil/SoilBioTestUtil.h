@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "foundation/Calendar.h"
+#include "harness/soil/SoilFixtures.h"
 #include "model/soil/SoilBio.h"
 #include "model/soil/SoilBioFluxes.h"
 #include "model/soil/SoilPools.h"
 #include "model/soil/SoilProfile.h"
-#include "SoilFixtures.h"
 
 namespace kelvo::soil::test {
 

@@ -1,5 +1,5 @@
 // The soil test harness: see SoilHarness.h.
-#include "model/soil/SoilHarness.h"
+#include "harness/soil/SoilHarness.h"
 
 #include <cfenv>
 #include <cmath>

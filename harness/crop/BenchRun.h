@@ -1,6 +1,8 @@
-// The headless side of kelvo-bench: the checks the experiment editor makes
-// before a run, done on the bench's own soil, weather and crop files, and
-// one run of an experiment with the figures the bench prints.
+// The checked run of an experiment without a window, as kelvo-bench, the kill
+// harness and the fuzz run make it: the checks the experiment editor makes
+// before a run, done on the soil, weather and crop files beside the
+// experiment file, and one run of an experiment with the figures the bench
+// prints.
 #pragma once
 
 #include <string>

@@ -1,7 +1,8 @@
-// Fixture files of a run for the run driver's tests: a results, experiment,
-// soil and weather file made from the program folder's templates in a fresh
-// folder, with a loam soil, a station with synthetic weather, and an
-// experiment whose rows each test adds; and the run log lines a test reads.
+// Fixture files of a run for the run driver's tests and the run benchmark: a
+// results, experiment, soil and weather file made from the program folder's
+// templates in a fresh folder, with a loam soil, a station with synthetic
+// weather, and an experiment whose rows each test adds; and the run log
+// lines a test reads.
 #pragma once
 
 #include <memory>

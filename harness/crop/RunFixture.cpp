@@ -1,5 +1,5 @@
 // Fixture files of a run for the run driver's tests.
-#include "model/crop/RunFixture.h"
+#include "harness/crop/RunFixture.h"
 
 #include <unistd.h>
 

@@ -1,5 +1,5 @@
-// Headless run checks and one bench run of an experiment.
-#include "bench/kelvo-bench/BenchRun.h"
+// Headless run checks and one checked run of an experiment.
+#include "harness/crop/BenchRun.h"
 
 #include <algorithm>
 #include <cctype>

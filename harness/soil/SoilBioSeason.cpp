@@ -1,14 +1,14 @@
 // The two-year soil C, N and P rotation of the tests: see SoilBioSeason.h.
-#include "model/soil/SoilBioSeason.h"
+#include "harness/soil/SoilBioSeason.h"
 
 #include <cmath>
 #include <cstdio>
 
 #include "foundation/Globals.h"
 #include "foundation/Numeric.h"
-#include "model/soil/Tillage.h"
+#include "harness/soil/SoilBioTestUtil.h"
 #include "model/soil/TillSoilBio.h"
-#include "SoilBioTestUtil.h"
+#include "model/soil/Tillage.h"
 
 namespace kelvo::soil::test {
 
