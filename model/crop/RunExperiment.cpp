@@ -23,6 +23,7 @@
 #include "model/soil/WaterBal.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/FileReplace.h"
+#include "platform/db/Statement.h"
 #include "platform/ui/Ui.h"
 
 namespace kelvo::crop {
@@ -89,21 +90,39 @@ void RestoreResultsConnection(db::Connection& RdbConn) {
 constexpr const char* kResultsTables[] = {"Results", "Results_Seasonal", "Results_Layer"};
 
 // True when every row of the table has an ExpID among ids (sorted). The
-// distinct ExpIDs are walked through the table's index, one look-up each,
-// so a file of many experiments costs no more than a few hundred reads.
+// distinct ExpIDs are walked through the table's index, one look-up each
+// with one prepared statement, so a file of many experiments costs no more
+// than a few hundred reads.
 bool OnlyExperimentsAmong(db::Connection& conn, const char* table, const std::vector<double>& ids) {
   const std::string name = db::QuoteName(table);
   if (!conn.QueryValue("SELECT 1 FROM " + name + " WHERE [ExpID] IS NULL LIMIT 1").IsNull())
     return false;
-  const std::string first = "SELECT [ExpID] FROM " + name + " ORDER BY [ExpID] LIMIT 1";
-  const std::string next =
-      "SELECT [ExpID] FROM " + name + " WHERE [ExpID] > ? ORDER BY [ExpID] LIMIT 1";
-  for (db::Value id = conn.QueryValue(first); !id.IsNull(); id = conn.QueryValue(next, {id})) {
+  db::Statement next(conn,
+                     "SELECT [ExpID] FROM " + name + " WHERE [ExpID] > ? ORDER BY [ExpID] LIMIT 1");
+  db::Value id = conn.QueryValue("SELECT [ExpID] FROM " + name + " ORDER BY [ExpID] LIMIT 1");
+  while (!id.IsNull()) {
     // A text or blob ExpID is no run's: the runs delete by number.
     if (!id.IsNumber()) return false;
     if (!std::binary_search(ids.begin(), ids.end(), id.ToNumber().value_or(0))) return false;
+    next.Reset();
+    next.Bind(1, id);
+    id = next.Step() ? next.ColumnValue(0) : db::Value();
   }
   return true;
+}
+
+// True when every row of the three results tables belongs to one of ids
+// (sorted).
+bool ResultsHoldOnly(db::Connection& conn, const std::vector<double>& ids) {
+  for (const char* table : kResultsTables)
+    if (!OnlyExperimentsAmong(conn, table, ids)) return false;
+  return true;
+}
+
+// Deletes every row of the three results tables: a DELETE without WHERE,
+// for which SQLite frees the tables' pages whole.
+void DeleteAllResults(db::Connection& conn) {
+  for (const char* table : kResultsTables) conn.Execute("DELETE FROM " + db::QuoteName(table));
 }
 
 // Deletes the experiment's old results, all three tables in one
@@ -113,16 +132,12 @@ bool OnlyExperimentsAmong(db::Connection& conn, const char* table, const std::ve
 void ClearResults(db::Connection& RdbConn, double ExpID) {
   try {
     db::Transaction tx(RdbConn);
-    bool alone = true;
-    for (const char* table : kResultsTables)
-      alone = alone && OnlyExperimentsAmong(RdbConn, table, {ExpID});
-    for (const char* table : kResultsTables) {
-      if (alone) {
-        RdbConn.Execute("DELETE FROM " + db::QuoteName(table));
-      } else {
+    if (ResultsHoldOnly(RdbConn, {ExpID})) {
+      DeleteAllResults(RdbConn);
+    } else {
+      for (const char* table : kResultsTables)
         RdbConn.Execute("DELETE FROM " + db::QuoteName(table) + " WHERE [ExpID] = ?",
                         {db::Value(ExpID)});
-      }
     }
     tx.Commit();
   } catch (const db::Error& e) {
@@ -411,16 +426,14 @@ bool ClearResultsForRuns(const std::string& RdbFile, const std::vector<double>& 
     // whole file twice); see SetResultsConnectionForRun.
     conn.ExecuteScript("PRAGMA secure_delete = OFF");
     db::Transaction tx(conn);
+    if (!ResultsHoldOnly(conn, ids)) return false;
     bool anyRows = false;
-    for (const char* table : kResultsTables) {
-      if (!OnlyExperimentsAmong(conn, table, ids)) return false;
+    for (const char* table : kResultsTables)
       anyRows = anyRows ||
                 !conn.QueryValue("SELECT 1 FROM " + db::QuoteName(table) + " LIMIT 1").IsNull();
-    }
     if (!anyRows) return false;
     for (double id : ExpIDs) UnloadResultsWindow(id, RdbFile);
-    // A DELETE without WHERE: SQLite frees the table's pages whole.
-    for (const char* table : kResultsTables) conn.Execute("DELETE FROM " + db::QuoteName(table));
+    DeleteAllResults(conn);
     tx.Commit();
     return true;
   } catch (const db::Error&) {

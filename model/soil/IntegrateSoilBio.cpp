@@ -63,6 +63,16 @@ void ApplyOrganicChange(ElementPools& e, int L, const OrganicChange& d, const St
   e.SloFOM[L] += d.SloFOM * r.SloFOM;
 }
 
+// What the labile pool of layer L holds after the day's fluxes other than
+// the change of the organic pools: losses, transport, uptake, fertilizer
+// (and for P the active inorganic pool's release) [kg ha-1].
+double LabileNBeforeOrganic(const ElementPools& N, const ElementFluxes& NF, int L) {
+  return -NF.LabileLoss[L] + N.Labile[L] - NF.FlowNet[L] - NF.Uptake[L] + NF.FertToLabile[L];
+}
+double LabilePBeforeOrganic(const ElementPools& P, const ElementFluxes& PF, int L) {
+  return P.Labile[L] - PF.Uptake[L] + PF.FertToLabile[L] + PF.ActInoToLabile[L];
+}
+
 std::string Num(double value) { return Format(value, "####.####"); }
 
 void IntegrateCarbon(ElementPools& C, const ElementFluxes& CF, int L, const OrganicChange& d) {
@@ -92,8 +102,7 @@ void IntegrateNitrogen(ElementPools& N, const ElementFluxes& CF, const ElementFl
     }
   }
   N.Fert[L] -= NF.FertToLabile[L];
-  N.Labile[L] = -NF.LabileLoss[L] + N.Labile[L] - NF.FlowNet[L] - NF.Uptake[L] +
-                NF.FertToLabile[L] - dNorg;
+  N.Labile[L] = LabileNBeforeOrganic(N, NF, L) - dNorg;
   // What the day's fluxes leave is at least 0 but for rounding; a rounding
   // residue below 0 is taken as 0.
   if (N.Labile[L] < 0 && N.Labile[L] > -1e-9) N.Labile[L] = 0;
@@ -121,7 +130,7 @@ void IntegratePhosphorus(ElementPools& P, const ElementFluxes& CF, const Element
     }
   }
   P.Fert[L] -= PF.FertToLabile[L];
-  P.Labile[L] = P.Labile[L] - PF.Uptake[L] + PF.FertToLabile[L] + PF.ActInoToLabile[L] - dPorg;
+  P.Labile[L] = LabilePBeforeOrganic(P, PF, L) - dPorg;
   if (P.Labile[L] < -0.0001) {
     bio::Warn("Labile P is negative on " + bio::DateText() + ": " + Num(P.Labile[L]) +
               " in layer " + Format(L, "#0") + ".  Check residue C:P, or initial labile P");
@@ -177,13 +186,11 @@ void LimitFreshDecayToLabile(const SoilBioParams& params, const ElementPools& N,
                              const ElementPools& P, ElementFluxes& CF, const ElementFluxes& NF,
                              const ElementFluxes& PF, int NL) {
   for (int L = 0; L <= NL; ++L) {
-    const double nAvailable =
-        N.Labile[L] - NF.LabileLoss[L] - NF.FlowNet[L] - NF.Uptake[L] + NF.FertToLabile[L];
-    double share = FreshDecayShare(CF, L, NitrogenRatios(params, L), nAvailable);
+    double share =
+        FreshDecayShare(CF, L, NitrogenRatios(params, L), LabileNBeforeOrganic(N, NF, L));
     if (PhosphorusOn) {
-      const double pAvailable =
-          P.Labile[L] - PF.Uptake[L] + PF.FertToLabile[L] + PF.ActInoToLabile[L];
-      share = std::min(share, FreshDecayShare(CF, L, PhosphorusRatios(params, L), pAvailable));
+      share = std::min(share, FreshDecayShare(CF, L, PhosphorusRatios(params, L),
+                                              LabilePBeforeOrganic(P, PF, L)));
     }
     if (share >= 1) continue;
     for (PoolArray* flux : {&CF.RapFOMToActOrg, &CF.IntFOMToActOrg, &CF.SloFOMToSloOrg,

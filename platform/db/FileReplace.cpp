@@ -391,12 +391,6 @@ void FileReplacement::CopyFrom(const std::string& source) {
   if (ec) throw ReplaceError("'" + source + "' cannot be copied: " + ec.message());
 }
 
-namespace {
-// The old files of a set being put in place, held exclusively until the
-// renames are done.
-using OldLocks = std::vector<std::unique_ptr<RawDb>>;
-}  // namespace
-
 // Checks that the work file is whole and nobody holds the target, and settles
 // the target's journal; `old` keeps the target locked until the rename.
 static void PrepareReplacement(const std::string& target, const std::string& real,
@@ -527,7 +521,7 @@ std::unique_ptr<WriterClaim> WriterClaim::TryClaim(const std::string& path, std:
         return nullptr;
       }
       ++held.writers;
-      return std::unique_ptr<WriterClaim>(new WriterClaim(key, true));
+      return std::unique_ptr<WriterClaim>(new WriterClaim(key));
     }
     if (held.fd < 0) {
       why = "'" + held.lockPath + "' cannot be made";
@@ -554,7 +548,7 @@ std::unique_ptr<WriterClaim> WriterClaim::TryClaim(const std::string& path, std:
   }
   it->second.writers = 1;
   it->second.batch = scope == Scope::Batch;
-  return std::unique_ptr<WriterClaim>(new WriterClaim(key, false));
+  return std::unique_ptr<WriterClaim>(new WriterClaim(key));
 }
 
 WriterClaim::~WriterClaim() {

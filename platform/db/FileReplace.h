@@ -91,9 +91,8 @@ class FileReplacement {
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
 
-  // The path as given, and the file that is replaced (the link's target).
+  // The path as given (for a link, the file it points to is replaced).
   const std::string& Target() const { return target_; }
-  const std::string& RealTarget() const { return real_; }
   const std::string& WorkPath() const { return work_; }
 
   // Makes the work file a byte copy of source. A database source is copied
@@ -152,9 +151,8 @@ class WriterClaim {
   static bool IsClaimed(const std::string& path);
 
  private:
-  WriterClaim(std::string key, bool nested) : key_(std::move(key)), nested_(nested) {}
+  explicit WriterClaim(std::string key) : key_(std::move(key)) {}
   std::string key_;
-  bool nested_ = false;
 };
 
 // The lock file that marks a database file open and claimed.
