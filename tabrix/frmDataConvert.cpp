@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "platform/db/Catalog.h"
+#include "platform/qt/QtText.h"
 #include "platform/ui/Ui.h"
 #include "tabrix/Restructure.h"
 
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+using qt::Q;
 
 const char* kFilter = "Database Files (*.*db) |*.*db|All Files (*.*)|*.*";
 

@@ -1,5 +1,6 @@
 // Qt dialogs behind the user-interface services.
 #include "platform/qt/QtUi.h"
+#include "platform/qt/QtText.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -19,8 +20,6 @@ using ui::Buttons;
 using ui::Icon;
 
 namespace {
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 QString TitleOr(const std::string& title) {
   return title.empty() ? QApplication::applicationDisplayName() : Q(title);

@@ -10,6 +10,7 @@
 #include "ui/common/DataHelp.h"
 #include "ui/common/MainFrame.h"
 #include "ui/common/PathLabel.h"
+#include "ui/common/WindowUtil.h"
 
 namespace kelvo {
 
@@ -60,13 +61,10 @@ EditorToolStrip BuildToolStrip(QWidget* window, QBoxLayout* into, const char* fi
 }
 
 bool LoadEditorDictionary(QWidget* window, DataHelpPane* pane, QPushButton* toggle) {
-  const std::string ddb = JoinPath(ProgramFolder(), "Kelvo.Ddb");
-  if (!FileExists(ddb)) {
-    ui::MsgBox("Data dictionary not found: " + ddb + "'.  Cannot continue.", ui::Buttons::OK,
-               ui::Icon::Exclamation);
-    window->close();
-    return false;
-  }
+  const std::optional<std::string> found =
+      RequiredProgramFile(window, "Kelvo.Ddb", "Data dictionary");
+  if (!found) return false;
+  const std::string& ddb = *found;
   {
     ui::BusyPointer busy;
     const QString caption = window->windowTitle();

@@ -4,7 +4,9 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 
+#include "foundation/Paths.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Ui.h"
 
@@ -33,6 +35,12 @@ class EnterKeyFilter : public QObject {
 
 }  // namespace
 
+QPushButton* Button(const char* text, const char* tip, QWidget* parent) {
+  auto* b = new QPushButton(text, parent);
+  if (tip) b->setToolTip(tip);
+  return b;
+}
+
 QWidget* FrameOf(QWidget* window) {
   if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) return sub;
   return window;
@@ -59,6 +67,16 @@ bool ShowOrReport(const std::string& what, const std::function<void()>& read) {
                ui::Icon::Exclamation);
     return false;
   }
+}
+
+std::optional<std::string> RequiredProgramFile(QWidget* window, const std::string& name,
+                                               const std::string& what) {
+  std::string path = JoinPath(ProgramFolder(), name);
+  if (FileExists(path)) return path;
+  ui::MsgBox(what + " not found: " + path + "'.  Cannot continue.", ui::Buttons::OK,
+             ui::Icon::Exclamation);
+  window->close();
+  return std::nullopt;
 }
 
 }  // namespace kelvo

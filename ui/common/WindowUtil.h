@@ -1,17 +1,25 @@
-// Small helpers every window folder uses: text conversion, the frame that
-// holds a child window, Enter in a control running a command, and showing
-// again what a window lists.
+// Small helpers every window folder uses: text conversion, a push button
+// with its tip, the frame that holds a child window, Enter in a control
+// running a command, and showing again what a window lists.
 #pragma once
 
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "platform/qt/QtText.h"
+
+class QPushButton;
 
 namespace kelvo {
 
-inline QString Q(const std::string& text) { return QString::fromStdString(text); }
+using qt::Q;
+
+// A push button with the caption and, unless `tip` is null, the tool tip.
+QPushButton* Button(const char* text, const char* tip, QWidget* parent = nullptr);
 
 // Sizes and places of the windows are designed in twips, 15 to a pixel on a
 // screen of 96 dots per inch; the windows give them as Px(designed twips).
@@ -33,5 +41,12 @@ void OnEnterKey(QWidget* control, std::function<void()> action);
 // not be shown and why ("The <what> could not be shown: <reason>", without
 // file or statement). Returns whether `read` succeeded.
 bool ShowOrReport(const std::string& what, const std::function<void()>& read);
+
+// The path of the file `name` of the program folder that the window cannot
+// work without ("Kelvo.Ddb", "Kelvo.Gdb"). When the file is missing the user
+// is told "<what> not found: <path>'.  Cannot continue.", the window is
+// closed and the answer is nullopt.
+std::optional<std::string> RequiredProgramFile(QWidget* window, const std::string& name,
+                                               const std::string& what);
 
 }  // namespace kelvo

@@ -111,14 +111,13 @@ frmDataDict::frmDataDict(QWidget* parent) : QWidget(parent) {
           [this] { ConfirmDeleteRecord(Dg_DataChoices); });
 
   // Load: the dictionary file of the program folder, its tables listed.
-  ddbPath_ = JoinPath(ProgramFolder(), "Kelvo.Ddb");
-  if (!FileExists(ddbPath_)) {
-    ui::MsgBox("Data dictionary file not found: " + ddbPath_ + "'.  Cannot continue.",
-               ui::Buttons::OK, ui::Icon::Exclamation);
+  const std::optional<std::string> ddb =
+      RequiredProgramFile(this, "Kelvo.Ddb", "Data dictionary file");
+  if (!ddb) {
     usable_ = false;
-    close();
     return;
   }
+  ddbPath_ = *ddb;
   ui::BusyPointer busy;
   const QString caption = windowTitle();
   setWindowTitle(" Connecting...");

@@ -18,14 +18,6 @@
 
 namespace kelvo {
 
-namespace {
-
-std::size_t Chars(const std::string& text) {
-  return static_cast<std::size_t>(QString::fromStdString(text).size());
-}
-
-}  // namespace
-
 frmManParam::frmManParam(QWidget* parent)
     : QWidget(parent),
       tabs{{{"Fertilizer", "Fert_Par", "Code"},
@@ -101,14 +93,12 @@ frmManParam::frmManParam(QWidget* parent)
   SSTab1->setCurrentIndex(kTabs - 1);  // the window opens on "SB Kinetic"
 
   // Load: the system database of the program folder, each table whole.
-  gdbPath_ = JoinPath(ProgramFolder(), "Kelvo.Gdb");
-  if (!FileExists(gdbPath_)) {
-    ui::MsgBox("Global file not found: " + gdbPath_ + "'.  Cannot continue.", ui::Buttons::OK,
-               ui::Icon::Exclamation);
+  const std::optional<std::string> gdb = RequiredProgramFile(this, "Kelvo.Gdb", "Global file");
+  if (!gdb) {
     usable_ = false;
-    close();
     return;
   }
+  gdbPath_ = *gdb;
   ui::BusyPointer busy;
   const QString caption = windowTitle();
   setWindowTitle(" Connecting...");
@@ -155,7 +145,7 @@ std::string frmManParam::AskNewKey(const ParamTab& t, const std::string& title) 
     if (!answer) return "";
     const std::string key = Trim(*answer);
     if (key.empty()) return "";
-    if (size > 0 && Chars(key) > static_cast<std::size_t>(size)) {
+    if (size > 0 && Len(key) > static_cast<std::size_t>(size)) {
       ui::MsgBox(std::string(element ? "The element" : "The code") + " can have at most " +
                      std::to_string(size) + " characters, please respecify.",
                  ui::Buttons::OK, ui::Icon::Information);

@@ -37,16 +37,6 @@ constexpr const char* kVariableRows =
 
 QFont FixedFont() { return QFontDatabase::systemFont(QFontDatabase::FixedFont); }
 
-QPushButton* Button(const char* text, const char* tip, QWidget* parent) {
-  auto* b = new QPushButton(text, parent);
-  if (tip) b->setToolTip(tip);
-  return b;
-}
-
-std::size_t Chars(const std::string& text) {
-  return static_cast<std::size_t>(QString::fromStdString(text).size());
-}
-
 }  // namespace
 
 // ---- The variable list as a drag source ----
@@ -386,7 +376,7 @@ std::string frmMsdData::AskFieldName(const std::string& prompt, const std::strin
                  ui::Buttons::OK, ui::Icon::Information);
       continue;
     }
-    if (size > 0 && Chars(name) > static_cast<std::size_t>(size)) {
+    if (size > 0 && Len(name) > static_cast<std::size_t>(size)) {
       ui::MsgBox(tooLong, ui::Buttons::OK, ui::Icon::Information);
       continue;
     }

@@ -39,6 +39,7 @@
 #include "platform/qt/FlexGrid.h"
 #include "platform/qt/TreeView.h"
 #include "platform/ui/Ui.h"
+#include "ui/common/WindowUtil.h"
 #include "ui/common/CompactButtons.h"
 #include "ui/common/MainFrame.h"
 #include "ui/results/ChartPlan.h"
@@ -70,14 +71,8 @@ const char* const kLayerTexts[12] = {"Standing Dead", "Surface",    "0-2 cm",   
                                      "7-15 cm",       "15-26 cm",   "26-40 cm",  "40-57 cm",
                                      "57-77 cm",      "77-100 cm",  "100-125 cm", "125-150 cm"};
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
-QPushButton* Button(const char* caption, const char* tip) {
-  auto* b = new QPushButton(caption);
-  b->setToolTip(tip);
-  return b;
-}
 QComboBox* Combo(const char* tip) {
   auto* c = new QComboBox;
   c->setToolTip(tip);

@@ -13,12 +13,12 @@
 #include "foundation/Paths.h"
 #include "platform/qt/TreeView.h"
 #include "platform/ui/Ui.h"
+#include "ui/common/WindowUtil.h"
 #include "ui/results/frmResults.h"
 
 namespace kelvo {
 
 namespace {
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 std::string UserDbPath() { return PathNoCase(ProgramFolder(), "Kelvo.Udb"); }
 

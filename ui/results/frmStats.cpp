@@ -30,12 +30,6 @@ namespace kelvo {
 
 namespace {
 
-QPushButton* Button(const char* text, const char* tip, QWidget* parent) {
-  auto* b = new QPushButton(text, parent);
-  b->setToolTip(tip);
-  return b;
-}
-
 QLabel* Hint(const char* text, QWidget* parent) {
   // One line, never cut: the window opens wide enough for it.
   auto* l = new QLabel(text, parent);

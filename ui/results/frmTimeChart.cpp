@@ -28,6 +28,7 @@
 #include "platform/qt/ChartControl.h"
 #include "platform/qt/DataControl.h"
 #include "platform/qt/DataGrid.h"
+#include "ui/common/WindowUtil.h"
 #include "platform/qt/QtUi.h"
 #include "platform/ui/Ui.h"
 #include "ui/common/WindowUtil.h"
@@ -50,12 +51,6 @@ const char* const kFilterHelp =
     "  2.  yyyy.nn: year and fraction (ex.  1992.5)\n"
     "  3.  mm/yyyy: month and year (ex. 6/1992)\n"
     "  4.  mm/dd/yyyy: month, day, year  (ex. 6/1/1992)";
-
-QPushButton* Button(const char* text, const char* tip, QWidget* parent) {
-  auto* b = new QPushButton(text, parent);
-  if (tip) b->setToolTip(tip);
-  return b;
-}
 
 // Done turns true on every way out of a chart operation.
 struct DoneOnExit {

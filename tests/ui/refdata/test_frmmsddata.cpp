@@ -224,6 +224,22 @@ TEST_F(MsdDataTest, VariableNamesAreUniqueWithoutRegardToCase) {
   EXPECT_EQ(Rows(kExpA, "Lai", true), 2);
 }
 
+// A name's length is counted in characters, as the file counts it: 50
+// letters from outside the Basic Multilingual Plane (two UTF-16 units each)
+// are taken, 51 are not.
+TEST_F(MsdDataTest, NameLengthIsCountedInCharacters) {
+  AddValue(kExpA, "LAI", 10, 1);
+  frmMsdData* w = Open(kExpA);
+  std::string wide;
+  for (int i = 0; i < 50; ++i) wide += "\xF0\x9D\x91\xA5";  // U+1D465
+  ui.inputs = {wide + "\xF0\x9D\x91\xA5", wide};
+  w->cmdAddField->click();
+  EXPECT_EQ(TakeMessages(),
+            std::vector<std::string>{
+                "The specified name can have a maximum of 50 characters, please respecify."});
+  EXPECT_EQ(Rows(kExpA, wide), 1);
+}
+
 TEST_F(MsdDataTest, DeletesAskFirstAndKeepOtherRows) {
   AddValue(kExpA, "LAI", 10, 1);
   AddValue(kExpA, "LAI", 20, 2);
