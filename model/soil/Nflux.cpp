@@ -25,14 +25,41 @@ double DiffusionCoefficient(double T) {
   return std::min(D1, D2) * 3600 * 24;
 }
 
+// Part of a downward water flux [cm] that carries N by advection: at most the
+// layer's drainable water (SAT - DUL) x Thick; the rest only disperses.
+struct FluxSplit {
+  double Qm;
+  double Qx;
+};
+FluxSplit SplitFlux(float flow, float sat, float dul, float thick) {
+  const double W = (static_cast<double>(sat) - dul) * thick;
+  if (W < flow) return {W, flow - W};
+  return {flow, 0};
+}
+
+// Labile N the day's infiltration carries from the surface into layer 1
+// [kg ha-1]. The surface has no volume of its own, so its N is moved as if it
+// lay at the top of layer 1: by advection with the infiltrating water through
+// layer 1's thickness and drainable water, without dispersion (a surface
+// without volume has no concentration). The surface keeps 5 kg/ha, as every
+// layer does.
+double SurfaceInflow(const LayerSingles& Thick, const LayerSingles& DUL, const LayerSingles& SAT,
+                     const LayerSingles& flowd, const PoolArray& Labile) {
+  if (!(flowd[0] > 0) || !(Labile[0] > kKeep) || !(Thick[1] > 0)) return 0;
+  const FluxSplit q = SplitFlux(flowd[0], SAT[1], DUL[1], Thick[1]);
+  return std::max(0.0, std::min(Labile[0] * q.Qm / Thick[1], Labile[0] - kKeep));
+}
+
 }  // namespace
 
 void Nflux(const LayerSingles& Thick, const LayerSingles& DUL, const LayerSingles& flowd,
            const LayerSingles& FlowUp, const PoolArray& KgHaToPpm, int NL, PoolArray& FlowOut,
            PoolArray& FlowNet, const LayerSingles& SAT, const PoolArray& Labile,
            const LayerSingles& ST, const LayerSingles& SW) {
-  const double SumStart = SumDoubles(Labile, 1, NL);
-  double Nout = 0;
+  const double SumStart = SumDoubles(Labile, 0, NL);
+  double Nout = SurfaceInflow(Thick, DUL, SAT, flowd, Labile);
+  FlowOut[0] = Nout;
+  FlowNet[0] = Nout;
   bool dryLayerReported = false;
   for (int L = 1; L <= NL; ++L) {
     const double Nin = std::max(0.0, Nout);
@@ -42,13 +69,7 @@ void Nflux(const LayerSingles& Thick, const LayerSingles& DUL, const LayerSingle
     // Downward: advection with the drainable water, dispersion and diffusion
     // against the concentration of the layer below (0 below the profile).
     if (flowd[L] > 0 && Labile[L] > kKeep) {
-      const double W = (static_cast<double>(SAT[L]) - DUL[L]) * Thick[L];  // drainable water [cm]
-      double Qm = flowd[L];
-      double Qx = 0;
-      if (W < flowd[L]) {
-        Qm = W;
-        Qx = flowd[L] - W;
-      }
+      const auto [Qm, Qx] = SplitFlux(flowd[L], SAT[L], DUL[L], Thick[L]);
       const double Dm = DiffusionCoefficient(ST[L]);
       const double dz = L < NL ? (Thick[L] + thickBelow) / 1.2 : 2.0 * Thick[L] / 1.2;
       double Disp = 0;
@@ -80,7 +101,7 @@ void Nflux(const LayerSingles& Thick, const LayerSingles& DUL, const LayerSingle
   }
 
   const double error =
-      (SumStart - SumDoubles(FlowNet, 1, NL)) + FlowOut[NL] - SumStart;
+      (SumStart - SumDoubles(FlowNet, 0, NL)) + FlowOut[NL] - SumStart;
   if (std::abs(error) > 0.0001) {
     bio::Warn("N mass balance error: " + Format(error, "##.######") + " [kg ha-1] [Nflux]");
   }

@@ -25,8 +25,9 @@ struct ElementFluxes {
   PoolArray IntFOMToActOrg;   // the same for IntFOM [kg ha-1]
   PoolArray SloFOMToSloOrg;   // the same for SloFOM, into SloOrg [kg ha-1]
   PoolArray LabileLoss;       // labile N that leaves the soil [kg ha-1]
-  PoolArray FlowOut;          // labile N leaving each soil layer downward; NL = leached [kg ha-1]
-  PoolArray FlowNet;          // net labile N a soil layer loses by water movement [kg ha-1]
+  PoolArray FlowOut;          // labile N leaving each layer downward; 0 = surface into layer 1,
+                              // NL = leached [kg ha-1]
+  PoolArray FlowNet;          // net labile N a layer (0..NL) loses by water movement [kg ha-1]
   PoolArray Uptake;           // crop uptake from each soil layer 1..NL (N, P) [kg ha-1]
   double HarvestToday = 0;    // removed by harvest today (N, P; set by the harvest) [kg ha-1]
   PoolArray ActInoCO2;        // CO2-C of the ActIno decay [kg ha-1]

@@ -13,11 +13,11 @@
 --     2017-220 950 (1 slowed), trt 3 2017-132 to 2017-220 950 (1 slowed), trt 4
 --     2017-132 to 2017-220 950 (1 slowed), trt 5 2017-132 to 2017-220 950 (1 slowed),
 --     trt 6 2017-132 to 2017-220 950 (1 slowed)
--- BA (TbaseDev 0 C, ToptDev 26 C): TTtoMatr 930 C d (was 1500), the mean of 4
+-- BA (TbaseDev 0 C, ToptDev 26 C): TTtoMatr 1020 C d (was 1500), the mean of 4
 --     treatments:
 --   IEBR8201.BAX: trt 1 1982-319 to 1983-133 885 (715 slowed), trt 2 1982-319 to
---     1983-138 931 (764 slowed), trt 3 1982-319 to 1983-131 945 (619 slowed), trt 4
---     1982-319 to 1983-133 951 (648 slowed)
+--     1983-138 931 (764 slowed), trt 3 1982-319 to 1983-131 1132 (433 slowed), trt 4
+--     1982-319 to 1983-133 1138 (461 slowed)
 -- BC (TbaseDev 5 C, ToptDev 25 C): TTtoMatr 1330 C d (was 1300), the mean of 2
 --     treatments:
 --   UFQU1801.BCX: trt 1 2019-009 to 2019-128 1325, trt 2 2019-009 to 2019-128 1325
@@ -35,10 +35,10 @@
 --     1994-034 1064 (487 slowed), trt 3 1993-315 to 1994-033 1051 (480 slowed), trt 4
 --     1993-315 to 1994-035 1080 (491 slowed), trt 5 1993-315 to 1994-023 964 (379
 --     slowed), trt 6 1993-315 to 1994-038 1134 (498 slowed)
--- CI (TbaseDev 10 C, ToptDev 25 C): TTtoMatr 710 C d (was 800), the mean of 3
+-- CI (TbaseDev 10 C, ToptDev 25 C): TTtoMatr 670 C d (was 800), the mean of 3
 --     treatments:
---   UHIH1701.CIX: trt 1 2017-137 to 2017-241 780, trt 2 2017-137 to 2017-241 671 (109
---     slowed), trt 3 2017-137 to 2017-241 671 (109 slowed)
+--   UHIH1701.CIX: trt 1 2017-137 to 2017-241 671 (109 slowed), trt 2 2017-137 to
+--     2017-241 671 (109 slowed), trt 3 2017-137 to 2017-241 671 (109 slowed)
 -- CN (TbaseDev 5 C, ToptDev 22 C): TTtoMatr 1370 C d (was 1350), the mean of 1
 --     treatments:
 --   USON0801.CNX: trt 1 2007-313 to 2008-143 1374
@@ -140,12 +140,12 @@
 --     2394, trt 8 1974-310 to 1975-214 2394
 
 UPDATE [Simple_Crop] SET [TTtoMatr] = 950 WHERE [SpeciesID] = 'AM';
-UPDATE [Simple_Crop] SET [TTtoMatr] = 930 WHERE [SpeciesID] = 'BA';
+UPDATE [Simple_Crop] SET [TTtoMatr] = 1020 WHERE [SpeciesID] = 'BA';
 UPDATE [Simple_Crop] SET [TTtoMatr] = 1330 WHERE [SpeciesID] = 'BC';
 UPDATE [Simple_Crop] SET [TTtoMatr] = 2290 WHERE [SpeciesID] = 'BG';
 UPDATE [Simple_Crop] SET [TTtoMatr] = 880 WHERE [SpeciesID] = 'BN';
 UPDATE [Simple_Crop] SET [TTtoMatr] = 1050 WHERE [SpeciesID] = 'CH';
-UPDATE [Simple_Crop] SET [TTtoMatr] = 710 WHERE [SpeciesID] = 'CI';
+UPDATE [Simple_Crop] SET [TTtoMatr] = 670 WHERE [SpeciesID] = 'CI';
 UPDATE [Simple_Crop] SET [TTtoMatr] = 1370 WHERE [SpeciesID] = 'CN';
 UPDATE [Simple_Crop] SET [TTtoMatr] = 1420 WHERE [SpeciesID] = 'CP';
 UPDATE [Simple_Crop] SET [TTtoMatr] = 1450 WHERE [SpeciesID] = 'CS';

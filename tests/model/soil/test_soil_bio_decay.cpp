@@ -288,6 +288,32 @@ TEST_F(Transform, FreshDecayImmobilisesNoMoreNitrogenThanTheLabilePoolHolds) {
   }
 }
 
+// Fertilizer N released on the surface enters the soil with the day's
+// infiltration (1 cm through a 10 cm layer with 1.5 cm drainable: a tenth),
+// and the day's N balance stays closed.
+TEST_F(Transform, SurfaceFertilizerNitrogenEntersTheSoilWithInfiltration) {
+  soil.N.Labile[0] = 30;
+  soil.N.Labile[1] = 2;
+  soil.Profile.flowd[0] = 1;
+  soil.Profile.SAT[1] = 0.45f;
+  soil.Profile.DUL[1] = 0.3f;
+  soil.Profile.SW[1] = 0.3f;
+  soil.Profile.ST[1] = 20;
+  soil.Params.KgHaToPpm[1] = 1;
+  Soil_Biochemistry_MassBalance(soil.C, soil.N, soil.P, soil.CF, soil.NF, soil.PF,
+                                soil.Profile.NL, 0, 0, 0, 0, 0, 0, 0);  // the start total
+  test::ClearRunLog();
+  Run();
+  IntegrateSoilBio(soil.Params, soil.C, soil.N, soil.P, soil.CF, soil.NF, soil.PF,
+                   soil.Profile.ResidueMass, soil.Profile.NL, 0, 0, 0, 0, 0, totals, 0, 0);
+  EXPECT_NEAR(soil.N.Labile[0], 27, 1e-6);
+  EXPECT_NEAR(soil.N.Labile[1], 5, 1e-6);
+  Soil_Biochemistry_MassBalance(soil.C, soil.N, soil.P, soil.CF, soil.NF, soil.PF,
+                                soil.Profile.NL, 0, 0, 0, 0, 0, 0, 0);
+  EXPECT_EQ(CountLines("Mass Balance error"), 0);
+  EXPECT_EQ(CountLines("mass balance error"), 0);
+}
+
 // A growing simple crop whose demand exceeds what one layer supplies.
 class CropDay : public Transform {
  protected:

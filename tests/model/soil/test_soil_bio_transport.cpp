@@ -100,6 +100,61 @@ TEST_F(NfluxTest, DryLayerIsGuarded) {
   EXPECT_EQ(CountLines("Water content 0 in layer 1"), 1);
 }
 
+// Nitrogen left on the surface (broadcast fertilizer, residue) goes into
+// layer 1 with the day's infiltration: advection through layer 1's thickness
+// (10 cm) with at most its drainable water ((0.45 - 0.3) x 10 = 1.5 cm); the
+// surface keeps 5 kg/ha. Layers 1..3 hold 2 kg/ha each and do not drain.
+TEST_F(NfluxTest, InfiltrationCarriesSurfaceNitrogenIntoLayer1) {
+  struct Case {
+    const char* name;
+    double surface;      // labile N at the surface [kg ha-1]
+    float infiltration;  // flowd(0) [cm]
+    double moved;        // expected into layer 1 [kg ha-1]
+  };
+  const Case cases[] = {
+      {"1 cm of 1.5 drainable: a tenth", 30, 1.0f, 30 * 1.0 / 10},
+      {"4 cm: only the drainable 1.5 cm carries N", 30, 4.0f, 30 * 1.5 / 10},
+      {"0.9 moves, 1 is above the 5 kg/ha kept", 6, 4.0f, 6 * 1.5 / 10},
+      {"the surface keeps 5 kg/ha", 5.5, 4.0f, 0.5},
+      {"5 kg/ha or less stays", 5, 4.0f, 0},
+      {"no infiltration", 30, 0.0f, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartDay();
+    soil.N.Labile.Fill(2);
+    soil.N.Labile[0] = c.surface;
+    p.flowd[0] = c.infiltration;
+    Run();
+    EXPECT_NEAR(soil.NF.FlowOut[0], c.moved, 1e-6);
+    EXPECT_NEAR(soil.NF.FlowNet[0], c.moved, 1e-6);
+    EXPECT_NEAR(soil.NF.FlowNet[1], -c.moved, 1e-6);  // layer 1 keeps what it gets
+    EXPECT_DOUBLE_EQ(soil.NF.FlowOut[1], 0.0);
+    EXPECT_EQ(CountLines("N mass balance"), 0);
+  }
+}
+
+// The surface N that enters layer 1 is part of layer 1's N for its own
+// drainage that day, and the transport loses nothing but the leaching.
+TEST_F(NfluxTest, SurfaceNitrogenDrainsOnWithLayer1) {
+  soil.N.Labile[0] = 30;
+  soil.N.Labile[1] = 20;
+  soil.N.Labile[2] = 20;
+  soil.N.Labile[3] = 20;
+  p.flowd[0] = 1;
+  p.flowd[1] = 1;
+  Run();
+  const double Disp = 0.6 * 0.3f * 0.69624;
+  const double here = 20 + 3;  // layer 1 with the surface's 3 kg/ha
+  const double expected = here * 1 / 10.0 - (20 / 1.3 - here / 1.3) * (0.1 * Disp) / 10;
+  EXPECT_NEAR(soil.NF.FlowOut[1], expected, 1e-5);
+  EXPECT_NEAR(soil.NF.FlowNet[1], expected - 3, 1e-5);
+  double net = 0;
+  for (int L = 0; L <= 3; ++L) net += soil.NF.FlowNet[L];
+  EXPECT_NEAR(net, soil.NF.FlowOut[3], 1e-12);
+  EXPECT_EQ(CountLines("N mass balance"), 0);
+}
+
 class UptakeTest : public ::testing::Test {
  protected:
   void SetUp() override {
