@@ -27,15 +27,23 @@ function(kelvo_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  # A test's own code is assertions and set-up: it is compiled with light
+  # optimisation and line tables only, which nearly halves the time the
+  # test programs take to build; what they test keeps the build's flags.
+  target_compile_options(${name} PRIVATE "$<$<CONFIG:RelWithDebInfo>:-O1;-g1>")
   target_compile_definitions(${name} PRIVATE
     KELVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     KELVO_PROGRAM_DIR="${KELVO_PROGRAM_DIR}"
     KELVO_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
     KELVO_SHARED_DATA_DIR="${KELVO_SHARED_DATA_DIR}")
   if(KELVO_SANITIZE)
-    # Listed when ctest runs, with the sanitizers' settings of the tests.
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${KELVO_SANITIZER_ENV}")
+    # The checked build runs each test program whole, in one process, with
+    # the sanitizers' settings: a sanitized program with Qt takes most of a
+    # second to start, and one process a test made the run three times as
+    # long. A failure shows the program's own report of which test failed.
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${KELVO_SANITIZER_ENV}")
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

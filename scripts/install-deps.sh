@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing.
 set -euo pipefail
-pkgs=(cmake ninja-build g++ pkg-config libsqlite3-dev sqlite3 qt6-base-dev libqt6opengl6-dev qt6-charts-dev
+pkgs=(cmake ninja-build g++ lld pkg-config libsqlite3-dev sqlite3 qt6-base-dev libqt6opengl6-dev qt6-charts-dev
       libgl-dev googletest libgtest-dev libbenchmark-dev)
 if [ "${KELVO_WITH_XVFB:-0}" = 1 ]; then pkgs+=(xvfb xauth); fi
 # The sanitized build and the fuzz targets (scripts/sanitize.sh, CI): clang

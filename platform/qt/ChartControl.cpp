@@ -90,7 +90,11 @@ const char* const kMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 
 std::vector<DateTick> DecimalYearTicks(double low, double high) {
   std::vector<DateTick> ticks;
-  if (!(high > low) || !std::isfinite(low) || !std::isfinite(high)) return ticks;
+  // A date axis is drawn for calendar years only: a results file's values
+  // outside them (a damaged Date, 1e300) get a plain axis, not a date that
+  // cannot be represented.
+  constexpr double kLastYear = 100000;
+  if (!(high > low) || !(low > -kLastYear) || !(high < kLastYear)) return ticks;
   constexpr double kMaxTicks = 8;
   const double spanDays = (high - low) * 365.25;
   const QDate first = FirstDayFrom(low);

@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "platform/qt/ChartControl.h"
 
 using kelvo::qt::AxisStyle;
@@ -89,6 +92,16 @@ TEST(ChartControl, ARebuildOnScreenLeavesNoLabelsOfTheEarlierAxes) {
 }
 
 }  // namespace
+
+TEST(ChartControl, DateTicksOnlyForCalendarYears) {
+  struct Case { double low, high; bool ticks; };
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const Case& c : {Case{2001.0, 2003.0, true}, Case{2001.5, 2001.51, true},
+                        Case{1e300, 2e300, false}, Case{-2e300, -1e300, false},
+                        Case{2001.0, 1e12, false}, Case{-inf, 2001.0, false},
+                        Case{2001.0, std::nan(""), false}, Case{2003.0, 2001.0, false}})
+    EXPECT_EQ(!kelvo::qt::DecimalYearTicks(c.low, c.high).empty(), c.ticks) << c.low << " " << c.high;
+}
 
 TEST(ChartControl, TypeCodesMapToKinds) {
   ChartControl chart;
