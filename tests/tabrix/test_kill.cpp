@@ -12,6 +12,7 @@
 #include <random>
 #include <thread>
 
+#include "ConvertChild.h"
 #include "TabrixFixture.h"
 #include "foundation/TempDir.h"
 #include "platform/db/Catalog.h"
@@ -45,29 +46,6 @@ pid_t StartChild(const std::string& old, const std::string& tmpl) {
     _exit(127);
   }
   return pid;
-}
-
-// Runs the conversion in its own process; its exit status and its message.
-int ConvertInChild(const std::string& old, const std::string& tmpl, std::string& message) {
-  int out[2];
-  if (::pipe(out) != 0) return -1;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    ::dup2(out[1], 2);
-    ::close(out[0]);
-    execl(KELVO_CONVERT_CHILD, KELVO_CONVERT_CHILD, old.c_str(), tmpl.c_str(),
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  ::close(out[1]);
-  char buffer[512];
-  ssize_t n;
-  message.clear();
-  while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) message.append(buffer, n);
-  ::close(out[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // Another program holding the file, idle or with a recordset open, refuses

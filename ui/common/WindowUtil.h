@@ -25,6 +25,22 @@ QPushButton* Button(const char* text, const char* tip, QWidget* parent = nullptr
 // screen of 96 dots per inch; the windows give them as Px(designed twips).
 constexpr int Px(int twips) { return twips / 15; }
 
+// Puts a text into the window's caption for its lifetime (a progress text
+// such as " Printing..."); the caption it had comes back after.
+class CaptionDuring {
+ public:
+  CaptionDuring(QWidget* w, const char* text) : w_(w), kept_(w->windowTitle()) {
+    w_->setWindowTitle(text);
+  }
+  ~CaptionDuring() { w_->setWindowTitle(kept_); }
+  CaptionDuring(const CaptionDuring&) = delete;
+  CaptionDuring& operator=(const CaptionDuring&) = delete;
+
+ private:
+  QWidget* w_;
+  QString kept_;
+};
+
 // The MDI frame that holds a window, or the window itself when it stands alone.
 QWidget* FrameOf(QWidget* window);
 

@@ -39,19 +39,6 @@ QLabel* Hint(const char* text, QWidget* parent) {
   return l;
 }
 
-// The report box shows the window's caption text meanwhile.
-class CaptionDuring {
- public:
-  CaptionDuring(QWidget* w, const char* text) : w_(w), kept_(w->windowTitle()) {
-    w_->setWindowTitle(text);
-  }
-  ~CaptionDuring() { w_->setWindowTitle(kept_); }
-
- private:
-  QWidget* w_;
-  QString kept_;
-};
-
 }  // namespace
 
 frmStats::frmStats(QWidget* parent) : QWidget(parent) {

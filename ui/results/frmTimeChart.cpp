@@ -28,7 +28,6 @@
 #include "platform/qt/ChartControl.h"
 #include "platform/qt/DataControl.h"
 #include "platform/qt/DataGrid.h"
-#include "ui/common/WindowUtil.h"
 #include "platform/qt/QtUi.h"
 #include "platform/ui/Ui.h"
 #include "ui/common/WindowUtil.h"
@@ -57,19 +56,6 @@ struct DoneOnExit {
   bool& done;
   explicit DoneOnExit(bool& d) : done(d) { done = false; }
   ~DoneOnExit() { done = true; }
-};
-
-// Puts a text into the window's caption for its lifetime.
-class CaptionDuring {
- public:
-  CaptionDuring(QWidget* w, const char* text) : w_(w), kept_(w->windowTitle()) {
-    w_->setWindowTitle(text);
-  }
-  ~CaptionDuring() { w_->setWindowTitle(kept_); }
-
- private:
-  QWidget* w_;
-  QString kept_;
 };
 
 std::optional<double> NumberOf(const db::Value& v) {

@@ -2,6 +2,7 @@
 // real message boxes: a refused value confirmed with Enter is reported, the
 // old value stays and the editor goes on.
 #include "ExpFixture.h"
+#include "ui/GridDriver.h"
 
 #include "platform/qt/QtUi.h"
 
@@ -15,13 +16,6 @@
 namespace kelvo::test {
 namespace {
 
-int ColumnOf(qt::DataGrid* grid, const QString& field) {
-  auto* model = grid->Model();
-  for (int c = 0; c < model->columnCount(); ++c)
-    if (model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == field) return c;
-  return -1;
-}
-
 TEST_F(ExpEditorTest, EnterOnARefusedNumberInAGridShowsTheRefusalAndGoesOn) {
   Exec(xdb, "UPDATE [Mgt_Fertilizer_App] SET [DFert] = 5");
   ASSERT_TRUE(Open());
@@ -29,7 +23,7 @@ TEST_F(ExpEditorTest, EnterOnARefusedNumberInAGridShowsTheRefusalAndGoesOn) {
   w->SSTab1->setCurrentIndex(2);  // Rotation Components
   w->SSTab2->setCurrentIndex(2);  // Fertilizers
   qt::DataGrid* grid = w->Grid("Mgt_Fertilizer_App").dg;
-  const int dfert = ColumnOf(grid, "DFert");
+  const int dfert = Column(grid, "DFert");
   ASSERT_GE(dfert, 0);
 
   qt::QtUi real;

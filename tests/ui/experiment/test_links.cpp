@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "../DeadControls.h"
+#include "../GridDriver.h"
 #include "ScopedEnv.h"
 #include "foundation/DataFilesInt.h"
 #include "foundation/Util.h"
@@ -218,22 +219,12 @@ TEST_F(ExpLinksTest, CropButtonsFollowThePlantingColumnAndAskForACropFile) {
   ClickTab(w->SSTab1, 2);
   ASSERT_EQ(w->SSTab1->currentIndex(), 2);
   qt::DataGrid* grid = w->Grid("Mgt_Planting").dg;
-  auto columnOf = [&](const char* name) {
-    for (int c = 0; c < grid->model()->columnCount(); ++c)
-      if (grid->model()->headerData(c, Qt::Horizontal).toString() == name) return c;
-    return -1;
-  };
-  auto clickCell = [&](int column) {
-    grid->scrollTo(grid->model()->index(0, column));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                      grid->visualRect(grid->model()->index(0, column)).center());
-  };
-  clickCell(columnOf("SpeciesID"));
+  ClickCell(grid, 0, "SpeciesID");
   EXPECT_TRUE(w->cmdSelectCrop->isEnabled());
   EXPECT_TRUE(w->cmdViewCrop->isEnabled());
-  clickCell(columnOf("Year"));
+  ClickCell(grid, 0, "Year");
   EXPECT_FALSE(w->cmdViewCrop->isEnabled());
-  clickCell(columnOf("CultivarID"));
+  ClickCell(grid, 0, "CultivarID");
   EXPECT_TRUE(w->cmdViewCrop->isEnabled());
 
   Click(w->cmdViewCrop);
@@ -261,7 +252,7 @@ TEST_F(ExpLinksTest, CropButtonsFollowThePlantingColumnAndAskForACropFile) {
   EXPECT_EQ(crops->simple.dc->Recordset().GetValue("SpeciesID").AsText(), "MZ");
   Exec(xdb, "UPDATE [Mgt_Planting] SET [CropMod] = 'x'");
   w->Grid("Mgt_Planting").dc->Refresh();
-  clickCell(columnOf("SpeciesID"));
+  ClickCell(grid, 0, "SpeciesID");
   Click(w->cmdViewCrop);
   EXPECT_EQ(LastMessage(), "The crop model to be used should be specified first.");
   main->mdiArea()->setActiveSubWindow(static_cast<QMdiSubWindow*>(FrameOf(w)));

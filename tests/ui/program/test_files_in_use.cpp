@@ -6,34 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ConvertChild.h"
 #include "ProgramFixture.h"
 
 namespace kelvo::test {
 namespace {
-
-// Runs the conversion child on the file; its exit status and message.
-int ConvertInAnotherProgram(const std::string& path, const std::string& tmpl,
-                            std::string& message) {
-  int out[2];
-  if (::pipe(out) != 0) return -1;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(out[1], 2);
-    ::close(out[0]);
-    ::execl(KELVO_CONVERT_CHILD, KELVO_CONVERT_CHILD, path.c_str(), tmpl.c_str(),
-            static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  ::close(out[1]);
-  char buffer[512];
-  ssize_t n;
-  message.clear();
-  while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) message.append(buffer, n);
-  ::close(out[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 TEST_F(ProgramWindows, AnotherProgramNeverReplacesAFileTheWindowsHaveOpen) {
   auto* list = OpenNew<frmListExp>("trial.Xdb");
@@ -49,7 +26,7 @@ TEST_F(ProgramWindows, AnotherProgramNeverReplacesAFileTheWindowsHaveOpen) {
   Flush();
   const std::string before = Bytes(xdb);
   std::string message;
-  EXPECT_EQ(ConvertInAnotherProgram(xdb, prog + "/Template.Xdb", message), 1);
+  EXPECT_EQ(ConvertInChild(xdb, prog + "/Template.Xdb", message), 1);
   EXPECT_NE(message.find("'" + xdb + "' is in use by another program"), std::string::npos)
       << message;
   EXPECT_EQ(Bytes(xdb), before);

@@ -4,6 +4,7 @@
 // into a data grid the way a user does.
 #pragma once
 
+#include "ui/GridDriver.h"
 #include "ui/ShellFixture.h"
 
 #include <QApplication>
@@ -72,30 +73,6 @@ class RefDataTest : public ShellTest {
     return texts;
   }
 
-  // The column of the grid whose caption is the name; -1 when none.
-  static int Column(qt::DataGrid* grid, const QString& name) {
-    for (int c = 0; c < grid->model()->columnCount(); ++c)
-      if (grid->model()->headerData(c, Qt::Horizontal).toString() == name) return c;
-    return -1;
-  }
-  // Types the text into a cell of the grid and presses Enter.
-  static void TypeInto(qt::DataGrid* grid, int row, const QString& column, const QString& text) {
-    const int c = Column(grid, column);
-    ASSERT_GE(c, 0) << column.toStdString();
-    const QModelIndex cell = grid->model()->index(row, c);
-    grid->setFocus();
-    grid->setCurrentIndex(cell);
-    grid->edit(cell);
-    QLineEdit* editor = nullptr;
-    for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
-      if (e->isVisible()) editor = e;
-    ASSERT_NE(editor, nullptr) << "no cell editor for " << column.toStdString();
-    editor->selectAll();
-    if (text.isEmpty()) QTest::keyClick(editor, Qt::Key_Delete);
-    QTest::keyClicks(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QApplication::processEvents();
-  }
   static QString Cell(qt::DataGrid* grid, int row, const QString& column) {
     return grid->model()->data(grid->model()->index(row, Column(grid, column))).toString();
   }

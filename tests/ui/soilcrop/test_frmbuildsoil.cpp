@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "../DeadControls.h"
+#include "../GridDriver.h"
 #include "../ShellFixture.h"
 #include "ScopedEnv.h"
 #include "platform/db/Connection.h"
@@ -95,31 +96,6 @@ class BuildSoilWindowTest : public ShellTest {
     return conn.QueryValue(sql).AsInteger();
   }
 
-  // Types a value into a cell of a grid: the editor opens on the cell, the
-  // text is typed and Enter ends the edit.
-  void Type(qt::DataGrid* grid, int row, const char* field, const std::string& text) {
-    qt::RecordsetModel* model = grid->Model();
-    int column = -1;
-    for (int c = 0; c < model->columnCount(); ++c)
-      if (model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == field) column = c;
-    ASSERT_GE(column, 0) << field;
-    const QModelIndex cell = model->index(row, column);
-    grid->setFocus();
-    // A cell editor still open is left unchanged, as a user leaves it,
-    // before going to the cell wanted.
-    for (QLineEdit* open : grid->viewport()->findChildren<QLineEdit*>())
-      if (open->isVisible()) QTest::keyClick(open, Qt::Key_Escape);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    grid->setCurrentIndex(cell);
-    grid->edit(cell);
-    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    ASSERT_NE(editor, nullptr) << field;
-    editor->selectAll();
-    QTest::keyClicks(editor, QString::fromStdString(text));
-    QTest::keyClick(editor, Qt::Key_Return);
-    QApplication::processEvents();
-  }
-
   // From the soil editor to the builder, with a soil of three layers typed in.
   frmBuildSoil* BuilderWithThreeLayers(const std::string& id) {
     frmSoils* soils = OpenSoils();
@@ -129,16 +105,16 @@ class BuildSoilWindowTest : public ShellTest {
     frmBuildSoil* b = Builder();
     if (!b) return nullptr;
     Click(b->cmdAddSoil);
-    Type(b->Dg_SBase, 0, "SoilID", id);
+    TypeInto(b->Dg_SBase, 0, "SoilID", QString::fromStdString(id));
     b->cboNumLayers->setFocus();
     QTest::keyClicks(b->cboNumLayers, "3");
     const char* depth[] = {"15", "40", "90"};
     for (int row = 0; row < 3; ++row) {
-      Type(b->Dg1, row, "Zlyr", depth[row]);
-      Type(b->Dg1, row, "Clay", "20");
-      Type(b->Dg1, row, "Silt", "40");
-      Type(b->Dg1, row, "BD", "1.4");
-      Type(b->Dg1, row, "OC", "1");
+      TypeInto(b->Dg1, row, "Zlyr", depth[row]);
+      TypeInto(b->Dg1, row, "Clay", "20");
+      TypeInto(b->Dg1, row, "Silt", "40");
+      TypeInto(b->Dg1, row, "BD", "1.4");
+      TypeInto(b->Dg1, row, "OC", "1");
     }
     return b;
   }
@@ -182,7 +158,7 @@ TEST_F(BuildSoilWindowTest, BuildsASoilAndRefusesADuplicateOrACancelledOne) {
   EXPECT_TRUE(EveryWindowEnabled());
 
   // A new id, and Cancel (or an empty answer) at each of the six questions.
-  Type(b->Dg_SBase, 0, "SoilID", "BUILT2");
+  TypeInto(b->Dg_SBase, 0, "SoilID", "BUILT2");
   for (std::size_t question = 0; question < kAnswers.size(); ++question) {
     SCOPED_TRACE(question);
     ui.messages.clear();
@@ -308,7 +284,7 @@ TEST_F(BuildSoilWindowTest, RefusesBlankIdsWaterLimitsThatMeetAndAnswersTooLarge
   const std::string empty = Bytes(sdb);
   for (const char* id : {"  ", ""}) {
     SCOPED_TRACE(std::string("id '") + id + "'");
-    Type(b->Dg_SBase, 0, "SoilID", id);
+    TypeInto(b->Dg_SBase, 0, "SoilID", QString::fromStdString(id));
     ui.messages.clear();
     ui.inputPrompts.clear();
     ui.inputs.assign(kAnswers.begin(), kAnswers.end());
@@ -320,10 +296,10 @@ TEST_F(BuildSoilWindowTest, RefusesBlankIdsWaterLimitsThatMeetAndAnswersTooLarge
   }
 
   // Clay 60 at a bulk density of 1.8: LL 0.30 would lie above DUL 0.29.
-  Type(b->Dg_SBase, 0, "SoilID", "HEAVY");
-  Type(b->Dg1, 1, "Clay", "60");
-  Type(b->Dg1, 1, "Silt", "30");
-  Type(b->Dg1, 1, "BD", "1.8");
+  TypeInto(b->Dg_SBase, 0, "SoilID", "HEAVY");
+  TypeInto(b->Dg1, 1, "Clay", "60");
+  TypeInto(b->Dg1, 1, "Silt", "30");
+  TypeInto(b->Dg1, 1, "BD", "1.8");
   ui.messages.clear();
   ui.inputPrompts.clear();
   ui.inputs.assign(kAnswers.begin(), kAnswers.end());
@@ -340,7 +316,7 @@ TEST_F(BuildSoilWindowTest, RefusesBlankIdsWaterLimitsThatMeetAndAnswersTooLarge
 
   // 1e39 kg N is asked again; 32767 years of P surplus lie outside the
   // dictionary's limit for slow inorganic P, and the message says so.
-  Type(b->Dg1, 1, "BD", "1.4");
+  TypeInto(b->Dg1, 1, "BD", "1.4");
   ui.messages.clear();
   ui.inputPrompts.clear();
   ui.inputs = {std::string("1e39"), std::string("120"), std::string("30"), std::string("8000"),

@@ -17,7 +17,8 @@
 #include <fstream>
 
 #include "../DeadControls.h"
-#include "../ShellFixture.h"
+#include "../EditorFixture.h"
+#include "../GridDriver.h"
 #include "foundation/FieldAccess.h"
 #include "foundation/Numeric.h"
 #include "foundation/RecentFiles.h"
@@ -35,31 +36,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class CropsTest : public ShellTest {
+class CropsTest : public EditorTest<frmCrops> {
  protected:
   std::string library;  // a copy of the shipped crop library
   std::string cdb;      // the small maize file of tests/fixtures/crop/maize.sql
   std::string editorLog = dir / "editor.txt";
-  frmCrops* form = nullptr;
 
   void SetUp() override {
-    ShellTest::SetUp();
-    fs::copy_file(std::string(KELVO_SCHEMA_DIR) + "/Kelvo.Ddb", prog + "/Kelvo.Ddb");
+    EditorTest::SetUp();
     library = dir / "crops.cdb";
     fs::copy_file(std::string(KELVO_SCHEMA_DIR) + "/crops.cdb", library);
-    cdb = dir / "maize.Cdb";
-    fs::copy_file(prog + "/Template.Cdb", cdb);
+    cdb = NewDataFile("maize.Cdb");
     db::Connection(cdb).ExecuteScript(Bytes(std::string(KELVO_FIXTURES_DIR) + "/crop/maize.sql"));
     // The text editor that shows reports: a script that notes what it was given.
     const std::string editor = dir / "editor.sh";
     WriteFile(editor, "#!/bin/sh\necho \"$1\" > '" + editorLog + "'\n");
     fs::permissions(editor, fs::perms::owner_all);
     WriteFile(prog + "/notepad.ini", "\"" + editor + "\"\r\n");
-  }
-  void TearDown() override {
-    if (form) form->close();
-    Flush();
-    ShellTest::TearDown();
   }
 
   frmCrops& Open(const std::string& path) {
@@ -95,37 +88,12 @@ class CropsTest : public ShellTest {
     QApplication::processEvents();
     ASSERT_EQ(form->SSTab1->currentIndex(), page);
   }
-  static int Column(qt::DataGrid* grid, const QString& name) {
-    for (int c = 0; c < grid->Model()->columnCount(); ++c)
-      if (grid->Model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == name)
-        return c;
-    return -1;
-  }
-  // Clicks a cell of the grid as a user does.
-  static void ClickCell(qt::DataGrid* grid, int row, const QString& column = "SpeciesID") {
-    const QModelIndex index = grid->Model()->index(row, Column(grid, column));
-    grid->scrollTo(index);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
-    QApplication::processEvents();
-  }
   // Selects a whole row by a click on its header.
   static void SelectRow(qt::DataGrid* grid, int row) {
     QHeaderView* heads = grid->verticalHeader();
     const int middle = heads->sectionViewportPosition(row) + heads->sectionSize(row) / 2;
     QTest::mouseClick(heads->viewport(), Qt::LeftButton, {}, QPoint(heads->width() / 2, middle));
     ASSERT_TRUE(grid->selectionModel()->isRowSelected(row, QModelIndex()));
-  }
-  // Types a value into a cell: F2 opens the cell, Enter ends the edit.
-  static void TypeInto(qt::DataGrid* grid, int row, const QString& column, const QString& text) {
-    ClickCell(grid, row, column);
-    QTest::keyClick(grid, Qt::Key_F2);
-    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    ASSERT_NE(editor, nullptr);
-    editor->selectAll();
-    QTest::keyClicks(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
-    // The editor commits after the key; a refusal shows after that.
-    for (int pass = 0; pass < 3; ++pass) QApplication::processEvents();
   }
   static std::vector<std::string> Keys(qt::DataControl* dc, const char* field = "SpeciesID") {
     std::vector<std::string> keys;
@@ -164,7 +132,7 @@ class CropsTest : public ShellTest {
     const std::vector<std::string> keys = Keys(form->Dc_Complex_Species_Base);
     const auto at = std::find(keys.begin(), keys.end(), id);
     ASSERT_NE(at, keys.end()) << id;
-    ClickCell(form->Dg_Complex_Species_Base, static_cast<int>(at - keys.begin()));
+    ClickCell(form->Dg_Complex_Species_Base, static_cast<int>(at - keys.begin()), "SpeciesID");
     ASSERT_EQ(Current(form->Dc_Complex_Species_Base), id);
   }
 };
@@ -381,7 +349,7 @@ TEST_F(CropsTest, CultivarsArePerSpeciesAndCopiesGetAFreeId) {
             std::vector<std::string>{"Table Simple_Crop already holds a new row with the species "
                                      "ID '?\?'.  Enter its species ID before adding another row."});
   EXPECT_EQ(Keys(form->Dc_Simple_Crop), (std::vector<std::string>{"BA", "MZ", "SB", "??"}));
-  ClickCell(form->Dg_Simple_Crop, 1);
+  ClickCell(form->Dg_Simple_Crop, 1, "SpeciesID");
   Click(form->cmdCopy_Simple_Crop);
   EXPECT_EQ(Current(form->Dc_Simple_Crop), "MZ-2");
   Click(form->cmdDeleteRecSimple);
@@ -467,7 +435,7 @@ TEST_F(CropsTest, TheReportOfMaizeMatchesItsGoldenFile) {
 
   // The simple page reports its current crop only.
   ClickTab(0);
-  ClickCell(form->Dg_Simple_Crop, 1);
+  ClickCell(form->Dg_Simple_Crop, 1, "SpeciesID");
   Click(form->cmdReport);
   const std::string simple = Bytes(report);
   EXPECT_EQ(simple.rfind("Crop Data: Simple Crop Model\r\n\r\n    Table: Simple_Crop\r\n\r\n", 0),
@@ -713,7 +681,7 @@ TEST_F(CropsTest, EnterMovesOnInEveryGridAndAMissingDictionaryClosesTheWindow) {
   for (qt::DataGrid* grid : {form->Dg_Complex_Species_Base, form->Dg_Complex_Cultivar,
                              form->Dg_Complex_Species_Phases,
                              form->Dg_Complex_Species_TempFactors}) {
-    ClickCell(grid, 0);
+    ClickCell(grid, 0, "SpeciesID");
     const int column = grid->currentIndex().column();
     QTest::keyClick(grid, Qt::Key_Return);
     EXPECT_EQ(grid->currentIndex().column(), column + 1) << grid->objectName().toStdString();

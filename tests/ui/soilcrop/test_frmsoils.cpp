@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "../ShellFixture.h"
+#include "../EditorFixture.h"
 #include "import/sol/ImportSoil.h"
 #include "platform/db/Connection.h"
 #include "ui/soilcrop/frmSoils.h"
@@ -21,21 +21,13 @@ namespace fs = std::filesystem;
 
 const fs::path kSoils = fs::path(KELVO_SHARED_DATA_DIR) / "dssat" / "soil";
 
-class SoilsTest : public ShellTest {
+class SoilsTest : public EditorTest<frmSoils> {
  protected:
   std::string sdb;
-  frmSoils* form = nullptr;
 
   void SetUp() override {
-    ShellTest::SetUp();
-    fs::copy_file(std::string(KELVO_SCHEMA_DIR) + "/Kelvo.Ddb", prog + "/Kelvo.Ddb");
-    sdb = dir / "soils.Sdb";
-    fs::copy_file(prog + "/Template.Sdb", sdb);
-  }
-  void TearDown() override {
-    if (form) form->close();
-    Flush();
-    ShellTest::TearDown();
+    EditorTest::SetUp();
+    sdb = NewDataFile("soils.Sdb");
   }
 
   frmSoils& Open() {

@@ -10,7 +10,8 @@
 
 #include <filesystem>
 
-#include "../ShellFixture.h"
+#include "../EditorFixture.h"
+#include "../GridDriver.h"
 #include "import/wth/ImportWeather.h"
 #include "platform/db/Connection.h"
 #include "ui/weather/frmWeather.h"
@@ -29,23 +30,15 @@ std::vector<std::string> Items(QComboBox* combo) {
   return items;
 }
 
-class WeatherTest : public ShellTest {
+class WeatherTest : public EditorTest<frmWeather> {
  protected:
   std::string wdb;
-  frmWeather* form = nullptr;
   std::vector<std::string> picked;
 
   void SetUp() override {
-    ShellTest::SetUp();
-    fs::copy_file(std::string(KELVO_SCHEMA_DIR) + "/Kelvo.Ddb", prog + "/Kelvo.Ddb");
-    wdb = dir / "weather.Wdb";
-    fs::copy_file(prog + "/Template.Wdb", wdb);
+    EditorTest::SetUp();
+    wdb = NewDataFile("weather.Wdb");
     frmWeather::PickImportFiles() = [this](frmWeather*) { return picked; };
-  }
-  void TearDown() override {
-    if (form) form->close();
-    Flush();
-    ShellTest::TearDown();
   }
 
   frmWeather& Open() {
@@ -171,21 +164,7 @@ TEST_F(WeatherTest, FiltersAndLocateFollowTheStations) {
 TEST_F(WeatherTest, StationEditsAreWrittenAfterTheEdit) {
   Open();
   if (!Import("ITHY7501.WTH", "ITHY")) GTEST_SKIP() << "no shared DSSAT data";
-  qt::RecordsetModel* model = form->Dg_Stations->Model();
-  int column = -1;
-  for (int c = 0; c < model->columnCount(); ++c)
-    if (model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == "Station_Name")
-      column = c;
-  ASSERT_GE(column, 0);
-  form->Dg_Stations->setFocus();
-  form->Dg_Stations->setCurrentIndex(model->index(0, column));
-  form->Dg_Stations->edit(model->index(0, column));
-  auto* editor = form->Dg_Stations->viewport()->findChild<QLineEdit*>();
-  ASSERT_NE(editor, nullptr);
-  editor->selectAll();
-  QTest::keyClicks(editor, "Hyderabad X");
-  QTest::keyClick(editor, Qt::Key_Return);
-  QApplication::processEvents();
+  TypeInto(form->Dg_Stations, 0, "Station_Name", "Hyderabad X");
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [Stations] WHERE [Station_Name] = 'Hyderabad X'"),
             1);
 

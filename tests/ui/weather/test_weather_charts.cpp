@@ -25,6 +25,7 @@
 #include <regex>
 
 #include "../DeadControls.h"
+#include "../GridDriver.h"
 #include "../ShellFixture.h"
 #include "foundation/Calendar.h"
 #include "foundation/TextFile.h"
@@ -86,11 +87,6 @@ class WeatherChartTest : public ShellTest {
     ShellTest::TearDown();
   }
 
-  int Column(qt::DataGrid* grid, const QString& name) {
-    for (int c = 0; c < grid->model()->columnCount(); ++c)
-      if (grid->model()->headerData(c, Qt::Horizontal).toString() == name) return c;
-    return -1;
-  }
   // A click on a column's caption, as a user selects a column.
   void ClickHeader(qt::DataGrid* grid, const QString& name) {
     QHeaderView* header = grid->horizontalHeader();

@@ -12,7 +12,8 @@
 #include <filesystem>
 
 #include "../DeadControls.h"
-#include "../ShellFixture.h"
+#include "../EditorFixture.h"
+#include "../GridDriver.h"
 #include "platform/db/Connection.h"
 #include "platform/qt/RichTextBox.h"
 #include "ui/common/DataHelp.h"
@@ -26,19 +27,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class StationTest : public ShellTest {
+class StationTest : public EditorTest<frmWeather> {
  protected:
   std::string wdb;
-  frmWeather* form = nullptr;
 
   // ITHY: 12 storm intensities, the days of 1975, hourly rain of day 1;
   // GAGR: a station without a name or rows.
   void SetUp() override {
-    ShellTest::SetUp();
+    EditorTest::SetUp();
     InstallWeatherEditor();  // the chart and statistics windows
-    fs::copy_file(std::string(KELVO_SCHEMA_DIR) + "/Kelvo.Ddb", prog + "/Kelvo.Ddb");
-    wdb = dir / "stations.Wdb";
-    fs::copy_file(prog + "/Template.Wdb", wdb);
+    wdb = NewDataFile("stations.Wdb");
     db::Connection c(wdb);
     db::Transaction t(c);
     c.Execute("INSERT INTO [Stations] ([StationID], [Station_Name], [Lat], [Long], [Elev], [tav], "
@@ -57,11 +55,6 @@ class StationTest : public ShellTest {
                 "VALUES ('ITHY', 1975, 1, ?, 1.5)",
                 {h});
     t.Commit();
-  }
-  void TearDown() override {
-    if (form) form->close();
-    Flush();
-    ShellTest::TearDown();
   }
 
   frmWeather& Open() {
@@ -87,29 +80,6 @@ class StationTest : public ShellTest {
     db::Recordset& rs = form->Dc_Stations->Recordset();
     if (rs.Bof() || rs.Eof()) return "<none>";
     return rs.GetValue("StationID").ToText();
-  }
-  static int Column(qt::DataGrid* grid, const QString& name) {
-    for (int c = 0; c < grid->model()->columnCount(); ++c)
-      if (grid->model()->headerData(c, Qt::Horizontal).toString() == name) return c;
-    return -1;
-  }
-  // Types into a cell as a user does and ends the edit with Enter.
-  static void TypeIntoCell(qt::DataGrid* grid, int row, const QString& column, const QString& text) {
-    const int c = Column(grid, column);
-    ASSERT_GE(c, 0);
-    const QModelIndex index = grid->model()->index(row, c);
-    grid->setFocus();
-    grid->setCurrentIndex(index);
-    grid->edit(index);
-    QLineEdit* editor = nullptr;  // the open cell editor (closed ones await deletion)
-    for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
-      if (e->isVisible()) editor = e;
-    ASSERT_NE(editor, nullptr);
-    editor->selectAll();
-    QTest::keyClicks(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QApplication::processEvents();  // the edit ends
-    QApplication::processEvents();  // a key edit is handled once the editor has closed
   }
   void Inputs(std::initializer_list<const char*> texts) {
     ui.inputs.clear();
@@ -323,7 +293,7 @@ TEST_F(StationTest, AStationIdEditMovesItsRowsOrIsRefused) {
   Open();
   form->SetStationID("ITHY");
   const int row = static_cast<int>(form->Dc_Stations->Recordset().AbsolutePosition()) - 1;
-  TypeIntoCell(form->Dg_Stations, row, "StationID", "ITHX");
+  TypeInto(form->Dg_Stations, row, "StationID", "ITHX");
   EXPECT_TRUE(ui.messages.empty()) << MessageTexts().front();
   EXPECT_EQ(Owned("ITHX"), (std::vector<long long>{1, 12, 365, 3}));
   EXPECT_EQ(Owned("ITHY"), (std::vector<long long>{0, 0, 0, 0}));
@@ -335,9 +305,9 @@ TEST_F(StationTest, AStationIdEditMovesItsRowsOrIsRefused) {
       "The specified station ID already exists, please specify a unique ID value.",
       "Station ID must be 4 characters or less.",
       "A record belongs to the station selected above; its station id cannot be changed here."};
-  TypeIntoCell(form->Dg_Stations, row, "StationID", "gagr");
-  TypeIntoCell(form->Dg_Stations, row, "StationID", "ITHXX");
-  TypeIntoCell(form->Dg_Wth, 0, "StationID", "GAGR");
+  TypeInto(form->Dg_Stations, row, "StationID", "gagr");
+  TypeInto(form->Dg_Stations, row, "StationID", "ITHXX");
+  TypeInto(form->Dg_Wth, 0, "StationID", "GAGR");
   EXPECT_EQ(MessageTexts(), refused);
   EXPECT_EQ(Owned("ITHX"), (std::vector<long long>{1, 12, 365, 3}));
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [Weather] WHERE [StationID] NOT IN (SELECT [StationID] "
@@ -353,7 +323,7 @@ TEST_F(StationTest, RowButtonsAndEnterInTheGrids) {
   Open();
   form->SetStationID("ITHY");
   // Enter ends the edit of a daily value and writes it at once; the cursor stays.
-  TypeIntoCell(form->Dg_Wth, 4, "TMAX", "31.5");
+  TypeInto(form->Dg_Wth, 4, "TMAX", "31.5");
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [Weather] WHERE [DOY] = 5 AND [TMAX] = 31.5"), 1);
   EXPECT_EQ(form->Dg_Wth->currentIndex().column(), Column(form->Dg_Wth, "TMAX"));
   EXPECT_EQ(form->Dg_Wth->currentIndex().row(), 4);
