@@ -20,13 +20,13 @@ endfunction()
 set(KELVO_SHARED_DATA_DIR "${CMAKE_SOURCE_DIR}/../shared/data" CACHE PATH
   "Folder of the public DSSAT data (dssat/, dssat-coverage/) the data tests read")
 
-# kelvo_test(<name> SOURCES ... DEPS ... [QT]): a GoogleTest program registered
-# with CTest. QT tests run on the offscreen platform.
-function(kelvo_test name)
-  cmake_parse_arguments(ARG "QT" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+# kelvo_test_flags(<target> [QT]): what a test program's own code is compiled
+# with; the test programs' precompiled headers (tests/CMakeLists.txt) are
+# compiled with the same, so that every test program can use them.
+function(kelvo_test_flags name)
+  cmake_parse_arguments(ARG "QT" "" "" ${ARGN})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE GTest::gtest)
   # A test's own code is assertions and set-up: it is compiled with light
   # optimisation and line tables only, which nearly halves the time the
   # test programs take to build; what they test keeps the build's flags.
@@ -36,6 +36,36 @@ function(kelvo_test name)
     KELVO_PROGRAM_DIR="${KELVO_PROGRAM_DIR}"
     KELVO_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
     KELVO_SHARED_DATA_DIR="${KELVO_SHARED_DATA_DIR}")
+  if(ARG_QT)
+    target_link_libraries(${name} PRIVATE Qt6::Widgets Qt6::Test)
+    # Qt Test defines the test's own build and source folders for
+    # QFINDTESTDATA, which no test uses (they find their files through the
+    # KELVO_* folders above); left defined, they would differ from folder to
+    # folder and each folder would need its own precompiled headers.
+    target_compile_options(${name} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+  endif()
+endfunction()
+
+# kelvo_test(<name> SOURCES ... DEPS ... [QT]): a GoogleTest program registered
+# with CTest. QT tests run on the offscreen platform, inside the one
+# QApplication of tests/platform/qt/qt_test_main.cpp.
+function(kelvo_test name)
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main)
+  if(ARG_QT)
+    kelvo_test_flags(${name} QT)
+    target_link_libraries(${name} PRIVATE kelvo_qt_test_main)
+    target_precompile_headers(${name} REUSE_FROM kelvo_qt_test_main)
+  else()
+    kelvo_test_flags(${name})
+    target_precompile_headers(${name} REUSE_FROM kelvo_test_pch)
+  endif()
+  # The file moc's output is gathered in is empty in the test programs (their
+  # classes' moc output is included by their own files): it is left without
+  # the precompiled headers, whose loading alone costs more than it does.
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   if(KELVO_SANITIZE)
     # The checked build runs each test program whole, in one process, with
     # the sanitizers' settings: a sanitized program with Qt takes most of a
@@ -48,4 +78,49 @@ function(kelvo_test name)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endif()
+endfunction()
+
+# kelvo_links_widgets(<target> <var>): sets <var> to whether <target> links Qt
+# Widgets, itself or through Kelvo's libraries.
+function(kelvo_links_widgets target var)
+  set(result FALSE)
+  get_target_property(deps ${target} LINK_LIBRARIES)
+  foreach(dep IN LISTS deps)
+    if(dep STREQUAL "Qt6::Widgets")
+      set(result TRUE)
+    elseif(TARGET ${dep})
+      get_target_property(imported ${dep} IMPORTED)
+      if(NOT imported)
+        kelvo_links_widgets(${dep} sub)
+        if(sub)
+          set(result TRUE)
+        endif()
+      endif()
+    endif()
+  endforeach()
+  set(${var} ${result} PARENT_SCOPE)
+endfunction()
+
+# kelvo_windows_pch(<folder>...): every library and program in these folders
+# (and their subfolders) that links Qt Widgets starts its files with the
+# precompiled headers of kelvo_windows_pch (the top CMakeLists.txt), except
+# the libraries instrumented for the fuzz targets.
+function(kelvo_windows_pch)
+  foreach(dir IN LISTS ARGN)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    if(subdirs)
+      kelvo_windows_pch(${subdirs})
+    endif()
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      get_property(instrumented GLOBAL PROPERTY KELVO_FUZZ_INSTRUMENTED)
+      if(type MATCHES "^(STATIC_LIBRARY|EXECUTABLE)$" AND NOT target IN_LIST instrumented)
+        kelvo_links_widgets(${target} widgets)
+        if(widgets)
+          target_precompile_headers(${target} REUSE_FROM kelvo_windows_pch)
+        endif()
+      endif()
+    endforeach()
+  endforeach()
 endfunction()
