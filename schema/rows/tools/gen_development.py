@@ -65,12 +65,16 @@ OUT = os.path.join(REPO, 'schema', 'rows', 'crops.cdb', '12_Simple_Crop_developm
 
 # Crops whose observed maturity date is not one the simple crop can take:
 # code -> reason (written into the output).
-SKIP = {
-    'GB': 'green bean is picked as fresh pods before the observed physiological maturity '
-          '(UFGA0701 picks on day 136, the pods matured on day 150); held to ripen by the '
-          'picking (410 C d), its low-N crop stops developing under nitrogen stress before '
-          'its nodules start to fix (they start at a share of TTtoMatr), so the row keeps '
-          'its value',
+SKIP = {}
+
+# What a crop's value stands for where that is not the ripe grain (written
+# into the output beside the value).
+NOTES = {
+    'GB': 'green bean is picked as fresh pods (UFGA0701 picks on day 136, before the '
+          'physiological maturity it observed on day 150) and its harvest index is the '
+          'fresh-pod share, so its maturity is the picking stage, as that of sweet corn is '
+          'the fresh-ear stage; its crops fix nitrogen from 250 C d on and are not '
+          'nitrogen-stressed before the picking',
 }
 
 
@@ -317,6 +321,8 @@ def main():
         if capped:
             notes.append('--   held to %d C d: the thermal time of %s trt %d to %s, so that the '
                          'crop ripens there' % (new, cap[1], cap[2], cap[3]))
+        if code in NOTES:
+            notes.append('--   %s' % NOTES[code])
         for f, items in per_file.items():
             notes.append('--   %s: %s' % (f, ', '.join(
                 'trt %d %d-%03d to %d-%03d %.0f%s' % (
