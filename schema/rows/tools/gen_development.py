@@ -55,6 +55,8 @@ import re
 import sqlite3
 import sys
 
+from dssat_observed import read_observed
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.normpath(os.path.join(HERE, '..', '..', '..'))
 DATA = os.path.join(REPO, '..', 'shared', 'data')
@@ -161,22 +163,6 @@ def thermal_time(tb, topt, tmax, tmin):
     return t - tb
 
 
-def observed(path):
-    out, header = {}, None
-    for line in open(path, errors='replace'):
-        if line.startswith('@'):
-            header = line[1:].split()
-            continue
-        if header is None or not line.strip() or line.lstrip()[0] in '!*':
-            continue
-        v = line.split()
-        try:
-            out.setdefault(int(v[0]), {}).update(zip(header[1:], v[1:]))
-        except ValueError:
-            continue
-    return out
-
-
 def level_rows(rows, key):
     """Level -> tokens of the first block of a section whose header holds key."""
     out = {}
@@ -214,7 +200,7 @@ def main():
         folder = os.path.join(DATA, s)
         for xpath in sorted(glob.glob(os.path.join(folder, 'experiments', '*.??X'))):
             apath = os.path.join(folder, 'observed', os.path.basename(xpath)[:-1] + 'A')
-            obs = observed(apath) if os.path.exists(apath) else {}
+            obs = read_observed(apath, texts=True) if os.path.exists(apath) else {}
             sec = sections(xpath)
             title = ''
             for line in open(xpath, errors='replace'):
