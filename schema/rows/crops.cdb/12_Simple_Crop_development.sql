@@ -51,11 +51,17 @@
 -- FB (TbaseDev 0 C, ToptDev 27 C): TTtoMatr 2250 C d (was 2250), the mean of 2
 --     treatments:
 --   CORD8601.FBX: trt 1 1986-344 to 1987-149 2252, trt 2 1986-344 to 1987-149 2252
--- GB: kept at 1000 C d; green bean is picked as fresh pods before the observed
---     physiological maturity (UFGA0701 picks on day 136, the pods matured on day 150);
---     held to ripen by the picking (410 C d), its low-N crop stops developing under
---     nitrogen stress before its nodules start to fix (they start at a share of
---     TTtoMatr), so the row keeps its value.
+-- GB (TbaseDev 5 C, ToptDev 27 C): TTtoMatr 800 C d (was 1000), the mean of 4
+--     treatments:
+--   held to 800 C d: the thermal time of UFGA0701.GBX trt 1 to its harvest on
+--     2007-136, so that the crop ripens there
+--   green bean is picked as fresh pods (UFGA0701 picks on day 136, before the
+--     physiological maturity it observed on day 150) and its harvest index is the
+--     fresh-pod share, so its maturity is the picking stage, as that of sweet corn is
+--     the fresh-ear stage; its crops fix nitrogen from 250 C d on and are not
+--     nitrogen-stressed before the picking
+--   UFGA0701.GBX: trt 1 2007-074 to 2007-150 1029, trt 2 2007-074 to 2007-150 1029,
+--     trt 3 2007-074 to 2007-150 1029, trt 4 2007-074 to 2007-150 1029
 -- GY (TbaseDev 9 C, ToptDev 29 C): TTtoMatr 1390 C d (was 1450), the mean of 3
 --     treatments:
 --   CHIL2101.GYX: trt 1 2019-176 to 2019-275 1499 (146 slowed), trt 2 2020-177 to
@@ -150,6 +156,7 @@ UPDATE [Simple_Crop] SET [TTtoMatr] = 1370 WHERE [SpeciesID] = 'CN';
 UPDATE [Simple_Crop] SET [TTtoMatr] = 1420 WHERE [SpeciesID] = 'CP';
 UPDATE [Simple_Crop] SET [TTtoMatr] = 1450 WHERE [SpeciesID] = 'CS';
 UPDATE [Simple_Crop] SET [TTtoMatr] = 2250 WHERE [SpeciesID] = 'FB';
+UPDATE [Simple_Crop] SET [TTtoMatr] = 800 WHERE [SpeciesID] = 'GB';
 UPDATE [Simple_Crop] SET [TTtoMatr] = 1390 WHERE [SpeciesID] = 'GY';
 UPDATE [Simple_Crop] SET [TTtoMatr] = 1470 WHERE [SpeciesID] = 'LT';
 UPDATE [Simple_Crop] SET [TTtoMatr] = 1490 WHERE [SpeciesID] = 'ML';

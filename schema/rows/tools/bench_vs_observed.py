@@ -24,36 +24,12 @@ import os
 import re
 import sys
 
+from dssat_observed import read_observed
+
 
 # The observed yield: the harvested product at maturity (HWAM), else at
 # harvest (HWAH), else the tuber (UWAH) or fruit (PWAM) mass.
 YIELD_COLUMNS = ('HWAM', 'HWAH', 'UWAH', 'PWAM')
-
-
-def read_observed(path):
-    """TRNO -> {column: value} of a DSSAT *.??A file (all of its @ blocks)."""
-    out = {}
-    header = None
-    for line in open(path, errors='replace'):
-        if line.startswith('@'):
-            header = line[1:].split()
-            continue
-        if header is None or not line.strip() or line.lstrip()[0] in '!*':
-            continue
-        values = line.split()
-        if len(values) < len(header):
-            continue
-        try:
-            trno = int(values[0])
-        except ValueError:
-            continue
-        row = out.setdefault(trno, {})
-        for name, text in zip(header[1:], values[1:]):
-            try:
-                row[name] = float(text)
-            except ValueError:
-                pass
-    return out
 
 
 def experiment_titles(folder):

@@ -55,6 +55,8 @@ import re
 import sqlite3
 import sys
 
+from dssat_observed import read_observed
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.normpath(os.path.join(HERE, '..', '..', '..'))
 DATA = os.path.join(REPO, '..', 'shared', 'data')
@@ -65,12 +67,16 @@ OUT = os.path.join(REPO, 'schema', 'rows', 'crops.cdb', '12_Simple_Crop_developm
 
 # Crops whose observed maturity date is not one the simple crop can take:
 # code -> reason (written into the output).
-SKIP = {
-    'GB': 'green bean is picked as fresh pods before the observed physiological maturity '
-          '(UFGA0701 picks on day 136, the pods matured on day 150); held to ripen by the '
-          'picking (410 C d), its low-N crop stops developing under nitrogen stress before '
-          'its nodules start to fix (they start at a share of TTtoMatr), so the row keeps '
-          'its value',
+SKIP = {}
+
+# What a crop's value stands for where that is not the ripe grain (written
+# into the output beside the value).
+NOTES = {
+    'GB': 'green bean is picked as fresh pods (UFGA0701 picks on day 136, before the '
+          'physiological maturity it observed on day 150) and its harvest index is the '
+          'fresh-pod share, so its maturity is the picking stage, as that of sweet corn is '
+          'the fresh-ear stage; its crops fix nitrogen from 250 C d on and are not '
+          'nitrogen-stressed before the picking',
 }
 
 
@@ -157,22 +163,6 @@ def thermal_time(tb, topt, tmax, tmin):
     return t - tb
 
 
-def observed(path):
-    out, header = {}, None
-    for line in open(path, errors='replace'):
-        if line.startswith('@'):
-            header = line[1:].split()
-            continue
-        if header is None or not line.strip() or line.lstrip()[0] in '!*':
-            continue
-        v = line.split()
-        try:
-            out.setdefault(int(v[0]), {}).update(zip(header[1:], v[1:]))
-        except ValueError:
-            continue
-    return out
-
-
 def level_rows(rows, key):
     """Level -> tokens of the first block of a section whose header holds key."""
     out = {}
@@ -210,7 +200,7 @@ def main():
         folder = os.path.join(DATA, s)
         for xpath in sorted(glob.glob(os.path.join(folder, 'experiments', '*.??X'))):
             apath = os.path.join(folder, 'observed', os.path.basename(xpath)[:-1] + 'A')
-            obs = observed(apath) if os.path.exists(apath) else {}
+            obs = read_observed(apath, texts=True) if os.path.exists(apath) else {}
             sec = sections(xpath)
             title = ''
             for line in open(xpath, errors='replace'):
@@ -317,6 +307,8 @@ def main():
         if capped:
             notes.append('--   held to %d C d: the thermal time of %s trt %d to %s, so that the '
                          'crop ripens there' % (new, cap[1], cap[2], cap[3]))
+        if code in NOTES:
+            notes.append('--   %s' % NOTES[code])
         for f, items in per_file.items():
             notes.append('--   %s: %s' % (f, ', '.join(
                 'trt %d %d-%03d to %d-%03d %.0f%s' % (

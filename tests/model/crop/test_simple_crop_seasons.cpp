@@ -1,7 +1,7 @@
-// Whole seasons of the shipped simple-crop winter wheat and cotton on the
-// weather of their DSSAT field trials, without water or nutrient stress: the
-// crop lives through the winter, keeps its leaf area small until spring and
-// ripens when the field crop did or before its harvest.
+// Whole seasons of the shipped simple-crop winter wheat, cotton and green bean
+// on the weather of their DSSAT field trials, without water or nutrient
+// stress: the crop lives through the winter, keeps its leaf area small until
+// spring and ripens when the field crop did or before its harvest.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -27,13 +27,16 @@ struct Weather {
 };
 using WeatherByDate = std::map<int, Weather>;  // key yyddd as in the files
 
-fs::path WeatherDir() { return fs::path(KELVO_SHARED_DATA_DIR) / "dssat" / "weather"; }
+// The weather folder of a DSSAT data set ("dssat" or "dssat-coverage").
+fs::path WeatherDir(const char* set = "dssat") {
+  return fs::path(KELVO_SHARED_DATA_DIR) / set / "weather";
+}
 
 // The daily lines (yyddd SRAD TMAX TMIN ...) of DSSAT weather files.
-WeatherByDate ReadWeather(std::initializer_list<const char*> files) {
+WeatherByDate ReadWeather(std::initializer_list<const char*> files, const char* set = "dssat") {
   WeatherByDate days;
   for (const char* name : files) {
-    std::ifstream in(WeatherDir() / name);
+    std::ifstream in(WeatherDir(set) / name);
     std::string line;
     while (std::getline(in, line)) {
       std::istringstream fields(line);
@@ -96,9 +99,9 @@ Season Grow(const std::string& species, float population, float depth, float row
   return s;
 }
 
-bool HaveWeather(std::initializer_list<const char*> files) {
+bool HaveWeather(std::initializer_list<const char*> files, const char* set = "dssat") {
   for (const char* name : files)
-    if (!fs::exists(WeatherDir() / name)) return false;
+    if (!fs::exists(WeatherDir(set) / name)) return false;
   return true;
 }
 
@@ -136,6 +139,20 @@ TEST(SimpleCropSeasons, CottonRipensBeforeTheOctoberHarvestEveryYear) {
     ASSERT_GT(s.matureOn, 0);
     EXPECT_GT(s.matureOn % 1000, 243);
   }
+}
+
+// Green bean sown on 15 March 2007 at Gainesville, Florida (34 plants per m2,
+// 2.5 cm deep, 61 cm rows) was picked as fresh pods on 16 May (day 136); its
+// pods would have been dry-ripe on day 150. The library's green bean is the
+// fresh-pod crop (its harvest index is the pod share at picking): it must reach
+// its maturity, the picking stage, by the picking day, though not before May.
+TEST(SimpleCropSeasons, GreenBeanIsReadyToPickByTheFreshPodHarvest) {
+  if (!HaveWeather({"UFGA0701.WTH"}, "dssat-coverage")) GTEST_SKIP() << "no shared DSSAT data";
+  const WeatherByDate weather = ReadWeather({"UFGA0701.WTH"}, "dssat-coverage");
+  const Season s = Grow("GB", 34, 2.5f, 61, weather, 7074, 7136);
+  EXPECT_FALSE(s.stopped);
+  ASSERT_GT(s.matureOn, 0) << "not ready to pick by 16 May";
+  EXPECT_GE(s.matureOn, 7121);  // 1 May
 }
 
 }  // namespace
