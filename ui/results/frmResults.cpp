@@ -349,8 +349,8 @@ void frmResults::ReadChartLists() {
   cboCustomChart->clear();
   stdCharts_.clear();
   customCharts_.clear();
-  auto read = [this](const char* name, std::vector<results::ChartDefinition>& out,
-                     QComboBox* list) {
+  auto read = [](const char* name, std::vector<results::ChartDefinition>& out,
+                 QComboBox* list) {
     std::string path = PathNoCase(ProgramFolder(), name);
     if (!FileExists(path)) return;
     try {

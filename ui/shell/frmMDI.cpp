@@ -130,7 +130,7 @@ frmMDI::frmMDI(QWidget* parent) : MainFrame(parent), mdi_(new QMdiArea(this)) {
     ShowInFront(form);
     return true;
   };
-  hooks.activate = [this](DataFileKind kind, const std::string& canonical) {
+  hooks.activate = [](DataFileKind kind, const std::string& canonical) {
     if (QMdiSubWindow* sub = DataWindowOf(kind, canonical)) {
       ShowInFront(sub->widget());
       sub->widget()->setFocus();
