@@ -153,14 +153,12 @@ double Val(std::string_view text) {
   return value;
 }
 
-namespace {
 double RoundHalfEven(double value) {
   double r = std::floor(value);
   double diff = value - r;
   if (diff > 0.5 || (diff == 0.5 && std::fmod(r, 2.0) != 0)) r += 1;
   return r;
 }
-}  // namespace
 
 std::int16_t CInt(double value) {
   double r = RoundHalfEven(value);

@@ -96,6 +96,9 @@ double Val(std::string_view text);
 // range or for NaN.
 std::int16_t CInt(double value);
 std::int32_t CLng(double value);
+// The same rounding without a range: the whole number a whole-number field
+// stores of a number (0.5 -> 0, 1.5 -> 2, -2.5 -> -2).
+double RoundHalfEven(double value);
 
 // A number through a digit pattern: "0" is a required digit, "#" an optional
 // one, "." the decimal point, "," groups thousands; other characters before

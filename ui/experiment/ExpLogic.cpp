@@ -37,16 +37,21 @@ void ApplyModelSwitches(int mode) {
 
 std::string IdText(double id) { return Trim(Str(id)); }
 
+// The whole number a run parameter's text is saved as in its whole-number
+// field, and so the number the run reads.
+static double StoredWhole(const std::string& text) { return RoundHalfEven(Val(text)); }
+
 std::optional<BaseCheckFailure> CheckRunParameters(const std::string& syear,
                                                    const std::string& sdoy,
                                                    const std::string& nyrs,
                                                    const std::string& frop) {
-  if (Val(syear) <= 0) return BaseCheckFailure{7, "Start year must be identified."};
-  const double doy = Val(sdoy);
+  if (StoredWhole(syear) <= 0) return BaseCheckFailure{7, "Start year must be identified."};
+  const double doy = StoredWhole(sdoy);
   if (doy <= 0 || doy > 366)
     return BaseCheckFailure{8, "Valid Start day of year (DOY) must be entered."};
-  if (Val(nyrs) <= 0) return BaseCheckFailure{3, "Number of years must be identified."};
-  if (Val(frop) <= 0) return BaseCheckFailure{4, "Output frequency (days) must be identified."};
+  if (StoredWhole(nyrs) <= 0) return BaseCheckFailure{3, "Number of years must be identified."};
+  if (StoredWhole(frop) <= 0)
+    return BaseCheckFailure{4, "Output frequency (days) must be identified."};
   return std::nullopt;
 }
 

@@ -58,7 +58,9 @@ std::string IdText(double id);
 
 // The first run parameter that fails, in the order start year, start day of
 // year, number of years, output frequency: the Text1 index of its box and its
-// message. Values are the numbers the texts begin with ("abc" is 0).
+// message. Each is judged as the whole number its field stores and the run
+// uses: the number the text begins with ("abc" is 0), rounded halves to even,
+// so "0.4" and "0.5" fail as 0 does, "1.4" passes as 1 and "366.4" as 366.
 struct BaseCheckFailure {
   int box;              // Text1 element: 7, 8, 3 or 4
   std::string message;  // "Start year must be identified." ...

@@ -353,6 +353,61 @@ TEST_F(ExpLinksTest, RunAfterARefusedStartYearDoesNotRun) {
   EXPECT_EQ(w->Text1[3]->text(), "2");
 }
 
+// A run parameter is judged as the whole number its field stores and the
+// run reads: typed below 1 it is refused as 0 is, by Run... and by
+// Validate..., and nothing is saved; 1.4 years are run as 1, day 366.4 as 366.
+TEST_F(ExpLinksTest, RunParametersAreJudgedAsTheWholeNumbersStored) {
+  struct Case {
+    int box;
+    const char* field;
+    const char* typed;
+    const char* message;  // "" when it passes
+    double stored;        // after a pass (a refusal keeps what was stored)
+  };
+  const Case cases[] = {
+      {7, "SYear", "0.4", "Start year must be identified.", 0},
+      {8, "SDOY", "0.4", "Valid Start day of year (DOY) must be entered.", 0},
+      {3, "NYrs", "0.4", "Number of years must be identified.", 0},
+      {4, "Frop", "0.4", "Output frequency (days) must be identified.", 0},
+      {3, "NYrs", "0.5", "Number of years must be identified.", 0},  // halves to even: 0
+      {4, "Frop", "-0.4", "Output frequency (days) must be identified.", 0},
+      {3, "NYrs", "1.4", "", 1},
+      {8, "SDOY", "366.4", "", 366},
+      {4, "Frop", "0.6", "", 1},
+  };
+  ASSERT_TRUE(Open());
+  auto stored = [this](const char* field) {
+    return Count(xdb, std::string("SELECT [") + field + "] FROM [Experiments]");
+  };
+  auto type = [this](int box, const QString& text) {
+    w->Text1[box]->selectAll();
+    QTest::keyClicks(w->Text1[box], text);
+  };
+  for (QPushButton* button : {w->cmdRun, w->cmdValidateExp}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(button->text().toStdString() + " with " + c.field + " " + c.typed);
+      const double before = stored(c.field);
+      const int runsBefore = runs;
+      type(c.box, c.typed);
+      Click(button);
+      QApplication::processEvents();
+      if (*c.message) {
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_EQ(ui.messages[0].text, c.message);
+        EXPECT_EQ(w->FocusTarget(), w->Text1[c.box]);
+        EXPECT_EQ(runs, runsBefore);
+        EXPECT_EQ(stored(c.field), before);
+        type(c.box, QString::number(before));  // back to the stored value
+      } else {
+        EXPECT_TRUE(ui.messages.empty()) << LastMessage();
+        EXPECT_EQ(runs, runsBefore + (button == w->cmdRun ? 1 : 0));
+        EXPECT_EQ(stored(c.field), c.stored);
+        EXPECT_EQ(w->Text1[c.box]->text(), QString::number(c.stored));
+      }
+    }
+  }
+}
+
 TEST_F(ExpLinksTest, AFullValidationMinimisesTheDocumentViewer) {
   frmDocView* viewer = OpenDocumentViewer("Help", std::string(KELVO_SOURCE_DIR) + "/docs/KELVO.rtf");
   ASSERT_NE(viewer, nullptr);
