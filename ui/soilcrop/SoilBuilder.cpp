@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <span>
 #include <stdexcept>
 
 #include "foundation/FieldAccess.h"
@@ -37,6 +38,102 @@ double D(float v) { return static_cast<double>(v); }
 void Warn(const std::string& text) { ReportError(false, text); }
 
 std::string LayerNo(int i) { return Format(i, "#0"); }
+
+// ---------------------------------------------------------------------------
+// Water limits without the run log, and what makes a build stop on them
+
+struct LayerWater {
+  float dul, pesw, ll;  // [cm3 cm-3]
+};
+
+// DUL, PESW and LL of a layer with clay and sand > 0 and stones below 100%,
+// without a word to the run log.
+LayerWater WaterOf(float clay, float sand, float bd, float oc, float stones) {
+  float dul = S(0.186 * D(bd) * std::pow(D(sand) / D(clay), -0.141));
+  float pesw = S(0.132 - 0.0000025 * std::exp(0.105 * D(sand)));
+  if (stones > 0) {
+    // The fine earth's water spread over the volume of fine earth and stones.
+    const float f = S(D(bd) / D(kParticleDensity) / (100.0 / D(stones) - 1) + 1);
+    dul = S(D(dul) / D(f));
+    pesw = S(D(pesw) / D(f));
+  }
+  dul = S(D(dul) + 0.01 * D(oc));
+  pesw = S(D(pesw) + 0.005 * D(oc));
+  const float dulMax = DulMax(bd);
+  float ll = 0;
+  if (dul <= dulMax) {
+    if (S(D(dul) - D(pesw)) >= 0.01f) {
+      ll = S(D(dul) - D(pesw));
+    } else {
+      ll = 0.01f;
+      pesw = S(D(dul) - 0.01);
+    }
+  } else {
+    // Capped below saturation: LL keeps the uncapped estimate.
+    ll = S(std::max(0.01, D(dul) - D(pesw)));
+    dul = dulMax;
+    pesw = S(D(dul) - D(ll));
+  }
+  return {dul, pesw, ll};
+}
+
+// Whether LL, as written, reaches DUL (a layer without limits has both 0).
+bool LimitsMeet(float ll, float dul) {
+  const double llw = Stored(ll, "0.00"), dulw = Stored(dul, "0.00");
+  return (llw > 0 || dulw > 0) && llw >= dulw;
+}
+
+// The inputs that bring layer i's LL up to its DUL, as the stop names them:
+// its stones when the layer without them would keep LL below DUL, else the
+// clay and bulk density that set DUL and its cap below saturation.
+struct LimitsCause {
+  std::string inputs;  // "stones 99.0%"
+  std::string check;   // "stones"
+};
+LimitsCause CauseOfMeetingLimits(const BuildLayers& l, int i) {
+  if (l.Stones[i] > 0 && l.Stones[i] < 100 && l.Clay[i] > 0 && l.Sand[i] > 0) {
+    const LayerWater w = WaterOf(l.Clay[i], l.Sand[i], l.BD[i], l.OC[i], 0);
+    if (!LimitsMeet(w.ll, w.dul)) return {"stones " + Format(l.Stones[i], "##0.0") + "%", "stones"};
+  }
+  return {"clay " + Format(l.Clay[i], "##0.0") + "% and bulk density " + Format(l.BD[i], "0.00") +
+              " g/cm3",
+          "clay and bulk density"};
+}
+
+// The estimates of a layer by the inputs they come from, for the stop on
+// one that is not a finite number (too large for a single).
+struct EstimateSource {
+  const char* field;
+  LayerSingles Estimates::*values;
+  const char* from;
+};
+constexpr const char* kFromLayer =
+    "the layer's clay, silt, bulk density, organic carbon and stones";
+constexpr const char* kFromPAnswers =
+    "the layer's depth and bulk density and the answers on P fertilizer, grain yield and years";
+constexpr EstimateSource kWaterEstimates[] = {
+    {"LL", &Estimates::LL, kFromLayer},     {"DUL", &Estimates::DUL, kFromLayer},
+    {"SAT", &Estimates::SAT, kFromLayer},   {"SWCN", &Estimates::SWCN, kFromLayer},
+    {"KsMtrx", &Estimates::KsMtrx, kFromLayer}};
+constexpr EstimateSource kNutrientEstimates[] = {
+    {"TotN", &Estimates::TotN,
+     "the layer's organic carbon, depth and bulk density and the answers on N fertilizer and "
+     "grain yield"},
+    {"P_ActIno", &Estimates::P_ActIno, kFromPAnswers},
+    {"P_SloIno", &Estimates::P_SloIno, kFromPAnswers},
+    {"P_Labile", &Estimates::P_Labile, "the answer on the soil P test"}};
+
+// The stop message for the first estimate of layer i among `sources` that
+// is not a finite number; nullopt when all are finite.
+std::optional<std::string> NotFinite(const Estimates& e, int i,
+                                     std::span<const EstimateSource> sources) {
+  for (const EstimateSource& source : sources)
+    if (!std::isfinite((e.*source.values)[i]))
+      return "Layer " + LayerNo(i) + ": the estimate of " + source.field +
+             " is not a finite number; it comes from " + source.from +
+             ".  Nothing was written.";
+  return std::nullopt;
+}
 
 // ---------------------------------------------------------------------------
 // Status window
@@ -261,7 +358,15 @@ bool Build::CheckGeneral() {
     return Stop("General information must be identified.", BuildFocus::BaseGrid);
   base.MoveFirst();
   statusUsed = true;  // missing values are warned from here on
+  // Each build starts its own log: lines left by an earlier build, run or
+  // validation would be read as this build's.
+  RunStatus& s = StatusWindow();
+  s.ClearLists();
+  s.SetLabel(StatusLabel::lblNumErrors, "0");
+  s.SetLabel(StatusLabel::lblNumWarnings, "0");
   b = ReadBase(base);
+  // The id is stored as an experiment names it, without blanks around it.
+  b.SoilID = Trim(b.SoilID);
   try {
     dd = std::make_unique<Dictionary>();
   } catch (const std::exception& err) {
@@ -336,16 +441,18 @@ bool Build::WaterLimits() {
   layers.MoveFirst();
   for (int i = 1; i <= l.n; ++i) {
     EstimateWaterLimits(l, i, e);
+    if (const auto bad = NotFinite(e, i, kWaterEstimates))
+      return Stop(*bad, BuildFocus::Builder, ui::Icon::Exclamation);
     // A layer whose lower limit reaches its drained upper limit holds no
     // plant-available water and drains upward in a run: nothing is written.
-    const double ll = Stored(e.LL[i], "0.00"), dul = Stored(e.DUL[i], "0.00");
-    if ((ll > 0 || dul > 0) && ll >= dul)
+    if (LimitsMeet(e.LL[i], e.DUL[i])) {
+      const LimitsCause cause = CauseOfMeetingLimits(l, i);
       return Stop("Layer " + LayerNo(i) + ": the estimated lower limit LL = " +
                       Format(e.LL[i], "0.00") + " is not below the drained upper limit DUL = " +
-                      Format(e.DUL[i], "0.00") + " (from clay " + Format(l.Clay[i], "##0.0") +
-                      "% and bulk density " + Format(l.BD[i], "0.00") +
-                      " g/cm3).  Check the layer's clay and bulk density; nothing was written.",
+                      Format(e.DUL[i], "0.00") + " (from " + cause.inputs +
+                      ").  Check the layer's " + cause.check + "; nothing was written.",
                   BuildFocus::Builder, ui::Icon::Exclamation);
+    }
     if (!layers.Eof()) layers.MoveNext();
     ShowProgress(s, i, l.n);
   }
@@ -368,6 +475,11 @@ bool Build::Nutrients() {
       return false;
     }
   }
+  // An answer so large that a pool overflows (3e38 kg P over five years)
+  // has no value to write.
+  for (int i = 1; i <= l.n; ++i)
+    if (const auto bad = NotFinite(e, i, kNutrientEstimates))
+      return Stop(*bad, BuildFocus::Builder, ui::Icon::Exclamation);
   return true;
 }
 
@@ -438,37 +550,13 @@ void EstimateWaterLimits(const BuildLayers& l, int i, Estimates& e) {
     // No fine earth to hold the water.
     Warn("Stones are 100% or more:  Layer " + layer + ", Stones = " + Format(stones, "###.0"));
   } else {
-    float dul = S(0.186 * D(bd) * std::pow(D(sand) / D(clay), -0.141));
-    float pesw = S(0.132 - 0.0000025 * std::exp(0.105 * D(sand)));
-    if (stones > 0) {
-      // The fine earth's water spread over the volume of fine earth and stones.
-      const float f = S(solid / (100.0 / D(stones) - 1) + 1);
-      dul = S(D(dul) / D(f));
-      pesw = S(D(pesw) / D(f));
-    }
-    dul = S(D(dul) + 0.01 * D(l.OC[i]));
-    pesw = S(D(pesw) + 0.005 * D(l.OC[i]));
-    const float dulMax = DulMax(bd);
-    float ll = 0;
-    if (dul <= dulMax) {
-      if (S(D(dul) - D(pesw)) >= 0.01f) {
-        ll = S(D(dul) - D(pesw));
-      } else {
-        ll = 0.01f;
-        pesw = S(D(dul) - 0.01);
-      }
-    } else {
-      // Capped below saturation: LL keeps the uncapped estimate.
-      ll = S(std::max(0.01, D(dul) - D(pesw)));
-      dul = dulMax;
-      pesw = S(D(dul) - D(ll));
-    }
-    e.DUL[i] = dul;
-    e.PESW[i] = pesw;
-    e.LL[i] = ll;
-    if (ll > dul)
-      Warn("LL is above DUL:  Layer " + layer + ", LL = " + Format(ll, "0.00") +
-           ", DUL = " + Format(dul, "0.00"));
+    const LayerWater w = WaterOf(clay, sand, bd, l.OC[i], stones);
+    e.DUL[i] = w.dul;
+    e.PESW[i] = w.pesw;
+    e.LL[i] = w.ll;
+    if (w.ll > w.dul)
+      Warn("LL is above DUL:  Layer " + layer + ", LL = " + Format(w.ll, "0.00") +
+           ", DUL = " + Format(w.dul, "0.00"));
   }
   if (bd <= 0) {
     Warn("BD is 0 or negative:  Layer " + layer + ", BD = " + Format(bd, "##.0"));

@@ -25,6 +25,7 @@
 #include "platform/db/Connection.h"
 #include "ui/soilcrop/frmBuildSoil.h"
 #include "ui/soilcrop/frmSoils.h"
+#include "ui/status/FrmStatus.h"
 #include "ui/wiring/InstallWindows.h"
 
 namespace kelvo::test {
@@ -339,6 +340,100 @@ TEST_F(BuildSoilWindowTest, RefusesBlankIdsWaterLimitsThatMeetAndAnswersTooLarge
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Layers] WHERE [SoilID] = 'HEAVY' AND [TotN] > 0 AND"
                   " [TotN] < 1"),
             1);
+}
+
+// Build after build in the one window, through its grids and its button: an
+// id typed with blanks is stored without them; a P fertilizer so large that
+// the pools overflow and a layer whose stones bring LL up to DUL stop the
+// build with a message naming their cause, and nothing is written. Each
+// build's status window holds its own lines only, and "Stop Validation" is
+// off once the build has ended.
+TEST_F(BuildSoilWindowTest, EachBuildTrimsItsIdNamesItsCauseAndKeepsItsOwnLog) {
+  InstallRunStatusWindow();
+  frmBuildSoil* b = BuilderWithThreeLayers("BUILT1");
+  ASSERT_NE(b, nullptr);
+  struct Cell {
+    qt::DataGrid* grid;
+    int row;
+    const char* column;
+    const char* text;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Cell> cells;  // typed before Build
+    std::vector<std::optional<std::string>> answers;
+    std::string message;
+    const char* stored;  // the id written; nullptr: nothing written
+  };
+  const std::vector<std::optional<std::string>> overflow = {"120", "3e38", "8000", "5", "2", "10"};
+  const Case cases[] = {
+      {"sand and clay impossible, and an overflowing P fertilizer",
+       {{b->Dg_SBase, 0, "SoilID", "OVER"}, {b->Dg1, 0, "Silt", "-5"}},
+       overflow,
+       "Layer 1: the estimate of P_ActIno is not a finite number; it comes from the layer's "
+       "depth and bulk density and the answers on P fertilizer, grain yield and years.  Nothing "
+       "was written.",
+       nullptr},
+      {"stones", {{b->Dg1, 0, "Silt", "40"}, {b->Dg1, 1, "Stones", "99"}}, kAnswers,
+       "Layer 2: the estimated lower limit LL = 0.01 is not below the drained upper limit DUL = "
+       "0.01 (from stones 99.0%).  Check the layer's stones; nothing was written.",
+       nullptr},
+      {"clay and bulk density",
+       {{b->Dg1, 1, "Stones", "0"}, {b->Dg1, 1, "Clay", "60"}, {b->Dg1, 1, "Silt", "30"},
+        {b->Dg1, 1, "BD", "1.8"}},
+       kAnswers,
+       "Layer 2: the estimated lower limit LL = 0.30 is not below the drained upper limit DUL = "
+       "0.29 (from clay 60.0% and bulk density 1.80 g/cm3).  Check the layer's clay and bulk "
+       "density; nothing was written.",
+       nullptr},
+      {"blanks around the id",
+       {{b->Dg_SBase, 0, "SoilID", " AB "}, {b->Dg1, 1, "Clay", "20"}, {b->Dg1, 1, "Silt", "40"},
+        {b->Dg1, 1, "BD", "1.4"}},
+       kAnswers, "Soil information was built, check for accuracy.", "AB"},
+      {"the trimmed id again", {{b->Dg_SBase, 0, "SoilID", "AB  "}}, kAnswers,
+       "A soil exists with ID 'AB'.  Please specify a unique soil ID.", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = Bytes(sdb);
+    for (const Cell& cell : c.cells) TypeInto(cell.grid, cell.row, cell.column, cell.text);
+    ui.messages.clear();
+    ui.inputs.assign(c.answers.begin(), c.answers.end());
+    Click(b->cmdOK);
+    Flush();
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.back().text, c.message);
+    if (c.stored) {
+      EXPECT_EQ(Count(std::string("SELECT COUNT(*) FROM [Soil_Base] WHERE [SoilID] = '") +
+                      c.stored + "'"),
+                1);
+      EXPECT_EQ(Count(std::string("SELECT COUNT(*) FROM [Soil_Layers] WHERE [SoilID] = '") +
+                      c.stored + "'"),
+                3);
+    } else {
+      EXPECT_TRUE(Bytes(sdb) == before) << "the soil file changed";
+    }
+    // The status window shows this build alone, and nothing more to stop.
+    const std::vector<std::string>& events = StatusWindow().ListEvents();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front().substr(0, 17), "Validating soil: ");
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const std::string& line) { return line.starts_with("Validating"); }),
+              1);
+    const std::vector<std::string>& warnings = StatusWindow().ListError();
+    const bool impossible =
+        std::any_of(warnings.begin(), warnings.end(), [](const std::string& line) {
+          return line.starts_with("Impossible combination of sand and clay");
+        });
+    EXPECT_EQ(impossible, std::string(c.name).starts_with("sand and clay"));
+    FrmStatus* status = StatusForm();
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->CmdCancelRun->text(), "Stop Validation");
+    EXPECT_FALSE(status->CmdCancelRun->isEnabled());
+    EXPECT_TRUE(status->cmdClose->isEnabled());
+    EXPECT_EQ(status->ListEvents->count(), static_cast<int>(events.size()));
+    EXPECT_TRUE(EveryWindowEnabled());
+  }
 }
 
 // A soil window opened on the builder's file before the build shows the
