@@ -3,6 +3,8 @@
 #include "ShellFixture.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 
 #include "foundation/TextFile.h"
 #include "ui/status/FrmStatus.h"
@@ -174,6 +176,44 @@ TEST_F(StatusTest, ResizingKeepsTheListsInside) {
   }
   // At 900 pixels the warnings list holds well over three lines.
   EXPECT_GT(warningsHeight, 6 * form->ListError->fontMetrics().height());
+}
+
+// A run started from a maximised child window: opening the status window,
+// its updates (after a cancel the user went back to the window; the run's end
+// puts the focus on "View results...") and "X" leave that window maximised
+// and active, and what the user types next goes into the box that had the
+// focus.
+TEST_F(StatusTest, TheWindowThatStartedItKeepsItsStateAndFocus) {
+  auto* box = new QLineEdit();
+  QMdiSubWindow* starter = main->AddChild(box);
+  starter->show();
+  main->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+  starter->showMaximized();
+  box->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), box);
+
+  RunStatus& s = StatusWindow();
+  PrepareRun(s);
+  FrmStatus* form = StatusForm();
+  EXPECT_EQ(main->mdiArea()->activeSubWindow(), form->parentWidget());
+  EXPECT_TRUE(starter->isMaximized());
+  QTest::mouseClick(form->CmdCancelRun, Qt::LeftButton);
+  QTest::mouseClick(box, Qt::LeftButton);
+  EXPECT_EQ(main->mdiArea()->activeSubWindow(), starter);
+  FinishRun(s, " Run cancelled before completion.");
+  s.SetFocus(StatusButton::cmdViewResults);
+  EXPECT_EQ(QApplication::focusWidget(), form->cmdViewResults);
+  EXPECT_TRUE(starter->isMaximized());
+  EXPECT_FALSE(form->parentWidget()->isMaximized());
+
+  QTest::mouseClick(form->cmdClose, Qt::LeftButton);
+  Flush();
+  EXPECT_EQ(StatusForm(), nullptr);
+  EXPECT_TRUE(starter->isMaximized());
+  EXPECT_EQ(main->mdiArea()->activeSubWindow(), starter);
+  QTest::keyClicks(QApplication::focusWidget(), "1993");
+  EXPECT_EQ(box->text(), "1993");
 }
 
 }  // namespace

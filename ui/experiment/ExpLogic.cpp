@@ -7,8 +7,6 @@
 
 namespace kelvo {
 
-bool ExpBaseModified = false;
-
 RunSwitches SwitchesOfMode(int mode) {
   switch (mode) {
     case 0: return {"Y", "Y", "Y"};

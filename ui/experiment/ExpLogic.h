@@ -16,11 +16,6 @@
 
 namespace kelvo {
 
-// A base text box of any experiment editor changed (also while an experiment
-// loads); nothing clears it. While it is set, the base row is saved when the
-// user leaves the base page and when an editor closes.
-extern bool ExpBaseModified;
-
 // The tables whose rows belong to a rotation component (ExpID, RcID), in the
 // order a component delete visits them (list order).
 constexpr bool IsComponentTable(ExpTableKind kind) { return kind == ExpTableKind::Component; }

@@ -731,6 +731,7 @@ void frmExp::ShowWeatherFilePath() {
 
 void frmExp::SetRunMode(int option) {
   const RunSwitches s = SwitchesOfMode(option);
+  ExpBaseModified = true;  // the switches are pending in the row until it is saved
   if (HasRow(Dc_Exp)) {
     try {
       db::Recordset& exp = Dc_Exp->Recordset();

@@ -159,6 +159,12 @@ class frmExp : public QWidget, public CallerWindow {
   // move while the window is not active).
   QWidget* FocusTarget() const { return focusTarget_; }
 
+  // This editor's base row differs from what its file holds: a base box
+  // changed (also while the experiment loaded) or a run mode was chosen.
+  // Closing, leaving the base page, Validate, Run and the report save the
+  // row while it is set; a save that takes every value clears it.
+  bool ExpBaseModified = false;
+
   // Base page and notes.
   void MarkBaseModified();
   void ShowBaseFieldHelp(int box);

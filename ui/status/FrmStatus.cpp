@@ -1,6 +1,7 @@
 // The run status window over the run log's status model.
 #include "ui/status/FrmStatus.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFont>
 #include <QHBoxLayout>
@@ -55,6 +56,23 @@ std::vector<QWidget*> OtherWindows() {
   if (QMdiArea* area = Area())
     for (QMdiSubWindow* sub : area->subWindowList()) windows.push_back(sub);
   return windows;
+}
+
+// The MDI frame of the window and its area; nullptr when it stands alone.
+QMdiSubWindow* SubWindowOf(QWidget* window) {
+  auto* sub = qobject_cast<QMdiSubWindow*>(FrameOf(window));
+  return sub && sub->mdiArea() ? sub : nullptr;
+}
+
+// Runs `change` (which may activate a child window) without the area's habit
+// of maximising the window it activates when the active one is maximised and
+// restoring that one: the user's maximised window stays maximised.
+template <class Change>
+void KeepingWindowStates(QMdiArea* area, Change change) {
+  const bool kept = area->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+  area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
+  change();
+  area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, kept);
 }
 
 void SetFormsEnabled(bool enabled) {
@@ -182,8 +200,7 @@ void FrmStatus::Refresh(StatusChange what) {
       setWindowTitle(Q(status_.Caption()));
       break;
     case StatusChange::Shown:
-      ShowInFront(this);
-      activateWindow();
+      ShowOverStarter();
       break;
     case StatusChange::Events:
       SyncList(ListEvents, status_.ListEvents(), status_.ListEventsIndex());
@@ -209,10 +226,48 @@ void FrmStatus::Refresh(StatusChange what) {
       StatusBar->setValue(status_.ProgressValue());
       break;
     case StatusChange::Focus:
-      ButtonOf(status_.Focus())->setFocus();
+      // The focus activates this window's frame; the others keep their state.
+      if (QMdiSubWindow* sub = SubWindowOf(this))
+        KeepingWindowStates(sub->mdiArea(), [this] { ButtonOf(status_.Focus())->setFocus(); });
+      else
+        ButtonOf(status_.Focus())->setFocus();
       break;
   }
   ShowBusyPointer();
+}
+
+void FrmStatus::ShowOverStarter() {
+  QMdiSubWindow* sub = SubWindowOf(this);
+  if (!sub) {
+    ShowInFront(this);
+    activateWindow();
+    return;
+  }
+  QMdiArea* area = sub->mdiArea();
+  QMdiSubWindow* current = area->currentSubWindow();
+  if (current && current != sub) {
+    starter_ = current;
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !current->isAncestorOf(focus))
+      focus = current->widget() ? current->widget()->focusWidget() : nullptr;
+    starterFocus_ = focus;
+  }
+  KeepingWindowStates(area, [this] { ShowInFront(this); });
+  activateWindow();
+}
+
+void FrmStatus::ReturnToStarter() {
+  QMdiSubWindow* sub = SubWindowOf(this);
+  if (!sub || !starter_ || sub->mdiArea()->currentSubWindow() != sub) return;
+  if (!starter_->isVisible() || !starter_->isEnabled()) return;
+  // Made active before this frame goes, so that the area does not pick
+  // another window to activate in its place.
+  QMdiArea* area = sub->mdiArea();
+  QMdiSubWindow* starter = starter_;
+  KeepingWindowStates(area, [area, starter] { area->setActiveSubWindow(starter); });
+  QWidget* focus = starterFocus_;
+  if (focus && focus->isVisible() && focus->isEnabled() && starter->isAncestorOf(focus))
+    focus->setFocus(Qt::OtherFocusReason);
 }
 
 // The hourglass over the window while an operation works; the cancel button
@@ -265,6 +320,7 @@ void InstallStatusWindow(const StatusWindowPlace& place) {
     g_form = nullptr;
     form->Status().SetListener(nullptr);
     QWidget* frame = FrameOf(form);
+    form->ReturnToStarter();
     frame->hide();
     frame->deleteLater();
   };

@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QWidget>
@@ -53,6 +54,11 @@ class FrmStatus : public QWidget {
   void PrintRunLog();
   void SaveRunLog();
 
+  // The window is about to go: the child window that was active when it was
+  // last shown (the one whose command opened it) becomes active again, as it
+  // was, with the keyboard focus where it had it.
+  void ReturnToStarter();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
 
@@ -60,8 +66,13 @@ class FrmStatus : public QWidget {
   void Refresh(StatusChange what);
   QPushButton* ButtonOf(StatusButton b);
   void ShowBusyPointer();
+  // Shown in front and active; the child window that was active is kept as
+  // the starter, and neither its size state nor its place changes.
+  void ShowOverStarter();
 
   RunStatus& status_;
+  QPointer<QMdiSubWindow> starter_;
+  QPointer<QWidget> starterFocus_;  // the starter's focus widget when it was left
 };
 
 // The windows the status window works with: the MDI area that holds it

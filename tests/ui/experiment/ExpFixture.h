@@ -61,7 +61,6 @@ class ExpEditorTest : public DataFileTest {
     Exec(NewFile("weather.Wdb"), "INSERT INTO [Stations] ([StationID]) VALUES ('UFGA')");
     Exec(NewFile("crop.Cdb"), "INSERT INTO [Simple_Crop] ([SpeciesID]) VALUES ('MZ')");
     MainFileList().Path = dir.path.string();
-    ExpBaseModified = false;
     ExpHooks() = {};
     ExpHooks().newId = [this](double& id) {
       if (idFails) return false;
@@ -90,7 +89,6 @@ class ExpEditorTest : public DataFileTest {
     }
     QApplication::processEvents();
     ExpHooks() = {};
-    ExpBaseModified = false;
     CloseStatusWindow();
     StatusHooks() = {};
     RunInProgress = CancelRequested = FatalErrorOccurred = false;

@@ -87,7 +87,6 @@ TEST_F(DssatValidationTest, ValidateRunsToItsEndOnEveryImportedExperiment) {
       }
       CloseStatusWindow();
       delete w.data();
-      ExpBaseModified = false;
     }
   }
   std::printf("%-14s %11s %10s %9s %7s\n", "file", "experiments", "components", "warnings", "errors");

@@ -30,7 +30,7 @@ TEST_F(ExpEditorTest, OpensTheExperimentAndReopeningBringsTheSameWindow) {
   EXPECT_TRUE(PhosphorusOn);
   // A notes row is made on opening; the loading boxes mark the base row.
   EXPECT_EQ(Rows("Experiments_Notes"), 1);
-  EXPECT_TRUE(ExpBaseModified);
+  EXPECT_TRUE(w->ExpBaseModified);
   // Key columns are hidden.
   auto* model = w->Grid("Mgt_Irrigation_App").dg->model();
   for (int c = 0; c < model->columnCount(); ++c) {

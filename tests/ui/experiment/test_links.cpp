@@ -531,3 +531,69 @@ TEST_F(ExpLinksTest, AReportWithoutAnEditorOpensInTheMainWindowsViewer) {
 
 }  // namespace
 }  // namespace kelvo::test
+
+namespace kelvo::test {
+namespace {
+
+// A maximised editor stays maximised, in front and with the keyboard focus
+// through a validation's status window: after the status window's "X", the
+// user's clicks where the editor's planting tab and grid were, and the year
+// typed, land in this editor's planting, not in another editor's.
+TEST_F(ExpLinksTest, TheStatusWindowGivesTheEditorBackAsItWas) {
+  InstallStatusWindow({});
+  const double otherExp = 20010101130000;
+  Exec(xdb,
+       "INSERT INTO [Experiments] ([ExpID],[Title],[SoilID],[StationID],[SYear],[SDOY],[NYrs],"
+       "[Frop]) VALUES (?,'Wheat','IB001','UFGA',1995,1,1,1)",
+       {otherExp});
+  Exec(xdb, "INSERT INTO [Rotation_Components] ([ExpID],[RcID],[OrderNum]) VALUES (?,?,1)",
+       {otherExp, kRc1 + 100});
+  Exec(xdb, "INSERT INTO [Mgt_Planting] ([ExpID],[RcID],[CropMod],[SpeciesID]) VALUES (?,?,'S','MZ')",
+       {otherExp, kRc1 + 100});
+  QPointer<frmExp> other = OpenExpEditor(xdb, otherExp, "Wheat");
+  ASSERT_TRUE(other);
+  ClickTab(other->SSTab1, 2);
+  ASSERT_TRUE(Open());
+  auto* frame = qobject_cast<QMdiSubWindow*>(FrameOf(w));
+  ASSERT_NE(frame, nullptr);
+  main->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+  frame->showMaximized();
+  ClickTab(w->SSTab1, 2);
+  // Where the user sees the planting tab and the planting's EYear.
+  QTabBar* tabs = w->SSTab2->tabBar();
+  const QPoint tabAt = tabs->mapTo(main.get(), tabs->tabRect(0).center());
+  qt::DataGrid* planting = w->Grid("Mgt_Planting").dg;
+  const QModelIndex cell = planting->model()->index(0, Column(planting, "EYear"));
+  const QPoint cellAt = planting->viewport()->mapTo(main.get(), planting->visualRect(cell).center());
+  ASSERT_EQ(main->childAt(cellAt), planting->viewport());
+  auto clickAt = [this](QPoint at) {
+    QWidget* target = main->childAt(at);
+    ASSERT_NE(target, nullptr);
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(main.get(), at));
+  };
+
+  Click(w->cmdValidateExp);
+  FrmStatus* status = StatusForm();
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status->windowTitle(), " Validation completed.");
+  EXPECT_TRUE(frame->isMaximized());
+  QTest::mouseClick(status->cmdClose, Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(StatusForm(), nullptr);
+  EXPECT_TRUE(frame->isMaximized());
+  EXPECT_EQ(main->mdiArea()->activeSubWindow(), frame);
+  EXPECT_TRUE(frame->isAncestorOf(QApplication::focusWidget()));
+
+  clickAt(tabAt);
+  clickAt(cellAt);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+  QTest::keyClicks(QApplication::focusWidget(), "1993");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(Count(xdb, "SELECT [EYear] FROM [Mgt_Planting] WHERE [ExpID] = ?", {kExpId}), 1993);
+  EXPECT_EQ(Count(xdb, "SELECT COUNT(*) FROM [Mgt_Planting] WHERE [EYear] IS NOT NULL"), 1);
+}
+
+}  // namespace
+}  // namespace kelvo::test

@@ -60,7 +60,6 @@ TEST_F(ExpEditorTest, BaseValidationCases) {
     EXPECT_EQ(w->windowTitle(), "Experiment: Maize");
     EXPECT_FALSE(ui.busy);
     delete w.data();
-    ExpBaseModified = false;
     std::filesystem::copy_file(saved, xdb, std::filesystem::copy_options::overwrite_existing);
   }
 }
