@@ -10,6 +10,7 @@
 
 #include "foundation/Globals.h"
 #include "foundation/RunLog.h"
+#include "harness/crop/BenchRun.h"
 #include "harness/crop/RunFixture.h"
 #include "import/sol/ImportSoil.h"
 #include "import/wth/ImportWeather.h"
@@ -93,6 +94,40 @@ TEST(TrialRuns, LayersGainTheRootMassTheCropGrewEachDay) {
   }
   EXPECT_GT(grown, 50);
   EXPECT_NEAR(laid, grown, 1e-3f * grown);
+}
+
+// kelvo-bench's figures of a run describe one season, the last seasonal
+// row: its yield and its top weight; a run without a harvest has neither.
+// (The top weight was the greatest shoot mass the day loop saw, also of a
+// season that had no row.)
+TEST(TrialRuns, BenchYieldAndTopWeightAreThoseOfTheLastSeasonalRow) {
+  const struct {
+    const char* harvest;  // IHarI of the trial's component
+    bool seasonalRow;
+  } cases[] = {{"M", true},    // at maturity
+               {"R", false}};  // on the dates of its harvest rows: it has none
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.harvest);
+    RunFiles f(std::string("trial_bench_") + c.harvest);
+    ImportTrial(f, 1);
+    f.Exec(f.Xdb, "UPDATE [Rotation_Components] SET [IHarI] = ? WHERE [ExpID] = ?",
+           {db::Value(c.harvest), db::Value(f.ExpID)});
+    db::Connection xdb(f.Xdb);
+    db::Recordset exp(xdb, "SELECT * FROM [Experiments] WHERE [ExpID] = ?", {db::Value(f.ExpID)});
+    const bench::RunFigures figures =
+        bench::RunBenchExperiment(exp, {f.Xdb, f.Rdb, f.Sdb, f.Wdb, f.Cdb}, 0);
+    EXPECT_FALSE(figures.Fatal) << figures.FirstProblem;
+    ASSERT_EQ(f.Count("SELECT COUNT(*) FROM [Results_Seasonal]"), c.seasonalRow ? 1 : 0);
+    if (c.seasonalRow) {
+      EXPECT_NEAR(figures.TopWeight, f.Number("SELECT [CWAD] FROM [Results_Seasonal]"), 0.01);
+      EXPECT_NEAR(figures.Yield, f.Number("SELECT [GWAD] FROM [Results_Seasonal]"), 0.01);
+      EXPECT_GT(figures.TopWeight, figures.Yield);
+      EXPECT_GT(figures.Yield, 0);
+    } else {
+      EXPECT_EQ(figures.TopWeight, -99);
+      EXPECT_EQ(figures.Yield, -99);
+    }
+  }
 }
 
 }  // namespace
