@@ -18,6 +18,7 @@
 
 #include "foundation/Globals.h"
 #include "foundation/Numeric.h"
+#include "bench/kelvo-bench/WeatherThermalTime.h"
 #include "harness/crop/BenchRun.h"
 #include "import/sol/ImportSoil.h"
 #include "import/wth/ImportWeather.h"
@@ -39,7 +40,8 @@ int Usage() {
   std::fprintf(stderr,
                "usage: kelvo-bench import --out DIR FILE...\n"
                "       kelvo-bench run --xdb FILE.Xdb [--exp ID] [--frop N] [--repeat N] [--log]\n"
-               "       kelvo-bench compare A.Rdb B.Rdb\n");
+               "       kelvo-bench compare A.Rdb B.Rdb\n"
+               "       kelvo-bench thermal-time --tbase TB --topt TO FILE.WTH...\n");
   return 2;
 }
 
@@ -318,6 +320,11 @@ int main(int argc, char** argv) {
     if (command == "import") return Import(args);
     if (command == "run") return Run(args);
     if (command == "compare") return Compare(args);
+    if (command == "thermal-time") {
+      const int status = bench::PrintWeatherThermalTime(
+          args, (fs::path(KELVO_SCHEMA_DIR) / "Template.Wdb").string());
+      return status == 2 ? Usage() : status;
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "kelvo-bench: %s\n", e.what());
     return 1;

@@ -51,25 +51,20 @@ int Counter(StatusLabel label) {
 // The course of the crop of one rotation component, seen day by day.
 struct Season {
   int MaturityYear = -99, MaturityDoy = -99;
-  double TopWeight = -99;  // [kg ha-1]
 };
 
-// Follows the run's days: the day the growing crop first counts as mature
-// and its greatest above-ground mass; a season ends on its harvest day. The
-// last harvested season is the one the last seasonal row reports.
+// Follows the run's days: the day the growing crop first counts as mature;
+// a season ends on its harvest day. The last harvested season is the one
+// the last seasonal row reports.
 class SeasonWatch {
  public:
   void Day(const crop::RunContext& r) {
-    double shoot = -1;  // [kg ha-1]
     bool mature = false;
     if (r.CropLetter == "S" && r.Simple.DaysSinceEmergence >= 0) {
-      shoot = r.Simple.ShootWt * 10.0;
       mature = r.Simple.Mature;
     } else if (r.CropLetter == "C" && r.Complex.DaysSinceEmergence > 0) {
-      shoot = r.CropShootMass * 10.0;
       mature = r.Complex.Mature;
     }
-    if (shoot >= 0) now_.TopWeight = std::max(now_.TopWeight, shoot);
     if (mature && now_.MaturityDoy < 0) {
       now_.MaturityYear = CurrentDate.Year;
       now_.MaturityDoy = CurrentDate.DOY;
@@ -173,7 +168,6 @@ RunFigures RunBenchExperiment(db::Recordset& exp, const BenchFiles& files, int f
   crop::SetDayObserver({});
   f.MaturityYear = seasons.Last().MaturityYear;
   f.MaturityDoy = seasons.Last().MaturityDoy;
-  f.TopWeight = seasons.Last().TopWeight;
   f.Days = std::max(0L, static_cast<long>(CurrentDate.DateValue - start.DateValue + 0.5));
   // The run clears FatalErrorOccurred at its end; its status caption keeps it.
   f.Fatal = StatusWindow().Caption().find("fatal error") != std::string::npos;
@@ -190,11 +184,18 @@ RunFigures RunBenchExperiment(db::Recordset& exp, const BenchFiles& files, int f
     if (Lower(line).find("balance error") != std::string::npos) ++f.BalanceWarnings;
   }
   f.Log = StatusWindow().RunLogLines();
+  // The yield and the top weight of one season: the last seasonal row.
   db::Connection rdb(files.Rdb, db::Connection::Mode::ReadOnly);
-  const db::Value y = rdb.QueryValue(
-      "SELECT [GWAD] FROM [Results_Seasonal] WHERE [ExpID] = ? ORDER BY [dbnum] DESC LIMIT 1",
-      {db::Value(f.ExpID)});
-  if (!y.IsNull()) f.Yield = y.ToNumber().value_or(-99);
+  db::Recordset season(rdb,
+                       "SELECT [GWAD], [CWAD] FROM [Results_Seasonal] WHERE [ExpID] = ? "
+                       "ORDER BY [dbnum] DESC LIMIT 1",
+                       {db::Value(f.ExpID)});
+  if (!season.Eof()) {
+    const db::Value& y = season.GetValue("GWAD");
+    const db::Value& top = season.GetValue("CWAD");
+    if (!y.IsNull()) f.Yield = y.ToNumber().value_or(-99);
+    if (!top.IsNull()) f.TopWeight = top.ToNumber().value_or(-99);
+  }
   return f;
 }
 

@@ -42,7 +42,7 @@ struct RunFigures {
   double Yield = -99;    // grain (or tuber) mass of the last seasonal row [kg/ha]; -99 none
   int MaturityYear = -99;   // year and day of year the last harvested crop (without a
   int MaturityDoy = -99;    // harvest, the crop of the run's end) matured; -99 when it did not
-  double TopWeight = -99;   // greatest above-ground mass of that crop's season [kg/ha]; -99 none
+  double TopWeight = -99;   // above-ground mass of the last seasonal row [kg/ha]; -99 none
   std::string FirstProblem;  // first warning or error line, for the report
   std::vector<std::string> Log;  // the run log: events, then warnings and errors
 };

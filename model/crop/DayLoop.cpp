@@ -126,13 +126,10 @@ void CropDay(RunContext& r) {
     SimpleCropDay(c, r.SlowDevDays, r.Day.DaySrad, r.Day.DayTmax, r.Day.DayTmin);
     r.CropLAI = c.LAI;
     if (c.DaysSinceEmergence >= 1) {
-      // The root front advances with the day's temperature: water, nitrogen
-      // and phosphorus stress that stop development do not stop the roots
-      // from growing down to moister soil.
-      const float rootDev = ThermalTime(c.ColdFac, 1, c.HeatFac, 1, c.PhotoFac, 1, c.TbaseDev,
-                                        r.Day.DayTmax, r.Day.DayTmin, c.ToptDev);
-      if (rootDev > 0) {
-        RootGrowth(p, c.RootGrowthToday, profileDepth, rootDev, c.RootDep, c.RootFrontLayer,
+      // Roots grow on the crop's own days of development: on a day without
+      // thermal time the crop made no root growth to spread.
+      if (c.dThrTime > 0) {
+        RootGrowth(p, c.RootGrowthToday, profileDepth, c.dThrTime, c.RootDep, c.RootFrontLayer,
                    c.RWADL, c.RootDist, c.RootReach, r.CropLAI <= c.LAImax);
       }
       if (WaterBalanceOn) {

@@ -31,12 +31,10 @@ void RootGrowth(const soil::SoilProfile& p, float RootGrowthToday, float Profile
   if (NL < 1) return;
   L = std::clamp(L, 1, NL);
   if (Deepen) {
-    // The front grows into the soil just below it: a front in a thin surface
-    // layer that has dried out still reaches down into moist soil beneath.
-    const float water = std::max(WaterFactor(p, L), L < NL ? WaterFactor(p, L + 1) : 0.0f);
-    // A waterlogged front layer (aeration factor below 0) stops the front;
-    // it never pulls it back up above roots already grown.
-    const float dz = std::max(0.0f, std::min({p.SHF[L], AerationFactor(p, L), water,
+    // A dry front layer (water factor 0) holds the front. So does a
+    // waterlogged one (aeration factor below 0): it never pulls the front
+    // back up above roots already grown.
+    const float dz = std::max(0.0f, std::min({p.SHF[L], AerationFactor(p, L), WaterFactor(p, L),
                                               TemperatureFactor(p, L)})) *
                      DevToday * 0.1f;
     RootDep = std::min(RootDep + dz, ProfileDepth);

@@ -17,7 +17,9 @@ inline constexpr float kRootLayerWeight[13] = {0,     1,     1,     1,     0.85f
 // Root growth of one day. With Deepen the front moves down by dz = the
 // smallest of SHF, the aeration, water and temperature factors of the front
 // layer times the development of the day x 0.1 cm, at most to ProfileDepth,
-// and the front layer follows it down. RootReach is set for every layer down
+// and the front layer follows it down. A dry front layer (SW at or below LL)
+// holds the front, and so does a waterlogged one (its aeration factor below
+// 0), which never moves the front back up. RootReach is set for every layer down
 // to the front (1 above it, the reached share of the front layer), so no
 // rooted layer keeps the "not reached" value. The day's root growth [g m-2]
 // is added to RWADL over layers 1..min(front, 12) by the layers' factors and

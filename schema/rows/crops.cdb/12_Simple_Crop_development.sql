@@ -1,99 +1,84 @@
--- Thermal time to maturity of the simple crops from the maturity and harvest
--- dates of the public DSSAT sample experiments: the mean over the treatments
--- with an observed maturity of the thermal time (C d above TbaseDev, capped at
--- ToptDev, slowed by stress, as the model counts it) from the sowing day to the
--- observed maturity day, held so that each treatment with an observed yield
--- ripens before its harvest date or the end of its weather. Written by
+-- Thermal time to maturity of the simple crops from the observed maturity dates
+-- of the public DSSAT sample experiments: the mean over the treatments with an
+-- observed maturity of the thermal time (C d above TbaseDev, capped at ToptDev,
+-- from the weather alone, without stress) from the sowing day to the maturity
+-- day; a crop picked green is mature on its picking date. Crops without an
+-- observed maturity keep their rows. Written by
 -- schema/rows/tools/gen_development.py, which states the rules; edit the
 -- script and run it again.
 --
 -- AM (TbaseDev 7 C, ToptDev 30 C): TTtoMatr 950 C d (was 950), the mean of 6
 --     treatments:
---   UHIH1701.AMX: trt 1 2017-132 to 2017-220 950 (1 slowed), trt 2 2017-132 to
---     2017-220 950 (1 slowed), trt 3 2017-132 to 2017-220 950 (1 slowed), trt 4
---     2017-132 to 2017-220 950 (1 slowed), trt 5 2017-132 to 2017-220 950 (1 slowed),
---     trt 6 2017-132 to 2017-220 950 (1 slowed)
--- BA (TbaseDev 0 C, ToptDev 26 C): TTtoMatr 1020 C d (was 1500), the mean of 4
+--   UHIH1701.AMX: trt 1 2017-132 to 2017-220 951, trt 2 2017-132 to 2017-220 951, trt
+--     3 2017-132 to 2017-220 951, trt 4 2017-132 to 2017-220 951, trt 5 2017-132 to
+--     2017-220 951, trt 6 2017-132 to 2017-220 951
+-- BA (TbaseDev 0 C, ToptDev 26 C): TTtoMatr 1614 C d (was 1500), the mean of 4
 --     treatments:
---   IEBR8201.BAX: trt 1 1982-319 to 1983-133 885 (715 slowed), trt 2 1982-319 to
---     1983-138 931 (764 slowed), trt 3 1982-319 to 1983-131 1132 (433 slowed), trt 4
---     1982-319 to 1983-133 1138 (461 slowed)
--- BC (TbaseDev 5 C, ToptDev 25 C): TTtoMatr 1330 C d (was 1300), the mean of 2
+--   IEBR8201.BAX: trt 1 1982-319 to 1983-133 1599, trt 2 1982-319 to 1983-138 1694,
+--     trt 3 1982-319 to 1983-131 1565, trt 4 1982-319 to 1983-133 1599
+-- BC (TbaseDev 5 C, ToptDev 25 C): TTtoMatr 1325 C d (was 1300), the mean of 2
 --     treatments:
 --   UFQU1801.BCX: trt 1 2019-009 to 2019-128 1325, trt 2 2019-009 to 2019-128 1325
--- BG (TbaseDev 10 C, ToptDev 30 C): TTtoMatr 2290 C d (was 2250), the mean of 4
+-- BG (TbaseDev 10 C, ToptDev 30 C): TTtoMatr 2291 C d (was 2250), the mean of 4
 --     treatments:
 --   UNSB0301.BGX: trt 1 2003-118 to 2003-260 2350, trt 2 2003-118 to 2003-257 2302,
 --     trt 3 2003-118 to 2003-256 2274, trt 4 2003-118 to 2003-254 2241
--- BN (TbaseDev 8 C, ToptDev 28 C): TTtoMatr 880 C d (was 1100), the mean of 3
+-- BN (TbaseDev 8 C, ToptDev 28 C): TTtoMatr 997 C d (was 1100), the mean of 3
 --     treatments:
---   IGQU8903.BNX: trt 1 1989-157 to 1989-224 881 (116 slowed), trt 2 1989-157 to
---     1989-220 827 (111 slowed), trt 3 1989-157 to 1989-228 938 (118 slowed)
--- CH (TbaseDev 0 C, ToptDev 23 C): TTtoMatr 1050 C d (was 1500), the mean of 6
+--   IGQU8903.BNX: trt 1 1989-157 to 1989-224 997, trt 2 1989-157 to 1989-220 939, trt
+--     3 1989-157 to 1989-228 1056
+-- CH (TbaseDev 0 C, ToptDev 23 C): TTtoMatr 1501 C d (was 1500), the mean of 6
 --     treatments:
---   ITBW9306.CHX: trt 1 1993-315 to 1994-025 979 (402 slowed), trt 2 1993-315 to
---     1994-034 1064 (487 slowed), trt 3 1993-315 to 1994-033 1051 (480 slowed), trt 4
---     1993-315 to 1994-035 1080 (491 slowed), trt 5 1993-315 to 1994-023 964 (379
---     slowed), trt 6 1993-315 to 1994-038 1134 (498 slowed)
--- CI (TbaseDev 10 C, ToptDev 25 C): TTtoMatr 670 C d (was 800), the mean of 3
+--   ITBW9306.CHX: trt 1 1993-315 to 1994-025 1381, trt 2 1993-315 to 1994-034 1551,
+--     trt 3 1993-315 to 1994-033 1531, trt 4 1993-315 to 1994-035 1571, trt 5 1993-315
+--     to 1994-023 1343, trt 6 1993-315 to 1994-038 1633
+-- CI (TbaseDev 10 C, ToptDev 25 C): TTtoMatr 780 C d (was 800), the mean of 3
 --     treatments:
---   UHIH1701.CIX: trt 1 2017-137 to 2017-241 671 (109 slowed), trt 2 2017-137 to
---     2017-241 671 (109 slowed), trt 3 2017-137 to 2017-241 671 (109 slowed)
--- CN (TbaseDev 5 C, ToptDev 22 C): TTtoMatr 1370 C d (was 1350), the mean of 1
+--   UHIH1701.CIX: trt 1 2017-137 to 2017-241 780, trt 2 2017-137 to 2017-241 780, trt
+--     3 2017-137 to 2017-241 780
+-- CN (TbaseDev 5 C, ToptDev 22 C): TTtoMatr 1373 C d (was 1350), the mean of 1
 --     treatments:
 --   USON0801.CNX: trt 1 2007-313 to 2008-143 1374
--- CP (TbaseDev 9 C, ToptDev 27 C): TTtoMatr 1420 C d (was 1400), the mean of 2
+-- CP (TbaseDev 9 C, ToptDev 27 C): TTtoMatr 1421 C d (was 1400), the mean of 2
 --     treatments:
 --   UFGA8401.CPX: trt 1 1984-164 to 1984-257 1421, trt 2 1984-164 to 1984-257 1421
--- CS (TbaseDev 13 C, ToptDev 30 C): TTtoMatr 1450 C d (was 3200), no maturity
---     observed: held to the thermal time of CCQU7901.CSX trt 2 to its harvest on
---     1980-056, so that the crop ripens there
--- FB (TbaseDev 0 C, ToptDev 27 C): TTtoMatr 2250 C d (was 2250), the mean of 2
+-- FB (TbaseDev 0 C, ToptDev 27 C): TTtoMatr 2252 C d (was 2250), the mean of 2
 --     treatments:
 --   CORD8601.FBX: trt 1 1986-344 to 1987-149 2252, trt 2 1986-344 to 1987-149 2252
--- GB (TbaseDev 5 C, ToptDev 27 C): TTtoMatr 800 C d (was 1000), the mean of 4
+-- GB (TbaseDev 5 C, ToptDev 27 C): TTtoMatr 819 C d (was 1000), the mean of 4
+--     treatments (sowing to picking):
+--   green bean is picked as fresh pods (its harvest index is the fresh-pod share), so
+--     its maturity is its picking date
+--   UFGA0701.GBX: trt 1 2007-074 to 2007-136 820, trt 2 2007-074 to 2007-136 820, trt
+--     3 2007-074 to 2007-136 820, trt 4 2007-074 to 2007-136 820
+-- GY (TbaseDev 9 C, ToptDev 29 C): TTtoMatr 1477 C d (was 1450), the mean of 3
 --     treatments:
---   held to 800 C d: the thermal time of UFGA0701.GBX trt 1 to its harvest on
---     2007-136, so that the crop ripens there
---   green bean is picked as fresh pods (UFGA0701 picks on day 136, before the
---     physiological maturity it observed on day 150) and its harvest index is the
---     fresh-pod share, so its maturity is the picking stage, as that of sweet corn is
---     the fresh-ear stage; its crops fix nitrogen from 250 C d on and are not
---     nitrogen-stressed before the picking
---   UFGA0701.GBX: trt 1 2007-074 to 2007-150 1029, trt 2 2007-074 to 2007-150 1029,
---     trt 3 2007-074 to 2007-150 1029, trt 4 2007-074 to 2007-150 1029
--- GY (TbaseDev 9 C, ToptDev 29 C): TTtoMatr 1390 C d (was 1450), the mean of 3
---     treatments:
---   CHIL2101.GYX: trt 1 2019-176 to 2019-275 1499 (146 slowed), trt 2 2020-177 to
---     2020-282 1468 (92 slowed), trt 3 2021-155 to 2021-231 1212 (16 slowed)
+--   CHIL2101.GYX: trt 1 2019-176 to 2019-275 1646, trt 2 2020-177 to 2020-282 1560,
+--     trt 3 2021-155 to 2021-231 1228
 -- LT (TbaseDev 2 C, ToptDev 27 C): TTtoMatr 1470 C d (was 1450), the mean of 2
 --     treatments:
 --   LUSK2101.LTX: trt 1 2021-122 to 2021-214 1417, trt 2 2021-122 to 2021-220 1525
--- ML (TbaseDev 10 C, ToptDev 33 C): TTtoMatr 1490 C d (was 1500), the mean of 2
+-- ML (TbaseDev 10 C, ToptDev 33 C): TTtoMatr 1491 C d (was 1500), the mean of 2
 --     treatments:
 --   ITSC8601.MLX: trt 1 1986-168 to 1986-252 1492, trt 2 1986-168 to 1986-252 1492
--- MZ (TbaseDev 8 C, ToptDev 34 C): TTtoMatr 1760 C d (was 1800), the mean of 7
+-- MZ (TbaseDev 8 C, ToptDev 34 C): TTtoMatr 1889 C d (was 1800), the mean of 7
 --     treatments:
---   UFGA8201.MZX: trt 1 1982-057 to 1982-185 1622 (287 slowed), trt 2 1982-057 to
---     1982-185 1761 (149 slowed), trt 3 1982-057 to 1982-185 1758 (152 slowed), trt 4
---     1982-057 to 1982-185 1866 (43 slowed), trt 5 1982-057 to 1982-185 1728 (181
---     slowed), trt 6 1982-057 to 1982-185 1845 (64 slowed)
+--   UFGA8201.MZX: trt 1 1982-057 to 1982-185 1909, trt 2 1982-057 to 1982-185 1909,
+--     trt 3 1982-057 to 1982-185 1909, trt 4 1982-057 to 1982-185 1909, trt 5 1982-057
+--     to 1982-185 1909, trt 6 1982-057 to 1982-185 1909
 --   FLSC8101.MZX: trt 1 1981-097 to 1981-210 1773
--- PI (TbaseDev 16 C, ToptDev 35 C): TTtoMatr 5750 C d (was 5900), the mean of 5
+-- PI (TbaseDev 16 C, ToptDev 35 C): TTtoMatr 5918 C d (was 5900), the mean of 5
 --     treatments:
---   UHKN8901.PIX: trt 1 1989-166 to 1991-121 5611 (169 slowed), trt 2 1989-166 to
---     1991-127 5672 (169 slowed), trt 3 1989-166 to 1991-137 5772 (169 slowed), trt 4
---     1989-166 to 1991-143 5828 (169 slowed), trt 5 1989-166 to 1991-147 5865 (169
---     slowed)
--- PN (TbaseDev 10 C, ToptDev 30 C): TTtoMatr 1910 C d (was 1800), the mean of 1
+--   UHKN8901.PIX: trt 1 1989-166 to 1991-121 5781, trt 2 1989-166 to 1991-127 5841,
+--     trt 3 1989-166 to 1991-137 5941, trt 4 1989-166 to 1991-143 5998, trt 5 1989-166
+--     to 1991-147 6034
+-- PN (TbaseDev 10 C, ToptDev 30 C): TTtoMatr 2007 C d (was 1800), the mean of 1
 --     treatments:
---   held to 1910 C d: the thermal time of UFGA8201.PNX trt 9 to its harvest on
---     1982-255, so that the crop ripens there
---   UFGA7601.PNX: trt 1 1976-126 to 1976-259 1981 (26 slowed)
--- PT (TbaseDev 5 C, ToptDev 22 C): TTtoMatr 1280 C d (was 1350), no maturity observed:
---     held to the thermal time of NYCU8001.PTX trt 1 to its harvest on 1980-257, so
---     that the crop ripens there
--- RI (TbaseDev 10 C, ToptDev 33 C): TTtoMatr 1910 C d (was 1900), the mean of 21
+--   UFGA7601.PNX: trt 1 1976-126 to 1976-259 2007
+-- PP (TbaseDev 10 C, ToptDev 28 C): TTtoMatr 2409 C d (was 2400), the mean of 1
+--     treatments:
+--   ITIN0301.PPX: trt 1 2003-177 to 2003-348 2410
+-- RI (TbaseDev 10 C, ToptDev 33 C): TTtoMatr 1911 C d (was 1900), the mean of 21
 --     treatments:
 --   UAFD0011.RIX: trt 1 2000-187 to 2000-291 2008, trt 2 2000-187 to 2000-291 2008,
 --     trt 3 2000-187 to 2000-293 2039, trt 4 2000-187 to 2000-293 2039, trt 5 2000-187
@@ -105,17 +90,14 @@
 --   DTSP8502.RIX: trt 1 1985-246 to 1985-340 1614, trt 2 1985-246 to 1985-340 1614,
 --     trt 3 1985-246 to 1985-340 1614, trt 4 1985-246 to 1985-340 1614, trt 5 1985-246
 --     to 1985-340 1614, trt 6 1985-246 to 1985-340 1614
--- SB (TbaseDev 10 C, ToptDev 30 C): TTtoMatr 1360 C d (was 1400), the mean of 1
+-- SB (TbaseDev 10 C, ToptDev 30 C): TTtoMatr 1355 C d (was 1400), the mean of 1
 --     treatments:
 --   OHWO9001.SBX: trt 1 1990-120 to 1990-270 1355
--- SF (TbaseDev 3 C, ToptDev 22 C): TTtoMatr 1280 C d (was 1500), the mean of 2
+-- SF (TbaseDev 3 C, ToptDev 22 C): TTtoMatr 1308 C d (was 1500), the mean of 2
 --     treatments:
---   UHIH1705.SFX: trt 1 2017-115 to 2017-224 1298 (25 slowed), trt 2 2017-115 to
---     2017-221 1269 (25 slowed)
--- SG (TbaseDev 10 C, ToptDev 34 C): TTtoMatr 1740 C d (was 1700), the mean of 19
+--   UHIH1705.SFX: trt 1 2017-115 to 2017-224 1323, trt 2 2017-115 to 2017-221 1294
+-- SG (TbaseDev 10 C, ToptDev 34 C): TTtoMatr 2179 C d (was 1700), the mean of 19
 --     treatments:
---   held to 1740 C d: the thermal time of CSKU8201.SGX trt 1 to the day before its
---     weather ends, so that the crop ripens there
 --   ITSA1415.SGX: trt 1 2014-174 to 2014-304 2251, trt 2 2014-174 to 2014-279 1819,
 --     trt 3 2014-174 to 2014-303 2234, trt 4 2014-174 to 2014-318 2467, trt 5 2014-174
 --     to 2014-304 2251, trt 6 2014-174 to 2014-276 1766, trt 7 2014-174 to 2014-304
@@ -125,50 +107,50 @@
 --     1924, trt 15 2015-181 to 2015-313 2334, trt 16 2015-181 to 2015-349 2825
 --   CSKU8201.SGX: trt 1 1982-146 to 1982-267 1669, trt 2 1982-146 to 1982-267 1669,
 --     trt 3 1982-146 to 1982-267 1669
--- SU (TbaseDev 5 C, ToptDev 25.6 C): TTtoMatr 1920 C d (was 1900), the mean of 2
+-- SU (TbaseDev 5 C, ToptDev 25.6 C): TTtoMatr 1923 C d (was 1900), the mean of 2
 --     treatments:
 --   TRKO1501.SUX: trt 1 2015-125 to 2015-256 1923, trt 2 2015-125 to 2015-256 1923
--- TF (TbaseDev 10 C, ToptDev 30 C): TTtoMatr 540 C d (was 1050), no maturity observed:
---     held to the thermal time of ETUD9701.TFX trt 1 to the day before its weather
---     ends, so that the crop ripens there
--- TR (TbaseDev 10 C, ToptDev 30 C): TTtoMatr 4690 C d (was 4700), the mean of 2
+-- SW (TbaseDev 8 C, ToptDev 34 C): TTtoMatr 982 C d (was 950), the mean of 2
+--     treatments (sowing to picking):
+--   sweet corn is picked as fresh ears (its harvest index is the fresh-ear share), so
+--     its maturity is its picking date
+--   UFCI0401.SWX: trt 1 2004-078 to 2004-154 983, trt 2 2004-078 to 2004-154 983
+-- TR (TbaseDev 10 C, ToptDev 30 C): TTtoMatr 4692 C d (was 4700), the mean of 2
 --     treatments:
 --   MTIS9201.TRX: trt 1 1992-177 to 1993-137 4692, trt 2 1992-177 to 1993-137 4692
--- WH (TbaseDev 0 C, ToptDev 26 C): TTtoMatr 2360 C d (was 2300), the mean of 14
+-- WH (TbaseDev 0 C, ToptDev 26 C): TTtoMatr 2358 C d (was 2300), the mean of 14
 --     treatments:
---   KSAS8101.WHX: trt 1 1981-289 to 1982-174 2298 (14 slowed), trt 2 1981-289 to
---     1982-174 2298 (14 slowed), trt 3 1981-289 to 1982-174 2298 (14 slowed), trt 4
---     1981-289 to 1982-174 2312, trt 5 1981-289 to 1982-174 2312, trt 6 1981-289 to
---     1982-174 2312
+--   KSAS8101.WHX: trt 1 1981-289 to 1982-174 2312, trt 2 1981-289 to 1982-174 2312,
+--     trt 3 1981-289 to 1982-174 2312, trt 4 1981-289 to 1982-174 2312, trt 5 1981-289
+--     to 1982-174 2312, trt 6 1981-289 to 1982-174 2312
 --   RORO7401.WHX: trt 1 1974-310 to 1975-214 2394, trt 2 1974-310 to 1975-214 2394,
 --     trt 3 1974-310 to 1975-214 2394, trt 4 1974-310 to 1975-214 2394, trt 5 1974-310
 --     to 1975-214 2394, trt 6 1974-310 to 1975-214 2394, trt 7 1974-310 to 1975-214
 --     2394, trt 8 1974-310 to 1975-214 2394
 
 UPDATE [Simple_Crop] SET [TTtoMatr] = 950 WHERE [SpeciesID] = 'AM';
-UPDATE [Simple_Crop] SET [TTtoMatr] = 1020 WHERE [SpeciesID] = 'BA';
-UPDATE [Simple_Crop] SET [TTtoMatr] = 1330 WHERE [SpeciesID] = 'BC';
-UPDATE [Simple_Crop] SET [TTtoMatr] = 2290 WHERE [SpeciesID] = 'BG';
-UPDATE [Simple_Crop] SET [TTtoMatr] = 880 WHERE [SpeciesID] = 'BN';
-UPDATE [Simple_Crop] SET [TTtoMatr] = 1050 WHERE [SpeciesID] = 'CH';
-UPDATE [Simple_Crop] SET [TTtoMatr] = 670 WHERE [SpeciesID] = 'CI';
-UPDATE [Simple_Crop] SET [TTtoMatr] = 1370 WHERE [SpeciesID] = 'CN';
-UPDATE [Simple_Crop] SET [TTtoMatr] = 1420 WHERE [SpeciesID] = 'CP';
-UPDATE [Simple_Crop] SET [TTtoMatr] = 1450 WHERE [SpeciesID] = 'CS';
-UPDATE [Simple_Crop] SET [TTtoMatr] = 2250 WHERE [SpeciesID] = 'FB';
-UPDATE [Simple_Crop] SET [TTtoMatr] = 800 WHERE [SpeciesID] = 'GB';
-UPDATE [Simple_Crop] SET [TTtoMatr] = 1390 WHERE [SpeciesID] = 'GY';
+UPDATE [Simple_Crop] SET [TTtoMatr] = 1614 WHERE [SpeciesID] = 'BA';
+UPDATE [Simple_Crop] SET [TTtoMatr] = 1325 WHERE [SpeciesID] = 'BC';
+UPDATE [Simple_Crop] SET [TTtoMatr] = 2291 WHERE [SpeciesID] = 'BG';
+UPDATE [Simple_Crop] SET [TTtoMatr] = 997 WHERE [SpeciesID] = 'BN';
+UPDATE [Simple_Crop] SET [TTtoMatr] = 1501 WHERE [SpeciesID] = 'CH';
+UPDATE [Simple_Crop] SET [TTtoMatr] = 780 WHERE [SpeciesID] = 'CI';
+UPDATE [Simple_Crop] SET [TTtoMatr] = 1373 WHERE [SpeciesID] = 'CN';
+UPDATE [Simple_Crop] SET [TTtoMatr] = 1421 WHERE [SpeciesID] = 'CP';
+UPDATE [Simple_Crop] SET [TTtoMatr] = 2252 WHERE [SpeciesID] = 'FB';
+UPDATE [Simple_Crop] SET [TTtoMatr] = 819 WHERE [SpeciesID] = 'GB';
+UPDATE [Simple_Crop] SET [TTtoMatr] = 1477 WHERE [SpeciesID] = 'GY';
 UPDATE [Simple_Crop] SET [TTtoMatr] = 1470 WHERE [SpeciesID] = 'LT';
-UPDATE [Simple_Crop] SET [TTtoMatr] = 1490 WHERE [SpeciesID] = 'ML';
-UPDATE [Simple_Crop] SET [TTtoMatr] = 1760 WHERE [SpeciesID] = 'MZ';
-UPDATE [Simple_Crop] SET [TTtoMatr] = 5750 WHERE [SpeciesID] = 'PI';
-UPDATE [Simple_Crop] SET [TTtoMatr] = 1910 WHERE [SpeciesID] = 'PN';
-UPDATE [Simple_Crop] SET [TTtoMatr] = 1280 WHERE [SpeciesID] = 'PT';
-UPDATE [Simple_Crop] SET [TTtoMatr] = 1910 WHERE [SpeciesID] = 'RI';
-UPDATE [Simple_Crop] SET [TTtoMatr] = 1360 WHERE [SpeciesID] = 'SB';
-UPDATE [Simple_Crop] SET [TTtoMatr] = 1280 WHERE [SpeciesID] = 'SF';
-UPDATE [Simple_Crop] SET [TTtoMatr] = 1740 WHERE [SpeciesID] = 'SG';
-UPDATE [Simple_Crop] SET [TTtoMatr] = 1920 WHERE [SpeciesID] = 'SU';
-UPDATE [Simple_Crop] SET [TTtoMatr] = 540 WHERE [SpeciesID] = 'TF';
-UPDATE [Simple_Crop] SET [TTtoMatr] = 4690 WHERE [SpeciesID] = 'TR';
-UPDATE [Simple_Crop] SET [TTtoMatr] = 2360 WHERE [SpeciesID] = 'WH';
+UPDATE [Simple_Crop] SET [TTtoMatr] = 1491 WHERE [SpeciesID] = 'ML';
+UPDATE [Simple_Crop] SET [TTtoMatr] = 1889 WHERE [SpeciesID] = 'MZ';
+UPDATE [Simple_Crop] SET [TTtoMatr] = 5918 WHERE [SpeciesID] = 'PI';
+UPDATE [Simple_Crop] SET [TTtoMatr] = 2007 WHERE [SpeciesID] = 'PN';
+UPDATE [Simple_Crop] SET [TTtoMatr] = 2409 WHERE [SpeciesID] = 'PP';
+UPDATE [Simple_Crop] SET [TTtoMatr] = 1911 WHERE [SpeciesID] = 'RI';
+UPDATE [Simple_Crop] SET [TTtoMatr] = 1355 WHERE [SpeciesID] = 'SB';
+UPDATE [Simple_Crop] SET [TTtoMatr] = 1308 WHERE [SpeciesID] = 'SF';
+UPDATE [Simple_Crop] SET [TTtoMatr] = 2179 WHERE [SpeciesID] = 'SG';
+UPDATE [Simple_Crop] SET [TTtoMatr] = 1923 WHERE [SpeciesID] = 'SU';
+UPDATE [Simple_Crop] SET [TTtoMatr] = 982 WHERE [SpeciesID] = 'SW';
+UPDATE [Simple_Crop] SET [TTtoMatr] = 4692 WHERE [SpeciesID] = 'TR';
+UPDATE [Simple_Crop] SET [TTtoMatr] = 2358 WHERE [SpeciesID] = 'WH';

@@ -217,20 +217,22 @@ TEST(Roots, FrontAdvancesAndMassFollowsTheWeights) {
   EXPECT_NEAR(c.RootReach[3], 1.0f / 30, 1e-6);
   // Weights 1 x 1, 1 x 1, 1/30 x 1: layer 3 gets 10 / (2 + 1/30) / 30.
   EXPECT_NEAR(c.RWADL[3], 10 * (1.0f / 30) / (2 + 1.0f / 30), 1e-5);
-  // A dry front layer over moist soil: the front grows on into it.
+  // A dry front layer (SW at LL), though the soil below it is moist: the
+  // front does not advance and the layer gets no new root mass; the day's
+  // growth goes to the layers above it, half each.
   p.SW[3] = 0.1f;
+  const float before[] = {c.RWADL[1], c.RWADL[2], c.RWADL[3]};
   RootGrowth(p, 10, 100, 20, c.RootDep, c.RootFrontLayer, c.RWADL, c.RootDist, c.RootReach, true);
-  EXPECT_FLOAT_EQ(c.RootDep, 33);
-  // A dry front layer over dry soil stops the front.
-  p.SW[4] = 0.1f;
-  RootGrowth(p, 10, 100, 20, c.RootDep, c.RootFrontLayer, c.RWADL, c.RootDist, c.RootReach, true);
-  EXPECT_FLOAT_EQ(c.RootDep, 33);
-  p.SW[4] = p.SW[2];
-  // A waterlogged front layer (aeration factor below 0) stops the front and
+  EXPECT_FLOAT_EQ(c.RootDep, 31);
+  EXPECT_EQ(c.RootFrontLayer, 3);
+  EXPECT_FLOAT_EQ(c.RWADL[3], before[2]);
+  EXPECT_FLOAT_EQ(c.RWADL[1], before[0] + 5);
+  EXPECT_FLOAT_EQ(c.RWADL[2], before[1] + 5);
+  // A waterlogged front layer (aeration factor below 0) holds the front and
   // never pulls it back above the roots grown.
   p.SW[3] = 0.55f;
   RootGrowth(p, 10, 100, 20, c.RootDep, c.RootFrontLayer, c.RWADL, c.RootDist, c.RootReach, true);
-  EXPECT_FLOAT_EQ(c.RootDep, 33);
+  EXPECT_FLOAT_EQ(c.RootDep, 31);
   p.SW[3] = 0.1f;
   // Uptake: layer 1 extractable 0.15 x 10 = 1.5 cm, first curve at 1.
   soil::LayerSingles cap{};

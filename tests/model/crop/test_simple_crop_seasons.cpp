@@ -141,6 +141,22 @@ TEST(SimpleCropSeasons, CottonRipensBeforeTheOctoberHarvestEveryYear) {
   }
 }
 
+// Rainfed barley sown on 15 November 1982 at Tel Hadya, Syria (225 plants per
+// m2, 2 cm deep, 15 cm rows) was ripe on days 131-138 of 1983 in the four
+// treatments of the trial. The library's barley row is the mean thermal time
+// of those seasons from the weather alone, so without stress it lives
+// through the winter frosts and ripens within those days.
+TEST(SimpleCropSeasons, BarleyRipensWithinItsObservedDaysWithoutStress) {
+  const char* files[] = {"IEBR8201.WTH", "IEBR8301.WTH"};
+  if (!HaveWeather({files[0], files[1]}, "dssat-coverage")) GTEST_SKIP() << "no shared DSSAT data";
+  const WeatherByDate weather = ReadWeather({files[0], files[1]}, "dssat-coverage");
+  const Season s = Grow("BA", 225, 2, 15, weather, 82319, 83181);
+  EXPECT_FALSE(s.stopped);
+  ASSERT_GT(s.matureOn, 0);
+  EXPECT_GE(s.matureOn, 83131);
+  EXPECT_LE(s.matureOn, 83138);
+}
+
 // Green bean sown on 15 March 2007 at Gainesville, Florida (34 plants per m2,
 // 2.5 cm deep, 61 cm rows) was picked as fresh pods on 16 May (day 136); its
 // pods would have been dry-ripe on day 150. The library's green bean is the
