@@ -665,6 +665,11 @@ void frmListExp::cmdDeleteExp_Click() {
           : "Delete the " + std::to_string(selected.size()) + " selected experiments?";
   if (!AskDelete(question)) return;
 
+  // An open editor of an experiment to be deleted closes first, as its own
+  // close does: left open, it would go on editing rows that are gone.
+  for (int row : selected)
+    if (QWidget* editor = EditorOf(ListExpID[row])) FrameOf(editor)->close();
+
   std::vector<double> ids;
   std::vector<std::string> titles;
   for (int row : selected) {
