@@ -19,8 +19,8 @@ namespace {
 
 class ChildFrames : public ProgramWindows {
  public:
-  // What the table's openers use, as a user opens the windows.
-  // The experiment list of a file with one experiment.
+  // What the table's openers use. The experiment list of a file with one
+  // experiment:
   frmListExp* List() {
     auto* list = OpenNew<frmListExp>("trial.Xdb");
     if (!list) return nullptr;
@@ -127,6 +127,14 @@ const std::vector<ChildWindowCase>& ChildWindows() {
        [](ChildFrames& t) -> QWidget* {
          t.Frame().mnuHelpModelDoc->trigger();
          return t.Front();
+       }},
+      {"RunStatus", "X",
+       [](ChildFrames& t) -> QWidget* {
+         StatusWindow().Show();
+         // As a finished run leaves it: its "X" enabled.
+         StatusWindow().SetButtonEnabled(StatusButton::cmdClose, true);
+         t.Front();
+         return StatusForm();
        }},
       {"OpenFile", "Cancel",
        [](ChildFrames& t) -> QWidget* { return t.Frame().OpenFileWindow(); }},
