@@ -13,8 +13,8 @@ struct TempDir {
   std::filesystem::path path;
   TempDir() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    // A test of a table of cases is named "Table/Suite" and "Test/Case": one
-    // folder all the same.
+    // A test of a table of cases is named "Cases/Suite" and "Test/Case": its
+    // slashes become underscores, so it gets one folder, removed whole.
     std::string name = "kelvo_" + std::string(info->test_suite_name()) + "_" + info->name() +
                        "_" + std::to_string(::getpid());
     std::replace(name.begin(), name.end(), '/', '_');
