@@ -201,16 +201,18 @@ void frmDataConvert::RestructureDatabase() {
     options.backupPath = *backup;
   }
 
+  // Each question drops what the user kept unless answered Yes: No is the
+  // default, so Enter keeps the table or field.
   Callbacks callbacks;
   callbacks.deleteTable = [](const std::string& table) {
     return ui::MsgBox("The Table " + table +
                           " was not found in the Database.  Would you like to delete the Table?",
-                      ui::Buttons::YesNo, ui::Icon::None, "Delete Table?", 1) == ui::Answer::Yes;
+                      ui::Buttons::YesNo, ui::Icon::None, "Delete Table?", 2) == ui::Answer::Yes;
   };
   callbacks.deleteField = [](const std::string&, const std::string& column) {
     return ui::MsgBox("The Field " + column +
                           " was not found in the Database.  Would you like to delete it?",
-                      ui::Buttons::YesNo, ui::Icon::None, "Delete Field?", 1) == ui::Answer::Yes;
+                      ui::Buttons::YesNo, ui::Icon::None, "Delete Field?", 2) == ui::Answer::Yes;
   };
   callbacks.progress = [this](float percent) {
     if (progress_) progress_->SetPercent(percent);

@@ -81,7 +81,8 @@ TEST_F(TabrixWindow, GoAsksAboutWhatTheTemplateLacksAndConverts) {
   EXPECT_EQ(ui.messages[1].text,
             "The Table Old_Notes was not found in the Database.  Would you like to delete the "
             "Table?");
-  EXPECT_EQ(ui.messages[1].defaultAnswer, ui::Answer::Yes);
+  EXPECT_EQ(ui.messages[0].defaultAnswer, ui::Answer::No);  // Enter keeps the field
+  EXPECT_EQ(ui.messages[1].defaultAnswer, ui::Answer::No);
   EXPECT_EQ(ui.messages[2].text, "Database has been successfully converted.");
   EXPECT_EQ(window->ProgressWindow(), nullptr);
   db::Connection conn(old, db::Connection::Mode::ReadOnly);

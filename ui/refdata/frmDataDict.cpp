@@ -309,7 +309,8 @@ void frmDataDict::CopyChoiceRow() {
 void frmDataDict::ConfirmDeleteRecord(qt::DataGrid* grid) {
   qt::DataControl* dc = grid->Control();
   if (!dc->HasRecordset() || dc->Recordset().AbsolutePosition() < 1) return;
-  if (ui::MsgBox("Delete current record?", ui::Buttons::YesNoCancel, ui::Icon::Question, "", 1) !=
+  // No is the default: Enter keeps the row.
+  if (ui::MsgBox("Delete current record?", ui::Buttons::YesNoCancel, ui::Icon::Question, "", 2) !=
       ui::Answer::Yes)
     return;
   grid->Commit();

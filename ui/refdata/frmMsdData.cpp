@@ -507,7 +507,8 @@ void frmMsdData::ConfirmDeleteRecord() {
   std::string name;
   if (!SelectedField(name) || !Dc_Msd->HasRecordset()) return;
   if (Dc_Msd->Recordset().AbsolutePosition() < 1) return;
-  if (ui::MsgBox("Delete current record?", ui::Buttons::YesNoCancel, ui::Icon::Question, "", 1) !=
+  // No is the default: Enter keeps the row.
+  if (ui::MsgBox("Delete current record?", ui::Buttons::YesNoCancel, ui::Icon::Question, "", 2) !=
       ui::Answer::Yes)
     return;
   DeleteGridRecord(Dg_Msd);

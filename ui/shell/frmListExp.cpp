@@ -41,6 +41,10 @@ void Warn(const std::string& text) { ui::MsgBox(text, ui::Buttons::OK, ui::Icon:
 bool AskYes(const std::string& text) {
   return ui::MsgBox(text, ui::Buttons::YesNoCancel, ui::Icon::Question) == ui::Answer::Yes;
 }
+// A question whose Yes deletes data: No is the default, so Enter keeps it.
+bool AskDelete(const std::string& text) {
+  return ui::MsgBox(text, ui::Buttons::YesNoCancel, ui::Icon::Question, "", 2) == ui::Answer::Yes;
+}
 
 std::vector<frmListExp*>& Instances() {
   static std::vector<frmListExp*> windows;
@@ -659,7 +663,12 @@ void frmListExp::cmdDeleteExp_Click() {
           ? "Are you sure you want to delete the selected experiment? (" +
                 ListExp->item(focus >= 0 ? focus : selected[0])->text().toStdString() + ")"
           : "Delete the " + std::to_string(selected.size()) + " selected experiments?";
-  if (!AskYes(question)) return;
+  if (!AskDelete(question)) return;
+
+  // An open editor of an experiment to be deleted closes first, as its own
+  // close does: left open, it would go on editing rows that are gone.
+  for (int row : selected)
+    if (QWidget* editor = EditorOf(ListExpID[row])) FrameOf(editor)->close();
 
   std::vector<double> ids;
   std::vector<std::string> titles;

@@ -50,7 +50,8 @@ std::vector<OpenDataWindow>& OpenDataWindows() {
 
 QMdiSubWindow* DataWindowOf(DataFileKind kind, const std::string& canonicalPath) {
   for (const OpenDataWindow& w : OpenDataWindows())
-    if (w.window && w.kind == kind && w.canonicalPath == canonicalPath) return w.window;
+    if (w.window && w.window->widget() && w.kind == kind && w.canonicalPath == canonicalPath)
+      return w.window;
   return nullptr;
 }
 
@@ -305,6 +306,15 @@ QMdiSubWindow* frmMDI::AddChild(QWidget* form) {
   sub->setAttribute(Qt::WA_DeleteOnClose);
   if (sized) sub->resize(size);  // a window's design size is its outer size
   sub->installEventFilter(this);  // fitted into the child area when shown
+  // A window that closes by itself (its own "X" or Cancel, or code that
+  // closes it) takes its frame along once it is gone: an empty frame would
+  // stay listed in the Window menu and be found by the window's caption.
+  connect(
+      form, &QObject::destroyed, this,
+      [frame = QPointer<QMdiSubWindow>(sub)] {
+        if (frame) frame->close();
+      },
+      Qt::QueuedConnection);
   return sub;
 }
 
@@ -330,8 +340,9 @@ QMdiSubWindow* frmMDI::FindChild(const std::string& text) const {
   const QString wanted = Q(text);
   for (QMdiSubWindow* sub : mdi_->subWindowList()) {
     QWidget* form = sub->widget();
+    if (!form) continue;  // a frame whose window has gone, about to close
     if (sub->windowTitle() == wanted || qt::TagOf(sub) == wanted ||
-        (form && (form->windowTitle() == wanted || qt::TagOf(form) == wanted)))
+        form->windowTitle() == wanted || qt::TagOf(form) == wanted)
       return sub;
   }
   return nullptr;

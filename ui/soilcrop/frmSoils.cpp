@@ -359,9 +359,10 @@ void frmSoils::DeleteSoil() {
     ui::MsgBox("A soil record must be selected.", ui::Buttons::OK, ui::Icon::Information);
     return;
   }
+  // No is the default: Enter keeps the soil and its layers.
   if (ui::MsgBox("Are you sure you want to delete soil '" + soilId +
                      "' and all associated records?",
-                 ui::Buttons::YesNoCancel, ui::Icon::Question) != ui::Answer::Yes)
+                 ui::Buttons::YesNoCancel, ui::Icon::Question, "", 2) != ui::Answer::Yes)
     return;
   CommitGrids();
   const std::string caption = Caption();

@@ -163,10 +163,11 @@ TEST_F(DataDictTest, RowsAndValidValuesAreAddedCopiedAndDeleted) {
   w->CmdCopy_DataChoices->click();
   EXPECT_EQ(Count(ddb, "SELECT COUNT(*) FROM [Data_Field_Choices] WHERE [Field] = 'Replicate'"), 2);
 
-  // "-" asks (Yes is the default); a dictionary row goes without its valid values.
-  ui.answers = {ui::Answer::No};
+  // "-" asks (No is the default, so Enter keeps the row); a dictionary row
+  // goes without its valid values.
   w->cmdDeleteField->click();
   EXPECT_EQ(Count(ddb, "SELECT COUNT(*) FROM [Data_Dictionary] WHERE [Field] = 'Replicate'"), 1);
+  ui.answers = {ui::Answer::Yes};
   w->cmdDeleteField->click();
   EXPECT_EQ(TakeMessages(), (std::vector<std::string>{"Delete current record?", "Delete current record?"}));
   EXPECT_EQ(Count(ddb, "SELECT COUNT(*) FROM [Data_Dictionary] WHERE [Field] = 'Replicate'"), 0);

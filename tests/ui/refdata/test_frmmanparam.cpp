@@ -118,11 +118,12 @@ TEST_F(ManParamTest, FertilizerCodeIsAddedNamedCopiedAndDeleted) {
                                 "The code 'FE999' is already in use, please specify another."});
   EXPECT_EQ(Rows("Fert_Par", "[Code] = 'FE998' AND [Name] = 'Test nitrate' AND [NO3Frac] = 1"), 1);
 
-  // "-" asks first; No keeps the row, Yes (the default) deletes it.
+  // "-" asks first; No (the default, what Enter answers) keeps the row, Yes
+  // deletes it.
   w->DC_Fert->MoveLast();
-  ui.answers = {ui::Answer::No};
   w->cmdRemoveFert->click();
   EXPECT_EQ(Rows("Fert_Par", "[Code] = 'FE998'"), 1);
+  ui.answers = {ui::Answer::Yes};
   w->cmdRemoveFert->click();
   EXPECT_EQ(TakeMessages(), (std::vector<std::string>{"Delete current record?", "Delete current record?"}));
   EXPECT_EQ(Rows("Fert_Par", "[Code] = 'FE998'"), 0);

@@ -248,9 +248,14 @@ TEST_F(MsdDataTest, DeletesAskFirstAndKeepOtherRows) {
   frmMsdData* w = Open(kExpA);
   Choose(w, "LAI");
 
-  // One row: Yes is the default of "Delete current record?".
+  // One row: No is the default of "Delete current record?", so Enter keeps
+  // it; Yes deletes it.
   w->cmdDeleteRecord->click();
-  EXPECT_EQ(TakeMessages(), std::vector<std::string>{"Delete current record?"});
+  EXPECT_EQ(Rows(kExpA, "LAI"), 2);
+  ui.answers = {ui::Answer::Yes};
+  w->cmdDeleteRecord->click();
+  EXPECT_EQ(TakeMessages(),
+            (std::vector<std::string>{"Delete current record?", "Delete current record?"}));
   EXPECT_EQ(Rows(kExpA, "LAI"), 1);
 
   // All rows: No is the default; Yes empties the variable, which stays listed.

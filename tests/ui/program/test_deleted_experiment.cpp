@@ -1,0 +1,73 @@
+// Deleting an experiment from its list while its editor is open: the editor
+// closes with it (keeping nothing of the deleted experiment); the editor of
+// an experiment that stays is left open.
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "ProgramFixture.h"
+#include "ui/common/WindowUtil.h"
+
+namespace kelvo::test {
+namespace {
+
+TEST_F(ProgramWindows, DeletingAnExperimentClosesItsOpenEditor) {
+  auto* list = OpenNew<frmListExp>("trial.Xdb");
+  ASSERT_NE(list, nullptr);
+  const std::string xdb = list->lblXdbFile();
+  {
+    db::Connection c(xdb);
+    c.Execute("INSERT INTO [Experiments] ([ExpID], [Title], [NYrs]) VALUES "
+              "(20010101000000, 'Maize', 1), (20010101000002, 'Wheat', 1)");
+  }
+  list->lblXdbFile_Change();
+  auto openEditor = [&](int row) -> QPointer<frmExp> {
+    QListWidget* box = list->ListExp;
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, {},
+                      box->visualItemRect(box->item(row)).center());
+    QTest::mouseClick(list->cmdOpenExp, Qt::LeftButton);
+    Flush();
+    return qobject_cast<frmExp*>(Active());
+  };
+  QPointer<frmExp> maize = openEditor(0);
+  QPointer<frmExp> wheat = openEditor(1);
+  ASSERT_TRUE(maize && wheat);
+  ASSERT_NE(maize, wheat);
+  // An edit the Maize editor holds when the experiment is deleted.
+  maize->Text1[3]->setFocus();
+  maize->Text1[3]->selectAll();
+  QTest::keyClicks(maize->Text1[3], "4");
+
+  ShowInFront(list);
+  QTest::mouseClick(list->ListExp->viewport(), Qt::LeftButton, {},
+                    list->ListExp->visualItemRect(list->ListExp->item(0)).center());
+  ui.messages.clear();
+  ui.answers = {ui::Answer::Yes};
+  QTest::mouseClick(list->cmdDeleteExp, Qt::LeftButton);
+  Flush();
+  Flush();
+
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{
+                                "Are you sure you want to delete the selected experiment? (Maize)"});
+  EXPECT_TRUE(maize.isNull()) << "the deleted experiment's editor is still open";
+  for (const std::string& caption : Captions()) EXPECT_NE(caption, "Experiment: Maize");
+  ASSERT_FALSE(wheat.isNull());
+  EXPECT_TRUE(wheat->isVisible());
+  db::Connection c(xdb);
+  for (const char* table : {"Experiments", "Experiments_Notes"})
+    EXPECT_EQ(c.QueryValue(std::string("SELECT COUNT(*) FROM [") + table +
+                           "] WHERE [ExpID] = 20010101000000")
+                  .AsInteger(),
+              0)
+        << table;
+  EXPECT_EQ(c.QueryValue("SELECT COUNT(*) FROM [Experiments_Notes] WHERE [ExpID] = "
+                         "20010101000002")
+                .AsInteger(),
+            1);
+  EXPECT_EQ(list->ListExp->count(), 1);
+}
+
+}  // namespace
+}  // namespace kelvo::test
