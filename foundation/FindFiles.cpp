@@ -113,6 +113,12 @@ void Inform(const std::string& text) {
 
 }  // namespace
 
+std::string NamedFileOf(const db::Recordset& experiment, const char* field) {
+  if (experiment.FindField(field) < 0) return {};  // an older file without the field
+  const db::Value& v = experiment.GetValue(field);
+  return v.IsNull() ? std::string() : Trim(v.ToText());
+}
+
 void FindSoilFile(const std::string& soilId, std::string& path, bool& found,
                   const std::string& expFile, const std::string& namedFile) {
   found = false;

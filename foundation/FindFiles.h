@@ -14,6 +14,11 @@
 
 namespace kelvo {
 
+// The file an experiment names for a kind with "Set..." (its field
+// "soilfp" or "weatherfp"), trimmed: the soil and weather finders look
+// there first. Empty when the row has no such field or it is Null.
+std::string NamedFileOf(const db::Recordset& experiment, const char* field);
+
 // Soil id in Soil_Base. In open editors the ids are compared without regard
 // to letter case; files compare with their own text rule (case ignored).
 // Found: path := the file, found true. Not found: the soil message, path

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -100,13 +99,6 @@ int GetWindowsVersion() { return 0; }
 
 namespace {
 
-std::vector<std::string> Words(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> words;
-  for (std::string w; in >> w;) words.push_back(w);
-  return words;
-}
-
 // Starts the program with its arguments (searched on PATH when it names no
 // folder); the process id, or 0 when it could not be started. With
 // `mustSucceed`, a program that ends within a moment with a failure (a
@@ -170,10 +162,6 @@ void OpenInNotepad(const std::string& folder, const std::string& file, int,
     }
     if (FileExists(item) && started({item}, false)) return;
     ui::MsgBox("Notepad specified in notepad.ini not found, you need to specify correct file location.");
-  }
-  for (const char* var : {"VISUAL", "EDITOR"}) {
-    const char* value = std::getenv(var);
-    if (value && !Words(value).empty() && started(Words(value), false)) return;
   }
   if (started({"xdg-open"}, true)) return;
   if (ViewerHandler() && ViewerHandler()(target)) return;

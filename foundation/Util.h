@@ -44,10 +44,12 @@ std::string GetParenText(const std::string& text);
 int GetWindowsVersion();
 
 // Opens folder/file for reading, trying in turn: the editor named by the
-// first item of notepad.ini in the program folder, $VISUAL, $EDITOR, the
-// desktop's default viewer (xdg-open), and the program's own document viewer
-// (the handler below). Programs are started with an argument list, never
-// through a shell. taskId receives the started program's process id (0 when
+// first item of notepad.ini in the program folder, the desktop's default
+// viewer (xdg-open), and the program's own document viewer (the handler
+// below). $VISUAL and $EDITOR are not used: they usually name an editor that
+// runs in a terminal, which a program started from the desktop has not, so
+// it would show nothing and never end. Programs are started with an argument
+// list, never through a shell. taskId receives the started program's process id (0 when
 // none was started). An editor named in notepad.ini that does not exist is
 // said ("Notepad specified in notepad.ini not found, you need to specify
 // correct file location.") before the others are tried; when nothing could

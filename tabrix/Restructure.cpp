@@ -13,6 +13,7 @@
 
 #include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
+#include "platform/db/FileKinds.h"
 #include "platform/db/FileReplace.h"
 #include "platform/db/Statement.h"
 
@@ -172,66 +173,13 @@ Plan MakePlan(const std::vector<db::TableInfo>& tmpl, const std::vector<db::Tabl
   return plan;
 }
 
-// The column definitions of a CREATE TABLE statement, split at the commas
-// between them (not those inside brackets, quotes or parentheses).
-std::vector<std::string> ColumnDefinitions(const std::string& createTable) {
-  std::vector<std::string> defs;
-  const std::size_t open = createTable.find('(');
-  const std::size_t close = createTable.rfind(')');
-  if (open == std::string::npos || close == std::string::npos || close < open) return defs;
-  std::string current;
-  int depth = 0;
-  char quote = 0;
-  for (std::size_t i = open + 1; i < close; ++i) {
-    const char ch = createTable[i];
-    if (quote) {
-      if (ch == quote) quote = 0;
-    } else if (ch == '[') {
-      quote = ']';
-    } else if (ch == '\'' || ch == '"' || ch == '`') {
-      quote = ch;
-    } else if (ch == '(') {
-      ++depth;
-    } else if (ch == ')') {
-      --depth;
-    } else if (ch == ',' && depth == 0) {
-      defs.push_back(current);
-      current.clear();
-      continue;
-    }
-    current += ch;
-  }
-  defs.push_back(current);
-  return defs;
-}
-
-// The name a column definition starts with, without its quotes.
-std::string DefinedName(const std::string& def) {
-  const std::size_t start = def.find_first_not_of(" \t\r\n");
-  if (start == std::string::npos) return "";
-  const char first = def[start];
-  const char end = first == '[' ? ']' : first == '"' ? '"' : first == '`' ? '`' : 0;
-  if (end) {
-    const std::size_t stop = def.find(end, start + 1);
-    return stop == std::string::npos ? "" : def.substr(start + 1, stop - start - 1);
-  }
-  const std::size_t stop = def.find_first_of(" \t\r\n", start);
-  return def.substr(start, stop == std::string::npos ? std::string::npos : stop - start);
-}
-
-// The collation a column is declared with in the old file, when it has a
-// plain name ("NOCASE"); empty otherwise.
-std::string DeclaredCollation(db::Connection& oldConn, const std::string& table,
-                              const std::string& column) {
-  for (const std::string& create : SchemaStatements(oldConn, table, "table"))
-    for (const std::string& def : ColumnDefinitions(create)) {
-      if (!db::SameName(DefinedName(def), column)) continue;
-      static const std::regex collate(R"(\bCOLLATE\s+["'\[`]?([A-Za-z_][A-Za-z0-9_]*))",
-                                      std::regex::icase);
-      std::smatch m;
-      if (std::regex_search(def, m, collate)) return m[1].str();
-    }
-  return "";
+// The collation of a column of the old file, as SQLite reads it from the
+// declaration, when it has a plain name ("NOCASE") other than the default
+// BINARY; empty otherwise.
+std::string KeptCollation(const db::ColumnInfo& c) {
+  static const std::regex plain(R"([A-Za-z_][A-Za-z0-9_]*)");
+  if (!std::regex_match(c.collation, plain) || db::SameName(c.collation, "BINARY")) return "";
+  return c.collation;
 }
 
 // A default as it may go into a column declaration: a number, a quoted
@@ -249,12 +197,11 @@ std::string SafeDefault(const std::optional<std::string>& declared) {
 // default as the old file declares them (each in its plain form, so the old
 // file cannot put anything else into the statement), and NOT NULL where a
 // default lets the column be added to a table.
-std::string KeptColumnDeclaration(db::Connection& oldConn, const std::string& table,
-                                  const db::ColumnInfo& c) {
+std::string KeptColumnDeclaration(const db::ColumnInfo& c) {
   std::string declaration = db::QuoteName(c.name);
   const std::string type = SafeDeclaredType(c.declaredType);
   if (!type.empty()) declaration += " " + type;
-  const std::string collation = DeclaredCollation(oldConn, table, c.name);
+  const std::string collation = KeptCollation(c);
   if (!collation.empty()) declaration += " COLLATE " + collation;
   const std::string def = SafeDefault(c.defaultValue);
   if (c.notNull && !def.empty() && !db::SameName(def, "NULL")) declaration += " NOT NULL";
@@ -296,7 +243,7 @@ void CreateTables(db::Connection& dst, db::Connection& tmplConn, db::Connection&
     for (const std::string& sql : SchemaStatements(source, t.name, "table")) dst.Execute(sql);
     for (const db::ColumnInfo* c : t.keptColumns)
       dst.Execute("ALTER TABLE " + db::QuoteName(t.name) + " ADD COLUMN " +
-                  KeptColumnDeclaration(oldConn, t.from->name, *c));
+                  KeptColumnDeclaration(*c));
     for (const std::string& sql : SchemaStatements(source, t.name, "index")) dst.Execute(sql);
     if (t.from && !t.keptColumns.empty()) CreateKeptIndexes(dst, oldConn, t);
   }
@@ -399,6 +346,27 @@ void Verify(db::Connection& dst, db::Connection& oldConn, const std::vector<db::
                                            "' does not hold every row of the old file.");
 }
 
+// A file of another Kelvo kind than the template's (a weather file given
+// the experiment template) would become a file holding the tables of both:
+// refused, with what it is. Files of no known kind are converted as before.
+void RefuseAnotherKind(const std::string& oldPath, const std::string& templatePath,
+                       const std::vector<db::TableInfo>& tmpl,
+                       const std::vector<db::TableInfo>& old) {
+  const db::KelvoFileKind* kind = nullptr;
+  for (const db::KelvoFileKind& k : db::kKelvoFileKinds)
+    if (!kind && k.mainTable && FindTableInfo(tmpl, k.mainTable)) kind = &k;
+  if (!kind || FindTableInfo(old, kind->mainTable)) return;
+  std::string holds;
+  for (const db::KelvoFileKind& k : db::kKelvoFileKinds)
+    if (&k != kind && k.mainTable && FindTableInfo(old, k.mainTable))
+      holds += std::string(" (it holds the tables of a ") + k.noun + " file)";
+  if (holds.empty()) return;
+  throw ConversionError(kErrBadInput, "File '" + oldPath + "' is not a KELVO " + kind->noun +
+                                          " file: it has no table '" + kind->mainTable + "'" +
+                                          holds + ".  It cannot be converted with the template '" +
+                                          templatePath + "'.");
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code ec;
   if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
@@ -496,6 +464,7 @@ ConversionSummary RestructureFile(const ConversionOptions& options, const Callba
     }
     const std::vector<db::TableInfo> tmpl = UserTables(tmplConn);
     const std::vector<db::TableInfo> old = UserTables(oldConn);
+    RefuseAnotherKind(options.oldPath, options.templatePath, tmpl, old);
 
     if (!options.backupPath.empty()) {
       step(Step::Backup);

@@ -259,6 +259,16 @@ TableInfo Describe(detail::Link& L, const std::string& declaredName) {
                if (c.primaryKey) ++pkCount;
                t.columns.push_back(std::move(c));
              });
+  // The collation as SQLite itself reads it from the declaration (a text in
+  // a default or a check that reads "COLLATE x" is no collation).
+  for (auto& c : t.columns) {
+    const char* collation = nullptr;
+    const int rc = sqlite3_table_column_metadata(L.db, "main", declaredName.c_str(),
+                                                 c.name.c_str(), nullptr, &collation, nullptr,
+                                                 nullptr, nullptr);
+    if (rc != SQLITE_OK) detail::Fail(L.db, rc, L.path, "column " + c.name + " of " + declaredName);
+    c.collation = collation ? collation : "BINARY";
+  }
   bool rowidKey = false;
   for (auto& c : t.columns)
     if (c.primaryKey && pkCount == 1 && Upper(c.declaredType) == "INTEGER") {

@@ -76,6 +76,7 @@ struct ColumnInfo {
   bool notNull = false;       // required field
   bool primaryKey = false;    // part of the primary key
   bool autoIncrement = false; // the INTEGER PRIMARY KEY AUTOINCREMENT column
+  std::string collation;      // the collating sequence SQLite compares it with ("BINARY" when none is declared)
 };
 
 struct IndexInfo {

@@ -2,6 +2,8 @@
 // old file's journal settled first, and the writer claim on a database file.
 #include "platform/db/FileReplace.h"
 
+#include "platform/db/FileKinds.h"
+
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
@@ -10,13 +12,17 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <sstream>
 #include <system_error>
 #include <thread>
 
@@ -282,6 +288,318 @@ void Unreserve(const std::string& key) {
   DropIfUnheld(it);
 }
 
+// ---- holding a file that is put back or replaced ------------------------------
+
+// Opens the file that stands at `real` (when one does) and locks it
+// exclusively, which rolls back a hot journal into it and waits out (for a
+// few seconds) a writer that is still at work; a file that is not a database
+// has no journal of its own. With the file locked (or absent), no connection
+// owns what SQLite left beside it: a journal still there is not hot, and
+// would only be taken for the next file of that name, so it is removed.
+// Returns "" or why the file cannot be held; `busy` when another holds it.
+std::string HoldOldFile(const std::string& real, RawDb& old, bool& busy) {
+  busy = false;
+  if (Exists(real)) {
+    int rc = old.Open(real, false);
+    if (rc == SQLITE_OK) rc = old.Exec("PRAGMA journal_mode=DELETE");
+    if (rc == SQLITE_OK) rc = old.Exec("BEGIN EXCLUSIVE");
+    if (IsBusy(rc)) {
+      busy = true;
+      return "it is in use";
+    }
+    if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_NOTADB) return old.Message();
+  }
+  for (const char* side : kSideFiles) RemoveIfThere(real + side);
+  return "";
+}
+
+// Puts the kept old file back under its target's name; a kept name that is
+// a second name of the target itself is only removed. False on failure.
+bool PutBackOldCopy(const std::string& kept, const std::string& real) {
+  struct stat a {}, b {};
+  if (::stat(kept.c_str(), &a) == 0 && ::stat(real.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+      a.st_ino == b.st_ino)
+    return ::unlink(kept.c_str()) == 0;
+  const bool ok = ::rename(kept.c_str(), real.c_str()) == 0;
+  if (ok) FlushFolderOf(real);
+  return ok;
+}
+
+// The replacement locks of files that no living program holds, taken by
+// whoever puts leftovers back: while they are held nobody opens the files.
+// Their lock files go when they are let go.
+class Holds {
+ public:
+  Holds() = default;
+  Holds(const Holds&) = delete;
+  Holds& operator=(const Holds&) = delete;
+  ~Holds() { Release(); }
+  // Takes the lock of every file; false (and none held) when any is held
+  // elsewhere or its lock file cannot be made.
+  bool Take(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+      bool busy = false;
+      const std::string lockPath = LockPathOfKey(path);
+      const int fd = LockFileWith(lockPath, F_WRLCK, 0, 2, busy);
+      if (fd < 0) {
+        Release();
+        return false;
+      }
+      held_.emplace_back(lockPath, fd);
+    }
+    return true;
+  }
+
+ private:
+  void Release() {
+    for (const auto& [lockPath, fd] : held_) {
+      if (SameInode(fd, lockPath)) ::unlink(lockPath.c_str());
+      ::close(fd);
+    }
+    held_.clear();
+  }
+  std::vector<std::pair<std::string, int>> held_;
+};
+
+// ---- sets of replacements ------------------------------------------------------
+//
+// A set of files is put in place one rename at a time. So that a program
+// killed (or a power cut) among the renames leaves a set the next program can
+// put back whole, every target of the set gets a set file beside it before
+// the first rename ("X.Xdb.set~" beside "X.Xdb"), naming every target of the
+// set, whether a file stood there before, and which file (device and inode)
+// is the old one and which the new one. The set file of the first target
+// also says whether the set is finished: it is marked so once every new
+// file is in, and only then are the old copies removed, the set files last.
+// The next program that finds a set file of an unfinished set puts every
+// old copy back and removes what the set made where nothing stood; of a
+// finished set it removes the old copies. A set file that is not whole
+// was being written when its program was killed, before any file moved.
+
+struct FileId {
+  unsigned long long dev = 0, ino = 0;
+  bool operator==(const FileId&) const = default;
+};
+
+std::optional<FileId> IdOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return FileId{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+}
+
+struct SetMember {
+  std::string path;     // the target, as its canonical path
+  bool hadOld = false;  // a file stood there: it is kept beside until the set is finished
+  FileId next, old;     // the new file and the old one
+};
+
+struct ReplacementSet {
+  bool finished = false;
+  std::vector<SetMember> members;  // in the order of the renames
+};
+
+const char kSetHeader[] = "kelvo replacement set\nstate ";
+const std::size_t kSetStateAt = sizeof kSetHeader - 1;  // offset of the state letter
+
+std::string SetFilePathOf(const std::string& target) { return target + ".set~"; }
+
+std::string SetText(const ReplacementSet& set) {
+  std::string text = std::string(kSetHeader) + (set.finished ? "F" : "P") + "\n";
+  for (const SetMember& m : set.members)
+    text += "member " + std::to_string(m.hadOld ? 1 : 0) + " " + std::to_string(m.next.dev) +
+            " " + std::to_string(m.next.ino) + " " + std::to_string(m.old.dev) + " " +
+            std::to_string(m.old.ino) + " " + m.path + "\n";
+  return text + "end\n";
+}
+
+enum class SetFileState { Whole, NotWhole, NotASetFile };
+
+// Reads a set file; NotWhole when it starts as one but stops short (its
+// writer was killed), NotASetFile when it is not Kelvo's (a user's file).
+SetFileState ReadSetFile(const std::string& path, ReplacementSet& set) {
+  std::string text;
+  {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return SetFileState::NotASetFile;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0 && text.size() < (1u << 20))
+      text.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+  }
+  if (text.compare(0, kSetStateAt, kSetHeader, 0, std::min(text.size(), kSetStateAt)) != 0)
+    return SetFileState::NotASetFile;
+  if (text.size() < kSetStateAt + 2 || !text.ends_with("\nend\n")) return SetFileState::NotWhole;
+  const char state = text[kSetStateAt];
+  if ((state != 'P' && state != 'F') || text[kSetStateAt + 1] != '\n')
+    return SetFileState::NotASetFile;
+  set = {};
+  set.finished = state == 'F';
+  std::size_t at = kSetStateAt + 2;
+  const std::size_t end = text.size() - 4;  // "end\n"
+  while (at < end) {
+    const std::size_t stop = text.find('\n', at);
+    std::istringstream line(text.substr(at, stop - at));
+    SetMember m;
+    std::string word;
+    int hadOld = -1;
+    line >> word >> hadOld >> m.next.dev >> m.next.ino >> m.old.dev >> m.old.ino;
+    if (!line || word != "member" || (hadOld != 0 && hadOld != 1) || line.get() != ' ')
+      return SetFileState::NotASetFile;
+    std::getline(line, m.path);
+    if (m.path.empty() || m.path[0] != '/') return SetFileState::NotASetFile;
+    m.hadOld = hadOld == 1;
+    set.members.push_back(std::move(m));
+    at = stop + 1;
+  }
+  return set.members.empty() ? SetFileState::NotASetFile : SetFileState::Whole;
+}
+
+// For tests: called at each step of a set's replacement.
+std::function<void(std::size_t)> gSetStepHook;
+
+void StepDone(std::size_t step) {
+  if (gSetStepHook) gSetStepHook(step);
+}
+
+// Removes the set files of a set, the first target's (which says whether
+// the set is finished) last.
+void RemoveSetFiles(const ReplacementSet& set) {
+  for (std::size_t i = set.members.size(); i-- > 0;) RemoveIfThere(SetFilePathOf(set.members[i].path));
+}
+
+// Writes the set file beside every target, each whole on the disk before
+// the first rename; on failure removes those written and throws.
+void WriteSetFiles(const ReplacementSet& set) {
+  const std::string text = SetText(set);
+  for (std::size_t i = 0; i < set.members.size(); ++i) {
+    const std::string path = SetFilePathOf(set.members[i].path);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    bool ok = fd >= 0;
+    int error = errno;
+    if (ok) {
+      ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+           ::fsync(fd) == 0;
+      error = errno;
+      ::close(fd);
+    }
+    if (!ok) {
+      ReplacementSet written = set;
+      written.members.resize(fd >= 0 ? i + 1 : i);
+      RemoveSetFiles(written);
+      throw ReplaceError("'" + path + "' cannot be written: " + ErrnoText(error));
+    }
+    FlushFolderOf(path);
+  }
+}
+
+// Marks the set finished in the first target's set file.
+void MarkSetFinished(const ReplacementSet& set) {
+  const std::string path = SetFilePathOf(set.members.front().path);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  bool ok = fd >= 0 && ::pwrite(fd, "F", 1, static_cast<off_t>(kSetStateAt)) == 1 &&
+            ::fsync(fd) == 0;
+  const int error = errno;
+  if (fd >= 0) ::close(fd);
+  if (!ok) throw ReplaceError("'" + path + "' cannot be written: " + ErrnoText(error));
+}
+
+// True when every target of an unfinished set is as the set left it: the
+// old file, or the new one with the old kept beside, or (a target that had
+// none) nothing or the new file. Anything else was changed by somebody
+// since, and the set is left as it stands.
+bool SetCanBePutBack(const ReplacementSet& set) {
+  for (const SetMember& m : set.members) {
+    const std::optional<FileId> now = IdOf(m.path);
+    const std::optional<FileId> kept = IdOf(ReplacedOldPathOf(m.path));
+    if (m.hadOld) {
+      const bool keptBeside = kept == m.old && (!now || now == m.next || now == m.old);
+      const bool notMoved = !kept && now == m.old;
+      if (!keptBeside && !notMoved) return false;
+    } else if (kept || (now && now != m.next)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Puts an unfinished set back: each old file over its target, and the new
+// file of a target that had none removed; their journals are settled
+// first. False when a target cannot be held or put back.
+bool PutBackSet(const ReplacementSet& set) {
+  if (!SetCanBePutBack(set)) return false;
+  std::vector<RawDb> targets(set.members.size());
+  for (std::size_t i = 0; i < set.members.size(); ++i) {
+    bool busy = false;
+    if (!HoldOldFile(set.members[i].path, targets[i], busy).empty()) return false;
+  }
+  bool ok = true;
+  for (const SetMember& m : set.members) {
+    const std::string kept = ReplacedOldPathOf(m.path);
+    if (m.hadOld && Exists(kept)) ok = PutBackOldCopy(kept, m.path) && ok;
+    if (!m.hadOld && Exists(m.path)) ok = ::unlink(m.path.c_str()) == 0 && ok;
+  }
+  return ok;
+}
+
+// Settles the set whose set file is `setPath`, when none of its files is
+// held by a living program: an unfinished set is put back whole, a finished
+// one loses its old copies; then its set files go. A set file that is not
+// whole is removed; one that is not Kelvo's is left alone.
+void SettleSet(const std::string& setPath) {
+  ReplacementSet set;
+  const SetFileState state = ReadSetFile(setPath, set);
+  if (state == SetFileState::NotASetFile) return;
+  const std::string target = setPath.substr(0, setPath.size() - 5);
+  Holds holds;
+  if (state == SetFileState::NotWhole) {
+    if (holds.Take({target})) RemoveIfThere(setPath);
+    return;
+  }
+  std::vector<std::string> paths;
+  for (const SetMember& m : set.members) paths.push_back(m.path);
+  if (!holds.Take(paths)) return;
+  // Whether the set is finished, the first target's set file says; without
+  // it the set was settled already (it goes last).
+  ReplacementSet first;
+  if (ReadSetFile(SetFilePathOf(set.members.front().path), first) != SetFileState::Whole) {
+    RemoveIfThere(setPath);
+    return;
+  }
+  if (first.finished) {
+    for (const SetMember& m : set.members) {
+      const std::string kept = ReplacedOldPathOf(m.path);
+      if (m.hadOld && IdOf(kept) == m.old) RemoveIfThere(kept);
+    }
+  } else if (!PutBackSet(set)) {
+    return;
+  }
+  RemoveSetFiles(set);
+}
+
+// Puts a kept old file back over its target when nobody holds the target:
+// it is the old file of a replacement that did not finish.
+void PutBackUnheldOldCopy(const std::string& target) {
+  Holds holds;
+  if (!holds.Take({target})) return;
+  RawDb current;
+  bool busy = false;
+  if (!HoldOldFile(target, current, busy).empty()) return;
+  PutBackOldCopy(ReplacedOldPathOf(target), target);
+}
+
+// What a killed replacement left beside a target that is about to be
+// replaced again (in a program that swept its folder before the kill): an
+// unfinished set is put back whole, and a kept old file of a Kelvo kind
+// put back, so this replacement starts from whole files.
+void SettleLeftoversOf(const std::string& key) {
+  const std::string setFile = SetFilePathOf(key);
+  if (Exists(setFile))
+    SettleSet(setFile);
+  else if (IsKelvoFileName(key) && Exists(ReplacedOldPathOf(key)))
+    PutBackUnheldOldCopy(key);
+}
+
 }  // namespace
 
 std::string ReplacementWorkPathOf(const std::string& target) { return target + ".new~"; }
@@ -354,7 +672,10 @@ FileReplacement::FileReplacement(std::string target) : target_(std::move(target)
       ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(real_.c_str(), W_OK) != 0))
     throw ReplaceError("The file '" + target_ + "' is read-only.");
   key_ = KeyOf(real_);
-  if (!key_.empty()) Reserve(key_, target_);
+  if (!key_.empty()) {
+    SettleLeftoversOf(key_);
+    Reserve(key_, target_);
+  }
   // A work file is only ever this replacement's: one left by a replacement
   // that was killed holds nothing anybody needs, nor does its journal.
   RemoveIfThere(work_);
@@ -405,24 +726,12 @@ static void PrepareReplacement(const std::string& target, const std::string& rea
     if (it != gHeld.end() && (it->second.opens > 0 || it->second.writers > 0))
       throw ReplaceError(InUseText(target, HolderHere(it->second, 0)), true);
   }
-  const bool targetExists = Exists(real);
-  if (targetExists) {
-    // Opening the old file and locking it exclusively rolls back a hot
-    // journal into it and waits out (for a few seconds) a writer that is
-    // still at work; a file that is not a database has no journal of its own.
-    int rc = old.Open(real, false);
-    if (rc == SQLITE_OK) rc = old.Exec("PRAGMA journal_mode=DELETE");
-    if (rc == SQLITE_OK) rc = old.Exec("BEGIN EXCLUSIVE");
-    if (IsBusy(rc)) throw ReplaceError(InUseText(target, "by another program"), true);
-    if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_NOTADB)
-      throw ReplaceError("'" + target + "' cannot be replaced: " + old.Message());
-  }
-  // With the old file locked exclusively (or absent, or no database), no
-  // connection owns what SQLite left beside it: a journal that is still
-  // there is not hot, and would only be taken for the new file's.
-  for (const char* side : kSideFiles) RemoveIfThere(real + side);
+  bool busy = false;
+  const std::string failure = HoldOldFile(real, old, busy);
+  if (busy) throw ReplaceError(InUseText(target, "by another program"), true);
+  if (!failure.empty()) throw ReplaceError("'" + target + "' cannot be replaced: " + failure);
   std::error_code ec;
-  if (targetExists) fs::permissions(work, fs::status(real, ec).permissions(), ec);
+  if (Exists(real)) fs::permissions(work, fs::status(real, ec).permissions(), ec);
 }
 
 void FileReplacement::Rename() {
@@ -440,42 +749,75 @@ void FileReplacement::Commit() {
 }
 
 void FileReplacement::CommitAll(const std::vector<FileReplacement*>& set) {
+  if (set.empty()) return;
   std::vector<RawDb> olds(set.size());
   for (std::size_t i = 0; i < set.size(); ++i) {
     FileReplacement& r = *set[i];
     if (r.committed_) throw ReplaceError("'" + r.target_ + "' was already replaced");
     PrepareReplacement(r.target_, r.real_, r.work_, r.key_, olds[i]);
+    for (const std::string& beside : {ReplacedOldPathOf(r.real_), SetFilePathOf(r.real_)})
+      if (Exists(beside))
+        throw ReplaceError("'" + r.target_ + "' cannot be replaced: '" + beside +
+                           "', left by a replacement that did not finish, is in the way, and a "
+                           "file of that replacement is in use");
   }
-  // Every target is checked and held: now the renames, each old file kept
-  // beside (a second name of it) until all the new ones are in.
-  std::vector<bool> hadOld(set.size(), false);
+  // Every target is checked and held. The set file beside each target says
+  // which files the set replaces, so that the next program puts the set back
+  // whole if this one is killed before its end.
+  ReplacementSet record;
+  for (const FileReplacement* r : set) {
+    SetMember m;
+    m.path = r->key_.empty() ? KeyOf(r->real_) : r->key_;
+    const std::optional<FileId> old = IdOf(r->real_);
+    m.hadOld = old.has_value();
+    if (old) m.old = *old;
+    m.next = IdOf(r->work_).value_or(FileId{});
+    record.members.push_back(std::move(m));
+  }
+  WriteSetFiles(record);
+  StepDone(0);
+  // Then the renames: each old file is kept beside (ReplacedOldPathOf) until
+  // every new one is in and the set is marked finished.
+  enum class Moved { No, Linked, Renamed };
+  std::vector<Moved> moved(set.size(), Moved::No);
   std::size_t done = 0;
   try {
     for (; done < set.size(); ++done) {
       FileReplacement& r = *set[done];
-      const std::string kept = ReplacedOldPathOf(r.real_);
-      RemoveIfThere(kept);
-      if (Exists(r.real_)) {
-        if (::link(r.real_.c_str(), kept.c_str()) != 0) {
-          std::error_code ec;
-          fs::copy_file(r.real_, kept, ec);
-          if (ec) throw ReplaceError("'" + r.target_ + "' cannot be kept while the set is "
-                                     "replaced: " + ec.message());
+      if (record.members[done].hadOld) {
+        const std::string kept = ReplacedOldPathOf(r.real_);
+        // A second name of the old file, so the target never goes missing;
+        // where the file system has no such names, the old file moves aside.
+        if (::link(r.real_.c_str(), kept.c_str()) == 0) {
+          moved[done] = Moved::Linked;
+        } else if (::rename(r.real_.c_str(), kept.c_str()) == 0) {
+          moved[done] = Moved::Renamed;
+        } else {
+          throw ReplaceError("'" + r.target_ + "' cannot be kept while the set is replaced: " +
+                             ErrnoText(errno));
         }
-        hadOld[done] = true;
       }
       r.Rename();
+      StepDone(done + 1);
     }
+    MarkSetFinished(record);
   } catch (const ReplaceError& e) {
-    // Put back what was replaced: every target as it was.
+    // Put back what was replaced or moved: every target as it was.
     std::string unrestored;
-    for (std::size_t i = 0; i < done; ++i) {
+    for (std::size_t i = 0; i < set.size() && i <= done; ++i) {
       FileReplacement& r = *set[i];
       const std::string kept = ReplacedOldPathOf(r.real_);
-      const int rc = hadOld[i] ? ::rename(kept.c_str(), r.real_.c_str()) : ::unlink(r.real_.c_str());
-      if (rc != 0) unrestored += " '" + r.target_ + "'";
+      bool ok = true;
+      if (i < done || r.committed_)
+        ok = record.members[i].hadOld ? PutBackOldCopy(kept, r.real_)
+                                      : ::unlink(r.real_.c_str()) == 0;
+      else if (moved[i] != Moved::No)
+        ok = PutBackOldCopy(kept, r.real_);
+      if (!ok) unrestored += " '" + r.target_ + "'";
     }
-    if (done < set.size()) RemoveIfThere(ReplacedOldPathOf(set[done]->real_));
+    // A set that could not be put back whole keeps its set files: the next
+    // program puts it back.
+    if (unrestored.empty()) RemoveSetFiles(record);
     throw ReplaceError(std::string(e.what()) +
                            (unrestored.empty() ? ""
                                                : ".  These files could not be put back:" +
@@ -483,7 +825,13 @@ void FileReplacement::CommitAll(const std::vector<FileReplacement*>& set) {
                                                      "'.old~')"),
                        e.InUse());
   }
-  for (FileReplacement* r : set) RemoveIfThere(ReplacedOldPathOf(r->real_));
+  StepDone(set.size() + 1);
+  // The set is in place: the old copies and then the set files go.
+  for (std::size_t i = 0; i < set.size(); ++i) {
+    if (record.members[i].hadOld) RemoveIfThere(ReplacedOldPathOf(set[i]->real_));
+    StepDone(set.size() + 2 + i);
+  }
+  RemoveSetFiles(record);
 }
 
 std::string CopyFileReplacing(const std::string& source, const std::string& target) {
@@ -579,34 +927,69 @@ bool WriterClaim::IsClaimed(const std::string& path) {
 
 // ---- leftovers of killed programs ----------------------------------------------
 
-void SweepLeftovers(const std::string& folder) {
+namespace {
+
+// The target of a leftover named `name`: the name without `suffix`, when it
+// ends with it and the rest is the name of a file of a Kelvo kind; else "".
+std::string LeftoverTarget(const std::string& name, const std::string& suffix) {
+  if (!EndsWith(name, suffix)) return "";
+  std::string target = name.substr(0, name.size() - suffix.size());
+  return IsKelvoFileName(target) ? target : "";
+}
+
+std::vector<std::string> NamesIn(const std::string& folder) {
   std::error_code ec;
   std::vector<std::string> names;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
     names.push_back(it->path().filename().string());
+  return names;
+}
+
+}  // namespace
+
+void SetReplacementStepHook(std::function<void(std::size_t)> hook) {
+  gSetStepHook = std::move(hook);
+}
+
+void SweepLeftovers(const std::string& folder) {
   const std::string base = folder + "/";
-  for (const std::string& name : names) {
-    if (EndsWith(name, "-lock")) {
-      // A lock file nobody holds: nobody has the file open or claimed.
-      const std::string lockPath = base + name;
-      const int fd = ::open(lockPath.c_str(), O_RDWR | O_CLOEXEC);
-      if (fd < 0) continue;
-      if (SetLock(fd, F_WRLCK, 0, 2) && SameInode(fd, lockPath)) ::unlink(lockPath.c_str());
-      ::close(fd);
+  // Sets first: an unfinished one is put back whole.
+  for (const std::string& name : NamesIn(folder)) {
+    const std::string target = LeftoverTarget(name, ".set~");
+    if (!target.empty()) SettleSet(base + name);
+  }
+  std::vector<std::string> locks;
+  for (const std::string& name : NamesIn(folder)) {
+    // The lock files of Kelvo's files and of their work files (opened while
+    // a replacement fills them).
+    if (!LeftoverTarget(name, "-lock").empty() || !LeftoverTarget(name, ".new~-lock").empty()) {
+      locks.push_back(name);
       continue;
     }
-    std::string file = name;
-    if (EndsWith(file, "-journal")) file.resize(file.size() - 8);
-    std::string target;
-    if (EndsWith(file, ".new~") || EndsWith(file, ".old~")) target = file.substr(0, file.size() - 5);
-    if (target.empty()) continue;
-    // The work file or kept old file of a replacement that no program is
-    // making any more: its target is not held for a replacement.
-    const std::string lockPath = LockPathOfKey(base + target);
-    const int fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
-    const bool replacing = fd >= 0 && LockedAgainst(fd, F_RDLCK, 0);
-    if (fd >= 0) ::close(fd);
-    if (!replacing) RemoveIfThere(base + name);
+    std::string target = LeftoverTarget(name, ".new~");
+    if (target.empty()) target = LeftoverTarget(name, ".new~-journal");
+    if (!target.empty()) {
+      // The work file of a replacement that no program is making any more:
+      // its target is not held for a replacement.
+      const std::string lockPath = LockPathOfKey(base + target);
+      const int fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+      const bool replacing = fd >= 0 && LockedAgainst(fd, F_RDLCK, 0);
+      if (fd >= 0) ::close(fd);
+      if (!replacing) RemoveIfThere(base + name);
+      continue;
+    }
+    // An old file kept while a set was replaced, whose set file is gone.
+    target = LeftoverTarget(name, ".old~");
+    if (!target.empty() && !Exists(SetFilePathOf(base + target)))
+      PutBackUnheldOldCopy(base + target);
+  }
+  for (const std::string& name : locks) {
+    // A lock file nobody holds: nobody has the file open or claimed.
+    const std::string lockPath = base + name;
+    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (SetLock(fd, F_WRLCK, 0, 2) && SameInode(fd, lockPath)) ::unlink(lockPath.c_str());
+    ::close(fd);
   }
 }
 

@@ -11,6 +11,8 @@
 // into it: pages of another file written into this one.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -111,10 +113,13 @@ class FileReplacement {
   void Commit();
 
   // Puts every work file of the set in place of its target, all or nothing:
-  // each is checked and made ready first; the old files are kept beside
-  // (ReplacedOldPathOf) until every new file is in, and put back when one
-  // rename fails. Throws ReplaceError naming the file that failed; every
-  // target is then as it was.
+  // each is checked and made ready first; a set file beside each target
+  // names the set, and the old files are kept beside (ReplacedOldPathOf)
+  // until every new file is in and the set is marked finished, so that a
+  // set this program could not finish (a failed rename here, or a kill) is
+  // put back whole: here at once, or by the next program's sweep. Throws
+  // ReplaceError naming the file that failed; every target is then as it
+  // was.
   static void CommitAll(const std::vector<FileReplacement*>& set);
 
  private:
@@ -158,10 +163,21 @@ class WriterClaim {
 // The lock file that marks a database file open and claimed.
 std::string WriterClaimPathOf(const std::string& path);
 
-// Removes, in the folder of path, what killed programs left behind and no
-// living program holds: lock files, work files of replacements and old files
-// kept during a set's replacement. Done once per folder and process by the
-// first OpenMark; callable again.
+// Settles, in the folder, what killed programs left beside database files of
+// a Kelvo kind (FileKinds.h) and no living program holds: a set whose
+// replacement did not finish is put back whole (and a kept old file whose
+// set file is gone is put back over its target); the old copies of a
+// finished set, work files of replacements and lock files are removed.
+// Files of other names, however they are named, are never touched. Done
+// once per folder and process by the first OpenMark; callable again. A
+// replacement settles what was left beside its own target before it starts.
 void SweepLeftovers(const std::string& folder);
+
+// For tests: a function called at each step of FileReplacement::CommitAll
+// with the step's number: 0 once the set files are written, k after the
+// k-th new file of n is in place, n + 1 once the set is marked finished,
+// n + 1 + k after the k-th old copy is removed. A test kills the program
+// there to leave what a kill at that moment leaves. Empty: none.
+void SetReplacementStepHook(std::function<void(std::size_t)> hook);
 
 }  // namespace kelvo::db

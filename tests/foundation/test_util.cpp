@@ -118,9 +118,12 @@ TEST_F(EditorFixture, EditorsAreTriedInTurnDownToTheDocumentViewer) {
   EXPECT_NE(ui.messages[1].text.find("notepad.ini"), std::string::npos);
   EXPECT_EQ(task, 0);
 
-  // No notepad.ini, an editor variable that names nothing: the viewer shows it.
+  // No notepad.ini: $VISUAL and $EDITOR are never started, even when they
+  // name editors that work (in the terminal a desktop program has not); the
+  // viewer shows the report, or the desktop opener when there is one.
   fs::remove(dir / "notepad.ini");
-  setenv("VISUAL", "/no/such/editor --wait", 1);
+  setenv("VISUAL", MakeEditor("visual.sh").c_str(), 1);
+  setenv("EDITOR", MakeEditor("editor.sh").c_str(), 1);
   std::string viewed;
   SetDocumentViewerHandler([&](const std::string& p) {
     viewed = p;
@@ -128,20 +131,17 @@ TEST_F(EditorFixture, EditorsAreTriedInTurnDownToTheDocumentViewer) {
   });
   OpenInNotepad(dir.string(), "Report.Txt", 1, task);
   EXPECT_EQ(viewed, report);
-  EXPECT_EQ(ui.messages.size(), 2u);
-  SetDocumentViewerHandler(nullptr);
-
-  // $EDITOR when $VISUAL fails; $VISUAL first when it works.
-  setenv("EDITOR", MakeEditor("editor.sh").c_str(), 1);
+  EXPECT_EQ(task, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(fs::exists(dir / "args.txt"));
+  MakeEditor("xdg-open");  // in the folder PATH names
+  viewed.clear();
   OpenInNotepad(dir.string(), "Report.Txt", 1, task);
   EXPECT_GT(task, 0);
   EXPECT_EQ(WaitForArgs(), report + "\n");
-  fs::remove(dir / "args.txt");
-  std::string editor = MakeEditor("visual.sh");
-  setenv("VISUAL", (editor + " --wait").c_str(), 1);
-  OpenInNotepad(dir.string(), "Report.Txt", 1, task);
-  EXPECT_EQ(WaitForArgs(), "--wait\n" + report + "\n");
+  EXPECT_EQ(viewed, "");
   EXPECT_EQ(ui.messages.size(), 2u);
+  SetDocumentViewerHandler(nullptr);
 }
 
 TEST_F(EditorFixture, HelpTopicGoesToTheInstalledHandlerWithTheHourglass) {

@@ -24,7 +24,8 @@
 //   copy     an experiment copied into a fresh file, and Save As of an
 //            experiment file over an older copy: nothing or everything;
 //   package  experiments packaged into five files over the last package:
-//            each file whole.
+//            each file whole once the next program has settled what the
+//            killed one left, and nothing left beside them.
 // The data come from the public DSSAT files (--data, default
 // ../shared/data/dssat beside the repository).
 #include <signal.h>
@@ -555,6 +556,12 @@ Tally Harness::KillPackages(int iterations) {
     ++t.iterations;
     const double at = Moment(whole);
     t.killed += RunAndKill(package, at);
+    // What the killed packaging left is settled as the next program settles
+    // it: a set that did not finish is put back whole, and nothing stays.
+    db::SweepLeftovers(request.folder);
+    for (const auto& e : fs::directory_iterator(request.folder))
+      if (e.path().filename().string().find('~') != std::string::npos)
+        Fail(t, "left after the sweep: " + e.path().string());
     for (const std::string& target : PackageTargets(request)) {
       const std::string integrity = Integrity(target);
       if (integrity != "ok") Fail(t, target + ": " + integrity);

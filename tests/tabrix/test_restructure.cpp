@@ -295,5 +295,78 @@ TEST(Restructure, AKeptColumnKeepsItsDeclarationAndIndexAndValuesAreCopiedAsStor
   EXPECT_EQ(conn.QueryValue("SELECT [Lat] FROM [Sites] WHERE [SiteID] = 'KSAS'").AsReal(), 0.1);
 }
 
+// A kept column's collation is the one its declaration gives, never words
+// inside its default text or a check: an unknown name there does not stop
+// the conversion, and "RTRIM" there does not make the column ignore
+// trailing blanks.
+TEST(Restructure, AKeptColumnsCollationIsNeverReadFromItsDefaultText) {
+  Files f(
+      "CREATE TABLE [Sites] ([dbnum] INTEGER PRIMARY KEY AUTOINCREMENT,"
+      " [SiteID] VARCHAR(10) COLLATE NOCASE NOT NULL,"
+      " [A] VARCHAR(20) DEFAULT 'COLLATE xyz', [B] VARCHAR(20) DEFAULT 'see COLLATE RTRIM',"
+      " [C] VARCHAR(20) COLLATE NOCASE DEFAULT 'COLLATE RTRIM',"
+      " [D] VARCHAR(20) CHECK ([D] COLLATE RTRIM <> 'z'));"
+      "INSERT INTO [Sites] ([SiteID],[A],[B],[C],[D]) VALUES ('S1', 'Ab', 'x ', 'Ab', 'y ');",
+      "CREATE TABLE [Sites] ([dbnum] INTEGER PRIMARY KEY AUTOINCREMENT,"
+      " [SiteID] VARCHAR(10) COLLATE NOCASE NOT NULL);");
+  Callbacks keep;
+  keep.deleteField = [](const std::string&, const std::string&) { return false; };
+  RestructureFile(f.Options(), keep);
+
+  db::Connection conn(f.old);
+  const struct {
+    const char* column;
+    const char* probe;
+    long long matches;  // rows equal to the probe under the column's collation
+  } cases[] = {{"A", "ab", 0}, {"B", "x", 0}, {"C", "ab", 1}, {"D", "y", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.column);
+    EXPECT_EQ(conn.QueryValue("SELECT COUNT(*) FROM [Sites] WHERE [" + std::string(c.column) +
+                                  "] = ?",
+                              {db::Value(c.probe)})
+                  .AsInteger(),
+              c.matches);
+  }
+  conn.Execute("INSERT INTO [Sites] ([SiteID]) VALUES ('NEW')");
+  EXPECT_EQ(conn.QueryValue("SELECT [A] FROM [Sites] WHERE [SiteID] = 'NEW'").ToText(),
+            "COLLATE xyz");
+}
+
+// A file of another kind than the template's (a weather file given the
+// experiment template) is refused as the version check refuses it, and left
+// as it was; a file of no kind yet (an empty older file) is converted.
+TEST(Restructure, AFileOfAnotherKindIsRefusedWithWhatItIs) {
+  TempDir dir;
+  const std::string weather = dir / "Weather.Wdb", empty = dir / "Empty.Xdb";
+  const std::string tmpl = dir / "Template.Xdb";
+  MakeDb(tmpl,
+         "CREATE TABLE [Experiments] ([dbnum] INTEGER PRIMARY KEY AUTOINCREMENT,"
+         " [ExpID] DOUBLE, [Title] VARCHAR(50) COLLATE NOCASE);");
+  MakeDb(weather,
+         "CREATE TABLE [Stations] ([dbnum] INTEGER PRIMARY KEY AUTOINCREMENT,"
+         " [StationID] VARCHAR(10) COLLATE NOCASE);"
+         "CREATE TABLE [Weather] ([dbnum] INTEGER PRIMARY KEY AUTOINCREMENT, [Tmax] REAL);"
+         "INSERT INTO [Stations] ([StationID]) VALUES ('UFGA');");
+  MakeDb(empty, "");
+  const std::string before = FileBytes(weather);
+  try {
+    RestructureFile(ConversionOptions{weather, tmpl, ""}, Callbacks{});
+    ADD_FAILURE() << "converted";
+  } catch (const ConversionError& e) {
+    EXPECT_EQ(e.number(), tabrix::kErrBadInput);
+    EXPECT_NE(std::string(e.what()).find(
+                  "File '" + weather + "' is not a KELVO experiment file: it has no table "
+                  "'Experiments' (it holds the tables of a weather file)."),
+              std::string::npos)
+        << e.what();
+  }
+  EXPECT_TRUE(FileBytes(weather) == before);
+  EXPECT_FALSE(fs::exists(tabrix::WorkPathOf(weather)));
+
+  RestructureFile(ConversionOptions{empty, tmpl, ""}, Callbacks{});
+  EXPECT_EQ(Columns(empty, "Experiments"),
+            (std::vector<std::string>{"dbnum", "ExpID", "Title"}));
+}
+
 }  // namespace
 }  // namespace kelvo::test

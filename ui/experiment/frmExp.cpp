@@ -551,10 +551,7 @@ void frmExp::GiveGridFocus(qt::DataGrid* grid) {
 
 std::string frmExp::NamedFile(const char* field) const {
   if (!HasRow(Dc_Exp)) return {};
-  const db::Recordset& exp = Dc_Exp->Recordset();
-  if (exp.FindField(field) < 0) return {};  // an older file without the field
-  const db::Value& v = exp.GetValue(field);
-  return v.IsNull() ? std::string() : Trim(v.ToText());
+  return NamedFileOf(Dc_Exp->Recordset(), field);
 }
 
 double frmExp::ExpIdValue() const { return Val(lblExpID->text().toStdString()); }

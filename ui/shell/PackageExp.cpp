@@ -137,7 +137,8 @@ void PackageEntryInto(CallerWindow* window, const PackageRequest& request, const
     if (!soilId.empty()) {
       std::string path;
       bool found = false;
-      FindSoilFile(soilId, path, found, entry.xdbFile);
+      // The file the run reads: the one the experiment names first.
+      FindSoilFile(soilId, path, found, entry.xdbFile, NamedFileOf(experiment, "soilfp"));
       if (!found) {
         notPackaged.push_back("Soil '" + soilId + "' of '" + entry.title + "': not found.");
       } else {
@@ -170,7 +171,8 @@ void PackageEntryInto(CallerWindow* window, const PackageRequest& request, const
       const std::string stationId = experiment.GetValue("StationID").ToText();
       std::string path;
       bool found = false;
-      FindWeatherFile(stationId, path, found, false, entry.xdbFile);
+      FindWeatherFile(stationId, path, found, false, entry.xdbFile,
+                      NamedFileOf(experiment, "weatherfp"));
       if (!found) {
         notPackaged.push_back("Weather station '" + Trim(stationId) + "' of '" + entry.title +
                               "': not found.");

@@ -359,7 +359,8 @@ TEST_F(FileReplace, ASetIsReplacedWholeOrNotAtAll) {
 
 // What killed programs left beside their files (lock files, work files of
 // replacements and their journals) is removed by the next program that
-// opens a file of the folder; what a living program holds stays.
+// opens a file of the folder, and a kept old file is put back over its
+// target; what a living program holds stays.
 TEST_F(FileReplace, LeftoversOfKilledProgramsAreRemovedByTheNextProgram) {
   const std::string held = dir / "Held.Rdb";
   MakeDb(held, "Results", 3);
@@ -383,10 +384,116 @@ TEST_F(FileReplace, LeftoversOfKilledProgramsAreRemovedByTheNextProgram) {
     ASSERT_TRUE(next.Ready());
   }
   for (const std::string& path : left) EXPECT_FALSE(fs::exists(path)) << path;
+  // The kept old file of a set that did not finish is put back, not deleted.
+  EXPECT_EQ(Bytes(target), "left");
   EXPECT_FALSE(fs::exists(WriterClaimPathOf(target)));
   EXPECT_TRUE(fs::exists(WriterClaimPathOf(held)));
   EXPECT_NE(CopyFileReplacing(templ, held), "");
   EXPECT_EQ(CopyFileReplacing(templ, target), "");
+}
+
+// A program killed at any step of a set's replacement (two files replaced,
+// one made where none stood) leaves what the next program puts back whole:
+// the old set while any new file was not in yet, the new set once all were.
+// No old copy, set file or work file stays.
+TEST_F(FileReplace, ASetKilledAtAnyStepIsWholeAgainInTheNextProgram) {
+  const std::string second = dir / "Second.Sdb", third = dir / "Third.Wdb";
+  MakeDb(second, "Soils", 20);
+  const std::string before1 = Bytes(target), before2 = Bytes(second), after = Bytes(templ);
+  const std::size_t setSize = 3;
+  auto replaceSet = [&](const std::string& from) {
+    FileReplacement a(target), b(second), c(third);
+    for (FileReplacement* r : {&a, &b, &c}) r->CopyFrom(from);
+    FileReplacement::CommitAll({&a, &b, &c});
+  };
+  auto leftovers = [&] {
+    std::string found;
+    for (const auto& entry : fs::directory_iterator(dir.path))
+      if (entry.path().string().find('~') != std::string::npos)
+        found += " " + entry.path().filename().string();
+    return found;
+  };
+  for (std::size_t step = 0;; ++step) {
+    SCOPED_TRACE("killed at step " + std::to_string(step));
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      SetReplacementStepHook([step](std::size_t at) {
+        if (at == step) ::kill(::getpid(), SIGKILL);
+      });
+      replaceSet(templ);
+      _exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    if (!killed) {
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    {
+      HoldingChild next([&] { Connection c(templ); });
+      ASSERT_TRUE(next.Ready());
+    }
+    const bool whole = !killed || step > setSize;
+    EXPECT_TRUE(Bytes(target) == (whole ? after : before1));
+    EXPECT_TRUE(Bytes(second) == (whole ? after : before2));
+    EXPECT_EQ(fs::exists(third), whole);
+    if (whole) {
+      EXPECT_TRUE(Bytes(third) == after);
+    }
+    EXPECT_EQ(leftovers(), "");
+    if (!killed) break;
+    for (const auto& [path, bytes] : {std::pair{target, before1}, {second, before2}})
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    fs::remove(third);
+  }
+
+  // In a program that swept the folder before the kill, replacing the set
+  // again first puts back what the killed one left.
+  const std::string other = dir / "Other.Rdb";
+  MakeDb(other, "Other", 7);
+  fs::remove(third);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    SetReplacementStepHook([](std::size_t at) {
+      if (at == 2) ::kill(::getpid(), SIGKILL);
+    });
+    replaceSet(templ);
+    _exit(0);
+  }
+  ::waitpid(pid, nullptr, 0);
+  replaceSet(other);
+  for (const std::string& path : {target, second, third}) EXPECT_TRUE(Bytes(path) == Bytes(other)) << path;
+  EXPECT_EQ(leftovers(), "");
+}
+
+// Only Kelvo's own leftovers go, those beside a database file of a Kelvo
+// kind (in any letter case); files named like them otherwise are the user's
+// and stay, and so does a set file that is not Kelvo's.
+TEST_F(FileReplace, FilesNamedLikeLeftoversAreRemovedOnlyBesideAKelvoFile) {
+  const struct {
+    const char* name;
+    bool kept;
+  } cases[] = {
+      {"notes-lock", true},         {"draft.txt.new~", true},   {"thesis.old~", true},
+      {"photo.jpg.old~", true},     {"data.sqlite-lock", true}, {"Plan.Xdb.bak.new~", true},
+      {"Second.Rdb.set~", true},    {"crops.cdb-lock", false},  {"Trial.XDB.new~", false},
+      {"Trial.XDB.new~-journal", false}, {"Trial.XDB.new~-lock", false},
+  };
+  MakeDb(dir / "Second.Rdb", "Results", 2);
+  for (const auto& c : cases) std::ofstream(dir / c.name) << "the user's own";
+  {
+    HoldingChild next([&] { Connection c(templ); });
+    ASSERT_TRUE(next.Ready());
+  }
+  for (const auto& c : cases) {
+    EXPECT_EQ(fs::exists(dir / c.name), c.kept) << c.name;
+    if (c.kept) {
+      EXPECT_EQ(Bytes(dir / c.name), "the user's own") << c.name;
+    }
+  }
+  EXPECT_EQ(Count(dir / "Second.Rdb", "Results"), 2);
 }
 
 }  // namespace

@@ -132,12 +132,16 @@ TEST_F(ExpReportTest, AReportThatCannotBeWrittenSaysSoAndKeepsTheOldOne) {
   EXPECT_EQ(EditorFile(), report);
 }
 
-// Without notepad.ini, $VISUAL, $EDITOR or a desktop opener the report opens
-// in the program's own document viewer, with no message; when that too is
-// missing, the message names the report and notepad.ini.
+// Without notepad.ini or a desktop opener the report opens in the program's
+// own document viewer, with no message, whatever $VISUAL and $EDITOR name
+// (a terminal editor started without a terminal shows nothing and hangs);
+// when the viewer too is missing, the message names the report and
+// notepad.ini.
 TEST_F(ExpReportTest, WithoutAnEditorTheReportOpensInTheDocumentViewer) {
   std::filesystem::remove(prog + "/notepad.ini");
   NoTextEditor noEditor(dir.path);
+  noEditor.Set("VISUAL", dir / "editor.sh");
+  noEditor.Set("EDITOR", dir / "editor.sh");
   // The program's document viewer (the main window installs it; its window
   // is tested with the main window).
   std::vector<std::string> viewed;
@@ -150,6 +154,8 @@ TEST_F(ExpReportTest, WithoutAnEditorTheReportOpensInTheDocumentViewer) {
   EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
   EXPECT_EQ(viewed, std::vector<std::string>{report});
   EXPECT_EQ(Lines(Bytes(report)).back(), "End of report.");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(std::filesystem::exists(opened));
 
   SetDocumentViewerHandler(nullptr);
   ClickReport();

@@ -191,6 +191,35 @@ TEST_F(PackageTest, MissingSoilIsLeftOutAndSummarised) {
   EXPECT_EQ(Count(out + "/Part.Sdb", "SELECT COUNT(*) FROM [Soil_Base]"), 1);
 }
 
+// The soil and the station come from the files the experiment names with
+// "Set..." (soilfp, weatherfp), where its run looks first, not from the
+// first file the search finds; an experiment naming none is searched for.
+TEST_F(PackageTest, SoilAndWeatherComeFromTheFilesTheExperimentNames) {
+  const std::string sdb = NewFile("named/chosen.Sdb"), wdb = NewFile("named/chosen.Wdb");
+  Exec(sdb, "INSERT INTO [Soil_Base] ([SoilID]) VALUES ('SOIL1')");
+  for (int z : {5, 15, 60}) Exec(sdb, "INSERT INTO [Soil_Layers] ([SoilID],[Zlyr]) VALUES ('SOIL1',?)", {z});
+  Exec(wdb, "INSERT INTO [Stations] ([StationID]) VALUES ('STN1')");
+  for (int doy : {1, 2, 3}) Exec(wdb, "INSERT INTO [Weather] ([StationID],[Year],[DOY]) VALUES ('STN1',2001,?)", {doy});
+  Exec(xdb, "UPDATE [Experiments] SET [soilfp] = ?, [weatherfp] = ? WHERE [ExpID] = 20010101000000",
+       {" " + sdb + " ", wdb});
+  const struct {
+    int row;
+    const char* base;
+    double layers, days;  // of the named files, else of the files found by the search
+  } cases[] = {{0, "Named", 3, 3}, {1, "Searched", 2, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.base);
+    frmPackage* p = PackageRows({c.row});
+    p->ClearPackageList();
+    p->AddExpToList();
+    Package(p, c.base);
+    EXPECT_EQ(ui.messages.back().text, kPackageDone);
+    const std::string t = out + "/" + c.base;
+    EXPECT_EQ(Count(t + ".Sdb", "SELECT COUNT(*) FROM [Soil_Layers]"), c.layers);
+    EXPECT_EQ(Count(t + ".Wdb", "SELECT COUNT(*) FROM [Weather]"), c.days);
+  }
+}
+
 TEST_F(PackageTest, AFailedCopyLeavesTheFolderAsItWas) {
   frmPackage* p = PackageRows({0});
   Package(p, "Keep");

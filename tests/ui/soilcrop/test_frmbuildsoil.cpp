@@ -21,7 +21,6 @@
 #include "../DeadControls.h"
 #include "../GridDriver.h"
 #include "../ShellFixture.h"
-#include "ScopedEnv.h"
 #include "platform/db/Connection.h"
 #include "ui/soilcrop/frmBuildSoil.h"
 #include "ui/soilcrop/frmSoils.h"
@@ -41,7 +40,6 @@ const std::vector<std::optional<std::string>> kAnswers = {"120", "30", "8000", "
 class BuildSoilWindowTest : public ShellTest {
  protected:
   std::string sdb;
-  ScopedEnv env;
 
   void SetUp() override {
     ShellTest::SetUp();
@@ -49,7 +47,10 @@ class BuildSoilWindowTest : public ShellTest {
     sdb = dir / "soils.Sdb";
     fs::copy_file(prog + "/Template.Sdb", sdb);
     // The report opens in a text editor that does nothing.
-    env.Set("VISUAL", "true");
+    const std::string editor = dir / "editor.sh";
+    std::ofstream(editor) << "#!/bin/sh\nexit 0\n";
+    fs::permissions(editor, fs::perms::owner_all);
+    std::ofstream(prog + "/notepad.ini") << "\"" << editor << "\"\r\n";
   }
   void TearDown() override {
     if (frmBuildSoil* b = Builder()) b->close();
