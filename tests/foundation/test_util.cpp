@@ -73,17 +73,19 @@ struct EditorFixture : ::testing::Test {
   void SetUp() override { SetProgramFolder(dir.string()); }
   void TearDown() override { SetProgramFolder(""); }
   // A stand-in editor that writes its arguments, one per line, to args.txt.
+  // It writes them beside and renames, so args.txt appears whole: a reader
+  // never sees the file the shell has made but not yet written.
   std::string MakeEditor(const std::string& name) {
     fs::path script = dir / name;
-    std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '"
-                          << (dir / "args.txt").string() << "'\n";
+    const std::string args = (dir / "args.txt").string();
+    std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" << args
+                          << ".part'\nmv '" << args << ".part' '" << args << "'\n";
     fs::permissions(script, fs::perms::owner_all);
     return script.string();
   }
   std::string WaitForArgs() {
-    for (int i = 0; i < 100 && !fs::exists(dir / "args.txt"); ++i)
+    for (int i = 0; i < 500 && !fs::exists(dir / "args.txt"); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::ifstream in(dir / "args.txt");
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
