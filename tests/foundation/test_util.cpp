@@ -79,7 +79,7 @@ struct EditorFixture : ::testing::Test {
     fs::path script = dir / name;
     const std::string args = (dir / "args.txt").string();
     std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" << args
-                          << ".part'\nmv '" << args << ".part' '" << args << "'\n";
+                          << ".part'\n/bin/mv '" << args << ".part' '" << args << "'\n";
     fs::permissions(script, fs::perms::owner_all);
     return script.string();
   }
