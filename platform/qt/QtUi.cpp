@@ -86,13 +86,15 @@ QStringList NameFiltersOf(const std::string& filter) {
   const QStringList parts = Q(filter).split('|');
   QStringList filters;
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    QString description = parts[i].trimmed();
-    QString patterns = parts[i + 1].trimmed();
-    patterns.replace(';', ' ');
-    patterns.replace("*.*", "*");
-    description.replace("*.*", "*");
-    if (!description.contains('(')) description += " (" + patterns + ")";
-    filters << description;
+    QStringList patterns;
+    for (const QString& part : parts[i + 1].split(';', Qt::SkipEmptyParts)) {
+      const QString pattern = part.trimmed();
+      // "*.*" stands for every file, names without an extension included.
+      if (!pattern.isEmpty()) patterns << (pattern == "*.*" ? QString("*") : pattern);
+    }
+    const QString description = parts[i].trimmed();
+    filters << (description.isEmpty() ? patterns.join(' ') : description) + " (" +
+                   patterns.join(' ') + ")";
   }
   if (filters.isEmpty() && !filter.empty()) filters << Q(filter);
   return filters;
@@ -146,6 +148,11 @@ std::optional<std::string> QtUi::FileDialog(const ui::FileDialogOptions& options
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save || !options.fileMustExist ? QFileDialog::AnyFile
                                                     : QFileDialog::ExistingFile);
+  // Qt's own dialog: it shows each filter's description as written and
+  // lists by the patterns behind it, matching names without regard to case
+  // (DSSAT names are upper case on disk, patterns often are not).
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
   const QStringList filters = NameFiltersOf(options.filter);
   if (!filters.isEmpty()) {
     dialog.setNameFilters(filters);
