@@ -11,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QPrinter>
 #include <QPushButton>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -80,6 +81,33 @@ TEST(QtUi, EnterPressesTheDefaultButton) {
   }
   EXPECT_EQ(ui::ButtonAt(ui::Buttons::YesNoCancel, 3), ui::Answer::Cancel);
   EXPECT_EQ(ui::ButtonAt(ui::Buttons::YesNo, 7), ui::Answer::Yes);
+}
+
+// A short message makes a narrow box; its caption still reads whole in a
+// title bar that holds the window's icon and three buttons (squares of the
+// title bar's height) and a margin at either end, in the bold title font.
+TEST(QtUi, MessageBoxCaptionsReadWhole) {
+  const QString program = QApplication::applicationName();
+  QApplication::setApplicationName("Kelvo");
+  QtUi ui;
+  const struct { const char* text; const char* title; const char* caption; } cases[] = {
+      {"File saved.", "", "Kelvo"},
+      {"OK?", "Update Data Dictionary", "Update Data Dictionary"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caption);
+    WhenOpen<QMessageBox>([&](QMessageBox* box) {
+      EXPECT_EQ(box->windowTitle(), c.caption);
+      QFont font = QApplication::font("QMdiSubWindowTitleBar");
+      font.setBold(true);
+      const int bar = box->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, box);
+      EXPECT_GE(box->width() - 4 * bar - 2 * 8, QFontMetrics(font).horizontalAdvance(c.caption))
+          << box->width() << " px wide";
+      box->accept();
+    });
+    ui.MsgBox(c.text, ui::Buttons::OK, ui::Icon::Information, c.title, 1);
+  }
+  QApplication::setApplicationName(program);
 }
 
 TEST(QtUi, RealInputBoxGivesTextOrCancel) {
