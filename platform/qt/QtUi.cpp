@@ -152,8 +152,9 @@ Answer QtUi::MsgBox(const std::string& text, Buttons buttons, Icon icon,
     const QScreen* screen = box.screen();
     const int most = screen ? screen->availableGeometry().width() : CaptionWidthNeeded(&box);
     const int width = std::min(CaptionWidthNeeded(&box), most) - margins.left() - margins.right();
-    grid->addItem(new QSpacerItem(std::max(0, width), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
-                  grid->rowCount(), 0, 1, grid->columnCount());
+    auto* spacer =
+        new QSpacerItem(std::max(0, width), 0, QSizePolicy::Minimum, QSizePolicy::Minimum);
+    grid->addItem(spacer, grid->rowCount(), 0, 1, grid->columnCount());
   }
   const int pressed = box.exec();
   return AnswerOf(static_cast<QMessageBox::StandardButton>(pressed), buttons);

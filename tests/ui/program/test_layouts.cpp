@@ -103,7 +103,8 @@ std::vector<std::string> ClippedCaptions(QWidget* window) {
     // The style draws the text one pixel inside each side of its field.
     const int room = box->style()->subControlRect(QStyle::CC_ComboBox, &option,
                                                   QStyle::SC_ComboBoxEditField, box).width() - 2;
-    report("list", box, box->currentText(), TextWidth(box->fontMetrics(), box->currentText()), room);
+    report("list", box, box->currentText(), TextWidth(box->fontMetrics(), box->currentText()),
+           room);
   }
   for (QTabBar* bar : window->findChildren<QTabBar*>()) {
     if (!bar->isVisibleTo(window) || bar->usesScrollButtons()) continue;
