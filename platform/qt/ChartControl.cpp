@@ -88,14 +88,14 @@ const char* const kMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 
 }  // namespace
 
-std::vector<DateTick> DecimalYearTicks(double low, double high) {
+std::vector<DateTick> DecimalYearTicks(double low, double high, int maxTicks) {
   std::vector<DateTick> ticks;
   // A date axis is drawn for calendar years only: a results file's values
   // outside them (a damaged Date, 1e300) get a plain axis, not a date that
   // cannot be represented.
   constexpr double kLastYear = 100000;
   if (!(high > low) || !(low > -kLastYear) || !(high < kLastYear)) return ticks;
-  constexpr double kMaxTicks = 8;
+  const double kMaxTicks = std::max(1, maxTicks);
   const double spanDays = (high - low) * 365.25;
   const QDate first = FirstDayFrom(low);
   if (!first.isValid()) return ticks;
@@ -128,18 +128,52 @@ std::vector<DateTick> DecimalYearTicks(double low, double high) {
 
 namespace {
 
-QCategoryAxis* DateTickAxis(const AxisStyle& style, const Range& xRange) {
-  // Labels stand at their own values; the range is that of the data or the
-  // fixed one, in decimal years.
-  const auto [dataLow, dataHigh] = Shown(xRange);
-  const double low = style.min.value_or(dataLow);
-  const double high = style.max.value_or(dataHigh);
+// Qt Charts gives each label of a category axis the axis width over the
+// number of labels plus one, and cuts a longer label to "Jan 1...". The room a
+// label needs beyond its text [px]: Qt's own padding with a margin.
+constexpr double kDateLabelPadding = 8;
+
+// The ticks from low to high whose labels all read whole on an axis `width`
+// px long: up to eight, fewer on a short axis (one at least). A day at the
+// axis start gets no label.
+std::vector<DateTick> DateTicksThatFit(double low, double high, double width,
+                                       const QFont& font) {
+  const QFontMetricsF fm(font);
+  std::vector<DateTick> ticks;
+  for (int most = 8; most >= 1; --most) {
+    ticks = DecimalYearTicks(low, high, most);
+    std::erase_if(ticks,
+                  [low](const DateTick& t) { return t.position <= low + kDayTolerance / 365.0; });
+    double widest = 0;
+    for (const DateTick& t : ticks) widest = std::max(widest, fm.horizontalAdvance(t.label));
+    if ((static_cast<double>(ticks.size()) + 1) * (widest + kDateLabelPadding) <= width) break;
+  }
+  return ticks;
+}
+
+// Replaces the axis's labels by the ticks that fit its present length.
+void FitDateTicks(QCategoryAxis* a, double low, double high, double width) {
+  QStringList labels;
+  const std::vector<DateTick> ticks = DateTicksThatFit(low, high, width, a->labelsFont());
+  for (const DateTick& t : ticks) labels << t.label;
+  if (labels == a->categoriesLabels()) return;
+  for (const QString& old : a->categoriesLabels()) a->remove(old);
+  a->setStartValue(low);
+  for (const DateTick& t : ticks) a->append(t.label, t.position);
+  a->setRange(low, high);
+}
+
+// A decimal-year axis from low to high whose labels stand at their own values
+// and follow the axis's length: as many as read whole.
+QCategoryAxis* DateTickAxis(QChart* chart, double low, double high) {
   auto* a = new QCategoryAxis;
   a->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
   a->setStartValue(low);
-  for (const DateTick& t : DecimalYearTicks(low, high))
-    if (t.position > low + kDayTolerance / 365.0) a->append(t.label, t.position);
   a->setRange(low, high);
+  FitDateTicks(a, low, high, chart->plotArea().width());
+  QObject::connect(chart, &QChart::plotAreaChanged, a, [a, low, high](const QRectF& plot) {
+    FitDateTicks(a, low, high, plot.width());
+  });
   return a;
 }
 
@@ -309,6 +343,9 @@ void ChartControl::Refresh() {
   chart_->setTitle(title_);
   chart_->legend()->setVisible(legendVisible_);
   FitLegend();
+  // Laid out now, so that what depends on the plot's size (the labels of a
+  // date axis) is there at once.
+  if (chart_->layout()) chart_->layout()->activate();
 }
 
 void ChartControl::resizeEvent(QResizeEvent* event) {
@@ -467,7 +504,9 @@ void ChartControl::BuildLineOrXY(bool xy) {
     StyleAxis(cx, axes_[0]);
     x = cx;
   } else if (xy && axes_[0].decimalYearDates) {
-    x = DateTickAxis(axes_[0], xRange);
+    // The range is that of the data or the fixed one, in decimal years.
+    const auto [dataLow, dataHigh] = Shown(xRange);
+    x = DateTickAxis(chart_, axes_[0].min.value_or(dataLow), axes_[0].max.value_or(dataHigh));
     StyleAxis(x, axes_[0]);
   } else {
     const auto [low, high] = xy ? Shown(xRange) : std::pair<double, double>(1.0, std::max(rows_, 2));

@@ -61,11 +61,12 @@ struct DateTick {
   double position;  // decimal year of the day
   QString label;    // "Mar 2001" (month and year), or "5 Mar" when the span is short
 };
-// The ticks from low to high (decimal years), at most about eight: the first
-// days of every 1, 2, 3, 6, 12, 24 ... months, labelled with month and year;
-// spans of up to about sixteen weeks have day ticks every 1, 2, 5, 7 or 14
-// days, labelled with day and month.
-std::vector<DateTick> DecimalYearTicks(double low, double high);
+// The ticks from low to high (decimal years), at most about maxTicks: the
+// first days of every 1, 2, 3, 6, 12, 24 ... months, labelled with month and
+// year; spans of up to about maxTicks times two weeks have day ticks every 1,
+// 2, 5, 7 or 14 days, labelled with day and month. A chart shows as many of
+// them, up to eight, as its axis has room for whole labels.
+std::vector<DateTick> DecimalYearTicks(double low, double high, int maxTicks = 8);
 
 class ChartControl : public QWidget {
   Q_OBJECT

@@ -5,11 +5,15 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMdiSubWindow>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
+#include <QSpacerItem>
+#include <QStyle>
 #include <QTextDocument>
 #include <QVariant>
 
@@ -28,6 +32,18 @@ QString TitleOr(const std::string& title) {
 bool HasCancel(Buttons buttons) {
   return buttons == Buttons::OKCancel || buttons == Buttons::YesNoCancel ||
          buttons == Buttons::RetryCancel;
+}
+
+// The width a top-level window needs for its caption to read whole in a
+// title bar that also holds the window's icon and three buttons, each a
+// square of the title bar's height, with a margin at either end of the
+// caption (in the bold title font).
+int CaptionWidthNeeded(const QWidget* window) {
+  QFont font = QApplication::font("QMdiSubWindowTitleBar");
+  font.setBold(true);  // as most title bars draw their caption
+  const int bar = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+  constexpr int kMargin = 8;  // [px] at either end of the caption
+  return QFontMetrics(font).horizontalAdvance(window->windowTitle()) + 4 * bar + 2 * kMargin;
 }
 
 }  // namespace
@@ -86,13 +102,15 @@ QStringList NameFiltersOf(const std::string& filter) {
   const QStringList parts = Q(filter).split('|');
   QStringList filters;
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    QString description = parts[i].trimmed();
-    QString patterns = parts[i + 1].trimmed();
-    patterns.replace(';', ' ');
-    patterns.replace("*.*", "*");
-    description.replace("*.*", "*");
-    if (!description.contains('(')) description += " (" + patterns + ")";
-    filters << description;
+    QStringList patterns;
+    for (const QString& part : parts[i + 1].split(';', Qt::SkipEmptyParts)) {
+      const QString pattern = part.trimmed();
+      // "*.*" stands for every file, names without an extension included.
+      if (!pattern.isEmpty()) patterns << (pattern == "*.*" ? QString("*") : pattern);
+    }
+    const QString description = parts[i].trimmed();
+    filters << (description.isEmpty() ? patterns.join(' ') : description) + " (" +
+                   patterns.join(' ') + ")";
   }
   if (filters.isEmpty() && !filter.empty()) filters << Q(filter);
   return filters;
@@ -127,6 +145,17 @@ Answer QtUi::MsgBox(const std::string& text, Buttons buttons, Icon icon,
   QMessageBox box(IconOf(icon), TitleOr(title), Q(text), StandardButtonsOf(buttons),
                   QApplication::activeWindow());
   box.setDefaultButton(StandardButtonOf(ui::ButtonAt(buttons, defaultButton)));
+  // A short message makes a narrow box: widen it so that its caption reads
+  // whole, up to the screen's width.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    const QMargins margins = grid->contentsMargins();
+    const QScreen* screen = box.screen();
+    const int most = screen ? screen->availableGeometry().width() : CaptionWidthNeeded(&box);
+    const int width = std::min(CaptionWidthNeeded(&box), most) - margins.left() - margins.right();
+    auto* spacer =
+        new QSpacerItem(std::max(0, width), 0, QSizePolicy::Minimum, QSizePolicy::Minimum);
+    grid->addItem(spacer, grid->rowCount(), 0, 1, grid->columnCount());
+  }
   const int pressed = box.exec();
   return AnswerOf(static_cast<QMessageBox::StandardButton>(pressed), buttons);
 }
@@ -146,6 +175,11 @@ std::optional<std::string> QtUi::FileDialog(const ui::FileDialogOptions& options
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save || !options.fileMustExist ? QFileDialog::AnyFile
                                                     : QFileDialog::ExistingFile);
+  // Qt's own dialog: it shows each filter's description as written and
+  // lists by the patterns behind it, matching names without regard to case
+  // (DSSAT names are upper case on disk, patterns often are not).
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
   const QStringList filters = NameFiltersOf(options.filter);
   if (!filters.isEmpty()) {
     dialog.setNameFilters(filters);

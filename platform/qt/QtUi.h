@@ -58,8 +58,10 @@ ui::Answer AnswerOf(QMessageBox::StandardButton pressed, ui::Buttons buttons);
 QMessageBox::StandardButton StandardButtonOf(ui::Answer answer);
 
 // "Text files (*.txt)|*.txt|All files (*.*)|*.*" as Qt name filters:
-// "Text files (*.txt)", "All files (*)". A description without its patterns
-// in brackets gets them; ";"-separated patterns become blank-separated.
+// "Text files (*.txt) (*.txt)", "All files (*.*) (*)": each description as
+// written, then in brackets the patterns the files are listed by (Qt reads
+// the last brackets; the dialog, hiding them, shows the description alone).
+// ";"-separated patterns become blank-separated; "*.*" is every file.
 QStringList NameFiltersOf(const std::string& filter);
 
 // Prints the lines, one printed line each, in a fixed-pitch font with page

@@ -245,16 +245,21 @@ TEST_F(ShellWithWindows, OpenFileWindowNewAndOpen) {
 TEST_F(ShellWithWindows, FileTypesAndFileNamesReadWhole) {
   Main();
   main->show();
-  frmOpenFile* open = main->LoadOpenFileWindow();
+  Flush();
+  QTest::keyClick(main.get(), Qt::Key_O, Qt::ControlModifier);  // File > Open...
+  Flush();
+  frmOpenFile* open = main->OpenFileWindow();
   ASSERT_NE(open, nullptr);
+  ASSERT_TRUE(open->isVisible());
   open->Dir1->SetPath(QString::fromStdString(prog));
   Flush();
   QStyleOptionComboBox option;
   option.initFrom(open->cboFileType);
   const QRect field = open->cboFileType->style()->subControlRect(
       QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, open->cboFileType);
+  // The text is drawn one pixel inside each side of the field.
   for (int i = 0; i < open->cboFileType->count(); ++i)
-    EXPECT_GE(field.width(),
+    EXPECT_GE(field.width() - 2,
               open->cboFileType->fontMetrics().horizontalAdvance(open->cboFileType->itemText(i)))
         << open->cboFileType->itemText(i).toStdString();
   auto wholeNames = [](QListWidget* list) {

@@ -17,6 +17,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -165,7 +166,12 @@ void frmTimeChart::BuildControls() {
   TxtDate[1]->setToolTip("Enter to date (mm/dd/yyyy, mm/yy, or yyyy)");
   for (QLineEdit* box : TxtDate) {
     box->setStyleSheet(QString("QLineEdit { color: %1; }").arg(kDarkBlue));
-    box->setMaximumWidth(90);
+    // Wide enough for the longest date form, mm/dd/yyyy, and the cursor
+    // after it: the text margins, the frame and a pixel to spare.
+    const int frame = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
+    const QMargins margins = box->textMargins();
+    box->setFixedWidth(box->fontMetrics().horizontalAdvance("00/00/0000") + 1 + 2 * 2 +
+                       margins.left() + margins.right() + 2 * frame + 1);
   }
   cmdUpdate = Button("Apply", "Apply the current filter.", this);
   cmdUpdate->setEnabled(false);

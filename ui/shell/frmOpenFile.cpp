@@ -95,7 +95,11 @@ frmOpenFile::frmOpenFile(QWidget* parent) : QWidget(parent) {
   Drive1 = new DriveList;
   Dir1 = new FolderList;
   cboFileType = new QComboBox;
-  cboFileType->setSizeAdjustPolicy(QComboBox::AdjustToContents);  // "Experiment file (*.Xdb)" whole
+  // "Experiment file (*.Xdb)" whole: the list is never narrower than its
+  // longest type.
+  cboFileType->setObjectName("cboFileType");
+  cboFileType->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  cboFileType->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
   File1 = new FileList;
   auto* grid = new QGridLayout(existing);
   grid->addWidget(new QLabel("Look in:"), 0, 0);

@@ -1,12 +1,14 @@
 // Every window of the program at the size it opens with, in a main window of
 // 1024 by 768 pixels (and of 1280 by 800 at a larger font): each visible
-// caption (label, button, check box, option button, group box title, tab)
-// fits in its control, each child window needs no more room than the main
-// window's child area has, and it opens inside that area.
+// caption (label, button, check box, option button, group box title, tab,
+// the text a drop-down list shows) fits in its control, each child window
+// needs no more room than the main window's child area has, and it opens
+// inside that area.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMdiArea>
@@ -14,6 +16,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QTest>
@@ -92,6 +95,16 @@ std::vector<std::string> ClippedCaptions(QWidget* window) {
     if (box->isCheckable()) option.subControls |= QStyle::SC_GroupBoxCheckBox;
     const int room = box->width() - 2 * box->style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
     report("group box", box, box->title(), TextWidth(box->fontMetrics(), box->title()), room);
+  }
+  for (QComboBox* box : window->findChildren<QComboBox*>()) {
+    if (!box->isVisibleTo(window) || box->isEditable() || box->currentText().isEmpty()) continue;
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    // The style draws the text one pixel inside each side of its field.
+    const int room = box->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                  QStyle::SC_ComboBoxEditField, box).width() - 2;
+    report("list", box, box->currentText(), TextWidth(box->fontMetrics(), box->currentText()),
+           room);
   }
   for (QTabBar* bar : window->findChildren<QTabBar*>()) {
     if (!bar->isVisibleTo(window) || bar->usesScrollButtons()) continue;

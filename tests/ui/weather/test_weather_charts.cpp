@@ -15,6 +15,10 @@
 #include <QMdiArea>
 #include <QPrinter>
 #include <QRadioButton>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -35,6 +39,7 @@
 #include "platform/qt/RtfReader.h"
 #include "ui/results/frmResults.h"
 #include "ui/results/frmStats.h"
+#include "ui/common/WindowUtil.h"
 #include "ui/results/frmTimeChart.h"
 #include "ui/weather/frmWeather.h"
 #include "ui/wiring/InstallWindows.h"
@@ -111,6 +116,40 @@ class WeatherChartTest : public ShellTest {
     box->clear();
     QTest::keyClicks(box, text);
   }
+  // The labels of the date axis that do not read whole: cut short where
+  // drawn, or with less room to the next tick than their text needs.
+  static std::string ClippedTickLabels(qt::ChartControl* control) {
+    QChart* chart = control->chart();
+    auto* x = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
+    if (!x) return "no date axis";
+    QStringList drawn;
+    for (QGraphicsItem* item : chart->scene()->items())
+      if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible())
+        drawn << text->toPlainText();
+    const QStringList labels = x->categoriesLabels();
+    const QFontMetricsF fm(x->labelsFont());
+    const double pxPerYear = chart->plotArea().width() / (x->max() - x->min());
+    std::string clipped;
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+      const double room = i + 1 < labels.size()
+                              ? (x->endValue(labels[i + 1]) - x->endValue(labels[i])) * pxPerYear
+                              : chart->plotArea().width();
+      if (!drawn.contains(labels[i]) || fm.horizontalAdvance(labels[i]) > room)
+        clipped += labels[i].toStdString() + "; ";
+    }
+    for (const QString& text : drawn)
+      if (text.endsWith("...")) clipped += "drawn " + text.toStdString() + "; ";
+    return clipped;
+  }
+  // The width a date box shows its text in, as the box draws it: inside its
+  // frame and text margins, two pixels in from each side.
+  static int TextRoom(QLineEdit* box) {
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box);
+    const QRect contents = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box);
+    return contents.marginsRemoved(box->textMargins()).width() - 2 * 2;
+  }
 };
 
 TEST_F(WeatherChartTest, ChartsTheSelectedColumnsOverThePeriodAndByDayOfYear) {
@@ -147,19 +186,20 @@ TEST_F(WeatherChartTest, ChartsTheSelectedColumnsOverThePeriodAndByDayOfYear) {
   EXPECT_EQ(c2->Series(3).legend, "TMAX -  1993");
   EXPECT_EQ(c2->Axis(qt::ChartAxis::X).title, "Day of Year");
   EXPECT_TRUE(chart->cmdPrint->isEnabled());
-  c1->Refresh();
+  Flush();
   // The decimal years of the X axis are labelled as the dates they stand
-  // for: two years, ticks every quarter, "Apr 1992" at 1992 + 92/366.
+  // for: two years, as many month ticks as read whole in the window as it
+  // opens, "Jul 1992" at 1992 + 183/366.
   auto* x = qobject_cast<QCategoryAxis*>(c1->chart()->axes(Qt::Horizontal).value(0));
   ASSERT_NE(x, nullptr);
   EXPECT_DOUBLE_EQ(x->min(), 1992 + 1.0 / 366);
   EXPECT_DOUBLE_EQ(x->max(), 1994.0);
   const QStringList ticks = x->categoriesLabels();
-  ASSERT_FALSE(ticks.isEmpty());
-  EXPECT_EQ(ticks.front(), "Apr 1992");
-  EXPECT_DOUBLE_EQ(x->endValue("Apr 1992"), 1992 + 92.0 / 366);
-  EXPECT_EQ(ticks.back(), "Oct 1993");
+  EXPECT_GE(ticks.size(), 3);
   EXPECT_LE(ticks.size(), 8);
+  ASSERT_TRUE(ticks.contains("Jul 1992"));
+  EXPECT_DOUBLE_EQ(x->endValue("Jul 1992"), 1992 + 183.0 / 366);
+  EXPECT_EQ(ClippedTickLabels(c1), "");
 
   // A header click now offers Add to chart; TMIN is added to both charts.
   ClickHeader(form->Dg_Wth, "TMIN");
@@ -258,9 +298,11 @@ TEST_F(WeatherChartTest, TheDateFilterLimitsTheSequentialChart) {
   ASSERT_NE(axis, nullptr);
   EXPECT_DOUBLE_EQ(axis->min(), 1993.0);
   EXPECT_DOUBLE_EQ(axis->max(), 1994.0);
-  // One year: a tick every other month, read as month and year.
-  EXPECT_EQ(axis->categoriesLabels(),
-            (QStringList{"Jan 1993", "Mar 1993", "May 1993", "Jul 1993", "Sep 1993", "Nov 1993"}));
+  // One year: month ticks from January, read whole as month and year.
+  const QStringList ticks = axis->categoriesLabels();
+  EXPECT_GE(ticks.size(), 4);
+  EXPECT_EQ(ticks.value(0), "Jan 1993");
+  EXPECT_EQ(ClippedTickLabels(chart->Chart1), "");
 
   // "No": the whole period again, Apply and the date boxes off.
   QTest::mouseClick(chart->OptShowDates[0], Qt::LeftButton);
@@ -276,6 +318,50 @@ TEST_F(WeatherChartTest, TheDateFilterLimitsTheSequentialChart) {
   chart->cmdHelp2->click();
   EXPECT_FALSE(chart->PicHelp2->isVisibleTo(chart));
   EXPECT_EQ(UnconnectedControls(chart), std::vector<std::string>{});
+}
+
+// At the size the time chart opens with, the dates a user types read whole
+// in the From and To boxes (the cursor after them), and the filtered chart's
+// date ticks read whole; a wider window shows more of them.
+TEST_F(WeatherChartTest, AtItsOpeningSizeTypedDatesAndTickLabelsReadWhole) {
+  ClickHeader(form->Dg_Wth, "TMAX");
+  form->cmdTimeChart->click();
+  frmTimeChart* chart = frmTimeChart::Find();
+  ASSERT_NE(chart, nullptr);
+  Flush();
+  QTest::mouseClick(chart->OptShowDates[1], Qt::LeftButton);
+  auto ticks = [chart] {
+    auto* x = qobject_cast<QCategoryAxis*>(chart->Chart1->chart()->axes(Qt::Horizontal).value(0));
+    return x ? x->categoriesLabels() : QStringList();
+  };
+  // Two years, one year, half a year, twenty days.
+  const std::pair<const char*, const char*> spans[] = {
+      {"1992", "1993"}, {"12/31/1992", "12/31/1993"}, {"1/1/1993", "6/30/1993"},
+      {"6/1/1993", "6/20/1993"}};
+  for (const auto& [from, to] : spans) {
+    SCOPED_TRACE(std::string(from) + " - " + to);
+    Type(chart->TxtDate[0], from);
+    Type(chart->TxtDate[1], to);
+    for (QLineEdit* box : chart->TxtDate)
+      EXPECT_GE(TextRoom(box), box->fontMetrics().horizontalAdvance(box->text()) + 1)
+          << box->text().toStdString();
+    QTest::mouseClick(chart->cmdUpdate, Qt::LeftButton);
+    Flush();
+    EXPECT_GE(ticks().size(), 3) << ticks().join(", ").toStdString();
+    EXPECT_EQ(ClippedTickLabels(chart->Chart1), "");
+  }
+
+  // The window twice as wide: two years get more ticks, still whole.
+  Type(chart->TxtDate[0], "1992");
+  Type(chart->TxtDate[1], "1993");
+  QTest::mouseClick(chart->cmdUpdate, Qt::LeftButton);
+  Flush();
+  const qsizetype atOpeningSize = ticks().size();
+  QWidget* frame = FrameOf(chart);
+  frame->resize(2 * frame->width(), frame->height());
+  Flush();
+  EXPECT_GT(ticks().size(), atOpeningSize);
+  EXPECT_EQ(ClippedTickLabels(chart->Chart1), "");
 }
 
 TEST_F(WeatherChartTest, PrintGoesToThePrinterAndReportsAFailure) {
