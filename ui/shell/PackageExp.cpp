@@ -12,6 +12,7 @@
 #include "foundation/FindFiles.h"
 #include "foundation/Numeric.h"
 #include "foundation/Paths.h"
+#include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
 #include "platform/db/FileReplace.h"
 #include "platform/db/Recordset.h"
@@ -98,6 +99,30 @@ void RefuseSourceAsTarget(const std::string& source, const std::string& target,
                          "folder.");
 }
 
+// The packaged experiment names the package's own soil and weather files
+// (the fields "Set..." fills), so that its run reads the records the package
+// holds, not the files they were copied from, nor another file the search
+// would meet first. A kind not packaged keeps the name the source gave it.
+// The path is absolute, as "Set..." stores it. Written into the package's
+// work file only; the source experiment is never touched.
+void NamePackagedFiles(const PackageRequest& request, const std::string& workXdb, double id,
+                       bool soil, bool weather) {
+  if (!soil && !weather) return;
+  db::Connection xdb(workXdb);
+  const db::TableInfo experiments = db::DescribeTable(xdb, "Experiments");
+  auto name = [&](const char* field, const char* ext) {
+    if (!experiments.Column(field)) return;  // a template without the field
+    const std::string path =
+        std::filesystem::absolute(PackageTarget(request, ext)).lexically_normal().string();
+    xdb.Execute("UPDATE [Experiments] SET " + db::QuoteName(field) + " = ? WHERE [ExpID] = ?",
+                {db::Value(path), db::Value(id)});
+  };
+  db::Transaction transaction(xdb);
+  if (soil) name("soilfp", ".Sdb");
+  if (weather) name("weatherfp", ".Wdb");
+  transaction.Commit();
+}
+
 // Copies one entry into the work files; the omissions go to notPackaged.
 void PackageEntryInto(CallerWindow* window, const PackageRequest& request, const WorkFiles& work,
                       const PackageEntry& entry, std::vector<std::string>& notPackaged) {
@@ -115,6 +140,7 @@ void PackageEntryInto(CallerWindow* window, const PackageRequest& request, const
     return;
   }
   CaptionKeeper caption(window);
+  bool soilPackaged = false, weatherPackaged = false;
   if (request.kinds[PackXdb]) {
     caption.Set("Copying experiment '" + entry.title + "' to '" + PackageTarget(request, ".Xdb") +
                 "'...");
@@ -145,6 +171,7 @@ void PackageEntryInto(CallerWindow* window, const PackageRequest& request, const
         RefuseSourceAsTarget(path, PackageTarget(request, ".Sdb"), "soil '" + soilId + "'");
         caption.Set("Copying soil data to '" + PackageTarget(request, ".Sdb") + "'...");
         if (!CopySoil(window, soilId, path, workOf(".Sdb"))) fail("The soil");
+        soilPackaged = true;
       }
     }
   }
@@ -181,9 +208,12 @@ void PackageEntryInto(CallerWindow* window, const PackageRequest& request, const
                              "weather station '" + Trim(stationId) + "'");
         caption.Set("Copying weather data to '" + PackageTarget(request, ".Wdb") + "'...");
         if (!CopyWeather(window, experiment, path, workOf(".Wdb"), true)) fail("The weather");
+        weatherPackaged = true;
       }
     }
   }
+  if (request.kinds[PackXdb])
+    NamePackagedFiles(request, workOf(".Xdb"), *id, soilPackaged, weatherPackaged);
 }
 
 }  // namespace

@@ -62,6 +62,8 @@ std::string PackageRefusal(const PackageRequest& request);
 // simulation period; soils, crops and stations shared by several entries end
 // up once. A soil, crop or station found in no file is left out with the
 // finder's message, listed in notPackaged, and the packaging goes on. A
+// packaged experiment whose soil or station the package holds names the
+// package's file for it (soilfp, weatherfp), so its run reads that file. A
 // failed copy, or a soil, crop or weather file found for an entry that is
 // itself a target, stops it: the work files are removed and no target changes.
 PackageResult PackageExperiments(CallerWindow* window, const PackageRequest& request,

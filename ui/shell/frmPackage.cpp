@@ -314,12 +314,14 @@ void frmPackage::cmdPackage_Click() {
   }
   const std::string where =
       "Files will be packaged as '" + request.base + "' in directory '" + request.folder + "'.";
+  // Yes to replacing existing files deletes them: Enter answers No there.
+  const bool replaces = BaseNameFilesExist(request.folder, request.base);
   const std::string question =
-      BaseNameFilesExist(request.folder, request.base)
-          ? where + "\n\rExisting files of the same base name will be replaced.\n\rDo you want to "
-                    "continue?"
-          : where + "  Do you want to continue?";
-  if (ui::MsgBox(question, ui::Buttons::YesNoCancel, ui::Icon::Question) != ui::Answer::Yes)
+      replaces ? where + "\n\rExisting files of the same base name will be replaced.\n\rDo you "
+                         "want to continue?"
+               : where + "  Do you want to continue?";
+  if (ui::MsgBox(question, ui::Buttons::YesNoCancel, ui::Icon::Question, "", replaces ? 2 : 1) !=
+      ui::Answer::Yes)
     return;
 
   PackageResult result;

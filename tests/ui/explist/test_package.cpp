@@ -7,9 +7,13 @@
 #include "ExpListFixture.h"
 #include "KilledWriter.h"
 
+#include <QPointer>
 #include <QTest>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
+#include "ui/experiment/frmExp.h"
 #include "ui/shell/PackageExp.h"
 #include "ui/shell/frmPackage.h"
 
@@ -218,6 +222,67 @@ TEST_F(PackageTest, SoilAndWeatherComeFromTheFilesTheExperimentNames) {
     EXPECT_EQ(Count(t + ".Sdb", "SELECT COUNT(*) FROM [Soil_Layers]"), c.layers);
     EXPECT_EQ(Count(t + ".Wdb", "SELECT COUNT(*) FROM [Weather]"), c.days);
   }
+}
+
+// A packaged experiment names the package's own soil and weather files, so
+// its run reads them: not the files it named before, outside the package,
+// nor (one that named none) a file of the package's folder that the search
+// meets first. A kind left out of the package keeps the name it had. The
+// source file does not change.
+TEST_F(PackageTest, APackagedExperimentRunsFromThePackagesOwnFiles) {
+  const std::string sdb = NewFile("named/chosen.Sdb"), wdb = NewFile("named/chosen.Wdb");
+  Exec(sdb, "INSERT INTO [Soil_Base] ([SoilID]) VALUES ('SOIL1')");
+  Exec(wdb, "INSERT INTO [Stations] ([StationID]) VALUES ('STN1')");
+  Exec(xdb, "UPDATE [Experiments] SET [Frop] = 1");
+  Exec(xdb, "UPDATE [Experiments] SET [soilfp] = ?, [weatherfp] = ? WHERE [ExpID] = 20010101000000",
+       {sdb, wdb});
+  // The search takes the files of the folder in name order: these come first.
+  Exec(NewFile("out/Aaa.Sdb"), "INSERT INTO [Soil_Base] ([SoilID]) VALUES ('SOIL1')");
+  Exec(NewFile("out/Aaa.Wdb"), "INSERT INTO [Stations] ([StationID]) VALUES ('STN1')");
+  auto bytes = [](const std::string& path) {
+    std::ostringstream s;
+    s << std::ifstream(path, std::ios::binary).rdbuf();
+    return s.str();
+  };
+  const std::string source = bytes(xdb);
+  std::string runFiles;  // "soil|weather" the run was given
+  struct Unhook {
+    ~Unhook() { ExpHooks() = {}; }
+  } unhook;
+  ExpHooks().runExperiment = [&](const db::Recordset&, const std::string&, const std::string& w,
+                                 const std::string& s, const std::string&, const std::string&,
+                                 double) { runFiles = s + "|" + w; };
+  const struct {
+    int row;
+    double id;
+    const char* base;
+    bool packaged;  // soil and weather kinds ticked
+    std::string soil, weather;
+  } cases[] = {
+      {0, 20010101000000.0, "Named", true, out + "/Named.Sdb", out + "/Named.Wdb"},
+      {1, 20010101000001.0, "Searched", true, out + "/Searched.Sdb", out + "/Searched.Wdb"},
+      {0, 20010101000000.0, "Kept", false, sdb, wdb},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.base);
+    frmPackage* p = PackageRows({c.row});
+    p->ClearPackageList();
+    p->AddExpToList();
+    for (int k : {PackSdb, PackWdb}) p->chkType[k]->setChecked(c.packaged);
+    Package(p, c.base);
+    EXPECT_EQ(ui.messages.back().text, kPackageDone);
+    ui.messages.clear();
+    runFiles.clear();
+    QPointer<frmExp> editor = OpenExpEditor(out + "/" + c.base + ".Xdb", c.id, "");
+    ASSERT_NE(editor, nullptr);
+    QTest::mouseClick(editor->cmdRun, Qt::LeftButton);
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
+    EXPECT_EQ(runFiles, c.soil + "|" + c.weather);
+    editor->close();
+    delete editor.data();
+    Flush();
+  }
+  EXPECT_EQ(bytes(xdb), source);
 }
 
 TEST_F(PackageTest, AFailedCopyLeavesTheFolderAsItWas) {

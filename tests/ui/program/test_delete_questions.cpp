@@ -386,5 +386,52 @@ INSTANTIATE_TEST_SUITE_P(EveryDeleteQuestion, DeleteQuestionCases,
                            return std::string(Cases()[info.param].name);
                          });
 
+// Packaging over files of the same base name replaces them: Enter on that
+// question keeps them, whether Package was started by Enter in the base
+// name or by its button. The question without files to replace still
+// packages on Enter.
+TEST_F(DeleteQuestions, EnterPackagesNewFilesAndKeepsFilesOfTheSameBaseName) {
+  frmListExp* list = ExperimentList();
+  ASSERT_NE(list, nullptr);
+  Click(list->ListExp, 0);
+  Press(list->cmdPackageExp);
+  frmPackage* package = frmPackage::Instance();
+  ASSERT_NE(package, nullptr);
+  const std::string out = Folder() + "/out", xdb = out + "/Trial.Xdb";
+  fs::create_directories(out);
+  package->SetDir1Path(out);
+  QTest::keyClicks(package->txtTitle, "Trial");
+  auto old = [&] {
+    return Count(xdb, "SELECT COUNT(*) FROM [Experiments] WHERE [Title] = 'Old'");
+  };
+  const std::string where = "Files will be packaged as 'Trial' in directory '" + out + "'.";
+  {
+    EnterOnEveryBox user;
+    QTest::keyClick(package->txtTitle, Qt::Key_Return);
+    Flush();
+    EXPECT_EQ(user.shown, (std::vector<std::string>{where + "  Do you want to continue?",
+                                                    "Experiment package successfully created."}));
+  }
+  ASSERT_TRUE(fs::exists(xdb));
+  EXPECT_EQ(Count(xdb, "SELECT COUNT(*) FROM [Experiments] WHERE [Title] = 'Maize'"), 1);
+
+  db::Connection(xdb).Execute("INSERT INTO [Experiments] ([ExpID], [Title]) VALUES (1, 'Old')");
+  const std::vector<std::function<void()>> presses = {
+      [&] { QTest::keyClick(package->txtTitle, Qt::Key_Return); },
+      [&] { Press(package->cmdPackage); },
+  };
+  for (const auto& press : presses) {
+    EnterOnEveryBox user;
+    press();
+    Flush();
+    ASSERT_EQ(user.shown.size(), 1u);
+    EXPECT_EQ(user.shown[0].rfind(where, 0), 0u) << user.shown[0];
+    EXPECT_NE(user.shown[0].find("Existing files of the same base name will be replaced."),
+              std::string::npos)
+        << user.shown[0];
+    EXPECT_EQ(old(), 1);
+  }
+}
+
 }  // namespace
 }  // namespace kelvo::test
