@@ -143,6 +143,25 @@ TEST_F(StationTest, AddWritesTheStationItsStormIntensitiesAndTheBlankDays) {
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [Stations]"), stations);
 }
 
+// A station id that cannot be written says why, without the statement or
+// the file's path, and the station keeps its id and its rows.
+TEST_F(StationTest, AFailedStationIdEditSaysWhyWithoutStatementOrPath) {
+  {
+    db::Connection c(wdb);
+    c.Execute("CREATE TRIGGER [fail_rename] BEFORE UPDATE ON [Weather] BEGIN SELECT "
+              "RAISE(ABORT, 'injected failure'); END");
+  }
+  Open();
+  form->SetStationID("ITHY");
+  const int row = static_cast<int>(form->Dc_Stations->Recordset().AbsolutePosition()) - 1;
+  TypeInto(form->Dg_Stations, row, "StationID", "ITHX");
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text,
+            "The station id could not be changed; nothing was written.\ninjected failure");
+  EXPECT_EQ(Owned("ITHY"), (std::vector<long long>{1, 12, 365, 3}));
+  EXPECT_EQ(Owned("ITHX"), (std::vector<long long>{0, 0, 0, 0}));
+}
+
 TEST_F(StationTest, AFailureHalfwayLeavesTheFileByteIdentical) {
   {
     db::Connection c(wdb);
