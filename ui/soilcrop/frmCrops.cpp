@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "foundation/DataFiles.h"
 #include "foundation/DataFilesInt.h"
 #include "foundation/FieldAccess.h"
 #include "foundation/Globals.h"
@@ -18,6 +19,7 @@
 #include "foundation/Paths.h"
 #include "foundation/Upgrade.h"
 #include "foundation/Util.h"
+#include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Ui.h"
 #include "ui/common/DataHelp.h"
@@ -72,12 +74,14 @@ bool IsCropTemplate(const std::string& path) {
                              ProgramFolder());
 }
 
-// Why a file cannot be shown as a crop file: empty when it holds the five tables.
+// Why a file cannot be shown as a crop file, in words: empty when it holds
+// the five tables.
 std::string CropFileProblem(const std::string& path) {
   try {
     db::Connection conn(ConnectionText(path), db::Connection::Mode::ReadOnly);
     for (const char* table : kCropTables)
-      conn.QueryValue(std::string("SELECT COUNT(*) FROM [") + table + "] WHERE 0");
+      if (!db::FindTable(conn, table))
+        return std::string("The file is not a KELVO crop file: it has no table ") + table + ".";
     return {};
   } catch (const std::exception& e) {
     return datafiles::ReasonOf(e);
@@ -585,6 +589,13 @@ void frmCrops::ChooseCropFile() {
   if (simple.dc->HasRecordset() && datafiles::SameFile(*chosen, CdbFile())) return;
   if (IsCropTemplate(*chosen)) {
     ui::MsgBox("Template files cannot be opened.", ui::Buttons::OK, ui::Icon::Exclamation);
+    return;
+  }
+  // A file of another kind (chosen under "All files") is neither checked nor
+  // upgraded here: its kind is named, as the experiment's Set... buttons do.
+  if (DataFileKindOf(*chosen) != DataFileKind::Crop) {
+    ui::MsgBox("The file '" + *chosen + "' is not a crop file (*.Cdb).", ui::Buttons::OK,
+               ui::Icon::Exclamation);
     return;
   }
   // A file that another window shows is shown there; this window keeps its file.
