@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "foundation/DataFiles.h"
 #include "foundation/DataFilesInt.h"
 #include "foundation/FieldAccess.h"
 #include "foundation/Globals.h"
@@ -589,13 +588,6 @@ void frmCrops::ChooseCropFile() {
   if (simple.dc->HasRecordset() && datafiles::SameFile(*chosen, CdbFile())) return;
   if (IsCropTemplate(*chosen)) {
     ui::MsgBox("Template files cannot be opened.", ui::Buttons::OK, ui::Icon::Exclamation);
-    return;
-  }
-  // A file of another kind (chosen under "All files") is neither checked nor
-  // upgraded here: its kind is named, as the experiment's Set... buttons do.
-  if (DataFileKindOf(*chosen) != DataFileKind::Crop) {
-    ui::MsgBox("The file '" + *chosen + "' is not a crop file (*.Cdb).", ui::Buttons::OK,
-               ui::Icon::Exclamation);
     return;
   }
   // A file that another window shows is shown there; this window keeps its file.
