@@ -52,11 +52,13 @@ class Error : public std::runtime_error {
   bool inUse_ = false;
 };
 
+// What a user is told of a database error marked InUse.
+inline constexpr const char* kInUseByAnotherProgram = "The file is in use by another program.";
+
 // What a user is told of a failure: for a database error its message and,
 // for a refused value, "Field 'X': " and the reason, for a file in use
 // kInUseByAnotherProgram; never the file or the statement. Other
 // exceptions: their what().
-inline constexpr const char* kInUseByAnotherProgram = "The file is in use by another program.";
 std::string UserMessage(const std::exception& e);
 
 // The path named by "Data Source=" in a connection text (the rest of the text
