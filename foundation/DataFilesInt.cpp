@@ -36,7 +36,13 @@ bool SameFile(const std::string& a, const std::string& b) {
   return CanonicalPath(a) == CanonicalPath(b);
 }
 
-std::string ReasonOf(const std::exception& e) { return e.what(); }
+std::string ReasonOf(const std::exception& e) {
+  // A file another program holds is said to be in use, not shown as the
+  // engine's "database is locked".
+  if (const auto* error = dynamic_cast<const db::Error*>(&e); error && error->InUse())
+    return db::UserMessage(e);
+  return e.what();
+}
 
 namespace {
 

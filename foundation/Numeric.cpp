@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <optional>
 #include <cmath>
 #include <stdexcept>
 
@@ -114,7 +115,9 @@ std::string Mid(std::string_view text, std::size_t start, std::size_t count) {
 
 // ---- Val, CInt ----------------------------------------------------------------
 
-double Val(std::string_view text) {
+namespace {
+// Val's reading; nullopt when the text holds no number.
+std::optional<double> ScanVal(std::string_view text) {
   std::string s;
   for (char c : text)
     if (c != ' ' && c != '\t' && c != '\n' && c != '\r') s += c;
@@ -122,7 +125,7 @@ double Val(std::string_view text) {
     int base = (s[1] == 'H' || s[1] == 'h') ? 16 : 8;
     unsigned long long v = 0;
     auto [p, ec] = std::from_chars(s.data() + 2, s.data() + s.size(), v, base);
-    if (ec != std::errc() || p == s.data() + 2) return 0;
+    if (ec != std::errc() || p == s.data() + 2) return std::nullopt;
     // As a 16-bit or 32-bit integer, so &HFFFF is -1.
     if (v <= 0xFFFF) return static_cast<std::int16_t>(static_cast<std::uint16_t>(v));
     if (v <= 0xFFFFFFFF) return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
@@ -137,7 +140,7 @@ double Val(std::string_view text) {
     num += s[i++];
     while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) num += s[i++], digits = true;
   }
-  if (!digits) return 0;
+  if (!digits) return std::nullopt;
   if (i < s.size() && (s[i] == 'E' || s[i] == 'e' || s[i] == 'D' || s[i] == 'd')) {
     std::string exp = "e";
     std::size_t j = i + 1;
@@ -152,6 +155,11 @@ double Val(std::string_view text) {
   std::from_chars(first, num.data() + num.size(), value);
   return value;
 }
+}  // namespace
+
+double Val(std::string_view text) { return ScanVal(text).value_or(0); }
+
+bool HoldsNumber(std::string_view text) { return ScanVal(text).has_value(); }
 
 double RoundHalfEven(double value) {
   double r = std::floor(value);

@@ -90,6 +90,9 @@ std::string Mid(std::string_view text, std::size_t start, std::size_t count = st
 // are read up to the first other character; "&H" and "&O" read hexadecimal and
 // octal. A text without a number gives 0.
 double Val(std::string_view text);
+// True when Val finds a number at the start of the text ("12", " -3.5x",
+// "&H1F"); false for a text without one ("abc", "", "-"), which Val reads as 0.
+bool HoldsNumber(std::string_view text);
 
 // Rounds to the nearest whole number, halves to even (2.5 -> 2, 3.5 -> 4),
 // and throws std::overflow_error outside the 16-bit (CInt) or 32-bit (CLng)

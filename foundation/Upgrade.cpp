@@ -35,13 +35,18 @@ int CompareVersions(const db::Value& a, const db::Value& b) {
 }
 
 // Reads the version of a file; a file that cannot be read or lacks its
-// version table gives the message (before + path + after + reason) and false.
+// version table gives the message (before + path + after + reason) and false;
+// one that another program holds is said to be in use.
 bool ReadVersion(const std::string& path, const char* before, const char* after,
                  std::optional<db::Value>& version) {
   try {
     db::Connection conn(path, db::Connection::Mode::ReadOnly);
     version = FileVersion(conn);
     return true;
+  } catch (const db::Error& e) {
+    Warn(e.InUse() ? "The file '" + path + "' is in use by another program."
+                   : before + path + after + datafiles::ReasonOf(e));
+    return false;
   } catch (const std::exception& e) {
     Warn(before + path + after + datafiles::ReasonOf(e));
     return false;

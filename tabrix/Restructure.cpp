@@ -377,8 +377,15 @@ bool SameFile(const std::string& a, const std::string& b) {
 // there instead (a folder, a pipe, a device) or that nothing does.
 void RequireFile(const std::string& path) {
   std::error_code ec;
-  if (path.empty() || !fs::exists(path, ec))
-    throw ConversionError(kErrFileNotFound, "File not found: '" + path + "'.");
+  const bool there = !path.empty() && fs::exists(path, ec);
+  // A path that cannot be followed (a link that leads back to itself, a
+  // folder that may not be searched) names something, but no file.
+  if (ec == std::errc::too_many_symbolic_link_levels)
+    throw ConversionError(kErrFileAccess,
+                          "'" + path + "' is a symbolic link that leads round in a loop to no file.");
+  if (ec)
+    throw ConversionError(kErrFileAccess, "'" + path + "' cannot be reached: " + ec.message() + ".");
+  if (!there) throw ConversionError(kErrFileNotFound, "File not found: '" + path + "'.");
   const std::string notFile = db::NotARegularFileReason(path);
   if (!notFile.empty())
     throw ConversionError(kErrFileAccess, notFile + "  Only a database file can be converted.");

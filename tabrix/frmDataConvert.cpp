@@ -222,8 +222,11 @@ void frmDataConvert::RestructureDatabase() {
     RestructureFile(options, callbacks);
   } catch (const ConversionError& e) {
     progress_.reset();
-    ui::MsgBox(std::to_string(e.number()) + "   " + e.what() +
-                   "An error has occurred.  Database not changed.",
+    // The error's own sentence, then the verdict in a paragraph of its own.
+    std::string description = e.what();
+    if (!description.empty() && description.back() != '.') description += '.';
+    ui::MsgBox(std::to_string(e.number()) + "   " + description +
+                   "\n\nAn error has occurred.  Database not changed.",
                ui::Buttons::OK, ui::Icon::None, "");
     return;
   }

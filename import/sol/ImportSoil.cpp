@@ -152,36 +152,68 @@ FieldValues LayerValues(Columns& c) {
   return f;
 }
 
-// Latitude (0) or longitude (1) of a site line: the two numbers of columns
-// 25-42. Files do not always keep them in their own eight columns ("30.92"
-// may run into the longitude's), so they are told apart by the blank between.
-db::Value LatLong(Columns& site, int which) {
-  std::string area = site.Piece(25, 18);
-  std::vector<std::string> tokens;
+// The latitude and longitude of a site line: the numbers of columns 25-42.
+// Files do not always keep them in their own columns ("30.92" may run into
+// the longitude's), so they are told apart by the blank between. A line that
+// gives one of them alone gives the latitude when the number begins before
+// column 34, where the longitude's columns begin, else the longitude; the
+// other is missing (Null). More than two pieces fail the line.
+std::pair<db::Value, db::Value> LatLong(Columns& site) {
+  constexpr int kFirst = 25, kLongFrom = 34;
+  const std::string area = site.Piece(kFirst, 18);
+  struct Token {
+    std::string text;
+    int column;  // first column of the piece
+  };
+  std::vector<Token> tokens;
   for (std::size_t at = 0; at < area.size();) {
     auto first = area.find_first_not_of(' ', at);
     if (first == std::string::npos) break;
     auto last = area.find(' ', first);
-    tokens.push_back(
-        area.substr(first, last == std::string::npos ? std::string::npos : last - first));
+    tokens.push_back({area.substr(first, last == std::string::npos ? std::string::npos : last - first),
+                      kFirst + static_cast<int>(first)});
     at = last == std::string::npos ? area.size() : last;
   }
-  if (tokens.size() != 2) {
-    if (!tokens.empty()) site.Fail("columns 25-42 do not hold a latitude and a longitude");
+  if (tokens.size() > 2) {
+    site.Fail("columns 25-42 do not hold a latitude and a longitude");
     return {};
   }
-  auto v = db::ParseNumber(tokens[static_cast<std::size_t>(which)]);
-  if (!v) {
-    site.Fail("'" + tokens[static_cast<std::size_t>(which)] + "' in columns 25-42 is not a number");
-    return {};
-  }
-  return db::Value(*v);
+  auto number = [&site](const Token& t) -> db::Value {
+    auto v = db::ParseNumber(t.text);
+    if (!v) {
+      site.Fail("'" + t.text + "' in columns 25-42 is not a number");
+      return {};
+    }
+    return db::Value(*v);
+  };
+  if (tokens.size() == 2) return {number(tokens[0]), number(tokens[1])};
+  if (tokens.empty()) return {};
+  if (tokens[0].column < kLongFrom) return {number(tokens[0]), db::Value()};
+  return {db::Value(), number(tokens[0])};
+}
+
+// The site line's fields. SSite is always written; the others only when the
+// line reaches them (a line longer than 14, 31, 39 or 43 characters), so a
+// short site line leaves the soil's country, latitude, longitude and
+// taxonomy as they were. A field the line reaches but leaves blank is
+// stored as missing.
+FieldValues SiteValues(Columns& site) {
+  const std::size_t length = Len(site.Line());
+  FieldValues f = {{"SSite", site.Trimmed(1, 13)}};
+  if (length > 14) f.emplace_back("SCount", site.Trimmed(14, 11));
+  auto [lat, lon] = LatLong(site);
+  if (length > 31) f.emplace_back("SLat", std::move(lat));
+  if (length > 39) f.emplace_back("SLong", std::move(lon));
+  if (length > 43) f.emplace_back("Tacon", site.Trimmed(43, kRest));
+  return f;
 }
 
 // The header line's fields. The profile depth is the number that follows the
 // texture: DSSAT files put it in columns 32-36 but often let it run to column
 // 37 (" 120" in 34-37), so it is read as the whole number that begins in
-// columns 31-37, and the description as the text after it. A field is
+// columns 31-37, and the description as the text after it, wherever that
+// begins ("   0 VERY FINE" ends its depth in column 35 and puts the "V" in
+// column 37, where column 38 would cut it off). A field is
 // written only when the line reaches it (a line longer than 14, 26, 34 or 38
 // characters), so a short header leaves the soil's other fields as they were.
 FieldValues HeaderValues(Columns& h) {
@@ -198,7 +230,7 @@ FieldValues HeaderValues(Columns& h) {
       std::size_t end = line.find(' ', first);
       if (end == std::string::npos) end = length;
       f.emplace_back("SlDp", h.Number(static_cast<int>(first) + 1, static_cast<int>(end - first)));
-      descFrom = std::max(descFrom, static_cast<int>(end) + 1);
+      descFrom = static_cast<int>(end) + 1;  // the blank after the depth, trimmed off
     } else {
       f.emplace_back("SlDp", h.Number(32, 5));
     }
@@ -209,15 +241,15 @@ FieldValues HeaderValues(Columns& h) {
 
 FieldValues BaseValues(Columns& h, Columns& site, Columns& surface) {
   FieldValues f = HeaderValues(h);
+  FieldValues s = SiteValues(site);
   FieldValues rest = {
-          {"SSite", site.Trimmed(1, 13)},     {"SCount", site.Trimmed(14, 11)},
-          {"SLat", LatLong(site, 0)},         {"SLong", LatLong(site, 1)},
-          {"Tacon", site.Trimmed(43, kRest)}, {"SCom", surface.Trimmed(1, 6)},
-          {"SAlb", surface.Number(7, 6)},     {"U", surface.Number(13, 6)},
-          {"SWCON", surface.Number(19, 6)},   {"CN2", surface.Number(25, 6)},
-          {"Slnf", surface.Number(31, 6)},    {"Slpf", surface.Number(37, 6)},
-          {"Smhb", surface.Trimmed(44, 5)},   {"Smpx", surface.Trimmed(50, 5)},
-          {"Smke", surface.Trimmed(56, 5)},   {"PondMax", db::Value(0.0)}};
+          {"SCom", surface.Trimmed(1, 6)},  {"SAlb", surface.Number(7, 6)},
+          {"U", surface.Number(13, 6)},     {"SWCON", surface.Number(19, 6)},
+          {"CN2", surface.Number(25, 6)},   {"Slnf", surface.Number(31, 6)},
+          {"Slpf", surface.Number(37, 6)},  {"Smhb", surface.Trimmed(44, 5)},
+          {"Smpx", surface.Trimmed(50, 5)}, {"Smke", surface.Trimmed(56, 5)},
+          {"PondMax", db::Value(0.0)}};
+  f.insert(f.end(), s.begin(), s.end());
   f.insert(f.end(), rest.begin(), rest.end());
   return f;
 }

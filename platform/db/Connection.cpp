@@ -27,6 +27,7 @@ Error& Error::ForField(std::string field, std::string reason) {
 std::string UserMessage(const std::exception& e) {
   const auto* error = dynamic_cast<const Error*>(&e);
   if (!error) return e.what();
+  if (error->InUse()) return kInUseByAnotherProgram;
   if (!error->field().empty()) return "Field '" + error->field() + "': " + error->reason() + ".";
   return error->message();
 }
@@ -95,6 +96,8 @@ void SplitConstraint(const std::string& msg, const std::string& head, std::strin
 }
 }  // namespace
 
+bool IsBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY; }
+
 void Fail(sqlite3* db, int rc, const std::string& path, const std::string& sql) {
   std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   const std::string unique = "UNIQUE constraint failed: ";
@@ -110,7 +113,9 @@ void Fail(sqlite3* db, int rc, const std::string& path, const std::string& sql) 
     msg = "Duplicate key: " + msg;
   }
   std::string shown = sql.size() > 300 ? sql.substr(0, 300) + "..." : sql;
-  throw Error(msg, path, shown);
+  Error error(msg, path, shown);
+  if (IsBusy(rc)) error.MarkInUse();
+  throw error;
 }
 
 int BindValue(sqlite3_stmt* st, int index, const Value& v) {
@@ -194,6 +199,8 @@ Connection::Connection(const std::string& connectionText, Mode mode)
   if (rc != SQLITE_OK) {
     std::string msg = err ? err : sqlite3_errstr(rc);
     sqlite3_free(err);
+    // A file another connection keeps locked is a database all the same.
+    if (detail::IsBusy(rc)) throw Error("In use by another program: " + msg, L.path, {}).MarkInUse();
     throw Error("Not a database file: " + msg, L.path, {});
   }
   // The rollback journal keeps a file that nobody wrote a byte copy of what

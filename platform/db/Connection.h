@@ -34,6 +34,14 @@ class Error : public std::runtime_error {
   const std::string& reason() const { return reason_; }
   // Names the refused field and the reason ("'abc' is not a number").
   Error& ForField(std::string field, std::string reason);
+  // True when the file was locked by another connection for longer than the
+  // busy timeout (SQLite's "database is locked"): another program is
+  // writing it or holds it.
+  bool InUse() const { return inUse_; }
+  Error& MarkInUse() {
+    inUse_ = true;
+    return *this;
+  }
 
  private:
   std::string message_;
@@ -41,11 +49,16 @@ class Error : public std::runtime_error {
   std::string statement_;
   std::string field_;
   std::string reason_;
+  bool inUse_ = false;
 };
 
+// What a user is told of a database error marked InUse.
+inline constexpr const char* kInUseByAnotherProgram = "The file is in use by another program.";
+
 // What a user is told of a failure: for a database error its message and,
-// for a refused value, "Field 'X': " and the reason; never the file or the
-// statement. Other exceptions: their what().
+// for a refused value, "Field 'X': " and the reason, for a file in use
+// kInUseByAnotherProgram; never the file or the statement. Other
+// exceptions: their what().
 std::string UserMessage(const std::exception& e);
 
 // The path named by "Data Source=" in a connection text (the rest of the text

@@ -37,8 +37,13 @@ struct Link {
   const TableInfo* Table(std::string_view name);
 };
 
+// True for SQLite's busy codes: another connection held a lock longer than
+// the busy timeout.
+bool IsBusy(int rc);
+
 // Throws the db::Error for a failed SQLite call on db: SQLite's message made
-// plain for the refusals a user meets (duplicate key, missing required field).
+// plain for the refusals a user meets (duplicate key, missing required field);
+// a busy file is marked in use.
 [[noreturn]] void Fail(sqlite3* db, int rc, const std::string& path, const std::string& sql);
 
 // Checks the result of an SQLite call and throws on failure.

@@ -86,6 +86,11 @@ TEST(Numeric, ValReadsTheLeadingNumber) {
       {"-", 0},         {"3.", 3},
   };
   for (const Case& c : cases) EXPECT_EQ(Val(c.text), c.value) << c.text;
+  // Whether there was a number to read at all: "0" is one, "abc" none.
+  for (const char* text : {"0", "12abc", "  -3.5", ".5", "&H10", "1e"})
+    EXPECT_TRUE(HoldsNumber(text)) << text;
+  for (const char* text : {"", "   ", "abc", "-", ".", "+.", "&H", "x1"})
+    EXPECT_FALSE(HoldsNumber(text)) << text;
 }
 
 TEST(Numeric, CIntRoundsHalvesToEvenAndChecksItsRange) {

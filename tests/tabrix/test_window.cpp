@@ -100,6 +100,33 @@ TEST_F(TabrixWindow, GoWithoutAFileSaysNothingChanged) {
   EXPECT_EQ(window->ProgressWindow(), nullptr);
 }
 
+// A conversion that cannot start says why in the error's own sentence, and
+// the verdict follows in a paragraph of its own; a link that leads round in
+// a loop is named as such, not as a missing file.
+TEST_F(TabrixWindow, GoThatCannotStartSaysWhyAndThatNothingChanged) {
+  const std::string loop = data + "/Loop.Xdb";
+  fs::create_symlink("Loop.Xdb", loop);
+  const struct {
+    std::string file, says;
+  } cases[] = {
+      {"", "53   File not found: ''."},
+      {loop, "75   '" + loop + "' is a symbolic link that leads round in a loop to no file."},
+      {old, "70   The file '" + old + "' is in use by another window of this program."},
+  };
+  const std::string before = FileBytes(old);
+  db::Connection holder(old);  // held while Go runs
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    window->lblConvert->setText(QString::fromStdString(c.file));
+    ui.messages.clear();
+    Click(window->CmdGo);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, c.says + "\n\nAn error has occurred.  Database not changed.");
+    EXPECT_EQ(window->ProgressWindow(), nullptr);
+  }
+  EXPECT_EQ(FileBytes(old), before);
+}
+
 TEST_F(TabrixWindow, RenameOldDatabaseKeepsACopyAndACancelledNameDoesNothing) {
   const std::string before = FileBytes(old);
   window->lblConvert->setText(QString::fromStdString(old));

@@ -331,6 +331,31 @@ TEST_F(ShellWithWindows, AFileWithoutItsWindowIsNotOpened) {
   EXPECT_EQ(ReadRecentFiles(), (std::vector<std::string>{cdb, xdb}));
 }
 
+// A file that another program keeps locked is said to be in use, not "not a
+// database file"; nothing opens and the open-file window stays.
+TEST_F(ShellWithWindows, AFileAnotherProgramHoldsIsSaidToBeInUse) {
+  const std::string xdb = dir / "held.Xdb";
+  fs::copy_file(prog + "/Template.Xdb", xdb);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(xdb.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  Main();
+  frmOpenFile* open = main->LoadOpenFileWindow();
+  open->SSTab1->setCurrentIndex(0);
+  open->Dir1->SetPath(QString::fromStdString(dir.path.string()));
+  ASSERT_EQ(open->File1->count(), 1);
+  open->File1->setCurrentRow(0);
+  ui.messages.clear();
+  QTest::mouseClick(open->cmdOpenFile[0], Qt::LeftButton);
+  Flush();
+  EXPECT_EQ(MessageTexts(),
+            std::vector<std::string>{"The file '" + xdb + "' is in use by another program."});
+  EXPECT_TRUE(loaded.empty());
+  EXPECT_EQ(main->OpenFileWindow(), open);
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+}
+
 TEST_F(ShellTest, FileMenuShowsTheFirstFourExistingRecentFiles) {
   std::vector<std::string> list;
   std::vector<std::string> existing;

@@ -104,6 +104,15 @@ std::optional<std::string> ChooseEditorFile(const char* extension, const char* k
   std::optional<std::string> chosen = ui::OpenFileDialog(o);
   if (!chosen || chosen->empty() || chosen->find('*') != std::string::npos || !FileExists(*chosen))
     return std::nullopt;
+  // A file of another kind (chosen under "All files") is named as such, as
+  // the experiment's Set... buttons do, before anything reads it.
+  const std::string ext = datafiles::LowerAscii(extension);
+  if (chosen->size() < ext.size() + 1 ||
+      datafiles::LowerAscii(chosen->substr(chosen->size() - ext.size() - 1)) != "." + ext) {
+    ui::MsgBox("The file '" + *chosen + "' is not a " + kindWord + " file (" + pattern + ").",
+               ui::Buttons::OK, ui::Icon::Exclamation);
+    return std::nullopt;
+  }
   return chosen;
 }
 

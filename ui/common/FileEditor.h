@@ -47,7 +47,9 @@ bool LoadEditorDictionary(QWidget* window, DataHelpPane* pane, QPushButton* togg
 
 // "File:" of an editor: the file dialog in the program folder for the
 // extension ("Cdb") with the kind's word in its filter and title ("crop");
-// nullopt when cancelled or when what was chosen is no existing file.
+// nullopt when cancelled, when what was chosen is no existing file, or when
+// it is a file of another extension ("The file '...' is not a crop file
+// (*.Cdb).").
 std::optional<std::string> ChooseEditorFile(const char* extension, const char* kindWord);
 
 // "File:" of an editor chose `path`. When another window of the kind shows

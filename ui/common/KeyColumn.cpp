@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "foundation/Numeric.h"
+#include "platform/db/Connection.h"
 #include "platform/ui/Ui.h"
 
 namespace kelvo {
@@ -59,7 +60,8 @@ namespace {
 void Refuse(const std::string& text) { ui::MsgBox(text, ui::Buttons::OK, ui::Icon::Information); }
 
 void Failed(const std::string& text, const std::exception& e) {
-  ui::MsgBox(text + "\n" + e.what(), ui::Buttons::OK, ui::Icon::Exclamation);
+  // The reason, never the statement or the file's path.
+  ui::MsgBox(text + "\n" + db::UserMessage(e), ui::Buttons::OK, ui::Icon::Exclamation);
 }
 
 // Reads the list again and makes the row with that row number current.

@@ -43,8 +43,8 @@ struct KeyRename {
 // less.") or one another row holds ("The specified soil ID already exists,
 // please specify a unique ID value.") is refused with a message and nothing
 // changes. Otherwise the pending edits are committed, the rename written
-// ("The soil id could not be changed; nothing was written." and the error
-// when it fails) and the list's control read again and put on the renamed
+// ("The soil id could not be changed; nothing was written." and the reason,
+// without statement or path, when it fails) and the list's control read again and put on the renamed
 // row. Nothing happens for dbnum 0 or a control without rows.
 void RenameKey(qt::DataControl* list, long long dbnum, const std::string& text,
                const KeyRename& key);

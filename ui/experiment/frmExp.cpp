@@ -158,7 +158,7 @@ frmExp::frmExp(QWidget* parent) : QWidget(parent) {
   cmdValidateExp->setToolTip("Validate the current run (check data entry).");
   cmdRun = new QPushButton("&Run...", this);
   cmdRun->setToolTip("Run the experiment.");
-  cmdResults = new QPushButton("R&esults..", this);
+  cmdResults = new QPushButton("R&esults...", this);
   cmdResults->setToolTip("View current results.");
   cmdDataHelp = new QPushButton("&Show data help", this);
   cmdDataHelp->setToolTip("Show/hide data field help.");

@@ -18,6 +18,7 @@
 #include "foundation/Paths.h"
 #include "foundation/Upgrade.h"
 #include "foundation/Util.h"
+#include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Ui.h"
 #include "ui/common/DataHelp.h"
@@ -72,12 +73,14 @@ bool IsCropTemplate(const std::string& path) {
                              ProgramFolder());
 }
 
-// Why a file cannot be shown as a crop file: empty when it holds the five tables.
+// Why a file cannot be shown as a crop file, in words: empty when it holds
+// the five tables.
 std::string CropFileProblem(const std::string& path) {
   try {
     db::Connection conn(ConnectionText(path), db::Connection::Mode::ReadOnly);
     for (const char* table : kCropTables)
-      conn.QueryValue(std::string("SELECT COUNT(*) FROM [") + table + "] WHERE 0");
+      if (!db::FindTable(conn, table))
+        return std::string("The file is not a KELVO crop file: it has no table ") + table + ".";
     return {};
   } catch (const std::exception& e) {
     return datafiles::ReasonOf(e);

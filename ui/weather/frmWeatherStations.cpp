@@ -28,20 +28,26 @@ namespace {
 
 constexpr int kLastYear = 9999;
 
-// A number typed into an input box: its leading number, rounded to a whole
-// number (halves to even); nothing typed, or Cancel, reads as 0.
-int AnswerNumber(const std::optional<std::string>& answer) {
-  if (!answer) return 0;
-  const double v = Val(*answer);
-  try {
-    return CInt(v);
-  } catch (const std::exception&) {
-    return v > 0 ? 32767 : -32768;
+// Asks for a number of the span: the leading number of the answer, rounded
+// to a whole number (halves to even). Nothing typed, or Cancel, reads as 0;
+// an answer that holds no number ("abc") is refused and asked again, as a
+// whole-number field refuses it, rather than read as 0, which would end the
+// span without a word.
+int AskNumber(const std::string& prompt, const std::string& defaultText = "") {
+  for (;;) {
+    const std::optional<std::string> answer = ui::InputBox(prompt, "Weather Data", defaultText);
+    if (!answer || Trim(*answer).empty()) return 0;
+    if (!HoldsNumber(*answer)) {
+      ui::MsgBox("'" + *answer + "' is not a number.", ui::Buttons::OK, ui::Icon::Information);
+      continue;
+    }
+    const double v = Val(*answer);
+    try {
+      return CInt(v);
+    } catch (const std::exception&) {
+      return v > 0 ? 32767 : -32768;
+    }
   }
-}
-
-std::optional<std::string> Ask(const std::string& prompt, const std::string& defaultText = "") {
-  return ui::InputBox(prompt, "Weather Data", defaultText);
 }
 
 // Asks for the span of blank days of a new station: whole years, or a range
@@ -50,9 +56,9 @@ std::optional<std::string> Ask(const std::string& prompt, const std::string& def
 std::optional<weather::DaySpan> AskDaySpan() {
   for (;;) {
     weather::DaySpan span;
-    span.firstYear = AnswerNumber(Ask("Enter starting year for weather data:"));
+    span.firstYear = AskNumber("Enter starting year for weather data:");
     if (span.firstYear <= 0) return std::nullopt;
-    span.lastYear = AnswerNumber(Ask("Enter ending year of weather data:"));
+    span.lastYear = AskNumber("Enter ending year of weather data:");
     if (span.lastYear <= 0) return std::nullopt;
     if (span.firstYear > kLastYear || span.lastYear > kLastYear) {
       ui::MsgBox("Years must lie between 1 and 9999.", ui::Buttons::OK, ui::Icon::Information);
@@ -67,14 +73,14 @@ std::optional<weather::DaySpan> AskDaySpan() {
     // Days of one year, each within the year's length.
     const int days = IsLeapYear(span.firstYear) ? 366 : 365;
     for (;;) {
-      span.firstDay = AnswerNumber(Ask("Enter starting day of year for weather data (1 - 365):", "1"));
+      span.firstDay = AskNumber("Enter starting day of year for weather data (1 - 365):", "1");
       if (span.firstDay <= 0) return std::nullopt;
       if (span.firstDay <= days) break;
       ui::MsgBox("Start day is not valid.", ui::Buttons::OK, ui::Icon::Exclamation);
     }
     for (;;) {
-      span.lastDay = AnswerNumber(Ask(
-          "Enter ending day of year for weather data (1 - " + std::to_string(days) + "):", "365"));
+      span.lastDay = AskNumber(
+          "Enter ending day of year for weather data (1 - " + std::to_string(days) + "):", "365");
       if (span.lastDay <= 0) return std::nullopt;
       if (span.lastDay >= span.firstDay && span.lastDay <= days) return span;
       ui::MsgBox("End day is not valid.", ui::Buttons::OK, ui::Icon::Exclamation);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "foundation/Globals.h"
+#include "foundation/Numeric.h"
 #include "import/ImportTestDb.h"
 #include "import/sol/ImportSoil.h"
 #include "import/sol/SoilPTest.h"
@@ -66,6 +67,10 @@ TEST_F(SoilImportTest, EveryPublicSoilFileImports) {
   // Depths that run past column 36 are read whole.
   EXPECT_EQ(Count("Soil_Base", "[SoilID] = 'WAPA920016' AND [SlDp] = 60 AND [SlDesc] = 'Quincy Sand'"), 1);
   EXPECT_EQ(Count("Soil_Base", "[SoilID] = 'ICML050002' AND [SlDp] = 120"), 1);
+  // A depth that ends early leaves the whole description.
+  EXPECT_EQ(Count("Soil_Base", "[SoilID] = 'ICCH910008' AND [SlDp] = 0 AND "
+                               "[SlDesc] = 'VERY FINE MONTMORILLONITIC ISOHYPERTHERMIC'"),
+            1);
   // Calcium carbonate and the other values of a soil's second layer table.
   EXPECT_EQ(Count("Soil_Layers", "[SoilID] = 'UFBG760002' AND [Zlyr] = 45 AND "
                                  "abs([CaCO] - 0.12) < 1e-6 AND abs([ExTs] - 15.3) < 1e-5"),
@@ -118,6 +123,9 @@ TEST_F(SoilImportTest, HeaderDepthAndShortHeaders) {
       {"*TEST000001  -99         -99       60  Quincy Sand", 60, "Quincy Sand"},
       {"*TEST000001  Clerget05hi SL       120  ICRI_SAT_CLERG", 120, "ICRI_SAT_CLERG"},
       {"*TEST000001  Gainesville S      180. Millhopper Fine Sand", 180, "Millhopper Fine Sand"},
+      // A depth that ends before column 36: the description begins after it.
+      {"*TEST000001 IBSNAT                0 VERY FINE MONTMORILLONITIC", 0,
+       "VERY FINE MONTMORILLONITIC"},
       {"*TEST000001  IBSNAT      SIC      60 DEFAULT - SHALLOW", 60, "DEFAULT - SHALLOW"},
       // Lines too short to reach the depth or the description keep what was stored.
       {"*TEST000001  IBSNAT      SIC  ", 60, "DEFAULT - SHALLOW"},
@@ -129,6 +137,63 @@ TEST_F(SoilImportTest, HeaderDepthAndShortHeaders) {
     ASSERT_EQ(s.soilsImported, 1) << s.message;
     EXPECT_EQ(db->QueryValue("SELECT [SlDp] FROM [Soil_Base]").ToNumber(), c.depth);
     EXPECT_EQ(db->QueryValue("SELECT [SlDesc] FROM [Soil_Base]").ToText(), c.desc);
+  }
+}
+
+// The site line: a latitude or a longitude given alone is stored with the
+// other missing, and the soil is imported; a field the line does not reach
+// (country past column 14, latitude past 31, longitude past 39, taxonomy
+// past 43) keeps what a re-import finds stored, one it reaches but leaves
+// blank is stored as missing.
+TEST_F(SoilImportTest, SiteLineFieldsAndShortSiteLines) {
+  const std::string head = kSoilA.substr(0, kSoilA.find(" Gainesville"));
+  const std::string rest = kSoilA.substr(kSoilA.find("@ SCOM"));
+  struct Case {
+    std::string site;
+    std::optional<std::string> country;
+    std::optional<double> lat, lon;
+    std::optional<std::string> taxonomy;
+  };
+  // What the first import stores: USA, 29.63, -82.37, Loamy.
+  const Case cases[] = {
+      {" Gainesville USA           29.630  -82.370 Loamy", "USA", 29.63, -82.37, "Loamy"},
+      {" Site        KEN           12.500", "KEN", 12.5, -82.37, "Loamy"},
+      {" Site        KEN           12.500          Loamy", "KEN", 12.5, std::nullopt, "Loamy"},
+      {" Site        KEN                    -8.070 Clay", "KEN", std::nullopt, -8.07, "Clay"},
+      {" Patancheru  India            -99      -99 Vertisol", "India", -99, -99, "Vertisol"},
+      {" Site        KEN                           Clay", "KEN", std::nullopt, std::nullopt, "Clay"},
+      {" Site        KEN          12.50", "KEN", 29.63, -82.37, "Loamy"},  // 31 characters
+      {" Site        KEN", "KEN", 29.63, -82.37, "Loamy"},
+      {" Site", "USA", 29.63, -82.37, "Loamy"},
+  };
+  auto text = [&](const char* field) -> std::optional<std::string> {
+    kelvo::db::Value v = db->QueryValue(std::string("SELECT [") + field + "] FROM [Soil_Base]");
+    if (v.IsNull()) return std::nullopt;
+    return v.ToText();
+  };
+  auto number = [&](const char* field) -> std::optional<double> {
+    kelvo::db::Value v = db->QueryValue(std::string("SELECT [") + field + "] FROM [Soil_Base]");
+    if (v.IsNull()) return std::nullopt;
+    return *v.ToNumber();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.site);
+    ASSERT_EQ(ImportSol(*db, Write("A.SOL", "*SOILS\r\n" + kSoilA)).soilsImported, 1);
+    SoilImportSummary s =
+        ImportSol(*db, Write("S.SOL", "*SOILS\r\n" + head + c.site + "\r\n" + rest));
+    EXPECT_EQ(s.soilsImported, 1) << s.message;
+    EXPECT_EQ(s.soilsSkipped, 0) << s.message;
+    EXPECT_EQ(text("SSite"), kelvo::Trim(c.site.substr(0, 13)));
+    EXPECT_EQ(text("SCount"), c.country);
+    for (auto [field, want] : {std::pair{"SLat", c.lat}, std::pair{"SLong", c.lon}}) {
+      const std::optional<double> got = number(field);
+      EXPECT_EQ(got.has_value(), want.has_value()) << field;
+      if (got && want) {
+        EXPECT_NEAR(*got, *want, 1e-4) << field;
+      }
+    }
+    EXPECT_EQ(text("Tacon"), c.taxonomy);
+    EXPECT_EQ(Count("Soil_Layers"), 2);
   }
 }
 

@@ -60,3 +60,30 @@ TEST(Connection, TotalChangesCountsWrittenRowsNotReads) {
   EXPECT_EQ(c.TotalChanges(), start + 5);
   fs::remove_all(dir);
 }
+
+// A statement that waits in vain for another connection's lock fails as a
+// file in use: the user is told so, the log keeps the engine's words, the
+// file and the statement.
+TEST(Connection, AStatementBlockedByAnotherWriterIsAFileInUse) {
+  auto dir = fs::temp_directory_path() / ("kelvo_test_connection_busy_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string path = (dir / "Held.Xdb").string();
+  Connection c(path, Connection::Mode::Create);
+  c.ExecuteScript("CREATE TABLE [T] ([dbnum] INTEGER PRIMARY KEY AUTOINCREMENT, [v] INTEGER)");
+  Connection other(path);
+  other.Execute("BEGIN IMMEDIATE");
+  try {
+    c.Execute("INSERT INTO [T] ([v]) VALUES (1)");
+    ADD_FAILURE() << "written";
+  } catch (const kelvo::db::Error& e) {
+    EXPECT_TRUE(e.InUse());
+    EXPECT_EQ(kelvo::db::UserMessage(e), "The file is in use by another program.");
+    EXPECT_EQ(e.statement(), "INSERT INTO [T] ([v]) VALUES (1)");
+    EXPECT_NE(std::string(e.what()).find("database is locked"), std::string::npos) << e.what();
+  }
+  other.Execute("ROLLBACK");
+  c.Execute("INSERT INTO [T] ([v]) VALUES (1)");
+  EXPECT_EQ(c.QueryValue("SELECT COUNT(*) FROM [T]").AsInteger(), 1);
+  fs::remove_all(dir);
+}

@@ -3,6 +3,7 @@
 #include "ExpFixture.h"
 
 #include <gtest/gtest.h>
+#include <QAbstractButton>
 #include <QTest>
 
 namespace kelvo::test {
@@ -219,6 +220,20 @@ TEST_F(ExpEditorTest, NotesThatCannotBeWrittenAreReportedOnceAndKept) {
   w->txtNotes->setPlainText("abc");
   db::Connection c(xdb);
   EXPECT_EQ(c.QueryValue("SELECT [Notes] FROM [Experiments_Notes]").AsText(), "abc");
+}
+
+// A caption that promises more ends in three dots, Results as the others.
+TEST_F(ExpEditorTest, ButtonCaptionsEndInThreeDots) {
+  ASSERT_TRUE(Open());
+  bool results = false;
+  for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
+    const QString text = b->text();
+    if (text.endsWith('.')) {
+      EXPECT_TRUE(text.endsWith("...")) << text.toStdString();
+    }
+    results = results || text == "R&esults...";
+  }
+  EXPECT_TRUE(results);
 }
 
 TEST_F(ExpEditorTest, FullValidationEndsInTheStatusWindow) {

@@ -562,6 +562,40 @@ TEST_F(CropsTest, FileChoiceVersionsAndTheWindowWithoutAFile) {
   form = nullptr;
 }
 
+// "File:" on a file that is no crop file says so, as the experiment's Set...
+// buttons do, without a statement or the engine's words; a file of another
+// kind is neither version-checked nor upgraded here, and the window keeps
+// its file.
+TEST_F(CropsTest, FileOnAFileThatIsNoCropFileSaysSo) {
+  Main();
+  InstallCropEditor();
+  Open(cdb);
+  const std::string soil = NewDataFile("soil.Sdb");
+  const std::string oldSoil = NewDataFile("old.Sdb");
+  db::Connection(oldSoil).Execute("UPDATE [Version_Control] SET [Version] = 0.5");
+  const std::string partial = NewDataFile("partial.Cdb");
+  db::Connection(partial).Execute("DROP TABLE [Complex_Cultivar]");
+  const struct {
+    std::string path, message;
+  } cases[] = {
+      {soil, "The file '" + soil + "' is not a crop file (*.Cdb)."},
+      {oldSoil, "The file '" + oldSoil + "' is not a crop file (*.Cdb)."},
+      {partial, "The crop file could not be opened: " + partial +
+                    "\nThe file is not a KELVO crop file: it has no table Complex_Cultivar."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::string before = Bytes(c.path);
+    ui.messages.clear();
+    ui.openFiles = {c.path};
+    Click(form->cmdFile);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{c.message});
+    EXPECT_TRUE(Bytes(c.path) == before) << "the file was changed";
+    EXPECT_EQ(form->CdbFile(), cdb);
+    EXPECT_EQ(Rows(form->Dc_Complex_Cultivar), 2);
+  }
+}
+
 // "File:" moves a file window to the file it now shows: the first file opens
 // in a window of its own again, the second is found in this one; the View
 // menu's "Crop Data" window, given a file, is found by it too.

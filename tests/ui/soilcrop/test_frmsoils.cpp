@@ -288,6 +288,16 @@ TEST_F(SoilsTest, ButtonsImportAndOpenOtherFilesAndTheShellLocates) {
   ui.openFiles = {std::nullopt};
   soils->cmdFile->click();
   EXPECT_EQ(soils->SdbFile(), other);
+  // A file of another kind is named as such, without a statement; the
+  // window keeps its file.
+  const std::string crop = dir / "crop.Cdb";
+  fs::copy_file(prog + "/Template.Cdb", crop);
+  ui.messages.clear();
+  ui.openFiles = {crop};
+  soils->cmdFile->click();
+  EXPECT_EQ(MessageTexts(),
+            std::vector<std::string>{"The file '" + crop + "' is not a soil file (*.Sdb)."});
+  EXPECT_EQ(soils->SdbFile(), other);
 }
 
 }  // namespace

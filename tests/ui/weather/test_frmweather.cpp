@@ -284,6 +284,16 @@ TEST_F(WeatherTest, TheShellPositionsOnAStationAndFileOpensAnother) {
   form->cmdFile->click();
   EXPECT_EQ(form->WdbFile(), other);
   EXPECT_EQ(main->mdiArea()->activeSubWindow(), first);
+  // A file of another kind is named as such, without a statement; the
+  // window keeps its file.
+  const std::string soil = dir / "soil.Sdb";
+  fs::copy_file(prog + "/Template.Sdb", soil);
+  ui.messages.clear();
+  ui.openFiles = {soil};
+  form->cmdFile->click();
+  EXPECT_EQ(MessageTexts(),
+            std::vector<std::string>{"The file '" + soil + "' is not a weather file (*.Wdb)."});
+  EXPECT_EQ(form->WdbFile(), other);
   form = nullptr;  // the main window closes it
 }
 

@@ -143,6 +143,52 @@ TEST_F(StationTest, AddWritesTheStationItsStormIntensitiesAndTheBlankDays) {
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [Stations]"), stations);
 }
 
+// An answer of the span that holds no number is refused and asked again,
+// whichever of the four it is, rather than read as 0 (which would end the
+// span and leave the station without days, without a word).
+TEST_F(StationTest, AnAnswerWithoutANumberIsAskedAgain) {
+  Open();
+  const struct {
+    const char* id;
+    std::vector<std::string> span;  // the answers after the id and the title
+    std::string refused;
+    long long days;
+  } cases[] = {
+      {"SY", {"abc", "2000", "2001"}, "abc", 731},            // starting year
+      {"EY", {"2000", "two", "2001"}, "two", 731},            // ending year
+      {"SD", {"1999", "1999", "x1", "10", "20"}, "x1", 11},   // starting day
+      {"ED", {"1999", "1999", "10", "-", "20"}, "-", 11},     // ending day
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    ui.inputs = {std::string(c.id), std::string("Station")};
+    for (const std::string& a : c.span) ui.inputs.push_back(a);
+    ui.messages.clear();
+    QTest::mouseClick(form->cmdAddStation, Qt::LeftButton);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"'" + c.refused + "' is not a number."});
+    EXPECT_EQ(Owned(c.id), (std::vector<long long>{1, 12, c.days, c.days}));
+  }
+}
+
+// A station id that cannot be written says why, without the statement or
+// the file's path, and the station keeps its id and its rows.
+TEST_F(StationTest, AFailedStationIdEditSaysWhyWithoutStatementOrPath) {
+  {
+    db::Connection c(wdb);
+    c.Execute("CREATE TRIGGER [fail_rename] BEFORE UPDATE ON [Weather] BEGIN SELECT "
+              "RAISE(ABORT, 'injected failure'); END");
+  }
+  Open();
+  form->SetStationID("ITHY");
+  const int row = static_cast<int>(form->Dc_Stations->Recordset().AbsolutePosition()) - 1;
+  TypeInto(form->Dg_Stations, row, "StationID", "ITHX");
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text,
+            "The station id could not be changed; nothing was written.\ninjected failure");
+  EXPECT_EQ(Owned("ITHY"), (std::vector<long long>{1, 12, 365, 3}));
+  EXPECT_EQ(Owned("ITHX"), (std::vector<long long>{0, 0, 0, 0}));
+}
+
 TEST_F(StationTest, AFailureHalfwayLeavesTheFileByteIdentical) {
   {
     db::Connection c(wdb);
