@@ -161,7 +161,8 @@ TEST(RunExperiments, ASecondProgramsBatchIsRefusedAtOnceAndTheFirstKeepsEveryRes
   ASSERT_EQ(f.Ui.messages.size(), 1u);
   EXPECT_EQ(f.Ui.messages[0].text, "Another run is writing the results file '" + f.Rdb +
                                        "'.  Run these experiments again when that run has ended.");
-  for (std::size_t k = 0; k < ids.size(); ++k) EXPECT_EQ(RowsOf(f, ids[k]), whole[k]) << k;
+  for (std::size_t k = 0; k < ids.size(); ++k)
+    EXPECT_TRUE(RowsOf(f, ids[k]) == whole[k]) << "experiment " << k << " lost rows";
   EXPECT_FALSE(db::WriterClaim::IsClaimed(f.Rdb));
 }
 
@@ -188,7 +189,7 @@ TEST(RunExperiments, ARefusedExperimentKeepsItsResultsAndTheOthersRun) {
       "check " + IdText(ids[0]), "check " + IdText(ids[1]), "check " + IdText(ids[2]),
       "run " + IdText(ids[0]),   "skip " + IdText(ids[1]),  "run " + IdText(ids[2])};
   EXPECT_EQ(again.steps, order);
-  EXPECT_EQ(RowsOf(f, ids[1]), kept);
+  EXPECT_TRUE(RowsOf(f, ids[1]) == kept) << "the refused experiment's rows changed";
   for (double id : {ids[0], ids[2]})
     EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results] WHERE [ExpID] = " + IdText(id)), 73);
 }
@@ -285,7 +286,7 @@ TEST(RunExperiments, OldResultsAreClearedWholeOnlyWhenTheRunsReplaceThemAll) {
   const std::string rows = RowsOf(f, a);
   f.Run();
   f.Run();
-  EXPECT_EQ(RowsOf(f, a), rows);
+  EXPECT_TRUE(RowsOf(f, a) == rows);
   EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 53);
 }
 
@@ -349,7 +350,7 @@ TEST(RunExperiment, ARunThatCannotSaveKeepsTheOldResultsAndSaysWhatTheFileHolds)
       EXPECT_EQ(c.QueryValue("PRAGMA integrity_check").ToText(), "ok");
     }
     if (c.interval != 1) {
-      EXPECT_EQ(RowsOf(f, f.ExpID), oldRows);
+      EXPECT_TRUE(RowsOf(f, f.ExpID) == oldRows) << "the old results changed";
       continue;
     }
     // Whole days of the new run, up to the day the report names.

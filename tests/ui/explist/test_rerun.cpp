@@ -157,7 +157,7 @@ TEST_F(RerunTest, RunOfSeveralKeepsTheResultsOfARefusedOneAndOneLog) {
       << messages;
   EXPECT_EQ(days(ids[0]), 73);
   EXPECT_EQ(days(ids[1]), 53);
-  EXPECT_EQ(rowsOf(ids[1]), second);
+  EXPECT_TRUE(rowsOf(ids[1]) == second) << "the refused experiment's rows changed";
   EXPECT_EQ(days(ids[2]), 73);
 
   FrmStatus* status = StatusForm();
