@@ -189,8 +189,9 @@ RunFigures RunBenchExperiment(db::Recordset& exp, const BenchFiles& files, int f
   f.PlannedDays = static_cast<long>(end.DateValue - start.DateValue + 0.5);
   f.Warnings = Counter(StatusLabel::lblNumWarnings);
   f.Errors = Counter(StatusLabel::lblNumErrors);
-  // A run that started its own log: its lines are the whole lists. A run
-  // after others names its experiment first in each list.
+  // A run that started its own log: its lines are the whole lists. Each run
+  // names its experiment first in the events list, and a run of several
+  // experiments names it in the warnings list before its first warning.
   const std::vector<std::string>& events = StatusWindow().ListEvents();
   const std::vector<std::string>& errors = StatusWindow().ListError();
   const std::string named = "Experiment: ";
@@ -198,7 +199,7 @@ RunFigures RunBenchExperiment(db::Recordset& exp, const BenchFiles& files, int f
     firstEvent = 0;
     firstError = 0;
   }
-  if (firstError < errors.size() && firstEvent > 0 && errors[firstError].rfind(named, 0) == 0)
+  if (firstError < errors.size() && errors[firstError].rfind(named, 0) == 0)
     ++firstError;  // the line that names the experiment
   const std::vector<std::string> ownErrors(errors.begin() + static_cast<long>(std::min(firstError, errors.size())),
                                            errors.end());
