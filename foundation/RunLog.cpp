@@ -45,12 +45,19 @@ void RunStatus::AppendEvent(const std::string& text) {
 void RunStatus::ClearLists() {
   events_.clear();
   errors_.clear();
+  errorHeading_.clear();
   eventsIndex_ = errorsIndex_ = -1;
   Changed(StatusChange::Events);
   Changed(StatusChange::Errors);
 }
 
+void RunStatus::SetErrorHeading(const std::string& text) { errorHeading_ = text; }
+
 void RunStatus::AppendError(const std::string& text, bool select) {
+  if (!errorHeading_.empty()) {
+    errors_.push_back(errorHeading_);
+    errorHeading_.clear();
+  }
   errors_.push_back(text);
   if (select) errorsIndex_ = static_cast<int>(errors_.size()) - 1;
   Changed(StatusChange::Errors);

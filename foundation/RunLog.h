@@ -55,6 +55,10 @@ class RunStatus {
   void AppendError(const std::string& text, bool select);
   // Empties both lists (a run starts its own log, so its counters match them).
   void ClearLists();
+  // The line that names what the next warnings belong to (each experiment of
+  // a run of several): put, uncounted, before the next line of the warnings
+  // list when one comes; an empty text drops it. ClearLists drops it too.
+  void SetErrorHeading(const std::string& text);
 
   const std::string& Label(StatusLabel label) const { return labels_[static_cast<int>(label)]; }
   void SetLabel(StatusLabel label, const std::string& text);
@@ -106,6 +110,7 @@ class RunStatus {
   bool visible_ = false;
   std::vector<std::string> events_;
   std::vector<std::string> errors_;
+  std::string errorHeading_;  // put before the next warnings line
   int eventsIndex_ = -1;
   int errorsIndex_ = -1;
   std::string labels_[8];

@@ -171,25 +171,21 @@ struct PassTotals {
   bool fatal = false;  // a run ended with a fatal report
 };
 
-// Runs the experiments once each, printing a line per run. As the
-// experiment list runs several experiments, the old results of them all are
-// deleted first when the results file holds no others; that time counts in
-// the pass's.
+// Runs the experiments once each, as the experiment list runs several (one
+// batch: every experiment checked before any old result is deleted),
+// printing a line per experiment. A re-run's deletion of the old results is
+// part of each run's time.
 PassTotals RunPass(db::Connection& xdb, const std::vector<double>& ids,
                    const bench::BenchFiles& files, int frop, bool log) {
   PassTotals t;
-  const auto start = std::chrono::steady_clock::now();
-  crop::ClearResultsForRuns(files.Rdb, ids);
-  t.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  for (double id : ids) {
-    db::Recordset exp(xdb, "SELECT * FROM [Experiments] WHERE [ExpID] = ?", {db::Value(id)});
-    const bench::RunFigures f = bench::RunBenchExperiment(exp, files, frop);
+  std::string refusal;
+  auto report = [&](const bench::RunFigures& f) {
     t.days += f.Days;
     t.seconds += f.Seconds;
     t.fatal = t.fatal || f.Fatal;
     std::printf("exp=%s title=\"%s\" days=%ld seconds=%.3f warnings=%d balance_warnings=%d "
                 "fatal=%d yield_kg_ha=%.0f maturity_doy=%d top_weight_kg_ha=%.0f\n",
-                Trim(Str(id)).c_str(), Quoted(f.Title).c_str(), f.Days, f.Seconds, f.Warnings,
+                Trim(Str(f.ExpID)).c_str(), Quoted(f.Title).c_str(), f.Days, f.Seconds, f.Warnings,
                 f.BalanceWarnings, f.Fatal ? 1 : 0, f.Yield, f.MaturityDoy, f.TopWeight);
     if (f.Days < f.PlannedDays)
       std::printf("    stopped after %ld of %ld days\n", f.Days, f.PlannedDays);
@@ -199,6 +195,10 @@ PassTotals RunPass(db::Connection& xdb, const std::vector<double>& ids,
       std::printf("    first: %s\n", f.FirstProblem.c_str());
     }
     std::fflush(stdout);
+  };
+  if (!bench::RunBenchExperiments(xdb, ids, files, frop, report, refusal)) {
+    std::fprintf(stderr, "kelvo-bench: %s\n", refusal.c_str());
+    t.fatal = true;
   }
   return t;
 }

@@ -12,6 +12,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Numeric.h"
 #include "foundation/RunLog.h"
+#include "model/crop/RunBatch.h"
 #include "model/crop/RunExperiment.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
@@ -155,7 +156,10 @@ RunFigures RunBenchExperiment(db::Recordset& exp, const BenchFiles& files, int f
     f.FirstProblem = "validation: " + message;
     return f;
   }
-  if (StatusWindowExists()) CloseStatusWindow();
+  // Where this run's lines will start: below those of the runs before it in
+  // a run of several experiments, at the top of a log the run starts.
+  std::size_t firstEvent = StatusWindow().ListEvents().size();
+  std::size_t firstError = StatusWindow().ListError().size();
   DateRec start;
   SetDateFromYearDoy(static_cast<int>(Val(IdOf(exp, "SYear"))),
                      static_cast<int>(Val(IdOf(exp, "SDOY"))), start);
@@ -179,11 +183,29 @@ RunFigures RunBenchExperiment(db::Recordset& exp, const BenchFiles& files, int f
   f.PlannedDays = static_cast<long>(end.DateValue - start.DateValue + 0.5);
   f.Warnings = Counter(StatusLabel::lblNumWarnings);
   f.Errors = Counter(StatusLabel::lblNumErrors);
-  for (const std::string& line : StatusWindow().ListError()) {
+  // A run that started its own log: its lines are the whole lists. Each run
+  // names its experiment first in the events list, and a run of several
+  // experiments names it in the warnings list before its first warning.
+  const std::vector<std::string>& events = StatusWindow().ListEvents();
+  const std::vector<std::string>& errors = StatusWindow().ListError();
+  const std::string named = "Experiment: ";
+  if (firstEvent >= events.size() || events[firstEvent].rfind(named, 0) != 0) {
+    firstEvent = 0;
+    firstError = 0;
+  }
+  if (firstError < errors.size() && errors[firstError].rfind(named, 0) == 0)
+    ++firstError;  // the line that names the experiment
+  const std::vector<std::string> ownErrors(errors.begin() + static_cast<long>(std::min(firstError, errors.size())),
+                                           errors.end());
+  for (const std::string& line : ownErrors) {
     if (f.FirstProblem.empty() && !Trim(line).empty()) f.FirstProblem = line;
     if (Lower(line).find("balance error") != std::string::npos) ++f.BalanceWarnings;
   }
-  f.Log = StatusWindow().RunLogLines();
+  f.Log.assign(events.begin() + static_cast<long>(firstEvent), events.end());
+  if (!ownErrors.empty()) {
+    f.Log.insert(f.Log.end(), {"", "", "Warning/Error List", ""});
+    f.Log.insert(f.Log.end(), ownErrors.begin(), ownErrors.end());
+  }
   // The yield and the top weight of one season: the last seasonal row.
   db::Connection rdb(files.Rdb, db::Connection::Mode::ReadOnly);
   db::Recordset season(rdb,
@@ -197,6 +219,37 @@ RunFigures RunBenchExperiment(db::Recordset& exp, const BenchFiles& files, int f
     if (!top.IsNull()) f.TopWeight = top.ToNumber().value_or(-99);
   }
   return f;
+}
+
+bool RunBenchExperiments(db::Connection& xdb, const std::vector<double>& ids,
+                         const BenchFiles& files, int frop,
+                         const std::function<void(const RunFigures&)>& report,
+                         std::string& refusal) {
+  auto rowOf = [&xdb](double id) {
+    return db::Recordset(xdb, "SELECT * FROM [Experiments] WHERE [ExpID] = ?", {db::Value(id)});
+  };
+  std::vector<std::string> refused(ids.size());
+  crop::BatchSteps steps;
+  steps.check = [&](std::size_t i) {
+    db::Recordset exp = rowOf(ids[i]);
+    if (frop > 0) exp.SetValue("Frop", db::Value(frop));
+    return ValidateBenchExperiment(exp, files, refused[i]);
+  };
+  steps.run = [&](std::size_t i) {
+    db::Recordset exp = rowOf(ids[i]);
+    report(RunBenchExperiment(exp, files, frop));
+  };
+  steps.skipped = [&](std::size_t i) {
+    db::Recordset exp = rowOf(ids[i]);
+    RunFigures f;
+    f.ExpID = ids[i];
+    f.Title = IdOf(exp, "Title");
+    f.Fatal = true;
+    f.Errors = 1;
+    f.FirstProblem = "validation: " + refused[i];
+    report(f);
+  };
+  return crop::RunExperiments(files.Rdb, ids, steps, &refusal);
 }
 
 }  // namespace kelvo::bench

@@ -5,9 +5,11 @@
 // prints.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 
 namespace kelvo::bench {
@@ -49,6 +51,21 @@ struct RunFigures {
 
 // Validates and runs one experiment (exp positioned on its row); frop > 0
 // replaces the output interval for this run only (the file is not changed).
+// The figures and the log are this run's, also when it adds its lines to
+// the log of a run of several experiments.
 RunFigures RunBenchExperiment(db::Recordset& exp, const BenchFiles& files, int frop);
+
+// Runs the experiments ids of files.Xdb as the experiment list runs several
+// (crop::RunExperiments): the results file claimed for them all, every one
+// checked (ValidateBenchExperiment) before any is run, then those that pass
+// run in order (RunBenchExperiment). report is told of each experiment in
+// order with its figures; one the checks refused has Fatal set and
+// FirstProblem "validation: " and the reason. False, with the reason in
+// refusal, when the batch was refused whole (results file read-only or
+// written by another run).
+bool RunBenchExperiments(db::Connection& xdb, const std::vector<double>& ids,
+                         const BenchFiles& files, int frop,
+                         const std::function<void(const RunFigures&)>& report,
+                         std::string& refusal);
 
 }  // namespace kelvo::bench

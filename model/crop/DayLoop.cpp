@@ -248,6 +248,18 @@ void SoilMassBalance(RunContext& r) {
                                       cIn, nIn, pIn, r.FertInC, r.FertInN, r.FertInP, r.CropAge);
 }
 
+// Writes to the results file; a failure (a full disk) marks the run's
+// results as not saved, and goes on to end the run.
+template <class Write>
+void WriteResults(RunContext& r, Write&& write) {
+  try {
+    write();
+  } catch (...) {
+    r.SaveFailed = true;
+    throw;
+  }
+}
+
 // True once the open results transaction has run ResultsCommitSeconds.
 bool ResultsGroupIsDue(const RunContext& r) {
   const std::chrono::duration<double> open = std::chrono::steady_clock::now() - r.ResultsTxStart;
@@ -267,7 +279,8 @@ void WriteOutputDay(RunContext& r) {
   }
   data::WriteSoilBiochemistryDaily(r.DayRow, r.DayLayers, r.CFluxes, r.C, r.N, r.P, r.Totals,
                                    r.Profile.NL);
-  data::InsertOutputDay(*r.ResultsRs, *r.LayerRs, r.DayRow, r.DayLayers);
+  WriteResults(r, [&] { data::InsertOutputDay(*r.ResultsRs, *r.LayerRs, r.DayRow, r.DayLayers); });
+  r.LastOutputDate = CurrentDate.DateText;
   if (++r.OutputDaysInTx >= std::max(1, ResultsCommitInterval) || ResultsGroupIsDue(r)) {
     CommitResults(r, true);
   }
@@ -327,7 +340,7 @@ void ChangeComponent(RunContext& r) {
   data::WriteSoilBiochemistryDaily(soilNow, noLayers, r.CFluxes, r.C, r.N, r.P, r.Totals,
                                    r.Profile.NL);
   data::CopySoilBiochemistryToSeasonal(soilNow, season);
-  r.SeasonalRs->Insert(season);
+  WriteResults(r, [&] { r.SeasonalRs->Insert(season); });
 
   r.RotationRs.MoveNext();
   if (r.RotationRs.Eof()) r.RotationRs.MoveFirst();
@@ -524,10 +537,14 @@ void CommitResults(RunContext& r, bool reopen) {
     // A write the disk refused (full) makes SQLite roll the whole
     // transaction back; that failure was reported where it happened, and
     // there is nothing left to commit.
-    if (r.RdbConn && !r.RdbConn->InTransaction())
+    if (r.RdbConn && !r.RdbConn->InTransaction()) {
       r.ResultsTx->Rollback();
-    else
-      r.ResultsTx->Commit();
+      r.OldResultsDeleted = r.OldResultsGone;  // an uncommitted deletion went with it
+    } else {
+      WriteResults(r, [&] { r.ResultsTx->Commit(); });
+      r.OldResultsGone = r.OldResultsDeleted;
+      r.SavedThrough = r.LastOutputDate;
+    }
   }
   r.ResultsTx.reset();
   r.OutputDaysInTx = 0;
@@ -538,11 +555,9 @@ void CommitResults(RunContext& r, bool reopen) {
 }
 
 void RunDays(RunContext& r) {
-  CommitResults(r, true);
   while (CurrentDate.DateValue < r.EndDate.DateValue && !FatalErrorOccurred) {
     if (!SimulateDay(r)) break;
   }
-  CommitResults(r, false);
 }
 
 }  // namespace kelvo::crop

@@ -10,7 +10,8 @@
 namespace kelvo::crop {
 
 // Runs the days until the end date, a cancel, the end of the weather rows
-// or a fatal report.
+// or a fatal report, writing results in the results transaction the set-up
+// opened (the end of the run commits the last group).
 void RunDays(RunContext& run);
 
 // Starts the current rotation component: its YearShift, ShiftedYear and
@@ -18,7 +19,8 @@ void RunDays(RunContext& run);
 void StartComponent(RunContext& run);
 
 // Commits the results written so far; with reopen a new transaction starts
-// for the days to come.
+// for the days to come. A commit marks the old results deleted (when their
+// deletion was in it) and the last output day written as saved.
 void CommitResults(RunContext& run, bool reopen);
 
 // The plant-to-soil values of the day from the crop that grows (step 11 of

@@ -17,6 +17,7 @@
 #include "model/crop/DayLoop.h"
 #include "model/crop/InitialConditions.h"
 #include "model/crop/KeptRunData.h"
+#include "model/crop/RunBatchInt.h"
 #include "model/data/SoilReader.h"
 #include "model/soil/SoilTemp.h"
 #include "model/soil/Tillage.h"
@@ -125,24 +126,36 @@ void DeleteAllResults(db::Connection& conn) {
   for (const char* table : kResultsTables) conn.Execute("DELETE FROM " + db::QuoteName(table));
 }
 
-// Deletes the experiment's old results, all three tables in one
-// transaction; a failure is fatal and leaves the old rows. When the file
-// holds this experiment's rows alone, the tables are cleared whole (their
-// pages freed, not visited row by row).
-void ClearResults(db::Connection& RdbConn, double ExpID) {
-  try {
-    db::Transaction tx(RdbConn);
-    if (ResultsHoldOnly(RdbConn, {ExpID})) {
-      DeleteAllResults(RdbConn);
-    } else {
-      for (const char* table : kResultsTables)
-        RdbConn.Execute("DELETE FROM " + db::QuoteName(table) + " WHERE [ExpID] = ?",
-                        {db::Value(ExpID)});
-    }
-    tx.Commit();
-  } catch (const db::Error& e) {
-    ReportError(true, std::string("Old results could not be deleted: ") + e.what());
+// Deletes the experiment's old results from the three tables, inside the
+// open results transaction, so that they go only with the first results
+// written after them: a run that cannot write its results keeps its old
+// ones. When the file holds no rows but those of this experiment and of the
+// experiments its batch runs after it, the tables are cleared whole (their
+// pages freed, not visited row by row) and the results windows of those
+// experiments closed, as their runs would close them. Throws db::Error.
+void ClearResults(RunContext& r) {
+  std::vector<double> ids = {r.ExpID};
+  if (const BatchInRun* batch = BatchOfRun(r.RdbFile, r.ExpID)) ids = batch->comingIds;
+  std::sort(ids.begin(), ids.end());
+  db::Connection& RdbConn = *r.RdbConn;
+  if (ResultsHoldOnly(RdbConn, ids)) {
+    for (double id : ids)
+      if (id != r.ExpID) UnloadResultsWindow(id, r.RdbFile);
+    DeleteAllResults(RdbConn);
+  } else {
+    for (const char* table : kResultsTables)
+      RdbConn.Execute("DELETE FROM " + db::QuoteName(table) + " WHERE [ExpID] = ?",
+                      {db::Value(r.ExpID)});
   }
+  r.OldResultsDeleted = true;
+}
+
+// What the results file holds of the experiment after a run that could not
+// save all it wrote, for the run's fatal report.
+std::string ResultsKeptText(const RunContext& r) {
+  if (!r.OldResultsGone) return "The results file keeps the results it held before this run.";
+  if (r.SavedThrough.empty()) return "The results file holds no daily results of this run.";
+  return "The results file holds this run's results up to " + r.SavedThrough + ".";
 }
 
 // Claims the results file for this run; another run that writes it (in
@@ -236,8 +249,6 @@ bool SetUpRun(RunContext& r) {
   SetResultsConnectionForRun(*r.RdbConn);
   r.Mgt = std::make_unique<data::MgtDb>(*r.XdbConn, *r.GdbConn, *r.CdbConn);
   if (!ReadRunDates(r)) return false;
-  ClearResults(*r.RdbConn, r.ExpID);
-  if (FatalErrorOccurred) return false;
   r.ResultsRs = std::make_unique<data::ResultsTable>(*r.RdbConn, "Results");
   r.LayerRs = std::make_unique<data::ResultsTable>(*r.RdbConn, "Results_Layer");
   r.SeasonalRs = std::make_unique<data::ResultsTable>(*r.RdbConn, "Results_Seasonal");
@@ -287,18 +298,48 @@ bool SetUpRun(RunContext& r) {
   AddEventLine(CurrentDate.DateText + ": Started component " +
                GetFieldString(r.RotationRs, "Title"));
   if (!OpenWeather(r)) return false;
+  // The results transaction, whose first writes delete the old results.
+  try {
+    CommitResults(r, true);
+    ClearResults(r);
+  } catch (const db::Error& e) {
+    r.ResultsTx.reset();  // rolled back: no table is left cleared in part
+    r.OldResultsDeleted = false;
+    ReportError(true, std::string("Old results could not be deleted: ") + e.what() + "  " +
+                          ResultsKeptText(r));
+    return false;
+  }
   r.OutputCounter = r.FROP - 1;
   CancelRequested = false;
   r.OutputDay = false;
   return true;
 }
 
-void EndOfRun(RunContext& r, std::chrono::steady_clock::time_point start) {
+// Ends the results transaction: every whole day written is committed, with
+// the deletion of the old results. When the results cannot be saved (a full
+// disk), the transaction goes back whole, so that the old results stay
+// unless an earlier group of this run's results replaced them; the fatal
+// report of the failure says what the results file holds now.
+void EndResults(RunContext& r) {
+  std::string saveError;
   try {
     CommitResults(r, false);
   } catch (const std::exception& e) {
-    ReportError(true, std::string("Results could not be saved: ") + e.what());
+    r.ResultsTx.reset();  // rolled back
+    r.OldResultsDeleted = r.OldResultsGone;
+    saveError = e.what();
   }
+  if (!r.Failure.empty()) {
+    ReportError(true, std::string(r.SaveFailed ? "Results could not be saved: "
+                                               : "Run stopped by an unexpected failure: ") +
+                          r.Failure + "  " + ResultsKeptText(r));
+  } else if (!saveError.empty()) {
+    ReportError(true, "Results could not be saved: " + saveError + "  " + ResultsKeptText(r));
+  }
+}
+
+void EndOfRun(RunContext& r, std::chrono::steady_clock::time_point start) {
+  EndResults(r);
   r.ResultsTx.reset();
   r.Mgt.reset();
   KeepWeather(r);
@@ -367,11 +408,15 @@ void EndOfRun(RunContext& r, std::chrono::steady_clock::time_point start) {
 }  // namespace
 
 namespace {
+bool g_runActive = false;  // a run of this program goes on
+
 UnloadResultsWindowHandler& UnloadHandler() {
   static UnloadResultsWindowHandler handler;
   return handler;
 }
 }  // namespace
+
+bool RunIsActive() { return g_runActive; }
 
 void SetUnloadResultsWindowHandler(UnloadResultsWindowHandler handler) {
   UnloadHandler() = std::move(handler);
@@ -413,34 +458,6 @@ std::string RunTimeText(long seconds) {
   return text;
 }
 
-bool ClearResultsForRuns(const std::string& RdbFile, const std::vector<double>& ExpIDs) {
-  std::vector<double> ids = ExpIDs;
-  std::sort(ids.begin(), ids.end());
-  try {
-    std::string why;
-    // Nothing is read or deleted while another run writes the file.
-    const std::unique_ptr<db::WriterClaim> claim = db::WriterClaim::TryClaim(RdbFile, why);
-    if (!claim) return false;
-    db::Connection conn(ConnectionText(RdbFile), db::Connection::Mode::ReadWrite);
-    // Freed pages are not first overwritten with zeros (that would write the
-    // whole file twice); see SetResultsConnectionForRun.
-    conn.ExecuteScript("PRAGMA secure_delete = OFF");
-    db::Transaction tx(conn);
-    if (!ResultsHoldOnly(conn, ids)) return false;
-    bool anyRows = false;
-    for (const char* table : kResultsTables)
-      anyRows = anyRows ||
-                !conn.QueryValue("SELECT 1 FROM " + db::QuoteName(table) + " LIMIT 1").IsNull();
-    if (!anyRows) return false;
-    for (double id : ExpIDs) UnloadResultsWindow(id, RdbFile);
-    DeleteAllResults(conn);
-    tx.Commit();
-    return true;
-  } catch (const db::Error&) {
-    return false;  // rolled back; each run deletes its own rows and reports a failure
-  }
-}
-
 void InitStatusWindow(const std::string& XdbFile, const std::string& RdbFile, double ExpID,
                       const std::string& Title) {
   RunStatus& w = StatusWindow();
@@ -454,8 +471,15 @@ void InitStatusWindow(const std::string& XdbFile, const std::string& RdbFile, do
   w.SetFocus(StatusButton::CmdCancelRun);
   ui::DoEvents();
   // The run starts its own log: lines of an earlier build, validation or run
-  // would be counted by nobody and read as this run's.
-  w.ClearLists();
+  // would be counted by nobody and read as this run's. A run of several
+  // experiments keeps one log: each run after the first adds its lines
+  // below, its warnings below a line that names its experiment.
+  BatchInRun* batch = BatchOfRun(RdbFile, ExpID);
+  if (!batch || !batch->logStarted) w.ClearLists();
+  if (batch) {
+    batch->logStarted = true;
+    w.SetErrorHeading("Experiment: " + Title);
+  }
   w.SetLabel(StatusLabel::lblNumErrors, "0");
   w.SetLabel(StatusLabel::lblNumWarnings, "0");
   w.DisableForms();
@@ -486,14 +510,13 @@ void RunExperiment(const db::Recordset& expRow, const std::string& XdbFile,
   // A run started from an event handler while another run pumps events
   // would share the status window and the run's globals with it: it is
   // refused before it touches either.
-  static bool active = false;
-  if (active) {
+  if (g_runActive) {
     ui::MsgBox(kRunInProgressMessage, ui::Buttons::OK, ui::Icon::Exclamation);
     return;
   }
   struct ActiveRun {
-    ActiveRun() { active = true; }
-    ~ActiveRun() { active = false; }
+    ActiveRun() { g_runActive = true; }
+    ~ActiveRun() { g_runActive = false; }
   } activeRun;
   ui::SetBusyPointer(true);
   RunInProgress = true;
@@ -513,6 +536,9 @@ void RunExperiment(const db::Recordset& expRow, const std::string& XdbFile,
   const auto start = std::chrono::steady_clock::now();
   FatalErrorOccurred = false;
   CheckRunFiles(WdbFile, SdbFile, CdbFile, RdbFile);
+  // A results file its user marked read-only is not written, whoever runs.
+  if (!FatalErrorOccurred && !db::ReadOnlyReason(RdbFile).empty())
+    ReportError(true, db::ReadOnlyReason(RdbFile));
   if (!FatalErrorOccurred) ClaimResultsFile(*r);
   if (!FatalErrorOccurred) {
     UnloadResultsWindow(ExpID, RdbFile);
@@ -520,7 +546,8 @@ void RunExperiment(const db::Recordset& expRow, const std::string& XdbFile,
     try {
       if (SetUpRun(*r)) RunDays(*r);
     } catch (const std::exception& e) {
-      ReportError(true, std::string("Run stopped by an unexpected failure: ") + e.what());
+      // Reported once the results are ended, with what they hold then.
+      r->Failure = e.what();
     }
   }
   EndOfRun(*r, start);

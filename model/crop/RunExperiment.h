@@ -23,7 +23,10 @@ inline constexpr const char* kRunInProgressMessage =
 // and writes its Results, Results_Layer and Results_Seasonal rows into
 // RdbFile. Never throws: a database failure is a fatal report. Results are
 // committed in groups of output days and at the end, so a cancelled or
-// failed run leaves every finished day's rows readable. The run claims its
+// failed run leaves every finished day's rows readable. The experiment's old
+// rows are deleted in the transaction of its first results, so a run that
+// cannot write them (a full disk) keeps its old results and says so; a
+// results file without write permission is refused. The run claims its
 // results file first: while another run writes that file (in another
 // program), this run ends at once with a fatal report and changes nothing;
 // while another run of this program goes on, it is refused with
@@ -32,21 +35,11 @@ void RunExperiment(const db::Recordset& expRow, const std::string& XdbFile,
                    const std::string& WdbFile, const std::string& SdbFile,
                    const std::string& CdbFile, const std::string& RdbFile, double ExpID);
 
-// Before a run of several experiments into one results file (the list's run
-// of its experiments, the benchmark's set): when they hold every experiment
-// that has rows in RdbFile, the old rows of all of them are deleted at once,
-// the three results tables cleared whole in one transaction, and the runs
-// that follow find nothing left to delete. A whole table is cleared by
-// freeing its pages, where deleting one experiment's rows visits and
-// rewrites every page they are on (about a quarter of a re-run). True when
-// the tables were cleared; false, with nothing changed, when the file holds
-// another experiment's rows, holds no rows, is being written by another run
-// or cannot be cleared (each run then deletes its own old rows, and reports
-// what stops it). Results windows that show these experiments are closed,
-// as the runs would close them.
-bool ClearResultsForRuns(const std::string& RdbFile, const std::vector<double>& ExpIDs);
+// True while a run of this program goes on.
+bool RunIsActive();
 
-// Prepares the status window for a run.
+// Prepares the status window for a run: a run starts its own log, unless it
+// is not the first of a run of several experiments (RunExperiments).
 void InitStatusWindow(const std::string& XdbFile, const std::string& RdbFile, double ExpID,
                       const std::string& Title);
 

@@ -50,6 +50,12 @@ struct RunContext {
   std::unique_ptr<db::Transaction> ResultsTx;  // open results transaction, committed in groups
   int OutputDaysInTx = 0;                      // output days written since the last commit
   std::chrono::steady_clock::time_point ResultsTxStart;  // when the open transaction began
+  bool OldResultsDeleted = false;  // the old rows are deleted in the open transaction
+  bool OldResultsGone = false;     // that deletion is committed
+  std::string LastOutputDate;      // DateText of the last output day written
+  std::string SavedThrough;        // DateText of the last output day committed
+  std::string Failure;             // what stopped the run (not a fatal report), told at its end
+  bool SaveFailed = false;         // that was a write to the results file
 
   // Records of the run.
   soil::SoilProfile Profile;

@@ -618,6 +618,14 @@ std::string NotARegularFileReason(const std::string& path) {
   return name + " is not a regular file.";
 }
 
+std::string ReadOnlyReason(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return "";
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0)
+    return "The file '" + path + "' is read-only.";
+  return "";
+}
+
 // ---- open marks -------------------------------------------------------------
 
 OpenMark::OpenMark(const std::string& path) : key_(KeyOf(path)) {
@@ -667,10 +675,7 @@ FileReplacement::FileReplacement(std::string target) : target_(std::move(target)
   work_ = ReplacementWorkPathOf(real_);
   const std::string notFile = NotARegularFileReason(real_);
   if (!notFile.empty()) throw ReplaceError(notFile);
-  struct stat st {};
-  if (::stat(real_.c_str(), &st) == 0 &&
-      ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(real_.c_str(), W_OK) != 0))
-    throw ReplaceError("The file '" + target_ + "' is read-only.");
+  if (!ReadOnlyReason(real_).empty()) throw ReplaceError(ReadOnlyReason(target_));
   key_ = KeyOf(real_);
   if (!key_.empty()) {
     SettleLeftoversOf(key_);

@@ -45,6 +45,12 @@ std::string ReplacedOldPathOf(const std::string& target);
 // words ("'x' is a folder, not a file."). Symbolic links are followed.
 std::string NotARegularFileReason(const std::string& path);
 
+// Why a file must not be written: "The file '<path>' is read-only." when no
+// write permission bit is set (a user's mark that the file is not to be
+// changed, which holds for root too, who may write any file) or this process
+// may not write it; "" otherwise, also where nothing stands yet.
+std::string ReadOnlyReason(const std::string& path);
+
 // ---- files in use ------------------------------------------------------------
 //
 // Every Kelvo program marks the database files it has open, and nothing

@@ -9,13 +9,14 @@
 //            Results row with all its Results_Layer rows), equal to those of
 //            a run to its end, and the seasonal rows a prefix of its seasons;
 //   rerun    three such experiments run again over their whole results, in
-//            turn all three as the experiment list runs all of a file (the
-//            old rows of all cleared first) and the middle one alone (its old
-//            rows deleted among the others'): each experiment keeps its old
-//            rows whole or holds a prefix of whole days of its new run, in
-//            run order (those before the one killed whole, those after all
-//            whole or, once the rows of all were cleared, all empty), and
-//            the experiments not run keep theirs;
+//            turn all three as the experiment list runs all of a file (one
+//            batch through the list's code, crop::RunExperiments: the old
+//            rows of all cleared with the first run's first results) and the
+//            middle one alone (its old rows deleted among the others'): each
+//            experiment keeps its old rows whole or holds a prefix of whole
+//            days of its new run, in run order (those before the one killed
+//            whole, those after all whole or, once the rows of all were
+//            cleared, all empty), and the experiments not run keep theirs;
 //   import   a fresh experiment file from its template (replacing the last
 //            one) and a DSSAT experiment file imported into it: no
 //            experiment or all of them with every row;
@@ -345,17 +346,15 @@ Tally Harness::KillReruns(int iterations) {
   fs::copy_file(work_ + "/program/Template.Rdb", files.Rdb, fs::copy_options::overwrite_existing);
   const std::vector<double> all(ids_.begin(), ids_.begin() + 3);
   const std::vector<double> middle = {ids_[1]};
-  // Runs the experiments one after another, as the experiment list runs
-  // those selected; commits come every 50 ms rather than every second, so
-  // that kills fall between many of them.
+  // Runs the experiments as the experiment list runs those selected;
+  // commits come every 50 ms rather than every second, so that kills fall
+  // between many of them.
   auto runAll = [&files](const std::vector<double>& ids) {
     crop::ResultsCommitSeconds = 0.05;
-    if (ids.size() > 1) crop::ClearResultsForRuns(files.Rdb, ids);
     db::Connection xdb(files.Xdb);
-    for (double id : ids) {
-      db::Recordset exp(xdb, "SELECT * FROM [Experiments] WHERE [ExpID] = ?", {db::Value(id)});
-      bench::RunBenchExperiment(exp, files, 1);
-    }
+    std::string refusal;
+    if (!bench::RunBenchExperiments(xdb, ids, files, 1, [](const bench::RunFigures&) {}, refusal))
+      _exit(3);
   };
   RunAndKill([&] { runAll(all); }, -1);
   std::vector<Reference> refs;

@@ -1253,18 +1253,27 @@ void frmExp::ValidateExp(int level, std::string& wdbFile, std::string& sdbFile,
   ReleaseStatusWindow();
 }
 
-void frmExp::cmdRun_Click() {
-  const std::string xdb = lblXdbFile->text().toStdString();
-  const std::string rdb = ResultsFileOf(xdb);
+bool frmExp::CheckRun(std::string& wdb, std::string& sdb, std::string& cdb) {
   // The run uses this experiment's switches, whatever another editor set
   // meanwhile, and its base row as the boxes show it: checked first, then
   // saved; a value the file refuses stops the run.
   ApplyExperimentSwitches();
-  std::string wdb, sdb, cdb;
   bool result = false;
   ValidateExp(0, wdb, sdb, cdb, result);
-  if (!result) return;
-  if (ExpBaseModified && !cmdSaveBase_Click()) return;
+  if (!result) return false;
+  return !ExpBaseModified || cmdSaveBase_Click();
+}
+
+bool frmExp::CheckRun() {
+  std::string wdb, sdb, cdb;
+  return CheckRun(wdb, sdb, cdb);
+}
+
+void frmExp::cmdRun_Click() {
+  const std::string xdb = lblXdbFile->text().toStdString();
+  const std::string rdb = ResultsFileOf(xdb);
+  std::string wdb, sdb, cdb;
+  if (!CheckRun(wdb, sdb, cdb)) return;
   if (!ExpHooks().runExperiment) {
     ui::MsgBox("The simulation is not available in this program.", ui::Buttons::OK,
                ui::Icon::Exclamation);

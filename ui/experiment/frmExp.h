@@ -202,6 +202,11 @@ class frmExp : public QWidget, public CallerWindow {
   void ValidateExp(int level, std::string& wdbFile, std::string& sdbFile, std::string& cdbFile,
                    bool& result);
   void cmdRun_Click();
+  // The checks of Run, without the run: this experiment's model switches,
+  // the validation at level 0 and the base row saved. False when they refuse
+  // the run (a message has said why); the files found go into the three paths.
+  bool CheckRun(std::string& wdbFile, std::string& sdbFile, std::string& cdbFile);
+  bool CheckRun();
   void cmdResults_Click();
   void ValidateExperiment();
 

@@ -22,6 +22,7 @@
 #include "foundation/Paths.h"
 #include "foundation/RunLog.h"
 #include "foundation/Util.h"
+#include "model/crop/RunBatch.h"
 #include "platform/qt/QtUi.h"
 #include "platform/ui/Ui.h"
 #include "ui/common/WindowUtil.h"
@@ -457,16 +458,32 @@ void frmListExp::RunSelectedExperiments() {
   std::vector<std::pair<std::string, std::string>> rows;  // id text, title
   for (int row : selected) rows.emplace_back(ListExpID[row], ListExp->item(row)->text().toStdString());
   const ExperimentListHooks& hooks = ExpListHooks();
-  if (selected.size() > 1 && hooks.clearResultsForRuns) {
-    std::vector<double> ids;
-    for (const auto& row : rows)
-      if (const std::optional<double> id = db::ParseNumber(row.first)) ids.push_back(*id);
-    hooks.clearResultsForRuns(ResultsFileOf(lblXdbFile_), ids);
-  }
-  for (std::size_t i = 0; i < selected.size(); ++i) {
+  // Each experiment is run by its editor, opened (or brought to the front) first.
+  auto editorOf = [&](std::size_t i) {
     Open_Exp(selected[i]);
-    QWidget* editor = EditorOf(rows[i].first);
+    return EditorOf(rows[i].first);
+  };
+  auto run = [&](std::size_t i) {
+    QWidget* editor = editorOf(i);
     if (editor && hooks.runEditor) hooks.runEditor(editor);
+  };
+  if (selected.size() == 1) {
+    run(0);
+  } else {
+    // One batch: the results file held for all of them, each checked by its
+    // editor before any old result is deleted, and one run log.
+    std::vector<double> ids;
+    for (const auto& row : rows) ids.push_back(db::ParseNumber(row.first).value_or(0));
+    crop::BatchSteps steps;
+    steps.check = [&](std::size_t i) {
+      QWidget* editor = editorOf(i);
+      return editor && hooks.checkEditor && hooks.checkEditor(editor);
+    };
+    steps.run = run;
+    if (!crop::RunExperiments(ResultsFileOf(lblXdbFile_), ids, steps)) {
+      ui::SetBusyPointer(false);
+      return;
+    }
   }
   ui::SetBusyPointer(false);
   if (selected.size() < 2) return;

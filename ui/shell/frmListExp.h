@@ -35,10 +35,10 @@ struct ExperimentListHooks {
                          const std::string& title)>
       openEditor;
   std::function<void(QWidget*)> runEditor;
-  // Before a run of several experiments: deletes the old results of them all
-  // at once when the results file holds no other experiment's rows.
-  std::function<void(const std::string& rdbFile, const std::vector<double>& expIds)>
-      clearResultsForRuns;
+  // The checks the editor's Run command makes before it runs (a run of
+  // several experiments checks them all first); false when they refuse the
+  // run, after telling the user why.
+  std::function<bool(QWidget*)> checkEditor;
   std::function<std::string(QWidget*)> editorXdbFile;
   // The results window captioned "Results": adds the experiments of the
   // main window's transfer lists to it.

@@ -105,8 +105,9 @@ void InstallExperimentList() {
   hooks.runEditor = [](QWidget* w) {
     if (auto* editor = qobject_cast<frmExp*>(w)) editor->cmdRun_Click();
   };
-  hooks.clearResultsForRuns = [](const std::string& rdb, const std::vector<double>& ids) {
-    crop::ClearResultsForRuns(rdb, ids);
+  hooks.checkEditor = [](QWidget* w) {
+    auto* editor = qobject_cast<frmExp*>(w);
+    return editor && editor->CheckRun();
   };
   hooks.editorXdbFile = [](QWidget* w) {
     auto* editor = qobject_cast<frmExp*>(w);

@@ -6,6 +6,7 @@
 
 #include "ui/ShellFixture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,9 +22,8 @@ namespace kelvo::test {
 struct StubLog {
   std::vector<std::string> loaded;  // "xdb|rdb|id" of each editor load
   std::vector<std::string> runs;    // id text of each run, in order
-  // "rdb|id|id..." of each clearing before a run of several, with the runs
-  // made before it
-  std::vector<std::string> clears;
+  std::vector<std::string> steps;   // "check <id>" and "run <id>", in order
+  std::vector<std::string> refuse;  // id texts whose checks refuse the run
   std::vector<std::string> resultsIds;  // transfer ids when results were added
   std::string resultsXdb;
 };
@@ -64,11 +64,14 @@ class ExpListTest : public ShellTest {
       log.loaded.push_back(xdb + "|" + ResultsFileOf(xdb) + "|" + id);
       return w;
     };
-    hooks.runEditor = [this](QWidget* w) { log.runs.push_back(qt::TagOf(w).toStdString()); };
-    hooks.clearResultsForRuns = [this](const std::string& rdb, const std::vector<double>& ids) {
-      std::string entry = rdb;
-      for (double id : ids) entry += "|" + std::to_string(static_cast<long long>(id));
-      log.clears.push_back(entry + " after " + std::to_string(log.runs.size()) + " runs");
+    hooks.runEditor = [this](QWidget* w) {
+      log.runs.push_back(qt::TagOf(w).toStdString());
+      log.steps.push_back("run " + log.runs.back());
+    };
+    hooks.checkEditor = [this](QWidget* w) {
+      const std::string id = qt::TagOf(w).toStdString();
+      log.steps.push_back("check " + id);
+      return std::find(log.refuse.begin(), log.refuse.end(), id) == log.refuse.end();
     };
     hooks.editorXdbFile = [](QWidget* w) { return w->property("xdb").toString().toStdString(); };
     hooks.addExpFromMdiList = [this](QWidget*) {

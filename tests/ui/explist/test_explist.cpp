@@ -310,17 +310,18 @@ TEST_F(ExpListTest, RunsSelectedExperimentsInOrderThenShowsTheirResults) {
             "You have selected to run 3 experiments.  Do you want to continue?");
   EXPECT_TRUE(log.runs.empty());
 
+  // Yes: every editor checks its experiment before the first one runs; one
+  // its checks refuse is not run, and the others run in list order.
+  log.steps.clear();
+  log.refuse = {"20010101000002"};
   ui.answers = {Answer::Yes};
   w->RunSelectedExperiments();
-  EXPECT_EQ(log.runs, (std::vector<std::string>{"20010101000000", "20010101000002",
-                                                "20010101000003"}));
-  // Before them the old results of the three are cleared at once (when the
-  // results file holds no other's); neither one run nor a No asks for it.
-  EXPECT_EQ(log.clears, std::vector<std::string>{ResultsFileOf(xdb) +
-                                                 "|20010101000000|20010101000002|20010101000003"
-                                                 " after 0 runs"});
+  EXPECT_EQ(log.steps, (std::vector<std::string>{"check 20010101000000", "check 20010101000002",
+                                                 "check 20010101000003", "run 20010101000000",
+                                                 "run 20010101000003"}));
   EXPECT_NE(main->FindChild("Results"), nullptr);
-  EXPECT_EQ(log.resultsIds, log.runs);
+  EXPECT_EQ(log.resultsIds,
+            (std::vector<std::string>{"20010101000000", "20010101000002", "20010101000003"}));
   EXPECT_EQ(log.resultsXdb, xdb);
   EXPECT_EQ(main->ListExpTitle, (std::vector<std::string>{"E0", "E2", "E3"}));
 }

@@ -1,14 +1,23 @@
-// A run of an experiment whose results window is open, in the main window
-// with the windows connected as the program connects them: the run closes
-// the stale window, and "View results..." shows the new results.
+// Runs in the main window with the windows connected as the program
+// connects them: a run of an experiment whose results window is open closes
+// the stale window, and "View results..." shows the new results; the list's
+// Run of several experiments keeps the results of one its editor refuses and
+// one run log of them all.
 #include <gtest/gtest.h>
 
 #include <QPointer>
+#include <QTest>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include "harness/crop/RunFixture.h"
 #include "model/crop/RunExperiment.h"
+#include "ui/common/MainFrame.h"
 #include "ui/ShellFixture.h"
 #include "ui/results/frmResults.h"
+#include "ui/shell/frmListExp.h"
 #include "ui/status/FrmStatus.h"
 #include "ui/wiring/InstallWindows.h"
 
@@ -56,6 +65,120 @@ TEST_F(RerunTest, ARerunClosesTheExperimentsOpenResultsWindow) {
 
   crop::SetUnloadResultsWindowHandler(nullptr);
   StatusHooks().openResults = nullptr;
+}
+
+// Three experiments of one file, run from the list with its Run button: the
+// editor of the second finds its soil nowhere and refuses it, which keeps
+// its old results; the first and the third run again, and the status window
+// shows the lines of both runs, in the window and in the log it saves.
+TEST_F(RerunTest, RunOfSeveralKeepsTheResultsOfARefusedOneAndOneLog) {
+  for (const char* name : {"Kelvo.Ddb", "Kelvo.Udb"})
+    std::filesystem::copy_file(std::string(KELVO_SCHEMA_DIR) + "/" + name, prog + "/" + name);
+  InstallRunStatusWindow();
+  Main();
+  InstallResultsWindow();
+  InstallExperimentEditor();
+  InstallExperimentList();
+  crop::test::RunFiles f("listrun");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, 7);
+  const double ids[] = {f.ExpID, f.ExpID + 1, f.ExpID + 2};
+  const char* titles[] = {"First", "Second", "Third"};
+  for (int k = 0; k < 3; ++k) {
+    const db::Value id(ids[k]), rc(1000.0 + k);
+    if (k > 0)
+      f.Exec(f.Xdb,
+             "INSERT INTO [Experiments] ([ExpID], [Title], [NYrs], [SYear], [SDOY], [Frop],"
+             " [SoilID], [StationID], [ISwWat], [ISwNit], [ISwPho]) SELECT ?, ?, [NYrs], [SYear],"
+             " [SDOY], [Frop], [SoilID], [StationID], [ISwWat], [ISwNit], [ISwPho]"
+             " FROM [Experiments] WHERE [ExpID] = ?",
+             {id, db::Value(titles[k]), db::Value(ids[0])});
+    f.Exec(f.Xdb, "UPDATE [Experiments] SET [Title] = ? WHERE [ExpID] = ?",
+           {db::Value(titles[k]), id});
+    f.Exec(f.Xdb,
+           "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
+           " [IHarI]) VALUES (?, ?, 1, 'Maize', 'R', 'R')",
+           {id, rc});
+    f.Exec(f.Xdb,
+           "INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [CropMod], [SpeciesID], [Year], [DOY],"
+           " [PPop], [RowSpc], [SDepth]) VALUES (?, ?, 'S', 'MZ', 2001, 120, 8, 75, 5)",
+           {id, rc});
+    f.Exec(f.Xdb,
+           "INSERT INTO [Mgt_Harvest_App] ([ExpID], [RcID], [Year], [DOY], [HBPc], [HKnDnPc])"
+           " VALUES (?, ?, 2001, 290, 50, 50)",
+           {id, rc});
+    db::Connection conn(f.Xdb);
+    db::Recordset row(conn, "SELECT * FROM [Experiments] WHERE [ExpID] = ?", {id});
+    crop::RunExperiment(row, f.Xdb, f.Wdb, f.Sdb, f.Cdb, f.Rdb, ids[k]);
+  }
+  auto days = [&](double id) {
+    return f.Count("SELECT COUNT(*) FROM [Results] WHERE [ExpID] = " +
+                   std::to_string(static_cast<long long>(id)));
+  };
+  auto rowsOf = [&](double id) {
+    std::string text;
+    db::Connection conn(f.Rdb, db::Connection::Mode::ReadOnly);
+    db::Recordset rs(conn, "SELECT * FROM [Results_Layer] WHERE [ExpID] = ? ORDER BY [dbnum]",
+                     {db::Value(id)});
+    for (; !rs.Eof(); rs.MoveNext())
+      for (int c = 1; c < rs.FieldCount(); ++c) text += rs.GetValue(c).ToText() + "|";
+    return text;
+  };
+  ASSERT_EQ(days(ids[1]), 53);
+  const std::string second = rowsOf(ids[1]);
+  // A new output interval for them all, and no soil for the second.
+  f.Exec(f.Xdb, "UPDATE [Experiments] SET [Frop] = 5");
+  f.Exec(f.Xdb, "UPDATE [Experiments] SET [SoilID] = 'NOSOIL' WHERE [ExpID] = ?",
+         {db::Value(ids[1])});
+
+  bool ok = false;
+  WindowCaller caller(main.get());
+  OpenDataFile(&caller, f.Xdb, ok);
+  ASSERT_TRUE(ok);
+  frmListExp* list = nullptr;
+  for (frmListExp* w : frmListExp::OpenWindows())
+    if (w->lblXdbFile() == f.Xdb) list = w;
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->ListExp->count(), 3);
+  QListWidget* rows = list->ListExp;
+  QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(rows->item(0)).center());
+  QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                    rows->visualItemRect(rows->item(2)).center());
+  ASSERT_EQ(rows->selectedItems().size(), 3);
+  f.Ui.messages.clear();
+  f.Ui.answers = {ui::Answer::Yes};
+  QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+  Flush();
+
+  std::string messages;
+  for (const auto& m : f.Ui.messages) messages += m.text + "\n";
+  EXPECT_NE(messages.find("You have selected to run 3 experiments."), std::string::npos) << messages;
+  EXPECT_NE(messages.find("The specified soil id 'NOSOIL' was not found."), std::string::npos)
+      << messages;
+  EXPECT_EQ(days(ids[0]), 73);
+  EXPECT_EQ(days(ids[1]), 53);
+  EXPECT_TRUE(rowsOf(ids[1]) == second) << "the refused experiment's rows changed";
+  EXPECT_EQ(days(ids[2]), 73);
+
+  FrmStatus* status = StatusForm();
+  ASSERT_NE(status, nullptr);
+  std::vector<std::string> shown;
+  for (int i = 0; i < status->ListEvents->count(); ++i)
+    shown.push_back(status->ListEvents->item(i)->text().toStdString());
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "Experiment: First"), 1);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "Experiment: Third"), 1);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "Experiment: Second"), 0);
+  const std::string saved = f.Folder + "/log.txt";
+  f.Ui.saveFiles.push_back(saved);
+  QTest::mouseClick(status->cmdSaveAs, Qt::LeftButton);
+  std::ifstream in(saved, std::ios::binary);
+  const std::string log((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(log.find("Experiment: First"), std::string::npos);
+  EXPECT_NE(log.find("Experiment: Third"), std::string::npos);
+
+  crop::SetUnloadResultsWindowHandler(nullptr);
+  StatusHooks().openResults = nullptr;
+  ExpListHooks() = {};
 }
 
 }  // namespace

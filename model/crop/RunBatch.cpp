@@ -1,0 +1,98 @@
+// A run of several experiments into one results file: the batch's claim,
+// its checks before any run, and what each run of it learns of the batch.
+#include "model/crop/RunBatch.h"
+
+#include <filesystem>
+#include <memory>
+
+#include "model/crop/RunBatchInt.h"
+#include "model/crop/RunExperiment.h"
+#include "platform/db/FileReplace.h"
+#include "platform/ui/Ui.h"
+
+namespace fs = std::filesystem;
+
+namespace kelvo::crop {
+
+namespace {
+
+// The batch that runs now: its results file (as a canonical path) and the
+// ids of the experiments still to run, the one running now first.
+struct ActiveBatch {
+  std::string rdbKey;
+  std::vector<double> ids;  // the experiments the checks passed, in batch order
+  std::size_t next = 0;     // position in ids of the experiment run now
+  BatchInRun run;
+};
+ActiveBatch* g_batch = nullptr;
+
+std::string FileKey(const std::string& path) {
+  std::error_code ec;
+  const fs::path canonical = fs::weakly_canonical(fs::absolute(path, ec), ec);
+  return ec ? path : canonical.string();
+}
+
+bool Refuse(const std::string& text, std::string* refusal) {
+  ui::MsgBox(text, ui::Buttons::OK, ui::Icon::Exclamation);
+  if (refusal) *refusal = text;
+  return false;
+}
+
+// Makes g_batch point at a batch for its lifetime.
+struct BatchScope {
+  explicit BatchScope(ActiveBatch& batch) { g_batch = &batch; }
+  ~BatchScope() { g_batch = nullptr; }
+  BatchScope(const BatchScope&) = delete;
+  BatchScope& operator=(const BatchScope&) = delete;
+};
+
+}  // namespace
+
+BatchInRun* BatchOfRun(const std::string& RdbFile, double ExpID) {
+  ActiveBatch* b = g_batch;
+  if (!b || b->next >= b->ids.size() || b->ids[b->next] != ExpID) return nullptr;
+  if (FileKey(RdbFile) != b->rdbKey) return nullptr;
+  b->run.comingIds.assign(b->ids.begin() + static_cast<std::ptrdiff_t>(b->next), b->ids.end());
+  return &b->run;
+}
+
+bool RunExperiments(const std::string& RdbFile, const std::vector<double>& ExpIDs,
+                    const BatchSteps& steps, std::string* refusal) {
+  if (RunIsActive() || g_batch) return Refuse(kRunInProgressMessage, refusal);
+  const std::string readOnly = db::ReadOnlyReason(RdbFile);
+  if (!readOnly.empty()) return Refuse(readOnly, refusal);
+  // One claim for the whole batch, taken before anything is read or
+  // deleted: a second run of the file is refused at once, not between two
+  // of these runs. The runs claim the file under it.
+  std::string why;
+  const std::unique_ptr<db::WriterClaim> claim =
+      db::WriterClaim::TryClaim(RdbFile, why, db::WriterClaim::Scope::Batch);
+  if (!claim) {
+    return Refuse(db::WriterClaim::IsClaimed(RdbFile)
+                      ? "Another run is writing the results file '" + RdbFile +
+                            "'.  Run these experiments again when that run has ended."
+                      : "The results file '" + RdbFile + "' cannot be reserved for the runs: " +
+                            why,
+                  refusal);
+  }
+  // Every experiment is checked before the first run deletes anything.
+  std::vector<bool> passed(ExpIDs.size(), false);
+  ActiveBatch batch;
+  batch.rdbKey = FileKey(RdbFile);
+  for (std::size_t i = 0; i < ExpIDs.size(); ++i) {
+    passed[i] = steps.check && steps.check(i);
+    if (passed[i]) batch.ids.push_back(ExpIDs[i]);
+  }
+  const BatchScope scope(batch);
+  for (std::size_t i = 0; i < ExpIDs.size(); ++i) {
+    if (!passed[i]) {
+      if (steps.skipped) steps.skipped(i);
+      continue;
+    }
+    if (steps.run) steps.run(i);
+    ++batch.next;
+  }
+  return true;
+}
+
+}  // namespace kelvo::crop

@@ -1,0 +1,52 @@
+// A run of several experiments of one experiment file into its results
+// file, one after another: the experiment list's Run of its selected rows,
+// and the sets that kelvo-bench and the kill harness run. The batch holds its
+// results file from its start to its end, checks every experiment before any
+// old result is touched, and keeps one run log for all of them. What checks
+// and runs an experiment is the caller's (the experiment editor's validation
+// and Run command, or their headless equivalents).
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kelvo::crop {
+
+// The steps of a run of several experiments, by the experiment's position
+// in the batch's list.
+struct BatchSteps {
+  // The experiment's checks before a run; false when they refuse it, after
+  // telling the user why. Nothing of the results file is changed.
+  std::function<bool(std::size_t i)> check;
+  // Runs the experiment (RunExperiment) to its end.
+  std::function<void(std::size_t i)> run;
+  // Optional: told, in the batch's order, of an experiment its checks
+  // refused; it is not run and keeps its old results.
+  std::function<void(std::size_t i)> skipped;
+};
+
+// Runs the experiments ExpIDs, all of one experiment file whose results file
+// is RdbFile:
+// 1. the results file is claimed for the whole batch, so that a second run
+//    of it, from this program or another, is refused at once until the batch
+//    ends; a file that is read-only, or claimed by another run, refuses the
+//    batch before anything is checked or run (a message box says why);
+// 2. every experiment is checked (steps.check) before any is run;
+// 3. those the checks passed are run in order (steps.run), the others
+//    skipped with their old results kept. Each run deletes its own old rows
+//    in the transaction of its first results, so a run that cannot write
+//    keeps them. When the results file holds no rows but those of the runs
+//    still to come, the first of them clears the results tables whole in
+//    that transaction, which frees their pages instead of deleting row by
+//    row (a re-run of a whole file);
+// 4. the runs keep one run log: the first run starts it, and each run adds
+//    its lines below those of the runs before it, its warnings below a line
+//    that names its experiment.
+// False when the batch was refused as a whole (nothing checked or run);
+// the message it showed is then also put in *refusal when given.
+bool RunExperiments(const std::string& RdbFile, const std::vector<double>& ExpIDs,
+                    const BatchSteps& steps, std::string* refusal = nullptr);
+
+}  // namespace kelvo::crop

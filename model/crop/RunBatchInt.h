@@ -1,0 +1,20 @@
+// What a run of one experiment needs to know of the batch it runs in (the
+// run driver's side of RunExperiments).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kelvo::crop {
+
+// The batch that runs now, as the run of one of its experiments sees it.
+struct BatchInRun {
+  bool logStarted = false;       // an earlier run of the batch started the run log
+  std::vector<double> comingIds;  // the experiment run now and those to run after it
+};
+
+// The batch whose experiment runs now when RdbFile is its results file and
+// ExpID the experiment it runs now; nullptr otherwise (a run on its own).
+BatchInRun* BatchOfRun(const std::string& RdbFile, double ExpID);
+
+}  // namespace kelvo::crop

@@ -1,0 +1,455 @@
+// Runs of several experiments into one results file (the experiment list's
+// Run of its selection) and what a run keeps of its old results: the
+// batch's one claim against a second program, its checks before any old row
+// is deleted, one run log, and old rows deleted only with the first results
+// written after them (a full disk keeps them), and a read-only results file.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <thread>
+
+#include "foundation/Calendar.h"
+#include "foundation/Globals.h"
+#include "foundation/RunLog.h"
+#include "foundation/TextFile.h"
+#include "harness/crop/RunFixture.h"
+#include "model/crop/RunBatch.h"
+#include "model/crop/RunExperiment.h"
+#include "platform/db/FileReplace.h"
+
+namespace kelvo::crop::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A rotation of one component without planting.
+void AddFallow(RunFiles& f, double id) {
+  f.Exec(f.Xdb,
+         "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
+         " [IHarI]) VALUES (?, 1, 1, 'Fallow', 'N', 'R')",
+         {db::Value(id)});
+}
+
+// Another experiment like the fixture's, under its own id and title.
+void AddCopy(RunFiles& f, double id, const std::string& title) {
+  f.Exec(f.Xdb,
+         "INSERT INTO [Experiments] ([ExpID], [Title], [NYrs], [SYear], [SDOY], [Frop], [SoilID],"
+         " [StationID], [ISwWat], [ISwNit], [ISwPho]) SELECT ?, ?, [NYrs], [SYear], [SDOY],"
+         " [Frop], [SoilID], [StationID], [ISwWat], [ISwNit], [ISwPho] FROM [Experiments]"
+         " WHERE [ExpID] = ?",
+         {db::Value(id), db::Value(title), db::Value(f.ExpID)});
+  AddFallow(f, id);
+}
+
+void RunOne(RunFiles& f, double id) {
+  db::Connection conn(f.Xdb);
+  db::Recordset row(conn, "SELECT * FROM [Experiments] WHERE [ExpID] = ?", {db::Value(id)});
+  RunExperiment(row, f.Xdb, f.Wdb, f.Sdb, f.Cdb, f.Rdb, id);
+}
+
+std::string IdText(double id) { return std::to_string(static_cast<long long>(id)); }
+
+// A batch of the fixture's file as the experiment list runs it; the checks
+// refuse the ids in `refused`. Steps records what was done, in order.
+struct Batch {
+  Batch(RunFiles& files, std::vector<double> runIds, std::set<double> refusedIds = {})
+      : f(files), ids(std::move(runIds)), refused(std::move(refusedIds)) {}
+  RunFiles& f;
+  std::vector<double> ids;
+  std::set<double> refused;
+  std::vector<std::string> steps;             // "check <id>", "run <id>", "skip <id>"
+  std::function<void(std::size_t)> afterRun;  // e.g. the pause of the list opening an editor
+
+  bool Run() {
+    BatchSteps s;
+    s.check = [this](std::size_t i) {
+      steps.push_back("check " + IdText(ids[i]));
+      return refused.count(ids[i]) == 0;
+    };
+    s.run = [this](std::size_t i) {
+      steps.push_back("run " + IdText(ids[i]));
+      RunOne(f, ids[i]);
+      if (afterRun) afterRun(i);
+    };
+    s.skipped = [this](std::size_t i) { steps.push_back("skip " + IdText(ids[i])); };
+    return RunExperiments(f.Rdb, ids, s);
+  }
+};
+
+// Each experiment's Results and Results_Layer rows (every column but dbnum),
+// so that a test sees whether rows are the same rows.
+std::string RowsOf(RunFiles& f, double id) {
+  db::Connection conn(f.Rdb, db::Connection::Mode::ReadOnly);
+  std::string text;
+  for (const char* table : {"Results", "Results_Layer", "Results_Seasonal"}) {
+    db::Recordset rs(conn,
+                     std::string("SELECT * FROM [") + table + "] WHERE [ExpID] = ? ORDER BY [dbnum]",
+                     {db::Value(id)});
+    for (; !rs.Eof(); rs.MoveNext()) {
+      for (int c = 0; c < rs.FieldCount(); ++c)
+        if (rs.FieldName(c) != "dbnum") text += rs.GetValue(c).ToText() + "|";
+      text += "\n";
+    }
+  }
+  return text;
+}
+
+long CountOf(RunFiles& f, double id) {
+  return f.Count("SELECT COUNT(*) FROM [Results] WHERE [ExpID] = " + IdText(id)) +
+         f.Count("SELECT COUNT(*) FROM [Results_Layer] WHERE [ExpID] = " + IdText(id));
+}
+
+// A batch claims the results file once for all its runs: a second batch of
+// the same selection by another program, started between two of the first
+// one's experiments (while the list opens the next editor), is refused at
+// once and deletes nothing; every experiment the first batch ran keeps its
+// results.
+TEST(RunExperiments, ASecondProgramsBatchIsRefusedAtOnceAndTheFirstKeepsEveryResult) {
+  RunFiles f("twobatches");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, 3);
+  AddFallow(f, f.ExpID);
+  const std::vector<double> ids = {f.ExpID, f.ExpID + 1, f.ExpID + 2};
+  AddCopy(f, ids[1], "Second");
+  AddCopy(f, ids[2], "Third");
+  Batch first(f, ids);
+  ASSERT_TRUE(first.Run());
+  std::vector<std::string> whole;
+  for (double id : ids) whole.push_back(RowsOf(f, id));
+  ASSERT_GT(CountOf(f, ids[2]), 100);
+
+  int toParent[2], toChild[2];
+  ASSERT_EQ(::pipe(toParent), 0);
+  ASSERT_EQ(::pipe(toChild), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // The first program: after its first experiment it says so and waits
+    // until the second program has tried, as a list opening the next editor.
+    Batch b(f, ids);
+    b.afterRun = [&](std::size_t i) {
+      if (i != 0) return;
+      char c = 'r';
+      (void)!::write(toParent[1], &c, 1);
+      (void)!::read(toChild[0], &c, 1);
+    };
+    const bool ran = b.Run();
+    _exit(ran && b.steps.size() == 6 && StatusWindow().Caption() == " Run completed." ? 0 : 1);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(toParent[0], &c, 1), 1);
+  Batch second(f, ids);
+  f.Ui.messages.clear();
+  EXPECT_FALSE(second.Run());
+  c = 'g';
+  ASSERT_EQ(::write(toChild[1], &c, 1), 1);
+  int status = -1;
+  ::waitpid(pid, &status, 0);
+  for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) ::close(fd);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(second.steps.empty()) << "nothing is checked or run";
+  ASSERT_EQ(f.Ui.messages.size(), 1u);
+  EXPECT_EQ(f.Ui.messages[0].text, "Another run is writing the results file '" + f.Rdb +
+                                       "'.  Run these experiments again when that run has ended.");
+  for (std::size_t k = 0; k < ids.size(); ++k)
+    EXPECT_TRUE(RowsOf(f, ids[k]) == whole[k]) << "experiment " << k << " lost rows";
+  EXPECT_FALSE(db::WriterClaim::IsClaimed(f.Rdb));
+}
+
+// Every experiment is checked before any is run; one its checks refuse is
+// not run and keeps its old results, also when the others' runs clear the
+// rest of the file.
+TEST(RunExperiments, ARefusedExperimentKeepsItsResultsAndTheOthersRun) {
+  RunFiles f("refused");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, 7);
+  AddFallow(f, f.ExpID);
+  const std::vector<double> ids = {f.ExpID, f.ExpID + 1, f.ExpID + 2};
+  AddCopy(f, ids[1], "Second");
+  AddCopy(f, ids[2], "Third");
+  Batch first(f, ids);
+  ASSERT_TRUE(first.Run());
+  const std::string kept = RowsOf(f, ids[1]);
+  ASSERT_FALSE(kept.empty());
+  // The others' rows are made new: the second run gives other daily rows.
+  f.Exec(f.Xdb, "UPDATE [Experiments] SET [Frop] = 5");
+  Batch again(f, ids, {ids[1]});
+  ASSERT_TRUE(again.Run());
+  const std::vector<std::string> order = {
+      "check " + IdText(ids[0]), "check " + IdText(ids[1]), "check " + IdText(ids[2]),
+      "run " + IdText(ids[0]),   "skip " + IdText(ids[1]),  "run " + IdText(ids[2])};
+  EXPECT_EQ(again.steps, order);
+  EXPECT_TRUE(RowsOf(f, ids[1]) == kept) << "the refused experiment's rows changed";
+  for (double id : {ids[0], ids[2]})
+    EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results] WHERE [ExpID] = " + IdText(id)), 73);
+}
+
+// Old results: a run deletes its own rows and no other experiment's; in a
+// batch, the first run clears the tables whole, with its first results,
+// only when the file holds nothing but the rows of the batch's experiments
+// still to run; and a batch is never run while another run writes the file.
+TEST(RunExperiments, OldResultsAreClearedWholeOnlyWhenTheRunsReplaceThemAll) {
+  RunFiles f("clearall");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, 7);
+  AddFallow(f, f.ExpID);
+  const double a = f.ExpID, b = f.ExpID + 1;
+  AddCopy(f, b, "Second");
+  Batch both(f, {a, b});
+  ASSERT_TRUE(both.Run());
+  const long each = CountOf(f, a);
+  ASSERT_EQ(f.Count("SELECT COUNT(*) FROM [Results] WHERE [ExpID] = " + IdText(a)), 53);
+  ASSERT_EQ(CountOf(f, b), each);
+
+  // A re-run among others replaces its own rows alone, on its own or as a
+  // batch of one.
+  f.Run();
+  EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+  Batch one(f, {a});
+  EXPECT_TRUE(one.Run());
+  EXPECT_EQ(CountOf(f, a), each);
+  EXPECT_EQ(CountOf(f, b), each);
+
+  // What the file holds of the second experiment while the first runs, once
+  // the first run's first output day is committed.
+  const int savedInterval = ResultsCommitInterval;
+  ResultsCommitInterval = 1;
+  auto secondsRowsDuringFirstRun = [&](Batch& batch) {
+    long seen = -1;
+    int pumps = 0;
+    f.Ui.onDoEvents = [&] {
+      if (++pumps == 1 + 20) seen = CountOf(f, b);
+    };
+    EXPECT_TRUE(batch.Run());
+    f.Ui.onDoEvents = nullptr;
+    return seen;
+  };
+  Batch twoAgain(f, {a, b});
+  EXPECT_EQ(secondsRowsDuringFirstRun(twoAgain), 0) << "the tables were cleared whole";
+  EXPECT_EQ(CountOf(f, a), each);
+  EXPECT_EQ(CountOf(f, b), each);
+
+  // A row of an experiment outside the batch, without an experiment, or
+  // with a text id: the file is not cleared whole, and those rows stay.
+  auto addRowsOf = [&](const db::Value& id) {
+    for (const char* table : {"Results", "Results_Layer", "Results_Seasonal"}) {
+      db::Connection c(f.Rdb);
+      c.Execute(std::string("CREATE TEMP TABLE [t] AS SELECT * FROM [") + table +
+                    "] WHERE [ExpID] = ?",
+                {db::Value(a)});
+      c.ExecuteScript("UPDATE [t] SET [dbnum] = NULL");
+      c.Execute("UPDATE [t] SET [ExpID] = ?", {id});
+      c.ExecuteScript(std::string("INSERT INTO [") + table + "] SELECT * FROM [t]");
+    }
+  };
+  const long all = f.Count("SELECT COUNT(*) FROM [Results]");
+  for (const db::Value& odd : {db::Value(7.0), db::Value(), db::Value("x")}) {
+    SCOPED_TRACE(odd.ToText());
+    addRowsOf(odd);
+    Batch twice(f, {a, b});
+    EXPECT_EQ(secondsRowsDuringFirstRun(twice), each);
+    EXPECT_EQ(CountOf(f, a), each);
+    EXPECT_EQ(CountOf(f, b), each);
+    EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), all + 53);
+    f.Exec(f.Rdb, "DELETE FROM [Results] WHERE [ExpID] IS NULL OR [ExpID] IN (7, 'x')");
+    f.Exec(f.Rdb, "DELETE FROM [Results_Layer] WHERE [ExpID] IS NULL OR [ExpID] IN (7, 'x')");
+    f.Exec(f.Rdb, "DELETE FROM [Results_Seasonal] WHERE [ExpID] IS NULL OR [ExpID] IN (7, 'x')");
+  }
+  ResultsCommitInterval = savedInterval;
+
+  // While another run writes the file, the batch is refused at once.
+  {
+    std::string why;
+    const auto claim = db::WriterClaim::TryClaim(f.Rdb, why);
+    ASSERT_TRUE(claim) << why;
+    Batch refused(f, {a, b});
+    f.Ui.messages.clear();
+    EXPECT_FALSE(refused.Run());
+    EXPECT_TRUE(refused.steps.empty());
+    ASSERT_EQ(f.Ui.messages.size(), 1u);
+    EXPECT_NE(f.Ui.messages[0].text.find("Another run is writing the results file"),
+              std::string::npos);
+  }
+  // The run over a file of its own rows alone gives the same rows again.
+  f.Exec(f.Rdb, "DELETE FROM [Results] WHERE [ExpID] = " + IdText(b));
+  f.Exec(f.Rdb, "DELETE FROM [Results_Layer] WHERE [ExpID] = " + IdText(b));
+  const std::string rows = RowsOf(f, a);
+  f.Run();
+  f.Run();
+  EXPECT_TRUE(RowsOf(f, a) == rows);
+  EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 53);
+}
+
+// A run that cannot save its results (the disk full; here a program whose
+// files may not grow beyond the results file's size) keeps the old results
+// when nothing of its own was saved, or holds its whole days up to the last
+// one saved; its report says which.
+TEST(RunExperiment, ARunThatCannotSaveKeepsTheOldResultsAndSaysWhatTheFileHolds) {
+  RunFiles f("cannotsave");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, 7);
+  AddFallow(f, f.ExpID);
+  f.Run();
+  const std::string oldRows = RowsOf(f, f.ExpID);
+  ASSERT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 53);
+  // The run again with daily output: seven times the rows.
+  f.Exec(f.Xdb, "UPDATE [Experiments] SET [Frop] = 1");
+  const std::string saved = f.Folder + "/saved.Rdb";
+  fs::copy_file(f.Rdb, saved);
+  const struct {
+    int interval;          // ResultsCommitInterval of the run
+    const char* holds;     // what the report says the file holds
+  } cases[] = {
+      {100000, "The results file keeps the results it held before this run."},
+      {1, "The results file holds this run's results up to "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.interval);
+    fs::copy_file(saved, f.Rdb, fs::copy_options::overwrite_existing);
+    const auto limit = static_cast<rlim_t>(fs::file_size(f.Rdb));
+    int lines[2];
+    ASSERT_EQ(::pipe(lines), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit rl{limit, limit};
+      ::setrlimit(RLIMIT_FSIZE, &rl);
+      ResultsCommitInterval = c.interval;
+      ResultsCommitSeconds = 1e9;
+      f.Run();
+      std::string text;
+      for (const std::string& line : ErrorLines()) text += line + "\n";
+      (void)!::write(lines[1], text.data(), text.size());
+      _exit(StatusWindow().Caption() == " Run terminated with fatal error." ? 0 : 1);
+    }
+    ::close(lines[1]);
+    std::string errors;
+    char buf[512];
+    for (ssize_t n; (n = ::read(lines[0], buf, sizeof buf)) > 0;) errors.append(buf, n);
+    ::close(lines[0]);
+    int status = -1;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << errors;
+    EXPECT_NE(errors.find("* FATAL ERROR: Results could not be saved: "), std::string::npos)
+        << errors;
+    const std::size_t at = errors.find(c.holds);
+    ASSERT_NE(at, std::string::npos) << errors;
+    {
+      db::Connection c(f.Rdb, db::Connection::Mode::ReadOnly);
+      EXPECT_EQ(c.QueryValue("PRAGMA integrity_check").ToText(), "ok");
+    }
+    if (c.interval != 1) {
+      EXPECT_TRUE(RowsOf(f, f.ExpID) == oldRows) << "the old results changed";
+      continue;
+    }
+    // Whole days of the new run, up to the day the report names.
+    const std::string day = errors.substr(at + std::string(c.holds).size(), 11);
+    const long days = f.Count("SELECT COUNT(*) FROM [Results]");
+    EXPECT_GT(days, 1);
+    EXPECT_LT(days, 364);
+    EXPECT_EQ(f.Number("SELECT MAX([cDay]) FROM [Results]"), days);
+    EXPECT_EQ(f.Count("SELECT COUNT(DISTINCT [Date]) FROM [Results_Layer]"), days);
+    EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results_Layer]") % days, 0);
+    DateRec last;
+    SetDateFromYearDoy(2001, static_cast<int>(days), last);
+    EXPECT_EQ(day, last.DateText);
+  }
+}
+
+// A run of several experiments keeps one log: each experiment's event
+// lines follow the line that names it, and its warnings and errors follow
+// a line that names it in the warnings list; an earlier experiment's error
+// stays in the window and in the saved log. A run of one starts its own.
+TEST(RunExperiments, OneLogForTheBatchWithEachExperimentsLinesUnderItsName) {
+  RunFiles f("batchlog");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, 7);
+  AddFallow(f, f.ExpID);
+  const double lost = f.ExpID + 1, fine = f.ExpID + 2;
+  AddCopy(f, lost, "No such soil");
+  AddCopy(f, fine, "Fine");
+  f.Exec(f.Xdb, "UPDATE [Experiments] SET [SoilID] = 'NONE' WHERE [ExpID] = ?", {db::Value(lost)});
+  AddEventLine("A line of an earlier job");
+  Batch batch(f, {lost, fine});
+  ASSERT_TRUE(batch.Run());
+  const std::vector<std::string>& events = StatusWindow().ListEvents();
+  const std::vector<std::string>& errors = StatusWindow().ListError();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.front(), "Experiment: No such soil");
+  int named = 0, ended = 0;
+  for (const std::string& line : events) {
+    named += line.rfind("Experiment: ", 0) == 0;
+    ended += line.rfind("Run terminated due to fatal error: ", 0) == 0 ||
+             line.rfind("Run completed: ", 0) == 0;
+    EXPECT_EQ(line.find("earlier job"), std::string::npos);
+  }
+  EXPECT_EQ(named, 2);
+  EXPECT_EQ(ended, 2);
+  ASSERT_GE(errors.size(), 2u);
+  EXPECT_EQ(errors[0], "Experiment: No such soil");
+  EXPECT_NE(errors[1].find("NONE"), std::string::npos) << errors[1];
+  EXPECT_NE(std::find_if(errors.begin(), errors.end(),
+                         [](const std::string& e) { return e.rfind("* FATAL ERROR: ", 0) == 0; }),
+            errors.end());
+  EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+
+  const std::string saved = f.Folder + "/log.txt";
+  f.Ui.saveFiles.push_back(saved);
+  StatusWindow().SaveRunLog();
+  std::string text;
+  for (const std::string& line : ReadTextLines(saved)) text += line + "\n";
+  const std::vector<std::string> expected = {"Experiment: No such soil", "Experiment: Fine",
+                                             "Warning/Error List", errors[1]};
+  for (const std::string& line : expected)
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+
+  f.Run();
+  for (const std::string& line : StatusWindow().ListError())
+    EXPECT_EQ(line.find("No such soil"), std::string::npos) << line;
+  EXPECT_EQ(StatusWindow().ListEvents().front(), "Experiment: Rotation test");
+}
+
+// A results file without write permission (its user's mark that it is not
+// to be changed) is refused before a run starts, also to root, who could
+// write it: with the message of every other refusal of a read-only file.
+TEST(RunExperiment, AReadOnlyResultsFileIsRefusedBeforeTheRun) {
+  RunFiles f("readonly");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, 7);
+  AddFallow(f, f.ExpID);
+  f.Run();
+  f.Exec(f.Xdb, "UPDATE [Experiments] SET [Frop] = 1");
+  std::ifstream in(f.Rdb, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  in.close();
+  ASSERT_EQ(::chmod(f.Rdb.c_str(), 0444), 0);
+  const std::string refusal = "The file '" + f.Rdb + "' is read-only.";
+
+  f.Run();
+  EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
+  EXPECT_TRUE(HasErrorContaining("* FATAL ERROR: " + refusal));
+  f.Ui.messages.clear();
+  Batch batch(f, {f.ExpID});
+  EXPECT_FALSE(batch.Run());
+  EXPECT_TRUE(batch.steps.empty());
+  ASSERT_EQ(f.Ui.messages.size(), 1u);
+  EXPECT_EQ(f.Ui.messages[0].text, refusal);
+
+  std::ifstream again(f.Rdb, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), bytes);
+  ::chmod(f.Rdb.c_str(), 0644);
+}
+
+}  // namespace
+}  // namespace kelvo::crop::test
