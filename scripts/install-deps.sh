@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing.
 set -euo pipefail
+# python3: the test that derives the crop development rows again runs its
+# script (it is skipped without it).
 pkgs=(cmake ninja-build g++ lld pkg-config libsqlite3-dev sqlite3 qt6-base-dev libqt6opengl6-dev qt6-charts-dev
-      libgl-dev googletest libgtest-dev libbenchmark-dev)
+      libgl-dev googletest libgtest-dev libbenchmark-dev python3)
 if [ "${KELVO_WITH_XVFB:-0}" = 1 ]; then pkgs+=(xvfb xauth); fi
 # The sanitized build and the fuzz targets (scripts/sanitize.sh, CI): clang
 # with its sanitizer and libFuzzer runtimes.
