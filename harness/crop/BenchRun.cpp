@@ -238,6 +238,7 @@ bool RunBenchExperiments(db::Connection& xdb, const std::vector<double>& ids,
   steps.run = [&](std::size_t i) {
     db::Recordset exp = rowOf(ids[i]);
     report(RunBenchExperiment(exp, files, frop));
+    return true;
   };
   steps.skipped = [&](std::size_t i) {
     db::Recordset exp = rowOf(ids[i]);

@@ -280,6 +280,7 @@ void WriteOutputDay(RunContext& r) {
   data::WriteSoilBiochemistryDaily(r.DayRow, r.DayLayers, r.CFluxes, r.C, r.N, r.P, r.Totals,
                                    r.Profile.NL);
   WriteResults(r, [&] { data::InsertOutputDay(*r.ResultsRs, *r.LayerRs, r.DayRow, r.DayLayers); });
+  r.RowsInTx = true;
   r.LastOutputDate = CurrentDate.DateText;
   if (++r.OutputDaysInTx >= std::max(1, ResultsCommitInterval) || ResultsGroupIsDue(r)) {
     CommitResults(r, true);
@@ -341,6 +342,7 @@ void ChangeComponent(RunContext& r) {
                                    r.Profile.NL);
   data::CopySoilBiochemistryToSeasonal(soilNow, season);
   WriteResults(r, [&] { r.SeasonalRs->Insert(season); });
+  r.RowsInTx = true;
 
   r.RotationRs.MoveNext();
   if (r.RotationRs.Eof()) r.RotationRs.MoveFirst();
@@ -534,12 +536,22 @@ void StartComponent(RunContext& r) {
 
 void CommitResults(RunContext& r, bool reopen) {
   if (r.ResultsTx && r.ResultsTx->IsActive()) {
-    // A write the disk refused (full) makes SQLite roll the whole
-    // transaction back; that failure was reported where it happened, and
-    // there is nothing left to commit.
     if (r.RdbConn && !r.RdbConn->InTransaction()) {
+      // A write the disk refused (full) made SQLite roll the whole
+      // transaction back; that failure was reported where it happened, and
+      // there is nothing left to commit.
       r.ResultsTx->Rollback();
       r.OldResultsDeleted = r.OldResultsGone;  // an uncommitted deletion went with it
+    } else if (!r.RowsInTx ||
+               (r.SaveFailed && r.OldResultsDeleted && !r.OldResultsGone && r.OldResultsFound)) {
+      // Nothing of this run to keep: the deletion of the old results goes
+      // back with it, so that a run that wrote no results keeps the old
+      // ones. A run that failed to write keeps them too, rather than a part
+      // of its own; the whole days it wrote are committed only where they
+      // replace nothing (a failed write leaves no day in part, see
+      // InsertOutputDay) or once earlier days of the run replaced them.
+      r.ResultsTx->Rollback();
+      r.OldResultsDeleted = r.OldResultsGone;
     } else {
       WriteResults(r, [&] { r.ResultsTx->Commit(); });
       r.OldResultsGone = r.OldResultsDeleted;
@@ -548,6 +560,7 @@ void CommitResults(RunContext& r, bool reopen) {
   }
   r.ResultsTx.reset();
   r.OutputDaysInTx = 0;
+  r.RowsInTx = false;
   if (reopen && r.RdbConn) {
     r.ResultsTx = std::make_unique<db::Transaction>(*r.RdbConn);
     r.ResultsTxStart = std::chrono::steady_clock::now();

@@ -20,7 +20,10 @@ void StartComponent(RunContext& run);
 
 // Commits the results written so far; with reopen a new transaction starts
 // for the days to come. A commit marks the old results deleted (when their
-// deletion was in it) and the last output day written as saved.
+// deletion was in it) and the last output day written as saved. A
+// transaction that holds no results row of this run, or one in which a
+// write failed while it holds the deletion of old rows, is rolled back
+// instead: the old results stay unless an earlier commit replaced them.
 void CommitResults(RunContext& run, bool reopen);
 
 // The plant-to-soil values of the day from the crop that grows (step 11 of

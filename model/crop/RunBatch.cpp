@@ -2,35 +2,29 @@
 // its checks before any run, and what each run of it learns of the batch.
 #include "model/crop/RunBatch.h"
 
-#include <filesystem>
 #include <memory>
 
+#include "foundation/DataFilesInt.h"
+#include "foundation/RunLog.h"
 #include "model/crop/RunBatchInt.h"
 #include "model/crop/RunExperiment.h"
 #include "platform/db/FileReplace.h"
 #include "platform/ui/Ui.h"
 
-namespace fs = std::filesystem;
-
 namespace kelvo::crop {
 
 namespace {
 
-// The batch that runs now: its results file (as a canonical path) and the
-// ids of the experiments still to run, the one running now first.
+// The batch that runs now: its results file (as a canonical path), the ids
+// of the experiments its checks passed and which of them runs now.
 struct ActiveBatch {
   std::string rdbKey;
   std::vector<double> ids;  // the experiments the checks passed, in batch order
   std::size_t next = 0;     // position in ids of the experiment run now
+  bool running = false;     // the checks are done and the runs go on
   BatchInRun run;
 };
 ActiveBatch* g_batch = nullptr;
-
-std::string FileKey(const std::string& path) {
-  std::error_code ec;
-  const fs::path canonical = fs::weakly_canonical(fs::absolute(path, ec), ec);
-  return ec ? path : canonical.string();
-}
 
 bool Refuse(const std::string& text, std::string* refusal) {
   ui::MsgBox(text, ui::Buttons::OK, ui::Icon::Exclamation);
@@ -38,10 +32,15 @@ bool Refuse(const std::string& text, std::string* refusal) {
   return false;
 }
 
-// Makes g_batch point at a batch for its lifetime.
+// Makes g_batch point at a batch for its lifetime. At its end the line
+// that would name the last experiment above further warnings goes: lines
+// added after the batch (a validation's) are no experiment's of it.
 struct BatchScope {
   explicit BatchScope(ActiveBatch& batch) { g_batch = &batch; }
-  ~BatchScope() { g_batch = nullptr; }
+  ~BatchScope() {
+    g_batch = nullptr;
+    if (StatusWindowExists()) StatusWindow().SetErrorHeading("");
+  }
   BatchScope(const BatchScope&) = delete;
   BatchScope& operator=(const BatchScope&) = delete;
 };
@@ -50,11 +49,12 @@ struct BatchScope {
 
 BatchInRun* BatchOfRun(const std::string& RdbFile, double ExpID) {
   ActiveBatch* b = g_batch;
-  if (!b || b->next >= b->ids.size() || b->ids[b->next] != ExpID) return nullptr;
-  if (FileKey(RdbFile) != b->rdbKey) return nullptr;
-  b->run.comingIds.assign(b->ids.begin() + static_cast<std::ptrdiff_t>(b->next), b->ids.end());
+  if (!b || !b->running || b->next >= b->ids.size() || b->ids[b->next] != ExpID) return nullptr;
+  if (datafiles::CanonicalPath(RdbFile) != b->rdbKey) return nullptr;
   return &b->run;
 }
+
+bool BatchIsActive() { return g_batch != nullptr; }
 
 bool RunExperiments(const std::string& RdbFile, const std::vector<double>& ExpIDs,
                     const BatchSteps& steps, std::string* refusal) {
@@ -78,18 +78,19 @@ bool RunExperiments(const std::string& RdbFile, const std::vector<double>& ExpID
   // Every experiment is checked before the first run deletes anything.
   std::vector<bool> passed(ExpIDs.size(), false);
   ActiveBatch batch;
-  batch.rdbKey = FileKey(RdbFile);
+  batch.rdbKey = datafiles::CanonicalPath(RdbFile);
+  const BatchScope scope(batch);
   for (std::size_t i = 0; i < ExpIDs.size(); ++i) {
     passed[i] = steps.check && steps.check(i);
     if (passed[i]) batch.ids.push_back(ExpIDs[i]);
   }
-  const BatchScope scope(batch);
+  batch.running = true;
   for (std::size_t i = 0; i < ExpIDs.size(); ++i) {
     if (!passed[i]) {
       if (steps.skipped) steps.skipped(i);
       continue;
     }
-    if (steps.run) steps.run(i);
+    if (steps.run && !steps.run(i) && steps.skipped) steps.skipped(i);
     ++batch.next;
   }
   return true;

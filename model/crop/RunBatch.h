@@ -20,8 +20,10 @@ struct BatchSteps {
   // The experiment's checks before a run; false when they refuse it, after
   // telling the user why. Nothing of the results file is changed.
   std::function<bool(std::size_t i)> check;
-  // Runs the experiment (RunExperiment) to its end.
-  std::function<void(std::size_t i)> run;
+  // Runs the experiment its checks passed (RunExperiment) to its end; false
+  // when it was not run after all (checked again after a change, it was
+  // refused): it is then skipped as one its checks refused.
+  std::function<bool(std::size_t i)> run;
   // Optional: told, in the batch's order, of an experiment its checks
   // refused; it is not run and keeps its old results.
   std::function<void(std::size_t i)> skipped;
@@ -35,18 +37,23 @@ struct BatchSteps {
 //    batch before anything is checked or run (a message box says why);
 // 2. every experiment is checked (steps.check) before any is run;
 // 3. those the checks passed are run in order (steps.run), the others
-//    skipped with their old results kept. Each run deletes its own old rows
-//    in the transaction of its first results, so a run that cannot write
-//    keeps them. When the results file holds no rows but those of the runs
-//    still to come, the first of them clears the results tables whole in
-//    that transaction, which frees their pages instead of deleting row by
-//    row (a re-run of a whole file);
+//    skipped with their old results kept. Each run deletes its own
+//    experiment's old rows, and no other's, in the transaction of its first
+//    results, so a run that writes none (refused by its set-up, stopped
+//    before its first output day, or unable to save) keeps them; a later
+//    experiment's old rows stay until its own run replaces them. A run clears
+//    the results tables whole (their pages freed instead of deleting row by
+//    row) only when the file holds no rows but its own experiment's;
 // 4. the runs keep one run log: the first run starts it, and each run adds
 //    its lines below those of the runs before it, its warnings below a line
-//    that names its experiment.
+//    that names its experiment. That line is dropped when the batch ends, so
+//    warnings added later are not put under it.
 // False when the batch was refused as a whole (nothing checked or run);
 // the message it showed is then also put in *refusal when given.
 bool RunExperiments(const std::string& RdbFile, const std::vector<double>& ExpIDs,
                     const BatchSteps& steps, std::string* refusal = nullptr);
+
+// True while RunExperiments runs a batch (also between two of its runs).
+bool BatchIsActive();
 
 }  // namespace kelvo::crop

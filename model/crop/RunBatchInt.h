@@ -3,14 +3,12 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 namespace kelvo::crop {
 
 // The batch that runs now, as the run of one of its experiments sees it.
 struct BatchInRun {
-  bool logStarted = false;       // an earlier run of the batch started the run log
-  std::vector<double> comingIds;  // the experiment run now and those to run after it
+  bool logStarted = false;  // an earlier run of the batch started the run log
 };
 
 // The batch whose experiment runs now when RdbFile is its results file and

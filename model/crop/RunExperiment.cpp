@@ -90,60 +90,48 @@ void RestoreResultsConnection(db::Connection& RdbConn) {
 // The tables a run writes, each with an index led by ExpID.
 constexpr const char* kResultsTables[] = {"Results", "Results_Seasonal", "Results_Layer"};
 
-// True when every row of the table has an ExpID among ids (sorted). The
-// distinct ExpIDs are walked through the table's index, one look-up each
-// with one prepared statement, so a file of many experiments costs no more
-// than a few hundred reads.
-bool OnlyExperimentsAmong(db::Connection& conn, const char* table, const std::vector<double>& ids) {
+// True when every row of the table belongs to the experiment ExpID. The
+// lowest and the highest ExpID are read through the table's index (a text
+// or blob id sorts after every number), so the test costs a few reads
+// however many rows the table holds.
+bool OnlyRowsOf(db::Connection& conn, const char* table, double ExpID) {
   const std::string name = db::QuoteName(table);
   if (!conn.QueryValue("SELECT 1 FROM " + name + " WHERE [ExpID] IS NULL LIMIT 1").IsNull())
     return false;
-  db::Statement next(conn,
-                     "SELECT [ExpID] FROM " + name + " WHERE [ExpID] > ? ORDER BY [ExpID] LIMIT 1");
-  db::Value id = conn.QueryValue("SELECT [ExpID] FROM " + name + " ORDER BY [ExpID] LIMIT 1");
-  while (!id.IsNull()) {
+  for (const char* order : {"", " DESC"}) {
+    const db::Value id = conn.QueryValue("SELECT [ExpID] FROM " + name + " ORDER BY [ExpID]" +
+                                         order + " LIMIT 1");
+    if (id.IsNull()) return true;  // no rows
     // A text or blob ExpID is no run's: the runs delete by number.
-    if (!id.IsNumber()) return false;
-    if (!std::binary_search(ids.begin(), ids.end(), id.ToNumber().value_or(0))) return false;
-    next.Reset();
-    next.Bind(1, id);
-    id = next.Step() ? next.ColumnValue(0) : db::Value();
+    if (!id.IsNumber() || id.ToNumber().value_or(0) != ExpID) return false;
   }
   return true;
-}
-
-// True when every row of the three results tables belongs to one of ids
-// (sorted).
-bool ResultsHoldOnly(db::Connection& conn, const std::vector<double>& ids) {
-  for (const char* table : kResultsTables)
-    if (!OnlyExperimentsAmong(conn, table, ids)) return false;
-  return true;
-}
-
-// Deletes every row of the three results tables: a DELETE without WHERE,
-// for which SQLite frees the tables' pages whole.
-void DeleteAllResults(db::Connection& conn) {
-  for (const char* table : kResultsTables) conn.Execute("DELETE FROM " + db::QuoteName(table));
 }
 
 // Deletes the experiment's old results from the three tables, inside the
 // open results transaction, so that they go only with the first results
 // written after them: a run that cannot write its results keeps its old
-// ones. When the file holds no rows but those of this experiment and of the
-// experiments its batch runs after it, the tables are cleared whole (their
-// pages freed, not visited row by row) and the results windows of those
-// experiments closed, as their runs would close them. Throws db::Error.
+// ones. No other experiment's rows are touched, also in a run of several
+// experiments: each run deletes its own when it has results to put in their
+// place. When the file holds no rows but this experiment's, the tables are
+// cleared whole (their pages freed, not visited row by row). Throws
+// db::Error.
 void ClearResults(RunContext& r) {
-  std::vector<double> ids = {r.ExpID};
-  if (const BatchInRun* batch = BatchOfRun(r.RdbFile, r.ExpID)) ids = batch->comingIds;
-  std::sort(ids.begin(), ids.end());
   db::Connection& RdbConn = *r.RdbConn;
-  if (ResultsHoldOnly(RdbConn, ids)) {
-    for (double id : ids)
-      if (id != r.ExpID) UnloadResultsWindow(id, r.RdbFile);
-    DeleteAllResults(RdbConn);
-  } else {
-    for (const char* table : kResultsTables)
+  bool onlyOwn = true;
+  for (const char* table : kResultsTables) {
+    onlyOwn = onlyOwn && OnlyRowsOf(RdbConn, table, r.ExpID);
+    r.OldResultsFound = r.OldResultsFound ||
+                        !RdbConn
+                             .QueryValue("SELECT 1 FROM " + db::QuoteName(table) +
+                                             " WHERE [ExpID] = ? LIMIT 1",
+                                         {db::Value(r.ExpID)})
+                             .IsNull();
+  }
+  for (const char* table : kResultsTables) {
+    if (onlyOwn)
+      RdbConn.Execute("DELETE FROM " + db::QuoteName(table));
+    else
       RdbConn.Execute("DELETE FROM " + db::QuoteName(table) + " WHERE [ExpID] = ?",
                       {db::Value(r.ExpID)});
   }
@@ -316,11 +304,15 @@ bool SetUpRun(RunContext& r) {
 }
 
 // Ends the results transaction: every whole day written is committed, with
-// the deletion of the old results. When the results cannot be saved (a full
-// disk), the transaction goes back whole, so that the old results stay
-// unless an earlier group of this run's results replaced them; the fatal
-// report of the failure says what the results file holds now.
+// the deletion of the old results. A run that wrote no results row since
+// its last commit (it stopped before its first output day, or is shorter
+// than its output interval) rolls the transaction back, and so keeps the old
+// results unless an earlier group of its own replaced them; the run log says
+// so. When the results cannot be saved (a full disk), the transaction goes
+// back whole, and the fatal report of the failure says what the results file
+// holds now.
 void EndResults(RunContext& r) {
+  const bool deletionPending = r.OldResultsDeleted && !r.OldResultsGone;
   std::string saveError;
   try {
     CommitResults(r, false);
@@ -335,6 +327,8 @@ void EndResults(RunContext& r) {
                           r.Failure + "  " + ResultsKeptText(r));
   } else if (!saveError.empty()) {
     ReportError(true, "Results could not be saved: " + saveError + "  " + ResultsKeptText(r));
+  } else if (deletionPending && !r.OldResultsGone) {
+    AddEventLine("This run wrote no results.  " + ResultsKeptText(r));
   }
 }
 

@@ -24,9 +24,10 @@ inline constexpr const char* kRunInProgressMessage =
 // RdbFile. Never throws: a database failure is a fatal report. Results are
 // committed in groups of output days and at the end, so a cancelled or
 // failed run leaves every finished day's rows readable. The experiment's old
-// rows are deleted in the transaction of its first results, so a run that
-// cannot write them (a full disk) keeps its old results and says so; a
-// results file without write permission is refused. The run claims its
+// rows, and no other experiment's, are deleted in the transaction of its
+// first results: a run that writes none (stopped before its first output
+// day, or without one) or cannot write them (a full disk) keeps its old
+// results and says so; a results file without write permission is refused. The run claims its
 // results file first: while another run writes that file (in another
 // program), this run ends at once with a fatal report and changes nothing;
 // while another run of this program goes on, it is refused with

@@ -49,9 +49,11 @@ struct RunContext {
   data::LayerRows DayLayers;                   // the output day's Results_Layer rows
   std::unique_ptr<db::Transaction> ResultsTx;  // open results transaction, committed in groups
   int OutputDaysInTx = 0;                      // output days written since the last commit
+  bool RowsInTx = false;  // results rows of this run (daily, layer, seasonal) in the open transaction
   std::chrono::steady_clock::time_point ResultsTxStart;  // when the open transaction began
   bool OldResultsDeleted = false;  // the old rows are deleted in the open transaction
   bool OldResultsGone = false;     // that deletion is committed
+  bool OldResultsFound = false;    // the file held rows of the experiment when they were deleted
   std::string LastOutputDate;      // DateText of the last output day written
   std::string SavedThrough;        // DateText of the last output day committed
   std::string Failure;             // what stopped the run (not a fatal report), told at its end

@@ -1255,25 +1255,47 @@ void frmExp::ValidateExp(int level, std::string& wdbFile, std::string& sdbFile,
 
 bool frmExp::CheckRun(std::string& wdb, std::string& sdb, std::string& cdb) {
   // The run uses this experiment's switches, whatever another editor set
-  // meanwhile, and its base row as the boxes show it: checked first, then
-  // saved; a value the file refuses stops the run.
+  // meanwhile, and its base row as the boxes show it: the validation checks
+  // it and saves it, and a value the file refuses stops the run.
   ApplyExperimentSwitches();
   bool result = false;
   ValidateExp(0, wdb, sdb, cdb, result);
-  if (!result) return false;
-  return !ExpBaseModified || cmdSaveBase_Click();
+  return result;
 }
 
 bool frmExp::CheckRun() {
-  std::string wdb, sdb, cdb;
-  return CheckRun(wdb, sdb, cdb);
+  checked_.reset();
+  CheckedFiles files;
+  if (!CheckRun(files.wdb, files.sdb, files.cdb)) return false;
+  checked_ = std::move(files);
+  return true;
+}
+
+bool frmExp::RunChecked() {
+  // A base row changed since the check (or no check passed) is checked,
+  // and saved, again; otherwise the check's files serve, and only the
+  // switches are this experiment's again.
+  if (!checked_ || ExpBaseModified) {
+    if (!CheckRun()) return false;
+  } else {
+    ApplyExperimentSwitches();
+  }
+  const CheckedFiles files = std::move(*checked_);
+  checked_.reset();
+  RunWithFiles(files.wdb, files.sdb, files.cdb);
+  return true;
 }
 
 void frmExp::cmdRun_Click() {
-  const std::string xdb = lblXdbFile->text().toStdString();
-  const std::string rdb = ResultsFileOf(xdb);
   std::string wdb, sdb, cdb;
   if (!CheckRun(wdb, sdb, cdb)) return;
+  RunWithFiles(wdb, sdb, cdb);
+}
+
+void frmExp::RunWithFiles(const std::string& wdb, const std::string& sdb,
+                          const std::string& cdb) {
+  const std::string xdb = lblXdbFile->text().toStdString();
+  const std::string rdb = ResultsFileOf(xdb);
   if (!ExpHooks().runExperiment) {
     ui::MsgBox("The simulation is not available in this program.", ui::Buttons::OK,
                ui::Icon::Exclamation);

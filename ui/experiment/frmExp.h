@@ -18,6 +18,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "foundation/DataFiles.h"
@@ -206,7 +207,15 @@ class frmExp : public QWidget, public CallerWindow {
   // the validation at level 0 and the base row saved. False when they refuse
   // the run (a message has said why); the files found go into the three paths.
   bool CheckRun(std::string& wdbFile, std::string& sdbFile, std::string& cdbFile);
+  // The same checks for a run of several experiments: the files found are
+  // kept for RunChecked.
   bool CheckRun();
+  // Runs the experiment that the last CheckRun() passed, with the files it
+  // found and this experiment's switches (checking the other experiments
+  // set theirs), and returns when the run has ended. When the base row was
+  // changed since that check, or none passed, the experiment is checked
+  // again first; false when that check refuses it (nothing is run).
+  bool RunChecked();
   void cmdResults_Click();
   void ValidateExperiment();
 
@@ -251,6 +260,9 @@ class frmExp : public QWidget, public CallerWindow {
   void GiveGridFocus(qt::DataGrid* grid);
   void ApplyExperimentSwitches();
   double ExpIdValue() const;
+  // RunExperiment of this experiment with the files its checks found.
+  void RunWithFiles(const std::string& wdbFile, const std::string& sdbFile,
+                    const std::string& cdbFile);
   // The run flags cleared and the status window's buttons set for its end
   // (Close enabled), the window shown and the other windows enabled.
   void ReleaseStatusWindow();
@@ -276,6 +288,11 @@ class frmExp : public QWidget, public CallerWindow {
   bool notesFailureShown_ = false;
   int currentPage_ = 0;
   int refusedBox_ = -1;  // the base box whose value the last save refused
+  // The files the last CheckRun() found, until RunChecked runs with them.
+  struct CheckedFiles {
+    std::string wdb, sdb, cdb;
+  };
+  std::optional<CheckedFiles> checked_;
   int currentMgtPage_ = 0;
   QWidget* focusTarget_ = nullptr;
 };

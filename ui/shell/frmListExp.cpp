@@ -23,6 +23,7 @@
 #include "foundation/RunLog.h"
 #include "foundation/Util.h"
 #include "model/crop/RunBatch.h"
+#include "model/crop/RunExperiment.h"
 #include "platform/qt/QtUi.h"
 #include "platform/ui/Ui.h"
 #include "ui/common/WindowUtil.h"
@@ -330,8 +331,11 @@ void frmListExp::OpenClickedExperiment() {
 
 void frmListExp::Open_Exp(int index) {
   if (index < 0 || index >= static_cast<int>(ListExpID.size())) return;
+  OpenExpById(ListExpID[index], ListExp->item(index)->text().toStdString());
+}
+
+void frmListExp::OpenExpById(const std::string& idText, const std::string& title) {
   ui::SetBusyPointer(true);
-  const std::string idText = ListExpID[index];
   if (QWidget* open = EditorOf(idText)) {
     BringToFront(open);
     return;
@@ -342,8 +346,18 @@ void frmListExp::Open_Exp(int index) {
     Info("The experiment editor is not available in this version of Kelvo.");
     return;
   }
-  if (!hooks.openEditor(lblXdbFile_, idText, ListExp->item(index)->text().toStdString()))
-    ui::SetBusyPointer(false);
+  if (!hooks.openEditor(lblXdbFile_, idText, title)) ui::SetBusyPointer(false);
+}
+
+// While a run of several experiments goes on, the windows take clicks for
+// a moment (an editor loading, the end of one run before the next): a Run
+// or Delete then would run an experiment inside the batch, or delete and
+// close what the batch is about to run. Both are refused while a run or a
+// batch goes on; true when refused.
+bool frmListExp::RefusedWhileRunning() {
+  if (!crop::RunIsActive() && !crop::BatchIsActive()) return false;
+  Warn(crop::kRunInProgressMessage);
+  return true;
 }
 
 // The open editor of an experiment of this file.
@@ -444,6 +458,7 @@ void frmListExp::EditExperimentTitle() {
 // ---- Run and results ----
 
 void frmListExp::RunSelectedExperiments() {
+  if (RefusedWhileRunning()) return;
   const std::vector<int> selected = SelectedRows();
   if (selected.empty()) {
     Info("An experiment must be selected first.");
@@ -454,24 +469,23 @@ void frmListExp::RunSelectedExperiments() {
       !AskYes("You have selected to run " + std::to_string(selected.size()) +
               " experiments.  Do you want to continue?"))
     return;
-  // The rows as they are now: a run may not change the list, but keep them safe.
+  // The rows as they are now: the experiments are opened by their ids, so
+  // that the list may change between two runs.
   std::vector<std::pair<std::string, std::string>> rows;  // id text, title
   for (int row : selected) rows.emplace_back(ListExpID[row], ListExp->item(row)->text().toStdString());
   const ExperimentListHooks& hooks = ExpListHooks();
   // Each experiment is run by its editor, opened (or brought to the front) first.
   auto editorOf = [&](std::size_t i) {
-    Open_Exp(selected[i]);
+    OpenExpById(rows[i].first, rows[i].second);
     return EditorOf(rows[i].first);
   };
-  auto run = [&](std::size_t i) {
-    QWidget* editor = editorOf(i);
-    if (editor && hooks.runEditor) hooks.runEditor(editor);
-  };
   if (selected.size() == 1) {
-    run(0);
+    QWidget* editor = editorOf(0);
+    if (editor && hooks.runEditor) hooks.runEditor(editor);
   } else {
     // One batch: the results file held for all of them, each checked by its
-    // editor before any old result is deleted, and one run log.
+    // editor before any old result is deleted, then run with what its check
+    // found, and one run log.
     std::vector<double> ids;
     for (const auto& row : rows) ids.push_back(db::ParseNumber(row.first).value_or(0));
     crop::BatchSteps steps;
@@ -479,7 +493,10 @@ void frmListExp::RunSelectedExperiments() {
       QWidget* editor = editorOf(i);
       return editor && hooks.checkEditor && hooks.checkEditor(editor);
     };
-    steps.run = run;
+    steps.run = [&](std::size_t i) {
+      QWidget* editor = editorOf(i);
+      return editor && hooks.runCheckedEditor && hooks.runCheckedEditor(editor);
+    };
     if (!crop::RunExperiments(ResultsFileOf(lblXdbFile_), ids, steps)) {
       ui::SetBusyPointer(false);
       return;
@@ -668,6 +685,7 @@ void frmListExp::CopyDroppedExperiments(QWidget* source) {
 }
 
 void frmListExp::cmdDeleteExp_Click() {
+  if (RefusedWhileRunning()) return;
   const std::vector<int> selected = SelectedRows();
   if (selected.empty()) {
     Info(kSelectOne);

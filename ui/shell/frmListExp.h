@@ -39,6 +39,11 @@ struct ExperimentListHooks {
   // several experiments checks them all first); false when they refuse the
   // run, after telling the user why.
   std::function<bool(QWidget*)> checkEditor;
+  // The run of an experiment that checkEditor passed, with the files that
+  // check found, returning when the run has ended; the editor checks again
+  // only when its base row was changed since. False when that check refuses
+  // it (nothing ran).
+  std::function<bool(QWidget*)> runCheckedEditor;
   std::function<std::string(QWidget*)> editorXdbFile;
   // The results window captioned "Results": adds the experiments of the
   // main window's transfer lists to it.
@@ -150,6 +155,9 @@ class frmListExp : public QWidget, public xfile::ExperimentListTarget {
   QWidget* Frame();  // the MDI frame of the window, or the window itself
   void SetFocusRow(int row, bool select);
   QWidget* EditorOf(const std::string& idText) const;
+  // Open_Exp of an experiment by its id text and title.
+  void OpenExpById(const std::string& idText, const std::string& title);
+  bool RefusedWhileRunning();
   std::string StoredTitle(int row) const;
 
   std::string lblXdbFile_;

@@ -109,6 +109,10 @@ void InstallExperimentList() {
     auto* editor = qobject_cast<frmExp*>(w);
     return editor && editor->CheckRun();
   };
+  hooks.runCheckedEditor = [](QWidget* w) {
+    auto* editor = qobject_cast<frmExp*>(w);
+    return editor && editor->RunChecked();
+  };
   hooks.editorXdbFile = [](QWidget* w) {
     auto* editor = qobject_cast<frmExp*>(w);
     return editor ? editor->lblXdbFile->text().toStdString() : std::string();

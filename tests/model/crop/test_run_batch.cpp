@@ -67,6 +67,7 @@ struct Batch {
   RunFiles& f;
   std::vector<double> ids;
   std::set<double> refused;
+  std::set<double> refusedAtRun;              // checked again at their run, and refused
   std::vector<std::string> steps;             // "check <id>", "run <id>", "skip <id>"
   std::function<void(std::size_t)> afterRun;  // e.g. the pause of the list opening an editor
 
@@ -77,9 +78,11 @@ struct Batch {
       return refused.count(ids[i]) == 0;
     };
     s.run = [this](std::size_t i) {
+      if (refusedAtRun.count(ids[i])) return false;
       steps.push_back("run " + IdText(ids[i]));
       RunOne(f, ids[i]);
       if (afterRun) afterRun(i);
+      return true;
     };
     s.skipped = [this](std::size_t i) { steps.push_back("skip " + IdText(ids[i])); };
     return RunExperiments(f.Rdb, ids, s);
@@ -194,11 +197,12 @@ TEST(RunExperiments, ARefusedExperimentKeepsItsResultsAndTheOthersRun) {
     EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results] WHERE [ExpID] = " + IdText(id)), 73);
 }
 
-// Old results: a run deletes its own rows and no other experiment's; in a
-// batch, the first run clears the tables whole, with its first results,
-// only when the file holds nothing but the rows of the batch's experiments
-// still to run; and a batch is never run while another run writes the file.
-TEST(RunExperiments, OldResultsAreClearedWholeOnlyWhenTheRunsReplaceThemAll) {
+// Old results: a run deletes its own rows and no other experiment's, also
+// in a batch, where the next experiment's rows stay until its own run
+// replaces them; the tables are cleared whole only when the file holds
+// nothing but the run's own rows; and a batch is never run while another
+// run writes the file.
+TEST(RunExperiments, EachRunDeletesOnlyItsOwnOldResults) {
   RunFiles f("clearall");
   f.AddWeather(2001, 2001);
   f.AddExperiment(2001, 1, 1, 7);
@@ -235,7 +239,7 @@ TEST(RunExperiments, OldResultsAreClearedWholeOnlyWhenTheRunsReplaceThemAll) {
     return seen;
   };
   Batch twoAgain(f, {a, b});
-  EXPECT_EQ(secondsRowsDuringFirstRun(twoAgain), 0) << "the tables were cleared whole";
+  EXPECT_EQ(secondsRowsDuringFirstRun(twoAgain), each) << "the second's rows went before its run";
   EXPECT_EQ(CountOf(f, a), each);
   EXPECT_EQ(CountOf(f, b), each);
 
@@ -288,6 +292,93 @@ TEST(RunExperiments, OldResultsAreClearedWholeOnlyWhenTheRunsReplaceThemAll) {
   f.Run();
   EXPECT_TRUE(RowsOf(f, a) == rows);
   EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 53);
+}
+
+// The experiments of a batch after the first keep their old results when
+// their own run writes none: refused when checked again at its run, stopped
+// by its set-up, or without an output day.
+TEST(RunExperiments, ALaterExperimentKeepsItsResultsWhenItsRunWritesNone) {
+  const struct {
+    const char* name;
+    const char* change;  // SQL on the experiment file, for the second experiment (?)
+    bool refusedAtRun;
+  } cases[] = {
+      {"refusedatrun", "", true},
+      {"nointerval", "UPDATE [Experiments] SET [Frop] = NULL WHERE [ExpID] = ?", false},
+      {"noweather", "UPDATE [Experiments] SET [StationID] = 'NONE' WHERE [ExpID] = ?", false},
+      {"nooutputday", "UPDATE [Experiments] SET [Frop] = 0 WHERE [ExpID] = ?", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunFiles f(std::string("later") + c.name);
+    f.AddWeather(2001, 2001);
+    f.AddExperiment(2001, 1, 1, 7);
+    AddFallow(f, f.ExpID);
+    const double a = f.ExpID, b = f.ExpID + 1;
+    AddCopy(f, b, "Second");
+    Batch first(f, {a, b});
+    ASSERT_TRUE(first.Run());
+    const std::string kept = RowsOf(f, b);
+    ASSERT_EQ(f.Count("SELECT COUNT(*) FROM [Results] WHERE [ExpID] = " + IdText(b)), 53);
+
+    f.Exec(f.Xdb, "UPDATE [Experiments] SET [Frop] = 5");
+    if (*c.change) f.Exec(f.Xdb, c.change, {db::Value(b)});
+    Batch again(f, {a, b});
+    if (c.refusedAtRun) again.refusedAtRun = {b};
+    ASSERT_TRUE(again.Run());
+    EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results] WHERE [ExpID] = " + IdText(a)), 73);
+    EXPECT_TRUE(RowsOf(f, b) == kept) << "the second experiment lost its old results";
+    if (c.refusedAtRun) {
+      EXPECT_EQ(again.steps.back(), "skip " + IdText(b));
+    }
+  }
+}
+
+// A run that writes no results row keeps the experiment's old results, and
+// its log says so: one without an output day, one stopped by a fatal report
+// on its first day, one whose first row the file refuses (SQLite undoes that
+// statement alone).
+TEST(RunExperiment, ARunThatWritesNoResultsKeepsTheOldOnesAndSaysSo) {
+  const std::string kept = "The results file keeps the results it held before this run.";
+  const struct {
+    const char* name;
+    char file;         // 'x' experiment, 'w' weather, 'r' results file
+    const char* change;
+    const char* said;  // the line that says it, in the events (e) or the warnings (w)
+    char list;
+  } cases[] = {
+      {"nooutputday", 'x', "UPDATE [Experiments] SET [Frop] = 0",
+       "This run wrote no results.  ", 'e'},
+      {"fataldayone", 'w', "UPDATE [Weather] SET [TMIN] = NULL WHERE [Year] = 2001 AND [DOY] = 1",
+       "This run wrote no results.  ", 'e'},
+      {"firstrowrefused", 'r',
+       "CREATE TRIGGER [Refused] BEFORE INSERT ON [Results] BEGIN"
+       " SELECT RAISE(ABORT, 'database or disk is full'); END",
+       "* FATAL ERROR: Results could not be saved: ", 'w'},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunFiles f(std::string("nothing") + c.name);
+    f.AddWeather(2001, 2001);
+    f.AddExperiment(2001, 1, 1, 7);
+    AddFallow(f, f.ExpID);
+    f.Run();
+    const std::string old = RowsOf(f, f.ExpID);
+    ASSERT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 53);
+    f.Exec(c.file == 'x' ? f.Xdb : c.file == 'w' ? f.Wdb : f.Rdb, c.change);
+    f.Run();
+    EXPECT_TRUE(RowsOf(f, f.ExpID) == old) << "the old results changed";
+    const std::vector<std::string>& lines =
+        c.list == 'e' ? StatusWindow().ListEvents() : StatusWindow().ListError();
+    const std::string whole = std::string(c.said);
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [&](const std::string& line) {
+                             return line.rfind(whole, 0) == 0 &&
+                                    line.find(kept) != std::string::npos;
+                           }),
+              lines.end())
+        << "no line says what the file keeps";
+  }
 }
 
 // A run that cannot save its results (the disk full; here a program whose
@@ -380,6 +471,11 @@ TEST(RunExperiments, OneLogForTheBatchWithEachExperimentsLinesUnderItsName) {
   AddCopy(f, lost, "No such soil");
   AddCopy(f, fine, "Fine");
   f.Exec(f.Xdb, "UPDATE [Experiments] SET [SoilID] = 'NONE' WHERE [ExpID] = ?", {db::Value(lost)});
+  // The last experiment names its (lack of) management: it logs no warning.
+  f.Exec(f.Xdb,
+         "UPDATE [Rotation_Components] SET [IIrrI] = 'N', [IFerI] = 'N', [IResI] = 'N',"
+         " [ITilI] = 'N' WHERE [ExpID] = ?",
+         {db::Value(fine)});
   AddEventLine("A line of an earlier job");
   Batch batch(f, {lost, fine});
   ASSERT_TRUE(batch.Run());
@@ -403,6 +499,12 @@ TEST(RunExperiments, OneLogForTheBatchWithEachExperimentsLinesUnderItsName) {
                          [](const std::string& e) { return e.rfind("* FATAL ERROR: ", 0) == 0; }),
             errors.end());
   EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+  // The last experiment logged no warning: a warning added after the batch
+  // (a validation's) is not put under its name.
+  AddErrorLine(false, "A later warning");
+  ASSERT_GE(StatusWindow().ListError().size(), 2u);
+  EXPECT_EQ(StatusWindow().ListError().back(), "A later warning");
+  EXPECT_NE(*(StatusWindow().ListError().end() - 2), "Experiment: Fine");
 
   const std::string saved = f.Folder + "/log.txt";
   f.Ui.saveFiles.push_back(saved);

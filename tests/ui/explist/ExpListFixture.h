@@ -68,6 +68,11 @@ class ExpListTest : public ShellTest {
       log.runs.push_back(qt::TagOf(w).toStdString());
       log.steps.push_back("run " + log.runs.back());
     };
+    hooks.runCheckedEditor = [this](QWidget* w) {
+      log.runs.push_back(qt::TagOf(w).toStdString());
+      log.steps.push_back("run " + log.runs.back());
+      return true;
+    };
     hooks.checkEditor = [this](QWidget* w) {
       const std::string id = qt::TagOf(w).toStdString();
       log.steps.push_back("check " + id);

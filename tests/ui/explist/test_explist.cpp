@@ -9,6 +9,7 @@
 
 #include "foundation/Numeric.h"
 #include "foundation/Util.h"
+#include "model/crop/RunExperiment.h"
 #include "ui/shell/ExpListLogic.h"
 
 namespace kelvo::test {
@@ -324,6 +325,56 @@ TEST_F(ExpListTest, RunsSelectedExperimentsInOrderThenShowsTheirResults) {
             (std::vector<std::string>{"20010101000000", "20010101000002", "20010101000003"}));
   EXPECT_EQ(log.resultsXdb, xdb);
   EXPECT_EQ(main->ListExpTitle, (std::vector<std::string>{"E0", "E2", "E3"}));
+}
+
+// While a run of several experiments goes on, the windows take clicks for a
+// moment (an editor loading, the end of one run before the next). The
+// list's Delete and Run are refused then, with the message of a run in
+// progress: the rows stay, and the batch runs each experiment once.
+TEST_F(ExpListTest, DeleteAndRunAreRefusedWhileARunOfSeveralGoesOn) {
+  const std::string xdb = NewXdb("Busy.Xdb");
+  for (int i = 0; i < 3; ++i) AddExperiment(xdb, 20010101000000.0 + i, "E" + std::to_string(i));
+  frmListExp* w = OpenList(xdb);
+  const std::vector<std::string> all = {"20010101000000", "20010101000001", "20010101000002"};
+  const struct {
+    bool atRun;  // pressed after the first run, else after the first check
+    const char* button;
+  } cases[] = {{false, "cmdDeleteExp"}, {false, "cmdRun"}, {true, "cmdDeleteExp"}, {true, "cmdRun"}};
+  ExperimentListHooks& hooks = ExpListHooks();
+  const auto check = hooks.checkEditor;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.button) + (c.atRun ? " after a run" : " after a check"));
+    log.runs.clear();
+    bool pressed = false;
+    // The user picks the second row and presses the button.
+    auto press = [&] {
+      if (pressed) return;
+      pressed = true;
+      Select(w, {1}, 1);
+      QTest::mouseClick(w->findChild<QPushButton*>(c.button), Qt::LeftButton);
+    };
+    hooks.checkEditor = [&](QWidget* editor) {
+      if (!c.atRun) press();
+      return check(editor);
+    };
+    auto run = [&](QWidget* editor) {
+      log.runs.push_back(qt::TagOf(editor).toStdString());
+      if (c.atRun) press();
+      return true;
+    };
+    hooks.runCheckedEditor = run;
+    hooks.runEditor = run;
+    Select(w, {0, 1, 2}, 0);
+    ui.messages.clear();
+    ui.answers = {Answer::Yes, Answer::Yes};  // the run's question, and a Delete's
+    QTest::mouseClick(w->cmdRun, Qt::LeftButton);
+    Flush();
+    EXPECT_EQ(log.runs, all);
+    EXPECT_EQ(Titles(w), (std::vector<std::string>{"E0", "E1", "E2"}));
+    EXPECT_EQ(Count(xdb, "SELECT COUNT(*) FROM [Experiments]"), 3);
+    const std::vector<std::string> texts = MessageTexts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), crop::kRunInProgressMessage), 1);
+  }
 }
 
 TEST_F(ExpListTest, CloseMinimisesWhileAnEditorOfTheFileIsOpen) {

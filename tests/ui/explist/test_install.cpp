@@ -8,6 +8,7 @@
 
 #include "ExpListFixture.h"
 
+#include "foundation/Globals.h"
 #include "ui/experiment/frmExp.h"
 #include "ui/wiring/InstallWindows.h"
 
@@ -87,6 +88,82 @@ TEST_F(ExpListTest, RunningSeveralLeavesTheEditsOfAnotherEditor) {
   EXPECT_FALSE(editor);
   EXPECT_EQ(Text(xdb, "SELECT [Title] FROM [Experiments] WHERE [ExpID] = 20010101000000"),
             "E0 irrigated");
+  ExpHooks() = {};
+}
+
+// Run on two rows checks each experiment once: its editor's validation
+// (here its note on the soil file's newer version) comes once, and the run
+// uses what that check found, under the experiment's own switches. Only an
+// editor whose base row was changed after its check (in the moment between
+// two runs) checks again, and one that check refuses is not run.
+TEST_F(ExpListTest, RunningSeveralChecksEachExperimentOnce) {
+  ExpListHooks() = {};
+  InstallExperimentList();
+  ExpHooks().showWindow = [this](QWidget* editor) { main->AddChild(editor)->show(); };
+  const std::string xdb = NewXdb("Once.Xdb");
+  const std::string sdb = NewFile("soil.Sdb");
+  Exec(sdb, "INSERT INTO [Soil_Base] ([SoilID]) VALUES ('IB001')");
+  Exec(sdb, "INSERT INTO [Version_Control] ([Version], [ReleaseDate]) VALUES (99.0, 99999)");
+  Exec(NewFile("weather.Wdb"), "INSERT INTO [Stations] ([StationID]) VALUES ('UFGA')");
+  Exec(NewFile("crop.Cdb"), "INSERT INTO [Simple_Crop] ([SpeciesID]) VALUES ('MZ')");
+  const double ids[] = {20010101000000.0, 20010101000001.0};
+  AddExperiment(xdb, ids[0], "E0", "IB001", "UFGA");
+  AddExperiment(xdb, ids[1], "E1", "IB001", "UFGA");
+  Exec(xdb, "UPDATE [Experiments] SET [Frop] = 1, [ISwWat] = 'Y', [ISwNit] = 'N', [ISwPho] = 'N'");
+  Exec(xdb, "UPDATE [Experiments] SET [ISwNit] = 'Y', [ISwPho] = 'Y' WHERE [ExpID] = ?", {ids[1]});
+
+  const struct {
+    const char* name;
+    const char* typed;  // typed into E1's box during E0's run, or nullptr
+    int box;            // that box: 0 title, 4 output frequency
+    std::vector<std::string> runs;
+    int notes;  // the soil file's note, once per check
+  } cases[] = {
+      {"unchanged", nullptr, 0, {"E0 YNN", "E1 YYY"}, 2},
+      {"title changed", "E1 again", 0, {"E0 YNN", "E1 again YYY"}, 3},
+      {"refused when checked again", "0", 4, {"E0 YNN"}, 2},
+  };
+  const std::string note = "is a more current release version than the current installed version";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> runs;
+    ExpHooks().runExperiment = [&](const db::Recordset& exp, const std::string&,
+                                   const std::string& wdb, const std::string& s,
+                                   const std::string& cdb, const std::string&, double) {
+      const std::string yn = std::string(WaterBalanceOn ? "Y" : "N") + (NitrogenOn ? "Y" : "N") +
+                             (PhosphorusOn ? "Y" : "N");
+      runs.push_back(exp.GetValue("Title").ToText() + " " + yn);
+      EXPECT_EQ(s, sdb);
+      EXPECT_FALSE(wdb.empty() || cdb.empty());
+      if (!c.typed || runs.size() != 1) return;
+      // The user types into the other editor between the two runs.
+      frmExp* other = FindExpEditor(xdb, ids[1]);
+      ASSERT_NE(other, nullptr);
+      QTest::keyClick(other->Text1[c.box], Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(other->Text1[c.box], c.typed);
+    };
+    frmListExp* w = OpenList(xdb);
+    ASSERT_NE(w, nullptr);
+    Select(w, {0, 1}, 0);
+    ui.messages.clear();
+    ui.answers = {ui::Answer::Yes};
+    QTest::mouseClick(w->cmdRun, Qt::LeftButton);
+    Flush();
+    EXPECT_EQ(runs, c.runs);
+    int notes = 0;
+    for (const std::string& text : MessageTexts()) notes += text.find(note) != std::string::npos;
+    EXPECT_EQ(notes, c.notes);
+    if (c.runs.size() == 1) {
+      EXPECT_EQ(MessageTexts().back(), "Output frequency (days) must be identified.");
+    }
+    // Each case starts from closed editors and the rows as they were.
+    for (double id : ids)
+      if (frmExp* editor = FindExpEditor(xdb, id)) QTest::mouseClick(editor->cmdClose, Qt::LeftButton);
+    Flush();
+    for (int k = 0; k < 2; ++k)
+      Exec(xdb, "UPDATE [Experiments] SET [Frop] = 1, [Title] = ? WHERE [ExpID] = ?",
+           {"E" + std::to_string(k), ids[k]});
+  }
   ExpHooks() = {};
 }
 
