@@ -10,13 +10,13 @@
 //            a run to its end, and the seasonal rows a prefix of its seasons;
 //   rerun    three such experiments run again over their whole results, in
 //            turn all three as the experiment list runs all of a file (one
-//            batch through the list's code, crop::RunExperiments: the old
-//            rows of all cleared with the first run's first results) and the
+//            batch through the list's code, crop::RunExperiments, each run
+//            deleting its own old rows with its first results) and the
 //            middle one alone (its old rows deleted among the others'): each
 //            experiment keeps its old rows whole or holds a prefix of whole
-//            days of its new run, in run order (those before the one killed
-//            whole, those after all whole or, once the rows of all were
-//            cleared, all empty), and the experiments not run keep theirs;
+//            days of its new run, never nothing, in run order (those before
+//            the one killed whole, those after it whole with their old
+//            rows), and the experiments not run keep theirs;
 //   import   a fresh experiment file from its template (replacing the last
 //            one) and a DSSAT experiment file imported into it: no
 //            experiment or all of them with every row;
@@ -390,21 +390,19 @@ Tally Harness::KillReruns(int iterations) {
       shown += std::string(" ") + names[static_cast<int>(held.back())];
       if (held.back() == Held::Part) shown += "(" + std::to_string(days) + ")";
     }
+    // An experiment's old rows go only with the first results of its own run.
+    if (std::find(held.begin(), held.end(), Held::None) != held.end())
+      Fail(t, "an experiment lost its old rows with nothing in their place");
     if (one) {
       if (held[0] != Held::Whole || held[2] != Held::Whole)
         Fail(t, "the experiments not run lost rows");
     } else {
-      // Whole up to the one killed; after it, all old rows or none.
+      // Whole up to the one killed; after it, every one whole with its old rows.
       std::size_t k = 0;
       while (k < held.size() && held[k] == Held::Whole) ++k;
-      if (k < held.size()) {
-        const bool allAfterWhole = std::all_of(held.begin() + static_cast<long>(k) + 1, held.end(),
-                                               [](Held h) { return h == Held::Whole; });
-        const bool allAfterNone = std::all_of(held.begin() + static_cast<long>(k) + 1, held.end(),
-                                              [](Held h) { return h == Held::None; });
-        if (!allAfterWhole && !allAfterNone)
-          Fail(t, "the experiments after the one killed are neither all whole nor all empty");
-      }
+      if (k < held.size() && !std::all_of(held.begin() + static_cast<long>(k) + 1, held.end(),
+                                          [](Held h) { return h == Held::Whole; }))
+        Fail(t, "an experiment after the one killed lost its old rows");
     }
     std::printf("    %s killed at %.3f s:%s\n", one ? "middle one" : "all three", at, shown.c_str());
     Intact(t, originals);
