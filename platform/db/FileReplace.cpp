@@ -2,6 +2,7 @@
 // old file's journal settled first, and the writer claim on a database file.
 #include "platform/db/FileReplace.h"
 
+#include "platform/db/DbInternal.h"
 #include "platform/db/FileKinds.h"
 
 #include <fcntl.h>
@@ -104,8 +105,6 @@ class RawDb {
  private:
   sqlite3* db_ = nullptr;
 };
-
-bool IsBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
 
 
 // ---- the open marks of this process --------------------------------------------
@@ -303,7 +302,7 @@ std::string HoldOldFile(const std::string& real, RawDb& old, bool& busy) {
     int rc = old.Open(real, false);
     if (rc == SQLITE_OK) rc = old.Exec("PRAGMA journal_mode=DELETE");
     if (rc == SQLITE_OK) rc = old.Exec("BEGIN EXCLUSIVE");
-    if (IsBusy(rc)) {
+    if (detail::LockedByAnotherConnection(rc)) {
       busy = true;
       return "it is in use";
     }
@@ -707,7 +706,7 @@ void FileReplacement::CopyFrom(const std::string& source) {
   const bool database = (rc & 0xff) != SQLITE_NOTADB;
   if (!database) {
     db.Close();
-  } else if (IsBusy(rc)) {
+  } else if (detail::LockedByAnotherConnection(rc)) {
     throw ReplaceError("'" + source + "' is in use by another program", true);
   } else if (rc != SQLITE_OK) {
     throw ReplaceError("'" + source + "' cannot be read: " + db.Message());
