@@ -587,10 +587,10 @@ void PutBackUnheldOldCopy(const std::string& target) {
   PutBackOldCopy(ReplacedOldPathOf(target), target);
 }
 
-// What a killed replacement left beside a target that is about to be
-// replaced again (in a program that swept its folder before the kill): an
+// What a killed replacement left beside a file that is about to be opened
+// or replaced (in a program that swept its folder before the kill): an
 // unfinished set is put back whole, and a kept old file of a Kelvo kind
-// put back, so this replacement starts from whole files.
+// put back, so the file is whole before anybody writes it.
 void SettleLeftoversOf(const std::string& key) {
   const std::string setFile = SetFilePathOf(key);
   if (Exists(setFile))
@@ -633,6 +633,11 @@ OpenMark::OpenMark(const std::string& path) : key_(KeyOf(path)) {
   SweepFolderOnce(key_);
   auto it = gHeld.find(key_);
   if (it == gHeld.end()) {
+    // The folder was swept once, but another program may have been killed
+    // in the middle of replacing a set of files since. Opened as it stands,
+    // a file of that set would be written in place, and the set put back
+    // over it later: it is settled first.
+    SettleLeftoversOf(key_);
     Held held;
     held.lockPath = LockPathOfKey(key_);
     // A replacement holds the file only for as long as it takes; wait for
