@@ -456,6 +456,15 @@ SetFileState ReadSetFile(const std::string& path, ReplacementSet& set) {
 
 // For tests: called at each step of a set's replacement.
 std::function<void(std::size_t)> gSetStepHook;
+// For tests: called instead of removing the old copy of a finished set.
+std::function<bool(const std::string&)> gOldCopyRemovalHook;
+
+// Removes the old copy of a file of a finished set; false when it is still
+// there.
+bool RemoveOldCopy(const std::string& kept) {
+  if (gOldCopyRemovalHook) return gOldCopyRemovalHook(kept);
+  return ::unlink(kept.c_str()) == 0 || errno == ENOENT;
+}
 
 void StepDone(std::size_t step) {
   if (gSetStepHook) gSetStepHook(step);
@@ -566,10 +575,14 @@ void SettleSet(const std::string& setPath) {
     return;
   }
   if (first.finished) {
+    // An old copy that cannot go keeps the set files: without them it would
+    // be taken for the old file of an unfinished set and put back.
+    bool removed = true;
     for (const SetMember& m : set.members) {
       const std::string kept = ReplacedOldPathOf(m.path);
-      if (m.hadOld && IdOf(kept) == m.old) RemoveIfThere(kept);
+      if (m.hadOld && IdOf(kept) == m.old && !RemoveOldCopy(kept)) removed = false;
     }
+    if (!removed) return;
   } else if (!PutBackSet(set)) {
     return;
   }
@@ -835,12 +848,17 @@ void FileReplacement::CommitAll(const std::vector<FileReplacement*>& set) {
                        e.InUse());
   }
   StepDone(set.size() + 1);
-  // The set is in place: the old copies and then the set files go.
+  // The set is in place: the old copies and then the set files go. An old
+  // copy that cannot be removed keeps the set files, marked finished, so
+  // that the next program removes it instead of putting it back over the
+  // new file as the old file of a set that did not finish.
+  bool removed = true;
   for (std::size_t i = 0; i < set.size(); ++i) {
-    if (record.members[i].hadOld) RemoveIfThere(ReplacedOldPathOf(set[i]->real_));
+    if (record.members[i].hadOld && !RemoveOldCopy(ReplacedOldPathOf(set[i]->real_)))
+      removed = false;
     StepDone(set.size() + 2 + i);
   }
-  RemoveSetFiles(record);
+  if (removed) RemoveSetFiles(record);
 }
 
 std::string CopyFileReplacing(const std::string& source, const std::string& target) {
@@ -958,6 +976,10 @@ std::vector<std::string> NamesIn(const std::string& folder) {
 
 void SetReplacementStepHook(std::function<void(std::size_t)> hook) {
   gSetStepHook = std::move(hook);
+}
+
+void SetOldCopyRemovalHook(std::function<bool(const std::string&)> hook) {
+  gOldCopyRemovalHook = std::move(hook);
 }
 
 void SweepLeftovers(const std::string& folder) {

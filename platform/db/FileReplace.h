@@ -188,4 +188,9 @@ void SweepLeftovers(const std::string& folder);
 // there to leave what a kill at that moment leaves. Empty: none.
 void SetReplacementStepHook(std::function<void(std::size_t)> hook);
 
+// For tests: a function called instead of removing the old copy (given by
+// its path) of a file of a finished set; it returns whether the copy is
+// gone. A test makes a removal fail with it. Empty: the copy is removed.
+void SetOldCopyRemovalHook(std::function<bool(const std::string&)> hook);
+
 }  // namespace kelvo::db

@@ -519,6 +519,56 @@ TEST_F(FileReplace, ASetKilledAfterTheSweepIsSettledBeforeAFileOfItIsOpened) {
   }
 }
 
+// An old copy that cannot be removed once its set is in place is never put
+// back over the new file: the set files stay, marked finished, until a
+// program can remove the copy (this one when it opens a file of the set, or
+// the next one).
+TEST_F(FileReplace, AnOldCopyThatCannotBeRemovedIsNeverPutBack) {
+  const std::string second = dir / "Second.Sdb";
+  MakeDb(second, "Soils", 20);
+  auto leftovers = [&] {
+    std::string found;
+    for (const auto& entry : fs::directory_iterator(dir.path))
+      if (entry.path().string().find('~') != std::string::npos)
+        found += " " + entry.path().filename().string();
+    return found;
+  };
+  SetOldCopyRemovalHook([](const std::string&) { return false; });
+  {
+    FileReplacement a(target), b(second);
+    for (FileReplacement* r : {&a, &b}) r->CopyFrom(templ);
+    FileReplacement::CommitAll({&a, &b});
+  }
+  EXPECT_TRUE(fs::exists(ReplacedOldPathOf(target)));
+  { Connection c(second); }  // settled here, and the copies still cannot go
+  EXPECT_TRUE(fs::exists(ReplacedOldPathOf(second)));
+  SetOldCopyRemovalHook({});
+  {
+    HoldingChild next([&] { Connection c(templ); });
+    ASSERT_TRUE(next.Ready());
+  }
+  EXPECT_EQ(Count(target, "Other"), 3);
+  EXPECT_EQ(Count(second, "Other"), 3);
+  EXPECT_EQ(leftovers(), "");
+
+  // In this program, opening a file of the set removes the copies once it can.
+  SetOldCopyRemovalHook([](const std::string&) { return false; });
+  {
+    FileReplacement a(target), b(second);
+    for (FileReplacement* r : {&a, &b}) r->CopyFrom(templ);
+    FileReplacement::CommitAll({&a, &b});
+  }
+  SetOldCopyRemovalHook({});
+  { Connection c(target); }
+  EXPECT_EQ(leftovers(), "");
+  {
+    HoldingChild next([&] { Connection c(templ); });
+    ASSERT_TRUE(next.Ready());
+  }
+  EXPECT_EQ(Count(target, "Other"), 3);
+  EXPECT_EQ(Count(second, "Other"), 3);
+}
+
 // Only Kelvo's own leftovers go, those beside a database file of a Kelvo
 // kind (in any letter case); files named like them otherwise are the user's
 // and stay, and so does a set file that is not Kelvo's.
