@@ -152,18 +152,13 @@ FieldValues LayerValues(Columns& c) {
   return f;
 }
 
-// The latitude and longitude of a site line, each when the line holds it.
-struct Coordinates {
-  std::optional<db::Value> lat, lon;
-};
-
 // The latitude and longitude of a site line: the numbers of columns 25-42.
 // Files do not always keep them in their own columns ("30.92" may run into
 // the longitude's), so they are told apart by the blank between. A line that
 // gives one of them alone gives the latitude when the number begins before
 // column 34, where the longitude's columns begin, else the longitude; the
-// other is not given. More than two pieces fail the line.
-Coordinates LatLong(Columns& site) {
+// other is missing (Null). More than two pieces fail the line.
+std::pair<db::Value, db::Value> LatLong(Columns& site) {
   constexpr int kFirst = 25, kLongFrom = 34;
   const std::string area = site.Piece(kFirst, 18);
   struct Token {
@@ -193,24 +188,22 @@ Coordinates LatLong(Columns& site) {
   };
   if (tokens.size() == 2) return {number(tokens[0]), number(tokens[1])};
   if (tokens.empty()) return {};
-  if (tokens[0].column < kLongFrom) return {number(tokens[0]), std::nullopt};
-  return {std::nullopt, number(tokens[0])};
+  if (tokens[0].column < kLongFrom) return {number(tokens[0]), db::Value()};
+  return {db::Value(), number(tokens[0])};
 }
 
 // The site line's fields. SSite is always written; the others only when the
 // line reaches them (a line longer than 14, 31, 39 or 43 characters), so a
 // short site line leaves the soil's country, latitude, longitude and
 // taxonomy as they were. A field the line reaches but leaves blank is
-// stored as missing. A latitude or longitude the line holds is written
-// however short the line ("12.5" ending in column 30, "-8.07" ending in
-// column 38): the value is there to read.
+// stored as missing.
 FieldValues SiteValues(Columns& site) {
   const std::size_t length = Len(site.Line());
   FieldValues f = {{"SSite", site.Trimmed(1, 13)}};
   if (length > 14) f.emplace_back("SCount", site.Trimmed(14, 11));
   auto [lat, lon] = LatLong(site);
-  if (lat || length > 31) f.emplace_back("SLat", lat.value_or(db::Value()));
-  if (lon || length > 39) f.emplace_back("SLong", lon.value_or(db::Value()));
+  if (length > 31) f.emplace_back("SLat", std::move(lat));
+  if (length > 39) f.emplace_back("SLong", std::move(lon));
   if (length > 43) f.emplace_back("Tacon", site.Trimmed(43, kRest));
   return f;
 }

@@ -141,8 +141,7 @@ TEST_F(SoilImportTest, HeaderDepthAndShortHeaders) {
 }
 
 // The site line: a latitude or a longitude given alone is stored with the
-// other missing, and the soil is imported; a latitude or longitude the line
-// holds is written however short the line; a field the line does not reach
+// other missing, and the soil is imported; a field the line does not reach
 // (country past column 14, latitude past 31, longitude past 39, taxonomy
 // past 43) keeps what a re-import finds stored, one it reaches but leaves
 // blank is stored as missing.
@@ -163,14 +162,7 @@ TEST_F(SoilImportTest, SiteLineFieldsAndShortSiteLines) {
       {" Site        KEN                    -8.070 Clay", "KEN", std::nullopt, -8.07, "Clay"},
       {" Patancheru  India            -99      -99 Vertisol", "India", -99, -99, "Vertisol"},
       {" Site        KEN                           Clay", "KEN", std::nullopt, std::nullopt, "Clay"},
-      // A value the line holds is written whatever the line's length: a lone
-      // longitude on a line of 38 characters, a lone latitude ending in
-      // column 30 or 31.
-      {" Site        KEN                 -8.07", "KEN", std::nullopt, -8.07, "Loamy"},
-      {" Site        KEN          12.5", "KEN", 12.5, -82.37, "Loamy"},
-      {" Site        KEN          12.50", "KEN", 12.5, -82.37, "Loamy"},
-      // 31 characters with the latitude's columns blank do not reach it.
-      {" Site        KEN               ", "KEN", 29.63, -82.37, "Loamy"},
+      {" Site        KEN          12.50", "KEN", 29.63, -82.37, "Loamy"},  // 31 characters
       {" Site        KEN", "KEN", 29.63, -82.37, "Loamy"},
       {" Site", "USA", 29.63, -82.37, "Loamy"},
   };
