@@ -8,7 +8,9 @@
 #include "platform/ui/Ui.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -18,15 +20,51 @@ namespace kelvo {
 using datafiles::CanonicalPath;
 using datafiles::LowerAscii;
 
+namespace {
+
+constexpr DataFileKind kDataFileKinds[] = {DataFileKind::Experiment, DataFileKind::Results,
+                                           DataFileKind::Soil, DataFileKind::Crop,
+                                           DataFileKind::Weather};
+
+constexpr bool RowsInKindOrder() {
+  constexpr std::string_view extensions[] = {".Xdb", ".Rdb", ".Sdb", ".Cdb", ".Wdb"};
+  for (DataFileKind kind : kDataFileKinds)
+    if (db::kKelvoFileKinds[static_cast<std::size_t>(kind) - 1].extension !=
+        extensions[static_cast<std::size_t>(kind) - 1])
+      return false;
+  return true;
+}
+static_assert(RowsInKindOrder(), "the data files' rows of kKelvoFileKinds follow DataFileKind");
+
+// The data file kind of a row of db::kKelvoFileKinds; Unknown for none or
+// the row of a kind that is no data file.
+DataFileKind KindOfRow(const db::KelvoFileKind* row) {
+  for (DataFileKind kind : kDataFileKinds)
+    if (row == DataFileKindRow(kind)) return kind;
+  return DataFileKind::Unknown;
+}
+
+}  // namespace
+
+const db::KelvoFileKind* DataFileKindRow(DataFileKind kind) {
+  if (kind == DataFileKind::Unknown) return nullptr;
+  return &db::kKelvoFileKinds[static_cast<std::size_t>(kind) - 1];
+}
+
 DataFileKind DataFileKindOf(const std::string& path) {
   if (path.size() < 3) return DataFileKind::Unknown;
-  std::string ext = LowerAscii(path.substr(path.size() - 3));
-  if (ext == "xdb") return DataFileKind::Experiment;
-  if (ext == "rdb") return DataFileKind::Results;
-  if (ext == "sdb") return DataFileKind::Soil;
-  if (ext == "cdb") return DataFileKind::Crop;
-  if (ext == "wdb") return DataFileKind::Weather;
-  return DataFileKind::Unknown;
+  return KindOfRow(db::KelvoFileKindOfExtension("." + path.substr(path.size() - 3)));
+}
+
+DataFileKind DataFileKindOfExtension(const std::string& path) {
+  if (path.size() < 4 || path[path.size() - 4] != '.') return DataFileKind::Unknown;
+  return DataFileKindOf(path);
+}
+
+std::string NotOfKindText(const std::string& path, DataFileKind kind) {
+  const db::KelvoFileKind* row = DataFileKindRow(kind);
+  if (!row) return "The file '" + path + "' is not a data file.";
+  return "The file '" + path + "' is not a " + row->noun + " file (*" + row->extension + ").";
 }
 
 std::string ResultsFileOf(const std::string& xdbPath) {

@@ -5,18 +5,33 @@
 // install, and keeps the main window's hidden file list as plain state.
 #pragma once
 
+#include "platform/db/FileKinds.h"
+
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace kelvo {
 
-// The kinds of data file, by the last three letters of the lower-cased path.
+// The kinds of data file. Each has its row of db::kKelvoFileKinds (in the
+// same order): its extension, the noun messages name it by, its main table.
 enum class DataFileKind { Unknown, Experiment, Results, Soil, Crop, Weather };
 
-// "xdb" Experiment, "rdb" Results, "sdb" Soil, "cdb" Crop, "wdb" Weather
-// (letter case ignored); anything else Unknown.
+// The row of db::kKelvoFileKinds of a kind; nullptr for Unknown.
+const db::KelvoFileKind* DataFileKindRow(DataFileKind kind);
+
+// The kind by the last three letters of the path: "xdb" Experiment, "rdb"
+// Results, "sdb" Soil, "cdb" Crop, "wdb" Weather (letter case ignored);
+// anything else Unknown.
 DataFileKind DataFileKindOf(const std::string& path);
+
+// The kind by the path's extension: a dot and the three letters of a kind
+// at its end ("a.CDB" Crop); Unknown otherwise, also for "aCdb".
+DataFileKind DataFileKindOfExtension(const std::string& path);
+
+// "The file '<path>' is not a <noun> file (*<extension>).": the refusal of
+// a file chosen as one of `kind` whose name says it is not.
+std::string NotOfKindText(const std::string& path, DataFileKind kind);
 
 // The results file beside an experiment file: the path with its last four
 // characters replaced by ".Rdb".

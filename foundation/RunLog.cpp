@@ -51,6 +51,12 @@ void RunStatus::ClearLists() {
   Changed(StatusChange::Errors);
 }
 
+void RunStatus::StartLog(bool keepLines) {
+  if (!keepLines) ClearLists();
+  SetLabel(StatusLabel::lblNumErrors, "0");
+  SetLabel(StatusLabel::lblNumWarnings, "0");
+}
+
 void RunStatus::SetErrorHeading(const std::string& text) { errorHeading_ = text; }
 
 void RunStatus::AppendError(const std::string& text, bool select) {

@@ -55,6 +55,12 @@ class RunStatus {
   void AppendError(const std::string& text, bool select);
   // Empties both lists (a run starts its own log, so its counters match them).
   void ClearLists();
+  // Starts the log of a run, a validation or a soil build: both lists empty
+  // and both counters at "0", so that the lines and the counts are its own.
+  // keepLines keeps the lists for the next experiment of a run of several,
+  // whose lines follow those of the experiments before it; its counters
+  // still start at "0".
+  void StartLog(bool keepLines = false);
   // The line that names what the next warnings belong to (each experiment of
   // a run of several): put, uncounted, before the next line of the warnings
   // list when one comes; an empty text drops it. ClearLists drops it too.

@@ -5,9 +5,13 @@
 #include "foundation/ExperimentTables.h"
 #include "foundation/Paths.h"
 #include "platform/db/Catalog.h"
+#include "platform/db/FileKinds.h"
 #include "platform/db/FileReplace.h"
 #include "platform/db/Statement.h"
 #include "platform/ui/Ui.h"
+
+#include <cstddef>
+#include <string_view>
 
 namespace kelvo {
 
@@ -16,12 +20,6 @@ using datafiles::LowerAscii;
 namespace {
 
 void Warn(const std::string& text) { ui::MsgBox(text, ui::Buttons::OK, ui::Icon::Exclamation); }
-
-// The kind by the last four characters of the path (".xdb" .. ".wdb").
-DataFileKind UpgradeKindOf(const std::string& path) {
-  if (path.size() < 4 || path[path.size() - 4] != '.') return DataFileKind::Unknown;
-  return DataFileKindOf(path);
-}
 
 // Versions compare as stored: numbers by value, texts character by character.
 // Returns <0, 0, >0.
@@ -53,40 +51,19 @@ bool ReadVersion(const std::string& path, const char* before, const char* after,
   }
 }
 
-const char* KindName(DataFileKind kind) {
-  switch (kind) {
-    case DataFileKind::Experiment: return "experiment";
-    case DataFileKind::Results: return "results";
-    case DataFileKind::Soil: return "soil";
-    case DataFileKind::Crop: return "crop";
-    case DataFileKind::Weather: return "weather";
-    default: return "data";
-  }
-}
-
-// The main table of the kind (the first it carries: Experiments, Results,
-// Soil_Base, Simple_Crop, Stations) when the file lacks it; empty otherwise.
-std::string MissingTable(db::Connection& conn, DataFileKind kind) {
-  const std::vector<CarriedTable> tables = UpgradeTables(kind);
-  if (tables.empty() || db::FindTable(conn, tables.front().name)) return "";
-  return tables.front().name;
-}
-
 // Why a file is not a data file of the kind its name gives (a weather file
 // renamed .Xdb): the missing table and the kind whose tables it holds;
 // empty when it is one, or cannot be read (the version check says so).
 std::string KindMismatch(const std::string& path, DataFileKind kind) {
+  const db::KelvoFileKind* row = DataFileKindRow(kind);
+  if (!row) return "";
   try {
     db::Connection conn(path, db::Connection::Mode::ReadOnly);
-    const std::string missing = MissingTable(conn, kind);
+    const std::string missing = MissingMainTable(conn, kind);
     if (missing.empty()) return "";
-    std::string text = "File '" + path + "' is not a KELVO " + KindName(kind) +
-                       " file: it has no table '" + missing + "'";
-    for (DataFileKind other : {DataFileKind::Experiment, DataFileKind::Results,
-                               DataFileKind::Soil, DataFileKind::Crop, DataFileKind::Weather})
-      if (other != kind && MissingTable(conn, other).empty())
-        text += std::string(" (it holds the tables of a ") + KindName(other) + " file)";
-    return text + ".  The file cannot be used as one.";
+    auto holds = [&conn](const char* table) { return db::FindTable(conn, table).has_value(); };
+    return db::NotAKelvoFileText("File '" + path + "'", row->noun, "'" + missing + "'") +
+           db::OtherKindsHeldText(*row, holds) + ".  The file cannot be used as one.";
   } catch (const std::exception&) {
     return "";
   }
@@ -99,7 +76,16 @@ std::string TemplateFileOf(const std::string& path) {
   return PathNoCase(ProgramFolder(), "Template" + ext);
 }
 
+// An experiment file's first table is its main table.
+static_assert(std::string_view(kExperimentTableList.front().name) ==
+              db::kKelvoFileKinds[static_cast<std::size_t>(DataFileKind::Experiment) - 1]
+                  .mainTable);
+
 std::vector<CarriedTable> UpgradeTables(DataFileKind kind) {
+  const db::KelvoFileKind* row = DataFileKindRow(kind);
+  if (!row) return {};
+  // The main table of the kind first.
+  const CarriedTable main{row->mainTable, false};
   switch (kind) {
     case DataFileKind::Experiment: {
       std::vector<CarriedTable> tables;
@@ -108,19 +94,30 @@ std::vector<CarriedTable> UpgradeTables(DataFileKind kind) {
       return tables;
     }
     case DataFileKind::Crop:
-      return {{"Simple_Crop", false},
-              {"Complex_Cultivar", false},
+      return {main,
               {"Complex_Species_Base", false},
+              {"Complex_Cultivar", false},
               {"Complex_Species_Phases", false},
               {"Complex_Species_TempFactors", false}};
-    case DataFileKind::Soil: return {{"Soil_Base", false}, {"Soil_Layers", false}};
+    case DataFileKind::Soil: return {main, {"Soil_Layers", false}};
     case DataFileKind::Weather:
-      return {{"Stations", false}, {"Storm_Intensity", false}, {"Weather", false},
-              {"HourlyRain", true}};
+      return {main, {"Storm_Intensity", false}, {"Weather", false}, {"HourlyRain", true}};
     case DataFileKind::Results:
-      return {{"Results", false}, {"Results_Seasonal", false}, {"Results_Layer", true}};
+      return {main, {"Results_Seasonal", false}, {"Results_Layer", true}};
     default: return {};
   }
+}
+
+std::string MissingMainTable(db::Connection& conn, DataFileKind kind) {
+  const db::KelvoFileKind* row = DataFileKindRow(kind);
+  if (!row || db::FindTable(conn, row->mainTable)) return "";
+  return row->mainTable;
+}
+
+std::string MissingCarriedTable(db::Connection& conn, DataFileKind kind) {
+  for (const CarriedTable& table : UpgradeTables(kind))
+    if (!table.optional && !db::FindTable(conn, table.name)) return table.name;
+  return "";
 }
 
 std::optional<db::Value> FileVersion(db::Connection& conn) {
@@ -135,7 +132,7 @@ std::optional<db::Value> FileVersion(db::Connection& conn) {
 void CheckFileVersion(CallerWindow* window, const std::string& path, bool& ok) {
   ok = false;
   std::string templatePath = TemplateFileOf(path);
-  if (UpgradeKindOf(path) == DataFileKind::Unknown || !FileExists(templatePath)) {
+  if (DataFileKindOfExtension(path) == DataFileKind::Unknown || !FileExists(templatePath)) {
     Warn("Unrecognized file type in check file version routine or template file not found for: " +
          path + "'.");
     return;
@@ -151,7 +148,7 @@ void CheckFileVersion(CallerWindow* window, const std::string& path, bool& ok) {
     return;
   }
 
-  const std::string mismatch = KindMismatch(path, UpgradeKindOf(path));
+  const std::string mismatch = KindMismatch(path, DataFileKindOfExtension(path));
   if (!mismatch.empty()) {
     Warn(mismatch);
     return;
@@ -212,7 +209,7 @@ bool UpgradeDataFile(CallerWindow* window, const std::string& path,
       db::FileReplacement replacement(path);
       caption.Set("Creating temporary file '" + replacement.WorkPath() + "'...");
       replacement.CopyFrom(templatePath);
-      FillWorkFile(caption, UpgradeKindOf(path), path, replacement.WorkPath());
+      FillWorkFile(caption, DataFileKindOfExtension(path), path, replacement.WorkPath());
       caption.Set("Copying temporary file...");
       replacement.Commit();
     } catch (const std::exception& e) {

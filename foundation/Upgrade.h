@@ -28,6 +28,15 @@ struct CarriedTable {
 };
 std::vector<CarriedTable> UpgradeTables(DataFileKind kind);
 
+// The main table of the kind (Experiments, Results, Soil_Base, Simple_Crop,
+// Stations) when the file lacks it; "" when it holds it, and for Unknown.
+std::string MissingMainTable(db::Connection& conn, DataFileKind kind);
+
+// The first of the kind's carried tables, the optional ones left out, that
+// the file lacks (for a crop file one of its five tables); "" when it holds
+// them all.
+std::string MissingCarriedTable(db::Connection& conn, DataFileKind kind);
+
 // The version of a database: the Version of its Version_Control row with the
 // latest ReleaseDate; nothing when the table holds no row with a version.
 // Throws db::Error when the table is missing or the file cannot be read.

@@ -356,15 +356,14 @@ void RefuseAnotherKind(const std::string& oldPath, const std::string& templatePa
   for (const db::KelvoFileKind& k : db::kKelvoFileKinds)
     if (!kind && k.mainTable && FindTableInfo(tmpl, k.mainTable)) kind = &k;
   if (!kind || FindTableInfo(old, kind->mainTable)) return;
-  std::string holds;
-  for (const db::KelvoFileKind& k : db::kKelvoFileKinds)
-    if (&k != kind && k.mainTable && FindTableInfo(old, k.mainTable))
-      holds += std::string(" (it holds the tables of a ") + k.noun + " file)";
+  const std::string holds = db::OtherKindsHeldText(
+      *kind, [&old](const char* table) { return FindTableInfo(old, table) != nullptr; });
   if (holds.empty()) return;
-  throw ConversionError(kErrBadInput, "File '" + oldPath + "' is not a KELVO " + kind->noun +
-                                          " file: it has no table '" + kind->mainTable + "'" +
-                                          holds + ".  It cannot be converted with the template '" +
-                                          templatePath + "'.");
+  throw ConversionError(
+      kErrBadInput,
+      db::NotAKelvoFileText("File '" + oldPath + "'", kind->noun,
+                            std::string("'") + kind->mainTable + "'") +
+          holds + ".  It cannot be converted with the template '" + templatePath + "'.");
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

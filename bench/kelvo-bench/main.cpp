@@ -22,6 +22,7 @@
 #include "harness/crop/BenchRun.h"
 #include "import/sol/ImportSoil.h"
 #include "import/wth/ImportWeather.h"
+#include "import/xfile/DssatColumns.h"
 #include "import/xfile/ImportXFile.h"
 #include "model/crop/RunExperiment.h"
 #include "platform/db/Catalog.h"
@@ -41,7 +42,8 @@ int Usage() {
                "usage: kelvo-bench import --out DIR FILE...\n"
                "       kelvo-bench run --xdb FILE.Xdb [--exp ID] [--frop N] [--repeat N] [--log]\n"
                "       kelvo-bench compare A.Rdb B.Rdb\n"
-               "       kelvo-bench thermal-time --tbase TB --topt TO FILE.WTH...\n");
+               "       kelvo-bench thermal-time --tbase TB --topt TO FILE.WTH...\n"
+               "       kelvo-bench dssat-year YY...\n");
   return 2;
 }
 
@@ -306,6 +308,22 @@ int Compare(const std::vector<std::string>& args) {
   return differences == 0 ? 0 : 1;
 }
 
+// Prints the four-digit year that the importers read for each two-digit
+// year given (0 to 99), one a line, so that scripts reading DSSAT dates
+// follow the same rule.
+int DssatYears(const std::vector<std::string>& args) {
+  if (args.empty()) return Usage();
+  std::vector<int> years;
+  for (const std::string& a : args) {
+    if (a.empty() || a.size() > 2 ||
+        !std::all_of(a.begin(), a.end(), [](unsigned char c) { return std::isdigit(c); }))
+      return Usage();
+    years.push_back(xfile::DssatYear(std::stoi(a)));
+  }
+  for (int year : years) std::printf("%d\n", year);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -320,6 +338,7 @@ int main(int argc, char** argv) {
     if (command == "import") return Import(args);
     if (command == "run") return Run(args);
     if (command == "compare") return Compare(args);
+    if (command == "dssat-year") return DssatYears(args);
     if (command == "thermal-time") {
       const int status = bench::PrintWeatherThermalTime(
           args, (fs::path(KELVO_SCHEMA_DIR) / "Template.Wdb").string());

@@ -469,13 +469,11 @@ void InitStatusWindow(const std::string& XdbFile, const std::string& RdbFile, do
   // experiments keeps one log: each run after the first adds its lines
   // below, its warnings below a line that names its experiment.
   BatchInRun* batch = BatchOfRun(RdbFile, ExpID);
-  if (!batch || !batch->logStarted) w.ClearLists();
+  w.StartLog(batch && batch->logStarted);
   if (batch) {
     batch->logStarted = true;
     w.SetErrorHeading("Experiment: " + Title);
   }
-  w.SetLabel(StatusLabel::lblNumErrors, "0");
-  w.SetLabel(StatusLabel::lblNumWarnings, "0");
   w.DisableForms();
   w.SetLabel(StatusLabel::lblXdbFile, XdbFile);
   w.SetLabel(StatusLabel::lblRdbFile, RdbFile);

@@ -96,7 +96,7 @@ void SplitConstraint(const std::string& msg, const std::string& head, std::strin
 }
 }  // namespace
 
-bool IsBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY; }
+bool LockedByAnotherConnection(int rc) { return (rc & 0xff) == SQLITE_BUSY; }
 
 void Fail(sqlite3* db, int rc, const std::string& path, const std::string& sql) {
   std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -114,7 +114,7 @@ void Fail(sqlite3* db, int rc, const std::string& path, const std::string& sql) 
   }
   std::string shown = sql.size() > 300 ? sql.substr(0, 300) + "..." : sql;
   Error error(msg, path, shown);
-  if (IsBusy(rc)) error.MarkInUse();
+  if (LockedByAnotherConnection(rc)) error.MarkInUse();
   throw error;
 }
 
@@ -200,7 +200,8 @@ Connection::Connection(const std::string& connectionText, Mode mode)
     std::string msg = err ? err : sqlite3_errstr(rc);
     sqlite3_free(err);
     // A file another connection keeps locked is a database all the same.
-    if (detail::IsBusy(rc)) throw Error("In use by another program: " + msg, L.path, {}).MarkInUse();
+    if (detail::LockedByAnotherConnection(rc))
+      throw Error("In use by another program: " + msg, L.path, {}).MarkInUse();
     throw Error("Not a database file: " + msg, L.path, {});
   }
   // The rollback journal keeps a file that nobody wrote a byte copy of what

@@ -37,9 +37,11 @@ struct Link {
   const TableInfo* Table(std::string_view name);
 };
 
-// True for SQLite's busy codes: another connection held a lock longer than
-// the busy timeout.
-bool IsBusy(int rc);
+// True when an SQLite result code says another connection held the file
+// locked longer than the busy timeout (SQLITE_BUSY and its extended codes).
+// SQLITE_LOCKED is not one: without a shared cache it only comes from a
+// conflict within one connection, never from another program.
+bool LockedByAnotherConnection(int rc);
 
 // Throws the db::Error for a failed SQLite call on db: SQLite's message made
 // plain for the refusals a user meets (duplicate key, missing required field);

@@ -1,10 +1,13 @@
-// The kinds of database file Kelvo makes, by their extension: the sweep of
-// leftovers removes only what lies beside a file of one of these kinds, and
-// Tabrix tells a file of one kind from a file of another by their main
-// tables.
+// The kinds of database file Kelvo makes, in one table: the extension, the
+// noun a message names the kind by, and the main table. The sweep of
+// leftovers removes only what lies beside a file of one of these kinds;
+// Kelvo tells its data files apart by them, and Kelvo and Tabrix tell a file
+// of one kind from a file of another by their main tables, with the same
+// words.
 #pragma once
 
-#include <cstddef>
+#include <functional>
+#include <string>
 #include <string_view>
 
 namespace kelvo::db {
@@ -15,6 +18,7 @@ struct KelvoFileKind {
   const char* mainTable;  // the table every file of the kind holds; nullptr: none named
 };
 
+// The data files come first, in the order of foundation's DataFileKind.
 inline constexpr KelvoFileKind kKelvoFileKinds[] = {
     {".Xdb", "experiment", "Experiments"}, {".Rdb", "results", "Results"},
     {".Sdb", "soil", "Soil_Base"},         {".Cdb", "crop", "Simple_Crop"},
@@ -22,21 +26,25 @@ inline constexpr KelvoFileKind kKelvoFileKinds[] = {
     {".Ddb", "dictionary", nullptr},       {".Udb", "user", nullptr},
 };
 
+// The kind whose extension is `extension` (its dot included), in any letter
+// case (".cdb", ".XDB"); nullptr when it is no kind's.
+const KelvoFileKind* KelvoFileKindOfExtension(std::string_view extension);
+
 // True when the file name (or path) ends with the extension of a Kelvo kind,
 // in any letter case ("crops.cdb", "Trial.XDB"), after a non-empty stem.
-inline bool IsKelvoFileName(std::string_view name) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  for (const KelvoFileKind& kind : kKelvoFileKinds) {
-    const std::string_view ext(kind.extension);
-    if (name.size() <= ext.size()) continue;
-    const std::string_view tail = name.substr(name.size() - ext.size());
-    const char before = name[name.size() - ext.size() - 1];
-    if (before == '/') continue;
-    bool same = true;
-    for (std::size_t k = 0; k < ext.size() && same; ++k) same = lower(tail[k]) == lower(ext[k]);
-    if (same) return true;
-  }
-  return false;
-}
+bool IsKelvoFileName(std::string_view name);
+
+// The words that refuse a file that lacks a table every file of a kind
+// holds: "<file> is not a KELVO <noun> file: it has no table <table>". The
+// caller names the file ("File 'a.Xdb'", "The file") and the table as its
+// message shows it (in quotes or not), and ends the sentence.
+std::string NotAKelvoFileText(std::string_view file, std::string_view noun,
+                              std::string_view table);
+
+// What a file refused as one of `kind` holds instead: " (it holds the tables
+// of a <noun> file)" for every other kind whose main table `holds` finds in
+// it, in the order of kKelvoFileKinds; "" when it holds none.
+std::string OtherKindsHeldText(const KelvoFileKind& kind,
+                               const std::function<bool(const char* table)>& holds);
 
 }  // namespace kelvo::db

@@ -2,6 +2,7 @@
 // old file's journal settled first, and the writer claim on a database file.
 #include "platform/db/FileReplace.h"
 
+#include "platform/db/DbInternal.h"
 #include "platform/db/FileKinds.h"
 
 #include <fcntl.h>
@@ -104,8 +105,6 @@ class RawDb {
  private:
   sqlite3* db_ = nullptr;
 };
-
-bool IsBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
 
 
 // ---- the open marks of this process --------------------------------------------
@@ -303,7 +302,7 @@ std::string HoldOldFile(const std::string& real, RawDb& old, bool& busy) {
     int rc = old.Open(real, false);
     if (rc == SQLITE_OK) rc = old.Exec("PRAGMA journal_mode=DELETE");
     if (rc == SQLITE_OK) rc = old.Exec("BEGIN EXCLUSIVE");
-    if (IsBusy(rc)) {
+    if (detail::LockedByAnotherConnection(rc)) {
       busy = true;
       return "it is in use";
     }
@@ -457,6 +456,15 @@ SetFileState ReadSetFile(const std::string& path, ReplacementSet& set) {
 
 // For tests: called at each step of a set's replacement.
 std::function<void(std::size_t)> gSetStepHook;
+// For tests: called instead of removing the old copy of a finished set.
+std::function<bool(const std::string&)> gOldCopyRemovalHook;
+
+// Removes the old copy of a file of a finished set; false when it is still
+// there.
+bool RemoveOldCopy(const std::string& kept) {
+  if (gOldCopyRemovalHook) return gOldCopyRemovalHook(kept);
+  return ::unlink(kept.c_str()) == 0 || errno == ENOENT;
+}
 
 void StepDone(std::size_t step) {
   if (gSetStepHook) gSetStepHook(step);
@@ -567,10 +575,14 @@ void SettleSet(const std::string& setPath) {
     return;
   }
   if (first.finished) {
+    // An old copy that cannot go keeps the set files: without them it would
+    // be taken for the old file of an unfinished set and put back.
+    bool removed = true;
     for (const SetMember& m : set.members) {
       const std::string kept = ReplacedOldPathOf(m.path);
-      if (m.hadOld && IdOf(kept) == m.old) RemoveIfThere(kept);
+      if (m.hadOld && IdOf(kept) == m.old && !RemoveOldCopy(kept)) removed = false;
     }
+    if (!removed) return;
   } else if (!PutBackSet(set)) {
     return;
   }
@@ -588,10 +600,10 @@ void PutBackUnheldOldCopy(const std::string& target) {
   PutBackOldCopy(ReplacedOldPathOf(target), target);
 }
 
-// What a killed replacement left beside a target that is about to be
-// replaced again (in a program that swept its folder before the kill): an
+// What a killed replacement left beside a file that is about to be opened
+// or replaced (in a program that swept its folder before the kill): an
 // unfinished set is put back whole, and a kept old file of a Kelvo kind
-// put back, so this replacement starts from whole files.
+// put back, so the file is whole before anybody writes it.
 void SettleLeftoversOf(const std::string& key) {
   const std::string setFile = SetFilePathOf(key);
   if (Exists(setFile))
@@ -634,6 +646,11 @@ OpenMark::OpenMark(const std::string& path) : key_(KeyOf(path)) {
   SweepFolderOnce(key_);
   auto it = gHeld.find(key_);
   if (it == gHeld.end()) {
+    // The folder was swept once, but another program may have been killed
+    // in the middle of replacing a set of files since. Opened as it stands,
+    // a file of that set would be written in place, and the set put back
+    // over it later: it is settled first.
+    SettleLeftoversOf(key_);
     Held held;
     held.lockPath = LockPathOfKey(key_);
     // A replacement holds the file only for as long as it takes; wait for
@@ -707,7 +724,7 @@ void FileReplacement::CopyFrom(const std::string& source) {
   const bool database = (rc & 0xff) != SQLITE_NOTADB;
   if (!database) {
     db.Close();
-  } else if (IsBusy(rc)) {
+  } else if (detail::LockedByAnotherConnection(rc)) {
     throw ReplaceError("'" + source + "' is in use by another program", true);
   } else if (rc != SQLITE_OK) {
     throw ReplaceError("'" + source + "' cannot be read: " + db.Message());
@@ -831,12 +848,17 @@ void FileReplacement::CommitAll(const std::vector<FileReplacement*>& set) {
                        e.InUse());
   }
   StepDone(set.size() + 1);
-  // The set is in place: the old copies and then the set files go.
+  // The set is in place: the old copies and then the set files go. An old
+  // copy that cannot be removed keeps the set files, marked finished, so
+  // that the next program removes it instead of putting it back over the
+  // new file as the old file of a set that did not finish.
+  bool removed = true;
   for (std::size_t i = 0; i < set.size(); ++i) {
-    if (record.members[i].hadOld) RemoveIfThere(ReplacedOldPathOf(set[i]->real_));
+    if (record.members[i].hadOld && !RemoveOldCopy(ReplacedOldPathOf(set[i]->real_)))
+      removed = false;
     StepDone(set.size() + 2 + i);
   }
-  RemoveSetFiles(record);
+  if (removed) RemoveSetFiles(record);
 }
 
 std::string CopyFileReplacing(const std::string& source, const std::string& target) {
@@ -954,6 +976,10 @@ std::vector<std::string> NamesIn(const std::string& folder) {
 
 void SetReplacementStepHook(std::function<void(std::size_t)> hook) {
   gSetStepHook = std::move(hook);
+}
+
+void SetOldCopyRemovalHook(std::function<bool(const std::string&)> hook) {
+  gOldCopyRemovalHook = std::move(hook);
 }
 
 void SweepLeftovers(const std::string& folder) {

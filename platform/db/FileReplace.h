@@ -68,7 +68,8 @@ std::string ReadOnlyReason(const std::string& path);
 // Holds the open mark of one database file for as long as it lives. Every
 // Connection holds one; a run holds one on every file it reads for its
 // whole length. Waits a few seconds while a replacement of the file is
-// under way, then throws ReplaceError (in use).
+// under way, then throws ReplaceError (in use). A set whose replacement a
+// killed program left unfinished beside the file is put back whole first.
 class OpenMark {
  public:
   explicit OpenMark(const std::string& path);
@@ -175,8 +176,9 @@ std::string WriterClaimPathOf(const std::string& path);
 // set file is gone is put back over its target); the old copies of a
 // finished set, work files of replacements and lock files are removed.
 // Files of other names, however they are named, are never touched. Done
-// once per folder and process by the first OpenMark; callable again. A
-// replacement settles what was left beside its own target before it starts.
+// once per folder and process by the first OpenMark; callable again. An
+// OpenMark and a replacement settle what was left beside their own file
+// before they start.
 void SweepLeftovers(const std::string& folder);
 
 // For tests: a function called at each step of FileReplacement::CommitAll
@@ -185,5 +187,10 @@ void SweepLeftovers(const std::string& folder);
 // n + 1 + k after the k-th old copy is removed. A test kills the program
 // there to leave what a kill at that moment leaves. Empty: none.
 void SetReplacementStepHook(std::function<void(std::size_t)> hook);
+
+// For tests: a function called instead of removing the old copy (given by
+// its path) of a file of a finished set; it returns whether the copy is
+// gone. A test makes a removal fail with it. Empty: the copy is removed.
+void SetOldCopyRemovalHook(std::function<bool(const std::string&)> hook);
 
 }  // namespace kelvo::db

@@ -92,13 +92,15 @@ std::optional<OpenEditorList> ListedKeys(qt::DataControl* control, const std::st
   return list;
 }
 
-std::optional<std::string> ChooseEditorFile(const char* extension, const char* kindWord) {
-  const std::string pattern = std::string("*.") + extension;
+std::optional<std::string> ChooseEditorFile(DataFileKind kind) {
+  const db::KelvoFileKind* row = DataFileKindRow(kind);
+  if (!row) return std::nullopt;
+  const std::string pattern = std::string("*") + row->extension;
+  const std::string noun = row->noun;
   ui::FileDialogOptions o;
   o.fileName = pattern;
-  o.filter = std::string("KELVO ") + kindWord + " files (" + pattern + ")|" + pattern +
-             "|All files (*.*)|*.*";
-  o.title = std::string(" Select ") + kindWord + " file...";
+  o.filter = "KELVO " + noun + " files (" + pattern + ")|" + pattern + "|All files (*.*)|*.*";
+  o.title = " Select " + noun + " file...";
   o.initialDir = ProgramFolder();
   o.fileMustExist = true;
   std::optional<std::string> chosen = ui::OpenFileDialog(o);
@@ -106,11 +108,8 @@ std::optional<std::string> ChooseEditorFile(const char* extension, const char* k
     return std::nullopt;
   // A file of another kind (chosen under "All files") is named as such, as
   // the experiment's Set... buttons do, before anything reads it.
-  const std::string ext = datafiles::LowerAscii(extension);
-  if (chosen->size() < ext.size() + 1 ||
-      datafiles::LowerAscii(chosen->substr(chosen->size() - ext.size() - 1)) != "." + ext) {
-    ui::MsgBox("The file '" + *chosen + "' is not a " + kindWord + " file (" + pattern + ").",
-               ui::Buttons::OK, ui::Icon::Exclamation);
+  if (DataFileKindOfExtension(*chosen) != kind) {
+    ui::MsgBox(NotOfKindText(*chosen, kind), ui::Buttons::OK, ui::Icon::Exclamation);
     return std::nullopt;
   }
   return chosen;

@@ -46,11 +46,11 @@ EditorToolStrip BuildToolStrip(QWidget* window, QBoxLayout* into, const char* fi
 bool LoadEditorDictionary(QWidget* window, DataHelpPane* pane, QPushButton* toggle);
 
 // "File:" of an editor: the file dialog in the program folder for the
-// extension ("Cdb") with the kind's word in its filter and title ("crop");
+// kind's extension ("*.Cdb") with its noun in the filter and title ("crop");
 // nullopt when cancelled, when what was chosen is no existing file, or when
 // it is a file of another extension ("The file '...' is not a crop file
 // (*.Cdb).").
-std::optional<std::string> ChooseEditorFile(const char* extension, const char* kindWord);
+std::optional<std::string> ChooseEditorFile(DataFileKind kind);
 
 // "File:" of an editor chose `path`. When another window of the kind shows
 // that file already, it is brought forward and false is returned (the

@@ -15,6 +15,7 @@
 #include "foundation/Upgrade.h"
 #include "foundation/Util.h"
 #include "platform/db/Catalog.h"
+#include "platform/db/FileKinds.h"
 #include "platform/ui/Ui.h"
 #include "ui/experiment/ExpLogic.h"
 #include "ui/experiment/frmExp.h"
@@ -27,29 +28,19 @@ bool OnRow(qt::DataControl* dc) {
   return dc && dc->HasRecordset() && dc->Recordset().AbsolutePosition() > 0;
 }
 
-const char* NounOf(DataFileKind kind) {
-  switch (kind) {
-    case DataFileKind::Soil: return "soil";
-    case DataFileKind::Weather: return "weather";
-    default: return "crop";
-  }
-}
-
 // Why a chosen file cannot be the experiment's soil or weather file; empty
-// when it can: a file of the kind, readable, with the kind's table.
+// when it can: a file of the kind, readable, with the kind's main table.
 std::string DataFileProblem(DataFileKind kind, const std::string& path) {
-  const bool soil = kind == DataFileKind::Soil;
-  if (DataFileKindOf(path) != kind)
-    return "The file '" + path + "' is not a " + NounOf(kind) + " file (" +
-           (soil ? "*.Sdb" : "*.Wdb") + ").";
+  const std::string noun = DataFileKindRow(kind)->noun;
+  if (DataFileKindOf(path) != kind) return NotOfKindText(path, kind);
   if (!FileExists(path)) return "File not found: " + path;
   try {
     db::Connection conn(path, db::Connection::Mode::ReadOnly);
-    if (!db::FindTable(conn, soil ? "Soil_Base" : "Stations"))
-      return "The file '" + path + "' is not a KELVO " + NounOf(kind) + " file: it has no table " +
-             (soil ? "Soil_Base." : "Stations.");
+    const std::string missing = MissingMainTable(conn, kind);
+    if (!missing.empty())
+      return db::NotAKelvoFileText("The file '" + path + "'", noun, missing) + ".";
   } catch (const std::exception&) {
-    return "The file '" + path + "' cannot be opened as a KELVO " + NounOf(kind) + " file.";
+    return "The file '" + path + "' cannot be opened as a KELVO " + noun + " file.";
   }
   return {};
 }
@@ -136,7 +127,8 @@ void frmExp::SelectDataFile(DataFileKind kind) {
       if (OptRunMode[mode]->isChecked()) SetRunMode(mode);
     label->setText(before);
     ui::SetBusyPointer(false);
-    ui::MsgBox(std::string("The ") + NounOf(kind) + " file could not be stored for this experiment in '" +
+    ui::MsgBox(std::string("The ") + DataFileKindRow(kind)->noun +
+                   " file could not be stored for this experiment in '" +
                    lblXdbFile->text().toStdString() + "'.",
                ui::Buttons::OK, ui::Icon::Exclamation);
   }

@@ -22,6 +22,7 @@
 #include "foundation/RecentFiles.h"
 #include "foundation/RunLog.h"
 #include "foundation/Util.h"
+#include "platform/db/FileKinds.h"
 #include "platform/db/FileReplace.h"
 #include "platform/qt/QtUi.h"
 #include "platform/ui/Ui.h"
@@ -56,14 +57,8 @@ QMdiSubWindow* DataWindowOf(DataFileKind kind, const std::string& canonicalPath)
 }
 
 const char* KindNoun(DataFileKind kind) {
-  switch (kind) {
-    case DataFileKind::Experiment: return "experiment";
-    case DataFileKind::Weather: return "weather";
-    case DataFileKind::Soil: return "soil";
-    case DataFileKind::Crop: return "crop";
-    case DataFileKind::Results: return "results";
-    default: return "this kind of";
-  }
+  const db::KelvoFileKind* row = DataFileKindRow(kind);
+  return row ? row->noun : "this kind of";
 }
 
 void Warn(const std::string& text) { ui::MsgBox(text, ui::Buttons::OK, ui::Icon::Exclamation); }

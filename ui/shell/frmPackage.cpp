@@ -122,6 +122,17 @@ frmPackage::frmPackage(QWidget* parent) : QWidget(parent) {
   dirModel_ = new QFileSystemModel(this);
   dirModel_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
   dirModel_->setRootPath("/");
+  // The folder list catches up with the disk in the background and may drop
+  // a folder for a moment (one just made by "New folder..." among them); the
+  // tree then moves its current row elsewhere. That is not the user's
+  // choice: the chosen folder stays the destination and is shown again once
+  // the list holds it. Connected before the tree's own handlers, so the flag
+  // is up while they move the current row.
+  connect(dirModel_, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+          [this] { modelMovesCurrent_ = true; });
+  connect(dirModel_, &QAbstractItemModel::rowsRemoved, this, [this] { modelMovesCurrent_ = false; });
+  connect(dirModel_, &QAbstractItemModel::rowsInserted, this, &frmPackage::ShowDir1Path,
+          Qt::QueuedConnection);
   Dir1 = new QTreeView(target);
   Dir1->setObjectName("Dir1");
   Dir1->setModel(dirModel_);
@@ -129,7 +140,8 @@ frmPackage::frmPackage(QWidget* parent) : QWidget(parent) {
   Dir1->header()->hide();
   connect(Dir1->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& index) {
-            if (index.isValid()) dir1Path_ = dirModel_->filePath(index).toStdString();
+            if (index.isValid() && !modelMovesCurrent_)
+              dir1Path_ = dirModel_->filePath(index).toStdString();
           });
   targetLayout->addWidget(Dir1, 1);
   targetLayout->addWidget(new QLabel("Base name for all files:", target));
@@ -196,12 +208,19 @@ void frmPackage::InitPackageWindow() {
 
 void frmPackage::SetDir1Path(const std::string& path) {
   dir1Path_ = path;
-  const QModelIndex index = dirModel_->index(Q(path));
-  if (index.isValid()) {
-    Dir1->setCurrentIndex(index);
-    Dir1->scrollTo(index);
-  }
+  ShowDir1Path();
   dir1Path_ = path;
+}
+
+// Makes the destination folder the tree's current row, when the folder list
+// holds it.
+void frmPackage::ShowDir1Path() {
+  const QModelIndex index = dirModel_->index(Q(dir1Path_));
+  if (!index.isValid() || index == Dir1->currentIndex()) return;
+  const std::string chosen = dir1Path_;
+  Dir1->setCurrentIndex(index);
+  Dir1->scrollTo(index);
+  dir1Path_ = chosen;
 }
 
 bool frmPackage::eventFilter(QObject* watched, QEvent* event) {

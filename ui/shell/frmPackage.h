@@ -76,8 +76,10 @@ class frmPackage : public QWidget {
 
  private:
   void InitPackageWindow();
+  void ShowDir1Path();
   QFileSystemModel* dirModel_;
   std::string dir1Path_;
+  bool modelMovesCurrent_ = false;  // the folder list drops rows: its current moves, not the user's
 };
 
 }  // namespace kelvo

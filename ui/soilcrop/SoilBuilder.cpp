@@ -360,10 +360,7 @@ bool Build::CheckGeneral() {
   statusUsed = true;  // missing values are warned from here on
   // Each build starts its own log: lines left by an earlier build, run or
   // validation would be read as this build's.
-  RunStatus& s = StatusWindow();
-  s.ClearLists();
-  s.SetLabel(StatusLabel::lblNumErrors, "0");
-  s.SetLabel(StatusLabel::lblNumWarnings, "0");
+  StatusWindow().StartLog();
   b = ReadBase(base);
   // The id is stored as an experiment names it, without blanks around it.
   b.SoilID = Trim(b.SoilID);

@@ -20,6 +20,7 @@
 #include "foundation/Util.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
+#include "platform/db/FileKinds.h"
 #include "platform/ui/Ui.h"
 #include "ui/common/DataHelp.h"
 #include "ui/common/EditorGrids.h"
@@ -37,10 +38,6 @@ constexpr const char* kNoSpecies = "A species must be selected first (Species_Ba
 // The key of a new simple crop or species row until the user types its code.
 constexpr const char* kNewKey = "?\?";
 constexpr const char* kCopyFailed = "An Error has occured while copying record.";
-
-// The tables a crop file must hold for the window to show it.
-constexpr const char* kCropTables[] = {"Simple_Crop", "Complex_Species_Base", "Complex_Cultivar",
-                                       "Complex_Species_Phases", "Complex_Species_TempFactors"};
 
 // Sets SuppressDataEvents for a scope and puts back what it was.
 class SuppressEvents {
@@ -74,14 +71,14 @@ bool IsCropTemplate(const std::string& path) {
 }
 
 // Why a file cannot be shown as a crop file, in words: empty when it holds
-// the five tables.
+// the five tables a crop file carries.
 std::string CropFileProblem(const std::string& path) {
   try {
     db::Connection conn(ConnectionText(path), db::Connection::Mode::ReadOnly);
-    for (const char* table : kCropTables)
-      if (!db::FindTable(conn, table))
-        return std::string("The file is not a KELVO crop file: it has no table ") + table + ".";
-    return {};
+    const std::string missing = MissingCarriedTable(conn, DataFileKind::Crop);
+    if (missing.empty()) return {};
+    return db::NotAKelvoFileText("The file", DataFileKindRow(DataFileKind::Crop)->noun, missing) +
+           ".";
   } catch (const std::exception& e) {
     return datafiles::ReasonOf(e);
   }
@@ -583,7 +580,7 @@ void frmCrops::CopyRecord(Table& t) {
 }
 
 void frmCrops::ChooseCropFile() {
-  const std::optional<std::string> chosen = ChooseEditorFile("Cdb", "crop");
+  const std::optional<std::string> chosen = ChooseEditorFile(DataFileKind::Crop);
   if (!chosen) return;
   if (simple.dc->HasRecordset() && datafiles::SameFile(*chosen, CdbFile())) return;
   if (IsCropTemplate(*chosen)) {

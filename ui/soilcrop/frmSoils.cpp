@@ -473,7 +473,7 @@ void frmSoils::CopyLayerRow() {
 }
 
 void frmSoils::ChooseSoilFile() {
-  const std::optional<std::string> chosen = ChooseEditorFile("Sdb", "soil");
+  const std::optional<std::string> chosen = ChooseEditorFile(DataFileKind::Soil);
   if (!chosen) return;
   // A file that another window shows is shown there; this window keeps its file.
   if (!FileChoiceIsFree(DataFileKind::Soil, SdbFile(), *chosen)) return;

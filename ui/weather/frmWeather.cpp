@@ -414,7 +414,7 @@ void frmWeather::LocateStation() {
 }
 
 void frmWeather::ChooseWeatherFile() {
-  const std::optional<std::string> chosen = ChooseEditorFile("Wdb", "weather");
+  const std::optional<std::string> chosen = ChooseEditorFile(DataFileKind::Weather);
   if (!chosen) return;
   // A file that another window shows is shown there; this window keeps its file.
   if (!FileChoiceIsFree(DataFileKind::Weather, WdbFile(), *chosen)) return;

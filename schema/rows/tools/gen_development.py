@@ -15,6 +15,10 @@ file above and DIR to ../shared/data; the same data always gives the same
 file.
 
 How each value is derived:
+- Dates: a two-digit year is read as the program's importers read it (yy
+  at or below the current two-digit year is 20yy, above it 19yy), which
+  kelvo-bench dssat-year gives, so a sowing date and the weather days it is
+  matched with are of the same year.
 - The experiments: every *.??X file of ../shared/data/dssat/experiments and
   ../shared/data/dssat-coverage/experiments; a treatment's crop code comes
   from its cultivar level (*CULTIVARS, CR), its sowing date from its
@@ -100,9 +104,21 @@ def is_leap(y):
     return (y % 4 == 0 and y % 100 != 0) or y % 400 == 0
 
 
-def to_date(text, after=None):
-    """(year, day of year) of a DSSAT date YYDDD or YYYYDDD; a bare day of year
-    falls on or after the (year, doy) 'after'."""
+def dssat_years(bench):
+    """Two-digit year -> the four-digit year the program's importers read for
+    it, as kelvo-bench dssat-year prints them."""
+    text = subprocess.run([bench, 'dssat-year'] + [str(yy) for yy in range(100)],
+                          check=True, capture_output=True, text=True).stdout
+    years = [int(v) for v in text.split()]
+    if len(years) != 100:
+        sys.exit('kelvo-bench dssat-year printed %d years, not 100' % len(years))
+    return years
+
+
+def to_date(text, years, after=None):
+    """(year, day of year) of a DSSAT date YYDDD (the year by 'years', from
+    dssat_years) or YYYYDDD; a bare day of year falls on or after the
+    (year, doy) 'after'."""
     text = text.strip()
     v = int(float(text))
     if v <= 0:
@@ -111,8 +127,7 @@ def to_date(text, after=None):
         year = after[0] if v >= after[1] else after[0] + 1
         return (year, v)
     if len(text) <= 5:
-        yy = v // 1000
-        return (yy + (2000 if yy < 50 else 1900), v % 1000)
+        return (years[v // 1000], v % 1000)
     return (v // 1000, v % 1000)
 
 
@@ -167,22 +182,22 @@ class WeatherThermalTime:
         return self.cache[key]
 
 
-def maturity(code, trt, sow, obs, harvest, controls, mh, sm):
+def maturity(code, trt, sow, obs, harvest, controls, mh, sm, years):
     """(year, doy) the treatment is taken as mature, or None."""
     if code in PICKED_GREEN:
         hdate = harvest.get(mh, ['', '-99'])[1]
         harvs = controls.get(sm, ['', 'MA', 'R', 'R', 'R', 'N', 'R'])[-1]
         if harvs != 'R' or float(hdate) <= 0:
             return None
-        return to_date(hdate, sow)
+        return to_date(hdate, years, sow)
     seen = obs.get(trt, {})
     mdat = seen.get('MDAT', '-99')
     if float(mdat) > 0:
-        ripe = to_date(mdat, sow)
+        ripe = to_date(mdat, years, sow)
         if ripe < sow:
             # A maturity with a placeholder year (00224): its day of year in
             # the season of the sowing.
-            ripe = to_date(str(ripe[1]).zfill(3), sow)
+            ripe = to_date(str(ripe[1]).zfill(3), years, sow)
         return ripe
     mdap = seen.get('MDAP', '-99')
     if float(mdap) > 0:
@@ -205,6 +220,7 @@ def main(argv):
             sys.exit(__doc__)
     rows = crop_rows()
     weather = WeatherThermalTime(bench)
+    years = dssat_years(bench)
     sums = {}  # code -> list of (file, treatment, thermal time, sowing, maturity)
     left_out = {}  # code -> list of (file, treatment, first day without weather)
     for s in SETS:
@@ -230,10 +246,10 @@ def main(argv):
                 code = cultivars[cu][1]
                 if code not in rows:
                     continue
-                sow = to_date(planting[mp][1])
+                sow = to_date(planting[mp][1], years)
                 if sow is None:
                     continue
-                ripe = maturity(code, trt, sow, obs, harvest, controls, mh, sm)
+                ripe = maturity(code, trt, sow, obs, harvest, controls, mh, sm, years)
                 if ripe is None or ripe < sow:
                     continue
                 tb, topt, _ = rows[code]

@@ -468,6 +468,107 @@ TEST_F(FileReplace, ASetKilledAtAnyStepIsWholeAgainInTheNextProgram) {
   EXPECT_EQ(leftovers(), "");
 }
 
+// A program that swept the folder before another one was killed at a step of
+// a set's replacement settles that set before it opens one of its files:
+// what it then writes into the file stays when the set is settled next (by
+// its own replacement of another file of the set, or by the next program),
+// and the set is whole.
+TEST_F(FileReplace, ASetKilledAfterTheSweepIsSettledBeforeAFileOfItIsOpened) {
+  const std::string second = dir / "Second.Sdb", third = dir / "Third.Wdb";
+  MakeDb(second, "Soils", 20);
+  const std::string before1 = Bytes(target), before2 = Bytes(second);
+  const std::size_t setSize = 3;
+  for (std::size_t step = 0;; ++step) {
+    SCOPED_TRACE("killed at step " + std::to_string(step));
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      SetReplacementStepHook([step](std::size_t at) {
+        if (at == step) ::kill(::getpid(), SIGKILL);
+      });
+      FileReplacement a(target), b(second), c(third);
+      for (FileReplacement* r : {&a, &b, &c}) r->CopyFrom(templ);
+      FileReplacement::CommitAll({&a, &b, &c});
+      _exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    {
+      Connection c(target);
+      c.ExecuteScript("CREATE TABLE [Edit] (x); INSERT INTO [Edit] VALUES (1)");
+    }
+    EXPECT_EQ(CopyFileReplacing(templ, second), "");
+    {
+      HoldingChild next([&] { Connection c(templ); });
+      ASSERT_TRUE(next.Ready());
+    }
+    const bool whole = !killed || step > setSize;
+    EXPECT_EQ(Connection(target, Connection::Mode::ReadOnly)
+                  .QueryValue("SELECT count(*) FROM sqlite_master WHERE name = 'Edit'")
+                  .AsInteger(),
+              1);
+    EXPECT_EQ(Count(target, whole ? "Other" : "Results"), whole ? 3 : 300);
+    EXPECT_EQ(fs::exists(third), whole);
+    for (const auto& entry : fs::directory_iterator(dir.path))
+      EXPECT_EQ(entry.path().string().find('~'), std::string::npos) << entry.path();
+    if (!killed) break;
+    for (const auto& [path, bytes] : {std::pair{target, before1}, {second, before2}})
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    fs::remove(third);
+  }
+}
+
+// An old copy that cannot be removed once its set is in place is never put
+// back over the new file: the set files stay, marked finished, until a
+// program can remove the copy (this one when it opens a file of the set, or
+// the next one).
+TEST_F(FileReplace, AnOldCopyThatCannotBeRemovedIsNeverPutBack) {
+  const std::string second = dir / "Second.Sdb";
+  MakeDb(second, "Soils", 20);
+  auto leftovers = [&] {
+    std::string found;
+    for (const auto& entry : fs::directory_iterator(dir.path))
+      if (entry.path().string().find('~') != std::string::npos)
+        found += " " + entry.path().filename().string();
+    return found;
+  };
+  SetOldCopyRemovalHook([](const std::string&) { return false; });
+  {
+    FileReplacement a(target), b(second);
+    for (FileReplacement* r : {&a, &b}) r->CopyFrom(templ);
+    FileReplacement::CommitAll({&a, &b});
+  }
+  EXPECT_TRUE(fs::exists(ReplacedOldPathOf(target)));
+  { Connection c(second); }  // settled here, and the copies still cannot go
+  EXPECT_TRUE(fs::exists(ReplacedOldPathOf(second)));
+  SetOldCopyRemovalHook({});
+  {
+    HoldingChild next([&] { Connection c(templ); });
+    ASSERT_TRUE(next.Ready());
+  }
+  EXPECT_EQ(Count(target, "Other"), 3);
+  EXPECT_EQ(Count(second, "Other"), 3);
+  EXPECT_EQ(leftovers(), "");
+
+  // In this program, opening a file of the set removes the copies once it can.
+  SetOldCopyRemovalHook([](const std::string&) { return false; });
+  {
+    FileReplacement a(target), b(second);
+    for (FileReplacement* r : {&a, &b}) r->CopyFrom(templ);
+    FileReplacement::CommitAll({&a, &b});
+  }
+  SetOldCopyRemovalHook({});
+  { Connection c(target); }
+  EXPECT_EQ(leftovers(), "");
+  {
+    HoldingChild next([&] { Connection c(templ); });
+    ASSERT_TRUE(next.Ready());
+  }
+  EXPECT_EQ(Count(target, "Other"), 3);
+  EXPECT_EQ(Count(second, "Other"), 3);
+}
+
 // Only Kelvo's own leftovers go, those beside a database file of a Kelvo
 // kind (in any letter case); files named like them otherwise are the user's
 // and stay, and so does a set file that is not Kelvo's.

@@ -344,6 +344,31 @@ TEST_F(PackageTest, NewFolderAndRemove) {
   EXPECT_EQ(p->ListXdbFile.size(), 1u);
 }
 
+// A folder made while the folder list is still reading its parent stays the
+// destination: the list, catching up with the disk, drops the new folder for
+// a moment, which moved the tree's current row, and the package, to the
+// folder chosen before. Each round gives the list a parent it has not read,
+// large enough that its reading is still under way.
+TEST_F(PackageTest, AFolderMadeWhileTheListReadsItsParentStaysTheDestination) {
+  frmPackage* p = PackageRows({0});
+  for (int k = 0; k < 6; ++k) {
+    const std::string parent = out + "/parent" + std::to_string(k);
+    fs::create_directories(parent + "/before");
+    // Enough folders that the list is still reading them when "made" appears.
+    for (int n = 0; n < 1500; ++n) fs::create_directory(parent + "/d" + std::to_string(n));
+    p->SetDir1Path(parent + "/before");
+    fs::create_directory(parent + "/made");
+    p->SetDir1Path(parent + "/made");
+    for (int wait = 0; wait < 6; ++wait) QTest::qWait(50);
+    EXPECT_EQ(p->Dir1Path(), parent + "/made") << "round " << k;
+  }
+  QTest::keyClicks(p->txtTitle, "Trial");
+  ui.answers.push_back(Answer::Yes);
+  p->cmdPackage->click();
+  EXPECT_EQ(ui.messages.back().text, kPackageDone);
+  EXPECT_TRUE(fs::exists(out + "/parent5/made/Trial.Xdb"));
+}
+
 // A package whose soil, crop or weather file would be the very file it reads
 // from is refused before any file changes: typed into the base name and
 // started with the Package button, it ends with the reason and the library
