@@ -51,6 +51,21 @@ void AddCopy(RunFiles& f, double id, const std::string& title) {
   AddFallow(f, id);
 }
 
+// The fixture's experiment over 2001 (output every `frop` days) as a
+// fallow, and after it one copy per title, under the next ids; all ids.
+std::vector<double> FallowExperiments(RunFiles& f, int frop,
+                                      const std::vector<std::string>& copies = {}) {
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, frop);
+  AddFallow(f, f.ExpID);
+  std::vector<double> ids = {f.ExpID};
+  for (const std::string& title : copies) {
+    ids.push_back(f.ExpID + static_cast<double>(ids.size()));
+    AddCopy(f, ids.back(), title);
+  }
+  return ids;
+}
+
 void RunOne(RunFiles& f, double id) {
   db::Connection conn(f.Xdb);
   db::Recordset row(conn, "SELECT * FROM [Experiments] WHERE [ExpID] = ?", {db::Value(id)});
@@ -119,12 +134,7 @@ long CountOf(RunFiles& f, double id) {
 // results.
 TEST(RunExperiments, ASecondProgramsBatchIsRefusedAtOnceAndTheFirstKeepsEveryResult) {
   RunFiles f("twobatches");
-  f.AddWeather(2001, 2001);
-  f.AddExperiment(2001, 1, 1, 3);
-  AddFallow(f, f.ExpID);
-  const std::vector<double> ids = {f.ExpID, f.ExpID + 1, f.ExpID + 2};
-  AddCopy(f, ids[1], "Second");
-  AddCopy(f, ids[2], "Third");
+  const std::vector<double> ids = FallowExperiments(f, 3, {"Second", "Third"});
   Batch first(f, ids);
   ASSERT_TRUE(first.Run());
   std::vector<std::string> whole;
@@ -174,12 +184,7 @@ TEST(RunExperiments, ASecondProgramsBatchIsRefusedAtOnceAndTheFirstKeepsEveryRes
 // rest of the file.
 TEST(RunExperiments, ARefusedExperimentKeepsItsResultsAndTheOthersRun) {
   RunFiles f("refused");
-  f.AddWeather(2001, 2001);
-  f.AddExperiment(2001, 1, 1, 7);
-  AddFallow(f, f.ExpID);
-  const std::vector<double> ids = {f.ExpID, f.ExpID + 1, f.ExpID + 2};
-  AddCopy(f, ids[1], "Second");
-  AddCopy(f, ids[2], "Third");
+  const std::vector<double> ids = FallowExperiments(f, 7, {"Second", "Third"});
   Batch first(f, ids);
   ASSERT_TRUE(first.Run());
   const std::string kept = RowsOf(f, ids[1]);
@@ -204,11 +209,8 @@ TEST(RunExperiments, ARefusedExperimentKeepsItsResultsAndTheOthersRun) {
 // run writes the file.
 TEST(RunExperiments, EachRunDeletesOnlyItsOwnOldResults) {
   RunFiles f("clearall");
-  f.AddWeather(2001, 2001);
-  f.AddExperiment(2001, 1, 1, 7);
-  AddFallow(f, f.ExpID);
-  const double a = f.ExpID, b = f.ExpID + 1;
-  AddCopy(f, b, "Second");
+  const std::vector<double> ids = FallowExperiments(f, 7, {"Second"});
+  const double a = ids[0], b = ids[1];
   Batch both(f, {a, b});
   ASSERT_TRUE(both.Run());
   const long each = CountOf(f, a);
@@ -311,11 +313,8 @@ TEST(RunExperiments, ALaterExperimentKeepsItsResultsWhenItsRunWritesNone) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     RunFiles f(std::string("later") + c.name);
-    f.AddWeather(2001, 2001);
-    f.AddExperiment(2001, 1, 1, 7);
-    AddFallow(f, f.ExpID);
-    const double a = f.ExpID, b = f.ExpID + 1;
-    AddCopy(f, b, "Second");
+    const std::vector<double> ids = FallowExperiments(f, 7, {"Second"});
+    const double a = ids[0], b = ids[1];
     Batch first(f, {a, b});
     ASSERT_TRUE(first.Run());
     const std::string kept = RowsOf(f, b);
@@ -359,9 +358,7 @@ TEST(RunExperiment, ARunThatWritesNoResultsKeepsTheOldOnesAndSaysSo) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     RunFiles f(std::string("nothing") + c.name);
-    f.AddWeather(2001, 2001);
-    f.AddExperiment(2001, 1, 1, 7);
-    AddFallow(f, f.ExpID);
+    FallowExperiments(f, 7);
     f.Run();
     const std::string old = RowsOf(f, f.ExpID);
     ASSERT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 53);
@@ -387,9 +384,7 @@ TEST(RunExperiment, ARunThatWritesNoResultsKeepsTheOldOnesAndSaysSo) {
 // one saved; its report says which.
 TEST(RunExperiment, ARunThatCannotSaveKeepsTheOldResultsAndSaysWhatTheFileHolds) {
   RunFiles f("cannotsave");
-  f.AddWeather(2001, 2001);
-  f.AddExperiment(2001, 1, 1, 7);
-  AddFallow(f, f.ExpID);
+  FallowExperiments(f, 7);
   f.Run();
   const std::string oldRows = RowsOf(f, f.ExpID);
   ASSERT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 53);
@@ -464,12 +459,8 @@ TEST(RunExperiment, ARunThatCannotSaveKeepsTheOldResultsAndSaysWhatTheFileHolds)
 // stays in the window and in the saved log. A run of one starts its own.
 TEST(RunExperiments, OneLogForTheBatchWithEachExperimentsLinesUnderItsName) {
   RunFiles f("batchlog");
-  f.AddWeather(2001, 2001);
-  f.AddExperiment(2001, 1, 1, 7);
-  AddFallow(f, f.ExpID);
-  const double lost = f.ExpID + 1, fine = f.ExpID + 2;
-  AddCopy(f, lost, "No such soil");
-  AddCopy(f, fine, "Fine");
+  const std::vector<double> ids = FallowExperiments(f, 7, {"No such soil", "Fine"});
+  const double lost = ids[1], fine = ids[2];
   f.Exec(f.Xdb, "UPDATE [Experiments] SET [SoilID] = 'NONE' WHERE [ExpID] = ?", {db::Value(lost)});
   // The last experiment names its (lack of) management: it logs no warning.
   f.Exec(f.Xdb,
@@ -527,9 +518,7 @@ TEST(RunExperiments, OneLogForTheBatchWithEachExperimentsLinesUnderItsName) {
 // write it: with the message of every other refusal of a read-only file.
 TEST(RunExperiment, AReadOnlyResultsFileIsRefusedBeforeTheRun) {
   RunFiles f("readonly");
-  f.AddWeather(2001, 2001);
-  f.AddExperiment(2001, 1, 1, 7);
-  AddFallow(f, f.ExpID);
+  FallowExperiments(f, 7);
   f.Run();
   f.Exec(f.Xdb, "UPDATE [Experiments] SET [Frop] = 1");
   std::ifstream in(f.Rdb, std::ios::binary);
