@@ -212,6 +212,28 @@ class HoldingChild {
   bool ok_ = false;
 };
 
+// Runs `replace` in a child process killed at the replacement's step `step`
+// (or left to finish); true when it was killed there.
+bool KilledAtStep(std::size_t step, const std::function<void()>& replace) {
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    ADD_FAILURE() << "fork failed";
+    return false;
+  }
+  if (pid == 0) {
+    SetReplacementStepHook([step](std::size_t at) {
+      if (at == step) ::kill(::getpid(), SIGKILL);
+    });
+    replace();
+    _exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+  if (!killed) EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  return killed;
+}
+
 // Every holder of the file, in this program or another, idle or reading or
 // writing, refuses its replacement at once and says who holds it; once it
 // lets go, the file is replaced.
@@ -415,21 +437,7 @@ TEST_F(FileReplace, ASetKilledAtAnyStepIsWholeAgainInTheNextProgram) {
   };
   for (std::size_t step = 0;; ++step) {
     SCOPED_TRACE("killed at step " + std::to_string(step));
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      SetReplacementStepHook([step](std::size_t at) {
-        if (at == step) ::kill(::getpid(), SIGKILL);
-      });
-      replaceSet(templ);
-      _exit(0);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-    if (!killed) {
-      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    const bool killed = KilledAtStep(step, [&] { replaceSet(templ); });
     {
       HoldingChild next([&] { Connection c(templ); });
       ASSERT_TRUE(next.Ready());
@@ -480,20 +488,11 @@ TEST_F(FileReplace, ASetKilledAfterTheSweepIsSettledBeforeAFileOfItIsOpened) {
   const std::size_t setSize = 3;
   for (std::size_t step = 0;; ++step) {
     SCOPED_TRACE("killed at step " + std::to_string(step));
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      SetReplacementStepHook([step](std::size_t at) {
-        if (at == step) ::kill(::getpid(), SIGKILL);
-      });
+    const bool killed = KilledAtStep(step, [&] {
       FileReplacement a(target), b(second), c(third);
       for (FileReplacement* r : {&a, &b, &c}) r->CopyFrom(templ);
       FileReplacement::CommitAll({&a, &b, &c});
-      _exit(0);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    });
     {
       Connection c(target);
       c.ExecuteScript("CREATE TABLE [Edit] (x); INSERT INTO [Edit] VALUES (1)");

@@ -24,15 +24,23 @@
 namespace kelvo::test {
 namespace {
 
-class RerunTest : public ShellTest {};
+class RerunTest : public ShellTest {
+ protected:
+  // The main window with the run status, results and editor windows
+  // connected as the program connects them, over the program folder's
+  // dictionary and settings files.
+  void OpenMainWithRunWindows() {
+    for (const char* name : {"Kelvo.Ddb", "Kelvo.Udb"})
+      std::filesystem::copy_file(std::string(KELVO_SCHEMA_DIR) + "/" + name, prog + "/" + name);
+    InstallRunStatusWindow();
+    Main();
+    InstallResultsWindow();
+    InstallExperimentEditor();
+  }
+};
 
 TEST_F(RerunTest, ARerunClosesTheExperimentsOpenResultsWindow) {
-  for (const char* name : {"Kelvo.Ddb", "Kelvo.Udb"})
-    std::filesystem::copy_file(std::string(KELVO_SCHEMA_DIR) + "/" + name, prog + "/" + name);
-  InstallRunStatusWindow();
-  Main();
-  InstallResultsWindow();
-  InstallExperimentEditor();
+  OpenMainWithRunWindows();
   crop::test::RunFiles f("rerun");
   f.AddWeather(2001, 2001);
   f.AddExperiment(2001, 1, 1, 1);
@@ -72,12 +80,7 @@ TEST_F(RerunTest, ARerunClosesTheExperimentsOpenResultsWindow) {
 // its old results; the first and the third run again, and the status window
 // shows the lines of both runs, in the window and in the log it saves.
 TEST_F(RerunTest, RunOfSeveralKeepsTheResultsOfARefusedOneAndOneLog) {
-  for (const char* name : {"Kelvo.Ddb", "Kelvo.Udb"})
-    std::filesystem::copy_file(std::string(KELVO_SCHEMA_DIR) + "/" + name, prog + "/" + name);
-  InstallRunStatusWindow();
-  Main();
-  InstallResultsWindow();
-  InstallExperimentEditor();
+  OpenMainWithRunWindows();
   InstallExperimentList();
   crop::test::RunFiles f("listrun");
   f.AddWeather(2001, 2001);
