@@ -55,7 +55,26 @@ RecordsetModel::RecordsetModel(DataControl* control, QObject* parent)
 }
 
 int RecordsetModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : rows_;
+  return parent.isValid() ? 0 : rows_ + (HasNewRowLine() ? 1 : 0);
+}
+
+bool RecordsetModel::HasNewRowLine() const {
+  return addNew_ && !readOnly_ && control_ && control_->HasRecordset() &&
+         control_->Recordset().IsUpdatable();
+}
+
+void RecordsetModel::SetReadOnly(bool readOnly) {
+  if (readOnly == readOnly_) return;
+  beginResetModel();
+  readOnly_ = readOnly;
+  endResetModel();
+}
+
+void RecordsetModel::SetAllowAddNew(bool on) {
+  if (on == addNew_) return;
+  beginResetModel();
+  addNew_ = on;
+  endResetModel();
 }
 
 int RecordsetModel::columnCount(const QModelIndex& parent) const {
@@ -87,6 +106,7 @@ QVariant RecordsetModel::headerData(int section, Qt::Orientation orientation, in
   if (role != Qt::DisplayRole) return {};
   if (orientation == Qt::Horizontal)
     return section >= 0 && section < columnCount() ? names_[section] : QVariant();
+  if (section == rows_ && HasNewRowLine()) return QStringLiteral("*");
   return section + 1;
 }
 
@@ -115,6 +135,7 @@ bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, in
     }
     typed = db::Value(*serial);
   }
+  if (index.row() >= rows_) return AddRowFromLine(index, typed);
   try {
     if (rs.AbsolutePosition() != index.row() + 1) control_->MoveTo(index.row() + 1);
     rs.SetValue(index.column(), typed);
@@ -127,6 +148,34 @@ bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, in
   cells_[static_cast<size_t>(index.row()) * columnCount() + index.column()] =
       rs.GetValue(index.column());
   emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+  emit CellEdited(index.column());
+  return true;
+}
+
+bool RecordsetModel::AddRowFromLine(const QModelIndex& index, const db::Value& typed) {
+  db::Recordset& rs = control_->Recordset();
+  try {
+    rs.AddNew();
+    rs.SetValue(index.column(), typed);
+    rs.Update();
+  } catch (const db::Error& e) {
+    if (rs.GetEditMode() != db::EditMode::None) rs.CancelUpdate();
+    LogRefusal(e);
+    lastError_ = QString::fromStdString(db::UserMessage(e));
+    emit EditRefused(lastError_);
+    return false;
+  }
+  // The line becomes the new row (an editor open on it stays on that row)
+  // and a new line follows below it.
+  const int row = rows_;
+  const int n = columnCount();
+  const long added = rs.RecordCount() - 1;
+  beginInsertRows(QModelIndex(), row + 1, row + 1);
+  ++rows_;
+  for (int c = 0; c < n; ++c) cells_.push_back(rs.ValueAt(added, c));
+  endInsertRows();
+  if (n > 0) emit dataChanged(this->index(row, 0), this->index(row, n - 1));
+  emit headerDataChanged(Qt::Vertical, row, row + 1);
   emit CellEdited(index.column());
   return true;
 }
@@ -190,6 +239,7 @@ void DataGrid::SetDataControl(DataControl* control) {
   control_ = control;
   auto* old = model_;
   model_ = new RecordsetModel(control, this);
+  model_->SetAllowAddNew(allowAddNew_);
   setModel(model_);
   delete old;
   if (!control) return;
@@ -198,6 +248,11 @@ void DataGrid::SetDataControl(DataControl* control) {
   resetLink_ = connect(control, &DataControl::RowsReset, model_, &RecordsetModel::Reload);
   positionLink_ = connect(control, &DataControl::PositionChanged, this, &DataGrid::FollowPosition);
   if (control->HasRecordset()) FollowPosition(control->Recordset().AbsolutePosition());
+}
+
+void DataGrid::SetAllowAddNew(bool on) {
+  allowAddNew_ = on;
+  model_->SetAllowAddNew(on);
 }
 
 void DataGrid::SetTag(const QString& table) { setProperty("Tag", table); }
@@ -323,7 +378,19 @@ void DataGrid::FollowPosition(long position) {
 void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
   QTableView::currentChanged(current, previous);
   if (!following_ && control_ && control_->HasRecordset() && current.isValid() &&
-      control_->Recordset().AbsolutePosition() != current.row() + 1) {
+      current.row() >= model_->RecordRows()) {
+    // The new-row line: the row left is written, and the recordset stands
+    // after its last row, as there is no current row ("-" and "C" then have
+    // no row to work on).
+    Commit();
+    db::Recordset& rs = control_->Recordset();
+    if (rs.RecordCount() > 0 && !rs.Eof()) {
+      rs.MoveLast();
+      rs.MoveNext();
+      control_->NotifyMoved();
+    }
+  } else if (!following_ && control_ && control_->HasRecordset() && current.isValid() &&
+             control_->Recordset().AbsolutePosition() != current.row() + 1) {
     try {
       control_->MoveTo(current.row() + 1);  // moving off a changed row writes it
     } catch (const db::Error& e) {

@@ -42,7 +42,19 @@ class RecordsetModel : public QAbstractTableModel {
   QString Text(int row, int column) const;
   const QString& LastError() const { return lastError_; }
 
-  void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
+  void SetReadOnly(bool readOnly);
+
+  // The new-row line: an empty line below the rows, marked "*" in the row
+  // header, where a new row is typed. A value typed into one of its cells
+  // adds a row with that value (the table's defaults in the other fields)
+  // and writes it at once; the line then stands below the new row. A value
+  // the recordset refuses adds nothing.
+  void SetAllowAddNew(bool on);
+  bool AllowAddNew() const { return addNew_; }
+  // Whether the line is shown (allowed, and the rows can be written).
+  bool HasNewRowLine() const;
+  // The number of the recordset's rows shown, without the new-row line.
+  int RecordRows() const { return rows_; }
 
   // Reads every row of the recordset again, keeping its current row.
   void Reload();
@@ -60,7 +72,10 @@ class RecordsetModel : public QAbstractTableModel {
   std::vector<db::Value> cells_;  // row-major
   int rows_ = 0;
   bool readOnly_ = false;
+  bool addNew_ = false;
   QString lastError_;
+
+  bool AddRowFromLine(const QModelIndex& index, const db::Value& typed);
 };
 
 class DataGrid : public QTableView {
@@ -84,6 +99,9 @@ class DataGrid : public QTableView {
   // Delete on a selected whole row deletes it (after BeforeDelete).
   void SetAllowDelete(bool on) { allowDelete_ = on; }
   void SetReadOnly(bool readOnly);
+  // Shows the new-row line below the rows (see RecordsetModel), where the
+  // user types a new row.
+  void SetAllowAddNew(bool on);
 
   // Writes the pending change of the recordset (the batch update). A refused
   // write is shown as a message, the change is dropped and false returned.
@@ -127,6 +145,7 @@ class DataGrid : public QTableView {
   bool enterAsTab_ = false;
   bool enterPending_ = false;  // Enter was pressed in a cell editor that is closing
   bool allowDelete_ = false;
+  bool allowAddNew_ = false;
   bool following_ = false;    // the grid is moving to the control's row
   bool focusInside_ = false;  // the grid or one of its cell editors has the focus
   QStringList pendingErrors_;  // refusals waiting for the cell editor to close

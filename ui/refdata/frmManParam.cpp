@@ -56,6 +56,7 @@ frmManParam::frmManParam(QWidget* parent)
     t.dg->setObjectName(gridNames[i]);
     t.dg->SetTag(t.table);
     t.dg->SetDataControl(t.dc);
+    t.dg->SetAllowAddNew(true);  // an empty line at the end where a new row is typed
     HideRowNumber(t.dg);
     row->addWidget(t.dg, 1);
     SSTab1->addTab(page, t.caption);

@@ -54,9 +54,10 @@ TEST_F(ManParamTest, OpensOnTheKineticTabWithTheSixTables) {
                                   "SB Kinetic"};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(w->SSTab1->tabText(i), captions[i]);
   EXPECT_EQ(w->SSTab1->currentIndex(), 5);
+  // Each grid shows its table's rows and the empty line for a new one.
   for (const auto& t : w->tabs)
-    EXPECT_EQ(t.dg->model()->rowCount(), Rows(t.table)) << t.table;
-  EXPECT_EQ(w->dg_SBKinetic->model()->rowCount(), 3);
+    EXPECT_EQ(t.dg->model()->rowCount(), Rows(t.table) + 1) << t.table;
+  EXPECT_EQ(w->dg_SBKinetic->model()->rowCount(), 4);
   EXPECT_EQ(TakeMessages(), std::vector<std::string>{});
   EXPECT_EQ(UnconnectedControls(w), std::vector<std::string>{});
 
@@ -135,6 +136,65 @@ TEST_F(ManParamTest, FertilizerCodeIsAddedNamedCopiedAndDeleted) {
   EXPECT_EQ(Rows("Fert_Par"), before + 1);
 }
 
+// Each grid ends in an empty line, marked "*", where a new row is typed: a
+// key typed there adds the row to Kelvo.Gdb at once and a new line follows;
+// a key in use adds nothing and says why; "-" on the line asks nothing and
+// deletes nothing, and "C" there has no row to copy.
+TEST_F(ManParamTest, ANewRowIsTypedIntoTheEmptyLineAtTheEndOfEachGrid) {
+  frmManParam* w = OpenFromMenu();
+  ASSERT_NE(w, nullptr);
+  const struct {
+    const char* key;
+    const char* typed;
+  } keys[frmManParam::kTabs] = {{"Code", "FE900"}, {"Code", "IR900"}, {"Code", "RE900"},
+                                {"Code", "TI900"}, {"Code", "ZZ"},    {"Element", "S"}};
+  for (int i = 0; i < frmManParam::kTabs; ++i) {
+    const frmManParam::ParamTab& t = w->tabs[static_cast<std::size_t>(i)];
+    const auto& c = keys[i];
+    SCOPED_TRACE(t.table);
+    ClickTab(w, t.caption);
+    const int rows = static_cast<int>(Rows(t.table));
+    const QAbstractItemModel* m = t.dg->model();
+    ASSERT_EQ(m->rowCount(), rows + 1);
+    EXPECT_EQ(m->headerData(rows, Qt::Vertical).toString(), "*");
+    EXPECT_EQ(Cell(t.dg, rows, c.key), "");
+
+    TypeInto(t.dg, rows, c.key, c.typed);
+    EXPECT_EQ(TakeMessages(), std::vector<std::string>{});
+    EXPECT_EQ(Rows(t.table, std::string("[") + c.key + "] = ?", {std::string(c.typed)}), 1);
+    EXPECT_EQ(Rows(t.table), rows + 1);
+    ASSERT_EQ(m->rowCount(), rows + 2);
+    EXPECT_EQ(Cell(t.dg, rows, c.key), c.typed);
+    EXPECT_EQ(m->headerData(rows, Qt::Vertical).toString(), QString::number(rows + 1));
+    EXPECT_EQ(m->headerData(rows + 1, Qt::Vertical).toString(), "*");
+
+    // The same key again in the new line is refused; nothing is added.
+    TypeInto(t.dg, rows + 1, c.key, c.typed);
+    const std::vector<std::string> refused = TakeMessages();
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].rfind("Duplicate key in table '" + std::string(t.table) + "'", 0), 0u)
+        << refused[0];
+    EXPECT_EQ(Rows(t.table), rows + 1);
+    EXPECT_EQ(m->rowCount(), rows + 2);
+    EXPECT_EQ(Cell(t.dg, rows + 1, c.key), "");
+
+    // On the line there is no current row: "-" asks nothing, "C" copies nothing.
+    ClickCell(t.dg, rows + 1, c.key);
+    t.remove->click();
+    t.copy->click();
+    EXPECT_EQ(TakeMessages(),
+              std::vector<std::string>{"An Error has occured while copying record."});
+    EXPECT_EQ(Rows(t.table), rows + 1);
+  }
+
+  // The rest of the new fertilizer row is typed into the row the line became.
+  ClickTab(w, "Fertilizer");
+  const int added = static_cast<int>(Rows("Fert_Par")) - 1;
+  TypeInto(w->dg_Fert, added, "Name", "Slow urea");
+  EXPECT_EQ(Query(gdb, "SELECT [Name] FROM [Fert_Par] WHERE [Code] = 'FE900'").ToText(),
+            "Slow urea");
+}
+
 TEST_F(ManParamTest, KineticRowsAreKeyedByTheirElement) {
   frmManParam* w = OpenFromMenu();
   ASSERT_NE(w, nullptr);
@@ -144,7 +204,7 @@ TEST_F(ManParamTest, KineticRowsAreKeyedByTheirElement) {
             (std::vector<std::string>{"The element 'n' is already in use, please specify another.",
                                       "The element can have at most 1 characters, please respecify."}));
   EXPECT_EQ(Rows("Soil_Bio_Kinetic_Par", "[Element] = 'K'"), 1);
-  EXPECT_EQ(w->dg_SBKinetic->model()->rowCount(), 4);
+  EXPECT_EQ(w->dg_SBKinetic->model()->rowCount(), 5);  // four rows and the new-row line
 }
 
 TEST_F(ManParamTest, MissingSystemDatabaseIsSaid) {
