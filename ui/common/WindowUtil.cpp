@@ -1,6 +1,7 @@
 // Helpers shared by the windows.
 #include "ui/common/WindowUtil.h"
 
+#include <QEvent>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -33,7 +34,33 @@ class EnterKeyFilter : public QObject {
   std::function<void()> action_;
 };
 
+// Keeps in the frame's property whether the frame was maximised when it was
+// last minimised.
+constexpr const char* kMaximisedBeforeMinimised = "kelvoMaximisedBeforeMinimised";
+
+class MinimiseStateFilter : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::WindowStateChange) {
+      auto* frame = static_cast<QWidget*>(watched);
+      const Qt::WindowStates old = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+      if (frame->windowState() & Qt::WindowMinimized) {
+        if (!(old & Qt::WindowMinimized))
+          frame->setProperty(kMaximisedBeforeMinimised, bool(old & Qt::WindowMaximized));
+      } else {
+        frame->setProperty(kMaximisedBeforeMinimised, false);
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
 }  // namespace
+
+void TrackStateBeforeMinimised(QWidget* frame) {
+  frame->installEventFilter(new MinimiseStateFilter(frame));
+}
 
 QPushButton* Button(const char* text, const char* tip, QWidget* parent) {
   auto* b = new QPushButton(text, parent);
@@ -48,7 +75,17 @@ QWidget* FrameOf(QWidget* window) {
 
 void ShowInFront(QWidget* window) {
   QWidget* frame = FrameOf(window);
-  frame->showNormal();
+  // A maximised or normal window keeps its size; a minimised one comes back
+  // as it was before it was minimised.
+  const Qt::WindowStates state = frame->windowState();
+  if (state & Qt::WindowMinimized) {
+    if ((state & Qt::WindowMaximized) || frame->property(kMaximisedBeforeMinimised).toBool())
+      frame->showMaximized();
+    else
+      frame->showNormal();
+  } else {
+    frame->show();
+  }
   frame->raise();
   if (auto* sub = qobject_cast<QMdiSubWindow*>(frame); sub && sub->mdiArea())
     sub->mdiArea()->setActiveSubWindow(sub);

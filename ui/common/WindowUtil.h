@@ -44,7 +44,12 @@ class CaptionDuring {
 // The MDI frame that holds a window, or the window itself when it stands alone.
 QWidget* FrameOf(QWidget* window);
 
-// Shows the window's frame in normal size, in front and active.
+// Lets the frame remember whether it was maximised when it is minimised,
+// for ShowInFront (the child area forgets it).
+void TrackStateBeforeMinimised(QWidget* frame);
+
+// Shows the window's frame in front and active. A maximised or normal frame
+// keeps its size; a minimised one is restored to its state before.
 void ShowInFront(QWidget* window);
 
 // Enter (or the keypad's Enter) in the control runs the action instead of

@@ -437,6 +437,54 @@ TEST_F(BuildSoilWindowTest, EachBuildTrimsItsIdNamesItsCauseAndKeepsItsOwnLog) {
   }
 }
 
+// A builder the user has maximised stays maximised when a build stops (water
+// limits that meet, Cancel at the first question) and comes back maximised
+// from minimised when the soil editor's button brings it forward.
+TEST_F(BuildSoilWindowTest, AStoppedBuildKeepsTheMaximisedBuilder) {
+  frmBuildSoil* b = BuilderWithThreeLayers("HEAVY");
+  ASSERT_NE(b, nullptr);
+  QWidget* frame = b->parentWidget();
+  frame->showMaximized();
+  Flush();
+  ASSERT_TRUE(frame->isMaximized());
+  TypeInto(b->Dg1, 1, "Clay", "60");
+  TypeInto(b->Dg1, 1, "Silt", "30");
+  TypeInto(b->Dg1, 1, "BD", "1.8");
+  const struct {
+    const char* name;
+    std::vector<std::optional<std::string>> answers;
+    const char* message;
+  } cases[] = {
+      {"LL at DUL", kAnswers, "Layer 2: the estimated lower limit LL = 0.30"},
+      {"Cancel at the first question", {std::nullopt}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.message) TypeInto(b->Dg1, 1, "BD", "1.4");
+    ui.messages.clear();
+    ui.inputs.assign(c.answers.begin(), c.answers.end());
+    Click(b->cmdOK);
+    Flush();
+    if (c.message) {
+      ASSERT_FALSE(ui.messages.empty());
+      EXPECT_TRUE(ui.messages[0].text.starts_with(c.message)) << ui.messages[0].text;
+    }
+    EXPECT_TRUE(frame->isMaximized());
+  }
+
+  // The soil file opened again (the builder took over its window) and the
+  // builder's button clicked there.
+  frame->showMinimized();
+  bool ok = false;
+  ShowSoilInForm(sdb, "", ok);
+  ASSERT_NE(SoilsWindow(), nullptr);
+  Click(SoilsWindow()->cmdExpert_Soil_Builder);
+  Flush();
+  EXPECT_EQ(Builder(), b);
+  EXPECT_FALSE(frame->isMinimized());
+  EXPECT_TRUE(frame->isMaximized());
+}
+
 // A soil window opened on the builder's file before the build shows the
 // built soil afterwards, not the list it read before.
 TEST_F(BuildSoilWindowTest, AnOpenSoilWindowShowsTheBuiltSoil) {
