@@ -448,8 +448,21 @@ void frmMDI::mnuFileSaveAs_Click() {
 void frmMDI::mnuFileExit_Click() { close(); }
 
 void frmMDI::closeEvent(QCloseEvent* event) {
-  // The program ends at once; nothing is asked or saved.
+  // The program ends at once and asks nothing of its own. Each child window
+  // first closes through its own close, as its "X" closes it, so that what
+  // it keeps on closing is kept now too: the text typed into a box (the
+  // focus leaves it first, so a cell editor hands its text to its grid), a
+  // grid's unwritten cell, an experiment's base row.
   event->accept();
+  if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
+  ui::DoEvents();  // a refusal of that last cell is shown now, not lost
+  // The newest first: an experiment's editor closes before its list, and the
+  // setup window, which the others read, last.
+  std::vector<QPointer<QMdiSubWindow>> children;
+  for (QMdiSubWindow* sub : mdi_->subWindowList(QMdiArea::CreationOrder))
+    children.emplace_back(sub);
+  for (auto sub = children.rbegin(); sub != children.rend(); ++sub)
+    if (*sub) (*sub)->close();
   for (QMdiSubWindow* sub : mdi_->subWindowList()) sub->hide();
 }
 
