@@ -461,8 +461,15 @@ void frmMDI::closeEvent(QCloseEvent* event) {
   std::vector<QPointer<QMdiSubWindow>> children;
   for (QMdiSubWindow* sub : mdi_->subWindowList(QMdiArea::CreationOrder))
     children.emplace_back(sub);
-  for (auto sub = children.rbegin(); sub != children.rend(); ++sub)
-    if (*sub) (*sub)->close();
+  // They are only hidden, not deleted, until the frame goes: a run may still
+  // be working in one of them (between the runs of a batch the windows take
+  // clicks, File > Exit among them).
+  for (auto sub = children.rbegin(); sub != children.rend(); ++sub) {
+    if (!*sub) continue;
+    (*sub)->setAttribute(Qt::WA_DeleteOnClose, false);
+    if (QWidget* form = (*sub)->widget()) form->setAttribute(Qt::WA_DeleteOnClose, false);
+    (*sub)->close();
+  }
   for (QMdiSubWindow* sub : mdi_->subWindowList()) sub->hide();
 }
 

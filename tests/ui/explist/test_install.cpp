@@ -167,5 +167,52 @@ TEST_F(ExpListTest, RunningSeveralChecksEachExperimentOnce) {
   ExpHooks() = {};
 }
 
+// The program ended between the two runs of a batch (the windows take
+// clicks then, the main window's close box among them): the editors close
+// through their own close, which keeps the title typed into the second one,
+// yet stay in being until the program has gone, so the batch ends on its own
+// windows.
+TEST_F(ExpListTest, TheEndBetweenTheRunsOfABatchKeepsTheTypedTitle) {
+  ExpListHooks() = {};
+  InstallExperimentList();
+  ExpHooks().showWindow = [this](QWidget* editor) { main->AddChild(editor)->show(); };
+  const std::string xdb = NewXdb("Exit.Xdb");
+  const std::string sdb = NewFile("soil.Sdb");
+  Exec(sdb, "INSERT INTO [Soil_Base] ([SoilID]) VALUES ('IB001')");
+  Exec(NewFile("weather.Wdb"), "INSERT INTO [Stations] ([StationID]) VALUES ('UFGA')");
+  Exec(NewFile("crop.Cdb"), "INSERT INTO [Simple_Crop] ([SpeciesID]) VALUES ('MZ')");
+  const double ids[] = {20010101000000.0, 20010101000001.0};
+  AddExperiment(xdb, ids[0], "E0", "IB001", "UFGA");
+  AddExperiment(xdb, ids[1], "E1", "IB001", "UFGA");
+  Exec(xdb, "UPDATE [Experiments] SET [Frop] = 1, [ISwWat] = 'Y', [ISwNit] = 'N', [ISwPho] = 'N'");
+
+  std::vector<std::string> runs;
+  ExpHooks().runExperiment = [&](const db::Recordset& exp, const std::string&, const std::string&,
+                                 const std::string&, const std::string&, const std::string&,
+                                 double) {
+    runs.push_back(exp.GetValue("Title").ToText());
+    if (runs.size() != 1) return;
+    frmExp* other = FindExpEditor(xdb, ids[1]);
+    ASSERT_NE(other, nullptr);
+    QTest::keyClick(other->Text1[0], Qt::Key_End);
+    QTest::keyClicks(other->Text1[0], " late");
+    main->close();  // the main window's close box
+    QApplication::processEvents();
+  };
+  frmListExp* w = OpenList(xdb);
+  ASSERT_NE(w, nullptr);
+  Select(w, {0, 1}, 0);
+  ui.answers = {ui::Answer::Yes};
+  QTest::mouseClick(w->cmdRun, Qt::LeftButton);
+  Flush();
+  EXPECT_FALSE(main->isVisible());
+  EXPECT_EQ(runs.front(), "E0");
+  EXPECT_EQ(Text(xdb, "SELECT [Title] FROM [Experiments] WHERE [ExpID] = 20010101000001"),
+            "E1 late");
+  main.reset();
+  Flush();
+  ExpHooks() = {};
+}
+
 }  // namespace
 }  // namespace kelvo::test
