@@ -239,6 +239,10 @@ void frmMDI::FillWindowMenu() {
     QString text = QString("&%1 %2").arg(n).arg(sub->windowTitle());
     QAction* action = mnuWindow->addAction(text, this, [this, sub = QPointer(sub)]() {
       if (!sub) return;
+      if (sub->widget()) {
+        ShowInFront(sub->widget());  // a minimised window comes back as it was
+        return;
+      }
       if (sub->isMinimized()) sub->showNormal();
       mdi_->setActiveSubWindow(sub);
     });

@@ -1,8 +1,10 @@
 // A window brought forward by the command that opens it (a menu entry, a data
-// file opened again, an experiment opened again from its list) keeps the size
-// the user gave it: a maximised window stays maximised, a normal one normal,
-// and a minimised one comes back as it was before it was minimised.
+// file opened again, an experiment opened again from its list, the Window
+// menu) keeps the size the user gave it: a maximised window stays maximised,
+// a normal one normal, and a minimised one comes back as it was before it
+// was minimised.
 #include <QListWidget>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QTest>
 
@@ -82,6 +84,23 @@ TEST_F(WindowStates, BringingAWindowForwardKeepsItsSize) {
       {"Help > Using Kelvo",
        [](WindowStates& t) -> QWidget* {
          t.Frame().mnuHelpKELVO->trigger();
+         return t.Front();
+       }},
+      {"its entry in the Window menu",
+       [](WindowStates& t) -> QWidget* {
+         QMdiSubWindow* sub = t.Frame().FindChild("Management Parameters");
+         if (!sub) {
+           t.Frame().mnuUtilManPar->trigger();
+           return t.Front();
+         }
+         QMenu* menu = t.Frame().mnuWindow;
+         menu->popup(t.Frame().mapToGlobal(QPoint(0, 0)));
+         QApplication::processEvents();
+         for (QAction* a : menu->actions())
+           if (a->text().endsWith(" Management Parameters")) {
+             QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+             break;
+           }
          return t.Front();
        }},
       {"a soil file opened again",
