@@ -160,7 +160,7 @@ FieldValues LayerValues(Columns& c) {
 // other is missing (Null). Columns are counted in characters.
 struct Coordinates {
   std::optional<std::string> lat, lon;  // the pieces as written; nullopt when absent
-  std::string tooMany;                  // the text of columns 25-42 when it holds more than two pieces
+  std::string tooMany;  // the text of columns 25-42 when it holds more than two pieces
 };
 
 Coordinates CoordinatePieces(const Columns& site) {

@@ -110,17 +110,19 @@ std::string ListOf(const std::vector<std::string>& items) {
 
 LimitsCause CauseOfMeetingLimits(const BuildLayers& l, int i) {
   auto missing = [](float value) { return value == static_cast<float>(MissingNumber); };
-  const std::pair<const char*, float> formulaInputs[] = {
-      {"organic carbon", l.OC[i]}, {"silt", l.SILT[i]}, {"clay", l.Clay[i]}, {"bulk density", l.BD[i]}};
+  const std::pair<const char*, float> formulaInputs[] = {{"organic carbon", l.OC[i]},
+                                                         {"silt", l.SILT[i]},
+                                                         {"clay", l.Clay[i]},
+                                                         {"bulk density", l.BD[i]}};
   std::vector<std::string> blank;
   for (const auto& [name, value] : formulaInputs)
     if (missing(value)) blank.emplace_back(name);
-  std::vector<std::string> given;
   if (blank.empty() && l.Stones[i] > 0 && l.Stones[i] < 100 && l.Clay[i] > 0 && l.Sand[i] > 0) {
     const LayerWater w = WaterOf(l.Clay[i], l.Sand[i], l.BD[i], l.OC[i], 0);
     if (!LimitsMeet(w.ll, w.dul))
       return {"stones " + Format(l.Stones[i], "##0.0") + "%", "Check the layer's stones"};
   }
+  std::vector<std::string> given;
   if (!missing(l.Clay[i])) given.push_back("clay " + Format(l.Clay[i], "##0.0") + "%");
   if (!missing(l.BD[i])) given.push_back("bulk density " + Format(l.BD[i], "0.00") + " g/cm3");
   if (blank.empty()) return {ListOf(given), "Check the layer's clay and bulk density"};
