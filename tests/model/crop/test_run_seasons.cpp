@@ -53,9 +53,11 @@ double HarvestLineYield() {
   return -1;
 }
 
-// A season's row tells what the harvest's event line told: a green maize
-// crop has no grain and no harvest index yet, a ripe one the species' share.
-// The fallow after it has no planting date and no crop values of its own.
+// A season's row tells what the harvest's event line told: the grain is the
+// species' share of the shoot, whether the maize was harvested green or
+// ripe. The line is written in the morning, with the shoot of the day before
+// (a green crop grows on its harvest day). The fallow after it has no
+// planting date and no crop values of its own.
 TEST(RunSeasons, SeasonalRowsAgreeWithTheHarvestAndAFallowHasNoCrop) {
   const struct {
     const char* name;
@@ -80,14 +82,16 @@ TEST(RunSeasons, SeasonalRowsAgreeWithTheHarvestAndAFallowHasNoCrop) {
     const double gwad = f.Number("SELECT [GWAD]" + crop);
     const double hiam = f.Number("SELECT [HIAM]" + crop);
     EXPECT_GT(cwad, 1000);
-    if (c.ripe) {
-      EXPECT_GT(hiam, 0.3);
-      EXPECT_NEAR(gwad, cwad * hiam, 0.5);
-    } else {
-      EXPECT_EQ(hiam, 0);
-      EXPECT_EQ(gwad, 0);
-    }
-    EXPECT_NEAR(HarvestLineYield(), gwad, 0.05);
+    EXPECT_GT(hiam, 0.3);
+    EXPECT_NEAR(gwad, cwad * hiam, 0.5);
+    // A ripe crop no longer grows (it has no daily crop values after it
+    // matured); a green one's shoot in the morning is the day before's.
+    const double morning =
+        c.ripe ? cwad
+               : f.Number("SELECT [CWAD] FROM [Results] WHERE [Year] = 2001 AND [DOY] = " +
+                          std::to_string(c.harvestDoy - 1));
+    if (!c.ripe) EXPECT_LT(morning, cwad);
+    EXPECT_NEAR(HarvestLineYield(), morning * hiam, 0.05);
 
     const std::string fallow = " FROM [Results_Seasonal] WHERE [RcID] = 20260101120002";
     EXPECT_EQ(f.Count("SELECT COUNT(*)" + fallow + " AND [PlntYear] IS NULL AND [PlntDOY] IS NULL"),
