@@ -109,19 +109,28 @@ TEST(TrialRuns, LayersGainTheRootMassTheCropGrewEachDay) {
 // kelvo-bench's figures of a run describe one season, the last seasonal
 // row: its yield and its top weight; a run without a harvest has neither.
 // (The top weight was the greatest shoot mass the day loop saw, also of a
-// season that had no row.)
+// season that had no row.) A crop harvested before it matured has its yield.
 TEST(TrialRuns, BenchYieldAndTopWeightAreThoseOfTheLastSeasonalRow) {
   const struct {
     const char* harvest;  // IHarI of the trial's component
+    int harvestDoy;       // of a harvest row added in 1982; 0: none
     bool seasonalRow;
-  } cases[] = {{"M", true},    // at maturity
-               {"R", false}};  // on the dates of its harvest rows: it has none
+  } cases[] = {{"M", 0, true},     // at maturity
+               {"R", 0, false},    // on the dates of its harvest rows: it has none
+               {"R", 170, true}};  // on day 170, before it matured
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.harvest);
-    RunFiles f(std::string("trial_bench_") + c.harvest);
+    SCOPED_TRACE(std::string(c.harvest) + std::to_string(c.harvestDoy));
+    RunFiles f(std::string("trial_bench_") + c.harvest + std::to_string(c.harvestDoy));
     ImportTrial(f, 1);
     f.Exec(f.Xdb, "UPDATE [Rotation_Components] SET [IHarI] = ? WHERE [ExpID] = ?",
            {db::Value(c.harvest), db::Value(f.ExpID)});
+    if (c.harvestDoy > 0) {
+      f.Exec(f.Xdb,
+             "INSERT INTO [Mgt_Harvest_App] ([ExpID], [RcID], [Year], [DOY], [HBPc], [HKnDnPc])"
+             " SELECT [ExpID], [RcID], 1982, ?, 0, 0 FROM [Rotation_Components]"
+             " WHERE [ExpID] = ?",
+             {db::Value(c.harvestDoy), db::Value(f.ExpID)});
+    }
     db::Connection xdb(f.Xdb);
     db::Recordset exp(xdb, "SELECT * FROM [Experiments] WHERE [ExpID] = ?", {db::Value(f.ExpID)});
     const bench::RunFigures figures =
@@ -129,6 +138,9 @@ TEST(TrialRuns, BenchYieldAndTopWeightAreThoseOfTheLastSeasonalRow) {
     EXPECT_FALSE(figures.Fatal) << figures.FirstProblem;
     ASSERT_EQ(f.Count("SELECT COUNT(*) FROM [Results_Seasonal]"), c.seasonalRow ? 1 : 0);
     if (c.seasonalRow) {
+      EXPECT_EQ(f.Number("SELECT [HrvDOY] FROM [Results_Seasonal]"),
+                c.harvestDoy > 0 ? c.harvestDoy : figures.MaturityDoy + 1);
+      EXPECT_EQ(figures.MaturityDoy < 0, c.harvestDoy > 0);
       EXPECT_NEAR(figures.TopWeight, f.Number("SELECT [CWAD] FROM [Results_Seasonal]"), 0.01);
       EXPECT_NEAR(figures.Yield, f.Number("SELECT [GWAD] FROM [Results_Seasonal]"), 0.01);
       EXPECT_GT(figures.TopWeight, figures.Yield);
