@@ -70,6 +70,10 @@ struct ConversionSummary {
   long tablesDeleted = 0;   // old tables the user agreed to delete
   long columnsDeleted = 0;  // old columns the user agreed to delete
   long rowsCopied = 0;
+  // The old file's views and triggers that no longer run on the converted
+  // tables (they name a table or field it lacks), each with the reason:
+  // "view 'name': no such column: x". Every other one is kept.
+  std::vector<std::string> notKept;
 };
 
 // The progress step: 85 / (2 x the template's tables), to the nearest
