@@ -80,7 +80,9 @@ struct ConversionSummary {
 // integer with halves to even (34 tables: 1; 17 tables: 2; 85 or more: 0).
 int ProgressStep(int templateTables);
 
-// Converts the file. Throws ConversionError, with the user's file unchanged,
+// Converts the file; the old file's views and triggers are made again in the
+// converted one where they still run on its tables (see
+// ConversionSummary::notKept). Throws ConversionError, with the user's file unchanged,
 // when a file is missing, is not a database, is the template itself or is in
 // use, when a value of a row cannot be stored in the template's column (each
 // refused row is named, none is dropped), or when any step fails.
