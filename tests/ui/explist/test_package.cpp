@@ -7,6 +7,7 @@
 #include "ExpListFixture.h"
 #include "KilledWriter.h"
 
+#include <QFileSystemModel>
 #include <QPointer>
 #include <QTest>
 #include <filesystem>
