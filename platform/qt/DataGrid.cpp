@@ -65,7 +65,11 @@ bool RecordsetModel::HasNewRowLine() const {
 
 void RecordsetModel::SetReadOnly(bool readOnly) {
   if (readOnly == readOnly_) return;
-  beginResetModel();
+  if (!addNew_) {
+    readOnly_ = readOnly;
+    return;
+  }
+  beginResetModel();  // the new-row line comes or goes with it
   readOnly_ = readOnly;
   endResetModel();
 }

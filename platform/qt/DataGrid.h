@@ -50,7 +50,6 @@ class RecordsetModel : public QAbstractTableModel {
   // and writes it at once; the line then stands below the new row. A value
   // the recordset refuses adds nothing.
   void SetAllowAddNew(bool on);
-  bool AllowAddNew() const { return addNew_; }
   // Whether the line is shown (allowed, and the rows can be written).
   bool HasNewRowLine() const;
   // The number of the recordset's rows shown, without the new-row line.
