@@ -621,7 +621,8 @@ std::string SetFileText(char state, const std::vector<std::string>& members,
 // each written as a set to put back (whose files would go), reach no file
 // elsewhere (by absolute path, "..", a linked folder or a linked file),
 // nor a file of another kind there, nor the lock file of a member
-// elsewhere. Those, and a garbled one, stay as they are and are named in
+// elsewhere; nor is a lock file that is a link followed elsewhere. The
+// planted set files, and a garbled one, stay as they are and are named in
 // the log, whoever meets them: the sweep, a replacement of the file they
 // stand beside, the next program. A set cut short by a kill beside them is
 // put back whole, and a set file cut short while it was written is removed.
@@ -678,6 +679,11 @@ TEST_F(FileReplace, ASetFileActsOnlyOnKelvoFilesOfItsOwnFolder) {
   // Cut short while it was written, naming files of its own folder only.
   const std::string cut = shared + "/Cut.Xdb.set~";
   std::ofstream(cut) << SetFileText('P', {made(shared + "/Cut.Xdb")}, false) << "member 0 ";
+  // Lock files that are links to elsewhere: to a lock file there, and to
+  // nothing yet, beside the one member of a set of this folder.
+  fs::create_symlink(victim + "/notes-lock", shared + "/Linked.Xdb-lock");
+  fs::create_symlink(victim + "/made-by-a-lock", shared + "/Dangling.Xdb-lock");
+  std::ofstream(shared + "/Dangling.Xdb.set~") << SetFileText('P', {made(shared + "/Dangling.Xdb")});
 
   ::testing::internal::CaptureStderr();
   SweepLeftovers(shared);
@@ -697,6 +703,8 @@ TEST_F(FileReplace, ASetFileActsOnlyOnKelvoFilesOfItsOwnFolder) {
   for (const auto& [path, bytes] : untouchable) EXPECT_EQ(Bytes(path), bytes) << path;
   EXPECT_TRUE(fs::is_symlink(shared + "/link"));
   EXPECT_TRUE(fs::is_symlink(shared + "/Evil.Xdb"));
+  EXPECT_TRUE(fs::is_symlink(shared + "/Linked.Xdb-lock"));
+  EXPECT_FALSE(fs::exists(victim + "/made-by-a-lock"));
   for (const auto& p : planted) EXPECT_EQ(Bytes(shared + "/" + p.name), p.text) << p.name;
   EXPECT_FALSE(fs::exists(cut));
   EXPECT_EQ(Bytes(l1), before1);
