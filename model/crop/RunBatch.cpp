@@ -62,14 +62,16 @@ bool StepPasses(const std::function<bool(std::size_t, std::string&)>& step, std:
 // run would have been: the line that names it, the refusal and what its
 // results file keeps in the events list; the refusal, counted as an error,
 // below the line that names it in the warnings list. Before any run of the
-// batch it starts the log and shows the window finished, so that a batch
-// whose every experiment was refused still tells it.
+// batch it starts the log, and it shows the window finished when no run
+// shows it, so that a batch whose every experiment was refused still tells
+// it.
 void LogSkipped(BatchInRun& run, const std::string& title, const std::string& why) {
   RunStatus& w = StatusWindow();
   const bool starts = !run.logStarted;
   w.StartLog(!starts);
   run.logStarted = true;
-  if (starts) {
+  // The window is new to the batch here, or was closed between two runs.
+  if (starts || !w.Visible()) {
     w.SetCaption("Run Status");
     w.SetButtonEnabled(StatusButton::CmdCancelRun, false);
     w.SetButtonEnabled(StatusButton::cmdViewResults, false);

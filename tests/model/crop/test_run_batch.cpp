@@ -538,10 +538,12 @@ TEST(RunExperiments, ASkippedExperimentHasItsPlaceInTheBatchsLog) {
   const struct {
     const char* name;
     std::set<int> refused, refusedAtRun;  // positions in the batch
+    int closedAfterRun;                   // the user closes the window after that run (-1: not)
   } cases[] = {
-      {"firstrefused", {0}, {}},
-      {"secondrefusedatrun", {}, {1}},
-      {"allrefused", {0, 1, 2}, {}},
+      {"firstrefused", {0}, {}, -1},
+      {"secondrefusedatrun", {}, {1}, -1},
+      {"allrefused", {0, 1, 2}, {}, -1},
+      {"lastrefusedafterclose", {2}, {}, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -553,6 +555,10 @@ TEST(RunExperiments, ASkippedExperimentHasItsPlaceInTheBatchsLog) {
     Batch batch(f, ids);
     for (int k : c.refused) batch.refused.insert(ids[k]);
     for (int k : c.refusedAtRun) batch.refusedAtRun.insert(ids[k]);
+    if (c.closedAfterRun >= 0)
+      batch.afterRun = [&c](std::size_t i) {
+        if (static_cast<int>(i) == c.closedAfterRun) CloseStatusWindow();
+      };
     ASSERT_TRUE(batch.Run());
 
     const std::vector<std::string>& events = StatusWindow().ListEvents();
@@ -562,7 +568,7 @@ TEST(RunExperiments, ASkippedExperimentHasItsPlaceInTheBatchsLog) {
       if (line.rfind("Experiment: ", 0) == 0) named.push_back(line.substr(12));
       EXPECT_EQ(line.find("earlier job"), std::string::npos);
     }
-    EXPECT_EQ(named, titles);
+    EXPECT_EQ(named, std::vector<std::string>(titles.begin() + c.closedAfterRun + 1, titles.end()));
     for (int k = 0; k < 3; ++k) {
       const bool atCheck = c.refused.count(k) > 0, atRun = c.refusedAtRun.count(k) > 0;
       if (!atCheck && !atRun) continue;
