@@ -189,8 +189,11 @@ Connection::Connection(const std::string& connectionText, Mode mode)
   // Only regular files are opened: a pipe would wait for a writer for ever,
   // and a folder or a device is no database.
   const std::string notFile = NotARegularFileReason(L.path);
-  if (!notFile.empty())
-    throw Error("Cannot open database: " + notFile, L.path, {}, Cause::CannotOpen);
+  if (!notFile.empty()) {
+    // "'<path>' is a folder, not a file.": told as "it is a folder, not a
+    // file.", after what failed, which names the file.
+    throw Error("it" + notFile.substr(notFile.find("' is ") + 1), L.path, {});
+  }
   try {
     L.mark = std::make_unique<OpenMark>(L.path);
   } catch (const ReplaceError& e) {
