@@ -3,11 +3,13 @@
 #include "foundation/CopyExp.h"
 
 #include "foundation/DataFilesInt.h"
+#include "foundation/FindFiles.h"
 #include "foundation/Numeric.h"
 #include "foundation/Util.h"
 #include "platform/db/Catalog.h"
 #include "platform/ui/Ui.h"
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -25,6 +27,32 @@ std::string CopyTitle(db::Connection& dst, const std::string& title) {
   if (col && col->type.size > 0 && Len(copy) > static_cast<std::size_t>(col->type.size))
     copy = Left(copy, static_cast<std::size_t>(col->type.size));
   return copy;
+}
+
+// A soil or weather file the experiment names without a folder (a package
+// names its own files so) is found in the experiment file's folder. A copy
+// into a file of another folder names it with its folder, so the copy still
+// runs on the file the source runs on.
+void KeepNamedFiles(db::Connection& src, double oldId, const std::string& destinationFile,
+                    datafiles::RowCopyOptions& head) {
+  namespace fs = std::filesystem;
+  auto folderOf = [](const std::string& file) {
+    const std::string folder = fs::path(file).parent_path().string();
+    return folder.empty() ? std::string(".") : folder;
+  };
+  if (datafiles::SameFile(folderOf(src.path()), folderOf(destinationFile))) return;
+  const db::TableInfo experiments = db::DescribeTable(src, "Experiments");
+  for (const char* field : {"soilfp", "weatherfp"}) {
+    if (!experiments.Column(field)) continue;
+    const db::Value v = src.QueryValue(
+        "SELECT " + db::QuoteName(field) + " FROM [Experiments] WHERE [ExpID] = ?",
+        {db::Value(oldId)});
+    if (v.IsNull()) continue;
+    const std::string named = Trim(v.ToText());
+    const std::string path = NamedFilePath(named, src.path());
+    if (path != named)
+      head.set.emplace_back(field, db::Value(fs::absolute(path).lexically_normal().string()));
+  }
 }
 
 void WriteCopy(CaptionKeeper& caption, db::Connection& src, db::Connection& dst, double oldId,
@@ -45,6 +73,7 @@ void WriteCopy(CaptionKeeper& caption, db::Connection& src, db::Connection& dst,
   // Into another file the title goes unchanged (a Null title stays Null).
   head.set = {{"ExpID", db::Value(newId)},
               {"Title", sameFile ? db::Value(CopyTitle(dst, sourceTitle)) : title}};
+  if (!sameFile) KeepNamedFiles(src, oldId, destinationFile, head);
   datafiles::CopyRows(src, dst, "Experiments", "[ExpID] = ?", {db::Value(oldId)}, "", head);
 
   datafiles::RowCopyOptions rows;

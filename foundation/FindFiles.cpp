@@ -100,10 +100,11 @@ bool SearchFolders(const Search& search, const std::string& id, const std::strin
 
 // The file the experiment names for the kind ("Set..."), when it exists and
 // holds the id.
-bool SearchNamedFile(const std::string& named, const Search& search, const std::string& id,
-                     std::string& path) {
-  if (named.empty() || !FileExists(named) || !FileHolds(named, search, id)) return false;
-  path = named;
+bool SearchNamedFile(const std::string& named, const std::string& expFile, const Search& search,
+                     const std::string& id, std::string& path) {
+  const std::string file = NamedFilePath(named, expFile);
+  if (file.empty() || !FileExists(file) || !FileHolds(file, search, id)) return false;
+  path = file;
   return true;
 }
 
@@ -119,6 +120,12 @@ std::string NamedFileOf(const db::Recordset& experiment, const char* field) {
   return v.IsNull() ? std::string() : Trim(v.ToText());
 }
 
+std::string NamedFilePath(const std::string& named, const std::string& expFile) {
+  if (named.empty() || expFile.empty() || fs::path(named).has_parent_path()) return named;
+  const std::string folder = fs::path(expFile).parent_path().string();
+  return folder.empty() ? named : JoinPath(folder, named);
+}
+
 void FindSoilFile(const std::string& soilId, std::string& path, bool& found,
                   const std::string& expFile, const std::string& namedFile) {
   found = false;
@@ -126,7 +133,7 @@ void FindSoilFile(const std::string& soilId, std::string& path, bool& found,
     return LowerAscii(a) == LowerAscii(b);
   };
   const Search search{DataFileKind::Soil, "*.Sdb", "Soil_Base", "SoilID"};
-  if (SearchNamedFile(namedFile, search, soilId, path) ||
+  if (SearchNamedFile(namedFile, expFile, search, soilId, path) ||
       SearchEditors(EditorList::SoilBase, soilId, equal, path) ||
       SearchFolders(search, soilId, expFile, path)) {
     found = true;
@@ -141,7 +148,7 @@ void FindWeatherFile(const std::string& stationId, std::string& path, bool& foun
   found = false;
   auto equal = [](const std::string& a, const std::string& b) { return a == b; };
   const Search search{DataFileKind::Weather, "*.Wdb", "Stations", "StationID"};
-  if (SearchNamedFile(namedFile, search, stationId, path) ||
+  if (SearchNamedFile(namedFile, expFile, search, stationId, path) ||
       SearchEditors(EditorList::Stations, stationId, equal, path) ||
       SearchFolders(search, stationId, expFile, path)) {
     found = true;

@@ -1,6 +1,7 @@
 // The finders of the file that holds a soil, weather station or crop species:
 // the soil and weather finders look first in the file the experiment names
-// (chosen with "Set...") when it exists and holds the id; each then looks in the open editors of its kind, then in the files of its
+// (chosen with "Set...", or the package's own file, named without a folder)
+// when it exists and holds the id; each then looks in the open editors of its kind, then in the files of its
 // kind in the experiment file's folder (when the caller gives the experiment
 // file), in the folder of the main window's hidden file list (the folder of
 // the data file opened last) and in the setup folder of its kind, and stops
@@ -18,6 +19,13 @@ namespace kelvo {
 // "soilfp" or "weatherfp"), trimmed: the soil and weather finders look
 // there first. Empty when the row has no such field or it is Null.
 std::string NamedFileOf(const db::Recordset& experiment, const char* field);
+
+// Where a named file is: a path with a folder as it stands ("Set..." stores
+// the absolute path the user chose); a name without a folder (a package
+// names its own files so) in the folder of the experiment file, so that a
+// package finds its own files wherever its folder is copied or moved.
+// Empty for an empty name.
+std::string NamedFilePath(const std::string& named, const std::string& expFile);
 
 // Soil id in Soil_Base. In open editors the ids are compared without regard
 // to letter case; files compare with their own text rule (case ignored).

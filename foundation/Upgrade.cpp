@@ -96,8 +96,8 @@ std::vector<CarriedTable> UpgradeTables(DataFileKind kind) {
     }
     case DataFileKind::Crop:
       return {main,
-              {"Complex_Species_Base", false},
               {"Complex_Cultivar", false},
+              {"Complex_Species_Base", false},
               {"Complex_Species_Phases", false},
               {"Complex_Species_TempFactors", false}};
     case DataFileKind::Soil: return {main, {"Soil_Layers", false}};

@@ -323,6 +323,100 @@ long CopyAllRows(db::Connection& dst, db::Connection& oldConn, const Plan& plan,
   return copied;
 }
 
+// Compiles, without running them, the statements that fire a trigger on the
+// table or view: an insert, an update of every column and a delete. SQLite
+// compiles the triggers a statement fires with it, so a trigger whose body
+// names a table or field the file lacks makes this throw db::Error. A view
+// without an INSTEAD OF trigger for a statement refuses that statement
+// ("cannot modify ... because it is a view"): that one is passed over.
+void CompileFiringStatements(db::Connection& dst, const std::string& table) {
+  std::string set;
+  {
+    db::Statement columns(dst, "SELECT [name] FROM pragma_table_xinfo(?) WHERE [hidden] = 0");
+    columns.Bind(1, table);
+    while (columns.Step()) {
+      const std::string c = db::QuoteName(columns.ColumnText(0));
+      set += (set.empty() ? "" : ", ") + c + " = " + c;
+    }
+  }
+  const std::string name = db::QuoteName(table);
+  std::vector<std::string> statements = {"INSERT INTO " + name + " DEFAULT VALUES",
+                                         "DELETE FROM " + name};
+  if (!set.empty()) statements.push_back("UPDATE " + name + " SET " + set);
+  for (const std::string& sql : statements) {
+    try {
+      db::Statement compiled(dst, sql);
+    } catch (const db::Error& e) {
+      if (e.message().rfind("cannot modify ", 0) != 0) throw;
+    }
+  }
+}
+
+// The old file's views and triggers, made again in the new file once its rows
+// are in (so no trigger fires on the copy), in the order the old file made
+// them. One is kept only when its statement still runs on the new file's
+// tables: it is made; then a rename of a scratch table, which makes SQLite
+// resolve every view and trigger of the file against its tables and fields,
+// must succeed, and for a trigger the statements that fire it must compile.
+// One that names a table or field the new file lacks is taken out again and
+// named, with SQLite's reason, in the result. Only CREATE VIEW and CREATE
+// TRIGGER statements are taken, one statement each.
+std::vector<std::string> KeepViewsAndTriggers(db::Connection& dst, db::Connection& oldConn) {
+  struct Object {
+    std::string type, name, table, sql;
+  };
+  std::vector<Object> objects;
+  {
+    db::Statement st(oldConn,
+                     "SELECT [type], [name], [tbl_name], [sql] FROM [sqlite_schema] WHERE [type] "
+                     "IN ('view', 'trigger') AND [sql] IS NOT NULL ORDER BY [rowid]");
+    while (st.Step())
+      objects.push_back(
+          {st.ColumnText(0), st.ColumnText(1), st.ColumnText(2), st.ColumnText(3)});
+  }
+  std::vector<std::string> notKept;
+  if (objects.empty()) return notKept;
+  // Scratch table names no object of the file uses.
+  auto freeName = [&dst](const std::string& base) {
+    std::string name = base;
+    for (int n = 2; !dst.QueryValue("SELECT 1 FROM [sqlite_schema] WHERE [name] = ? COLLATE NOCASE",
+                                    {db::Value(name)})
+                         .IsNull();
+         ++n)
+      name = base + std::to_string(n);
+    return name;
+  };
+  const std::string scratch = freeName("kelvo_check~"), renamed = freeName("kelvo_check~renamed");
+  dst.Execute("PRAGMA legacy_alter_table = OFF");
+  static const std::regex create(R"(^\s*CREATE\s+(VIEW|TRIGGER)\s)",
+                                 std::regex::icase);
+  for (const Object& o : objects) {
+    const std::string what = o.type + " '" + o.name + "'";
+    if (!std::regex_search(o.sql, create)) {
+      notKept.push_back(what + ": its statement cannot be read");
+      continue;
+    }
+    dst.Execute("SAVEPOINT [kept_object]");
+    try {
+      dst.Execute(o.sql);
+      dst.Execute("CREATE TABLE " + db::QuoteName(scratch) + " ([x])");
+      dst.Execute("ALTER TABLE " + db::QuoteName(scratch) + " RENAME TO " + db::QuoteName(renamed));
+      dst.Execute("DROP TABLE " + db::QuoteName(renamed));
+      if (o.type == "trigger") CompileFiringStatements(dst, o.table);
+      dst.Execute("RELEASE [kept_object]");
+    } catch (const db::Error& e) {
+      dst.Execute("ROLLBACK TO [kept_object]");
+      dst.Execute("RELEASE [kept_object]");
+      // "error in view v: no such column: x" says the object twice.
+      std::string reason = e.message();
+      const std::string own = "error in " + o.type + " " + o.name + ": ";
+      if (reason.rfind(own, 0) == 0) reason.erase(0, own.size());
+      notKept.push_back(what + ": " + reason);
+    }
+  }
+  return notKept;
+}
+
 long CountRows(db::Connection& conn, const std::string& table) {
   return static_cast<long>(
       conn.QueryValue("SELECT COUNT(*) FROM " + db::QuoteName(table)).AsInteger());
@@ -510,6 +604,7 @@ ConversionSummary RestructureFile(const ConversionOptions& options, const Callba
         if (refusals.size() > 10) text += "\n  ...";
         throw ConversionError(kErrRowRefused, text);
       }
+      plan.summary.notKept = KeepViewsAndTriggers(dst, oldConn);
       tx.Commit();
 
       step(Step::Verify);

@@ -70,13 +70,19 @@ struct ConversionSummary {
   long tablesDeleted = 0;   // old tables the user agreed to delete
   long columnsDeleted = 0;  // old columns the user agreed to delete
   long rowsCopied = 0;
+  // The old file's views and triggers that no longer run on the converted
+  // tables (they name a table or field it lacks), each with the reason:
+  // "view 'name': no such column: x". Every other one is kept.
+  std::vector<std::string> notKept;
 };
 
 // The progress step: 85 / (2 x the template's tables), to the nearest
 // integer with halves to even (34 tables: 1; 17 tables: 2; 85 or more: 0).
 int ProgressStep(int templateTables);
 
-// Converts the file. Throws ConversionError, with the user's file unchanged,
+// Converts the file; the old file's views and triggers are made again in the
+// converted one where they still run on its tables (see
+// ConversionSummary::notKept). Throws ConversionError, with the user's file unchanged,
 // when a file is missing, is not a database, is the template itself or is in
 // use, when a value of a row cannot be stored in the template's column (each
 // refused row is named, none is dropped), or when any step fails.

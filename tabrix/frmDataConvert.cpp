@@ -218,8 +218,9 @@ void frmDataConvert::RestructureDatabase() {
     if (progress_) progress_->SetPercent(percent);
   };
 
+  ConversionSummary summary;
   try {
-    RestructureFile(options, callbacks);
+    summary = RestructureFile(options, callbacks);
   } catch (const ConversionError& e) {
     progress_.reset();
     // The error's own sentence, then the verdict in a paragraph of its own.
@@ -231,7 +232,13 @@ void frmDataConvert::RestructureDatabase() {
     return;
   }
   progress_.reset();
-  ui::MsgBox("Database has been successfully converted.", ui::Buttons::OK, ui::Icon::None, "");
+  std::string done = "Database has been successfully converted.";
+  if (!summary.notKept.empty()) {
+    done += "\n\nThese views and triggers no longer run on the converted tables and were not "
+            "kept:";
+    for (const std::string& line : summary.notKept) done += "\n  " + line;
+  }
+  ui::MsgBox(done, ui::Buttons::OK, ui::Icon::None, "");
 }
 
 void frmDataConvert::ExitConverter() {

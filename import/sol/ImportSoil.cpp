@@ -156,10 +156,15 @@ FieldValues LayerValues(Columns& c) {
 // The latitude and longitude of a site line: the numbers of columns 25-42.
 // Files do not always keep them in their own columns ("30.92" may run into
 // the longitude's), so they are told apart by the blank between. A line that
-// gives one of them alone gives the latitude when the number begins before
+// gives one of them alone gives the latitude when the piece begins before
 // column 34, where the longitude's columns begin, else the longitude; the
-// other is missing (Null). More than two pieces fail the line.
-std::pair<db::Value, db::Value> LatLong(Columns& site) {
+// other is missing (Null). Columns are counted in characters.
+struct Coordinates {
+  std::optional<std::string> lat, lon;  // the pieces as written; nullopt when absent
+  std::string tooMany;  // the text of columns 25-42 when it holds more than two pieces
+};
+
+Coordinates CoordinatePieces(const Columns& site) {
   constexpr int kFirst = 25, kLongFrom = 34;
   const std::string area = site.Piece(kFirst, 18);
   struct Token {
@@ -172,39 +177,51 @@ std::pair<db::Value, db::Value> LatLong(Columns& site) {
     if (first == std::string::npos) break;
     auto last = area.find(' ', first);
     tokens.push_back({area.substr(first, last == std::string::npos ? std::string::npos : last - first),
-                      kFirst + static_cast<int>(first)});
+                      kFirst + static_cast<int>(Len(std::string_view(area).substr(0, first)))});
     at = last == std::string::npos ? area.size() : last;
   }
+  Coordinates c;
   if (tokens.size() > 2) {
-    site.Fail("columns 25-42 do not hold a latitude and a longitude");
-    return {};
+    c.tooMany = Trim(area);
+  } else if (tokens.size() == 2) {
+    c.lat = tokens[0].text;
+    c.lon = tokens[1].text;
+  } else if (tokens.size() == 1) {
+    (tokens[0].column < kLongFrom ? c.lat : c.lon) = tokens[0].text;
   }
-  auto number = [&site](const Token& t) -> db::Value {
-    auto v = db::ParseNumber(t.text);
-    if (!v) {
-      site.Fail("'" + t.text + "' in columns 25-42 is not a number");
-      return {};
-    }
-    return db::Value(*v);
-  };
-  if (tokens.size() == 2) return {number(tokens[0]), number(tokens[1])};
-  if (tokens.empty()) return {};
-  if (tokens[0].column < kLongFrom) return {number(tokens[0]), db::Value()};
-  return {db::Value(), number(tokens[0])};
+  return c;
 }
 
 // The site line's fields. SSite is always written; the others only when the
 // line reaches them (a line longer than 14, 31, 39 or 43 characters), so a
 // short site line leaves the soil's country, latitude, longitude and
 // taxonomy as they were. A field the line reaches but leaves blank is
-// stored as missing.
-FieldValues SiteValues(Columns& site) {
+// stored as missing, and so is a latitude or longitude that is not a number
+// (or both, when columns 25-42 hold more than two pieces): the soil is
+// imported and the warnings name what was stored as missing.
+FieldValues SiteValues(Columns& site, std::vector<std::string>& unread) {
   const std::size_t length = Len(site.Line());
   FieldValues f = {{"SSite", site.Trimmed(1, 13)}};
   if (length > 14) f.emplace_back("SCount", site.Trimmed(14, 11));
-  auto [lat, lon] = LatLong(site);
-  if (length > 31) f.emplace_back("SLat", std::move(lat));
-  if (length > 39) f.emplace_back("SLong", std::move(lon));
+  const Coordinates c = CoordinatePieces(site);
+  const bool latRead = length > 31, lonRead = length > 39;
+  if (!c.tooMany.empty() && (latRead || lonRead)) {
+    unread.push_back("columns 25-42 of the site line ('" + c.tooMany +
+                     "') hold more than a latitude and a longitude, so " +
+                     (latRead && lonRead ? "both were" : latRead ? "the latitude was"
+                                                                 : "the longitude was") +
+                     " stored as missing");
+  }
+  auto number = [&](const char* name, const std::optional<std::string>& piece) -> db::Value {
+    if (!piece) return {};
+    auto v = db::ParseNumber(*piece);
+    if (v) return db::Value(*v);
+    unread.push_back(std::string("the ") + name + " '" + *piece +
+                     "' of the site line is not a number and was stored as missing");
+    return {};
+  };
+  if (latRead) f.emplace_back("SLat", number("latitude", c.lat));
+  if (lonRead) f.emplace_back("SLong", number("longitude", c.lon));
   if (length > 43) f.emplace_back("Tacon", site.Trimmed(43, kRest));
   return f;
 }
@@ -217,21 +234,28 @@ FieldValues SiteValues(Columns& site) {
 // column 37, where column 38 would cut it off). A field is
 // written only when the line reaches it (a line longer than 14, 26, 34 or 38
 // characters), so a short header leaves the soil's other fields as they were.
+// Columns and lengths are counted in characters, so an accented letter in the
+// source or texture moves nothing after it.
 FieldValues HeaderValues(Columns& h) {
-  const std::string& line = h.Line();
-  const std::size_t length = line.size();
+  const std::size_t length = Len(h.Line());
   FieldValues f;
   if (length > 14) f.emplace_back("SlSour", h.Trimmed(13, 12));
   if (length > 26) f.emplace_back("SlTx", h.Trimmed(26, 5));
   int descFrom = 38;
   if (length > 34) {
-    const std::size_t first = line.find_first_not_of(' ', 30);
-    if (first != std::string::npos && first <= 36 &&
-        std::string_view("0123456789+-.").find(line[first]) != std::string_view::npos) {
-      std::size_t end = line.find(' ', first);
-      if (end == std::string::npos) end = length;
-      f.emplace_back("SlDp", h.Number(static_cast<int>(first) + 1, static_cast<int>(end - first)));
-      descFrom = static_cast<int>(end) + 1;  // the blank after the depth, trimmed off
+    constexpr int kFrom = 31;
+    const std::string tail = Mid(h.Line(), kFrom);
+    // Only blanks stand before the first other character, so its byte offset
+    // in the tail is its offset in characters too.
+    const std::size_t first = tail.find_first_not_of(' ');
+    if (first != std::string::npos && first <= 6 &&
+        std::string_view("0123456789+-.").find(tail[first]) != std::string_view::npos) {
+      std::size_t end = tail.find(' ', first);
+      if (end == std::string::npos) end = tail.size();
+      const int from = kFrom + static_cast<int>(first);
+      const int width = static_cast<int>(Len(std::string_view(tail).substr(first, end - first)));
+      f.emplace_back("SlDp", h.Number(from, width));
+      descFrom = from + width + 1;  // the blank after the depth, trimmed off
     } else {
       f.emplace_back("SlDp", h.Number(32, 5));
     }
@@ -240,9 +264,10 @@ FieldValues HeaderValues(Columns& h) {
   return f;
 }
 
-FieldValues BaseValues(Columns& h, Columns& site, Columns& surface) {
+FieldValues BaseValues(Columns& h, Columns& site, Columns& surface,
+                       std::vector<std::string>& unread) {
   FieldValues f = HeaderValues(h);
-  FieldValues s = SiteValues(site);
+  FieldValues s = SiteValues(site, unread);
   FieldValues rest = {
           {"SCom", surface.Trimmed(1, 6)},  {"SAlb", surface.Number(7, 6)},
           {"U", surface.Number(13, 6)},     {"SWCON", surface.Number(19, 6)},
@@ -274,7 +299,8 @@ class SoilWriter {
     if (id.empty()) return skipSoil("the soil id in columns 2-11 is blank");
     if (!sec.complete) return skipSoil("its section is cut short or out of order");
     Columns h(sec.header), site(sec.site), surface(sec.surface);
-    FieldValues base = BaseValues(h, site, surface);
+    std::vector<std::string> unread;  // coordinates stored as missing
+    FieldValues base = BaseValues(h, site, surface, unread);
     for (const Columns* c : {&h, &site, &surface})
       if (!c->Ok()) return skipSoil(c->Problem());
 
@@ -319,6 +345,7 @@ class SoilWriter {
       }
       tx.Commit();
       if (existed) s_.replacedIds.push_back(id);
+      for (const auto& why : unread) s_.warnings.push_back("Soil '" + id + "': " + why + ".");
       ++s_.soilsImported;
       s_.layers += static_cast<int>(layers.size());
     } catch (const std::exception& e) {

@@ -60,6 +60,8 @@ struct Token {
   int end = 0;  // 1-based
 };
 
+// The columns are counted in characters, as the data lines are cut (Mid), so
+// an accented letter in a name or value moves nothing after it.
 std::vector<Token> Tokens(const std::string& line, std::size_t from = 0) {
   std::vector<Token> out;
   std::size_t i = from;
@@ -68,7 +70,8 @@ std::vector<Token> Tokens(const std::string& line, std::size_t from = 0) {
     if (i >= line.size()) break;
     std::size_t first = i;
     while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
-    out.push_back({line.substr(first, i - first), static_cast<int>(i)});
+    out.push_back({line.substr(first, i - first),
+                   static_cast<int>(Len(std::string_view(line).substr(0, i)))});
   }
   return out;
 }

@@ -22,12 +22,6 @@ namespace {
 
 double RcID(const RunContext& r) { return GetFieldDouble(r.RotationRs, "RcID"); }
 
-// The grain share of a simple crop's shoot [-]: the species' harvest index
-// once the crop has matured, 0 before, as its daily grain (GWAD) is 0 before
-// maturity. The harvest's event line, its residues and the seasonal row all
-// read this one value, so a crop harvested green shows no yield anywhere.
-float SimpleCropHarvestIndex(const data::SimpleCrop& c) { return c.Mature ? c.HrvIndex : 0.0f; }
-
 // Step 2: progress bar, percentage and the event pump.
 void ShowProgress(const RunContext& r) {
   RunStatus& w = StatusWindow();
@@ -287,12 +281,12 @@ void WriteOutputDay(RunContext& r) {
   }
 }
 
-// The season's crop values of a simple crop [kg ha-1, -]. Its grain and its
-// harvest index are those of the harvest's event line: the species' share
-// once the crop has matured, none before.
+// The season's crop values of a simple crop [kg ha-1, -]. Its grain is the
+// species' share of the shoot at the harvest, whether the crop had matured
+// or not, as the harvest's event line and residues count it.
 void WriteSimpleCropSeasonal(const data::SimpleCrop& c, data::ResultsRow& row) {
   const float cwad = c.ShootWt * 10;
-  const float hi = SimpleCropHarvestIndex(c);
+  const float hi = c.HrvIndex;
   row.Set("LAI", db::Value(c.LAI));
   row.Set("CWAD", db::Value(cwad));
   row.Set("GWAD", db::Value(cwad * hi));
@@ -469,7 +463,7 @@ void PlantToSoilValues(RunContext& r) {
     r.NStress = c.NitroFac;
     r.PStress = c.PhosFac;
     r.NFixCode = c.ISWSYM;
-    r.CropHarvestIndex = SimpleCropHarvestIndex(c);
+    r.CropHarvestIndex = c.HrvIndex;
     r.CropShootMass = c.ShootWt;
     r.CropRootMass = c.RootWt;
     r.CropRootFront = c.RootFrontLayer;

@@ -30,12 +30,14 @@ void IntegrateDay(RunContext& r) {
 
 namespace {
 
-// Removal of one element with the harvest [kg ha-1].
+// Removal of one element with the harvest [kg ha-1]: the grain at its
+// concentration and the removed share of the rest, never more than the
+// shoot's share of what the crop holds. A simple crop yields its grain
+// whether it had matured or not.
 double Removal(const RunContext& r, double Np, double grainConc) {
   const double X = r.CropRootMass, S = r.CropShootMass, V = r.CropHarvestIndex;
   const double R = r.HarvestBPFrac;
   if (X + S <= 0) return 0;
-  if (r.CropLetter == "S" && !r.CropFinished) return R * Np * S / (X + S);
   const double grain = 10 * S * V * grainConc;
   const double rest = std::max(0.0f, static_cast<float>(Np - grain));
   return std::min(S * Np / (X + S), grain + rest * S * (1 - V) * R / (X + S));
@@ -77,9 +79,12 @@ void HarvestResidues(RunContext& r) {
   r.NFluxes.HarvestToday = removeN;
   r.PFluxes.HarvestToday = removeP;
 
-  // The shoot left in the field: a finished crop's by-product; a crop
-  // harvested green has no grain yet, so its whole shoot less the removed share.
-  const double shootLeft = finished ? S * (1 - V) * (1 - R) : S * (1 - R);
+  // The shoot left in the field: the by-product not removed once the grain
+  // has left, as for every simple crop and a finished complex one; a complex
+  // crop harvested before it finished leaves its whole shoot less the
+  // removed share.
+  const bool grainLeaves = finished || r.CropLetter == "S";
+  const double shootLeft = grainLeaves ? S * (1 - V) * (1 - R) : S * (1 - R);
   double pctN = 0, pctP = 0;
   if (S > 0 && X > 0) {
     const double residue = 10 * (X + shootLeft);

@@ -20,8 +20,9 @@ void IntegrateDay(RunContext& run);
 // S shoot mass, V harvest index [g m-2, -], R = HarvestBPFrac, E =
 // HarvestKnDnFrac): the N and P removed with the product into HarvestToday
 // and Harvested; the roots into the soil, the knocked-down by-product onto
-// the surface and the standing by-product as standing dead matter (a crop
-// harvested before it finished: its whole shoot less the removed share),
+// the surface and the standing by-product as standing dead matter (the
+// shoot less the grain and the removed share; a complex crop harvested before
+// it finished: its whole shoot less the removed share),
 // each with the residue N and P content left over from the crop, adding to
 // PlantFom*, SurfaceRes* and StandingRes*; and the living crop's N and P
 // account, which ends at 0 (for a finished crop a leftover gives the warning

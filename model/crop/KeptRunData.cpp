@@ -143,4 +143,11 @@ void KeepWeather(RunContext& r) {
   kept.key = r.WeatherKey;
 }
 
+void ReleaseKeptRunData() {
+  Kept& kept = LastRun();
+  kept.connections.clear();
+  // Closed recordsets still hold their connection: they are replaced.
+  kept.weather = KeptWeather{};
+}
+
 }  // namespace kelvo::crop

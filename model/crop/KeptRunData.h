@@ -35,4 +35,12 @@ bool TakeKeptWeather(RunContext& run);
 // before); the run's recordsets are left closed.
 void KeepWeather(RunContext& run);
 
+// Closes what the last run kept: its connections and its weather rows, and
+// with them the files they hold open. Called when the runs that could use
+// them again are over (a run of several experiments has ended, a run from
+// the windows is done), so that the program holds no file it no longer
+// shows or runs: another program may then replace it without the old file
+// living on behind a kept connection.
+void ReleaseKeptRunData();
+
 }  // namespace kelvo::crop

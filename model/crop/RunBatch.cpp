@@ -6,6 +6,7 @@
 
 #include "foundation/DataFilesInt.h"
 #include "foundation/RunLog.h"
+#include "model/crop/KeptRunData.h"
 #include "model/crop/RunBatchInt.h"
 #include "model/crop/RunExperiment.h"
 #include "platform/db/FileReplace.h"
@@ -39,6 +40,9 @@ struct BatchScope {
   explicit BatchScope(ActiveBatch& batch) { g_batch = &batch; }
   ~BatchScope() {
     g_batch = nullptr;
+    // The batch's runs kept their files open for one another; with the last
+    // run done, nothing is left to use them.
+    ReleaseKeptRunData();
     if (StatusWindowExists()) StatusWindow().SetErrorHeading("");
   }
   BatchScope(const BatchScope&) = delete;

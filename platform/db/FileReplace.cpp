@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -184,11 +185,14 @@ bool SameInode(int fd, const std::string& path) {
 // its last holder, so a lock taken on a file that was removed meanwhile is
 // taken again on the file that now stands there. -1 when another holds a
 // refusing lock (busy) or the lock file cannot be made (errno kept).
-int LockFileWith(const std::string& lockPath, short type, off_t start, off_t len, bool& busy) {
+// `openFlags` are added to the flags of the open (O_NOFOLLOW).
+int LockFileWith(const std::string& lockPath, short type, off_t start, off_t len, bool& busy,
+                 int openFlags = 0) {
   busy = false;
   for (int attempt = 0; attempt < 20; ++attempt) {
-    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0 && errno == EACCES && type == F_RDLCK) fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | openFlags, 0644);
+    if (fd < 0 && errno == EACCES && type == F_RDLCK)
+      fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | openFlags);
     if (fd < 0) return -1;
     if (!SetLock(fd, type, start, len)) {
       const int error = errno;
@@ -342,12 +346,14 @@ class Holds {
   Holds& operator=(const Holds&) = delete;
   ~Holds() { Release(); }
   // Takes the lock of every file; false (and none held) when any is held
-  // elsewhere or its lock file cannot be made.
+  // elsewhere or its lock file cannot be made. A lock file is never a
+  // symbolic link: one that is would lead the lock, and its removal,
+  // elsewhere, and is refused.
   bool Take(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
       bool busy = false;
       const std::string lockPath = LockPathOfKey(path);
-      const int fd = LockFileWith(lockPath, F_WRLCK, 0, 2, busy);
+      const int fd = LockFileWith(lockPath, F_WRLCK, 0, 2, busy, O_NOFOLLOW);
       if (fd < 0) {
         Release();
         return false;
@@ -382,6 +388,9 @@ class Holds {
 // old copy back and removes what the set made where nothing stood; of a
 // finished set it removes the old copies. A set file that is not whole
 // was being written when its program was killed, before any file moved.
+// The files of a set are in one folder, with their set files: a set file
+// that names a file elsewhere was not written by a replacement, and the
+// next program does not act on it.
 
 struct FileId {
   unsigned long long dev = 0, ino = 0;
@@ -421,45 +430,137 @@ std::string SetText(const ReplacementSet& set) {
 
 enum class SetFileState { Whole, NotWhole, NotASetFile };
 
-// Reads a set file; NotWhole when it starts as one but stops short (its
-// writer was killed), NotASetFile when it is not Kelvo's (a user's file).
+// Reads one member line ("member H ND NI OD OI PATH"); false when it is not one.
+bool ParseMemberLine(const std::string& text, SetMember& m) {
+  std::istringstream line(text);
+  std::string word;
+  int hadOld = -1;
+  line >> word >> hadOld >> m.next.dev >> m.next.ino >> m.old.dev >> m.old.ino;
+  if (!line || word != "member" || (hadOld != 0 && hadOld != 1) || line.get() != ' ')
+    return false;
+  std::getline(line, m.path);
+  if (m.path.empty() || m.path[0] != '/') return false;
+  m.hadOld = hadOld == 1;
+  return true;
+}
+
+// Reads the text of a set file. Whole: every line is as a set file has it,
+// and "end" closes it. NotWhole: it is the start of one, cut short (its
+// writer was killed); `set` then holds the members of its whole lines.
+// NotASetFile: anything else (a user's file, or one garbled).
+SetFileState ParseSetText(const std::string& text, ReplacementSet& set) {
+  set = {};
+  const std::size_t header = std::min(text.size(), kSetStateAt);
+  if (text.compare(0, header, kSetHeader, header) != 0) return SetFileState::NotASetFile;
+  if (text.size() > kSetStateAt) {
+    const char state = text[kSetStateAt];
+    if (state != 'P' && state != 'F') return SetFileState::NotASetFile;
+    set.finished = state == 'F';
+  }
+  if (text.size() > kSetStateAt + 1 && text[kSetStateAt + 1] != '\n')
+    return SetFileState::NotASetFile;
+  for (std::size_t at = kSetStateAt + 2; at < text.size();) {
+    const std::size_t stop = text.find('\n', at);
+    if (stop == std::string::npos) return SetFileState::NotWhole;
+    const std::string line = text.substr(at, stop - at);
+    if (line == "end")
+      return stop + 1 == text.size() && !set.members.empty() ? SetFileState::Whole
+                                                             : SetFileState::NotASetFile;
+    SetMember m;
+    if (!ParseMemberLine(line, m)) return SetFileState::NotASetFile;
+    set.members.push_back(std::move(m));
+    at = stop + 1;
+  }
+  return SetFileState::NotWhole;
+}
+
+// Reads a set file (ParseSetText). Kelvo writes its set files as plain
+// files: a link, a pipe or a folder of that name is none of its, and is
+// never followed or waited on.
 SetFileState ReadSetFile(const std::string& path, ReplacementSet& set) {
   std::string text;
   {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return SetFileState::NotASetFile;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return SetFileState::NotASetFile;
+    }
     char buffer[4096];
     ssize_t n;
     while ((n = ::read(fd, buffer, sizeof buffer)) > 0 && text.size() < (1u << 20))
       text.append(buffer, static_cast<std::size_t>(n));
     ::close(fd);
   }
-  if (text.compare(0, kSetStateAt, kSetHeader, 0, std::min(text.size(), kSetStateAt)) != 0)
-    return SetFileState::NotASetFile;
-  if (text.size() < kSetStateAt + 2 || !text.ends_with("\nend\n")) return SetFileState::NotWhole;
-  const char state = text[kSetStateAt];
-  if ((state != 'P' && state != 'F') || text[kSetStateAt + 1] != '\n')
-    return SetFileState::NotASetFile;
-  set = {};
-  set.finished = state == 'F';
-  std::size_t at = kSetStateAt + 2;
-  const std::size_t end = text.size() - 4;  // "end\n"
-  while (at < end) {
-    const std::size_t stop = text.find('\n', at);
-    std::istringstream line(text.substr(at, stop - at));
-    SetMember m;
-    std::string word;
-    int hadOld = -1;
-    line >> word >> hadOld >> m.next.dev >> m.next.ino >> m.old.dev >> m.old.ino;
-    if (!line || word != "member" || (hadOld != 0 && hadOld != 1) || line.get() != ' ')
-      return SetFileState::NotASetFile;
-    std::getline(line, m.path);
-    if (m.path.empty() || m.path[0] != '/') return SetFileState::NotASetFile;
-    m.hadOld = hadOld == 1;
-    set.members.push_back(std::move(m));
-    at = stop + 1;
+  return ParseSetText(text, set);
+}
+
+// The name of a path after its last "/".
+std::string NameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Why `path` cannot be a member of a set whose set files are in `folder` (a
+// canonical path); "" when it can: it names a file of a Kelvo kind in that
+// folder itself (no ".." or link in the way, no line break in the name), and
+// what stands there, if anything, is a plain file, not a link to elsewhere.
+std::string WhyNotAMemberIn(const std::string& folder, const std::string& path) {
+  const std::string name = NameOf(path);
+  const std::string inFolder = folder.ends_with('/') ? folder + name : folder + "/" + name;
+  if (path != inFolder || name == "." || name == ".." || path.find('\n') != std::string::npos)
+    return "its member '" + path + "' is not in its folder";
+  if (!IsKelvoFileName(name)) return "its member '" + path + "' is not a file of a KELVO kind";
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (S_ISLNK(st.st_mode)) return "its member '" + path + "' is a symbolic link";
+    if (!S_ISREG(st.st_mode)) return "its member '" + path + "' is not a file";
   }
-  return set.members.empty() ? SetFileState::NotASetFile : SetFileState::Whole;
+  return "";
+}
+
+// The canonical path of the folder of a file; "" when it cannot be found.
+std::string CanonicalFolderOf(const std::string& path) {
+  fs::path folder = fs::path(path).parent_path();
+  if (folder.empty()) folder = ".";
+  std::error_code ec;
+  const fs::path canonical = fs::canonical(folder, ec);
+  return ec ? "" : canonical.string();
+}
+
+// Why the set file at `setPath`, read as `state` and `set`, is not one this
+// program acts on; "" when it is. A set file is acted on only when it is a
+// set file of Kelvo, whole or cut short, beside a file of a Kelvo kind whose
+// name it bears, and every member it names is a file of a Kelvo kind in its
+// own folder: a set file planted there can then reach no file elsewhere.
+std::string WhyLeftAlone(const std::string& setPath, SetFileState state,
+                         const ReplacementSet& set) {
+  if (state == SetFileState::NotASetFile) return "it is not a set file of KELVO";
+  const std::string ownName = NameOf(setPath.substr(0, setPath.size() - 5));
+  if (!setPath.ends_with(".set~") || !IsKelvoFileName(ownName))
+    return "it is not beside a file of a KELVO kind";
+  const std::string folder = CanonicalFolderOf(setPath);
+  if (folder.empty()) return "its folder cannot be found";
+  for (const SetMember& m : set.members) {
+    const std::string why = WhyNotAMemberIn(folder, m.path);
+    if (!why.empty()) return why;
+  }
+  if (state == SetFileState::Whole &&
+      std::none_of(set.members.begin(), set.members.end(),
+                   [&](const SetMember& m) { return NameOf(m.path) == ownName; }))
+    return "it is not named after one of its members";
+  return "";
+}
+
+// Names a set file left alone, once per path and process (the sweep and
+// every open of the file beside it meet it again).
+void LogLeftAlone(const std::string& setPath, const std::string& why) {
+  static std::mutex mutex;
+  static std::set<std::string> logged;
+  std::lock_guard<std::mutex> guard(mutex);
+  if (!logged.insert(setPath).second) return;
+  std::fprintf(stderr, "The set file '%s' is left alone: %s.\n", setPath.c_str(), why.c_str());
 }
 
 // For tests: called at each step of a set's replacement.
@@ -560,12 +661,17 @@ bool PutBackSet(const ReplacementSet& set) {
 
 // Settles the set whose set file is `setPath`, when none of its files is
 // held by a living program: an unfinished set is put back whole, a finished
-// one loses its old copies; then its set files go. A set file that is not
-// whole is removed; one that is not Kelvo's is left alone.
+// one loses its old copies; then its set files go. A set file cut short is
+// removed. A set file this program does not act on (WhyLeftAlone) is left
+// as it stands, and named in the log.
 void SettleSet(const std::string& setPath) {
   ReplacementSet set;
   const SetFileState state = ReadSetFile(setPath, set);
-  if (state == SetFileState::NotASetFile) return;
+  const std::string why = WhyLeftAlone(setPath, state, set);
+  if (!why.empty()) {
+    LogLeftAlone(setPath, why);
+    return;
+  }
   const std::string target = setPath.substr(0, setPath.size() - 5);
   Holds holds;
   if (state == SetFileState::NotWhole) {
@@ -577,9 +683,18 @@ void SettleSet(const std::string& setPath) {
   if (!holds.Take(paths)) return;
   // Whether the set is finished, the first target's set file says; without
   // it the set was settled already (it goes last).
-  ReplacementSet first;
-  if (ReadSetFile(SetFilePathOf(set.members.front().path), first) != SetFileState::Whole) {
+  const std::string firstPath = SetFilePathOf(set.members.front().path);
+  if (!Exists(firstPath)) {
     RemoveIfThere(setPath);
+    return;
+  }
+  ReplacementSet first;
+  const SetFileState firstState = ReadSetFile(firstPath, first);
+  const std::string firstWhy = firstState == SetFileState::Whole
+                                   ? WhyLeftAlone(firstPath, firstState, first)
+                                   : "it is not a whole set file of KELVO";
+  if (!firstWhy.empty()) {
+    LogLeftAlone(firstPath, firstWhy);
     return;
   }
   if (first.finished) {
@@ -597,27 +712,14 @@ void SettleSet(const std::string& setPath) {
   RemoveSetFiles(set);
 }
 
-// Puts a kept old file back over its target when nobody holds the target:
-// it is the old file of a replacement that did not finish.
-void PutBackUnheldOldCopy(const std::string& target) {
-  Holds holds;
-  if (!holds.Take({target})) return;
-  RawDb current;
-  bool busy = false;
-  if (!HoldOldFile(target, current, busy).empty()) return;
-  PutBackOldCopy(ReplacedOldPathOf(target), target);
-}
-
-// What a killed replacement left beside a file that is about to be opened
-// or replaced (in a program that swept its folder before the kill): an
-// unfinished set is put back whole, and a kept old file of a Kelvo kind
-// put back, so the file is whole before anybody writes it.
+// What a killed replacement left beside a file of a Kelvo kind that is about
+// to be opened or replaced (in a program that swept its folder before the
+// kill): an unfinished set is put back whole, so the file is whole before
+// anybody writes it. A kept old file without its set file is no leftover of
+// this program (a user's copy, or one of an older version): it stays.
 void SettleLeftoversOf(const std::string& key) {
   const std::string setFile = SetFilePathOf(key);
-  if (Exists(setFile))
-    SettleSet(setFile);
-  else if (IsKelvoFileName(key) && Exists(ReplacedOldPathOf(key)))
-    PutBackUnheldOldCopy(key);
+  if (IsKelvoFileName(key) && Exists(setFile)) SettleSet(setFile);
 }
 
 }  // namespace
@@ -780,16 +882,38 @@ void FileReplacement::Commit() {
 
 void FileReplacement::CommitAll(const std::vector<FileReplacement*>& set) {
   if (set.empty()) return;
+  // The next program puts back only a set whose files are all of a Kelvo
+  // kind in the folder of its set files: a set of other files could not be
+  // put back after a kill, and is not begun.
+  const std::string folder = CanonicalFolderOf(set.front()->key_);
+  for (const FileReplacement* r : set)
+    if (r->key_.empty() || folder.empty() || !WhyNotAMemberIn(folder, r->key_).empty())
+      throw ReplaceError("'" + r->target_ + "' cannot be replaced with the others: the files of "
+                         "a set are replaced together only when all are KELVO files of one "
+                         "folder");
   std::vector<RawDb> olds(set.size());
   for (std::size_t i = 0; i < set.size(); ++i) {
     FileReplacement& r = *set[i];
     if (r.committed_) throw ReplaceError("'" + r.target_ + "' was already replaced");
     PrepareReplacement(r.target_, r.real_, r.work_, r.key_, olds[i]);
-    for (const std::string& beside : {ReplacedOldPathOf(r.real_), SetFilePathOf(r.real_)})
-      if (Exists(beside))
-        throw ReplaceError("'" + r.target_ + "' cannot be replaced: '" + beside +
-                           "', left by a replacement that did not finish, is in the way, and a "
-                           "file of that replacement is in use");
+    // The set keeps the old file under ReplacedOldPathOf and writes its set
+    // file beside the target: a file of either name that is there already
+    // is not this set's, and is never overwritten.
+    const std::string setFile = SetFilePathOf(r.real_), kept = ReplacedOldPathOf(r.real_);
+    if (Exists(setFile)) {
+      ReplacementSet other;
+      const SetFileState state = ReadSetFile(setFile, other);
+      const std::string why = WhyLeftAlone(setFile, state, other);
+      throw ReplaceError("'" + r.target_ + "' cannot be replaced: '" + setFile + "' is in the way" +
+                         (why.empty() ? ": it is left by a replacement that did not finish, and "
+                                        "a file of that replacement is in use"
+                                      : ": " + why + ", and it is left as it stands (move or "
+                                        "rename it)"));
+    }
+    if (Exists(kept))
+      throw ReplaceError("'" + r.target_ + "' cannot be replaced: '" + kept +
+                         "' is in the way: the replacement keeps the old file under that name, "
+                         "and that file is left as it stands (move or rename it)");
   }
   // Every target is checked and held. The set file beside each target says
   // which files the set replaces, so that the next program puts the set back
@@ -1017,15 +1141,14 @@ void SweepLeftovers(const std::string& folder) {
       if (!replacing) RemoveIfThere(base + name);
       continue;
     }
-    // An old file kept while a set was replaced, whose set file is gone.
-    target = LeftoverTarget(name, ".old~");
-    if (!target.empty() && !Exists(SetFilePathOf(base + target)))
-      PutBackUnheldOldCopy(base + target);
+    // A kept old file ("X.Xdb.old~") is settled only with its set: without
+    // a set file it is a user's copy, or one of an older version, and stays.
   }
   for (const std::string& name : locks) {
-    // A lock file nobody holds: nobody has the file open or claimed.
+    // A lock file nobody holds: nobody has the file open or claimed. Kelvo's
+    // lock files are plain files; a link of that name is not followed.
     const std::string lockPath = base + name;
-    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CLOEXEC);
+    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) continue;
     if (SetLock(fd, F_WRLCK, 0, 2) && SameInode(fd, lockPath)) ::unlink(lockPath.c_str());
     ::close(fd);

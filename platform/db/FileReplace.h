@@ -124,9 +124,11 @@ class FileReplacement {
   // names the set, and the old files are kept beside (ReplacedOldPathOf)
   // until every new file is in and the set is marked finished, so that a
   // set this program could not finish (a failed rename here, or a kill) is
-  // put back whole: here at once, or by the next program's sweep. Throws
-  // ReplaceError naming the file that failed; every target is then as it
-  // was.
+  // put back whole: here at once, or by the next program's sweep. The
+  // targets must all be files of a Kelvo kind (FileKinds.h) in one folder,
+  // and none may have a set file or an old copy of that name beside it
+  // already. Throws ReplaceError naming the file that failed; every target
+  // is then as it was.
   static void CommitAll(const std::vector<FileReplacement*>& set);
 
  private:
@@ -172,13 +174,17 @@ std::string WriterClaimPathOf(const std::string& path);
 
 // Settles, in the folder, what killed programs left beside database files of
 // a Kelvo kind (FileKinds.h) and no living program holds: a set whose
-// replacement did not finish is put back whole (and a kept old file whose
-// set file is gone is put back over its target); the old copies of a
+// replacement did not finish is put back whole, the old copies of a
 // finished set, work files of replacements and lock files are removed.
-// Files of other names, however they are named, are never touched. Done
-// once per folder and process by the first OpenMark; callable again. An
-// OpenMark and a replacement settle what was left beside their own file
-// before they start.
+// A set file is acted on only when it is whole (or cut short by a kill, and
+// then only removed), bears the name of one of its members, and every
+// member it names is a file of a Kelvo kind in the folder itself (no path
+// that leaves it, by ".." or a symbolic link); any other is left as it
+// stands and named on the standard error. A kept old file without its set
+// file is a user's copy (or an older version's) and stays. Files of other
+// names, however they are named, are never touched. Done once per folder
+// and process by the first OpenMark; callable again. An OpenMark and a
+// replacement settle what was left beside their own file before they start.
 void SweepLeftovers(const std::string& folder);
 
 // For tests: a function called at each step of FileReplacement::CommitAll

@@ -119,6 +119,34 @@ TEST_F(CopyExp, IntoAnotherFileKeepsIdAndTitleOrCutsALongCopyTitle) {
 }
 
 // A copy that fails at any table writes nothing: no half-copied experiment.
+// A soil or weather file named without a folder (as a package names its
+// own) is found in the experiment file's folder: a copy into a file of
+// another folder names it with that folder, so it still runs on the same
+// file; a copy within the folder, and a path with a folder, keep the name.
+TEST_F(CopyExp, ANameWithoutAFolderKeepsItsFileInACopyToAnotherFolder) {
+  const std::string xdb = Source("pkg/Pkg.Xdb");
+  Exec(xdb, "UPDATE [Experiments] SET [soilfp] = 'Pkg.Sdb', [weatherfp] = '/data/w.Wdb' "
+            "WHERE [ExpID] = 1");
+  const struct {
+    std::string to, soil;
+  } cases[] = {
+      {NewFile("other/Other.Xdb"), (dir.path / "pkg/Pkg.Sdb").string()},
+      {NewFile("pkg/Beside.Xdb"), "Pkg.Sdb"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    double newId = 0;
+    bool ok = false;
+    CopyExperiment(nullptr, 1, xdb, c.to, newId, false, ok);
+    ASSERT_TRUE(ok) << (ui.messages.empty() ? "" : ui.messages[0].text);
+    db::Connection conn(c.to, db::Connection::Mode::ReadOnly);
+    EXPECT_EQ(conn.QueryValue("SELECT [soilfp] FROM [Experiments] WHERE [ExpID] = 1").ToText(),
+              c.soil);
+    EXPECT_EQ(conn.QueryValue("SELECT [weatherfp] FROM [Experiments] WHERE [ExpID] = 1").ToText(),
+              "/data/w.Wdb");
+  }
+}
+
 TEST_F(CopyExp, FailureWritesNothing) {
   std::string src = Source("Src.Xdb");
   struct Case {

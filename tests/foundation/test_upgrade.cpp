@@ -144,6 +144,41 @@ TEST_F(Upgrade, FailureLeavesTheFileByteIdentical) {
   }
 }
 
+// A crop file carries its tables in the kind's order: the progress names
+// them so, and of several missing tables the first in that order is named,
+// by the upgrade and by the check of a crop file's tables.
+TEST_F(Upgrade, ACropFileIsCarriedInItsOrderAndTheFirstMissingTableIsNamed) {
+  const std::vector<std::string> order = {"Simple_Crop", "Complex_Cultivar", "Complex_Species_Base",
+                                          "Complex_Species_Phases", "Complex_Species_TempFactors"};
+  const std::string cdb = NewFile("Crops.Cdb");
+  MakeOlder(cdb);
+  RecordingWindow window;
+  bool ok = true;
+  CheckFileVersion(&window, cdb, ok);
+  EXPECT_EQ(MessageTexts().back(), "Update completed for file '" + cdb + "'.");
+  std::vector<std::string> tables;
+  const std::string prefix = "Updating table '";
+  for (const std::string& caption : window.captions)
+    if (caption.rfind(prefix, 0) == 0)
+      tables.push_back(caption.substr(prefix.size(), caption.size() - prefix.size() - 4));
+  EXPECT_EQ(tables, order);
+
+  const std::string lacking = NewFile("Lacking.Cdb");
+  Exec(lacking, "DROP TABLE [Complex_Species_Base]");
+  Exec(lacking, "DROP TABLE [Complex_Cultivar]");
+  {
+    db::Connection conn(lacking, db::Connection::Mode::ReadOnly);
+    EXPECT_EQ(MissingCarriedTable(conn, DataFileKind::Crop), "Complex_Cultivar");
+  }
+  MakeOlder(lacking);
+  ui.messages.clear();
+  CheckFileVersion(nullptr, lacking, ok);
+  ASSERT_EQ(ui.messages.size(), 2u);
+  EXPECT_NE(ui.messages[1].text.find("Complex_Cultivar"), std::string::npos) << ui.messages[1].text;
+  EXPECT_EQ(ui.messages[1].text.find("Complex_Species_Base"), std::string::npos)
+      << ui.messages[1].text;
+}
+
 TEST_F(Upgrade, CheckResultsByCase) {
   struct Case {
     const char* name;

@@ -2,6 +2,7 @@
 // either the untouched old file or the finished converted one, each whole;
 // and the next conversion still succeeds.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <thread>
 
@@ -119,6 +121,47 @@ TEST(TabrixKill, AKilledConversionLeavesTheOldOrTheFinishedFile) {
   }
   RecordProperty("killed_before_rename", killedBefore);
   RecordProperty("killed_after_rename", killedAfter);
+}
+
+// A conversion in a folder shared with others meets a set file planted
+// there, naming files of another folder with their device and inode as a
+// set replacement names its files, and a user's copy of the converted file
+// under the name a replacement keeps old files by: the conversion succeeds,
+// converts the file itself, and leaves every one of them as it is.
+TEST(TabrixKill, AConversionLeavesSetFilesAndOldCopiesOfOthersAsTheyAre) {
+  TempDir dir;
+  const std::string shared = dir / "shared", victim = dir / "victim";
+  fs::create_directories(shared);
+  fs::create_directories(victim);
+  const std::string tmpl = shared + "/Template.Xdb", old = shared + "/Old.Xdb";
+  MakeDb(tmpl, kTemplateSql);
+  MakeDb(old, kOldSql);
+  for (const char* name : {"thesis.txt", "notes", "notes-lock"})
+    std::ofstream(victim + "/" + name) << name;
+  auto id = [](const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return std::to_string(st.st_dev) + " " + std::to_string(st.st_ino);
+  };
+  const std::string planted = "kelvo replacement set\nstate P\nmember 0 0 0 0 0 " + shared +
+                              "/Planted.Xdb\nmember 0 " + id(victim + "/thesis.txt") + " 0 0 " +
+                              victim + "/thesis.txt\nmember 0 " + id(victim + "/notes") +
+                              " 0 0 " + victim + "/notes\nend\n";
+  std::ofstream(shared + "/Planted.Xdb.set~") << planted;
+  std::ofstream(old + ".old~") << "the user's copy";
+
+  std::string message;
+  EXPECT_EQ(ConvertInChild(old, tmpl, message), 0) << message;
+  EXPECT_NE(message.find("The set file '" + shared + "/Planted.Xdb.set~' is left alone"),
+            std::string::npos)
+      << message;
+  for (const char* name : {"thesis.txt", "notes", "notes-lock"})
+    EXPECT_EQ(FileBytes(victim + "/" + name), name) << name;
+  EXPECT_EQ(FileBytes(shared + "/Planted.Xdb.set~"), planted);
+  EXPECT_EQ(FileBytes(old + ".old~"), "the user's copy");
+  db::Connection conn(old, db::Connection::Mode::ReadOnly);
+  EXPECT_TRUE(db::DescribeTable(conn, "Sites").Column("Elev"));
+  EXPECT_EQ(conn.QueryValue("SELECT COUNT(*) FROM [Sites]").AsInteger(), 3);
 }
 
 }  // namespace

@@ -93,6 +93,39 @@ TEST_F(TabrixWindow, GoAsksAboutWhatTheTemplateLacksAndConverts) {
   EXPECT_FALSE(db::FindTable(conn, "Old_Notes"));
 }
 
+// The user's views and triggers: those that still run on the converted
+// tables are kept and work; the one on a table the user deleted and the one
+// on a field the user deleted are named in the final message.
+TEST_F(TabrixWindow, GoKeepsTheViewsAndTriggersThatStillRunAndNamesTheOthers) {
+  db::Connection(old).ExecuteScript(R"(
+    CREATE VIEW [SiteNames] AS SELECT [SiteID], [Lat] FROM [Sites];
+    CREATE TRIGGER [SiteAdded] AFTER INSERT ON [Sites] BEGIN
+      UPDATE [Sites] SET [Lat] = 0 WHERE [dbnum] = NEW.[dbnum] AND [Lat] IS NULL; END;
+    CREATE VIEW [NoteTexts] AS SELECT [Text] FROM [Old_Notes];
+    CREATE TRIGGER [OwnerKept] AFTER UPDATE OF [Lat] ON [Sites] BEGIN
+      UPDATE [Sites] SET [Owner] = 'moved' WHERE [dbnum] = NEW.[dbnum]; END;
+  )");
+  window->lblConvert->setText(QString::fromStdString(old));
+  ui.answers = {ui::Answer::Yes, ui::Answer::Yes};  // delete Owner and Old_Notes
+  Click(window->CmdGo);
+  ASSERT_EQ(ui.messages.size(), 3u);
+  EXPECT_EQ(ui.messages[2].text,
+            "Database has been successfully converted.\n\n"
+            "These views and triggers no longer run on the converted tables and were not kept:\n"
+            "  view 'NoteTexts': no such table: main.Old_Notes\n"
+            "  trigger 'OwnerKept': no such column: Owner");
+
+  db::Connection conn(old);
+  EXPECT_EQ(conn.QueryValue("SELECT group_concat([type] || ' ' || [name], ', ') FROM "
+                            "(SELECT [type], [name] FROM [sqlite_schema] WHERE [type] IN "
+                            "('view', 'trigger') ORDER BY [name])")
+                .ToText(),
+            "trigger SiteAdded, view SiteNames");
+  conn.Execute("INSERT INTO [Sites] ([SiteID]) VALUES ('NEW1')");
+  EXPECT_EQ(conn.QueryValue("SELECT [Lat] FROM [SiteNames] WHERE [SiteID] = 'NEW1'").ToNumber(), 0);
+  EXPECT_EQ(conn.QueryValue("SELECT COUNT(*) FROM [SiteNames]").ToNumber(), 4);
+}
+
 TEST_F(TabrixWindow, GoWithoutAFileSaysNothingChanged) {
   Click(window->CmdGo);
   ASSERT_EQ(ui.messages.size(), 1u);

@@ -3,7 +3,6 @@
 // finished set in place.
 #include "ui/shell/PackageExp.h"
 
-#include <filesystem>
 #include <memory>
 #include <stdexcept>
 
@@ -103,8 +102,10 @@ void RefuseSourceAsTarget(const std::string& source, const std::string& target,
 // (the fields "Set..." fills), so that its run reads the records the package
 // holds, not the files they were copied from, nor another file the search
 // would meet first. A kind not packaged keeps the name the source gave it.
-// The path is absolute, as "Set..." stores it. Written into the package's
-// work file only; the source experiment is never touched.
+// The name has no folder: it is looked up in the experiment file's own
+// folder, so a copy of the package's folder, wherever it is put, runs on its
+// own files and never on the original's. Written into the package's work
+// file only; the source experiment is never touched.
 void NamePackagedFiles(const PackageRequest& request, const std::string& workXdb, double id,
                        bool soil, bool weather) {
   if (!soil && !weather) return;
@@ -112,10 +113,8 @@ void NamePackagedFiles(const PackageRequest& request, const std::string& workXdb
   const db::TableInfo experiments = db::DescribeTable(xdb, "Experiments");
   auto name = [&](const char* field, const char* ext) {
     if (!experiments.Column(field)) return;  // a template without the field
-    const std::string path =
-        std::filesystem::absolute(PackageTarget(request, ext)).lexically_normal().string();
     xdb.Execute("UPDATE [Experiments] SET " + db::QuoteName(field) + " = ? WHERE [ExpID] = ?",
-                {db::Value(path), db::Value(id)});
+                {db::Value(Trim(request.base) + ext), db::Value(id)});
   };
   db::Transaction transaction(xdb);
   if (soil) name("soilfp", ".Sdb");

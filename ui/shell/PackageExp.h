@@ -63,7 +63,9 @@ std::string PackageRefusal(const PackageRequest& request);
 // up once. A soil, crop or station found in no file is left out with the
 // finder's message, listed in notPackaged, and the packaging goes on. A
 // packaged experiment whose soil or station the package holds names the
-// package's file for it (soilfp, weatherfp), so its run reads that file. A
+// package's file for it (soilfp, weatherfp) by its name alone, found in the
+// experiment file's folder, so its run reads that file wherever the package's
+// folder is copied or moved. A
 // failed copy, or a soil, crop or weather file found for an entry that is
 // itself a target, stops it: the work files are removed and no target changes.
 PackageResult PackageExperiments(CallerWindow* window, const PackageRequest& request,

@@ -40,6 +40,13 @@ void Warn(const std::string& text) { ReportError(false, text); }
 
 std::string LayerNo(int i) { return Format(i, "#0"); }
 
+// The text without the blanks and tabs around it (a pasted id may bring tabs).
+std::string TrimBlanksAndTabs(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return "";
+  return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
+}
+
 // ---------------------------------------------------------------------------
 // Water limits without the run log, and what makes a build stop on them
 
@@ -84,21 +91,44 @@ bool LimitsMeet(float ll, float dul) {
   return (llw > 0 || dulw > 0) && llw >= dulw;
 }
 
-// The inputs that bring layer i's LL up to its DUL, as the stop names them:
-// its stones when the layer without them would keep LL below DUL, else the
-// clay and bulk density that set DUL and its cap below saturation.
+// The inputs that bring layer i's LL up to its DUL, as the stop names them.
+// An input left blank reads as the missing value -99, which the formulas
+// take as a number (organic carbon -99 takes 0.99 off DUL, silt -99 makes
+// the sand 100 - clay + 99): those come first, as the cause to mend. Then
+// the layer's stones when the layer without them would keep LL below DUL,
+// else the clay and bulk density that set DUL and its cap below saturation.
 struct LimitsCause {
   std::string inputs;  // "stones 99.0%"
-  std::string check;   // "stones"
+  std::string advice;  // "Check the layer's stones"
 };
+
+std::string ListOf(const std::vector<std::string>& items) {
+  std::string text;
+  for (std::size_t k = 0; k < items.size(); ++k)
+    text += (k == 0 ? "" : k + 1 == items.size() ? " and " : ", ") + items[k];
+  return text;
+}
+
 LimitsCause CauseOfMeetingLimits(const BuildLayers& l, int i) {
-  if (l.Stones[i] > 0 && l.Stones[i] < 100 && l.Clay[i] > 0 && l.Sand[i] > 0) {
+  auto missing = [](float value) { return value == static_cast<float>(MissingNumber); };
+  const std::pair<const char*, float> formulaInputs[] = {{"organic carbon", l.OC[i]},
+                                                         {"silt", l.SILT[i]},
+                                                         {"clay", l.Clay[i]},
+                                                         {"bulk density", l.BD[i]}};
+  std::vector<std::string> blank;
+  for (const auto& [name, value] : formulaInputs)
+    if (missing(value)) blank.emplace_back(name);
+  if (blank.empty() && l.Stones[i] > 0 && l.Stones[i] < 100 && l.Clay[i] > 0 && l.Sand[i] > 0) {
     const LayerWater w = WaterOf(l.Clay[i], l.Sand[i], l.BD[i], l.OC[i], 0);
-    if (!LimitsMeet(w.ll, w.dul)) return {"stones " + Format(l.Stones[i], "##0.0") + "%", "stones"};
+    if (!LimitsMeet(w.ll, w.dul))
+      return {"stones " + Format(l.Stones[i], "##0.0") + "%", "Check the layer's stones"};
   }
-  return {"clay " + Format(l.Clay[i], "##0.0") + "% and bulk density " + Format(l.BD[i], "0.00") +
-              " g/cm3",
-          "clay and bulk density"};
+  std::vector<std::string> given;
+  if (!missing(l.Clay[i])) given.push_back("clay " + Format(l.Clay[i], "##0.0") + "%");
+  if (!missing(l.BD[i])) given.push_back("bulk density " + Format(l.BD[i], "0.00") + " g/cm3");
+  if (blank.empty()) return {ListOf(given), "Check the layer's clay and bulk density"};
+  return {ListOf(blank) + " missing (-99)" + (given.empty() ? "" : ", " + ListOf(given)),
+          "Enter the layer's " + ListOf(blank)};
 }
 
 // The estimates of a layer by the inputs they come from, for the stop on
@@ -203,13 +233,33 @@ std::optional<double> NumberOf(const std::string& answer) {
   return v;
 }
 
+// Whether the answer holds a comma followed by exactly three digits ("8,000",
+// "1,234.5"): written so, the comma may separate thousands as well as
+// decimals, and reading it as either could take 8000 for 8.
+bool HasThousandsComma(std::string_view text) {
+  auto digit = [&](std::size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
+  for (std::size_t at = text.find(','); at != std::string_view::npos; at = text.find(',', at + 1))
+    if (digit(at + 1) && digit(at + 2) && digit(at + 3) && !digit(at + 4)) return true;
+  return false;
+}
+
 // Asks until the answer is a number that a single-precision value holds
 // (the answers are kept as singles: 1e39 would become infinite); nullopt when
-// the user cancels or leaves the box empty (the build then ends).
+// the user cancels or leaves the box empty (the build then ends). An answer
+// with a comma that may separate thousands is asked again, with how to
+// write it.
 std::optional<double> AskNumber(const std::string& prompt) {
   for (;;) {
     std::optional<std::string> answer = ui::InputBox(prompt, kTitle, "");
     if (!answer || Trim(*answer).empty()) return std::nullopt;
+    if (HasThousandsComma(*answer)) {
+      ui::MsgBox("'" + Trim(*answer) +
+                     "' may be read with its comma as a thousands separator or as a decimal "
+                     "point.  Write the number without thousands separators and with a point "
+                     "before its decimals (for example 8000 or 8.5).",
+                 ui::Buttons::OK, ui::Icon::Information, kTitle);
+      continue;
+    }
     std::optional<double> v = NumberOf(*answer);
     if (v && std::fabs(*v) <= std::numeric_limits<float>::max()) return v;
     ui::MsgBox(v ? "'" + *answer + "' is too large a number."
@@ -363,8 +413,9 @@ bool Build::CheckGeneral() {
   // validation would be read as this build's.
   StatusWindow().StartLog();
   b = ReadBase(base);
-  // The id is stored as an experiment names it, without blanks around it.
-  b.SoilID = Trim(b.SoilID);
+  // The id is stored as an experiment names it, without blanks or tabs
+  // around it.
+  b.SoilID = TrimBlanksAndTabs(b.SoilID);
   try {
     dd = std::make_unique<Dictionary>();
   } catch (const std::exception& err) {
@@ -375,7 +426,7 @@ bool Build::CheckGeneral() {
   // An empty or all-blank id is refused as the soil editor refuses it: no
   // experiment could name the soil.
   const db::Value& id = base.GetValue("SoilID");
-  if (id.IsNull() || Trim(id.ToText()).empty())
+  if (id.IsNull() || TrimBlanksAndTabs(id.ToText()).empty())
     return Stop("A soil ID must be given.", BuildFocus::BaseGrid);
   if (Len(b.SoilID) > 10)
     return Stop("Soil ID cannot be more than 10 characters.", BuildFocus::Builder);
@@ -447,8 +498,8 @@ bool Build::WaterLimits() {
       const LimitsCause cause = CauseOfMeetingLimits(l, i);
       return Stop("Layer " + LayerNo(i) + ": the estimated lower limit LL = " +
                       Format(e.LL[i], "0.00") + " is not below the drained upper limit DUL = " +
-                      Format(e.DUL[i], "0.00") + " (from " + cause.inputs +
-                      ").  Check the layer's " + cause.check + "; nothing was written.",
+                      Format(e.DUL[i], "0.00") + " (from " + cause.inputs + ").  " +
+                      cause.advice + "; nothing was written.",
                   BuildFocus::Builder, ui::Icon::Exclamation);
     }
     if (!layers.Eof()) layers.MoveNext();

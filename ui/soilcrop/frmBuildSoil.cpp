@@ -2,9 +2,11 @@
 #include "ui/soilcrop/frmBuildSoil.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "foundation/DataFiles.h"
@@ -77,8 +79,6 @@ frmBuildSoil::frmBuildSoil(QWidget* parent) : QWidget(parent) {
   Dg_SBase->setObjectName("Dg_SBase");
   Dg_SBase->SetTag("BuildSoilBase");
   Dg_SBase->SetDataControl(Dc0);
-  Dg_SBase->setMinimumHeight(Px(735));  // a header and two rows
-  Dg_SBase->setMaximumHeight(90);
   PlainFont(Dg_SBase, this);
   general->addWidget(Dg_SBase);
   outer->addWidget(Frame1);
@@ -133,6 +133,20 @@ frmBuildSoil::frmBuildSoil(QWidget* parent) : QWidget(parent) {
   connect(cboNumLayers, &QComboBox::currentIndexChanged, this, [this](int) { SetLayerCount(); });
 
   InitSoilBuilder();
+  FitGeneralGrid();
+}
+
+// The general grid holds its header, one whole row and the scroll bar under
+// them at the least, a second row at the most: its row ("New soil") reads
+// whole at the window's first size, at any font.
+void frmBuildSoil::FitGeneralGrid() {
+  const int header = std::max(Dg_SBase->horizontalHeader()->sizeHint().height(),
+                              Dg_SBase->horizontalHeader()->minimumSectionSize());
+  const int row = Dg_SBase->verticalHeader()->defaultSectionSize();
+  const int least = 2 * Dg_SBase->frameWidth() + header + row +
+                    Dg_SBase->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Dg_SBase);
+  Dg_SBase->setMinimumHeight(least);
+  Dg_SBase->setMaximumHeight(least + row);
 }
 
 void frmBuildSoil::InitSoilBuilder() {

@@ -55,6 +55,7 @@ class frmBuildSoil : public QWidget {
 
  private:
   void InitSoilBuilder();
+  void FitGeneralGrid();  // the general grid's height for its header and a whole row
   long Rows(qt::DataControl* dc) const;
   bool HasCurrentRow(qt::DataControl* dc) const;
   bool RoomForLayer();

@@ -8,6 +8,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -41,13 +43,49 @@ QPushButton* MakeButton(QWidget* parent, const RunStatus::Button& b, int width) 
   return button;
 }
 
+// A list whose long lines (a fatal report with the path of a file) wrap
+// within its width, so each line reads whole without scrolling sideways; a
+// resized window wraps them again.
 QListWidget* MakeList(QWidget* parent) {
   auto* list = new QListWidget(parent);
   QFont font("Courier New");
   font.setStyleHint(QFont::Monospace);
   font.setPointSizeF(8.25);
   list->setFont(font);
+  list->setWordWrap(true);
+  list->setResizeMode(QListView::Adjust);
   return list;
+}
+
+// The width the title bar of the frame leaves for its caption.
+int TitleRoom(const QMdiSubWindow* sub) {
+  QStyleOptionTitleBar option;
+  option.initFrom(sub);
+  option.text = sub->windowTitle();
+  option.icon = sub->windowIcon();
+  option.titleBarFlags = sub->windowFlags();
+  option.titleBarState = sub->windowState();
+  option.subControls = QStyle::SC_All;
+  QStyle* style = sub->style();
+  const int height = style->pixelMetric(QStyle::PM_TitleBarHeight, &option, sub);
+  option.rect = QRect(0, 0, sub->width(), height);
+  return style->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, sub)
+      .width();
+}
+
+// Widens the frame when its title bar cannot show the whole caption (a run
+// that stopped early says on which day and why), up to the width of the
+// child area and kept inside it; a frame never gets narrower.
+void FitCaption(QMdiSubWindow* sub) {
+  if (!sub || !sub->mdiArea() || sub->isMaximized() || sub->isMinimized()) return;
+  const QFontMetrics fm(QApplication::font("QMdiSubWindowTitleBar"));
+  const int shortfall = fm.horizontalAdvance(sub->windowTitle()) + 2 - TitleRoom(sub);
+  if (shortfall <= 0) return;
+  const int areaWidth = sub->mdiArea()->viewport()->width();
+  const int width = std::min(sub->width() + shortfall, std::max(areaWidth, sub->width()));
+  if (width <= sub->width()) return;
+  const int left = std::max(0, std::min(sub->x(), areaWidth - width));
+  sub->setGeometry(left, sub->y(), width, sub->height());
 }
 
 std::vector<QWidget*> OtherWindows() {
@@ -198,6 +236,7 @@ void FrmStatus::Refresh(StatusChange what) {
   switch (what) {
     case StatusChange::Caption:
       setWindowTitle(Q(status_.Caption()));
+      FitCaption(SubWindowOf(this));
       break;
     case StatusChange::Shown:
       ShowOverStarter();
@@ -238,6 +277,7 @@ void FrmStatus::Refresh(StatusChange what) {
 
 void FrmStatus::ShowOverStarter() {
   QMdiSubWindow* sub = SubWindowOf(this);
+  FitCaption(sub);
   if (!sub) {
     ShowInFront(this);
     activateWindow();

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+#include "model/crop/KeptRunData.h"
+#include "model/crop/RunBatch.h"
 #include "model/crop/RunExperiment.h"
 #include "platform/db/Value.h"
 #include "ui/common/ChartWindows.h"
@@ -128,6 +130,10 @@ void InstallExperimentEditor() {
                            const std::string& wdb, const std::string& sdb, const std::string& cdb,
                            const std::string& rdb, double expId) {
     crop::RunExperiment(exp, xdb, wdb, sdb, cdb, rdb, expId);
+    // A run of the editor's own is over: the files it read are closed. In a
+    // run of several experiments they stay open for the next one until the
+    // batch ends.
+    if (!crop::BatchIsActive()) crop::ReleaseKeptRunData();
   };
   hooks.openResults = [](const std::string& rdb, const std::string& xdb, double expId,
                          const std::string& title, bool& shown) {

@@ -10,6 +10,7 @@
 
 #include "foundation/Globals.h"
 #include "foundation/Numeric.h"
+#include "foundation/TextFile.h"
 #include "import/ImportTestDb.h"
 #include "import/sol/ImportSoil.h"
 #include "import/sol/SoilPTest.h"
@@ -140,8 +141,73 @@ TEST_F(SoilImportTest, HeaderDepthAndShortHeaders) {
   }
 }
 
+// Columns are counted in characters: an accented letter in a field moves
+// none of the fields after it, in a UTF-8 file as in a Windows-1252 one, and
+// the length rules count characters too.
+TEST_F(SoilImportTest, AccentedLettersMoveNoColumnInEitherEncoding) {
+  const std::string site = " Gainesville USA           29.630  -82.370 Loamy";
+  const std::string header = "*TEST000001  IBSNAT      SIC     210 Test soil A";
+  const std::string siteHeading = "@SITE        COUNTRY          LAT     LONG SCS FAMILY\r\n";
+  const std::string rest = kSoilA.substr(kSoilA.find("@ SCOM"));
+  struct Case {
+    std::string header, site;
+    std::string id, source, texture;
+    double depth;
+    std::string desc, place, country;
+    double lat, lon;
+    std::string taxonomy;
+  };
+  // What the first import stores: the values of kSoilA.
+  const Case cases[] = {
+      {"*TEST000001  Université  SIC     210 Test soil A", site, "TEST000001", "Université",
+       "SIC", 210, "Test soil A", "Gainesville", "USA", 29.63, -82.37, "Loamy"},
+      {"*TEST000001  École Supé  SIC     210 Test soil A", site, "TEST000001", "École Supé", "SIC",
+       210, "Test soil A", "Gainesville", "USA", 29.63, -82.37, "Loamy"},
+      {"*TÉSTÉ00001  IBSNAT      SÏC      95 Sol brun lessivé", site, "TÉSTÉ00001", "IBSNAT",
+       "SÏC", 95, "Sol brun lessivé", "Gainesville", "USA", 29.63, -82.37, "Loamy"},
+      // 34 characters: the depth is not reached and keeps what was stored.
+      {"*TEST000001  École Supé  SIC     7", site, "TEST000001", "École Supé", "SIC", 210,
+       "Test soil A", "Gainesville", "USA", 29.63, -82.37, "Loamy"},
+      {header, " Nîmes       FRANÇA        43.830    4.360 Limon argileux", "TEST000001",
+       "IBSNAT", "SIC", 210, "Test soil A", "Nîmes", "FRANÇA", 43.83, 4.36, "Limon argileux"},
+      {header, " Sévérac é   CÔTE IVOIRE   5.300   -4.000 Ferralsol é", "TEST000001", "IBSNAT",
+       "SIC", 210, "Test soil A", "Sévérac é", "CÔTE IVOIRE", 5.3, -4.0, "Ferralsol é"},
+      // 31 characters: the latitude is not reached and keeps what was stored.
+      {header, " Sévé        MÉX          12.50", "TEST000001", "IBSNAT", "SIC", 210,
+       "Test soil A", "Sévé", "MÉX", 29.63, -82.37, "Loamy"},
+  };
+  auto field = [&](const std::string& id, const char* name) {
+    return db->QueryValue(std::string("SELECT [") + name + "] FROM [Soil_Base] WHERE [SoilID] = ?",
+                          {kelvo::db::Value(id)});
+  };
+  for (bool windows1252 : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE((windows1252 ? "Windows-1252: " : "UTF-8: ") + c.header + " / " + c.site);
+      db->Execute("DELETE FROM [Soil_Base]");
+      db->Execute("DELETE FROM [Soil_Layers]");
+      ASSERT_EQ(ImportSol(*db, Write("A.SOL", "*SOILS\r\n" + kSoilA)).soilsImported, 1);
+      const std::string text = "*SOILS\r\n" + c.header + "\r\n" + siteHeading + c.site + "\r\n" + rest;
+      SoilImportSummary s =
+          ImportSol(*db, Write("E.SOL", windows1252 ? kelvo::Utf8ToCp1252(text) : text));
+      ASSERT_EQ(s.soilsImported, 1) << s.message;
+      EXPECT_TRUE(s.warnings.empty()) << s.message;
+      EXPECT_EQ(field(c.id, "SlSour").ToText(), c.source);
+      EXPECT_EQ(field(c.id, "SlTx").ToText(), c.texture);
+      EXPECT_EQ(field(c.id, "SlDp").ToNumber(), c.depth);
+      EXPECT_EQ(field(c.id, "SlDesc").ToText(), c.desc);
+      EXPECT_EQ(field(c.id, "SSite").ToText(), c.place);
+      EXPECT_EQ(field(c.id, "SCount").ToText(), c.country);
+      EXPECT_NEAR(field(c.id, "SLat").AsReal(), c.lat, 1e-4);
+      EXPECT_NEAR(field(c.id, "SLong").AsReal(), c.lon, 1e-4);
+      EXPECT_EQ(field(c.id, "Tacon").ToText(), c.taxonomy);
+      EXPECT_EQ(Count("Soil_Layers", "[SoilID] = ?", {kelvo::db::Value(c.id)}), 2);
+    }
+  }
+}
+
 // The site line: a latitude or a longitude given alone is stored with the
-// other missing, and the soil is imported; a field the line does not reach
+// other missing, and so is one that is not a number, and the soil is
+// imported; a field the line does not reach
 // (country past column 14, latitude past 31, longitude past 39, taxonomy
 // past 43) keeps what a re-import finds stored, one it reaches but leaves
 // blank is stored as missing.
@@ -153,18 +219,36 @@ TEST_F(SoilImportTest, SiteLineFieldsAndShortSiteLines) {
     std::optional<std::string> country;
     std::optional<double> lat, lon;
     std::optional<std::string> taxonomy;
+    std::string warning = "";  // what the import's warnings say; "" for none
   };
+  const std::optional<double> none;
   // What the first import stores: USA, 29.63, -82.37, Loamy.
   const Case cases[] = {
       {" Gainesville USA           29.630  -82.370 Loamy", "USA", 29.63, -82.37, "Loamy"},
       {" Site        KEN           12.500", "KEN", 12.5, -82.37, "Loamy"},
-      {" Site        KEN           12.500          Loamy", "KEN", 12.5, std::nullopt, "Loamy"},
-      {" Site        KEN                    -8.070 Clay", "KEN", std::nullopt, -8.07, "Clay"},
+      {" Site        KEN           12.500          Loamy", "KEN", 12.5, none, "Loamy"},
+      {" Site        KEN                    -8.070 Clay", "KEN", none, -8.07, "Clay"},
       {" Patancheru  India            -99      -99 Vertisol", "India", -99, -99, "Vertisol"},
-      {" Site        KEN                           Clay", "KEN", std::nullopt, std::nullopt, "Clay"},
+      {" Site        KEN                           Clay", "KEN", none, none, "Clay"},
       {" Site        KEN          12.50", "KEN", 29.63, -82.37, "Loamy"},  // 31 characters
       {" Site        KEN", "KEN", 29.63, -82.37, "Loamy"},
       {" Site", "USA", 29.63, -82.37, "Loamy"},
+      // A coordinate that is not a number is stored as missing and named in
+      // the warnings, unless the line is too short for it to be read at all.
+      {" Site        KEN          N/A", "KEN", 29.63, -82.37, "Loamy"},  // 29 characters
+      {" Site        KEN           N/A     -82.370 Loamy", "KEN", none, -82.37, "Loamy",
+       "Soil 'TEST000001': the latitude 'N/A' of the site line is not a number and was stored "
+       "as missing."},
+      {" Site        KEN          1x.000", "KEN", none, -82.37, "Loamy",  // 32 characters
+       "the latitude '1x.000'"},
+      {" Site        KEN           12.500  N/A", "KEN", 12.5, -82.37, "Loamy"},  // 38 characters
+      {" Site        KEN           12.500    N/A", "KEN", 12.5, none, "Loamy",  // 40 characters
+       "the longitude 'N/A' of the site line is not a number"},
+      {" Site        KEN           1.0 2.0 3.0     Clay", "KEN", none, none, "Clay",
+       "columns 25-42 of the site line ('1.0 2.0 3.0') hold more than a latitude and a "
+       "longitude, so both were stored as missing"},
+      {" Site        KEN           1 2 3", "KEN", none, -82.37, "Loamy",  // 32 characters
+       "('1 2 3') hold more than a latitude and a longitude, so the latitude was stored"},
   };
   auto text = [&](const char* field) -> std::optional<std::string> {
     kelvo::db::Value v = db->QueryValue(std::string("SELECT [") + field + "] FROM [Soil_Base]");
@@ -194,6 +278,13 @@ TEST_F(SoilImportTest, SiteLineFieldsAndShortSiteLines) {
     }
     EXPECT_EQ(text("Tacon"), c.taxonomy);
     EXPECT_EQ(Count("Soil_Layers"), 2);
+    if (c.warning.empty()) {
+      EXPECT_TRUE(s.warnings.empty()) << s.message;
+    } else {
+      ASSERT_EQ(s.warnings.size(), 1u) << s.message;
+      EXPECT_NE(s.warnings[0].find(c.warning), std::string::npos) << s.warnings[0];
+      EXPECT_NE(s.message.find(s.warnings[0]), std::string::npos) << s.message;
+    }
   }
 }
 
@@ -216,8 +307,8 @@ TEST_F(SoilImportTest, SectionsCutShortTablesAndBadLines) {
       "\r\n"
       "*TEST000002  IBSNAT      SIC     100 Soil B\r\n"
       "@SITE        COUNTRY          LAT     LONG SCS FAMILY\r\n"
-      " Site        USA           1x.000  -82.370 Loamy\r\n"  // letters in the latitude
-      "@ SCOM  SALB\r\n    BN  0.18\r\n@  SLB\r\n     5\r\n\r\n"
+      " Site        USA           10.000  -82.370 Loamy\r\n"
+      "@ SCOM  SALB\r\n    BN  0.1x\r\n@  SLB\r\n     5\r\n\r\n"  // letters in the albedo
       "*TEST000003  IBSNAT      SIC     100 Soil C\r\n"
       "@SITE        COUNTRY          LAT     LONG SCS FAMILY\r\n"
       " Site        USA           10.000  -82.370 Loamy\r\n"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/Calendar.h"
+#include "foundation/TextFile.h"
 #include "import/ImportTestDb.h"
 #include "import/tfile/ImportTFile.h"
 #include "import/xfile/ImportXFile.h"
@@ -204,6 +205,26 @@ TEST_F(TFileTest, DatesUnderDoyMustBeFullDates) {
   EXPECT_EQ(Values(1, "LAI"), 1);
   EXPECT_EQ(Count("Measured_Data", "[FieldName] = 'DAP'"), 0);  // a time column, not a variable
   EXPECT_DOUBLE_EQ(ValueOn(1, "LAI", DateSerial(2014, 1, 205)).AsReal(), 2.3);
+}
+
+// A line cut by the columns of its heading counts them in characters: an
+// accented name moves none of the columns after it, in either encoding.
+TEST_F(TFileTest, AccentedColumnNameMovesNoColumn) {
+  AddExperiment(1, "TEST0101MZ - 1");
+  const std::string text =
+      "*EXP. DATA (T): X\n"
+      "@TRNO   DATE  \xC3\x89TAT  LAID\n"  // "ÉTAT" in UTF-8
+      "     1 01020      12.345\n";       // ÉTAT blank: the line is cut by column
+  for (bool windows1252 : {false, true}) {
+    SCOPED_TRACE(windows1252 ? "Windows-1252" : "UTF-8");
+    db->Execute("DELETE FROM [Measured_Data]");
+    TFileImportSummary s = ImportTFile(
+        *db, Write("TEST0101.MZT", windows1252 ? kelvo::Utf8ToCp1252(text) : text));
+    ASSERT_TRUE(s.committed) << s.message;
+    EXPECT_EQ(s.linesSkipped, 0) << s.message;
+    EXPECT_DOUBLE_EQ(ValueOn(1, "LAI", DateSerial(2001, 1, 20)).AsReal(), 12.345);
+    EXPECT_EQ(Count("Measured_Data"), 1);
+  }
 }
 
 TEST_F(TFileTest, RefusedFilesWriteNothing) {

@@ -183,28 +183,62 @@ TEST(HarvestResidues, FinishedCropReturnsRootsKnockedDownAndStanding) {
   EXPECT_FALSE(test::HasErrorContaining("not zeroed"));
 }
 
-// Harvested green: no grain yet, so the roots and the whole shoot not removed
-// go back to the soil and the living crop's N and P account ends at 0.
-TEST(HarvestResidues, UnfinishedCropReturnsAllItHoldsButTheRemovedShare) {
-  LoamRun l("harvest_green");
-  RunContext& r = l.run;
-  SimpleCropAtHarvest(r, false, 0.2f);
-  r.N.InPlants = 60;
-  r.P.InPlants = 9;
-  HarvestResidues(r);
-  // Removed: R x Np x S / (X + S) = 0.2 x 60 x 500 / 600 = 10 kg N/ha (P 1.5).
-  EXPECT_NEAR(r.NFluxes.HarvestToday, 10, 1e-5);
-  EXPECT_NEAR(r.PFluxes.HarvestToday, 1.5, 1e-5);
-  // Roots 1000 kg/ha; shoot left 500 x 0.8 = 400 g/m2, half knocked down.
-  EXPECT_NEAR(r.PlantFomC, 1000 * 0.4, 1e-3);
-  EXPECT_NEAR(r.SurfaceResC, 2000 * 0.4, 1e-3);
-  EXPECT_NEAR(r.StandingResC, 2000 * 0.4, 1e-3);
-  // Residue N: 50 / (10 x (100 + 400)) = 1 %.
-  EXPECT_NEAR(r.PlantFomN, 10, 1e-4);
-  EXPECT_NEAR(r.SurfaceResN + r.StandingResN, 40, 1e-4);
-  EXPECT_DOUBLE_EQ(r.N.InPlants, 0);
-  EXPECT_DOUBLE_EQ(r.P.InPlants, 0);
-  EXPECT_FALSE(test::HasErrorContaining("not zeroed"));
+// Harvested before it finished. A simple crop yields its grain all the same:
+// the grain's N and P leave at the grain concentration, never more than the
+// shoot's share of what the crop holds, and the roots and the by-product not
+// removed go back to the soil. A complex crop's whole shoot less the removed
+// share goes back. Either way the living crop's N and P account ends at 0.
+// X = 100, S = 500 g m-2, V = 0.4, E = 0.5; grain N 1.5 %, P 0.2 %.
+TEST(HarvestResidues, UnfinishedCropRemovesItsGrainWithinWhatItHolds) {
+  const struct {
+    const char* name;
+    const char* letter;
+    float R;
+    double heldN, heldP;        // [kg ha-1]
+    double removedN, removedP;  // [kg ha-1]
+    double shootLeft;           // left in the field [kg ha-1]
+  } cases[] = {
+      // Grain N 10 x 500 x 0.4 x 0.015 = 30, plus the removed by-product's
+      // share of the rest: (60 - 30) x 500 x 0.6 x 0.2 / 600 = 3. P: 4 + 0.5.
+      // Left: 500 x 0.6 x 0.8 = 240 g m-2.
+      {"simple", "S", 0.2f, 60, 9, 33, 4.5, 2400},
+      // A starved crop holds less than its grain would take: the shoot's
+      // share of it, 500 / 600 x 12 = 10 (P: 500 / 600 x 1).
+      {"simple starved", "S", 0, 12, 1, 10, 500.0 / 600, 3000},
+      // The complex crop's rule stays: the whole shoot less the removed share,
+      // 500 x 0.8 = 400 g m-2.
+      {"complex", "C", 0.2f, 60, 9, 33, 4.5, 4000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoamRun l("harvest_green_" + std::to_string(&c - cases));
+    RunContext& r = l.run;
+    SimpleCropAtHarvest(r, false, c.R);
+    r.CropLetter = c.letter;
+    r.N.InPlants = c.heldN;
+    r.P.InPlants = c.heldP;
+    r.NNutrient.GrnAtMt = 0.015;
+    r.PNutrient.GrnAtMt = 0.002;
+    r.NNutrient.MxKr = 0.03;  // the complex crop's kernel: 0.03 x 0.5 = 0.015
+    r.NNutrient.RlKr = 0.5;
+    r.PNutrient.MxKr = 0.004;
+    r.PNutrient.RlKr = 0.5;
+    HarvestResidues(r);
+    EXPECT_NEAR(r.NFluxes.HarvestToday, c.removedN, 1e-5);
+    EXPECT_NEAR(r.PFluxes.HarvestToday, c.removedP, 1e-5);
+    EXPECT_NEAR(r.N.Harvested, c.removedN, 1e-5);
+    EXPECT_NEAR(r.PlantFomC, 1000 * 0.4, 1e-3);
+    EXPECT_NEAR(r.SurfaceResC, c.shootLeft / 2 * 0.4, 1e-3);
+    EXPECT_NEAR(r.StandingResC, c.shootLeft / 2 * 0.4, 1e-3);
+    // Everything not removed is placed, at one concentration over the mass.
+    const double placedN = r.PlantFomN + r.SurfaceResN + r.StandingResN;
+    EXPECT_NEAR(placedN, c.heldN - c.removedN, 1e-4);
+    EXPECT_NEAR(r.PlantFomN / placedN, 1000 / (1000 + c.shootLeft), 1e-6);
+    EXPECT_NEAR(r.PlantFomP + r.SurfaceResP + r.StandingResP, c.heldP - c.removedP, 1e-4);
+    EXPECT_DOUBLE_EQ(r.N.InPlants, 0);
+    EXPECT_DOUBLE_EQ(r.P.InPlants, 0);
+    EXPECT_FALSE(test::HasErrorContaining("not zeroed"));
+  }
 }
 
 }  // namespace

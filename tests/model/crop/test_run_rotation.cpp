@@ -246,9 +246,9 @@ TEST(RunRotation, ColdFirstDayAfterEmergenceDoesNotStopTheCrop) {
   EXPECT_GT(f.Number("SELECT [GWAD] FROM [Results_Seasonal] ORDER BY [cDay] LIMIT 1"), 500);
 }
 
-// Without fertilizer the maize is harvested green on day 200: its roots and
-// the shoot not removed go back to the soil, the removed share leaves the
-// field, and the soybean's first day starts from an empty plant account, so
+// Without fertilizer the maize is harvested green on day 200: its grain and
+// the removed share leave the field, its roots and the rest of the shoot go
+// back to the soil, and the soybean's first day starts from an empty plant account, so
 // the soil N and P balances stay closed through both crops.
 TEST(RunRotation, GreenHarvestKeepsTheNutrientBalancesClosed) {
   RunFiles f("greenharvest");
@@ -263,7 +263,7 @@ TEST(RunRotation, GreenHarvestKeepsTheNutrientBalancesClosed) {
     EXPECT_EQ(line.find("alance"), std::string::npos) << line;
     EXPECT_EQ(line.find("not zeroed"), std::string::npos) << line;
   }
-  // The maize had not matured: it was harvested without grain.
+  // The maize had not matured; its grain left with the harvest all the same.
   ASSERT_GE(f.Count("SELECT COUNT(*) FROM [Results_Seasonal]"), 1);
   EXPECT_EQ(f.Number("SELECT [HrvDOY] FROM [Results_Seasonal] ORDER BY [cDay] LIMIT 1"), 200);
   EXPECT_GT(f.Number("SELECT [N_Out] FROM [Results] WHERE [Year] = 2001 AND [DOY] = 201"),

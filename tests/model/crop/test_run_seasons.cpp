@@ -53,24 +53,35 @@ double HarvestLineYield() {
   return -1;
 }
 
-// A season's row tells what the harvest's event line told: a green maize
-// crop has no grain and no harvest index yet, a ripe one the species' share.
-// The fallow after it has no planting date and no crop values of its own.
+// A season's row tells what the harvest's event line told: the grain is the
+// species' share of the shoot, whether the maize was harvested green, stopped
+// by a frost or ripe. The line is written in the morning, with the shoot of
+// the day before (a green crop grows on its harvest day). The daily grain
+// column shows grain only from maturity on. The fallow after it has no
+// planting date and no crop values of its own.
 TEST(RunSeasons, SeasonalRowsAgreeWithTheHarvestAndAFallowHasNoCrop) {
   const struct {
     const char* name;
     int harvestDoy;
-    bool ripe;
-  } cases[] = {{"green", 200, false}, {"ripe", 290, true}};
+    int frostDoy;  // a day of -3 C late in the season; 0: none
+    bool ripe, growing;  // matured; still growing on its harvest day
+  } cases[] = {{"green", 200, 0, false, true},
+               {"frost", 290, 225, false, false},
+               {"ripe", 290, 0, true, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     RunFiles f(std::string("season_") + c.name);
     f.AddWeather(2001, 2002);
+    if (c.frostDoy > 0) {
+      f.Exec(f.Wdb, "UPDATE [Weather] SET [TMIN] = -3 WHERE [Year] = 2001 AND [DOY] = ?",
+             {db::Value(c.frostDoy)});
+    }
     f.AddExperiment(2001, 1, 1, 1);
     AddMaizeThenFallow(f, c.harvestDoy);
     f.Run();
     ASSERT_EQ(StatusWindow().Caption(), " Run completed.");
     ASSERT_EQ(f.Count("SELECT COUNT(*) FROM [Results_Seasonal]"), 2);
+    EXPECT_EQ(HasErrorContaining("due to frost"), c.frostDoy > 0);
 
     const std::string crop = " FROM [Results_Seasonal] WHERE [RcID] = 20260101120001";
     EXPECT_EQ(f.Number("SELECT [PlntYear]" + crop), 2001);
@@ -80,14 +91,25 @@ TEST(RunSeasons, SeasonalRowsAgreeWithTheHarvestAndAFallowHasNoCrop) {
     const double gwad = f.Number("SELECT [GWAD]" + crop);
     const double hiam = f.Number("SELECT [HIAM]" + crop);
     EXPECT_GT(cwad, 1000);
+    EXPECT_NEAR(hiam, 0.5, 1e-6);  // the maize's HrvIndex
+    EXPECT_NEAR(gwad, cwad * hiam, 0.5);
+    const double dailyGrain = f.Number("SELECT MAX([GWAD]) FROM [Results] WHERE [Year] = 2001");
     if (c.ripe) {
-      EXPECT_GT(hiam, 0.3);
-      EXPECT_NEAR(gwad, cwad * hiam, 0.5);
+      EXPECT_GT(dailyGrain, 0);
     } else {
-      EXPECT_EQ(hiam, 0);
-      EXPECT_EQ(gwad, 0);
+      EXPECT_EQ(dailyGrain, 0);
     }
-    EXPECT_NEAR(HarvestLineYield(), gwad, 0.05);
+    // A crop that no longer grows (matured or stopped) has no daily crop
+    // values after it finished; a green one's shoot in the morning is the
+    // day before's.
+    const double morning =
+        c.growing ? f.Number("SELECT [CWAD] FROM [Results] WHERE [Year] = 2001 AND [DOY] = " +
+                         std::to_string(c.harvestDoy - 1))
+              : cwad;
+    if (c.growing) {
+      EXPECT_LT(morning, cwad);
+    }
+    EXPECT_NEAR(HarvestLineYield(), morning * hiam, 0.05);
 
     const std::string fallow = " FROM [Results_Seasonal] WHERE [RcID] = 20260101120002";
     EXPECT_EQ(f.Count("SELECT COUNT(*)" + fallow + " AND [PlntYear] IS NULL AND [PlntDOY] IS NULL"),

@@ -1,10 +1,12 @@
-// Runs of a real field trial: the rainfed, low-nitrogen maize of the
+// Runs of real field trials: the rainfed, low-nitrogen maize of the
 // Gainesville 1982 nitrogen x irrigation trial (UFGA8201, treatment 1),
-// imported from the DSSAT fixture files as the experiment list imports them.
+// imported from the DSSAT fixture files as the experiment list imports them,
+// and the peanut trial of the same field and year from the public DSSAT data.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,16 +24,24 @@ namespace {
 
 const std::string kDssat = KELVO_FIXTURES_DIR "/dssat/";
 
+// The files of a trial: its soil file, its weather file with the station id
+// it stands for, and its experiment file.
+struct TrialFiles {
+  std::string soil, weather, station, experiment;
+};
+const TrialFiles kMaizeTrial{kDssat + "UFGA.SOL", kDssat + "UFGA8201.WTH", "UFGA",
+                             kDssat + "UFGA8201.MZX"};
+
 // Imports the trial into the fixture's files and makes treatment `trt` the
 // experiment RunFiles::Run runs, with its model switches.
-void ImportTrial(RunFiles& f, int trt) {
+void ImportTrial(RunFiles& f, int trt, const TrialFiles& trial = kMaizeTrial) {
   {
     db::Connection sdb(f.Sdb);
-    ASSERT_GT(sol::ImportSol(sdb, kDssat + "UFGA.SOL").soilsImported, 0);
+    ASSERT_GT(sol::ImportSol(sdb, trial.soil).soilsImported, 0);
     db::Connection wdb(f.Wdb);
-    ASSERT_TRUE(wth::ImportWth(wdb, kDssat + "UFGA8201.WTH", "UFGA").committed);
+    ASSERT_TRUE(wth::ImportWth(wdb, trial.weather, trial.station).committed);
     db::Connection xdb(f.Xdb);
-    ASSERT_TRUE(xfile::ImportXFile(xdb, kDssat + "UFGA8201.MZX").committed);
+    ASSERT_TRUE(xfile::ImportXFile(xdb, trial.experiment).committed);
   }
   db::Connection xdb(f.Xdb);
   db::Recordset exp(xdb, "SELECT * FROM [Experiments] WHERE [Title] LIKE ?",
@@ -99,19 +109,28 @@ TEST(TrialRuns, LayersGainTheRootMassTheCropGrewEachDay) {
 // kelvo-bench's figures of a run describe one season, the last seasonal
 // row: its yield and its top weight; a run without a harvest has neither.
 // (The top weight was the greatest shoot mass the day loop saw, also of a
-// season that had no row.)
+// season that had no row.) A crop harvested before it matured has its yield.
 TEST(TrialRuns, BenchYieldAndTopWeightAreThoseOfTheLastSeasonalRow) {
   const struct {
     const char* harvest;  // IHarI of the trial's component
+    int harvestDoy;       // of a harvest row added in 1982; 0: none
     bool seasonalRow;
-  } cases[] = {{"M", true},    // at maturity
-               {"R", false}};  // on the dates of its harvest rows: it has none
+  } cases[] = {{"M", 0, true},     // at maturity
+               {"R", 0, false},    // on the dates of its harvest rows: it has none
+               {"R", 170, true}};  // on day 170, before it matured
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.harvest);
-    RunFiles f(std::string("trial_bench_") + c.harvest);
+    SCOPED_TRACE(std::string(c.harvest) + std::to_string(c.harvestDoy));
+    RunFiles f(std::string("trial_bench_") + c.harvest + std::to_string(c.harvestDoy));
     ImportTrial(f, 1);
     f.Exec(f.Xdb, "UPDATE [Rotation_Components] SET [IHarI] = ? WHERE [ExpID] = ?",
            {db::Value(c.harvest), db::Value(f.ExpID)});
+    if (c.harvestDoy > 0) {
+      f.Exec(f.Xdb,
+             "INSERT INTO [Mgt_Harvest_App] ([ExpID], [RcID], [Year], [DOY], [HBPc], [HKnDnPc])"
+             " SELECT [ExpID], [RcID], 1982, ?, 0, 0 FROM [Rotation_Components]"
+             " WHERE [ExpID] = ?",
+             {db::Value(c.harvestDoy), db::Value(f.ExpID)});
+    }
     db::Connection xdb(f.Xdb);
     db::Recordset exp(xdb, "SELECT * FROM [Experiments] WHERE [ExpID] = ?", {db::Value(f.ExpID)});
     const bench::RunFigures figures =
@@ -119,6 +138,9 @@ TEST(TrialRuns, BenchYieldAndTopWeightAreThoseOfTheLastSeasonalRow) {
     EXPECT_FALSE(figures.Fatal) << figures.FirstProblem;
     ASSERT_EQ(f.Count("SELECT COUNT(*) FROM [Results_Seasonal]"), c.seasonalRow ? 1 : 0);
     if (c.seasonalRow) {
+      EXPECT_EQ(f.Number("SELECT [HrvDOY] FROM [Results_Seasonal]"),
+                c.harvestDoy > 0 ? c.harvestDoy : figures.MaturityDoy + 1);
+      EXPECT_EQ(figures.MaturityDoy < 0, c.harvestDoy > 0);
       EXPECT_NEAR(figures.TopWeight, f.Number("SELECT [CWAD] FROM [Results_Seasonal]"), 0.01);
       EXPECT_NEAR(figures.Yield, f.Number("SELECT [GWAD] FROM [Results_Seasonal]"), 0.01);
       EXPECT_GT(figures.TopWeight, figures.Yield);
@@ -128,6 +150,104 @@ TEST(TrialRuns, BenchYieldAndTopWeightAreThoseOfTheLastSeasonalRow) {
       EXPECT_EQ(figures.Yield, -99);
     }
   }
+}
+
+// The figure of the first "Harvested Crop" event line [kg ha-1]; -1 when none.
+double HarvestLineYield() {
+  const std::string mark = "Harvested Crop  ";
+  for (const std::string& e : StatusWindow().ListEvents()) {
+    const auto at = e.find(mark);
+    if (at != std::string::npos) return std::stod(e.substr(at + mark.size()));
+  }
+  return -1;
+}
+
+// The early-bunch peanut without nitrogen fertilizer (UFGA8201.PNX,
+// treatment 9) is dug on its harvest date a little before its thermal time
+// to maturity is reached. It yields its harvest index times its shoot, in the
+// harvest's event line and its seasonal row; the grain takes its nitrogen at
+// the grain concentration out of what the crop holds, the rest of the crop
+// goes back to the soil, and the balances stay closed. (Before, a crop not
+// yet mature yielded nothing.)
+TEST(TrialRuns, PeanutDugBeforeMaturityYieldsItsShareOfTheShoot) {
+  const std::string data = KELVO_SHARED_DATA_DIR "/dssat/";
+  const TrialFiles peanut{data + "soil/SOIL.SOL", data + "weather/UFGA8201.WTH", "UFGA",
+                          data + "experiments/UFGA8201.PNX"};
+  if (!std::filesystem::exists(peanut.experiment)) GTEST_SKIP() << "no shared DSSAT data";
+  RunFiles f("trial_peanut");
+  ImportTrial(f, 9, peanut);
+  ASSERT_TRUE(NitrogenOn);
+  struct {
+    float shootBefore = 0;  // the shoot at the end of the day before [g m-2]
+    double heldBefore = 0, harvestedBefore = 0;  // N of the crop, N harvested [kg ha-1]
+    bool harvested = false, mature = true;
+    float relTT = 0, X = 0, S = 0, V = 0, morningS = 0;
+    double grainN = 0;      // the grain's N at its concentration [kg ha-1]
+    // What the crop held at the harvest is at most what it held the day
+    // before plus the day's uptake and fixation [kg ha-1].
+    double heldToday = 0;
+    double removedN = 0, removedP = 0, leftN = -1, leftP = -1;
+  } h;
+  double harvestedP = 0;
+  SetDayObserver([&](const RunContext& r) {
+    if (r.HarvestFlag && !h.harvested && r.CropLetter == "S") {
+      h.harvested = true;
+      h.mature = r.Simple.Mature;
+      h.relTT = r.Simple.RelTT;
+      h.X = r.CropRootMass;
+      h.S = r.CropShootMass;
+      h.morningS = h.shootBefore;
+      h.V = r.CropHarvestIndex;
+      h.grainN = 10.0 * h.S * h.V * r.NNutrient.GrnAtMt;
+      double uptake = r.NFluxes.Fixation;
+      for (int i = 1; i <= r.Profile.NL; ++i) uptake += r.NFluxes.Uptake[i];
+      h.heldToday = h.heldBefore + uptake;
+      h.removedN = r.N.Harvested - h.harvestedBefore;
+      h.removedP = r.P.Harvested - harvestedP;
+      h.leftN = r.N.InPlants;
+      h.leftP = r.P.InPlants;
+    }
+    h.shootBefore = r.Simple.ShootWt;
+    h.heldBefore = r.N.InPlants;
+    h.harvestedBefore = r.N.Harvested;
+    harvestedP = r.P.Harvested;
+  });
+  f.Run();
+  SetDayObserver({});
+
+  EXPECT_EQ(StatusWindow().Caption().find("fatal"), std::string::npos);
+  for (const std::string& line : ErrorLines()) {
+    EXPECT_EQ(line.find("alance"), std::string::npos) << line;
+    EXPECT_EQ(line.find("not zeroed"), std::string::npos) << line;
+    EXPECT_EQ(line.find("is negative"), std::string::npos) << line;
+  }
+  ASSERT_TRUE(h.harvested);
+  EXPECT_FALSE(h.mature);
+  EXPECT_GT(h.relTT, 0.9f);  // a little short of its thermal time to maturity
+  EXPECT_LT(h.relTT, 1.0f);
+  EXPECT_NEAR(h.V, 0.45f, 0.2f);  // the species' harvest index, not 0
+  EXPECT_GT(h.S, 100);
+
+  // The seasonal row and the event line: shoot x 10 x harvest index; the
+  // line is written in the morning, with the shoot of the day before.
+  ASSERT_EQ(f.Count("SELECT COUNT(*) FROM [Results_Seasonal]"), 1);
+  const double cwad = f.Number("SELECT [CWAD] FROM [Results_Seasonal]");
+  const double gwad = f.Number("SELECT [GWAD] FROM [Results_Seasonal]");
+  EXPECT_NEAR(cwad, 10.0 * h.S, 0.01);
+  EXPECT_NEAR(gwad, 10.0 * h.S * h.V, 0.01);
+  EXPECT_NEAR(f.Number("SELECT [HIAM] FROM [Results_Seasonal]"), h.V, 1e-6);
+  EXPECT_NEAR(HarvestLineYield(), 10.0 * h.morningS * h.V, 0.051);
+  EXPECT_GT(gwad, 1000);
+
+  // The grain's nitrogen leaves: no more than the shoot's share of what the
+  // crop held; the crop's account ends at 0. Phosphorus is off in this
+  // trial: the crop holds none and none leaves.
+  EXPECT_GT(h.removedN, 5);
+  EXPECT_NEAR(h.removedN, h.grainN, 1e-6 * h.grainN);
+  EXPECT_LE(h.removedN, h.S * h.heldToday / (h.X + h.S));
+  EXPECT_NEAR(h.leftN, 0, 1e-4);
+  EXPECT_NEAR(h.removedP, 0, 1e-9);
+  EXPECT_NEAR(h.leftP, 0, 1e-9);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <fstream>
 #include <iterator>
@@ -17,6 +18,7 @@
 #include "KilledWriter.h"
 #include "foundation/TempDir.h"
 #include "platform/db/Connection.h"
+#include "platform/db/FileKinds.h"
 #include "platform/db/Recordset.h"
 
 namespace fs = std::filesystem;
@@ -230,7 +232,9 @@ bool KilledAtStep(std::size_t step, const std::function<void()>& replace) {
   int status = 0;
   ::waitpid(pid, &status, 0);
   const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-  if (!killed) EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  if (!killed) {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
   return killed;
 }
 
@@ -381,8 +385,8 @@ TEST_F(FileReplace, ASetIsReplacedWholeOrNotAtAll) {
 
 // What killed programs left beside their files (lock files, work files of
 // replacements and their journals) is removed by the next program that
-// opens a file of the folder, and a kept old file is put back over its
-// target; what a living program holds stays.
+// opens a file of the folder; what a living program holds stays, and so
+// does a kept old file without its set file.
 TEST_F(FileReplace, LeftoversOfKilledProgramsAreRemovedByTheNextProgram) {
   const std::string held = dir / "Held.Rdb";
   MakeDb(held, "Results", 3);
@@ -396,9 +400,9 @@ TEST_F(FileReplace, LeftoversOfKilledProgramsAreRemovedByTheNextProgram) {
   }
   EXPECT_TRUE(fs::exists(WriterClaimPathOf(target)));
   const std::vector<std::string> left = {dir / "Old.Rdb.new~", dir / "Old.Rdb.new~-journal",
-                                         dir / "Gone.Xdb.new~", dir / "Gone.Xdb-lock",
-                                         dir / "Old.Rdb.old~"};
+                                         dir / "Gone.Xdb.new~", dir / "Gone.Xdb-lock"};
   for (const std::string& path : left) std::ofstream(path) << "left";
+  std::ofstream(dir / "Old.Rdb.old~") << "a copy";
   HoldingChild living([&] { new Connection(held); });
   ASSERT_TRUE(living.Ready());
   {
@@ -406,8 +410,8 @@ TEST_F(FileReplace, LeftoversOfKilledProgramsAreRemovedByTheNextProgram) {
     ASSERT_TRUE(next.Ready());
   }
   for (const std::string& path : left) EXPECT_FALSE(fs::exists(path)) << path;
-  // The kept old file of a set that did not finish is put back, not deleted.
-  EXPECT_EQ(Bytes(target), "left");
+  EXPECT_EQ(Bytes(dir / "Old.Rdb.old~"), "a copy");
+  EXPECT_EQ(Count(target, "Results"), 300);
   EXPECT_FALSE(fs::exists(WriterClaimPathOf(target)));
   EXPECT_TRUE(fs::exists(WriterClaimPathOf(held)));
   EXPECT_NE(CopyFileReplacing(templ, held), "");
@@ -594,6 +598,207 @@ TEST_F(FileReplace, FilesNamedLikeLeftoversAreRemovedOnlyBesideAKelvoFile) {
     }
   }
   EXPECT_EQ(Count(dir / "Second.Rdb", "Results"), 2);
+}
+
+// "DEV INO" of a file, as a set file names it; "0 0" where none stands.
+std::string IdText(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return "0 0";
+  return std::to_string(st.st_dev) + " " + std::to_string(st.st_ino);
+}
+
+// The text of a set file: its state letter and its member lines, each
+// "HAD_OLD NEXT_ID OLD_ID PATH".
+std::string SetFileText(char state, const std::vector<std::string>& members,
+                        bool whole = true) {
+  std::string text = std::string("kelvo replacement set\nstate ") + state + "\n";
+  for (const std::string& m : members) text += "member " + m + "\n";
+  return whole ? text + "end\n" : text;
+}
+
+// A set file acts only on files of a Kelvo kind in its own folder and only
+// when it bears one member's name: set files planted in a shared folder,
+// each written as a set to put back (whose files would go), reach no file
+// elsewhere (by absolute path, "..", a linked folder or a linked file),
+// nor a file of another kind there, nor the lock file of a member
+// elsewhere; nor is a lock file that is a link followed elsewhere. The
+// planted set files, and a garbled one, stay as they are and are named in
+// the log, whoever meets them: the sweep, a replacement of the file they
+// stand beside, the next program. A set cut short by a kill beside them is
+// put back whole, and a set file cut short while it was written is removed.
+TEST_F(FileReplace, ASetFileActsOnlyOnKelvoFilesOfItsOwnFolder) {
+  fs::create_directories(dir / "shared");
+  fs::create_directories(dir / "victim");
+  const std::string shared = fs::canonical(dir / "shared").string();
+  const std::string victim = fs::canonical(dir / "victim").string();
+  const std::map<std::string, std::string> untouchable = {
+      {victim + "/thesis.txt", "the thesis"},  {victim + "/notes", "notes"},
+      {victim + "/notes-lock", "a lock"},      {victim + "/Thesis.Xdb", "an experiment"},
+      {victim + "/Linked.Rdb", "results"},     {victim + "/Evil.Xdb", "linked to"},
+      {shared + "/notes.txt", "another kind"}, {shared + "/Other.Sdb", "a soil file"},
+  };
+  for (const auto& [path, bytes] : untouchable) std::ofstream(path) << bytes;
+  fs::create_directory_symlink(victim, shared + "/link");
+  fs::create_symlink(victim + "/Evil.Xdb", shared + "/Evil.Xdb");
+
+  // A set of three files killed after its second new file was in.
+  const std::string l1 = shared + "/Lost.Rdb", l2 = shared + "/Lost.Sdb", l3 = shared + "/Lost.Wdb";
+  MakeDb(l1, "Results", 30);
+  MakeDb(l2, "Soils", 20);
+  const std::string before1 = Bytes(l1), before2 = Bytes(l2);
+  ASSERT_TRUE(KilledAtStep(2, [&] {
+    FileReplacement a(l1), b(l2), c(l3);
+    for (FileReplacement* r : {&a, &b, &c}) r->CopyFrom(templ);
+    FileReplacement::CommitAll({&a, &b, &c});
+  }));
+  ASSERT_TRUE(fs::exists(l1 + ".set~"));
+
+  // "0 NEXT 0 0 PATH": a member where nothing stood; the file whose id is
+  // NEXT is removed when its set is put back.
+  auto made = [](const std::string& path) { return "0 " + IdText(path) + " 0 0 " + path; };
+  const struct {
+    const char* name;  // the set file, in the shared folder
+    std::string text;
+  } planted[] = {
+      {"Abs.Xdb.set~", SetFileText('P', {made(shared + "/Abs.Xdb"), made(victim + "/thesis.txt")})},
+      {"Dots.Xdb.set~",
+       SetFileText('P', {made(shared + "/Dots.Xdb"), made(shared + "/../victim/Thesis.Xdb")})},
+      {"Folder.Xdb.set~",
+       SetFileText('P', {made(shared + "/Folder.Xdb"), made(shared + "/link/Linked.Rdb")})},
+      {"File.Xdb.set~", SetFileText('P', {made(shared + "/File.Xdb"), made(shared + "/Evil.Xdb")})},
+      {"Kind.Xdb.set~", SetFileText('P', {made(shared + "/Kind.Xdb"), made(shared + "/notes.txt")})},
+      {"Lock.Xdb.set~", SetFileText('P', {made(shared + "/Lock.Xdb"), made(victim + "/notes")})},
+      {"Named.Xdb.set~", SetFileText('P', {made(shared + "/Other.Sdb")})},
+      {"Garbled.Xdb.set~",
+       SetFileText('P', {made(shared + "/Garbled.Xdb"), "this is no member line"}, false)},
+      {"Short.Xdb.set~",
+       SetFileText('P', {made(shared + "/Short.Xdb"), made(victim + "/thesis.txt")}, false) +
+           "member 0 1"},
+  };
+  for (const auto& p : planted) std::ofstream(shared + "/" + p.name) << p.text;
+  // Cut short while it was written, naming files of its own folder only.
+  const std::string cut = shared + "/Cut.Xdb.set~";
+  std::ofstream(cut) << SetFileText('P', {made(shared + "/Cut.Xdb")}, false) << "member 0 ";
+  // Lock files that are links to elsewhere: to a lock file there, and to
+  // nothing yet, beside the one member of a set of this folder.
+  fs::create_symlink(victim + "/notes-lock", shared + "/Linked.Xdb-lock");
+  fs::create_symlink(victim + "/made-by-a-lock", shared + "/Dangling.Xdb-lock");
+  std::ofstream(shared + "/Dangling.Xdb.set~") << SetFileText('P', {made(shared + "/Dangling.Xdb")});
+
+  ::testing::internal::CaptureStderr();
+  SweepLeftovers(shared);
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  for (const auto& p : planted) {
+    SCOPED_TRACE(p.name);
+    const std::string setFile = shared + "/" + p.name;
+    EXPECT_NE(log.find("The set file '" + setFile + "' is left alone: "), std::string::npos) << log;
+    // Replacing the file the set file stands beside meets it too.
+    const std::string own = setFile.substr(0, setFile.size() - 5);
+    FileReplacement replacing(own);
+  }
+  {
+    HoldingChild next([&] { Connection c(l1, Connection::Mode::ReadOnly); });
+    ASSERT_TRUE(next.Ready());
+  }
+  for (const auto& [path, bytes] : untouchable) EXPECT_EQ(Bytes(path), bytes) << path;
+  EXPECT_TRUE(fs::is_symlink(shared + "/link"));
+  EXPECT_TRUE(fs::is_symlink(shared + "/Evil.Xdb"));
+  EXPECT_TRUE(fs::is_symlink(shared + "/Linked.Xdb-lock"));
+  EXPECT_FALSE(fs::exists(victim + "/made-by-a-lock"));
+  for (const auto& p : planted) EXPECT_EQ(Bytes(shared + "/" + p.name), p.text) << p.name;
+  EXPECT_FALSE(fs::exists(cut));
+  EXPECT_EQ(Bytes(l1), before1);
+  EXPECT_EQ(Bytes(l2), before2);
+  EXPECT_FALSE(fs::exists(l3));
+  for (const std::string& path : {l1, l2, l3})
+    for (const char* beside : {".set~", ".old~", ".new~", "-lock"})
+      EXPECT_FALSE(fs::exists(path + beside)) << path << beside;
+}
+
+// A replacement of a set begins only when every target is a file of a Kelvo
+// kind in one folder, as the next program puts back no other set: files in
+// two folders or of another kind are refused before anything moves.
+TEST_F(FileReplace, ASetOfFilesInTwoFoldersOrOfAnotherKindIsNotBegun) {
+  fs::create_directories(dir / "elsewhere");
+  const struct {
+    const char* name;
+    std::string second;
+  } cases[] = {{"two folders", dir / "elsewhere/Second.Sdb"}, {"another kind", dir / "notes.txt"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(c.second) << "before";
+    const std::string before = Bytes(target);
+    {
+      FileReplacement a(target), b(c.second);
+      for (FileReplacement* r : {&a, &b}) r->CopyFrom(templ);
+      try {
+        FileReplacement::CommitAll({&a, &b});
+        ADD_FAILURE() << "replaced";
+      } catch (const ReplaceError& e) {
+        EXPECT_NE(std::string(e.what()).find("'" + c.second + "' cannot be replaced with the "
+                                             "others"),
+                  std::string::npos)
+            << e.what();
+      }
+    }
+    EXPECT_EQ(Bytes(target), before);
+    EXPECT_EQ(Bytes(c.second), "before");
+    for (const std::string& folder : {dir.path.string(), dir / "elsewhere"})
+      for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_EQ(entry.path().string().find('~'), std::string::npos) << entry.path();
+  }
+}
+
+// A kept old file without its set file is no leftover of this program (a
+// user's copy, or one of an older version): of every kind, it stays as it
+// is and the file beside it keeps its rows, whether the next program sweeps
+// the folder, this one opens the file or replaces it alone. A set
+// replacement of the file would keep the old file under that name: it is
+// refused, naming the file in the way, and changes nothing.
+TEST_F(FileReplace, AStrayOldCopyOfEveryKindStaysWhereItIsAndIsNeverPutBack) {
+  std::vector<std::string> files;
+  for (const KelvoFileKind& kind : kKelvoFileKinds)
+    files.push_back(dir / (std::string("Bench") + kind.extension));
+  files.push_back(dir / "crops.cdb");
+  for (const std::string& file : files) {
+    MakeDb(file, "Results", 310);
+    MakeDb(ReplacedOldPathOf(file), "Results", 0);  // a user's empty copy
+  }
+  std::map<std::string, std::string> copies;
+  for (const std::string& file : files) copies[file] = Bytes(ReplacedOldPathOf(file));
+  auto unchanged = [&](const char* after) {
+    SCOPED_TRACE(after);
+    for (const std::string& file : files) {
+      EXPECT_EQ(Bytes(ReplacedOldPathOf(file)), copies[file]) << file;
+      EXPECT_EQ(Count(file, "Results"), 310) << file;
+    }
+  };
+  {
+    HoldingChild next([&] { Connection c(templ); });
+    ASSERT_TRUE(next.Ready());
+  }
+  unchanged("the next program's sweep");
+  for (const std::string& file : files) Connection(file).Execute("SELECT 1");
+  unchanged("opening each file");
+  for (const std::string& file : {files[0], files[1]}) {
+    SCOPED_TRACE(file);
+    FileReplacement a(file), b(file == files[0] ? dir / "New.Wdb" : dir / "New.Udb");
+    for (FileReplacement* r : {&a, &b}) r->CopyFrom(templ);
+    try {
+      FileReplacement::CommitAll({&a, &b});
+      ADD_FAILURE() << "replaced";
+    } catch (const ReplaceError& e) {
+      EXPECT_NE(std::string(e.what()).find("'" + ReplacedOldPathOf(file) + "' is in the way"),
+                std::string::npos)
+          << e.what();
+    }
+  }
+  unchanged("a refused set replacement");
+  EXPECT_FALSE(fs::exists(dir / "New.Wdb"));
+  EXPECT_FALSE(fs::exists(dir / "New.Udb"));
+  EXPECT_EQ(CopyFileReplacing(templ, files[0]), "");
+  EXPECT_EQ(Count(files[0], "Other"), 3);
+  EXPECT_EQ(Bytes(ReplacedOldPathOf(files[0])), copies[files[0]]);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "ExpListFixture.h"
 #include "KilledWriter.h"
 
+#include <QFileSystemModel>
 #include <QPointer>
 #include <QTest>
 #include <filesystem>
@@ -285,6 +286,43 @@ TEST_F(PackageTest, APackagedExperimentRunsFromThePackagesOwnFiles) {
   EXPECT_EQ(bytes(xdb), source);
 }
 
+// A copy of a package's folder runs on its own soil and weather, not on the
+// original package's, which is still there: a soil layer changed in the copy
+// is what the copy's run reads, and the editor shows the copy's files.
+TEST_F(PackageTest, ACopyOfAPackagesFolderRunsOnItsOwnFiles) {
+  Exec(xdb, "UPDATE [Experiments] SET [Frop] = 1");
+  frmPackage* p = PackageRows({0});
+  Package(p, "Trial");
+  ASSERT_EQ(ui.messages.back().text, kPackageDone);
+  const std::string copy = dir / "copy";
+  fs::copy(out, copy, fs::copy_options::recursive);
+  Exec(copy + "/Trial.Sdb", "UPDATE [Soil_Layers] SET [Zlyr] = 99 WHERE [Zlyr] = 30");
+
+  std::string runFiles;  // "soil|weather" the run was given
+  double deepest = 0;    // the deepest layer of the soil file the run was given
+  struct Unhook {
+    ~Unhook() { ExpHooks() = {}; }
+  } unhook;
+  ExpHooks().runExperiment = [&](const db::Recordset&, const std::string&, const std::string& w,
+                                 const std::string& s, const std::string&, const std::string&,
+                                 double) {
+    runFiles = s + "|" + w;
+    deepest = Count(s, "SELECT MAX([Zlyr]) FROM [Soil_Layers] WHERE [SoilID] = 'SOIL1'");
+  };
+  ui.messages.clear();
+  QPointer<frmExp> editor = OpenExpEditor(copy + "/Trial.Xdb", 20010101000000.0, "");
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->lblSdbFile->text().toStdString(), copy + "/Trial.Sdb");
+  EXPECT_EQ(editor->lblWdbFile->text().toStdString(), copy + "/Trial.Wdb");
+  QTest::mouseClick(editor->cmdRun, Qt::LeftButton);
+  EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
+  EXPECT_EQ(runFiles, copy + "/Trial.Sdb|" + copy + "/Trial.Wdb");
+  EXPECT_EQ(deepest, 99);
+  editor->close();
+  delete editor.data();
+  Flush();
+}
+
 TEST_F(PackageTest, AFailedCopyLeavesTheFolderAsItWas) {
   frmPackage* p = PackageRows({0});
   Package(p, "Keep");
@@ -344,29 +382,54 @@ TEST_F(PackageTest, NewFolderAndRemove) {
   EXPECT_EQ(p->ListXdbFile.size(), 1u);
 }
 
+// The folder list drops a row for a moment and holds it again, as the file
+// system model does when a reading of a parent, begun before a folder was
+// made in it, comes in without that folder and a later reading brings it
+// back. The model's own row signals are used (through pointers to its
+// members, which a subclass names), so the tree moves its current row as
+// it does then.
+void DropRowForAMoment(QAbstractItemModel* model, const QModelIndex& index) {
+  struct Rows : QAbstractItemModel {
+    using QAbstractItemModel::beginInsertRows;
+    using QAbstractItemModel::beginRemoveRows;
+    using QAbstractItemModel::endInsertRows;
+    using QAbstractItemModel::endRemoveRows;
+  };
+  const QModelIndex parent = index.parent();
+  const int row = index.row();
+  (model->*&Rows::beginRemoveRows)(parent, row, row);
+  (model->*&Rows::endRemoveRows)();
+  (model->*&Rows::beginInsertRows)(parent, row, row);
+  (model->*&Rows::endInsertRows)();
+}
+
 // A folder made while the folder list is still reading its parent stays the
 // destination: the list, catching up with the disk, drops the new folder for
-// a moment, which moved the tree's current row, and the package, to the
-// folder chosen before. Each round gives the list a parent it has not read,
-// large enough that its reading is still under way.
+// a moment, which moved the tree's current row, and the package, to a
+// neighbouring folder. Once the list holds the folder again it is shown.
 TEST_F(PackageTest, AFolderMadeWhileTheListReadsItsParentStaysTheDestination) {
   frmPackage* p = PackageRows({0});
-  for (int k = 0; k < 6; ++k) {
-    const std::string parent = out + "/parent" + std::to_string(k);
-    fs::create_directories(parent + "/before");
-    // Enough folders that the list is still reading them when "made" appears.
-    for (int n = 0; n < 1500; ++n) fs::create_directory(parent + "/d" + std::to_string(n));
-    p->SetDir1Path(parent + "/before");
-    fs::create_directory(parent + "/made");
-    p->SetDir1Path(parent + "/made");
-    for (int wait = 0; wait < 6; ++wait) QTest::qWait(50);
-    EXPECT_EQ(p->Dir1Path(), parent + "/made") << "round " << k;
-  }
+  const std::string parent = out + "/parent";
+  for (const char* name : {"before", "made", "next"}) fs::create_directories(parent + "/" + name);
+  p->SetDir1Path(parent + "/before");
+  p->SetDir1Path(parent + "/made");
+  auto current = [p] {
+    auto* model = static_cast<QFileSystemModel*>(p->Dir1->model());
+    return model->filePath(p->Dir1->currentIndex()).toStdString();
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return current() == parent + "/made"; }));
+
+  DropRowForAMoment(p->Dir1->model(), p->Dir1->currentIndex());
+  EXPECT_NE(current(), parent + "/made");  // the tree's row moved with the drop
+  EXPECT_EQ(p->Dir1Path(), parent + "/made");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return current() == parent + "/made"; }));
+  EXPECT_EQ(p->Dir1Path(), parent + "/made");
+
   QTest::keyClicks(p->txtTitle, "Trial");
   ui.answers.push_back(Answer::Yes);
   p->cmdPackage->click();
   EXPECT_EQ(ui.messages.back().text, kPackageDone);
-  EXPECT_TRUE(fs::exists(out + "/parent5/made/Trial.Xdb"));
+  EXPECT_TRUE(fs::exists(parent + "/made/Trial.Xdb"));
 }
 
 // A package whose soil, crop or weather file would be the very file it reads

@@ -17,12 +17,45 @@
 #include "ui/common/MainFrame.h"
 #include "ui/ShellFixture.h"
 #include "ui/results/frmResults.h"
+#include "ui/experiment/frmExp.h"
+#include "ui/shell/PackageExp.h"
 #include "ui/shell/frmListExp.h"
 #include "ui/status/FrmStatus.h"
 #include "ui/wiring/InstallWindows.h"
 
 namespace kelvo::test {
 namespace {
+
+// The files of a folder this program holds open, as the system sees them.
+std::vector<std::string> OpenFilesIn(const std::string& folder) {
+  std::vector<std::string> open;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    const std::filesystem::path target = std::filesystem::read_symlink(fd.path(), ec);
+    if (!ec && target.string().rfind(folder + "/", 0) == 0) open.push_back(target.string());
+  }
+  std::sort(open.begin(), open.end());
+  return open;
+}
+
+// One maize experiment of the fixture's files, harvested on day 290.
+void AddMaize(crop::test::RunFiles& f, double id, const char* title) {
+  const db::Value rc(id - f.ExpID + 1000.0);
+  f.Exec(f.Xdb, "UPDATE [Experiments] SET [Title] = ? WHERE [ExpID] = ?",
+         {db::Value(title), db::Value(id)});
+  f.Exec(f.Xdb,
+         "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
+         " [IHarI]) VALUES (?, ?, 1, 'Maize', 'R', 'R')",
+         {db::Value(id), rc});
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [CropMod], [SpeciesID], [Year], [DOY],"
+         " [PPop], [RowSpc], [SDepth]) VALUES (?, ?, 'S', 'MZ', 2001, 120, 8, 75, 5)",
+         {db::Value(id), rc});
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_Harvest_App] ([ExpID], [RcID], [Year], [DOY], [HBPc], [HKnDnPc])"
+         " VALUES (?, ?, 2001, 290, 50, 50)",
+         {db::Value(id), rc});
+}
 
 class RerunTest : public ShellTest {
  protected:
@@ -178,10 +211,57 @@ TEST_F(RerunTest, RunOfSeveralKeepsTheResultsOfARefusedOneAndOneLog) {
   const std::string log((std::istreambuf_iterator<char>(in)), {});
   EXPECT_NE(log.find("Experiment: First"), std::string::npos);
   EXPECT_NE(log.find("Experiment: Third"), std::string::npos);
+  // The batch over, the files its runs read are closed.
+  const std::vector<std::string> open = OpenFilesIn(f.Folder);
+  for (const std::string& file : {f.Sdb, f.Wdb, f.Cdb})
+    EXPECT_EQ(std::count(open.begin(), open.end(), file), 0) << file;
 
   crop::SetUnloadResultsWindowHandler(nullptr);
   StatusHooks().openResults = nullptr;
   ExpListHooks() = {};
+}
+
+// A package made and its experiment run from its editor: neither the
+// packaging nor the run leaves a file of the package open once it is done
+// (only the experiment file the editor shows), so another program may
+// convert the crop, soil or weather file, and no replaced file lives on
+// behind this program.
+TEST_F(RerunTest, PackagingAndARunOfThePackageLeaveItsFilesClosed) {
+  OpenMainWithRunWindows();
+  crop::test::RunFiles f("packagerun");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, 7);
+  AddMaize(f, f.ExpID, "Packaged");
+  PackageRequest request;
+  request.entries = {{"Packaged", "20260101120000", f.Xdb}};
+  request.folder = f.Folder + "/out";
+  request.base = "Pkg";
+  std::filesystem::create_directories(request.folder);
+  const PackageResult packaged = PackageExperiments(nullptr, request);
+  ASSERT_TRUE(packaged.ok) << packaged.message;
+  EXPECT_EQ(OpenFilesIn(request.folder), std::vector<std::string>{});
+
+  QPointer<frmExp> editor = OpenExpEditor(request.folder + "/Pkg.Xdb", f.ExpID, "Packaged");
+  ASSERT_NE(editor, nullptr);
+  f.Ui.messages.clear();
+  QTest::mouseClick(editor->cmdRun, Qt::LeftButton);
+  Flush();
+  ASSERT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 0);  // the source's results untouched
+  {
+    db::Connection results(request.folder + "/Pkg.Rdb", db::Connection::Mode::ReadOnly);
+    EXPECT_EQ(results.QueryValue("SELECT COUNT(*) FROM [Results]").ToNumber(), 53)
+        << (f.Ui.messages.empty() ? "" : f.Ui.messages.back().text);
+  }
+  std::vector<std::string> held;
+  for (const std::string& file : OpenFilesIn(request.folder))
+    if (file.rfind(request.folder + "/Pkg.Xdb", 0) != 0) held.push_back(file);
+  EXPECT_EQ(held, std::vector<std::string>{});
+
+  editor->close();
+  delete editor.data();
+  Flush();
+  crop::SetUnloadResultsWindowHandler(nullptr);
+  StatusHooks().openResults = nullptr;
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Every window of the program at the size it opens with, in a main window of
 // 1024 by 768 pixels (and of 1280 by 800 at a larger font): each visible
 // caption (label, button, check box, option button, group box title, tab,
-// the text a drop-down list shows) fits in its control, each child window
+// the text a drop-down list shows) fits in its control, each grid shows a
+// whole row, each child window
 // needs no more room than the main window's child area has, and it opens
 // inside that area.
 #include <gtest/gtest.h>
@@ -11,17 +12,24 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
+#include <QStyleOptionTitleBar>
+#include <QHeaderView>
 #include <QTabBar>
+#include <QTableView>
 #include <QTest>
 
 #include "ProgramFixture.h"
+#include "foundation/RunLog.h"
+#include "ui/status/FrmStatus.h"
 #include "ui/common/WindowUtil.h"
 
 namespace kelvo::test {
@@ -118,6 +126,18 @@ std::vector<std::string> ClippedCaptions(QWidget* window) {
       report("tab bar", bar, bar->tabText(bar->count() - 1), bar->tabRect(bar->count() - 1).right(),
              bar->width());
   }
+  // A grid shows at least one whole row (its first, or the height a row
+  // would have): a row cut across shows half its letters.
+  for (QTableView* grid : window->findChildren<QTableView*>()) {
+    if (!grid->isVisibleTo(window)) continue;
+    const int row = grid->model() && grid->model()->rowCount() > 0
+                        ? grid->rowHeight(0)
+                        : grid->verticalHeader()->defaultSectionSize();
+    const int room = grid->viewport()->height();
+    if (row > room)
+      clipped.push_back("grid (" + grid->objectName().toStdString() + ") shows " +
+                        std::to_string(room) + " px of a row of " + std::to_string(row));
+  }
   return clipped;
 }
 
@@ -155,11 +175,71 @@ class Layouts : public ProgramWindows {
       }
     });
   }
+
+  // The run status window after a run that stopped early, with a fatal
+  // report that names a results file deep in a folder: the title bar shows
+  // the whole caption, the window stays inside the child area, and every
+  // line of both lists reads whole, wrapped within the list's width, with
+  // nothing to scroll sideways.
+  void CheckRunStatus(QSize mainSize) {
+    main->showNormal();
+    main->resize(mainSize);
+    Flush();
+    RunStatus& status = StatusWindow();
+    status.Show();
+    status.SetCaption(" Run stopped early on 01-JAN-2002: weather data ended on 31-DEC-2001.");
+    const std::string rdb = dir / "Results of the irrigation trials/Maize 2001.Rdb";
+    ReportError(true, "Another run is writing the results file '" + rdb +
+                          "'.  Run this experiment again when that run has ended.");
+    AddEventLine("Run stopped early on 01-JAN-2002: weather data ended on 31-DEC-2001; the "
+                 "results hold the days before it.");
+    Flush();
+    FrmStatus* form = StatusForm();
+    ASSERT_NE(form, nullptr);
+    auto* sub = qobject_cast<QMdiSubWindow*>(FrameOf(form));
+    ASSERT_NE(sub, nullptr);
+
+    QStyleOptionTitleBar option;
+    option.initFrom(sub);
+    option.text = sub->windowTitle();
+    option.titleBarFlags = sub->windowFlags();
+    option.titleBarState = sub->windowState();
+    option.subControls = QStyle::SC_All;
+    option.rect = QRect(0, 0, sub->width(),
+                        sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, sub));
+    const int room =
+        sub->style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, sub)
+            .width();
+    const QFontMetrics titleFont(QApplication::font("QMdiSubWindowTitleBar"));
+    EXPECT_LE(titleFont.horizontalAdvance(sub->windowTitle()), room)
+        << "the caption \"" << sub->windowTitle().toStdString() << "\" is cut";
+    const QRect area = main->mdiArea()->viewport()->rect();
+    EXPECT_TRUE(area.contains(sub->geometry()))
+        << "at " << sub->x() << "," << sub->y() << " " << sub->width() << "x" << sub->height()
+        << " in a child area of " << area.width() << "x" << area.height();
+
+    for (QListWidget* list : {form->ListEvents, form->ListError}) {
+      SCOPED_TRACE(list->objectName().toStdString());
+      ASSERT_GT(list->count(), 0);
+      EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+      const QFontMetrics fm(list->font());
+      for (int i = 0; i < list->count(); ++i) {
+        const QString text = list->item(i)->text();
+        const QRect line = list->visualItemRect(list->item(i));
+        EXPECT_LE(line.right(), list->viewport()->width()) << text.toStdString();
+        const QRect whole = fm.boundingRect(QRect(0, 0, line.width() - 4, 100000),
+                                            Qt::TextWordWrap | Qt::TextWrapAnywhere, text);
+        EXPECT_GE(line.height(), whole.height()) << text.toStdString();
+      }
+    }
+  }
 };
 
 TEST_F(Layouts, EveryCaptionFitsAndEveryWindowOpensInsideTheMainWindow) {
   CheckEveryWindow({1024, 768});
 }
+
+TEST_F(Layouts, RunStatusShowsItsLongestCaptionAndLinesWhole) { CheckRunStatus({1024, 768}); }
 
 // The same at a font two points larger, as a user who has chosen one sees the
 // windows on a screen of 1280 by 800.
@@ -183,6 +263,10 @@ class LayoutsLargeFont : public Layouts {
 
 TEST_F(LayoutsLargeFont, EveryCaptionFitsAndEveryWindowOpensInsideTheMainWindow) {
   CheckEveryWindow({1280, 800});
+}
+
+TEST_F(LayoutsLargeFont, RunStatusShowsItsLongestCaptionAndLinesWhole) {
+  CheckRunStatus({1280, 800});
 }
 
 // Moving the mouse over the soil or station id box shows its hint below it:

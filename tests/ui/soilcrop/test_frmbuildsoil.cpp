@@ -6,6 +6,7 @@
 // and the layer-count selector with the "+", "-" and "C" buttons.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -22,6 +23,7 @@
 #include "../GridDriver.h"
 #include "../ShellFixture.h"
 #include "DbFailures.h"
+#include "foundation/Numeric.h"
 #include "platform/db/Connection.h"
 #include "ui/soilcrop/frmBuildSoil.h"
 #include "ui/soilcrop/frmSoils.h"
@@ -97,6 +99,21 @@ class BuildSoilWindowTest : public ShellTest {
   long long Count(const std::string& sql) {
     db::Connection conn(sdb);
     return conn.QueryValue(sql).AsInteger();
+  }
+  // Pastes text into a cell, as a user brings a value from elsewhere (the
+  // keyboard cannot type a tab into a cell): F2 opens its editor, Ctrl+V
+  // replaces what it held, Enter ends the edit.
+  void PasteInto(qt::DataGrid* grid, int row, const char* column, const QString& text) {
+    ClickCell(grid, row, column);
+    QTest::keyClick(grid, Qt::Key_F2);
+    QLineEdit* editor = OpenCellEditor(grid);
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QApplication::clipboard()->setText(text);
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(editor->text(), text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    for (int pass = 0; pass < 3; ++pass) QApplication::processEvents();
   }
 
   // From the soil editor to the builder, with a soil of three layers typed in.
@@ -370,8 +387,9 @@ TEST_F(BuildSoilWindowTest, RefusesBlankIdsWaterLimitsThatMeetAndAnswersTooLarge
 }
 
 // Build after build in the one window, through its grids and its button: an
-// id typed with blanks is stored without them; a P fertilizer so large that
-// the pools overflow and a layer whose stones bring LL up to DUL stop the
+// id typed with blanks or pasted with tabs is stored without them; a P
+// fertilizer so large that the pools overflow, a layer whose stones bring LL
+// up to DUL and one whose organic carbon or silt was left blank stop the
 // build with a message naming their cause, and nothing is written. Each
 // build's status window holds its own lines only, and "Stop Validation" is
 // off once the build has ended.
@@ -413,17 +431,45 @@ TEST_F(BuildSoilWindowTest, EachBuildTrimsItsIdNamesItsCauseAndKeepsItsOwnLog) {
        "0.29 (from clay 60.0% and bulk density 1.80 g/cm3).  Check the layer's clay and bulk "
        "density; nothing was written.",
        nullptr},
+      // A field left blank reads as -99: it is named first, as the cause.
+      {"organic carbon left blank",
+       {{b->Dg1, 1, "Clay", "20"}, {b->Dg1, 1, "Silt", "40"}, {b->Dg1, 1, "BD", "1.4"},
+        {b->Dg1, 1, "OC", ""}},
+       kAnswers,
+       "Layer 2: the estimated lower limit LL = 0.01 is not below the drained upper limit DUL = "
+       "-0.75 (from organic carbon missing (-99), clay 20.0% and bulk density 1.40 g/cm3).  "
+       "Enter the layer's organic carbon; nothing was written.",
+       nullptr},
+      {"organic carbon and silt left blank", {{b->Dg1, 1, "Silt", ""}}, kAnswers,
+       "Layer 2: the estimated lower limit LL = 363.06 is not below the drained upper limit "
+       "DUL = -0.80 (from organic carbon and silt missing (-99), clay 20.0% and bulk density "
+       "1.40 g/cm3).  Enter the layer's organic carbon and silt; nothing was written.",
+       nullptr},
+      {"silt left blank", {{b->Dg1, 1, "OC", "1"}}, kAnswers,
+       "Layer 2: the estimated lower limit LL = 363.56 is not below the drained upper limit "
+       "DUL = 0.20 (from silt missing (-99), clay 20.0% and bulk density 1.40 g/cm3).  Enter "
+       "the layer's silt; nothing was written.",
+       nullptr},
       {"blanks around the id",
        {{b->Dg_SBase, 0, "SoilID", " AB "}, {b->Dg1, 1, "Clay", "20"}, {b->Dg1, 1, "Silt", "40"},
         {b->Dg1, 1, "BD", "1.4"}},
        kAnswers, "Soil information was built, check for accuracy.", "AB"},
       {"the trimmed id again", {{b->Dg_SBase, 0, "SoilID", "AB  "}}, kAnswers,
        "A soil exists with ID 'AB'.  Please specify a unique soil ID.", nullptr},
+      {"tabs around the id", {{b->Dg_SBase, 0, "SoilID", "\tTABS \t"}}, kAnswers,
+       "Soil information was built, check for accuracy.", "TABS"},
+      {"the id again with a tab", {{b->Dg_SBase, 0, "SoilID", "TABS\t"}}, kAnswers,
+       "A soil exists with ID 'TABS'.  Please specify a unique soil ID.", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string before = Bytes(sdb);
-    for (const Cell& cell : c.cells) TypeInto(cell.grid, cell.row, cell.column, cell.text);
+    for (const Cell& cell : c.cells) {
+      if (QString(cell.text).contains('\t'))
+        PasteInto(cell.grid, cell.row, cell.column, cell.text);
+      else
+        TypeInto(cell.grid, cell.row, cell.column, cell.text);
+    }
     ui.messages.clear();
     ui.inputs.assign(c.answers.begin(), c.answers.end());
     Click(b->cmdOK);
@@ -452,7 +498,10 @@ TEST_F(BuildSoilWindowTest, EachBuildTrimsItsIdNamesItsCauseAndKeepsItsOwnLog) {
         std::any_of(warnings.begin(), warnings.end(), [](const std::string& line) {
           return line.starts_with("Impossible combination of sand and clay");
         });
-    EXPECT_EQ(impossible, std::string(c.name).starts_with("sand and clay"));
+    // Silt -99 leaves more sand than clay allows, as silt -5 does.
+    const std::string name = c.name;
+    EXPECT_EQ(impossible, name.starts_with("sand and clay") ||
+                              name.find("silt left blank") != std::string::npos);
     FrmStatus* status = StatusForm();
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->CmdCancelRun->text(), "Stop Validation");
@@ -461,6 +510,76 @@ TEST_F(BuildSoilWindowTest, EachBuildTrimsItsIdNamesItsCauseAndKeepsItsOwnLog) {
     EXPECT_EQ(status->ListEvents->count(), static_cast<int>(events.size()));
     EXPECT_TRUE(EveryWindowEnabled());
   }
+}
+
+// An answer whose comma is followed by exactly three digits may hold a
+// thousands separator: it is refused with how to write the number and asked
+// again; any other comma is a decimal point. Each soil is built alongside
+// one answered with the plain number, and both get the same P pools.
+TEST_F(BuildSoilWindowTest, AnAnswerWithAThousandsCommaIsAskedAgain) {
+  frmBuildSoil* b = BuilderWithThreeLayers("PLAIN0");
+  ASSERT_NE(b, nullptr);
+  struct Case {
+    std::string typed;  // the answer on the previous season's yield
+    std::string plain;  // the same number as the builder reads it
+    bool refused;
+  };
+  const Case cases[] = {
+      {"8,000", "8000", true},   {" 8,000 ", "8000", true},    {"1,234.5", "1234.5", true},
+      {"12,345,678", "12345678", true}, {"8,5", "8.5", false},  {"8,0000", "8.0000", false},
+      {"2500,25", "2500.25", false},
+  };
+  auto pools = [&](const std::string& id) {
+    db::Connection conn(sdb);
+    return std::pair{conn.QueryValue("SELECT [P_ActIno] FROM [Soil_Layers] WHERE [SoilID] = ? AND "
+                                     "[Zlyr] = 15",
+                                     {db::Value(id)})
+                         .ToText(),
+                     conn.QueryValue("SELECT [P_SloIno] FROM [Soil_Layers] WHERE [SoilID] = ? AND "
+                                     "[Zlyr] = 15",
+                                     {db::Value(id)})
+                         .ToText()};
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const std::string typed = "TYPED" + std::to_string(++n), plain = "PLAIN" + std::to_string(n);
+    TypeInto(b->Dg_SBase, 0, "SoilID", QString::fromStdString(typed));
+    ui.messages.clear();
+    ui.inputPrompts.clear();
+    ui.inputs = {std::string("120"), std::string("30"), c.typed};
+    if (c.refused) ui.inputs.push_back(c.plain);
+    for (const char* more : {"5", "2", "10"}) ui.inputs.push_back(std::string(more));
+    Click(b->cmdOK);
+    Flush();
+    if (c.refused) {
+      ASSERT_EQ(ui.messages.size(), 2u) << MessageTexts().back();
+      EXPECT_EQ(ui.messages[0].text,
+                "'" + kelvo::Trim(c.typed) +
+                    "' may be read with its comma as a thousands separator or as a decimal "
+                    "point.  Write the number without thousands separators and with a point "
+                    "before its decimals (for example 8000 or 8.5).");
+      ASSERT_EQ(ui.inputPrompts.size(), 7u);
+      EXPECT_EQ(ui.inputPrompts[3], ui.inputPrompts[2]);  // the yield, asked again
+    } else {
+      ASSERT_EQ(ui.messages.size(), 1u) << MessageTexts().back();
+      EXPECT_EQ(ui.inputPrompts.size(), 6u);
+    }
+    EXPECT_EQ(ui.messages.back().text, "Soil information was built, check for accuracy.");
+
+    TypeInto(b->Dg_SBase, 0, "SoilID", QString::fromStdString(plain));
+    ui.messages.clear();
+    ui.inputs = {std::string("120"), std::string("30"), c.plain, std::string("5"),
+                 std::string("2"), std::string("10")};
+    Click(b->cmdOK);
+    Flush();
+    EXPECT_EQ(MessageTexts(),
+              std::vector<std::string>{"Soil information was built, check for accuracy."});
+    EXPECT_EQ(pools(typed), pools(plain));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Layers] WHERE [SoilID] = '" + typed + "'"), 3);
+  }
+  // Yield 8000 over five years leaves P pools that 8 would not.
+  EXPECT_NE(pools("TYPED1"), pools("TYPED5"));
 }
 
 // A soil window opened on the builder's file before the build shows the
