@@ -114,10 +114,12 @@ inline int DeviceCharacteristics(sqlite3_file* f) {
   return s->real->pMethods->xDeviceCharacteristics(s->real);
 }
 
+// Version 1: no shared memory (the files keep the rollback journal) and no
+// memory mapping.
 inline const sqlite3_io_methods kMethods = {
-    1,        Close,    Read,       Write,       Truncate,          Sync,
-    FileSize, Lock,     Unlock,     CheckReservedLock, FileControl, SectorSize,
-    DeviceCharacteristics, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    1,    Close, Read, Write, Truncate, Sync, FileSize, Lock, Unlock, CheckReservedLock,
+    FileControl, SectorSize, DeviceCharacteristics, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr};
 
 inline int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
   auto* s = reinterpret_cast<File*>(f);
@@ -229,7 +231,8 @@ class FailingFiles {
       case DbFailure::NotADatabase:
         for (const std::string& path : paths_) {
           std::string text;
-          while (text.size() < 2048) text += "These are the notes of a field trial, not a database.\n";
+          while (text.size() < 2048)
+            text += "These are the notes of a field trial, not a database.\n";
           Overwrite(path, text);
         }
         break;
@@ -247,7 +250,8 @@ class FailingFiles {
     }
     for (std::size_t i = 0; i < paths_.size(); ++i) {
       std::error_code ec;
-      fs::permissions(paths_[i], fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
+      fs::permissions(paths_[i], fs::perms::owner_read | fs::perms::owner_write,
+                      fs::perm_options::add, ec);
       if (failure_ == DbFailure::Damaged || failure_ == DbFailure::NotADatabase)
         Overwrite(paths_[i], saved_[i]);
     }
@@ -258,7 +262,8 @@ class FailingFiles {
  private:
   static std::size_t PageSize(const std::string& bytes) {
     if (bytes.size() < 100) return bytes.size();
-    std::size_t size = (static_cast<unsigned char>(bytes[16]) << 8) | static_cast<unsigned char>(bytes[17]);
+    const std::size_t size = (static_cast<unsigned char>(bytes[16]) << 8) |
+                             static_cast<unsigned char>(bytes[17]);
     return size == 1 ? 65536 : size;
   }
   // Writes in place: the file keeps its identity for the connections that

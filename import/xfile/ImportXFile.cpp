@@ -392,7 +392,7 @@ ImportSummary ImportXFile(db::Connection& xdb, const std::string& xFilePath,
     ImportSummary failed;
     failed.refused = true;
     failed.warnings = std::move(s.warnings);
-    failed.message = "The file '" + xFilePath + "' could not be imported: " + db::UserMessage(e) +
+    failed.message = db::FailureText("The file '" + xFilePath + "' could not be imported", e) +
                      "\nNothing was written.";
     return failed;
   }
@@ -446,8 +446,9 @@ ImportSummary ImportExperimentFile(ExperimentListTarget& listWindow, const std::
     } catch (const std::exception& e) {
       s = ImportSummary{};
       s.refused = true;
-      s.message = "The experiment file '" + xdbPath + "' could not be opened: " + db::UserMessage(e) +
-                  "\nNothing was written.";
+      s.message =
+          db::FailureText("The experiment file '" + xdbPath + "' could not be opened", e) +
+          "\nNothing was written.";
     }
     guard.Restore();
   }

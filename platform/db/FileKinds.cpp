@@ -52,7 +52,8 @@ std::string OtherKindsHeldText(const KelvoFileKind& kind,
     if (&other == &kind || !other.mainTable || !holds(other.mainTable)) continue;
     // "an experiment file", "a weather file"
     const bool vowel = std::string_view("aeiou").find(other.noun[0]) != std::string_view::npos;
-    text += std::string(" (it holds the tables of ") + (vowel ? "an " : "a ") + other.noun + " file)";
+    text += std::string(" (it holds the tables of ") + (vowel ? "an " : "a ") + other.noun +
+            " file)";
   }
   return text;
 }

@@ -568,7 +568,8 @@ void frmMsdData::ImportMeasuredData() {
       s = tfile::ImportTFile(xdb, *file);
     } catch (const std::exception& e) {
       s.refused = true;
-      s.message = db::FailureText("The experiment file could not be opened: " + lblXdbFile_ + "\n", e);
+      s.message =
+          db::FailureText("The experiment file could not be opened: " + lblXdbFile_ + "\n", e);
     }
     setWindowTitle(caption);
     // The shown experiment's variables again, on the variable shown before.

@@ -165,8 +165,9 @@ void frmBuildSoil::InitSoilBuilder() {
       dc->NotifyRowsChanged();
     }
   } catch (const std::exception& e) {
-    ui::MsgBox(db::FailureText("The soil builder's tables in '" + gdb + "' could not be opened.\n", e),
-               ui::Buttons::OK, ui::Icon::Exclamation);
+    ui::MsgBox(
+        db::FailureText("The soil builder's tables in '" + gdb + "' could not be opened.\n", e),
+        ui::Buttons::OK, ui::Icon::Exclamation);
     usable_ = false;
   }
 }

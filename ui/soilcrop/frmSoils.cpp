@@ -344,8 +344,9 @@ void frmSoils::DuplicateSoil() {
     soils::CopySoil(SdbFile(), dbnum, soilId, *newId);
   } catch (const std::exception& e) {
     SetCaption(caption);
-    ui::MsgBox(db::FailureText("Soil '" + soilId + "' could not be copied; nothing was written.\n", e),
-               ui::Buttons::OK, ui::Icon::Exclamation);
+    ui::MsgBox(
+        db::FailureText("Soil '" + soilId + "' could not be copied; nothing was written.\n", e),
+        ui::Buttons::OK, ui::Icon::Exclamation);
     return;
   }
   lblSdbFile_Change();

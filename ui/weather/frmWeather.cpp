@@ -257,8 +257,8 @@ void frmWeather::OpenWeatherDatabase() {
     FillNames(cboStation, "");
   } catch (const std::exception& e) {
     SuppressDataEvents = false;
-    ui::MsgBox(db::FailureText("The weather file could not be opened: " + path + "\n", e), ui::Buttons::OK,
-               ui::Icon::Exclamation);
+    ui::MsgBox(db::FailureText("The weather file could not be opened: " + path + "\n", e),
+               ui::Buttons::OK, ui::Icon::Exclamation);
     return;
   }
   SuppressDataEvents = false;
