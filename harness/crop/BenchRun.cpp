@@ -14,6 +14,7 @@
 #include "foundation/RunLog.h"
 #include "model/crop/RunBatch.h"
 #include "model/crop/RunExperiment.h"
+#include "model/crop/RunParameters.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
 
@@ -42,8 +43,6 @@ bool Holds(const std::string& file, const std::string& table, const std::string&
       {db::Value(id)});
   return n.ToNumber().value_or(0) > 0;
 }
-
-bool IsYes(const db::Value& v) { return !v.IsNull() && Lower(Trim(v.ToText())) == "y"; }
 
 int Counter(StatusLabel label) {
   return static_cast<int>(Val(StatusWindow().Label(label)));
@@ -85,6 +84,38 @@ class SeasonWatch {
   bool harvested_ = false;
 };
 
+// Each experiment's lines in the run log start with the line that names it.
+bool IsNamingLine(const std::string& line) { return line.rfind("Experiment: ", 0) == 0; }
+
+// Takes an experiment's lines of the run log into its figures: the events
+// from firstEvent, the warnings from firstError (after the line that names
+// the experiment there, in a run of several), its first problem and its
+// balance warnings.
+void TakeOwnLines(RunFigures& f, std::size_t firstEvent, std::size_t firstError) {
+  const std::vector<std::string>& events = StatusWindow().ListEvents();
+  const std::vector<std::string>& errors = StatusWindow().ListError();
+  if (firstError < errors.size() && IsNamingLine(errors[firstError])) ++firstError;
+  const std::vector<std::string> ownErrors(
+      errors.begin() + static_cast<long>(std::min(firstError, errors.size())), errors.end());
+  for (const std::string& line : ownErrors) {
+    if (f.FirstProblem.empty() && !Trim(line).empty()) f.FirstProblem = line;
+    if (Lower(line).find("balance error") != std::string::npos) ++f.BalanceWarnings;
+  }
+  f.Log.assign(events.begin() + static_cast<long>(std::min(firstEvent, events.size())),
+               events.end());
+  if (!ownErrors.empty()) {
+    f.Log.insert(f.Log.end(), {"", "", "Warning/Error List", ""});
+    f.Log.insert(f.Log.end(), ownErrors.begin(), ownErrors.end());
+  }
+}
+
+// The position of the last line that names an experiment; 0 when none does.
+std::size_t LastNamingLine(const std::vector<std::string>& lines) {
+  for (std::size_t i = lines.size(); i > 0; --i)
+    if (IsNamingLine(lines[i - 1])) return i - 1;
+  return 0;
+}
+
 }  // namespace
 
 BenchFiles FilesBeside(const std::string& xdbPath) {
@@ -109,13 +140,9 @@ bool ValidateBenchExperiment(const db::Recordset& exp, const BenchFiles& files,
   if (!Holds(files.Wdb, "Stations", "StationID", station))
     return message = "Weather station '" + station + "' not found in " + files.Wdb, false;
   auto text = [&](const char* field) { return IdOf(exp, field); };
-  if (Val(text("SYear")) <= 0) return message = "Start year must be identified.", false;
-  const double doy = Val(text("SDOY"));
-  if (doy <= 0 || doy > 366)
-    return message = "Valid Start day of year (DOY) must be entered.", false;
-  if (Val(text("NYrs")) <= 0) return message = "Number of years must be identified.", false;
-  if (Val(text("Frop")) <= 0)
-    return message = "Output frequency (days) must be identified.", false;
+  if (const auto bad = crop::CheckRunParameters(text("SYear"), text("SDOY"), text("NYrs"),
+                                                text("Frop")))
+    return message = bad->message, false;
 
   const db::Value expId = exp.GetValue("ExpID");
   db::Connection xdb(files.Xdb, db::Connection::Mode::ReadOnly);
@@ -138,9 +165,8 @@ bool ValidateBenchExperiment(const db::Recordset& exp, const BenchFiles& files,
              false;
   }
   // The switches as the editor sets them before its Run.
-  PhosphorusOn = IsYes(exp.GetValue("ISwPho"));
-  NitrogenOn = PhosphorusOn || IsYes(exp.GetValue("ISwNit"));
-  WaterBalanceOn = NitrogenOn || IsYes(exp.GetValue("ISwWat"));
+  crop::ApplyModelSwitches(crop::RunModeOfSwitches(exp.GetValue("ISwPho"), exp.GetValue("ISwNit"),
+                                                   exp.GetValue("ISwWat")));
   return true;
 }
 
@@ -183,30 +209,17 @@ RunFigures RunBenchExperiment(db::Recordset& exp, const BenchFiles& files, int f
   f.PlannedDays = static_cast<long>(end.DateValue - start.DateValue + 0.5);
   f.Warnings = Counter(StatusLabel::lblNumWarnings);
   f.Errors = Counter(StatusLabel::lblNumErrors);
-  // A run that started its own log: its lines are the whole lists. Each run
-  // names its experiment first in the events list, and a run of several
-  // experiments names it in the warnings list before its first warning.
-  const std::vector<std::string>& events = StatusWindow().ListEvents();
-  const std::vector<std::string>& errors = StatusWindow().ListError();
-  const std::string named = "Experiment: ";
-  if (firstEvent >= events.size() || events[firstEvent].rfind(named, 0) != 0) {
+  // A run that started its own log: its lines are the whole lists.
+  if (firstEvent >= StatusWindow().ListEvents().size() ||
+      !IsNamingLine(StatusWindow().ListEvents()[firstEvent])) {
     firstEvent = 0;
     firstError = 0;
   }
-  if (firstError < errors.size() && errors[firstError].rfind(named, 0) == 0)
-    ++firstError;  // the line that names the experiment
-  const std::vector<std::string> ownErrors(errors.begin() + static_cast<long>(std::min(firstError, errors.size())),
-                                           errors.end());
-  for (const std::string& line : ownErrors) {
-    if (f.FirstProblem.empty() && !Trim(line).empty()) f.FirstProblem = line;
-    if (Lower(line).find("balance error") != std::string::npos) ++f.BalanceWarnings;
-  }
-  f.Log.assign(events.begin() + static_cast<long>(firstEvent), events.end());
-  if (!ownErrors.empty()) {
-    f.Log.insert(f.Log.end(), {"", "", "Warning/Error List", ""});
-    f.Log.insert(f.Log.end(), ownErrors.begin(), ownErrors.end());
-  }
-  // The yield and the top weight of one season: the last seasonal row.
+  TakeOwnLines(f, firstEvent, firstError);
+  // The yield and the top weight of one season: the last seasonal row of
+  // this run. A run that saved no results left the experiment's rows of an
+  // earlier run, which are not this run's figures.
+  if (!crop::LastRunSavedResults()) return f;
   db::Connection rdb(files.Rdb, db::Connection::Mode::ReadOnly);
   db::Recordset season(rdb,
                        "SELECT [GWAD], [CWAD] FROM [Results_Seasonal] WHERE [ExpID] = ? "
@@ -229,25 +242,36 @@ bool RunBenchExperiments(db::Connection& xdb, const std::vector<double>& ids,
     return db::Recordset(xdb, "SELECT * FROM [Experiments] WHERE [ExpID] = ?", {db::Value(id)});
   };
   std::vector<std::string> refused(ids.size());
-  crop::BatchSteps steps;
-  steps.check = [&](std::size_t i) {
+  // The checks as the editor makes them before a run, on the row with this
+  // pass's output interval.
+  auto validate = [&](std::size_t i, std::string& why) {
     db::Recordset exp = rowOf(ids[i]);
     if (frop > 0) exp.SetValue("Frop", db::Value(frop));
-    return ValidateBenchExperiment(exp, files, refused[i]);
+    if (ValidateBenchExperiment(exp, files, why)) return true;
+    refused[i] = why;
+    return false;
   };
-  steps.run = [&](std::size_t i) {
+  crop::BatchSteps steps;
+  steps.check = validate;
+  // Checked again at its run, as the editor checks again: one refused now
+  // is skipped, its old results kept.
+  steps.run = [&](std::size_t i, std::string& why) {
+    if (!validate(i, why)) return false;
     db::Recordset exp = rowOf(ids[i]);
     report(RunBenchExperiment(exp, files, frop));
     return true;
   };
+  steps.title = [&](std::size_t i) { return IdOf(rowOf(ids[i]), "Title"); };
+  // The batch has put the refused experiment's lines into the run log.
   steps.skipped = [&](std::size_t i) {
-    db::Recordset exp = rowOf(ids[i]);
     RunFigures f;
     f.ExpID = ids[i];
-    f.Title = IdOf(exp, "Title");
+    f.Title = IdOf(rowOf(ids[i]), "Title");
     f.Fatal = true;
     f.Errors = 1;
     f.FirstProblem = "validation: " + refused[i];
+    TakeOwnLines(f, LastNamingLine(StatusWindow().ListEvents()),
+                 LastNamingLine(StatusWindow().ListError()));
     report(f);
   };
   return crop::RunExperiments(files.Rdb, ids, steps, &refusal);

@@ -23,11 +23,12 @@ BenchFiles FilesBeside(const std::string& xdbPath);
 
 // The editor's run checks without a window: a soil id held by the soil
 // file, a station id held by the weather file, start year, start day, years
-// and output interval, at least one rotation component, and the species of
-// every planting row in the crop file (Simple_Crop for crop model "S",
-// Complex_Cultivar for "C"); then the model switches from ISwPho, ISwNit,
-// ISwWat (phosphorus implies nitrogen and water, nitrogen implies water).
-// False with the editor's message when a check fails.
+// and output interval (judged as the editor judges them,
+// crop::CheckRunParameters), at least one rotation component, and the
+// species of every planting row in the crop file (Simple_Crop for crop model
+// "S", Complex_Cultivar for "C"); then the model switches of the run mode the
+// stored ISwPho, ISwNit, ISwWat give (crop::RunModeOfSwitches). False with
+// the editor's message when a check fails.
 bool ValidateBenchExperiment(const db::Recordset& exp, const BenchFiles& files,
                              std::string& message);
 
@@ -41,7 +42,8 @@ struct RunFigures {
   int Errors = 0;        // errors (fatal reports) counted by the status window
   int BalanceWarnings = 0;  // warnings that report a mass or water balance error
   bool Fatal = false;
-  double Yield = -99;    // grain (or tuber) mass of the last seasonal row [kg/ha]; -99 none
+  double Yield = -99;    // grain (or tuber) mass of the run's last seasonal row [kg/ha]; -99
+                         // none, also when the run saved no results
   int MaturityYear = -99;   // year and day of year the last harvested crop (without a
   int MaturityDoy = -99;    // harvest, the crop of the run's end) matured; -99 when it did not
   double TopWeight = -99;   // above-ground mass of the last seasonal row [kg/ha]; -99 none
@@ -59,8 +61,9 @@ RunFigures RunBenchExperiment(db::Recordset& exp, const BenchFiles& files, int f
 // (crop::RunExperiments): the results file claimed for them all, every one
 // checked (ValidateBenchExperiment) before any is run, then those that pass
 // run in order (RunBenchExperiment). report is told of each experiment in
-// order with its figures; one the checks refused has Fatal set and
-// FirstProblem "validation: " and the reason. False, with the reason in
+// order with its figures; one the checks refused (before the runs, or again
+// at its run) has Fatal set, FirstProblem "validation: " and the reason, and
+// as its Log the lines the batch put into the run log for it. False, with the reason in
 // refusal, when the batch was refused whole (results file read-only or
 // written by another run).
 bool RunBenchExperiments(db::Connection& xdb, const std::vector<double>& ids,

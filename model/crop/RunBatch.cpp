@@ -3,6 +3,8 @@
 #include "model/crop/RunBatch.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "foundation/DataFilesInt.h"
 #include "foundation/RunLog.h"
@@ -49,6 +51,49 @@ struct BatchScope {
   BatchScope& operator=(const BatchScope&) = delete;
 };
 
+// A step of the batch that may refuse its experiment: the reason is the
+// step's own, else the last message box it showed.
+bool StepPasses(const std::function<bool(std::size_t, std::string&)>& step, std::size_t i,
+                std::string& why) {
+  if (!step) return false;
+  const ui::MessageWatch said;
+  if (step(i, why)) return true;
+  if (why.empty()) why = said.Last();
+  return false;
+}
+
+// Puts an experiment the batch did not run into the batch's log, where its
+// run would have been: the line that names it, the refusal and what its
+// results file keeps in the events list; the refusal, counted as an error,
+// below the line that names it in the warnings list. Before any run of the
+// batch it starts the log, and it shows the window finished when no run
+// shows it, so that a batch whose every experiment was refused still tells
+// it.
+void LogSkipped(BatchInRun& run, const std::string& title, const std::string& why) {
+  RunStatus& w = StatusWindow();
+  const bool starts = !run.logStarted;
+  w.StartLog(!starts);
+  run.logStarted = true;
+  // The window is new to the batch here, or was closed between two runs.
+  if (starts || !w.Visible()) {
+    w.SetCaption("Run Status");
+    w.SetButtonEnabled(StatusButton::CmdCancelRun, false);
+    w.SetButtonEnabled(StatusButton::cmdViewResults, false);
+    for (StatusButton b : {StatusButton::cmdPrint, StatusButton::cmdSaveAs, StatusButton::cmdClose})
+      w.SetButtonEnabled(b, true);
+    w.Show();
+  }
+  const std::string named = "Experiment: " + title;
+  const std::string refused = why.empty() ? "Run refused." : "Run refused: " + why;
+  AddEventLine(named);
+  AddEventLine("");
+  AddEventLine(refused);
+  AddEventLine("The results file keeps the results it held before this run.");
+  AddEventLine("");
+  w.SetErrorHeading(named);
+  AddErrorLine(true, refused);
+}
+
 }  // namespace
 
 BatchInRun* BatchOfRun(const std::string& RdbFile, double ExpID) {
@@ -59,6 +104,12 @@ BatchInRun* BatchOfRun(const std::string& RdbFile, double ExpID) {
 }
 
 bool BatchIsActive() { return g_batch != nullptr; }
+
+bool RefusedWhileRunsGoOn() {
+  if (!RunIsActive() && !g_batch) return false;
+  ui::MsgBox(kRunInProgressMessage, ui::Buttons::OK, ui::Icon::Exclamation);
+  return true;
+}
 
 bool RunExperiments(const std::string& RdbFile, const std::vector<double>& ExpIDs,
                     const BatchSteps& steps, std::string* refusal) {
@@ -81,20 +132,26 @@ bool RunExperiments(const std::string& RdbFile, const std::vector<double>& ExpID
   }
   // Every experiment is checked before the first run deletes anything.
   std::vector<bool> passed(ExpIDs.size(), false);
+  std::vector<std::string> refused(ExpIDs.size());  // why each one was refused
   ActiveBatch batch;
   batch.rdbKey = datafiles::CanonicalPath(RdbFile);
   const BatchScope scope(batch);
   for (std::size_t i = 0; i < ExpIDs.size(); ++i) {
-    passed[i] = steps.check && steps.check(i);
+    passed[i] = StepPasses(steps.check, i, refused[i]);
     if (passed[i]) batch.ids.push_back(ExpIDs[i]);
   }
   batch.running = true;
+  auto skip = [&](std::size_t i) {
+    const std::string title = steps.title ? steps.title(i) : std::string();
+    LogSkipped(batch.run, title.empty() ? "(untitled)" : title, refused[i]);
+    if (steps.skipped) steps.skipped(i);
+  };
   for (std::size_t i = 0; i < ExpIDs.size(); ++i) {
     if (!passed[i]) {
-      if (steps.skipped) steps.skipped(i);
+      skip(i);
       continue;
     }
-    if (steps.run && !steps.run(i) && steps.skipped) steps.skipped(i);
+    if (!StepPasses(steps.run, i, refused[i])) skip(i);
     ++batch.next;
   }
   return true;

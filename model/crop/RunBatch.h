@@ -18,14 +18,21 @@ namespace kelvo::crop {
 // in the batch's list.
 struct BatchSteps {
   // The experiment's checks before a run; false when they refuse it, after
-  // telling the user why. Nothing of the results file is changed.
-  std::function<bool(std::size_t i)> check;
+  // telling the user why. The reason goes into why, or, when the step leaves
+  // it empty, the text of the last message box the step showed is taken.
+  // Nothing of the results file is changed.
+  std::function<bool(std::size_t i, std::string& why)> check;
   // Runs the experiment its checks passed (RunExperiment) to its end; false
   // when it was not run after all (checked again after a change, it was
-  // refused): it is then skipped as one its checks refused.
-  std::function<bool(std::size_t i)> run;
+  // refused; its reason as for check): it is then skipped as one its checks
+  // refused.
+  std::function<bool(std::size_t i, std::string& why)> run;
+  // The experiment's title, for the line that names a skipped experiment in
+  // the run log.
+  std::function<std::string(std::size_t i)> title;
   // Optional: told, in the batch's order, of an experiment its checks
-  // refused; it is not run and keeps its old results.
+  // refused, once its lines are in the run log; it is not run and keeps its
+  // old results.
   std::function<void(std::size_t i)> skipped;
 };
 
@@ -46,8 +53,13 @@ struct BatchSteps {
 //    row) only when the file holds no rows but its own experiment's;
 // 4. the runs keep one run log: the first run starts it, and each run adds
 //    its lines below those of the runs before it, its warnings below a line
-//    that names its experiment. That line is dropped when the batch ends, so
-//    warnings added later are not put under it.
+//    that names its experiment. A skipped experiment has its place in it
+//    too: the line that names it, "Run refused: " and the reason, and that
+//    its old results stay, and the same refusal as an error below its name
+//    in the warnings list (a skipped experiment before any run starts the
+//    log and shows the window). The line that names the last experiment is
+//    dropped when the batch ends, so warnings added later are not put under
+//    it.
 // False when the batch was refused as a whole (nothing checked or run);
 // the message it showed is then also put in *refusal when given.
 bool RunExperiments(const std::string& RdbFile, const std::vector<double>& ExpIDs,
@@ -55,5 +67,14 @@ bool RunExperiments(const std::string& RdbFile, const std::vector<double>& ExpID
 
 // True while RunExperiments runs a batch (also between two of its runs).
 bool BatchIsActive();
+
+// Asked first by every way a user starts a run, a validation or a soil
+// build (the experiment list's Run and Delete, the editor's Run and
+// Validate..., the soil builder's Build Soil): while a run or a batch goes
+// on (between two runs of a batch the windows take clicks), it shows
+// kRunInProgressMessage and returns true, and the caller does nothing; such
+// a start would run inside the batch's claim and start its log anew. The
+// batch's own steps do not ask.
+bool RefusedWhileRunsGoOn();
 
 }  // namespace kelvo::crop

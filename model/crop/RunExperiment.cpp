@@ -331,8 +331,11 @@ void EndResults(RunContext& r) {
   }
 }
 
+bool g_lastRunSaved = false;  // the last run committed results of its own
+
 void EndOfRun(RunContext& r, std::chrono::steady_clock::time_point start) {
   EndResults(r);
+  g_lastRunSaved = r.OldResultsGone;
   r.ResultsTx.reset();
   r.Mgt.reset();
   KeepWeather(r);
@@ -410,6 +413,8 @@ UnloadResultsWindowHandler& UnloadHandler() {
 }  // namespace
 
 bool RunIsActive() { return g_runActive; }
+
+bool LastRunSavedResults() { return g_lastRunSaved; }
 
 void SetUnloadResultsWindowHandler(UnloadResultsWindowHandler handler) {
   UnloadHandler() = std::move(handler);
@@ -509,6 +514,7 @@ void RunExperiment(const db::Recordset& expRow, const std::string& XdbFile,
     ActiveRun() { g_runActive = true; }
     ~ActiveRun() { g_runActive = false; }
   } activeRun;
+  g_lastRunSaved = false;
   ui::SetBusyPointer(true);
   RunInProgress = true;
   auto r = std::make_unique<RunContext>();

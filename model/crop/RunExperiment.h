@@ -39,6 +39,12 @@ void RunExperiment(const db::Recordset& expRow, const std::string& XdbFile,
 // True while a run of this program goes on.
 bool RunIsActive();
 
+// True when the last run (RunExperiment) saved results of its own, which
+// replaced its experiment's old rows; false after a run that saved none
+// (refused, stopped before its first output day, unable to save), whose
+// experiment keeps the rows it had.
+bool LastRunSavedResults();
+
 // Prepares the status window for a run: a run starts its own log, unless it
 // is not the first of a run of several experiments (RunExperiments).
 void InitStatusWindow(const std::string& XdbFile, const std::string& RdbFile, double ExpID,

@@ -19,6 +19,7 @@
 #include "foundation/Numeric.h"
 #include "foundation/Paths.h"
 #include "foundation/RunLog.h"
+#include "model/crop/RunBatch.h"
 #include "foundation/Upgrade.h"
 #include "foundation/Util.h"
 #include "platform/db/Catalog.h"
@@ -673,8 +674,8 @@ bool frmExp::OpenExperiment() {
       FindWeatherFile(id, path, found, false, xdb, NamedFile("weatherfp"));
     label->setText(found ? QString::fromStdString(path) : QString());
   }
-  const int mode = RunModeOfSwitches(exp.GetValue("ISwPho"), exp.GetValue("ISwNit"),
-                                     exp.GetValue("ISwWat"));
+  const int mode = crop::RunModeOfSwitches(exp.GetValue("ISwPho"), exp.GetValue("ISwNit"),
+                                           exp.GetValue("ISwWat"));
   OptRunMode[mode]->setChecked(true);
   SetRunMode(mode);
   ui::DoEvents();
@@ -728,7 +729,7 @@ void frmExp::ShowWeatherFilePath() {
 }
 
 void frmExp::SetRunMode(int option) {
-  const RunSwitches s = SwitchesOfMode(option);
+  const crop::RunSwitches s = crop::SwitchesOfMode(option);
   ExpBaseModified = true;  // the switches are pending in the row until it is saved
   if (HasRow(Dc_Exp)) {
     try {
@@ -741,14 +742,14 @@ void frmExp::SetRunMode(int option) {
                  ui::Icon::Exclamation);
     }
   }
-  ApplyModelSwitches(option);
+  crop::ApplyModelSwitches(option);
 }
 
 void frmExp::ApplyExperimentSwitches() {
   if (!HasRow(Dc_Exp)) return;
   db::Recordset& exp = Dc_Exp->Recordset();
-  ApplyModelSwitches(
-      RunModeOfSwitches(exp.GetValue("ISwPho"), exp.GetValue("ISwNit"), exp.GetValue("ISwWat")));
+  crop::ApplyModelSwitches(crop::RunModeOfSwitches(exp.GetValue("ISwPho"), exp.GetValue("ISwNit"),
+                                                   exp.GetValue("ISwWat")));
 }
 
 void frmExp::SaveExpNotes() {
@@ -1169,10 +1170,10 @@ void frmExp::ValidateExp(int level, std::string& wdbFile, std::string& sdbFile,
     }
     result = false;
   }
-  if (auto bad = CheckRunParameters(Text1[7]->text().toStdString(), Text1[8]->text().toStdString(),
-                                    Text1[3]->text().toStdString(),
-                                    Text1[4]->text().toStdString())) {
-    fail(0, Text1[bad->box], bad->message);
+  if (auto bad = crop::CheckRunParameters(
+          Text1[7]->text().toStdString(), Text1[8]->text().toStdString(),
+          Text1[3]->text().toStdString(), Text1[4]->text().toStdString())) {
+    fail(0, Text1[BoxOfRunParameter(bad->parameter)], bad->message);
     return messageExit();
   }
   // The base row is saved before the checks leave its page: a value the file
@@ -1216,8 +1217,9 @@ void frmExp::ValidateExp(int level, std::string& wdbFile, std::string& sdbFile,
     status.Show();
     status.SetFocus(StatusButton::CmdCancelRun);
     ui::DoEvents();
-    status.SetLabel(StatusLabel::lblNumErrors, "0");
-    status.SetLabel(StatusLabel::lblNumWarnings, "0");
+    // The validation starts its own log, whatever an earlier run, build or
+    // validation left in the window: its lines and counts are its own.
+    status.StartLog();
     status.SetButtonEnabled(StatusButton::CmdCancelRun, true);
     status.SetButtonEnabled(StatusButton::cmdViewResults, false);
     status.SetButtonEnabled(StatusButton::cmdPrint, false);
@@ -1288,6 +1290,9 @@ bool frmExp::RunChecked() {
 }
 
 void frmExp::cmdRun_Click() {
+  // A run or a batch goes on: this run would run inside it (a batch's own
+  // runs come through RunChecked).
+  if (crop::RefusedWhileRunsGoOn()) return;
   std::string wdb, sdb, cdb;
   if (!CheckRun(wdb, sdb, cdb)) return;
   RunWithFiles(wdb, sdb, cdb);
@@ -1319,6 +1324,8 @@ void frmExp::cmdResults_Click() {
 }
 
 void frmExp::ValidateExperiment() {
+  // A validation during a run or a batch would start the log the run writes.
+  if (crop::RefusedWhileRunsGoOn()) return;
   std::string wdb, sdb, cdb;
   bool result = false;
   ValidateExp(1, wdb, sdb, cdb, result);

@@ -354,11 +354,7 @@ void frmListExp::OpenExpById(const std::string& idText, const std::string& title
 // or Delete then would run an experiment inside the batch, or delete and
 // close what the batch is about to run. Both are refused while a run or a
 // batch goes on; true when refused.
-bool frmListExp::RefusedWhileRunning() {
-  if (!crop::RunIsActive() && !crop::BatchIsActive()) return false;
-  Warn(crop::kRunInProgressMessage);
-  return true;
-}
+bool frmListExp::RefusedWhileRunning() { return crop::RefusedWhileRunsGoOn(); }
 
 // The open editor of an experiment of this file.
 QWidget* frmListExp::EditorOf(const std::string& idText) const {
@@ -489,14 +485,17 @@ void frmListExp::RunSelectedExperiments() {
     std::vector<double> ids;
     for (const auto& row : rows) ids.push_back(db::ParseNumber(row.first).value_or(0));
     crop::BatchSteps steps;
-    steps.check = [&](std::size_t i) {
+    // A refusal is told in a message box by the editor; the batch puts its
+    // text into the run log too.
+    steps.check = [&](std::size_t i, std::string&) {
       QWidget* editor = editorOf(i);
       return editor && hooks.checkEditor && hooks.checkEditor(editor);
     };
-    steps.run = [&](std::size_t i) {
+    steps.run = [&](std::size_t i, std::string&) {
       QWidget* editor = editorOf(i);
       return editor && hooks.runCheckedEditor && hooks.runCheckedEditor(editor);
     };
+    steps.title = [&](std::size_t i) { return rows[i].second; };
     if (!crop::RunExperiments(ResultsFileOf(lblXdbFile_), ids, steps)) {
       ui::SetBusyPointer(false);
       return;

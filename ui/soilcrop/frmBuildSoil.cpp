@@ -14,6 +14,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Paths.h"
 #include "foundation/Util.h"
+#include "model/crop/RunBatch.h"
 #include "platform/ui/Ui.h"
 #include "ui/common/EditorGrids.h"
 #include "ui/common/FileEditor.h"
@@ -274,6 +275,8 @@ void frmBuildSoil::CancelSoilBuilder() {
 void frmBuildSoil::ShowSoilBuilderHelp() { ShowHelpTopic("Other Topics: Building a Soil"); }
 
 void frmBuildSoil::BuildSoil() {
+  // A build during a run or a batch would start the log the run writes.
+  if (crop::RefusedWhileRunsGoOn()) return;
   if (!Dc0->HasRecordset() || !Dc1->HasRecordset()) return;
   CommitGrids();
   const soilbuild::BuildSoilResult r = soilbuild::BuildSoil(

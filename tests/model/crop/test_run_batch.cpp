@@ -22,6 +22,7 @@
 #include "foundation/Globals.h"
 #include "foundation/RunLog.h"
 #include "foundation/TextFile.h"
+#include "harness/crop/BenchRun.h"
 #include "harness/crop/RunFixture.h"
 #include "model/crop/RunBatch.h"
 #include "model/crop/RunExperiment.h"
@@ -88,16 +89,29 @@ struct Batch {
 
   bool Run() {
     BatchSteps s;
-    s.check = [this](std::size_t i) {
+    // A check tells its refusal in a message box, as the editor does; a
+    // check again at the run gives it in words.
+    s.check = [this](std::size_t i, std::string&) {
       steps.push_back("check " + IdText(ids[i]));
-      return refused.count(ids[i]) == 0;
+      if (refused.count(ids[i]) == 0) return true;
+      ui::MsgBox("Refused at its check.", ui::Buttons::OK, ui::Icon::Exclamation);
+      return false;
     };
-    s.run = [this](std::size_t i) {
-      if (refusedAtRun.count(ids[i])) return false;
+    s.run = [this](std::size_t i, std::string& why) {
+      if (refusedAtRun.count(ids[i])) {
+        why = "Refused at its run.";
+        return false;
+      }
       steps.push_back("run " + IdText(ids[i]));
       RunOne(f, ids[i]);
       if (afterRun) afterRun(i);
       return true;
+    };
+    s.title = [this](std::size_t i) {
+      db::Connection conn(f.Xdb, db::Connection::Mode::ReadOnly);
+      return conn.QueryValue("SELECT [Title] FROM [Experiments] WHERE [ExpID] = ?",
+                             {db::Value(ids[i])})
+          .ToText();
     };
     s.skipped = [this](std::size_t i) { steps.push_back("skip " + IdText(ids[i])); };
     return RunExperiments(f.Rdb, ids, s);
@@ -514,6 +528,104 @@ TEST(RunExperiments, OneLogForTheBatchWithEachExperimentsLinesUnderItsName) {
   for (const std::string& line : StatusWindow().ListError())
     EXPECT_EQ(line.find("No such soil"), std::string::npos) << line;
   EXPECT_EQ(StatusWindow().ListEvents().front(), "Experiment: Rotation test");
+}
+
+// An experiment a batch skips has its place in the batch's one log: its
+// name, "Run refused: " with the reason its check told, and that its old
+// results stay, in the batch's order; the refusal is an error below its name
+// in the warnings list. Skipped before any run, it starts the log and shows
+// the window, which can be saved, printed and closed also when the batch
+// ran nothing.
+TEST(RunExperiments, ASkippedExperimentHasItsPlaceInTheBatchsLog) {
+  const std::string kept = "The results file keeps the results it held before this run.";
+  const struct {
+    const char* name;
+    std::set<int> refused, refusedAtRun;  // positions in the batch
+    int closedAfterRun;                   // the user closes the window after that run (-1: not)
+  } cases[] = {
+      {"firstrefused", {0}, {}, -1},
+      {"secondrefusedatrun", {}, {1}, -1},
+      {"allrefused", {0, 1, 2}, {}, -1},
+      {"lastrefusedafterclose", {2}, {}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunFiles f(std::string("skiplog") + c.name);
+    const std::vector<double> ids = FallowExperiments(f, 7, {"Second", "Third"});
+    const std::vector<std::string> titles = {"Rotation test", "Second", "Third"};
+    CloseStatusWindow();
+    AddEventLine("A line of an earlier job");
+    Batch batch(f, ids);
+    for (int k : c.refused) batch.refused.insert(ids[k]);
+    for (int k : c.refusedAtRun) batch.refusedAtRun.insert(ids[k]);
+    if (c.closedAfterRun >= 0)
+      batch.afterRun = [&c](std::size_t i) {
+        if (static_cast<int>(i) == c.closedAfterRun) CloseStatusWindow();
+      };
+    ASSERT_TRUE(batch.Run());
+
+    const std::vector<std::string>& events = StatusWindow().ListEvents();
+    const std::vector<std::string>& errors = StatusWindow().ListError();
+    std::vector<std::string> named;
+    for (const std::string& line : events) {
+      if (line.rfind("Experiment: ", 0) == 0) named.push_back(line.substr(12));
+      EXPECT_EQ(line.find("earlier job"), std::string::npos);
+    }
+    EXPECT_EQ(named, std::vector<std::string>(titles.begin() + c.closedAfterRun + 1, titles.end()));
+    for (int k = 0; k < 3; ++k) {
+      const bool atCheck = c.refused.count(k) > 0, atRun = c.refusedAtRun.count(k) > 0;
+      if (!atCheck && !atRun) continue;
+      SCOPED_TRACE(titles[k]);
+      const std::string refusal =
+          std::string("Run refused: ") + (atCheck ? "Refused at its check." : "Refused at its run.");
+      const auto at = std::find(events.begin(), events.end(), "Experiment: " + titles[k]);
+      ASSERT_LT(at + 3, events.end());
+      EXPECT_EQ(*(at + 2), refusal);
+      EXPECT_EQ(*(at + 3), kept);
+      const auto listed = std::find(errors.begin(), errors.end(), "Experiment: " + titles[k]);
+      ASSERT_LT(listed + 1, errors.end());
+      EXPECT_EQ(*(listed + 1), refusal);
+    }
+    RunStatus& w = StatusWindow();
+    EXPECT_TRUE(w.Visible());
+    for (StatusButton b : {StatusButton::cmdPrint, StatusButton::cmdSaveAs, StatusButton::cmdClose})
+      EXPECT_TRUE(w.GetButton(b).Enabled);
+    EXPECT_FALSE(w.GetButton(StatusButton::CmdCancelRun).Enabled);
+  }
+}
+
+// kelvo-bench's run of several experiments: one its checks refuse is
+// reported in the batch's order with the lines the batch's log holds for
+// it, and the next experiment's log is its own.
+TEST(RunExperiments, KelvoBenchReportsASkippedExperimentWithItsOwnLines) {
+  RunFiles f("benchskip");
+  const std::vector<double> ids = FallowExperiments(f, 7, {"Second", "Third"});
+  f.Exec(f.Xdb, "UPDATE [Experiments] SET [SoilID] = 'NONE' WHERE [ExpID] = ?", {db::Value(ids[1])});
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [CropMod], [SpeciesID])"
+         " SELECT [ExpID], [RcID], 'S', 'MZ' FROM [Rotation_Components]");
+  db::Connection xdb(f.Xdb);
+  std::vector<bench::RunFigures> figures;
+  std::string refusal;
+  ASSERT_TRUE(bench::RunBenchExperiments(
+      xdb, ids, {f.Xdb, f.Rdb, f.Sdb, f.Wdb, f.Cdb}, 0,
+      [&](const bench::RunFigures& r) { figures.push_back(r); }, refusal))
+      << refusal;
+  ASSERT_EQ(figures.size(), 3u);
+  const std::string why = "Soil 'NONE' not found in " + f.Sdb;
+  EXPECT_TRUE(figures[1].Fatal);
+  EXPECT_EQ(figures[1].FirstProblem, "validation: " + why);
+  ASSERT_GE(figures[1].Log.size(), 3u);
+  EXPECT_EQ(figures[1].Log[0], "Experiment: Second");
+  EXPECT_EQ(figures[1].Log[2], "Run refused: " + why);
+  for (std::size_t k : {0u, 2u}) {
+    SCOPED_TRACE(k);
+    EXPECT_FALSE(figures[k].Fatal) << figures[k].FirstProblem;
+    ASSERT_FALSE(figures[k].Log.empty());
+    EXPECT_EQ(figures[k].Log.front(), k == 0 ? "Experiment: Rotation test" : "Experiment: Third");
+    for (const std::string& line : figures[k].Log)
+      EXPECT_EQ(line.find("Second"), std::string::npos) << line;
+  }
 }
 
 // A results file without write permission (its user's mark that it is not

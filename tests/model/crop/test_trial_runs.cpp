@@ -107,7 +107,8 @@ TEST(TrialRuns, LayersGainTheRootMassTheCropGrewEachDay) {
 }
 
 // kelvo-bench's figures of a run describe one season, the last seasonal
-// row: its yield and its top weight; a run without a harvest has neither.
+// row: its yield and its top weight; a run without a harvest has neither,
+// nor has a run that saved no results.
 // (The top weight was the greatest shoot mass the day loop saw, also of a
 // season that had no row.) A crop harvested before it matured has its yield.
 TEST(TrialRuns, BenchYieldAndTopWeightAreThoseOfTheLastSeasonalRow) {
@@ -149,6 +150,18 @@ TEST(TrialRuns, BenchYieldAndTopWeightAreThoseOfTheLastSeasonalRow) {
       EXPECT_EQ(figures.TopWeight, -99);
       EXPECT_EQ(figures.Yield, -99);
     }
+    if (!c.seasonalRow) continue;
+    // A run again that saves no results (its first day's weather is
+    // missing) keeps the experiment's rows of the run before, which are no
+    // figures of this run.
+    f.Exec(f.Wdb, "UPDATE [Weather] SET [TMIN] = NULL WHERE [Year] = ? AND [DOY] = ?",
+           {exp.GetValue("SYear"), exp.GetValue("SDOY")});
+    const bench::RunFigures again =
+        bench::RunBenchExperiment(exp, {f.Xdb, f.Rdb, f.Sdb, f.Wdb, f.Cdb}, 0);
+    EXPECT_TRUE(again.Fatal);
+    EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results_Seasonal]"), 1) << "the old row is kept";
+    EXPECT_EQ(again.TopWeight, -99);
+    EXPECT_EQ(again.Yield, -99);
   }
 }
 

@@ -1,5 +1,6 @@
-// The editor's rules without a window: run modes and switches, the run
-// parameter checks, and the component delete in one transaction.
+// The editor's rules without a window: the component delete in one
+// transaction and the id text. (The run mode and the run parameters' checks
+// are the run's: tests/model/crop/test_run_parameters.cpp.)
 #include "foundation/TempDir.h"
 
 #include "foundation/Globals.h"
@@ -13,59 +14,6 @@
 
 namespace kelvo {
 namespace {
-
-TEST(RunMode, StoredSwitchesGiveTheModeAndTheFlags) {
-  struct Case {
-    db::Value pho, nit, wat;
-    int mode;
-    bool p, n, w;
-  };
-  const Case cases[] = {
-      {"Y", "Y", "Y", 0, true, true, true},  {"y", "N", "N", 0, true, true, true},
-      {"N", "Y", "N", 1, false, true, true}, {"N", "N", "Y", 2, false, false, true},
-      {"N", "N", "N", 3, false, false, false}, {db::Value(), db::Value(), db::Value(), 3, false, false, false},
-  };
-  for (const Case& c : cases) {
-    const int mode = RunModeOfSwitches(c.pho, c.nit, c.wat);
-    EXPECT_EQ(mode, c.mode);
-    ApplyModelSwitches(mode);
-    EXPECT_EQ(PhosphorusOn, c.p);
-    EXPECT_EQ(NitrogenOn, c.n);
-    EXPECT_EQ(WaterBalanceOn, c.w);
-  }
-  const RunSwitches one = SwitchesOfMode(1);
-  EXPECT_STREQ(one.ISwPho, "N");
-  EXPECT_STREQ(one.ISwNit, "Y");
-  EXPECT_STREQ(one.ISwWat, "Y");
-}
-
-TEST(RunParameters, FirstFailingCheckNamesItsBoxAndMessage) {
-  struct Case {
-    const char *syear, *sdoy, *nyrs, *frop;
-    int box;  // -1: passes
-    const char* message;
-  };
-  const Case cases[] = {
-      {"1992", "1", "2", "1", -1, ""},
-      {"1992", "366", "2", "1", -1, ""},
-      {"abc", "1", "2", "1", 7, "Start year must be identified."},
-      {"0", "400", "0", "0", 7, "Start year must be identified."},
-      {"1992", "0", "2", "1", 8, "Valid Start day of year (DOY) must be entered."},
-      {"1992", "367", "2", "1", 8, "Valid Start day of year (DOY) must be entered."},
-      {"1992", "1", "", "1", 3, "Number of years must be identified."},
-      {"1992", "1", "2", "-1", 4, "Output frequency (days) must be identified."},
-  };
-  for (const Case& c : cases) {
-    const auto failure = CheckRunParameters(c.syear, c.sdoy, c.nyrs, c.frop);
-    if (c.box < 0) {
-      EXPECT_FALSE(failure) << c.syear << " " << c.sdoy;
-      continue;
-    }
-    ASSERT_TRUE(failure) << c.syear << " " << c.sdoy;
-    EXPECT_EQ(failure->box, c.box);
-    EXPECT_EQ(failure->message, c.message);
-  }
-}
 
 TEST(ComponentDelete, AllOrNothingAndOnlyThatComponent) {
   TempDir dir;

@@ -2,7 +2,8 @@
 // connects them: a run of an experiment whose results window is open closes
 // the stale window, and "View results..." shows the new results; the list's
 // Run of several experiments keeps the results of one its editor refuses and
-// one run log of them all.
+// one run log of them all, refuses every other start of a run, a validation
+// or a build while it goes on; and a validation starts its own log.
 #include <gtest/gtest.h>
 
 #include <QPointer>
@@ -12,14 +13,19 @@
 #include <fstream>
 #include <iterator>
 
+#include "../GridDriver.h"
 #include "harness/crop/RunFixture.h"
 #include "model/crop/RunExperiment.h"
+#include "platform/db/FileReplace.h"
 #include "ui/common/MainFrame.h"
+#include "ui/experiment/frmExp.h"
 #include "ui/ShellFixture.h"
 #include "ui/results/frmResults.h"
 #include "ui/experiment/frmExp.h"
 #include "ui/shell/PackageExp.h"
 #include "ui/shell/frmListExp.h"
+#include "ui/soilcrop/frmBuildSoil.h"
+#include "ui/soilcrop/frmSoils.h"
 #include "ui/status/FrmStatus.h"
 #include "ui/wiring/InstallWindows.h"
 
@@ -70,6 +76,90 @@ class RerunTest : public ShellTest {
     InstallResultsWindow();
     InstallExperimentEditor();
   }
+  void EndRunWindows() {
+    crop::SetUnloadResultsWindowHandler(nullptr);
+    StatusHooks().openResults = nullptr;
+    ExpListHooks() = {};
+  }
+
+  // Three maize experiments "First", "Second" and "Third" of the fixture's
+  // files over 2001, output every 7 days; their ids.
+  static std::vector<double> ThreeExperiments(crop::test::RunFiles& f) {
+    f.AddWeather(2001, 2001);
+    f.AddExperiment(2001, 1, 1, 7);
+    const std::vector<double> ids = {f.ExpID, f.ExpID + 1, f.ExpID + 2};
+    const char* titles[] = {"First", "Second", "Third"};
+    for (int k = 0; k < 3; ++k) {
+      const db::Value id(ids[k]), rc(1000.0 + k);
+      if (k > 0)
+        f.Exec(f.Xdb,
+               "INSERT INTO [Experiments] ([ExpID], [Title], [NYrs], [SYear], [SDOY], [Frop],"
+               " [SoilID], [StationID], [ISwWat], [ISwNit], [ISwPho]) SELECT ?, ?, [NYrs], [SYear],"
+               " [SDOY], [Frop], [SoilID], [StationID], [ISwWat], [ISwNit], [ISwPho]"
+               " FROM [Experiments] WHERE [ExpID] = ?",
+               {id, db::Value(titles[k]), db::Value(ids[0])});
+      f.Exec(f.Xdb, "UPDATE [Experiments] SET [Title] = ? WHERE [ExpID] = ?",
+             {db::Value(titles[k]), id});
+      f.Exec(f.Xdb,
+             "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
+             " [IIrrI], [IFerI], [IResI], [ITilI], [IHarI]) VALUES"
+             " (?, ?, 1, 'Maize', 'R', 'N', 'N', 'N', 'N', 'R')",
+             {id, rc});
+      f.Exec(f.Xdb,
+             "INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [CropMod], [SpeciesID], [Year], [DOY],"
+             " [PPop], [RowSpc], [SDepth]) VALUES (?, ?, 'S', 'MZ', 2001, 120, 8, 75, 5)",
+             {id, rc});
+      f.Exec(f.Xdb,
+             "INSERT INTO [Mgt_Harvest_App] ([ExpID], [RcID], [Year], [DOY], [HBPc], [HKnDnPc])"
+             " VALUES (?, ?, 2001, 290, 50, 50)",
+             {id, rc});
+    }
+    return ids;
+  }
+  static void RunOne(crop::test::RunFiles& f, double id) {
+    db::Connection conn(f.Xdb);
+    db::Recordset row(conn, "SELECT * FROM [Experiments] WHERE [ExpID] = ?", {db::Value(id)});
+    crop::RunExperiment(row, f.Xdb, f.Wdb, f.Sdb, f.Cdb, f.Rdb, id);
+  }
+  static long Days(crop::test::RunFiles& f, double id) {
+    return f.Count("SELECT COUNT(*) FROM [Results] WHERE [ExpID] = " + IdText(id));
+  }
+  static std::string IdText(double id) { return std::to_string(static_cast<long long>(id)); }
+  static std::string LayerRows(crop::test::RunFiles& f, double id) {
+    std::string text;
+    db::Connection conn(f.Rdb, db::Connection::Mode::ReadOnly);
+    db::Recordset rs(conn, "SELECT * FROM [Results_Layer] WHERE [ExpID] = ? ORDER BY [dbnum]",
+                     {db::Value(id)});
+    for (; !rs.Eof(); rs.MoveNext())
+      for (int c = 1; c < rs.FieldCount(); ++c) text += rs.GetValue(c).ToText() + "|";
+    return text;
+  }
+  static std::vector<std::string> Lines(QListWidget* list) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < list->count(); ++i) lines.push_back(list->item(i)->text().toStdString());
+    return lines;
+  }
+  static void Select(frmListExp* list, int row) {
+    QListWidget* rows = list->ListExp;
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+                      rows->visualItemRect(rows->item(row)).center());
+  }
+  // The file's list window with its three rows selected by the mouse.
+  frmListExp* ListWithAllSelected(crop::test::RunFiles& f) {
+    bool ok = false;
+    WindowCaller caller(main.get());
+    OpenDataFile(&caller, f.Xdb, ok);
+    EXPECT_TRUE(ok);
+    frmListExp* list = nullptr;
+    for (frmListExp* w : frmListExp::OpenWindows())
+      if (w->lblXdbFile() == f.Xdb) list = w;
+    if (!list || list->ListExp->count() != 3) return nullptr;
+    QListWidget* rows = list->ListExp;
+    Select(list, 0);
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      rows->visualItemRect(rows->item(2)).center());
+    return rows->selectedItems().size() == 3 ? list : nullptr;
+  }
 };
 
 TEST_F(RerunTest, ARerunClosesTheExperimentsOpenResultsWindow) {
@@ -104,83 +194,29 @@ TEST_F(RerunTest, ARerunClosesTheExperimentsOpenResultsWindow) {
   ASSERT_TRUE(second);
   EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 53);
 
-  crop::SetUnloadResultsWindowHandler(nullptr);
-  StatusHooks().openResults = nullptr;
+  EndRunWindows();
 }
 
 // Three experiments of one file, run from the list with its Run button: the
 // editor of the second finds its soil nowhere and refuses it, which keeps
 // its old results; the first and the third run again, and the status window
-// shows the lines of both runs, in the window and in the log it saves.
+// shows the lines of all three in the list's order, the second's refusal
+// below its name, in the window, in the log it saves and in its printout.
 TEST_F(RerunTest, RunOfSeveralKeepsTheResultsOfARefusedOneAndOneLog) {
   OpenMainWithRunWindows();
   InstallExperimentList();
   crop::test::RunFiles f("listrun");
-  f.AddWeather(2001, 2001);
-  f.AddExperiment(2001, 1, 1, 7);
-  const double ids[] = {f.ExpID, f.ExpID + 1, f.ExpID + 2};
-  const char* titles[] = {"First", "Second", "Third"};
-  for (int k = 0; k < 3; ++k) {
-    const db::Value id(ids[k]), rc(1000.0 + k);
-    if (k > 0)
-      f.Exec(f.Xdb,
-             "INSERT INTO [Experiments] ([ExpID], [Title], [NYrs], [SYear], [SDOY], [Frop],"
-             " [SoilID], [StationID], [ISwWat], [ISwNit], [ISwPho]) SELECT ?, ?, [NYrs], [SYear],"
-             " [SDOY], [Frop], [SoilID], [StationID], [ISwWat], [ISwNit], [ISwPho]"
-             " FROM [Experiments] WHERE [ExpID] = ?",
-             {id, db::Value(titles[k]), db::Value(ids[0])});
-    f.Exec(f.Xdb, "UPDATE [Experiments] SET [Title] = ? WHERE [ExpID] = ?",
-           {db::Value(titles[k]), id});
-    f.Exec(f.Xdb,
-           "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
-           " [IHarI]) VALUES (?, ?, 1, 'Maize', 'R', 'R')",
-           {id, rc});
-    f.Exec(f.Xdb,
-           "INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [CropMod], [SpeciesID], [Year], [DOY],"
-           " [PPop], [RowSpc], [SDepth]) VALUES (?, ?, 'S', 'MZ', 2001, 120, 8, 75, 5)",
-           {id, rc});
-    f.Exec(f.Xdb,
-           "INSERT INTO [Mgt_Harvest_App] ([ExpID], [RcID], [Year], [DOY], [HBPc], [HKnDnPc])"
-           " VALUES (?, ?, 2001, 290, 50, 50)",
-           {id, rc});
-    db::Connection conn(f.Xdb);
-    db::Recordset row(conn, "SELECT * FROM [Experiments] WHERE [ExpID] = ?", {id});
-    crop::RunExperiment(row, f.Xdb, f.Wdb, f.Sdb, f.Cdb, f.Rdb, ids[k]);
-  }
-  auto days = [&](double id) {
-    return f.Count("SELECT COUNT(*) FROM [Results] WHERE [ExpID] = " +
-                   std::to_string(static_cast<long long>(id)));
-  };
-  auto rowsOf = [&](double id) {
-    std::string text;
-    db::Connection conn(f.Rdb, db::Connection::Mode::ReadOnly);
-    db::Recordset rs(conn, "SELECT * FROM [Results_Layer] WHERE [ExpID] = ? ORDER BY [dbnum]",
-                     {db::Value(id)});
-    for (; !rs.Eof(); rs.MoveNext())
-      for (int c = 1; c < rs.FieldCount(); ++c) text += rs.GetValue(c).ToText() + "|";
-    return text;
-  };
-  ASSERT_EQ(days(ids[1]), 53);
-  const std::string second = rowsOf(ids[1]);
+  const std::vector<double> ids = ThreeExperiments(f);
+  for (double id : ids) RunOne(f, id);
+  ASSERT_EQ(Days(f, ids[1]), 53);
+  const std::string second = LayerRows(f, ids[1]);
   // A new output interval for them all, and no soil for the second.
   f.Exec(f.Xdb, "UPDATE [Experiments] SET [Frop] = 5");
   f.Exec(f.Xdb, "UPDATE [Experiments] SET [SoilID] = 'NOSOIL' WHERE [ExpID] = ?",
          {db::Value(ids[1])});
 
-  bool ok = false;
-  WindowCaller caller(main.get());
-  OpenDataFile(&caller, f.Xdb, ok);
-  ASSERT_TRUE(ok);
-  frmListExp* list = nullptr;
-  for (frmListExp* w : frmListExp::OpenWindows())
-    if (w->lblXdbFile() == f.Xdb) list = w;
+  frmListExp* list = ListWithAllSelected(f);
   ASSERT_NE(list, nullptr);
-  ASSERT_EQ(list->ListExp->count(), 3);
-  QListWidget* rows = list->ListExp;
-  QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(rows->item(0)).center());
-  QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::ShiftModifier,
-                    rows->visualItemRect(rows->item(2)).center());
-  ASSERT_EQ(rows->selectedItems().size(), 3);
   f.Ui.messages.clear();
   f.Ui.answers = {ui::Answer::Yes};
   QTest::mouseClick(list->cmdRun, Qt::LeftButton);
@@ -189,36 +225,204 @@ TEST_F(RerunTest, RunOfSeveralKeepsTheResultsOfARefusedOneAndOneLog) {
   std::string messages;
   for (const auto& m : f.Ui.messages) messages += m.text + "\n";
   EXPECT_NE(messages.find("You have selected to run 3 experiments."), std::string::npos) << messages;
-  EXPECT_NE(messages.find("The specified soil id 'NOSOIL' was not found."), std::string::npos)
-      << messages;
-  EXPECT_EQ(days(ids[0]), 73);
-  EXPECT_EQ(days(ids[1]), 53);
-  EXPECT_TRUE(rowsOf(ids[1]) == second) << "the refused experiment's rows changed";
-  EXPECT_EQ(days(ids[2]), 73);
+  const std::string refusal =
+      "The specified soil id 'NOSOIL' was not found.  Please identify the  soil file to use by "
+      "opening the soil file with the specified id.";
+  EXPECT_NE(messages.find(refusal), std::string::npos) << messages;
+  EXPECT_EQ(Days(f, ids[0]), 73);
+  EXPECT_EQ(Days(f, ids[1]), 53);
+  EXPECT_TRUE(LayerRows(f, ids[1]) == second) << "the refused experiment's rows changed";
+  EXPECT_EQ(Days(f, ids[2]), 73);
 
   FrmStatus* status = StatusForm();
   ASSERT_NE(status, nullptr);
-  std::vector<std::string> shown;
-  for (int i = 0; i < status->ListEvents->count(); ++i)
-    shown.push_back(status->ListEvents->item(i)->text().toStdString());
-  EXPECT_EQ(std::count(shown.begin(), shown.end(), "Experiment: First"), 1);
-  EXPECT_EQ(std::count(shown.begin(), shown.end(), "Experiment: Third"), 1);
-  EXPECT_EQ(std::count(shown.begin(), shown.end(), "Experiment: Second"), 0);
+  const std::vector<std::string> shown = Lines(status->ListEvents);
+  auto at = [&](const std::string& line) {
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), line), 1) << line;
+    return std::find(shown.begin(), shown.end(), line) - shown.begin();
+  };
+  const auto first = at("Experiment: First"), refused = at("Experiment: Second"),
+             third = at("Experiment: Third");
+  EXPECT_LT(first, refused);
+  EXPECT_LT(refused, third);
+  ASSERT_LT(refused + 3, static_cast<long>(shown.size()));
+  EXPECT_EQ(shown[refused + 2], "Run refused: " + refusal);
+  EXPECT_EQ(shown[refused + 3], "The results file keeps the results it held before this run.");
+  // Its refusal is an error of the second experiment's in the warnings list.
+  const std::vector<std::string> warnings = Lines(status->ListError);
+  const auto named = std::find(warnings.begin(), warnings.end(), "Experiment: Second");
+  ASSERT_NE(named, warnings.end());
+  ASSERT_NE(named + 1, warnings.end());
+  EXPECT_EQ(*(named + 1), "Run refused: " + refusal);
+
+  // The saved log and the printout hold the same lines in the same order.
   const std::string saved = f.Folder + "/log.txt";
   f.Ui.saveFiles.push_back(saved);
   QTest::mouseClick(status->cmdSaveAs, Qt::LeftButton);
   std::ifstream in(saved, std::ios::binary);
   const std::string log((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_NE(log.find("Experiment: First"), std::string::npos);
-  EXPECT_NE(log.find("Experiment: Third"), std::string::npos);
+  const std::size_t savedFirst = log.find("Experiment: First\r\n"),
+                    savedRefused = log.find("Experiment: Second\r\n\r\nRun refused: " + refusal),
+                    savedThird = log.find("Experiment: Third\r\n");
+  EXPECT_NE(savedRefused, std::string::npos) << log;
+  EXPECT_LT(savedFirst, savedRefused);
+  EXPECT_LT(savedRefused, savedThird);
+  EXPECT_NE(log.find("Experiment: Second\r\nRun refused: " + refusal), std::string::npos)
+      << "the refusal below the experiment's name in the saved warnings";
+  f.Ui.printed.clear();
+  QTest::mouseClick(status->cmdPrint, Qt::LeftButton);
+  ASSERT_EQ(f.Ui.printed.size(), 1u);
+  const std::vector<std::string>& printed = f.Ui.printed[0];
+  const auto printedRefused = std::find(printed.begin(), printed.end(), "Experiment: Second");
+  ASSERT_NE(printedRefused, printed.end());
+  EXPECT_LT(std::find(printed.begin(), printed.end(), "Experiment: First"), printedRefused);
+  EXPECT_LT(printedRefused, std::find(printed.begin(), printed.end(), "Experiment: Third"));
   // The batch over, the files its runs read are closed.
   const std::vector<std::string> open = OpenFilesIn(f.Folder);
   for (const std::string& file : {f.Sdb, f.Wdb, f.Cdb})
     EXPECT_EQ(std::count(open.begin(), open.end(), file), 0) << file;
 
-  crop::SetUnloadResultsWindowHandler(nullptr);
-  StatusHooks().openResults = nullptr;
-  ExpListHooks() = {};
+  EndRunWindows();
+}
+
+// Between two runs of a batch the windows take clicks. An editor's Run and
+// Validate... and the soil builder's Build Soil, clicked then, are refused
+// with the run-in-progress message: nothing runs inside the batch, and its
+// log keeps the first experiment's lines.
+TEST_F(RerunTest, RunsValidationsAndBuildsStartedDuringABatchAreRefused) {
+  OpenMainWithRunWindows();
+  InstallExperimentList();
+  InstallSoilEditor();
+  crop::test::RunFiles f("startsduringbatch");
+  const std::vector<double> ids = ThreeExperiments(f);
+  // The runs end with a fatal error on their last day: lines that a run or
+  // a log started within the batch would take away.
+  f.Exec(f.Wdb, "UPDATE [Weather] SET [TMAX] = NULL WHERE [Year] = 2001 AND [DOY] = 365");
+
+  // The soil builder, opened from the soil file's editor, with a soil typed
+  // in, ready to build.
+  bool shown = false;
+  ShowSoilInForm(f.Sdb, "", shown);
+  QMdiSubWindow* soilsSub = main->FindChild(DataFileCaption(DataFileKind::Soil, f.Sdb));
+  ASSERT_NE(soilsSub, nullptr);
+  QTest::mouseClick(qobject_cast<frmSoils*>(soilsSub->widget())->cmdExpert_Soil_Builder,
+                    Qt::LeftButton);
+  Flush();
+  QMdiSubWindow* builderSub = main->FindChild("Expert Soil Builder");
+  ASSERT_NE(builderSub, nullptr);
+  auto* builder = qobject_cast<frmBuildSoil*>(builderSub->widget());
+  QTest::mouseClick(builder->cmdAddSoil, Qt::LeftButton);
+  QApplication::processEvents();
+  TypeInto(builder->Dg_SBase, 0, "SoilID", "NEW1");
+  const std::string soils = Bytes(f.Sdb);
+
+  frmListExp* list = ListWithAllSelected(f);
+  ASSERT_NE(list, nullptr);
+  // Before the second experiment's run: the third's editor (open since the
+  // batch checked it) and the builder are clicked.
+  ExperimentListHooks& hooks = ExpListHooks();
+  const auto runChecked = hooks.runCheckedEditor;
+  int runs = 0;
+  std::vector<std::string> eventsBefore;
+  hooks.runCheckedEditor = [&](QWidget* editor) {
+    if (++runs == 2) {
+      eventsBefore = StatusWindow().ListEvents();
+      auto* third = qobject_cast<frmExp*>(hooks.findEditor(f.Xdb, IdText(ids[2])));
+      EXPECT_NE(third, nullptr);
+      if (third) {
+        EXPECT_TRUE(third->cmdRun->isEnabled());
+        QTest::mouseClick(third->cmdRun, Qt::LeftButton);
+        QTest::mouseClick(third->cmdValidateExp, Qt::LeftButton);
+      }
+      EXPECT_TRUE(builder->cmdOK->isEnabled());
+      QTest::mouseClick(builder->cmdOK, Qt::LeftButton);
+      EXPECT_EQ(StatusWindow().ListEvents(), eventsBefore);
+    }
+    return runChecked(editor);
+  };
+  f.Ui.messages.clear();
+  f.Ui.answers = {ui::Answer::Yes};
+  QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+  Flush();
+
+  EXPECT_EQ(runs, 3);
+  std::vector<std::string> texts;
+  for (const auto& m : f.Ui.messages) texts.push_back(m.text);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), crop::kRunInProgressMessage), 3);
+  const std::vector<std::string>& events = StatusWindow().ListEvents();
+  for (const char* title : {"Experiment: First", "Experiment: Second", "Experiment: Third"})
+    EXPECT_EQ(std::count(events.begin(), events.end(), title), 1) << title;
+  ASSERT_FALSE(eventsBefore.empty());
+  EXPECT_EQ(std::vector<std::string>(events.begin(), events.begin() + eventsBefore.size()),
+            eventsBefore);
+  const std::vector<std::string>& errors = StatusWindow().ListError();
+  EXPECT_NE(std::find(errors.begin(), errors.end(), "Experiment: First"), errors.end());
+  EXPECT_EQ(Bytes(f.Sdb), soils) << "nothing was built";
+  for (double id : ids) EXPECT_GT(Days(f, id), 0);
+
+  EndRunWindows();
+}
+
+// A validation starts its own log whatever a run left in the status
+// window (finished, ended by a fatal error, or refused because another run
+// writes its results file): Validate... in another experiment's editor
+// shows only its own lines and counts.
+TEST_F(RerunTest, AValidationStartsItsOwnLogAfterAnyRun) {
+  OpenMainWithRunWindows();
+  InstallExperimentList();
+  const struct {
+    const char* name;
+    const char* weather;  // SQL on the weather file before the run
+    bool claimed;         // another run writes the results file
+  } cases[] = {
+      {"finished", "", false},
+      {"fatal", "UPDATE [Weather] SET [TMAX] = NULL WHERE [Year] = 2001 AND [DOY] = 3", false},
+      {"refused", "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    crop::test::RunFiles f(std::string("validateafter") + c.name);
+    const std::vector<double> ids = ThreeExperiments(f);
+    if (*c.weather) f.Exec(f.Wdb, c.weather);
+    {
+      std::string why;
+      std::unique_ptr<db::WriterClaim> claim;
+      if (c.claimed) claim = db::WriterClaim::TryClaim(f.Rdb, why);
+      RunOne(f, ids[0]);
+    }
+    FrmStatus* status = StatusForm();
+    ASSERT_NE(status, nullptr);
+    ASSERT_EQ(StatusWindow().ListEvents().front(), "Experiment: First");
+    if (*c.weather || c.claimed) {
+      ASSERT_FALSE(StatusWindow().ListError().empty());
+    }
+
+    frmListExp* list = ListWithAllSelected(f);
+    ASSERT_NE(list, nullptr);
+    Select(list, 1);
+    QTest::mouseClick(list->cmdOpenExp, Qt::LeftButton);
+    Flush();
+    auto* second = qobject_cast<frmExp*>(ExpListHooks().findEditor(f.Xdb, IdText(ids[1])));
+    ASSERT_NE(second, nullptr);
+    f.Ui.messages.clear();
+    QTest::mouseClick(second->cmdValidateExp, Qt::LeftButton);
+    Flush();
+    const std::vector<std::string> events = Lines(status->ListEvents);
+    EXPECT_EQ(StatusWindow().Caption(), " Validation completed.")
+        << (f.Ui.messages.empty() ? "" : f.Ui.messages.back().text) << events.back();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front().rfind("Validating soil ", 0), 0u) << events.front();
+    for (const std::string& line : events)
+      EXPECT_EQ(line.find("Experiment: First"), std::string::npos) << line;
+    const std::vector<std::string> warnings = Lines(status->ListError);
+    for (const std::string& line : warnings) EXPECT_EQ(line.find("FATAL"), std::string::npos) << line;
+    EXPECT_EQ(StatusWindow().Label(StatusLabel::lblNumErrors), "0");
+    EXPECT_EQ(StatusWindow().Label(StatusLabel::lblNumWarnings), std::to_string(warnings.size()));
+    CloseStatusWindow();
+    main->mdiArea()->closeAllSubWindows();
+    Flush();
+  }
+  EndRunWindows();
 }
 
 // A package made and its experiment run from its editor: neither the
