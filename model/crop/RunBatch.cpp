@@ -25,6 +25,7 @@ struct ActiveBatch {
   std::vector<double> ids;  // the experiments the checks passed, in batch order
   std::size_t next = 0;     // position in ids of the experiment run now
   bool running = false;     // the checks are done and the runs go on
+  bool stopped = false;     // the program ends: no further check or run starts
   BatchInRun run;
 };
 ActiveBatch* g_batch = nullptr;
@@ -105,6 +106,10 @@ BatchInRun* BatchOfRun(const std::string& RdbFile, double ExpID) {
 
 bool BatchIsActive() { return g_batch != nullptr; }
 
+void StopBatchAfterThisRun() {
+  if (g_batch) g_batch->stopped = true;
+}
+
 bool RefusedWhileRunsGoOn() {
   if (!RunIsActive() && !g_batch) return false;
   ui::MsgBox(kRunInProgressMessage, ui::Buttons::OK, ui::Icon::Exclamation);
@@ -136,7 +141,7 @@ bool RunExperiments(const std::string& RdbFile, const std::vector<double>& ExpID
   ActiveBatch batch;
   batch.rdbKey = datafiles::CanonicalPath(RdbFile);
   const BatchScope scope(batch);
-  for (std::size_t i = 0; i < ExpIDs.size(); ++i) {
+  for (std::size_t i = 0; i < ExpIDs.size() && !batch.stopped; ++i) {
     passed[i] = StepPasses(steps.check, i, refused[i]);
     if (passed[i]) batch.ids.push_back(ExpIDs[i]);
   }
@@ -146,7 +151,7 @@ bool RunExperiments(const std::string& RdbFile, const std::vector<double>& ExpID
     LogSkipped(batch.run, title.empty() ? "(untitled)" : title, refused[i]);
     if (steps.skipped) steps.skipped(i);
   };
-  for (std::size_t i = 0; i < ExpIDs.size(); ++i) {
+  for (std::size_t i = 0; i < ExpIDs.size() && !batch.stopped; ++i) {
     if (!passed[i]) {
       skip(i);
       continue;

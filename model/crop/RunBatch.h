@@ -77,4 +77,9 @@ bool BatchIsActive();
 // batch's own steps do not ask.
 bool RefusedWhileRunsGoOn();
 
+// The end of the program while a batch goes on: the batch starts no further
+// check or run after the one working now, which ends as it would; the
+// experiments left keep their old results. Nothing when no batch goes on.
+void StopBatchAfterThisRun();
+
 }  // namespace kelvo::crop

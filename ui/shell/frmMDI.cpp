@@ -22,6 +22,7 @@
 #include "foundation/RecentFiles.h"
 #include "foundation/RunLog.h"
 #include "foundation/Util.h"
+#include "model/crop/RunBatch.h"
 #include "platform/db/FileKinds.h"
 #include "platform/db/FileReplace.h"
 #include "platform/qt/QtUi.h"
@@ -458,6 +459,9 @@ void frmMDI::closeEvent(QCloseEvent* event) {
   // focus leaves it first, so a cell editor hands its text to its grid), a
   // grid's unwritten cell, an experiment's base row.
   event->accept();
+  // A batch that goes on runs nothing after the run working now: the
+  // program is ending.
+  crop::StopBatchAfterThisRun();
   if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
   ui::DoEvents();  // a refusal of that last cell is shown now, not lost
   // The newest first: an experiment's editor closes before its list, and the

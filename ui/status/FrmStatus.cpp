@@ -345,6 +345,7 @@ void InstallStatusWindow(const StatusWindowPlace& place) {
     if (QMdiArea* area = Area()) {
       QMdiSubWindow* sub = area->addSubWindow(form);
       sub->setAttribute(Qt::WA_DeleteOnClose);
+      TrackStateBeforeMinimised(sub);  // the next run brings it back as it was
       sub->resize(Px(7605), Px(6750));
       ui::WindowPlace at = ui::CenterInMdi(area->width(), area->height(),
                                            sub->width(), sub->height());

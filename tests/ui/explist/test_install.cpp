@@ -9,6 +9,7 @@
 #include "ExpListFixture.h"
 
 #include "foundation/Globals.h"
+#include "model/crop/RunBatch.h"
 #include "ui/experiment/frmExp.h"
 #include "ui/wiring/InstallWindows.h"
 
@@ -170,8 +171,8 @@ TEST_F(ExpListTest, RunningSeveralChecksEachExperimentOnce) {
 // The program ended between the two runs of a batch (the windows take
 // clicks then, the main window's close box among them): the editors close
 // through their own close, which keeps the title typed into the second one,
-// yet stay in being until the program has gone, so the batch ends on its own
-// windows.
+// yet stay in being until the program has gone, so the run working then ends
+// on its own windows; the batch starts no further run.
 TEST_F(ExpListTest, TheEndBetweenTheRunsOfABatchKeepsTheTypedTitle) {
   ExpListHooks() = {};
   InstallExperimentList();
@@ -206,7 +207,9 @@ TEST_F(ExpListTest, TheEndBetweenTheRunsOfABatchKeepsTheTypedTitle) {
   QTest::mouseClick(w->cmdRun, Qt::LeftButton);
   Flush();
   EXPECT_FALSE(main->isVisible());
-  EXPECT_EQ(runs.front(), "E0");
+  // The program ended during the first run: the second is not started.
+  EXPECT_EQ(runs, std::vector<std::string>{"E0"});
+  EXPECT_FALSE(crop::BatchIsActive());
   EXPECT_EQ(Text(xdb, "SELECT [Title] FROM [Experiments] WHERE [ExpID] = 20010101000001"),
             "E1 late");
   main.reset();

@@ -107,6 +107,12 @@ TEST_F(WindowStates, BringingAWindowForwardKeepsItsSize) {
        [](WindowStates& t) -> QWidget* { return t.File<frmSoils>("soils.Sdb"); }},
       {"an experiment opened again from its list",
        [](WindowStates& t) -> QWidget* { return t.Experiment(); }},
+      {"the run status window shown by the next run",
+       [](WindowStates&) -> QWidget* {
+         StatusWindow().Show();  // as a run shows it when it starts
+         Flush();
+         return StatusForm();
+       }},
   };
   for (const BringForwardCase& c : cases) {
     SCOPED_TRACE(c.name);
