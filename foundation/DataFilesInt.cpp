@@ -37,11 +37,9 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 
 std::string ReasonOf(const std::exception& e) {
-  // A file another program holds is said to be in use, not shown as the
-  // engine's "database is locked".
-  if (const auto* error = dynamic_cast<const db::Error*>(&e); error && error->InUse())
-    return db::UserMessage(e);
-  return e.what();
+  // A database failure is told by its cause (a file in use, not the
+  // engine's "database is locked"), never with the statement.
+  return db::UserMessage(e);
 }
 
 namespace {

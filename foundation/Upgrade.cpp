@@ -5,6 +5,7 @@
 #include "foundation/ExperimentTables.h"
 #include "foundation/Paths.h"
 #include "platform/db/Catalog.h"
+#include "platform/db/Failure.h"
 #include "platform/db/FileKinds.h"
 #include "platform/db/FileReplace.h"
 #include "platform/db/Statement.h"
@@ -33,7 +34,7 @@ int CompareVersions(const db::Value& a, const db::Value& b) {
 }
 
 // Reads the version of a file; a file that cannot be read or lacks its
-// version table gives the message (before + path + after + reason) and false;
+// version table gives the message (before + path + after, and the cause) and false;
 // one that another program holds is said to be in use.
 bool ReadVersion(const std::string& path, const char* before, const char* after,
                  std::optional<db::Value>& version) {
@@ -43,10 +44,10 @@ bool ReadVersion(const std::string& path, const char* before, const char* after,
     return true;
   } catch (const db::Error& e) {
     Warn(e.InUse() ? "The file '" + path + "' is in use by another program."
-                   : before + path + after + datafiles::ReasonOf(e));
+                   : db::FailureText(before + path + after, e));
     return false;
   } catch (const std::exception& e) {
-    Warn(before + path + after + datafiles::ReasonOf(e));
+    Warn(db::FailureText(before + path + after, e));
     return false;
   }
 }
@@ -139,8 +140,8 @@ void CheckFileVersion(CallerWindow* window, const std::string& path, bool& ok) {
   }
 
   std::optional<db::Value> vt, vf;
-  if (!ReadVersion(templatePath, "The template '", "' cannot be read: ", vt) ||
-      !ReadVersion(path, "File '", "' cannot be read as a KELVO data file: ", vf))
+  if (!ReadVersion(templatePath, "The template '", "' cannot be read", vt) ||
+      !ReadVersion(path, "File '", "' cannot be read", vf))
     return;
   if (!vt || !vf) {
     Warn("The release version of file '" + (vt ? path : templatePath) +

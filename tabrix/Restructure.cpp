@@ -16,6 +16,7 @@
 #include "platform/db/FileKinds.h"
 #include "platform/db/FileReplace.h"
 #include "platform/db/Statement.h"
+#include "platform/db/Failure.h"
 
 namespace kelvo::tabrix {
 
@@ -309,7 +310,7 @@ long CopyAllRows(db::Connection& dst, db::Connection& oldConn, const Plan& plan,
           ++copied;
         } catch (const db::Error& e) {
           insert.Reset();
-          why = e.what();
+          why = db::UserMessage(e);
           ok = false;
         }
       }
@@ -491,7 +492,7 @@ db::Connection OpenDatabase(const std::string& path, db::Connection::Mode mode) 
     return conn;
   } catch (const db::Error& e) {
     throw ConversionError(kErrFileAccess,
-                          "'" + path + "' cannot be opened as a database: " + e.what());
+                          db::FailureText("'" + path + "' cannot be opened as a database", e));
   }
 }
 
@@ -628,7 +629,7 @@ ConversionSummary RestructureFile(const ConversionOptions& options, const Callba
   } catch (const fs::filesystem_error& e) {
     throw ConversionError(kErrFileAccess, e.code().message() + ": '" + e.path1().string() + "'.");
   } catch (const std::exception& e) {
-    throw ConversionError(kErrOther, e.what());
+    throw ConversionError(kErrOther, db::FailureText("", e));
   }
 }
 

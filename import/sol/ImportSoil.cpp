@@ -13,6 +13,7 @@
 #include "import/xfile/ImportPicker.h"
 #include "import/sol/SoilPTest.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/Failure.h"
 #include "platform/ui/Ui.h"
 
 namespace kelvo::sol {
@@ -348,7 +349,16 @@ class SoilWriter {
       ++s_.soilsImported;
       s_.layers += static_cast<int>(layers.size());
     } catch (const std::exception& e) {
-      skipSoil(e.what());
+      // The file is named with the first cause that lies in it (a full
+      // disk); the soils after it that fail the same way say the cause alone.
+      ++s_.soilsSkipped;
+      const auto* error = dynamic_cast<const db::Error*>(&e);
+      const bool ofFile = error && error->cause() != db::Cause::Other;
+      s_.warnings.push_back(ofFile && fileNamed_
+                                ? "Soil '" + id + "' was not imported: " +
+                                      db::CauseText(*error, false) + "."
+                                : db::FailureText("Soil '" + id + "' was not imported", e));
+      fileNamed_ = fileNamed_ || ofFile;
     }
   }
 
@@ -400,13 +410,17 @@ class SoilWriter {
     try {
       rs.SetValue(field, v);
     } catch (const db::Error& e) {
+      const std::string why = e.cause() != db::Cause::Other ? db::CauseText(e, false)
+                              : e.field().empty()             ? e.message()
+                                                              : e.reason();
       s_.warnings.push_back("Soil '" + id + "': " + field + " '" + v.ToText() +
-                            "' was not stored (" + e.what() + ").");
+                            "' was not stored (" + why + ").");
     }
   }
 
   db::Connection& sdb_;
   SoilImportSummary& s_;
+  bool fileNamed_ = false;  // a warning has named the soil file with its cause
 };
 
 std::string CompletedMessage(const SoilImportSummary& s) {
@@ -446,7 +460,7 @@ SoilImportSummary ImportSol(db::Connection& sdb, const std::string& solPath,
     lines = ReadTextLines(solPath);
   } catch (const std::exception& e) {
     s.refused = true;
-    s.message = "The file '" + solPath + "' could not be read: " + e.what();
+    s.message = db::FailureText("The file '" + solPath + "' could not be read", e);
     return s;
   }
   for (auto& line : lines) {
@@ -491,7 +505,7 @@ SoilImportSummary Import_Sol(const std::string& fromFile, const std::string& toF
     } catch (const std::exception& e) {
       s = SoilImportSummary{};
       s.refused = true;
-      s.message = "The soil file '" + toFile + "' could not be opened: " + e.what();
+      s.message = db::FailureText("The soil file '" + toFile + "' could not be opened", e);
     }
     SuppressDataEvents = false;
   }

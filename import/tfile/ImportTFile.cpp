@@ -15,6 +15,7 @@
 #include "foundation/TextFile.h"
 #include "import/xfile/DssatColumns.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/Failure.h"
 
 namespace kelvo::tfile {
 
@@ -424,7 +425,7 @@ TFileImportSummary ImportTFile(db::Connection& xdb, const std::string& tFilePath
     }
   } catch (const std::exception& e) {
     s.refused = true;
-    s.message = "The file '" + tFilePath + "' could not be read: " + e.what();
+    s.message = db::FailureText("The file '" + tFilePath + "' could not be read", e);
     return s;
   }
 
@@ -452,8 +453,8 @@ TFileImportSummary ImportTFile(db::Connection& xdb, const std::string& tFilePath
     s = TFileImportSummary{};
     s.refused = true;
     s.fileCode = ExperimentCodeOf(tFilePath);
-    s.message = "The measured data could not be written; nothing was imported from '" + file +
-                "': " + e.what();
+    s.message = db::FailureText(
+        "The measured data could not be written; nothing was imported from '" + file + "'", e);
     return s;
   }
   for (const Observation& o : obs) {

@@ -15,6 +15,7 @@
 #include "import/xfile/DssatColumns.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Statement.h"
+#include "platform/db/Failure.h"
 #include "platform/ui/Ui.h"
 
 namespace kelvo::wth {
@@ -268,7 +269,7 @@ WeatherImportSummary ReadFile(db::Connection& wdb, const std::string& path,
     s.committed = true;
     s.message = DaysMessage(s, unit);
   } catch (const std::exception& e) {
-    return Failed(path, e.what());
+    return Failed(path, db::UserMessage(e));
   }
   return s;
 }
@@ -483,7 +484,7 @@ std::vector<WeatherImportSummary> ImportWeatherFiles(const std::vector<std::stri
     }
   } catch (const std::exception& e) {
     anyProblem = true;
-    report = "The weather file '" + wdbPath + "' could not be opened: " + e.what();
+    report = db::FailureText("The weather file '" + wdbPath + "' could not be opened", e);
   }
   ui::MsgBox(report, ui::Buttons::OK, anyProblem ? ui::Icon::Exclamation : ui::Icon::Information);
   return out;

@@ -15,6 +15,7 @@
 #include "import/xfile/XFileInt.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/Failure.h"
 #include "platform/ui/Ui.h"
 
 namespace kelvo::xfile {
@@ -139,7 +140,7 @@ void Importer::WriteRow(const char* table, const RowKey& key, RowKind kind,
     try {
       rs.SetValue(field, value);
     } catch (const db::Error& e) {
-      FieldWarning(table, field, value, e.what());
+      FieldWarning(table, field, value, e.field().empty() ? db::UserMessage(e) : e.reason());
     }
   }
   rs.Update();
@@ -391,7 +392,7 @@ ImportSummary ImportXFile(db::Connection& xdb, const std::string& xFilePath,
     ImportSummary failed;
     failed.refused = true;
     failed.warnings = std::move(s.warnings);
-    failed.message = "The file '" + xFilePath + "' could not be imported: " + e.what() +
+    failed.message = db::FailureText("The file '" + xFilePath + "' could not be imported", e) +
                      "\nNothing was written.";
     return failed;
   }
@@ -445,8 +446,9 @@ ImportSummary ImportExperimentFile(ExperimentListTarget& listWindow, const std::
     } catch (const std::exception& e) {
       s = ImportSummary{};
       s.refused = true;
-      s.message = "The experiment file '" + xdbPath + "' could not be opened: " + e.what() +
-                  "\nNothing was written.";
+      s.message =
+          db::FailureText("The experiment file '" + xdbPath + "' could not be opened", e) +
+          "\nNothing was written.";
     }
     guard.Restore();
   }

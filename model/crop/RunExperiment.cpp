@@ -23,6 +23,7 @@
 #include "model/soil/Tillage.h"
 #include "model/soil/WaterBal.h"
 #include "platform/db/Catalog.h"
+#include "platform/db/Failure.h"
 #include "platform/db/FileReplace.h"
 #include "platform/db/Statement.h"
 #include "platform/ui/Ui.h"
@@ -293,7 +294,7 @@ bool SetUpRun(RunContext& r) {
   } catch (const db::Error& e) {
     r.ResultsTx.reset();  // rolled back: no table is left cleared in part
     r.OldResultsDeleted = false;
-    ReportError(true, std::string("Old results could not be deleted: ") + e.what() + "  " +
+    ReportError(true, db::FailureText("Old results could not be deleted", e) + "  " +
                           ResultsKeptText(r));
     return false;
   }
@@ -319,14 +320,12 @@ void EndResults(RunContext& r) {
   } catch (const std::exception& e) {
     r.ResultsTx.reset();  // rolled back
     r.OldResultsDeleted = r.OldResultsGone;
-    saveError = e.what();
+    saveError = db::FailureText("Results could not be saved", e);
   }
   if (!r.Failure.empty()) {
-    ReportError(true, std::string(r.SaveFailed ? "Results could not be saved: "
-                                               : "Run stopped by an unexpected failure: ") +
-                          r.Failure + "  " + ResultsKeptText(r));
+    ReportError(true, r.Failure + "  " + ResultsKeptText(r));
   } else if (!saveError.empty()) {
-    ReportError(true, "Results could not be saved: " + saveError + "  " + ResultsKeptText(r));
+    ReportError(true, saveError + "  " + ResultsKeptText(r));
   } else if (deletionPending && !r.OldResultsGone) {
     AddEventLine("This run wrote no results.  " + ResultsKeptText(r));
   }
@@ -545,7 +544,9 @@ void RunExperiment(const db::Recordset& expRow, const std::string& XdbFile,
       if (SetUpRun(*r)) RunDays(*r);
     } catch (const std::exception& e) {
       // Reported once the results are ended, with what they hold then.
-      r->Failure = e.what();
+      r->Failure = db::FailureText(r->SaveFailed ? "Results could not be saved"
+                                                 : "Run stopped by an unexpected failure",
+                                   e);
     }
   }
   EndOfRun(*r, start);

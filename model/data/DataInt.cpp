@@ -4,6 +4,7 @@
 #include "foundation/Numeric.h"
 #include "foundation/RunLog.h"
 #include "platform/db/Catalog.h"
+#include "platform/db/Failure.h"
 
 namespace kelvo::data::detail {
 
@@ -27,7 +28,7 @@ std::string FixedText(const std::string& text, std::size_t length) {
 std::string FirstChar(const std::string& text) { return Left(text, 1); }
 
 void ReportReadFailure(const std::exception& failure, const std::string& source) {
-  ReportError(true, "Database error: " + std::string(failure.what()), source);
+  ReportError(true, db::FailureText("Database error", failure), source);
 }
 
 }  // namespace kelvo::data::detail

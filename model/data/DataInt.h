@@ -10,6 +10,7 @@
 #include "foundation/FieldAccess.h"
 #include "foundation/RunLog.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Failure.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Value.h"
 
@@ -70,7 +71,7 @@ void ReadResidueComposition(const std::string& speciesId, Crop& crop, db::Connec
     crop.VegIntC = GetFieldSingle(rs, "VegIntC", warn);
     crop.VegSloN = GetFieldSingle(rs, "VegSloN", warn);
   } catch (const std::exception& failure) {
-    ReportError(false, missing + ": " + failure.what(), source);
+    ReportError(false, db::FailureText(missing, failure), source);
   }
 }
 

@@ -51,8 +51,9 @@ bool ReadCodeName(db::Connection& GdbConn, const std::string& table, const std::
     if (!value.IsNull() && !value.ToText().empty()) name = value.ToText();
     return true;
   } catch (const std::exception& failure) {
-    ReportError(false, "Name of " + Trim(code) + " not read from " + known + ": " +
-                           failure.what() + " [LookupCodeName]");
+    ReportError(false, db::FailureText("Name of " + Trim(code) + " not read from " + known,
+                                       failure) +
+                           " [LookupCodeName]");
     return false;
   }
 }

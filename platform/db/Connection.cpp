@@ -3,10 +3,12 @@
 #include "platform/db/Connection.h"
 
 #include "platform/db/DbInternal.h"
+#include "platform/db/Failure.h"
 
 #include <sqlite3.h>
 
 #include <cctype>
+#include <cerrno>
 #include <utility>
 
 namespace kelvo::db {
@@ -28,6 +30,11 @@ std::string UserMessage(const std::exception& e) {
   const auto* error = dynamic_cast<const Error*>(&e);
   if (!error) return e.what();
   if (error->InUse()) return kInUseByAnotherProgram;
+  if (error->cause() != Cause::Other) {
+    std::string text = CauseText(*error, false);
+    text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+    return text + ".";
+  }
   if (!error->field().empty()) return "Field '" + error->field() + "': " + error->reason() + ".";
   return error->message();
 }
@@ -98,7 +105,31 @@ void SplitConstraint(const std::string& msg, const std::string& head, std::strin
 
 bool LockedByAnotherConnection(int rc) { return (rc & 0xff) == SQLITE_BUSY; }
 
+Cause CauseOfResult(sqlite3* db, int rc, int error) {
+  switch (rc & 0xff) {
+    case SQLITE_FULL: return Cause::Full;
+    case SQLITE_BUSY: return Cause::InUse;
+    case SQLITE_READONLY: return Cause::ReadOnly;
+    case SQLITE_CORRUPT: return Cause::Damaged;
+    case SQLITE_NOTADB: return Cause::NotADatabase;
+    case SQLITE_CANTOPEN: return Cause::CannotOpen;
+    case SQLITE_IOERR: {
+      // A write the system refused for want of room (a full disk, a quota,
+      // the largest file the process may write) is a full disk. SQLite
+      // keeps the reason only when it records the error; otherwise it is
+      // the last one of the system, as the caller found it.
+      const int system = db ? sqlite3_system_errno(db) : 0;
+      for (const int e : {system, error})
+        if (e == ENOSPC || e == EFBIG || e == EDQUOT) return Cause::Full;
+      return Cause::DiskError;
+    }
+    default: return Cause::Other;
+  }
+}
+
 void Fail(sqlite3* db, int rc, const std::string& path, const std::string& sql) {
+  // The system's reason of a failed write, before anything else can change it.
+  const int error = errno;
   std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   const std::string unique = "UNIQUE constraint failed: ";
   const std::string notNull = "NOT NULL constraint failed: ";
@@ -113,9 +144,7 @@ void Fail(sqlite3* db, int rc, const std::string& path, const std::string& sql) 
     msg = "Duplicate key: " + msg;
   }
   std::string shown = sql.size() > 300 ? sql.substr(0, 300) + "..." : sql;
-  Error error(msg, path, shown);
-  if (LockedByAnotherConnection(rc)) error.MarkInUse();
-  throw error;
+  throw Error(msg, path, shown, CauseOfResult(db, rc, error));
 }
 
 int BindValue(sqlite3_stmt* st, int index, const Value& v) {
@@ -160,20 +189,31 @@ Connection::Connection(const std::string& connectionText, Mode mode)
   // Only regular files are opened: a pipe would wait for a writer for ever,
   // and a folder or a device is no database.
   const std::string notFile = NotARegularFileReason(L.path);
-  if (!notFile.empty()) throw Error("Cannot open database: " + notFile, L.path, {});
+  if (!notFile.empty()) {
+    // "'<path>' is a folder, not a file.": told as "it is a folder, not a
+    // file.", after what failed, which names the file.
+    throw Error("it" + notFile.substr(notFile.find("' is ") + 1), L.path, {});
+  }
   try {
     L.mark = std::make_unique<OpenMark>(L.path);
   } catch (const ReplaceError& e) {
-    throw Error(std::string("Cannot open database: ") + e.what(), L.path, {});
+    throw Error(std::string("Cannot open database: ") + e.what(), L.path, {},
+                e.InUse() ? Cause::InUse : Cause::CannotOpen);
   }
-  int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+  // A file its user marked read-only is opened read-only, whoever runs the
+  // program (the engine ignores the mark for the superuser): a write to it
+  // fails as a write to a read-only file.
+  const bool marked = mode == Mode::ReadWrite && !ReadOnlyReason(L.path).empty();
+  int flags = mode == Mode::ReadOnly || marked ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
   if (mode == Mode::Create) flags |= SQLITE_OPEN_CREATE;
   // A connection is used by one thread at a time: no per-call locking.
   flags |= SQLITE_OPEN_NOMUTEX;
   int rc = sqlite3_open_v2(L.path.c_str(), &L.db, flags, nullptr);
   if (rc != SQLITE_OK) {
     std::string msg = L.db ? sqlite3_errmsg(L.db) : sqlite3_errstr(rc);
-    throw Error("Cannot open database: " + msg, L.path, {});
+    const Cause cause = detail::CauseOfResult(L.db, rc);
+    throw Error("Cannot open database: " + msg, L.path, {},
+                cause == Cause::Other ? Cause::CannotOpen : cause);
   }
   sqlite3_extended_result_codes(L.db, 1);
   sqlite3_busy_timeout(L.db, 5000);
@@ -202,11 +242,16 @@ Connection::Connection(const std::string& connectionText, Mode mode)
     // A file another connection keeps locked is a database all the same.
     if (detail::LockedByAnotherConnection(rc))
       throw Error("In use by another program: " + msg, L.path, {}).MarkInUse();
-    throw Error("Not a database file: " + msg, L.path, {});
+    // A damaged file or a disk error is told as such; anything else the
+    // engine cannot read is no database.
+    const Cause cause = detail::CauseOfResult(L.db, rc);
+    throw Error("Not a database file: " + msg, L.path, {},
+                cause == Cause::Damaged || cause == Cause::DiskError ? cause
+                                                                     : Cause::NotADatabase);
   }
   // The rollback journal keeps a file that nobody wrote a byte copy of what
   // it was; a file left in WAL mode by another program is turned back.
-  if (mode != Mode::ReadOnly) {
+  if (mode != Mode::ReadOnly && !marked) {
     rc = sqlite3_exec(L.db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) Fail(L.db, rc, L.path, "PRAGMA journal_mode=DELETE");
   }
@@ -229,7 +274,8 @@ void Connection::Remark() {
   try {
     link_->mark = std::make_unique<OpenMark>(link_->path);
   } catch (const ReplaceError& e) {
-    throw Error(std::string("Cannot open database: ") + e.what(), link_->path, {});
+    throw Error(std::string("Cannot open database: ") + e.what(), link_->path, {},
+                e.InUse() ? Cause::InUse : Cause::CannotOpen);
   }
 }
 

@@ -21,12 +21,21 @@ namespace detail {
 struct Link;
 }
 
+// Why a database file could not be read or written, as a user is told it
+// (FailureText): Other for everything else (a refused value, a duplicate
+// key), whose message says it.
+enum class Cause { Other, Full, InUse, ReadOnly, Damaged, NotADatabase, DiskError, CannotOpen };
+
 // A database failure: SQLite's message with the file and the statement or table.
 // what() holds all three (for logs); message() the message alone. A value
 // refused for a field also names the field and the reason.
 class Error : public std::runtime_error {
  public:
   Error(const std::string& message, std::string file, std::string statement);
+  Error(const std::string& message, std::string file, std::string statement, Cause cause)
+      : Error(message, std::move(file), std::move(statement)) {
+    cause_ = cause;
+  }
   const std::string& message() const { return message_; }
   const std::string& file() const { return file_; }
   const std::string& statement() const { return statement_; }
@@ -37,11 +46,12 @@ class Error : public std::runtime_error {
   // True when the file was locked by another connection for longer than the
   // busy timeout (SQLite's "database is locked"): another program is
   // writing it or holds it.
-  bool InUse() const { return inUse_; }
+  bool InUse() const { return cause_ == Cause::InUse; }
   Error& MarkInUse() {
-    inUse_ = true;
+    cause_ = Cause::InUse;
     return *this;
   }
+  Cause cause() const { return cause_; }
 
  private:
   std::string message_;
@@ -49,16 +59,17 @@ class Error : public std::runtime_error {
   std::string statement_;
   std::string field_;
   std::string reason_;
-  bool inUse_ = false;
+  Cause cause_ = Cause::Other;
 };
 
 // What a user is told of a database error marked InUse.
 inline constexpr const char* kInUseByAnotherProgram = "The file is in use by another program.";
 
-// What a user is told of a failure: for a database error its message and,
-// for a refused value, "Field 'X': " and the reason, for a file in use
-// kInUseByAnotherProgram; never the file or the statement. Other
-// exceptions: their what().
+// What a user is told of a failure: for a database error that failed for a
+// cause of the file, the cause in plain words ("The file is read-only.", for
+// a file in use kInUseByAnotherProgram); for a refused value "Field 'X': "
+// and the reason; otherwise its message; never the file or the statement.
+// Other exceptions: their what().
 std::string UserMessage(const std::exception& e);
 
 // The path named by "Data Source=" in a connection text (the rest of the text

@@ -43,6 +43,11 @@ struct Link {
 // conflict within one connection, never from another program.
 bool LockedByAnotherConnection(int rc);
 
+// The cause of a failed SQLite call as a user is told it: a full disk, a
+// file in use, read-only, damaged, not a database, a disk error. `error` is
+// the system's error number right after the call (0: none known).
+Cause CauseOfResult(sqlite3* db, int rc, int error = 0);
+
 // Throws the db::Error for a failed SQLite call on db: SQLite's message made
 // plain for the refusals a user meets (duplicate key, missing required field);
 // a busy file is marked in use.

@@ -48,9 +48,13 @@ std::string NotAKelvoFileText(std::string_view file, std::string_view noun,
 std::string OtherKindsHeldText(const KelvoFileKind& kind,
                                const std::function<bool(const char* table)>& holds) {
   std::string text;
-  for (const KelvoFileKind& other : kKelvoFileKinds)
-    if (&other != &kind && other.mainTable && holds(other.mainTable))
-      text += std::string(" (it holds the tables of a ") + other.noun + " file)";
+  for (const KelvoFileKind& other : kKelvoFileKinds) {
+    if (&other == &kind || !other.mainTable || !holds(other.mainTable)) continue;
+    // "an experiment file", "a weather file"
+    const bool vowel = std::string_view("aeiou").find(other.noun[0]) != std::string_view::npos;
+    text += std::string(" (it holds the tables of ") + (vowel ? "an " : "a ") + other.noun +
+            " file)";
+  }
   return text;
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/db/DbInternal.h"
 #include "platform/db/FileKinds.h"
+#include "platform/db/Failure.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -47,7 +48,7 @@ bool Exists(const std::string& path) {
   return fs::exists(fs::symlink_status(path, ec));
 }
 
-std::string ErrnoText(int error) { return std::strerror(error); }
+std::string ErrnoText(int error) { return SystemErrorText(error); }
 
 // Writes the file's data to the disk, so that a crash after the rename finds
 // the whole new file and not an empty one.
@@ -93,7 +94,14 @@ class RawDb {
     return rc;
   }
   int Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
-  std::string Message() const { return db_ ? sqlite3_errmsg(db_) : "out of memory"; }
+  // Why the last call failed: its cause in plain words (a damaged file, a
+  // full disk), else SQLite's message.
+  std::string Message() const {
+    if (!db_) return "out of memory";
+    const Cause cause = detail::CauseOfResult(db_, sqlite3_extended_errcode(db_));
+    if (cause == Cause::Other) return sqlite3_errmsg(db_);
+    return CauseText(Error("", "", "", cause), false);
+  }
   void Close() {
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
@@ -833,7 +841,7 @@ void FileReplacement::CopyFrom(const std::string& source) {
   }
   std::error_code ec;
   fs::copy_file(source, work_, fs::copy_options::overwrite_existing, ec);
-  if (ec) throw ReplaceError("'" + source + "' cannot be copied: " + ec.message());
+  if (ec) throw ReplaceError("'" + source + "' cannot be copied: " + SystemErrorText(ec.value()));
 }
 
 // Checks that the work file is whole and nobody holds the target, and settles

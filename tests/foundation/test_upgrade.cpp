@@ -269,8 +269,8 @@ TEST_F(Upgrade, WhatIsNotAFileOfItsKindOrIsReadOnlyIsRefusedByName) {
   } cases[] = {
       {renamed, "File '" + renamed + "' is not a KELVO experiment file: it has no table "
                 "'Experiments' (it holds the tables of a weather file)."},
-      {folder, "'" + folder + "' is a folder, not a file."},
-      {pipe, "'" + pipe + "' is a pipe (FIFO), not a file."},
+      {folder, "File '" + folder + "' cannot be read: it is a folder, not a file."},
+      {pipe, "File '" + pipe + "' cannot be read: it is a pipe (FIFO), not a file."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);

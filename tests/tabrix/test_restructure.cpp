@@ -362,6 +362,24 @@ TEST(Restructure, AFileOfAnotherKindIsRefusedWithWhatItIs) {
   }
   EXPECT_TRUE(FileBytes(weather) == before);
   EXPECT_FALSE(fs::exists(tabrix::WorkPathOf(weather)));
+  // The other way round: the kind it holds takes "an" before a vowel.
+  const std::string stations = dir / "Template.Wdb", trial = dir / "Trial.Wdb";
+  MakeDb(stations,
+         "CREATE TABLE [Stations] ([dbnum] INTEGER PRIMARY KEY AUTOINCREMENT,"
+         " [StationID] VARCHAR(10) COLLATE NOCASE);");
+  MakeDb(trial,
+         "CREATE TABLE [Experiments] ([dbnum] INTEGER PRIMARY KEY AUTOINCREMENT,"
+         " [ExpID] DOUBLE);");
+  try {
+    RestructureFile(ConversionOptions{trial, stations, ""}, Callbacks{});
+    ADD_FAILURE() << "converted";
+  } catch (const ConversionError& e) {
+    EXPECT_NE(std::string(e.what()).find(
+                  "File '" + trial + "' is not a KELVO weather file: it has no table "
+                  "'Stations' (it holds the tables of an experiment file)."),
+              std::string::npos)
+        << e.what();
+  }
 
   RestructureFile(ConversionOptions{empty, tmpl, ""}, Callbacks{});
   EXPECT_EQ(Columns(empty, "Experiments"),

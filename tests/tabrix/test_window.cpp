@@ -11,9 +11,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "DbFailures.h"
 #include "TabrixFixture.h"
 #include "foundation/TempDir.h"
 #include "platform/db/Catalog.h"
+#include "platform/db/FileReplace.h"
 #include "platform/ui/ScriptedUi.h"
 #include "ui/DeadControls.h"
 
@@ -158,6 +160,33 @@ TEST_F(TabrixWindow, GoThatCannotStartSaysWhyAndThatNothingChanged) {
     EXPECT_EQ(window->ProgressWindow(), nullptr);
   }
   EXPECT_EQ(FileBytes(old), before);
+}
+
+// Go on a file that fails (a full disk, held by another program, read-only,
+// damaged, not a database): the message names the cause in plain words and
+// the file once, without SQL or the engine's words, and leaves no work file.
+TEST_F(TabrixWindow, GoOnAFailingFileSaysTheCauseInPlainWords) {
+  const std::string work = db::ReplacementWorkPathOf(old);
+  for (const DbFailureCase& c : kDbFailures) {
+    SCOPED_TRACE(c.name);
+    window->lblConvert->setText(QString::fromStdString(old));
+    {
+      FailingFiles failing(c.failure, c.failure == DbFailure::Full
+                                          ? std::vector<std::string>{old, work}
+                                          : std::vector<std::string>{old});
+      ui.messages.clear();
+      ui.answers = {ui::Answer::No, ui::Answer::No};
+      Click(window->CmdGo);
+      ASSERT_FALSE(ui.messages.empty());
+      const std::string& text = ui.messages.back().text;
+      ExpectPlainFailure(text, old, c);
+      EXPECT_TRUE(text.ends_with("An error has occurred.  Database not changed.")) << text;
+    }
+    EXPECT_FALSE(fs::exists(work));
+    db::Connection conn(old, db::Connection::Mode::ReadOnly);
+    EXPECT_EQ(conn.QueryValue("SELECT COUNT(*) FROM [Sites]").AsInteger(), 3);
+    EXPECT_FALSE(db::DescribeTable(conn, "Sites").Column("Elev"));
+  }
 }
 
 TEST_F(TabrixWindow, RenameOldDatabaseKeepsACopyAndACancelledNameDoesNothing) {

@@ -7,6 +7,7 @@
 #include "foundation/FieldAccess.h"
 #include "foundation/Numeric.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Failure.h"
 #include "platform/ui/Ui.h"
 #include "ui/common/WindowUtil.h"
 
@@ -98,7 +99,7 @@ bool DataHelpPane::Query(const std::string& sql, std::vector<db::Value> params) 
     // A damaged or missing dictionary: said once, the pane stays usable.
     if (!readFailureShown_) {
       readFailureShown_ = true;
-      ui::MsgBox(std::string("The data dictionary could not be read: ") + e.what(),
+      ui::MsgBox(db::FailureText("The data dictionary could not be read", e),
                  ui::Buttons::OK, ui::Icon::Exclamation);
     }
     return false;

@@ -8,6 +8,7 @@
 
 #include "foundation/Numeric.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Failure.h"
 #include "platform/ui/Ui.h"
 
 namespace kelvo {
@@ -60,8 +61,8 @@ namespace {
 void Refuse(const std::string& text) { ui::MsgBox(text, ui::Buttons::OK, ui::Icon::Information); }
 
 void Failed(const std::string& text, const std::exception& e) {
-  // The reason, never the statement or the file's path.
-  ui::MsgBox(text + "\n" + db::UserMessage(e), ui::Buttons::OK, ui::Icon::Exclamation);
+  // The cause in plain words and the file once, never the statement.
+  ui::MsgBox(db::FailureText(text + "\n", e), ui::Buttons::OK, ui::Icon::Exclamation);
 }
 
 // Reads the list again and makes the row with that row number current.

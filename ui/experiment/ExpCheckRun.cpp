@@ -12,6 +12,7 @@
 #include "platform/ui/Ui.h"
 #include "ui/experiment/ExpChecks.h"
 #include "ui/experiment/frmExp.h"
+#include "platform/db/Failure.h"
 
 namespace kelvo {
 
@@ -41,7 +42,7 @@ bool frmExp::RunComponentChecks(const std::string& cdbFile, std::string& message
   try {
     Dc_Comp->Refresh();  // stands on the first component and binds its tables
   } catch (const std::exception& e) {
-    ReportError(false, std::string("The rotation components could not be read: ") + e.what());
+    ReportError(false, db::FailureText("The rotation components could not be read", e));
     return true;
   }
   const long n = RecordCountByWalk(Dc_Comp->Recordset());

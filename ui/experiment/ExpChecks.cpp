@@ -10,6 +10,7 @@
 #include "foundation/Paths.h"
 #include "foundation/RunLog.h"
 #include "platform/db/Catalog.h"
+#include "platform/db/Failure.h"
 
 namespace kelvo {
 
@@ -48,9 +49,10 @@ FieldRules::FieldRules(const std::string& ddbPath, CheckCaption caption)
     db::DescribeTable(*ddb_, "Data_Field_Choices");
   } catch (const std::exception& e) {
     ddb_.reset();
-    ReportError(false, "The data dictionary '" + ddbPath +
-                           "' could not be read; field limits and valid values were not checked: " +
-                           e.what());
+    ReportError(false, db::FailureText("The data dictionary '" + ddbPath +
+                                           "' could not be read; field limits and valid values "
+                                           "were not checked",
+                                       e));
   }
 }
 
@@ -219,7 +221,7 @@ void CheckSoil(const std::string& soilId, const std::string& sdbFile, const std:
     AddEventLine("Bottom of last soil layer is at " + Format(bottom, "##0") + " cm.");
     rules.CheckRecordLimits(layers, "Soil_Layers");
   } catch (const std::exception& e) {
-    ReportError(false, "Soil file '" + sdbFile + "' could not be read: " + std::string(e.what()));
+    ReportError(false, db::FailureText("Soil file '" + sdbFile + "' could not be read", e));
   }
 }
 
@@ -280,7 +282,7 @@ void CheckPlantingCrop(const db::Recordset& planting, const std::string& cdbFile
         CheckSpeciesRow(conn, "N_Fix", "speciesID", species, cdbFile, rules, fix);
       }
     } catch (const std::exception& e) {
-      ReportError(false, "Crop file '" + cdbFile + "' could not be read: " + std::string(e.what()));
+      ReportError(false, db::FailureText("Crop file '" + cdbFile + "' could not be read", e));
     }
   }
   if (!FileExists(gdbFile)) {
@@ -291,7 +293,7 @@ void CheckPlantingCrop(const db::Recordset& planting, const std::string& cdbFile
       db::Recordset par;
       CheckSpeciesRow(conn, "Crop_Par", "Code", species, gdbFile, rules, par);
     } catch (const std::exception& e) {
-      ReportError(false, "System file '" + gdbFile + "' could not be read: " + std::string(e.what()));
+      ReportError(false, db::FailureText("System file '" + gdbFile + "' could not be read", e));
     }
   }
 }

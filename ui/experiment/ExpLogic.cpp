@@ -4,6 +4,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Numeric.h"
 #include "platform/db/Catalog.h"
+#include "platform/db/Failure.h"
 
 namespace kelvo {
 
@@ -36,7 +37,7 @@ bool DeleteComponentRows(db::Connection& conn, double expId, double rcId, std::s
     tx.Commit();
     return true;
   } catch (const std::exception& e) {
-    error = e.what();
+    error = db::FailureText("", e);
     return false;
   }
 }

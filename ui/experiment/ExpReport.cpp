@@ -13,6 +13,7 @@
 #include "platform/ui/Ui.h"
 #include "ui/experiment/ExpLogic.h"
 #include "ui/experiment/frmExp.h"
+#include "platform/db/Failure.h"
 
 namespace kelvo {
 
@@ -71,7 +72,7 @@ void frmExp::ExpReport() {
       ReportComponents(report);
       report.End();
     } catch (const std::exception& e) {
-      failure = e.what();
+      failure = db::FailureText("", e);
     }
   }
   // The component shown before is shown again.

@@ -23,6 +23,7 @@
 #include "foundation/Upgrade.h"
 #include "foundation/Util.h"
 #include "platform/db/Catalog.h"
+#include "platform/db/Failure.h"
 #include "platform/ui/Ui.h"
 #include "ui/common/CompactButtons.h"
 #include "ui/common/GridPattern.h"
@@ -647,7 +648,7 @@ bool frmExp::OpenExperiment() {
     lay.dc->Refresh();
     lay.dg->setVisible(RowCount(lay.dc) > 0);
   } catch (const std::exception& e) {
-    ui::MsgBox(std::string("The experiment could not be opened: ") + e.what(), ui::Buttons::OK,
+    ui::MsgBox(db::FailureText("The experiment could not be opened", e), ui::Buttons::OK,
                ui::Icon::Exclamation);
     return false;
   }
@@ -737,7 +738,7 @@ void frmExp::SetRunMode(int option) {
       exp.SetValue("ISwNit", s.ISwNit);
       exp.SetValue("ISwWat", s.ISwWat);
     } catch (const std::exception& e) {
-      ui::MsgBox(std::string("The run mode could not be set: ") + e.what(), ui::Buttons::OK,
+      ui::MsgBox(db::FailureText("The run mode could not be set", e), ui::Buttons::OK,
                  ui::Icon::Exclamation);
     }
   }
@@ -762,7 +763,7 @@ void frmExp::SaveExpNotes() {
     // The text stays in the box and is written at the next change or on closing.
     if (!notesFailureShown_) {
       notesFailureShown_ = true;
-      ui::MsgBox(std::string("The notes could not be saved: ") + e.what(), ui::Buttons::OK,
+      ui::MsgBox(db::FailureText("The notes could not be saved", e), ui::Buttons::OK,
                  ui::Icon::Exclamation);
     }
   }
@@ -927,7 +928,7 @@ void frmExp::AddRotationComponent() {
     try {
       Dc_Comp->Refresh();
     } catch (const std::exception& e) {
-      ui::MsgBox(std::string("The rotation components could not be read: ") + e.what(),
+      ui::MsgBox(db::FailureText("The rotation components could not be read", e),
                  ui::Buttons::OK, ui::Icon::Exclamation);
       return;
     }
@@ -979,7 +980,7 @@ void frmExp::DeleteRotationComponent() {
         SetCaption("Deleting records from table '" + table + "'...");
       });
     } catch (const std::exception& e) {
-      error = e.what();
+      error = db::FailureText("", e);
     }
     SetCaption(caption);
     if (!ok) {
@@ -1010,7 +1011,7 @@ bool frmExp::RequeryGrid(TableGrid& g) {
   try {
     g.dc->Refresh();
   } catch (const std::exception& e) {
-    ui::MsgBox(std::string("The records could not be read: ") + e.what(), ui::Buttons::OK,
+    ui::MsgBox(db::FailureText("The records could not be read", e), ui::Buttons::OK,
                ui::Icon::Exclamation);
     return false;
   }

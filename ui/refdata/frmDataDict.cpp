@@ -15,6 +15,7 @@
 #include "ui/common/FileEditor.h"
 #include "ui/common/GridPattern.h"
 #include "ui/common/WindowUtil.h"
+#include "platform/db/Failure.h"
 
 namespace kelvo {
 
@@ -136,7 +137,7 @@ void frmDataDict::closeEvent(QCloseEvent* event) {
 
 void frmDataDict::ShowError(const std::string& what, const std::exception& e) {
   ui::SetBusyPointer(false);
-  ui::MsgBox(what + "\n" + e.what(), ui::Buttons::OK, ui::Icon::Exclamation);
+  ui::MsgBox(db::FailureText(what + "\n", e), ui::Buttons::OK, ui::Icon::Exclamation);
 }
 
 bool frmDataDict::ChosenTable(std::string& table) const {

@@ -10,6 +10,7 @@
 #include "foundation/Paths.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/Failure.h"
 #include "platform/ui/Ui.h"
 #include "ui/common/EditorGrids.h"
 #include "ui/common/FileEditor.h"
@@ -110,7 +111,7 @@ frmManParam::frmManParam(QWidget* parent)
       t.dc->SetRecordSource(t.table);
       t.dc->Refresh();
     } catch (const std::exception& e) {
-      failed += std::string("\n") + t.table + ": " + e.what();
+      failed += "\n" + db::FailureText(t.table, e);
     }
   }
   ui::DoEvents();
@@ -163,7 +164,7 @@ std::string frmManParam::AskNewKey(const ParamTab& t, const std::string& title) 
         continue;
       }
     } catch (const std::exception& e) {
-      ui::MsgBox(std::string("The system database could not be read: ") + e.what(),
+      ui::MsgBox(db::FailureText("The system database could not be read", e),
                  ui::Buttons::OK, ui::Icon::Exclamation);
       return "";
     }
@@ -189,7 +190,7 @@ void frmManParam::AddParamRecord(int tab) {
     } catch (const std::exception& e) {
       SuppressDataEvents = false;
       ui::SetBusyPointer(false);
-      ui::MsgBox(std::string("The table could not be read again: ") + e.what(), ui::Buttons::OK,
+      ui::MsgBox(db::FailureText("The table could not be read again", e), ui::Buttons::OK,
                  ui::Icon::Exclamation);
       return;
     }

@@ -20,6 +20,7 @@
 #include "foundation/Util.h"
 #include "import/tfile/ImportTFile.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Failure.h"
 #include "platform/qt/QtUi.h"
 #include "platform/ui/Ui.h"
 #include "ui/common/GridPattern.h"
@@ -160,7 +161,7 @@ frmMsdData::frmMsdData(QWidget* parent) : QWidget(parent) {
 
 void frmMsdData::ShowError(const std::string& what, const std::exception& e) {
   ui::SetBusyPointer(false);
-  ui::MsgBox(what + "\n" + e.what(), ui::Buttons::OK, ui::Icon::Exclamation);
+  ui::MsgBox(db::FailureText(what + "\n", e), ui::Buttons::OK, ui::Icon::Exclamation);
 }
 
 void frmMsdData::SetXdbFile(const std::string& path) {
@@ -538,7 +539,7 @@ void frmMsdData::SaveMsdNotes() {
     // One message per failure, not one per keystroke.
     if (notesErrorShown_) return;
     notesErrorShown_ = true;
-    ui::MsgBox(std::string("The notes could not be saved: ") + e.what(), ui::Buttons::OK,
+    ui::MsgBox(db::FailureText("The notes could not be saved", e), ui::Buttons::OK,
                ui::Icon::Exclamation);
   }
 }
@@ -567,7 +568,8 @@ void frmMsdData::ImportMeasuredData() {
       s = tfile::ImportTFile(xdb, *file);
     } catch (const std::exception& e) {
       s.refused = true;
-      s.message = "The experiment file could not be opened: " + lblXdbFile_ + "\n" + e.what();
+      s.message =
+          db::FailureText("The experiment file could not be opened: " + lblXdbFile_ + "\n", e);
     }
     setWindowTitle(caption);
     // The shown experiment's variables again, on the variable shown before.

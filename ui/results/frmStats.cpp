@@ -25,6 +25,7 @@
 #include "ui/common/WindowUtil.h"
 #include "ui/results/ChildWindow.h"
 #include "ui/results/frmResults.h"
+#include "platform/db/Failure.h"
 
 namespace kelvo {
 
@@ -171,7 +172,7 @@ void frmStats::cmdRun_Click() {
     try {
       fields.emplace_back(name, source_.values ? source_.values(name) : std::vector<double>{});
     } catch (const std::exception& e) {
-      ui::MsgBox("The values of field '" + name + "' could not be read: " + e.what(),
+      ui::MsgBox(db::FailureText("The values of field '" + name + "' could not be read", e),
                  ui::Buttons::OK, ui::Icon::Exclamation);
       return;
     }

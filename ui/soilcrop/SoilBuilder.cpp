@@ -17,6 +17,7 @@
 #include "import/sol/SoilPTest.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/Failure.h"
 #include "platform/ui/Ui.h"
 
 namespace kelvo::soilbuild {
@@ -418,7 +419,7 @@ bool Build::CheckGeneral() {
   try {
     dd = std::make_unique<Dictionary>();
   } catch (const std::exception& err) {
-    return Stop(err.what(), BuildFocus::Builder, ui::Icon::Exclamation);
+    return Stop(db::FailureText("", err), BuildFocus::Builder, ui::Icon::Exclamation);
   }
   CheckValidValues(base, *dd);
   CheckFieldLimits(base, "Soil_Base", *dd);
@@ -550,8 +551,9 @@ bool Build::Write() {
     WriteBuiltSoil(sdbFile, b, l, e, refused);
   } catch (const std::exception& err) {
     s.SetCaption(caption);
-    return Stop("The soil could not be written to '" + sdbFile + "'; nothing was written.\n" +
-                    err.what(),
+    return Stop(db::FailureText(
+                    "The soil could not be written to '" + sdbFile + "'; nothing was written.\n",
+                    err),
                 BuildFocus::Builder, ui::Icon::Exclamation);
   }
   s.SetCaption(caption);
@@ -877,7 +879,7 @@ BuildSoilResult BuildSoil(db::Recordset& base, db::Recordset& layers, bool layer
       }
     }
   } catch (const std::exception& err) {
-    build.Stop(std::string("The soil could not be built: ") + err.what(), BuildFocus::Builder,
+    build.Stop(db::FailureText("The soil could not be built", err), BuildFocus::Builder,
                ui::Icon::Exclamation);
   }
   if (build.statusUsed) FinishStatus(result.built);

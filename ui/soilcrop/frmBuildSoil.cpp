@@ -22,6 +22,7 @@
 #include "ui/common/MainFrame.h"
 #include "ui/common/WindowUtil.h"
 #include "ui/soilcrop/SoilBuilder.h"
+#include "platform/db/Failure.h"
 
 namespace kelvo {
 
@@ -165,8 +166,9 @@ void frmBuildSoil::InitSoilBuilder() {
       dc->NotifyRowsChanged();
     }
   } catch (const std::exception& e) {
-    ui::MsgBox("The soil builder's tables in '" + gdb + "' could not be opened.\n" + e.what(),
-               ui::Buttons::OK, ui::Icon::Exclamation);
+    ui::MsgBox(
+        db::FailureText("The soil builder's tables in '" + gdb + "' could not be opened.\n", e),
+        ui::Buttons::OK, ui::Icon::Exclamation);
     usable_ = false;
   }
 }
@@ -220,7 +222,7 @@ void frmBuildSoil::SetLayerCount() {
     }
   } catch (const std::exception& e) {
     if (rs.GetEditMode() != db::EditMode::None) rs.CancelUpdate();
-    ui::MsgBox(std::string("The layer rows could not be changed: ") + e.what(), ui::Buttons::OK,
+    ui::MsgBox(db::FailureText("The layer rows could not be changed", e), ui::Buttons::OK,
                ui::Icon::Exclamation);
   }
   ShowOrReport("layer rows", [this] { Dc1->Refresh(); });

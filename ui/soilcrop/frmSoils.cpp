@@ -17,6 +17,7 @@
 #include "import/sol/ImportSoil.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Failure.h"
 #include "platform/ui/Ui.h"
 #include "ui/common/DataHelp.h"
 #include "ui/common/EditorGrids.h"
@@ -207,8 +208,8 @@ void frmSoils::lblSdbFile_Change() {
     Dc_SBase->Refresh();
   } catch (const std::exception& e) {
     SuppressDataEvents = false;
-    ui::MsgBox("The soil file could not be opened: " + path + "\n" + e.what(), ui::Buttons::OK,
-               ui::Icon::Exclamation);
+    ui::MsgBox(db::FailureText("The soil file could not be opened: " + path + "\n", e),
+               ui::Buttons::OK, ui::Icon::Exclamation);
     return;
   }
   SuppressDataEvents = false;
@@ -272,7 +273,7 @@ std::optional<std::string> frmSoils::AskSoilId(const std::string& prompt, const 
         continue;
       }
     } catch (const std::exception& e) {
-      ui::MsgBox(std::string("The soil file could not be read: ") + e.what(), ui::Buttons::OK,
+      ui::MsgBox(db::FailureText("The soil file could not be read", e), ui::Buttons::OK,
                  ui::Icon::Exclamation);
       return std::nullopt;
     }
@@ -343,8 +344,9 @@ void frmSoils::DuplicateSoil() {
     soils::CopySoil(SdbFile(), dbnum, soilId, *newId);
   } catch (const std::exception& e) {
     SetCaption(caption);
-    ui::MsgBox("Soil '" + soilId + "' could not be copied; nothing was written.\n" + e.what(),
-               ui::Buttons::OK, ui::Icon::Exclamation);
+    ui::MsgBox(
+        db::FailureText("Soil '" + soilId + "' could not be copied; nothing was written.\n", e),
+        ui::Buttons::OK, ui::Icon::Exclamation);
     return;
   }
   lblSdbFile_Change();
@@ -374,8 +376,9 @@ void frmSoils::DeleteSoil() {
     soils::DeleteSoil(SdbFile(), dbnum, soilId);
   } catch (const std::exception& e) {
     SetCaption(caption);
-    ui::MsgBox("Soil '" + soilId + "' could not be deleted; nothing was removed.\n" + e.what(),
-               ui::Buttons::OK, ui::Icon::Exclamation);
+    ui::MsgBox(
+        db::FailureText("Soil '" + soilId + "' could not be deleted; nothing was removed.\n", e),
+        ui::Buttons::OK, ui::Icon::Exclamation);
     return;
   }
   try {
@@ -521,7 +524,7 @@ void frmSoils::SoilReport() {
     try {
       ReportFile(PathNoCase(ProgramFolder(), "Report.Txt")).EndEmpty();
     } catch (const std::exception& e) {
-      ui::MsgBox(std::string("The report could not be written: ") + e.what(), ui::Buttons::OK,
+      ui::MsgBox(db::FailureText("The report could not be written", e), ui::Buttons::OK,
                  ui::Icon::Exclamation);
       return;
     }
@@ -543,7 +546,7 @@ void frmSoils::SoilReport() {
     db::Recordset layers(conn, kLayerSource, {Dc_SBase->Recordset().GetValue("SoilID")});
     WriteSoilReport(path, Dc_SBase->Recordset(), layers);
   } catch (const std::exception& e) {
-    ui::MsgBox(std::string("The report could not be written: ") + e.what(), ui::Buttons::OK,
+    ui::MsgBox(db::FailureText("The report could not be written", e), ui::Buttons::OK,
                ui::Icon::Exclamation);
     return;
   }

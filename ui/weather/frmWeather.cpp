@@ -12,6 +12,7 @@
 #include "foundation/Util.h"
 #include "import/wth/ImportWeather.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Failure.h"
 #include "platform/ui/Ui.h"
 #include "ui/common/ChartWindows.h"
 #include "ui/common/DataHelp.h"
@@ -256,8 +257,8 @@ void frmWeather::OpenWeatherDatabase() {
     FillNames(cboStation, "");
   } catch (const std::exception& e) {
     SuppressDataEvents = false;
-    ui::MsgBox("The weather file could not be opened: " + path + "\n" + e.what(), ui::Buttons::OK,
-               ui::Icon::Exclamation);
+    ui::MsgBox(db::FailureText("The weather file could not be opened: " + path + "\n", e),
+               ui::Buttons::OK, ui::Icon::Exclamation);
     return;
   }
   SuppressDataEvents = false;
@@ -279,7 +280,7 @@ void frmWeather::cboState_Click() {
   } catch (const std::exception& e) {
     SuppressDataEvents = false;
     SetCaption(saved);
-    ui::MsgBox(std::string("The stations could not be read: ") + e.what(), ui::Buttons::OK,
+    ui::MsgBox(db::FailureText("The stations could not be read", e), ui::Buttons::OK,
                ui::Icon::Exclamation);
     return;
   }
@@ -299,7 +300,7 @@ void frmWeather::cboStation_Click() {
     RequeryStations(name);  // the move to the first row shows its details
     if (Dc_Stations->Recordset().RecordCount() == 0) ShowStationDetails();
   } catch (const std::exception& e) {
-    ui::MsgBox(std::string("The stations could not be read: ") + e.what(), ui::Buttons::OK,
+    ui::MsgBox(db::FailureText("The stations could not be read", e), ui::Buttons::OK,
                ui::Icon::Exclamation);
   }
   SetCaption(saved);
@@ -374,7 +375,7 @@ void frmWeather::FilterWeatherYear() {
     wthStation_ = id;
     wthYear_ = year > 0 ? static_cast<int>(year) : 0;
   } catch (const std::exception& e) {
-    ui::MsgBox(std::string("The weather rows could not be read: ") + e.what(), ui::Buttons::OK,
+    ui::MsgBox(db::FailureText("The weather rows could not be read", e), ui::Buttons::OK,
                ui::Icon::Exclamation);
   }
   if (!SelectedGridColumns(Dg_Wth).empty())

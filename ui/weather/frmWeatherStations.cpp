@@ -12,6 +12,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Numeric.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Failure.h"
 #include "platform/ui/Ui.h"
 #include "ui/common/CompactButtons.h"
 #include "ui/common/EditorGrids.h"
@@ -93,8 +94,8 @@ void Refuse(const std::string& text) {
 }
 
 void Failed(const std::string& text, const std::exception& e) {
-  // The reason, never the statement or the file's path.
-  ui::MsgBox(text + "\n" + db::UserMessage(e), ui::Buttons::OK, ui::Icon::Exclamation);
+  // The cause in plain words and the file once, never the statement.
+  ui::MsgBox(db::FailureText(text + "\n", e), ui::Buttons::OK, ui::Icon::Exclamation);
 }
 
 }  // namespace

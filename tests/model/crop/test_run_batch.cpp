@@ -441,8 +441,11 @@ TEST(RunExperiment, ARunThatCannotSaveKeepsTheOldResultsAndSaysWhatTheFileHolds)
     int status = -1;
     ::waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << errors;
-    EXPECT_NE(errors.find("* FATAL ERROR: Results could not be saved: "), std::string::npos)
+    EXPECT_NE(errors.find("* FATAL ERROR: Results could not be saved: the disk is full, or the "
+                          "file '" + f.Rdb + "' has reached its size limit."),
+              std::string::npos)
         << errors;
+    EXPECT_EQ(errors.find("[COMMIT]"), std::string::npos) << errors;
     const std::size_t at = errors.find(c.holds);
     ASSERT_NE(at, std::string::npos) << errors;
     {

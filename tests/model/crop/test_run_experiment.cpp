@@ -13,6 +13,7 @@
 #include "foundation/Numeric.h"
 #include "foundation/RunLog.h"
 #include "foundation/TextFile.h"
+#include "DbFailures.h"
 #include "harness/crop/RunFixture.h"
 #include "model/crop/RunExperiment.h"
 #include "platform/db/FileReplace.h"
@@ -316,6 +317,31 @@ TEST(RunExperiment, DiskFullIsReportedOnceWithItsReason) {
   EXPECT_EQ(reports, 1);
   EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"),
             f.Count("SELECT COUNT(DISTINCT [Date]) FROM [Results_Layer]"));
+}
+
+// A results file that fails (a full disk, held by another program,
+// read-only, damaged, not a database): the run ends with a fatal report that
+// names the cause in plain words and the file once, and no line of its log
+// shows SQL or the engine's words.
+TEST(RunExperiment, AFailingResultsFileIsToldByItsCause) {
+  for (const kelvo::test::DbFailureCase& c : kelvo::test::kDbFailures) {
+    SCOPED_TRACE(c.name);
+    RunFiles f(std::string("failing") + std::to_string(&c - kelvo::test::kDbFailures));
+    f.AddWeather(2001, 2001);
+    f.AddExperiment(2001, 1, 1, 1);
+    AddFallow(f);
+    {
+      kelvo::test::FailingFiles failing(c.failure, {f.Rdb});
+      f.Run();
+    }
+    EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
+    int told = 0;
+    for (const std::string& line : ErrorLines()) {
+      kelvo::test::ExpectNoEngineText(line, f.Rdb);
+      if (kelvo::test::NamesCause(line, c)) ++told;
+    }
+    EXPECT_EQ(told, 1);
+  }
 }
 
 TEST(RunExperiment, FailedWriteKeepsEveryFinishedDay) {

@@ -22,6 +22,7 @@
 #include "../DeadControls.h"
 #include "../GridDriver.h"
 #include "../ShellFixture.h"
+#include "DbFailures.h"
 #include "foundation/Numeric.h"
 #include "platform/db/Connection.h"
 #include "ui/soilcrop/frmBuildSoil.h"
@@ -190,6 +191,31 @@ TEST_F(BuildSoilWindowTest, BuildsASoilAndRefusesADuplicateOrACancelledOne) {
     EXPECT_TRUE(b->isEnabled());
     EXPECT_EQ(StatusWindow().Caption(), " Soil build stopped.");
   }
+}
+
+// A soil file that fails as the builder writes the soil (a full disk, held
+// by another program, read-only, damaged, not a database): the message names
+// the cause in plain words and the file once, without SQL or the engine's
+// words, and nothing is written; the same soil builds once the file is well.
+TEST_F(BuildSoilWindowTest, AFailingFileIsToldByItsCauseAndGetsNoSoil) {
+  frmBuildSoil* b = BuilderWithThreeLayers("BUILT1");
+  ASSERT_NE(b, nullptr);
+  for (const DbFailureCase& c : kDbFailures) {
+    SCOPED_TRACE(c.name);
+    {
+      FailingFiles failing(c.failure, {sdb});
+      ui.messages.clear();
+      ui.inputs.assign(kAnswers.begin(), kAnswers.end());
+      Click(b->cmdOK);
+      Flush();
+      ASSERT_FALSE(ui.messages.empty());
+      ExpectPlainFailure(ui.messages.back().text, sdb, c);
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Base]"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Layers]"), 0);
+    EXPECT_TRUE(EveryWindowEnabled());
+  }
+  EXPECT_EQ(Build(b), "Soil information was built, check for accuracy.");
 }
 
 TEST_F(BuildSoilWindowTest, LayerRowsFollowTheCountAndTheButtons) {

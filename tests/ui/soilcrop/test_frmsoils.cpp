@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "../EditorFixture.h"
+#include "DbFailures.h"
 #include "import/sol/ImportSoil.h"
 #include "platform/db/Connection.h"
 #include "ui/soilcrop/frmSoils.h"
@@ -217,6 +218,84 @@ TEST_F(SoilsTest, BadInputIsReportedAndLosesNothing) {
   EXPECT_EQ(MessageTexts(),
             (std::vector<std::string>{"Soil file not found: " + (dir / "missing.Sdb")}));
   EXPECT_EQ(form->Dc_SBase->Recordset().RecordCount(), 2);
+}
+
+// A soil file that fails (a full disk, held by another program, read-only,
+// damaged, not a database) when the shell opens it, or when the editor
+// copies or deletes a soil: each message names the cause in plain words and
+// the file once, without SQL or the engine's words, and the soil and its
+// layers stay as they were.
+TEST_F(SoilsTest, AFailingFileIsToldByItsCauseAndKeepsItsSoils) {
+  {
+    db::Connection c(sdb);
+    c.ExecuteScript("INSERT INTO [Soil_Base] ([SoilID], [SlDesc]) VALUES ('S1', 'Loam');"
+                    "INSERT INTO [Soil_Layers] ([SoilID], [Zlyr]) VALUES ('S1', 15), ('S1', 40);");
+  }
+  auto soilsKept = [this] {
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Base]"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Layers] WHERE [SoilID] = 'S1'"), 2);
+  };
+  Main();
+  InstallSoilEditor();
+  WindowCaller caller(main.get());
+  // Opening reads the file only: a full disk or a read-only file opens.
+  for (const DbFailureCase& c : kDbFailures) {
+    if (c.failure == DbFailure::Full || c.failure == DbFailure::ReadOnly) continue;
+    SCOPED_TRACE(std::string("open, ") + c.name);
+    {
+      FailingFiles failing(c.failure, {sdb});
+      ui.messages.clear();
+      bool ok = true;
+      OpenDataFile(&caller, sdb, ok);
+      EXPECT_FALSE(ok);
+      ASSERT_FALSE(ui.messages.empty());
+      ExpectPlainFailure(ui.messages.back().text, sdb, c);
+    }
+    soilsKept();
+  }
+  Open();
+  for (const DbFailureCase& c : kDbFailures) {
+    for (const bool copy : {true, false}) {
+      SCOPED_TRACE(std::string(copy ? "copy, " : "delete, ") + c.name);
+      form->SetSoilID("S1");
+      ASSERT_EQ(CurrentId(), "S1");
+      {
+        FailingFiles failing(c.failure, {sdb});
+        ui.messages.clear();
+        if (copy) {
+          ui.inputs = {std::string("S2")};
+          form->cmdCopySoil->click();
+        } else {
+          ui.answers.push_back(ui::Answer::Yes);
+          form->cmdDeleteSoilBase->click();
+        }
+        ASSERT_FALSE(ui.messages.empty());
+        ExpectPlainFailure(ui.messages.back().text, sdb, c);
+      }
+      soilsKept();
+    }
+  }
+}
+
+// A DSSAT soil file imported into a soil file that fails: the import's
+// messages (the summary with each soil's reason, the list read again) name
+// the cause in plain words and the file once, and no soil is written.
+TEST_F(SoilsTest, ASoilImportIntoAFailingFileIsToldByItsCause) {
+  const std::string sol = std::string(KELVO_FIXTURES_DIR) + "/soil/WA.SOL";
+  Open();
+  for (const DbFailureCase& c : kDbFailures) {
+    SCOPED_TRACE(c.name);
+    {
+      FailingFiles failing(c.failure, {sdb});
+      ui.messages.clear();
+      ui.answers.push_back(ui::Answer::Yes);
+      EXPECT_FALSE(form->Import_Sol(sol, sdb));
+      ASSERT_GE(ui.messages.size(), 2u);  // the question, then what came of it
+      for (std::size_t i = 1; i < ui.messages.size(); ++i)
+        ExpectPlainFailure(ui.messages[i].text, sdb, c);
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Base]"), 0);
+  }
 }
 
 // A soil file from elsewhere whose column name holds "]": the name cannot be

@@ -14,6 +14,7 @@
 #include "../DeadControls.h"
 #include "../EditorFixture.h"
 #include "../GridDriver.h"
+#include "DbFailures.h"
 #include "platform/db/Connection.h"
 #include "platform/qt/RichTextBox.h"
 #include "ui/common/DataHelp.h"
@@ -187,6 +188,29 @@ TEST_F(StationTest, AFailedStationIdEditSaysWhyWithoutStatementOrPath) {
             "The station id could not be changed; nothing was written.\ninjected failure");
   EXPECT_EQ(Owned("ITHY"), (std::vector<long long>{1, 12, 365, 3}));
   EXPECT_EQ(Owned("ITHX"), (std::vector<long long>{0, 0, 0, 0}));
+}
+
+// A station id edited in a weather file that fails (a full disk, held by
+// another program, read-only, damaged, not a database): each message names
+// the cause in plain words and the file once, without SQL or the engine's
+// words, and the station keeps its id and its rows.
+TEST_F(StationTest, AStationIdEditInAFailingFileIsToldByItsCause) {
+  Open();
+  for (const DbFailureCase& c : kDbFailures) {
+    SCOPED_TRACE(c.name);
+    form->SetStationID("ITHY");
+    ASSERT_EQ(CurrentId(), "ITHY");
+    const int row = static_cast<int>(form->Dc_Stations->Recordset().AbsolutePosition()) - 1;
+    {
+      FailingFiles failing(c.failure, {wdb});
+      ui.messages.clear();
+      TypeInto(form->Dg_Stations, row, "StationID", "ITHX");
+      ASSERT_FALSE(ui.messages.empty());
+      for (const auto& m : ui.messages) ExpectPlainFailure(m.text, wdb, c);
+    }
+    EXPECT_EQ(Owned("ITHY"), (std::vector<long long>{1, 12, 365, 3}));
+    EXPECT_EQ(Owned("ITHX"), (std::vector<long long>{0, 0, 0, 0}));
+  }
 }
 
 TEST_F(StationTest, AFailureHalfwayLeavesTheFileByteIdentical) {

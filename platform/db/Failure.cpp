@@ -1,0 +1,72 @@
+// Database failures in the words a user reads (see Failure.h).
+#include "platform/db/Failure.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+namespace kelvo::db {
+
+std::string CauseText(const Error& e, bool nameFile) {
+  const std::string subject =
+      nameFile && !e.file().empty() ? "the file '" + e.file() + "'" : std::string("the file");
+  switch (e.cause()) {
+    case Cause::Full: return "the disk is full, or " + subject + " has reached its size limit";
+    case Cause::InUse: return subject + " is in use by another program";
+    case Cause::ReadOnly: return subject + " is read-only";
+    case Cause::Damaged: return subject + " is damaged";
+    case Cause::NotADatabase: return subject + " is not a KELVO data file";
+    case Cause::DiskError:
+      return subject + " could not be read or written: a disk error";
+    case Cause::CannotOpen: return subject + " cannot be opened";
+    case Cause::Other: break;
+  }
+  return "";
+}
+
+namespace {
+
+// Joins what failed and why: after a colon, or after a blank or a line end
+// when what failed ends a sentence or a line. A cause of the file is made a
+// sentence (a capital when it starts one, a stop at its end); another text
+// is joined as it stands.
+std::string Join(std::string_view what, std::string why, bool sentence) {
+  if (why.empty()) return std::string(what);
+  std::string text(what);
+  const bool starts = what.empty() || what.back() == '.' || what.back() == '\n';
+  if (!starts) {
+    text += what.back() == ':' ? " " : ": ";
+  } else if (!what.empty() && what.back() != '\n') {
+    text += ' ';
+  }
+  if (!sentence) return text + why;
+  if (starts) why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
+  return text + why + ".";
+}
+
+}  // namespace
+
+std::string FailureText(std::string_view what, const std::exception& e) {
+  const auto* error = dynamic_cast<const Error*>(&e);
+  if (!error) return Join(what, e.what(), false);
+  if (error->cause() == Cause::Other) return Join(what, UserMessage(e), false);
+  const bool named = !error->file().empty() && what.find(error->file()) != std::string_view::npos;
+  return Join(what, CauseText(*error, !named), true);
+}
+
+std::string SystemErrorText(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT: return "the disk is full";
+    case EFBIG: return "the file has reached its size limit";
+    case EROFS: return "the disk is read-only";
+    case EACCES:
+    case EPERM: return "access is denied";
+    case EIO: return "a disk error (the disk could not be read or written)";
+    case EBUSY:
+    case ETXTBSY: return "it is in use by another program";
+    default: return std::strerror(error);
+  }
+}
+
+}  // namespace kelvo::db

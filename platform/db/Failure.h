@@ -1,0 +1,38 @@
+// The one place where a database failure becomes the sentence a user reads:
+// what failed, the file once, and the cause in plain words (a full disk, a
+// file in use, read-only, damaged, or not a KELVO data file). The engine's
+// own text, the statement and the bracketed file stay in what() for logs.
+#pragma once
+
+#include "platform/db/Connection.h"
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace kelvo::db {
+
+// The sentence a user reads of a failure. `what` says what failed ("Results
+// could not be saved", "Soil 'S1' could not be copied; nothing was
+// written."); it may name the file, which the cause then does not name
+// again. The cause follows after a colon, or as a sentence of its own when
+// `what` ends a sentence or a line:
+//   "Results could not be saved: the disk is full, or the file 'a.Rdb' has
+//    reached its size limit."
+// A database error without a cause of the file adds its message (a refused
+// value: "Field 'X': " and the reason) as it stands; other exceptions add
+// their what().
+std::string FailureText(std::string_view what, const std::exception& e);
+
+// The cause of a database failure in plain words, without an ending stop,
+// starting in lower case: "the file 'a.Sdb' is damaged"; "the file is
+// damaged" when `nameFile` is false or the error names no file. Empty for a
+// failure of Cause::Other.
+std::string CauseText(const Error& e, bool nameFile);
+
+// An operating system error number in plain words ("the disk is full", "a
+// disk error (the disk could not be read or written)"), for messages about
+// files written without the engine.
+std::string SystemErrorText(int error);
+
+}  // namespace kelvo::db
