@@ -453,6 +453,11 @@ TEST_F(ShellWithWindows, SaveAsIntoAnotherFolderKeepsThePackagesFiles) {
                                                    pkg + "/Trial.Sdb|",
                                                    "C:\\Data\\x.Sdb|" + pkg + "/Trial.Wdb"}));
   EXPECT_EQ(IntegrityCheck(away), "ok");
+  // Nothing of the rewrite is left beside the copy.
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir.path / "other"))
+    left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"Away.Xdb"});
 }
 
 // File > New and Save As over files whose run was killed in the middle of
