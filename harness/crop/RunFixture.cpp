@@ -195,4 +195,13 @@ bool HasErrorContaining(const std::string& text) {
   return false;
 }
 
+double HarvestLineYield() {
+  const std::string mark = "Harvested Crop  ";
+  for (const std::string& e : StatusWindow().ListEvents()) {
+    const auto at = e.find(mark);
+    if (at != std::string::npos) return std::stod(e.substr(at + mark.size()));
+  }
+  return -1;
+}
+
 }  // namespace kelvo::crop::test

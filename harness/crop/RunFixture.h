@@ -55,5 +55,7 @@ class RunFiles {
 // The warnings list of the status window.
 std::vector<std::string> ErrorLines();
 bool HasErrorContaining(const std::string& text);
+// The figure of the first "Harvested Crop" event line [kg ha-1]; -1 when none.
+double HarvestLineYield();
 
 }  // namespace kelvo::crop::test

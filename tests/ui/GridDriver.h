@@ -44,11 +44,12 @@ inline void ClickCell(qt::DataGrid* grid, int row, const QString& column) {
   QApplication::processEvents();
 }
 
-// Types into a cell: a click on it, F2 opens its editor, the text replaces
-// what the cell held (an empty text empties it), Enter ends the edit. The
-// events then run: the editor commits after the key, a refusal shows after
-// that.
-inline void TypeInto(qt::DataGrid* grid, int row, const QString& column, const QString& text) {
+// Types into a cell without ending the edit: a click on it, F2 opens its
+// editor, the text replaces what the cell held (an empty text empties it).
+// `open`, when given, gets the editor left open (null when none opened).
+inline void TypeIntoCellOnly(qt::DataGrid* grid, int row, const QString& column,
+                             const QString& text, QLineEdit** open = nullptr) {
+  if (open) *open = nullptr;
   ClickCell(grid, row, column);
   if (::testing::Test::HasFatalFailure()) return;
   QTest::keyClick(grid, Qt::Key_F2);
@@ -57,6 +58,15 @@ inline void TypeInto(qt::DataGrid* grid, int row, const QString& column, const Q
   editor->selectAll();
   if (text.isEmpty()) QTest::keyClick(editor, Qt::Key_Delete);
   QTest::keyClicks(editor, text);
+  if (open) *open = editor;
+}
+
+// Types into a cell as above, then Enter ends the edit. The events then run:
+// the editor commits after the key, a refusal shows after that.
+inline void TypeInto(qt::DataGrid* grid, int row, const QString& column, const QString& text) {
+  QLineEdit* editor = nullptr;
+  TypeIntoCellOnly(grid, row, column, text, &editor);
+  if (::testing::Test::HasFatalFailure() || !editor) return;
   QTest::keyClick(editor, Qt::Key_Return);
   for (int pass = 0; pass < 3; ++pass) QApplication::processEvents();
 }

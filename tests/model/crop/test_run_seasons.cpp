@@ -43,16 +43,6 @@ void AddMaizeThenFallow(RunFiles& f, int harvestDoy) {
          {id, db::Value(kMaize), db::Value(harvestDoy), id, db::Value(kFallow)});
 }
 
-// The figure of the first "Harvested Crop" event line [kg ha-1]; -1 when none.
-double HarvestLineYield() {
-  const std::string mark = "Harvested Crop  ";
-  for (const std::string& e : StatusWindow().ListEvents()) {
-    const auto at = e.find(mark);
-    if (at != std::string::npos) return std::stod(e.substr(at + mark.size()));
-  }
-  return -1;
-}
-
 // A season's row tells what the harvest's event line told: the grain is the
 // species' share of the shoot, whether the maize was harvested green, stopped
 // by a frost or ripe. The line is written in the morning, with the shoot of

@@ -165,16 +165,6 @@ TEST(TrialRuns, BenchYieldAndTopWeightAreThoseOfTheLastSeasonalRow) {
   }
 }
 
-// The figure of the first "Harvested Crop" event line [kg ha-1]; -1 when none.
-double HarvestLineYield() {
-  const std::string mark = "Harvested Crop  ";
-  for (const std::string& e : StatusWindow().ListEvents()) {
-    const auto at = e.find(mark);
-    if (at != std::string::npos) return std::stod(e.substr(at + mark.size()));
-  }
-  return -1;
-}
-
 // The early-bunch peanut without nitrogen fertilizer (UFGA8201.PNX,
 // treatment 9) is dug on its harvest date a little before its thermal time
 // to maturity is reached. It yields its harvest index times its shoot, in the

@@ -104,16 +104,13 @@ class ProgramEnd : public ProgramWindows {
     ASSERT_EQ(QApplication::focusWidget(), box);
   }
 
-  // Types into a cell without ending the edit: a click on it, F2, the text.
+  // Types into a cell without ending the edit; the cell's editor keeps the
+  // focus.
   static void TypeIntoCellOnly(qt::DataGrid* grid, int row, const QString& column,
                                const QString& text) {
-    ClickCell(grid, row, column);
-    if (::testing::Test::HasFatalFailure()) return;
-    QTest::keyClick(grid, Qt::Key_F2);
-    QLineEdit* editor = OpenCellEditor(grid);
-    ASSERT_NE(editor, nullptr) << "no cell editor for " << column.toStdString();
-    editor->selectAll();
-    QTest::keyClicks(editor, text);
+    QLineEdit* editor = nullptr;
+    kelvo::test::TypeIntoCellOnly(grid, row, column, text, &editor);
+    if (HasFatalFailure()) return;
     ASSERT_EQ(QApplication::focusWidget(), editor);
   }
 
