@@ -7,9 +7,12 @@
 #include "foundation/Numeric.h"
 #include "foundation/Util.h"
 #include "platform/db/Catalog.h"
+#include "platform/db/FileReplace.h"
 #include "platform/ui/Ui.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -29,18 +32,30 @@ std::string CopyTitle(db::Connection& dst, const std::string& title) {
   return copy;
 }
 
-// A soil or weather file the experiment names without a folder (a package
-// names its own files so) is found in the experiment file's folder. A copy
-// into a file of another folder names it with its folder, so the copy still
-// runs on the file the source runs on.
+// Folder of a file; "." for a bare name.
+std::string FolderOfFile(const std::string& file) {
+  const std::string folder = std::filesystem::path(file).parent_path().string();
+  return folder.empty() ? std::string(".") : folder;
+}
+
+// What a copy of an experiment of sourceFile names for the soil or weather
+// file `stored` in a file of another folder: a name without a folder (a
+// package names its own files so) is found in the source's folder, so the
+// copy names it with that folder and still runs on the file the source runs
+// on; anything else (a path with a folder, an empty name) stays as it is.
+std::optional<std::string> NamedFileInAnotherFolder(const std::string& stored,
+                                                    const std::string& sourceFile) {
+  const std::string named = Trim(stored);
+  const std::string path = NamedFilePath(named, sourceFile);
+  if (path == named) return std::nullopt;
+  return std::filesystem::absolute(path).lexically_normal().string();
+}
+
+// A copy into a file of another folder names the experiment's soil and
+// weather files that it names without a folder by their path.
 void KeepNamedFiles(db::Connection& src, double oldId, const std::string& destinationFile,
                     datafiles::RowCopyOptions& head) {
-  namespace fs = std::filesystem;
-  auto folderOf = [](const std::string& file) {
-    const std::string folder = fs::path(file).parent_path().string();
-    return folder.empty() ? std::string(".") : folder;
-  };
-  if (datafiles::SameFile(folderOf(src.path()), folderOf(destinationFile))) return;
+  if (datafiles::SameFile(FolderOfFile(src.path()), FolderOfFile(destinationFile))) return;
   const db::TableInfo experiments = db::DescribeTable(src, "Experiments");
   for (const char* field : {"soilfp", "weatherfp"}) {
     if (!experiments.Column(field)) continue;
@@ -48,11 +63,17 @@ void KeepNamedFiles(db::Connection& src, double oldId, const std::string& destin
         "SELECT " + db::QuoteName(field) + " FROM [Experiments] WHERE [ExpID] = ?",
         {db::Value(oldId)});
     if (v.IsNull()) continue;
-    const std::string named = Trim(v.ToText());
-    const std::string path = NamedFilePath(named, src.path());
-    if (path != named)
-      head.set.emplace_back(field, db::Value(fs::absolute(path).lexically_normal().string()));
+    if (auto path = NamedFileInAnotherFolder(v.ToText(), src.path()))
+      head.set.emplace_back(field, db::Value(*path));
   }
+}
+
+// True when the file starts as an SQLite database does.
+bool IsDatabaseFile(const std::string& path) {
+  static const char kHeader[] = "SQLite format 3";  // with its terminating zero: 16 bytes
+  std::ifstream in(path, std::ios::binary);
+  char head[sizeof kHeader] = {};
+  return in.read(head, sizeof head) && std::equal(head, head + sizeof head, kHeader);
 }
 
 void WriteCopy(CaptionKeeper& caption, db::Connection& src, db::Connection& dst, double oldId,
@@ -132,6 +153,41 @@ void CopyExperiment(CallerWindow* window, double oldId, const std::string& sourc
                    "  Nothing was copied.",
                ui::Buttons::OK, ui::Icon::Exclamation);
   }
+}
+
+std::string SaveExperimentFileAs(const std::string& source, const std::string& target) {
+  try {
+    db::FileReplacement replacement(target);
+    replacement.CopyFrom(source);
+    if (!datafiles::SameFile(FolderOfFile(source), FolderOfFile(target)) &&
+        IsDatabaseFile(replacement.WorkPath())) {
+      db::Connection work(replacement.WorkPath());
+      if (const auto table = db::FindTable(work, "Experiments")) {
+        const db::TableInfo experiments = db::DescribeTable(work, *table);
+        db::Transaction tx(work);
+        for (const char* field : {"soilfp", "weatherfp"}) {
+          if (!experiments.Column(field)) continue;
+          const std::string column = db::QuoteName(field);
+          std::vector<std::string> stored;
+          for (db::Recordset rs(work, "SELECT DISTINCT " + column + " FROM " +
+                                          db::QuoteName(*table) + " WHERE " + column +
+                                          " IS NOT NULL");
+               !rs.Eof(); rs.MoveNext())
+            stored.push_back(rs.GetValue(0).ToText());
+          for (const std::string& value : stored)
+            if (auto path = NamedFileInAnotherFolder(value, source))
+              work.Execute("UPDATE " + db::QuoteName(*table) + " SET " + column + " = ? WHERE " +
+                               column + " = ?",
+                           {db::Value(*path), db::Value(value)});
+        }
+        tx.Commit();
+      }
+    }
+    replacement.Commit();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "";
 }
 
 }  // namespace kelvo

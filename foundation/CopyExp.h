@@ -42,6 +42,15 @@ bool ExperimentIdInUse(const std::string& xdbFile, double id);
 void CopyExperiment(CallerWindow* window, double oldId, const std::string& sourceFile,
                     const std::string& destinationFile, double& newId, bool newIdFlag, bool& ok);
 
+// File > Save As of an experiment file: the target becomes a copy of the
+// source, written whole or not at all. In a copy into another folder, the
+// soil and weather files its experiments name without a folder (found beside
+// the experiment file, as a package names its own) are named by their path
+// beside the source, so that the copy runs on the files the source runs on,
+// as a copied experiment does. "" when saved, else why the target is
+// unchanged.
+std::string SaveExperimentFileAs(const std::string& source, const std::string& target);
+
 // The packaging copies. Each does nothing when source and destination are
 // one file. Each deletes the destination's rows of the copied keys, then
 // copies the source's rows with every column but dbnum, in one transaction;

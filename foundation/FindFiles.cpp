@@ -121,7 +121,11 @@ std::string NamedFileOf(const db::Recordset& experiment, const char* field) {
 }
 
 std::string NamedFilePath(const std::string& named, const std::string& expFile) {
-  if (named.empty() || expFile.empty() || fs::path(named).has_parent_path()) return named;
+  // Either separator marks a folder, as in the program's other paths: a
+  // path an experiment brought from elsewhere ("C:\Data\Trial.Sdb") is
+  // not a name of this folder's files.
+  if (named.empty() || expFile.empty() || named.find_first_of("/\\") != std::string::npos)
+    return named;
   const std::string folder = fs::path(expFile).parent_path().string();
   return folder.empty() ? named : JoinPath(folder, named);
 }

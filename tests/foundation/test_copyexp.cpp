@@ -145,6 +145,21 @@ TEST_F(CopyExp, ANameWithoutAFolderKeepsItsFileInACopyToAnotherFolder) {
     EXPECT_EQ(conn.QueryValue("SELECT [weatherfp] FROM [Experiments] WHERE [ExpID] = 1").ToText(),
               "/data/w.Wdb");
   }
+  // A path with a folder of either separator (one an experiment brought from
+  // elsewhere) is not a name of the source's folder: copied as it is.
+  int n = 0;
+  for (const char* named : {"C:\\Data\\Trial.Sdb", "Data\\Trial.Sdb", "../soils/Trial.Sdb"}) {
+    SCOPED_TRACE(named);
+    Exec(xdb, "UPDATE [Experiments] SET [soilfp] = '" + std::string(named) + "' WHERE [ExpID] = 1");
+    const std::string to = NewFile("other" + std::to_string(++n) + "/Other.Xdb");
+    double newId = 0;
+    bool ok = false;
+    CopyExperiment(nullptr, 1, xdb, to, newId, false, ok);
+    ASSERT_TRUE(ok);
+    db::Connection conn(to, db::Connection::Mode::ReadOnly);
+    EXPECT_EQ(conn.QueryValue("SELECT [soilfp] FROM [Experiments] WHERE [ExpID] = 1").ToText(),
+              named);
+  }
 }
 
 TEST_F(CopyExp, FailureWritesNothing) {

@@ -17,6 +17,7 @@
 
 #include "foundation/RecentFiles.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Recordset.h"
 #include "foundation/TextFile.h"
 #include "ui/shell/FileLists.h"
 #include "ui/shell/StartUp.h"
@@ -409,6 +410,54 @@ TEST_F(ShellTest, SaveAsCopiesTheLastExperimentFile) {
   main->mnuFileSaveAs_Click();
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Source file not found: " + dir / "none.Xdb"});
   EXPECT_FALSE(fs::exists(dir / "copy2.Xdb"));
+}
+
+// A packaged experiment names its soil and weather files without a folder,
+// found beside its file. Its Save As into another folder names them by their
+// path beside the source, so the copy runs on the package's files as a
+// copied experiment does; into the same folder the copy is the source's
+// bytes. A path with a folder is kept as it is, and the source is untouched.
+TEST_F(ShellWithWindows, SaveAsIntoAnotherFolderKeepsThePackagesFiles) {
+  Main();
+  fs::create_directories(dir.path / "pkg");
+  fs::create_directories(dir.path / "other");
+  const std::string source = dir / "pkg/Trial.Xdb";
+  fs::copy_file(prog + "/Template.Xdb", source);
+  {
+    db::Connection c(source);
+    c.Execute("INSERT INTO [Experiments] ([ExpID],[Title],[soilfp],[weatherfp]) "
+              "VALUES (1,'a','Trial.Sdb','/data/w.Wdb'), (2,'b',' Trial.Sdb ',NULL), "
+              "(3,'c','C:\\Data\\x.Sdb','Trial.Wdb')");
+  }
+  const std::string before = Bytes(source);
+  main->lblXdbFile = source;
+  main->mnuFileSaveAs->setEnabled(true);
+  const std::string beside = dir / "pkg/Beside.Xdb", away = dir / "other/Away.Xdb";
+  for (const std::string& target : {beside, away}) {
+    ui.saveFiles.push_back(target);
+    main->mnuFileSaveAs->trigger();
+  }
+  EXPECT_TRUE(ui.messages.empty()) << MessageTexts().front();
+  EXPECT_EQ(Bytes(source), before);
+  EXPECT_EQ(Bytes(beside), before);
+  auto named = [](const std::string& xdb) {
+    db::Connection c(xdb, db::Connection::Mode::ReadOnly);
+    std::vector<std::string> rows;
+    for (db::Recordset rs(c, "SELECT [soilfp], [weatherfp] FROM [Experiments] ORDER BY [ExpID]");
+         !rs.Eof(); rs.MoveNext())
+      rows.push_back(rs.GetValue(0).ToText() + "|" + rs.GetValue(1).ToText());
+    return rows;
+  };
+  const std::string pkg = (dir.path / "pkg").string();
+  EXPECT_EQ(named(away), (std::vector<std::string>{pkg + "/Trial.Sdb|/data/w.Wdb",
+                                                   pkg + "/Trial.Sdb|",
+                                                   "C:\\Data\\x.Sdb|" + pkg + "/Trial.Wdb"}));
+  EXPECT_EQ(IntegrityCheck(away), "ok");
+  // Nothing of the rewrite is left beside the copy.
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir.path / "other"))
+    left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"Away.Xdb"});
 }
 
 // File > New and Save As over files whose run was killed in the middle of

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 
+#include "foundation/CopyExp.h"
 #include "foundation/DataFilesInt.h"
 #include "foundation/Paths.h"
 #include "foundation/RecentFiles.h"
@@ -445,7 +446,7 @@ void frmMDI::mnuFileSaveAs_Click() {
     WindowCaller caller(this);
     CaptionKeeper caption(&caller);
     caption.Set("Copying " + source + " to " + *target + "...");
-    failure = db::CopyFileReplacing(source, *target);
+    failure = SaveExperimentFileAs(source, *target);
   }
   if (!failure.empty()) Warn("The file '" + *target + "' could not be written: " + failure);
 }
