@@ -381,26 +381,26 @@ void DataGrid::FollowPosition(long position) {
 
 void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
   QTableView::currentChanged(current, previous);
-  if (!following_ && control_ && control_->HasRecordset() && current.isValid() &&
-      current.row() >= model_->RecordRows()) {
-    // The new-row line: the row left is written, and the recordset stands
-    // after its last row, as there is no current row ("-" and "C" then have
-    // no row to work on).
-    Commit();
-    db::Recordset& rs = control_->Recordset();
-    if (rs.RecordCount() > 0 && !rs.Eof()) {
-      rs.MoveLast();
-      rs.MoveNext();
-      control_->NotifyMoved();
-    }
-  } else if (!following_ && control_ && control_->HasRecordset() && current.isValid() &&
-             control_->Recordset().AbsolutePosition() != current.row() + 1) {
-    try {
-      control_->MoveTo(current.row() + 1);  // moving off a changed row writes it
-    } catch (const db::Error& e) {
-      control_->Recordset().CancelUpdate();
-      Refuse(e);
-      control_->NotifyRowsChanged();
+  if (!following_ && control_ && control_->HasRecordset() && current.isValid()) {
+    if (current.row() >= model_->RecordRows()) {
+      // The new-row line: the row left is written, and the recordset stands
+      // after its last row, as there is no current row ("-" and "C" then
+      // have no row to work on).
+      Commit();
+      db::Recordset& rs = control_->Recordset();
+      if (rs.RecordCount() > 0 && !rs.Eof()) {
+        rs.MoveLast();
+        rs.MoveNext();
+        control_->NotifyMoved();
+      }
+    } else if (control_->Recordset().AbsolutePosition() != current.row() + 1) {
+      try {
+        control_->MoveTo(current.row() + 1);  // moving off a changed row writes it
+      } catch (const db::Error& e) {
+        control_->Recordset().CancelUpdate();
+        Refuse(e);
+        control_->NotifyRowsChanged();
+      }
     }
   }
   if (current.isValid()) emit RowColChange();
