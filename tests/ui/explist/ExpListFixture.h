@@ -124,6 +124,23 @@ class ExpListTest : public ShellTest {
   }
 
   // An experiment with a rotation component and a planting row.
+  // The ids of the two experiments of TwoExperimentsWithTheirFiles.
+  static constexpr double kTwoIds[] = {20010101000000.0, 20010101000001.0};
+  // An experiment file of two experiments, "E0" and "E1" (kTwoIds), on soil
+  // IB001 and station UFGA with an output every day, water only, beside the
+  // soil ("soil.Sdb"), weather and crop files that hold them. Gives the
+  // experiment file.
+  std::string TwoExperimentsWithTheirFiles(const std::string& name) {
+    const std::string xdb = NewXdb(name);
+    Exec(NewFile("soil.Sdb"), "INSERT INTO [Soil_Base] ([SoilID]) VALUES ('IB001')");
+    Exec(NewFile("weather.Wdb"), "INSERT INTO [Stations] ([StationID]) VALUES ('UFGA')");
+    Exec(NewFile("crop.Cdb"), "INSERT INTO [Simple_Crop] ([SpeciesID]) VALUES ('MZ')");
+    AddExperiment(xdb, kTwoIds[0], "E0", "IB001", "UFGA");
+    AddExperiment(xdb, kTwoIds[1], "E1", "IB001", "UFGA");
+    Exec(xdb,
+         "UPDATE [Experiments] SET [Frop] = 1, [ISwWat] = 'Y', [ISwNit] = 'N', [ISwPho] = 'N'");
+    return xdb;
+  }
   static void AddExperiment(const std::string& xdb, double id, const std::string& title,
                             const std::string& soil = "", const std::string& station = "") {
     db::Connection conn(xdb);

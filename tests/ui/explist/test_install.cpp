@@ -101,16 +101,10 @@ TEST_F(ExpListTest, RunningSeveralChecksEachExperimentOnce) {
   ExpListHooks() = {};
   InstallExperimentList();
   ExpHooks().showWindow = [this](QWidget* editor) { main->AddChild(editor)->show(); };
-  const std::string xdb = NewXdb("Once.Xdb");
-  const std::string sdb = NewFile("soil.Sdb");
-  Exec(sdb, "INSERT INTO [Soil_Base] ([SoilID]) VALUES ('IB001')");
+  const std::string xdb = TwoExperimentsWithTheirFiles("Once.Xdb");
+  const std::string sdb = dir / "soil.Sdb";
   Exec(sdb, "INSERT INTO [Version_Control] ([Version], [ReleaseDate]) VALUES (99.0, 99999)");
-  Exec(NewFile("weather.Wdb"), "INSERT INTO [Stations] ([StationID]) VALUES ('UFGA')");
-  Exec(NewFile("crop.Cdb"), "INSERT INTO [Simple_Crop] ([SpeciesID]) VALUES ('MZ')");
-  const double ids[] = {20010101000000.0, 20010101000001.0};
-  AddExperiment(xdb, ids[0], "E0", "IB001", "UFGA");
-  AddExperiment(xdb, ids[1], "E1", "IB001", "UFGA");
-  Exec(xdb, "UPDATE [Experiments] SET [Frop] = 1, [ISwWat] = 'Y', [ISwNit] = 'N', [ISwPho] = 'N'");
+  const auto& ids = kTwoIds;
   Exec(xdb, "UPDATE [Experiments] SET [ISwNit] = 'Y', [ISwPho] = 'Y' WHERE [ExpID] = ?", {ids[1]});
 
   const struct {
@@ -177,15 +171,8 @@ TEST_F(ExpListTest, TheEndBetweenTheRunsOfABatchKeepsTheTypedTitle) {
   ExpListHooks() = {};
   InstallExperimentList();
   ExpHooks().showWindow = [this](QWidget* editor) { main->AddChild(editor)->show(); };
-  const std::string xdb = NewXdb("Exit.Xdb");
-  const std::string sdb = NewFile("soil.Sdb");
-  Exec(sdb, "INSERT INTO [Soil_Base] ([SoilID]) VALUES ('IB001')");
-  Exec(NewFile("weather.Wdb"), "INSERT INTO [Stations] ([StationID]) VALUES ('UFGA')");
-  Exec(NewFile("crop.Cdb"), "INSERT INTO [Simple_Crop] ([SpeciesID]) VALUES ('MZ')");
-  const double ids[] = {20010101000000.0, 20010101000001.0};
-  AddExperiment(xdb, ids[0], "E0", "IB001", "UFGA");
-  AddExperiment(xdb, ids[1], "E1", "IB001", "UFGA");
-  Exec(xdb, "UPDATE [Experiments] SET [Frop] = 1, [ISwWat] = 'Y', [ISwNit] = 'N', [ISwPho] = 'N'");
+  const std::string xdb = TwoExperimentsWithTheirFiles("Exit.Xdb");
+  const auto& ids = kTwoIds;
 
   std::vector<std::string> runs;
   ExpHooks().runExperiment = [&](const db::Recordset& exp, const std::string&, const std::string&,

@@ -69,6 +69,12 @@ class ProgramWindows : public ShellTest {
     namespace fs = std::filesystem;
     const std::string path = dir / name;
     fs::copy_file(prog + "/Template" + name.substr(name.size() - 4), path);
+    return OpenExisting<Window>(path);
+  }
+  // A data file opened as the open-file window opens it; the window that
+  // shows it.
+  template <class Window>
+  Window* OpenExisting(const std::string& path) {
     WindowCaller caller(main.get());
     bool ok = false;
     OpenDataFile(&caller, path, ok);

@@ -71,10 +71,7 @@ class DeleteQuestions : public ProgramWindows {
     const std::string path = dir / name;
     fs::copy_file(prog + "/Template" + name.substr(name.size() - 4), path);
     db::Connection(path).ExecuteScript(sql);
-    WindowCaller caller(main.get());
-    bool ok = false;
-    OpenDataFile(&caller, path, ok);
-    EXPECT_TRUE(ok) << (ui.messages.empty() ? "" : ui.messages.back().text);
+    OpenExisting<Window>(path);
     Flush();
     return Child<Window>();
   }

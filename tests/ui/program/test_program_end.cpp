@@ -75,10 +75,7 @@ class ProgramEnd : public ProgramWindows {
   // An existing data file opened as the open-file window opens it.
   template <class Window>
   Window* Reopen(const std::string& path) {
-    WindowCaller caller(main.get());
-    bool ok = false;
-    OpenDataFile(&caller, path, ok);
-    EXPECT_TRUE(ok);
+    OpenExisting<Window>(path);
     Flush();
     return Child<Window>();
   }

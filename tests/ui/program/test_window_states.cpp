@@ -28,10 +28,7 @@ class WindowStates : public ProgramWindows {
   Window* File(const std::string& name) {
     const std::string path = dir / name;
     if (!std::filesystem::exists(path)) return OpenNew<Window>(name);
-    WindowCaller caller(main.get());
-    bool ok = false;
-    OpenDataFile(&caller, path, ok);
-    EXPECT_TRUE(ok);
+    OpenExisting<Window>(path);
     Flush();
     return Child<Window>();
   }
