@@ -252,37 +252,34 @@ bool RunBenchExperiments(db::Connection& xdb, const std::vector<double>& ids,
   auto rowOf = [&xdb](double id) {
     return db::Recordset(xdb, "SELECT * FROM [Experiments] WHERE [ExpID] = ?", {db::Value(id)});
   };
-  std::vector<std::string> refused(ids.size());
   // The checks as the editor makes them before a run, on the row with this
   // pass's output interval.
-  auto validate = [&](db::Recordset& exp, std::size_t i, std::string& why) {
+  auto validate = [&](db::Recordset& exp, std::string& why) {
     if (frop > 0) exp.SetValue("Frop", db::Value(frop));
-    if (ValidateBenchExperiment(exp, files, why)) return true;
-    refused[i] = why;
-    return false;
+    return ValidateBenchExperiment(exp, files, why);
   };
   crop::BatchSteps steps;
   steps.check = [&](std::size_t i, std::string& why) {
     db::Recordset exp = rowOf(ids[i]);
-    return validate(exp, i, why);
+    return validate(exp, why);
   };
   // Checked again at its run, as the editor checks again: one refused now
   // is skipped, its old results kept. The row so checked is the one run.
   steps.run = [&](std::size_t i, std::string& why) {
     db::Recordset exp = rowOf(ids[i]);
-    if (!validate(exp, i, why)) return false;
+    if (!validate(exp, why)) return false;
     report(RunCheckedExperiment(exp, files));
     return true;
   };
   steps.title = [&](std::size_t i) { return IdOf(rowOf(ids[i]), "Title"); };
   // The batch has put the refused experiment's lines into the run log.
-  steps.skipped = [&](std::size_t i) {
+  steps.skipped = [&](std::size_t i, const std::string& why) {
     RunFigures f;
     f.ExpID = ids[i];
     f.Title = IdOf(rowOf(ids[i]), "Title");
     f.Fatal = true;
     f.Errors = 1;
-    f.FirstProblem = "validation: " + refused[i];
+    f.FirstProblem = "validation: " + why;
     TakeOwnLines(f, LastNamingLine(StatusWindow().ListEvents()),
                  LastNamingLine(StatusWindow().ListError()));
     report(f);
