@@ -170,18 +170,14 @@ bool ValidateBenchExperiment(const db::Recordset& exp, const BenchFiles& files,
   return true;
 }
 
-RunFigures RunBenchExperiment(db::Recordset& exp, const BenchFiles& files, int frop) {
+namespace {
+
+// The run of an experiment whose checks (ValidateBenchExperiment) have just
+// passed on this row, with its figures.
+RunFigures RunCheckedExperiment(const db::Recordset& exp, const BenchFiles& files) {
   RunFigures f;
   f.ExpID = exp.GetValue("ExpID").ToNumber().value_or(0);
   f.Title = IdOf(exp, "Title");
-  if (frop > 0) exp.SetValue("Frop", db::Value(frop));
-  std::string message;
-  if (!ValidateBenchExperiment(exp, files, message)) {
-    f.Fatal = true;
-    f.Errors = 1;
-    f.FirstProblem = "validation: " + message;
-    return f;
-  }
   // Where this run's lines will start: below those of the runs before it in
   // a run of several experiments, at the top of a log the run starts.
   std::size_t firstEvent = StatusWindow().ListEvents().size();
@@ -234,6 +230,21 @@ RunFigures RunBenchExperiment(db::Recordset& exp, const BenchFiles& files, int f
   return f;
 }
 
+}  // namespace
+
+RunFigures RunBenchExperiment(db::Recordset& exp, const BenchFiles& files, int frop) {
+  if (frop > 0) exp.SetValue("Frop", db::Value(frop));
+  std::string message;
+  if (ValidateBenchExperiment(exp, files, message)) return RunCheckedExperiment(exp, files);
+  RunFigures f;
+  f.ExpID = exp.GetValue("ExpID").ToNumber().value_or(0);
+  f.Title = IdOf(exp, "Title");
+  f.Fatal = true;
+  f.Errors = 1;
+  f.FirstProblem = "validation: " + message;
+  return f;
+}
+
 bool RunBenchExperiments(db::Connection& xdb, const std::vector<double>& ids,
                          const BenchFiles& files, int frop,
                          const std::function<void(const RunFigures&)>& report,
@@ -241,35 +252,34 @@ bool RunBenchExperiments(db::Connection& xdb, const std::vector<double>& ids,
   auto rowOf = [&xdb](double id) {
     return db::Recordset(xdb, "SELECT * FROM [Experiments] WHERE [ExpID] = ?", {db::Value(id)});
   };
-  std::vector<std::string> refused(ids.size());
   // The checks as the editor makes them before a run, on the row with this
   // pass's output interval.
-  auto validate = [&](std::size_t i, std::string& why) {
-    db::Recordset exp = rowOf(ids[i]);
+  auto validate = [&](db::Recordset& exp, std::string& why) {
     if (frop > 0) exp.SetValue("Frop", db::Value(frop));
-    if (ValidateBenchExperiment(exp, files, why)) return true;
-    refused[i] = why;
-    return false;
+    return ValidateBenchExperiment(exp, files, why);
   };
   crop::BatchSteps steps;
-  steps.check = validate;
-  // Checked again at its run, as the editor checks again: one refused now
-  // is skipped, its old results kept.
-  steps.run = [&](std::size_t i, std::string& why) {
-    if (!validate(i, why)) return false;
+  steps.check = [&](std::size_t i, std::string& why) {
     db::Recordset exp = rowOf(ids[i]);
-    report(RunBenchExperiment(exp, files, frop));
+    return validate(exp, why);
+  };
+  // Checked again at its run, as the editor checks again: one refused now
+  // is skipped, its old results kept. The row so checked is the one run.
+  steps.run = [&](std::size_t i, std::string& why) {
+    db::Recordset exp = rowOf(ids[i]);
+    if (!validate(exp, why)) return false;
+    report(RunCheckedExperiment(exp, files));
     return true;
   };
   steps.title = [&](std::size_t i) { return IdOf(rowOf(ids[i]), "Title"); };
   // The batch has put the refused experiment's lines into the run log.
-  steps.skipped = [&](std::size_t i) {
+  steps.skipped = [&](std::size_t i, const std::string& why) {
     RunFigures f;
     f.ExpID = ids[i];
     f.Title = IdOf(rowOf(ids[i]), "Title");
     f.Fatal = true;
     f.Errors = 1;
-    f.FirstProblem = "validation: " + refused[i];
+    f.FirstProblem = "validation: " + why;
     TakeOwnLines(f, LastNamingLine(StatusWindow().ListEvents()),
                  LastNamingLine(StatusWindow().ListError()));
     report(f);

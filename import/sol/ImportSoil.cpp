@@ -351,13 +351,14 @@ class SoilWriter {
     } catch (const std::exception& e) {
       // The file is named with the first cause that lies in it (a full
       // disk); the soils after it that fail the same way say the cause alone.
-      ++s_.soilsSkipped;
       const auto* error = dynamic_cast<const db::Error*>(&e);
       const bool ofFile = error && error->cause() != db::Cause::Other;
-      s_.warnings.push_back(ofFile && fileNamed_
-                                ? "Soil '" + id + "' was not imported: " +
-                                      db::CauseText(*error, false) + "."
-                                : db::FailureText("Soil '" + id + "' was not imported", e));
+      if (ofFile && fileNamed_) {
+        skipSoil(db::CauseText(*error, false));
+      } else {
+        ++s_.soilsSkipped;
+        s_.warnings.push_back(db::FailureText("Soil '" + id + "' was not imported", e));
+      }
       fileNamed_ = fileNamed_ || ofFile;
     }
   }

@@ -149,7 +149,7 @@ bool RunExperiments(const std::string& RdbFile, const std::vector<double>& ExpID
   auto skip = [&](std::size_t i) {
     const std::string title = steps.title ? steps.title(i) : std::string();
     LogSkipped(batch.run, title.empty() ? "(untitled)" : title, refused[i]);
-    if (steps.skipped) steps.skipped(i);
+    if (steps.skipped) steps.skipped(i, refused[i]);
   };
   for (std::size_t i = 0; i < ExpIDs.size() && !batch.stopped; ++i) {
     if (!passed[i]) {

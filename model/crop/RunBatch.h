@@ -31,9 +31,9 @@ struct BatchSteps {
   // the run log.
   std::function<std::string(std::size_t i)> title;
   // Optional: told, in the batch's order, of an experiment its checks
-  // refused, once its lines are in the run log; it is not run and keeps its
-  // old results.
-  std::function<void(std::size_t i)> skipped;
+  // refused, with the reason, once its lines are in the run log; it is not
+  // run and keeps its old results.
+  std::function<void(std::size_t i, const std::string& why)> skipped;
 };
 
 // Runs the experiments ExpIDs, all of one experiment file whose results file

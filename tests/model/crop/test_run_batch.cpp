@@ -113,7 +113,9 @@ struct Batch {
                              {db::Value(ids[i])})
           .ToText();
     };
-    s.skipped = [this](std::size_t i) { steps.push_back("skip " + IdText(ids[i])); };
+    s.skipped = [this](std::size_t i, const std::string&) {
+      steps.push_back("skip " + IdText(ids[i]));
+    };
     return RunExperiments(f.Rdb, ids, s);
   }
 };
