@@ -235,7 +235,7 @@ std::string HolderHere(const Held& held, int ownOpens) {
 // lock file when it has one (its own locks do not count), else on a fresh one.
 std::string HolderElsewhere(const std::string& lockPath, int ownFd) {
   int fd = ownFd;
-  if (fd < 0) fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return "";
   std::string who;
   if (LockedAgainst(fd, F_RDLCK, 1)) who = ": a run is writing it";
@@ -325,11 +325,13 @@ std::string HoldOldFile(const std::string& real, RawDb& old, bool& busy) {
 }
 
 // Puts the kept old file back under its target's name; a kept name that is
-// a second name of the target itself is only removed. False on failure.
+// a second name of the target itself is only removed. Only a plain file is
+// put back: a link there would put a link to elsewhere in the target's place.
+// False on failure.
 bool PutBackOldCopy(const std::string& kept, const std::string& real) {
   struct stat a {}, b {};
-  if (::stat(kept.c_str(), &a) == 0 && ::stat(real.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-      a.st_ino == b.st_ino)
+  if (::lstat(kept.c_str(), &a) != 0 || !S_ISREG(a.st_mode)) return false;
+  if (::stat(real.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino)
     return ::unlink(kept.c_str()) == 0;
   const bool ok = ::rename(kept.c_str(), real.c_str()) == 0;
   if (ok) FlushFolderOf(real);
@@ -502,6 +504,17 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Why what stands at `path`, if anything, is not a plain file (a link to
+// elsewhere, a folder, a pipe); "" when it is one or nothing is there.
+// `what` names it in the reason.
+std::string WhyNotAPlainFile(const std::string& what, const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return "";
+  if (S_ISLNK(st.st_mode)) return what + " is a symbolic link";
+  if (!S_ISREG(st.st_mode)) return what + " is not a file";
+  return "";
+}
+
 // Why `path` cannot be a member of a set whose set files are in `folder` (a
 // canonical path); "" when it can: it names a file of a Kelvo kind in that
 // folder itself (no ".." or link in the way, no line break in the name), and
@@ -512,12 +525,7 @@ std::string WhyNotAMemberIn(const std::string& folder, const std::string& path) 
   if (path != inFolder || name == "." || name == ".." || path.find('\n') != std::string::npos)
     return "its member '" + path + "' is not in its folder";
   if (!IsKelvoFileName(name)) return "its member '" + path + "' is not a file of a KELVO kind";
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0) {
-    if (S_ISLNK(st.st_mode)) return "its member '" + path + "' is a symbolic link";
-    if (!S_ISREG(st.st_mode)) return "its member '" + path + "' is not a file";
-  }
-  return "";
+  return WhyNotAPlainFile("its member '" + path + "'", path);
 }
 
 // The canonical path of the folder of a file; "" when it cannot be found.
@@ -543,7 +551,13 @@ std::string WhyLeftAlone(const std::string& setPath, SetFileState state,
   const std::string folder = CanonicalFolderOf(setPath);
   if (folder.empty()) return "its folder cannot be found";
   for (const SetMember& m : set.members) {
-    const std::string why = WhyNotAMemberIn(folder, m.path);
+    std::string why = WhyNotAMemberIn(folder, m.path);
+    // A put-back moves the kept old copy over the member: a link there would
+    // leave a link to elsewhere in the member's place.
+    if (why.empty()) {
+      const std::string kept = ReplacedOldPathOf(m.path);
+      why = WhyNotAPlainFile("its member's old copy '" + kept + "'", kept);
+    }
     if (!why.empty()) return why;
   }
   if (state == SetFileState::Whole &&
@@ -1077,7 +1091,8 @@ bool WriterClaim::IsClaimed(const std::string& path) {
   auto it = gHeld.find(key);
   if (it != gHeld.end() && it->second.writers > 0) return true;
   const int ownFd = it != gHeld.end() ? it->second.fd : -1;
-  int fd = ownFd >= 0 ? ownFd : ::open(LockPathOfKey(key).c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ownFd >= 0 ? ownFd
+                      : ::open(LockPathOfKey(key).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   const bool held = LockedAgainst(fd, F_RDLCK, 1);
   if (fd != ownFd) ::close(fd);
@@ -1134,8 +1149,9 @@ void SweepLeftovers(const std::string& folder) {
     if (!target.empty()) {
       // The work file of a replacement that no program is making any more:
       // its target is not held for a replacement.
+      // A pipe of that name would wait for a writer: it is not waited on.
       const std::string lockPath = LockPathOfKey(base + target);
-      const int fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+      const int fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
       const bool replacing = fd >= 0 && LockedAgainst(fd, F_RDLCK, 0);
       if (fd >= 0) ::close(fd);
       if (!replacing) RemoveIfThere(base + name);

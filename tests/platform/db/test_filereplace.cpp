@@ -715,6 +715,54 @@ TEST_F(FileReplace, ASetFileActsOnlyOnKelvoFilesOfItsOwnFolder) {
       EXPECT_FALSE(fs::exists(path + beside)) << path << beside;
 }
 
+// A put-back moves a member's kept old copy over the member: a set file
+// planted beside a kept old copy that is a link to a file elsewhere (named
+// as the old file by its id) is left alone, and the member keeps its file,
+// not a link in its place.
+TEST_F(FileReplace, AnOldCopyThatIsALinkIsNeverPutBack) {
+  fs::create_directories(dir / "shared");
+  fs::create_directories(dir / "victim");
+  const std::string shared = fs::canonical(dir / "shared").string();
+  const std::string victim = fs::canonical(dir / "victim").string() + "/thesis.txt";
+  std::ofstream(victim) << "the thesis";
+  const std::string home = shared + "/Home.Xdb";
+  MakeDb(home, "Results", 12);
+  fs::create_symlink(victim, ReplacedOldPathOf(home));
+  const std::string setFile = home + ".set~";
+  const std::string text =
+      SetFileText('P', {"1 " + IdText(home) + " " + IdText(victim) + " " + home});
+  std::ofstream(setFile) << text;
+
+  ::testing::internal::CaptureStderr();
+  SweepLeftovers(shared);
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("The set file '" + setFile + "' is left alone: "), std::string::npos) << log;
+  EXPECT_FALSE(fs::is_symlink(home));
+  EXPECT_EQ(Count(home, "Results"), 12);
+  EXPECT_EQ(Bytes(victim), "the thesis");
+  EXPECT_TRUE(fs::is_symlink(ReplacedOldPathOf(home)));
+  EXPECT_EQ(Bytes(setFile), text);
+}
+
+// A pipe standing where a lock file would be, beside a work file left by a
+// killed replacement, is looked at without waiting for a writer: the sweep
+// ends (in a child, which an alarm ends after 10 seconds).
+TEST_F(FileReplace, APipeNamedAsALockFileDoesNotStopTheSweep) {
+  std::ofstream(ReplacementWorkPathOf(target)) << "half written";
+  ASSERT_EQ(::mkfifo((target + "-lock").c_str(), 0644), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::alarm(10);
+    SweepLeftovers(dir.path.string());
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(Count(target, "Results"), 300);
+}
+
 // A replacement of a set begins only when every target is a file of a Kelvo
 // kind in one folder, as the next program puts back no other set: files in
 // two folders or of another kind are refused before anything moves.
