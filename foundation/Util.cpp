@@ -3,6 +3,7 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -123,6 +124,26 @@ std::int32_t Start(const std::vector<std::string>& args, bool mustSucceed = fals
   return pid;
 }
 
+// The program a name in notepad.ini stands for, looked for where it is
+// started from: a name with a folder as it stands, a bare name in the
+// folders of the search path (PATH, or the system's default when it is
+// unset; an empty entry is the working folder), the first executable file
+// there. "" when there is none.
+std::string ProgramToStart(const std::string& name) {
+  if (name.empty()) return "";
+  if (name.find('/') != std::string::npos) return FileExists(name) ? name : "";
+  const char* env = std::getenv("PATH");
+  const std::string path = env ? env : "/bin:/usr/bin";
+  for (std::size_t start = 0;;) {
+    const std::size_t end = path.find(':', start);
+    const std::string folder = path.substr(start, end == std::string::npos ? end : end - start);
+    const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
+    if (FileExists(candidate) && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+    if (end == std::string::npos) return "";
+    start = end + 1;
+  }
+}
+
 DocumentViewerHandler& ViewerHandler() {
   static DocumentViewerHandler handler;
   return handler;
@@ -160,7 +181,8 @@ void OpenInNotepad(const std::string& folder, const std::string& file, int,
     } catch (const std::runtime_error&) {
       // An unreadable notepad.ini names no editor: said below.
     }
-    if (FileExists(item) && started({item}, false)) return;
+    const std::string editor = ProgramToStart(item);
+    if (!editor.empty() && started({editor}, false)) return;
     ui::MsgBox("Notepad specified in notepad.ini not found, you need to specify correct file location.");
   }
   if (started({"xdg-open"}, true)) return;

@@ -2,7 +2,8 @@
 # Runs the fuzz targets of a fuzz build for a fixed time each, side by side,
 # on a corpus seeded from the public DSSAT files (../shared/data/dssat and
 # dssat-coverage, measured data included), the project's own RTF documents
-# and fuzz/seeds (set files of replacements for the set-file target). Prints the executions and coverage of each target; exits
+# and fuzz/seeds (set files of replacements for the set-file target, crafted
+# rollback journals for the journal target). Prints the executions and coverage of each target; exits
 # non-zero when a target finds a fault (the input is kept in the work folder,
 # named fuzz_TARGET-crash-*, -leak-*, -timeout-* or -oom-*).
 #   fuzz/run.sh [BUILD_DIR] [SECONDS] [WORK_DIR]
@@ -29,7 +30,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$SUPP:print_suppressions=0
 # The run target imports the soils and weather of the same sets.
 export KELVO_FUZZ_DATA=${KELVO_FUZZ_DATA:-$(cd "$DATA" 2>/dev/null && pwd || echo "$DATA")}
-ALL_TARGETS="xfile sol wth rai dssatline rtf tfile setfile run"
+ALL_TARGETS="xfile sol wth rai dssatline rtf tfile setfile journal run"
 TARGETS=${FUZZ_TARGETS:-$ALL_TARGETS}
 
 # The longest input each target is given. The caps hold every seed file of
@@ -40,7 +41,7 @@ TARGETS=${FUZZ_TARGETS:-$ALL_TARGETS}
 # the cap (split_seeds below), so every line of every seed file reaches the
 # fuzzer (libFuzzer itself would read only the start of the file).
 declare -A MAXLEN=([xfile]=32768 [sol]=32768 [wth]=32768 [rai]=4096 [dssatline]=16384
-                   [rtf]=16384 [tfile]=32768 [setfile]=4096 [run]=32768)
+                   [rtf]=16384 [tfile]=32768 [setfile]=4096 [journal]=65536 [run]=32768)
 # An input of the run target is an import and up to three runs: the file of
 # 99 treatments among its seeds takes seconds under the sanitizers.
 declare -A TIMEOUT=([run]=60)
@@ -69,6 +70,7 @@ seed rai fuzz/seeds/rai/* "$DATA"/dssat/weather/KSAS8101.WTH
 seed rtf docs/*.rtf docs/*.Rtf fuzz/seeds/rtf/*
 seed dssatline fuzz/seeds/rai/*
 seed setfile fuzz/seeds/setfile/*
+seed journal fuzz/seeds/journal/*
 
 # split_seeds TARGET: each seed longer than the target's cap becomes pieces of
 # consecutive whole lines, each within the cap (the first one holds the

@@ -583,7 +583,9 @@ ConversionSummary RestructureFile(const ConversionOptions& options, const Callba
     Plan plan = MakePlan(tmpl, old, cb);
 
     step(Step::Create);
-    {
+    // The new file is made under a work name the user never gave: a failure
+    // of it (a full disk) is told of the user's file.
+    try {
       db::Connection dst(work, db::Connection::Mode::Create);
       db::Transaction tx(dst);
       CreateTables(dst, tmplConn, oldConn, plan);
@@ -609,6 +611,13 @@ ConversionSummary RestructureFile(const ConversionOptions& options, const Callba
 
       step(Step::Verify);
       Verify(dst, oldConn, tmpl, plan);
+    } catch (const db::Error& e) {
+      if (e.file() != work) throw;
+      const db::Error ofUsersFile(e.message(), options.oldPath, e.statement(), e.cause());
+      throw ConversionError(kErrOther,
+                            db::FailureText("The converted file of '" + options.oldPath +
+                                                "' cannot be written",
+                                            ofUsersFile));
     }
 
     step(Step::Replace);

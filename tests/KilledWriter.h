@@ -12,7 +12,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace kelvo::test {
@@ -63,6 +65,42 @@ inline std::string IntegrityCheck(const std::string& path) {
   sqlite3_finalize(st);
   sqlite3_close(db);
   return result;
+}
+
+// Appends to a rollback journal the record that names a super-journal, as
+// the engine writes it at the end of the journal of one file of a
+// transaction over several: a page number no page has (the one of the lock
+// byte's page plus one), the name, its length, the checksum of its bytes and
+// the journal's magic bytes.
+inline void AppendSuperJournalRecord(const std::string& journal, const std::string& super,
+                                     int pageSize = 4096) {
+  auto be32 = [](std::uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 8), static_cast<char>(v)};
+  };
+  std::uint32_t sum = 0;
+  for (char c : super) sum += static_cast<std::uint32_t>(static_cast<signed char>(c));
+  std::ofstream out(journal, std::ios::binary | std::ios::app);
+  out << be32(0x40000000u / static_cast<std::uint32_t>(pageSize) + 1) << super
+      << be32(static_cast<std::uint32_t>(super.size())) << be32(sum)
+      << std::string("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+}
+
+// Writes a rollback journal of no page records for a database of `pages`
+// pages: its header alone (the magic bytes, no record count, a checksum
+// seed, the database's size in pages, the sector and page sizes), padded to
+// a 512-byte sector.
+inline void WriteEmptyJournal(const std::string& journal, std::uint32_t pages,
+                              int pageSize = 4096) {
+  auto be32 = [](std::uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 8), static_cast<char>(v)};
+  };
+  std::string header("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+  header += be32(0) + be32(0x12345678u) + be32(pages) + be32(512) +
+            be32(static_cast<std::uint32_t>(pageSize));
+  header.resize(512, '\0');
+  std::ofstream(journal, std::ios::binary | std::ios::trunc) << header;
 }
 
 }  // namespace kelvo::test

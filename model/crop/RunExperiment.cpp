@@ -6,6 +6,7 @@
 #include <chrono>
 #include <ctime>
 #include <exception>
+#include <filesystem>
 #include <memory>
 
 #include "foundation/Calendar.h"
@@ -491,12 +492,22 @@ void InitStatusWindow(const std::string& XdbFile, const std::string& RdbFile, do
 void CheckRunFiles(const std::string& WdbFile, const std::string& SdbFile,
                    const std::string& CdbFile, const std::string& RdbFile) {
   const std::pair<const char*, const std::string*> files[] = {
-      {"Weather database not found: '", &WdbFile},
-      {"Soil database not found: '", &SdbFile},
-      {"Crop database not found: '", &CdbFile},
-      {"Results database not found: '", &RdbFile}};
-  for (const auto& [text, path] : files) {
-    if (!FileExists(*path)) ReportError(true, text + *path + "'");
+      {"Weather database", &WdbFile},
+      {"Soil database", &SdbFile},
+      {"Crop database", &CdbFile},
+      {"Results database", &RdbFile}};
+  for (const auto& [kind, path] : files) {
+    if (FileExists(*path)) continue;
+    // Something that stands under the name but is no file (a folder, a
+    // pipe, a device), or an empty file, is told as what it is.
+    std::error_code ec;
+    const std::string notFile = db::NotARegularFileReason(*path);
+    if (!notFile.empty())
+      ReportError(true, std::string(kind) + " " + notFile);
+    else if (std::filesystem::is_regular_file(*path, ec))
+      ReportError(true, std::string(kind) + " '" + *path + "' is an empty file, not a database.");
+    else
+      ReportError(true, std::string(kind) + " not found: '" + *path + "'");
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/db/DbInternal.h"
 #include "platform/db/Failure.h"
+#include "platform/db/JournalGuard.h"
 
 #include <sqlite3.h>
 
@@ -185,6 +186,8 @@ using detail::Fail;
 Connection::Connection(const std::string& connectionText, Mode mode)
     : link_(std::make_shared<detail::Link>()) {
   auto& L = *link_;
+  // A journal beside the file is played back as its own and nothing more.
+  InstallJournalGuard();
   L.path = DataSourceOf(connectionText);
   // Only regular files are opened: a pipe would wait for a writer for ever,
   // and a folder or a device is no database.

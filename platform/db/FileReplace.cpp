@@ -3,6 +3,7 @@
 #include "platform/db/FileReplace.h"
 
 #include "platform/db/DbInternal.h"
+#include "platform/db/FileCopy.h"
 #include "platform/db/FileKinds.h"
 #include "platform/db/Failure.h"
 
@@ -853,9 +854,8 @@ void FileReplacement::CopyFrom(const std::string& source) {
   } else if (rc != SQLITE_OK) {
     throw ReplaceError("'" + source + "' cannot be read: " + db.Message());
   }
-  std::error_code ec;
-  fs::copy_file(source, work_, fs::copy_options::overwrite_existing, ec);
-  if (ec) throw ReplaceError("'" + source + "' cannot be copied: " + SystemErrorText(ec.value()));
+  const std::string failure = CopyFileBytes(source, work_, target_);
+  if (!failure.empty()) throw ReplaceError(failure);
 }
 
 // Checks that the work file is whole and nobody holds the target, and settles

@@ -103,6 +103,40 @@ TEST_F(EditorFixture, EditorFromNotepadIniGetsThePathAsOneArgument) {
   EXPECT_TRUE(ui.messages.empty());
 }
 
+// A bare program name in notepad.ini is looked for where it is started from,
+// the search path: one there is started; one only in the working folder is
+// not, and is said not to be found.
+TEST_F(EditorFixture, ABareNameInNotepadIniIsLookedForOnTheSearchPath) {
+  const fs::path bin = dir / "bin";
+  fs::create_directory(bin);
+  MakeEditor("bin/path-editor.sh");
+  MakeEditor("here-editor.sh");
+  kelvo::test::NoTextEditor env(bin.string());
+  const fs::path before = fs::current_path();
+  fs::current_path(dir);
+  for (const bool onPath : {true, false}) {
+    SCOPED_TRACE(onPath ? "on the search path" : "in the working folder");
+    ui::ScriptedUi ui;
+    fs::remove(dir / "args.txt");
+    std::ofstream(dir / "notepad.ini") << (onPath ? "path-editor.sh" : "here-editor.sh") << "\r\n";
+    std::int32_t task = 0;
+    OpenInNotepad(dir.string(), "Report.Txt", 1, task);
+    if (onPath) {
+      EXPECT_GT(task, 0);
+      EXPECT_EQ(WaitForArgs(), (dir / "Report.Txt").string() + "\n");
+      EXPECT_TRUE(ui.messages.empty());
+    } else {
+      EXPECT_EQ(task, 0);
+      ASSERT_FALSE(ui.messages.empty());
+      EXPECT_EQ(ui.messages[0].text,
+                "Notepad specified in notepad.ini not found, you need to specify correct file "
+                "location.");
+      EXPECT_FALSE(fs::exists(dir / "args.txt"));
+    }
+  }
+  fs::current_path(before);
+}
+
 // Each way of showing a report is tried in turn: a wrong notepad.ini is said
 // and the next ways are tried; the last message names the file and notepad.ini.
 TEST_F(EditorFixture, EditorsAreTriedInTurnDownToTheDocumentViewer) {

@@ -28,7 +28,8 @@
 //            each file whole once the next program has settled what the
 //            killed one left, and nothing left beside them.
 // The data come from the public DSSAT files (--data, default
-// ../shared/data/dssat beside the repository).
+// ../shared/data/dssat beside the repository; a folder given with --data that
+// holds no DSSAT data is a failure).
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -641,12 +642,16 @@ int main(int argc, char** argv) {
   unsigned seed = static_cast<unsigned>(std::random_device{}());
   std::string data = std::string(KELVO_SOURCE_DIR) + "/../shared/data/dssat";
   bool keep = false;
+  bool dataGiven = false;
   std::vector<std::string> operations;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--iterations" && i + 1 < argc) iterations = std::atoi(argv[++i]);
     else if (a == "--seed" && i + 1 < argc) seed = static_cast<unsigned>(std::atol(argv[++i]));
-    else if (a == "--data" && i + 1 < argc) data = argv[++i];
+    else if (a == "--data" && i + 1 < argc) {
+      data = argv[++i];
+      dataGiven = true;
+    }
     else if (a == "--keep") keep = true;
     else if (a.rfind("--", 0) == 0) return Usage();
     else operations.push_back(a);
@@ -654,6 +659,13 @@ int main(int argc, char** argv) {
   if (operations.empty())
     operations = {"run", "rerun", "import", "upgrade", "copy", "package", "convert"};
   if (!fs::is_directory(data + "/experiments")) {
+    // Data asked for and not there is a failure; without the default data
+    // (a checkout without the shared folder) there is nothing to test.
+    if (dataGiven) {
+      std::fprintf(stderr, "kelvo-killtest: no DSSAT data in %s (it has no experiments folder)\n",
+                   data.c_str());
+      return 2;
+    }
     std::printf("kelvo-killtest: no DSSAT data in %s, nothing to do\n", data.c_str());
     return 0;
   }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "DbFailures.h"
 #include "TabrixFixture.h"
 #include "foundation/TempDir.h"
 #include "platform/db/Catalog.h"
@@ -220,6 +221,26 @@ TEST(Restructure, AFailureAtAnyStepLeavesTheOldFileAsItWas) {
       EXPECT_EQ(FileBytes(options.backupPath), before);
     }
   }
+}
+
+// The new file is made under a work name the user never gave: a full disk
+// while it is written is told of the user's file.
+TEST(Restructure, AFullDiskIsToldOfTheUsersFileNotOfTheWorkFile) {
+  Files f;
+  const std::string before = FileBytes(f.old);
+  const std::string work = tabrix::WorkPathOf(f.old);
+  try {
+    FailingFiles full(DbFailure::Full, {work});
+    RestructureFile(f.Options(), Callbacks{});
+    ADD_FAILURE() << "converted";
+  } catch (const ConversionError& e) {
+    const std::string text = e.what();
+    EXPECT_NE(text.find("'" + f.old + "' cannot be written: the disk is full"), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find(".new~"), std::string::npos) << text;
+  }
+  EXPECT_EQ(FileBytes(f.old), before);
+  EXPECT_FALSE(fs::exists(work));
 }
 
 TEST(Restructure, TheCopyHoldsTheUnconvertedFileAndNeverReplacesAFileInUse) {

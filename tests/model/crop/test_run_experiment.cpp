@@ -1,12 +1,14 @@
 // Runs of whole experiments on fixture files: endings (completed, cancelled,
 // missing files, weather gaps and ends) and the results they leave.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "foundation/Globals.h"
@@ -50,6 +52,36 @@ TEST(RunExperiment, MissingFilesAreEachFatalAndNothingRuns) {
   EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
   EXPECT_FALSE(RunInProgress);
   EXPECT_FALSE(FatalErrorOccurred);
+}
+
+// A results file that is there but no database file is told as what it is:
+// a folder, a pipe, a device or an empty file is no missing file.
+TEST(RunExperiment, AResultsFileThatIsNoFileSaysWhatItIs) {
+  RunFiles f("nofile");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, 1);
+  const std::string folder = f.Folder + "/folder.Rdb", pipe = f.Folder + "/pipe.Rdb",
+                    empty = f.Folder + "/empty.Rdb";
+  std::filesystem::create_directory(folder);
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::ofstream{empty};
+  const std::pair<std::string, std::string> cases[] = {
+      {folder, "'" + folder + "' is a folder, not a file."},
+      {pipe, "'" + pipe + "' is a pipe (FIFO), not a file."},
+      {"/dev/null", "'/dev/null' is a device, not a file."},
+      {empty, "'" + empty + "' is an empty file, not a database."},
+  };
+  for (const auto& [rdb, what] : cases) {
+    SCOPED_TRACE(rdb);
+    f.Rdb = rdb;
+    f.Run();
+    const auto errors = ErrorLines();
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors[0], "* FATAL ERROR: Results database " + what);
+    EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  EXPECT_EQ(std::filesystem::file_size(empty), 0u);
 }
 
 // Lines another job left in the status window (a soil build, a validation)

@@ -1,0 +1,17 @@
+// Copying a file's bytes into a new file, with a failure told in words that
+// name the file that failed and its cause.
+#pragma once
+
+#include <string>
+
+namespace kelvo::db {
+
+// Copies the bytes of `source` into `to` (made, or emptied first), with the
+// permissions of `source`. Returns "" when done; otherwise what failed:
+// "'<source>' cannot be read: ..." or "'<toName>' cannot be written: the
+// disk is full". `toName` is the name the user knows the new file by (the
+// file it is to replace), where `to` is a work file beside it.
+std::string CopyFileBytes(const std::string& source, const std::string& to,
+                          const std::string& toName);
+
+}  // namespace kelvo::db

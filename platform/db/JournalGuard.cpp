@@ -1,0 +1,272 @@
+// The file layer that keeps a journal beside a database from reaching any
+// other file: see JournalGuard.h.
+#include "platform/db/JournalGuard.h"
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace kelvo::db {
+
+namespace {
+
+// The magic bytes that end a journal's super-journal record.
+constexpr unsigned char kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+
+sqlite3_vfs* gReal = nullptr;  // the layer under this one
+
+// The databases open through this layer, by the full names the engine gave
+// them (a name twice when two connections have it open).
+std::mutex gOpenMutex;
+using OpenSet = std::multiset<std::string, std::less<>>;
+OpenSet gOpen;
+
+// One open file: the layer's part first, then the file of the layer under.
+struct File {
+  sqlite3_file base;
+  sqlite3_file* real;
+  bool isOpenDb;          // a database, its name kept in gOpen while it is open
+  OpenSet::iterator dbName;
+  sqlite3_int64 visible;  // a journal's end as the engine sees it; -1: its real end
+};
+
+File* Of(sqlite3_file* f) { return reinterpret_cast<File*>(f); }
+sqlite3_file* Real(sqlite3_file* f) { return Of(f)->real; }
+
+// The length of the super-journal records at the end of a journal of `size`
+// bytes: 0 when it ends with none. The records are recognised as the engine
+// reads them (a name of 1 to maxName bytes, its length, a checksum and the
+// magic bytes, after a 4-byte page number); hiding one may leave another at
+// the new end, so all of them are counted. A tail of that shape is hidden
+// whatever its checksum: it is no page record of this program's.
+sqlite3_int64 SuperJournalTail(sqlite3_file* journal, sqlite3_int64 size, int maxName) {
+  sqlite3_int64 end = size;
+  for (;;) {
+    unsigned char tail[16];
+    if (end < 16 || journal->pMethods->xRead(journal, tail, 16, end - 16) != SQLITE_OK) break;
+    if (std::memcmp(tail + 8, kJournalMagic, 8) != 0) break;
+    const std::uint32_t len = (std::uint32_t{tail[0]} << 24) | (std::uint32_t{tail[1]} << 16) |
+                              (std::uint32_t{tail[2]} << 8) | std::uint32_t{tail[3]};
+    if (len == 0 || len > static_cast<std::uint32_t>(maxName) ||
+        static_cast<sqlite3_int64>(len) > end - 16)
+      break;
+    end -= 16 + static_cast<sqlite3_int64>(len);
+    end = end >= 4 ? end - 4 : 0;
+  }
+  return size - end;
+}
+
+// A journal whose tail is hidden is cut to what the engine sees before the
+// engine first changes it (it then holds the database's exclusive lock).
+int Unhide(File* s) {
+  if (s->visible < 0) return SQLITE_OK;
+  const int rc = s->real->pMethods->xTruncate(s->real, s->visible);
+  if (rc == SQLITE_OK) s->visible = -1;
+  return rc;
+}
+
+int Close(sqlite3_file* f) {
+  File* s = Of(f);
+  if (s->isOpenDb) {
+    std::lock_guard<std::mutex> lock(gOpenMutex);
+    gOpen.erase(s->dbName);
+    s->isOpenDb = false;
+  }
+  return s->real->pMethods->xClose(s->real);
+}
+int Read(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
+  File* s = Of(f);
+  if (s->visible >= 0 && offset + amount > s->visible) {
+    std::memset(buffer, 0, static_cast<size_t>(amount));
+    if (offset < s->visible) {
+      const int part = static_cast<int>(s->visible - offset);
+      const int rc = s->real->pMethods->xRead(s->real, buffer, part, offset);
+      if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) return rc;
+    }
+    return SQLITE_IOERR_SHORT_READ;
+  }
+  return s->real->pMethods->xRead(s->real, buffer, amount, offset);
+}
+int Write(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset) {
+  const int rc = Unhide(Of(f));
+  if (rc != SQLITE_OK) return rc;
+  return Real(f)->pMethods->xWrite(Real(f), buffer, amount, offset);
+}
+int Truncate(sqlite3_file* f, sqlite3_int64 size) {
+  const int rc = Unhide(Of(f));
+  if (rc != SQLITE_OK) return rc;
+  return Real(f)->pMethods->xTruncate(Real(f), size);
+}
+int Sync(sqlite3_file* f, int flags) { return Real(f)->pMethods->xSync(Real(f), flags); }
+int FileSize(sqlite3_file* f, sqlite3_int64* size) {
+  File* s = Of(f);
+  const int rc = s->real->pMethods->xFileSize(s->real, size);
+  if (rc == SQLITE_OK && s->visible >= 0 && *size > s->visible) *size = s->visible;
+  return rc;
+}
+int Lock(sqlite3_file* f, int level) { return Real(f)->pMethods->xLock(Real(f), level); }
+int Unlock(sqlite3_file* f, int level) { return Real(f)->pMethods->xUnlock(Real(f), level); }
+int CheckReservedLock(sqlite3_file* f, int* out) {
+  return Real(f)->pMethods->xCheckReservedLock(Real(f), out);
+}
+int FileControl(sqlite3_file* f, int op, void* arg) {
+  return Real(f)->pMethods->xFileControl(Real(f), op, arg);
+}
+int SectorSize(sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); }
+int DeviceCharacteristics(sqlite3_file* f) {
+  return Real(f)->pMethods->xDeviceCharacteristics(Real(f));
+}
+int ShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** out) {
+  return Real(f)->pMethods->xShmMap(Real(f), region, size, extend, out);
+}
+int ShmLock(sqlite3_file* f, int offset, int n, int flags) {
+  return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags);
+}
+void ShmBarrier(sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); }
+int ShmUnmap(sqlite3_file* f, int deleteFlag) {
+  return Real(f)->pMethods->xShmUnmap(Real(f), deleteFlag);
+}
+int Fetch(sqlite3_file* f, sqlite3_int64 offset, int amount, void** out) {
+  return Real(f)->pMethods->xFetch(Real(f), offset, amount, out);
+}
+int Unfetch(sqlite3_file* f, sqlite3_int64 offset, void* p) {
+  return Real(f)->pMethods->xUnfetch(Real(f), offset, p);
+}
+
+// The methods of a file, of the version of the file under it (1: no shared
+// memory, 2: no memory mapping, 3: both).
+constexpr sqlite3_io_methods MethodsOfVersion(int version) {
+  return {version,
+          Close,
+          Read,
+          Write,
+          Truncate,
+          Sync,
+          FileSize,
+          Lock,
+          Unlock,
+          CheckReservedLock,
+          FileControl,
+          SectorSize,
+          DeviceCharacteristics,
+          version >= 2 ? ShmMap : nullptr,
+          version >= 2 ? ShmLock : nullptr,
+          version >= 2 ? ShmBarrier : nullptr,
+          version >= 2 ? ShmUnmap : nullptr,
+          version >= 3 ? Fetch : nullptr,
+          version >= 3 ? Unfetch : nullptr};
+}
+const sqlite3_io_methods kMethods[3] = {MethodsOfVersion(1), MethodsOfVersion(2),
+                                        MethodsOfVersion(3)};
+
+int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
+  File* s = new (f) File{};
+  // Only a transaction over several files reads or writes a super-journal,
+  // and this program makes none: a journal naming one was not written here.
+  if (flags & SQLITE_OPEN_SUPER_JOURNAL) return SQLITE_CANTOPEN;
+  s->real = reinterpret_cast<sqlite3_file*>(s + 1);
+  s->isOpenDb = false;
+  s->visible = -1;
+  int rc = gReal->xOpen(gReal, name, s->real, flags, outFlags);
+  if (rc != SQLITE_OK) {
+    if (s->real->pMethods) s->real->pMethods->xClose(s->real);
+    return rc;
+  }
+  if (!s->real->pMethods) return SQLITE_CANTOPEN;
+  if ((flags & SQLITE_OPEN_MAIN_JOURNAL) != 0) {
+    sqlite3_int64 size = 0;
+    rc = s->real->pMethods->xFileSize(s->real, &size);
+    if (rc != SQLITE_OK) {
+      s->real->pMethods->xClose(s->real);
+      return rc;
+    }
+    const sqlite3_int64 tail = SuperJournalTail(s->real, size, vfs->mxPathname);
+    if (tail > 0) s->visible = size - tail;
+  }
+  if ((flags & SQLITE_OPEN_MAIN_DB) != 0 && name) {
+    std::lock_guard<std::mutex> lock(gOpenMutex);
+    s->dbName = gOpen.emplace(name);
+    s->isOpenDb = true;
+  }
+  const int version = s->real->pMethods->iVersion;
+  s->base.pMethods = &kMethods[version < 1 ? 0 : version > 3 ? 2 : version - 1];
+  return SQLITE_OK;
+}
+
+// True when `name` is the `-journal`, `-wal` or `-shm` of a database open
+// through this layer.
+bool OwnFileOfOpenDatabase(std::string_view name) {
+  for (std::string_view suffix : {"-journal", "-wal", "-shm"}) {
+    if (name.size() <= suffix.size() || name.substr(name.size() - suffix.size()) != suffix)
+      continue;
+    std::lock_guard<std::mutex> lock(gOpenMutex);
+    return gOpen.count(name.substr(0, name.size() - suffix.size())) > 0;
+  }
+  return false;
+}
+
+int Delete(sqlite3_vfs*, const char* name, int syncFolder) {
+  if (!name || !OwnFileOfOpenDatabase(name)) return SQLITE_IOERR_DELETE;
+  return gReal->xDelete(gReal, name, syncFolder);
+}
+int Access(sqlite3_vfs*, const char* name, int flags, int* out) {
+  return gReal->xAccess(gReal, name, flags, out);
+}
+int FullPathname(sqlite3_vfs*, const char* name, int size, char* out) {
+  return gReal->xFullPathname(gReal, name, size, out);
+}
+void* DlOpen(sqlite3_vfs*, const char* name) { return gReal->xDlOpen(gReal, name); }
+void DlError(sqlite3_vfs*, int size, char* out) { gReal->xDlError(gReal, size, out); }
+void (*DlSym(sqlite3_vfs*, void* handle, const char* symbol))(void) {
+  return gReal->xDlSym(gReal, handle, symbol);
+}
+void DlClose(sqlite3_vfs*, void* handle) { gReal->xDlClose(gReal, handle); }
+int Randomness(sqlite3_vfs*, int size, char* out) { return gReal->xRandomness(gReal, size, out); }
+int Sleep(sqlite3_vfs*, int microseconds) { return gReal->xSleep(gReal, microseconds); }
+int CurrentTime(sqlite3_vfs*, double* out) { return gReal->xCurrentTime(gReal, out); }
+int GetLastError(sqlite3_vfs*, int size, char* out) {
+  return gReal->xGetLastError(gReal, size, out);
+}
+int CurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out) {
+  return gReal->xCurrentTimeInt64(gReal, out);
+}
+
+// The layer goes in as the program starts, before any file is opened.
+[[maybe_unused]] const bool kInstalled = (InstallJournalGuard(), true);
+
+}  // namespace
+
+void InstallJournalGuard() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    gReal = sqlite3_vfs_find(nullptr);
+    if (!gReal) return;
+    static sqlite3_vfs vfs{};
+    vfs.iVersion = 2;
+    vfs.szOsFile = static_cast<int>(sizeof(File)) + gReal->szOsFile;
+    vfs.mxPathname = gReal->mxPathname;
+    vfs.zName = "kelvo-journal-guard";
+    vfs.xOpen = Open;
+    vfs.xDelete = Delete;
+    vfs.xAccess = Access;
+    vfs.xFullPathname = FullPathname;
+    vfs.xDlOpen = DlOpen;
+    vfs.xDlError = DlError;
+    vfs.xDlSym = DlSym;
+    vfs.xDlClose = DlClose;
+    vfs.xRandomness = Randomness;
+    vfs.xSleep = Sleep;
+    vfs.xCurrentTime = CurrentTime;
+    vfs.xGetLastError = GetLastError;
+    vfs.xCurrentTimeInt64 = CurrentTimeInt64;
+    sqlite3_vfs_register(&vfs, 1);
+  });
+}
+
+}  // namespace kelvo::db
