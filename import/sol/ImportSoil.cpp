@@ -158,7 +158,10 @@ FieldValues LayerValues(Columns& c) {
 // the longitude's), so they are told apart by the blank between. A line that
 // gives one of them alone gives the latitude when the piece begins before
 // column 34, where the longitude's columns begin, else the longitude; the
-// other is missing (Null). Columns are counted in characters.
+// other is missing (Null). When columns 25-42 hold more than two pieces (a
+// country name too long for its columns runs into them: "Burkina Faso"),
+// the latitude is read from columns 27-33 and the longitude from 34-42.
+// Columns are counted in characters.
 struct Coordinates {
   std::optional<std::string> lat, lon;  // the pieces as written; nullopt when absent
   std::string tooMany;  // the text of columns 25-42 when it holds more than two pieces
@@ -183,6 +186,13 @@ Coordinates CoordinatePieces(const Columns& site) {
   Coordinates c;
   if (tokens.size() > 2) {
     c.tooMany = Trim(area);
+    auto column = [&](int from, int n) -> std::optional<std::string> {
+      std::string piece = Trim(site.Piece(from, n));
+      if (piece.empty()) return std::nullopt;
+      return piece;
+    };
+    c.lat = column(27, 7);
+    c.lon = column(34, 9);
   } else if (tokens.size() == 2) {
     c.lat = tokens[0].text;
     c.lon = tokens[1].text;
@@ -196,9 +206,10 @@ Coordinates CoordinatePieces(const Columns& site) {
 // line reaches them (a line longer than 14, 31, 39 or 43 characters), so a
 // short site line leaves the soil's country, latitude, longitude and
 // taxonomy as they were. A field the line reaches but leaves blank is
-// stored as missing, and so is a latitude or longitude that is not a number
-// (or both, when columns 25-42 hold more than two pieces): the soil is
-// imported and the warnings name what was stored as missing.
+// stored as missing, and so is a latitude or longitude that is not a number:
+// the soil is imported and the warnings name what was stored as missing, and
+// say when the coordinates were read from their own columns because columns
+// 25-42 hold more than two pieces.
 FieldValues SiteValues(Columns& site, std::vector<std::string>& unread) {
   const std::size_t length = Len(site.Line());
   FieldValues f = {{"SSite", site.Trimmed(1, 13)}};
@@ -208,9 +219,10 @@ FieldValues SiteValues(Columns& site, std::vector<std::string>& unread) {
   if (!c.tooMany.empty() && (latRead || lonRead)) {
     unread.push_back("columns 25-42 of the site line ('" + c.tooMany +
                      "') hold more than a latitude and a longitude, so " +
-                     (latRead && lonRead ? "both were" : latRead ? "the latitude was"
-                                                                 : "the longitude was") +
-                     " stored as missing");
+                     (latRead && lonRead ? "the latitude was read from columns 27-33 and the "
+                                           "longitude from columns 34-42"
+                      : latRead          ? "the latitude was read from columns 27-33"
+                                         : "the longitude was read from columns 34-42"));
   }
   auto number = [&](const char* name, const std::optional<std::string>& piece) -> db::Value {
     if (!piece) return {};
@@ -226,6 +238,14 @@ FieldValues SiteValues(Columns& site, std::vector<std::string>& unread) {
   return f;
 }
 
+// The profile depth in columns c to c+n-1 of the header line: the number, or
+// the text when it is not one (left to the field to refuse), Null when blank.
+db::Value DepthValue(const Columns& h, int c, int n) {
+  Columns piece(h.Line());
+  db::Value v = piece.Number(c, n);
+  return piece.Ok() ? v : db::Value(Trim(piece.Piece(c, n)));
+}
+
 // The header line's fields. The profile depth is the number that follows the
 // texture: DSSAT files put it in columns 32-36 but often let it run to column
 // 37 (" 120" in 34-37), so it is read as the whole number that begins in
@@ -234,6 +254,9 @@ FieldValues SiteValues(Columns& site, std::vector<std::string>& unread) {
 // column 37, where column 38 would cut it off). A field is
 // written only when the line reaches it (a line longer than 14, 26, 34 or 38
 // characters), so a short header leaves the soil's other fields as they were.
+// A depth that is not a number ("N/A", "210cm") goes to the field as its
+// text, which the field refuses: the soil is imported with a warning and its
+// depth left as it was, as any value a header field cannot take.
 // Columns and lengths are counted in characters, so an accented letter in the
 // source or texture moves nothing after it.
 FieldValues HeaderValues(Columns& h) {
@@ -254,10 +277,10 @@ FieldValues HeaderValues(Columns& h) {
       if (end == std::string::npos) end = tail.size();
       const int from = kFrom + static_cast<int>(first);
       const int width = static_cast<int>(Len(std::string_view(tail).substr(first, end - first)));
-      f.emplace_back("SlDp", h.Number(from, width));
+      f.emplace_back("SlDp", DepthValue(h, from, width));
       descFrom = from + width + 1;  // the blank after the depth, trimmed off
     } else {
-      f.emplace_back("SlDp", h.Number(32, 5));
+      f.emplace_back("SlDp", DepthValue(h, 32, 5));
     }
   }
   if (length > 38) f.emplace_back("SlDesc", h.Trimmed(descFrom, kRest));
@@ -461,7 +484,12 @@ SoilImportSummary ImportSol(db::Connection& sdb, const std::string& solPath,
     lines = ReadTextLines(solPath);
   } catch (const std::exception& e) {
     s.refused = true;
-    s.message = db::FailureText("The file '" + solPath + "' could not be read", e);
+    // The reader's own words name the file already ("'x.sol' is not a regular
+    // file and is not read."): the message names it once.
+    const std::string why = e.what();
+    s.message = why.find("'" + solPath + "'") != std::string::npos
+                    ? why
+                    : db::FailureText("The file '" + solPath + "' could not be read", e);
     return s;
   }
   for (auto& line : lines) {

@@ -169,9 +169,9 @@ bool Importer::Run(TextReader& file) {
   file_ = &file;
   do Next();
   while (kind_ != kLineSection && kind_ != kLineEnd);
-  if (kind_ != kLineSection || UpperCase(line_).find("*EXP.DETAILS:") == std::string::npos)
-    return false;
+  if (kind_ != kLineSection || !IsExperimentLine(line_)) return false;
   summary_.fileTitle = Trim(Mid(line_, 14));
+  StartExperiment();
 
   do Next();
   while (kind_ != kLineSection && kind_ != kLineEnd);
@@ -187,6 +187,14 @@ bool Importer::Run(TextReader& file) {
       {"*SIMUL", &Importer::SimulationControls},
   };
   while (kind_ != kLineEnd) {
+    if (IsExperimentLine(line_)) {
+      // The next experiment of a file that holds several, one after the
+      // other: its sections apply to its own treatments alone.
+      StartExperiment();
+      do Next();
+      while (kind_ != kLineSection && kind_ != kLineEnd);
+      continue;
+    }
     const SectionEntry* found = nullptr;
     for (const auto& s : sections)
       if (line_.find(s.header) != std::string::npos) {
@@ -216,10 +224,8 @@ bool Importer::Run(TextReader& file) {
 // years. Such an experiment gets the years that reach its last dated
 // harvest, so that the crop is harvested, with a note that says so.
 void Importer::ExtendRunsToTheirHarvests() {
-  std::set<double> done;
-  for (const auto& rec : levels_) {
-    if (rec.ExpID == 0 || !done.insert(rec.ExpID).second) continue;
-    const db::Value id(rec.ExpID);
+  for (const double expId : experiments_) {
+    const db::Value id(expId);
     const auto number = [&](const char* sql) { return xdb_.QueryValue(sql, {id}).ToNumber(); };
     const auto syear = number("SELECT [SYear] FROM [Experiments] WHERE [ExpID] = ?");
     const auto sdoy = number("SELECT [SDOY] FROM [Experiments] WHERE [ExpID] = ?");
@@ -232,11 +238,32 @@ void Importer::ExtendRunsToTheirHarvests() {
     const int need = lastYear - static_cast<int>(*syear) + (lastDoy >= *sdoy ? 1 : 0);
     if (need <= *nyrs) continue;
     xdb_.Execute("UPDATE [Experiments] SET [NYrs] = ? WHERE [ExpID] = ?", {db::Value(need), id});
-    summary_.warnings.push_back("Experiment " + Trim(Str(rec.ExpID)) + ": the number of years " +
+    summary_.warnings.push_back("Experiment " + Trim(Str(expId)) + ": the number of years " +
                                 std::to_string(static_cast<int>(*nyrs)) + " was raised to " +
                                 std::to_string(need) + " so that the run reaches its harvest on " +
                                 std::to_string(lastYear) + "-" + std::to_string(lastDoy) + ".");
   }
+}
+
+bool Importer::IsExperimentLine(const std::string& line) {
+  return UpperCase(line).find("*EXP.DETAILS:") != std::string::npos;
+}
+
+// An experiment line starts from nothing: its title, the GENERAL texts and
+// the treatments are its own. (Carried on, the treatments of every earlier
+// experiment in the file took each later section's lines as well: their
+// events were written again for each experiment that followed, and the
+// import's work grew with the square of the experiments.)
+void Importer::StartExperiment() {
+  title_ = Trim(Mid(line_, 14));
+  person_.clear();
+  address_.clear();
+  site_.clear();
+  notes_.clear();
+  lastTreatment_ = -9999;
+  haveExperiment_ = false;
+  treatmentsRead_ = false;
+  levels_.clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -272,12 +299,13 @@ void Importer::NewExperiment(int number) {
   if (!NewId(id)) return;
   auto fit = [](const std::string& text) { return db::Value(Left(text, 255)); };
   WriteRow("Experiments", RowKey{id}, RowKind::List,
-           {{"Title", fit(summary_.fileTitle + " - " + std::to_string(number))},
+           {{"Title", fit(title_ + " - " + std::to_string(number))},
             {"Person", fit(person_)},
             {"Address", fit(address_)},
             {"Location", fit(site_)}});
   WriteRow("Experiments_Notes", RowKey{id}, RowKind::List, {{"Notes", db::Value(notes_)}});
   currentExpId_ = id;
+  experiments_.push_back(id);
   haveExperiment_ = true;
   ++summary_.experiments;
 }

@@ -81,6 +81,12 @@ class Importer {
                     const std::string& why);
   bool NewId(double& id);
 
+  // Whether the line is an experiment line ("*EXP.DETAILS:", any case).
+  static bool IsExperimentLine(const std::string& line);
+  // Starts the experiment of the current experiment line: its title, and no
+  // GENERAL texts or treatments yet.
+  void StartExperiment();
+
   // Sets the sub-block key from four columns of an "@" line, upper-cased.
   void SetKey(const std::string& header, int column);
 
@@ -118,7 +124,8 @@ class Importer {
   int kind_ = 0;      // its kind (DataLineKind)
   std::string key_;   // four-character key of the last "@" line of GENERAL or SIMULATION CONTROLS
 
-  // Working state of one import.
+  // Working state of one experiment of the file (from its experiment line).
+  std::string title_;                            // text after "*EXP.DETAILS:"
   std::string person_, address_, site_, notes_;  // GENERAL texts
   int lastTreatment_ = -9999;                    // treatment number of the last line
   bool haveExperiment_ = false;
@@ -126,6 +133,8 @@ class Importer {
   int componentCounter_ = 0;
   bool treatmentsRead_ = false;
   std::vector<TreatmentLevels> levels_;
+  // Working state of the whole import.
+  std::vector<double> experiments_;  // ids of the experiments made, in order
   std::set<std::pair<double, std::string>>
       experimentFieldsSet_;                             // (ExpID, field) written by run settings
   std::set<std::pair<double, double>> tillageCodeSet_;  // components whose ITilI is set

@@ -40,11 +40,61 @@ void Warn(const std::string& text) { ReportError(false, text); }
 
 std::string LayerNo(int i) { return Format(i, "#0"); }
 
-// The text without the blanks and tabs around it (a pasted id may bring tabs).
-std::string TrimBlanksAndTabs(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return "";
-  return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
+// The character of UTF-8 text at `at` and its length in bytes; a byte that
+// begins no well-formed character is read as U+FFFD.
+std::pair<char32_t, std::size_t> CharAt(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[at + k]); };
+  const unsigned char first = byte(0);
+  const std::size_t n = first < 0x80 ? 1 : (first >> 5) == 0x6 ? 2 : (first >> 4) == 0xE ? 3
+                                         : (first >> 3) == 0x1E ? 4 : 0;
+  if (n == 1) return {first, 1};
+  if (n == 0 || at + n > text.size()) return {0xFFFD, 1};
+  char32_t c = first & (0x7F >> n);
+  for (std::size_t k = 1; k < n; ++k) {
+    if ((byte(k) & 0xC0) != 0x80) return {0xFFFD, 1};
+    c = (c << 6) | (byte(k) & 0x3F);
+  }
+  return {c, n};
+}
+
+// Control characters: C0 (line ends and tabs among them), DEL and C1.
+bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
+// White space of any kind (the no-break spaces too), the invisible
+// zero-width spaces and control characters: what a value copied from a
+// spreadsheet or a web page may carry around it.
+bool IsSpaceOrControl(char32_t c) {
+  switch (c) {
+    case 0x20: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F:
+    case 0x3000: case 0x200B: case 0xFEFF:
+      return true;
+    default:
+      return IsControl(c) || (c >= 0x2000 && c <= 0x200A);
+  }
+}
+
+// The id without the white space and control characters around it (a
+// pasted id may bring a line end, a tab or a no-break space).
+std::string TrimId(std::string_view text) {
+  std::size_t first = text.size(), last = 0;  // the id is text[first, last)
+  for (std::size_t at = 0; at < text.size();) {
+    const auto [c, n] = CharAt(text, at);
+    if (!IsSpaceOrControl(c)) {
+      if (first == text.size()) first = at;
+      last = at + n;
+    }
+    at += n;
+  }
+  return first < last ? std::string(text.substr(first, last - first)) : std::string();
+}
+
+bool HoldsControl(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const auto [c, n] = CharAt(text, at);
+    if (IsControl(c)) return true;
+    at += n;
+  }
+  return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -109,23 +159,30 @@ std::string ListOf(const std::vector<std::string>& items) {
   return text;
 }
 
-LimitsCause CauseOfMeetingLimits(const BuildLayers& l, int i) {
-  auto missing = [](float value) { return value == static_cast<float>(MissingNumber); };
+bool Missing(float value) { return value == static_cast<float>(MissingNumber); }
+
+// The inputs of layer i's water limits left blank (read as -99), by name.
+std::vector<std::string> BlankInputs(const BuildLayers& l, int i) {
   const std::pair<const char*, float> formulaInputs[] = {{"organic carbon", l.OC[i]},
                                                          {"silt", l.SILT[i]},
                                                          {"clay", l.Clay[i]},
                                                          {"bulk density", l.BD[i]}};
   std::vector<std::string> blank;
   for (const auto& [name, value] : formulaInputs)
-    if (missing(value)) blank.emplace_back(name);
+    if (Missing(value)) blank.emplace_back(name);
+  return blank;
+}
+
+LimitsCause CauseOfMeetingLimits(const BuildLayers& l, int i) {
+  const std::vector<std::string> blank = BlankInputs(l, i);
   if (blank.empty() && l.Stones[i] > 0 && l.Stones[i] < 100 && l.Clay[i] > 0 && l.Sand[i] > 0) {
     const LayerWater w = WaterOf(l.Clay[i], l.Sand[i], l.BD[i], l.OC[i], 0);
     if (!LimitsMeet(w.ll, w.dul))
       return {"stones " + Format(l.Stones[i], "##0.0") + "%", "Check the layer's stones"};
   }
   std::vector<std::string> given;
-  if (!missing(l.Clay[i])) given.push_back("clay " + Format(l.Clay[i], "##0.0") + "%");
-  if (!missing(l.BD[i])) given.push_back("bulk density " + Format(l.BD[i], "0.00") + " g/cm3");
+  if (!Missing(l.Clay[i])) given.push_back("clay " + Format(l.Clay[i], "##0.0") + "%");
+  if (!Missing(l.BD[i])) given.push_back("bulk density " + Format(l.BD[i], "0.00") + " g/cm3");
   if (blank.empty()) return {ListOf(given), "Check the layer's clay and bulk density"};
   return {ListOf(blank) + " missing (-99)" + (given.empty() ? "" : ", " + ListOf(given)),
           "Enter the layer's " + ListOf(blank)};
@@ -413,9 +470,9 @@ bool Build::CheckGeneral() {
   // validation would be read as this build's.
   StatusWindow().StartLog();
   b = ReadBase(base);
-  // The id is stored as an experiment names it, without blanks or tabs
-  // around it.
-  b.SoilID = TrimBlanksAndTabs(b.SoilID);
+  // The id is stored as an experiment names it, without white space or
+  // control characters around it.
+  b.SoilID = TrimId(b.SoilID);
   try {
     dd = std::make_unique<Dictionary>();
   } catch (const std::exception& err) {
@@ -426,8 +483,14 @@ bool Build::CheckGeneral() {
   // An empty or all-blank id is refused as the soil editor refuses it: no
   // experiment could name the soil.
   const db::Value& id = base.GetValue("SoilID");
-  if (id.IsNull() || TrimBlanksAndTabs(id.ToText()).empty())
+  if (id.IsNull() || TrimId(id.ToText()).empty())
     return Stop("A soil ID must be given.", BuildFocus::BaseGrid);
+  // A line end or a tab inside the id (two cells pasted as one) would be
+  // stored with it, and no experiment could name the soil.
+  if (HoldsControl(b.SoilID))
+    return Stop("The soil ID holds a line end, a tab or another control character between its "
+                "characters.  Type the ID again without it.",
+                BuildFocus::BaseGrid);
   if (Len(b.SoilID) > 10)
     return Stop("Soil ID cannot be more than 10 characters.", BuildFocus::Builder);
   if (Len(b.SlDesc) > 50) b.SlDesc = Left(b.SlDesc, 50);
@@ -489,6 +552,15 @@ bool Build::WaterLimits() {
   AddEventLine("   Estimating soil water limits and sat. hydraulic conductivity.");
   layers.MoveFirst();
   for (int i = 1; i <= l.n; ++i) {
+    // A blank clay is missing, not a clay of 0: the layer would get no water
+    // limits at all (LL = DUL = 0).
+    if (Missing(l.Clay[i])) {
+      const std::vector<std::string> blank = BlankInputs(l, i);
+      return Stop("Layer " + LayerNo(i) + ": the water limits cannot be estimated from " +
+                      ListOf(blank) + " missing (-99).  Enter the layer's " + ListOf(blank) +
+                      "; nothing was written.",
+                  BuildFocus::Builder, ui::Icon::Exclamation);
+    }
     EstimateWaterLimits(l, i, e);
     if (const auto bad = NotFinite(e, i, kWaterEstimates))
       return Stop(*bad, BuildFocus::Builder, ui::Icon::Exclamation);

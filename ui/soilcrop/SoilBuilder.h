@@ -187,10 +187,12 @@ struct BuildSoilResult {
 // The whole build ("Build Soil"): reads the first row of `base` and every row
 // of `layers` (scratch recordsets), checks them, asks the user about the
 // previous seasons and the soil P test, estimates and writes the soil into
-// sdbFile under its id without blanks or tabs around it. The status window's lists
-// hold this build's lines only. Every stop shows its message and writes
-// nothing: among them a layer whose LL reaches its DUL (naming the inputs
-// that bring it there) and an estimate that is not a finite number. Every
+// sdbFile under its id without white space (the no-break space too) or
+// control characters around it. The status window's lists hold this build's
+// lines only. Every stop shows its message and writes nothing: among them an
+// id holding a control character (a line end, a tab) inside, a layer whose
+// clay is blank, a layer whose LL reaches its DUL (naming the inputs that
+// bring it there) and an estimate that is not a finite number. Every
 // exit after the status window was prepared leaves it finished, with "Stop
 // Validation" off, and every window enabled.
 BuildSoilResult BuildSoil(db::Recordset& base, db::Recordset& layers, bool layerCountChosen,

@@ -170,7 +170,10 @@ void frmBuildSoil::InitSoilBuilder() {
         db::FailureText("The soil builder's tables in '" + gdb + "' could not be opened.\n", e),
         ui::Buttons::OK, ui::Icon::Exclamation);
     usable_ = false;
+    return;
   }
+  // A soil can be typed into the general grid's empty last line.
+  Dg_SBase->SetAllowAddNew(true);
 }
 
 void frmBuildSoil::SetSdbFile(const std::string& path) {
@@ -231,6 +234,8 @@ void frmBuildSoil::SetLayerCount() {
 void frmBuildSoil::AddScratchSoil() {
   CommitGrids();
   Dg_SBase->AddRow({{"SoilID", std::string("New soil")}});
+  // The row is the soil to build: the grid no longer offers an empty line.
+  Dg_SBase->SetAllowAddNew(false);
   Dc0->NotifyMoved();
 }
 

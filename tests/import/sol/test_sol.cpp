@@ -141,6 +141,61 @@ TEST_F(SoilImportTest, HeaderDepthAndShortHeaders) {
   }
 }
 
+// A header value its field cannot take (a depth that is no number, a
+// description longer than the field) is a warning: the field keeps what it
+// held (nothing for a new soil) and the soil is imported with its layers.
+TEST_F(SoilImportTest, AHeaderValueTheFieldCannotTakeIsAWarning) {
+  const std::string rest = kSoilA.substr(kSoilA.find("\r\n") + 2);
+  const std::string longText(300, 'x');
+  struct Case {
+    std::string header;
+    const char* field;
+    std::string warning;
+    std::string desc;
+  };
+  const Case cases[] = {
+      {"*TEST000001  IBSNAT      SIC     N/A Test soil", "SlDp",
+       "Soil 'TEST000001': SlDp 'N/A' was not stored ('N/A' is not a number).", "Test soil"},
+      {"*TEST000001  IBSNAT      SIC     2l0 Test soil", "SlDp",
+       "Soil 'TEST000001': SlDp '2l0' was not stored ('2l0' is not a number).", "Test soil"},
+      {"*TEST000001  IBSNAT      SIC   210cm Test soil", "SlDp",
+       "Soil 'TEST000001': SlDp '210cm' was not stored ('210cm' is not a number).", "Test soil"},
+      {"*TEST000001  IBSNAT      SIC     120 " + longText, "SlDesc",
+       "Soil 'TEST000001': SlDesc '" + longText +
+           "' was not stored (the text of 300 characters is longer than the field's size of "
+           "255).",
+       "Test soil A"},
+  };
+  for (const Case& c : cases) {
+    for (bool stored : {false, true}) {
+      SCOPED_TRACE(c.header.substr(0, 48) + (stored ? " over a stored soil" : " as a new soil"));
+      db->Execute("DELETE FROM [Soil_Base]");
+      db->Execute("DELETE FROM [Soil_Layers]");
+      if (stored) {
+        ASSERT_EQ(ImportSol(*db, Write("A.SOL", "*SOILS\r\n" + kSoilA)).soilsImported, 1);
+      }
+      SoilImportSummary s =
+          ImportSol(*db, Write("H.SOL", "*SOILS\r\n\r\n" + c.header + "\r\n" + rest));
+      EXPECT_EQ(s.soilsImported, 1) << s.message;
+      EXPECT_EQ(s.soilsSkipped, 0) << s.message;
+      EXPECT_EQ(s.warnings, std::vector<std::string>{c.warning});
+      EXPECT_NE(s.message.find(c.warning), std::string::npos) << s.message;
+      EXPECT_EQ(Count("Soil_Layers", "[SoilID] = 'TEST000001'"), 2);
+      const kelvo::db::Value left =
+          db->QueryValue(std::string("SELECT [") + c.field + "] FROM [Soil_Base]");
+      if (std::string(c.field) == "SlDp") {
+        EXPECT_EQ(left.ToNumber(), stored ? std::optional<double>(210) : std::nullopt);
+        EXPECT_EQ(db->QueryValue("SELECT [SlDesc] FROM [Soil_Base]").ToText(), c.desc);
+      } else {
+        EXPECT_EQ(left.IsNull() ? std::string("(null)") : left.ToText(),
+                  stored ? c.desc : "(null)");
+        EXPECT_EQ(db->QueryValue("SELECT [SlDp] FROM [Soil_Base]").ToNumber(), 120);
+      }
+      EXPECT_EQ(db->QueryValue("SELECT [SlTx] FROM [Soil_Base]").ToText(), "SIC");
+    }
+  }
+}
+
 // Columns are counted in characters: an accented letter in a field moves
 // none of the fields after it, in a UTF-8 file as in a Windows-1252 one, and
 // the length rules count characters too.
@@ -220,6 +275,8 @@ TEST_F(SoilImportTest, SiteLineFieldsAndShortSiteLines) {
     std::optional<double> lat, lon;
     std::optional<std::string> taxonomy;
     std::string warning = "";  // what the import's warnings say; "" for none
+    std::size_t warnings = 1;  // how many warnings, when there are any
+    bool windows1252 = false;  // the file written in Windows-1252
   };
   const std::optional<double> none;
   // What the first import stores: USA, 29.63, -82.37, Loamy.
@@ -244,11 +301,26 @@ TEST_F(SoilImportTest, SiteLineFieldsAndShortSiteLines) {
       {" Site        KEN           12.500  N/A", "KEN", 12.5, -82.37, "Loamy"},  // 38 characters
       {" Site        KEN           12.500    N/A", "KEN", 12.5, none, "Loamy",  // 40 characters
        "the longitude 'N/A' of the site line is not a number"},
+      // More than two pieces in columns 25-42 (a country name running into
+      // them): the latitude is read from columns 27-33, the longitude from
+      // 34-42, and what is no number there is stored as missing.
       {" Site        KEN           1.0 2.0 3.0     Clay", "KEN", none, none, "Clay",
        "columns 25-42 of the site line ('1.0 2.0 3.0') hold more than a latitude and a "
-       "longitude, so both were stored as missing"},
+       "longitude, so the latitude was read from columns 27-33 and the longitude from columns "
+       "34-42",
+       3},
       {" Site        KEN           1 2 3", "KEN", none, -82.37, "Loamy",  // 32 characters
-       "('1 2 3') hold more than a latitude and a longitude, so the latitude was stored"},
+       "('1 2 3') hold more than a latitude and a longitude, so the latitude was read from "
+       "columns 27-33",
+       2},
+      {" Ouaga       Burkina Faso  12.500   -1.500 Lixisol", "Burkina Fas", 12.5, -1.5,
+       "Lixisol", "('o  12.500   -1.500') hold more than a latitude and a longitude"},
+      {" Ouaga       Burkina Faso  N/A      -1.500 Lixisol", "Burkina Fas", none, -1.5,
+       "Lixisol", "the latitude 'N/A' of the site line is not a number", 2},
+      {" Abidjan     Côte d'Ivoire  5.300   -4.000 Ferralsol", "Côte d'Ivoi", 5.3, -4.0,
+       "Ferralsol", "('re  5.300   -4.000') hold more than"},
+      {" Abidjan     Côte d'Ivoire  5.300   -4.000 Ferralsol", "Côte d'Ivoi", 5.3, -4.0,
+       "Ferralsol", "('re  5.300   -4.000') hold more than", 1, true},
   };
   auto text = [&](const char* field) -> std::optional<std::string> {
     kelvo::db::Value v = db->QueryValue(std::string("SELECT [") + field + "] FROM [Soil_Base]");
@@ -261,10 +333,11 @@ TEST_F(SoilImportTest, SiteLineFieldsAndShortSiteLines) {
     return *v.ToNumber();
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.site);
+    SCOPED_TRACE((c.windows1252 ? "Windows-1252: " : "") + c.site);
     ASSERT_EQ(ImportSol(*db, Write("A.SOL", "*SOILS\r\n" + kSoilA)).soilsImported, 1);
+    const std::string file = "*SOILS\r\n" + head + c.site + "\r\n" + rest;
     SoilImportSummary s =
-        ImportSol(*db, Write("S.SOL", "*SOILS\r\n" + head + c.site + "\r\n" + rest));
+        ImportSol(*db, Write("S.SOL", c.windows1252 ? kelvo::Utf8ToCp1252(file) : file));
     EXPECT_EQ(s.soilsImported, 1) << s.message;
     EXPECT_EQ(s.soilsSkipped, 0) << s.message;
     EXPECT_EQ(text("SSite"), kelvo::Trim(c.site.substr(0, 13)));
@@ -281,9 +354,13 @@ TEST_F(SoilImportTest, SiteLineFieldsAndShortSiteLines) {
     if (c.warning.empty()) {
       EXPECT_TRUE(s.warnings.empty()) << s.message;
     } else {
-      ASSERT_EQ(s.warnings.size(), 1u) << s.message;
-      EXPECT_NE(s.warnings[0].find(c.warning), std::string::npos) << s.warnings[0];
-      EXPECT_NE(s.message.find(s.warnings[0]), std::string::npos) << s.message;
+      ASSERT_EQ(s.warnings.size(), c.warnings) << s.message;
+      std::string all;
+      for (const std::string& w : s.warnings) {
+        all += w + "\n";
+        EXPECT_NE(s.message.find(w), std::string::npos) << s.message;
+      }
+      EXPECT_NE(all.find(c.warning), std::string::npos) << all;
     }
   }
 }
@@ -428,6 +505,26 @@ TEST_F(SoilImportTest, LayerWithoutThicknessIsSkipped) {
         << s.message;
     EXPECT_NE(s.message.find("is not below the surface"), std::string::npos) << s.message;
   }
+}
+
+// A file that cannot be read is named once in the message, with the reason.
+TEST_F(SoilImportTest, AnUnreadableFileIsNamedOnce) {
+  const std::string folder = dir / "FOLDER.SOL";
+  fs::create_directory(folder);
+  const std::string missing = dir / "NONE.SOL";
+  for (const std::string& path : {folder, missing}) {
+    SCOPED_TRACE(path);
+    SoilImportSummary s = ImportSol(*db, path);
+    EXPECT_TRUE(s.refused);
+    std::size_t named = 0;
+    for (std::size_t at = s.message.find(path); at != std::string::npos;
+         at = s.message.find(path, at + 1))
+      ++named;
+    EXPECT_EQ(named, 1u) << s.message;
+  }
+  EXPECT_EQ(ImportSol(*db, folder).message,
+            "'" + folder + "' is not a regular file and is not read.");
+  EXPECT_EQ(Count("Soil_Base"), 0);
 }
 
 TEST_F(SoilImportTest, FilesThatAreNotSoilFilesAreRefused) {

@@ -435,6 +435,41 @@ TEST_F(XFileTest, MalformedLinesAreSkippedAndCountedAndTheRestIsWritten) {
   EXPECT_NE(s.message.find("'2x' in columns 28-32 is not a number"), std::string::npos);
 }
 
+// A file that holds several experiments one after the other: each
+// experiment line starts from nothing, so an experiment gets its own title,
+// GENERAL texts and management lines only, as if it were imported from a
+// file of its own (carried on, the earlier experiments took every later
+// experiment's lines too).
+TEST_F(XFileTest, AFileOfSeveralExperimentsGivesEachItsOwnLines) {
+  auto experiment = [](const std::string& title, const std::string& person,
+                       const std::string& amount) {
+    return "*EXP.DETAILS: " + title + "\r\n*GENERAL\r\n@PEOPLE\r\n" + person + "\r\n" +
+           kTreatmentHeader + Treatment(1, "One", {0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0}) +
+           Treatment(2, "Two", {0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0}) + "*FERTILIZERS\r\n" +
+           At({{1, 2, "1"}, {4, 5, "82097"}, {10, 5, "FE001"}, {16, 5, "AP001"}, {22, 5, "10"},
+               {28, 5, amount}});
+  };
+  ImportSummary s = ImportText(experiment("FIRST", "Ann", "27") + experiment("SECOND", "Bob", "40") +
+                               experiment("THIRD", "Cid", "55"));
+  ASSERT_TRUE(s.committed) << s.message;
+  EXPECT_EQ(s.experiments, 6);
+  EXPECT_EQ(s.components, 6);
+  EXPECT_TRUE(s.sectionsNotImported.empty()) << s.message;
+  EXPECT_EQ(Texts("SELECT [Title] FROM [Experiments] ORDER BY [dbnum]"),
+            (std::vector<std::string>{"FIRST - 1", "FIRST - 2", "SECOND - 1", "SECOND - 2",
+                                      "THIRD - 1", "THIRD - 2"}));
+  EXPECT_EQ(Texts("SELECT [Person] FROM [Experiments] ORDER BY [dbnum]"),
+            (std::vector<std::string>{"Ann\r\n", "Ann\r\n", "Bob\r\n", "Bob\r\n", "Cid\r\n",
+                                      "Cid\r\n"}));
+  // One fertilizer row per experiment, with its own experiment's amount.
+  EXPECT_EQ(Texts("SELECT e.[Title] || ' ' || f.[ANFer] FROM [Mgt_Fertilizer_App] f JOIN "
+                  "[Experiments] e ON e.[ExpID] = f.[ExpID] ORDER BY e.[dbnum]"),
+            (std::vector<std::string>{"FIRST - 1 27.0", "FIRST - 2 27.0", "SECOND - 1 40.0",
+                                      "SECOND - 2 40.0", "THIRD - 1 55.0", "THIRD - 2 55.0"}));
+  EXPECT_EQ(Texts("SELECT [OrderNum] FROM [Rotation_Components] ORDER BY [dbnum]"),
+            (std::vector<std::string>{"1", "2", "1", "2", "1", "2"}));
+}
+
 // HFRST holds days after maturity in older files and the first day of the
 // harvest window (yyddd) in newer ones, as CAPE8405.SNX writes it: the line
 // is read either way; a date, which the harvest delay cannot hold, leaves it

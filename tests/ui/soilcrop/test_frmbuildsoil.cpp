@@ -319,7 +319,8 @@ TEST_F(BuildSoilWindowTest, SoilReportOfAnImportedSoilMatchesTheGoldenFile) {
   EXPECT_TRUE(UnconnectedControls(soils).empty());
 }
 
-// What the builder refuses before it writes anything: a blank id, a layer
+// What the builder refuses before it writes anything: a blank id, one
+// holding a control character between its characters, a layer
 // whose estimated lower limit reaches its drained upper limit, an answer no
 // single-precision value holds (asked again); estimates outside the
 // dictionary's limits are written and named in the message and the warnings.
@@ -327,14 +328,32 @@ TEST_F(BuildSoilWindowTest, RefusesBlankIdsWaterLimitsThatMeetAndAnswersTooLarge
   frmBuildSoil* b = BuilderWithThreeLayers("  ");
   ASSERT_NE(b, nullptr);
   const std::string empty = Bytes(sdb);
-  for (const char* id : {"  ", ""}) {
-    SCOPED_TRACE(std::string("id '") + id + "'");
-    TypeInto(b->Dg_SBase, 0, "SoilID", QString::fromStdString(id));
+  const char* kControlInside =
+      "The soil ID holds a line end, a tab or another control character between its "
+      "characters.  Type the ID again without it.";
+  // Typed, or pasted from elsewhere (line ends, tabs and no-break spaces).
+  const struct {
+    const char* id;
+    bool pasted;
+    const char* message;
+  } refused[] = {{"  ", false, "A soil ID must be given."},
+                 {"", false, "A soil ID must be given."},
+                 {"\r\n\u00a0\t", true, "A soil ID must be given."},
+                 {"NL\n2", true, kControlInside},
+                 {"CR\r\n2\r\n", true, kControlInside},
+                 {" TAB\t2 ", true, kControlInside}};
+  for (const auto& c : refused) {
+    SCOPED_TRACE(std::string("id '") + c.id + "'");
+    const QString id = QString::fromUtf8(c.id);
+    if (c.pasted)
+      PasteInto(b->Dg_SBase, 0, "SoilID", id);
+    else
+      TypeInto(b->Dg_SBase, 0, "SoilID", id);
     ui.messages.clear();
     ui.inputPrompts.clear();
     ui.inputs.assign(kAnswers.begin(), kAnswers.end());
     Click(b->cmdOK);
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"A soil ID must be given."});
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{c.message});
     EXPECT_TRUE(ui.inputPrompts.empty());
     EXPECT_EQ(Bytes(sdb), empty);
     EXPECT_TRUE(EveryWindowEnabled());
@@ -387,10 +406,11 @@ TEST_F(BuildSoilWindowTest, RefusesBlankIdsWaterLimitsThatMeetAndAnswersTooLarge
 }
 
 // Build after build in the one window, through its grids and its button: an
-// id typed with blanks or pasted with tabs is stored without them; a P
-// fertilizer so large that the pools overflow, a layer whose stones bring LL
-// up to DUL and one whose organic carbon or silt was left blank stop the
-// build with a message naming their cause, and nothing is written. Each
+// id typed with blanks or pasted with tabs, line ends or no-break spaces
+// around it is stored without them; a P fertilizer so large that the pools overflow, a layer whose
+// stones bring LL up to DUL and one whose organic carbon, silt or clay was
+// left blank stop the build with a message naming their cause, and nothing
+// is written. Each
 // build's status window holds its own lines only, and "Stop Validation" is
 // off once the build has ended.
 TEST_F(BuildSoilWindowTest, EachBuildTrimsItsIdNamesItsCauseAndKeepsItsOwnLog) {
@@ -460,13 +480,36 @@ TEST_F(BuildSoilWindowTest, EachBuildTrimsItsIdNamesItsCauseAndKeepsItsOwnLog) {
        "Soil information was built, check for accuracy.", "TABS"},
       {"the id again with a tab", {{b->Dg_SBase, 0, "SoilID", "TABS\t"}}, kAnswers,
        "A soil exists with ID 'TABS'.  Please specify a unique soil ID.", nullptr},
+      // A blank clay is missing, not a clay of 0 (which gives no water limits).
+      {"clay left blank", {{b->Dg_SBase, 0, "SoilID", "NOCLAY"}, {b->Dg1, 1, "Clay", ""}},
+       kAnswers,
+       "Layer 2: the water limits cannot be estimated from clay missing (-99).  Enter the "
+       "layer's clay; nothing was written.",
+       nullptr},
+      {"clay and bulk density left blank", {{b->Dg1, 1, "BD", ""}}, kAnswers,
+       "Layer 2: the water limits cannot be estimated from clay and bulk density missing (-99).  "
+       "Enter the layer's clay and bulk density; nothing was written.",
+       nullptr},
+      // One cell copied from a spreadsheet brings its line end; a web page
+      // its no-break spaces.
+      {"a line end after the id",
+       {{b->Dg1, 1, "Clay", "20"}, {b->Dg1, 1, "BD", "1.4"}, {b->Dg_SBase, 0, "SoilID", "NL1\n"}},
+       kAnswers, "Soil information was built, check for accuracy.", "NL1"},
+      {"CR LF after the id", {{b->Dg_SBase, 0, "SoilID", "CR1\r\n"}}, kAnswers,
+       "Soil information was built, check for accuracy.", "CR1"},
+      {"no-break spaces around the id", {{b->Dg_SBase, 0, "SoilID", "\u00a0NB1\u00a0\u00a0"}},
+       kAnswers, "Soil information was built, check for accuracy.", "NB1"},
+      {"the id again with a line end", {{b->Dg_SBase, 0, "SoilID", "\r\nNL1"}}, kAnswers,
+       "A soil exists with ID 'NL1'.  Please specify a unique soil ID.", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string before = Bytes(sdb);
     for (const Cell& cell : c.cells) {
-      if (QString(cell.text).contains('\t'))
-        PasteInto(cell.grid, cell.row, cell.column, cell.text);
+      const QString text = QString::fromUtf8(cell.text);
+      if (text.contains('\t') || text.contains('\n') || text.contains('\r') ||
+          text.contains(QChar(0xA0)))
+        PasteInto(cell.grid, cell.row, cell.column, text);
       else
         TypeInto(cell.grid, cell.row, cell.column, cell.text);
     }
@@ -510,6 +553,50 @@ TEST_F(BuildSoilWindowTest, EachBuildTrimsItsIdNamesItsCauseAndKeepsItsOwnLog) {
     EXPECT_EQ(status->ListEvents->count(), static_cast<int>(events.size()));
     EXPECT_TRUE(EveryWindowEnabled());
   }
+}
+
+// A soil typed into the general grid's empty last line, with no "+", is the
+// soil that is built; "+" adds a row and leaves no empty line.
+TEST_F(BuildSoilWindowTest, ASoilTypedIntoTheNewRowLineIsBuilt) {
+  frmSoils* soils = OpenSoils();
+  ASSERT_NE(soils, nullptr);
+  Click(soils->cmdExpert_Soil_Builder);
+  Flush();
+  frmBuildSoil* b = Builder();
+  ASSERT_NE(b, nullptr);
+  auto lines = [&] { return b->Dg_SBase->model()->rowCount(); };
+  EXPECT_EQ(lines(), 1);  // the empty line alone
+  TypeInto(b->Dg_SBase, 0, "SoilID", "LINE1");
+  EXPECT_EQ(b->Dc0->Recordset().RecordCount(), 1);
+  EXPECT_EQ(lines(), 2);  // the row and the line below it
+  const std::pair<const char*, const char*> general[] = {
+      {"SlTx", "SIC"}, {"SlDp", "90"}, {"SlDesc", "Typed in the line"}, {"SCount", "KEN"},
+      {"SLat", "-1.5"}, {"CN2", "75"}};
+  for (const auto& [column, text] : general) TypeInto(b->Dg_SBase, 0, column, text);
+  EXPECT_EQ(b->Dc0->Recordset().RecordCount(), 1);
+  b->cboNumLayers->setFocus();
+  QTest::keyClicks(b->cboNumLayers, "2");
+  const char* depth[] = {"20", "60"};
+  for (int row = 0; row < 2; ++row) {
+    TypeInto(b->Dg1, row, "Zlyr", depth[row]);
+    TypeInto(b->Dg1, row, "Clay", "20");
+    TypeInto(b->Dg1, row, "Silt", "40");
+    TypeInto(b->Dg1, row, "BD", "1.4");
+    TypeInto(b->Dg1, row, "OC", "1");
+  }
+  EXPECT_EQ(Build(b), "Soil information was built, check for accuracy.");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Base] WHERE [SoilID] = 'LINE1' AND [SlTx] = 'SIC' "
+                  "AND [SlDp] = 90 AND [SlDesc] = 'Typed in the line' AND [SCount] = 'KEN' AND "
+                  "ABS([SLat] + 1.5) < 1e-6 AND [CN2] = 75"),
+            1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Layers] WHERE [SoilID] = 'LINE1' AND "
+                  "ABS([LL] - 0.11) < 1e-6 AND ABS([DUL] - 0.25) < 1e-6"),
+            2);
+
+  // "+" adds its row; the grid then offers no empty line.
+  Click(b->cmdAddSoil);
+  EXPECT_EQ(b->Dc0->Recordset().RecordCount(), 2);
+  EXPECT_EQ(lines(), 2);
 }
 
 // A builder the user has maximised stays maximised when a build stops (water
