@@ -52,15 +52,10 @@ struct BatchScope {
   BatchScope& operator=(const BatchScope&) = delete;
 };
 
-// A step of the batch that may refuse its experiment: the reason is the
-// step's own, else the last message box it showed.
+// A step of the batch that may refuse its experiment, with its reason.
 bool StepPasses(const std::function<bool(std::size_t, std::string&)>& step, std::size_t i,
                 std::string& why) {
-  if (!step) return false;
-  const ui::MessageWatch said;
-  if (step(i, why)) return true;
-  if (why.empty()) why = said.Last();
-  return false;
+  return step && step(i, why);
 }
 
 // Puts an experiment the batch did not run into the batch's log, where its

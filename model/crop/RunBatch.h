@@ -17,10 +17,9 @@ namespace kelvo::crop {
 // The steps of a run of several experiments, by the experiment's position
 // in the batch's list.
 struct BatchSteps {
-  // The experiment's checks before a run; false when they refuse it, after
-  // telling the user why. The reason goes into why, or, when the step leaves
-  // it empty, the text of the last message box the step showed is taken.
-  // Nothing of the results file is changed.
+  // The experiment's checks before a run; false when they refuse it, with
+  // the reason in why (a window has told the user, once; the batch puts it
+  // into the run log). Nothing of the results file is changed.
   std::function<bool(std::size_t i, std::string& why)> check;
   // Runs the experiment its checks passed (RunExperiment) to its end; false
   // when it was not run after all (checked again after a change, it was

@@ -4,6 +4,7 @@
 // is deleted, one run log, and old rows deleted only with the first results
 // written after them (a full disk keeps them), and a read-only results file.
 #include <gtest/gtest.h>
+
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -19,6 +20,7 @@
 #include <thread>
 
 #include "foundation/Calendar.h"
+#include "foundation/FindFiles.h"
 #include "foundation/Globals.h"
 #include "foundation/RunLog.h"
 #include "foundation/TextFile.h"
@@ -614,7 +616,7 @@ TEST(RunExperiments, KelvoBenchReportsASkippedExperimentWithItsOwnLines) {
       [&](const bench::RunFigures& r) { figures.push_back(r); }, refusal))
       << refusal;
   ASSERT_EQ(figures.size(), 3u);
-  const std::string why = "Soil 'NONE' not found in " + f.Sdb;
+  const std::string why = kelvo::SoilNotFound("NONE").message;  // the editor's message
   EXPECT_TRUE(figures[1].Fatal);
   EXPECT_EQ(figures[1].FirstProblem, "validation: " + why);
   ASSERT_GE(figures[1].Log.size(), 3u);
