@@ -146,7 +146,8 @@ TEST(RunChecks, KelvoBenchRefusesWithTheEditorsMessages) {
     db::Connection xdb(f.Xdb, db::Connection::Mode::ReadOnly);
     db::Recordset exp(xdb, "SELECT * FROM [Experiments]");
     std::string message;
-    EXPECT_EQ(bench::ValidateBenchExperiment(exp, files, message), message.empty());
+    const bool passed = bench::ValidateBenchExperiment(exp, files, message);
+    EXPECT_EQ(passed, message.empty());
     return message;
   };
   const std::string soil = Text(f, "SoilID"), station = Text(f, "StationID");
