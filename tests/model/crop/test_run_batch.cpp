@@ -91,12 +91,13 @@ struct Batch {
 
   bool Run() {
     BatchSteps s;
-    // A check tells its refusal in a message box, as the editor does; a
-    // check again at the run gives it in words.
-    s.check = [this](std::size_t i, std::string&) {
+    // A check tells its refusal in one message box, as the editor does, and
+    // gives its reason back; so does a check again at the run.
+    s.check = [this](std::size_t i, std::string& why) {
       steps.push_back("check " + IdText(ids[i]));
       if (refused.count(ids[i]) == 0) return true;
-      ui::MsgBox("Refused at its check.", ui::Buttons::OK, ui::Icon::Exclamation);
+      why = "Refused at its check.";
+      ui::MsgBox(why, ui::Buttons::OK, ui::Icon::Exclamation);
       return false;
     };
     s.run = [this](std::size_t i, std::string& why) {
