@@ -101,19 +101,21 @@ BatchInRun* BatchOfRun(const std::string& RdbFile, double ExpID) {
 
 bool BatchIsActive() { return g_batch != nullptr; }
 
+bool RunsGoOn() { return RunIsActive() || BatchIsActive(); }
+
 void StopBatchAfterThisRun() {
   if (g_batch) g_batch->stopped = true;
 }
 
 bool RefusedWhileRunsGoOn() {
-  if (!RunIsActive() && !g_batch) return false;
+  if (!RunsGoOn()) return false;
   ui::MsgBox(kRunInProgressMessage, ui::Buttons::OK, ui::Icon::Exclamation);
   return true;
 }
 
 bool RunExperiments(const std::string& RdbFile, const std::vector<double>& ExpIDs,
                     const BatchSteps& steps, std::string* refusal) {
-  if (RunIsActive() || g_batch) return Refuse(kRunInProgressMessage, refusal);
+  if (RunsGoOn()) return Refuse(kRunInProgressMessage, refusal);
   const std::string readOnly = db::ReadOnlyReason(RdbFile);
   if (!readOnly.empty()) return Refuse(readOnly, refusal);
   // One claim for the whole batch, taken before anything is read or

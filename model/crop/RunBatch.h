@@ -64,8 +64,16 @@ struct BatchSteps {
 bool RunExperiments(const std::string& RdbFile, const std::vector<double>& ExpIDs,
                     const BatchSteps& steps, std::string* refusal = nullptr);
 
-// True while RunExperiments runs a batch (also between two of its runs).
+// True while RunExperiments runs a batch (also between two of its runs):
+// whether a run that ends now is one of a batch's (a batch keeps the files
+// its runs read open for the next one).
 bool BatchIsActive();
+
+// The one answer to "does a run go on?": true while a run of one experiment
+// (RunExperiment) or a run of several (RunExperiments, also between two of
+// its runs, when the windows take clicks) goes on. Every start of a run, a
+// validation or a build asks it (through RefusedWhileRunsGoOn).
+bool RunsGoOn();
 
 // Asked first by every way a user starts a run, a validation or a soil
 // build (the experiment list's Run and Delete, the editor's Run and
