@@ -108,9 +108,7 @@ bool SearchNamedFile(const std::string& named, const std::string& expFile, const
   return true;
 }
 
-void Inform(const std::string& text) {
-  ui::MsgBox(text, ui::Buttons::OK, ui::Icon::Information);
-}
+void Tell(const SearchMiss& miss) { ui::MsgBox(miss.message, ui::Buttons::OK, miss.icon); }
 
 }  // namespace
 
@@ -130,38 +128,72 @@ std::string NamedFilePath(const std::string& named, const std::string& expFile) 
   return folder.empty() ? named : JoinPath(folder, named);
 }
 
-void FindSoilFile(const std::string& soilId, std::string& path, bool& found,
-                  const std::string& expFile, const std::string& namedFile) {
-  found = false;
+SearchMiss SoilNotFound(const std::string& soilId) {
+  return {"The specified soil id '" + soilId + "' was not found.  Please identify the " +
+          " soil file to use by opening the soil file with the specified id."};
+}
+
+SearchMiss StationNotFound(const std::string& stationId) {
+  return {"The specified weather station '" + stationId + "' was not found.  " +
+          "Please identify the weather file to use by opening the weather " +
+          "file with the specified station."};
+}
+
+SearchMiss CropNotFound(const std::string& speciesId) {
+  return {"The specified crop id  '" + speciesId + "' was not found.  Please identify the " +
+          " crop file to use by opening the crop file with the specified crop."};
+}
+
+std::optional<SearchMiss> CropSearchProblem(const std::string& cropMod,
+                                            const std::optional<std::string>& speciesId) {
+  if (cropMod != "S" && cropMod != "C")
+    return SearchMiss{"Crop model must be identified.", ui::Icon::Exclamation};
+  if (!speciesId || speciesId->empty()) return SearchMiss{"Species ID must be identified."};
+  return std::nullopt;
+}
+
+bool LocateSoilFile(const std::string& soilId, std::string& path, const std::string& expFile,
+                    const std::string& namedFile) {
   auto equal = [](const std::string& a, const std::string& b) {
     return LowerAscii(a) == LowerAscii(b);
   };
   const Search search{DataFileKind::Soil, "*.Sdb", "Soil_Base", "SoilID"};
-  if (SearchNamedFile(namedFile, expFile, search, soilId, path) ||
-      SearchEditors(EditorList::SoilBase, soilId, equal, path) ||
-      SearchFolders(search, soilId, expFile, path)) {
-    found = true;
-    return;
-  }
-  Inform("The specified soil id '" + soilId + "' was not found.  Please identify the " +
-         " soil file to use by opening the soil file with the specified id.");
+  return SearchNamedFile(namedFile, expFile, search, soilId, path) ||
+         SearchEditors(EditorList::SoilBase, soilId, equal, path) ||
+         SearchFolders(search, soilId, expFile, path);
+}
+
+bool LocateWeatherFile(const std::string& stationId, std::string& path,
+                       const std::string& expFile, const std::string& namedFile) {
+  auto equal = [](const std::string& a, const std::string& b) { return a == b; };
+  const Search search{DataFileKind::Weather, "*.Wdb", "Stations", "StationID"};
+  return SearchNamedFile(namedFile, expFile, search, stationId, path) ||
+         SearchEditors(EditorList::Stations, stationId, equal, path) ||
+         SearchFolders(search, stationId, expFile, path);
+}
+
+bool LocateCropFile(const std::string& cropMod, const std::string& speciesId, std::string& path,
+                    const std::string& expFile) {
+  auto equal = [](const std::string& a, const std::string& b) {
+    return UpperCase(a) == UpperCase(b);
+  };
+  const EditorList list = cropMod == "S" ? EditorList::SimpleCrop : EditorList::ComplexSpeciesBase;
+  if (SearchEditors(list, speciesId, equal, path)) return true;
+  const Search search{DataFileKind::Crop, "*.Cdb",
+                      cropMod == "S" ? "Simple_Crop" : "Complex_Cultivar", "SpeciesID"};
+  return SearchFolders(search, speciesId, expFile, path);
+}
+
+void FindSoilFile(const std::string& soilId, std::string& path, bool& found,
+                  const std::string& expFile, const std::string& namedFile) {
+  found = LocateSoilFile(soilId, path, expFile, namedFile);
+  if (!found) Tell(SoilNotFound(soilId));
 }
 
 void FindWeatherFile(const std::string& stationId, std::string& path, bool& found, bool quiet,
                      const std::string& expFile, const std::string& namedFile) {
-  found = false;
-  auto equal = [](const std::string& a, const std::string& b) { return a == b; };
-  const Search search{DataFileKind::Weather, "*.Wdb", "Stations", "StationID"};
-  if (SearchNamedFile(namedFile, expFile, search, stationId, path) ||
-      SearchEditors(EditorList::Stations, stationId, equal, path) ||
-      SearchFolders(search, stationId, expFile, path)) {
-    found = true;
-    return;
-  }
-  if (!quiet)
-    Inform("The specified weather station '" + stationId + "' was not found.  " +
-           "Please identify the weather file to use by opening the weather " +
-           "file with the specified station.");
+  found = LocateWeatherFile(stationId, path, expFile, namedFile);
+  if (!found && !quiet) Tell(StationNotFound(stationId));
 }
 
 void FindCropFile(db::Recordset& plantings, std::string& path, bool& found,
@@ -176,33 +208,9 @@ void FindCropFile(db::Recordset& plantings, std::string& path, bool& found,
     if (!m.IsNull()) mod = UpperCase(m.ToText());
     if (!s.IsNull() && !s.ToText().empty()) species = s.ToText();
   }
-
-  if (species && (mod == "S" || mod == "C")) {
-    auto equal = [](const std::string& a, const std::string& b) {
-      return UpperCase(a) == UpperCase(b);
-    };
-    EditorList list = mod == "S" ? EditorList::SimpleCrop : EditorList::ComplexSpeciesBase;
-    if (SearchEditors(list, *species, equal, path)) {
-      found = true;
-      return;
-    }
-  }
-  if (mod != "S" && mod != "C") {
-    ui::MsgBox("Crop model must be identified.", ui::Buttons::OK, ui::Icon::Exclamation);
-    return;
-  }
-  if (!species) {
-    Inform("Species ID must be identified.");
-    return;
-  }
-  Search search{DataFileKind::Crop, "*.Cdb", mod == "S" ? "Simple_Crop" : "Complex_Cultivar",
-                "SpeciesID"};
-  if (SearchFolders(search, *species, expFile, path)) {
-    found = true;
-    return;
-  }
-  Inform("The specified crop id  '" + *species + "' was not found.  Please identify the " +
-         " crop file to use by opening the crop file with the specified crop.");
+  if (const auto problem = CropSearchProblem(mod, species)) return Tell(*problem);
+  found = LocateCropFile(mod, *species, path, expFile);
+  if (!found) Tell(CropNotFound(*species));
 }
 
 }  // namespace kelvo

@@ -10,7 +10,9 @@
 #pragma once
 
 #include "platform/db/Recordset.h"
+#include "platform/ui/Ui.h"
 
+#include <optional>
 #include <string>
 
 namespace kelvo {
@@ -26,6 +28,34 @@ std::string NamedFileOf(const db::Recordset& experiment, const char* field);
 // package finds its own files wherever its folder is copied or moved.
 // Empty for an empty name.
 std::string NamedFilePath(const std::string& named, const std::string& expFile);
+
+// What a search that found nothing says, and with which icon: the finders
+// below show it in a message box; the run checks (model/crop/RunChecks.h)
+// return it to the window that shows it once.
+struct SearchMiss {
+  std::string message;
+  ui::Icon icon = ui::Icon::Information;
+};
+SearchMiss SoilNotFound(const std::string& soilId);
+SearchMiss StationNotFound(const std::string& stationId);
+SearchMiss CropNotFound(const std::string& speciesId);
+// A planting row's crop model (upper case) and species as a crop search
+// needs them: "Crop model must be identified." when the model is neither
+// "S" nor "C", else "Species ID must be identified." when there is no
+// species; nullopt when both are there.
+std::optional<SearchMiss> CropSearchProblem(const std::string& cropMod,
+                                            const std::optional<std::string>& speciesId);
+
+// The searches of FindSoilFile, FindWeatherFile and FindCropFile without a
+// message: true with path := the file that holds the id; false with path
+// unchanged. LocateCropFile takes the crop model ("S" or "C", upper case)
+// and species of a planting row that CropSearchProblem passed.
+bool LocateSoilFile(const std::string& soilId, std::string& path, const std::string& expFile = {},
+                    const std::string& namedFile = {});
+bool LocateWeatherFile(const std::string& stationId, std::string& path,
+                       const std::string& expFile = {}, const std::string& namedFile = {});
+bool LocateCropFile(const std::string& cropMod, const std::string& speciesId, std::string& path,
+                    const std::string& expFile = {});
 
 // Soil id in Soil_Base. In open editors the ids are compared without regard
 // to letter case; files compare with their own text rule (case ignored).

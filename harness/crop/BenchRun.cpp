@@ -14,6 +14,7 @@
 #include "foundation/RunLog.h"
 #include "model/crop/RunBatch.h"
 #include "model/crop/RunExperiment.h"
+#include "model/crop/RunChecks.h"
 #include "model/crop/RunParameters.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
@@ -131,39 +132,53 @@ BenchFiles FilesBeside(const std::string& xdbPath) {
 
 bool ValidateBenchExperiment(const db::Recordset& exp, const BenchFiles& files,
                              std::string& message) {
-  const std::string soil = IdOf(exp, "SoilID");
-  if (soil.empty()) return message = "A soil must be identified.", false;
-  if (!Holds(files.Sdb, "Soil_Base", "SoilID", soil))
-    return message = "Soil '" + soil + "' not found in " + files.Sdb, false;
-  const std::string station = IdOf(exp, "StationID");
-  if (station.empty()) return message = "A weather station must be identified.", false;
-  if (!Holds(files.Wdb, "Stations", "StationID", station))
-    return message = "Weather station '" + station + "' not found in " + files.Wdb, false;
   auto text = [&](const char* field) { return IdOf(exp, field); };
-  if (const auto bad = crop::CheckRunParameters(text("SYear"), text("SDOY"), text("NYrs"),
-                                                text("Frop")))
-    return message = bad->message, false;
-
   const db::Value expId = exp.GetValue("ExpID");
+  // The editor's checks, with the files given in place of the finders'
+  // search: a file holds an id when its table has a row of it.
+  crop::RunCheckSubject subject;
+  subject.soilId = text("SoilID");
+  subject.stationId = text("StationID");
+  subject.startYear = text("SYear");
+  subject.startDay = text("SDOY");
+  subject.years = text("NYrs");
+  subject.outputInterval = text("Frop");
+  auto holder = [](const std::string& file, const std::string& table, const std::string& field) {
+    return [file, table, field](const std::string& id, std::string& path) {
+      if (!Holds(file, table, field, id)) return false;
+      path = file;
+      return true;
+    };
+  };
+  subject.findSoil = holder(files.Sdb, "Soil_Base", "SoilID");
+  subject.findStation = holder(files.Wdb, "Stations", "StationID");
+  subject.findCrop = [&files, holder](const std::string& mod, const std::string& species,
+                              std::string& path) {
+    return holder(files.Cdb, mod == "S" ? "Simple_Crop" : "Complex_Cultivar",
+                  "SpeciesID")(species, path);
+  };
   db::Connection xdb(files.Xdb, db::Connection::Mode::ReadOnly);
-  if (xdb.QueryValue("SELECT COUNT(*) FROM [Rotation_Components] WHERE [ExpID] = ?", {expId})
-          .ToNumber()
-          .value_or(0) <= 0)
-    return message = "Rotation components must be identified.", false;
-  db::Recordset plantings(xdb, "SELECT [CropMod], [SpeciesID] FROM [Mgt_Planting] WHERE [ExpID] = ?",
-                          {expId});
-  if (plantings.Eof())
-    return message = "A planting record must be added for each rotation component.", false;
-  for (; !plantings.Eof(); plantings.MoveNext()) {
-    const std::string mod = Lower(IdOf(plantings, "CropMod"));
-    const std::string species = IdOf(plantings, "SpeciesID");
-    if (mod.empty()) return message = "Crop model must be identified.", false;
-    if (species.empty()) return message = "Species ID must be identified.", false;
-    const std::string table = mod == "s" ? "Simple_Crop" : "Complex_Cultivar";
-    if (!Holds(files.Cdb, table, "SpeciesID", species))
-      return message = "Species '" + species + "' not found in " + table + " of " + files.Cdb,
-             false;
-  }
+  subject.hasRotation = [&] {
+    return xdb.QueryValue("SELECT COUNT(*) FROM [Rotation_Components] WHERE [ExpID] = ?", {expId})
+               .ToNumber()
+               .value_or(0) > 0;
+  };
+  subject.plantings = [&] {
+    std::vector<crop::PlantingToCheck> rows;
+    db::Recordset plantings(
+        xdb, "SELECT [CropMod], [SpeciesID] FROM [Mgt_Planting] WHERE [ExpID] = ?", {expId});
+    for (; !plantings.Eof(); plantings.MoveNext()) {
+      crop::PlantingToCheck p;
+      p.cropMod = IdOf(plantings, "CropMod");
+      const std::string species = IdOf(plantings, "SpeciesID");
+      if (!species.empty()) p.speciesId = species;
+      rows.push_back(std::move(p));
+    }
+    return rows;
+  };
+  crop::RunCheckFiles found;
+  if (const auto refused = crop::CheckExperimentRun(subject, found))
+    return message = refused->message, false;
   // The switches as the editor sets them before its Run.
   crop::ApplyModelSwitches(crop::RunModeOfSwitches(exp.GetValue("ISwPho"), exp.GetValue("ISwNit"),
                                                    exp.GetValue("ISwWat")));

@@ -21,14 +21,14 @@ struct BenchFiles {
 };
 BenchFiles FilesBeside(const std::string& xdbPath);
 
-// The editor's run checks without a window: a soil id held by the soil
-// file, a station id held by the weather file, start year, start day, years
-// and output interval (judged as the editor judges them,
-// crop::CheckRunParameters), at least one rotation component, and the
-// species of every planting row in the crop file (Simple_Crop for crop model
-// "S", Complex_Cultivar for "C"); then the model switches of the run mode the
-// stored ISwPho, ISwNit, ISwWat give (crop::RunModeOfSwitches). False with
-// the editor's message when a check fails.
+// The editor's run checks without a window (crop::CheckExperimentRun, with
+// their messages), on the ids and run parameters the row stores, with the
+// given files in place of the finders' search: the soil file holds the soil
+// id, the weather file the station id, and the crop file the species of
+// every planting row (Simple_Crop for crop model "S", Complex_Cultivar for
+// "C"); then the model switches of the run mode the stored ISwPho, ISwNit,
+// ISwWat give (crop::RunModeOfSwitches). False with the check's message when
+// one fails.
 bool ValidateBenchExperiment(const db::Recordset& exp, const BenchFiles& files,
                              std::string& message);
 

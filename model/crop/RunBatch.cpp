@@ -52,15 +52,10 @@ struct BatchScope {
   BatchScope& operator=(const BatchScope&) = delete;
 };
 
-// A step of the batch that may refuse its experiment: the reason is the
-// step's own, else the last message box it showed.
+// A step of the batch that may refuse its experiment, with its reason.
 bool StepPasses(const std::function<bool(std::size_t, std::string&)>& step, std::size_t i,
                 std::string& why) {
-  if (!step) return false;
-  const ui::MessageWatch said;
-  if (step(i, why)) return true;
-  if (why.empty()) why = said.Last();
-  return false;
+  return step && step(i, why);
 }
 
 // Puts an experiment the batch did not run into the batch's log, where its
@@ -106,19 +101,21 @@ BatchInRun* BatchOfRun(const std::string& RdbFile, double ExpID) {
 
 bool BatchIsActive() { return g_batch != nullptr; }
 
+bool RunsGoOn() { return RunIsActive() || BatchIsActive(); }
+
 void StopBatchAfterThisRun() {
   if (g_batch) g_batch->stopped = true;
 }
 
 bool RefusedWhileRunsGoOn() {
-  if (!RunIsActive() && !g_batch) return false;
+  if (!RunsGoOn()) return false;
   ui::MsgBox(kRunInProgressMessage, ui::Buttons::OK, ui::Icon::Exclamation);
   return true;
 }
 
 bool RunExperiments(const std::string& RdbFile, const std::vector<double>& ExpIDs,
                     const BatchSteps& steps, std::string* refusal) {
-  if (RunIsActive() || g_batch) return Refuse(kRunInProgressMessage, refusal);
+  if (RunsGoOn()) return Refuse(kRunInProgressMessage, refusal);
   const std::string readOnly = db::ReadOnlyReason(RdbFile);
   if (!readOnly.empty()) return Refuse(readOnly, refusal);
   // One claim for the whole batch, taken before anything is read or

@@ -17,10 +17,9 @@ namespace kelvo::crop {
 // The steps of a run of several experiments, by the experiment's position
 // in the batch's list.
 struct BatchSteps {
-  // The experiment's checks before a run; false when they refuse it, after
-  // telling the user why. The reason goes into why, or, when the step leaves
-  // it empty, the text of the last message box the step showed is taken.
-  // Nothing of the results file is changed.
+  // The experiment's checks before a run; false when they refuse it, with
+  // the reason in why (a window has told the user, once; the batch puts it
+  // into the run log). Nothing of the results file is changed.
   std::function<bool(std::size_t i, std::string& why)> check;
   // Runs the experiment its checks passed (RunExperiment) to its end; false
   // when it was not run after all (checked again after a change, it was
@@ -65,8 +64,16 @@ struct BatchSteps {
 bool RunExperiments(const std::string& RdbFile, const std::vector<double>& ExpIDs,
                     const BatchSteps& steps, std::string* refusal = nullptr);
 
-// True while RunExperiments runs a batch (also between two of its runs).
+// True while RunExperiments runs a batch (also between two of its runs):
+// whether a run that ends now is one of a batch's (a batch keeps the files
+// its runs read open for the next one).
 bool BatchIsActive();
+
+// The one answer to "does a run go on?": true while a run of one experiment
+// (RunExperiment) or a run of several (RunExperiments, also between two of
+// its runs, when the windows take clicks) goes on. Every start of a run, a
+// validation or a build asks it (through RefusedWhileRunsGoOn).
+bool RunsGoOn();
 
 // Asked first by every way a user starts a run, a validation or a soil
 // build (the experiment list's Run and Delete, the editor's Run and

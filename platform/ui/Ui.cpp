@@ -2,7 +2,6 @@
 // implementation.
 #include "platform/ui/Ui.h"
 
-#include <algorithm>
 #include <iterator>
 #include <stdexcept>
 
@@ -10,7 +9,6 @@ namespace kelvo::ui {
 
 namespace {
 UserInterface* g_ui = nullptr;
-std::vector<MessageWatch*> g_watches;  // the watches alive, oldest first
 
 UserInterface& Required(const char* what) {
   if (!g_ui) throw std::logic_error(std::string("No user interface installed for ") + what);
@@ -21,15 +19,8 @@ UserInterface& Required(const char* what) {
 void Install(UserInterface* ui) { g_ui = ui; }
 UserInterface* Installed() { return g_ui; }
 
-MessageWatch::MessageWatch() { g_watches.push_back(this); }
-
-MessageWatch::~MessageWatch() {
-  g_watches.erase(std::remove(g_watches.begin(), g_watches.end(), this), g_watches.end());
-}
-
 Answer MsgBox(const std::string& text, Buttons buttons, Icon icon, const std::string& title,
               int defaultButton) {
-  for (MessageWatch* watch : g_watches) watch->texts_.push_back(text);
   return Required("a message box").MsgBox(text, buttons, icon, title, defaultButton);
 }
 

@@ -83,24 +83,6 @@ UserInterface* Installed();
 Answer MsgBox(const std::string& text, Buttons buttons = Buttons::OK, Icon icon = Icon::None,
               const std::string& title = "", int defaultButton = 1);
 
-// Keeps the texts of the message boxes shown while it lives (nested watches
-// all keep them), so that a caller can repeat elsewhere what a step it
-// called told the user, such as the reason a check refused.
-class MessageWatch {
- public:
-  MessageWatch();
-  ~MessageWatch();
-  MessageWatch(const MessageWatch&) = delete;
-  MessageWatch& operator=(const MessageWatch&) = delete;
-  const std::vector<std::string>& Texts() const { return texts_; }
-  // The text of the last message box shown; empty when none was.
-  std::string Last() const { return texts_.empty() ? std::string() : texts_.back(); }
-
- private:
-  friend Answer MsgBox(const std::string&, Buttons, Icon, const std::string&, int);
-  std::vector<std::string> texts_;
-};
-
 // The button at a 1-based position of a button set (Yes, No, Cancel for
 // YesNoCancel); a position outside the set gives the first button.
 Answer ButtonAt(Buttons buttons, int position);

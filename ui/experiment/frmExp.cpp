@@ -20,6 +20,7 @@
 #include "foundation/Paths.h"
 #include "foundation/RunLog.h"
 #include "model/crop/RunBatch.h"
+#include "model/crop/RunChecks.h"
 #include "foundation/Upgrade.h"
 #include "foundation/Util.h"
 #include "platform/db/Catalog.h"
@@ -119,7 +120,8 @@ frmExp* FindExpEditor(const std::string& xdbFile, double expId) {
   return nullptr;
 }
 
-frmExp* OpenExpEditor(const std::string& xdbFile, double expId, const std::string& title) {
+frmExp* OpenExpEditor(const std::string& xdbFile, double expId, const std::string& title,
+                      bool toRun) {
   if (frmExp* open = FindExpEditor(xdbFile, expId)) {
     ShowInFront(open);
     return open;
@@ -139,6 +141,7 @@ frmExp* OpenExpEditor(const std::string& xdbFile, double expId, const std::strin
   ui::DoEvents();
   editor->lblXdbFile->setText(QString::fromStdString(xdbFile));
   editor->lblRdbFile->setText(QString::fromStdString(ResultsFileOf(xdbFile)));
+  if (toRun) editor->LoadQuietly();
   if (!editor->SetExpID(editor->Tag)) return nullptr;
   OpenEditors().push_back(editor);
   return editor;
@@ -594,7 +597,9 @@ bool frmExp::eventFilter(QObject* watched, QEvent* event) {
 bool frmExp::SetExpID(const QString& idText) {
   if (!usable_) return false;
   lblExpID->setText(idText);
-  if (OpenExperiment()) return true;
+  const bool opened = OpenExperiment();
+  quietLoad_ = false;
+  if (opened) return true;
   usable_ = false;
   FrameOf(this)->close();
   return false;
@@ -668,10 +673,14 @@ bool frmExp::OpenExperiment() {
     std::string path;
     bool found = false;
     const std::string xdb = lblXdbFile->text().toStdString();
-    if (label == lblSdbFile)
-      FindSoilFile(id, path, found, xdb, NamedFile("soilfp"));
+    const bool soil = label == lblSdbFile;
+    const std::string named = NamedFile(soil ? "soilfp" : "weatherfp");
+    if (quietLoad_)
+      found = soil ? LocateSoilFile(id, path, xdb, named) : LocateWeatherFile(id, path, xdb, named);
+    else if (soil)
+      FindSoilFile(id, path, found, xdb, named);
     else
-      FindWeatherFile(id, path, found, false, xdb, NamedFile("weatherfp"));
+      FindWeatherFile(id, path, found, false, xdb, named);
     label->setText(found ? QString::fromStdString(path) : QString());
   }
   const int mode = crop::RunModeOfSwitches(exp.GetValue("ISwPho"), exp.GetValue("ISwNit"),
@@ -734,9 +743,14 @@ void frmExp::SetRunMode(int option) {
   if (HasRow(Dc_Exp)) {
     try {
       db::Recordset& exp = Dc_Exp->Recordset();
-      exp.SetValue("ISwPho", s.ISwPho);
-      exp.SetValue("ISwNit", s.ISwNit);
-      exp.SetValue("ISwWat", s.ISwWat);
+      // A switch that already holds its letter is not changed: choosing the
+      // mode the row has writes nothing.
+      for (auto [field, letter] : {std::pair{"ISwPho", s.ISwPho}, std::pair{"ISwNit", s.ISwNit},
+                                   std::pair{"ISwWat", s.ISwWat}}) {
+        const db::Value& now = exp.GetValue(field);
+        if (now.Kind() != db::ValueKind::Text || now.AsText() != letter)
+          exp.SetValue(field, letter);
+      }
     } catch (const std::exception& e) {
       ui::MsgBox(db::FailureText("The run mode could not be set", e), ui::Buttons::OK,
                  ui::Icon::Exclamation);
@@ -770,6 +784,14 @@ void frmExp::SaveExpNotes() {
 }
 
 bool frmExp::cmdSaveBase_Click() {
+  std::vector<std::string> problems;
+  const bool saved = SaveBaseRow(problems);
+  for (const std::string& problem : problems)
+    ui::MsgBox(problem, ui::Buttons::OK, ui::Icon::Exclamation);
+  return saved;
+}
+
+bool frmExp::SaveBaseRow(std::vector<std::string>& problems) {
   if (!HasRow(Dc_Exp)) return false;
   db::Recordset& exp = Dc_Exp->Recordset();
   bool allTaken = true;
@@ -785,10 +807,9 @@ bool frmExp::cmdSaveBase_Click() {
       // A value the field refuses ("1e9" as a number of years) is not saved;
       // the box goes back to the stored value.
       const std::string label(kBaseLabels[i]);  // "Number of years:"
-      ui::MsgBox(why.empty() ? "'" + text.toStdString() + "' is not a valid value for " +
-                                   label.substr(0, label.size() - 1) + "."
-                             : label + " " + why + ".",
-                 ui::Buttons::OK, ui::Icon::Exclamation);
+      problems.push_back(why.empty() ? "'" + text.toStdString() + "' is not a valid value for " +
+                                           label.substr(0, label.size() - 1) + "."
+                                     : label + " " + why + ".");
       QSignalBlocker block(Text1[i]);
       Text1[i]->setText(ValueText(exp.GetValue(kBaseFields[i])));
       allTaken = false;
@@ -801,6 +822,12 @@ bool frmExp::cmdSaveBase_Click() {
       allTaken = false;
     }
   }
+  // Nothing differs from what the file holds: nothing is written (a file
+  // that cannot be written, such as a read-only one, is not asked to).
+  if (exp.GetEditMode() == db::EditMode::None) {
+    if (allTaken) ExpBaseModified = false;
+    return allTaken;
+  }
   try {
     exp.UpdateBatch();
     exp.Resync();
@@ -809,8 +836,7 @@ bool frmExp::cmdSaveBase_Click() {
     if (allTaken) ExpBaseModified = false;
     return allTaken;
   } catch (const std::exception& e) {
-    ui::MsgBox("The experiment could not be saved: " + db::UserMessage(e), ui::Buttons::OK,
-               ui::Icon::Exclamation);
+    problems.push_back("The experiment could not be saved: " + db::UserMessage(e));
     return false;
   }
 }
@@ -1118,87 +1144,112 @@ void frmExp::ValidateExp(int level, std::string& wdbFile, std::string& sdbFile,
     if (focus) GiveFocus(focus);
     message = text;
   };
+  ui::Icon icon = ui::Icon::Exclamation;
+  refusal_.clear();
+  // The message is shown once, here, and kept as the reason of the refusal
+  // for a run of several experiments to log.
   auto messageExit = [&] {
     ui::SetBusyPointer(false);
-    if (!message.empty()) ui::MsgBox(message, ui::Buttons::OK, ui::Icon::Exclamation);
+    if (!message.empty()) {
+      refusal_ = message;
+      ui::MsgBox(message, ui::Buttons::OK, icon);
+    }
     SetCaption(savedCaption);
   };
   if (!HasRow(Dc_Exp)) {
     fail(0, nullptr, "The experiment has no base record.");
     return messageExit();
   }
-  // The ids as the boxes show them: the stored ones, or what the user typed.
-  auto idOf = [&](int box) { return Trim(Text1[box]->text().toStdString()); };
-  // Soil, then weather: an empty id names its "Set..." button, an id found
-  // nowhere leaves the finder's own message and the focus in its box.
-  using Finder = void (*)(const std::string&, std::string&, bool&, const std::string&,
-                          const std::string&);
-  struct IdStep {
-    const char* pathField;  // the file the experiment names with "Set..."
-    const char* field;
-    QWidget* setButton;
-    const char* emptyMessage;
-    const char* caption;
-    Finder find;
-    std::string& path;
-    QLabel* label;
-    int box;
+  const std::string xdb = lblXdbFile->text().toStdString();
+  // The ids and run parameters as the boxes show them: the stored ones, or
+  // what the user typed.
+  auto box = [&](int i) { return Text1[i]->text().toStdString(); };
+  crop::RunCheckSubject subject;
+  subject.soilId = box(5);
+  subject.stationId = box(6);
+  subject.startYear = box(7);
+  subject.startDay = box(8);
+  subject.years = box(3);
+  subject.outputInterval = box(4);
+  // Each search shows its file in its label, found or not.
+  subject.findSoil = [&](const std::string& id, std::string& path) {
+    SetCaption("Looking for soil file...");
+    const bool found = LocateSoilFile(id, path, xdb, NamedFile("soilfp"));
+    lblSdbFile->setText(QString::fromStdString(path));
+    return found;
   };
-  const IdStep steps[] = {
-      {"soilfp", "SoilID", cmdSelectSoil, "A soil must be identified.", "Looking for soil file...",
-       [](const std::string& id, std::string& path, bool& found, const std::string& xdb,
-          const std::string& named) { FindSoilFile(id, path, found, xdb, named); },
-       sdbFile, lblSdbFile, 5},
-      {"weatherfp", "StationID", CmdSelectWeather, "A weather station must be identified.",
-       "Looking for weather file...",
-       [](const std::string& id, std::string& path, bool& found, const std::string& xdb,
-          const std::string& named) { FindWeatherFile(id, path, found, false, xdb, named); },
-       wdbFile, lblWdbFile, 6},
+  subject.findStation = [&](const std::string& id, std::string& path) {
+    SetCaption("Looking for weather file...");
+    const bool found = LocateWeatherFile(id, path, xdb, NamedFile("weatherfp"));
+    lblWdbFile->setText(QString::fromStdString(path));
+    return found;
   };
-  for (const IdStep& step : steps) {
-    const std::string id = idOf(step.box);
-    if (id.empty()) {
-      fail(0, step.setButton, step.emptyMessage);
-      return messageExit();
-    }
-    SetCaption(step.caption);
-    step.find(id, step.path, result, lblXdbFile->text().toStdString(), NamedFile(step.pathField));
-    step.label->setText(QString::fromStdString(step.path));
-    if (!result) {
-      fail(0, Text1[step.box], "");
-      return messageExit();
-    }
-    result = false;
-  }
-  if (auto bad = crop::CheckRunParameters(
-          Text1[7]->text().toStdString(), Text1[8]->text().toStdString(),
-          Text1[3]->text().toStdString(), Text1[4]->text().toStdString())) {
-    fail(0, Text1[BoxOfRunParameter(bad->parameter)], bad->message);
-    return messageExit();
-  }
-  // The base row is saved before the checks leave its page: a value the file
-  // refuses stops here, with the editor on its box, and nothing runs.
-  if (ExpBaseModified && !cmdSaveBase_Click()) {
-    fail(0, refusedBox_ >= 0 ? Text1[refusedBox_] : nullptr, "");
-    return messageExit();
-  }
-  SSTab1->setCurrentIndex(2);
-  if (Dg_Comp->isHidden()) {
-    ui::SetBusyPointer(false);
-    fail(-1, nullptr, "Rotation components must be identified.");
-    return messageExit();
-  }
-  TableGrid& planting = Grid("Mgt_Planting");
-  const long plantings = planting.dc->HasRecordset() ? RecordCountByWalk(planting.dc->Recordset()) : 0;
-  if (plantings > 0) {
+  subject.findCrop = [&](const std::string& mod, const std::string& species, std::string& path) {
     SetCaption("Looking for crop file...");
-    FindCropFile(planting.dc->Recordset(), cdbFile, result, lblXdbFile->text().toStdString());
-    if (!result) return messageExit();
-  } else if (planting.dg->isHidden()) {
-    SSTab2->setCurrentIndex(0);
-    fail(-1, planting.add, "A planting record must be added for each rotation component.");
+    return LocateCropFile(mod, species, path, xdb);
+  };
+  // The base row is saved before the checks leave its page: a value the
+  // file refuses stops here, with the editor on its box, and nothing runs.
+  subject.beforeRotation = [&]() -> std::optional<crop::RunRefusal> {
+    if (ExpBaseModified) {
+      std::vector<std::string> problems;
+      if (!SaveBaseRow(problems)) {
+        std::string why;
+        for (const std::string& p : problems) why += (why.empty() ? "" : "  ") + p;
+        return crop::RunRefusal{crop::RunCheck::BaseRow, why};
+      }
+    }
+    SSTab1->setCurrentIndex(2);
+    return std::nullopt;
+  };
+  subject.hasRotation = [&] { return !Dg_Comp->isHidden(); };
+  // The crop of the current component's planting row serves the experiment.
+  TableGrid& planting = Grid("Mgt_Planting");
+  subject.plantings = [&] {
+    std::vector<crop::PlantingToCheck> rows;
+    if (!planting.dc->HasRecordset() || RecordCountByWalk(planting.dc->Recordset()) == 0)
+      return rows;
+    const db::Recordset& rs = planting.dc->Recordset();
+    crop::PlantingToCheck p;
+    const db::Value& m = rs.GetValue("CropMod");
+    const db::Value& sp = rs.GetValue("SpeciesID");
+    if (!m.IsNull()) p.cropMod = m.ToText();
+    if (!sp.IsNull() && !sp.ToText().empty()) p.speciesId = sp.ToText();
+    rows.push_back(std::move(p));
+    return rows;
+  };
+  subject.plantingsMayBeEmpty = !planting.dg->isHidden();
+  crop::RunCheckFiles found{sdbFile, wdbFile, cdbFile};
+  if (const auto refused = crop::CheckExperimentRun(subject, found)) {
+    icon = refused->icon;
+    switch (refused->check) {
+      case crop::RunCheck::SoilId: fail(0, cmdSelectSoil, refused->message); break;
+      case crop::RunCheck::Soil: fail(0, Text1[5], refused->message); break;
+      case crop::RunCheck::StationId: fail(0, CmdSelectWeather, refused->message); break;
+      case crop::RunCheck::Station: fail(0, Text1[6], refused->message); break;
+      case crop::RunCheck::RunParameter:
+        fail(0, Text1[BoxOfRunParameter(refused->parameter)], refused->message);
+        break;
+      case crop::RunCheck::BaseRow:
+        fail(0, refusedBox_ >= 0 ? Text1[refusedBox_] : nullptr, refused->message);
+        break;
+      case crop::RunCheck::Planting:
+        SSTab2->setCurrentIndex(0);
+        fail(-1, planting.add, refused->message);
+        break;
+      case crop::RunCheck::Rotation:
+      case crop::RunCheck::Crop:
+        fail(-1, nullptr, refused->message);
+        break;
+    }
+    // What the searches before the refusal found.
+    if (refused->check >= crop::RunCheck::StationId) sdbFile = found.sdb;
+    if (refused->check >= crop::RunCheck::RunParameter) wdbFile = found.wdb;
     return messageExit();
   }
+  sdbFile = found.sdb;
+  wdbFile = found.wdb;
+  cdbFile = found.cdb;
   // Version checks: an older file may be upgraded; none of them stops the run.
   for (const std::string* path : {&sdbFile, &cdbFile, &wdbFile}) {
     if (path->empty()) continue;
@@ -1266,20 +1317,23 @@ bool frmExp::CheckRun(std::string& wdb, std::string& sdb, std::string& cdb) {
   return result;
 }
 
-bool frmExp::CheckRun() {
+bool frmExp::CheckRun(std::string& why) {
   checked_.reset();
   CheckedFiles files;
-  if (!CheckRun(files.wdb, files.sdb, files.cdb)) return false;
+  if (!CheckRun(files.wdb, files.sdb, files.cdb)) {
+    why = refusal_;
+    return false;
+  }
   checked_ = std::move(files);
   return true;
 }
 
-bool frmExp::RunChecked() {
+bool frmExp::RunChecked(std::string& why) {
   // A base row changed since the check (or no check passed) is checked,
   // and saved, again; otherwise the check's files serve, and only the
   // switches are this experiment's again.
   if (!checked_ || ExpBaseModified) {
-    if (!CheckRun()) return false;
+    if (!CheckRun(why)) return false;
   } else {
     ApplyExperimentSwitches();
   }

@@ -20,6 +20,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "foundation/DataFiles.h"
 #include "platform/db/Recordset.h"
@@ -71,7 +72,11 @@ class ReportFile;
 // brings it up, or makes one: caption "Experiment: " + title, tag the id
 // text, the file labels, then the id, which loads it. nullptr when the window
 // could not load (it has closed then).
-frmExp* OpenExpEditor(const std::string& xdbFile, double expId, const std::string& title);
+// toRun: the editor is opened to be run at once (the experiment list's Run):
+// its load shows no message of an id it cannot find, since the run's check
+// that follows says it, once.
+frmExp* OpenExpEditor(const std::string& xdbFile, double expId, const std::string& title,
+                      bool toRun = false);
 // The open editor of the experiment, or nullptr.
 frmExp* FindExpEditor(const std::string& xdbFile, double expId);
 
@@ -99,6 +104,9 @@ class frmExp : public QWidget, public CallerWindow {
   // Sets lblExpID and loads the experiment; false (and the window closes) when
   // it cannot be loaded.
   bool SetExpID(const QString& idText);
+  // The next load finds the soil and weather files without a message for an
+  // id found nowhere (OpenExpEditor's toRun).
+  void LoadQuietly() { quietLoad_ = true; }
 
   // Button bar.
   QPushButton* cmdClose;
@@ -179,6 +187,11 @@ class frmExp : public QWidget, public CallerWindow {
 
   // Saving and closing.
   bool cmdSaveBase_Click();
+  // The save of cmdSaveBase_Click without its message boxes: each value
+  // refused and a failed write go into problems. Nothing is written when no
+  // box differs from the row and no switch was changed. True when every
+  // value was taken and written.
+  bool SaveBaseRow(std::vector<std::string>& problems);
   // The path the experiment stores in a file field (soilfp, weatherfp), trimmed; empty when none.
   std::string NamedFile(const char* field) const;
   void cmdRefresh_Click();
@@ -203,19 +216,24 @@ class frmExp : public QWidget, public CallerWindow {
   void ValidateExp(int level, std::string& wdbFile, std::string& sdbFile, std::string& cdbFile,
                    bool& result);
   void cmdRun_Click();
+  // The reason the last validation refused the experiment, as its message
+  // box said it; empty when it passed.
+  const std::string& LastRefusal() const { return refusal_; }
   // The checks of Run, without the run: this experiment's model switches,
   // the validation at level 0 and the base row saved. False when they refuse
-  // the run (a message has said why); the files found go into the three paths.
+  // the run (one message box has said why, LastRefusal keeps it); the files
+  // found go into the three paths.
   bool CheckRun(std::string& wdbFile, std::string& sdbFile, std::string& cdbFile);
   // The same checks for a run of several experiments: the files found are
-  // kept for RunChecked.
-  bool CheckRun();
-  // Runs the experiment that the last CheckRun() passed, with the files it
-  // found and this experiment's switches (checking the other experiments
+  // kept for RunChecked; why := the reason of a refusal.
+  bool CheckRun(std::string& why);
+  // Runs the experiment that the last CheckRun(why) passed, with the files
+  // it found and this experiment's switches (checking the other experiments
   // set theirs), and returns when the run has ended. When the base row was
   // changed since that check, or none passed, the experiment is checked
-  // again first; false when that check refuses it (nothing is run).
-  bool RunChecked();
+  // again first; false, with why := its reason, when that check refuses it
+  // (nothing is run).
+  bool RunChecked(std::string& why);
   void cmdResults_Click();
   void ValidateExperiment();
 
@@ -288,6 +306,8 @@ class frmExp : public QWidget, public CallerWindow {
   bool notesFailureShown_ = false;
   int currentPage_ = 0;
   int refusedBox_ = -1;  // the base box whose value the last save refused
+  bool quietLoad_ = false;  // the load says nothing of an id it cannot find
+  std::string refusal_;     // why the last validation refused, as it was shown
   // The files the last CheckRun() found, until RunChecked runs with them.
   struct CheckedFiles {
     std::string wdb, sdb, cdb;

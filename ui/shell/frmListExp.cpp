@@ -334,7 +334,7 @@ void frmListExp::Open_Exp(int index) {
   OpenExpById(ListExpID[index], ListExp->item(index)->text().toStdString());
 }
 
-void frmListExp::OpenExpById(const std::string& idText, const std::string& title) {
+void frmListExp::OpenExpById(const std::string& idText, const std::string& title, bool toRun) {
   ui::SetBusyPointer(true);
   if (QWidget* open = EditorOf(idText)) {
     BringToFront(open);
@@ -346,7 +346,7 @@ void frmListExp::OpenExpById(const std::string& idText, const std::string& title
     Info("The experiment editor is not available in this version of Kelvo.");
     return;
   }
-  if (!hooks.openEditor(lblXdbFile_, idText, title)) ui::SetBusyPointer(false);
+  if (!hooks.openEditor(lblXdbFile_, idText, title, toRun)) ui::SetBusyPointer(false);
 }
 
 // While a run of several experiments goes on, the windows take clicks for
@@ -470,9 +470,10 @@ void frmListExp::RunSelectedExperiments() {
   std::vector<std::pair<std::string, std::string>> rows;  // id text, title
   for (int row : selected) rows.emplace_back(ListExpID[row], ListExp->item(row)->text().toStdString());
   const ExperimentListHooks& hooks = ExpListHooks();
-  // Each experiment is run by its editor, opened (or brought to the front) first.
+  // Each experiment is run by its editor, opened (or brought to the front)
+  // first. A refusal is told once, by the editor's check.
   auto editorOf = [&](std::size_t i) {
-    OpenExpById(rows[i].first, rows[i].second);
+    OpenExpById(rows[i].first, rows[i].second, true);
     return EditorOf(rows[i].first);
   };
   if (selected.size() == 1) {
@@ -485,15 +486,15 @@ void frmListExp::RunSelectedExperiments() {
     std::vector<double> ids;
     for (const auto& row : rows) ids.push_back(db::ParseNumber(row.first).value_or(0));
     crop::BatchSteps steps;
-    // A refusal is told in a message box by the editor; the batch puts its
-    // text into the run log too.
-    steps.check = [&](std::size_t i, std::string&) {
+    // A refusal is told in a message box by the editor, which gives its
+    // reason back; the batch puts it into the run log.
+    steps.check = [&](std::size_t i, std::string& why) {
       QWidget* editor = editorOf(i);
-      return editor && hooks.checkEditor && hooks.checkEditor(editor);
+      return editor && hooks.checkEditor && hooks.checkEditor(editor, why);
     };
-    steps.run = [&](std::size_t i, std::string&) {
+    steps.run = [&](std::size_t i, std::string& why) {
       QWidget* editor = editorOf(i);
-      return editor && hooks.runCheckedEditor && hooks.runCheckedEditor(editor);
+      return editor && hooks.runCheckedEditor && hooks.runCheckedEditor(editor, why);
     };
     steps.title = [&](std::size_t i) { return rows[i].second; };
     if (!crop::RunExperiments(ResultsFileOf(lblXdbFile_), ids, steps)) {

@@ -27,23 +27,26 @@ struct ExperimentListHooks {
   // The experiment editor frmExp: the open editor of an experiment (its
   // file and id text), nullptr when none; a new editor of it (caption
   // "Experiment: " + title, tag the id text, file labels, then the id, which
-  // loads it), nullptr when it could not load; its Run command, which returns
-  // when the run has ended; and the experiment file of an open window (""
-  // when the window is not an experiment editor).
+  // loads it; toRun: it is opened to be run, and its load leaves an id it
+  // cannot find to the run's check to say), nullptr when it could not load;
+  // its Run command, which returns when the run has ended; and the
+  // experiment file of an open window ("" when the window is not an
+  // experiment editor).
   std::function<QWidget*(const std::string& xdbFile, const std::string& idText)> findEditor;
   std::function<QWidget*(const std::string& xdbFile, const std::string& idText,
-                         const std::string& title)>
+                         const std::string& title, bool toRun)>
       openEditor;
   std::function<void(QWidget*)> runEditor;
   // The checks the editor's Run command makes before it runs (a run of
   // several experiments checks them all first); false when they refuse the
-  // run, after telling the user why.
-  std::function<bool(QWidget*)> checkEditor;
+  // run, after telling the user why in one message box, with that reason in
+  // why.
+  std::function<bool(QWidget*, std::string& why)> checkEditor;
   // The run of an experiment that checkEditor passed, with the files that
   // check found, returning when the run has ended; the editor checks again
   // only when its base row was changed since. False when that check refuses
-  // it (nothing ran).
-  std::function<bool(QWidget*)> runCheckedEditor;
+  // it (nothing ran), with its reason in why.
+  std::function<bool(QWidget*, std::string& why)> runCheckedEditor;
   std::function<std::string(QWidget*)> editorXdbFile;
   // The results window captioned "Results": adds the experiments of the
   // main window's transfer lists to it.
@@ -156,7 +159,8 @@ class frmListExp : public QWidget, public xfile::ExperimentListTarget {
   void SetFocusRow(int row, bool select);
   QWidget* EditorOf(const std::string& idText) const;
   // Open_Exp of an experiment by its id text and title.
-  void OpenExpById(const std::string& idText, const std::string& title);
+  // toRun: the editor is opened for the Run command (see openEditor).
+  void OpenExpById(const std::string& idText, const std::string& title, bool toRun = false);
   bool RefusedWhileRunning();
   std::string StoredTitle(int row) const;
 

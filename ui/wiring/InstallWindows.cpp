@@ -100,20 +100,20 @@ void InstallExperimentList() {
     return id ? FindExpEditor(xdb, *id) : nullptr;
   };
   hooks.openEditor = [](const std::string& xdb, const std::string& idText,
-                        const std::string& title) -> QWidget* {
+                        const std::string& title, bool toRun) -> QWidget* {
     const std::optional<double> id = db::ParseNumber(idText);
-    return id ? OpenExpEditor(xdb, *id, title) : nullptr;
+    return id ? OpenExpEditor(xdb, *id, title, toRun) : nullptr;
   };
   hooks.runEditor = [](QWidget* w) {
     if (auto* editor = qobject_cast<frmExp*>(w)) editor->cmdRun_Click();
   };
-  hooks.checkEditor = [](QWidget* w) {
+  hooks.checkEditor = [](QWidget* w, std::string& why) {
     auto* editor = qobject_cast<frmExp*>(w);
-    return editor && editor->CheckRun();
+    return editor && editor->CheckRun(why);
   };
-  hooks.runCheckedEditor = [](QWidget* w) {
+  hooks.runCheckedEditor = [](QWidget* w, std::string& why) {
     auto* editor = qobject_cast<frmExp*>(w);
-    return editor && editor->RunChecked();
+    return editor && editor->RunChecked(why);
   };
   hooks.editorXdbFile = [](QWidget* w) {
     auto* editor = qobject_cast<frmExp*>(w);

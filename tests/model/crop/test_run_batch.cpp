@@ -4,6 +4,7 @@
 // is deleted, one run log, and old rows deleted only with the first results
 // written after them (a full disk keeps them), and a read-only results file.
 #include <gtest/gtest.h>
+
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -19,6 +20,7 @@
 #include <thread>
 
 #include "foundation/Calendar.h"
+#include "foundation/FindFiles.h"
 #include "foundation/Globals.h"
 #include "foundation/RunLog.h"
 #include "foundation/TextFile.h"
@@ -89,12 +91,13 @@ struct Batch {
 
   bool Run() {
     BatchSteps s;
-    // A check tells its refusal in a message box, as the editor does; a
-    // check again at the run gives it in words.
-    s.check = [this](std::size_t i, std::string&) {
+    // A check tells its refusal in one message box, as the editor does, and
+    // gives its reason back; so does a check again at the run.
+    s.check = [this](std::size_t i, std::string& why) {
       steps.push_back("check " + IdText(ids[i]));
       if (refused.count(ids[i]) == 0) return true;
-      ui::MsgBox("Refused at its check.", ui::Buttons::OK, ui::Icon::Exclamation);
+      why = "Refused at its check.";
+      ui::MsgBox(why, ui::Buttons::OK, ui::Icon::Exclamation);
       return false;
     };
     s.run = [this](std::size_t i, std::string& why) {
@@ -614,7 +617,7 @@ TEST(RunExperiments, KelvoBenchReportsASkippedExperimentWithItsOwnLines) {
       [&](const bench::RunFigures& r) { figures.push_back(r); }, refusal))
       << refusal;
   ASSERT_EQ(figures.size(), 3u);
-  const std::string why = "Soil 'NONE' not found in " + f.Sdb;
+  const std::string why = kelvo::SoilNotFound("NONE").message;  // the editor's message
   EXPECT_TRUE(figures[1].Fatal);
   EXPECT_EQ(figures[1].FirstProblem, "validation: " + why);
   ASSERT_GE(figures[1].Log.size(), 3u);

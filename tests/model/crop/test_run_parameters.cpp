@@ -2,6 +2,7 @@
 // experiment editor and the headless runs share.
 #include <gtest/gtest.h>
 
+#include "foundation/FindFiles.h"
 #include "foundation/Globals.h"
 #include "harness/crop/BenchRun.h"
 #include "harness/crop/RunFixture.h"
@@ -126,6 +127,61 @@ TEST(RunParameters, KelvoBenchJudgesStoredValuesAsTheEditorDoes) {
     EXPECT_EQ(PhosphorusOn, m.p);
     EXPECT_EQ(NitrogenOn, m.n);
     EXPECT_EQ(WaterBalanceOn, m.w);
+  }
+}
+
+std::string Text(test::RunFiles& f, const char* field) {
+  db::Connection xdb(f.Xdb, db::Connection::Mode::ReadOnly);
+  return xdb.QueryValue(std::string("SELECT [") + field + "] FROM [Experiments]").ToText();
+}
+
+// The checks kelvo-bench makes are the editor's, with the editor's messages:
+// each refusal in turn, on a row that passes every check before it.
+TEST(RunChecks, KelvoBenchRefusesWithTheEditorsMessages) {
+  test::RunFiles f("benchchecks");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, 7);
+  const bench::BenchFiles files{f.Xdb, f.Rdb, f.Sdb, f.Wdb, f.Cdb};
+  auto check = [&] {
+    db::Connection xdb(f.Xdb, db::Connection::Mode::ReadOnly);
+    db::Recordset exp(xdb, "SELECT * FROM [Experiments]");
+    std::string message;
+    const bool passed = bench::ValidateBenchExperiment(exp, files, message);
+    EXPECT_EQ(passed, message.empty());
+    return message;
+  };
+  const std::string soil = Text(f, "SoilID"), station = Text(f, "StationID");
+  const struct {
+    const char* sql;  // on the experiment file, cumulative
+    std::string message;
+  } steps[] = {
+      {"UPDATE [Experiments] SET [SoilID] = ' '", "A soil must be identified."},
+      {"UPDATE [Experiments] SET [SoilID] = 'NOSOIL'", SoilNotFound("NOSOIL").message},
+      {"UPDATE [Experiments] SET [SoilID] = '{soil}', [StationID] = NULL",
+       "A weather station must be identified."},
+      {"UPDATE [Experiments] SET [StationID] = 'NOST'", StationNotFound("NOST").message},
+      {"UPDATE [Experiments] SET [StationID] = '{station}', [SDOY] = 367",
+       "Valid Start day of year (DOY) must be entered."},
+      {"UPDATE [Experiments] SET [SDOY] = 1", "Rotation components must be identified."},
+      {"INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title]) SELECT [ExpID],"
+       " 1, 1, 'Maize' FROM [Experiments]",
+       "A planting record must be added for each rotation component."},
+      {"INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [CropMod], [SpeciesID]) SELECT [ExpID], 1,"
+       " 'X', 'MZ' FROM [Experiments]",
+       "Crop model must be identified."},
+      {"UPDATE [Mgt_Planting] SET [CropMod] = 's', [SpeciesID] = NULL",
+       "Species ID must be identified."},
+      {"UPDATE [Mgt_Planting] SET [SpeciesID] = 'NOCROP'", CropNotFound("NOCROP").message},
+      {"UPDATE [Mgt_Planting] SET [SpeciesID] = 'MZ'", ""},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.sql);
+    std::string sql = step.sql;
+    for (auto [key, value] : {std::pair{std::string("{soil}"), soil},
+                              std::pair{std::string("{station}"), station}})
+      if (const auto at = sql.find(key); at != std::string::npos) sql.replace(at, key.size(), value);
+    f.Exec(f.Xdb, sql);
+    EXPECT_EQ(check(), step.message);
   }
 }
 

@@ -55,7 +55,7 @@ class ExpListTest : public ShellTest {
                                                                                   : nullptr;
     };
     hooks.openEditor = [this](const std::string& xdb, const std::string& id,
-                              const std::string& title) -> QWidget* {
+                              const std::string& title, bool) -> QWidget* {
       auto* w = new QWidget();
       w->setWindowTitle(QString::fromStdString("Experiment: " + title));
       qt::SetTag(w, QString::fromStdString(id));
@@ -68,12 +68,12 @@ class ExpListTest : public ShellTest {
       log.runs.push_back(qt::TagOf(w).toStdString());
       log.steps.push_back("run " + log.runs.back());
     };
-    hooks.runCheckedEditor = [this](QWidget* w) {
+    hooks.runCheckedEditor = [this](QWidget* w, std::string&) {
       log.runs.push_back(qt::TagOf(w).toStdString());
       log.steps.push_back("run " + log.runs.back());
       return true;
     };
-    hooks.checkEditor = [this](QWidget* w) {
+    hooks.checkEditor = [this](QWidget* w, std::string&) {
       const std::string id = qt::TagOf(w).toStdString();
       log.steps.push_back("check " + id);
       return std::find(log.refuse.begin(), log.refuse.end(), id) == log.refuse.end();

@@ -353,16 +353,16 @@ TEST_F(ExpListTest, DeleteAndRunAreRefusedWhileARunOfSeveralGoesOn) {
       Select(w, {1}, 1);
       QTest::mouseClick(w->findChild<QPushButton*>(c.button), Qt::LeftButton);
     };
-    hooks.checkEditor = [&](QWidget* editor) {
+    hooks.checkEditor = [&](QWidget* editor, std::string& why) {
       if (!c.atRun) press();
-      return check(editor);
+      return check(editor, why);
     };
     auto run = [&](QWidget* editor) {
       log.runs.push_back(qt::TagOf(editor).toStdString());
       if (c.atRun) press();
       return true;
     };
-    hooks.runCheckedEditor = run;
+    hooks.runCheckedEditor = [&](QWidget* editor, std::string&) { return run(editor); };
     hooks.runEditor = run;
     Select(w, {0, 1, 2}, 0);
     ui.messages.clear();

@@ -18,6 +18,7 @@
 #include "model/crop/RunExperiment.h"
 #include "platform/db/FileReplace.h"
 #include "ui/common/MainFrame.h"
+#include "ui/common/WindowUtil.h"
 #include "ui/experiment/frmExp.h"
 #include "ui/ShellFixture.h"
 #include "ui/results/frmResults.h"
@@ -324,7 +325,7 @@ TEST_F(RerunTest, RunsValidationsAndBuildsStartedDuringABatchAreRefused) {
   const auto runChecked = hooks.runCheckedEditor;
   int runs = 0;
   std::vector<std::string> eventsBefore;
-  hooks.runCheckedEditor = [&](QWidget* editor) {
+  hooks.runCheckedEditor = [&](QWidget* editor, std::string& why) {
     if (++runs == 2) {
       eventsBefore = StatusWindow().ListEvents();
       auto* third = qobject_cast<frmExp*>(hooks.findEditor(f.Xdb, IdText(ids[2])));
@@ -338,7 +339,7 @@ TEST_F(RerunTest, RunsValidationsAndBuildsStartedDuringABatchAreRefused) {
       QTest::mouseClick(builder->cmdOK, Qt::LeftButton);
       EXPECT_EQ(StatusWindow().ListEvents(), eventsBefore);
     }
-    return runChecked(editor);
+    return runChecked(editor, why);
   };
   f.Ui.messages.clear();
   f.Ui.answers = {ui::Answer::Yes};
@@ -422,6 +423,137 @@ TEST_F(RerunTest, AValidationStartsItsOwnLogAfterAnyRun) {
     main->mdiArea()->closeAllSubWindows();
     Flush();
   }
+  EndRunWindows();
+}
+
+// The list's Run, with the editors not open, of experiments whose soil or
+// station no file holds: alone or in a run of several, each refusal is one
+// message box (the editor opened for the run says nothing of it at its
+// load; its check says it), and a run of several logs that same text.
+TEST_F(RerunTest, ARefusedRunIsToldInOneMessageBox) {
+  OpenMainWithRunWindows();
+  InstallExperimentList();
+  const struct {
+    const char* name;
+    const char* field;  // the id made one no file holds, of the second experiment
+    const char* refusal;
+    bool all;  // the three run together, else the second alone
+  } cases[] = {
+      {"single", "StationID",
+       "The specified weather station 'NOST' was not found.  Please identify the weather file "
+       "to use by opening the weather file with the specified station.",
+       false},
+      {"batch", "SoilID",
+       "The specified soil id 'NOST' was not found.  Please identify the  soil file to use by "
+       "opening the soil file with the specified id.",
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    crop::test::RunFiles f(std::string("refusedonce") + c.name);
+    const std::vector<double> ids = ThreeExperiments(f);
+    f.Exec(f.Xdb, std::string("UPDATE [Experiments] SET [") + c.field + "] = 'NOST' WHERE [ExpID] = ?",
+           {db::Value(ids[1])});
+    frmListExp* list = ListWithAllSelected(f);
+    ASSERT_NE(list, nullptr);
+    if (!c.all) Select(list, 1);
+    f.Ui.messages.clear();
+    f.Ui.answers = {ui::Answer::Yes};
+    QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+    Flush();
+    std::vector<std::string> texts;
+    for (const auto& m : f.Ui.messages) texts.push_back(m.text);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), c.refusal), 1) << ::testing::PrintToString(texts);
+    EXPECT_EQ(texts.size(), c.all ? 2u : 1u) << ::testing::PrintToString(texts);
+    // The editor stays open, its file label empty.
+    auto* second = qobject_cast<frmExp*>(ExpListHooks().findEditor(f.Xdb, IdText(ids[1])));
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE((c.all ? second->lblSdbFile : second->lblWdbFile)->text().isEmpty());
+    if (c.all) {
+      const std::vector<std::string>& events = StatusWindow().ListEvents();
+      EXPECT_EQ(std::count(events.begin(), events.end(), std::string("Run refused: ") + c.refusal), 1);
+      for (double id : {ids[0], ids[2]}) EXPECT_GT(Days(f, id), 0);
+    }
+    EXPECT_EQ(Days(f, ids[1]), 0);
+    // Opened by the user, an editor still says at its load that the id is
+    // found nowhere; its Run says it again, once.
+    FrameOf(second)->close();
+    Flush();
+    Select(list, 1);
+    f.Ui.messages.clear();
+    QTest::mouseClick(list->cmdOpenExp, Qt::LeftButton);
+    Flush();
+    second = qobject_cast<frmExp*>(ExpListHooks().findEditor(f.Xdb, IdText(ids[1])));
+    ASSERT_NE(second, nullptr);
+    QTest::mouseClick(second->cmdRun, Qt::LeftButton);
+    Flush();
+    texts.clear();
+    for (const auto& m : f.Ui.messages) texts.push_back(m.text);
+    EXPECT_EQ(texts, std::vector<std::string>(2, c.refusal));
+    CloseStatusWindow();
+    main->mdiArea()->closeAllSubWindows();
+    Flush();
+  }
+  EndRunWindows();
+}
+
+// An experiment file marked read-only, nothing changed in its editor:
+// Validate... works and writes nothing; Run runs into the results file
+// beside it, and when that file is read-only too, the run is refused for it,
+// named as such, and the experiment file is still not written.
+TEST_F(RerunTest, AReadOnlyExperimentFileIsValidatedAndRunWithoutASave) {
+  OpenMainWithRunWindows();
+  InstallExperimentList();
+  crop::test::RunFiles f("readonlyexp");
+  const std::vector<double> ids = ThreeExperiments(f);
+  // Notes rows, as an import makes them.
+  f.Exec(f.Xdb, "INSERT INTO [Experiments_Notes] ([ExpID], [Notes]) SELECT [ExpID], '' FROM [Experiments]");
+  namespace fs = std::filesystem;
+  const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  fs::permissions(f.Xdb, readOnly);
+  const std::string before = Bytes(f.Xdb);
+  frmListExp* list = ListWithAllSelected(f);
+  ASSERT_NE(list, nullptr);
+  Select(list, 0);
+  QTest::mouseClick(list->cmdOpenExp, Qt::LeftButton);
+  Flush();
+  auto* editor = qobject_cast<frmExp*>(ExpListHooks().findEditor(f.Xdb, IdText(ids[0])));
+  ASSERT_NE(editor, nullptr);
+  auto texts = [&] {
+    std::string all;
+    for (const auto& m : f.Ui.messages) all += m.text + "\n";
+    return all;
+  };
+
+  f.Ui.messages.clear();
+  QTest::mouseClick(editor->cmdValidateExp, Qt::LeftButton);
+  Flush();
+  EXPECT_EQ(texts(), "");
+  EXPECT_EQ(StatusWindow().Caption(), " Validation completed.");
+
+  QTest::mouseClick(editor->cmdRun, Qt::LeftButton);
+  Flush();
+  EXPECT_EQ(texts(), "");
+  EXPECT_EQ(Days(f, ids[0]), 53);
+
+  f.Exec(f.Rdb, "DELETE FROM [Results]");
+  fs::permissions(f.Rdb, readOnly);
+  QTest::mouseClick(editor->cmdRun, Qt::LeftButton);
+  Flush();
+  EXPECT_EQ(texts(), "");
+  const std::vector<std::string>& errors = StatusWindow().ListError();
+  const std::string named = "The file '" + f.Rdb + "' is read-only.";
+  EXPECT_TRUE(std::any_of(errors.begin(), errors.end(), [&](const std::string& line) {
+    return line.find(named) != std::string::npos;
+  })) << ::testing::PrintToString(errors);
+  EXPECT_EQ(Days(f, ids[0]), 0);
+  EXPECT_EQ(Bytes(f.Xdb), before) << "the experiment file was written";
+
+  FrameOf(editor)->close();
+  Flush();
+  EXPECT_EQ(Bytes(f.Xdb), before) << "closing wrote the experiment file";
+  fs::permissions(f.Xdb, fs::perms::owner_write, fs::perm_options::add);
+  fs::permissions(f.Rdb, fs::perms::owner_write, fs::perm_options::add);
   EndRunWindows();
 }
 
