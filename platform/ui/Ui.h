@@ -83,6 +83,13 @@ UserInterface* Installed();
 Answer MsgBox(const std::string& text, Buttons buttons = Buttons::OK, Icon icon = Icon::None,
               const std::string& title = "", int defaultButton = 1);
 
+// A question whose Yes deletes data: Yes and No (and Cancel with
+// YesNoCancel), No the default, so that Enter, Escape or a box closed without
+// an answer keeps the data. True only for Yes. Every question that deletes
+// data asks through this.
+bool AskDelete(const std::string& text, Buttons buttons = Buttons::YesNoCancel,
+               Icon icon = Icon::Question, const std::string& title = "");
+
 // Keeps the texts of the message boxes shown while it lives (nested watches
 // all keep them), so that a caller can repeat elsewhere what a step it
 // called told the user, such as the reason a check refused.
