@@ -27,8 +27,8 @@
 //   package  experiments packaged into five files over the last package:
 //            each file whole once the next program has settled what the
 //            killed one left, and nothing left beside them.
-// The data come from the public DSSAT files (--data, default
-// ../shared/data/dssat beside the repository).
+// The data come from the public DSSAT files (--data, default the dssat folder
+// of the build's KELVO_SHARED_DATA_DIR).
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -62,6 +62,7 @@
 #include "platform/db/FileReplace.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/ScriptedUi.h"
+#include "support/Files.h"
 #include "tabrix/Restructure.h"
 #include "ui/shell/PackageExp.h"
 
@@ -72,10 +73,7 @@ namespace {
 
 using Rows = std::vector<std::string>;  // each row's values, joined
 
-std::string Bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using kelvo::test::Bytes;
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
   for (const char* side : {"-journal", "-wal", "-shm"}) fs::remove(path + side);
@@ -639,7 +637,7 @@ int Usage() {
 int main(int argc, char** argv) {
   int iterations = 5;
   unsigned seed = static_cast<unsigned>(std::random_device{}());
-  std::string data = std::string(KELVO_SOURCE_DIR) + "/../shared/data/dssat";
+  std::string data = std::string(KELVO_SHARED_DATA_DIR) + "/dssat";
   bool keep = false;
   std::vector<std::string> operations;
   for (int i = 1; i < argc; ++i) {
