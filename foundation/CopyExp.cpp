@@ -7,6 +7,7 @@
 #include "foundation/Numeric.h"
 #include "foundation/Util.h"
 #include "platform/db/Catalog.h"
+#include "platform/db/Connection.h"
 #include "platform/db/FileReplace.h"
 #include "platform/ui/Ui.h"
 
@@ -144,7 +145,7 @@ void CopyExperiment(CallerWindow* window, double oldId, const std::string& sourc
       WriteCopy(caption, src, dst, oldId, id, destinationFile, sameFile);
       ok = true;
     } catch (const std::exception& e) {
-      failure = datafiles::ReasonOf(e);
+      failure = db::UserMessage(e);
     }
   }
   if (!ok) {

@@ -5,6 +5,7 @@
 
 #include "foundation/DataFilesInt.h"
 #include "foundation/Numeric.h"
+#include "platform/db/Connection.h"
 #include "platform/ui/Ui.h"
 
 #include <functional>
@@ -54,7 +55,7 @@ bool RunPackageCopy(CallerWindow* window, const std::string& sourceFile,
       body(caption, src, dst);
       tx.Commit();
     } catch (const std::exception& e) {
-      failure = datafiles::ReasonOf(e);
+      failure = db::UserMessage(e);
       if (failure.empty()) failure = "unknown error";
     }
   }

@@ -36,12 +36,6 @@ bool SameFile(const std::string& a, const std::string& b) {
   return CanonicalPath(a) == CanonicalPath(b);
 }
 
-std::string ReasonOf(const std::exception& e) {
-  // A database failure is told by its cause (a file in use, not the
-  // engine's "database is locked"), never with the statement.
-  return db::UserMessage(e);
-}
-
 namespace {
 
 std::string SelectText(const std::string& table, const std::string& where,

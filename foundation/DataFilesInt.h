@@ -49,8 +49,4 @@ long CopyRows(db::Connection& src, db::Connection& dst, const std::string& table
 void DeleteRows(db::Connection& dst, const std::string& table, const std::string& where,
                 const std::vector<db::Value>& params);
 
-// The reason of an exception for a message: db::UserMessage (for a database
-// failure its cause in plain words, never the statement), else its what().
-std::string ReasonOf(const std::exception& e);
-
 }  // namespace kelvo::datafiles

@@ -6,6 +6,7 @@
 #include "foundation/Numeric.h"
 #include "foundation/Paths.h"
 #include "foundation/TextFile.h"
+#include "platform/db/Connection.h"
 #include "platform/ui/Ui.h"
 
 namespace kelvo {
@@ -67,7 +68,7 @@ void ExportGridToText(CallerWindow* window, GridText& grid, bool& ok) {
       }
       out.Commit();
     } catch (const std::exception& e) {
-      failure = datafiles::ReasonOf(e);
+      failure = db::UserMessage(e);
     }
     ui::DoEvents();
   }

@@ -5,6 +5,7 @@
 #include "foundation/ExperimentTables.h"
 #include "foundation/Paths.h"
 #include "platform/db/Catalog.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Failure.h"
 #include "platform/db/FileKinds.h"
 #include "platform/db/FileReplace.h"
@@ -214,7 +215,7 @@ bool UpgradeDataFile(CallerWindow* window, const std::string& path,
       caption.Set("Copying temporary file...");
       replacement.Commit();
     } catch (const std::exception& e) {
-      failure = datafiles::ReasonOf(e);
+      failure = db::UserMessage(e);
     }
   }
   ui::SetBusyPointer(false);

@@ -8,8 +8,8 @@
 // The soils (*.SOL) and weather files (*.WTH, each under the station named by
 // the first four letters of its file name, as the experiment files name
 // their stations) are imported once per process from KELVO_FUZZ_DATA, by
-// default ../shared/data (its dssat and dssat-coverage folders). Without
-// them every run stops at its soil check.
+// default the build's KELVO_SHARED_DATA_DIR (its dssat and dssat-coverage
+// folders). Without them every run stops at its soil check.
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs the fuzz targets of a fuzz build for a fixed time each, side by side,
-# on a corpus seeded from the public DSSAT files (../shared/data/dssat and
-# dssat-coverage, measured data included), the project's own RTF documents
-# and fuzz/seeds (set files of replacements for the set-file target, crafted
-# rollback journals for the journal target). Prints the executions and coverage of each target; exits
+# on a corpus seeded from the public DSSAT files (the dssat and
+# dssat-coverage folders of the build's KELVO_SHARED_DATA_DIR, measured data
+# included), the project's own RTF documents and fuzz/seeds (set files of
+# replacements for the set-file target, crafted rollback journals for the
+# journal target). Prints the executions and coverage of each target; exits
 # non-zero when a target finds a fault (the input is kept in the work folder,
 # named fuzz_TARGET-crash-*, -leak-*, -timeout-* or -oom-*).
 #   fuzz/run.sh [BUILD_DIR] [SECONDS] [WORK_DIR]
@@ -15,7 +16,8 @@
 #   FUZZ_TIMEOUT  seconds one input may take before it counts as a hang
 #                 (default 20, for fuzz_run 60; more on a machine busy with
 #                 other work)
-#   KELVO_SHARED_DATA  the public data (default: ../shared/data)
+#   KELVO_SHARED_DATA  the public data (default: the fuzz build's
+#                 KELVO_SHARED_DATA_DIR setting)
 # A work folder given again keeps its corpus: a second call goes on from
 # what the first one found.
 set -euo pipefail
@@ -23,7 +25,7 @@ cd "$(dirname "$0")/.."
 BUILD=${1:-build-san}
 SECONDS_EACH=${2:-60}
 WORK=${3:-$(mktemp -d /tmp/kelvo-fuzz-XXXXXX)}
-DATA=${KELVO_SHARED_DATA:-../shared/data}
+DATA=${KELVO_SHARED_DATA:-$(sed -n 's/^KELVO_SHARED_DATA_DIR:PATH=//p' "$BUILD/CMakeCache.txt")}
 SUPP=$PWD/tests/lsan.supp
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_stack_use_after_return=0}
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -205,14 +205,14 @@ void frmDataConvert::RestructureDatabase() {
   // default, so Enter keeps the table or field.
   Callbacks callbacks;
   callbacks.deleteTable = [](const std::string& table) {
-    return ui::MsgBox("The Table " + table +
-                          " was not found in the Database.  Would you like to delete the Table?",
-                      ui::Buttons::YesNo, ui::Icon::None, "Delete Table?", 2) == ui::Answer::Yes;
+    return ui::AskDelete("The Table " + table +
+                             " was not found in the Database.  Would you like to delete the Table?",
+                         ui::Buttons::YesNo, ui::Icon::None, "Delete Table?");
   };
   callbacks.deleteField = [](const std::string&, const std::string& column) {
-    return ui::MsgBox("The Field " + column +
-                          " was not found in the Database.  Would you like to delete it?",
-                      ui::Buttons::YesNo, ui::Icon::None, "Delete Field?", 2) == ui::Answer::Yes;
+    return ui::AskDelete("The Field " + column +
+                             " was not found in the Database.  Would you like to delete it?",
+                         ui::Buttons::YesNo, ui::Icon::None, "Delete Field?");
   };
   callbacks.progress = [this](float percent) {
     if (progress_) progress_->SetPercent(percent);

@@ -24,6 +24,11 @@ Answer MsgBox(const std::string& text, Buttons buttons, Icon icon, const std::st
   return Required("a message box").MsgBox(text, buttons, icon, title, defaultButton);
 }
 
+bool AskDelete(const std::string& text, Buttons buttons, Icon icon, const std::string& title) {
+  constexpr int kNo = 2;  // the second button of Yes/No and Yes/No/Cancel
+  return MsgBox(text, buttons, icon, title, kNo) == Answer::Yes;
+}
+
 Answer ButtonAt(Buttons buttons, int position) {
   static constexpr Answer kOK[] = {Answer::OK};
   static constexpr Answer kOKCancel[] = {Answer::OK, Answer::Cancel};

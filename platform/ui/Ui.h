@@ -83,6 +83,13 @@ UserInterface* Installed();
 Answer MsgBox(const std::string& text, Buttons buttons = Buttons::OK, Icon icon = Icon::None,
               const std::string& title = "", int defaultButton = 1);
 
+// A question whose Yes deletes data: Yes and No (and Cancel with
+// YesNoCancel), No the default, so that Enter, Escape or a box closed without
+// an answer keeps the data. True only for Yes. Every question that deletes
+// data asks through this.
+bool AskDelete(const std::string& text, Buttons buttons = Buttons::YesNoCancel,
+               Icon icon = Icon::Question, const std::string& title = "");
+
 // The button at a 1-based position of a button set (Yes, No, Cancel for
 // YesNoCancel); a position outside the set gives the first button.
 Answer ButtonAt(Buttons buttons, int position);

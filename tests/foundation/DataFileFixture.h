@@ -3,12 +3,13 @@
 // files and fill them with rows.
 #pragma once
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 
 #include "foundation/DataFiles.h"
 #include "foundation/Paths.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/ScriptedUi.h"
+#include "support/Files.h"
 
 #include <filesystem>
 #include <fstream>
@@ -67,15 +68,6 @@ class DataFileTest : public ::testing::Test {
                    const std::vector<db::Value>& params = {}) {
     db::Connection conn(path);
     conn.Execute(sql, params);
-  }
-  static double Count(const std::string& path, const std::string& sql,
-                      const std::vector<db::Value>& params = {}) {
-    db::Connection conn(path, db::Connection::Mode::ReadOnly);
-    return conn.QueryValue(sql, params).ToNumber().value_or(-1);
-  }
-  static std::string Bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
   }
   std::vector<std::string> MessageTexts() const {
     std::vector<std::string> texts;

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/TempDir.h"
+#include "support/TempDir.h"
 
 using namespace kelvo;
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "platform/ui/ScriptedUi.h"
-#include "foundation/TempDir.h"
+#include "support/TempDir.h"
 
 using namespace kelvo;
 namespace fs = std::filesystem;

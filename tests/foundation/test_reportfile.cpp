@@ -8,7 +8,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "TempDir.h"
+#include "support/Files.h"
+#include "support/TempDir.h"
 #include "foundation/FieldAccess.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
@@ -25,10 +26,7 @@ INSERT INTO [Mgt_Planting] ([ExpID],[PDens],[Depth],[Auto],[CropMod],[Note])
 CREATE TABLE [Empty] ([dbnum] INTEGER PRIMARY KEY AUTOINCREMENT, [X] DOUBLE);
 )";
 
-std::string Bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using test::Bytes;
 
 TEST(ReportFile, WritesTheSharedLineKinds) {
   TempDir dir;

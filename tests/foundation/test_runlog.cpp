@@ -10,7 +10,8 @@
 
 #include "foundation/Globals.h"
 #include "platform/ui/ScriptedUi.h"
-#include "foundation/TempDir.h"
+#include "support/Files.h"
+#include "support/TempDir.h"
 
 using namespace kelvo;
 namespace fs = std::filesystem;
@@ -36,10 +37,7 @@ class RunLogTest : public ::testing::Test {
   static const std::string& Errors() { return StatusWindow().Label(StatusLabel::lblNumErrors); }
 };
 
-std::string ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using kelvo::test::Bytes;
 
 }  // namespace
 
@@ -148,7 +146,7 @@ TEST_F(RunLogTest, SavedLogHasTheWarningBlockOnlyWithWarnings) {
   AddEventLine("Temp 25 °C");
   ui.saveFiles.push_back(file.string());
   StatusWindow().SaveRunLog();
-  EXPECT_EQ(ReadBytes(file), "Run started\r\nTemp 25 \xB0" "C\r\n");
+  EXPECT_EQ(Bytes(file), "Run started\r\nTemp 25 \xB0" "C\r\n");
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text, "File saved.");
   EXPECT_EQ(ui.messages[0].icon, ui::Icon::Information);
@@ -160,7 +158,7 @@ TEST_F(RunLogTest, SavedLogHasTheWarningBlockOnlyWithWarnings) {
   ReportError(false, "dry soil");
   ui.saveFiles.push_back(file.string());
   StatusWindow().SaveRunLog();
-  EXPECT_EQ(ReadBytes(file),
+  EXPECT_EQ(Bytes(file),
             "Run started\r\nTemp 25 \xB0" "C\r\n\r\n\r\nWarning/Error List\r\n\r\ndry soil\r\n");
 
   // Cancel writes nothing and says nothing.

@@ -9,16 +9,14 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "foundation/TempDir.h"
+#include "support/Files.h"
+#include "support/TempDir.h"
 
 using namespace kelvo;
 namespace fs = std::filesystem;
 
 namespace {
-std::string ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using kelvo::test::Bytes;
 void WriteBytes(const fs::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary) << bytes;
 }
@@ -36,7 +34,7 @@ TEST(TextFile, WritesCrLfAndReadsEveryLineEnd) {
   TempDir dir;
   fs::path f = dir.path / "a.txt";
   WriteTextFile(f.string(), {"Süd", "", "x"});
-  EXPECT_EQ(ReadBytes(f), "S\xFC" "d\r\n\r\nx\r\n");
+  EXPECT_EQ(Bytes(f), "S\xFC" "d\r\n\r\nx\r\n");
   EXPECT_EQ(ReadTextLines(f.string()), (std::vector<std::string>{"Süd", "", "x"}));
 
   struct Case { const char* bytes; std::vector<std::string> lines; };
@@ -82,7 +80,7 @@ TEST(TextFile, AFailedOrAbandonedWriteLeavesTheOldFile) {
     TextFileWriter w(f.string());
     w.WriteLine("new, but never committed");
   }
-  EXPECT_EQ(ReadBytes(f), "old\r\n");
+  EXPECT_EQ(Bytes(f), "old\r\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
   EXPECT_THROW(WriteTextFile((dir.path / "no" / "x.txt").string(), {"a"}), std::runtime_error);
 }
@@ -101,6 +99,6 @@ TEST(TextFile, ListItemsQuotedOrNot) {
   TempDir dir;
   std::string f = dir / "KELVO.LST";
   WriteListFile(f, {"/d/Süd.Xdb", "/d/b, c.Sdb"});
-  EXPECT_EQ(ReadBytes(f), "\"/d/S\xFC" "d.Xdb\"\r\n\"/d/b, c.Sdb\"\r\n");
+  EXPECT_EQ(Bytes(f), "\"/d/S\xFC" "d.Xdb\"\r\n\"/d/b, c.Sdb\"\r\n");
   EXPECT_EQ(ReadListItems(f), (std::vector<std::string>{"/d/Süd.Xdb", "/d/b, c.Sdb"}));
 }

@@ -1,6 +1,6 @@
 // The version check against the templates and the upgrade of older files.
 #include "DataFileFixture.h"
-#include "KilledWriter.h"
+#include "support/KilledWriter.h"
 
 #include "foundation/Upgrade.h"
 

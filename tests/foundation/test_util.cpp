@@ -13,8 +13,8 @@
 #include "foundation/Numeric.h"
 #include "foundation/Paths.h"
 #include "platform/ui/ScriptedUi.h"
-#include "foundation/TempDir.h"
-#include "ScopedEnv.h"
+#include "support/TempDir.h"
+#include "support/ScopedEnv.h"
 
 using namespace kelvo;
 namespace fs = std::filesystem;

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/TempDir.h"
+#include "support/TempDir.h"
 #include "platform/db/Connection.h"
 
 class ImportTestDb : public ::testing::Test {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "foundation/TempDir.h"
+#include "support/TempDir.h"
 #include "foundation/TextFile.h"
 #include "import/sol/ImportSoil.h"
 #include "import/wth/ImportWeather.h"

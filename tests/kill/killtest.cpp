@@ -27,9 +27,9 @@
 //   package  experiments packaged into five files over the last package:
 //            each file whole once the next program has settled what the
 //            killed one left, and nothing left beside them.
-// The data come from the public DSSAT files (--data, default
-// ../shared/data/dssat beside the repository; a folder given with --data that
-// holds no DSSAT data is a failure).
+// The data come from the public DSSAT files (--data, default the dssat folder
+// of the build's KELVO_SHARED_DATA_DIR; a folder given with --data that holds
+// no DSSAT data is a failure).
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -63,6 +63,7 @@
 #include "platform/db/FileReplace.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/ScriptedUi.h"
+#include "support/Files.h"
 #include "tabrix/Restructure.h"
 #include "ui/shell/PackageExp.h"
 
@@ -73,10 +74,7 @@ namespace {
 
 using Rows = std::vector<std::string>;  // each row's values, joined
 
-std::string Bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using kelvo::test::Bytes;
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
   for (const char* side : {"-journal", "-wal", "-shm"}) fs::remove(path + side);
@@ -640,7 +638,7 @@ int Usage() {
 int main(int argc, char** argv) {
   int iterations = 5;
   unsigned seed = static_cast<unsigned>(std::random_device{}());
-  std::string data = std::string(KELVO_SOURCE_DIR) + "/../shared/data/dssat";
+  std::string data = std::string(KELVO_SHARED_DATA_DIR) + "/dssat";
   bool keep = false;
   bool dataGiven = false;
   std::vector<std::string> operations;

@@ -2,6 +2,7 @@
 // release rows, the byte-copy rule for new files, the build tool's all-or-nothing
 // output and the program folder's create-only-when-missing rule.
 #include "platform/db/Connection.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -28,10 +29,7 @@ namespace {
 const fs::path kBuilt = KELVO_SCHEMA_BUILD_DIR;
 const fs::path kProgram = KELVO_PROGRAM_DIR;
 
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using kelvo::test::Bytes;
 
 // Rows of a one-column query as texts.
 Names Column(Connection& db, const std::string& sql) {
@@ -430,7 +428,7 @@ TEST(Schema, FilesUseTheRollbackJournalSoANewFileIsAByteCopyOfItsTemplate) {
   auto dir = ScratchDir("kelvo_test_schema_copy");
   for (const auto& kind : kFiles) {
     SCOPED_TRACE(kind.file);
-    const std::string bytes = ReadBytes(kBuilt / kind.file);
+    const std::string bytes = Bytes(kBuilt / kind.file);
     ASSERT_GT(bytes.size(), 100u);
     // Header bytes 18 and 19 are the file format versions: 1 = rollback journal, 2 = WAL.
     EXPECT_EQ(bytes[18], 1);
@@ -442,7 +440,7 @@ TEST(Schema, FilesUseTheRollbackJournalSoANewFileIsAByteCopyOfItsTemplate) {
       Connection db(copy.string());  // opened for writing, as a data file is
       EXPECT_DOUBLE_EQ(NewestVersion(db), 1.0);
     }
-    EXPECT_EQ(ReadBytes(copy), bytes);
+    EXPECT_EQ(Bytes(copy), bytes);
     EXPECT_FALSE(fs::exists(copy.string() + "-wal"));
   }
   fs::remove_all(dir);
@@ -465,7 +463,7 @@ TEST(Mkdb, ReplacesTheTargetOnlyWhenEveryScriptRan) {
   ASSERT_EQ(RunCommand(std::string(KELVO_MKDB) + " " + Quoted(target) + " " + Quoted(dir / "a.sql") + " " +
                 Quoted(dir / "rows.sql")),
             0);
-  const std::string good = ReadBytes(target);
+  const std::string good = Bytes(target);
   {
     Connection db(target.string(), Connection::Mode::ReadOnly);
     EXPECT_EQ(Column(db, "SELECT [X] FROM [T]"), (Names{"1.5"}));
@@ -476,7 +474,7 @@ TEST(Mkdb, ReplacesTheTargetOnlyWhenEveryScriptRan) {
                 Quoted(dir / "bad.sql")),
             0);
   EXPECT_NE(RunCommand(std::string(KELVO_MKDB) + " " + Quoted(target) + " " + Quoted(dir / "none.sql")), 0);
-  EXPECT_EQ(ReadBytes(target), good);
+  EXPECT_EQ(Bytes(target), good);
   std::set<std::string> names;
   for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
   EXPECT_EQ(names, (std::set<std::string>{"Out.Sdb", "a.sql", "bad.sql", "rows.sql"}));
@@ -490,7 +488,7 @@ TEST(ProgramFolder, HoldsTheTemplatesAsBuiltAndEverySystemFile) {
   }
   for (const char* file : {"Template.Xdb", "Template.Rdb", "Template.Sdb", "Template.Cdb",
                            "Template.Wdb"})
-    EXPECT_EQ(ReadBytes(kProgram / file), ReadBytes(kBuilt / file)) << file;
+    EXPECT_EQ(Bytes(kProgram / file), Bytes(kBuilt / file)) << file;
 }
 
 TEST(ProgramFolder, SystemFilesAreCreatedOnlyWhenNoFileOfThatNameExistsInAnyCase) {
@@ -502,16 +500,16 @@ TEST(ProgramFolder, SystemFilesAreCreatedOnlyWhenNoFileOfThatNameExistsInAnyCase
   };
   // Missing: created as a copy of the built file.
   ASSERT_EQ(install(dir / "Kelvo.Udb"), 0);
-  EXPECT_EQ(ReadBytes(dir / "Kelvo.Udb"), ReadBytes(kBuilt / "Kelvo.Udb"));
+  EXPECT_EQ(Bytes(dir / "Kelvo.Udb"), Bytes(kBuilt / "Kelvo.Udb"));
   // Present, changed by the user: kept.
   std::ofstream(dir / "Kelvo.Udb", std::ios::trunc) << "user's charts";
   ASSERT_EQ(install(dir / "Kelvo.Udb"), 0);
-  EXPECT_EQ(ReadBytes(dir / "Kelvo.Udb"), "user's charts");
+  EXPECT_EQ(Bytes(dir / "Kelvo.Udb"), "user's charts");
   // Present under another letter case: kept, and no second file is made.
   std::ofstream(dir / "kelvo.gdb") << "user's parameters";
   ASSERT_EQ(install(dir / "Kelvo.Gdb"), 0);
   EXPECT_FALSE(fs::exists(dir / "Kelvo.Gdb") && fs::exists(dir / "kelvo.gdb") &&
                !fs::equivalent(dir / "Kelvo.Gdb", dir / "kelvo.gdb"));
-  EXPECT_EQ(ReadBytes(dir / "kelvo.gdb"), "user's parameters");
+  EXPECT_EQ(Bytes(dir / "kelvo.gdb"), "user's parameters");
   fs::remove_all(dir);
 }

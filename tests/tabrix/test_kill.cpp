@@ -14,9 +14,9 @@
 #include <random>
 #include <thread>
 
-#include "ConvertChild.h"
-#include "TabrixFixture.h"
-#include "foundation/TempDir.h"
+#include "support/ConvertChild.h"
+#include "support/TabrixFixture.h"
+#include "support/TempDir.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
@@ -58,7 +58,7 @@ TEST(TabrixKill, AFileAnotherProgramHasOpenIsRefusedAsInUse) {
   const std::string tmpl = dir / "Template.Xdb", old = dir / "Old.Xdb";
   MakeDb(tmpl, kTemplateSql);
   MakeDb(old, kOldSql);
-  const std::string before = FileBytes(old);
+  const std::string before = Bytes(old);
   std::string message;
   {
     db::Connection idle(old);
@@ -67,7 +67,7 @@ TEST(TabrixKill, AFileAnotherProgramHasOpenIsRefusedAsInUse) {
     EXPECT_EQ(ConvertInChild(old, tmpl, message), 1);
     EXPECT_NE(message.find("'" + old + "' is in use by another program"), std::string::npos)
         << message;
-    EXPECT_EQ(FileBytes(old), before);
+    EXPECT_EQ(Bytes(old), before);
     EXPECT_FALSE(fs::exists(old + ".new~"));
     idle.Execute("INSERT INTO [Sites] ([SiteID]) VALUES ('after')");
   }
@@ -83,7 +83,7 @@ TEST(TabrixKill, AKilledConversionLeavesTheOldOrTheFinishedFile) {
                     old = dir / "Old.Xdb";
   MakeDb(tmpl, kTemplateSql);
   MakeBigOldFile(original);
-  const std::string before = FileBytes(original);
+  const std::string before = Bytes(original);
 
   // How long a whole conversion takes here, to spread the kills over it.
   fs::copy_file(original, old);
@@ -104,7 +104,7 @@ TEST(TabrixKill, AKilledConversionLeavesTheOldOrTheFinishedFile) {
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
 
-    if (FileBytes(old) == before) {
+    if (Bytes(old) == before) {
       ++killedBefore;
     } else {
       ++killedAfter;
@@ -156,9 +156,9 @@ TEST(TabrixKill, AConversionLeavesSetFilesAndOldCopiesOfOthersAsTheyAre) {
             std::string::npos)
       << message;
   for (const char* name : {"thesis.txt", "notes", "notes-lock"})
-    EXPECT_EQ(FileBytes(victim + "/" + name), name) << name;
-  EXPECT_EQ(FileBytes(shared + "/Planted.Xdb.set~"), planted);
-  EXPECT_EQ(FileBytes(old + ".old~"), "the user's copy");
+    EXPECT_EQ(Bytes(victim + "/" + name), name) << name;
+  EXPECT_EQ(Bytes(shared + "/Planted.Xdb.set~"), planted);
+  EXPECT_EQ(Bytes(old + ".old~"), "the user's copy");
   db::Connection conn(old, db::Connection::Mode::ReadOnly);
   EXPECT_TRUE(db::DescribeTable(conn, "Sites").Column("Elev"));
   EXPECT_EQ(conn.QueryValue("SELECT COUNT(*) FROM [Sites]").AsInteger(), 3);

@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "DbFailures.h"
-#include "TabrixFixture.h"
-#include "foundation/TempDir.h"
+#include "support/DbFailures.h"
+#include "support/TabrixFixture.h"
+#include "support/TempDir.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
 #include "platform/db/FileReplace.h"
@@ -153,7 +153,7 @@ TEST(Restructure, ProgressRunsFromOneToTenThenWithTheRowsCopiedAndEndsAtAHundred
 // file behind, and says why with an error number.
 TEST(Restructure, FailuresLeaveTheOldFileAsItWas) {
   Files f;
-  const std::string before = FileBytes(f.old);
+  const std::string before = Bytes(f.old);
   fs::create_directories(f.dir / "folder.Xdb");
   ASSERT_EQ(::mkfifo((f.dir / "pipe.Xdb").c_str(), 0644), 0);
   std::ofstream(f.dir / "text.Xdb") << "not a database";
@@ -191,7 +191,7 @@ TEST(Restructure, FailuresLeaveTheOldFileAsItWas) {
       EXPECT_EQ(e.number(), c.number);
       EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
     }
-    EXPECT_EQ(FileBytes(f.old), before);
+    EXPECT_EQ(Bytes(f.old), before);
     EXPECT_FALSE(fs::exists(tabrix::WorkPathOf(f.old)));
   }
 }
@@ -201,7 +201,7 @@ TEST(Restructure, AFailureAtAnyStepLeavesTheOldFileAsItWas) {
                        Step::Verify, Step::Replace}) {
     SCOPED_TRACE(static_cast<int>(failing));
     Files f;
-    const std::string before = FileBytes(f.old);
+    const std::string before = Bytes(f.old);
     ConversionOptions options = f.Options();
     options.backupPath = f.dir / "Copy.Xdb";
     Callbacks cb;
@@ -214,11 +214,11 @@ TEST(Restructure, AFailureAtAnyStepLeavesTheOldFileAsItWas) {
     } catch (const ConversionError& e) {
       EXPECT_NE(std::string(e.what()).find("disk full"), std::string::npos);
     }
-    EXPECT_EQ(FileBytes(f.old), before);
+    EXPECT_EQ(Bytes(f.old), before);
     EXPECT_FALSE(fs::exists(tabrix::WorkPathOf(f.old)));
     // The copy, once made, holds the unconverted file.
     if (fs::exists(options.backupPath)) {
-      EXPECT_EQ(FileBytes(options.backupPath), before);
+      EXPECT_EQ(Bytes(options.backupPath), before);
     }
   }
 }
@@ -227,7 +227,7 @@ TEST(Restructure, AFailureAtAnyStepLeavesTheOldFileAsItWas) {
 // while it is written is told of the user's file.
 TEST(Restructure, AFullDiskIsToldOfTheUsersFileNotOfTheWorkFile) {
   Files f;
-  const std::string before = FileBytes(f.old);
+  const std::string before = Bytes(f.old);
   const std::string work = tabrix::WorkPathOf(f.old);
   try {
     FailingFiles full(DbFailure::Full, {work});
@@ -239,25 +239,25 @@ TEST(Restructure, AFullDiskIsToldOfTheUsersFileNotOfTheWorkFile) {
         << text;
     EXPECT_EQ(text.find(".new~"), std::string::npos) << text;
   }
-  EXPECT_EQ(FileBytes(f.old), before);
+  EXPECT_EQ(Bytes(f.old), before);
   EXPECT_FALSE(fs::exists(work));
 }
 
 TEST(Restructure, TheCopyHoldsTheUnconvertedFileAndNeverReplacesAFileInUse) {
   Files f;
-  const std::string before = FileBytes(f.old);
+  const std::string before = Bytes(f.old);
   ConversionOptions options = f.Options();
   options.backupPath = f.dir / "Copy.Xdb";
   RestructureFile(options, Callbacks{});
-  EXPECT_EQ(FileBytes(options.backupPath), before);
-  EXPECT_NE(FileBytes(f.old), before);
+  EXPECT_EQ(Bytes(options.backupPath), before);
+  EXPECT_NE(Bytes(f.old), before);
 
   for (const std::string& target : {f.tmpl, f.old}) {
-    const std::string tmplBytes = FileBytes(f.tmpl), oldBytes = FileBytes(f.old);
+    const std::string tmplBytes = Bytes(f.tmpl), oldBytes = Bytes(f.old);
     options.backupPath = target;
     EXPECT_THROW(RestructureFile(options, Callbacks{}), ConversionError);
-    EXPECT_EQ(FileBytes(f.tmpl), tmplBytes);
-    EXPECT_EQ(FileBytes(f.old), oldBytes);
+    EXPECT_EQ(Bytes(f.tmpl), tmplBytes);
+    EXPECT_EQ(Bytes(f.old), oldBytes);
   }
 }
 
@@ -265,7 +265,7 @@ TEST(Restructure, TheCopyHoldsTheUnconvertedFileAndNeverReplacesAFileInUse) {
 // that one's new file alone: the other conversion still puts it in place.
 TEST(Restructure, AConversionRefusedForAFileBeingReplacedLeavesTheOtherReplacementWhole) {
   Files f;
-  const std::string tmplBytes = FileBytes(f.tmpl);
+  const std::string tmplBytes = Bytes(f.tmpl);
   db::FileReplacement other(f.old);
   other.CopyFrom(f.tmpl);
   try {
@@ -276,7 +276,7 @@ TEST(Restructure, AConversionRefusedForAFileBeingReplacedLeavesTheOtherReplaceme
   }
   ASSERT_TRUE(fs::exists(other.WorkPath()));
   other.Commit();
-  EXPECT_EQ(FileBytes(f.old), tmplBytes);
+  EXPECT_EQ(Bytes(f.old), tmplBytes);
 }
 
 }  // namespace
@@ -369,7 +369,7 @@ TEST(Restructure, AFileOfAnotherKindIsRefusedWithWhatItIs) {
          "CREATE TABLE [Weather] ([dbnum] INTEGER PRIMARY KEY AUTOINCREMENT, [Tmax] REAL);"
          "INSERT INTO [Stations] ([StationID]) VALUES ('UFGA');");
   MakeDb(empty, "");
-  const std::string before = FileBytes(weather);
+  const std::string before = Bytes(weather);
   try {
     RestructureFile(ConversionOptions{weather, tmpl, ""}, Callbacks{});
     ADD_FAILURE() << "converted";
@@ -381,7 +381,7 @@ TEST(Restructure, AFileOfAnotherKindIsRefusedWithWhatItIs) {
               std::string::npos)
         << e.what();
   }
-  EXPECT_TRUE(FileBytes(weather) == before);
+  EXPECT_TRUE(Bytes(weather) == before);
   EXPECT_FALSE(fs::exists(tabrix::WorkPathOf(weather)));
   // The other way round: the kind it holds takes "an" before a vowel.
   const std::string stations = dir / "Template.Wdb", trial = dir / "Trial.Wdb";

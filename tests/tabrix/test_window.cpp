@@ -11,13 +11,13 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "DbFailures.h"
-#include "TabrixFixture.h"
-#include "foundation/TempDir.h"
+#include "support/DbFailures.h"
+#include "support/TabrixFixture.h"
+#include "support/TempDir.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/FileReplace.h"
 #include "platform/ui/ScriptedUi.h"
-#include "ui/DeadControls.h"
+#include "support/DeadControls.h"
 
 namespace kelvo::test {
 namespace {
@@ -148,7 +148,7 @@ TEST_F(TabrixWindow, GoThatCannotStartSaysWhyAndThatNothingChanged) {
       {loop, "75   '" + loop + "' is a symbolic link that leads round in a loop to no file."},
       {old, "70   The file '" + old + "' is in use by another window of this program."},
   };
-  const std::string before = FileBytes(old);
+  const std::string before = Bytes(old);
   db::Connection holder(old);  // held while Go runs
   for (const auto& c : cases) {
     SCOPED_TRACE(c.says);
@@ -159,7 +159,7 @@ TEST_F(TabrixWindow, GoThatCannotStartSaysWhyAndThatNothingChanged) {
     EXPECT_EQ(ui.messages[0].text, c.says + "\n\nAn error has occurred.  Database not changed.");
     EXPECT_EQ(window->ProgressWindow(), nullptr);
   }
-  EXPECT_EQ(FileBytes(old), before);
+  EXPECT_EQ(Bytes(old), before);
 }
 
 // Go on a file that fails (a full disk, held by another program, read-only,
@@ -190,14 +190,14 @@ TEST_F(TabrixWindow, GoOnAFailingFileSaysTheCauseInPlainWords) {
 }
 
 TEST_F(TabrixWindow, RenameOldDatabaseKeepsACopyAndACancelledNameDoesNothing) {
-  const std::string before = FileBytes(old);
+  const std::string before = Bytes(old);
   window->lblConvert->setText(QString::fromStdString(old));
   Click(window->OptSave[1]);
   ASSERT_TRUE(window->OptSave[1]->isChecked());
 
   Click(window->CmdGo);  // the name dialog cancelled
   EXPECT_TRUE(ui.messages.empty());
-  EXPECT_EQ(FileBytes(old), before);
+  EXPECT_EQ(Bytes(old), before);
   ASSERT_EQ(ui.fileDialogs.size(), 1u);
   EXPECT_EQ(ui.fileDialogs[0].title, "Enter Name to Rename File");
   EXPECT_EQ(ui.fileDialogs[0].initialDir, data + "/");
@@ -205,8 +205,8 @@ TEST_F(TabrixWindow, RenameOldDatabaseKeepsACopyAndACancelledNameDoesNothing) {
   ui.saveFiles.push_back(data + "/Old copy.Xdb");
   Click(window->CmdGo);
   EXPECT_EQ(ui.messages.back().text, "Database has been successfully converted.");
-  EXPECT_EQ(FileBytes(data + "/Old copy.Xdb"), before);
-  EXPECT_NE(FileBytes(old), before);
+  EXPECT_EQ(Bytes(data + "/Old copy.Xdb"), before);
+  EXPECT_NE(Bytes(old), before);
 }
 
 TEST_F(TabrixWindow, ExitClosesTheWindow) {

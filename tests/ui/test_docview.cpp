@@ -1,7 +1,7 @@
 // The document viewer: topics, find with wrap-around, the help window and
 // the model documentation.
-#include "ShellFixture.h"
-#include "ScopedEnv.h"
+#include "support/ShellFixture.h"
+#include "support/ScopedEnv.h"
 
 #include <QMdiSubWindow>
 #include <QScrollBar>

@@ -1,6 +1,6 @@
 // A drop of an experiment list's selection on the main window's background
 // opens the selected experiments through that list's Open command.
-#include "ShellFixture.h"
+#include "support/ShellFixture.h"
 
 #include <QDragEnterEvent>
 #include <QMimeData>

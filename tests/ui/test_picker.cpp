@@ -1,5 +1,5 @@
 // The multi-file picker and the about box.
-#include "ShellFixture.h"
+#include "support/ShellFixture.h"
 
 #include <QTimer>
 

@@ -1,6 +1,6 @@
 // The setup window and kelvo.ini: defaults, fallbacks, the flag record, the
 // round trip through Save and Load, and damaged files.
-#include "ShellFixture.h"
+#include "support/ShellFixture.h"
 
 #include "foundation/TextFile.h"
 #include "ui/shell/SetupIni.h"

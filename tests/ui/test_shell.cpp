@@ -1,8 +1,8 @@
 // Start-up, new files from the templates, opening files into their windows,
 // and the recent files of the File menu and the open-file window.
-#include "ShellFixture.h"
-#include "DeadControls.h"
-#include "KilledWriter.h"
+#include "support/ShellFixture.h"
+#include "support/DeadControls.h"
+#include "support/KilledWriter.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 // The run status window: its states, counters and lists, cancel, the
 // enabling of the other windows, save and print of the log, and closing.
-#include "ShellFixture.h"
+#include "support/ShellFixture.h"
 
 #include <QLabel>
 #include <QLineEdit>

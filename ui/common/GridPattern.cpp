@@ -82,12 +82,6 @@ void HighlightGridFrame(QGroupBox* frame, bool on) {
   frame->setFont(font);
 }
 
-bool ConfirmGridDelete() {
-  // No is the default: a box closed without an answer keeps the row too.
-  return ui::MsgBox("Delete the current record?", ui::Buttons::YesNoCancel, ui::Icon::Question,
-                    "", 2) != ui::Answer::Yes;
-}
-
 void SetHelp(qt::DataGrid* grid, DataHelpPane* pane) {
   if (!grid || !pane) return;
   const int col = grid->currentIndex().column();
@@ -199,7 +193,7 @@ void AttachGridPattern(qt::DataGrid* grid, DataHelpPane* pane, const GridPattern
   }
   if (o.confirmDelete)
     QObject::connect(grid, &qt::DataGrid::BeforeDelete, grid,
-                     [](bool* cancel) { *cancel = ConfirmGridDelete(); });
+                     [](bool* cancel) { *cancel = !ui::AskDelete("Delete the current record?"); });
   if (pane && o.helpOnRowColChange) {
     const bool waitSuppressed = o.helpOnlyWhenNotSuppressed;
     QObject::connect(grid, &qt::DataGrid::RowColChange, grid, [grid, pane, waitSuppressed] {

@@ -44,9 +44,6 @@ void AttachGridPattern(qt::DataGrid* grid, DataHelpPane* pane, const GridPattern
 // stands in a hidden column.
 void SetHelp(qt::DataGrid* grid, DataHelpPane* pane);
 
-// "Delete the current record?" (Yes, No, Cancel; No the default): true keeps the row.
-bool ConfirmGridDelete();
-
 // Frame emphasis: the frame's caption in bold; the controls inside keep their font.
 void HighlightGridFrame(QGroupBox* frame, bool on);
 

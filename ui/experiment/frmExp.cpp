@@ -991,9 +991,9 @@ void frmExp::DeleteRotationComponent() {
   const double expId = comp.GetValue("ExpID").AsReal();
   const double rcId = comp.GetValue("RcID").AsReal();
   const std::string title = ValueText(comp.GetValue("Title")).toStdString();
-  if (ui::MsgBox("Delete the rotation component '" + title +
-                     "' and all its management records?",
-                 ui::Buttons::YesNo, ui::Icon::Question, "", 2) != ui::Answer::Yes)
+  if (!ui::AskDelete("Delete the rotation component '" + title +
+                         "' and all its management records?",
+                     ui::Buttons::YesNo))
     return;
   const long position = comp.AbsolutePosition();
   std::string error;

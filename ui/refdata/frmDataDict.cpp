@@ -310,9 +310,7 @@ void frmDataDict::CopyChoiceRow() {
 void frmDataDict::ConfirmDeleteRecord(qt::DataGrid* grid) {
   qt::DataControl* dc = grid->Control();
   if (!dc->HasRecordset() || dc->Recordset().AbsolutePosition() < 1) return;
-  // No is the default: Enter keeps the row.
-  if (ui::MsgBox("Delete current record?", ui::Buttons::YesNoCancel, ui::Icon::Question, "", 2) !=
-      ui::Answer::Yes)
+  if (!ui::AskDelete("Delete current record?"))
     return;
   grid->Commit();
   if (DeleteGridRecord(grid) && grid == Dg_FieldData) ShowFieldChoices();

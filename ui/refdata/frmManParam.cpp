@@ -219,9 +219,7 @@ void frmManParam::CopyGridRecord(int tab) {
 void frmManParam::ConfirmDeleteRecord(int tab) {
   ParamTab& t = tabs[static_cast<std::size_t>(tab)];
   if (!t.dc->HasRecordset() || t.dc->Recordset().AbsolutePosition() < 1) return;
-  // No is the default: Enter keeps the row.
-  if (ui::MsgBox("Delete current record?", ui::Buttons::YesNoCancel, ui::Icon::Question, "", 2) !=
-      ui::Answer::Yes)
+  if (!ui::AskDelete("Delete current record?"))
     return;
   t.dg->Commit();
   DeleteGridRecord(t.dg);

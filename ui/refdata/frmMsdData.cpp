@@ -457,8 +457,7 @@ void frmMsdData::DeleteMeasuredField() {
     return;
   }
   if (!MsdHasRows()) return;
-  if (ui::MsgBox("Delete field '" + name + "' and all associated data?", ui::Buttons::YesNoCancel,
-                 ui::Icon::Question, "", 2) != ui::Answer::Yes)
+  if (!ui::AskDelete("Delete field '" + name + "' and all associated data?"))
     return;
   if (!DeleteShownRows(name)) return;
   ListFields->blockSignals(true);
@@ -508,9 +507,7 @@ void frmMsdData::ConfirmDeleteRecord() {
   std::string name;
   if (!SelectedField(name) || !Dc_Msd->HasRecordset()) return;
   if (Dc_Msd->Recordset().AbsolutePosition() < 1) return;
-  // No is the default: Enter keeps the row.
-  if (ui::MsgBox("Delete current record?", ui::Buttons::YesNoCancel, ui::Icon::Question, "", 2) !=
-      ui::Answer::Yes)
+  if (!ui::AskDelete("Delete current record?"))
     return;
   DeleteGridRecord(Dg_Msd);
 }
@@ -518,8 +515,7 @@ void frmMsdData::ConfirmDeleteRecord() {
 void frmMsdData::DeleteAllFieldRecords() {
   std::string name;
   if (!SelectedField(name) || !MsdHasRows()) return;
-  if (ui::MsgBox("Delete all records for the selected field?", ui::Buttons::YesNoCancel,
-                 ui::Icon::Question, "", 2) != ui::Answer::Yes)
+  if (!ui::AskDelete("Delete all records for the selected field?"))
     return;
   DeleteShownRows(name);
 }

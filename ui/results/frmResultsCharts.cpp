@@ -145,8 +145,7 @@ void frmResults::ManageCustomChart(int index) {
   } else if (index == 2) {
     int i = cboCustomChart->currentIndex();
     if (i < 0 || i >= static_cast<int>(customCharts_.size())) return;
-    if (ui::MsgBox("Delete custom chart '" + S(cboCustomChart->currentText()) + "'?",
-                   ui::Buttons::YesNoCancel, ui::Icon::Question, "", 2) != ui::Answer::Yes)
+    if (!ui::AskDelete("Delete custom chart '" + S(cboCustomChart->currentText()) + "'?"))
       return;
     ui::BusyPointer busy;
     try {

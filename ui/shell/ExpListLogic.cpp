@@ -42,7 +42,7 @@ std::string DeleteExperiments(const std::string& xdbPath, const std::vector<doub
     }
     tx.Commit();
   } catch (const std::exception& e) {
-    std::string reason = datafiles::ReasonOf(e);
+    std::string reason = db::UserMessage(e);
     return reason.empty() ? std::string("unknown error") : reason;
   }
   return "";

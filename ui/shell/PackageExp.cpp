@@ -270,7 +270,7 @@ PackageResult PackageExperiments(CallerWindow* window, const PackageRequest& req
     result.files = work.Commit();
     result.ok = true;
   } catch (const std::exception& e) {
-    std::string reason = datafiles::ReasonOf(e);
+    std::string reason = db::UserMessage(e);
     result.message = std::string(kPackageError) + "\n" + reason +
                      "\nNo file of the package was written.";
     return result;

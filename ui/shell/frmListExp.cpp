@@ -24,6 +24,7 @@
 #include "foundation/Util.h"
 #include "model/crop/RunBatch.h"
 #include "model/crop/RunExperiment.h"
+#include "platform/db/Connection.h"
 #include "platform/qt/QtUi.h"
 #include "platform/ui/Ui.h"
 #include "ui/common/WindowUtil.h"
@@ -42,10 +43,6 @@ void Info(const std::string& text) { ui::MsgBox(text, ui::Buttons::OK, ui::Icon:
 void Warn(const std::string& text) { ui::MsgBox(text, ui::Buttons::OK, ui::Icon::Exclamation); }
 bool AskYes(const std::string& text) {
   return ui::MsgBox(text, ui::Buttons::YesNoCancel, ui::Icon::Question) == ui::Answer::Yes;
-}
-// A question whose Yes deletes data: No is the default, so Enter keeps it.
-bool AskDelete(const std::string& text) {
-  return ui::MsgBox(text, ui::Buttons::YesNoCancel, ui::Icon::Question, "", 2) == ui::Answer::Yes;
 }
 
 std::vector<frmListExp*>& Instances() {
@@ -296,7 +293,7 @@ void frmListExp::lblXdbFile_Change() {
     Dc_Exp.Refresh();
   } catch (const std::exception& e) {
     Warn("The experiment file '" + lblXdbFile_ + "' could not be read: " +
-         datafiles::ReasonOf(e));
+         db::UserMessage(e));
     return;
   }
   {
@@ -410,7 +407,7 @@ void frmListExp::NewExperiment() {
       if (Dc_Exp.HasRecordset()) Dc_Exp.Recordset().CancelUpdate();
       ui::SetBusyPointer(false);
       Warn("The experiment '" + *title + "' could not be added to '" + lblXdbFile_ + "': " +
-           datafiles::ReasonOf(e));
+           db::UserMessage(e));
       return;
     }
     ListExpID.push_back(ExpIdText(id));
@@ -443,7 +440,7 @@ void frmListExp::EditExperimentTitle() {
     rs.Update();
   } catch (const std::exception& e) {
     if (Dc_Exp.HasRecordset()) Dc_Exp.Recordset().CancelUpdate();
-    Warn("The title could not be written to '" + lblXdbFile_ + "': " + datafiles::ReasonOf(e) +
+    Warn("The title could not be written to '" + lblXdbFile_ + "': " + db::UserMessage(e) +
          "  The experiment keeps its title.");
     return;
   }
@@ -698,7 +695,7 @@ void frmListExp::cmdDeleteExp_Click() {
           ? "Are you sure you want to delete the selected experiment? (" +
                 ListExp->item(focus >= 0 ? focus : selected[0])->text().toStdString() + ")"
           : "Delete the " + std::to_string(selected.size()) + " selected experiments?";
-  if (!AskDelete(question)) return;
+  if (!ui::AskDelete(question)) return;
 
   // An open editor of an experiment to be deleted closes first, as its own
   // close does: left open, it would go on editing rows that are gone.

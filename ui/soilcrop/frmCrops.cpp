@@ -80,7 +80,7 @@ std::string CropFileProblem(const std::string& path) {
     return db::NotAKelvoFileText("The file", DataFileKindRow(DataFileKind::Crop)->noun, missing) +
            ".";
   } catch (const std::exception& e) {
-    return datafiles::ReasonOf(e);
+    return db::UserMessage(e);
   }
 }
 
@@ -366,7 +366,7 @@ bool frmCrops::SetCdbFile(const std::string& path) {
   } catch (const std::exception& e) {
     setWindowTitle(caption);
     ui::SetBusyPointer(false);
-    ui::MsgBox("The crop file could not be read: " + path + "\n" + datafiles::ReasonOf(e),
+    ui::MsgBox("The crop file could not be read: " + path + "\n" + db::UserMessage(e),
                ui::Buttons::OK, ui::Icon::Exclamation);
     return false;
   }
@@ -396,7 +396,7 @@ void frmCrops::ReloadDetails(const db::Value& speciesId) {
     } catch (const std::exception& e) {
       t->grid->hide();
       ui::MsgBox("The rows of table '" + t->grid->Tag().toStdString() +
-                     "' could not be read: " + datafiles::ReasonOf(e),
+                     "' could not be read: " + db::UserMessage(e),
                  ui::Buttons::OK, ui::Icon::Exclamation);
     }
   }
@@ -494,9 +494,8 @@ void frmCrops::DeleteSpecies() {
   db::Value id;
   long long dbnum = 0;
   if (!CurrentSpecies(id, dbnum)) return;
-  if (ui::MsgBox("Delete the current record? (Associated cultivar, phase and temperature factor "
-                 "records will be deleted also.)",
-                 ui::Buttons::YesNoCancel, ui::Icon::Question, "", 2) != ui::Answer::Yes)
+  if (!ui::AskDelete("Delete the current record? (Associated cultivar, phase and temperature factor "
+                     "records will be deleted also.)"))
     return;
   CommitGrids();
   const long position = species.dc->Recordset().AbsolutePosition();
@@ -511,7 +510,7 @@ void frmCrops::DeleteSpecies() {
     setWindowTitle(caption);
     ui::SetBusyPointer(false);
     ui::MsgBox("Species '" + (id.IsNull() ? std::string() : id.ToText()) +
-                   "' could not be deleted; nothing was removed.\n" + datafiles::ReasonOf(e),
+                   "' could not be deleted; nothing was removed.\n" + db::UserMessage(e),
                ui::Buttons::OK, ui::Icon::Exclamation);
     return;
   }
@@ -531,8 +530,7 @@ void frmCrops::DeleteSpecies() {
 
 void frmCrops::ConfirmDeleteRecord(Table& t) {
   if (!t.dc->HasRecordset() || t.dc->Recordset().AbsolutePosition() < 1) return;
-  if (ui::MsgBox("Delete the current record?", ui::Buttons::YesNoCancel, ui::Icon::Question, "",
-                 2) != ui::Answer::Yes)
+  if (!ui::AskDelete("Delete the current record?"))
     return;
   CommitGrids();
   DeleteGridRecord(t.grid);
@@ -624,7 +622,7 @@ void frmCrops::CropReport() {
       written = crops::WriteCropReport(JoinPath(ProgramFolder(), "Report.Txt"), page, rows);
     } catch (const std::exception& e) {
       ui::SetBusyPointer(false);
-      ui::MsgBox("An Error has occured.\n" + datafiles::ReasonOf(e));
+      ui::MsgBox("An Error has occured.\n" + db::UserMessage(e));
       return;
     }
   }

@@ -362,9 +362,8 @@ void frmSoils::DeleteSoil() {
     return;
   }
   // No is the default: Enter keeps the soil and its layers.
-  if (ui::MsgBox("Are you sure you want to delete soil '" + soilId +
-                     "' and all associated records?",
-                 ui::Buttons::YesNoCancel, ui::Icon::Question, "", 2) != ui::Answer::Yes)
+  if (!ui::AskDelete("Are you sure you want to delete soil '" + soilId +
+                     "' and all associated records?"))
     return;
   CommitGrids();
   const std::string caption = Caption();

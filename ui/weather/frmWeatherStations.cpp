@@ -260,8 +260,7 @@ void frmWeather::DeleteStation() {
   // the row shown, so Enter answers No.
   const std::string question =
       "Are you sure you want to delete station '" + id + "' and all associated records?";
-  if (ui::MsgBox(question, ui::Buttons::YesNoCancel, ui::Icon::Question, "", 2) !=
-      ui::Answer::Yes)
+  if (!ui::AskDelete(question))
     return;
   CommitGrids();
   const std::string caption = Caption();

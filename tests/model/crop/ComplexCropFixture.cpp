@@ -5,7 +5,7 @@
 
 #include "foundation/Calendar.h"
 #include "foundation/Globals.h"
-#include "foundation/TempDir.h"
+#include "support/TempDir.h"
 #include "model/data/DataFixtures.h"
 
 namespace kelvo::crop::test {

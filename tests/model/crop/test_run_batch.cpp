@@ -29,6 +29,7 @@
 #include "model/crop/RunBatch.h"
 #include "model/crop/RunExperiment.h"
 #include "platform/db/FileReplace.h"
+#include "support/Files.h"
 
 namespace kelvo::crop::test {
 namespace {
@@ -641,9 +642,7 @@ TEST(RunExperiment, AReadOnlyResultsFileIsRefusedBeforeTheRun) {
   FallowExperiments(f, 7);
   f.Run();
   f.Exec(f.Xdb, "UPDATE [Experiments] SET [Frop] = 1");
-  std::ifstream in(f.Rdb, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-  in.close();
+  const std::string bytes = kelvo::test::Bytes(f.Rdb);
   ASSERT_EQ(::chmod(f.Rdb.c_str(), 0444), 0);
   const std::string refusal = "The file '" + f.Rdb + "' is read-only.";
 
@@ -657,8 +656,7 @@ TEST(RunExperiment, AReadOnlyResultsFileIsRefusedBeforeTheRun) {
   ASSERT_EQ(f.Ui.messages.size(), 1u);
   EXPECT_EQ(f.Ui.messages[0].text, refusal);
 
-  std::ifstream again(f.Rdb, std::ios::binary);
-  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), bytes);
+  EXPECT_EQ(kelvo::test::Bytes(f.Rdb), bytes);
   ::chmod(f.Rdb.c_str(), 0644);
 }
 

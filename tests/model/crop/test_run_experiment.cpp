@@ -15,7 +15,7 @@
 #include "foundation/Numeric.h"
 #include "foundation/RunLog.h"
 #include "foundation/TextFile.h"
-#include "DbFailures.h"
+#include "support/DbFailures.h"
 #include "harness/crop/RunFixture.h"
 #include "model/crop/RunExperiment.h"
 #include "platform/db/FileReplace.h"

@@ -12,7 +12,7 @@
 
 #include "foundation/Calendar.h"
 #include "foundation/Globals.h"
-#include "foundation/TempDir.h"
+#include "support/TempDir.h"
 #include "model/crop/SimpleCropModel.h"
 #include "model/data/DataFixtures.h"
 #include "model/data/SimpleCrop.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/TempDir.h"
+#include "support/TempDir.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Value.h"
 

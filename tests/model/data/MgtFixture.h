@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "foundation/Calendar.h"
-#include "foundation/TempDir.h"
+#include "support/TempDir.h"
 #include "harness/soil/SoilFixtures.h"
 #include "model/data/Management.h"
 #include "model/soil/SoilBioFluxes.h"

@@ -13,7 +13,7 @@
 #include <fstream>
 #include <string>
 
-#include "foundation/TempDir.h"
+#include "support/TempDir.h"
 #include "platform/db/Connection.h"
 #include "platform/db/FileReplace.h"
 

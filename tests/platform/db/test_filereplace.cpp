@@ -15,8 +15,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "KilledWriter.h"
-#include "foundation/TempDir.h"
+#include "support/Files.h"
+#include "support/KilledWriter.h"
+#include "support/TempDir.h"
 #include "platform/db/Connection.h"
 #include "platform/db/FileKinds.h"
 #include "platform/db/Recordset.h"
@@ -26,10 +27,7 @@ namespace fs = std::filesystem;
 namespace kelvo::db {
 namespace {
 
-std::string Bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using kelvo::test::Bytes;
 
 // A database with one table of `rows` rows of text.
 void MakeDb(const std::string& path, const std::string& table, int rows) {

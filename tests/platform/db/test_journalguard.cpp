@@ -10,8 +10,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "KilledWriter.h"
-#include "foundation/TempDir.h"
+#include "support/KilledWriter.h"
+#include "support/TempDir.h"
 #include "platform/db/Connection.h"
 #include "platform/db/FileReplace.h"
 #include "platform/db/Recordset.h"

@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Statement.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -52,10 +53,7 @@ class SoilFile : public ::testing::Test {
     c.ExecuteScript(kSchema);
   }
   void TearDown() override { fs::remove_all(dir_); }
-  std::string Bytes() const {
-    std::ifstream in(path_, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string Bytes() const { return kelvo::test::Bytes(path_); }
   fs::path dir_;
   std::string path_;
 };

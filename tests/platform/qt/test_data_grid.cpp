@@ -17,6 +17,7 @@
 #include "platform/qt/DataGrid.h"
 #include "platform/qt/QtUi.h"
 #include "platform/ui/ScriptedUi.h"
+#include "support/UiActions.h"
 
 using kelvo::db::Connection;
 using kelvo::db::Value;
@@ -233,34 +234,26 @@ TEST_F(SoilGrid, LeavingTheGridFromACellEditorIsReported) {
 // shows in a real message box, which the user closes with Enter; the grid
 // keeps the old value, goes on and stays usable.
 TEST_F(SoilGrid, EnterOnARefusedValueShowsTheRefusalAndGoesOn) {
-  kelvo::qt::QtUi realUi;
-  kelvo::ui::Install(&realUi);
   grid_.SetEnterActsAsTab(true);
   grid_.show();
   const QModelIndex cell = grid_.Model()->index(0, 3);
-  // The user reads each box once it has taken the focus from the cell
-  // editor, as on a desktop, and closes it with Enter.
-  QStringList shown;
-  QTimer user;
-  QObject::connect(&user, &QTimer::timeout, [&shown] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box || !box->isActiveWindow()) return;
-    shown << box->text();
-    QTest::keyClick(box, Qt::Key_Return);
-  });
-  user.start(20);
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    QApplication::setActiveWindow(&grid_);
-    grid_.setFocus();
-    grid_.setCurrentIndex(cell);
-    for (char c : std::string("deep")) QTest::keyClick(QApplication::focusWidget(), c);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QTRY_COMPARE_WITH_TIMEOUT(shown.size(), attempt + 1, 5000);
-    QTest::qWait(50);
+  std::vector<std::string> shown;
+  {
+    // The user reads each box once it has taken the focus from the cell
+    // editor, as on a desktop, and closes it with Enter.
+    kelvo::test::EnterOnEveryBox user(kelvo::test::EnterOnEveryBox::Once::Active);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      QApplication::setActiveWindow(&grid_);
+      grid_.setFocus();
+      grid_.setCurrentIndex(cell);
+      for (char c : std::string("deep")) QTest::keyClick(QApplication::focusWidget(), c);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      QTRY_COMPARE_WITH_TIMEOUT(user.shown.size(), size_t(attempt + 1), 5000);
+      QTest::qWait(50);
+    }
+    shown = user.shown;
   }
-  user.stop();
-  kelvo::ui::Install(&ui_);
-  EXPECT_EQ(shown.size(), 2);
+  EXPECT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0], "Field 'SlDp': 'deep' is not a number.") << "the field and the value, no SQL";
   EXPECT_EQ(grid_.Model()->data(cell, Qt::DisplayRole).toString(), "10");
   EXPECT_EQ(Stored("SELECT [SlDp] FROM [Soil_Layers] WHERE [Zlyr]=5").ToNumber(), 10.0);

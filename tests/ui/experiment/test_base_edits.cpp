@@ -3,6 +3,7 @@
 // and before a run, also after an earlier save and whatever another editor
 // saved meanwhile.
 #include "ExpFixture.h"
+#include "support/UiActions.h"
 
 #include <gtest/gtest.h>
 
@@ -63,10 +64,6 @@ class ExpBaseEditsTest : public ExpEditorTest {
   static void Flush() {
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-  static void ClickTab(QTabWidget* tabs, int page) {
-    QTabBar* bar = tabs->tabBar();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
   }
   // A click on the option's round button.
   static void ClickOption(QRadioButton* option) {

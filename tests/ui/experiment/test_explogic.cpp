@@ -1,7 +1,7 @@
 // The editor's rules without a window: the component delete in one
 // transaction and the id text. (The run mode and the run parameters' checks
 // are the run's: tests/model/crop/test_run_parameters.cpp.)
-#include "foundation/TempDir.h"
+#include "support/TempDir.h"
 
 #include "foundation/Globals.h"
 #include "foundation/Paths.h"

@@ -2,7 +2,8 @@
 // real message boxes: a refused value confirmed with Enter is reported, the
 // old value stays and the editor goes on.
 #include "ExpFixture.h"
-#include "ui/GridDriver.h"
+#include "support/GridDriver.h"
+#include "support/UiActions.h"
 
 #include "platform/qt/QtUi.h"
 
@@ -26,31 +27,23 @@ TEST_F(ExpEditorTest, EnterOnARefusedNumberInAGridShowsTheRefusalAndGoesOn) {
   const int dfert = Column(grid, "DFert");
   ASSERT_GE(dfert, 0);
 
-  qt::QtUi real;
-  ui::Install(&real);
-  // The user reads each box once it has taken the focus from the cell
-  // editor and closes it with Enter.
-  QStringList shown;
-  QTimer user;
-  QObject::connect(&user, &QTimer::timeout, [&shown] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box || !box->isActiveWindow()) return;
-    shown << box->text();
-    QTest::keyClick(box, Qt::Key_Return);
-  });
-  user.start(20);
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    QApplication::setActiveWindow(w);
-    grid->setFocus();
-    grid->setCurrentIndex(grid->Model()->index(0, dfert));
-    for (char c : std::string("abc")) QTest::keyClick(QApplication::focusWidget(), c);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QTRY_COMPARE_WITH_TIMEOUT(shown.size(), attempt + 1, 5000);
-    QTest::qWait(50);
+  std::vector<std::string> shown;
+  {
+    // The user reads each box once it has taken the focus from the cell
+    // editor and closes it with Enter.
+    EnterOnEveryBox user(EnterOnEveryBox::Once::Active);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      QApplication::setActiveWindow(w);
+      grid->setFocus();
+      grid->setCurrentIndex(grid->Model()->index(0, dfert));
+      for (char c : std::string("abc")) QTest::keyClick(QApplication::focusWidget(), c);
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      QTRY_COMPARE_WITH_TIMEOUT(user.shown.size(), size_t(attempt + 1), 5000);
+      QTest::qWait(50);
+    }
+    shown = user.shown;
   }
-  user.stop();
-  ui::Install(&ui);
-  ASSERT_EQ(shown.size(), 2);
+  ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0], "Field 'DFert': 'abc' is not a number.");
   EXPECT_EQ(grid->Model()->Text(0, dfert), "5");
   EXPECT_EQ(Count(xdb, "SELECT COUNT(*) FROM [Mgt_Fertilizer_App] WHERE [DFert] = 5 AND [RcID] = ?",

@@ -14,9 +14,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "../DeadControls.h"
-#include "../GridDriver.h"
-#include "ScopedEnv.h"
+#include "support/DeadControls.h"
+#include "support/GridDriver.h"
+#include "support/ScopedEnv.h"
+#include "support/UiActions.h"
 #include "foundation/DataFilesInt.h"
 #include "foundation/Util.h"
 #include "platform/qt/RichTextBox.h"
@@ -71,10 +72,6 @@ class ExpLinksTest : public ExpEditorTest {
     ASSERT_NE(b, nullptr);
     ui.messages.clear();
     QTest::mouseClick(b, Qt::LeftButton);
-  }
-  void ClickTab(QTabWidget* tabs, int page) {
-    QTabBar* bar = tabs->tabBar();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
   }
   QString ActiveCaption() const {
     QMdiSubWindow* sub = main->mdiArea()->activeSubWindow();

@@ -2,7 +2,7 @@
 // in the text editor; an experiment without components; a folder the report
 // cannot be written to.
 #include "ExpFixture.h"
-#include "ScopedEnv.h"
+#include "support/ScopedEnv.h"
 
 #include "foundation/Util.h"
 

@@ -4,7 +4,7 @@
 // make experiment files with rows.
 #pragma once
 
-#include "ui/ShellFixture.h"
+#include "support/ShellFixture.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -13,6 +13,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/qt/QtUi.h"
+#include "support/Files.h"
 #include "ui/shell/frmListExp.h"
 #include "ui/wiring/InstallWindows.h"
 
@@ -111,11 +112,6 @@ class ExpListTest : public ShellTest {
                    const std::vector<db::Value>& params = {}) {
     db::Connection conn(path);
     conn.Execute(sql, params);
-  }
-  static double Count(const std::string& path, const std::string& sql,
-                      const std::vector<db::Value>& params = {}) {
-    db::Connection conn(path, db::Connection::Mode::ReadOnly);
-    return conn.QueryValue(sql, params).ToNumber().value_or(-1);
   }
   static std::string Text(const std::string& path, const std::string& sql,
                           const std::vector<db::Value>& params = {}) {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ExpListFixture.h"
-#include "KilledWriter.h"
+#include "support/KilledWriter.h"
 
 #include <QFileSystemModel>
 #include <QPointer>

@@ -13,14 +13,15 @@
 #include <fstream>
 #include <iterator>
 
-#include "../GridDriver.h"
+#include "support/GridDriver.h"
 #include "harness/crop/RunFixture.h"
 #include "model/crop/RunExperiment.h"
 #include "platform/db/FileReplace.h"
+#include "support/Files.h"
 #include "ui/common/MainFrame.h"
 #include "ui/common/WindowUtil.h"
 #include "ui/experiment/frmExp.h"
-#include "ui/ShellFixture.h"
+#include "support/ShellFixture.h"
 #include "ui/results/frmResults.h"
 #include "ui/experiment/frmExp.h"
 #include "ui/shell/PackageExp.h"
@@ -260,8 +261,7 @@ TEST_F(RerunTest, RunOfSeveralKeepsTheResultsOfARefusedOneAndOneLog) {
   const std::string saved = f.Folder + "/log.txt";
   f.Ui.saveFiles.push_back(saved);
   QTest::mouseClick(status->cmdSaveAs, Qt::LeftButton);
-  std::ifstream in(saved, std::ios::binary);
-  const std::string log((std::istreambuf_iterator<char>(in)), {});
+  const std::string log = Bytes(saved);
   const std::size_t savedFirst = log.find("Experiment: First\r\n"),
                     savedRefused = log.find("Experiment: Second\r\n\r\nRun refused: " + refusal),
                     savedThird = log.find("Experiment: Third\r\n");

@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "../ShellFixture.h"
+#include "support/ShellFixture.h"
 #include "foundation/RunLog.h"
 #include "platform/db/Connection.h"
 #include "ui/common/ChartWindows.h"

@@ -3,7 +3,7 @@
 // button or menu action that is wired to nothing.
 #include <gtest/gtest.h>
 
-#include "../DeadControls.h"
+#include "support/DeadControls.h"
 #include "ProgramFixture.h"
 
 namespace kelvo::test {

@@ -17,9 +17,11 @@
 #include "ProgramFixture.h"
 #include "platform/db/Catalog.h"
 #include "platform/qt/QtUi.h"
-#include "tabrix/TabrixFixture.h"
+#include "support/Files.h"
+#include "support/TabrixFixture.h"
+#include "support/UiActions.h"
 #include "tabrix/frmDataConvert.h"
-#include "ui/GridDriver.h"
+#include "support/GridDriver.h"
 #include "ui/refdata/frmDataDict.h"
 #include "ui/refdata/frmManParam.h"
 #include "ui/refdata/frmMsdData.h"
@@ -28,31 +30,6 @@ namespace kelvo::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The real message boxes, each read and answered with Enter once it shows.
-class EnterOnEveryBox {
- public:
-  EnterOnEveryBox() : previous_(ui::Installed()) {
-    ui::Install(&real_);
-    QObject::connect(&user_, &QTimer::timeout, [this] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box || !box->isVisible()) return;
-      shown.push_back(box->text().toStdString());
-      QTest::keyClick(box, Qt::Key_Return);
-    });
-    user_.start(10);
-  }
-  ~EnterOnEveryBox() {
-    user_.stop();
-    ui::Install(previous_);
-  }
-  std::vector<std::string> shown;
-
- private:
-  ui::UserInterface* previous_;
-  qt::QtUi real_;
-  QTimer user_;
-};
 
 // What the user does to be asked, and the rows the question would delete.
 struct DeleteAction {
@@ -107,11 +84,6 @@ class DeleteQuestions : public ProgramWindows {
     Click(list->ListExp, 0);
     Press(list->cmdMsdData);
     return Child<frmMsdData>();
-  }
-
-  long long Count(const std::string& file, const std::string& sql) {
-    db::Connection c(file);
-    return c.QueryValue(sql).AsInteger();
   }
 
   template <class Window>
@@ -172,8 +144,8 @@ const std::vector<DeleteQuestionCase>& Cases() {
          T::Click(list->ListExp, 0);
          return {[list] { T::Press(list->cmdDeleteExp); },
                  [&t] {
-                   return t.Count(t.Xdb(), "SELECT COUNT(*) FROM [Experiments]") +
-                          t.Count(t.Xdb(), "SELECT COUNT(*) FROM [Rotation_Components]");
+                   return Count(t.Xdb(), "SELECT COUNT(*) FROM [Experiments]") +
+                          Count(t.Xdb(), "SELECT COUNT(*) FROM [Rotation_Components]");
                  }};
        }},
       {"SoilWithItsLayers",
@@ -184,8 +156,8 @@ const std::vector<DeleteQuestionCase>& Cases() {
          const std::string sdb = t.Folder() + "/soils.Sdb";
          return {[soils] { T::Press(soils->cmdDeleteSoilBase); },
                  [&t, sdb] {
-                   return t.Count(sdb, "SELECT COUNT(*) FROM [Soil_Base]") +
-                          t.Count(sdb, "SELECT COUNT(*) FROM [Soil_Layers]");
+                   return Count(sdb, "SELECT COUNT(*) FROM [Soil_Base]") +
+                          Count(sdb, "SELECT COUNT(*) FROM [Soil_Layers]");
                  }};
        }},
       {"SoilLayer",
@@ -195,7 +167,7 @@ const std::vector<DeleteQuestionCase>& Cases() {
          if (!soils) return {};
          const std::string sdb = t.Folder() + "/soils.Sdb";
          return {[soils] { T::Press(soils->cmdDeleteSoilLayer); },
-                 [&t, sdb] { return t.Count(sdb, "SELECT COUNT(*) FROM [Soil_Layers]"); }};
+                 [&t, sdb] { return Count(sdb, "SELECT COUNT(*) FROM [Soil_Layers]"); }};
        }},
       {"SpeciesWithItsCultivars",
        {"Delete the current record? (Associated cultivar, phase and temperature factor records "
@@ -206,9 +178,9 @@ const std::vector<DeleteQuestionCase>& Cases() {
          const std::string cdb = t.Folder() + "/crops.Cdb";
          return {[crops] { T::Press(crops->cmdDelete_Complex_Species_Base); },
                  [&t, cdb] {
-                   return t.Count(cdb, "SELECT COUNT(*) FROM [Complex_Species_Base]") +
-                          t.Count(cdb, "SELECT COUNT(*) FROM [Complex_Cultivar]") +
-                          t.Count(cdb, "SELECT COUNT(*) FROM [Complex_Species_Phases]");
+                   return Count(cdb, "SELECT COUNT(*) FROM [Complex_Species_Base]") +
+                          Count(cdb, "SELECT COUNT(*) FROM [Complex_Cultivar]") +
+                          Count(cdb, "SELECT COUNT(*) FROM [Complex_Species_Phases]");
                  }};
        }},
       {"Cultivar",
@@ -218,7 +190,7 @@ const std::vector<DeleteQuestionCase>& Cases() {
          if (!crops) return {};
          const std::string cdb = t.Folder() + "/crops.Cdb";
          return {[crops] { T::Press(crops->cmdDelete_Cultivar_Complex); },
-                 [&t, cdb] { return t.Count(cdb, "SELECT COUNT(*) FROM [Complex_Cultivar]"); }};
+                 [&t, cdb] { return Count(cdb, "SELECT COUNT(*) FROM [Complex_Cultivar]"); }};
        }},
       {"StationWithItsDays",
        {"Are you sure you want to delete station 'ABCD' and all associated records?"},
@@ -228,8 +200,8 @@ const std::vector<DeleteQuestionCase>& Cases() {
          const std::string wdb = t.Folder() + "/weather.Wdb";
          return {[weather] { T::Press(weather->cmdDeleteStation); },
                  [&t, wdb] {
-                   return t.Count(wdb, "SELECT COUNT(*) FROM [Stations]") +
-                          t.Count(wdb, "SELECT COUNT(*) FROM [Weather]");
+                   return Count(wdb, "SELECT COUNT(*) FROM [Stations]") +
+                          Count(wdb, "SELECT COUNT(*) FROM [Weather]");
                  }};
        }},
       {"WeatherDay",
@@ -239,7 +211,7 @@ const std::vector<DeleteQuestionCase>& Cases() {
          if (!weather) return {};
          const std::string wdb = t.Folder() + "/weather.Wdb";
          return {[weather] { T::Press(weather->cmdDeleteWeather); },
-                 [&t, wdb] { return t.Count(wdb, "SELECT COUNT(*) FROM [Weather]"); }};
+                 [&t, wdb] { return Count(wdb, "SELECT COUNT(*) FROM [Weather]"); }};
        }},
       {"RotationComponent",
        {"Delete the rotation component 'First' and all its management records?"},
@@ -250,8 +222,8 @@ const std::vector<DeleteQuestionCase>& Cases() {
          ClickCell(editor->Dg_Comp, 0, "Title");  // the component's buttons wake on focus
          return {[editor] { T::Press(editor->cmdDelete_Comp); },
                  [&t] {
-                   return t.Count(t.Xdb(), "SELECT COUNT(*) FROM [Rotation_Components]") +
-                          t.Count(t.Xdb(), "SELECT COUNT(*) FROM [Mgt_Irrigation_App]");
+                   return Count(t.Xdb(), "SELECT COUNT(*) FROM [Rotation_Components]") +
+                          Count(t.Xdb(), "SELECT COUNT(*) FROM [Mgt_Irrigation_App]");
                  }};
        }},
       {"ManagementRowByTheDeleteKey",
@@ -269,7 +241,7 @@ const std::vector<DeleteQuestionCase>& Cases() {
                    QTest::keyClick(grid, Qt::Key_Delete);
                    T::Flush();
                  },
-                 [&t] { return t.Count(t.Xdb(), "SELECT COUNT(*) FROM [Mgt_Irrigation_App]"); }};
+                 [&t] { return Count(t.Xdb(), "SELECT COUNT(*) FROM [Mgt_Irrigation_App]"); }};
        }},
       {"CustomChart",
        {"Delete custom chart 'Leaf area'?"},
@@ -285,7 +257,7 @@ const std::vector<DeleteQuestionCase>& Cases() {
          results->cboCustomChart->setCurrentIndex(0);  // the user picks the chart
          T::Flush();
          return {[results] { T::Press(results->cmdCustomChart[2]); },
-                 [&t, udb] { return t.Count(udb, "SELECT COUNT(*) FROM [Charts]"); }};
+                 [&t, udb] { return Count(udb, "SELECT COUNT(*) FROM [Charts]"); }};
        }},
       {"DictionaryRow",
        {"Delete current record?"},
@@ -295,7 +267,7 @@ const std::vector<DeleteQuestionCase>& Cases() {
          if (!dict) return {};
          const std::string ddb = t.Program() + "/Kelvo.Ddb";
          return {[dict] { T::Press(dict->cmdDeleteField); },
-                 [&t, ddb] { return t.Count(ddb, "SELECT COUNT(*) FROM [Data_Dictionary]"); }};
+                 [&t, ddb] { return Count(ddb, "SELECT COUNT(*) FROM [Data_Dictionary]"); }};
        }},
       {"ManagementParameterRow",
        {"Delete current record?"},
@@ -306,7 +278,7 @@ const std::vector<DeleteQuestionCase>& Cases() {
          const std::string gdb = t.Program() + "/Kelvo.Gdb";
          return {[par] { T::Press(par->CmdRemoveSBK); },  // the tab it opens on
                  [&t, gdb] {
-                   return t.Count(gdb, "SELECT COUNT(*) FROM [Soil_Bio_Kinetic_Par]");
+                   return Count(gdb, "SELECT COUNT(*) FROM [Soil_Bio_Kinetic_Par]");
                  }};
        }},
       {"MeasuredRecord",
@@ -315,7 +287,7 @@ const std::vector<DeleteQuestionCase>& Cases() {
          frmMsdData* msd = t.MeasuredData();
          if (!msd) return {};
          return {[msd] { T::Press(msd->cmdDeleteRecord); },
-                 [&t] { return t.Count(t.Xdb(), "SELECT COUNT(*) FROM [Measured_Data]"); }};
+                 [&t] { return Count(t.Xdb(), "SELECT COUNT(*) FROM [Measured_Data]"); }};
        }},
       {"MeasuredRecordsOfAField",
        {"Delete all records for the selected field?"},
@@ -323,7 +295,7 @@ const std::vector<DeleteQuestionCase>& Cases() {
          frmMsdData* msd = t.MeasuredData();
          if (!msd) return {};
          return {[msd] { T::Press(msd->cmdDeleteAll); },
-                 [&t] { return t.Count(t.Xdb(), "SELECT COUNT(*) FROM [Measured_Data]"); }};
+                 [&t] { return Count(t.Xdb(), "SELECT COUNT(*) FROM [Measured_Data]"); }};
        }},
       {"MeasuredField",
        {"Delete field 'LAI' and all associated data?"},
@@ -331,7 +303,7 @@ const std::vector<DeleteQuestionCase>& Cases() {
          frmMsdData* msd = t.MeasuredData();
          if (!msd) return {};
          return {[msd] { T::Press(msd->cmdDeleteField); },
-                 [&t] { return t.Count(t.Xdb(), "SELECT COUNT(*) FROM [Measured_Data]"); }};
+                 [&t] { return Count(t.Xdb(), "SELECT COUNT(*) FROM [Measured_Data]"); }};
        }},
       {"TabrixFieldAndTable",
        {"The Field Owner was not found in the Database.  Would you like to delete it?",

@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "../ShellFixture.h"
+#include "support/ShellFixture.h"
 #include "platform/db/Connection.h"
 #include "ui/experiment/ExpLogic.h"
 #include "ui/experiment/frmExp.h"

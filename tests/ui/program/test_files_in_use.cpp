@@ -6,7 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "ConvertChild.h"
+#include "support/ConvertChild.h"
 #include "ProgramFixture.h"
 
 namespace kelvo::test {

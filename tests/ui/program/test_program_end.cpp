@@ -17,7 +17,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../GridDriver.h"
+#include "support/GridDriver.h"
+#include "support/UiActions.h"
 #include "ProgramFixture.h"
 #include "ui/refdata/frmDataDict.h"
 #include "ui/refdata/frmManParam.h"
@@ -109,13 +110,6 @@ class ProgramEnd : public ProgramWindows {
     kelvo::test::TypeIntoCellOnly(grid, row, column, text, &editor);
     if (HasFatalFailure()) return;
     ASSERT_EQ(QApplication::focusWidget(), editor);
-  }
-
-  static void ClickTab(QTabWidget* tabs, int page) {
-    QTabBar* bar = tabs->tabBar();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
-    QApplication::processEvents();
-    ASSERT_EQ(tabs->currentIndex(), page);
   }
 
   // The experiment list of a file with Maize (all three model switches on,

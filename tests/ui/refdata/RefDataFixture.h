@@ -4,8 +4,9 @@
 // into a data grid the way a user does.
 #pragma once
 
-#include "ui/GridDriver.h"
-#include "ui/ShellFixture.h"
+#include "support/GridDriver.h"
+#include "support/Files.h"
+#include "support/ShellFixture.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -60,10 +61,6 @@ class RefDataTest : public ShellTest {
                          const std::vector<db::Value>& params = {}) {
     db::Connection conn(path, db::Connection::Mode::ReadOnly);
     return conn.QueryValue(sql, params);
-  }
-  static long long Count(const std::string& path, const std::string& sql,
-                         const std::vector<db::Value>& params = {}) {
-    return Query(path, sql, params).AsInteger();
   }
 
   // The texts of the messages shown since the last call, which forgets them.

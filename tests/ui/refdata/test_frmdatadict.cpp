@@ -14,7 +14,7 @@
 #include <filesystem>
 
 #include "RefDataFixture.h"
-#include "ui/DeadControls.h"
+#include "support/DeadControls.h"
 #include "ui/common/DataHelp.h"
 #include "ui/refdata/frmDataDict.h"
 

@@ -11,7 +11,8 @@
 #include <filesystem>
 
 #include "RefDataFixture.h"
-#include "ui/DeadControls.h"
+#include "support/DeadControls.h"
+#include "support/UiActions.h"
 #include "ui/refdata/frmManParam.h"
 
 namespace kelvo::test {
@@ -29,15 +30,6 @@ class ManParamTest : public RefDataTest {
     main->mnuUtilManPar->trigger();
     QMdiSubWindow* sub = main->FindChild("Management Parameters");
     return sub ? qobject_cast<frmManParam*>(sub->widget()) : nullptr;
-  }
-  static void ClickTab(frmManParam* w, const QString& caption) {
-    QTabBar* bar = w->SSTab1->tabBar();
-    for (int i = 0; i < bar->count(); ++i)
-      if (bar->tabText(i) == caption) {
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
-        return;
-      }
-    FAIL() << caption.toStdString();
   }
   long long Rows(const std::string& table, const std::string& where = "1 = 1",
                  const std::vector<db::Value>& params = {}) {
@@ -69,7 +61,7 @@ TEST_F(ManParamTest, OpensOnTheKineticTabWithTheSixTables) {
 TEST_F(ManParamTest, FertilizerCodeIsAddedNamedCopiedAndDeleted) {
   frmManParam* w = OpenFromMenu();
   ASSERT_NE(w, nullptr);
-  ClickTab(w, "Fertilizer");
+  ClickTab(w->SSTab1, "Fertilizer");
   EXPECT_TRUE(w->dg_Fert->isVisible());
   const long long before = Rows("Fert_Par");
   ASSERT_GT(before, 0);
@@ -152,7 +144,7 @@ TEST_F(ManParamTest, ANewRowIsTypedIntoTheEmptyLineAtTheEndOfEachGrid) {
     const frmManParam::ParamTab& t = w->tabs[static_cast<std::size_t>(i)];
     const auto& c = keys[i];
     SCOPED_TRACE(t.table);
-    ClickTab(w, t.caption);
+    ClickTab(w->SSTab1, t.caption);
     const int rows = static_cast<int>(Rows(t.table));
     const QAbstractItemModel* m = t.dg->model();
     ASSERT_EQ(m->rowCount(), rows + 1);
@@ -188,7 +180,7 @@ TEST_F(ManParamTest, ANewRowIsTypedIntoTheEmptyLineAtTheEndOfEachGrid) {
   }
 
   // The rest of the new fertilizer row is typed into the row the line became.
-  ClickTab(w, "Fertilizer");
+  ClickTab(w->SSTab1, "Fertilizer");
   const int added = static_cast<int>(Rows("Fert_Par")) - 1;
   TypeInto(w->dg_Fert, added, "Name", "Slow urea");
   EXPECT_EQ(Query(gdb, "SELECT [Name] FROM [Fert_Par] WHERE [Code] = 'FE900'").ToText(),

@@ -19,7 +19,7 @@
 #include "import/xfile/ImportXFile.h"
 #include "platform/qt/ChartControl.h"
 #include "platform/qt/TreeView.h"
-#include "ui/DeadControls.h"
+#include "support/DeadControls.h"
 #include "ui/refdata/frmMsdData.h"
 #include "ui/results/frmResults.h"
 #include "ui/wiring/InstallWindows.h"

@@ -11,7 +11,7 @@
 #include "foundation/Calendar.h"
 #include "platform/db/Connection.h"
 #include "platform/qt/TreeView.h"
-#include "ui/ShellFixture.h"
+#include "support/ShellFixture.h"
 #include "ui/results/frmResults.h"
 #include "ui/wiring/InstallWindows.h"
 

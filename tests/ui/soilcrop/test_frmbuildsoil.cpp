@@ -19,10 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "../DeadControls.h"
-#include "../GridDriver.h"
-#include "../ShellFixture.h"
-#include "DbFailures.h"
+#include "support/DeadControls.h"
+#include "support/Files.h"
+#include "support/GridDriver.h"
+#include "support/ShellFixture.h"
+#include "support/DbFailures.h"
 #include "foundation/Numeric.h"
 #include "platform/db/Connection.h"
 #include "ui/soilcrop/frmBuildSoil.h"
@@ -96,10 +97,7 @@ class BuildSoilWindowTest : public ShellTest {
     Flush();
     return ui.messages.empty() ? std::string() : ui.messages[0].text;
   }
-  long long Count(const std::string& sql) {
-    db::Connection conn(sdb);
-    return conn.QueryValue(sql).AsInteger();
-  }
+  double Count(const std::string& sql) { return test::Count(sdb, sql); }
   // Pastes text into a cell, as a user brings a value from elsewhere (the
   // keyboard cannot type a tab into a cell): F2 opens its editor, Ctrl+V
   // replaces what it held, Enter ends the edit.

@@ -16,9 +16,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../DeadControls.h"
-#include "../EditorFixture.h"
-#include "../GridDriver.h"
+#include "support/DeadControls.h"
+#include "support/EditorFixture.h"
+#include "support/Files.h"
+#include "support/GridDriver.h"
+#include "support/UiActions.h"
 #include "foundation/FieldAccess.h"
 #include "foundation/Numeric.h"
 #include "foundation/RecentFiles.h"
@@ -81,13 +83,6 @@ class CropsTest : public EditorTest<frmCrops> {
     QTest::mouseClick(button, Qt::LeftButton);
     QApplication::processEvents();
   }
-  // Clicks a page's tab.
-  void ClickTab(int page) {
-    QTabBar* bar = form->SSTab1->tabBar();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
-    QApplication::processEvents();
-    ASSERT_EQ(form->SSTab1->currentIndex(), page);
-  }
   // Selects a whole row by a click on its header.
   static void SelectRow(qt::DataGrid* grid, int row) {
     QHeaderView* heads = grid->verticalHeader();
@@ -110,11 +105,6 @@ class CropsTest : public EditorTest<frmCrops> {
     return rs.GetValue(field).ToText();
   }
   static long Rows(qt::DataControl* dc) { return dc->Recordset().RecordCount(); }
-  static long long Count(const std::string& file, const std::string& sql,
-                         std::vector<db::Value> params = {}) {
-    db::Connection conn(file);
-    return conn.QueryValue(sql, params).AsInteger();
-  }
   // The species' rows in the three detail tables of a file.
   static std::vector<long long> DetailCounts(const std::string& file, const std::string& id) {
     std::vector<long long> n;
@@ -200,7 +190,7 @@ TEST_F(CropsTest, TheShippedLibraryOpensFromTheOpenFileWindowAndTheDetailsFollow
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{"The selected file is already open."});
   EXPECT_EQ(Captions().size(), 2u);  // the open-file window stays beside it
   EXPECT_TRUE(UnconnectedControls(form).empty());
-  ClickTab(0);
+  ClickTab(form->SSTab1, 0);
   EXPECT_TRUE(UnconnectedControls(form).empty());
 
   // "X" closes the window with its frame; the file then opens again.
@@ -341,7 +331,7 @@ TEST_F(CropsTest, CultivarsArePerSpeciesAndCopiesGetAFreeId) {
             1);
 
   // Simple crops: "+" twice refuses the second "??"; "C" copies under a free id; "-" deletes.
-  ClickTab(0);
+  ClickTab(form->SSTab1, 0);
   ui.messages.clear();
   Click(form->cmdAddRecSimple);
   Click(form->cmdAddRecSimple);
@@ -434,7 +424,7 @@ TEST_F(CropsTest, TheReportOfMaizeMatchesItsGoldenFile) {
   EXPECT_EQ(Current(form->Dc_Complex_Cultivar, "CultivarID"), "KV0001");
 
   // The simple page reports its current crop only.
-  ClickTab(0);
+  ClickTab(form->SSTab1, 0);
   ClickCell(form->Dg_Simple_Crop, 1, "SpeciesID");
   Click(form->cmdReport);
   const std::string simple = Bytes(report);
@@ -449,7 +439,7 @@ TEST_F(CropsTest, TheReportOfMaizeMatchesItsGoldenFile) {
   db::Connection(cdb).Execute("DELETE FROM [Simple_Crop]");
   form->SetCdbFile(library);
   form->SetCdbFile(cdb);
-  ClickTab(0);
+  ClickTab(form->SSTab1, 0);
   Click(form->cmdReport);
   EXPECT_EQ(MessageTexts(),
             std::vector<std::string>{"There are no crops listed, cannot produce report."});
@@ -460,7 +450,7 @@ TEST_F(CropsTest, TheReportOfMaizeMatchesItsGoldenFile) {
   // A report that cannot be written: "An Error has occured.", no editor.
   fs::remove(report);
   fs::create_directories(report + "/busy");
-  ClickTab(1);
+  ClickTab(form->SSTab1, 1);
   ui.messages.clear();
   Click(form->cmdReport);
   ASSERT_EQ(ui.messages.size(), 1u);
@@ -484,7 +474,7 @@ TEST_F(CropsTest, ARunReadsTheParameterChangedInTheEditor) {
   // Maize's thermal time to maturity typed into the simple crop grid; the
   // window is closed with the cell's edit still in the grid.
   Open(run.Cdb);
-  ClickTab(0);
+  ClickTab(form->SSTab1, 0);
   const std::vector<std::string> keys = Keys(form->Dc_Simple_Crop);
   const int maize = static_cast<int>(std::find(keys.begin(), keys.end(), "MZ") - keys.begin());
   ASSERT_LT(maize, static_cast<int>(keys.size()));
@@ -680,7 +670,7 @@ TEST_F(CropsTest, TheHelpPaneAndTheSpeciesFinderForOtherWindows) {
 
   // The pane, shown after moving to the cultivar grid, lists that table's
   // fields; a described field adds no dictionary row.
-  ClickTab(1);
+  ClickTab(form->SSTab1, 1);
   ASSERT_TRUE(form->LocateSpecies("C", "MZ"));
   // The setup's "Show Data Help" (ticked) opened the pane with the window.
   EXPECT_TRUE(form->PicHelp->isVisible());
@@ -699,7 +689,7 @@ TEST_F(CropsTest, TheHelpPaneAndTheSpeciesFinderForOtherWindows) {
   ASSERT_NE(form->PicHelp->ListField->currentItem(), nullptr);
   EXPECT_EQ(form->PicHelp->ListField->currentItem()->text().toStdString(), "KrSEf");
   // The simple crop grid looks its columns up under "Crop_Simple".
-  ClickTab(0);
+  ClickTab(form->SSTab1, 0);
   ClickCell(form->Dg_Simple_Crop, 0, "TTtoMatr");
   EXPECT_EQ(form->PicHelp->lblTable->text().toStdString(), "Crop_Simple");
   EXPECT_EQ(form->PicHelp->lblShort->text().isEmpty(), false);

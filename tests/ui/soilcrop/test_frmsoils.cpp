@@ -8,10 +8,11 @@
 
 #include <filesystem>
 
-#include "../EditorFixture.h"
-#include "DbFailures.h"
+#include "support/EditorFixture.h"
+#include "support/DbFailures.h"
 #include "import/sol/ImportSoil.h"
 #include "platform/db/Connection.h"
+#include "support/Files.h"
 #include "ui/soilcrop/frmSoils.h"
 #include "ui/wiring/InstallWindows.h"
 
@@ -38,9 +39,8 @@ class SoilsTest : public EditorTest<frmSoils> {
     return *form;
   }
 
-  long long Count(const std::string& sql, std::vector<db::Value> params = {}) {
-    db::Connection conn(sdb);
-    return conn.QueryValue(sql, params).AsInteger();
+  double Count(const std::string& sql, const std::vector<db::Value>& params = {}) {
+    return test::Count(sdb, sql, params);
   }
   std::string CurrentId() {
     db::Recordset& rs = form->Dc_SBase->Recordset();
@@ -153,7 +153,6 @@ TEST_F(SoilsTest, AddDuplicateAndDeleteSoilsWithTheirLayers) {
   ui.inputs = {std::nullopt};
   form->cmdCopySoil->click();
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Base]"), 4);
-
 
   // "C" copies a soil row under a new id, and a layer row without its depth.
   form->cmdCopy_SBase->click();

@@ -8,7 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "foundation/TempDir.h"
+#include "support/Files.h"
+#include "support/TempDir.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 
@@ -28,10 +29,7 @@ class SoilLogic : public ::testing::Test {
       c.Execute("INSERT INTO [Soil_Layers] ([SoilID], [Zlyr]) VALUES ('SOIL1', ?)", {z});
     c.Execute("INSERT INTO [Soil_Layers] ([SoilID], [Zlyr]) VALUES ('SOIL2', 20)");
   }
-  long long Count(const std::string& sql) {
-    db::Connection c(sdb);
-    return c.QueryValue(sql).AsInteger();
-  }
+  double Count(const std::string& sql) { return test::Count(sdb, sql); }
   long long Dbnum(const std::string& id) {
     db::Connection c(sdb);
     return c.QueryValue("SELECT [dbnum] FROM [Soil_Base] WHERE [SoilID] = ?", {id}).AsInteger();

@@ -22,7 +22,8 @@
 #include "foundation/Globals.h"
 #include "foundation/Paths.h"
 #include "foundation/RunLog.h"
-#include "foundation/TempDir.h"
+#include "support/Files.h"
+#include "support/TempDir.h"
 #include "harness/crop/RunFixture.h"
 #include "model/data/SoilReader.h"
 #include "platform/db/Connection.h"
@@ -33,6 +34,7 @@ namespace kelvo::soilbuild {
 namespace {
 
 namespace fs = std::filesystem;
+using kelvo::test::Bytes;
 
 // ---------------------------------------------------------------------------
 // Estimates
@@ -249,10 +251,6 @@ class SoilBuildTest : public ::testing::Test {
     std::vector<std::string> texts;
     for (const auto& m : ui.messages) texts.push_back(m.text);
     return texts;
-  }
-  static std::string Bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
   }
   double Number(const std::string& sql) {
     db::Connection conn(sdb);

@@ -9,9 +9,10 @@
 
 #include <filesystem>
 
-#include "../DeadControls.h"
-#include "../EditorFixture.h"
-#include "../GridDriver.h"
+#include "support/DeadControls.h"
+#include "support/EditorFixture.h"
+#include "support/Files.h"
+#include "support/GridDriver.h"
 #include "platform/db/Connection.h"
 #include "ui/soilcrop/frmSoils.h"
 
@@ -36,10 +37,7 @@ class SoilKeyTest : public EditorTest<frmSoils> {
     form->show();
   }
 
-  long long Count(const std::string& sql) {
-    db::Connection conn(sdb);
-    return conn.QueryValue(sql).AsInteger();
-  }
+  double Count(const std::string& sql) { return test::Count(sdb, sql); }
 };
 
 TEST_F(SoilKeyTest, ASoilIdEditMovesItsLayersOrIsRefused) {

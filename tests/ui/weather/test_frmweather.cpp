@@ -10,8 +10,9 @@
 
 #include <filesystem>
 
-#include "../EditorFixture.h"
-#include "../GridDriver.h"
+#include "support/EditorFixture.h"
+#include "support/Files.h"
+#include "support/GridDriver.h"
 #include "import/wth/ImportWeather.h"
 #include "platform/db/Connection.h"
 #include "ui/weather/frmWeather.h"
@@ -48,10 +49,7 @@ class WeatherTest : public EditorTest<frmWeather> {
     return *form;
   }
 
-  long long Count(const std::string& sql) {
-    db::Connection conn(wdb);
-    return conn.QueryValue(sql).AsInteger();
-  }
+  double Count(const std::string& sql) { return test::Count(wdb, sql); }
   std::string CurrentId() {
     db::Recordset& rs = form->Dc_Stations->Recordset();
     if (rs.Bof() || rs.Eof()) return "<none>";

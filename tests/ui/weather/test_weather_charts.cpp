@@ -28,9 +28,9 @@
 #include <filesystem>
 #include <regex>
 
-#include "../DeadControls.h"
-#include "../GridDriver.h"
-#include "../ShellFixture.h"
+#include "support/DeadControls.h"
+#include "support/GridDriver.h"
+#include "support/ShellFixture.h"
 #include "foundation/Calendar.h"
 #include "foundation/TextFile.h"
 #include "platform/db/Connection.h"

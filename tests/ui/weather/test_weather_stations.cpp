@@ -11,10 +11,11 @@
 
 #include <filesystem>
 
-#include "../DeadControls.h"
-#include "../EditorFixture.h"
-#include "../GridDriver.h"
-#include "DbFailures.h"
+#include "support/DeadControls.h"
+#include "support/EditorFixture.h"
+#include "support/Files.h"
+#include "support/GridDriver.h"
+#include "support/DbFailures.h"
 #include "platform/db/Connection.h"
 #include "platform/qt/RichTextBox.h"
 #include "ui/common/DataHelp.h"
@@ -65,9 +66,8 @@ class StationTest : public EditorTest<frmWeather> {
     return *form;
   }
 
-  long long Count(const std::string& sql, std::vector<db::Value> params = {}) {
-    db::Connection conn(wdb);
-    return conn.QueryValue(sql, params).AsInteger();
+  double Count(const std::string& sql, const std::vector<db::Value>& params = {}) {
+    return test::Count(wdb, sql, params);
   }
   // Rows of the station in each table it owns, and its Stations row.
   std::vector<long long> Owned(const std::string& id) {

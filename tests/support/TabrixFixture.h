@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/db/Connection.h"
+#include "support/Files.h"
 
 namespace kelvo::test {
 
@@ -39,11 +40,6 @@ INSERT INTO [Old_Notes] ([Text]) VALUES ('kept?');
 
 inline void MakeDb(const std::string& path, const std::string& sql) {
   db::Connection(path, db::Connection::Mode::Create).ExecuteScript(sql);
-}
-
-inline std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 }  // namespace kelvo::test

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "support/Files.h"
+
 namespace kelvo::test {
 
 enum class DbFailure { Full, InUse, ReadOnly, Damaged, NotADatabase };
@@ -192,10 +194,7 @@ class FailingFiles {
   FailingFiles(DbFailure failure, std::vector<std::string> paths)
       : failure_(failure), paths_(std::move(paths)) {
     namespace fs = std::filesystem;
-    for (const std::string& path : paths_) {
-      std::ifstream in(path, std::ios::binary);
-      saved_.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    for (const std::string& path : paths_) saved_.push_back(Bytes(path));
     switch (failure_) {
       case DbFailure::Full: {
         fulldisk::Install();

@@ -3,7 +3,7 @@
 // the main window made on demand.
 #pragma once
 
-#include "foundation/TempDir.h"
+#include "support/TempDir.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -22,6 +22,7 @@
 #include "foundation/Paths.h"
 #include "foundation/RunLog.h"
 #include "platform/ui/ScriptedUi.h"
+#include "support/Files.h"
 #include "ui/shell/frmMDI.h"
 
 namespace kelvo::test {
@@ -89,10 +90,6 @@ class ShellTest : public ::testing::Test {
   static void WriteFile(const std::string& path, const std::string& bytes) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
-  }
-  static std::string Bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
  private:

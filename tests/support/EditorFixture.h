@@ -3,7 +3,7 @@
 // templates, and the editor under test, closed at the end.
 #pragma once
 
-#include "ShellFixture.h"
+#include "support/ShellFixture.h"
 
 #include <filesystem>
 #include <string>

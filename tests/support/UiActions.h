@@ -1,0 +1,71 @@
+// What a user does in a window that many window tests do the same way: a
+// click on a tab, and reading and closing every real message box with Enter.
+#pragma once
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QString>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/qt/QtUi.h"
+#include "platform/ui/Ui.h"
+
+namespace kelvo::test {
+
+// Clicks the tab of a page and checks that the page came forward.
+inline void ClickTab(QTabWidget* tabs, int page) {
+  QTabBar* bar = tabs->tabBar();
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
+  QApplication::processEvents();
+  ASSERT_EQ(tabs->currentIndex(), page);
+}
+
+// Clicks the tab that reads the caption.
+inline void ClickTab(QTabWidget* tabs, const QString& caption) {
+  for (int i = 0; i < tabs->count(); ++i)
+    if (tabs->tabText(i) == caption) return ClickTab(tabs, i);
+  FAIL() << "no tab reads " << caption.toStdString();
+}
+
+// While it lives, the program's message boxes are the real ones, and the user
+// reads each one once it shows (or, with Once::Active, once it has also taken
+// the focus, as on a desktop) and closes it with Enter. The texts read are
+// kept in `shown`. The message boxes in use before come back at the end.
+class EnterOnEveryBox {
+ public:
+  enum class Once { Shown, Active };
+  explicit EnterOnEveryBox(Once once = Once::Shown) : previous_(ui::Installed()) {
+    ui::Install(&real_);
+    QObject::connect(&user_, &QTimer::timeout, [this, once] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible()) return;
+      if (once == Once::Active && !box->isActiveWindow()) return;
+      shown.push_back(box->text().toStdString());
+      QTest::keyClick(box, Qt::Key_Return);
+    });
+    user_.start(once == Once::Active ? 20 : 10);
+  }
+  ~EnterOnEveryBox() {
+    user_.stop();
+    ui::Install(previous_);
+  }
+  EnterOnEveryBox(const EnterOnEveryBox&) = delete;
+  EnterOnEveryBox& operator=(const EnterOnEveryBox&) = delete;
+
+  std::vector<std::string> shown;
+
+ private:
+  ui::UserInterface* previous_;
+  qt::QtUi real_;
+  QTimer user_;
+};
+
+}  // namespace kelvo::test
