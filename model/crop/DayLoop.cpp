@@ -194,6 +194,24 @@ void SoilBiochemistryDay(RunContext& r) {
   r.RootLoss = b.RootLoss;
 }
 
+// The complex crop's shoot (leaves, stems and grain, without the stem
+// reserves), root and grain masses [g m-2] from its record, and its harvest
+// index, the grain share of the shoot, when it has a shoot.
+void ComplexCropMasses(RunContext& r) {
+  data::ComplexCrop& c = r.Complex;
+  float shoot = 0, root = 0, grain = 0;
+  for (int k = 1; k <= 2; ++k) {
+    shoot += c.LeafMass[k] + c.StemMass[k] + c.GrainMass[k];
+    root += c.RootMass[k];
+    grain += c.GrainMass[k];
+  }
+  r.CropShootMass = r.Population * shoot;
+  r.CropRootMass = r.Population * root;
+  r.CropGrainMass = r.Population * grain;
+  if (r.CropShootMass > 0) c.HarvestIndex = r.CropGrainMass / r.CropShootMass;
+  r.CropHarvestIndex = c.HarvestIndex;
+}
+
 // Step 15: the harvest fractions of the component's harvest row, the
 // above-ground composition and the residues.
 void Harvest(RunContext& r) {
@@ -219,6 +237,14 @@ void Harvest(RunContext& r) {
     r.VegSloC = r.Complex.VegSloC;
     r.VegIntC = r.Complex.VegIntC;
     r.VegSloN = r.Complex.VegSloN;
+  }
+  // A complex crop still growing has grown since its masses were taken in
+  // the morning: the harvest takes it as the day left it, the crop its
+  // season's row reports, so the day's growth is neither lost nor its grain
+  // returned. (A finished crop no longer grows; a simple crop's masses are
+  // already the day's.)
+  if (r.CropLetter == "C" && r.Complex.Growing && r.Complex.DaysSinceEmergence > 0) {
+    ComplexCropMasses(r);
   }
   // The residues go back to the soil whatever the nitrogen switch, as the
   // residue events place theirs: with the soil biochemistry off the pools
@@ -483,13 +509,10 @@ void PlantToSoilValues(RunContext& r) {
     r.Population = c.PPop;
     if (r.Population > 0) r.InvPopulation = 1 / r.Population;
     r.CropAge = c.DaysSinceEmergence;
-    float growth = 0, shoot = 0, root = 0, grain = 0;
+    float growth = 0;
     for (int k = 1; k <= 2; ++k) {
       growth += c.DailyGrainGrowth[k] + c.DailyLeafGrowth[k] + c.DailyRootGrowth[k] +
                 c.DailyStemGrowth[k] + c.DailyReserveChange[k];
-      shoot += c.LeafMass[k] + c.StemMass[k] + c.GrainMass[k];
-      root += c.RootMass[k];
-      grain += c.GrainMass[k];
     }
     r.DayGrowth = std::max(0.0f, r.Population * growth);
     const float tt = c.CropPhase == 1 || c.CropPhase == 2
@@ -503,13 +526,9 @@ void PlantToSoilValues(RunContext& r) {
     r.NStress = c.NitroFac;
     r.PStress = c.PhosFac;
     r.NFixCode = r.Species.ISWSYM;
-    r.CropShootMass = r.Population * shoot;
-    r.CropRootMass = r.Population * root;
-    r.CropGrainMass = r.Population * grain;
+    ComplexCropMasses(r);
     r.RootLoss = 0;
-    if (r.CropShootMass > 0) c.HarvestIndex = r.CropGrainMass / r.CropShootMass;
     r.CropRootDepth = c.RootDep;
-    r.CropHarvestIndex = c.HarvestIndex;
     r.CropRootShare = c.RootF;
     r.RootC = c.RootC;
     r.RootSloC = c.RootSloC;

@@ -32,8 +32,8 @@ namespace {
 
 // Removal of one element with the harvest [kg ha-1]: the grain at its
 // concentration and the removed share of the rest, never more than the
-// shoot's share of what the crop holds. A simple crop yields its grain
-// whether it had matured or not.
+// shoot's share of what the crop holds. A crop yields its grain whether it
+// had finished or not.
 double Removal(const RunContext& r, double Np, double grainConc) {
   const double X = r.CropRootMass, S = r.CropShootMass, V = r.CropHarvestIndex;
   const double R = r.HarvestBPFrac;
@@ -80,14 +80,15 @@ void HarvestResidues(RunContext& r) {
   r.PFluxes.HarvestToday = removeP;
 
   // The shoot left in the field: the by-product not removed once the grain
-  // has left, as for every simple crop and a finished complex one; a complex
-  // crop harvested before it finished leaves its whole shoot less the
-  // removed share.
-  const bool grainLeaves = finished || r.CropLetter == "S";
-  const double shootLeft = grainLeaves ? S * (1 - V) * (1 - R) : S * (1 - R);
+  // has left, finished or not (the grain's mass leaves with its N and P and
+  // is never also returned).
+  const double shootLeft = S * (1 - V) * (1 - R);
+  // The residues' N and P content: what the crop holds less the removal,
+  // over all the mass returned, roots or shoot alone included; 0 only when
+  // nothing is returned.
   double pctN = 0, pctP = 0;
-  if (S > 0 && X > 0) {
-    const double residue = 10 * (X + shootLeft);
+  const double residue = 10 * (X + shootLeft);
+  if (residue > 0) {
     pctN = 100 * (r.N.InPlants - removeN) / residue;
     pctP = 100 * (r.P.InPlants - removeP) / residue;
   }

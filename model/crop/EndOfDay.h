@@ -21,9 +21,9 @@ void IntegrateDay(RunContext& run);
 // HarvestKnDnFrac): the N and P removed with the product into HarvestToday
 // and Harvested; the roots into the soil, the knocked-down by-product onto
 // the surface and the standing by-product as standing dead matter (the
-// shoot less the grain and the removed share; a complex crop harvested before
-// it finished: its whole shoot less the removed share),
-// each with the residue N and P content left over from the crop, adding to
+// shoot less the grain and the removed share, finished or not), each with
+// the residue N and P content left over from the crop over the mass
+// returned (0 only when nothing is returned), adding to
 // PlantFom*, SurfaceRes* and StandingRes*; and the living crop's N and P
 // account, which ends at 0 (for a finished crop a leftover gives the warning
 // "Live Plant N has not zeroed after maturity", P alike).

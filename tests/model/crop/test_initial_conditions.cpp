@@ -183,12 +183,12 @@ TEST(HarvestResidues, FinishedCropReturnsRootsKnockedDownAndStanding) {
   EXPECT_FALSE(test::HasErrorContaining("not zeroed"));
 }
 
-// Harvested before it finished. A simple crop yields its grain all the same:
-// the grain's N and P leave at the grain concentration, never more than the
-// shoot's share of what the crop holds, and the roots and the by-product not
-// removed go back to the soil. A complex crop's whole shoot less the removed
-// share goes back. Either way the living crop's N and P account ends at 0.
-// X = 100, S = 500 g m-2, V = 0.4, E = 0.5; grain N 1.5 %, P 0.2 %.
+// Harvested before it finished. A crop yields its grain all the same, simple
+// or complex: the grain's mass leaves with its N and P at the grain (kernel)
+// concentration, never more than the shoot's share of what the crop holds,
+// and only the roots and the by-product not removed go back to the soil, so
+// the grain is never also returned. The living crop's N and P account ends
+// at 0. X = 100, S = 500 g m-2, V = 0.4, E = 0.5; grain N 1.5 %, P 0.2 %.
 TEST(HarvestResidues, UnfinishedCropRemovesItsGrainWithinWhatItHolds) {
   const struct {
     const char* name;
@@ -205,9 +205,12 @@ TEST(HarvestResidues, UnfinishedCropRemovesItsGrainWithinWhatItHolds) {
       // A starved crop holds less than its grain would take: the shoot's
       // share of it, 500 / 600 x 12 = 10 (P: 500 / 600 x 1).
       {"simple starved", "S", 0, 12, 1, 10, 500.0 / 600, 3000},
-      // The complex crop's rule stays: the whole shoot less the removed share,
-      // 500 x 0.8 = 400 g m-2.
-      {"complex", "C", 0.2f, 60, 9, 33, 4.5, 4000},
+      // The complex crop's kernel takes the same N and P, and its grain
+      // leaves as the simple crop's does: 500 x 0.6 x 0.8 = 240 g m-2 left.
+      {"complex", "C", 0.2f, 60, 9, 33, 4.5, 2400},
+      // Nothing of the by-product removed: the 30 kg N of the grain leave,
+      // and 500 x 0.6 = 300 g m-2 of shoot stays with the other 20 (P: 4 of 8).
+      {"complex, by-product left", "C", 0, 50, 8, 30, 4, 3000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -230,11 +233,86 @@ TEST(HarvestResidues, UnfinishedCropRemovesItsGrainWithinWhatItHolds) {
     EXPECT_NEAR(r.PlantFomC, 1000 * 0.4, 1e-3);
     EXPECT_NEAR(r.SurfaceResC, c.shootLeft / 2 * 0.4, 1e-3);
     EXPECT_NEAR(r.StandingResC, c.shootLeft / 2 * 0.4, 1e-3);
+    // The mass closes: roots and shoot left (at 40 % C), the grain (10 S V)
+    // and the removed by-product (10 S (1 - V) R) make up the 6000 kg/ha.
+    const double placedMass = (r.PlantFomC + r.SurfaceResC + r.StandingResC) / 0.4;
+    EXPECT_NEAR(placedMass + 2000 + 3000 * c.R, 6000, 1e-2);
     // Everything not removed is placed, at one concentration over the mass.
     const double placedN = r.PlantFomN + r.SurfaceResN + r.StandingResN;
     EXPECT_NEAR(placedN, c.heldN - c.removedN, 1e-4);
     EXPECT_NEAR(r.PlantFomN / placedN, 1000 / (1000 + c.shootLeft), 1e-6);
     EXPECT_NEAR(r.PlantFomP + r.SurfaceResP + r.StandingResP, c.heldP - c.removedP, 1e-4);
+    EXPECT_DOUBLE_EQ(r.N.InPlants, 0);
+    EXPECT_DOUBLE_EQ(r.P.InPlants, 0);
+    EXPECT_FALSE(test::HasErrorContaining("not zeroed"));
+  }
+}
+
+// Roots or shoot alone: the residues' N and P content comes from the mass
+// that is returned, whatever part it is, so the living crop ends at 0 with no
+// warning, finished or not; only when nothing is returned is it 0. The crop
+// of the cases above (S = 500 g m-2 where it has a shoot, V = 0.4, E = 0.5,
+// grain N 1.5 %, P 0.2 %).
+TEST(HarvestResidues, ResidueContentComesFromTheMassReturned) {
+  const struct {
+    const char* name;
+    const char* letter;
+    bool finished;
+    float X, S, R;
+    double heldN, heldP;        // [kg ha-1]
+    double removedN, removedP;  // [kg ha-1]
+    double rootsLeft;           // [kg ha-1]
+    double shootLeft;           // [kg ha-1]
+  } cases[] = {
+      // No roots: all the crop's N is in the shoot, min(50, 30 + 0) = 30
+      // leaves with the grain; the other 20 go with the 500 x 0.6 = 300 g m-2
+      // of by-product (0.667 %), 10 kg/ha on the surface and 10 standing.
+      // P: min(8, 4) = 4 leaves, 4 stays with the by-product.
+      {"finished simple, no roots", "S", true, 0, 500, 0, 50, 8, 30, 4, 0, 3000},
+      {"simple before maturity, no roots", "S", false, 0, 500, 0, 50, 8, 30, 4, 0, 3000},
+      // The complex crop with 20 % of its by-product removed: the grain's 30
+      // and 30 x 0.6 x 0.2 = 3.6 of the rest (P 4 + 5 x 0.12 = 4.6) leave;
+      // 500 x 0.6 x 0.8 = 240 g m-2 stays with 26.4 (P 4.4).
+      {"complex before it finished, no roots", "C", false, 0, 500, 0.2f, 60, 9, 33.6, 4.6, 0,
+       2400},
+      // No shoot: nothing leaves, the 100 g m-2 of roots take all (1 % N).
+      {"finished simple, roots alone", "S", true, 100, 0, 0, 10, 2, 0, 0, 1000, 0},
+      // Nothing at all: nothing leaves, nothing is placed.
+      {"finished simple, no mass", "S", true, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoamRun l("harvest_part_" + std::to_string(&c - cases));
+    RunContext& r = l.run;
+    SimpleCropAtHarvest(r, c.finished, c.R);
+    r.CropLetter = c.letter;
+    r.CropRootMass = c.X;
+    r.CropShootMass = c.S;
+    r.N.InPlants = c.heldN;
+    r.P.InPlants = c.heldP;
+    r.NNutrient.GrnAtMt = 0.015;
+    r.PNutrient.GrnAtMt = 0.002;
+    r.NNutrient.MxKr = 0.03;  // the complex crop's kernel: 0.03 x 0.5 = 0.015
+    r.NNutrient.RlKr = 0.5;
+    r.PNutrient.MxKr = 0.004;
+    r.PNutrient.RlKr = 0.5;
+    const double freshBefore = l.FreshC(-1, r.Profile.NL);
+    HarvestResidues(r);
+    EXPECT_NEAR(r.NFluxes.HarvestToday, c.removedN, 1e-5);
+    EXPECT_NEAR(r.PFluxes.HarvestToday, c.removedP, 1e-5);
+    EXPECT_NEAR(r.N.Harvested, c.removedN, 1e-5);
+    EXPECT_NEAR(r.P.Harvested, c.removedP, 1e-5);
+    EXPECT_NEAR(r.PlantFomC, c.rootsLeft * 0.4, 1e-3);
+    EXPECT_NEAR(r.SurfaceResC, c.shootLeft / 2 * 0.4, 1e-3);
+    EXPECT_NEAR(r.StandingResC, c.shootLeft / 2 * 0.4, 1e-3);
+    EXPECT_NEAR(l.FreshC(-1, r.Profile.NL) - freshBefore, (c.rootsLeft + c.shootLeft) * 0.4, 1e-3);
+    // What the crop held and did not leave is placed, spread by mass.
+    const double leftN = c.heldN - c.removedN, leftP = c.heldP - c.removedP;
+    const double mass = c.rootsLeft + c.shootLeft;
+    EXPECT_NEAR(r.PlantFomN, mass > 0 ? leftN * c.rootsLeft / mass : 0, 1e-4);
+    EXPECT_NEAR(r.SurfaceResN, mass > 0 ? leftN * c.shootLeft / 2 / mass : 0, 1e-4);
+    EXPECT_NEAR(r.StandingResN, mass > 0 ? leftN * c.shootLeft / 2 / mass : 0, 1e-4);
+    EXPECT_NEAR(r.PlantFomP + r.SurfaceResP + r.StandingResP, leftP, 1e-4);
     EXPECT_DOUBLE_EQ(r.N.InPlants, 0);
     EXPECT_DOUBLE_EQ(r.P.InPlants, 0);
     EXPECT_FALSE(test::HasErrorContaining("not zeroed"));
