@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTimer>
 
 #include <sys/resource.h>
 
@@ -38,6 +37,7 @@
 #include "ui/shell/StartUp.h"
 #include "ui/shell/frmListExp.h"
 #include "ui/shell/frmMDI.h"
+#include "ui/status/FrmStatus.h"
 #include "ui/wiring/InstallWindows.h"
 
 namespace fs = std::filesystem;
@@ -74,23 +74,21 @@ void WriteRepeated(const std::string& from, const std::string& to, int count) {
   }
 }
 
-// Seconds from each "Experiment: " line of the run log to the next one (the
-// last to the end of the batch): each run of the batch with everything the
-// batch does around it.
+// Seconds from each "Experiment: " line of the run status window's log to
+// the next one (the last to the end of the batch): each run of the batch with
+// everything the batch does around it.
 class RunClock {
  public:
-  RunClock() {
-    QObject::connect(&timer_, &QTimer::timeout, [this] { Look(); });
-    timer_.start(5);
-  }
-  void Look() {
-    const std::vector<std::string>& events = kelvo::StatusWindow().ListEvents();
-    for (; seen_ < events.size(); ++seen_)
-      if (events[seen_].rfind("Experiment: ", 0) == 0) starts_.push_back(Clock::now());
+  explicit RunClock(QListWidget* log) {
+    QObject::connect(log->model(), &QAbstractItemModel::rowsInserted, log,
+                     [this, log](const QModelIndex&, int first, int last) {
+                       for (int row = first; row <= last; ++row)
+                         if (log->item(row) && log->item(row)->text().startsWith("Experiment: "))
+                           starts_.push_back(Clock::now());
+                     });
   }
   Clock::time_point First() const { return starts_.empty() ? Clock::now() : starts_.front(); }
-  std::vector<double> Seconds(Clock::time_point end) {
-    Look();
+  std::vector<double> Seconds(Clock::time_point end) const {
     std::vector<double> s;
     for (std::size_t i = 0; i < starts_.size(); ++i)
       s.push_back(std::chrono::duration<double>((i + 1 < starts_.size() ? starts_[i + 1] : end) -
@@ -100,8 +98,6 @@ class RunClock {
   }
 
  private:
-  QTimer timer_;
-  std::size_t seen_ = 0;
   std::vector<Clock::time_point> starts_;
 };
 
@@ -175,7 +171,12 @@ int main(int argc, char** argv) {
   // All of them: select all, Run, Yes.
   list->ListExp->selectAll();
   ui.answers = {kelvo::ui::Answer::Yes};
-  RunClock clock;
+  kelvo::FrmStatus* status = kelvo::StatusForm();
+  if (!status) {
+    std::fprintf(stderr, "no run status window\n");
+    return 1;
+  }
+  RunClock clock(status->ListEvents);
   const auto start = Clock::now();
   list->cmdRun->click();
   const auto end = Clock::now();
@@ -183,6 +184,8 @@ int main(int argc, char** argv) {
   std::printf("batch of %d: %.1f s, %.1f s before the first run, %zu runs timed; peak %.0f MB\n",
               rows, std::chrono::duration<double>(end - start).count(),
               std::chrono::duration<double>(clock.First() - start).count(), runs.size(), PeakMb());
+  std::printf("run log: %zu event lines, %zu warning lines\n",
+              kelvo::StatusWindow().ListEvents().size(), kelvo::StatusWindow().ListError().size());
   for (std::size_t i = 0; i < runs.size(); i += 10) {
     double sum = 0;
     std::size_t n = 0;
