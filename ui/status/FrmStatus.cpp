@@ -9,9 +9,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -255,13 +257,33 @@ QPushButton* FrmStatus::ButtonOf(StatusButton b) {
 
 // Adds the lines the list does not hold yet (the lists only grow while the
 // window lives) and selects the model's selected line.
+// Shows the list's current row and scrolls to it when events next run: once,
+// however many lines came meanwhile.
+static void ShowCurrentRowSoon(QListWidget* list) {
+  static const char* const kPending = "kelvoShowCurrentPending";
+  if (list->property(kPending).toBool()) return;
+  list->setProperty(kPending, true);
+  QTimer::singleShot(0, list, [list] {
+    list->setProperty(kPending, false);
+    list->viewport()->update();
+    if (QListWidgetItem* current = list->currentItem()) list->scrollToItem(current);
+  });
+}
+
 static void SyncList(QListWidget* list, const std::vector<std::string>& lines, int selected) {
   if (list->count() > static_cast<int>(lines.size())) list->clear();  // the lists were emptied
   for (int i = list->count(); i < static_cast<int>(lines.size()); ++i)
     list->addItem(QString::fromStdString(lines[i]));
   if (selected >= 0 && selected < list->count()) {
-    list->setCurrentRow(selected, QItemSelectionModel::ClearAndSelect);
-    list->scrollToItem(list->item(selected));
+    // The row is current and selected at once; the view, which would lay out
+    // every line of the list again to repaint the old and the new row, shows
+    // it when events next run (a run lets them run each day), so that a line
+    // added costs the same however long the log of a batch has grown.
+    {
+      const QSignalBlocker quiet(list->selectionModel());
+      list->setCurrentRow(selected, QItemSelectionModel::ClearAndSelect);
+    }
+    ShowCurrentRowSoon(list);
   }
 }
 
