@@ -8,6 +8,7 @@
 #include "foundation/Util.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Failure.h"
 #include "platform/db/FileReplace.h"
 #include "platform/ui/Ui.h"
 
@@ -75,6 +76,32 @@ bool IsDatabaseFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   char head[sizeof kHeader] = {};
   return in.read(head, sizeof head) && std::equal(head, head + sizeof head, kHeader);
+}
+
+// A copy of the experiment file source into another folder (the work file
+// of its replacement) names the soil and weather files that its experiments
+// name without a folder by their path beside the source.
+void NameFilesInAnotherFolder(const std::string& work, const std::string& source) {
+  db::Connection copy(work);
+  const auto table = db::FindTable(copy, "Experiments");
+  if (!table) return;
+  const db::TableInfo experiments = db::DescribeTable(copy, *table);
+  db::Transaction tx(copy);
+  for (const char* field : {"soilfp", "weatherfp"}) {
+    if (!experiments.Column(field)) continue;
+    const std::string column = db::QuoteName(field);
+    std::vector<std::string> stored;
+    for (db::Recordset rs(copy, "SELECT DISTINCT " + column + " FROM " + db::QuoteName(*table) +
+                                    " WHERE " + column + " IS NOT NULL");
+         !rs.Eof(); rs.MoveNext())
+      stored.push_back(rs.GetValue(0).ToText());
+    for (const std::string& value : stored)
+      if (auto path = NamedFileInAnotherFolder(value, source))
+        copy.Execute("UPDATE " + db::QuoteName(*table) + " SET " + column + " = ? WHERE " +
+                         column + " = ?",
+                     {db::Value(*path), db::Value(value)});
+  }
+  tx.Commit();
 }
 
 void WriteCopy(CaptionKeeper& caption, db::Connection& src, db::Connection& dst, double oldId,
@@ -162,31 +189,17 @@ std::string SaveExperimentFileAs(const std::string& source, const std::string& t
     replacement.CopyFrom(source);
     if (!datafiles::SameFile(FolderOfFile(source), FolderOfFile(target)) &&
         IsDatabaseFile(replacement.WorkPath())) {
-      db::Connection work(replacement.WorkPath());
-      if (const auto table = db::FindTable(work, "Experiments")) {
-        const db::TableInfo experiments = db::DescribeTable(work, *table);
-        db::Transaction tx(work);
-        for (const char* field : {"soilfp", "weatherfp"}) {
-          if (!experiments.Column(field)) continue;
-          const std::string column = db::QuoteName(field);
-          std::vector<std::string> stored;
-          for (db::Recordset rs(work, "SELECT DISTINCT " + column + " FROM " +
-                                          db::QuoteName(*table) + " WHERE " + column +
-                                          " IS NOT NULL");
-               !rs.Eof(); rs.MoveNext())
-            stored.push_back(rs.GetValue(0).ToText());
-          for (const std::string& value : stored)
-            if (auto path = NamedFileInAnotherFolder(value, source))
-              work.Execute("UPDATE " + db::QuoteName(*table) + " SET " + column + " = ? WHERE " +
-                               column + " = ?",
-                           {db::Value(*path), db::Value(value)});
-        }
-        tx.Commit();
+      try {
+        NameFilesInAnotherFolder(replacement.WorkPath(), source);
+      } catch (const db::Error& e) {
+        // The work file is the source's bytes: what is wrong with it is
+        // wrong with the source, which the user knows by its name.
+        throw db::Error(e.message(), source, e.statement(), e.cause());
       }
     }
     replacement.Commit();
   } catch (const std::exception& e) {
-    return e.what();
+    return db::FailureText("The file '" + target + "' could not be written", e);
   }
   return "";
 }

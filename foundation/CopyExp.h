@@ -47,8 +47,9 @@ void CopyExperiment(CallerWindow* window, double oldId, const std::string& sourc
 // soil and weather files its experiments name without a folder (found beside
 // the experiment file, as a package names its own) are named by their path
 // beside the source, so that the copy runs on the files the source runs on,
-// as a copied experiment does. "" when saved, else why the target is
-// unchanged.
+// as a copied experiment does. "" when saved, else the message that says
+// the target could not be written and why, naming each file once (a
+// damaged source by its own name); the target is then unchanged.
 std::string SaveExperimentFileAs(const std::string& source, const std::string& target);
 
 // The packaging copies. Each does nothing when source and destination are

@@ -185,7 +185,8 @@ void ShowInForm(DataFileKind kind, const std::string& path, const std::string* i
     if (kind == DataFileKind::Experiment || kind == DataFileKind::Crop)
       ui::MsgBox("The selected file is already open.", ui::Buttons::OK, ui::Icon::Information);
     if (hooks.activate) hooks.activate(kind, canonical);
-    if (id && hooks.showId) hooks.showId(kind, canonical, *id);
+    // Without an id the window stays on the row it shows.
+    if (id && !id->empty() && hooks.showId) hooks.showId(kind, canonical, *id);
   }
   ok = true;
 }

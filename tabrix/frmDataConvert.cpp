@@ -8,6 +8,7 @@
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 #include <charconv>
@@ -239,6 +240,14 @@ void frmDataConvert::RestructureDatabase() {
     for (const std::string& line : summary.notKept) done += "\n  " + line;
   }
   ui::MsgBox(done, ui::Buttons::OK, ui::Icon::None, "");
+}
+
+void frmDataConvert::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    CmdExit->click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void frmDataConvert::ExitConverter() {

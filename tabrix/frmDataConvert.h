@@ -50,6 +50,10 @@ class frmDataConvert : public QWidget {
   // The progress window while a conversion runs, else null.
   frmProg* ProgressWindow() const { return progress_.get(); }
 
+ protected:
+  // Escape is the Exit button.
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   void InitConverterWindow();
   void SelectOldDatabase();

@@ -44,11 +44,27 @@ std::string Join(std::string_view what, std::string why, bool sentence) {
   return text + why + ".";
 }
 
+// Another exception's text that starts by naming a file `what` names
+// already ("The file 'a.Xdb' is read-only.", "'a.Xdb' is a folder, not a
+// file.") goes on with "it" in the file's place, so the file is named once.
+std::string WithoutRepeatedFile(std::string_view what, std::string why) {
+  for (const char* lead : {"The file '", "'"}) {
+    const std::string_view start(lead);
+    if (why.compare(0, start.size(), start) != 0) continue;
+    const std::size_t close = why.find("' ", start.size());
+    if (close == std::string::npos) continue;
+    const std::string quoted = why.substr(start.size() - 1, close - start.size() + 2);
+    if (what.find(quoted) == std::string_view::npos) continue;
+    return "it " + why.substr(close + 2);
+  }
+  return why;
+}
+
 }  // namespace
 
 std::string FailureText(std::string_view what, const std::exception& e) {
   const auto* error = dynamic_cast<const Error*>(&e);
-  if (!error) return Join(what, e.what(), false);
+  if (!error) return Join(what, WithoutRepeatedFile(what, e.what()), false);
   if (error->cause() == Cause::Other) return Join(what, UserMessage(e), false);
   const bool named = !error->file().empty() && what.find(error->file()) != std::string_view::npos;
   return Join(what, CauseText(*error, !named), true);

@@ -21,7 +21,8 @@ namespace kelvo::db {
 //    reached its size limit."
 // A database error without a cause of the file adds its message (a refused
 // value: "Field 'X': " and the reason) as it stands; other exceptions add
-// their what().
+// their what(), with "it" for a file it starts by naming that `what` names
+// ("The file 'a.Xdb' could not be written: it is read-only.").
 std::string FailureText(std::string_view what, const std::exception& e);
 
 // The cause of a database failure in plain words, without an ending stop,

@@ -74,7 +74,10 @@ TEST(ImportInputs, EndlessPipedFolderAndOversizedInputsAreRefusedByName) {
     for (const auto& [path, why] : cases) {
       const Refusal r = im.import(conn, path);
       EXPECT_TRUE(r.refused) << path;
-      EXPECT_NE(r.message.find("'" + path + "' " + why), std::string::npos) << r.message;
+      // The file named, then why (as "it" when the message named it first).
+      const std::size_t named = r.message.find("'" + path + "'");
+      EXPECT_NE(named, std::string::npos) << r.message;
+      EXPECT_NE(r.message.find(why, named), std::string::npos) << r.message;
       EXPECT_EQ(conn.QueryValue(std::string("SELECT COUNT(*) FROM [") + im.table + "]").AsInteger(),
                 0);
     }

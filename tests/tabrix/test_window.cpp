@@ -214,6 +214,18 @@ TEST_F(TabrixWindow, ExitClosesTheWindow) {
   EXPECT_FALSE(window->isVisible());
 }
 
+// Escape, wherever the keyboard is in the window, is its Exit; another key
+// is not.
+TEST_F(TabrixWindow, EscapeIsExit) {
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  window->CmdGet->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_A);
+  EXPECT_TRUE(window->isVisible());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_FALSE(window->isVisible());
+}
+
 // Pictures of the converter and its progress window for a look by eye, made
 // only on request: KELVO_TABRIX_PICTURES names the folder they go to.
 TEST_F(TabrixWindow, PictureOfTheWindows) {

@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace kelvo::test {
 namespace {
 
@@ -453,11 +455,14 @@ TEST_F(ShellWithWindows, SaveAsIntoAnotherFolderKeepsThePackagesFiles) {
                                                    pkg + "/Trial.Sdb|",
                                                    "C:\\Data\\x.Sdb|" + pkg + "/Trial.Wdb"}));
   EXPECT_EQ(IntegrityCheck(away), "ok");
-  // Nothing of the rewrite is left beside the copy.
+  // Nothing of the rewrite is left beside the copy, which has a results file
+  // of its own, made from the template.
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(dir.path / "other"))
     left.push_back(entry.path().filename().string());
-  EXPECT_EQ(left, std::vector<std::string>{"Away.Xdb"});
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"Away.Rdb", "Away.Xdb"}));
+  EXPECT_TRUE(Bytes(dir / "other/Away.Rdb") == Bytes(prog + "/Template.Rdb"));
 }
 
 // File > New and Save As over files whose run was killed in the middle of

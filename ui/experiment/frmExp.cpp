@@ -359,6 +359,16 @@ void frmExp::BuildBasePage(QWidget* page) {
   }
   grid->addWidget(mode, row + 2, 0, 1, 4);
   grid->setRowStretch(row + 3, 1);
+
+  // Tab follows the page as it reads, top to bottom and left to right: the
+  // three full-width boxes, the run parameters on the left, the soil and
+  // weather frames on the right (id box, "View...", "Set..."), the run mode.
+  const QList<QWidget*> order = {Text1[0], Text1[1],       Text1[2],         Text1[7],
+                                 Text1[8], Text1[3],       Text1[4],         Text1[5],
+                                 cmdViewSoil, cmdSelectSoil, Text1[6],        cmdViewWeather,
+                                 CmdSelectWeather, OptRunMode[0], OptRunMode[1], OptRunMode[2],
+                                 OptRunMode[3]};
+  for (qsizetype i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
   page->installEventFilter(this);
   page->setMouseTracking(true);
 }

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "foundation/DataFilesInt.h"
 #include "foundation/Numeric.h"
@@ -40,6 +41,49 @@ bool IsProgramTemplatePath(const std::string& path, const std::string& ext) {
   return AbsoluteLower(path) == AbsoluteLower(JoinPath(ProgramFolder(), "template." + ext));
 }
 
+namespace {
+
+// The database files the build puts into the program folder, in lower case
+// (KELVO_PROGRAM_DATABASES: the build's own list, separated by ",").
+std::vector<std::string> ProgramDatabaseNames() {
+  std::vector<std::string> names;
+  const std::string list = KELVO_PROGRAM_DATABASES;
+  for (std::size_t start = 0; start <= list.size();) {
+    std::size_t end = list.find(',', start);
+    if (end == std::string::npos) end = list.size();
+    if (end > start) names.push_back(LowerAscii(list.substr(start, end - start)));
+    start = end + 1;
+  }
+  return names;
+}
+
+bool IsTemplateName(const std::string& lowerName) { return lowerName.rfind("template.", 0) == 0; }
+
+}  // namespace
+
+bool IsProgramDatabaseFile(const std::string& path) {
+  const fs::path target(path);
+  const std::string folder = target.parent_path().empty() ? "." : target.parent_path().string();
+  if (!datafiles::SameFile(folder, ProgramFolder())) return false;
+  const std::string name = LowerAscii(target.filename().string());
+  for (const std::string& own : ProgramDatabaseNames())
+    if (name == own) return true;
+  return false;
+}
+
+bool RefusedAsProgramFile(const std::string& target) {
+  if (!IsProgramDatabaseFile(target)) return false;
+  if (IsTemplateName(LowerAscii(fs::path(target).filename().string())))
+    Message("Template files cannot be created or overwritten.  Please specify another file name.",
+            ui::Icon::Information);
+  else
+    Message("The file '" + target +
+                "' is one of Kelvo's own files and cannot be overwritten.  Please specify "
+                "another file name.",
+            ui::Icon::Information);
+  return true;
+}
+
 bool NewFileTargetAllowed(const std::string& name, const std::string& target,
                           const std::string& ext) {
   if (name.find_first_of("/\\*?") != std::string::npos || Trim(name).empty()) {
@@ -52,6 +96,7 @@ bool NewFileTargetAllowed(const std::string& name, const std::string& target,
             ui::Icon::Information);
     return false;
   }
+  if (RefusedAsProgramFile(target)) return false;
   // Replacing a file that a window holds open would cut that window off its data.
   const DataFileKind kind = DataFileKindOf(target);
   const auto& hooks = DataFileHooks();
@@ -86,28 +131,29 @@ bool CopyTemplateFiles(CallerWindow* progress, const std::string& templatePath,
     return false;
   }
 
-  if (LowerAscii(Right(templatePath, 4)) == ".xdb") {
-    const std::string rdbTemplate = ProgramTemplateOf("Rdb");
-    if (FileExists(rdbTemplate)) {
-      const std::string rdb = ResultsFileOf(target);
-      if (!fs::exists(rdb, ec)) {
-        caption.Set("Creating results file " + rdb + "...");
-        failure = db::CopyFileReplacing(rdbTemplate, rdb);
-        if (!failure.empty()) {
-          ui::SetBusyPointer(false);
-          Message("The results file '" + rdb + "' could not be created: " + failure,
-                  ui::Icon::Exclamation);
-        }
-      }
-    } else {
-      ui::SetBusyPointer(false);
-      Message("Results template file not found: " + rdbTemplate, ui::Icon::Exclamation);
-    }
-  }
+  if (LowerAscii(Right(templatePath, 4)) == ".xdb") MakeResultsFileBeside(caption, target);
   return true;
 }
 
 }  // namespace
+
+void MakeResultsFileBeside(CaptionKeeper& caption, const std::string& xdb) {
+  const std::string rdbTemplate = ProgramTemplateOf("Rdb");
+  if (!FileExists(rdbTemplate)) {
+    ui::SetBusyPointer(false);
+    Message("Results template file not found: " + rdbTemplate, ui::Icon::Exclamation);
+    return;
+  }
+  const std::string rdb = ResultsFileOf(xdb);
+  std::error_code ec;
+  if (fs::exists(rdb, ec)) return;
+  caption.Set("Creating results file " + rdb + "...");
+  const std::string failure = db::CopyFileReplacing(rdbTemplate, rdb);
+  if (failure.empty()) return;
+  ui::SetBusyPointer(false);
+  Message("The results file '" + rdb + "' could not be created: " + failure,
+          ui::Icon::Exclamation);
+}
 
 bool CopyTemplateToNewFile(CallerWindow* progress, const std::string& templatePath,
                            const std::string& target) {

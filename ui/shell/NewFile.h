@@ -18,10 +18,23 @@ std::string ProgramTemplateOf(const std::string& ext);
 // case ignored.
 bool IsProgramTemplatePath(const std::string& path, const std::string& ext);
 
+// True when the path names a database file the program keeps in its own
+// folder (a template, Temp.Xdb, Kelvo.Gdb, Kelvo.Ddb, Kelvo.Udb, the crop
+// library: the files the build puts there), letter case ignored. The
+// program writes no user's file over one of them.
+bool IsProgramDatabaseFile(const std::string& path);
+
+// Refuses a target that is one of the program's own database files, with
+// its message: "Template files cannot be created or overwritten.  Please
+// specify another file name." for a template, else "The file '...' is one
+// of Kelvo's own files and cannot be overwritten.  Please specify another
+// file name.". True when refused.
+bool RefusedAsProgramFile(const std::string& target);
+
 // Checks a new file's name and target before a template is copied: a name
-// with a path separator or a wildcard, the program folder's template of the
-// kind, and a file that is open in a window are refused with their message.
-// True when the target may be created.
+// with a path separator or a wildcard, one of the program's own database
+// files (RefusedAsProgramFile), and a file that is open in a window are
+// refused with their message. True when the target may be created.
 bool NewFileTargetAllowed(const std::string& name, const std::string& target,
                           const std::string& ext);
 
@@ -34,5 +47,13 @@ bool NewFileTargetAllowed(const std::string& name, const std::string& target,
 // when the target was created.
 bool CopyTemplateToNewFile(CallerWindow* progress, const std::string& templatePath,
                            const std::string& target);
+
+// Makes the results file of an experiment file (ResultsFileOf) from the
+// program's results template, unless a file of that name stands there
+// already (it is left untouched). The caption shows "Creating results file
+// ...". Messages: "Results template file not found: ..." and, when the copy
+// fails, "The results file '...' could not be created: " and why; the
+// experiment file stays either way.
+void MakeResultsFileBeside(CaptionKeeper& caption, const std::string& xdb);
 
 }  // namespace kelvo

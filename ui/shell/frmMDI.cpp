@@ -19,6 +19,7 @@
 
 #include "foundation/CopyExp.h"
 #include "foundation/DataFilesInt.h"
+#include "foundation/Numeric.h"
 #include "foundation/Paths.h"
 #include "foundation/RecentFiles.h"
 #include "foundation/RunLog.h"
@@ -238,7 +239,13 @@ void frmMDI::FillWindowMenu() {
   int n = 0;
   for (QMdiSubWindow* sub : mdi_->subWindowList()) {
     ++n;
-    QString text = QString("&%1 %2").arg(n).arg(sub->windowTitle());
+    // Entries 1 to 9 carry their number as the access key; the entries past
+    // them carry none, so that each key chooses one window. An "&" of a
+    // caption is shown as it is.
+    QString caption = sub->windowTitle();
+    caption.replace('&', "&&");
+    const QString text =
+        n <= 9 ? QString("&%1 %2").arg(n).arg(caption) : QString("%1 %2").arg(n).arg(caption);
     QAction* action = mnuWindow->addAction(text, this, [this, sub = QPointer(sub)]() {
       if (!sub) return;
       if (sub->widget()) {
@@ -440,6 +447,8 @@ void frmMDI::mnuFileSaveAs_Click() {
     Warn("A file cannot be saved over itself: " + source);
     return;
   }
+  // The templates and the program's other files are never a user's copy.
+  if (RefusedAsProgramFile(*target)) return;
   std::string failure;
   {
     ui::BusyPointer busy;
@@ -447,8 +456,13 @@ void frmMDI::mnuFileSaveAs_Click() {
     CaptionKeeper caption(&caller);
     caption.Set("Copying " + source + " to " + *target + "...");
     failure = SaveExperimentFileAs(source, *target);
+    // The copy runs as a new file does: into a results file of its own, made
+    // from the template when none stands beside it (the source's results are
+    // not copied).
+    if (failure.empty() && datafiles::LowerAscii(Right(*target, 4)) == ".xdb")
+      MakeResultsFileBeside(caption, *target);
   }
-  if (!failure.empty()) Warn("The file '" + *target + "' could not be written: " + failure);
+  if (!failure.empty()) Warn(failure);
 }
 
 void frmMDI::mnuFileExit_Click() { close(); }

@@ -190,6 +190,14 @@ void frmOpenFile::InitOpenFileWindow(QMdiSubWindow* frame) {
 
 void frmOpenFile::ShowWindow() { ShowInFront(this); }
 
+void frmOpenFile::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    cmdOpenFile[SSTab1->currentIndex() == 1 ? 4 : 1]->click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
 void frmOpenFile::SetFileTypeFilter(int index) {
   if (index < 0 || index >= cboFileType->count()) return;
   if (cboFileType->currentIndex() != index) {

@@ -51,6 +51,10 @@ class frmOpenFile : public QWidget {
   void SetListRecent();
   void RunOpenFileCommand(int index);
 
+ protected:
+  // Escape is the Cancel button of the tab shown.
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   void OpenExistingFile();
   void OpenRecentFile();

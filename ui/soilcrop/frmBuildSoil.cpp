@@ -3,6 +3,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -270,6 +271,14 @@ void frmBuildSoil::CopyScratchLayer() {
   CommitGrids();
   if (HasCurrentRow(Dc1) && !RoomForLayer()) return;
   CopyGridRecord(Dg1);
+}
+
+void frmBuildSoil::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    cmdCancel->click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void frmBuildSoil::CancelSoilBuilder() {

@@ -53,6 +53,10 @@ class frmBuildSoil : public QWidget {
   void ShowSoilBuilderHelp();
   void BuildSoil();
 
+ protected:
+  // Escape is the Cancel button.
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   void InitSoilBuilder();
   void FitGeneralGrid();  // the general grid's height for its header and a whole row

@@ -3,6 +3,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -561,7 +562,13 @@ void frmSoils::cmdExpert_Soil_Builder_Click() {
   ShowInFront(builder);
   ui::DoEvents();
   ShowOrReport("builder's soil file", [builder] { builder->Dc0->Refresh(); });
+  QPointer<frmBuildSoil> opened(builder);
   CmdClose_Click();
+  // The builder takes the keyboard from the editor it replaces: the user
+  // types the new soil into its grid at once.
+  if (!opened) return;
+  ShowInFront(opened);
+  opened->Dg_SBase->setFocus();
 }
 
 void frmSoils::SetHelp(qt::DataGrid* grid) { kelvo::SetHelp(grid, PicHelp); }

@@ -4,15 +4,20 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFont>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
+#include <QStyledItemDelegate>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 #include "foundation/Globals.h"
 #include "platform/ui/Ui.h"
@@ -43,11 +48,41 @@ QPushButton* MakeButton(QWidget* parent, const RunStatus::Button& b, int width) 
   return button;
 }
 
+// The size of each line of a list, measured once for each width it wraps
+// in. A list lays all its lines out again whenever a line is added, and
+// measuring a wrapped line's text is what that costs: measured each time, the
+// log of a run of many experiments (one log, thousands of lines) made every
+// line added cost more than the one before, and each run slower than the run
+// before it. Another font measures them afresh.
+class LineSizes : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (option.font != font_ || sizes_.size() > kMostKept) {
+      sizes_.clear();
+      font_ = option.font;
+    }
+    const Key key{option.rect.width(), index.data(Qt::DisplayRole).toString()};
+    auto found = sizes_.constFind(key);
+    if (found != sizes_.constEnd()) return *found;
+    const QSize size = QStyledItemDelegate::sizeHint(option, index);
+    sizes_.insert(key, size);
+    return size;
+  }
+
+ private:
+  using Key = std::pair<int, QString>;  // the width it wraps in [px], the text
+  static constexpr qsizetype kMostKept = 200000;
+  mutable QHash<Key, QSize> sizes_;
+  mutable QFont font_;
+};
+
 // A list whose long lines (a fatal report with the path of a file) wrap
 // within its width, so each line reads whole without scrolling sideways; a
 // resized window wraps them again.
 QListWidget* MakeList(QWidget* parent) {
   auto* list = new QListWidget(parent);
+  list->setItemDelegate(new LineSizes(list));
   QFont font("Courier New");
   font.setStyleHint(QFont::Monospace);
   font.setPointSizeF(8.25);
@@ -222,13 +257,33 @@ QPushButton* FrmStatus::ButtonOf(StatusButton b) {
 
 // Adds the lines the list does not hold yet (the lists only grow while the
 // window lives) and selects the model's selected line.
+// Shows the list's current row and scrolls to it when events next run: once,
+// however many lines came meanwhile.
+static void ShowCurrentRowSoon(QListWidget* list) {
+  static const char* const kPending = "kelvoShowCurrentPending";
+  if (list->property(kPending).toBool()) return;
+  list->setProperty(kPending, true);
+  QTimer::singleShot(0, list, [list] {
+    list->setProperty(kPending, false);
+    list->viewport()->update();
+    if (QListWidgetItem* current = list->currentItem()) list->scrollToItem(current);
+  });
+}
+
 static void SyncList(QListWidget* list, const std::vector<std::string>& lines, int selected) {
   if (list->count() > static_cast<int>(lines.size())) list->clear();  // the lists were emptied
   for (int i = list->count(); i < static_cast<int>(lines.size()); ++i)
     list->addItem(QString::fromStdString(lines[i]));
   if (selected >= 0 && selected < list->count()) {
-    list->setCurrentRow(selected, QItemSelectionModel::ClearAndSelect);
-    list->scrollToItem(list->item(selected));
+    // The row is current and selected at once; the view, which would lay out
+    // every line of the list again to repaint the old and the new row, shows
+    // it when events next run (a run lets them run each day), so that a line
+    // added costs the same however long the log of a batch has grown.
+    {
+      const QSignalBlocker quiet(list->selectionModel());
+      list->setCurrentRow(selected, QItemSelectionModel::ClearAndSelect);
+    }
+    ShowCurrentRowSoon(list);
   }
 }
 
