@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 
 #include "platform/db/DbInternal.h"
+#include "platform/db/FileReplace.h"
 #include "platform/db/Failure.h"
 
 #include <sqlite3.h>

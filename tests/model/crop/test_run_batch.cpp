@@ -26,7 +26,7 @@
 #include "harness/crop/RunFixture.h"
 #include "model/crop/RunBatch.h"
 #include "model/crop/RunExperiment.h"
-#include "platform/db/FileReplace.h"
+#include "platform/db/WriterClaim.h"
 
 namespace kelvo::crop::test {
 namespace {

@@ -2,6 +2,9 @@
 // database that has one, refusing a replacement of a file in use, and the
 // writer claim that keeps a second writer off a file.
 #include "platform/db/FileReplace.h"
+#include "platform/db/Leftovers.h"
+#include "platform/db/OpenMark.h"
+#include "platform/db/WriterClaim.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

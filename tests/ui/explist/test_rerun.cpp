@@ -16,7 +16,7 @@
 #include "../GridDriver.h"
 #include "harness/crop/RunFixture.h"
 #include "model/crop/RunExperiment.h"
-#include "platform/db/FileReplace.h"
+#include "platform/db/WriterClaim.h"
 #include "ui/common/MainFrame.h"
 #include "ui/experiment/frmExp.h"
 #include "ui/ShellFixture.h"
