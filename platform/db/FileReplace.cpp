@@ -77,6 +77,12 @@ FileReplacement::FileReplacement(std::string target) : target_(std::move(target)
   if (!key_.empty()) {
     SettleLeftoversOf(key_);
     Reserve(key_, target_);
+    // Another program that has the file open (even idle, with no lock of
+    // the engine's) would go on writing the replaced old file.
+    if (OpenInAnotherProcess(real_)) {
+      Unreserve(key_);
+      throw ReplaceError(FileInUseByAnotherProgram(target_), true);
+    }
   }
   // A work file is only ever this replacement's: one left by a replacement
   // that was killed holds nothing anybody needs, nor does its journal.
@@ -105,7 +111,7 @@ void FileReplacement::CopyFrom(const std::string& source) {
   if (!database) {
     db.Close();
   } else if (detail::LockedByAnotherConnection(rc)) {
-    throw ReplaceError("'" + source + "' is in use by another program", true);
+    throw ReplaceError(InUseByAnotherProgram("'" + source + "'"), true);
   } else if (rc != SQLITE_OK) {
     throw ReplaceError("'" + source + "' cannot be read: " + db.Message());
   }
@@ -130,7 +136,8 @@ static void PrepareReplacement(const std::string& target, const std::string& rea
   }
   bool busy = false;
   const std::string failure = HoldOldFile(real, old, busy);
-  if (busy) throw ReplaceError(InUseText(target, "by another program"), true);
+  if (busy || OpenInAnotherProcess(real))
+    throw ReplaceError(FileInUseByAnotherProgram(target), true);
   if (!failure.empty()) throw ReplaceError("'" + target + "' cannot be replaced: " + failure);
   std::error_code ec;
   if (Exists(real)) fs::permissions(work, fs::status(real, ec).permissions(), ec);

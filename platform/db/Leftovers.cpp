@@ -8,6 +8,7 @@
 #include "platform/db/SetFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -60,9 +61,10 @@ void SweepLeftovers(const std::string& folder) {
     if (!target.empty()) {
       // The work file of a replacement that no program is making any more:
       // its target is not held for a replacement.
-      // A pipe of that name would wait for a writer: it is not waited on.
+      // A pipe of that name would wait for a writer: it is not waited on,
+      // and a link of that name is not followed.
       const std::string lockPath = LockPathOfKey(base + target);
-      const int fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+      const int fd = OpenLockFileToLook(lockPath);
       const bool replacing = fd >= 0 && LockedAgainst(fd, F_RDLCK, 0);
       if (fd >= 0) ::close(fd);
       if (!replacing) RemoveIfThere(base + name);
@@ -73,11 +75,15 @@ void SweepLeftovers(const std::string& folder) {
   }
   for (const std::string& name : locks) {
     // A lock file nobody holds: nobody has the file open or claimed. Kelvo's
-    // lock files are plain files; a link of that name is not followed.
+    // lock files are plain files; a link of that name is not followed, and
+    // a pipe, a folder or a device of that name is not removed.
     const std::string lockPath = base + name;
-    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) continue;
-    if (SetLock(fd, F_WRLCK, 0, 2) && SameInode(fd, lockPath)) ::unlink(lockPath.c_str());
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && SetLock(fd, F_WRLCK, 0, 2) &&
+        SameInode(fd, lockPath))
+      ::unlink(lockPath.c_str());
     ::close(fd);
   }
 }

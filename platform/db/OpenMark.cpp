@@ -3,10 +3,13 @@
 // programs, and the hold for a replacement.
 #include "platform/db/OpenMark.h"
 
+#include "platform/db/Failure.h"
+#include "platform/db/FileKinds.h"
 #include "platform/db/Leftovers.h"
 #include "platform/db/Locks.h"
 #include "platform/db/SetFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,18 +46,28 @@ void ForgetAfterFork() {
 }
 const int gAtFork = [] { return ::pthread_atfork(nullptr, nullptr, ForgetAfterFork); }();
 
-// Who of another process holds the file: looked up on this process's own
+// Who of another process holds the file, when it is a run or a replacement
+// ("" for an open connection, or nobody): looked up on this process's own
 // lock file when it has one (its own locks do not count), else on a fresh one.
 std::string HolderElsewhere(const std::string& lockPath, int ownFd) {
   int fd = ownFd;
-  if (fd < 0) fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) fd = OpenLockFileToLook(lockPath);
   if (fd < 0) return "";
   std::string who;
   if (LockedAgainst(fd, F_RDLCK, 1)) who = ": a run is writing it";
   else if (LockedAgainst(fd, F_RDLCK, 0)) who = ": another program is replacing it";
-  else if (LockedAgainst(fd, F_WRLCK, 0)) who = "by another program";
   if (fd != ownFd) ::close(fd);
   return who;
+}
+
+// True when `lockPath` names the lock file of a file of a Kelvo kind, or of
+// the work file of one: a lock file the sweep removes.
+bool IsKelvoLockFileName(const std::string& lockPath) {
+  const std::string suffix = "-lock";
+  if (!lockPath.ends_with(suffix)) return false;
+  std::string target = lockPath.substr(0, lockPath.size() - suffix.size());
+  if (target.ends_with(".new~")) target.resize(target.size() - 5);
+  return IsKelvoFileName(fs::path(target).filename().string());
 }
 
 void SweepFolderOnce(const std::string& key) {
@@ -74,6 +87,21 @@ std::string KeyOf(const std::string& path) {
 }
 
 std::string LockPathOfKey(const std::string& key) { return key + "-lock"; }
+
+std::string LockPathOf(const std::string& path) {
+  std::error_code ec;
+  const fs::path named = fs::absolute(path, ec).lexically_normal();
+  if (ec || !named.has_filename()) return LockPathOfKey(KeyOf(path));
+  fs::path folder = fs::weakly_canonical(named.parent_path(), ec);
+  if (ec) folder = named.parent_path();
+  return (folder / named.filename()).string() + "-lock";
+}
+
+std::string LockRefusedText(const std::string& path, const std::string& lockPath,
+                            const std::string& why) {
+  return "'" + path + "' cannot be used: its lock file '" + lockPath + "' " + why +
+         ", and it is left as it stands (move or remove it)";
+}
 
 bool SetLock(int fd, short type, off_t start, off_t len) {
   struct flock fl {};
@@ -96,39 +124,100 @@ bool LockedAgainst(int fd, short type, off_t byte) {
 
 bool SameInode(int fd, const std::string& path) {
   struct stat held {}, named {};
-  return ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
+  return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 &&
          held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
-int LockFileWith(const std::string& lockPath, short type, off_t start, off_t len, bool& busy,
-                 int openFlags) {
-  busy = false;
+Lock LockFileWith(const std::string& lockPath, short type, off_t start, off_t len) {
+  Lock lock;
+  const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
   for (int attempt = 0; attempt < 20; ++attempt) {
-    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | openFlags, 0644);
-    if (fd < 0 && errno == EACCES && type == F_RDLCK)
-      fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | openFlags);
-    if (fd < 0) return -1;
-    if (!SetLock(fd, type, start, len)) {
-      const int error = errno;
-      ::close(fd);
-      busy = error == EAGAIN || error == EACCES;
-      errno = error;
-      return -1;
+    bool made = true;
+    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | flags, 0644);
+    if (fd < 0 && errno == EEXIST) {
+      made = false;
+      fd = ::open(lockPath.c_str(), O_RDWR | flags);
+      if (fd < 0 && errno == EACCES && type == F_RDLCK)
+        fd = ::open(lockPath.c_str(), O_RDONLY | flags);
+      if (fd < 0 && errno == ENOENT) continue;  // removed by its last holder meanwhile
     }
-    if (SameInode(fd, lockPath)) return fd;
+    if (fd < 0) {
+      lock.error = errno;
+      if (lock.error == ELOOP) lock.refused = "is a symbolic link";
+      if (lock.error == EISDIR) lock.refused = "is not a file";
+      errno = lock.error;
+      return lock;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      lock.refused = "is not a file";
+      return lock;
+    }
+    if (!SetLock(fd, type, start, len)) {
+      lock.error = errno;
+      ::close(fd);
+      lock.busy = lock.error == EAGAIN || lock.error == EACCES;
+      errno = lock.error;
+      return lock;
+    }
+    if (SameInode(fd, lockPath)) {
+      lock.fd = fd;
+      lock.made = made;
+      return lock;
+    }
     ::close(fd);
   }
-  errno = EAGAIN;
-  busy = true;
-  return -1;
+  lock.error = errno = EAGAIN;
+  lock.busy = true;
+  return lock;
+}
+
+void RemoveLockFileIfUnheld(int fd, const std::string& lockPath, bool made) {
+  if (!made && !IsKelvoLockFileName(lockPath)) return;
+  if (SetLock(fd, F_WRLCK, 0, 2) && SameInode(fd, lockPath)) ::unlink(lockPath.c_str());
+}
+
+int OpenLockFileToLook(const std::string& lockPath) {
+  return ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+}
+
+bool OpenInAnotherProcess(const std::string& path) {
+  struct stat target {};
+  if (::stat(path.c_str(), &target) != 0) return false;
+  DIR* proc = ::opendir("/proc");
+  if (!proc) return false;
+  const std::string self = std::to_string(::getpid());
+  bool found = false;
+  while (!found) {
+    const dirent* entry = ::readdir(proc);
+    if (!entry) break;
+    const std::string pid = entry->d_name;
+    if (pid.find_first_not_of("0123456789") != std::string::npos || pid == self) continue;
+    const std::string fdFolder = "/proc/" + pid + "/fd";
+    // A process of another user, or one that has ended, is not looked at.
+    DIR* fds = ::opendir(fdFolder.c_str());
+    if (!fds) continue;
+    while (const dirent* fd = ::readdir(fds)) {
+      if (fd->d_name[0] == '.') continue;
+      struct stat st {};
+      if (::stat((fdFolder + "/" + fd->d_name).c_str(), &st) == 0 &&
+          st.st_dev == target.st_dev && st.st_ino == target.st_ino) {
+        found = true;
+        break;
+      }
+    }
+    ::closedir(fds);
+  }
+  ::closedir(proc);
+  return found;
 }
 
 void DropIfUnheld(std::map<std::string, Held>::iterator it) {
   Held& held = it->second;
   if (held.opens > 0 || held.writers > 0 || held.reserved) return;
   if (held.fd >= 0) {
-    if (SetLock(held.fd, F_WRLCK, 0, 2) && SameInode(held.fd, held.lockPath))
-      ::unlink(held.lockPath.c_str());
+    RemoveLockFileIfUnheld(held.fd, held.lockPath, held.made);
     ::close(held.fd);
   }
   gHeld.erase(it);
@@ -154,12 +243,16 @@ void Reserve(const std::string& key, const std::string& shown) {
     throw ReplaceError(InUseText(shown, who), true);
   }
   Held held;
-  held.lockPath = LockPathOfKey(key);
-  bool busy = false;
-  held.fd = LockFileWith(held.lockPath, F_WRLCK, 0, 2, busy);
-  if (held.fd < 0 && busy) {
+  held.lockPath = LockPathOf(shown);
+  const Lock lock = LockFileWith(held.lockPath, F_WRLCK, 0, 2);
+  if (!lock.refused.empty())
+    throw ReplaceError(LockRefusedText(shown, held.lockPath, lock.refused));
+  held.fd = lock.fd;
+  held.made = lock.made;
+  if (held.fd < 0 && lock.busy) {
     const std::string who = HolderElsewhere(held.lockPath, -1);
-    throw ReplaceError(InUseText(shown, who.empty() ? "by another program" : who), true);
+    throw ReplaceError(who.empty() ? FileInUseByAnotherProgram(shown) : InUseText(shown, who),
+                       true);
   }
   // Without a lock file (a folder nobody may write) the file cannot be
   // replaced either: the rename refuses it with its own reason.
@@ -183,22 +276,21 @@ void Unreserve(const std::string& key) {
 
 bool Holds::Take(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
-    bool busy = false;
     const std::string lockPath = LockPathOfKey(path);
-    const int fd = LockFileWith(lockPath, F_WRLCK, 0, 2, busy, O_NOFOLLOW);
-    if (fd < 0) {
+    const Lock lock = LockFileWith(lockPath, F_WRLCK, 0, 2);
+    if (lock.fd < 0) {
       Release();
       return false;
     }
-    held_.emplace_back(lockPath, fd);
+    held_.push_back({lockPath, lock.fd, lock.made});
   }
   return true;
 }
 
 void Holds::Release() {
-  for (const auto& [lockPath, fd] : held_) {
-    if (SameInode(fd, lockPath)) ::unlink(lockPath.c_str());
-    ::close(fd);
+  for (const Taken& taken : held_) {
+    RemoveLockFileIfUnheld(taken.fd, taken.lockPath, taken.made);
+    ::close(taken.fd);
   }
   held_.clear();
 }
@@ -219,14 +311,17 @@ OpenMark::OpenMark(const std::string& path) : key_(KeyOf(path)) {
     // over it later: it is settled first.
     SettleLeftoversOf(key_);
     Held held;
-    held.lockPath = LockPathOfKey(key_);
+    held.lockPath = LockPathOf(path);
     // A replacement holds the file only for as long as it takes; wait for
     // it a little, as SQLite waits for a writer.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (true) {
-      bool busy = false;
-      held.fd = LockFileWith(held.lockPath, F_RDLCK, 0, 1, busy);
-      if (held.fd >= 0 || !busy) break;
+      const Lock lock = LockFileWith(held.lockPath, F_RDLCK, 0, 1);
+      if (!lock.refused.empty())
+        throw ReplaceError(LockRefusedText(path, held.lockPath, lock.refused));
+      held.fd = lock.fd;
+      held.made = lock.made;
+      if (held.fd >= 0 || !lock.busy) break;
       if (std::chrono::steady_clock::now() > until)
         throw ReplaceError(InUseText(path, ": another program is replacing it"), true);
       std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -105,6 +105,16 @@ std::string WhyNotAPlainFile(const std::string& what, const std::string& path) {
   return "";
 }
 
+// Why what stands at `path`, if anything, belongs to another user than the
+// one running this program; "" when it is this user's or nothing is there.
+// Every set file and old copy this program writes is its user's: one of
+// another may have been put there by anybody who may write the folder.
+std::string WhyNotThisUsers(const std::string& what, const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || st.st_uid == ::geteuid()) return "";
+  return what + " belongs to another user";
+}
+
 // Names a set file left alone, once per path and process (the sweep and
 // every open of the file beside it meet it again).
 void LogLeftAlone(const std::string& setPath, const std::string& why) {
@@ -204,6 +214,7 @@ std::string CanonicalFolderOf(const std::string& path) {
 std::string WhyLeftAlone(const std::string& setPath, SetFileState state,
                          const ReplacementSet& set) {
   if (state == SetFileState::NotASetFile) return "it is not a set file of KELVO";
+  if (const std::string why = WhyNotThisUsers("it", setPath); !why.empty()) return why;
   const std::string ownName = NameOf(setPath.substr(0, setPath.size() - 5));
   if (!setPath.ends_with(".set~") || !IsKelvoFileName(ownName))
     return "it is not beside a file of a KELVO kind";
@@ -216,6 +227,7 @@ std::string WhyLeftAlone(const std::string& setPath, SetFileState state,
     if (why.empty()) {
       const std::string kept = ReplacedOldPathOf(m.path);
       why = WhyNotAPlainFile("its member's old copy '" + kept + "'", kept);
+      if (why.empty()) why = WhyNotThisUsers("its member's old copy '" + kept + "'", kept);
     }
     if (!why.empty()) return why;
   }

@@ -16,8 +16,7 @@ namespace kelvo::db {
 using namespace detail;
 
 std::string WriterClaimPathOf(const std::string& path) {
-  const std::string key = KeyOf(path);
-  return LockPathOfKey(key.empty() ? path : key);
+  return LockPathOf(path);
 }
 
 std::unique_ptr<WriterClaim> WriterClaim::TryClaim(const std::string& path, std::string& why,
@@ -52,14 +51,16 @@ std::unique_ptr<WriterClaim> WriterClaim::TryClaim(const std::string& path, std:
     }
   } else {
     Held held;
-    held.lockPath = LockPathOfKey(key);
-    bool busy = false;
-    held.fd = LockFileWith(held.lockPath, F_WRLCK, 1, 1, busy);
-    if (held.fd < 0) {
-      why = busy ? "a run is writing '" + path + "'"
-                 : "'" + held.lockPath + "' cannot be made: " + ErrnoText(errno);
+    held.lockPath = LockPathOf(path);
+    const Lock lock = LockFileWith(held.lockPath, F_WRLCK, 1, 1);
+    if (lock.fd < 0) {
+      why = !lock.refused.empty() ? LockRefusedText(path, held.lockPath, lock.refused)
+            : lock.busy           ? "a run is writing '" + path + "'"
+                                  : "'" + held.lockPath + "' cannot be made: " + ErrnoText(lock.error);
       return nullptr;
     }
+    held.fd = lock.fd;
+    held.made = lock.made;
     it = gHeld.emplace(key, std::move(held)).first;
   }
   it->second.writers = 1;
@@ -86,8 +87,7 @@ bool WriterClaim::IsClaimed(const std::string& path) {
   auto it = gHeld.find(key);
   if (it != gHeld.end() && it->second.writers > 0) return true;
   const int ownFd = it != gHeld.end() ? it->second.fd : -1;
-  int fd = ownFd >= 0 ? ownFd
-                      : ::open(LockPathOfKey(key).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int fd = ownFd >= 0 ? ownFd : OpenLockFileToLook(LockPathOf(path));
   if (fd < 0) return false;
   const bool held = LockedAgainst(fd, F_RDLCK, 1);
   if (fd != ownFd) ::close(fd);
