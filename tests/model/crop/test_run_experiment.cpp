@@ -553,8 +553,8 @@ TEST(RunExperiment, WeatherModificationChangesTheDaysRain) {
 
 // Lock files are never followed: a run whose results file's lock name is a
 // link to nothing yet stops, naming it, and makes nothing where it points;
-// a weather file that is a link to a file elsewhere leaves the "-lock" file
-// beside that file (a user's) as it was, run after run.
+// a weather file that is a link to a file elsewhere (of no KELVO name)
+// leaves the "-lock" file beside that file (a user's) as it was.
 TEST(RunExperiment, LockFilesAreNeverFollowed) {
   RunFiles f("locklinks");
   f.AddWeather(2001, 2001);
@@ -562,9 +562,9 @@ TEST(RunExperiment, LockFilesAreNeverFollowed) {
   AddFallow(f);
   const std::string elsewhere = f.Folder + "/elsewhere";
   std::filesystem::create_directories(elsewhere);
-  std::filesystem::rename(f.Wdb, elsewhere + "/Real.Wdb");
-  std::filesystem::create_symlink(elsewhere + "/Real.Wdb", f.Wdb);
-  std::ofstream(elsewhere + "/Real.Wdb-lock") << "the user's";
+  std::filesystem::rename(f.Wdb, elsewhere + "/notes");
+  std::filesystem::create_symlink(elsewhere + "/notes", f.Wdb);
+  std::ofstream(elsewhere + "/notes-lock") << "the user's";
   std::filesystem::create_symlink(elsewhere + "/made", f.Rdb + "-lock");
   f.Run();
   EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
@@ -579,7 +579,7 @@ TEST(RunExperiment, LockFilesAreNeverFollowed) {
   f.Run();
   EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
   std::string kept;
-  std::getline(std::ifstream(elsewhere + "/Real.Wdb-lock"), kept);
+  std::getline(std::ifstream(elsewhere + "/notes-lock"), kept);
   EXPECT_EQ(kept, "the user's");
   EXPECT_FALSE(std::filesystem::exists(f.Wdb + "-lock"));
 }
