@@ -44,7 +44,7 @@ bool ReadVersion(const std::string& path, const char* before, const char* after,
     version = FileVersion(conn);
     return true;
   } catch (const db::Error& e) {
-    Warn(e.InUse() ? "The file '" + path + "' is in use by another program."
+    Warn(e.InUse() ? db::FileInUseByAnotherProgram(path)
                    : db::FailureText(before + path + after, e));
     return false;
   } catch (const std::exception& e) {

@@ -18,7 +18,7 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
-#include "platform/db/FileReplace.h"
+#include "platform/db/Leftovers.h"
 
 namespace fs = std::filesystem;
 using namespace kelvo;

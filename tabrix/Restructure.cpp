@@ -560,8 +560,7 @@ ConversionSummary RestructureFile(const ConversionOptions& options, const Callba
     try {
       oldConn.Execute("BEGIN IMMEDIATE");
     } catch (const db::Error&) {
-      throw ConversionError(kErrFileInUse,
-                            "The file '" + options.oldPath + "' is in use by another program.");
+      throw ConversionError(kErrFileInUse, db::FileInUseByAnotherProgram(options.oldPath));
     }
     const std::vector<db::TableInfo> tmpl = UserTables(tmplConn);
     const std::vector<db::TableInfo> old = UserTables(oldConn);

@@ -28,6 +28,8 @@
 #include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
 #include "platform/db/FileReplace.h"
+#include "platform/db/OpenMark.h"
+#include "platform/db/WriterClaim.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Statement.h"
 #include "platform/ui/ScriptedUi.h"

@@ -12,6 +12,7 @@
 #include "model/crop/RunBatchInt.h"
 #include "model/crop/RunExperiment.h"
 #include "platform/db/FileReplace.h"
+#include "platform/db/WriterClaim.h"
 #include "platform/ui/Ui.h"
 
 namespace kelvo::crop {

@@ -26,6 +26,7 @@
 #include "platform/db/Catalog.h"
 #include "platform/db/Failure.h"
 #include "platform/db/FileReplace.h"
+#include "platform/db/WriterClaim.h"
 #include "platform/db/Statement.h"
 #include "platform/ui/Ui.h"
 

@@ -24,7 +24,7 @@
 #include "model/soil/SoilPools.h"
 #include "model/soil/SoilProfile.h"
 #include "platform/db/Connection.h"
-#include "platform/db/FileReplace.h"
+#include "platform/db/WriterClaim.h"
 #include "platform/db/Recordset.h"
 
 namespace kelvo::crop {

@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 
 #include "platform/db/DbInternal.h"
+#include "platform/db/FileReplace.h"
 #include "platform/db/Failure.h"
 #include "platform/db/JournalGuard.h"
 
@@ -30,7 +31,7 @@ Error& Error::ForField(std::string field, std::string reason) {
 std::string UserMessage(const std::exception& e) {
   const auto* error = dynamic_cast<const Error*>(&e);
   if (!error) return e.what();
-  if (error->InUse()) return kInUseByAnotherProgram;
+  if (error->InUse()) return FileInUseByAnotherProgram();
   if (error->cause() != Cause::Other) {
     std::string text = CauseText(*error, false);
     text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
@@ -201,7 +202,7 @@ Connection::Connection(const std::string& connectionText, Mode mode)
     L.mark = std::make_unique<OpenMark>(L.path);
   } catch (const ReplaceError& e) {
     throw Error(std::string("Cannot open database: ") + e.what(), L.path, {},
-                e.InUse() ? Cause::InUse : Cause::CannotOpen);
+                e.InUse() ? Cause::InUse : Cause::Other);
   }
   // A file its user marked read-only is opened read-only, whoever runs the
   // program (the engine ignores the mark for the superuser): a write to it
@@ -278,7 +279,7 @@ void Connection::Remark() {
     link_->mark = std::make_unique<OpenMark>(link_->path);
   } catch (const ReplaceError& e) {
     throw Error(std::string("Cannot open database: ") + e.what(), link_->path, {},
-                e.InUse() ? Cause::InUse : Cause::CannotOpen);
+                e.InUse() ? Cause::InUse : Cause::Other);
   }
 }
 

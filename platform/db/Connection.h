@@ -62,12 +62,9 @@ class Error : public std::runtime_error {
   Cause cause_ = Cause::Other;
 };
 
-// What a user is told of a database error marked InUse.
-inline constexpr const char* kInUseByAnotherProgram = "The file is in use by another program.";
-
 // What a user is told of a failure: for a database error that failed for a
 // cause of the file, the cause in plain words ("The file is read-only.", for
-// a file in use kInUseByAnotherProgram); for a refused value "Field 'X': "
+// a file in use FileInUseByAnotherProgram()); for a refused value "Field 'X': "
 // and the reason; otherwise its message; never the file or the statement.
 // Other exceptions: their what().
 std::string UserMessage(const std::exception& e);

@@ -4,7 +4,7 @@
 
 #include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
-#include "platform/db/FileReplace.h"
+#include "platform/db/OpenMark.h"
 
 #include <sqlite3.h>
 

@@ -12,7 +12,7 @@ std::string CauseText(const Error& e, bool nameFile) {
       nameFile && !e.file().empty() ? "the file '" + e.file() + "'" : std::string("the file");
   switch (e.cause()) {
     case Cause::Full: return "the disk is full, or " + subject + " has reached its size limit";
-    case Cause::InUse: return subject + " is in use by another program";
+    case Cause::InUse: return InUseByAnotherProgram(subject);
     case Cause::ReadOnly: return subject + " is read-only";
     case Cause::Damaged: return subject + " is damaged";
     case Cause::NotADatabase: return subject + " is not a KELVO data file";
@@ -70,6 +70,15 @@ std::string FailureText(std::string_view what, const std::exception& e) {
   return Join(what, CauseText(*error, !named), true);
 }
 
+std::string InUseByAnotherProgram(std::string_view subject) {
+  return std::string(subject) + " is in use by another program";
+}
+
+std::string FileInUseByAnotherProgram(std::string_view path) {
+  const std::string subject = path.empty() ? "The file" : "The file '" + std::string(path) + "'";
+  return InUseByAnotherProgram(subject) + ".";
+}
+
 std::string SystemErrorText(int error) {
   switch (error) {
     case ENOSPC:
@@ -80,7 +89,7 @@ std::string SystemErrorText(int error) {
     case EPERM: return "access is denied";
     case EIO: return "a disk error (the disk could not be read or written)";
     case EBUSY:
-    case ETXTBSY: return "it is in use by another program";
+    case ETXTBSY: return InUseByAnotherProgram("it");
     default: return std::strerror(error);
   }
 }

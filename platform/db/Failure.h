@@ -31,6 +31,15 @@ std::string FailureText(std::string_view what, const std::exception& e);
 // failure of Cause::Other.
 std::string CauseText(const Error& e, bool nameFile);
 
+// "<subject> is in use by another program": the words of a file another
+// program holds, without an ending stop. `subject` names the file ("the
+// file 'a.Xdb'", "'a.Xdb'", "it").
+std::string InUseByAnotherProgram(std::string_view subject);
+
+// The sentence of it: "The file '<path>' is in use by another program.";
+// without a path "The file is in use by another program.".
+std::string FileInUseByAnotherProgram(std::string_view path = {});
+
 // An operating system error number in plain words ("the disk is full", "a
 // disk error (the disk could not be read or written)"), for messages about
 // files written without the engine.

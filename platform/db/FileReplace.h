@@ -11,27 +11,14 @@
 // into it: pages of another file written into this one.
 #pragma once
 
+#include "platform/db/ReplaceError.h"
+
 #include <cstddef>
 #include <functional>
-#include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace kelvo::db {
-
-// A replacement that could not be made; what() says why in words for a
-// message ("The file '...' is in use by another program.").
-class ReplaceError : public std::runtime_error {
- public:
-  explicit ReplaceError(const std::string& what, bool inUse = false)
-      : std::runtime_error(what), inUse_(inUse) {}
-  // True when another program or a run holds the file.
-  bool InUse() const { return inUse_; }
-
- private:
-  bool inUse_;
-};
 
 // The work file of a replacement of target, beside it.
 std::string ReplacementWorkPathOf(const std::string& target);
@@ -50,36 +37,6 @@ std::string NotARegularFileReason(const std::string& path);
 // changed, which holds for root too, who may write any file) or this process
 // may not write it; "" otherwise, also where nothing stands yet.
 std::string ReadOnlyReason(const std::string& path);
-
-// ---- files in use ------------------------------------------------------------
-//
-// Every Kelvo program marks the database files it has open, and nothing
-// replaces or restructures a file that another connection holds. The mark is
-// a lock on a small file beside the database ("-lock" added to its name; for
-// a symbolic link, beside the file the link points to): every open
-// connection holds a shared lock on its first byte, a writer claim (a run
-// writing its results) an exclusive lock on its second byte, and a
-// replacement an exclusive lock on the first. The locks belong to the open
-// file, so they end with the process however it ends, and they tell two
-// windows of one program apart as well as two programs. The lock file is
-// removed by the last holder; one left by a killed program is removed by the
-// next program that opens a file of the folder.
-
-// Holds the open mark of one database file for as long as it lives. Every
-// Connection holds one; a run holds one on every file it reads for its
-// whole length. Waits a few seconds while a replacement of the file is
-// under way, then throws ReplaceError (in use). A set whose replacement a
-// killed program left unfinished beside the file is put back whole first.
-class OpenMark {
- public:
-  explicit OpenMark(const std::string& path);
-  ~OpenMark();
-  OpenMark(const OpenMark&) = delete;
-  OpenMark& operator=(const OpenMark&) = delete;
-
- private:
-  std::string key_;
-};
 
 // One replacement of a file. The work file is the new file being made;
 // nothing happens to the target before Commit. From its start to its end the
@@ -132,6 +89,7 @@ class FileReplacement {
   static void CommitAll(const std::vector<FileReplacement*>& set);
 
  private:
+  friend struct SetCommit;
   void Rename();
   std::string target_;
   std::string real_;
@@ -143,49 +101,6 @@ class FileReplacement {
 // Copies source over target through a FileReplacement. Returns the reason of
 // a failure, empty after success; the target is unchanged after a failure.
 std::string CopyFileReplacing(const std::string& source, const std::string& target);
-
-// A claim on a database file by one long writer (a run writing its results):
-// while it is held, a second claim on the same file, from this process or
-// another, is refused at once, and so is a replacement of the file. A batch
-// claim (one claim for all the runs of a batch) lets the runs of this process
-// claim the file under it.
-class WriterClaim {
- public:
-  enum class Scope { Run, Batch };
-  // Claims the file; nullptr with `why` set when another claim holds it or
-  // the lock file cannot be made.
-  static std::unique_ptr<WriterClaim> TryClaim(const std::string& path, std::string& why,
-                                               Scope scope = Scope::Run);
-  ~WriterClaim();
-  WriterClaim(const WriterClaim&) = delete;
-  WriterClaim& operator=(const WriterClaim&) = delete;
-
-  // True while another claim holds the file (a quick check; the answer may
-  // change at once).
-  static bool IsClaimed(const std::string& path);
-
- private:
-  explicit WriterClaim(std::string key) : key_(std::move(key)) {}
-  std::string key_;
-};
-
-// The lock file that marks a database file open and claimed.
-std::string WriterClaimPathOf(const std::string& path);
-
-// Settles, in the folder, what killed programs left beside database files of
-// a Kelvo kind (FileKinds.h) and no living program holds: a set whose
-// replacement did not finish is put back whole, the old copies of a
-// finished set, work files of replacements and lock files are removed.
-// A set file is acted on only when it is whole (or cut short by a kill, and
-// then only removed), bears the name of one of its members, and every
-// member it names is a file of a Kelvo kind in the folder itself (no path
-// that leaves it, by ".." or a symbolic link); any other is left as it
-// stands and named on the standard error. A kept old file without its set
-// file is a user's copy (or an older version's) and stays. Files of other
-// names, however they are named, are never touched. Done once per folder
-// and process by the first OpenMark; callable again. An OpenMark and a
-// replacement settle what was left beside their own file before they start.
-void SweepLeftovers(const std::string& folder);
 
 // For tests: a function called at each step of FileReplacement::CommitAll
 // with the step's number: 0 once the set files are written, k after the

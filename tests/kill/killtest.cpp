@@ -61,6 +61,7 @@
 #include "model/crop/RunExperiment.h"
 #include "platform/db/Connection.h"
 #include "platform/db/FileReplace.h"
+#include "platform/db/Leftovers.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/ScriptedUi.h"
 #include "support/Files.h"

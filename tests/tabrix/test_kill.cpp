@@ -2,6 +2,7 @@
 // either the untouched old file or the finished converted one, each whole;
 // and the next conversion still succeeds.
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -162,6 +163,67 @@ TEST(TabrixKill, AConversionLeavesSetFilesAndOldCopiesOfOthersAsTheyAre) {
   db::Connection conn(old, db::Connection::Mode::ReadOnly);
   EXPECT_TRUE(db::DescribeTable(conn, "Sites").Column("Elev"));
   EXPECT_EQ(conn.QueryValue("SELECT COUNT(*) FROM [Sites]").AsInteger(), 3);
+}
+
+// A program that is not KELVO holding the file open, idle and with no lock
+// of the engine's (a database browser left open on it), refuses the
+// conversion as in use: found among the system's open files, it is not left
+// writing into a replaced old file. Once it is gone, the file converts.
+TEST(TabrixKill, AFileAnotherProgramHoldsOpenIdleIsRefusedAsInUse) {
+  TempDir dir;
+  const std::string tmpl = dir / "Template.Xdb", old = dir / "Old.Xdb";
+  MakeDb(tmpl, kTemplateSql);
+  MakeDb(old, kOldSql);
+  const std::string before = FileBytes(old);
+  int ready[2];
+  ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    // An idle program with the file open: `sleep`, its fd 3 on the file.
+    const int fd = ::open(old.c_str(), O_RDWR);
+    if (fd < 0 || ::dup2(fd, 3) != 3) _exit(1);
+    (void)!::write(ready[1], "y", 1);
+    execlp("sleep", "sleep", "60", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ::close(ready[1]);
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ::close(ready[0]);
+  std::string message;
+  EXPECT_EQ(ConvertInChild(old, tmpl, message), 1);
+  EXPECT_NE(message.find("The file '" + old + "' is in use by another program."),
+            std::string::npos)
+      << message;
+  EXPECT_EQ(FileBytes(old), before);
+  EXPECT_FALSE(fs::exists(old + ".new~"));
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  EXPECT_EQ(ConvertInChild(old, tmpl, message), 0) << message;
+}
+
+// A lock name beside the file that is a link, to nothing yet or to another
+// file, stops the conversion with a message naming it: nothing is made
+// where it points, the file it points to stays, and the file is unchanged.
+TEST(TabrixKill, ALockNameThatIsALinkStopsTheConversion) {
+  TempDir dir;
+  const std::string base = fs::canonical(dir.path).string();
+  const std::string tmpl = base + "/Template.Xdb", old = base + "/Old.Xdb";
+  MakeDb(tmpl, kTemplateSql);
+  MakeDb(old, kOldSql);
+  const std::string before = FileBytes(old);
+  std::ofstream(base + "/notes") << "the user's";
+  for (const std::string& to : {base + "/made", base + "/notes"}) {
+    SCOPED_TRACE(to);
+    fs::create_symlink(to, old + "-lock");
+    std::string message;
+    EXPECT_EQ(ConvertInChild(old, tmpl, message), 1);
+    EXPECT_NE(message.find("its lock file '" + old + "-lock'"), std::string::npos) << message;
+    EXPECT_EQ(FileBytes(old), before);
+    fs::remove(old + "-lock");
+  }
+  EXPECT_FALSE(fs::exists(base + "/made"));
+  EXPECT_EQ(FileBytes(base + "/notes"), "the user's");
 }
 
 }  // namespace

@@ -26,7 +26,6 @@
 #include "foundation/Util.h"
 #include "model/crop/RunBatch.h"
 #include "platform/db/FileKinds.h"
-#include "platform/db/FileReplace.h"
 #include "platform/qt/QtUi.h"
 #include "platform/ui/Ui.h"
 #include "ui/common/WindowUtil.h"

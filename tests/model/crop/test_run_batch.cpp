@@ -29,6 +29,7 @@
 #include "model/crop/RunBatch.h"
 #include "model/crop/RunExperiment.h"
 #include "platform/db/FileReplace.h"
+#include "platform/db/WriterClaim.h"
 #include "support/Files.h"
 
 namespace kelvo::crop::test {

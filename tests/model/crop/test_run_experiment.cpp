@@ -19,6 +19,7 @@
 #include "harness/crop/RunFixture.h"
 #include "model/crop/RunExperiment.h"
 #include "platform/db/FileReplace.h"
+#include "platform/db/WriterClaim.h"
 
 namespace kelvo::crop::test {
 namespace {
@@ -579,6 +580,39 @@ TEST(RunExperiment, WeatherModificationChangesTheDaysRain) {
   const double before =
       w.QueryValue("SELECT [RAIN] FROM [Weather] WHERE [DOY] = 9").ToNumber().value();
   EXPECT_NEAR(f.Number("SELECT [RAIN] FROM [Results] WHERE [DOY] = 9"), before, 1e-3);
+}
+
+// Lock files are never followed: a run whose results file's lock name is a
+// link to nothing yet stops, naming it, and makes nothing where it points;
+// a weather file that is a link to a file elsewhere (of no KELVO name)
+// leaves the "-lock" file beside that file (a user's) as it was.
+TEST(RunExperiment, LockFilesAreNeverFollowed) {
+  RunFiles f("locklinks");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, 1);
+  AddFallow(f);
+  const std::string elsewhere = f.Folder + "/elsewhere";
+  std::filesystem::create_directories(elsewhere);
+  std::filesystem::rename(f.Wdb, elsewhere + "/notes");
+  std::filesystem::create_symlink(elsewhere + "/notes", f.Wdb);
+  std::ofstream(elsewhere + "/notes-lock") << "the user's";
+  std::filesystem::create_symlink(elsewhere + "/made", f.Rdb + "-lock");
+  f.Run();
+  EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
+  int named = 0;
+  for (const std::string& line : ErrorLines())
+    if (line.find("its lock file '") != std::string::npos &&
+        line.find(".Rdb-lock' is a symbolic link") != std::string::npos)
+      ++named;
+  EXPECT_EQ(named, 1);
+  EXPECT_FALSE(std::filesystem::exists(elsewhere + "/made"));
+  std::filesystem::remove(f.Rdb + "-lock");
+  f.Run();
+  EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+  std::string kept;
+  std::getline(std::ifstream(elsewhere + "/notes-lock"), kept);
+  EXPECT_EQ(kept, "the user's");
+  EXPECT_FALSE(std::filesystem::exists(f.Wdb + "-lock"));
 }
 
 }  // namespace

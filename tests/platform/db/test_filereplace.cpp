@@ -2,8 +2,12 @@
 // database that has one, refusing a replacement of a file in use, and the
 // writer claim that keeps a second writer off a file.
 #include "platform/db/FileReplace.h"
+#include "platform/db/Leftovers.h"
+#include "platform/db/OpenMark.h"
+#include "platform/db/WriterClaim.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +23,7 @@
 #include "support/KilledWriter.h"
 #include "support/TempDir.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Failure.h"
 #include "platform/db/FileKinds.h"
 #include "platform/db/Recordset.h"
 
@@ -744,7 +749,8 @@ TEST_F(FileReplace, AnOldCopyThatIsALinkIsNeverPutBack) {
 
 // A pipe standing where a lock file would be, beside a work file left by a
 // killed replacement, is looked at without waiting for a writer: the sweep
-// ends (in a child, which an alarm ends after 10 seconds).
+// ends (in a child, which an alarm ends after 10 seconds). It is no lock
+// file, so the sweep leaves it, and opening the file stops, naming it.
 TEST_F(FileReplace, APipeNamedAsALockFileDoesNotStopTheSweep) {
   std::ofstream(ReplacementWorkPathOf(target)) << "half written";
   ASSERT_EQ(::mkfifo((target + "-lock").c_str(), 0644), 0);
@@ -758,6 +764,16 @@ TEST_F(FileReplace, APipeNamedAsALockFileDoesNotStopTheSweep) {
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(fs::is_fifo(target + "-lock"));
+  try {
+    Count(target, "Results");
+    ADD_FAILURE() << "opened";
+  } catch (const Error& e) {
+    EXPECT_NE(std::string(e.what()).find("its lock file '" + target + "-lock' is not a file"),
+              std::string::npos)
+        << e.what();
+  }
+  fs::remove(target + "-lock");
   EXPECT_EQ(Count(target, "Results"), 300);
 }
 
@@ -845,6 +861,150 @@ TEST_F(FileReplace, AStrayOldCopyOfEveryKindStaysWhereItIsAndIsNeverPutBack) {
   EXPECT_EQ(CopyFileReplacing(templ, files[0]), "");
   EXPECT_EQ(Count(files[0], "Other"), 3);
   EXPECT_EQ(Bytes(ReplacedOldPathOf(files[0])), copies[files[0]]);
+}
+
+// A set file, and the old copies it names, are this program's only when they
+// belong to the user running it: in a shared folder a set file of another
+// user that names the user's file as made by the set, and a set file of the
+// user's naming an old copy of another user as the old file, are left alone
+// and named; the user's files keep their rows and the other's copy stays.
+TEST_F(FileReplace, ASetFileOrAnOldCopyOfAnotherUserIsLeftAlone) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  const std::string shared = fs::canonical(dir.path).string();
+  const std::string rdb = shared + "/Bench.Rdb", xdb = shared + "/Bench.Xdb";
+  const std::string other = ReplacedOldPathOf(xdb);
+  MakeDb(rdb, "Results", 7);
+  MakeDb(xdb, "Results", 9);
+  MakeDb(other, "Results", 1);
+  const struct {
+    std::string setFile, text, othersFile;
+  } cases[] = {
+      {rdb + ".set~", SetFileText('P', {"0 " + IdText(rdb) + " 0 0 " + rdb}), rdb + ".set~"},
+      {xdb + ".set~", SetFileText('P', {"1 " + IdText(xdb) + " " + IdText(other) + " " + xdb}),
+       other},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(c.setFile) << c.text;
+    ASSERT_EQ(::chown(c.othersFile.c_str(), 65534, 65534), 0);
+  }
+  ::testing::internal::CaptureStderr();
+  SweepLeftovers(shared);
+  { FileReplacement replacing(rdb); }
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  for (const auto& c : cases) {
+    EXPECT_NE(log.find("The set file '" + c.setFile + "' is left alone: "), std::string::npos)
+        << log;
+    EXPECT_EQ(Bytes(c.setFile), c.text);
+  }
+  EXPECT_NE(log.find("belongs to another user"), std::string::npos) << log;
+  EXPECT_EQ(Count(rdb, "Results"), 7);
+  EXPECT_EQ(Count(xdb, "Results"), 9);
+  EXPECT_EQ(Count(other, "Results"), 1);
+  // The user's own set file and old copy are still put back.
+  ASSERT_EQ(::chown(other.c_str(), ::geteuid(), ::getegid()), 0);
+  ::testing::internal::CaptureStderr();
+  SweepLeftovers(shared);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Count(xdb, "Results"), 1);
+  EXPECT_FALSE(fs::exists(xdb + ".set~"));
+}
+
+// Lock files are never followed. A data file that is a link to a file
+// elsewhere has its lock beside the link: opening, claiming and replacing it
+// neither take nor remove the "-lock" file beside the file it leads to (a
+// user's file there). A lock name that is a link (to a file, or to nothing
+// yet) or a folder stops the open, the writer claim and the replacement,
+// naming it; nothing is made where the link points, and the links stay.
+TEST_F(FileReplace, LockFilesAreNeverFollowed) {
+  fs::create_directories(dir / "shared");
+  fs::create_directories(dir / "victim");
+  const std::string shared = fs::canonical(dir / "shared").string();
+  const std::string victim = fs::canonical(dir / "victim").string();
+  const std::string notes = victim + "/notes";
+  MakeDb(notes, "Results", 4);
+  std::ofstream(notes + "-lock") << "the user's";
+  const std::string linked = shared + "/Bench.Rdb";
+  fs::create_symlink(notes, linked);
+  {
+    Connection c(linked);
+    std::string why;
+    const auto claim = WriterClaim::TryClaim(linked, why);
+    EXPECT_NE(claim, nullptr) << why;
+    EXPECT_EQ(Count(linked, "Results"), 4);
+  }
+  EXPECT_EQ(CopyFileReplacing(templ, linked), "");
+  EXPECT_EQ(Count(linked, "Other"), 3);
+  EXPECT_EQ(Bytes(notes + "-lock"), "the user's");
+  EXPECT_FALSE(fs::exists(linked + "-lock"));
+
+  const struct {
+    const char* name;
+    std::function<void(const std::string&)> make;
+  } locks[] = {
+      {"Dangling.Rdb", [&](const std::string& lock) { fs::create_symlink(victim + "/made", lock); }},
+      {"Linked.Rdb", [&](const std::string& lock) { fs::create_symlink(notes + "-lock", lock); }},
+      {"Folder.Rdb", [](const std::string& lock) { fs::create_directory(lock); }},
+  };
+  for (const auto& l : locks) {
+    SCOPED_TRACE(l.name);
+    const std::string file = shared + "/" + l.name, lock = file + "-lock";
+    MakeDb(file, "Results", 2);
+    const std::string before = Bytes(file);
+    l.make(lock);
+    const std::string named = "its lock file '" + lock + "' ";
+    try {
+      Connection c(file);
+      ADD_FAILURE() << "opened";
+    } catch (const Error& e) {
+      EXPECT_NE(FailureText("The file could not be opened", e).find(named), std::string::npos)
+          << FailureText("The file could not be opened", e);
+    }
+    std::string why;
+    EXPECT_EQ(WriterClaim::TryClaim(file, why), nullptr);
+    EXPECT_NE(why.find(named), std::string::npos) << why;
+    const std::string failure = CopyFileReplacing(templ, file);
+    EXPECT_NE(failure.find(named), std::string::npos) << failure;
+    EXPECT_EQ(Bytes(file), before);
+    EXPECT_TRUE(fs::is_symlink(lock) || fs::is_directory(lock));
+  }
+  EXPECT_FALSE(fs::exists(victim + "/made"));
+  EXPECT_EQ(Bytes(notes + "-lock"), "the user's");
+}
+
+// Another program that holds the file open, idle and with no lock of the
+// engine's (a database browser left open on it), stops a replacement as "in
+// use", before and after the new file is made; the target stays as it was.
+// This program's own open files are not another program's.
+TEST_F(FileReplace, AFileAnotherProgramHoldsOpenIdleIsNotReplaced) {
+  const std::string before = Bytes(target);
+  {
+    HoldingChild browser([&] { (void)::open(target.c_str(), O_RDWR); });
+    ASSERT_TRUE(browser.Ready());
+    EXPECT_NE(CopyFileReplacing(templ, target).find("The file '" + target +
+                                                    "' is in use by another program."),
+              std::string::npos);
+    EXPECT_EQ(Bytes(target), before);
+    EXPECT_FALSE(fs::exists(ReplacementWorkPathOf(target)));
+  }
+  {
+    FileReplacement replacement(target);
+    replacement.CopyFrom(templ);
+    HoldingChild browser([&] { (void)::open(target.c_str(), O_RDONLY); });
+    ASSERT_TRUE(browser.Ready());
+    try {
+      replacement.Commit();
+      ADD_FAILURE() << "replaced";
+    } catch (const ReplaceError& e) {
+      EXPECT_TRUE(e.InUse()) << e.what();
+      EXPECT_STREQ(e.what(), ("The file '" + target + "' is in use by another program.").c_str());
+    }
+    EXPECT_EQ(Bytes(target), before);
+  }
+  const int own = ::open(target.c_str(), O_RDONLY);
+  ASSERT_GE(own, 0);
+  EXPECT_EQ(CopyFileReplacing(templ, target), "");
+  ::close(own);
+  EXPECT_EQ(Count(target, "Other"), 3);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "harness/crop/RunFixture.h"
 #include "model/crop/RunExperiment.h"
 #include "platform/db/FileReplace.h"
+#include "platform/db/WriterClaim.h"
 #include "support/Files.h"
 #include "ui/common/MainFrame.h"
 #include "ui/common/WindowUtil.h"

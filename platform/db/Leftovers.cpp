@@ -1,0 +1,91 @@
+// The sweep of leftovers of killed programs: unfinished sets put back, and
+// work files and lock files that no living program holds removed.
+#include "platform/db/Leftovers.h"
+
+#include "platform/db/FileKinds.h"
+#include "platform/db/Locks.h"
+#include "platform/db/OldFile.h"
+#include "platform/db/SetFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace kelvo::db {
+
+using namespace detail;
+
+namespace {
+
+// The target of a leftover named `name`: the name without `suffix`, when it
+// ends with it and the rest is the name of a file of a Kelvo kind; else "".
+std::string LeftoverTarget(const std::string& name, const std::string& suffix) {
+  if (!EndsWith(name, suffix)) return "";
+  std::string target = name.substr(0, name.size() - suffix.size());
+  return IsKelvoFileName(target) ? target : "";
+}
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::error_code ec;
+  std::vector<std::string> names;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    names.push_back(it->path().filename().string());
+  return names;
+}
+
+}  // namespace
+
+void SweepLeftovers(const std::string& folder) {
+  const std::string base = folder + "/";
+  // Sets first: an unfinished one is put back whole.
+  for (const std::string& name : NamesIn(folder)) {
+    const std::string target = LeftoverTarget(name, ".set~");
+    if (!target.empty()) SettleSet(base + name);
+  }
+  std::vector<std::string> locks;
+  for (const std::string& name : NamesIn(folder)) {
+    // The lock files of Kelvo's files and of their work files (opened while
+    // a replacement fills them).
+    if (!LeftoverTarget(name, "-lock").empty() || !LeftoverTarget(name, ".new~-lock").empty()) {
+      locks.push_back(name);
+      continue;
+    }
+    std::string target = LeftoverTarget(name, ".new~");
+    if (target.empty()) target = LeftoverTarget(name, ".new~-journal");
+    if (!target.empty()) {
+      // The work file of a replacement that no program is making any more:
+      // its target is not held for a replacement.
+      // A pipe of that name would wait for a writer: it is not waited on,
+      // and a link of that name is not followed.
+      const std::string lockPath = LockPathOfKey(base + target);
+      const int fd = OpenLockFileToLook(lockPath);
+      const bool replacing = fd >= 0 && LockedAgainst(fd, F_RDLCK, 0);
+      if (fd >= 0) ::close(fd);
+      if (!replacing) RemoveIfThere(base + name);
+      continue;
+    }
+    // A kept old file ("X.Xdb.old~") is settled only with its set: without
+    // a set file it is a user's copy, or one of an older version, and stays.
+  }
+  for (const std::string& name : locks) {
+    // A lock file nobody holds: nobody has the file open or claimed. Kelvo's
+    // lock files are plain files; a link of that name is not followed, and
+    // a pipe, a folder or a device of that name is not removed.
+    const std::string lockPath = base + name;
+    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && SetLock(fd, F_WRLCK, 0, 2) &&
+        SameInode(fd, lockPath))
+      ::unlink(lockPath.c_str());
+    ::close(fd);
+  }
+}
+
+}  // namespace kelvo::db

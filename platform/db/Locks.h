@@ -1,0 +1,137 @@
+// Internals of the replacement layer: the lock files that mark database files
+// open, claimed or being replaced, and this process's register of the files
+// it holds (see OpenMark.h for what the locks mean).
+#pragma once
+
+#include <sys/types.h>
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace kelvo::db::detail {
+
+// One database file held by this process: the lock file and who holds it
+// here. An entry exists while anybody of this process holds the file.
+struct Held {
+  int fd = -1;            // the lock file; -1 when it cannot be made (read-only folder)
+  std::string lockPath;   // the lock file's name
+  int opens = 0;          // OpenMarks
+  int writers = 0;        // WriterClaims, nested ones included
+  bool batch = false;     // the first writer claim is a batch's
+  bool reserved = false;  // a FileReplacement holds the file
+  bool made = false;      // this process made the lock file, and removes it
+};
+
+// The register; every access holds gMutex.
+extern std::mutex gMutex;
+extern std::map<std::string, Held> gHeld;  // keyed by the file's canonical path
+
+// The name under which a file is held: its canonical path (a symbolic link
+// and the file it points to are one file).
+std::string KeyOf(const std::string& path);
+
+// The lock file of the file named `path`: beside the name as given, with
+// the links of its folder resolved but not a link of its own name. A file
+// that is a link to a file elsewhere has its lock beside the link, so that
+// opening it makes and removes no file beside the file it leads to.
+std::string LockPathOf(const std::string& path);
+
+// The lock file beside the file a key (a canonical path) names.
+std::string LockPathOfKey(const std::string& key);
+
+// Sets (or with F_UNLCK clears) a lock of the open file fd on bytes
+// [start, start + len) of it, without waiting.
+bool SetLock(int fd, short type, off_t start, off_t len);
+
+// True when another open file holds a lock that refuses `type` on the byte.
+bool LockedAgainst(int fd, short type, off_t byte);
+
+// True when the open file fd is the file named `path` itself (a link of
+// that name is not followed).
+bool SameInode(int fd, const std::string& path);
+
+// A lock taken, or not, on a lock file.
+struct Lock {
+  int fd = -1;          // the lock file, locked; -1 when not
+  bool busy = false;    // another holds a lock that refuses this one
+  bool made = false;    // the lock file was made by this process
+  int error = 0;        // why the lock file cannot be opened or made (errno)
+  std::string refused;  // why the name is no lock file (a link, not a file)
+};
+
+// Opens the lock file, making it when nothing stands there, and takes the
+// lock on it. A lock file is a plain file: a link of that name (pointing
+// anywhere or nowhere) is never followed, and neither it nor a folder, a
+// pipe or a device of that name is locked, made or removed: `refused` says
+// so, naming it. The lock file is removed by its last holder, so a lock
+// taken on a file that was removed meanwhile is taken again on the file
+// that now stands there.
+Lock LockFileWith(const std::string& lockPath, short type, off_t start, off_t len);
+
+// Why an operation on the file `path` stops: its lock file `lockPath` is no
+// lock file (`why`: "is a symbolic link", "is not a file").
+std::string LockRefusedText(const std::string& path, const std::string& lockPath,
+                            const std::string& why);
+
+// Removes the lock file held open at fd, when nobody else holds it and this
+// process made it, or it is a lock file of a file of a Kelvo kind (which the
+// sweep removes as well); a file of that name that is not the one held
+// stays. Does not close fd.
+void RemoveLockFileIfUnheld(int fd, const std::string& lockPath, bool made);
+
+// Opens the lock file to look at its locks: never followed if it is a link,
+// never waited on if it is a pipe; -1 when it cannot be opened.
+int OpenLockFileToLook(const std::string& lockPath);
+
+// Ends this process's hold of a file when nobody here holds it any more:
+// the lock file is removed when no other program holds it either.
+void DropIfUnheld(std::map<std::string, Held>::iterator it);
+
+// Who of this process holds the file apart from `ownOpens` open marks; empty
+// when nobody.
+std::string HolderHere(const Held& held, int ownOpens);
+
+// "The file '<path>' is in use" and who holds it: `who` starts with ": " or
+// is a phrase joined with a blank ("by another window of this program").
+std::string InUseText(const std::string& path, const std::string& who);
+
+// True when another process holds the file at `path` open: found among the
+// open files of the processes this user may look at (on Linux the links in
+// /proc/<pid>/fd), matched by device and inode. This process's own
+// connections are not counted (its lock files tell them apart).
+bool OpenInAnotherProcess(const std::string& path);
+
+// Holds the file for a replacement: refused (ReplaceError, in use) when
+// anybody else holds it. `shown` names the file in the message; the lock
+// file is beside it.
+void Reserve(const std::string& key, const std::string& shown);
+void Unreserve(const std::string& key);
+
+// The replacement locks of files that no living program holds, taken by
+// whoever puts leftovers back: while they are held nobody opens the files.
+// Their lock files go when they are let go.
+class Holds {
+ public:
+  Holds() = default;
+  Holds(const Holds&) = delete;
+  Holds& operator=(const Holds&) = delete;
+  ~Holds() { Release(); }
+  // Takes the lock of every file; false (and none held) when any is held
+  // elsewhere or its lock file cannot be made. A lock file is never a
+  // symbolic link: one that is would lead the lock, and its removal,
+  // elsewhere, and is refused.
+  bool Take(const std::vector<std::string>& paths);
+
+ private:
+  void Release();
+  struct Taken {
+    std::string lockPath;
+    int fd;
+    bool made;
+  };
+  std::vector<Taken> held_;
+};
+
+}  // namespace kelvo::db::detail

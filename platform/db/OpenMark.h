@@ -1,0 +1,39 @@
+// The open mark of a database file: nothing replaces or restructures a file
+// that another connection holds.
+#pragma once
+
+#include "platform/db/ReplaceError.h"
+
+#include <string>
+
+namespace kelvo::db {
+
+// Every Kelvo program marks the database files it has open, and nothing
+// replaces or restructures a file that another connection holds. The mark is
+// a lock on a small file beside the database ("-lock" added to its name; for
+// a symbolic link, beside the file the link points to): every open
+// connection holds a shared lock on its first byte, a writer claim (a run
+// writing its results) an exclusive lock on its second byte, and a
+// replacement an exclusive lock on the first. The locks belong to the open
+// file, so they end with the process however it ends, and they tell two
+// windows of one program apart as well as two programs. The lock file is
+// removed by the last holder; one left by a killed program is removed by the
+// next program that opens a file of the folder.
+
+// Holds the open mark of one database file for as long as it lives. Every
+// Connection holds one; a run holds one on every file it reads for its
+// whole length. Waits a few seconds while a replacement of the file is
+// under way, then throws ReplaceError (in use). A set whose replacement a
+// killed program left unfinished beside the file is put back whole first.
+class OpenMark {
+ public:
+  explicit OpenMark(const std::string& path);
+  ~OpenMark();
+  OpenMark(const OpenMark&) = delete;
+  OpenMark& operator=(const OpenMark&) = delete;
+
+ private:
+  std::string key_;
+};
+
+}  // namespace kelvo::db

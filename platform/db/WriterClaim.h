@@ -1,0 +1,38 @@
+// The claim of one long writer (a run writing its results) on a database file.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace kelvo::db {
+
+// A claim on a database file by one long writer (a run writing its results):
+// while it is held, a second claim on the same file, from this process or
+// another, is refused at once, and so is a replacement of the file. A batch
+// claim (one claim for all the runs of a batch) lets the runs of this process
+// claim the file under it.
+class WriterClaim {
+ public:
+  enum class Scope { Run, Batch };
+  // Claims the file; nullptr with `why` set when another claim holds it or
+  // the lock file cannot be made.
+  static std::unique_ptr<WriterClaim> TryClaim(const std::string& path, std::string& why,
+                                               Scope scope = Scope::Run);
+  ~WriterClaim();
+  WriterClaim(const WriterClaim&) = delete;
+  WriterClaim& operator=(const WriterClaim&) = delete;
+
+  // True while another claim holds the file (a quick check; the answer may
+  // change at once).
+  static bool IsClaimed(const std::string& path);
+
+ private:
+  explicit WriterClaim(std::string key) : key_(std::move(key)) {}
+  std::string key_;
+};
+
+// The lock file that marks a database file open and claimed.
+std::string WriterClaimPathOf(const std::string& path);
+
+}  // namespace kelvo::db
