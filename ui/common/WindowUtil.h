@@ -12,6 +12,7 @@
 
 #include "platform/qt/QtText.h"
 
+class QMdiSubWindow;
 class QPushButton;
 
 namespace kelvo {
@@ -51,6 +52,11 @@ void TrackStateBeforeMinimised(QWidget* frame);
 // Shows the window's frame in front and active. A maximised or normal frame
 // keeps its size; a minimised one is restored to its state before.
 void ShowInFront(QWidget* window);
+
+// The caption as the frame's title bar draws it: the whole caption, or the
+// part that fits with its ellipsis. Read from what the frame paints with its
+// own style and title font, on the display it is shown on.
+QString DrawnCaption(QMdiSubWindow* frame);
 
 // Enter (or the keypad's Enter) in the control runs the action instead of
 // reaching the control.

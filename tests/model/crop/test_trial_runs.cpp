@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../../DbFailures.h"
 #include "foundation/Globals.h"
 #include "foundation/RunLog.h"
 #include "harness/crop/BenchRun.h"
@@ -151,6 +152,19 @@ TEST(TrialRuns, BenchYieldAndTopWeightAreThoseOfTheLastSeasonalRow) {
       EXPECT_EQ(figures.Yield, -99);
     }
     if (!c.seasonalRow) continue;
+    if (figures.MaturityDoy > 0) {
+      // A run that reaches maturity but cannot save (its disk is full) saves
+      // no results: it reports no figure of them, no day of maturity either.
+      kelvo::test::FailingFiles full(kelvo::test::DbFailure::Full, {f.Rdb});
+      const bench::RunFigures unsaved =
+          bench::RunBenchExperiment(exp, {f.Xdb, f.Rdb, f.Sdb, f.Wdb, f.Cdb}, 0);
+      EXPECT_TRUE(unsaved.Fatal);
+      EXPECT_FALSE(crop::LastRunSavedResults());
+      EXPECT_EQ(unsaved.MaturityDoy, -99);
+      EXPECT_EQ(unsaved.MaturityYear, -99);
+      EXPECT_EQ(unsaved.Yield, -99);
+      EXPECT_EQ(unsaved.TopWeight, -99);
+    }
     // A run again that saves no results (its first day's weather is
     // missing) keeps the experiment's rows of the run before, which are no
     // figures of this run.
