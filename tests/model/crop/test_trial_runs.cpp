@@ -18,6 +18,7 @@
 #include "import/sol/ImportSoil.h"
 #include "import/wth/ImportWeather.h"
 #include "import/xfile/ImportXFile.h"
+#include "model/crop/KeptRunData.h"
 #include "model/crop/RunExperiment.h"
 
 namespace kelvo::crop::test {
@@ -155,6 +156,7 @@ TEST(TrialRuns, BenchYieldAndTopWeightAreThoseOfTheLastSeasonalRow) {
     if (figures.MaturityDoy > 0) {
       // A run that reaches maturity but cannot save (its disk is full) saves
       // no results: it reports no figure of them, no day of maturity either.
+      crop::ReleaseKeptRunData();  // the run opens the file on the full disk
       kelvo::test::FailingFiles full(kelvo::test::DbFailure::Full, {f.Rdb});
       const bench::RunFigures unsaved =
           bench::RunBenchExperiment(exp, {f.Xdb, f.Rdb, f.Sdb, f.Wdb, f.Cdb}, 0);
