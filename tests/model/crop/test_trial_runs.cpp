@@ -156,10 +156,28 @@ TEST(TrialRuns, BenchYieldAndTopWeightAreThoseOfTheLastSeasonalRow) {
     if (figures.MaturityDoy > 0) {
       // A run that reaches maturity but cannot save (its disk is full) saves
       // no results: it reports no figure of them, no day of maturity either.
-      crop::ReleaseKeptRunData();  // the run opens the file on the full disk
-      kelvo::test::FailingFiles full(kelvo::test::DbFailure::Full, {f.Rdb});
+      // The disk fills on the day after maturity.
+      namespace fulldisk = kelvo::test::fulldisk;
+      crop::ReleaseKeptRunData();  // the run opens the file through the disk's layer
+      fulldisk::Install();
+      const int full = figures.MaturityDoy + 1;
+      const std::string rdb = std::filesystem::weakly_canonical(f.Rdb).string();
+      f.Ui.onDoEvents = [&] {
+        if (CurrentDate.Year == 1982 && CurrentDate.DOY >= full) {
+          std::lock_guard<std::mutex> guard(fulldisk::gMutex);
+          fulldisk::gFull.insert(rdb);
+        }
+      };
       const bench::RunFigures unsaved =
           bench::RunBenchExperiment(exp, {f.Xdb, f.Rdb, f.Sdb, f.Wdb, f.Cdb}, 0);
+      f.Ui.onDoEvents = nullptr;
+      {
+        std::lock_guard<std::mutex> guard(fulldisk::gMutex);
+        fulldisk::gFull.clear();
+      }
+      // It ran to the full disk, past maturity (the trial starts in 1982).
+      EXPECT_GE(unsaved.Days, full - exp.GetValue("SDOY").ToNumber().value_or(0))
+          << "stopped before maturity";
       EXPECT_TRUE(unsaved.Fatal);
       EXPECT_FALSE(crop::LastRunSavedResults());
       EXPECT_EQ(unsaved.MaturityDoy, -99);
