@@ -201,7 +201,7 @@ class Layouts : public ProgramWindows {
 
     // What the title bar draws, with its own style and font.
     EXPECT_EQ(DrawnCaption(sub).toStdString(), sub->windowTitle().toStdString())
-        << "the caption is cut";
+        << "the caption is cut at a width of " << sub->width();
     const QRect area = main->mdiArea()->viewport()->rect();
     EXPECT_TRUE(area.contains(sub->geometry()))
         << "at " << sub->x() << "," << sub->y() << " " << sub->width() << "x" << sub->height()
