@@ -72,7 +72,9 @@ class TextCatcher : public QPaintEngine {
   void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
   void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
   void drawPath(const QPainterPath&) override {}
-  void drawTextItem(const QPointF&, const QTextItem& item) override { texts.push_back(item.text()); }
+  void drawTextItem(const QPointF&, const QTextItem& item) override {
+    texts.push_back(item.text());
+  }
   Type type() const override { return QPaintEngine::User; }
   std::vector<QString> texts;
 };

@@ -65,8 +65,9 @@ void OnEnterKey(QWidget* control, std::function<void()> action);
 // Runs `read`, which fills or reads again what a window shows (a list after a
 // change that is already written, the rows of the current record). A failure
 // there changes no data, so the window goes on; the user is told what could
-// not be shown and why ("The <what> could not be shown: <reason>", without
-// file or statement). Returns whether `read` succeeded.
+// not be shown and why ("The <what> could not be shown: <reason>", the reason
+// in lower case, naming the file once when it is the file's, never the
+// statement). Returns whether `read` succeeded.
 bool ShowOrReport(const std::string& what, const std::function<void()>& read);
 
 // The path of the file `name` of the program folder that the window cannot

@@ -396,8 +396,9 @@ void frmCrops::ReloadDetails(const db::Value& speciesId) {
       t->grid->setVisible(t->dc->Recordset().RecordCount() > 0);
     } catch (const std::exception& e) {
       t->grid->hide();
-      ui::MsgBox(db::FailureText(
-                     "The rows of table '" + t->grid->Tag().toStdString() + "' could not be read", e),
+      ui::MsgBox(db::FailureText("The rows of table '" + t->grid->Tag().toStdString() +
+                                     "' could not be read",
+                                 e),
                  ui::Buttons::OK, ui::Icon::Exclamation);
     }
   }

@@ -137,7 +137,7 @@ TEST_F(WindowPlacement, AWindowMadeBesideAMaximisedOneComesUpWhole) {
        }},
       {"time chart", [](WindowPlacement&) -> QWidget* { return frmTimeChart::Open(); }},
       {"run status window",
-       [this](WindowPlacement&) -> QWidget* {
+       [](WindowPlacement&) -> QWidget* {
          StatusWindow().Show();  // as a run shows it when it starts
          Flush();
          return StatusForm();
