@@ -124,7 +124,10 @@ std::string MissingCarriedTable(db::Connection& conn, DataFileKind kind) {
 
 std::optional<db::Value> FileVersion(db::Connection& conn) {
   if (!db::FindTable(conn, "Version_Control"))
-    throw db::Error("no such table: Version_Control", conn.path(), "Version_Control");
+    // Every data file of this program has the table: a database without it
+    // is someone else's.
+    throw db::Error("no such table: Version_Control", conn.path(), "Version_Control",
+                    db::Cause::NotADatabase);
   db::Value v = conn.QueryValue(
       "SELECT [Version] FROM [Version_Control] ORDER BY [ReleaseDate] DESC, [dbnum] LIMIT 1");
   if (v.IsNull()) return std::nullopt;

@@ -4,10 +4,13 @@
 # build-san/, every test run under them, then the fuzz targets side by side
 # for a fixed time each.
 #   scripts/sanitize.sh [FUZZ_SECONDS]   (default 60; 0 runs no fuzz target)
+# With KELVO_WARNINGS_AS_ERRORS=ON in the environment (as CI runs it) every
+# compiler warning fails the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 KELVO_WITH_SANITIZERS=1 ./scripts/install-deps.sh
-CC=clang CXX=clang++ cmake -S . -B build-san -G Ninja -DKELVO_WITH_FUZZ=ON -DKELVO_WITH_BENCH=OFF >/dev/null
+CC=clang CXX=clang++ cmake -S . -B build-san -G Ninja -DKELVO_WITH_FUZZ=ON -DKELVO_WITH_BENCH=OFF \
+  -DKELVO_WARNINGS_AS_ERRORS="${KELVO_WARNINGS_AS_ERRORS:-OFF}" >/dev/null
 cmake --build build-san
 # Leak reports of the system font library are left out (its caches live
 # until the process ends); nothing of Kelvo's is.

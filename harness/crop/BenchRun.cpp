@@ -230,7 +230,10 @@ RunFigures RunCheckedExperiment(const db::Recordset& exp, const BenchFiles& file
   // The yield and the top weight of one season: the last seasonal row of
   // this run. A run that saved no results left the experiment's rows of an
   // earlier run, which are not this run's figures.
-  if (!crop::LastRunSavedResults()) return f;
+  if (!crop::LastRunSavedResults()) {
+    f.MaturityYear = f.MaturityDoy = -99;
+    return f;
+  }
   db::Connection rdb(files.Rdb, db::Connection::Mode::ReadOnly);
   db::Recordset season(rdb,
                        "SELECT [GWAD], [CWAD] FROM [Results_Seasonal] WHERE [ExpID] = ? "

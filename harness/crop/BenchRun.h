@@ -46,6 +46,7 @@ struct RunFigures {
                          // none, also when the run saved no results
   int MaturityYear = -99;   // year and day of year the last harvested crop (without a
   int MaturityDoy = -99;    // harvest, the crop of the run's end) matured; -99 when it did not
+                            // or the run saved no results
   double TopWeight = -99;   // above-ground mass of the last seasonal row [kg/ha]; -99 none
   std::string FirstProblem;  // first warning or error line, for the report
   std::vector<std::string> Log;  // the run log: events, then warnings and errors

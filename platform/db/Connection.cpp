@@ -38,6 +38,7 @@ std::string UserMessage(const std::exception& e) {
     return text + ".";
   }
   if (!error->field().empty()) return "Field '" + error->field() + "': " + error->reason() + ".";
+  if (!error->userText().empty()) return error->userText();
   return error->message();
 }
 
@@ -129,24 +130,35 @@ Cause CauseOfResult(sqlite3* db, int rc, int error) {
   }
 }
 
+// The fields of a key as the grids head their columns: "Code", "ExpID and
+// RcID", "A, B and C".
+static std::string FieldsInWords(const std::string& fields) {
+  const std::size_t last = fields.rfind(", ");
+  if (last == std::string::npos) return fields;
+  return fields.substr(0, last) + (fields.find(", ") == last ? " and " : ", and ") +
+         fields.substr(last + 2);
+}
+
 void Fail(sqlite3* db, int rc, const std::string& path, const std::string& sql) {
   // The system's reason of a failed write, before anything else can change it.
   const int error = errno;
   std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   const std::string unique = "UNIQUE constraint failed: ";
   const std::string notNull = "NOT NULL constraint failed: ";
-  std::string table, fields;
+  std::string table, fields, user;
   if (msg.rfind(unique, 0) == 0) {
     SplitConstraint(msg, unique, table, fields);
     msg = "Duplicate key in table '" + table + "': another row has the same value of " + fields;
+    user = "Another row has the same " + FieldsInWords(fields) + ".";
   } else if (msg.rfind(notNull, 0) == 0) {
     SplitConstraint(msg, notNull, table, fields);
     msg = "Field '" + fields + "' of table '" + table + "' requires a value";
+    user = "Field '" + fields + "' requires a value.";
   } else if (msg.rfind("PRIMARY KEY must be unique", 0) == 0) {
     msg = "Duplicate key: " + msg;
   }
   std::string shown = sql.size() > 300 ? sql.substr(0, 300) + "..." : sql;
-  throw Error(msg, path, shown, CauseOfResult(db, rc, error));
+  throw Error(msg, path, shown, CauseOfResult(db, rc, error)).ForUser(user);
 }
 
 int BindValue(sqlite3_stmt* st, int index, const Value& v) {

@@ -43,6 +43,13 @@ class Error : public std::runtime_error {
   const std::string& reason() const { return reason_; }
   // Names the refused field and the reason ("'abc' is not a number").
   Error& ForField(std::string field, std::string reason);
+  // The sentence a user reads instead of the message (a duplicate key:
+  // "Another row has the same Code."), without table, file or statement.
+  Error& ForUser(std::string text) {
+    userText_ = std::move(text);
+    return *this;
+  }
+  const std::string& userText() const { return userText_; }
   // True when the file was locked by another connection for longer than the
   // busy timeout (SQLite's "database is locked"): another program is
   // writing it or holds it.
@@ -59,13 +66,16 @@ class Error : public std::runtime_error {
   std::string statement_;
   std::string field_;
   std::string reason_;
+  std::string userText_;
   Cause cause_ = Cause::Other;
 };
 
 // What a user is told of a failure: for a database error that failed for a
 // cause of the file, the cause in plain words ("The file is read-only.", for
 // a file in use FileInUseByAnotherProgram()); for a refused value "Field 'X': "
-// and the reason; otherwise its message; never the file or the statement.
+// and the reason; for a duplicate key or a missing required value, which
+// field, in the words of the grids that show it ("Another row has the same
+// Code."); otherwise its message; never the file or the statement.
 // Other exceptions: their what().
 std::string UserMessage(const std::exception& e);
 

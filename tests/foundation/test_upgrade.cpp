@@ -262,6 +262,10 @@ TEST_F(Upgrade, WhatIsNotAFileOfItsKindOrIsReadOnlyIsRefusedByName) {
   fs::rename(NewFile("Weather.Wdb"), renamed);
   const std::string folder = dir.path / "Folder.Xdb", pipe = dir.path / "Pipe.Sdb";
   fs::create_directories(folder);
+  // A database of another program: none of this program's tables.
+  const std::string odd = dir.path / "odd.Sdb";
+  db::Connection(odd, db::Connection::Mode::Create)
+      .Execute("CREATE TABLE [Notes] ([Line] TEXT)");
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
   const struct {
     std::string path;
@@ -271,6 +275,7 @@ TEST_F(Upgrade, WhatIsNotAFileOfItsKindOrIsReadOnlyIsRefusedByName) {
                 "'Experiments' (it holds the tables of a weather file)."},
       {folder, "File '" + folder + "' cannot be read: it is a folder, not a file."},
       {pipe, "File '" + pipe + "' cannot be read: it is a pipe (FIFO), not a file."},
+      {odd, "File '" + odd + "' cannot be read: the file is not a KELVO data file."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);

@@ -1,7 +1,9 @@
 # The one-way rule of the window folders, checked over the source tree:
 # a window folder (every folder under ui/ but common and wiring) includes
 # from its own folder and from ui/common only; ui/common includes no window
-# folder; only ui/wiring includes several window folders. Run by CTest as
+# folder; only ui/wiring includes several window folders. Every spelling of
+# an include is read ("ui/shell/X.h", <ui/shell/X.h>, "../shell/X.h"). Run by
+# CTest as
 #   cmake -DSOURCE_DIR=<repository> -P WindowFolders.cmake
 # and fails with one line per include that breaks the rule.
 cmake_minimum_required(VERSION 3.25)
@@ -9,6 +11,7 @@ cmake_minimum_required(VERSION 3.25)
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR is not set")
 endif()
+include(${CMAKE_CURRENT_LIST_DIR}/Includes.cmake)
 
 file(GLOB entries RELATIVE ${SOURCE_DIR}/ui ${SOURCE_DIR}/ui/*)
 set(folders "")
@@ -29,9 +32,13 @@ foreach(folder IN LISTS folders)
   file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
     ${SOURCE_DIR}/ui/${folder}/*.h ${SOURCE_DIR}/ui/${folder}/*.cpp)
   foreach(source IN LISTS sources)
-    file(STRINGS ${SOURCE_DIR}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"ui/")
+    kelvo_include_lines(${source} includes)
     foreach(line IN LISTS includes)
-      string(REGEX REPLACE "^[^\"]*\"ui/([^/\"]+)/.*$" "\\1" target "${line}")
+      kelvo_include_target(${source} "${line}" included)
+      if(NOT included MATCHES "^ui/([^/]+)/")
+        continue()
+      endif()
+      set(target "${CMAKE_MATCH_1}")
       if(target STREQUAL folder)
         continue()
       endif()

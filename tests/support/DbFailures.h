@@ -45,7 +45,8 @@ namespace fulldisk {
 
 // A disk that is full for the files named: every write to such a file or to
 // a file beside it whose name starts with its path (its journal) is refused
-// as the operating system refuses a write to a full disk. Other files pass
+// as the operating system refuses a write to a full disk, from the moment
+// the file is named (a disk may fill while a file is open). Other files pass
 // through to the system's own file layer.
 inline std::mutex gMutex;
 inline std::set<std::string> gFull;
@@ -63,7 +64,7 @@ inline bool IsFull(const char* name) {
 struct File {
   sqlite3_file base;
   sqlite3_file* real;
-  bool full;
+  const char* name;  // valid while the file is open
 };
 
 inline int Close(sqlite3_file* f) {
@@ -76,7 +77,7 @@ inline int Read(sqlite3_file* f, void* b, int n, sqlite3_int64 o) {
 }
 inline int Write(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
   auto* s = reinterpret_cast<File*>(f);
-  if (s->full) return SQLITE_FULL;
+  if (IsFull(s->name)) return SQLITE_FULL;
   return s->real->pMethods->xWrite(s->real, b, n, o);
 }
 inline int Truncate(sqlite3_file* f, sqlite3_int64 size) {
@@ -129,7 +130,7 @@ inline int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags,
   s->real = reinterpret_cast<sqlite3_file*>(s + 1);
   const int rc = gReal->xOpen(gReal, name, s->real, flags, outFlags);
   if (rc != SQLITE_OK || !s->real->pMethods) return rc;
-  s->full = IsFull(name);
+  s->name = name;
   s->base.pMethods = &kMethods;
   return SQLITE_OK;
 }

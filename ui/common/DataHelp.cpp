@@ -187,8 +187,9 @@ bool DataHelpPane::AddDictionaryRow(const QString& table, const QString& field,
     // A read-only or damaged dictionary: one message, the pane goes on without the row.
     if (!writeFailureShown_) {
       writeFailureShown_ = true;
-      ui::MsgBox("The data dictionary could not be updated for field '" + field.toStdString() +
-                     "': " + db::UserMessage(e),
+      ui::MsgBox(db::FailureText("The data dictionary could not be updated for field '" +
+                                     field.toStdString() + "'",
+                                 e),
                  ui::Buttons::OK, ui::Icon::Exclamation);
     }
     return false;

@@ -9,6 +9,7 @@
 #include "foundation/FieldAccess.h"
 #include "foundation/Globals.h"
 #include "foundation/Numeric.h"
+#include "platform/db/Failure.h"
 #include "platform/ui/Ui.h"
 #include "ui/common/DataHelp.h"
 
@@ -121,8 +122,8 @@ bool DropHelpValue(qt::DataGrid* grid, DataHelpPane* pane, const QString& source
     rs.SetValue(field, db::Value(value));
   } catch (const std::exception& e) {
     if (rs.GetEditMode() != db::EditMode::None) rs.CancelUpdate();
-    ui::MsgBox("The value '" + value + "' cannot be written into field '" + field + "': " +
-                   db::UserMessage(e),
+    ui::MsgBox(db::FailureText(
+                   "The value '" + value + "' cannot be written into field '" + field + "'", e),
                ui::Buttons::OK, ui::Icon::Exclamation);
     control->NotifyRowsChanged();
     return false;
@@ -163,7 +164,7 @@ bool DeleteGridRecord(qt::DataGrid* grid) {
     const long count = rs.RecordCount();
     if (count > 0) rs.SetAbsolutePosition(std::min(position, count));
   } catch (const std::exception& e) {
-    ui::MsgBox("The record could not be deleted: " + db::UserMessage(e), ui::Buttons::OK,
+    ui::MsgBox(db::FailureText("The record could not be deleted", e), ui::Buttons::OK,
                ui::Icon::Exclamation);
     control->NotifyRowsChanged();
     return false;

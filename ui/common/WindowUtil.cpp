@@ -5,10 +5,13 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPushButton>
 
 #include "foundation/Paths.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Failure.h"
 #include "platform/ui/Ui.h"
 
 namespace kelvo {
@@ -56,7 +59,70 @@ class MinimiseStateFilter : public QObject {
   }
 };
 
+// A paint device that draws nothing and keeps the texts painted on it, with
+// the metrics of the widget it stands in for (the same resolution gives the
+// same fonts, so the same elision).
+class TextCatcher : public QPaintEngine {
+ public:
+  TextCatcher() : QPaintEngine(QPaintEngine::AllFeatures) {}
+  bool begin(QPaintDevice*) override { return true; }
+  bool end() override { return true; }
+  void updateState(const QPaintEngineState&) override {}
+  void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+  void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+  void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+  void drawPath(const QPainterPath&) override {}
+  void drawTextItem(const QPointF&, const QTextItem& item) override {
+    texts.push_back(item.text());
+  }
+  Type type() const override { return QPaintEngine::User; }
+  std::vector<QString> texts;
+};
+
+class TextDevice : public QPaintDevice {
+ public:
+  explicit TextDevice(const QWidget* like) : like_(like) {}
+  QPaintEngine* paintEngine() const override { return &engine_; }
+  const std::vector<QString>& Texts() const { return engine_.texts; }
+
+ protected:
+  int metric(PaintDeviceMetric m) const override {
+    switch (m) {
+      case PdmWidth: return like_->width();
+      case PdmHeight: return like_->height();
+      case PdmWidthMM: return like_->widthMM();
+      case PdmHeightMM: return like_->heightMM();
+      case PdmNumColors: return like_->colorCount();
+      case PdmDepth: return like_->depth();
+      case PdmDpiX: return like_->logicalDpiX();
+      case PdmDpiY: return like_->logicalDpiY();
+      case PdmPhysicalDpiX: return like_->physicalDpiX();
+      case PdmPhysicalDpiY: return like_->physicalDpiY();
+      case PdmDevicePixelRatio: return static_cast<int>(like_->devicePixelRatio());
+      case PdmDevicePixelRatioScaled:
+        return static_cast<int>(like_->devicePixelRatio() * devicePixelRatioFScale());
+    }
+    return 0;
+  }
+
+ private:
+  const QWidget* like_;
+  mutable TextCatcher engine_;
+};
+
 }  // namespace
+
+QString DrawnCaption(QMdiSubWindow* frame) {
+  if (frame->windowTitle().isEmpty()) return {};
+  // The frame alone, without the window it holds: its only text is the
+  // caption of its title bar.
+  TextDevice device(frame);
+  frame->render(&device, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+  QString drawn;
+  for (const QString& text : device.Texts())
+    if (text.size() > drawn.size()) drawn = text;
+  return drawn;
+}
 
 void TrackStateBeforeMinimised(QWidget* frame) {
   frame->installEventFilter(new MinimiseStateFilter(frame));
@@ -100,7 +166,7 @@ bool ShowOrReport(const std::string& what, const std::function<void()>& read) {
     read();
     return true;
   } catch (const std::exception& e) {
-    ui::MsgBox("The " + what + " could not be shown: " + db::UserMessage(e), ui::Buttons::OK,
+    ui::MsgBox(db::FailureText("The " + what + " could not be shown", e), ui::Buttons::OK,
                ui::Icon::Exclamation);
     return false;
   }

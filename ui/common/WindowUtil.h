@@ -12,6 +12,7 @@
 
 #include "platform/qt/QtText.h"
 
+class QMdiSubWindow;
 class QPushButton;
 
 namespace kelvo {
@@ -52,6 +53,11 @@ void TrackStateBeforeMinimised(QWidget* frame);
 // keeps its size; a minimised one is restored to its state before.
 void ShowInFront(QWidget* window);
 
+// The caption as the frame's title bar draws it: the whole caption, or the
+// part that fits with its ellipsis. Read from what the frame paints with its
+// own style and title font, on the display it is shown on.
+QString DrawnCaption(QMdiSubWindow* frame);
+
 // Enter (or the keypad's Enter) in the control runs the action instead of
 // reaching the control.
 void OnEnterKey(QWidget* control, std::function<void()> action);
@@ -59,8 +65,9 @@ void OnEnterKey(QWidget* control, std::function<void()> action);
 // Runs `read`, which fills or reads again what a window shows (a list after a
 // change that is already written, the rows of the current record). A failure
 // there changes no data, so the window goes on; the user is told what could
-// not be shown and why ("The <what> could not be shown: <reason>", without
-// file or statement). Returns whether `read` succeeded.
+// not be shown and why ("The <what> could not be shown: <reason>", the reason
+// in lower case, naming the file once when it is the file's, never the
+// statement). Returns whether `read` succeeded.
 bool ShowOrReport(const std::string& what, const std::function<void()>& read);
 
 // The path of the file `name` of the program folder that the window cannot

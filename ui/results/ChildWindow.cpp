@@ -42,8 +42,17 @@ void ShowAsChild(QWidget* form) {
 
 void RestoreWindow(QWidget* form) {
   QWidget* frame = FrameOf(form);
-  if (frame->isMinimized() || frame->isMaximized()) frame->showNormal();
-  else frame->show();
+  auto* sub = qobject_cast<QMdiSubWindow*>(frame);
+  QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+  // While the area shows a maximised window, the window comes forward
+  // maximised too: shown normal there, it would set every window back to
+  // normal.
+  QMdiSubWindow* active = area ? area->activeSubWindow() : nullptr;
+  if (frame->isMaximized() || (active && active->isMaximized())) frame->showMaximized();
+  else frame->showNormal();
+  frame->raise();
+  if (area) area->setActiveSubWindow(sub);
+  form->activateWindow();
 }
 
 }  // namespace kelvo

@@ -35,6 +35,7 @@
 #include "foundation/Numeric.h"
 #include "foundation/Paths.h"
 #include "foundation/Util.h"
+#include "platform/db/Failure.h"
 #include "platform/qt/ChartControl.h"
 #include "platform/qt/FlexGrid.h"
 #include "platform/qt/TreeView.h"
@@ -412,11 +413,8 @@ std::string frmResults::ExperimentResultsFile(std::size_t p) const {
 }
 
 void frmResults::ShowError(const std::string& what, const std::exception& e) {
-  std::string file;
-  if (auto* dbe = dynamic_cast<const db::Error*>(&e)) file = dbe->file();
-  std::string text = what;
-  if (!file.empty()) text += " (" + file + ")";
-  ui::MsgBox(text, ui::Buttons::OK, ui::Icon::Exclamation);
+  // What failed, then the cause in plain words with the file once.
+  ui::MsgBox(db::FailureText(what, e), ui::Buttons::OK, ui::Icon::Exclamation);
 }
 
 void frmResults::lblExpID_Change() {

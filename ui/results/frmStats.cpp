@@ -118,7 +118,9 @@ frmStats* frmStats::Open(StatsSource source) {
   if (!w) {
     w = new frmStats();
     ShowAsChild(w);
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()); sub && sub->mdiArea()) {
+    // Centred, unless it came up maximised beside a maximised window.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+        sub && sub->mdiArea() && !sub->isMaximized()) {
       const QSize area = sub->mdiArea()->viewport()->size();
       const ui::WindowPlace at =
           ui::CenterInMdi(area.width(), area.height(), sub->width(), sub->height());

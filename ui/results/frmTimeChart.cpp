@@ -245,8 +245,10 @@ frmTimeChart* frmTimeChart::Open() {
   w->setWindowTitle(kTag);
   qt::SetTag(w, kTag);
   ShowAsChild(w);
-  // Centred in the main window.
-  if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()); sub && sub->mdiArea()) {
+  // Centred in the main window, unless it came up maximised beside a
+  // maximised window.
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+      sub && sub->mdiArea() && !sub->isMaximized()) {
     const QSize area = sub->mdiArea()->viewport()->size();
     const ui::WindowPlace at =
         ui::CenterInMdi(area.width(), area.height(), sub->width(), sub->height());

@@ -25,6 +25,7 @@
 #include "model/crop/RunBatch.h"
 #include "model/crop/RunExperiment.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Failure.h"
 #include "platform/qt/QtUi.h"
 #include "platform/ui/Ui.h"
 #include "ui/common/WindowUtil.h"
@@ -292,8 +293,7 @@ void frmListExp::lblXdbFile_Change() {
     Dc_Exp.SetRecordSource("Experiments");
     Dc_Exp.Refresh();
   } catch (const std::exception& e) {
-    Warn("The experiment file '" + lblXdbFile_ + "' could not be read: " +
-         db::UserMessage(e));
+    Warn(db::FailureText("The experiment file '" + lblXdbFile_ + "' could not be read", e));
     return;
   }
   {
@@ -406,8 +406,8 @@ void frmListExp::NewExperiment() {
     } catch (const std::exception& e) {
       if (Dc_Exp.HasRecordset()) Dc_Exp.Recordset().CancelUpdate();
       ui::SetBusyPointer(false);
-      Warn("The experiment '" + *title + "' could not be added to '" + lblXdbFile_ + "': " +
-           db::UserMessage(e));
+      Warn(db::FailureText(
+          "The experiment '" + *title + "' could not be added to '" + lblXdbFile_ + "'", e));
       return;
     }
     ListExpID.push_back(ExpIdText(id));
@@ -440,7 +440,7 @@ void frmListExp::EditExperimentTitle() {
     rs.Update();
   } catch (const std::exception& e) {
     if (Dc_Exp.HasRecordset()) Dc_Exp.Recordset().CancelUpdate();
-    Warn("The title could not be written to '" + lblXdbFile_ + "': " + db::UserMessage(e) +
+    Warn(db::FailureText("The title could not be written to '" + lblXdbFile_ + "'", e) +
          "  The experiment keeps its title.");
     return;
   }
@@ -762,6 +762,10 @@ void frmListExp::showEvent(QShowEvent* event) {
 
 void frmListExp::PlaceExpListWindow() {
   QWidget* frame = Frame();
+  // A list that comes up maximised (beside a maximised window) fills the
+  // area: its size and place are the area's, and sizing or moving it would
+  // leave a maximised frame drawn small.
+  if (frame->isMaximized() || frame->isMinimized()) return;
   frame->resize(4905 / kTwipsPerPixel, 3435 / kTwipsPerPixel);
   int n = 0;
   for (frmListExp* w : Instances()) {
@@ -772,7 +776,9 @@ void frmListExp::PlaceExpListWindow() {
   frame->move(offset, offset);
   // The MDI area places a new child when it is first shown; the place is
   // set again once that has happened.
-  QTimer::singleShot(0, frame, [frame, offset]() { frame->move(offset, offset); });
+  QTimer::singleShot(0, frame, [frame, offset]() {
+    if (!frame->isMaximized() && !frame->isMinimized()) frame->move(offset, offset);
+  });
   ui::DoEvents();
 }
 

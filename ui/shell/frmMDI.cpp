@@ -102,6 +102,9 @@ frmMDI::frmMDI(QWidget* parent) : MainFrame(parent), mdi_(new QMdiArea(this)) {
   setWindowTitle("Kelvo");
   setWindowIcon(ProgramIcon());
   setCentralWidget(mdi_);
+  // When the active window closes, the window used before it takes over
+  // (not the next one made). The lists below keep the order of creation.
+  mdi_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
   mdi_->viewport()->setAcceptDrops(true);
   mdi_->viewport()->installEventFilter(this);
   connect(mdi_, &QMdiArea::subWindowActivated, this, &frmMDI::MDIForm_SubWindowActivated);
@@ -236,7 +239,7 @@ void frmMDI::BuildMenus() {
 void frmMDI::FillWindowMenu() {
   mnuWindow->clear();
   int n = 0;
-  for (QMdiSubWindow* sub : mdi_->subWindowList()) {
+  for (QMdiSubWindow* sub : mdi_->subWindowList(QMdiArea::CreationOrder)) {
     ++n;
     // Entries 1 to 9 carry their number as the access key; the entries past
     // them carry none, so that each key chooses one window. An "&" of a
@@ -340,13 +343,14 @@ void frmMDI::FitInChildArea(QMdiSubWindow* sub) {
 
 std::vector<QWidget*> frmMDI::Windows() const {
   std::vector<QWidget*> windows;
-  for (QMdiSubWindow* sub : mdi_->subWindowList()) windows.push_back(sub);
+  for (QMdiSubWindow* sub : mdi_->subWindowList(QMdiArea::CreationOrder))
+    windows.push_back(sub);
   return windows;
 }
 
 QMdiSubWindow* frmMDI::FindChild(const std::string& text) const {
   const QString wanted = Q(text);
-  for (QMdiSubWindow* sub : mdi_->subWindowList()) {
+  for (QMdiSubWindow* sub : mdi_->subWindowList(QMdiArea::CreationOrder)) {
     QWidget* form = sub->widget();
     if (!form) continue;  // a frame whose window has gone, about to close
     if (sub->windowTitle() == wanted || qt::TagOf(sub) == wanted ||
@@ -492,7 +496,7 @@ void frmMDI::closeEvent(QCloseEvent* event) {
     if (QWidget* form = (*sub)->widget()) form->setAttribute(Qt::WA_DeleteOnClose, false);
     (*sub)->close();
   }
-  for (QMdiSubWindow* sub : mdi_->subWindowList()) sub->hide();
+  for (QMdiSubWindow* sub : mdi_->subWindowList(QMdiArea::CreationOrder)) sub->hide();
 }
 
 void frmMDI::ShowSetupWindow() {

@@ -20,6 +20,7 @@
 #include "foundation/Util.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Failure.h"
 #include "platform/db/FileKinds.h"
 #include "platform/ui/Ui.h"
 #include "ui/common/DataHelp.h"
@@ -395,8 +396,9 @@ void frmCrops::ReloadDetails(const db::Value& speciesId) {
       t->grid->setVisible(t->dc->Recordset().RecordCount() > 0);
     } catch (const std::exception& e) {
       t->grid->hide();
-      ui::MsgBox("The rows of table '" + t->grid->Tag().toStdString() +
-                     "' could not be read: " + db::UserMessage(e),
+      ui::MsgBox(db::FailureText("The rows of table '" + t->grid->Tag().toStdString() +
+                                     "' could not be read",
+                                 e),
                  ui::Buttons::OK, ui::Icon::Exclamation);
     }
   }

@@ -92,42 +92,35 @@ QListWidget* MakeList(QWidget* parent) {
   return list;
 }
 
-// The width the title bar of the frame leaves for its caption.
-int TitleRoom(const QMdiSubWindow* sub) {
-  QStyleOptionTitleBar option;
-  option.initFrom(sub);
-  option.text = sub->windowTitle();
-  option.icon = sub->windowIcon();
-  option.titleBarFlags = sub->windowFlags();
-  option.titleBarState = sub->windowState();
-  option.subControls = QStyle::SC_All;
-  QStyle* style = sub->style();
-  const int height = style->pixelMetric(QStyle::PM_TitleBarHeight, &option, sub);
-  option.rect = QRect(0, 0, sub->width(), height);
-  return style->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, sub)
-      .width();
-}
-
 // Widens the frame when its title bar cannot show the whole caption (a run
 // that stopped early says on which day and why), up to the width of the
-// child area and kept inside it; a frame never gets narrower.
+// child area and kept inside it; a frame never gets narrower. What fits is
+// read from what the title bar draws, with its own style and font.
 void FitCaption(QMdiSubWindow* sub) {
   if (!sub || !sub->mdiArea() || sub->isMaximized() || sub->isMinimized()) return;
+  const QString title = sub->windowTitle();
   const QFontMetrics fm(QApplication::font("QMdiSubWindowTitleBar"));
-  const int shortfall = fm.horizontalAdvance(sub->windowTitle()) + 2 - TitleRoom(sub);
-  if (shortfall <= 0) return;
   const int areaWidth = sub->mdiArea()->viewport()->width();
-  const int width = std::min(sub->width() + shortfall, std::max(areaWidth, sub->width()));
-  if (width <= sub->width()) return;
-  const int left = std::max(0, std::min(sub->x(), areaWidth - width));
-  sub->setGeometry(left, sub->y(), width, sub->height());
+  for (int step = 0; step < 8; ++step) {
+    const QString drawn = DrawnCaption(sub);
+    if (drawn == title || sub->width() >= areaWidth) return;
+    // The part cut off, and room for the ellipsis the shorter text had.
+    const QString shown = drawn.endsWith(QChar(0x2026)) ? drawn.chopped(1) : drawn;
+    const int shortfall = std::max(fm.horizontalAdvance(title) - fm.horizontalAdvance(shown) +
+                                       fm.horizontalAdvance(QChar(0x2026)),
+                                   fm.averageCharWidth());
+    const int width = std::min(sub->width() + shortfall, areaWidth);
+    const int left = std::max(0, std::min(sub->x(), areaWidth - width));
+    sub->setGeometry(left, sub->y(), width, sub->height());
+  }
 }
 
 std::vector<QWidget*> OtherWindows() {
   std::vector<QWidget*> windows;
   if (g_place.otherWindows) return g_place.otherWindows();
   if (QMdiArea* area = Area())
-    for (QMdiSubWindow* sub : area->subWindowList()) windows.push_back(sub);
+    for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::CreationOrder))
+      windows.push_back(sub);
   return windows;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../../DbFailures.h"
 #include "foundation/Globals.h"
 #include "foundation/RunLog.h"
 #include "harness/crop/BenchRun.h"
@@ -17,6 +18,7 @@
 #include "import/sol/ImportSoil.h"
 #include "import/wth/ImportWeather.h"
 #include "import/xfile/ImportXFile.h"
+#include "model/crop/KeptRunData.h"
 #include "model/crop/RunExperiment.h"
 
 namespace kelvo::crop::test {
@@ -151,6 +153,38 @@ TEST(TrialRuns, BenchYieldAndTopWeightAreThoseOfTheLastSeasonalRow) {
       EXPECT_EQ(figures.Yield, -99);
     }
     if (!c.seasonalRow) continue;
+    if (figures.MaturityDoy > 0) {
+      // A run that reaches maturity but cannot save (its disk is full) saves
+      // no results: it reports no figure of them, no day of maturity either.
+      // The disk fills on the day after maturity.
+      namespace fulldisk = kelvo::test::fulldisk;
+      crop::ReleaseKeptRunData();  // the run opens the file through the disk's layer
+      fulldisk::Install();
+      const int full = figures.MaturityDoy + 1;
+      const std::string rdb = std::filesystem::weakly_canonical(f.Rdb).string();
+      f.Ui.onDoEvents = [&] {
+        if (CurrentDate.Year == 1982 && CurrentDate.DOY >= full) {
+          std::lock_guard<std::mutex> guard(fulldisk::gMutex);
+          fulldisk::gFull.insert(rdb);
+        }
+      };
+      const bench::RunFigures unsaved =
+          bench::RunBenchExperiment(exp, {f.Xdb, f.Rdb, f.Sdb, f.Wdb, f.Cdb}, 0);
+      f.Ui.onDoEvents = nullptr;
+      {
+        std::lock_guard<std::mutex> guard(fulldisk::gMutex);
+        fulldisk::gFull.clear();
+      }
+      // It ran to the full disk, past maturity (the trial starts in 1982).
+      EXPECT_GE(unsaved.Days, full - exp.GetValue("SDOY").ToNumber().value_or(0))
+          << "stopped before maturity";
+      EXPECT_TRUE(unsaved.Fatal);
+      EXPECT_FALSE(crop::LastRunSavedResults());
+      EXPECT_EQ(unsaved.MaturityDoy, -99);
+      EXPECT_EQ(unsaved.MaturityYear, -99);
+      EXPECT_EQ(unsaved.Yield, -99);
+      EXPECT_EQ(unsaved.TopWeight, -99);
+    }
     // A run again that saves no results (its first day's weather is
     // missing) keeps the experiment's rows of the run before, which are no
     // figures of this run.

@@ -275,6 +275,8 @@ TEST_F(SoilFile, RefusesWhatTheOriginalEngineRefuses) {
   } catch (const Error& e) {
     EXPECT_NE(std::string(e.what()).find("Duplicate key in table 'Soil_Base'"), std::string::npos) << e.what();
     EXPECT_NE(std::string(e.what()).find("SoilID"), std::string::npos) << e.what();
+    // A user reads the field, neither the table nor the engine's words.
+    EXPECT_EQ(UserMessage(e), "Another row has the same SoilID.");
   }
   EXPECT_EQ(rs.GetEditMode(), EditMode::Add);  // still pending: the caller may fix or cancel
   rs.CancelUpdate();
@@ -295,6 +297,7 @@ TEST_F(SoilFile, RefusesWhatTheOriginalEngineRefuses) {
   } catch (const Error& e) {
     EXPECT_NE(std::string(e.what()).find("Field 'SoilID' of table 'Soil_Base' requires a value"),
               std::string::npos) << e.what();
+    EXPECT_EQ(UserMessage(e), "Field 'SoilID' requires a value.");
   }
   EXPECT_EQ(c.QueryValue("SELECT count(*) FROM [Soil_Base]"), Value(3));
 }

@@ -199,20 +199,9 @@ class Layouts : public ProgramWindows {
     auto* sub = qobject_cast<QMdiSubWindow*>(FrameOf(form));
     ASSERT_NE(sub, nullptr);
 
-    QStyleOptionTitleBar option;
-    option.initFrom(sub);
-    option.text = sub->windowTitle();
-    option.titleBarFlags = sub->windowFlags();
-    option.titleBarState = sub->windowState();
-    option.subControls = QStyle::SC_All;
-    option.rect = QRect(0, 0, sub->width(),
-                        sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &option, sub));
-    const int room =
-        sub->style()->subControlRect(QStyle::CC_TitleBar, &option, QStyle::SC_TitleBarLabel, sub)
-            .width();
-    const QFontMetrics titleFont(QApplication::font("QMdiSubWindowTitleBar"));
-    EXPECT_LE(titleFont.horizontalAdvance(sub->windowTitle()), room)
-        << "the caption \"" << sub->windowTitle().toStdString() << "\" is cut";
+    // What the title bar draws, with its own style and font.
+    EXPECT_EQ(DrawnCaption(sub).toStdString(), sub->windowTitle().toStdString())
+        << "the caption is cut at a width of " << sub->width();
     const QRect area = main->mdiArea()->viewport()->rect();
     EXPECT_TRUE(area.contains(sub->geometry()))
         << "at " << sub->x() << "," << sub->y() << " " << sub->width() << "x" << sub->height()

@@ -99,7 +99,8 @@ TEST_F(ManParamTest, FertilizerCodeIsAddedNamedCopiedAndDeleted) {
     EXPECT_EQ(text.find("does not belong to this view"), std::string::npos) << text;
   std::vector<std::string> refused = TakeMessages();
   ASSERT_EQ(refused.size(), 1u);
-  EXPECT_EQ(refused[0].rfind("Duplicate key in table 'Fert_Par'", 0), 0u) << refused[0];
+  // The field as the grid heads it, without the table.
+  EXPECT_EQ(refused[0], "Another row has the same Code.");
   EXPECT_EQ(Rows("Fert_Par", "[Code] = 'FE999'"), 1);
   EXPECT_EQ(Cell(w->dg_Fert, static_cast<int>(before), "Code"), "FE999");
 
@@ -164,8 +165,7 @@ TEST_F(ManParamTest, ANewRowIsTypedIntoTheEmptyLineAtTheEndOfEachGrid) {
     TypeInto(t.dg, rows + 1, c.key, c.typed);
     const std::vector<std::string> refused = TakeMessages();
     ASSERT_EQ(refused.size(), 1u);
-    EXPECT_EQ(refused[0].rfind("Duplicate key in table '" + std::string(t.table) + "'", 0), 0u)
-        << refused[0];
+    EXPECT_EQ(refused[0], "Another row has the same " + std::string(c.key) + ".");
     EXPECT_EQ(Rows(t.table), rows + 1);
     EXPECT_EQ(m->rowCount(), rows + 2);
     EXPECT_EQ(Cell(t.dg, rows + 1, c.key), "");

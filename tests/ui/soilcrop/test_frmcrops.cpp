@@ -324,7 +324,8 @@ TEST_F(CropsTest, CultivarsArePerSpeciesAndCopiesGetAFreeId) {
   TypeInto(form->Dg_Complex_Cultivar, 1, "CultivarID", "kv0001");
   ClickCell(form->Dg_Complex_Species_Phases, 0, "Label");
   ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_NE(ui.messages[0].text.find("Duplicate key"), std::string::npos) << ui.messages[0].text;
+  // The key's fields as the grids head them, no table, no engine phrase.
+  EXPECT_EQ(ui.messages[0].text, "Another row has the same SpeciesID and CultivarID.");
   EXPECT_EQ(Keys(form->Dc_Complex_Cultivar, "CultivarID"),
             (std::vector<std::string>{"KV0001", "IB0035"}));
   EXPECT_EQ(Count(cdb, "SELECT COUNT(*) FROM [Complex_Cultivar] WHERE [CultivarID] = 'IB0035'"),

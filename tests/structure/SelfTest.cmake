@@ -1,0 +1,80 @@
+# The structure checks catch what they are there for: small trees, each with
+# one include in one spelling, are checked by WindowFolders.cmake and
+# Layers.cmake, which must refuse every faulty include and pass the sound
+# ones. Run by CTest as
+#   cmake -DWORK_DIR=<scratch folder> -P SelfTest.cmake
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT WORK_DIR)
+  message(FATAL_ERROR "WORK_DIR is not set")
+endif()
+
+# A tree with the folders both checks expect and one file holding `line`;
+# the named headers exist, as in a tree that builds.
+function(make_tree root file line)
+  file(REMOVE_RECURSE ${root})
+  foreach(header ui/common/Common.h ui/wiring/Wiring.h ui/shell/frmMDI.h
+                 ui/results/frmStats.h ui/results/Beside.h platform/db/Db.h
+                 foundation/Paths.h model/crop/Run.h import/sol/Sol.h app/Main.h
+                 harness/Bench.h)
+    file(WRITE ${root}/${header} "#pragma once\n")
+  endforeach()
+  file(WRITE ${root}/${file} "// a source\n#include <string>\n${line}\n")
+endfunction()
+
+# Each case: the script, the file, its include line, and whether the check
+# must refuse it.
+set(cases
+  "WindowFolders|ui/results/frmStats.cpp|#include \"ui/shell/frmMDI.h\"|refused"
+  "WindowFolders|ui/results/frmStats.cpp|#include <ui/shell/frmMDI.h>|refused"
+  "WindowFolders|ui/results/frmStats.cpp|#include \"../shell/frmMDI.h\"|refused"
+  "WindowFolders|ui/results/frmStats.cpp|  #  include \"../../ui/shell/frmMDI.h\"|refused"
+  "WindowFolders|ui/common/Common.cpp|#include \"../results/frmStats.h\"|refused"
+  "WindowFolders|ui/results/frmStats.cpp|#include \"../common/Common.h\"|passed"
+  "WindowFolders|ui/results/frmStats.cpp|#include \"Beside.h\"|passed"
+  "WindowFolders|ui/results/frmStats.cpp|#include <QWidget>|passed"
+  "WindowFolders|ui/wiring/Wiring.cpp|#include \"../shell/frmMDI.h\"|passed"
+  "Layers|platform/db/Db.cpp|#include \"foundation/Paths.h\"|refused"
+  "Layers|foundation/Paths.cpp|#include <model/crop/Run.h>|refused"
+  "Layers|foundation/Paths.cpp|#include \"../import/sol/Sol.h\"|refused"
+  "Layers|model/crop/Run.cpp|#include \"../../ui/common/Common.h\"|refused"
+  "Layers|model/crop/Run.cpp|#include \"import/sol/Sol.h\"|refused"
+  "Layers|import/sol/Sol.cpp|#include \"model/crop/Run.h\"|refused"
+  "Layers|import/sol/Sol.cpp|#include \"harness/Bench.h\"|refused"
+  "Layers|model/crop/Run.cpp|#include \"app/Main.h\"|refused"
+  "Layers|model/crop/Run.cpp|#include \"../../foundation/Paths.h\"|passed"
+  "Layers|import/sol/Sol.cpp|#include \"Sol.h\"|passed"
+  "Layers|foundation/Paths.cpp|#include <sys/stat.h>|passed")
+
+set(faults "")
+set(n 0)
+foreach(c IN LISTS cases)
+  string(REPLACE "|" ";" parts "${c}")
+  list(GET parts 0 script)
+  list(GET parts 1 source)
+  list(GET parts 2 line)
+  list(GET parts 3 expected)
+  set(root ${WORK_DIR}/tree${n})
+  math(EXPR n "${n} + 1")
+  make_tree(${root} ${source} "${line}")
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${root} -P ${CMAKE_CURRENT_LIST_DIR}/${script}.cmake
+    RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE said)
+  if(rc EQUAL 0)
+    set(got passed)
+  else()
+    set(got refused)
+  endif()
+  if(NOT got STREQUAL expected)
+    list(APPEND faults "${script}: ${source} with '${line}' ${got}, expected ${expected}")
+  elseif(got STREQUAL "refused" AND NOT said MATCHES "${source}")
+    list(APPEND faults "${script}: ${source} refused without naming the file: ${said}")
+  endif()
+  file(REMOVE_RECURSE ${root})
+endforeach()
+
+if(faults)
+  list(JOIN faults "\n  " text)
+  message(FATAL_ERROR "The structure checks miss or misjudge includes:\n  ${text}")
+endif()
+message(STATUS "${n} includes judged as expected")

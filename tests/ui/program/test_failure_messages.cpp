@@ -1,0 +1,78 @@
+// Failures as the windows word them: the cause in plain words, the file once,
+// no engine phrase or internal name, and after a colon the sentence goes on
+// in lower case.
+#include <QPushButton>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "../../DbFailures.h"
+#include "ProgramFixture.h"
+
+namespace kelvo::test {
+namespace {
+
+using FailureMessages = ProgramWindows;
+
+// A database of another program named like a soil file, opened as the
+// open-file window opens it, is not a KELVO data file, as a text file is not.
+TEST_F(FailureMessages, ADatabaseWithoutTheProgramsTablesIsNotAKelvoDataFile) {
+  const std::string odd = dir / "odd.Sdb";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(odd.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE Notes (Line TEXT)", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+
+  WindowCaller caller(main.get());
+  bool ok = true;
+  OpenDataFile(&caller, odd, ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"File '" + odd +
+                                                     "' cannot be read: the file is not a "
+                                                     "KELVO data file."});
+  EXPECT_EQ(Child<frmSoils>(), nullptr);
+}
+
+// A new experiment that cannot be written says why after the colon, in
+// lower case.
+TEST_F(FailureMessages, ANewExperimentThatCannotBeWrittenSaysWhyInLowerCase) {
+  namespace fs = std::filesystem;
+  const std::string xdb = dir / "RO.Xdb";
+  fs::copy_file(prog + "/Template.Xdb", xdb);
+  fs::copy_file(prog + "/Template.Rdb", dir / "RO.Rdb");
+  FailingFiles readOnly(DbFailure::ReadOnly, {xdb});
+  auto* list = OpenExisting<frmListExp>(xdb);
+  ASSERT_NE(list, nullptr);
+  ui.messages.clear();
+  ui.inputs.push_back(std::string("Wheat"));
+  list->cmdNewExp->click();
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"The experiment 'Wheat' could not be added "
+                                                     "to '" + xdb + "': the file is read-only."});
+  EXPECT_EQ(list->ListExp->count(), 0);
+}
+
+// The results window's failures say the cause, not only the file.
+TEST_F(FailureMessages, TheResultsWindowSaysWhyItCannotReadTheResults) {
+  namespace fs = std::filesystem;
+  auto* list = OpenNew<frmListExp>("trial.Xdb");
+  ASSERT_NE(list, nullptr);
+  const std::string xdb = list->lblXdbFile();
+  const std::string rdb = dir / "trial.Rdb";
+  if (!fs::exists(rdb)) fs::copy_file(prog + "/Template.Rdb", rdb);
+  ui.messages.clear();
+  FailingFiles damaged(DbFailure::NotADatabase, {rdb});
+  bool shown = false;
+  OpenResults(rdb, xdb, 20010101000000, "Maize", shown);
+  const std::vector<std::string> said = MessageTexts();
+  ASSERT_FALSE(said.empty());
+  EXPECT_EQ(said[0], "The results file could not be read. The file '" + rdb +
+                         "' is not a KELVO data file.");
+}
+
+}  // namespace
+}  // namespace kelvo::test
