@@ -540,10 +540,13 @@ TEST(RunExperiment, FatalTextsAndTheMissingTitle) {
   const struct {
     const char* name;
     const char* sql;
+    const char* marker;
     const char* ending;
   } cases[] = {
-      {"station", "UPDATE [Experiments] SET [StationID] = 'NONE'", "' (StationID = 'NONE')"},
-      {"weather", "UPDATE [Experiments] SET [SYear] = 1990", "' (StationID = 'TEST')."},
+      {"station", "UPDATE [Experiments] SET [StationID] = 'NONE'", "SQL = '",
+       "' (StationID = 'NONE')"},
+      {"weather", "UPDATE [Experiments] SET [SYear] = 1990", "Weather not found: ",
+       "/wth.Wdb'."},
   };
   for (const auto& c : cases) {
     RunFiles f(std::string("texts_") + c.name);
@@ -554,7 +557,7 @@ TEST(RunExperiment, FatalTextsAndTheMissingTitle) {
     f.Run();
     bool found = false;
     for (const std::string& line : ErrorLines()) {
-      if (line.find("SQL = '") == std::string::npos) continue;
+      if (line.find(c.marker) == std::string::npos) continue;
       found = true;
       EXPECT_TRUE(line.size() > std::string(c.ending).size() &&
                   line.compare(line.size() - std::string(c.ending).size(), std::string::npos,
