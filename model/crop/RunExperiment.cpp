@@ -19,6 +19,7 @@
 #include "model/crop/InitialConditions.h"
 #include "model/crop/KeptRunData.h"
 #include "model/crop/RunBatchInt.h"
+#include "model/crop/RunParameters.h"
 #include "model/data/SoilReader.h"
 #include "model/soil/SoilTemp.h"
 #include "model/soil/Tillage.h"
@@ -241,6 +242,15 @@ bool OpenWeather(RunContext& r) {
   return true;
 }
 
+// The soil's input layers whose total N is above their organic C: the
+// warning of each, before the run's first day.
+void WarnOfNitrogenAboveCarbon(const soil::SoilProfile& p, const std::string& soilId) {
+  for (int i = 1; i <= std::min(p.NLIn, soil::kMaxLayers); ++i) {
+    if (auto warning = NitrogenAboveCarbon(soilId, i, p.InZlyr[i], p.InTotN[i], p.InOC[i]))
+      ReportError(false, *warning);
+  }
+}
+
 // Set-up steps from the connections to the first component; false when the
 // run ends before its first day.
 bool SetUpRun(RunContext& r) {
@@ -264,6 +274,7 @@ bool SetUpRun(RunContext& r) {
   const std::string soilId = GetFieldString(*r.ExpRow, "SoilID");
   bool soilOk = false;
   data::SetupSoil(*r.SdbConn, soilId, r.Profile, soilOk);
+  WarnOfNitrogenAboveCarbon(r.Profile, soilId);
   data::Setup_Soil_Biochemistry(*r.SdbConn, soilId, r.Profile, r.C, r.N, r.P, r.CFluxes, r.NFluxes,
                                 r.PFluxes, r.Params, *r.GdbConn);
   if (r.Profile.NL >= 1) {

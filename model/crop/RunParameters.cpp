@@ -54,4 +54,14 @@ std::optional<RunParameterFailure> CheckRunParameters(const std::string& syear,
   return std::nullopt;
 }
 
+std::optional<std::string> NitrogenAboveCarbon(const std::string& soilId, int layer,
+                                               float bottom, float totN, float oc) {
+  if (!(totN >= 0) || !(oc >= 0) || !(totN > oc)) return std::nullopt;
+  std::string where = "layer " + std::to_string(layer);
+  if (bottom > 0) where += " (to " + Trim(Str(bottom)) + " cm)";
+  return "Soil " + Trim(soilId) + ", " + where + ": total N " + Trim(Str(totN)) +
+         " % is above organic carbon " + Trim(Str(oc)) +
+         " %; the N the organic pools do not hold starts as labile N.";
+}
+
 }  // namespace kelvo::crop

@@ -481,6 +481,33 @@ TEST(RunExperiment, CropLeftInTheFieldAtTheEndIsTold) {
   }
 }
 
+// A soil layer with more total N than organic C is run as the pools take it
+// (the N the organic pools do not hold starts as labile N) and is named by a
+// warning before the first day; the fixture's own soil gives none.
+TEST(RunExperiment, SoilWithMoreNitrogenThanCarbonIsRunAndTold) {
+  for (const bool high : {false, true}) {
+    SCOPED_TRACE(high);
+    RunFiles f(high ? "soil_n_high" : "soil_n_usual");
+    f.AddWeather(2001, 2001);
+    f.AddExperiment(2001, 1, 1, 1);
+    AddFallow(f);
+    if (high) f.Exec(f.Sdb, "UPDATE [Soil_Layers] SET [TotN] = 4.88, [OC] = 2.83 WHERE [Zlyr] = 30");
+    f.Run();
+    EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+    std::vector<std::string> told;
+    for (const std::string& line : ErrorLines())
+      if (line.find("organic carbon") != std::string::npos) told.push_back(line);
+    if (!high) {
+      EXPECT_TRUE(told.empty()) << told.front();
+      continue;
+    }
+    EXPECT_EQ(told, std::vector<std::string>{
+                        "Soil LOAM1, layer 2 (to 30 cm): total N 4.88 % is above organic carbon "
+                        "2.83 %; the N the organic pools do not hold starts as labile N."});
+    EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 365);
+  }
+}
+
 // A run whose weather ends before its last day is no completed run: the
 // caption and the log say where it stopped and why, and the bar stays there.
 TEST(RunExperiment, WeatherEndingEarlyStopsTheRunAndSaysSo) {
