@@ -364,10 +364,9 @@ std::string g_lastRunCropLeft;  // the last run's warning of a crop left in the 
 // component and not harvested writes no seasonal row for it: a warning says
 // so, naming the crop, its planting date and the run's last day.
 void WarnOfCropLeftInField(RunContext& r) {
-  if (FatalErrorOccurred || CancelRequested || !r.Failure.empty() || !r.WeatherEndedOn.empty() ||
-      r.DAP < 0 ||
-      CurrentDate.DateValue < r.EndDate.DateValue)
-    return;
+  const bool reachedEnd = !FatalErrorOccurred && !CancelRequested && r.Failure.empty() &&
+                          r.WeatherEndedOn.empty() && CurrentDate.DateValue >= r.EndDate.DateValue;
+  if (!reachedEnd || r.DAP < 0) return;
   const bool simple = r.CropLetter == "S";
   const std::string species = Trim(simple ? r.Simple.SpeciesID : r.Species.SpeciesID);
   std::string name;
@@ -387,10 +386,10 @@ void WarnOfCropLeftInField(RunContext& r) {
 }
 
 void EndOfRun(RunContext& r, std::chrono::steady_clock::time_point start) {
-  WarnOfCropLeftInField(r);
-  g_lastRunCropLeft = r.CropLeftInField;
   EndResults(r);
   g_lastRunSaved = r.OldResultsGone;
+  WarnOfCropLeftInField(r);
+  g_lastRunCropLeft = r.CropLeftInField;
   r.ResultsTx.reset();
   r.Mgt.reset();
   KeepWeather(r);
