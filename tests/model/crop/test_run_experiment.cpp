@@ -491,7 +491,10 @@ TEST(RunExperiment, SoilWithMoreNitrogenThanCarbonIsRunAndTold) {
     f.AddWeather(2001, 2001);
     f.AddExperiment(2001, 1, 1, 1);
     AddFallow(f);
-    if (high) f.Exec(f.Sdb, "UPDATE [Soil_Layers] SET [TotN] = 4.88, [OC] = 2.83 WHERE [Zlyr] = 30");
+    if (high) {
+      f.Exec(f.Sdb, "UPDATE [Soil_Layers] SET [TotN] = 4.88, [OC] = 2.83 WHERE [Zlyr] = 30");
+      f.Exec(f.Sdb, "UPDATE [Soil_Layers] SET [TotN] = 0.96, [OC] = 0.56 WHERE [Zlyr] = 100");
+    }
     f.Run();
     EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
     std::vector<std::string> told;
@@ -501,9 +504,11 @@ TEST(RunExperiment, SoilWithMoreNitrogenThanCarbonIsRunAndTold) {
       EXPECT_TRUE(told.empty()) << told.front();
       continue;
     }
-    EXPECT_EQ(told, std::vector<std::string>{
+    EXPECT_EQ(told, (std::vector<std::string>{
                         "Soil LOAM1, layer 2 (to 30 cm): total N 4.88 % is above organic carbon "
-                        "2.83 %; the N the organic pools do not hold starts as labile N."});
+                        "2.83 %; the N the organic pools do not hold starts as labile N.",
+                        "Soil LOAM1, layer 4 (to 100 cm): total N 0.96 % is above organic carbon "
+                        "0.56 %; the N the organic pools do not hold starts as labile N."}));
     EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 365);
   }
 }
