@@ -193,6 +193,7 @@ PassTotals RunPass(db::Connection& xdb, const std::vector<double>& ids,
                 f.BalanceWarnings, f.Fatal ? 1 : 0, f.Yield, f.MaturityDoy, f.TopWeight);
     if (f.Days < f.PlannedDays)
       std::printf("    stopped after %ld of %ld days\n", f.Days, f.PlannedDays);
+    if (!f.CropLeftInField.empty()) std::printf("    not harvested: %s\n", f.CropLeftInField.c_str());
     if (log) {
       for (const std::string& line : f.Log) std::printf("    | %s\n", line.c_str());
     } else if (!f.FirstProblem.empty()) {

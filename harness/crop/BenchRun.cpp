@@ -207,6 +207,7 @@ RunFigures RunCheckedExperiment(const db::Recordset& exp, const BenchFiles& file
   crop::RunExperiment(exp, files.Xdb, files.Wdb, files.Sdb, files.Cdb, files.Rdb, f.ExpID);
   f.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   crop::SetDayObserver({});
+  f.CropLeftInField = crop::LastRunCropLeftInField();
   f.MaturityYear = seasons.Last().MaturityYear;
   f.MaturityDoy = seasons.Last().MaturityDoy;
   f.Days = std::max(0L, static_cast<long>(CurrentDate.DateValue - start.DateValue + 0.5));

@@ -49,6 +49,7 @@ struct RunFigures {
                             // or the run saved no results
   double TopWeight = -99;   // above-ground mass of the last seasonal row [kg/ha]; -99 none
   std::string FirstProblem;  // first warning or error line, for the report
+  std::string CropLeftInField;  // the warning of a run that ended with a crop not harvested
   std::vector<std::string> Log;  // the run log: events, then warnings and errors
 };
 

@@ -158,6 +158,76 @@ int IgnoreValueFlags(std::string& line) {
   return flags;
 }
 
+// Blanks the flag letters some stations put right before a value
+// ("7.4r340.0", "  r34.0"): a letter that follows a blank, a digit or a decimal
+// point and stands before a digit. The letter of an exponent ("1.5e3") is no
+// flag. Returns how many flags were removed.
+int IgnoreLeadingFlags(std::string& line) {
+  int flags = 0;
+  auto digit = [](char ch) { return ch >= '0' && ch <= '9'; };
+  for (std::size_t i = 1; i + 1 < line.size(); ++i) {
+    const char ch = line[i], before = line[i - 1], after = line[i + 1];
+    const bool letter = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+    const bool afterNumber = digit(before) || before == '.';
+    const bool exponent = (ch == 'e' || ch == 'E') && afterNumber;
+    if (letter && !exponent && (afterNumber || before == ' ') && digit(after)) {
+      line[i] = ' ';
+      ++flags;
+    }
+  }
+  return flags;
+}
+
+// A daily line whose values do not stand under their names (shifted by a
+// column or two, or parted by tabs) but hold one number per name of the
+// heading: the date and the values by their order. Nothing when a word is no
+// number or the count differs from the heading's.
+bool DailyValuesByOrder(const std::string& line, const Mapping& m, int& year, int& doy,
+                        std::vector<db::Value>& values) {
+  const std::vector<std::string> words = Words(line);
+  if (words.size() != m.names) return false;
+  const std::size_t dateIndex = static_cast<std::size_t>(m.date.index);
+  if (dateIndex >= words.size()) return false;
+  for (const auto& w : words)
+    if (!db::ParseNumber(w)) return false;
+  const std::string& date = words[dateIndex];
+  Columns dateCols(date);
+  if (!ReadDate(dateCols, HeaderColumn{"DATE", 1, static_cast<int>(Len(date)), 0}, year, doy))
+    return false;
+  std::vector<db::Value> byOrder;
+  for (const auto& [field, c] : m.fields) {
+    const std::size_t index = static_cast<std::size_t>(c.index);
+    if (index >= words.size()) return false;
+    byOrder.emplace_back(*db::ParseNumber(words[index]));
+  }
+  values = std::move(byOrder);
+  return true;
+}
+
+// A daily line whose columns failed, read as the station line falls back:
+// tabs taken as blanks and flag letters before values blanked, then at the
+// heading's columns (a line without tabs) or else by the order of its words.
+// The flags count only when the line is read.
+bool DailyLineRead(std::string line, const Mapping& m, int& year, int& doy,
+                   std::vector<db::Value>& values, WeatherImportSummary& s) {
+  const bool tabs = line.find('\t') != std::string::npos;
+  std::replace(line.begin(), line.end(), '\t', ' ');
+  const int flags = IgnoreValueFlags(line) + IgnoreLeadingFlags(line);
+  if (!tabs) {
+    Columns cols(line);
+    std::vector<db::Value> atColumns;
+    for (const auto& [field, c] : m.fields) atColumns.push_back(cols.Number(c.start, c.width));
+    if (cols.Ok() && ReadDate(cols, m.date, year, doy)) {
+      values = std::move(atColumns);
+      s.flagsIgnored += flags;
+      return true;
+    }
+  }
+  if (!DailyValuesByOrder(line, m, year, doy, values)) return false;
+  s.flagsIgnored += flags;
+  return true;
+}
+
 std::string DaysMessage(const WeatherImportSummary& s, const char* what) {
   std::string m = kFileImportCompleted;
   m += "\n\n" + std::to_string(s.rowsAdded) + " " + what + " added, " +
@@ -167,8 +237,8 @@ std::string DaysMessage(const WeatherImportSummary& s, const char* what) {
          (s.linesSkipped == 1 ? " malformed line was skipped." : " malformed lines were skipped.");
   if (s.flagsIgnored > 0)
     m += "\n" + std::to_string(s.flagsIgnored) +
-         (s.flagsIgnored == 1 ? " value had a flag letter after it; the flag was ignored."
-                              : " values had a flag letter after them; the flags were ignored.");
+         (s.flagsIgnored == 1 ? " value had a flag letter beside it; the flag was ignored."
+                              : " values had a flag letter beside them; the flags were ignored.");
   const std::size_t shown = std::min<std::size_t>(s.warnings.size(), 10);
   for (std::size_t i = 0; i < shown; ++i) m += "\n" + s.warnings[i];
   return m;
@@ -359,7 +429,7 @@ WeatherImportSummary ImportWth(db::Connection& wdb, const std::string& wthPath,
       }
       int year = 0, doy = 0;
       ReadDate(cols, mapping.date, year, doy);
-      if (!cols.Ok()) {
+      if (!cols.Ok() && !DailyLineRead(line, mapping, year, doy, values, s)) {
         Skip(s, cols);
         continue;
       }

@@ -26,7 +26,7 @@ struct WeatherImportSummary {
   int rowsAdded = 0;                  // new daily (or hourly) rows
   int rowsUpdated = 0;                // daily (or hourly) rows that held the day already
   int linesSkipped = 0;               // malformed data lines left out
-  int flagsIgnored = 0;               // WTH: flag letters after daily values, read past
+  int flagsIgnored = 0;               // WTH: flag letters beside daily values, read past
   std::vector<std::string> warnings;  // one text per skipped line
   std::string message;
 };
@@ -47,8 +47,12 @@ std::string CheckedStationId(const std::string& typed);
 // made with -0.1 only when missing, so values a user set stay), and one
 // Weather row per day (a day already stored is updated). Blank values are
 // stored as missing (Null); -99 is stored as read. A flag letter right after
-// a daily value ("41.0a") is ignored and counted; malformed data lines are
-// skipped and counted. Never throws for bad input.
+// a daily value ("41.0a") is ignored and counted. A daily line whose columns
+// fail is read again with tabs taken as blanks and flag letters before values
+// ("7.4r340.0") ignored and counted, at the heading's columns or, when its
+// words are all numbers and as many as the heading's names, in the heading's
+// order. Other malformed data lines are skipped and counted. Never throws for
+// bad input.
 WeatherImportSummary ImportWth(db::Connection& wdb, const std::string& wthPath,
                                const std::string& stationId, const ProgressCallback& progress = {});
 

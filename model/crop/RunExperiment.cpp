@@ -12,6 +12,7 @@
 #include "foundation/Calendar.h"
 #include "foundation/FieldAccess.h"
 #include "foundation/Globals.h"
+#include "foundation/Numeric.h"
 #include "foundation/Paths.h"
 #include "foundation/RunLog.h"
 #include "model/crop/ComplexCropRun.h"
@@ -19,6 +20,7 @@
 #include "model/crop/InitialConditions.h"
 #include "model/crop/KeptRunData.h"
 #include "model/crop/RunBatchInt.h"
+#include "model/crop/RunParameters.h"
 #include "model/data/SoilReader.h"
 #include "model/soil/SoilTemp.h"
 #include "model/soil/Tillage.h"
@@ -204,6 +206,22 @@ bool ReadRunDates(RunContext& r) {
   return true;
 }
 
+// The error line of a run whose station has no weather in the run's
+// period: the station, the days the run needs and the weather file it read
+// (and the one the experiment names, when that is another).
+std::string WeatherNotFoundText(const RunContext& r) {
+  int y = 0, m = 0, d = 0;
+  DateFromSerial(r.EndDate.DateValue - 1, y, m, d);
+  std::string text = "*FATAL ERROR: Weather not found: station '" + r.StationCode +
+                     "' has no daily weather from " + r.StartDate.DateText + " to " +
+                     DateTextOf(y, m, d) + " (the run's period) in the weather file '" +
+                     r.WdbFile + "'";
+  const std::string named = Trim(GetFieldString(*r.ExpRow, "weatherfp"));
+  if (!named.empty() && named != "-" && named != r.WdbFile)
+    text += "; the experiment names the weather file '" + named + "'";
+  return text + ".";
+}
+
 // The weather rows of the run's period; false (with the error line) when
 // there is none.
 bool OpenWeather(RunContext& r) {
@@ -214,11 +232,9 @@ bool OpenWeather(RunContext& r) {
   const std::vector<db::Value> params = {db::Value(r.StationCode), db::Value(r.SYear),
                                          db::Value(r.SDOY), db::Value(r.SYear),
                                          db::Value(r.EndYear)};
-  const std::string sql = "SELECT * FROM [Weather]" + where;
-  r.WeatherRs.Open(*r.WdbConn, sql, params);
+  r.WeatherRs.Open(*r.WdbConn, "SELECT * FROM [Weather]" + where, params);
   if (RecordCountByWalk(r.WeatherRs) == 0) {
-    AddErrorLine(true, "*FATAL ERROR: Weather not found: SQL = '" + sql + "' (StationID = '" +
-                           r.StationCode + "').");
+    AddErrorLine(true, WeatherNotFoundText(r));
     FatalErrorOccurred = true;
     return false;
   }
@@ -226,6 +242,15 @@ bool OpenWeather(RunContext& r) {
     r.HourlyRs.Open(*r.WdbConn, "SELECT * FROM [HourlyRain]" + where + ", [Hour]", params);
   }
   return true;
+}
+
+// The soil's input layers whose total N is above their organic C: the
+// warning of each, before the run's first day.
+void WarnOfNitrogenAboveCarbon(const soil::SoilProfile& p, const std::string& soilId) {
+  for (int i = 1; i <= std::min(p.NLIn, soil::kMaxLayers); ++i) {
+    if (auto warning = NitrogenAboveCarbon(soilId, i, p.InZlyr[i], p.InTotN[i], p.InOC[i]))
+      ReportError(false, *warning);
+  }
 }
 
 // Set-up steps from the connections to the first component; false when the
@@ -251,6 +276,7 @@ bool SetUpRun(RunContext& r) {
   const std::string soilId = GetFieldString(*r.ExpRow, "SoilID");
   bool soilOk = false;
   data::SetupSoil(*r.SdbConn, soilId, r.Profile, soilOk);
+  WarnOfNitrogenAboveCarbon(r.Profile, soilId);
   data::Setup_Soil_Biochemistry(*r.SdbConn, soilId, r.Profile, r.C, r.N, r.P, r.CFluxes, r.NFluxes,
                                 r.PFluxes, r.Params, *r.GdbConn);
   if (r.Profile.NL >= 1) {
@@ -334,10 +360,38 @@ void EndResults(RunContext& r) {
 }
 
 bool g_lastRunSaved = false;  // the last run committed results of its own
+std::string g_lastRunCropLeft;  // the last run's warning of a crop left in the field
+
+// A run that reached its last day with a crop planted in the current
+// component and not harvested writes no seasonal row for it: a warning says
+// so, naming the crop, its planting date and the run's last day.
+void WarnOfCropLeftInField(RunContext& r) {
+  const bool reachedEnd = !FatalErrorOccurred && !CancelRequested && r.Failure.empty() &&
+                          r.WeatherEndedOn.empty() && CurrentDate.DateValue >= r.EndDate.DateValue;
+  if (!reachedEnd || r.DAP < 0) return;
+  const bool simple = r.CropLetter == "S";
+  const std::string species = Trim(simple ? r.Simple.SpeciesID : r.Species.SpeciesID);
+  std::string name;
+  if (!species.empty() && r.Mgt) r.Mgt->CodeName("Crop_Par", species, name);
+  name = Trim(name);
+  std::string crop = name.empty() ? species : name + (species.empty() ? "" : " (" + species + ")");
+  if (crop.empty()) crop = "-";
+  DateRec planted;
+  SetDateFromYearDoy(simple ? r.Simple.PlntYear : r.Complex.PlntYear,
+                     simple ? r.Simple.PlntDOY : r.Complex.PlntDOY, planted);
+  int y = 0, m = 0, d = 0;
+  DateFromSerial(r.EndDate.DateValue - 1, y, m, d);
+  r.CropLeftInField = "The crop " + crop + " planted on " + planted.DateText +
+                      " was still in the field when the run ended on " + DateTextOf(y, m, d) +
+                      ": it was not harvested and has no seasonal results.";
+  ReportError(false, r.CropLeftInField);
+}
 
 void EndOfRun(RunContext& r, std::chrono::steady_clock::time_point start) {
   EndResults(r);
   g_lastRunSaved = r.OldResultsGone;
+  WarnOfCropLeftInField(r);
+  g_lastRunCropLeft = r.CropLeftInField;
   r.ResultsTx.reset();
   r.Mgt.reset();
   KeepWeather(r);
@@ -395,6 +449,7 @@ void EndOfRun(RunContext& r, std::chrono::steady_clock::time_point start) {
     AddEventLine(stoppedText);
     AddEventLine("Run ended: " + NowText());
   } else {
+    if (!r.CropLeftInField.empty()) AddEventLine(r.CropLeftInField);
     AddEventLine("Run completed: " + NowText());
   }
   AddEventLine("Total run time: " + timeText);
@@ -417,6 +472,8 @@ UnloadResultsWindowHandler& UnloadHandler() {
 bool RunIsActive() { return g_runActive; }
 
 bool LastRunSavedResults() { return g_lastRunSaved; }
+
+const std::string& LastRunCropLeftInField() { return g_lastRunCropLeft; }
 
 void SetUnloadResultsWindowHandler(UnloadResultsWindowHandler handler) {
   UnloadHandler() = std::move(handler);

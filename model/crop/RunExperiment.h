@@ -45,6 +45,11 @@ bool RunIsActive();
 // experiment keeps the rows it had.
 bool LastRunSavedResults();
 
+// The warning of the last run when it reached its last day with a crop still
+// in the field (planted, not harvested, so without a seasonal row): the crop,
+// its planting date and the run's last day. Empty otherwise.
+const std::string& LastRunCropLeftInField();
+
 // Prepares the status window for a run: a run starts its own log, unless it
 // is not the first of a run of several experiments (RunExperiments).
 void InitStatusWindow(const std::string& XdbFile, const std::string& RdbFile, double ExpID,

@@ -54,4 +54,21 @@ std::optional<RunParameterFailure> CheckRunParameters(const std::string& syear,
   return std::nullopt;
 }
 
+// A percentage as the warning writes it: "0.96", not ".96".
+static std::string PercentText(float value) {
+  std::string text = Trim(Str(value));
+  if (!text.empty() && text.front() == '.') text.insert(0, "0");
+  return text;
+}
+
+std::optional<std::string> NitrogenAboveCarbon(const std::string& soilId, int layer,
+                                               float bottom, float totN, float oc) {
+  if (!(totN >= 0) || !(oc >= 0) || !(totN > oc)) return std::nullopt;
+  std::string where = "layer " + std::to_string(layer);
+  if (bottom > 0) where += " (to " + Trim(Str(bottom)) + " cm)";
+  return "Soil " + Trim(soilId) + ", " + where + ": total N " + PercentText(totN) +
+         " % is above organic carbon " + PercentText(oc) +
+         " %; the N the organic pools do not hold starts as labile N.";
+}
+
 }  // namespace kelvo::crop

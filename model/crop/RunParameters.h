@@ -44,4 +44,13 @@ std::optional<RunParameterFailure> CheckRunParameters(const std::string& syear,
                                                       const std::string& nyrs,
                                                       const std::string& frop);
 
+// A soil layer whose total nitrogen is above its organic carbon (a C:N
+// below 1): the run still starts it, the nitrogen the organic pools do not
+// hold becoming labile N, but such a soil is most likely mistyped. The
+// warning names the soil, the layer (its number and bottom, cm) and both
+// values (%); nothing when the layer is not such or either value is missing
+// (Null is passed as below 0, as is the -99 of imported files).
+std::optional<std::string> NitrogenAboveCarbon(const std::string& soilId, int layer,
+                                               float bottom, float totN, float oc);
+
 }  // namespace kelvo::crop

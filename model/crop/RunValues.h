@@ -93,6 +93,9 @@ struct RunContext {
   // last weather day ("31-DEC-2001") and of the day the run stopped on (the
   // first day without weather). Empty otherwise.
   std::string WeatherEndedOn, StoppedOn;
+  // The warning of a run that reached its last day with a planted crop not
+  // yet harvested (it has no seasonal row); empty otherwise.
+  std::string CropLeftInField;
   int SlowDevDays = 0;
   float VernDays = 0;
   std::string StationCode;

@@ -9,6 +9,7 @@
 #include "foundation/Numeric.h"
 #include "foundation/Paths.h"
 #include "foundation/RunLog.h"
+#include "model/crop/RunParameters.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Failure.h"
 
@@ -220,6 +221,18 @@ void CheckSoil(const std::string& soilId, const std::string& sdbFile, const std:
     AddEventLine("Last soil layer is No. " + Format(static_cast<double>(count), "##0") + ".");
     AddEventLine("Bottom of last soil layer is at " + Format(bottom, "##0") + " cm.");
     rules.CheckRecordLimits(layers, "Soil_Layers");
+    // A layer whose total N is above its organic C; a missing value is no such layer.
+    auto value = [&](const char* field) {
+      const int i = layers.FindField(field);
+      const std::optional<double> v = i < 0 ? std::nullopt : layers.GetValue(i).ToNumber();
+      return v ? static_cast<float>(*v) : -1.0f;
+    };
+    int layer = 0;
+    for (layers.MoveFirst(); !layers.Eof(); layers.MoveNext()) {
+      if (auto warning = crop::NitrogenAboveCarbon(soilId, ++layer, value("Zlyr"), value("TotN"),
+                                                   value("OC")))
+        ReportError(false, *warning);
+    }
   } catch (const std::exception& e) {
     ReportError(false, db::FailureText("Soil file '" + sdbFile + "' could not be read", e));
   }

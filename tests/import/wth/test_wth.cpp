@@ -3,6 +3,7 @@
 // intensities a user set, refused files and malformed lines.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -260,8 +261,62 @@ TEST_F(WeatherImportTest, FlagLettersAfterValuesAreIgnoredAndCounted) {
   EXPECT_EQ(Count("Weather", "[DOY] = 5 AND [TMIN] = 20 AND abs([RAIN] - 2.5) < 1e-4 AND "
                              "[WIND] = 100"),
             1);
-  EXPECT_NE(s.message.find("3 values had a flag letter after them; the flags were ignored."),
+  EXPECT_NE(s.message.find("3 values had a flag letter beside them; the flags were ignored."),
             std::string::npos)
+      << s.message;
+}
+
+// Daily lines whose columns fail but whose values are all there: shifted off
+// the heading's columns, parted by tabs, or with a flag letter before a value.
+// They are read in the heading's order; lines that are truly malformed are
+// still skipped and counted.
+TEST_F(WeatherImportTest, DailyLinesOffTheirColumnsAreReadByOrder) {
+  const std::string text =
+      "*WEATHER DATA : Shifted\r\n"
+      "@ INSI      LAT     LONG  ELEV   TAV   AMP REFHT WNDHT\r\n"
+      "  SHFT   10.500  -20.250   100  20.0  10.0   2.0   3.0\r\n"
+      "@DATE  SRAD  TMAX  TMIN  RAIN  WIND   PAR\r\n"
+      "96001   1.95  0.40 -3.80  0.00   100  -99\r\n"          // a column to the right
+      "96002\t2.5\t20.1\t10.2\t0.0\t120\t5.5\r\n"              // tabs
+      "96003 \t 2.5a\t20.1\t10.2\t0.0\t120\t5.5\r\n"           // tabs and a flag after
+      "96004  12.0  30.0  20.0   0.0   7.4r340.0\r\n"          // flag before PAR, at its columns
+      "96005  12.0 r30.0  20.0   0.0   7.4 34.0\r\n"           // flag before TMAX
+      "96006  12.0  30.0  20.0   0.0   7.4  34.0\r\n"          // as it should stand
+      "Created on day 96007 by hand\r\n"                       // trailer
+      "96008  *****  20.0  10.0   0.0   100   1.0\r\n"         // overflow
+      "96009  10.0  \xC2\xB1 4.4  10.0   0.0   100   1.0\r\n"  // a sign that is no number
+      "96010\t10.0\t20.0\t10.0\t0.0\t100\r\n"                  // tabs, a value short
+      "96400\t10.0\t20.0\t10.0\t0.0\t100\t1.0\r\n"             // day 400
+      "96011  1x.0  30.0  20.0   1.0   100   1.0\r\n";         // a letter inside a number
+  WeatherImportSummary s = ImportWth(*db, Write("SHFT.WTH", text), "SHFT");
+  ASSERT_TRUE(s.committed) << s.message;
+  EXPECT_EQ(s.rowsAdded, 6) << s.message;
+  EXPECT_EQ(s.linesSkipped, 6) << s.message;
+  EXPECT_EQ(s.flagsIgnored, 3) << s.message;
+  struct Day {
+    int doy;
+    double srad, tmax, tmin, rain, wind, par;
+  };
+  const Day days[] = {
+      {1, 1.95, 0.40, -3.80, 0, 100, -99}, {2, 2.5, 20.1, 10.2, 0, 120, 5.5},
+      {3, 2.5, 20.1, 10.2, 0, 120, 5.5},   {4, 12, 30, 20, 0, 7.4, 340},
+      {5, 12, 30, 20, 0, 7.4, 34},         {6, 12, 30, 20, 0, 7.4, 34},
+  };
+  for (const Day& d : days) {
+    SCOPED_TRACE(d.doy);
+    char where[320];
+    std::snprintf(where, sizeof where,
+                  "[Year] = 1996 AND [DOY] = %d AND abs([SRAD] - %g) < 1e-6 AND "
+                  "abs([TMAX] - %g) < 1e-6 AND abs([TMIN] - %g) < 1e-6 AND "
+                  "abs([RAIN] - %g) < 1e-6 AND abs([WIND] - %g) < 1e-6 AND abs([PAR] - %g) < 1e-6",
+                  d.doy, d.srad, d.tmax, d.tmin, d.rain, d.wind, d.par);
+    EXPECT_EQ(Count("Weather", where), 1);
+  }
+  EXPECT_EQ(Count("Weather", "[DOY] > 6"), 0);
+  // Every line left out says why.
+  EXPECT_EQ(s.warnings.size(), 6u);
+  EXPECT_NE(s.message.find("6 malformed lines were skipped."), std::string::npos);
+  EXPECT_NE(s.message.find("Line 'Created on day 96007 by hand' skipped"), std::string::npos)
       << s.message;
 }
 

@@ -408,7 +408,7 @@ TEST(RunExperiment, WeatherGapsAndEnds) {
        " Run terminated with fatal error.", 39},
       {"end", 2001, -1, 300, "Weather file ended on: 01-JAN-2002",
        " Run stopped early on 01-JAN-2002: weather data ended on 31-DEC-2001.", 66},
-      {"none", 1995, -1, 1, "*FATAL ERROR: Weather not found: SQL = '",
+      {"none", 1995, -1, 1, "*FATAL ERROR: Weather not found: station 'TEST'",
        " Run terminated with fatal error.", 0},
   };
   for (const Case& c : cases) {
@@ -420,6 +420,129 @@ TEST(RunExperiment, WeatherGapsAndEnds) {
     EXPECT_TRUE(HasErrorContaining(c.report)) << c.name;
     EXPECT_EQ(StatusWindow().Caption(), c.caption) << c.name;
     EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), c.days) << c.name;
+  }
+}
+
+// A station without weather in the run's period: the line names the station,
+// the days the run needs and the weather file it read, and the file the
+// experiment names when that is another; no query text.
+TEST(RunExperiment, WeatherNotFoundNamesStationPeriodAndFiles) {
+  RunFiles f("weather_none");
+  f.AddWeather(1995, 1995);
+  f.AddExperiment(2001, 100, 1, 1);
+  AddFallow(f);
+  const std::string named = f.Folder + "/elsewhere.Wdb";
+  f.Exec(f.Xdb, "UPDATE [Experiments] SET [weatherfp] = ?", {db::Value(named)});
+  f.Run();
+  const std::string expected =
+      "*FATAL ERROR: Weather not found: station 'TEST' has no daily weather from 10-APR-2001 to "
+      "09-APR-2002 (the run's period) in the weather file '" +
+      f.Wdb + "'; the experiment names the weather file '" + named + "'.";
+  const std::vector<std::string> errors = ErrorLines();
+  EXPECT_NE(std::find(errors.begin(), errors.end(), expected), errors.end())
+      << (errors.empty() ? std::string() : errors[0]);
+  for (const std::string& line : errors) {
+    EXPECT_EQ(line.find("SELECT"), std::string::npos) << line;
+    EXPECT_EQ(line.find("SQL"), std::string::npos) << line;
+  }
+  EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
+}
+
+// One simple maize component planted on plantDoy of 2001 and harvested on
+// the date given.
+void AddMaize(RunFiles& f, int plantDoy, int harvestYear, int harvestDoy) {
+  const db::Value id(f.ExpID);
+  f.AddInitialNitrogen();
+  f.Exec(f.Xdb,
+         "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
+         " [IIrrI], [IFerI], [IResI], [ITilI], [IHarI]) VALUES"
+         " (?, 1, 1, 'Maize', 'R', 'N', 'N', 'N', 'N', 'R')",
+         {id});
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [CropMod], [SpeciesID], [Year], [DOY],"
+         " [PPop], [RowSpc], [SDepth]) VALUES (?, 1, 'S', 'MZ', 2001, ?, 8, 75, 5)",
+         {id, db::Value(plantDoy)});
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_Harvest_App] ([ExpID], [RcID], [Year], [DOY], [HBPc], [HKnDnPc])"
+         " VALUES (?, 1, ?, ?, 0, 0)",
+         {id, db::Value(harvestYear), db::Value(harvestDoy)});
+}
+
+// A crop sown late in a run's last year is still in the field when the run
+// ends: the run keeps its length and ends with a warning naming the crop, its
+// planting date and the run's last day; a crop harvested within the run gets
+// none.
+TEST(RunExperiment, CropLeftInTheFieldAtTheEndIsTold) {
+  struct Case {
+    const char* name;
+    int plantDoy, harvestYear, harvestDoy;
+    long seasons;
+    bool told;
+  };
+  const Case cases[] = {
+      {"late", 325, 2002, 120, 0, true},
+      {"harvested", 120, 2001, 290, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunFiles f(std::string("crop_left_") + c.name);
+    f.AddWeather(2001, 2002);
+    f.AddExperiment(2001, 1, 1, 1);
+    AddMaize(f, c.plantDoy, c.harvestYear, c.harvestDoy);
+    f.Run();
+    EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+    EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 365);
+    EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results_Seasonal]"), c.seasons);
+    std::string told;
+    for (const std::string& line : ErrorLines())
+      if (line.find("still in the field") != std::string::npos) told = line;
+    EXPECT_EQ(LastRunCropLeftInField(), told);
+    if (!c.told) {
+      EXPECT_EQ(told, "");
+      continue;
+    }
+    EXPECT_NE(told.find("MZ"), std::string::npos) << told;
+    EXPECT_NE(told.find("planted on 21-NOV-2001"), std::string::npos) << told;
+    EXPECT_NE(told.find("when the run ended on 31-DEC-2001"), std::string::npos) << told;
+    EXPECT_EQ(StatusWindow().Label(StatusLabel::lblNumWarnings), "1");
+    // The run log says it before the run's end.
+    const std::vector<std::string>& events = StatusWindow().ListEvents();
+    const auto at = std::find(events.begin(), events.end(), told);
+    ASSERT_NE(at, events.end());
+    ASSERT_NE(at + 1, events.end());
+    EXPECT_EQ((at + 1)->rfind("Run completed: ", 0), 0u) << *(at + 1);
+  }
+}
+
+// A soil layer with more total N than organic C is run as the pools take it
+// (the N the organic pools do not hold starts as labile N) and is named by a
+// warning before the first day; the fixture's own soil gives none.
+TEST(RunExperiment, SoilWithMoreNitrogenThanCarbonIsRunAndTold) {
+  for (const bool high : {false, true}) {
+    SCOPED_TRACE(high);
+    RunFiles f(high ? "soil_n_high" : "soil_n_usual");
+    f.AddWeather(2001, 2001);
+    f.AddExperiment(2001, 1, 1, 1);
+    AddFallow(f);
+    if (high) {
+      f.Exec(f.Sdb, "UPDATE [Soil_Layers] SET [TotN] = 4.88, [OC] = 2.83 WHERE [Zlyr] = 30");
+      f.Exec(f.Sdb, "UPDATE [Soil_Layers] SET [TotN] = 0.96, [OC] = 0.56 WHERE [Zlyr] = 100");
+    }
+    f.Run();
+    EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+    std::vector<std::string> told;
+    for (const std::string& line : ErrorLines())
+      if (line.find("organic carbon") != std::string::npos) told.push_back(line);
+    if (!high) {
+      EXPECT_TRUE(told.empty()) << told.front();
+      continue;
+    }
+    EXPECT_EQ(told, (std::vector<std::string>{
+                        "Soil LOAM1, layer 2 (to 30 cm): total N 4.88 % is above organic carbon "
+                        "2.83 %; the N the organic pools do not hold starts as labile N.",
+                        "Soil LOAM1, layer 4 (to 100 cm): total N 0.96 % is above organic carbon "
+                        "0.56 %; the N the organic pools do not hold starts as labile N."}));
+    EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 365);
   }
 }
 
@@ -482,10 +605,13 @@ TEST(RunExperiment, FatalTextsAndTheMissingTitle) {
   const struct {
     const char* name;
     const char* sql;
+    const char* marker;
     const char* ending;
   } cases[] = {
-      {"station", "UPDATE [Experiments] SET [StationID] = 'NONE'", "' (StationID = 'NONE')"},
-      {"weather", "UPDATE [Experiments] SET [SYear] = 1990", "' (StationID = 'TEST')."},
+      {"station", "UPDATE [Experiments] SET [StationID] = 'NONE'", "SQL = '",
+       "' (StationID = 'NONE')"},
+      {"weather", "UPDATE [Experiments] SET [SYear] = 1990", "Weather not found: ",
+       "/wth.Wdb'."},
   };
   for (const auto& c : cases) {
     RunFiles f(std::string("texts_") + c.name);
@@ -496,7 +622,7 @@ TEST(RunExperiment, FatalTextsAndTheMissingTitle) {
     f.Run();
     bool found = false;
     for (const std::string& line : ErrorLines()) {
-      if (line.find("SQL = '") == std::string::npos) continue;
+      if (line.find(c.marker) == std::string::npos) continue;
       found = true;
       EXPECT_TRUE(line.size() > std::string(c.ending).size() &&
                   line.compare(line.size() - std::string(c.ending).size(), std::string::npos,

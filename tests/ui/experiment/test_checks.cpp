@@ -95,6 +95,26 @@ TEST_F(ExpChecksTest, SoilAndCropLookUpsThatFindNothingWarnAndGoOn) {
   EXPECT_EQ(StatusWindow().Caption(), " Validation completed.");
 }
 
+// A layer whose total N is above its organic C (a C:N below 1) is named with
+// both values; layers below it, or missing either value, are not.
+TEST_F(ExpChecksTest, SoilLayerWithMoreNitrogenThanCarbonWarns) {
+  Exec(dir / "soil.Sdb", "UPDATE [Soil_Layers] SET [TotN] = 4.88, [OC] = 2.83");
+  Exec(dir / "soil.Sdb",
+       "INSERT INTO [Soil_Layers] ([SoilID],[Zlyr],[TotN],[OC]) VALUES ('IB001',40,0.1,1.0),"
+       " ('IB001',60,0.5,NULL), ('IB001',80,0.5,-99), ('IB001',100,0.4,0.4)");
+  ASSERT_TRUE(Open());
+  ClickValidate();
+  int told = 0;
+  for (const std::string& line : Warnings()) {
+    if (line.find("organic carbon") == std::string::npos) continue;
+    ++told;
+    EXPECT_EQ(line, "Soil IB001, layer 1 (to 20 cm): total N 4.88 % is above organic carbon "
+                    "2.83 %; the N the organic pools do not hold starts as labile N.");
+  }
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(StatusWindow().Caption(), " Validation completed.");
+}
+
 TEST_F(ExpChecksTest, StopDuringTheChecksEndsAfterTheComponentUnderExamination) {
   for (int k = 3; k <= 5; ++k)
     Exec(xdb, "INSERT INTO [Rotation_Components] ([ExpID],[RcID],[OrderNum],[Title],[IPltI],"
