@@ -13,6 +13,7 @@
 #include "foundation/Numeric.h"
 #include "foundation/Paths.h"
 #include "platform/ui/ScriptedUi.h"
+#include "support/Files.h"
 #include "support/TempDir.h"
 #include "support/ScopedEnv.h"
 
@@ -86,8 +87,7 @@ struct EditorFixture : ::testing::Test {
   std::string WaitForArgs() {
     for (int i = 0; i < 500 && !fs::exists(dir / "args.txt"); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::ifstream in(dir / "args.txt");
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return test::Bytes(dir / "args.txt");
   }
 };
 }  // namespace

@@ -174,7 +174,7 @@ TEST(TabrixKill, AFileAnotherProgramHoldsOpenIdleIsRefusedAsInUse) {
   const std::string tmpl = dir / "Template.Xdb", old = dir / "Old.Xdb";
   MakeDb(tmpl, kTemplateSql);
   MakeDb(old, kOldSql);
-  const std::string before = FileBytes(old);
+  const std::string before = Bytes(old);
   int ready[2];
   ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
   const pid_t holder = fork();
@@ -195,7 +195,7 @@ TEST(TabrixKill, AFileAnotherProgramHoldsOpenIdleIsRefusedAsInUse) {
   EXPECT_NE(message.find("The file '" + old + "' is in use by another program."),
             std::string::npos)
       << message;
-  EXPECT_EQ(FileBytes(old), before);
+  EXPECT_EQ(Bytes(old), before);
   EXPECT_FALSE(fs::exists(old + ".new~"));
   ::kill(holder, SIGKILL);
   ::waitpid(holder, nullptr, 0);
@@ -211,7 +211,7 @@ TEST(TabrixKill, ALockNameThatIsALinkStopsTheConversion) {
   const std::string tmpl = base + "/Template.Xdb", old = base + "/Old.Xdb";
   MakeDb(tmpl, kTemplateSql);
   MakeDb(old, kOldSql);
-  const std::string before = FileBytes(old);
+  const std::string before = Bytes(old);
   std::ofstream(base + "/notes") << "the user's";
   for (const std::string& to : {base + "/made", base + "/notes"}) {
     SCOPED_TRACE(to);
@@ -219,11 +219,11 @@ TEST(TabrixKill, ALockNameThatIsALinkStopsTheConversion) {
     std::string message;
     EXPECT_EQ(ConvertInChild(old, tmpl, message), 1);
     EXPECT_NE(message.find("its lock file '" + old + "-lock'"), std::string::npos) << message;
-    EXPECT_EQ(FileBytes(old), before);
+    EXPECT_EQ(Bytes(old), before);
     fs::remove(old + "-lock");
   }
   EXPECT_FALSE(fs::exists(base + "/made"));
-  EXPECT_EQ(FileBytes(base + "/notes"), "the user's");
+  EXPECT_EQ(Bytes(base + "/notes"), "the user's");
 }
 
 }  // namespace

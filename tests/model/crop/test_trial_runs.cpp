@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../../DbFailures.h"
+#include "support/DbFailures.h"
 #include "foundation/Globals.h"
 #include "foundation/RunLog.h"
 #include "harness/crop/BenchRun.h"

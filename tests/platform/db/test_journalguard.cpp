@@ -15,16 +15,14 @@
 #include "platform/db/Connection.h"
 #include "platform/db/FileReplace.h"
 #include "platform/db/Recordset.h"
+#include "support/Files.h"
 
 namespace fs = std::filesystem;
 
 namespace kelvo::db {
 namespace {
 
-std::string Bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using kelvo::test::Bytes;
 
 void MakeDb(const std::string& path, int rows) {
   Connection c(path, Connection::Mode::Create);

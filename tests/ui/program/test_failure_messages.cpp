@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../../DbFailures.h"
+#include "support/DbFailures.h"
 #include "ProgramFixture.h"
 
 namespace kelvo::test {

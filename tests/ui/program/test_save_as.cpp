@@ -9,7 +9,7 @@
 
 #include <fstream>
 
-#include "DbFailures.h"
+#include "support/DbFailures.h"
 #include "ProgramFixture.h"
 
 namespace kelvo::test {
