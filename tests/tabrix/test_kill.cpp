@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "support/ConvertChild.h"
+#include "support/SetFiles.h"
 #include "support/TabrixFixture.h"
 #include "support/TempDir.h"
 #include "platform/db/Catalog.h"
@@ -139,15 +140,9 @@ TEST(TabrixKill, AConversionLeavesSetFilesAndOldCopiesOfOthersAsTheyAre) {
   MakeDb(old, kOldSql);
   for (const char* name : {"thesis.txt", "notes", "notes-lock"})
     std::ofstream(victim + "/" + name) << name;
-  auto id = [](const std::string& path) {
-    struct stat st {};
-    ::stat(path.c_str(), &st);
-    return std::to_string(st.st_dev) + " " + std::to_string(st.st_ino);
-  };
-  const std::string planted = "kelvo replacement set\nstate P\nmember 0 0 0 0 0 " + shared +
-                              "/Planted.Xdb\nmember 0 " + id(victim + "/thesis.txt") + " 0 0 " +
-                              victim + "/thesis.txt\nmember 0 " + id(victim + "/notes") +
-                              " 0 0 " + victim + "/notes\nend\n";
+  const std::string planted =
+      SetFileText('P', {MadeMember(shared + "/Planted.Xdb"), MadeMember(victim + "/thesis.txt"),
+                        MadeMember(victim + "/notes")});
   std::ofstream(shared + "/Planted.Xdb.set~") << planted;
   std::ofstream(old + ".old~") << "the user's copy";
 

@@ -9,6 +9,8 @@
 #include <QPaintEngine>
 #include <QPushButton>
 
+#include <algorithm>
+
 #include "foundation/Paths.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Failure.h"
@@ -111,6 +113,14 @@ class TextDevice : public QPaintDevice {
 };
 
 }  // namespace
+
+void CenterInArea(QMdiSubWindow* frame) {
+  if (!frame || !frame->mdiArea() || frame->isMaximized() || frame->isMinimized()) return;
+  const QSize area = frame->mdiArea()->viewport()->size();
+  const ui::WindowPlace at =
+      ui::CenterInMdi(area.width(), area.height(), frame->width(), frame->height());
+  frame->move(std::max(0, static_cast<int>(at.left)), std::max(0, static_cast<int>(at.top)));
+}
 
 QString DrawnCaption(QMdiSubWindow* frame) {
   if (frame->windowTitle().isEmpty()) return {};

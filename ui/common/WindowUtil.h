@@ -53,6 +53,11 @@ void TrackStateBeforeMinimised(QWidget* frame);
 // keeps its size; a minimised one is restored to its state before.
 void ShowInFront(QWidget* window);
 
+// Moves a child window's frame to the middle of its child area (the top or
+// left edge where the area is smaller). A maximised or minimised frame stays
+// as it is.
+void CenterInArea(QMdiSubWindow* frame);
+
 // The caption as the frame's title bar draws it: the whole caption, or the
 // part that fits with its ellipsis. Read from what the frame paints with its
 // own style and title font, on the display it is shown on.

@@ -119,13 +119,7 @@ frmStats* frmStats::Open(StatsSource source) {
     w = new frmStats();
     ShowAsChild(w);
     // Centred, unless it came up maximised beside a maximised window.
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
-        sub && sub->mdiArea() && !sub->isMaximized()) {
-      const QSize area = sub->mdiArea()->viewport()->size();
-      const ui::WindowPlace at =
-          ui::CenterInMdi(area.width(), area.height(), sub->width(), sub->height());
-      sub->move(std::max(0, static_cast<int>(at.left)), std::max(0, static_cast<int>(at.top)));
-    }
+    CenterInArea(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
     ui::DoEvents();
   }
   RestoreWindow(w);

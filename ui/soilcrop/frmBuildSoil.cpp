@@ -323,13 +323,7 @@ frmBuildSoil* OpenSoilBuilder() {
     form->close();
     return nullptr;
   }
-  if (MainFrame* main = MainWindow()) {
-    QMdiSubWindow* sub = main->AddChild(form);
-    const QSize area = main->mdiArea()->size();
-    const ui::WindowPlace place =
-        ui::CenterInMdi(area.width(), area.height(), sub->width(), sub->height());
-    sub->move(std::max(0, static_cast<int>(place.left)), std::max(0, static_cast<int>(place.top)));
-  }
+  if (MainFrame* main = MainWindow()) CenterInArea(main->AddChild(form));
   instance = form;
   return form;
 }

@@ -20,6 +20,7 @@
 #include <iterator>
 
 #include "support/Files.h"
+#include "support/SetFiles.h"
 #include "support/KilledWriter.h"
 #include "support/TempDir.h"
 #include "platform/db/Connection.h"
@@ -33,6 +34,9 @@ namespace kelvo::db {
 namespace {
 
 using kelvo::test::Bytes;
+using kelvo::test::IdText;
+using kelvo::test::MadeMember;
+using kelvo::test::SetFileText;
 
 // A database with one table of `rows` rows of text.
 void MakeDb(const std::string& path, const std::string& table, int rows) {
@@ -603,22 +607,6 @@ TEST_F(FileReplace, FilesNamedLikeLeftoversAreRemovedOnlyBesideAKelvoFile) {
   EXPECT_EQ(Count(dir / "Second.Rdb", "Results"), 2);
 }
 
-// "DEV INO" of a file, as a set file names it; "0 0" where none stands.
-std::string IdText(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return "0 0";
-  return std::to_string(st.st_dev) + " " + std::to_string(st.st_ino);
-}
-
-// The text of a set file: its state letter and its member lines, each
-// "HAD_OLD NEXT_ID OLD_ID PATH".
-std::string SetFileText(char state, const std::vector<std::string>& members,
-                        bool whole = true) {
-  std::string text = std::string("kelvo replacement set\nstate ") + state + "\n";
-  for (const std::string& m : members) text += "member " + m + "\n";
-  return whole ? text + "end\n" : text;
-}
-
 // A set file acts only on files of a Kelvo kind in its own folder and only
 // when it bears one member's name: set files planted in a shared folder,
 // each written as a set to put back (whose files would go), reach no file
@@ -658,7 +646,7 @@ TEST_F(FileReplace, ASetFileActsOnlyOnKelvoFilesOfItsOwnFolder) {
 
   // "0 NEXT 0 0 PATH": a member where nothing stood; the file whose id is
   // NEXT is removed when its set is put back.
-  auto made = [](const std::string& path) { return "0 " + IdText(path) + " 0 0 " + path; };
+  const auto made = MadeMember;
   const struct {
     const char* name;  // the set file, in the shared folder
     std::string text;

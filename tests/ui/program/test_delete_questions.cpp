@@ -155,7 +155,7 @@ const std::vector<DeleteQuestionCase>& Cases() {
          if (!soils) return {};
          const std::string sdb = t.Folder() + "/soils.Sdb";
          return {[soils] { T::Press(soils->cmdDeleteSoilBase); },
-                 [&t, sdb] {
+                 [sdb] {
                    return Count(sdb, "SELECT COUNT(*) FROM [Soil_Base]") +
                           Count(sdb, "SELECT COUNT(*) FROM [Soil_Layers]");
                  }};
@@ -167,7 +167,7 @@ const std::vector<DeleteQuestionCase>& Cases() {
          if (!soils) return {};
          const std::string sdb = t.Folder() + "/soils.Sdb";
          return {[soils] { T::Press(soils->cmdDeleteSoilLayer); },
-                 [&t, sdb] { return Count(sdb, "SELECT COUNT(*) FROM [Soil_Layers]"); }};
+                 [sdb] { return Count(sdb, "SELECT COUNT(*) FROM [Soil_Layers]"); }};
        }},
       {"SpeciesWithItsCultivars",
        {"Delete the current record? (Associated cultivar, phase and temperature factor records "
@@ -177,7 +177,7 @@ const std::vector<DeleteQuestionCase>& Cases() {
          if (!crops) return {};
          const std::string cdb = t.Folder() + "/crops.Cdb";
          return {[crops] { T::Press(crops->cmdDelete_Complex_Species_Base); },
-                 [&t, cdb] {
+                 [cdb] {
                    return Count(cdb, "SELECT COUNT(*) FROM [Complex_Species_Base]") +
                           Count(cdb, "SELECT COUNT(*) FROM [Complex_Cultivar]") +
                           Count(cdb, "SELECT COUNT(*) FROM [Complex_Species_Phases]");
@@ -190,7 +190,7 @@ const std::vector<DeleteQuestionCase>& Cases() {
          if (!crops) return {};
          const std::string cdb = t.Folder() + "/crops.Cdb";
          return {[crops] { T::Press(crops->cmdDelete_Cultivar_Complex); },
-                 [&t, cdb] { return Count(cdb, "SELECT COUNT(*) FROM [Complex_Cultivar]"); }};
+                 [cdb] { return Count(cdb, "SELECT COUNT(*) FROM [Complex_Cultivar]"); }};
        }},
       {"StationWithItsDays",
        {"Are you sure you want to delete station 'ABCD' and all associated records?"},
@@ -199,7 +199,7 @@ const std::vector<DeleteQuestionCase>& Cases() {
          if (!weather) return {};
          const std::string wdb = t.Folder() + "/weather.Wdb";
          return {[weather] { T::Press(weather->cmdDeleteStation); },
-                 [&t, wdb] {
+                 [wdb] {
                    return Count(wdb, "SELECT COUNT(*) FROM [Stations]") +
                           Count(wdb, "SELECT COUNT(*) FROM [Weather]");
                  }};
@@ -211,7 +211,7 @@ const std::vector<DeleteQuestionCase>& Cases() {
          if (!weather) return {};
          const std::string wdb = t.Folder() + "/weather.Wdb";
          return {[weather] { T::Press(weather->cmdDeleteWeather); },
-                 [&t, wdb] { return Count(wdb, "SELECT COUNT(*) FROM [Weather]"); }};
+                 [wdb] { return Count(wdb, "SELECT COUNT(*) FROM [Weather]"); }};
        }},
       {"RotationComponent",
        {"Delete the rotation component 'First' and all its management records?"},
@@ -257,7 +257,7 @@ const std::vector<DeleteQuestionCase>& Cases() {
          results->cboCustomChart->setCurrentIndex(0);  // the user picks the chart
          T::Flush();
          return {[results] { T::Press(results->cmdCustomChart[2]); },
-                 [&t, udb] { return Count(udb, "SELECT COUNT(*) FROM [Charts]"); }};
+                 [udb] { return Count(udb, "SELECT COUNT(*) FROM [Charts]"); }};
        }},
       {"DictionaryRow",
        {"Delete current record?"},
@@ -267,7 +267,7 @@ const std::vector<DeleteQuestionCase>& Cases() {
          if (!dict) return {};
          const std::string ddb = t.Program() + "/Kelvo.Ddb";
          return {[dict] { T::Press(dict->cmdDeleteField); },
-                 [&t, ddb] { return Count(ddb, "SELECT COUNT(*) FROM [Data_Dictionary]"); }};
+                 [ddb] { return Count(ddb, "SELECT COUNT(*) FROM [Data_Dictionary]"); }};
        }},
       {"ManagementParameterRow",
        {"Delete current record?"},
@@ -277,7 +277,7 @@ const std::vector<DeleteQuestionCase>& Cases() {
          if (!par) return {};
          const std::string gdb = t.Program() + "/Kelvo.Gdb";
          return {[par] { T::Press(par->CmdRemoveSBK); },  // the tab it opens on
-                 [&t, gdb] {
+                 [gdb] {
                    return Count(gdb, "SELECT COUNT(*) FROM [Soil_Bio_Kinetic_Par]");
                  }};
        }},
