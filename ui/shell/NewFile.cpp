@@ -2,12 +2,14 @@
 #include "ui/shell/NewFile.h"
 
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 #include <vector>
 
 #include "foundation/DataFilesInt.h"
 #include "foundation/Numeric.h"
 #include "foundation/Paths.h"
+#include "platform/db/Failure.h"
 #include "platform/db/FileReplace.h"
 #include "platform/ui/Ui.h"
 
@@ -127,7 +129,9 @@ bool CopyTemplateFiles(CallerWindow* progress, const std::string& templatePath,
   std::string failure = db::CopyFileReplacing(templatePath, target);
   if (!failure.empty()) {
     ui::SetBusyPointer(false);
-    Message("The file '" + target + "' could not be created: " + failure, ui::Icon::Exclamation);
+    Message(db::FailureText("The file '" + target + "' could not be created",
+                            std::runtime_error(failure)),
+            ui::Icon::Exclamation);
     return false;
   }
 
@@ -151,7 +155,8 @@ void MakeResultsFileBeside(CaptionKeeper& caption, const std::string& xdb) {
   const std::string failure = db::CopyFileReplacing(rdbTemplate, rdb);
   if (failure.empty()) return;
   ui::SetBusyPointer(false);
-  Message("The results file '" + rdb + "' could not be created: " + failure,
+  Message(db::FailureText("The results file '" + rdb + "' could not be created",
+                          std::runtime_error(failure)),
           ui::Icon::Exclamation);
 }
 
