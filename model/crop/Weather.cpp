@@ -98,8 +98,8 @@ void ReadStation(db::Connection& WdbConn, const db::Recordset& expRow, std::stri
   const std::string stationSql = "SELECT * FROM [Stations] WHERE [StationID] = ?";
   db::Recordset rs(WdbConn, stationSql, {db::Value(stationId)});
   if (RecordCountByWalk(rs) == 0) {
-    const std::string text = "*Weather station data not found: SQL = '" + stationSql +
-                             "' (StationID = '" + stationId + "')";
+    const std::string text = "*Weather station data not found: station '" + stationId +
+                             "' is not in the weather file '" + WdbConn.path() + "'";
     ReportError(true, text);
     AddErrorLine(true, text);
     FatalErrorOccurred = true;
@@ -133,8 +133,9 @@ void ReadStation(db::Connection& WdbConn, const db::Recordset& expRow, std::stri
       "SELECT * FROM [Storm_Intensity] WHERE [StationID] = ? ORDER BY [Month]";
   db::Recordset storm(WdbConn, stormSql, {db::Value(StationCode)});
   if (storm.Eof()) {
-    ReportError(false, "Storm intensity values not found: SQL = '" + stormSql + "' (StationID = '" +
-                           StationCode + "').  Default values will be used.");
+    ReportError(false, "Storm intensity values not found for station '" + StationCode +
+                           "' in the weather file '" + WdbConn.path() +
+                           "'.  Default values will be used.");
     StormIntensity.Fill(-0.1f);
     return;
   }

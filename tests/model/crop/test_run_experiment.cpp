@@ -581,7 +581,7 @@ TEST(RunExperiment, SetUpFailuresEndTheRunBeforeItsFirstDay) {
       {"nostart", "UPDATE [Experiments] SET [SDOY] = NULL",
        "Start date and/or number of years is missing."},
       {"nostation", "UPDATE [Experiments] SET [StationID] = 'NONE'",
-       "*Weather station data not found: SQL = '"},
+       "*Weather station data not found: station 'NONE' is not in the weather file '"},
       {"norotation", "DELETE FROM [Rotation_Components]",
        "No rotation components are defined for this experiment."},
   };
@@ -598,8 +598,8 @@ TEST(RunExperiment, SetUpFailuresEndTheRunBeforeItsFirstDay) {
   }
 }
 
-// The fatal texts that quote a query name its station once, without a
-// stray quote; an experiment without a title is "(untitled)" in the status
+// The fatal texts of a station without weather name the station and the
+// weather file in words, with no query and no stray quote; an experiment without a title is "(untitled)" in the status
 // window's caption and in the run log alike.
 TEST(RunExperiment, FatalTextsAndTheMissingTitle) {
   const struct {
@@ -608,8 +608,8 @@ TEST(RunExperiment, FatalTextsAndTheMissingTitle) {
     const char* marker;
     const char* ending;
   } cases[] = {
-      {"station", "UPDATE [Experiments] SET [StationID] = 'NONE'", "SQL = '",
-       "' (StationID = 'NONE')"},
+      {"station", "UPDATE [Experiments] SET [StationID] = 'NONE'",
+       "Weather station data not found: station 'NONE' ", "/wth.Wdb'"},
       {"weather", "UPDATE [Experiments] SET [SYear] = 1990", "Weather not found: ",
        "/wth.Wdb'."},
   };

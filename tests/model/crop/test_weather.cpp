@@ -63,6 +63,28 @@ TEST(Weather, StormIntensityBySlotOfItsMonth) {
   EXPECT_TRUE(test::HasErrorContaining("Storm intensity values not found for month(s) 7"));
 }
 
+// A station without storm intensities runs on the defaults, and the warning
+// names the station and its file in words, with no query.
+TEST(Weather, NoStormIntensitiesAreToldInWords) {
+  test::RunFiles f("nostorm");
+  f.Exec(f.Wdb, "DELETE FROM [Storm_Intensity]");
+  f.AddExperiment(2001, 1, 1, 1);
+  db::Connection x(f.Xdb);
+  db::Recordset row(x, "SELECT * FROM [Experiments]");
+  db::Connection w(f.Wdb);
+  std::string code;
+  WeatherDay wd;
+  data::EnvMod env;
+  soil::MonthlySingles storm{};
+  ReadStation(w, row, code, wd, env, storm);
+  EXPECT_FLOAT_EQ(storm[1], -0.1f);
+  EXPECT_FLOAT_EQ(storm[12], -0.1f);
+  EXPECT_TRUE(test::HasErrorContaining("Storm intensity values not found for station 'TEST' in "
+                                       "the weather file '" + w.path() +
+                                       "'.  Default values will be used."));
+  EXPECT_FALSE(test::HasErrorContaining("SQL"));
+}
+
 // A station's missing average temperature or amplitude (Null, or the -99 of
 // a DSSAT file) is never used as a temperature: it comes from the station's
 // daily weather (mean of the monthly means; warmest less coldest monthly
