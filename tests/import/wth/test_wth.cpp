@@ -353,6 +353,31 @@ TEST_F(WeatherImportTest, HourlyRainFileAndItsCompanionPath) {
   EXPECT_EQ(refused.message, kNotARaiFile);
 }
 
+// A lock name that is a link, dangling or not, stops the import with a
+// message naming it: nothing is made where it points, nothing is imported,
+// and the link stays.
+TEST_F(WeatherImportTest, ALockNameThatIsALinkStopsTheImport) {
+  using kelvo::ui::Answer;
+  kelvo::ui::ScriptedUi ui;
+  const std::string a = Write("A.WTH", kSmallFile);
+  const std::filesystem::path victim = dir / "victim";
+  std::filesystem::create_directories(victim);
+  db.reset();
+  std::filesystem::create_symlink(victim / "created", dbPath + "-lock");
+  ui.answers = {Answer::Yes, Answer::OK};
+  ui.inputs = {std::string("SMAL")};
+  for (const auto& summary : ImportWeatherFiles({a}, dbPath)) EXPECT_FALSE(summary.committed);
+  EXPECT_FALSE(std::filesystem::exists(victim / "created"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dbPath + "-lock"));
+  bool named = false;
+  for (const auto& m : ui.messages)
+    named = named || m.text.find("-lock' is a symbolic link") != std::string::npos;
+  EXPECT_TRUE(named);
+  std::filesystem::remove(dbPath + "-lock");
+  db.emplace(dbPath);
+  EXPECT_EQ(Count("Weather"), 0);
+}
+
 TEST_F(WeatherImportTest, ImportButtonAsksForTheStationAndReportsEachFile) {
   using kelvo::ui::Answer;
   kelvo::ui::ScriptedUi ui;
