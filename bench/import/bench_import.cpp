@@ -15,46 +15,13 @@
 
 namespace fs = std::filesystem;
 
-static void BM_ImportExperimentFile(benchmark::State& state) {
-  const fs::path source =
-      fs::path(KELVO_SHARED_DATA_DIR) / "dssat" / "experiments" / "UAFD7465.SNX";
-  const fs::path pristine = fs::path(KELVO_SCHEMA_BUILD_DIR) / "Template.Xdb";
-  if (!fs::exists(source) || !fs::exists(pristine)) {
-    state.SkipWithError("no shared data or template");
-    return;
-  }
-  const fs::path target = fs::temp_directory_path() / "kelvo_bench_import.Xdb";
-  for (auto _ : state) {
-    state.PauseTiming();
-    fs::copy_file(pristine, target, fs::copy_options::overwrite_existing);
-    double next = 0;
-    kelvo::xfile::ImportOptions options;
-    options.newId = [&next](double& id) {
-      id = ++next;
-      return true;
-    };
-    {
-      kelvo::db::Connection xdb(target.string());
-      state.ResumeTiming();
-      kelvo::xfile::ImportSummary s = kelvo::xfile::ImportXFile(xdb, source.string(), options);
-      benchmark::DoNotOptimize(s.experiments);
-      state.PauseTiming();
-    }
-    state.ResumeTiming();
-  }
-  fs::remove(target);
-}
-BENCHMARK(BM_ImportExperimentFile)->Unit(benchmark::kMillisecond);
-
 namespace {
-
-const fs::path kCopied = fs::path(KELVO_SHARED_DATA_DIR) / "dssat" / "experiments" / "UAFD0011.RIX";
 
 // Imports the files into a fresh experiment database per iteration, one
 // import per file, with ids counted from 1.
 void ImportFiles(benchmark::State& state, const std::vector<fs::path>& files) {
   const fs::path pristine = fs::path(KELVO_SCHEMA_BUILD_DIR) / "Template.Xdb";
-  const fs::path target = fs::temp_directory_path() / "kelvo_bench_import_copies.Xdb";
+  const fs::path target = fs::temp_directory_path() / "kelvo_bench_import.Xdb";
   for (auto _ : state) {
     state.PauseTiming();
     fs::copy_file(pristine, target, fs::copy_options::overwrite_existing);
@@ -76,8 +43,24 @@ void ImportFiles(benchmark::State& state, const std::vector<fs::path>& files) {
     state.ResumeTiming();
   }
   fs::remove(target);
-  state.SetComplexityN(state.range(0));
 }
+
+}  // namespace
+
+static void BM_ImportExperimentFile(benchmark::State& state) {
+  const fs::path source =
+      fs::path(KELVO_SHARED_DATA_DIR) / "dssat" / "experiments" / "UAFD7465.SNX";
+  if (!fs::exists(source) || !fs::exists(fs::path(KELVO_SCHEMA_BUILD_DIR) / "Template.Xdb")) {
+    state.SkipWithError("no shared data or template");
+    return;
+  }
+  ImportFiles(state, {source});
+}
+BENCHMARK(BM_ImportExperimentFile)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+const fs::path kCopied = fs::path(KELVO_SHARED_DATA_DIR) / "dssat" / "experiments" / "UAFD0011.RIX";
 
 // The 15 treatments of UAFD0011.RIX, state.range(0) times over, in one file
 // (`oneFile`) or in as many files.
@@ -104,6 +87,7 @@ void BM_ImportCopies(benchmark::State& state, bool oneFile) {
   }
   ImportFiles(state, files);
   fs::remove_all(folder);
+  state.SetComplexityN(state.range(0));
 }
 
 }  // namespace
