@@ -97,6 +97,19 @@ class ProgramWindows : public ShellTest {
   // Opens every window of the program, one after the other, and visits each
   // as soon as it is open. The main window, the open-file and the setup
   // window come first, the main window with everything open last.
+  // A new experiment file of the one experiment Maize (id 20010101000000),
+  // its list showing it; nullptr when the list did not open.
+  frmListExp* MaizeList(const std::string& name = "trial.Xdb") {
+    auto* list = OpenNew<frmListExp>(name);
+    if (!list) return nullptr;
+    {
+      db::Connection c(list->lblXdbFile());
+      c.Execute("INSERT INTO [Experiments] ([ExpID], [Title]) VALUES (20010101000000, 'Maize')");
+    }
+    list->lblXdbFile_Change();
+    return list;
+  }
+
   void OpenEveryWindow(const Visit& visit) {
     visit("main window", main.get());
     visit("open-file window", main->OpenFileWindow());
@@ -104,14 +117,9 @@ class ProgramWindows : public ShellTest {
 
     // An experiment file: its list, an experiment's editor, packaging,
     // results, statistics and measured data.
-    auto* list = OpenNew<frmListExp>("trial.Xdb");
+    auto* list = MaizeList();
     visit("experiment list", list);
     if (!list) return;
-    {
-      db::Connection c(list->lblXdbFile());
-      c.Execute("INSERT INTO [Experiments] ([ExpID], [Title]) VALUES (20010101000000, 'Maize')");
-    }
-    list->lblXdbFile_Change();
     visit("experiment editor", OpenExpEditor(list->lblXdbFile(), 20010101000000, "Maize"));
     visit("packaging window", frmPackage::LoadAndShow());
     main->mnuUtilResults_Click();

@@ -21,16 +21,7 @@ class ChildFrames : public ProgramWindows {
  public:
   // What the table's openers use. The experiment list of a file with one
   // experiment:
-  frmListExp* List() {
-    auto* list = OpenNew<frmListExp>("trial.Xdb");
-    if (!list) return nullptr;
-    {
-      db::Connection c(list->lblXdbFile());
-      c.Execute("INSERT INTO [Experiments] ([ExpID], [Title]) VALUES (20010101000000, 'Maize')");
-    }
-    list->lblXdbFile_Change();
-    return list;
-  }
+  frmListExp* List() { return MaizeList(); }
   template <class Window>
   Window* File(const std::string& name) {
     return OpenNew<Window>(name);

@@ -22,13 +22,8 @@ TEST_F(ProgramWindows, EveryVisibleButtonAndMenuActionIsWired) {
 // The buttons and menu entries that open another part's window find it:
 // none answers that its window is missing from this version.
 TEST_F(ProgramWindows, EveryWindowAButtonOpensIsThere) {
-  auto* list = OpenNew<frmListExp>("trial.Xdb");
+  auto* list = MaizeList();
   ASSERT_NE(list, nullptr);
-  {
-    db::Connection c(list->lblXdbFile());
-    c.Execute("INSERT INTO [Experiments] ([ExpID], [Title]) VALUES (20010101000000, 'Maize')");
-  }
-  list->lblXdbFile_Change();
   frmExp* editor = OpenExpEditor(list->lblXdbFile(), 20010101000000, "Maize");
   ASSERT_NE(editor, nullptr);
   ui.messages.clear();

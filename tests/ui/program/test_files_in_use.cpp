@@ -13,14 +13,9 @@ namespace kelvo::test {
 namespace {
 
 TEST_F(ProgramWindows, AnotherProgramNeverReplacesAFileTheWindowsHaveOpen) {
-  auto* list = OpenNew<frmListExp>("trial.Xdb");
+  auto* list = MaizeList();
   ASSERT_NE(list, nullptr);
   const std::string xdb = list->lblXdbFile();
-  {
-    db::Connection c(xdb);
-    c.Execute("INSERT INTO [Experiments] ([ExpID], [Title]) VALUES (20010101000000, 'Maize')");
-  }
-  list->lblXdbFile_Change();
   ASSERT_NE(OpenExpEditor(xdb, 20010101000000, "Maize"), nullptr);
   list->cmdMsdData->click();
   Flush();

@@ -75,13 +75,8 @@ TEST_F(Keyboard, SoilBuilderOpensWithTheFocusAndEscapeCancelsIt) {
 // full-width boxes, the run parameters on the left, then the soil and the
 // weather frame on the right, each id box before its buttons.
 TEST_F(Keyboard, TabFollowsTheExperimentEditorsBasePage) {
-  auto* list = OpenNew<frmListExp>("trial.Xdb");
+  auto* list = MaizeList();
   ASSERT_NE(list, nullptr);
-  {
-    db::Connection c(list->lblXdbFile());
-    c.Execute("INSERT INTO [Experiments] ([ExpID], [Title]) VALUES (20010101000000, 'Maize')");
-  }
-  list->lblXdbFile_Change();
   frmExp* editor = OpenExpEditor(list->lblXdbFile(), 20010101000000, "Maize");
   ASSERT_NE(editor, nullptr);
   Flush();

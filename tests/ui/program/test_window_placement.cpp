@@ -32,16 +32,7 @@ class WindowPlacement : public ProgramWindows {
   QRect Area() const { return main->mdiArea()->viewport()->rect(); }
 
   // An experiment file with one experiment, its list open.
-  frmListExp* ExperimentList(const std::string& name) {
-    auto* list = OpenNew<frmListExp>(name);
-    if (!list) return nullptr;
-    {
-      db::Connection c(list->lblXdbFile());
-      c.Execute("INSERT INTO [Experiments] ([ExpID], [Title]) VALUES (20010101000000, 'Maize')");
-    }
-    list->lblXdbFile_Change();
-    return list;
-  }
+  frmListExp* ExperimentList(const std::string& name) { return MaizeList(name); }
 };
 
 struct NewWindowCase {

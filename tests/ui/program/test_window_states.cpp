@@ -37,13 +37,8 @@ class WindowStates : public ProgramWindows {
   QWidget* Experiment() {
     auto* list = Child<frmListExp>();
     if (!list) {
-      list = OpenNew<frmListExp>("trial.Xdb");
+      list = MaizeList();
       if (!list) return nullptr;
-      {
-        db::Connection c(list->lblXdbFile());
-        c.Execute("INSERT INTO [Experiments] ([ExpID], [Title]) VALUES (20010101000000, 'Maize')");
-      }
-      list->lblXdbFile_Change();
     }
     list->ListExp->clearSelection();
     list->ListExp->setCurrentRow(0, QItemSelectionModel::NoUpdate);
