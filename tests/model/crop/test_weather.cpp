@@ -42,24 +42,33 @@ TEST(Weather, ModificationOperators) {
   }
 }
 
-TEST(Weather, StormIntensityBySlotOfItsMonth) {
-  test::RunFiles f("storm");
-  f.Exec(f.Wdb, "DELETE FROM [Storm_Intensity] WHERE [Month] = 7");
+// The station of the files' one experiment, as a run reads it.
+struct StationRead {
+  std::string code;
+  WeatherDay wd;
+  soil::MonthlySingles storm{};
+};
+StationRead ReadStationOf(test::RunFiles& f) {
   f.AddExperiment(2001, 1, 1, 1);
   db::Connection x(f.Xdb);
   db::Recordset row(x, "SELECT * FROM [Experiments]");
   db::Connection w(f.Wdb);
-  std::string code;
-  WeatherDay wd;
+  StationRead r;
   data::EnvMod env;
-  soil::MonthlySingles storm{};
-  ReadStation(w, row, code, wd, env, storm);
-  EXPECT_EQ(code, "TEST");
-  EXPECT_FLOAT_EQ(wd.Lat, 40);
-  EXPECT_FLOAT_EQ(wd.EvapElevation, 0);
-  EXPECT_NEAR(storm[6], -0.16f, 1e-6);
-  EXPECT_FLOAT_EQ(storm[7], -0.1f);
-  EXPECT_NEAR(storm[8], -0.18f, 1e-6);
+  ReadStation(w, row, r.code, r.wd, env, r.storm);
+  return r;
+}
+
+TEST(Weather, StormIntensityBySlotOfItsMonth) {
+  test::RunFiles f("storm");
+  f.Exec(f.Wdb, "DELETE FROM [Storm_Intensity] WHERE [Month] = 7");
+  const StationRead r = ReadStationOf(f);
+  EXPECT_EQ(r.code, "TEST");
+  EXPECT_FLOAT_EQ(r.wd.Lat, 40);
+  EXPECT_FLOAT_EQ(r.wd.EvapElevation, 0);
+  EXPECT_NEAR(r.storm[6], -0.16f, 1e-6);
+  EXPECT_FLOAT_EQ(r.storm[7], -0.1f);
+  EXPECT_NEAR(r.storm[8], -0.18f, 1e-6);
   EXPECT_TRUE(test::HasErrorContaining("Storm intensity values not found for month(s) 7"));
 }
 
@@ -68,19 +77,11 @@ TEST(Weather, StormIntensityBySlotOfItsMonth) {
 TEST(Weather, NoStormIntensitiesAreToldInWords) {
   test::RunFiles f("nostorm");
   f.Exec(f.Wdb, "DELETE FROM [Storm_Intensity]");
-  f.AddExperiment(2001, 1, 1, 1);
-  db::Connection x(f.Xdb);
-  db::Recordset row(x, "SELECT * FROM [Experiments]");
-  db::Connection w(f.Wdb);
-  std::string code;
-  WeatherDay wd;
-  data::EnvMod env;
-  soil::MonthlySingles storm{};
-  ReadStation(w, row, code, wd, env, storm);
-  EXPECT_FLOAT_EQ(storm[1], -0.1f);
-  EXPECT_FLOAT_EQ(storm[12], -0.1f);
+  const StationRead r = ReadStationOf(f);
+  EXPECT_FLOAT_EQ(r.storm[1], -0.1f);
+  EXPECT_FLOAT_EQ(r.storm[12], -0.1f);
   EXPECT_TRUE(test::HasErrorContaining("Storm intensity values not found for station 'TEST' in "
-                                       "the weather file '" + w.path() +
+                                       "the weather file '" + f.Wdb +
                                        "'.  Default values will be used."));
   EXPECT_FALSE(test::HasErrorContaining("SQL"));
 }
