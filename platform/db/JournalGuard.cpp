@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/db/VfsLayer.h"
+
 namespace kelvo::db {
 
 namespace {
@@ -215,27 +217,6 @@ int Delete(sqlite3_vfs*, const char* name, int syncFolder) {
   if (!name || !OwnFileOfOpenDatabase(name)) return SQLITE_IOERR_DELETE;
   return gReal->xDelete(gReal, name, syncFolder);
 }
-int Access(sqlite3_vfs*, const char* name, int flags, int* out) {
-  return gReal->xAccess(gReal, name, flags, out);
-}
-int FullPathname(sqlite3_vfs*, const char* name, int size, char* out) {
-  return gReal->xFullPathname(gReal, name, size, out);
-}
-void* DlOpen(sqlite3_vfs*, const char* name) { return gReal->xDlOpen(gReal, name); }
-void DlError(sqlite3_vfs*, int size, char* out) { gReal->xDlError(gReal, size, out); }
-void (*DlSym(sqlite3_vfs*, void* handle, const char* symbol))(void) {
-  return gReal->xDlSym(gReal, handle, symbol);
-}
-void DlClose(sqlite3_vfs*, void* handle) { gReal->xDlClose(gReal, handle); }
-int Randomness(sqlite3_vfs*, int size, char* out) { return gReal->xRandomness(gReal, size, out); }
-int Sleep(sqlite3_vfs*, int microseconds) { return gReal->xSleep(gReal, microseconds); }
-int CurrentTime(sqlite3_vfs*, double* out) { return gReal->xCurrentTime(gReal, out); }
-int GetLastError(sqlite3_vfs*, int size, char* out) {
-  return gReal->xGetLastError(gReal, size, out);
-}
-int CurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out) {
-  return gReal->xCurrentTimeInt64(gReal, out);
-}
 
 // The layer goes in as the program starts, before any file is opened.
 [[maybe_unused]] const bool kInstalled = (InstallJournalGuard(), true);
@@ -247,24 +228,10 @@ void InstallJournalGuard() {
   std::call_once(once, [] {
     gReal = sqlite3_vfs_find(nullptr);
     if (!gReal) return;
-    static sqlite3_vfs vfs{};
-    vfs.iVersion = 2;
-    vfs.szOsFile = static_cast<int>(sizeof(File)) + gReal->szOsFile;
-    vfs.mxPathname = gReal->mxPathname;
-    vfs.zName = "kelvo-journal-guard";
+    static sqlite3_vfs vfs =
+        PassThroughVfs(gReal, "kelvo-journal-guard", static_cast<int>(sizeof(File)));
     vfs.xOpen = Open;
     vfs.xDelete = Delete;
-    vfs.xAccess = Access;
-    vfs.xFullPathname = FullPathname;
-    vfs.xDlOpen = DlOpen;
-    vfs.xDlError = DlError;
-    vfs.xDlSym = DlSym;
-    vfs.xDlClose = DlClose;
-    vfs.xRandomness = Randomness;
-    vfs.xSleep = Sleep;
-    vfs.xCurrentTime = CurrentTime;
-    vfs.xGetLastError = GetLastError;
-    vfs.xCurrentTimeInt64 = CurrentTimeInt64;
     sqlite3_vfs_register(&vfs, 1);
   });
 }

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/VfsLayer.h"
 #include "support/Files.h"
 
 namespace kelvo::test {
@@ -134,50 +135,14 @@ inline int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags,
   s->base.pMethods = &kMethods;
   return SQLITE_OK;
 }
-inline int Delete(sqlite3_vfs*, const char* n, int d) { return gReal->xDelete(gReal, n, d); }
-inline int Access(sqlite3_vfs*, const char* n, int f, int* o) {
-  return gReal->xAccess(gReal, n, f, o);
-}
-inline int FullPathname(sqlite3_vfs*, const char* n, int size, char* out) {
-  return gReal->xFullPathname(gReal, n, size, out);
-}
-inline void* DlOpen(sqlite3_vfs*, const char* n) { return gReal->xDlOpen(gReal, n); }
-inline void DlError(sqlite3_vfs*, int n, char* out) { gReal->xDlError(gReal, n, out); }
-inline void (*DlSym(sqlite3_vfs*, void* h, const char* s))(void) {
-  return gReal->xDlSym(gReal, h, s);
-}
-inline void DlClose(sqlite3_vfs*, void* h) { gReal->xDlClose(gReal, h); }
-inline int Randomness(sqlite3_vfs*, int n, char* out) { return gReal->xRandomness(gReal, n, out); }
-inline int Sleep(sqlite3_vfs*, int us) { return gReal->xSleep(gReal, us); }
-inline int CurrentTime(sqlite3_vfs*, double* t) { return gReal->xCurrentTime(gReal, t); }
-inline int LastError(sqlite3_vfs*, int n, char* out) { return gReal->xGetLastError(gReal, n, out); }
-inline int CurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* t) {
-  return gReal->xCurrentTimeInt64(gReal, t);
-}
-
 // Puts the full-disk layer in front of the system's, once per program.
 inline void Install() {
   static std::once_flag once;
   std::call_once(once, [] {
     gReal = sqlite3_vfs_find(nullptr);
-    static sqlite3_vfs vfs{};
-    vfs.iVersion = 2;
-    vfs.szOsFile = static_cast<int>(sizeof(File)) + gReal->szOsFile;
-    vfs.mxPathname = gReal->mxPathname;
-    vfs.zName = "kelvo-test-full-disk";
+    static sqlite3_vfs vfs =
+        db::PassThroughVfs(gReal, "kelvo-test-full-disk", static_cast<int>(sizeof(File)));
     vfs.xOpen = Open;
-    vfs.xDelete = Delete;
-    vfs.xAccess = Access;
-    vfs.xFullPathname = FullPathname;
-    vfs.xDlOpen = DlOpen;
-    vfs.xDlError = DlError;
-    vfs.xDlSym = DlSym;
-    vfs.xDlClose = DlClose;
-    vfs.xRandomness = Randomness;
-    vfs.xSleep = Sleep;
-    vfs.xCurrentTime = CurrentTime;
-    vfs.xGetLastError = LastError;
-    vfs.xCurrentTimeInt64 = CurrentTimeInt64;
     sqlite3_vfs_register(&vfs, 1);
   });
 }

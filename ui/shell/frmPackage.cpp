@@ -339,9 +339,10 @@ void frmPackage::cmdPackage_Click() {
       replaces ? where + "\n\rExisting files of the same base name will be replaced.\n\rDo you "
                          "want to continue?"
                : where + "  Do you want to continue?";
-  if (ui::MsgBox(question, ui::Buttons::YesNoCancel, ui::Icon::Question, "", replaces ? 2 : 1) !=
-      ui::Answer::Yes)
-    return;
+  const bool go = replaces ? ui::AskDelete(question)
+                            : ui::MsgBox(question, ui::Buttons::YesNoCancel, ui::Icon::Question) ==
+                                  ui::Answer::Yes;
+  if (!go) return;
 
   PackageResult result;
   {
