@@ -81,8 +81,8 @@ struct RunFolder {
       }
       for (const auto& e : fs::directory_iterator(data / set / "weather", ec)) {
         if (Upper(e.path().extension().string()) != ".WTH") continue;
-        const std::string station = Upper(e.path().stem().string().substr(0, 4));
-        if (!wth::ImportWth(wdb, e.path().string(), station).refused) ++stations;
+        const std::string path = e.path().string();
+        if (!wth::ImportWth(wdb, path, wth::StationIdOfFileName(path)).refused) ++stations;
       }
     }
     std::fprintf(stderr, "fuzz_run: %d soils and %d weather files from %s\n", soils, stations,

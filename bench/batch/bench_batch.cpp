@@ -135,9 +135,7 @@ int main(int argc, char** argv) {
     kelvo::db::Connection wdb((data / "Walk.Wdb").string());
     kelvo::db::Connection x(xdb);
     kelvo::sol::ImportSol(sdb, argv[2]);
-    std::string station = fs::path(argv[3]).stem().string().substr(0, 4);
-    for (char& c : station) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    kelvo::wth::ImportWth(wdb, argv[3], station);
+    kelvo::wth::ImportWth(wdb, argv[3], kelvo::wth::StationIdOfFileName(argv[3]));
     const kelvo::xfile::ImportSummary s = kelvo::xfile::ImportXFile(x, repeated);
     std::printf("imported %d experiments\n", s.experiments);
   }

@@ -6,8 +6,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -44,13 +42,6 @@ class ScratchFolder {
   fs::path path_;
 };
 
-std::string StationOf(const std::string& file) {
-  std::string id = fs::path(file).stem().string().substr(0, 4);
-  std::transform(id.begin(), id.end(), id.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return id;
-}
-
 }  // namespace
 
 int PrintWeatherThermalTime(const std::vector<std::string>& args, const std::string& templateWdb) {
@@ -69,9 +60,9 @@ int PrintWeatherThermalTime(const std::vector<std::string>& args, const std::str
     }
   }
   if (!haveBase || !haveOpt || files.empty()) return 2;
-  const std::string station = StationOf(files.front());
+  const std::string station = wth::StationIdOfFileName(files.front());
   for (const std::string& file : files) {
-    if (StationOf(file) != station)
+    if (wth::StationIdOfFileName(file) != station)
       throw std::runtime_error("the weather files are of more than one station: " + file);
   }
   // The files go through the weather import into a scratch weather file, so

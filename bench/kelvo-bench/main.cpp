@@ -125,9 +125,7 @@ int Import(const std::vector<std::string>& args) {
   for (const std::string& file : files) {
     const fs::path p(file);
     const std::string ext = Upper(p.extension().string());
-    // The station id is the first four characters of a weather file's name,
-    // as the experiment files name their stations.
-    const std::string station = Upper(p.stem().string().substr(0, 4));
+    const std::string station = wth::StationIdOfFileName(file);
     if (ext == ".SOL") {
       const sol::SoilImportSummary s = sol::ImportSol(sdb, file);
       std::printf("%s: soil, %d soils, %d layers, %d soils skipped, %d lines skipped%s\n",

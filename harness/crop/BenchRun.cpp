@@ -204,10 +204,12 @@ RunFigures RunCheckedExperiment(const db::Recordset& exp, const BenchFiles& file
   SeasonWatch seasons;
   crop::SetDayObserver([&seasons](const crop::RunContext& r) { seasons.Day(r); });
   const auto t0 = std::chrono::steady_clock::now();
-  crop::RunExperiment(exp, files.Xdb, files.Wdb, files.Sdb, files.Cdb, files.Rdb, f.ExpID);
+  const crop::RunOutcome outcome =
+      crop::RunExperiment(exp, files.Xdb, files.Wdb, files.Sdb, files.Cdb, files.Rdb, f.ExpID);
   f.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   crop::SetDayObserver({});
-  f.CropLeftInField = crop::LastRunCropLeftInField();
+  f.SavedResults = outcome.savedResults;
+  f.CropLeftInField = outcome.cropLeftInField;
   f.MaturityYear = seasons.Last().MaturityYear;
   f.MaturityDoy = seasons.Last().MaturityDoy;
   f.Days = std::max(0L, static_cast<long>(CurrentDate.DateValue - start.DateValue + 0.5));
@@ -231,7 +233,7 @@ RunFigures RunCheckedExperiment(const db::Recordset& exp, const BenchFiles& file
   // The yield and the top weight of one season: the last seasonal row of
   // this run. A run that saved no results left the experiment's rows of an
   // earlier run, which are not this run's figures.
-  if (!crop::LastRunSavedResults()) {
+  if (!f.SavedResults) {
     f.MaturityYear = f.MaturityDoy = -99;
     return f;
   }

@@ -42,6 +42,7 @@ struct RunFigures {
   int Errors = 0;        // errors (fatal reports) counted by the status window
   int BalanceWarnings = 0;  // warnings that report a mass or water balance error
   bool Fatal = false;
+  bool SavedResults = false;  // the run saved results of its own (crop::RunOutcome)
   double Yield = -99;    // grain (or tuber) mass of the run's last seasonal row [kg/ha]; -99
                          // none, also when the run saved no results
   int MaturityYear = -99;   // year and day of year the last harvested crop (without a

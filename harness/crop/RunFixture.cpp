@@ -170,10 +170,10 @@ void RunFiles::Exec(const std::string& file, const std::string& sql,
   conn.Execute(sql, params);
 }
 
-void RunFiles::Run() {
+crop::RunOutcome RunFiles::Run() {
   db::Connection conn(Xdb);
   db::Recordset row(conn, "SELECT * FROM [Experiments] WHERE [ExpID] = ?", {db::Value(ExpID)});
-  RunExperiment(row, Xdb, Wdb, Sdb, Cdb, Rdb, ExpID);
+  return RunExperiment(row, Xdb, Wdb, Sdb, Cdb, Rdb, ExpID);
 }
 
 long RunFiles::Count(const std::string& sql) {

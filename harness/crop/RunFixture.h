@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "model/crop/RunExperiment.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/ScriptedUi.h"
@@ -45,7 +46,7 @@ class RunFiles {
   void Exec(const std::string& file, const std::string& sql,
             const std::vector<db::Value>& params = {});
   // Runs the experiment with the fixture's files.
-  void Run();
+  crop::RunOutcome Run();
 
   // Rows of a query on the results file.
   long Count(const std::string& sql);

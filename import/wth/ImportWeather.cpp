@@ -33,6 +33,10 @@ std::string CheckedStationId(const std::string& typed) {
   return id;
 }
 
+std::string StationIdOfFileName(const std::string& wthPath) {
+  return UpperCase(fs::path(wthPath).stem().string().substr(0, 4));
+}
+
 std::string CompanionRaiPath(const std::string& wthPath) {
   std::error_code ec;
   fs::path wth(wthPath);

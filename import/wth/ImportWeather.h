@@ -42,6 +42,12 @@ inline constexpr const char* kFileImportCompleted = "File import completed.";
 // id is blank or longer than 4 characters (the caller asks again).
 std::string CheckedStationId(const std::string& typed);
 
+// The station id a weather file's name gives, as the DSSAT experiment files
+// name their stations: the first four characters of the name without its
+// folder and extension, in capitals ("ufga8201.wth" gives "UFGA"). For the
+// headless imports (benchmarks, fuzz run, tests); the window asks the user.
+std::string StationIdOfFileName(const std::string& wthPath);
+
 // Reads a WTH file into the open weather database under the station id:
 // the station row (name and coordinates; its twelve storm-intensity rows are
 // made with -0.1 only when missing, so values a user set stay), and one

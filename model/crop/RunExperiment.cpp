@@ -359,9 +359,6 @@ void EndResults(RunContext& r) {
   }
 }
 
-bool g_lastRunSaved = false;  // the last run committed results of its own
-std::string g_lastRunCropLeft;  // the last run's warning of a crop left in the field
-
 // A run that reached its last day with a crop planted in the current
 // component and not harvested writes no seasonal row for it: a warning says
 // so, naming the crop, its planting date and the run's last day.
@@ -387,11 +384,10 @@ void WarnOfCropLeftInField(RunContext& r) {
   ReportError(false, r.CropLeftInField);
 }
 
-void EndOfRun(RunContext& r, std::chrono::steady_clock::time_point start) {
+RunOutcome EndOfRun(RunContext& r, std::chrono::steady_clock::time_point start) {
   EndResults(r);
-  g_lastRunSaved = r.OldResultsGone;
   WarnOfCropLeftInField(r);
-  g_lastRunCropLeft = r.CropLeftInField;
+  const RunOutcome outcome{r.OldResultsGone, r.CropLeftInField};
   r.ResultsTx.reset();
   r.Mgt.reset();
   KeepWeather(r);
@@ -456,6 +452,7 @@ void EndOfRun(RunContext& r, std::chrono::steady_clock::time_point start) {
   AddEventLine("Number of warnings: " + w.Label(StatusLabel::lblNumWarnings));
   AddEventLine("Number of errors: " + w.Label(StatusLabel::lblNumErrors));
   AddEventLine("");
+  return outcome;
 }
 
 }  // namespace
@@ -470,10 +467,6 @@ UnloadResultsWindowHandler& UnloadHandler() {
 }  // namespace
 
 bool RunIsActive() { return g_runActive; }
-
-bool LastRunSavedResults() { return g_lastRunSaved; }
-
-const std::string& LastRunCropLeftInField() { return g_lastRunCropLeft; }
 
 void SetUnloadResultsWindowHandler(UnloadResultsWindowHandler handler) {
   UnloadHandler() = std::move(handler);
@@ -569,21 +562,20 @@ void CheckRunFiles(const std::string& WdbFile, const std::string& SdbFile,
   }
 }
 
-void RunExperiment(const db::Recordset& expRow, const std::string& XdbFile,
-                   const std::string& WdbFile, const std::string& SdbFile,
-                   const std::string& CdbFile, const std::string& RdbFile, double ExpID) {
+RunOutcome RunExperiment(const db::Recordset& expRow, const std::string& XdbFile,
+                         const std::string& WdbFile, const std::string& SdbFile,
+                         const std::string& CdbFile, const std::string& RdbFile, double ExpID) {
   // A run started from an event handler while another run pumps events
   // would share the status window and the run's globals with it: it is
   // refused before it touches either.
   if (g_runActive) {
     ui::MsgBox(kRunInProgressMessage, ui::Buttons::OK, ui::Icon::Exclamation);
-    return;
+    return {};
   }
   struct ActiveRun {
     ActiveRun() { g_runActive = true; }
     ~ActiveRun() { g_runActive = false; }
   } activeRun;
-  g_lastRunSaved = false;
   ui::SetBusyPointer(true);
   RunInProgress = true;
   auto r = std::make_unique<RunContext>();
@@ -618,7 +610,7 @@ void RunExperiment(const db::Recordset& expRow, const std::string& XdbFile,
                                    e);
     }
   }
-  EndOfRun(*r, start);
+  return EndOfRun(*r, start);
 }
 
 }  // namespace kelvo::crop

@@ -19,6 +19,18 @@ namespace kelvo::crop {
 inline constexpr const char* kRunInProgressMessage =
     "Another run is in progress.  Start this run when it has ended.";
 
+// What became of a run (RunExperiment).
+struct RunOutcome {
+  // The run saved results of its own, which replaced its experiment's old
+  // rows; false after a run that saved none (refused, stopped before its
+  // first output day, unable to save), whose experiment keeps the rows it had.
+  bool savedResults = false;
+  // The warning of a run that reached its last day with a crop still in the
+  // field (planted, not harvested, so without a seasonal row): the crop, its
+  // planting date and the run's last day. Empty otherwise.
+  std::string cropLeftInField;
+};
+
 // Simulates the experiment of expRow (positioned on its Experiments row)
 // and writes its Results, Results_Layer and Results_Seasonal rows into
 // RdbFile. Never throws: a database failure is a fatal report. Results are
@@ -31,24 +43,13 @@ inline constexpr const char* kRunInProgressMessage =
 // results file first: while another run writes that file (in another
 // program), this run ends at once with a fatal report and changes nothing;
 // while another run of this program goes on, it is refused with
-// kRunInProgressMessage in a message box.
-void RunExperiment(const db::Recordset& expRow, const std::string& XdbFile,
-                   const std::string& WdbFile, const std::string& SdbFile,
-                   const std::string& CdbFile, const std::string& RdbFile, double ExpID);
+// kRunInProgressMessage in a message box. Returns what became of the run.
+RunOutcome RunExperiment(const db::Recordset& expRow, const std::string& XdbFile,
+                         const std::string& WdbFile, const std::string& SdbFile,
+                         const std::string& CdbFile, const std::string& RdbFile, double ExpID);
 
 // True while a run of this program goes on.
 bool RunIsActive();
-
-// True when the last run (RunExperiment) saved results of its own, which
-// replaced its experiment's old rows; false after a run that saved none
-// (refused, stopped before its first output day, unable to save), whose
-// experiment keeps the rows it had.
-bool LastRunSavedResults();
-
-// The warning of the last run when it reached its last day with a crop still
-// in the field (planted, not harvested, so without a seasonal row): the crop,
-// its planting date and the run's last day. Empty otherwise.
-const std::string& LastRunCropLeftInField();
 
 // Prepares the status window for a run: a run starts its own log, unless it
 // is not the first of a run of several experiments (RunExperiments).

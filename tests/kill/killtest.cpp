@@ -280,8 +280,8 @@ bool Harness::Prepare() {
     for (const auto& e : fs::directory_iterator(data_ + "/soil"))
       if (sol::ImportSol(sdb, e.path().string()).refused) return false;
     for (const auto& e : fs::directory_iterator(data_ + "/weather")) {
-      const std::string station = e.path().stem().string().substr(0, 4);
-      if (wth::ImportWth(wdb, e.path().string(), station).refused) return false;
+      const std::string path = e.path().string();
+      if (wth::ImportWth(wdb, path, wth::StationIdOfFileName(path)).refused) return false;
     }
     if (xfile::ImportXFile(xdb, data_ + "/experiments/UAFD7465.SNX").refused) return false;
     db::Recordset list(xdb, "SELECT [ExpID] FROM [Experiments] ORDER BY [dbnum]");

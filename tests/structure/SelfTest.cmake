@@ -16,7 +16,7 @@ function(make_tree root file line)
   foreach(header ui/common/Common.h ui/wiring/Wiring.h ui/shell/frmMDI.h
                  ui/results/frmStats.h ui/results/Beside.h platform/db/Db.h
                  foundation/Paths.h model/crop/Run.h import/sol/Sol.h app/Main.h
-                 harness/Bench.h)
+                 harness/Bench.h tabrix/Convert.h)
     file(WRITE ${root}/${header} "#pragma once\n")
   endforeach()
   file(WRITE ${root}/${file} "// a source\n#include <string>\n${line}\n")
@@ -44,7 +44,29 @@ set(cases
   "Layers|model/crop/Run.cpp|#include \"app/Main.h\"|refused"
   "Layers|model/crop/Run.cpp|#include \"../../foundation/Paths.h\"|passed"
   "Layers|import/sol/Sol.cpp|#include \"Sol.h\"|passed"
-  "Layers|foundation/Paths.cpp|#include <sys/stat.h>|passed")
+  "Layers|foundation/Paths.cpp|#include <sys/stat.h>|passed"
+  "Layers|harness/crop/Bench.cpp|#include \"ui/shell/frmMDI.h\"|refused"
+  "Layers|harness/crop/Bench.cpp|#include \"../../ui/common/Common.h\"|refused"
+  "Layers|harness/Bench.cpp|#include \"app/Main.h\"|refused"
+  "Layers|harness/crop/Bench.cpp|#include \"model/crop/Run.h\"|passed"
+  "Layers|harness/crop/Bench.cpp|#include \"import/sol/Sol.h\"|passed"
+  "Layers|tabrix/Convert.cpp|#include <ui/results/frmStats.h>|refused"
+  "Layers|tabrix/Convert.cpp|#include \"../ui/common/Common.h\"|refused"
+  "Layers|tabrix/Convert.cpp|#include \"foundation/Paths.h\"|refused"
+  "Layers|tabrix/Convert.cpp|#include \"platform/db/Db.h\"|passed"
+  "Layers|tabrix/Convert.cpp|#include \"Convert.h\"|passed"
+  "Layers|app/Main.cpp|#include \"tabrix/Convert.h\"|refused"
+  "Layers|app/Main.cpp|#include \"harness/Bench.h\"|refused"
+  "Layers|app/Main.cpp|#include \"ui/shell/frmMDI.h\"|passed"
+  "Layers|ui/results/frmStats.cpp|#include \"harness/Bench.h\"|refused"
+  "Layers|ui/results/frmStats.cpp|#include \"model/crop/Run.h\"|passed"
+  "Layers|schema/mkdb.cpp|#include \"foundation/Paths.h\"|refused"
+  "Layers|fuzz/fuzz_run.cpp|#include \"ui/shell/frmMDI.h\"|refused"
+  "Layers|fuzz/fuzz_run.cpp|#include \"harness/Bench.h\"|passed"
+  "Layers|bench/batch/bench_batch.cpp|#include \"ui/shell/frmMDI.h\"|passed"
+  "Layers|tests/ui/test_x.cpp|#include \"app/Main.h\"|refused"
+  "Layers|tests/ui/test_x.cpp|#include \"tabrix/Convert.h\"|passed"
+  "Layers|extra/Tool.cpp|#include <string>|refused")
 
 set(faults "")
 set(n 0)

@@ -136,7 +136,7 @@ void frmExp::SelectDataFile(DataFileKind kind) {
 
 void frmExp::ViewDataFile(DataFileKind kind) {
   const bool soil = kind == DataFileKind::Soil;
-  const std::string id = Trim(Text1[soil ? 5 : 6]->text().toStdString());
+  const std::string id = Trim(Text1[soil ? SoilBox : StationBox]->text().toStdString());
   if (id.empty()) {
     ui::MsgBox(soil ? "A soil must be identified first." : "A weather station must be selected first.",
                ui::Buttons::OK, ui::Icon::Information);

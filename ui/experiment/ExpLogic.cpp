@@ -10,14 +10,14 @@ namespace kelvo {
 
 std::string IdText(double id) { return Trim(Str(id)); }
 
-int BoxOfRunParameter(crop::RunParameter parameter) {
+BaseBox BoxOfRunParameter(crop::RunParameter parameter) {
   switch (parameter) {
-    case crop::RunParameter::StartYear: return 7;
-    case crop::RunParameter::StartDay: return 8;
-    case crop::RunParameter::Years: return 3;
-    case crop::RunParameter::OutputInterval: return 4;
+    case crop::RunParameter::StartYear: return StartYearBox;
+    case crop::RunParameter::StartDay: return StartDayBox;
+    case crop::RunParameter::Years: return YearsBox;
+    case crop::RunParameter::OutputInterval: return OutputBox;
   }
-  return 7;
+  return StartYearBox;
 }
 
 bool DeleteComponentRows(db::Connection& conn, double expId, double rcId, std::string& error,

@@ -1,6 +1,7 @@
-// The experiment editor's rules that need no window: the box of each run
-// parameter (the checks themselves and the run mode's switches are the
-// run's, model/crop/RunParameters.h), the tables a rotation component owns
+// The experiment editor's rules that need no window: the base page's boxes,
+// each with its field and label, and the box of each run parameter (the
+// checks themselves and the run mode's switches are the run's,
+// model/crop/RunParameters.h), the tables a rotation component owns
 // and their delete in one transaction, and the id text. The editor window
 // and its tests use them.
 #pragma once
@@ -39,9 +40,49 @@ static_assert(std::all_of(kManagementTables.begin(), kManagementTables.end(),
 // no blanks (20011231235959).
 std::string IdText(double id);
 
-// The Text1 box of a run parameter: 7 start year, 8 start day of year,
-// 3 number of years, 4 output frequency.
-int BoxOfRunParameter(crop::RunParameter parameter);
+// The base page's text boxes (the editor's Text1, in this order; the boxes'
+// object names are "Text1_" and the number): the one numbering the editor's
+// layout, help, id hints, save and checks go by.
+enum BaseBox {
+  TitleBox,
+  PersonBox,
+  LocationBox,
+  YearsBox,      // number of years
+  OutputBox,     // output frequency [d]
+  SoilBox,       // soil id
+  StationBox,    // weather station id
+  StartYearBox,
+  StartDayBox,   // start day of year
+  BaseBoxCount
+};
+
+// The Experiments field each base box edits, and the label beside it.
+struct BaseBoxText {
+  BaseBox box;
+  const char* field;
+  const char* label;
+};
+inline constexpr std::array<BaseBoxText, BaseBoxCount> kBaseBoxes = {{
+    {TitleBox, "Title", "Title:"},
+    {PersonBox, "Person", "Person:"},
+    {LocationBox, "Location", "Location:"},
+    {YearsBox, "NYrs", "Number of years:"},
+    {OutputBox, "Frop", "Output frequency:"},
+    {SoilBox, "SoilID", "Soil ID:"},
+    {StationBox, "StationID", "Station ID:"},
+    {StartYearBox, "SYear", "Start year:"},
+    {StartDayBox, "SDOY", "Start DOY:"},
+}};
+static_assert(
+    [] {
+      for (int i = 0; i < BaseBoxCount; ++i)
+        if (kBaseBoxes[i].box != i) return false;
+      return true;
+    }(),
+    "kBaseBoxes lists the boxes in their order");
+
+// The base box of a run parameter.
+BaseBox BoxOfRunParameter(crop::RunParameter parameter);
 
 // Deletes the component row of Rotation_Components and its rows in every
 // component table that the file has, all in one transaction. progress, when

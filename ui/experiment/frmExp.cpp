@@ -42,14 +42,6 @@ bool NewComponentId(const std::string& xdbFile, double& id) {
   return NewTimestampId(id, [&xdbFile](double v) { return ExperimentIdInUse(xdbFile, v); });
 }
 
-// The field each base text box edits, with its label.
-constexpr std::array<const char*, 9> kBaseFields = {"Title", "Person",   "Location",
-                                                    "NYrs",  "Frop",     "SoilID",
-                                                    "StationID", "SYear", "SDOY"};
-constexpr std::array<const char*, 9> kBaseLabels = {
-    "Title:",   "Person:",     "Location:",   "Number of years:", "Output frequency:",
-    "Soil ID:", "Station ID:", "Start year:", "Start DOY:"};
-
 // Sets a flag for its lifetime and clears it on every way out.
 class FlagGuard {
  public:
@@ -270,27 +262,27 @@ void frmExp::SetCaption(const std::string& caption) {
 
 void frmExp::BuildBasePage(QWidget* page) {
   auto* grid = new QGridLayout(page);
-  for (int i = 0; i < 9; ++i) {
+  for (int i = 0; i < BaseBoxCount; ++i) {
     Text1[i] = new QLineEdit(page);
     Text1[i]->setObjectName(QString("Text1_%1").arg(i));
     Text1[i]->installEventFilter(this);
     Text1[i]->setMouseTracking(true);
     connect(Text1[i], &QLineEdit::textChanged, this, [this] { MarkBaseModified(); });
   }
-  Text1[4]->setToolTip("The output frequency in days.");
-  Text1[5]->setToolTip("Enter the soil ID here.");
-  Text1[6]->setToolTip("Enter the weather station ID here.");
+  Text1[OutputBox]->setToolTip("The output frequency in days.");
+  Text1[SoilBox]->setToolTip("Enter the soil ID here.");
+  Text1[StationBox]->setToolTip("Enter the weather station ID here.");
   int row = 0;
-  for (int i : {0, 1, 2}) {
-    grid->addWidget(new QLabel(kBaseLabels[i], page), row, 0);
+  for (BaseBox i : {TitleBox, PersonBox, LocationBox}) {
+    grid->addWidget(new QLabel(kBaseBoxes[i].label, page), row, 0);
     grid->addWidget(Text1[i], row++, 1, 1, 3);
   }
   auto* run = new QGroupBox(" Run Parameters: ", page);
   auto* runGrid = new QGridLayout(run);
   int r = 0;
-  for (int i : {7, 8, 3, 4}) {
+  for (BaseBox i : {StartYearBox, StartDayBox, YearsBox, OutputBox}) {
     Text1[i]->setMinimumWidth(60);
-    runGrid->addWidget(new QLabel(kBaseLabels[i], run), r, 0);
+    runGrid->addWidget(new QLabel(kBaseBoxes[i].label, run), r, 0);
     runGrid->addWidget(Text1[i], r++, 1);
   }
   grid->addWidget(run, row, 0, 2, 2);
@@ -298,7 +290,7 @@ void frmExp::BuildBasePage(QWidget* page) {
   // The soil and weather frames: id box, "Set..." button, file label, id hint.
   struct IdFrame {
     const char* caption;
-    int box;
+    BaseBox box;
     QPushButton** setButton;
     QPushButton** viewButton;
     QLabel** fileLabel;
@@ -307,11 +299,11 @@ void frmExp::BuildBasePage(QWidget* page) {
     const char* tips[2];
   };
   const IdFrame frames[] = {
-      {" Soil: ", 5, &cmdSelectSoil, &cmdViewSoil, &lblSdbFile,
+      {" Soil: ", SoilBox, &cmdSelectSoil, &cmdViewSoil, &lblSdbFile,
        "Type a valid soil ID or copy and paste ID from an open soil file.",
        {"cmdSelectSoil", "cmdViewSoil"},
        {"Set soil data file.", "View soil data file."}},
-      {" Weather:", 6, &CmdSelectWeather, &cmdViewWeather, &lblWdbFile,
+      {" Weather:", StationBox, &CmdSelectWeather, &cmdViewWeather, &lblWdbFile,
        "Type a valid weather station ID or copy and paste ID from an open weather file.",
        {"CmdSelectWeather", "cmdViewWeather"},
        {"Set weather data file.", "View weather data file."}},
@@ -320,7 +312,7 @@ void frmExp::BuildBasePage(QWidget* page) {
     const IdFrame& f = frames[k];
     auto* frame = new QGroupBox(f.caption, page);
     auto* fGrid = new QGridLayout(frame);
-    fGrid->addWidget(new QLabel(kBaseLabels[f.box], frame), 0, 0);
+    fGrid->addWidget(new QLabel(kBaseBoxes[f.box].label, frame), 0, 0);
     fGrid->addWidget(Text1[f.box], 0, 1);
     *f.viewButton = new QPushButton("View...", frame);
     (*f.viewButton)->setObjectName(f.names[1]);
@@ -363,11 +355,11 @@ void frmExp::BuildBasePage(QWidget* page) {
   // Tab follows the page as it reads, top to bottom and left to right: the
   // three full-width boxes, the run parameters on the left, the soil and
   // weather frames on the right (id box, "View...", "Set..."), the run mode.
-  const QList<QWidget*> order = {Text1[0], Text1[1],       Text1[2],         Text1[7],
-                                 Text1[8], Text1[3],       Text1[4],         Text1[5],
-                                 cmdViewSoil, cmdSelectSoil, Text1[6],        cmdViewWeather,
-                                 CmdSelectWeather, OptRunMode[0], OptRunMode[1], OptRunMode[2],
-                                 OptRunMode[3]};
+  const QList<QWidget*> order = {
+      Text1[TitleBox], Text1[PersonBox], Text1[LocationBox], Text1[StartYearBox],
+      Text1[StartDayBox], Text1[YearsBox], Text1[OutputBox], Text1[SoilBox], cmdViewSoil,
+      cmdSelectSoil, Text1[StationBox], cmdViewWeather, CmdSelectWeather, OptRunMode[0],
+      OptRunMode[1], OptRunMode[2], OptRunMode[3]};
   for (qsizetype i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
   page->installEventFilter(this);
   page->setMouseTracking(true);
@@ -585,7 +577,7 @@ void frmExp::closeEvent(QCloseEvent* event) {
 }
 
 bool frmExp::eventFilter(QObject* watched, QEvent* event) {
-  for (int i = 0; i < 9; ++i) {
+  for (int i = 0; i < BaseBoxCount; ++i) {
     if (watched != Text1[i]) continue;
     if (event->type() == QEvent::FocusIn) ShowBaseFieldHelp(i);
     if (event->type() == QEvent::FocusOut) HideIdHintOnLeave(i);
@@ -703,7 +695,8 @@ bool frmExp::OpenExperiment() {
 
 void frmExp::FillBaseBoxes() {
   db::Recordset& exp = Dc_Exp->Recordset();
-  for (int i = 0; i < 9; ++i) Text1[i]->setText(ValueText(exp.GetValue(kBaseFields[i])));
+  for (int i = 0; i < BaseBoxCount; ++i)
+    Text1[i]->setText(ValueText(exp.GetValue(kBaseBoxes[i].field)));
 }
 
 // ---------------------------------------------------------------------------
@@ -713,21 +706,22 @@ void frmExp::MarkBaseModified() { ExpBaseModified = true; }
 
 void frmExp::ShowBaseFieldHelp(int box) {
   if (PicHelp->lblTable->text() != "Experiments") PicHelp->SetTable("Experiments");
-  if (PicHelp->lblField->text() != kBaseFields[box]) PicHelp->SetField(kBaseFields[box]);
-  if (box == 5) LabelID[0]->show();
-  if (box == 6) LabelID[1]->show();
+  const char* field = kBaseBoxes[box].field;
+  if (PicHelp->lblField->text() != field) PicHelp->SetField(field);
+  if (box == SoilBox) LabelID[0]->show();
+  if (box == StationBox) LabelID[1]->show();
 }
 
 void frmExp::HideIdHintOnLeave(int box) {
-  if (box == 5) LabelID[0]->hide();
-  if (box == 6) LabelID[1]->hide();
+  if (box == SoilBox) LabelID[0]->hide();
+  if (box == StationBox) LabelID[1]->hide();
 }
 
 void frmExp::ShowIdHintOnMove(int box) {
-  if (box == 5) {
+  if (box == SoilBox) {
     LabelID[0]->show();
     LabelID[1]->hide();
-  } else if (box == 6) {
+  } else if (box == StationBox) {
     LabelID[1]->show();
     LabelID[0]->hide();
   }
@@ -806,22 +800,22 @@ bool frmExp::SaveBaseRow(std::vector<std::string>& problems) {
   db::Recordset& exp = Dc_Exp->Recordset();
   bool allTaken = true;
   refusedBox_ = -1;
-  for (int i = 0; i < 9; ++i) {
+  for (int i = 0; i < BaseBoxCount; ++i) {
     const QString text = Text1[i]->text();
-    if (text == ValueText(exp.GetValue(kBaseFields[i]))) continue;
+    if (text == ValueText(exp.GetValue(kBaseBoxes[i].field))) continue;
     const db::Value value = text.isEmpty() ? db::Value() : db::Value(text.toStdString());
     std::string why;
-    const int field = exp.FindField(kBaseFields[i]);
+    const int field = exp.FindField(kBaseBoxes[i].field);
     if (field < 0 ||
         !db::ConvertForField(value, db::ParseDeclaredType(exp.Fields(field).DeclaredType()), why)) {
       // A value the field refuses ("1e9" as a number of years) is not saved;
       // the box goes back to the stored value.
-      const std::string label(kBaseLabels[i]);  // "Number of years:"
+      const std::string label(kBaseBoxes[i].label);  // "Number of years:"
       problems.push_back(why.empty() ? "'" + text.toStdString() + "' is not a valid value for " +
                                            label.substr(0, label.size() - 1) + "."
                                      : label + " " + why + ".");
       QSignalBlocker block(Text1[i]);
-      Text1[i]->setText(ValueText(exp.GetValue(kBaseFields[i])));
+      Text1[i]->setText(ValueText(exp.GetValue(kBaseBoxes[i].field)));
       allTaken = false;
       if (refusedBox_ < 0) refusedBox_ = i;
       continue;
@@ -1140,6 +1134,87 @@ void frmExp::ReleaseStatusWindow() {
   status.EnableForms();
 }
 
+crop::RunCheckSubject frmExp::RunCheckSubjectOfEditor() {
+  const std::string xdb = lblXdbFile->text().toStdString();
+  // The ids and run parameters as the boxes show them: the stored ones, or
+  // what the user typed.
+  auto box = [this](BaseBox i) { return Text1[i]->text().toStdString(); };
+  crop::RunCheckSubject subject;
+  subject.soilId = box(SoilBox);
+  subject.stationId = box(StationBox);
+  subject.startYear = box(StartYearBox);
+  subject.startDay = box(StartDayBox);
+  subject.years = box(YearsBox);
+  subject.outputInterval = box(OutputBox);
+  // Each search shows its file in its label, found or not.
+  subject.findSoil = [this, xdb](const std::string& id, std::string& path) {
+    SetCaption("Looking for soil file...");
+    const bool found = LocateSoilFile(id, path, xdb, NamedFile("soilfp"));
+    lblSdbFile->setText(QString::fromStdString(path));
+    return found;
+  };
+  subject.findStation = [this, xdb](const std::string& id, std::string& path) {
+    SetCaption("Looking for weather file...");
+    const bool found = LocateWeatherFile(id, path, xdb, NamedFile("weatherfp"));
+    lblWdbFile->setText(QString::fromStdString(path));
+    return found;
+  };
+  subject.findCrop = [this, xdb](const std::string& mod, const std::string& species,
+                                 std::string& path) {
+    SetCaption("Looking for crop file...");
+    return LocateCropFile(mod, species, path, xdb);
+  };
+  // The base row is saved before the checks leave its page: a value the
+  // file refuses stops here, with the editor on its box, and nothing runs.
+  subject.beforeRotation = [this]() -> std::optional<crop::RunRefusal> {
+    if (ExpBaseModified) {
+      std::vector<std::string> problems;
+      if (!SaveBaseRow(problems)) {
+        std::string why;
+        for (const std::string& p : problems) why += (why.empty() ? "" : "  ") + p;
+        return crop::RunRefusal{crop::RunCheck::BaseRow, why};
+      }
+    }
+    SSTab1->setCurrentIndex(2);
+    return std::nullopt;
+  };
+  subject.hasRotation = [this] { return !Dg_Comp->isHidden(); };
+  // The crop of the current component's planting row serves the experiment.
+  const TableGrid* planting = &Grid("Mgt_Planting");
+  subject.plantings = [planting] {
+    std::vector<crop::PlantingToCheck> rows;
+    if (!planting->dc->HasRecordset() || RecordCountByWalk(planting->dc->Recordset()) == 0)
+      return rows;
+    const db::Recordset& rs = planting->dc->Recordset();
+    crop::PlantingToCheck p;
+    const db::Value& m = rs.GetValue("CropMod");
+    const db::Value& sp = rs.GetValue("SpeciesID");
+    if (!m.IsNull()) p.cropMod = m.ToText();
+    if (!sp.IsNull() && !sp.ToText().empty()) p.speciesId = sp.ToText();
+    rows.push_back(std::move(p));
+    return rows;
+  };
+  subject.plantingsMayBeEmpty = !planting->dg->isHidden();
+  return subject;
+}
+
+std::pair<int, QWidget*> frmExp::RefusedPlace(const crop::RunRefusal& refused) {
+  switch (refused.check) {
+    case crop::RunCheck::SoilId: return {0, cmdSelectSoil};
+    case crop::RunCheck::Soil: return {0, Text1[SoilBox]};
+    case crop::RunCheck::StationId: return {0, CmdSelectWeather};
+    case crop::RunCheck::Station: return {0, Text1[StationBox]};
+    case crop::RunCheck::RunParameter: return {0, Text1[BoxOfRunParameter(refused.parameter)]};
+    case crop::RunCheck::BaseRow: return {0, refusedBox_ >= 0 ? Text1[refusedBox_] : nullptr};
+    case crop::RunCheck::Planting:
+      SSTab2->setCurrentIndex(0);
+      return {-1, Grid("Mgt_Planting").add};
+    case crop::RunCheck::Rotation:
+    case crop::RunCheck::Crop: break;
+  }
+  return {-1, nullptr};
+}
+
 void frmExp::ValidateExp(int level, std::string& wdbFile, std::string& sdbFile,
                          std::string& cdbFile, bool& result) {
   result = false;
@@ -1170,88 +1245,11 @@ void frmExp::ValidateExp(int level, std::string& wdbFile, std::string& sdbFile,
     fail(0, nullptr, "The experiment has no base record.");
     return messageExit();
   }
-  const std::string xdb = lblXdbFile->text().toStdString();
-  // The ids and run parameters as the boxes show them: the stored ones, or
-  // what the user typed.
-  auto box = [&](int i) { return Text1[i]->text().toStdString(); };
-  crop::RunCheckSubject subject;
-  subject.soilId = box(5);
-  subject.stationId = box(6);
-  subject.startYear = box(7);
-  subject.startDay = box(8);
-  subject.years = box(3);
-  subject.outputInterval = box(4);
-  // Each search shows its file in its label, found or not.
-  subject.findSoil = [&](const std::string& id, std::string& path) {
-    SetCaption("Looking for soil file...");
-    const bool found = LocateSoilFile(id, path, xdb, NamedFile("soilfp"));
-    lblSdbFile->setText(QString::fromStdString(path));
-    return found;
-  };
-  subject.findStation = [&](const std::string& id, std::string& path) {
-    SetCaption("Looking for weather file...");
-    const bool found = LocateWeatherFile(id, path, xdb, NamedFile("weatherfp"));
-    lblWdbFile->setText(QString::fromStdString(path));
-    return found;
-  };
-  subject.findCrop = [&](const std::string& mod, const std::string& species, std::string& path) {
-    SetCaption("Looking for crop file...");
-    return LocateCropFile(mod, species, path, xdb);
-  };
-  // The base row is saved before the checks leave its page: a value the
-  // file refuses stops here, with the editor on its box, and nothing runs.
-  subject.beforeRotation = [&]() -> std::optional<crop::RunRefusal> {
-    if (ExpBaseModified) {
-      std::vector<std::string> problems;
-      if (!SaveBaseRow(problems)) {
-        std::string why;
-        for (const std::string& p : problems) why += (why.empty() ? "" : "  ") + p;
-        return crop::RunRefusal{crop::RunCheck::BaseRow, why};
-      }
-    }
-    SSTab1->setCurrentIndex(2);
-    return std::nullopt;
-  };
-  subject.hasRotation = [&] { return !Dg_Comp->isHidden(); };
-  // The crop of the current component's planting row serves the experiment.
-  TableGrid& planting = Grid("Mgt_Planting");
-  subject.plantings = [&] {
-    std::vector<crop::PlantingToCheck> rows;
-    if (!planting.dc->HasRecordset() || RecordCountByWalk(planting.dc->Recordset()) == 0)
-      return rows;
-    const db::Recordset& rs = planting.dc->Recordset();
-    crop::PlantingToCheck p;
-    const db::Value& m = rs.GetValue("CropMod");
-    const db::Value& sp = rs.GetValue("SpeciesID");
-    if (!m.IsNull()) p.cropMod = m.ToText();
-    if (!sp.IsNull() && !sp.ToText().empty()) p.speciesId = sp.ToText();
-    rows.push_back(std::move(p));
-    return rows;
-  };
-  subject.plantingsMayBeEmpty = !planting.dg->isHidden();
   crop::RunCheckFiles found{sdbFile, wdbFile, cdbFile};
-  if (const auto refused = crop::CheckExperimentRun(subject, found)) {
+  if (const auto refused = crop::CheckExperimentRun(RunCheckSubjectOfEditor(), found)) {
     icon = refused->icon;
-    switch (refused->check) {
-      case crop::RunCheck::SoilId: fail(0, cmdSelectSoil, refused->message); break;
-      case crop::RunCheck::Soil: fail(0, Text1[5], refused->message); break;
-      case crop::RunCheck::StationId: fail(0, CmdSelectWeather, refused->message); break;
-      case crop::RunCheck::Station: fail(0, Text1[6], refused->message); break;
-      case crop::RunCheck::RunParameter:
-        fail(0, Text1[BoxOfRunParameter(refused->parameter)], refused->message);
-        break;
-      case crop::RunCheck::BaseRow:
-        fail(0, refusedBox_ >= 0 ? Text1[refusedBox_] : nullptr, refused->message);
-        break;
-      case crop::RunCheck::Planting:
-        SSTab2->setCurrentIndex(0);
-        fail(-1, planting.add, refused->message);
-        break;
-      case crop::RunCheck::Rotation:
-      case crop::RunCheck::Crop:
-        fail(-1, nullptr, refused->message);
-        break;
-    }
+    const auto [page, focus] = RefusedPlace(*refused);
+    fail(page, focus, refused->message);
     // What the searches before the refusal found.
     if (refused->check >= crop::RunCheck::StationId) sdbFile = found.sdb;
     if (refused->check >= crop::RunCheck::RunParameter) wdbFile = found.wdb;

@@ -20,13 +20,16 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/DataFiles.h"
+#include "model/crop/RunChecks.h"
 #include "platform/db/Recordset.h"
 #include "platform/qt/DataControl.h"
 #include "platform/qt/DataGrid.h"
 #include "ui/common/DataHelp.h"
+#include "ui/experiment/ExpLogic.h"
 
 namespace kelvo {
 
@@ -126,7 +129,7 @@ class frmExp : public QWidget, public CallerWindow {
   std::array<QWidget*, 4> Frame1{};
 
   // Base information page.
-  std::array<QLineEdit*, 9> Text1{};
+  std::array<QLineEdit*, BaseBoxCount> Text1{};  // by BaseBox
   std::array<QLabel*, 2> LabelID{};
   QLabel* lblSdbFile;
   QLabel* lblWdbFile;
@@ -284,6 +287,15 @@ class frmExp : public QWidget, public CallerWindow {
   // The run flags cleared and the status window's buttons set for its end
   // (Close enabled), the window shown and the other windows enabled.
   void ReleaseStatusWindow();
+  // The checks' view of this experiment (crop::CheckExperimentRun): the ids
+  // and run parameters as the boxes show them, the searches of its files
+  // (each shows its file in its label), the base row saved before the
+  // checks leave its page, and the planting of the current component.
+  crop::RunCheckSubject RunCheckSubjectOfEditor();
+  // Where a refusal of those checks leaves the editor: the page to show (-1:
+  // the one the checks reached; the planting tab for a missing planting) and
+  // the box or button to fill, when there is one.
+  std::pair<int, QWidget*> RefusedPlace(const crop::RunRefusal& refused);
   // The soil and component checks of a full validation; false, with the
   // message to show, when a value outside its valid values stopped them.
   bool RunComponentChecks(const std::string& cdbFile, std::string& message);

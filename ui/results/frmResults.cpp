@@ -55,6 +55,14 @@ ResultsWindowHooks& ResultsHooks() {
   return hooks;
 }
 
+bool AskPrinter(QPrinter& printer, QWidget* parent,
+                const std::function<void(QPrintDialog&)>& setUp) {
+  if (ResultsHooks().printerDialog) return ResultsHooks().printerDialog(printer);
+  QPrintDialog dialog(&printer, parent);
+  if (setUp) setUp(dialog);
+  return dialog.exec() == QDialog::Accepted;
+}
+
 namespace {
 
 const char* const kNoLayerTicked =
@@ -1083,14 +1091,7 @@ void frmResults::PrintChart() {
     return;
   }
   QPrinter printer(QPrinter::HighResolution);
-  bool go = false;
-  if (ResultsHooks().printerDialog) {
-    go = ResultsHooks().printerDialog(printer);
-  } else {
-    QPrintDialog dialog(&printer, this);
-    go = dialog.exec() == QDialog::Accepted;
-  }
-  if (!go) return;
+  if (!AskPrinter(printer, this)) return;
   bool printed = false;
   {
     ui::BusyPointer busy;

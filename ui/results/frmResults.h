@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
+class QPrintDialog;
 class QPrinter;
 class QPushButton;
 class QTabWidget;
@@ -48,6 +49,13 @@ struct ResultsWindowHooks {
   std::function<bool(QPrinter&)> printerDialog;
 };
 ResultsWindowHooks& ResultsHooks();
+
+// Asks where a window of results analysis prints: through the hook's printer
+// dialog when one is set, otherwise the Qt printer dialog over `parent`,
+// given its options by `setUp`. True when the user chose to print on
+// `printer`.
+bool AskPrinter(QPrinter& printer, QWidget* parent,
+                const std::function<void(QPrintDialog&)>& setUp = {});
 
 class frmResults : public QWidget {
   Q_OBJECT

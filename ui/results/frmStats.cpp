@@ -218,16 +218,11 @@ void frmStats::PrintReport() {
   // The dialog opens on the selection when there is one; what it returns
   // decides what is printed.
   printer.setPrintRange(selection ? QPrinter::Selection : QPrinter::AllPages);
-  bool go = false;
-  if (ResultsHooks().printerDialog) {
-    go = ResultsHooks().printerDialog(printer);
-  } else {
-    QPrintDialog dialog(&printer, this);
+  const bool go = AskPrinter(printer, this, [selection](QPrintDialog& dialog) {
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, selection);
     if (selection) dialog.setPrintRange(QAbstractPrintDialog::Selection);
-    go = dialog.exec() == QDialog::Accepted;
-  }
+  });
   if (!go) return;
   bool printed = false;
   {

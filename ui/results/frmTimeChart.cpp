@@ -393,14 +393,9 @@ void frmTimeChart::ClearCharts() {
 
 void frmTimeChart::PrintChart() {
   QPrinter printer(QPrinter::HighResolution);
-  bool go = false;
-  if (ResultsHooks().printerDialog) {
-    go = ResultsHooks().printerDialog(printer);
-  } else {
-    QPrintDialog dialog(&printer, this);
+  const bool go = AskPrinter(printer, this, [](QPrintDialog& dialog) {
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-    go = dialog.exec() == QDialog::Accepted;
-  }
+  });
   if (!go) return;
   bool printed = false;
   {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "import/ImportTestDb.h"
 #include "import/wth/ImportWeather.h"
@@ -87,6 +88,18 @@ TEST_F(WeatherImportTest, PublicFilesGiveTheirStationAndDays) {
                   "[StationID] = 'GAGR' AND [Year] = 1996 AND [DOY] = 3 AND "
                   "abs([TMIN] + 1.5) < 1e-4"),
             1);
+}
+
+// The station of a file imported without asking: the first four characters
+// of its name, in capitals, whatever its folder and extension.
+TEST(WeatherStationOfFileName, FirstFourCharactersOfTheNameInCapitals) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/data/weather/UFGA8201.WTH", "UFGA"},
+      {"ufga8201.wth", "UFGA"},
+      {"set.v2/ab.WTH", "AB"},
+      {"Qdky1101", "QDKY"},
+  };
+  for (const auto& [path, id] : cases) EXPECT_EQ(StationIdOfFileName(path), id) << path;
 }
 
 TEST_F(WeatherImportTest, HeaderMapsTheColumnsAndYearsFollowThePivot) {

@@ -380,11 +380,11 @@ TEST(RunExperiment, ARunThatWritesNoResultsKeepsTheOldOnesAndSaysSo) {
     SCOPED_TRACE(c.name);
     RunFiles f(std::string("nothing") + c.name);
     FallowExperiments(f, 7);
-    f.Run();
+    EXPECT_TRUE(f.Run().savedResults);
     const std::string old = RowsOf(f, f.ExpID);
     ASSERT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 53);
     f.Exec(c.file == 'x' ? f.Xdb : c.file == 'w' ? f.Wdb : f.Rdb, c.change);
-    f.Run();
+    EXPECT_FALSE(f.Run().savedResults);
     EXPECT_TRUE(RowsOf(f, f.ExpID) == old) << "the old results changed";
     const std::vector<std::string>& lines =
         c.list == 'e' ? StatusWindow().ListEvents() : StatusWindow().ListError();

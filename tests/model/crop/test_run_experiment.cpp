@@ -489,14 +489,14 @@ TEST(RunExperiment, CropLeftInTheFieldAtTheEndIsTold) {
     f.AddWeather(2001, 2002);
     f.AddExperiment(2001, 1, 1, 1);
     AddMaize(f, c.plantDoy, c.harvestYear, c.harvestDoy);
-    f.Run();
+    const RunOutcome outcome = f.Run();
     EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
     EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 365);
     EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results_Seasonal]"), c.seasons);
     std::string told;
     for (const std::string& line : ErrorLines())
       if (line.find("still in the field") != std::string::npos) told = line;
-    EXPECT_EQ(LastRunCropLeftInField(), told);
+    EXPECT_EQ(outcome.cropLeftInField, told);
     if (!c.told) {
       EXPECT_EQ(told, "");
       continue;

@@ -179,7 +179,7 @@ TEST(TrialRuns, BenchYieldAndTopWeightAreThoseOfTheLastSeasonalRow) {
       EXPECT_GE(unsaved.Days, full - exp.GetValue("SDOY").ToNumber().value_or(0))
           << "stopped before maturity";
       EXPECT_TRUE(unsaved.Fatal);
-      EXPECT_FALSE(crop::LastRunSavedResults());
+      EXPECT_FALSE(unsaved.SavedResults);
       EXPECT_EQ(unsaved.MaturityDoy, -99);
       EXPECT_EQ(unsaved.MaturityYear, -99);
       EXPECT_EQ(unsaved.Yield, -99);

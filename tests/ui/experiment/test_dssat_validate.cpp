@@ -24,11 +24,6 @@ namespace fs = std::filesystem;
 
 const fs::path kDssat = fs::path(KELVO_SHARED_DATA_DIR) / "dssat";
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 class DssatValidationTest : public ExpEditorTest {};
 
 TEST_F(DssatValidationTest, ValidateRunsToItsEndOnEveryImportedExperiment) {
@@ -39,9 +34,10 @@ TEST_F(DssatValidationTest, ValidateRunsToItsEndOnEveryImportedExperiment) {
     for (const auto& f : fs::directory_iterator(kDssat / "soil"))
       ASSERT_FALSE(sol::ImportSol(sdb, f.path().string()).refused) << f.path();
     db::Connection wdb(NewFile("dssat.Wdb"));
-    for (const auto& f : fs::directory_iterator(kDssat / "weather"))
-      ASSERT_FALSE(wth::ImportWth(wdb, f.path().string(), Upper(f.path().stem().string().substr(0, 4))).refused)
-          << f.path();
+    for (const auto& f : fs::directory_iterator(kDssat / "weather")) {
+      const std::string path = f.path().string();
+      ASSERT_FALSE(wth::ImportWth(wdb, path, wth::StationIdOfFileName(path)).refused) << path;
+    }
   }
   std::vector<fs::path> files;
   for (const auto& f : fs::directory_iterator(kDssat / "experiments")) files.push_back(f.path());
