@@ -84,7 +84,11 @@ void Importer::Fields() {
         ForEachMatch(
             "FIELDS", FL, line,
             [&](Columns& c) {
-              f = {{"StationID", c.Trimmed(13, 4)}, {"SoilID", c.Trimmed(70, 10)}};
+              // WSTA names the weather file (8 characters, e.g. "UFGA8201"); its
+              // first four are the station.
+              f = {{"StationID", c.Trimmed(13, 4)},
+                   {"WSTA", c.Trimmed(13, 8)},
+                   {"SoilID", c.Trimmed(70, 10)}};
             },
             [&](const TreatmentLevels& rec) {
               if (!done.insert(rec.ExpID).second) return;

@@ -157,7 +157,7 @@ struct TableColumns {
 const std::vector<TableColumns> kTableColumns = {
     {"Template.Xdb", "Experiments",
      {"ExpID", "Title", "Person", "Address", "Location", "NYrs", "NRrepSq", "ISimI", "SYear",
-      "SDOY", "Frop", "SoilID", "StationID", "ISwWat", "ISwNit", "ISwPho", "ISwSym", "ISwPot",
+      "SDOY", "Frop", "SoilID", "StationID", "WSTA", "ISwWat", "ISwNit", "ISwPho", "ISwSym", "ISwPot",
       "ISwDis", "MeWth", "MeSIC", "MeSLi", "MeEvp", "MeInf", "MePho", "soilfp", "weatherfp"}},
     {"Template.Xdb", "Rotation_Components",
      {"ExpID", "RcID", "OrderNum", "Title", "IPltI", "IIrrI", "IFerI", "IResI", "ITilI", "IHarI"}},
@@ -266,6 +266,12 @@ fs::path ScratchDir(const std::string& name) {
 double NewestVersion(Connection& db) {
   auto v = Column(db, "SELECT [Version] FROM [Version_Control] ORDER BY [ReleaseDate] DESC");
   return v.empty() ? -1 : std::stod(v.front());
+}
+
+// The release of a kind's files: experiment files are at 1.1 (Experiments.WSTA),
+// the others at the first release.
+double CurrentRelease(const std::string& file) {
+  return fs::path(file).extension() == ".Xdb" ? 1.1 : 1.0;
 }
 
 }  // namespace
@@ -418,9 +424,12 @@ TEST(Schema, EveryVersionedFileCarriesTheFirstRelease) {
       continue;
     }
     EXPECT_EQ(ColumnNames(db, "Version_Control"), (Names{"dbnum", "Version", "ReleaseDate"}));
-    EXPECT_DOUBLE_EQ(NewestVersion(db), 1.0);
-    // ReleaseDate is a day serial: 46370 is 14 Dec 2026.
-    EXPECT_EQ(Column(db, "SELECT [ReleaseDate] = 46370 FROM [Version_Control]"), (Names{"1"}));
+    EXPECT_DOUBLE_EQ(NewestVersion(db), CurrentRelease(kind.file));
+    // ReleaseDate is a day serial: 46370 is 14 Dec 2026, 46372 16 Dec 2026.
+    EXPECT_EQ(Column(db, "SELECT [Version] || '@' || [ReleaseDate] FROM [Version_Control] "
+                         "ORDER BY [ReleaseDate]"),
+              CurrentRelease(kind.file) == 1.0 ? (Names{"1.0@46370"})
+                                               : (Names{"1.0@46370", "1.1@46372"}));
   }
 }
 
@@ -438,7 +447,7 @@ TEST(Schema, FilesUseTheRollbackJournalSoANewFileIsAByteCopyOfItsTemplate) {
     fs::copy_file(kBuilt / kind.file, copy, fs::copy_options::overwrite_existing);
     {
       Connection db(copy.string());  // opened for writing, as a data file is
-      EXPECT_DOUBLE_EQ(NewestVersion(db), 1.0);
+      EXPECT_DOUBLE_EQ(NewestVersion(db), CurrentRelease(kind.file));
     }
     EXPECT_EQ(Bytes(copy), bytes);
     EXPECT_FALSE(fs::exists(copy.string() + "-wal"));

@@ -115,7 +115,9 @@ TEST_F(XFileTest, MaizeExperimentGivesItsTreatmentsAndSections) {
             "BENNETT,J.M. ZUR,B. HAMMOND,L.C. JONES,J.W.\r\n");
   EXPECT_EQ(Get("SELECT [Location] FROM [Experiments] LIMIT 1").ToText(),
             "Irrigation Park, University of Florida\r\n");
-  EXPECT_EQ(Count("Experiments", "[StationID] = 'UFGA' AND [SoilID] = 'IBMZ910014'"), 6);
+  EXPECT_EQ(Count("Experiments", "[StationID] = 'UFGA' AND [WSTA] = 'UFGA' AND "
+                                 "[SoilID] = 'IBMZ910014'"),
+            6);
   EXPECT_EQ(Count("Experiments_Notes"), 6);
 
   // Run settings of every experiment and timing codes of every component.
@@ -248,7 +250,7 @@ TEST_F(XFileTest, SectionsReachTheComponentsOfTheirLevels) {
       Treatment(1, "Third", {1, 1, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 1}) +
       "*CULTIVARS\r\n@C CR INGENO CNAME\r\n 1 mz IB0035 McCurdy\r\n"
       "*FIELDS\r\n@L ID_FIELD WSTA....  FLSA  FLOB  FLDT  FLDD  FLDS  FLST SLTX  SLDP  ID_SOIL\r\n"
-      " 1 UFGA0002 UFGA       -99     0 DR000     0     0 00000 -99    180  IBMZ910014 Field\r\n"
+      " 1 UFGA0002 UFGA8201   -99     0 DR000     0     0 00000 -99    180  IBMZ910014 Field\r\n"
       "*UNKNOWN SECTION\r\n 1 whatever 12345\r\n"
       "*INITIAL CONDITIONS\r\n@C   PCR ICDAT  ICRT  ICND  ICRN  ICRE\r\n"
       " 1    MZ 82056   100     0     1     1\r\n@C  ICBL  SH2O  SNH4  SNO3\r\n" +
@@ -319,7 +321,9 @@ TEST_F(XFileTest, SectionsReachTheComponentsOfTheirLevels) {
   EXPECT_EQ(s.sectionsNotImported, std::vector<std::string>{"*UNKNOWN SECTION"});
 
   EXPECT_EQ(Count("Mgt_Planting", "[SpeciesID] = 'MZ'"), 3);  // nothing after "="
-  EXPECT_EQ(Count("Experiments", "[StationID] = 'UFGA' AND [SoilID] = 'IBMZ910014'"), 3);
+  EXPECT_EQ(Count("Experiments", "[StationID] = 'UFGA' AND [WSTA] = 'UFGA8201' AND "
+                                 "[SoilID] = 'IBMZ910014'"),
+            3);
 
   // Layers per experiment by depth: a repeated depth overwrites, NH4 + NO3 with -99 as missing.
   EXPECT_EQ(Count("Mgt_InitialCond"), 3);
