@@ -209,8 +209,8 @@ bool ReadRunDates(RunContext& r) {
 // The error line of a run whose station has no weather in the run's
 // period: the station, the days the run needs and the weather file it read,
 // the weather file the experiment's DSSAT file named when that is more than
-// the station (WSTA, kept by the import; experiment files of an older release
-// have no such field), and the one the experiment names, when that is another.
+// the station (WSTA, kept by the import; a file made before the field
+// existed has none), and the one the experiment names, when that is another.
 std::string WeatherNotFoundText(const RunContext& r) {
   int y = 0, m = 0, d = 0;
   DateFromSerial(r.EndDate.DateValue - 1, y, m, d);

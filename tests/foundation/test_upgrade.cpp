@@ -67,26 +67,6 @@ TEST_F(Upgrade, OlderFileKeepsItsRowsAndDbnumAndGetsTheTemplateStructure) {
   EXPECT_TRUE(ui.messages.empty());
 }
 
-// An experiment file of the first release (without Experiments.WSTA) is
-// older than the template: the upgrade keeps its experiments and adds the
-// field, empty.
-TEST_F(Upgrade, ExperimentFileOfTheFirstReleaseGetsTheWeatherFileName) {
-  std::string xdb = NewFile("First.Xdb");
-  Exec(xdb, "DELETE FROM [Version_Control] WHERE [Version] > 1.0");
-  Exec(xdb, "ALTER TABLE [Experiments] DROP COLUMN [WSTA]");
-  Exec(xdb, "INSERT INTO [Experiments] ([dbnum], [ExpID], [StationID]) VALUES (3, 1, 'UFGA')");
-  bool ok = true;
-  CheckFileVersion(nullptr, xdb, ok);
-  ASSERT_EQ(ui.messages.size(), 2u);
-  EXPECT_EQ(ui.messages[1].text, "Update completed for file '" + xdb + "'.");
-
-  db::Connection c(xdb, db::Connection::Mode::ReadOnly);
-  EXPECT_EQ(c.QueryValue("SELECT MAX([Version]) FROM [Version_Control]").ToNumber(), 1.1);
-  EXPECT_EQ(c.QueryValue("SELECT [StationID] FROM [Experiments] WHERE [dbnum] = 3").ToText(),
-            "UFGA");
-  EXPECT_TRUE(c.QueryValue("SELECT [WSTA] FROM [Experiments] WHERE [dbnum] = 3").IsNull());
-}
-
 TEST_F(Upgrade, OptionalTablesAreCarriedWhenPresentAndSkippedWhenAbsent) {
   std::string with = NewFile("With.Wdb");
   Exec(with, "INSERT INTO [HourlyRain] ([StationID],[Year],[DOY],[Hour],[HrPrecip]) VALUES ('UFGA',2000,1,3,1.5)");

@@ -268,12 +268,6 @@ double NewestVersion(Connection& db) {
   return v.empty() ? -1 : std::stod(v.front());
 }
 
-// The release of a kind's files: experiment files are at 1.1 (Experiments.WSTA),
-// the others at the first release.
-double CurrentRelease(const std::string& file) {
-  return fs::path(file).extension() == ".Xdb" ? 1.1 : 1.0;
-}
-
 }  // namespace
 
 // The files may ship reference rows; the cases below use keys no row file uses.
@@ -424,12 +418,9 @@ TEST(Schema, EveryVersionedFileCarriesTheFirstRelease) {
       continue;
     }
     EXPECT_EQ(ColumnNames(db, "Version_Control"), (Names{"dbnum", "Version", "ReleaseDate"}));
-    EXPECT_DOUBLE_EQ(NewestVersion(db), CurrentRelease(kind.file));
-    // ReleaseDate is a day serial: 46370 is 14 Dec 2026, 46372 16 Dec 2026.
-    EXPECT_EQ(Column(db, "SELECT [Version] || '@' || [ReleaseDate] FROM [Version_Control] "
-                         "ORDER BY [ReleaseDate]"),
-              CurrentRelease(kind.file) == 1.0 ? (Names{"1.0@46370"})
-                                               : (Names{"1.0@46370", "1.1@46372"}));
+    EXPECT_DOUBLE_EQ(NewestVersion(db), 1.0);
+    // ReleaseDate is a day serial: 46370 is 14 Dec 2026.
+    EXPECT_EQ(Column(db, "SELECT [ReleaseDate] = 46370 FROM [Version_Control]"), (Names{"1"}));
   }
 }
 
@@ -447,7 +438,7 @@ TEST(Schema, FilesUseTheRollbackJournalSoANewFileIsAByteCopyOfItsTemplate) {
     fs::copy_file(kBuilt / kind.file, copy, fs::copy_options::overwrite_existing);
     {
       Connection db(copy.string());  // opened for writing, as a data file is
-      EXPECT_DOUBLE_EQ(NewestVersion(db), CurrentRelease(kind.file));
+      EXPECT_DOUBLE_EQ(NewestVersion(db), 1.0);
     }
     EXPECT_EQ(Bytes(copy), bytes);
     EXPECT_FALSE(fs::exists(copy.string() + "-wal"));
