@@ -20,6 +20,7 @@ CREATE TABLE [Experiments] (
   [Frop]      SMALLINT,                        -- output interval, days (a results row every Frop-th day)
   [SoilID]    VARCHAR(10) COLLATE NOCASE,      -- soil id (Soil_Base of a soil file)
   [StationID] CHAR(4) COLLATE NOCASE,          -- weather station id (Stations of a weather file)
+  [WSTA]      VARCHAR(8) COLLATE NOCASE,       -- weather file the DSSAT experiment file names (DSSAT WSTA, e.g. "UFGA8201" for UFGA8201.WTH); imported, named when a run finds no weather
   [ISwWat]    CHAR(1) COLLATE NOCASE,          -- water balance switch, "Y"/"N"
   [ISwNit]    CHAR(1) COLLATE NOCASE,          -- nitrogen switch, "Y"/"N"
   [ISwPho]    CHAR(1) COLLATE NOCASE,          -- phosphorus switch, "Y"/"N"

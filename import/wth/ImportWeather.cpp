@@ -70,8 +70,8 @@ const MappedField kDailyFields[] = {
 
 struct Mapping {
   std::vector<std::pair<const char*, HeaderColumn>> fields;
-  HeaderColumn date;  // daily block only
-  std::size_t names = 0;  // how many names the heading has
+  std::vector<HeaderColumn> names;  // every name of the heading, in order
+  HeaderColumn date;                // daily block only
 };
 
 template <std::size_t N>
@@ -79,45 +79,157 @@ Mapping MapHeader(const std::vector<HeaderColumn>& cols, const MappedField (&wan
   Mapping m;
   for (const auto& w : wanted)
     if (const HeaderColumn* c = FindColumn(cols, w.names)) m.fields.emplace_back(w.field, *c);
-  m.names = cols.size();
+  m.names = cols;
   return m;
 }
 
-// The blank-separated words of a line.
-std::vector<std::string> Words(const std::string& line) {
-  std::vector<std::string> words;
-  std::size_t i = 0;
-  while ((i = line.find_first_not_of(" \t", i)) != std::string::npos) {
-    const std::size_t end = line.find_first_of(" \t", i);
-    words.push_back(line.substr(i, end == std::string::npos ? std::string::npos : end - i));
-    i = end;
+// A blank-separated word of a line and the columns it stands in (from 1, in
+// characters, as Columns counts them).
+struct Word {
+  std::string text;
+  int first = 0;
+  int last = 0;
+};
+
+// The words of a line, blanks and tabs parting them.
+std::vector<Word> Words(const std::string& line) {
+  std::vector<Word> words;
+  bool inWord = false;
+  int column = 0;
+  for (const char ch : line) {
+    if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) ++column;  // not a UTF-8 continuation
+    if (ch == ' ' || ch == '\t') {
+      inWord = false;
+      continue;
+    }
+    if (!inWord) words.push_back(Word{{}, column, column});
+    inWord = true;
+    words.back().text += ch;
+    words.back().last = column;
   }
   return words;
 }
 
-// A station line whose values do not stand under their names (some files
-// shift them by a column or two) but hold one word per name of the heading:
-// the values by their order, as a list-directed reader takes them. Empty
-// when the words do not fit the heading that way.
-std::optional<std::vector<db::Value>> StationValuesByOrder(const std::string& line,
-                                                           const Mapping& m) {
-  const std::vector<std::string> words = Words(line);
-  if (words.size() != m.names) return std::nullopt;
+// Two values written without a blank between them, the second negative
+// ("-0.20-10.40", a TMIN of -10 or below after a TMAX written off its
+// column): a word that is no number but parts, at each minus sign after a
+// digit or a decimal point, into numbers stands for those numbers.
+std::vector<Word> PartRunTogetherValues(const std::vector<Word>& words) {
+  std::vector<Word> out;
+  for (const Word& w : words) {
+    std::vector<Word> parts;
+    if (!db::ParseNumber(w.text)) {
+      std::size_t begin = 0;
+      auto part = [&](std::size_t end) {
+        parts.push_back(Word{w.text.substr(begin, end - begin), w.first + static_cast<int>(begin),
+                             w.first + static_cast<int>(end) - 1});
+        begin = end;
+      };
+      for (std::size_t i = 1; i < w.text.size(); ++i) {
+        const char before = w.text[i - 1];
+        if (w.text[i] == '-' && ((before >= '0' && before <= '9') || before == '.')) part(i);
+      }
+      part(w.text.size());
+    }
+    auto number = [](const Word& p) { return db::ParseNumber(p.text).has_value(); };
+    const bool numbers = parts.size() > 1 && std::all_of(parts.begin(), parts.end(), number);
+    if (numbers)
+      out.insert(out.end(), parts.begin(), parts.end());
+    else
+      out.push_back(w);
+  }
+  return out;
+}
+
+// Which word stands for each name of the heading: its index among the words,
+// -1 for none.
+using Placement = std::vector<int>;
+
+// The words by their order: the first to the first name, and so on; the
+// names left over have none. Nothing when there are more words than names.
+std::optional<Placement> ByOrder(std::size_t words, std::size_t names) {
+  if (words > names) return std::nullopt;
+  Placement p(names, -1);
+  for (std::size_t i = 0; i < words; ++i) p[i] = static_cast<int>(i);
+  return p;
+}
+
+// How far right of its name's column a value may end and still be read as
+// that name's.
+constexpr int kColumnSlack = 2;
+
+// The words by where they end: each goes to the next name whose column ends
+// at most kColumnSlack characters before the word does; a name passed over
+// has none. Nothing when a word lies beyond the reach of the last name.
+std::optional<Placement> ByPlace(const std::vector<Word>& words,
+                                 const std::vector<HeaderColumn>& names) {
+  Placement p(names.size(), -1);
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    while (next < names.size() &&
+           words[i].last > names[next].start + names[next].width - 1 + kColumnSlack)
+      ++next;
+    if (next == names.size()) return std::nullopt;
+    p[next++] = static_cast<int>(i);
+  }
+  return p;
+}
+
+// A line whose columns failed, read again as the peer model reads it: tabs
+// taken as blanks (the caller has done so) and two values run together at a
+// minus sign taken as two, then the words placed by their order when there
+// is one per name, else by where they end (a line without tabs, whose values
+// stand a character or two right of their names' columns), else by their
+// order into the first names. take(words, placement) reads the values and
+// says whether they make a line; the first placement it takes is kept.
+bool ReadAgain(const std::string& line, bool tabs, const Mapping& m,
+               const std::function<bool(const std::vector<Word>&, const Placement&)>& take) {
+  const std::vector<Word> words = PartRunTogetherValues(Words(line));
+  const std::size_t names = m.names.size();
+  if (words.size() == names && take(words, *ByOrder(words.size(), names))) return true;
+  if (!tabs) {
+    const auto placed = ByPlace(words, m.names);
+    if (placed && take(words, *placed)) return true;
+  }
+  return words.size() < names && take(words, *ByOrder(words.size(), names));
+}
+
+// The station values of placed words; nothing when a mapped name's word is no
+// number. Names without a word are missing.
+std::optional<std::vector<db::Value>> StationValues(const std::vector<Word>& words,
+                                                    const Placement& p, const Mapping& m) {
   std::vector<db::Value> values;
   for (const auto& [field, c] : m.fields) {
-    const std::size_t index = static_cast<std::size_t>(c.index);
-    auto x = index < words.size() ? db::ParseNumber(words[index]) : std::nullopt;
+    const int w = p[static_cast<std::size_t>(c.index)];
+    if (w < 0) {
+      values.emplace_back();
+      continue;
+    }
+    auto x = db::ParseNumber(words[static_cast<std::size_t>(w)].text);
     if (!x) return std::nullopt;
     values.emplace_back(*x);
   }
   return values;
 }
 
-void Skip(WeatherImportSummary& s, const Columns& cols) {
+// A station line whose columns fail (values shifted off their names, a tab):
+// read again as a daily line is. Empty when no reading fits.
+std::optional<std::vector<db::Value>> StationLineRead(std::string line, const Mapping& m) {
+  const bool tabs = line.find('\t') != std::string::npos;
+  std::replace(line.begin(), line.end(), '\t', ' ');
+  std::optional<std::vector<db::Value>> values;
+  ReadAgain(line, tabs, m, [&](const std::vector<Word>& words, const Placement& p) {
+    values = StationValues(words, p, m);
+    return values.has_value();
+  });
+  return values;
+}
+
+void Skip(WeatherImportSummary& s, const std::string& line, const std::string& problem) {
   ++s.linesSkipped;
-  std::string shown = Trim(cols.Line());
+  std::string shown = Trim(line);
   if (Len(shown) > 60) shown = Left(shown, 57) + "...";
-  s.warnings.push_back("Line '" + shown + "' skipped: " + cols.Problem() + ".");
+  s.warnings.push_back("Line '" + shown + "' skipped: " + problem + ".");
 }
 
 // Year and day of a DATE value: yyddd (the two-digit year rule) or yyyyddd.
@@ -163,8 +275,9 @@ int IgnoreValueFlags(std::string& line) {
 }
 
 // Blanks the flag letters some stations put right before a value
-// ("7.4r340.0", "  r34.0"): a letter that follows a blank, a digit or a decimal
-// point and stands before a digit. The letter of an exponent ("1.5e3") is no
+// ("7.4r340.0", "  r34.0", "15.1r-99.0"): a letter that follows a blank, a
+// digit or a decimal point and stands before a digit, or before a sign and a
+// digit or decimal point. The letter of an exponent ("1.5e3", "1.5e-3") is no
 // flag. Returns how many flags were removed.
 int IgnoreLeadingFlags(std::string& line) {
   int flags = 0;
@@ -174,7 +287,9 @@ int IgnoreLeadingFlags(std::string& line) {
     const bool letter = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
     const bool afterNumber = digit(before) || before == '.';
     const bool exponent = (ch == 'e' || ch == 'E') && afterNumber;
-    if (letter && !exponent && (afterNumber || before == ' ') && digit(after)) {
+    const bool signedValue = (after == '-' || after == '+') && i + 2 < line.size() &&
+                             (digit(line[i + 2]) || line[i + 2] == '.');
+    if (letter && !exponent && (afterNumber || before == ' ') && (digit(after) || signedValue)) {
       line[i] = ' ';
       ++flags;
     }
@@ -182,38 +297,34 @@ int IgnoreLeadingFlags(std::string& line) {
   return flags;
 }
 
-// A daily line whose values do not stand under their names (shifted by a
-// column or two, or parted by tabs) but hold one number per name of the
-// heading: the date and the values by their order. Nothing when a word is no
-// number or the count differs from the heading's.
-bool DailyValuesByOrder(const std::string& line, const Mapping& m, int& year, int& doy,
-                        std::vector<db::Value>& values) {
-  const std::vector<std::string> words = Words(line);
-  if (words.size() != m.names) return false;
-  const std::size_t dateIndex = static_cast<std::size_t>(m.date.index);
-  if (dateIndex >= words.size()) return false;
-  for (const auto& w : words)
-    if (!db::ParseNumber(w)) return false;
-  const std::string& date = words[dateIndex];
+// The daily values of placed words: every word a number, the date's word a
+// date; names without a word are missing.
+bool DailyValues(const std::vector<Word>& words, const Placement& p, const Mapping& m, int& year,
+                 int& doy, std::vector<db::Value>& values) {
+  for (const Word& w : words)
+    if (!db::ParseNumber(w.text)) return false;
+  const std::size_t dateName = static_cast<std::size_t>(m.date.index);
+  if (dateName >= p.size() || p[dateName] < 0) return false;
+  const std::string& date = words[static_cast<std::size_t>(p[dateName])].text;
   Columns dateCols(date);
   if (!ReadDate(dateCols, HeaderColumn{"DATE", 1, static_cast<int>(Len(date)), 0}, year, doy))
     return false;
-  std::vector<db::Value> byOrder;
+  std::vector<db::Value> placed;
   for (const auto& [field, c] : m.fields) {
-    const std::size_t index = static_cast<std::size_t>(c.index);
-    if (index >= words.size()) return false;
-    byOrder.emplace_back(*db::ParseNumber(words[index]));
+    const int w = p[static_cast<std::size_t>(c.index)];
+    placed.push_back(w < 0 ? db::Value()
+                           : db::Value(*db::ParseNumber(words[static_cast<std::size_t>(w)].text)));
   }
-  values = std::move(byOrder);
+  values = std::move(placed);
   return true;
 }
 
-// A daily line whose columns failed, read as the station line falls back:
-// tabs taken as blanks and flag letters before values blanked, then at the
-// heading's columns (a line without tabs) or else by the order of its words.
-// The flags count only when the line is read.
-bool DailyLineRead(std::string line, const Mapping& m, int& year, int& doy,
-                   std::vector<db::Value>& values, WeatherImportSummary& s) {
+// A daily line whose columns failed: tabs taken as blanks and flag letters
+// before values blanked, then read at the heading's columns (a line without
+// tabs) or else again by its words (ReadAgain). Returns the flags blanked, or
+// nothing when no reading gives a date and numbers.
+std::optional<int> DailyLineRead(std::string line, const Mapping& m, int& year, int& doy,
+                                 std::vector<db::Value>& values) {
   const bool tabs = line.find('\t') != std::string::npos;
   std::replace(line.begin(), line.end(), '\t', ' ');
   const int flags = IgnoreValueFlags(line) + IgnoreLeadingFlags(line);
@@ -223,13 +334,14 @@ bool DailyLineRead(std::string line, const Mapping& m, int& year, int& doy,
     for (const auto& [field, c] : m.fields) atColumns.push_back(cols.Number(c.start, c.width));
     if (cols.Ok() && ReadDate(cols, m.date, year, doy)) {
       values = std::move(atColumns);
-      s.flagsIgnored += flags;
-      return true;
+      return flags;
     }
   }
-  if (!DailyValuesByOrder(line, m, year, doy, values)) return false;
-  s.flagsIgnored += flags;
-  return true;
+  if (!ReadAgain(line, tabs, m, [&](const std::vector<Word>& words, const Placement& p) {
+        return DailyValues(words, p, m, year, doy, values);
+      }))
+    return std::nullopt;
+  return flags;
 }
 
 std::string DaysMessage(const WeatherImportSummary& s, const char* what) {
@@ -400,18 +512,19 @@ WeatherImportSummary ImportWth(db::Connection& wdb, const std::string& wthPath,
         continue;
       }
       if (kind != kLineData || block == None) continue;
-      if (block == Daily) s.flagsIgnored += IgnoreValueFlags(line);
+      const std::string asRead = line;  // a skipped line is quoted as the file has it
+      const int flags = block == Daily ? IgnoreValueFlags(line) : 0;
       Columns cols(line);
       std::vector<db::Value> values;
       for (const auto& [field, c] : mapping.fields) values.push_back(cols.Number(c.start, c.width));
       if (block == Station) {
         if (!cols.Ok()) {
-          auto byOrder = StationValuesByOrder(line, mapping);
-          if (!byOrder) {
-            Skip(s, cols);
+          auto again = StationLineRead(line, mapping);
+          if (!again) {
+            Skip(s, asRead, cols.Problem());
             continue;
           }
-          values = std::move(*byOrder);
+          values = std::move(*again);
         }
         show("Adding base data...");
         std::vector<db::Value> all{db::Value(s.stationName)};
@@ -433,10 +546,13 @@ WeatherImportSummary ImportWth(db::Connection& wdb, const std::string& wthPath,
       }
       int year = 0, doy = 0;
       ReadDate(cols, mapping.date, year, doy);
-      if (!cols.Ok() && !DailyLineRead(line, mapping, year, doy, values, s)) {
-        Skip(s, cols);
+      std::optional<int> more = 0;  // flags blanked by a second reading
+      if (!cols.Ok()) more = DailyLineRead(line, mapping, year, doy, values);
+      if (!more) {
+        Skip(s, asRead, cols.Problem());
         continue;
       }
+      s.flagsIgnored += flags + *more;
       bool added = days->Write({db::Value(id), db::Value(year), db::Value(doy)}, values);
       ++(added ? s.rowsAdded : s.rowsUpdated);
       show((added ? "Adding record for " : "Updating record for ") + Str(year) +
@@ -470,7 +586,7 @@ WeatherImportSummary ImportRai(db::Connection& wdb, const std::string& raiPath,
            doy.AsReal() > 366 || hour.IsNull() || hour.AsReal() < 1 || hour.AsReal() > 24))
         cols.Fail("the year, day or hour is missing or out of range");
       if (!cols.Ok()) {
-        Skip(s, cols);
+        Skip(s, cols.Line(), cols.Problem());
         continue;
       }
       int year = xfile::DssatYear(static_cast<int>(yy.AsReal()));

@@ -55,10 +55,14 @@ std::string StationIdOfFileName(const std::string& wthPath);
 // stored as missing (Null); -99 is stored as read. A flag letter right after
 // a daily value ("41.0a") is ignored and counted. A daily line whose columns
 // fail is read again with tabs taken as blanks and flag letters before values
-// ("7.4r340.0") ignored and counted, at the heading's columns or, when its
-// words are all numbers and as many as the heading's names, in the heading's
-// order. Other malformed data lines are skipped and counted. Never throws for
-// bad input.
+// ("7.4r340.0", "15.1r-99.0") ignored and counted: at the heading's columns,
+// else by its words, two values run together at a minus sign ("-0.20-10.40")
+// taken as two: in the heading's order when there is one word per name, else
+// each under the name whose column it ends in or up to two characters right
+// of, else in order into the first names (the names left over are missing).
+// A station line whose columns fail is read again the same way, tabs taken as
+// blanks. Other malformed data lines are skipped and counted, each quoted as
+// the file has it. Never throws for bad input.
 WeatherImportSummary ImportWth(db::Connection& wdb, const std::string& wthPath,
                                const std::string& stationId, const ProgressCallback& progress = {});
 

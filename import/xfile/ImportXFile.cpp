@@ -342,6 +342,7 @@ void Importer::Treatments() {
              {{"OrderNum", db::Value(r)}, {"Title", db::Value(titleText)}});
     rec.ExpID = currentExpId_;
     rec.RcID = rcId;
+    rec.Number = number;
     levels_.push_back(rec);
     ++summary_.components;
   });

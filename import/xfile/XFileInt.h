@@ -27,6 +27,7 @@ enum Slot { CU, FL, SA, IC, MP, MI, MF, MR, MC, MT, ME, MH, SM, kSlotCount };
 struct TreatmentLevels {
   double ExpID = 0;                     // experiment of the treatment number
   double RcID = 0;                      // component made for the line
+  int Number = 0;                       // treatment number (columns 1-2)
   std::array<int, kSlotCount> Level{};  // factor levels; 0 = none
 };
 
@@ -108,6 +109,8 @@ class Importer {
   void Harvest();
   void SimulationControls();
   void SimulationLine(const std::string& key, const std::string& line);
+  // Warns, once per treatment and code, of a harvest code that no run takes.
+  void WarnOfHarvestCode(const TreatmentLevels& rec, const db::Value& code);
   // Sets the fields of an experiment's row that this import has not set yet.
   void WriteExperimentOnce(double expId, const FieldValues& fields);
   // Gives an experiment whose dated harvest lies beyond its NYrs years the
@@ -138,6 +141,7 @@ class Importer {
   std::set<std::pair<double, std::string>>
       experimentFieldsSet_;                             // (ExpID, field) written by run settings
   std::set<std::pair<double, double>> tillageCodeSet_;  // components whose ITilI is set
+  std::set<std::pair<double, std::string>> harvestCodesWarned_;  // (ExpID, code) warned of
 };
 
 }  // namespace kelvo::xfile

@@ -5,7 +5,11 @@
 // reads its data lines at the DSSAT columns and writes them, by the line's
 // level, to every rotation component whose treatment names that level.
 
+#include <algorithm>
+#include <string_view>
+
 #include "foundation/DataLine.h"
+#include "foundation/HarvestCodes.h"
 #include "foundation/Numeric.h"
 #include "import/xfile/XFileInt.h"
 
@@ -80,7 +84,11 @@ void Importer::Fields() {
         ForEachMatch(
             "FIELDS", FL, line,
             [&](Columns& c) {
-              f = {{"StationID", c.Trimmed(13, 4)}, {"SoilID", c.Trimmed(70, 10)}};
+              // WSTA names the weather file (8 characters, e.g. "UFGA8201"); its
+              // first four are the station.
+              f = {{"StationID", c.Trimmed(13, 4)},
+                   {"WSTA", c.Trimmed(13, 8)},
+                   {"SoilID", c.Trimmed(70, 10)}};
             },
             [&](const TreatmentLevels& rec) {
               if (!done.insert(rec.ExpID).second) return;
@@ -423,6 +431,22 @@ void Importer::WriteExperimentOnce(double expId, const FieldValues& fields) {
   if (!open.empty()) WriteRow("Experiments", RowKey{expId}, RowKind::One, open);
 }
 
+void Importer::WarnOfHarvestCode(const TreatmentLevels& rec, const db::Value& code) {
+  if (code.IsNull() || RunTakesHarvestCode(code.AsText())) return;
+  const std::string text = Trim(code.AsText());
+  if (!harvestCodesWarned_.insert({rec.ExpID, text}).second) return;
+  std::string taken =
+      std::string(kHarvestCodesWithoutRows) + kHarvestCodesDated + kHarvestCodesByDap;
+  std::sort(taken.begin(), taken.end());
+  std::string list;
+  for (const char letter : taken) list += (list.empty() ? "" : ", ") + std::string(1, letter);
+  summary_.warnings.push_back("SIMULATION CONTROLS: treatment " + std::to_string(rec.Number) +
+                              " of '" + title_ + "' has the harvest code '" + text +
+                              "', which no run takes (" + list +
+                              "); it was imported as it stands, and the run will stop with "
+                              "\"Harvest code not identified: " + text + "\".");
+}
+
 void Importer::SimulationControls() {
   SectionLoop(
       "Processing simulation control...", [this](const std::string& line) { SetKey(line, 4); },
@@ -521,6 +545,8 @@ void Importer::SimulationLine(const std::string& key, const std::string& line) {
     if (!block->table) {
       WriteExperimentOnce(rec.ExpID, f);
     } else if (k == "MANA") {
+      for (const auto& [field, value] : f)
+        if (std::string_view(field) == "IHarI") WarnOfHarvestCode(rec, value);
       FieldValues codes = f;
       if (tillageCodeSet_.insert({rec.ExpID, rec.RcID}).second)
         codes.emplace_back("ITilI", db::Value("N"));

@@ -207,8 +207,10 @@ bool ReadRunDates(RunContext& r) {
 }
 
 // The error line of a run whose station has no weather in the run's
-// period: the station, the days the run needs and the weather file it read
-// (and the one the experiment names, when that is another).
+// period: the station, the days the run needs and the weather file it read,
+// the weather file the experiment's DSSAT file named when that is more than
+// the station (WSTA, kept by the import; a file made before the field
+// existed has none), and the one the experiment names, when that is another.
 std::string WeatherNotFoundText(const RunContext& r) {
   int y = 0, m = 0, d = 0;
   DateFromSerial(r.EndDate.DateValue - 1, y, m, d);
@@ -216,6 +218,11 @@ std::string WeatherNotFoundText(const RunContext& r) {
                      "' has no daily weather from " + r.StartDate.DateText + " to " +
                      DateTextOf(y, m, d) + " (the run's period) in the weather file '" +
                      r.WdbFile + "'";
+  if (r.ExpRow->FindField("WSTA") >= 0) {
+    const std::string wsta = Trim(GetFieldString(*r.ExpRow, "WSTA"));
+    if (!wsta.empty() && wsta != MissingText && UpperCase(wsta) != UpperCase(r.StationCode))
+      text += "; the experiment's DSSAT file names the weather file '" + wsta + "'";
+  }
   const std::string named = Trim(GetFieldString(*r.ExpRow, "weatherfp"));
   if (!named.empty() && named != "-" && named != r.WdbFile)
     text += "; the experiment names the weather file '" + named + "'";

@@ -8,6 +8,7 @@
 
 #include "foundation/Calendar.h"
 #include "foundation/FieldAccess.h"
+#include "foundation/HarvestCodes.h"
 #include "foundation/Numeric.h"
 #include "foundation/RunLog.h"
 #include "model/data/DataInt.h"
@@ -49,8 +50,8 @@ constexpr KindInfo kKinds[] = {
     {'T', "Mgt_Tillage_App", "ITilI", "AN", "RY", "D", "Tillage code not identified: NULL",
      "Tillage code not identified:  "},
     {'E', "Mgt_EnvMod_App", nullptr, "", "", "", "", ""},
-    {'H', "Mgt_Harvest_App", "IHarI", "AMG", "RY", "D", "Harvest code not identified: NULL",
-     "Harvest code not identified: "},
+    {'H', "Mgt_Harvest_App", "IHarI", kHarvestCodesWithoutRows, kHarvestCodesDated,
+     kHarvestCodesByDap, "Harvest code not identified: NULL", "Harvest code not identified: "},
 };
 
 bool HasLetter(const char* letters, const std::string& letter) {

@@ -157,7 +157,7 @@ struct TableColumns {
 const std::vector<TableColumns> kTableColumns = {
     {"Template.Xdb", "Experiments",
      {"ExpID", "Title", "Person", "Address", "Location", "NYrs", "NRrepSq", "ISimI", "SYear",
-      "SDOY", "Frop", "SoilID", "StationID", "ISwWat", "ISwNit", "ISwPho", "ISwSym", "ISwPot",
+      "SDOY", "Frop", "SoilID", "StationID", "WSTA", "ISwWat", "ISwNit", "ISwPho", "ISwSym", "ISwPot",
       "ISwDis", "MeWth", "MeSIC", "MeSLi", "MeEvp", "MeInf", "MePho", "soilfp", "weatherfp"}},
     {"Template.Xdb", "Rotation_Components",
      {"ExpID", "RcID", "OrderNum", "Title", "IPltI", "IIrrI", "IFerI", "IResI", "ITilI", "IHarI"}},

@@ -21,6 +21,7 @@ VALUES
   (NULL, 'Experiments', 'Frop', 'Output interval', 'd', 'Results are written every Frop-th day.', 1, 366, NULL),
   (NULL, 'Experiments', 'SoilID', 'Soil ID', '', 'Id of the soil (Soil_Base of a soil file).', NULL, NULL, NULL),
   (NULL, 'Experiments', 'StationID', 'Station ID', '', 'Id of the weather station (Stations of a weather file).', NULL, NULL, NULL),
+  (NULL, 'Experiments', 'WSTA', 'Weather file name', '', 'Weather file the DSSAT experiment file names (DSSAT WSTA, e.g. UFGA8201 for UFGA8201.WTH); imported, named by a run that finds no weather.', NULL, NULL, NULL),
   (NULL, 'Experiments', 'ISwWat', 'Water balance', '', 'Water balance switch: Y simulates soil water, N keeps it constant.', NULL, NULL, NULL),
   (NULL, 'Experiments', 'ISwNit', 'Nitrogen', '', 'Nitrogen switch: Y simulates the soil C and N processes (needs the water balance).', NULL, NULL, NULL),
   (NULL, 'Experiments', 'ISwPho', 'Phosphorus', '', 'Phosphorus switch: Y simulates soil P (needs nitrogen and water).', NULL, NULL, NULL),
@@ -206,11 +207,11 @@ VALUES
   (NULL, 'Mgt_SoilAnalysis_Lay', 'SABL', 'Layer bottom', 'cm', 'Bottom depth of the analysed layer; imported, not used by the model.', NULL, NULL, NULL),
   (NULL, 'Mgt_SoilAnalysis_Lay', 'SADM', 'Bulk density', 'g/cm3', 'Bulk density, moist; imported, not used by the model.', NULL, NULL, NULL),
   (NULL, 'Mgt_SoilAnalysis_Lay', 'SAOC', 'Organic C', '%', 'Organic carbon; imported, not used by the model.', NULL, NULL, NULL),
-  (NULL, 'Mgt_SoilAnalysis_Lay', 'SANI', 'Total N', '%', 'Total nitrogen; imported, not used by the model.', NULL, NULL, NULL),
-  (NULL, 'Mgt_SoilAnalysis_Lay', 'SAPHW', 'pH in water', '', 'pH in water; imported, not used by the model.', NULL, NULL, NULL);
+  (NULL, 'Mgt_SoilAnalysis_Lay', 'SANI', 'Total N', '%', 'Total nitrogen; imported, not used by the model.', NULL, NULL, NULL);
 
 INSERT INTO [Data_Dictionary] ([Module], [Table], [Field], [Short], [Units], [Comments], [Min], [Max], [GraphType])
 VALUES
+  (NULL, 'Mgt_SoilAnalysis_Lay', 'SAPHW', 'pH in water', '', 'pH in water; imported, not used by the model.', NULL, NULL, NULL),
   (NULL, 'Mgt_SoilAnalysis_Lay', 'SAPHB', 'pH in buffer', '', 'pH in buffer; imported, not used by the model.', NULL, NULL, NULL),
   (NULL, 'Mgt_SoilAnalysis_Lay', 'SAPX', 'Extractable P', 'ppm', 'Extractable phosphorus; imported, not used by the model.', NULL, NULL, NULL),
   (NULL, 'Mgt_SoilAnalysis_Lay', 'SAKE', 'Exchangeable K', 'cmol/kg', 'Exchangeable potassium; imported, not used by the model.', NULL, NULL, NULL),
@@ -409,11 +410,11 @@ VALUES
   (NULL, 'Complex_Species_Phases', 'StemF', 'Stem share', '-', 'Share of the shoot''s growth to the structural stem; LeafF + StemF + GRF = 1.', 0, 1, NULL),
   (NULL, 'Complex_Species_Phases', 'GRF', 'Grain share', '-', 'Share of the shoot''s growth to ears and grain.', 0, 1, NULL),
   (NULL, 'Complex_Species_Phases', 'RTF', 'Root factor', '-', 'Root growth relative to shoot growth.', 0, 5, NULL),
-  (NULL, 'Complex_Species_Phases', 'ResF', 'Reserve capacity', '-', 'Stem reserve capacity as a share of the structural stem mass.', 0, 1, NULL),
-  (NULL, 'Complex_Species_Phases', 'MxTiS', 'Tiller sink', '-', 'Sink of the tillers relative to the main shoot (0: no tillers).', 0, 10, NULL);
+  (NULL, 'Complex_Species_Phases', 'ResF', 'Reserve capacity', '-', 'Stem reserve capacity as a share of the structural stem mass.', 0, 1, NULL);
 
 INSERT INTO [Data_Dictionary] ([Module], [Table], [Field], [Short], [Units], [Comments], [Min], [Max], [GraphType])
 VALUES
+  (NULL, 'Complex_Species_Phases', 'MxTiS', 'Tiller sink', '-', 'Sink of the tillers relative to the main shoot (0: no tillers).', 0, 10, NULL),
   (NULL, 'Complex_Species_Phases', 'RlNVg', 'Rel. N vegetative', '-', 'N concentration of the vegetative parts as a share of MxNVg.', 0, 1, NULL),
   (NULL, 'Complex_Species_Phases', 'RlNKr', 'Rel. N kernels', '-', 'N concentration of the kernels as a share of MxNKr.', 0, 1, NULL),
   (NULL, 'Complex_Species_Phases', 'RlPVg', 'Rel. P vegetative', '-', 'P concentration of the vegetative parts as a share of MxPVg.', 0, 1, NULL),
@@ -612,11 +613,11 @@ VALUES
   ('Soil C', 'Results', 'C_SloOrgBl', 'Slow organic C, soil', 'kg C/ha', 'Slow soil organic C, all layers.', NULL, NULL, NULL),
   ('Soil C', 'Results', 'C_ResOrgBl', 'Resistant organic C, soil', 'kg C/ha', 'Resistant soil organic C, all layers.', NULL, NULL, NULL),
   ('Soil C', 'Results', 'C_RapFOMBl', 'Rapid FOM C, soil', 'kg C/ha', 'Rapidly decomposing fresh organic C, all layers.', NULL, NULL, NULL),
-  ('Soil C', 'Results', 'C_IntFOMBl', 'Intermediate FOM C, soil', 'kg C/ha', 'Intermediate fresh organic C, all layers.', NULL, NULL, NULL),
-  ('Soil C', 'Results', 'C_SloFOMBl', 'Slow FOM C, soil', 'kg C/ha', 'Slowly decomposing fresh organic C, all layers.', NULL, NULL, NULL);
+  ('Soil C', 'Results', 'C_IntFOMBl', 'Intermediate FOM C, soil', 'kg C/ha', 'Intermediate fresh organic C, all layers.', NULL, NULL, NULL);
 
 INSERT INTO [Data_Dictionary] ([Module], [Table], [Field], [Short], [Units], [Comments], [Min], [Max], [GraphType])
 VALUES
+  ('Soil C', 'Results', 'C_SloFOMBl', 'Slow FOM C, soil', 'kg C/ha', 'Slowly decomposing fresh organic C, all layers.', NULL, NULL, NULL),
   ('Soil C', 'Results', 'C_RapFOMAb', 'Rapid FOM C, surface', 'kg C/ha', 'Rapidly decomposing fresh organic C on the surface.', NULL, NULL, NULL),
   ('Soil C', 'Results', 'C_IntFOMAb', 'Intermediate FOM C, surface', 'kg C/ha', 'Intermediate fresh organic C on the surface.', NULL, NULL, NULL),
   ('Soil C', 'Results', 'C_SloFOMAb', 'Slow FOM C, surface', 'kg C/ha', 'Slowly decomposing fresh organic C on the surface.', NULL, NULL, NULL),

@@ -28,6 +28,7 @@ SDOY | Start day | d | 1 | 366 | Day of year on which the simulation starts.
 Frop | Output interval | d | 1 | 366 | Results are written every Frop-th day.
 SoilID | Soil ID | | | | Id of the soil (Soil_Base of a soil file).
 StationID | Station ID | | | | Id of the weather station (Stations of a weather file).
+WSTA | Weather file name | | | | Weather file the DSSAT experiment file names (DSSAT WSTA, e.g. UFGA8201 for UFGA8201.WTH); imported, named by a run that finds no weather.
 ISwWat | Water balance | | | | Water balance switch: Y simulates soil water, N keeps it constant.
 ISwNit | Nitrogen | | | | Nitrogen switch: Y simulates the soil C and N processes (needs the water balance).
 ISwPho | Phosphorus | | | | Phosphorus switch: Y simulates soil P (needs nitrogen and water).

@@ -3,12 +3,16 @@
 // intensities a user set, refused files and malformed lines.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "import/ImportTestDb.h"
 #include "import/wth/ImportWeather.h"
@@ -243,7 +247,7 @@ TEST_F(WeatherImportTest, MalformedLinesAreSkippedAndAFailureWritesNothing) {
   std::string text = kSmallFile +
                      "26004  1x.0  30.0  20.0   1.0  15.0   100\r\n"  // letters
                      "26400  10.0  30.0  20.0   1.0  15.0   100\r\n"  // day 400
-                     "26005\t 10.0\r\n"                               // tab in the date
+                     "260\t05  10.0\r\n"                              // tab in the date
                      "26006  10.0\r\n";                               // short: the rest missing
   WeatherImportSummary s = ImportWth(*db, Write("BAD.WTH", text), "SMAL");
   ASSERT_TRUE(s.committed) << s.message;
@@ -298,13 +302,13 @@ TEST_F(WeatherImportTest, DailyLinesOffTheirColumnsAreReadByOrder) {
       "Created on day 96007 by hand\r\n"                       // trailer
       "96008  *****  20.0  10.0   0.0   100   1.0\r\n"         // overflow
       "96009  10.0  \xC2\xB1 4.4  10.0   0.0   100   1.0\r\n"  // a sign that is no number
-      "96010\t10.0\t20.0\t10.0\t0.0\t100\r\n"                  // tabs, a value short
+      "96010\t10.0\t20.0\t10.0\t0.0\t100\r\n"                  // tabs, PAR left out
       "96400\t10.0\t20.0\t10.0\t0.0\t100\t1.0\r\n"             // day 400
       "96011  1x.0  30.0  20.0   1.0   100   1.0\r\n";         // a letter inside a number
   WeatherImportSummary s = ImportWth(*db, Write("SHFT.WTH", text), "SHFT");
   ASSERT_TRUE(s.committed) << s.message;
-  EXPECT_EQ(s.rowsAdded, 6) << s.message;
-  EXPECT_EQ(s.linesSkipped, 6) << s.message;
+  EXPECT_EQ(s.rowsAdded, 7) << s.message;
+  EXPECT_EQ(s.linesSkipped, 5) << s.message;
   EXPECT_EQ(s.flagsIgnored, 3) << s.message;
   struct Day {
     int doy;
@@ -315,6 +319,8 @@ TEST_F(WeatherImportTest, DailyLinesOffTheirColumnsAreReadByOrder) {
       {3, 2.5, 20.1, 10.2, 0, 120, 5.5},   {4, 12, 30, 20, 0, 7.4, 340},
       {5, 12, 30, 20, 0, 7.4, 34},         {6, 12, 30, 20, 0, 7.4, 34},
   };
+  // Fewer values than names: the names left over are missing.
+  EXPECT_EQ(Count("Weather", "[DOY] = 10 AND [SRAD] = 10 AND [WIND] = 100 AND [PAR] IS NULL"), 1);
   for (const Day& d : days) {
     SCOPED_TRACE(d.doy);
     char where[320];
@@ -325,12 +331,198 @@ TEST_F(WeatherImportTest, DailyLinesOffTheirColumnsAreReadByOrder) {
                   d.doy, d.srad, d.tmax, d.tmin, d.rain, d.wind, d.par);
     EXPECT_EQ(Count("Weather", where), 1);
   }
-  EXPECT_EQ(Count("Weather", "[DOY] > 6"), 0);
+  EXPECT_EQ(Count("Weather", "[DOY] > 6 AND [DOY] <> 10"), 0);
   // Every line left out says why.
-  EXPECT_EQ(s.warnings.size(), 6u);
-  EXPECT_NE(s.message.find("6 malformed lines were skipped."), std::string::npos);
+  EXPECT_EQ(s.warnings.size(), 5u);
+  EXPECT_NE(s.message.find("5 malformed lines were skipped."), std::string::npos);
   EXPECT_NE(s.message.find("Line 'Created on day 96007 by hand' skipped"), std::string::npos)
       << s.message;
+}
+
+// The shapes of daily line the peer model reads although their columns fail,
+// each under its own heading: values a character or two right of their
+// names' columns with fewer values than names (also with a blank field in
+// between, so the values land under their own names, not in order), two
+// values run together at a minus sign, a flag letter before a negative value.
+// A line that no reading makes a date and numbers is still skipped, and its
+// warning quotes it as the file has it.
+TEST_F(WeatherImportTest, DailyLinesOfEveryShapeThePeerModelReadsAreRead) {
+  const std::string seven = "@DATE  SRAD  TMAX  TMIN  RAIN  DEWP  WIND  PAR \r\n";
+  const std::string ten = "@DATE  SRAD  TMAX  TMIN  RAIN  DEWP  WIND   PAR  EVAP  RHUM\r\n";
+  const std::string four = "@DATE  SRAD  TMAX  TMIN  RAIN\r\n";
+  const std::string six = "@DATE  SRAD  TMAX  TMIN  RAIN  DEWP  WIND\r\n";
+  const double none = -1e9;  // missing
+  struct Case {
+    const char* name;
+    std::string heading, line;
+    double srad, tmax, tmin, rain, dewp, wind, par;  // expected; none: missing
+    int flags;
+    const char* skipped;  // the warning's start when the line is skipped, else ""
+  };
+  const Case cases[] = {
+      {"a column right, fewer values", seven, "96001    2.7  20.9  18.9   0.0", 2.7, 20.9, 18.9, 0,
+       none, none, none, 0, ""},
+      {"ten names, four values", ten, "96001  11.90 21.0   7.0   0.0                         ",
+       11.9, 21, 7, 0, none, none, none, 0, ""},
+      {"two columns right, a blank field between", six,
+       "96001     2.7  20.9  18.9" + std::string(15, ' ') + "4.5", 2.7, 20.9, 18.9, none, none,
+       4.5, none, 0, ""},
+      {"run together at a minus sign", four, "96001   9.54 -0.20-10.40  0.00", 9.54, -0.2, -10.4,
+       0, none, none, none, 0, ""},
+      {"flag letters before a negative value and after it", six,
+       "96001  19.9  28.8  13.6   0.1  15.1r-99.0e", 19.9, 28.8, 13.6, 0.1, 15.1, -99, none, 2,
+       ""},
+      {"more values than names reach", four, "96001  1.0  2.0  3.0  4.0  5.0  6.0", 0, 0, 0, 0, 0,
+       0, 0, 0, "Line '96001  1.0  2.0  3.0  4.0  5.0  6.0' skipped"},
+      {"no number where two run together", four, "96001   9.54 -0.20-1x.40  0.00", 0, 0, 0, 0, 0,
+       0, 0, 0, "Line '96001   9.54 -0.20-1x.40  0.00' skipped"},
+      {"quoted with its flags", six, "96001  1x.9  28.8  13.6   0.1  15.1r-99.0e", 0, 0, 0, 0, 0,
+       0, 0, 0, "Line '96001  1x.9  28.8  13.6   0.1  15.1r-99.0e' skipped"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    db->Execute("DELETE FROM [Weather]");
+    const std::string text = "*WEATHER DATA : Shapes\r\n" + c.heading + c.line + "\r\n";
+    WeatherImportSummary s = ImportWth(*db, Write("SHAP.WTH", text), "SHAP");
+    ASSERT_TRUE(s.committed) << s.message;
+    if (*c.skipped) {
+      EXPECT_EQ(s.rowsAdded, 0);
+      EXPECT_EQ(s.linesSkipped, 1);
+      ASSERT_EQ(s.warnings.size(), 1u);
+      EXPECT_EQ(s.warnings[0].rfind(c.skipped, 0), 0u) << s.warnings[0];
+      continue;
+    }
+    EXPECT_EQ(s.linesSkipped, 0) << s.message;
+    EXPECT_EQ(s.flagsIgnored, c.flags);
+    std::string where = "[Year] = 1996 AND [DOY] = 1";
+    const std::pair<const char*, double> fields[] = {
+        {"SRAD", c.srad}, {"TMAX", c.tmax}, {"TMIN", c.tmin}, {"RAIN", c.rain},
+        {"DEWP", c.dewp}, {"WIND", c.wind}, {"PAR", c.par}};
+    for (const auto& [field, value] : fields)
+      where += std::string(" AND ") +
+               (value == none ? "[" + std::string(field) + "] IS NULL"
+                              : "abs([" + std::string(field) + "] - (" + std::to_string(value) +
+                                    ")) < 1e-6");
+    EXPECT_EQ(Count("Weather", where), 1) << where;
+  }
+}
+
+// The station line falls back as a daily line does: a tab is a blank, and a
+// line with fewer values than the heading's names fills the first names.
+TEST_F(WeatherImportTest, StationLineWithATabIsRead) {
+  const std::string heading = "@ INSI      LAT     LONG  ELEV   TAV   AMP REFHT WNDHT\r\n";
+  struct Case {
+    const char* name;
+    std::string line;
+    const char* where;
+  };
+  const Case cases[] = {
+      {"one value per name",
+       "  UFCI   29.630  -82.370\t   10  20.9   7.5  2.00  3.00",
+       "abs([Lat] - 29.63) < 1e-6 AND abs([Long] + 82.37) < 1e-6 AND [Elev] = 10 AND "
+       "abs([tav] - 20.9) < 1e-6 AND [wmht] = 3"},
+      {"fewer values than names",
+       "  UAFD   31.035   73.002\t184 -16.5  10.2",
+       "abs([Lat] - 31.035) < 1e-6 AND [Elev] = 184 AND abs([tav] + 16.5) < 1e-6 AND "
+       "abs([amp] - 10.2) < 1e-6 AND [tmht] IS NULL AND [wmht] IS NULL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    db->Execute("DELETE FROM [Stations]");
+    const std::string text = "*WEATHER DATA : Tab\r\n" + heading + c.line + "\r\n" +
+                             "@DATE  SRAD  TMAX  TMIN  RAIN\r\n96001   1.0  20.0  10.0   0.0\r\n";
+    WeatherImportSummary s = ImportWth(*db, Write("TABS.WTH", text), "TABS");
+    ASSERT_TRUE(s.committed) << s.message;
+    EXPECT_EQ(s.linesSkipped, 0) << s.message;
+    EXPECT_TRUE(s.stationWritten);
+    EXPECT_EQ(Count("Stations", c.where), 1);
+  }
+}
+
+// Five public files whose daily lines stray from the columns in each way the
+// peer model reads (see the folder's README): every daily line is stored, and
+// each holds the file's values. The values are checked against a plain
+// reading of each line: flag letters and tabs as blanks, two values run
+// together at a minus sign parted, the numbers in order under the heading's
+// names (none of these files leaves a field blank in between). A few values
+// of each shape are checked by hand as well.
+TEST_F(WeatherImportTest, EveryDailyLineOfTheStrayPublicFilesIsStored) {
+  const fs::path folder = fs::path(KELVO_SHARED_DATA_DIR) / "dssat-weather-odd";
+  if (!fs::exists(folder)) GTEST_SKIP() << "no shared data at " << folder;
+  const std::pair<const char*, int> files[] = {{"UFIP9601.WTH", 366},
+                                               {"UAFD0901.WTH", 366},
+                                               {"UFCI0201.WTH", 365},
+                                               {"LUGO9101.WTH", 365},
+                                               {"LUGO9601.WTH", 366}};
+  int stored = 0, checked = 0;
+  for (const auto& [name, days] : files) {
+    SCOPED_TRACE(name);
+    const std::string id = std::string(name).substr(0, 4);
+    WeatherImportSummary s = ImportWth(*db, (folder / name).string(), id);
+    ASSERT_TRUE(s.committed) << s.message;
+    EXPECT_EQ(s.linesSkipped, 0) << s.message;
+    EXPECT_EQ(s.rowsAdded, days);
+    stored += s.rowsAdded;
+
+    std::ifstream in(folder / name, std::ios::binary);
+    std::vector<std::string> names;
+    bool daily = false;
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.rfind('@', 0) == 0) {
+        daily = line.find("DATE") != std::string::npos;
+        std::istringstream words(line.substr(1));
+        names.assign(std::istream_iterator<std::string>(words), {});
+        continue;
+      }
+      if (!daily || line.find_first_not_of(" \t") == std::string::npos ||
+          std::string("!*$").find(line[0]) != std::string::npos)
+        continue;
+      std::string plain;
+      for (std::size_t i = 0; i < line.size(); ++i) {
+        const char ch = line[i];
+        if (std::isalpha(static_cast<unsigned char>(ch)) || ch == '\t') plain += ' ';
+        else if (ch == '-' && i > 0 && (std::isdigit(static_cast<unsigned char>(line[i - 1])) ||
+                                        line[i - 1] == '.'))
+          plain += " -";
+        else plain += ch;
+      }
+      std::istringstream words(plain);
+      const std::vector<std::string> values{std::istream_iterator<std::string>(words), {}};
+      ASSERT_LE(values.size(), names.size()) << line;
+      const int yy = std::stoi(values[0].substr(0, 2));
+      const int year = yy > 50 ? 1900 + yy : 2000 + yy;
+      std::string where = "[StationID] = '" + id + "' AND [Year] = " + std::to_string(year) +
+                          " AND [DOY] = " + std::to_string(std::stoi(values[0].substr(2)));
+      for (std::size_t i = 1; i < names.size(); ++i) {
+        const std::string field = names[i] == "TDEW" ? "DEWP" : names[i];
+        if (field == "EVAP" || field == "RHUM") continue;
+        where += " AND " + (i < values.size() ? "abs([" + field + "] - (" + values[i] + ")) < 1e-6"
+                                              : "[" + field + "] IS NULL");
+      }
+      EXPECT_EQ(Count("Weather", where), 1) << line;
+      ++checked;
+    }
+  }
+  EXPECT_EQ(stored, 1828);
+  EXPECT_EQ(checked, 1828);
+  // By hand: a column right with fewer values; ten names, four values; a tab;
+  // a flag letter before a negative value and after it.
+  EXPECT_EQ(Count("Weather", "[StationID] = 'UFIP' AND [Year] = 1996 AND [DOY] = 1 AND "
+                             "abs([SRAD] - 2.7) < 1e-6 AND abs([TMAX] - 20.9) < 1e-6 AND "
+                             "abs([TMIN] - 18.9) < 1e-6 AND [RAIN] = 0 AND [DEWP] IS NULL AND "
+                             "[WIND] IS NULL AND [PAR] IS NULL"),
+            1);
+  EXPECT_EQ(Count("Weather", "[StationID] = 'UAFD' AND [Year] = 2009 AND [DOY] = 1 AND "
+                             "abs([SRAD] - 11.9) < 1e-6 AND [TMAX] = 21 AND [TMIN] = 7 AND "
+                             "[RAIN] = 0 AND [WIND] IS NULL"),
+            1);
+  EXPECT_EQ(Count("Weather", "[StationID] = 'UFCI' AND [Year] = 2002 AND [DOY] = 2 AND "
+                             "abs([TMIN] - 5.3) < 1e-6 AND [RAIN] = 0"),
+            1);
+  EXPECT_EQ(Count("Weather", "[StationID] = 'LUGO' AND [Year] = 1991 AND [DOY] = 176 AND "
+                             "abs([DEWP] - 15.1) < 1e-6 AND [WIND] = -99"),
+            1);
 }
 
 TEST_F(WeatherImportTest, HourlyRainFileAndItsCompanionPath) {

@@ -115,7 +115,9 @@ TEST_F(XFileTest, MaizeExperimentGivesItsTreatmentsAndSections) {
             "BENNETT,J.M. ZUR,B. HAMMOND,L.C. JONES,J.W.\r\n");
   EXPECT_EQ(Get("SELECT [Location] FROM [Experiments] LIMIT 1").ToText(),
             "Irrigation Park, University of Florida\r\n");
-  EXPECT_EQ(Count("Experiments", "[StationID] = 'UFGA' AND [SoilID] = 'IBMZ910014'"), 6);
+  EXPECT_EQ(Count("Experiments", "[StationID] = 'UFGA' AND [WSTA] = 'UFGA' AND "
+                                 "[SoilID] = 'IBMZ910014'"),
+            6);
   EXPECT_EQ(Count("Experiments_Notes"), 6);
 
   // Run settings of every experiment and timing codes of every component.
@@ -248,7 +250,7 @@ TEST_F(XFileTest, SectionsReachTheComponentsOfTheirLevels) {
       Treatment(1, "Third", {1, 1, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 1}) +
       "*CULTIVARS\r\n@C CR INGENO CNAME\r\n 1 mz IB0035 McCurdy\r\n"
       "*FIELDS\r\n@L ID_FIELD WSTA....  FLSA  FLOB  FLDT  FLDD  FLDS  FLST SLTX  SLDP  ID_SOIL\r\n"
-      " 1 UFGA0002 UFGA       -99     0 DR000     0     0 00000 -99    180  IBMZ910014 Field\r\n"
+      " 1 UFGA0002 UFGA8201   -99     0 DR000     0     0 00000 -99    180  IBMZ910014 Field\r\n"
       "*UNKNOWN SECTION\r\n 1 whatever 12345\r\n"
       "*INITIAL CONDITIONS\r\n@C   PCR ICDAT  ICRT  ICND  ICRN  ICRE\r\n"
       " 1    MZ 82056   100     0     1     1\r\n@C  ICBL  SH2O  SNH4  SNO3\r\n" +
@@ -319,7 +321,9 @@ TEST_F(XFileTest, SectionsReachTheComponentsOfTheirLevels) {
   EXPECT_EQ(s.sectionsNotImported, std::vector<std::string>{"*UNKNOWN SECTION"});
 
   EXPECT_EQ(Count("Mgt_Planting", "[SpeciesID] = 'MZ'"), 3);  // nothing after "="
-  EXPECT_EQ(Count("Experiments", "[StationID] = 'UFGA' AND [SoilID] = 'IBMZ910014'"), 3);
+  EXPECT_EQ(Count("Experiments", "[StationID] = 'UFGA' AND [WSTA] = 'UFGA8201' AND "
+                                 "[SoilID] = 'IBMZ910014'"),
+            3);
 
   // Layers per experiment by depth: a repeated depth overwrites, NH4 + NO3 with -99 as missing.
   EXPECT_EQ(Count("Mgt_InitialCond"), 3);
@@ -504,6 +508,38 @@ TEST_F(XFileTest, AutomaticHarvestLineWithADateOrADelay) {
           << s.message;
     }
   }
+}
+
+// A harvest code that no run takes (W and X, automatic mowing of a forage
+// trial) is kept as the file has it, with a warning that names the code, the
+// experiment and the treatment; the codes a run takes give none.
+TEST_F(XFileTest, HarvestCodeThatNoRunTakesIsKeptWithAWarning) {
+  const std::string text =
+      "*EXP.DETAILS: AGZG1501AL ALFALFA MOWING\r\n" + kTreatmentHeader +
+      Treatment(1, "Dated", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}) +
+      Treatment(2, "Mowed", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}) +
+      Treatment(3, "Mowed by height", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3}) +
+      Treatment(4, "At maturity", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4}) +
+      "*SIMULATION CONTROLS\r\n@N MANAGEMENT  PLANT IRRIG FERTI RESID HARVS\r\n" +
+      At({{1, 2, "1"}, {4, 2, "MA"}, {20, 1, "R"}, {44, 1, "R"}}) +
+      At({{1, 2, "2"}, {4, 2, "MA"}, {20, 1, "R"}, {44, 1, "W"}}) +
+      At({{1, 2, "3"}, {4, 2, "MA"}, {20, 1, "R"}, {44, 1, "X"}}) +
+      At({{1, 2, "4"}, {4, 2, "MA"}, {20, 1, "R"}, {44, 1, "m"}});
+  ImportSummary s = ImportText(text);
+  ASSERT_TRUE(s.committed) << s.message;
+  EXPECT_EQ(s.linesSkipped, 0);
+  EXPECT_EQ(s.fieldWarnings, 0);
+  EXPECT_EQ(Texts("SELECT [IHarI] FROM [Rotation_Components] ORDER BY [dbnum]"),
+            (std::vector<std::string>{"R", "W", "X", "m"}));
+  ASSERT_EQ(s.warnings.size(), 2u) << s.message;
+  EXPECT_EQ(s.warnings[0],
+            "SIMULATION CONTROLS: treatment 2 of 'AGZG1501AL ALFALFA MOWING' has the harvest code "
+            "'W', which no run takes (A, D, G, M, R, Y); it was imported as it stands, and the "
+            "run will stop with \"Harvest code not identified: W\".");
+  EXPECT_NE(
+      s.warnings[1].find("treatment 3 of 'AGZG1501AL ALFALFA MOWING' has the harvest code 'X'"),
+      std::string::npos);
+  EXPECT_NE(s.message.find(s.warnings[0]), std::string::npos);
 }
 
 // A population at seeding written -99 is the population at emergence, as

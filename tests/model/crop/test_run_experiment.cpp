@@ -424,28 +424,46 @@ TEST(RunExperiment, WeatherGapsAndEnds) {
 }
 
 // A station without weather in the run's period: the line names the station,
-// the days the run needs and the weather file it read, and the file the
-// experiment names when that is another; no query text.
+// the days the run needs and the weather file it read, the weather file the
+// experiment's DSSAT file named (when more than the station), and the file
+// the experiment names when that is another; no query text.
 TEST(RunExperiment, WeatherNotFoundNamesStationPeriodAndFiles) {
-  RunFiles f("weather_none");
-  f.AddWeather(1995, 1995);
-  f.AddExperiment(2001, 100, 1, 1);
-  AddFallow(f);
-  const std::string named = f.Folder + "/elsewhere.Wdb";
-  f.Exec(f.Xdb, "UPDATE [Experiments] SET [weatherfp] = ?", {db::Value(named)});
-  f.Run();
-  const std::string expected =
-      "*FATAL ERROR: Weather not found: station 'TEST' has no daily weather from 10-APR-2001 to "
-      "09-APR-2002 (the run's period) in the weather file '" +
-      f.Wdb + "'; the experiment names the weather file '" + named + "'.";
-  const std::vector<std::string> errors = ErrorLines();
-  EXPECT_NE(std::find(errors.begin(), errors.end(), expected), errors.end())
-      << (errors.empty() ? std::string() : errors[0]);
-  for (const std::string& line : errors) {
-    EXPECT_EQ(line.find("SELECT"), std::string::npos) << line;
-    EXPECT_EQ(line.find("SQL"), std::string::npos) << line;
+  struct Case {
+    const char* name;
+    const char* wsta;  // nullptr: a file of the release before the field
+    const char* said;  // what the line says of it
+  };
+  const Case cases[] = {
+      {"weather_none", "TESTH420", "; the experiment's DSSAT file names the weather file 'TESTH420'"},
+      {"weather_none_station", "test", ""},
+      {"weather_none_older", nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunFiles f(c.name);
+    f.AddWeather(1995, 1995);
+    f.AddExperiment(2001, 100, 1, 1);
+    AddFallow(f);
+    const std::string named = f.Folder + "/elsewhere.Wdb";
+    f.Exec(f.Xdb, "UPDATE [Experiments] SET [weatherfp] = ?", {db::Value(named)});
+    if (c.wsta)
+      f.Exec(f.Xdb, "UPDATE [Experiments] SET [WSTA] = ?", {db::Value(c.wsta)});
+    else
+      f.Exec(f.Xdb, "ALTER TABLE [Experiments] DROP COLUMN [WSTA]");
+    f.Run();
+    const std::string expected =
+        "*FATAL ERROR: Weather not found: station 'TEST' has no daily weather from 10-APR-2001 "
+        "to 09-APR-2002 (the run's period) in the weather file '" +
+        f.Wdb + "'" + c.said + "; the experiment names the weather file '" + named + "'.";
+    const std::vector<std::string> errors = ErrorLines();
+    EXPECT_NE(std::find(errors.begin(), errors.end(), expected), errors.end())
+        << (errors.empty() ? std::string() : errors[0]);
+    for (const std::string& line : errors) {
+      EXPECT_EQ(line.find("SELECT"), std::string::npos) << line;
+      EXPECT_EQ(line.find("SQL"), std::string::npos) << line;
+    }
+    EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
   }
-  EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
 }
 
 // One simple maize component planted on plantDoy of 2001 and harvested on

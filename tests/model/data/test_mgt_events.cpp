@@ -6,6 +6,7 @@
 
 #include "MgtFixture.h"
 #include "foundation/Globals.h"
+#include "foundation/HarvestCodes.h"
 
 namespace kelvo::data::test {
 namespace {
@@ -181,6 +182,25 @@ TEST_F(MgtEvents, MissingAndUnknownCodes) {
     BuildEventList(list, RotationRs, *mdb, ExpRs, 0);
     EXPECT_EQ(EventCount(list), 0);
     EXPECT_EQ(Warnings(), c.lines);
+  }
+}
+
+// The experiment import warns of the harvest codes no run takes by the same
+// list the event list goes by: the run stops on exactly those.
+TEST_F(MgtEvents, RunStopsOnExactlyTheHarvestCodesNoRunTakes) {
+  for (char upper = 'A'; upper <= 'Z'; ++upper) {
+    for (const char letter : {upper, static_cast<char>(upper - 'A' + 'a')}) {
+      const std::string code(1, letter);
+      SCOPED_TRACE(code);
+      soil::test::ClearRunLog();
+      SetCodes("N", "N", "N", "N", "N", code.c_str());
+      MgtEventList list;
+      BuildEventList(list, RotationRs, *mdb, ExpRs, 0);
+      bool stopped = false;
+      for (const std::string& line : Warnings())
+        stopped = stopped || line.find("Harvest code not identified") != std::string::npos;
+      EXPECT_EQ(stopped, !RunTakesHarvestCode(code));
+    }
   }
 }
 
