@@ -1,10 +1,11 @@
-// Test helper: leaves a database file as a writer killed in the middle of a
-// transaction leaves it (a run killed while writing results): a hot rollback
-// journal beside it and changed pages in it. A child process opens the file,
-// writes rows into a table of its own under a small page cache, flushes the
-// changed pages into the file and kills itself with SIGKILL. The file must
-// not be open in the calling process (the child would share its SQLite lock
-// records).
+// Test helpers: leave a database file as a killed writer leaves it. A writer
+// killed in the middle of a transaction (a run killed while writing results)
+// leaves a hot rollback journal beside it and changed pages in it: a child
+// process opens the file, writes rows into a table of its own under a small
+// page cache, flushes the changed pages into the file and kills itself with
+// SIGKILL. A writer in write-ahead-log mode killed after a commit leaves its
+// rows in the `-wal` beside the file. The file must not be open in the
+// calling process (the child would share its SQLite lock records).
 #pragma once
 
 #include <signal.h>
@@ -39,6 +40,31 @@ inline bool KillWriterMidTransaction(const std::string& path) {
   ::waitpid(pid, &status, 0);
   return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL &&
          std::filesystem::exists(path + "-journal");
+}
+
+// Leaves a database file as a writer in write-ahead-log mode leaves it when
+// it is killed after a commit: the file turned to that mode and, beside it,
+// a `-wal` whose frames hold a table of the writer's (`wal_writer`, `rows`
+// rows) that the file itself does not hold yet, and the `-shm`. The file
+// must not be open in the calling process. True when the `-wal` is there.
+inline bool KillWalWriterAfterCommit(const std::string& path, int rows = 50) {
+  const pid_t pid = ::fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) _exit(3);
+    const std::string sql =
+        "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; CREATE TABLE wal_writer (x);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+        std::to_string(rows) + ") INSERT INTO wal_writer SELECT i FROM n;";
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) _exit(4);
+    ::kill(::getpid(), SIGKILL);
+    _exit(5);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL &&
+         std::filesystem::exists(path + "-wal");
 }
 
 // The result of PRAGMA integrity_check ("ok" for a sound file), or the
