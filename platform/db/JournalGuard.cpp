@@ -60,14 +60,15 @@ std::string UserName(uid_t uid) {
 // file's owner. "" when it may be played back.
 std::string WhyRefused(std::string_view side, const struct stat& st, std::string_view db) {
   const std::string named = "the file's journal '" + std::string(side) + "'";
-  const char* what = S_ISLNK(st.st_mode)                            ? "a symbolic link"
-                     : S_ISDIR(st.st_mode)                          ? "a folder"
-                     : S_ISFIFO(st.st_mode)                         ? "a pipe (FIFO)"
-                     : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)   ? "a device"
-                     : S_ISSOCK(st.st_mode)                         ? "a socket"
-                     : !S_ISREG(st.st_mode)                         ? "a special file"
-                                                                    : nullptr;
-  if (what) return named + " is " + what + ", not a file; it was left alone";
+  if (!S_ISREG(st.st_mode)) {
+    const char* what = S_ISLNK(st.st_mode)                          ? "a symbolic link"
+                       : S_ISDIR(st.st_mode)                        ? "a folder"
+                       : S_ISFIFO(st.st_mode)                       ? "a pipe (FIFO)"
+                       : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                       : S_ISSOCK(st.st_mode)                       ? "a socket"
+                                                                    : "a special file";
+    return named + " is " + what + ", not a file; it was left alone";
+  }
   if (st.st_uid == ::geteuid()) return "";
   struct stat owner {};
   if (::stat(std::string(db).c_str(), &owner) == 0 && owner.st_uid == st.st_uid) return "";
@@ -308,6 +309,9 @@ int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* f, int flags, in
   s->isOpenDb = false;
   s->visible = -1;
   const bool beside = (flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL)) != 0;
+  // Under a layer whose open cannot be replaced, what stands there is at
+  // least looked at first.
+  if (beside && !gSystemOpen && name && Refuses(name)) return SQLITE_CANTOPEN;
   int rc = OpeningBeside(beside ? name : nullptr,
                          [&] { return gReal->xOpen(gReal, name, s->real, flags, outFlags); });
   if (rc != SQLITE_OK) {
