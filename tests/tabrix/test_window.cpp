@@ -16,6 +16,7 @@
 
 #include "support/DbFailures.h"
 #include "support/KilledWriter.h"
+#include "support/NoWaiting.h"
 #include "support/TabrixFixture.h"
 #include "support/TempDir.h"
 #include "platform/db/Catalog.h"
@@ -198,7 +199,7 @@ TEST_F(TabrixWindow, GoOnAFailingFileSaysTheCauseInPlainWords) {
 // names it once and says what it is, the file keeps every byte and nothing
 // waits.
 TEST_F(TabrixWindow, GoOnAFileWithAJournalNotOfTheUserNamesItAndChangesNothing) {
-  ::alarm(60);  // a conversion that waits on a pipe ends the test program
+  NoWaiting noWaiting;
   const std::string journal = old + "-journal", before = Bytes(old);
   for (const bool others : {true, false}) {
     if (others && ::geteuid() != 0) continue;  // giving a file to another user needs root
@@ -216,17 +217,15 @@ TEST_F(TabrixWindow, GoOnAFileWithAJournalNotOfTheUserNamesItAndChangesNothing) 
     ASSERT_FALSE(ui.messages.empty());
     const std::string& text = ui.messages.back().text;
     ExpectNoEngineText(text, journal);
-    EXPECT_NE(text.find("'" + journal + "' " +
-                        (others ? "belongs to another user (nobody)" : "is a pipe (FIFO), not a file")),
-              std::string::npos)
-        << text;
+    const std::string says =
+        others ? "belongs to another user (nobody)" : "is a pipe (FIFO), not a file";
+    EXPECT_NE(text.find("'" + journal + "' " + says), std::string::npos) << text;
     EXPECT_TRUE(text.ends_with("Database not changed.")) << text;
     EXPECT_EQ(Bytes(old), before);
     EXPECT_TRUE(fs::exists(fs::symlink_status(journal)));
     EXPECT_FALSE(fs::exists(db::ReplacementWorkPathOf(old)));
     fs::remove(journal);
   }
-  ::alarm(0);
 }
 
 TEST_F(TabrixWindow, RenameOldDatabaseKeepsACopyAndACancelledNameDoesNothing) {

@@ -15,6 +15,7 @@
 #include "import/wth/ImportWeather.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/ScriptedUi.h"
+#include "support/NoWaiting.h"
 
 namespace fs = std::filesystem;
 using kelvo::db::Connection;
@@ -385,7 +386,7 @@ TEST_F(WeatherImportTest, ALockNameThatIsALinkStopsTheImport) {
 // imported, and the pipe stays.
 TEST_F(WeatherImportTest, ALogThatIsAPipeStopsTheImportAndIsNamed) {
   using kelvo::ui::Answer;
-  ::alarm(60);  // an import that waits on the pipe ends the test program
+  kelvo::test::NoWaiting noWaiting;
   kelvo::ui::ScriptedUi ui;
   const std::string a = Write("A.WTH", kSmallFile);
   db.reset();
@@ -402,7 +403,6 @@ TEST_F(WeatherImportTest, ALogThatIsAPipeStopsTheImportAndIsNamed) {
   std::filesystem::remove(log);
   db.emplace(dbPath);
   EXPECT_EQ(Count("Weather"), 0);
-  ::alarm(0);
 }
 
 TEST_F(WeatherImportTest, ImportButtonAsksForTheStationAndReportsEachFile) {

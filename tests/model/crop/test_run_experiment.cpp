@@ -18,6 +18,7 @@
 #include "support/DbFailures.h"
 #include "support/Files.h"
 #include "support/KilledWriter.h"
+#include "support/NoWaiting.h"
 #include "harness/crop/RunFixture.h"
 #include "model/crop/RunExperiment.h"
 #include "platform/db/FileReplace.h"
@@ -749,7 +750,7 @@ TEST(RunExperiment, LockFilesAreNeverFollowed) {
 // it and says what it is, the file keeps every byte and the results file its
 // old results, which the report says; nothing waits.
 TEST(RunExperiment, AJournalNotOfTheUserStopsTheRunAndIsNamed) {
-  ::alarm(120);  // a run that waits on a pipe ends the test program
+  kelvo::test::NoWaiting noWaiting;
   RunFiles f("journals");
   f.AddWeather(2001, 2001);
   f.AddExperiment(2001, 1, 1, 1);
@@ -801,7 +802,6 @@ TEST(RunExperiment, AJournalNotOfTheUserStopsTheRunAndIsNamed) {
   }
   f.Run();
   EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
-  ::alarm(0);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "support/KilledWriter.h"
+#include "support/NoWaiting.h"
 #include "support/TempDir.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Failure.h"
@@ -123,14 +124,15 @@ TEST(JournalGuard, TheEngineDeletesOnlyTheJournalsOfOpenDatabases) {
   EXPECT_FALSE(fs::exists(db + "-wal"));
 }
 
-// Ends the test program (the test fails) when what it guards waits longer
-// than a minute: a pipe must never make anything wait.
-struct NoWaiting {
-  NoWaiting() { ::alarm(60); }
-  ~NoWaiting() { ::alarm(0); }
+enum class Planted {
+  OthersJournal,
+  OthersWal,
+  OthersShm,
+  LinkJournal,
+  FolderJournal,
+  PipeJournal,
+  PipeWal
 };
-
-enum class Planted { OthersJournal, OthersWal, OthersShm, LinkJournal, FolderJournal, PipeJournal, PipeWal };
 enum class Met {
   OpenReadWrite,
   OpenReadOnly,
@@ -218,7 +220,7 @@ std::string StandsAt(const std::string& path) {
 // alone): the file is not opened, the message names what stands there once
 // and says what it is, the file keeps every byte, and nothing waits.
 TEST(JournalGuard, AJournalNotOfTheUserIsLeftAloneAndTheFileUnopened) {
-  NoWaiting noWaiting;
+  test::NoWaiting noWaiting;
   for (const PlantedCase& c : kPlanted)
     for (Met met : {Met::OpenReadWrite, Met::OpenReadOnly, Met::UnderAnOpenConnection,
                     Met::WhenAWriteOpensIt, Met::Replacement, Met::Engine}) {
@@ -304,7 +306,7 @@ TEST(JournalGuard, AJournalNotOfTheUserIsLeftAloneAndTheFileUnopened) {
 // and the journal goes; the rows a killed writer committed to its log are
 // read and written into the file, which keeps the rollback journal again.
 TEST(JournalGuard, AJournalOfTheUserOrOfTheFilesOwnerIsPlayedBack) {
-  NoWaiting noWaiting;
+  test::NoWaiting noWaiting;
   for (const bool ownersWhileAnotherOpens : {false, true}) {
     if (ownersWhileAnotherOpens && ::geteuid() != 0) continue;  // chown needs root
     SCOPED_TRACE(ownersWhileAnotherOpens ? "the owner's" : "the user's");

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "support/DbFailures.h"
+#include "support/NoWaiting.h"
 #include "ProgramFixture.h"
 
 namespace kelvo::test {
@@ -83,7 +84,7 @@ TEST_F(FailureMessages, TheResultsWindowSaysWhyItCannotReadTheResults) {
 // "disk I/O error"), and nothing waits.
 TEST_F(FailureMessages, AJournalThatIsNoFileIsNamedOnceAndSaysWhatItIs) {
   namespace fs = std::filesystem;
-  ::alarm(60);  // an open that waits on a pipe ends the test program
+  NoWaiting noWaiting;
   const std::string sdb = dir / "soils.Sdb", journal = sdb + "-journal";
   fs::copy_file(prog + "/Template.Sdb", sdb);
   std::ofstream(dir / "elsewhere") << "a user's file";
@@ -112,7 +113,6 @@ TEST_F(FailureMessages, AJournalThatIsNoFileIsNamedOnceAndSaysWhatItIs) {
     EXPECT_TRUE(fs::exists(fs::symlink_status(journal)));
     fs::remove(journal);
   }
-  ::alarm(0);
 }
 
 }  // namespace
