@@ -1,19 +1,22 @@
-// Fuzz target: a rollback journal beside a database. Each input is written as
-// the journal "Bench.Wdb-journal" beside a fresh copy of the build's weather
-// template, which is then opened as the program opens its files. Whatever the
-// journal holds, the engine may roll its pages back into the file, and
-// deletes nothing but the journal itself: a file beside the database and a
-// file in another folder stay as they were (the target aborts when one is
-// removed or changed).
+// Fuzz target: a rollback journal or a write-ahead log beside a database.
+// Each input is written as the journal "Bench.Wdb-journal" or the log
+// "Bench.Wdb-wal" beside a fresh copy of the build's weather template, which
+// is then opened as the program opens its files. Whatever the journal or log
+// holds, the engine may play its pages back into the file, and deletes
+// nothing but the database's own journal, log and index: a file beside the
+// database and a file in another folder stay as they were (the target aborts
+// when one is removed or changed).
 //
 // The input's last byte says how it is used (the rest is the journal):
 //   byte % 3        0: as it stands; 1: with a super-journal record naming
 //                   the file beside the database added at its end; 2: naming
 //                   the file in the other folder (names this target alone
-//                   knows, so the fuzzer meets them on every input)
+//                   knows, so the fuzzer meets them on every input); a log
+//                   is always written as it stands
 //   byte / 3 % 3    the database is opened 0: read-write, 1: read-only,
 //                   2: replaced by the template (the replacement holds the
 //                   old file and settles its journal first)
+//   byte / 9 % 2    0: a rollback journal; 1: a write-ahead log
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -86,9 +89,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const Folders& f = MakeFolders();
   const unsigned control = data[size - 1];
+  const bool log = control / 9 % 2 == 1;
   std::string journal(reinterpret_cast<const char*>(data), size - 1);
-  if (control % 3 == 1) journal += SuperJournalRecord(f.beside);
-  if (control % 3 == 2) journal += SuperJournalRecord(f.elsewhere);
+  if (!log && control % 3 == 1) journal += SuperJournalRecord(f.beside);
+  if (!log && control % 3 == 2) journal += SuperJournalRecord(f.elsewhere);
 
   for (const auto& entry : fs::directory_iterator(f.data)) fs::remove_all(entry.path());
   const std::string db = f.data + "/Bench.Wdb";
@@ -96,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Write(f.beside, "a file beside the database");
   Write(f.data + "/Other.Wdb-journal", "the journal of a file not open");
   for (const auto& [path, bytes] : f.untouchable) Write(path, bytes);
-  Write(db + "-journal", journal);
+  Write(db + (log ? "-wal" : "-journal"), journal);
 
   switch (control / 3 % 3) {
     case 0:
@@ -107,7 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         conn.QueryValue("SELECT count(*) FROM sqlite_master");
         conn.QueryValue("PRAGMA quick_check");
       } catch (const std::exception&) {
-        // A journal that cannot be played back leaves the file unopened.
+        // A journal or log that cannot be played back leaves the file
+        // unopened.
       }
       break;
     default:

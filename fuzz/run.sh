@@ -3,10 +3,11 @@
 # on a corpus seeded from the public DSSAT files (the dssat and
 # dssat-coverage folders of the build's KELVO_SHARED_DATA_DIR, measured data
 # included), the project's own RTF documents and fuzz/seeds (set files of
-# replacements for the set-file target, crafted rollback journals for the
-# journal target). Prints the executions and coverage of each target; exits
-# non-zero when a target finds a fault (the input is kept in the work folder,
-# named fuzz_TARGET-crash-*, -leak-*, -timeout-* or -oom-*).
+# replacements for the set-file target, crafted rollback journals and
+# write-ahead logs for the journal target). Prints the executions and
+# coverage of each target; exits non-zero when a target finds a fault (the
+# input is kept in the work folder, named fuzz_TARGET-crash-*, -leak-*,
+# -timeout-* or -oom-*).
 #   fuzz/run.sh [BUILD_DIR] [SECONDS] [WORK_DIR]
 # Environment:
 #   FUZZ_TARGETS  the targets to run (default: all), e.g. "xfile run"

@@ -130,6 +130,12 @@ Cause CauseOfResult(sqlite3* db, int rc, int error) {
   }
 }
 
+void FailIfJournalRefused(sqlite3* db, const std::string& path, const std::string& sql) {
+  if (!db) return;
+  const std::string refused = TakeJournalRefusal(sqlite3_db_filename(db, "main"));
+  if (!refused.empty()) throw Error(refused, path, sql, Cause::JournalRefused);
+}
+
 // The fields of a key as the grids head their columns: "Code", "ExpID and
 // RcID", "A, B and C".
 static std::string FieldsInWords(const std::string& fields) {
@@ -142,6 +148,8 @@ static std::string FieldsInWords(const std::string& fields) {
 void Fail(sqlite3* db, int rc, const std::string& path, const std::string& sql) {
   // The system's reason of a failed write, before anything else can change it.
   const int error = errno;
+  std::string shown = sql.size() > 300 ? sql.substr(0, 300) + "..." : sql;
+  FailIfJournalRefused(db, path, shown);
   std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   const std::string unique = "UNIQUE constraint failed: ";
   const std::string notNull = "NOT NULL constraint failed: ";
@@ -157,7 +165,6 @@ void Fail(sqlite3* db, int rc, const std::string& path, const std::string& sql) 
   } else if (msg.rfind("PRIMARY KEY must be unique", 0) == 0) {
     msg = "Duplicate key: " + msg;
   }
-  std::string shown = sql.size() > 300 ? sql.substr(0, 300) + "..." : sql;
   throw Error(msg, path, shown, CauseOfResult(db, rc, error)).ForUser(user);
 }
 
@@ -210,6 +217,10 @@ Connection::Connection(const std::string& connectionText, Mode mode)
     // file.", after what failed, which names the file.
     throw Error("it" + notFile.substr(notFile.find("' is ") + 1), L.path, {});
   }
+  // A journal beside it that is not played back (another user's, a link, a
+  // folder, a pipe) keeps the file unopened, and is left alone.
+  const std::string refused = JournalRefusal(L.path);
+  if (!refused.empty()) throw Error(refused, L.path, {}, Cause::JournalRefused);
   try {
     L.mark = std::make_unique<OpenMark>(L.path);
   } catch (const ReplaceError& e) {
@@ -226,6 +237,7 @@ Connection::Connection(const std::string& connectionText, Mode mode)
   flags |= SQLITE_OPEN_NOMUTEX;
   int rc = sqlite3_open_v2(L.path.c_str(), &L.db, flags, nullptr);
   if (rc != SQLITE_OK) {
+    detail::FailIfJournalRefused(L.db, L.path, {});
     std::string msg = L.db ? sqlite3_errmsg(L.db) : sqlite3_errstr(rc);
     const Cause cause = detail::CauseOfResult(L.db, rc);
     throw Error("Cannot open database: " + msg, L.path, {},
@@ -255,6 +267,7 @@ Connection::Connection(const std::string& connectionText, Mode mode)
   if (rc != SQLITE_OK) {
     std::string msg = err ? err : sqlite3_errstr(rc);
     sqlite3_free(err);
+    detail::FailIfJournalRefused(L.db, L.path, {});
     // A file another connection keeps locked is a database all the same.
     if (detail::LockedByAnotherConnection(rc))
       throw Error("In use by another program: " + msg, L.path, {}).MarkInUse();

@@ -23,8 +23,20 @@ struct Link;
 
 // Why a database file could not be read or written, as a user is told it
 // (FailureText): Other for everything else (a refused value, a duplicate
-// key), whose message says it.
-enum class Cause { Other, Full, InUse, ReadOnly, Damaged, NotADatabase, DiskError, CannotOpen };
+// key), whose message says it. JournalRefused: a file beside it that is not
+// played back as its journal (JournalGuard.h) keeps it unopened; the
+// message says which and why.
+enum class Cause {
+  Other,
+  Full,
+  InUse,
+  ReadOnly,
+  Damaged,
+  NotADatabase,
+  DiskError,
+  CannotOpen,
+  JournalRefused
+};
 
 // A database failure: SQLite's message with the file and the statement or table.
 // what() holds all three (for logs); message() the message alone. A value

@@ -50,8 +50,13 @@ Cause CauseOfResult(sqlite3* db, int rc, int error = 0);
 
 // Throws the db::Error for a failed SQLite call on db: SQLite's message made
 // plain for the refusals a user meets (duplicate key, missing required field);
-// a busy file is marked in use.
+// a busy file is marked in use; a journal the file layer refused is told as
+// the cause.
 [[noreturn]] void Fail(sqlite3* db, int rc, const std::string& path, const std::string& sql);
+
+// Throws the db::Error of a journal the file layer refused (JournalGuard.h)
+// while it served the last call on db, when it refused one.
+void FailIfJournalRefused(sqlite3* db, const std::string& path, const std::string& sql);
 
 // Checks the result of an SQLite call and throws on failure.
 inline void Check(sqlite3* db, int rc, const std::string& path, const std::string& sql) {

@@ -19,6 +19,7 @@ std::string CauseText(const Error& e, bool nameFile) {
     case Cause::DiskError:
       return subject + " could not be read or written: a disk error";
     case Cause::CannotOpen: return subject + " cannot be opened";
+    case Cause::JournalRefused: return e.message();
     case Cause::Other: break;
   }
   return "";

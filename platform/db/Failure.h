@@ -27,8 +27,10 @@ std::string FailureText(std::string_view what, const std::exception& e);
 
 // The cause of a database failure in plain words, without an ending stop,
 // starting in lower case: "the file 'a.Sdb' is damaged"; "the file is
-// damaged" when `nameFile` is false or the error names no file. Empty for a
-// failure of Cause::Other.
+// damaged" when `nameFile` is false or the error names no file. A journal
+// that is not played back is named whatever `nameFile` says ("the file's
+// journal 'a.Sdb-journal' is a folder, not a file; it was left alone").
+// Empty for a failure of Cause::Other.
 std::string CauseText(const Error& e, bool nameFile);
 
 // "<subject> is in use by another program": the words of a file another

@@ -1,9 +1,15 @@
 // The file layer that keeps a journal beside a database from reaching any
-// other file: see JournalGuard.h.
+// other file, and plays back only a journal of the user's or of the file's
+// owner: see JournalGuard.h.
 #include "platform/db/JournalGuard.h"
 
+#include <fcntl.h>
+#include <pwd.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -11,6 +17,8 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/db/VfsLayer.h"
 
@@ -22,6 +30,125 @@ namespace {
 constexpr unsigned char kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
 
 sqlite3_vfs* gReal = nullptr;  // the layer under this one
+
+// The files the engine keeps beside a database.
+constexpr std::string_view kSides[] = {"-journal", "-wal", "-shm"};
+
+// The database a file beside it belongs to: `name` without its `-journal`,
+// `-wal` or `-shm`; empty when it ends with none of them.
+std::string_view DatabaseOf(std::string_view name) {
+  for (std::string_view side : kSides)
+    if (name.size() > side.size() && name.substr(name.size() - side.size()) == side)
+      return name.substr(0, name.size() - side.size());
+  return {};
+}
+
+// The login name of a user, or "user id N" when the system knows none.
+std::string UserName(uid_t uid) {
+  passwd entry{};
+  passwd* found = nullptr;
+  std::vector<char> buffer(16384);
+  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+      found->pw_name && *found->pw_name)
+    return found->pw_name;
+  return "user id " + std::to_string(uid);
+}
+
+// Why what stands at `side` (as lstat or fstat found it) is not played back
+// as a journal of the database `db`: anything but a plain file, and a plain
+// file of another user than the one running the program or the database
+// file's owner. "" when it may be played back.
+std::string WhyRefused(std::string_view side, const struct stat& st, std::string_view db) {
+  const std::string named = "the file's journal '" + std::string(side) + "'";
+  if (!S_ISREG(st.st_mode)) {
+    const char* what = S_ISLNK(st.st_mode)                          ? "a symbolic link"
+                       : S_ISDIR(st.st_mode)                        ? "a folder"
+                       : S_ISFIFO(st.st_mode)                       ? "a pipe (FIFO)"
+                       : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
+                       : S_ISSOCK(st.st_mode)                       ? "a socket"
+                                                                    : "a special file";
+    return named + " is " + what + ", not a file; it was left alone";
+  }
+  if (st.st_uid == ::geteuid()) return "";
+  struct stat owner {};
+  if (::stat(std::string(db).c_str(), &owner) == 0 && owner.st_uid == st.st_uid) return "";
+  return named + " belongs to another user (" + UserName(st.st_uid) +
+         "), so it is not played back into the file; it was left alone";
+}
+
+// Why what stands at the name `side` beside the database `db` is not played
+// back, looked at without opening it; "" when nothing stands there.
+std::string LookAt(const std::string& side, std::string_view db) {
+  struct stat st {};
+  if (::lstat(side.c_str(), &st) != 0) return "";
+  return WhyRefused(side, st, db);
+}
+
+// The last refusal of this thread, kept for the database layer to tell.
+struct Refusal {
+  std::string db;    // the database, as the engine names it
+  std::string text;  // why, in the words of JournalRefusal
+};
+thread_local Refusal tRefusal;
+
+// True (the refusal kept) when `name` is a file beside a database that is
+// not played back.
+bool Refuses(const char* name) {
+  const std::string_view db = DatabaseOf(name);
+  if (db.empty()) return false;
+  std::string why = LookAt(name, db);
+  if (why.empty()) return false;
+  tRefusal = {std::string(db), std::move(why)};
+  return true;
+}
+
+// The system's open as the layer under calls it, and the file beside a
+// database this layer is opening through it now (on this thread).
+using SystemOpen = int (*)(const char*, int, int);
+SystemOpen gSystemOpen = nullptr;
+thread_local const char* tOpeningBeside = nullptr;
+
+// The system's open, for the layer under: a file beside a database is opened
+// only when it may be played back. What stands at its name is looked at
+// first, and the file is opened without following a link and without waiting
+// on a pipe; what was opened is looked at again (a file put in its place
+// meanwhile is refused as well).
+int OpenBeside(const char* name, int flags, int mode) {
+  if (!tOpeningBeside || !name || std::strcmp(name, tOpeningBeside) != 0)
+    return gSystemOpen(name, flags, mode);
+  if (Refuses(name)) {
+    errno = EPERM;
+    return -1;
+  }
+  const int fd = gSystemOpen(name, flags | O_NOFOLLOW | O_NONBLOCK, mode);
+  if (fd < 0) return fd;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  std::string why = WhyRefused(name, st, DatabaseOf(name));
+  if (!why.empty()) {
+    ::close(fd);
+    tRefusal = {std::string(DatabaseOf(name)), std::move(why)};
+    errno = EPERM;
+    return -1;
+  }
+  if ((flags & O_NONBLOCK) == 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+// Opens through the layer under, with `beside` (a file beside a database,
+// or nullptr) checked as OpenBeside checks it.
+template <typename Call>
+int OpeningBeside(const char* beside, Call call) {
+  tOpeningBeside = beside;
+  const int rc = call();
+  tOpeningBeside = nullptr;
+  return rc;
+}
 
 // The databases open through this layer, by the full names the engine gave
 // them (a name twice when two connections have it open).
@@ -125,7 +252,13 @@ int DeviceCharacteristics(sqlite3_file* f) {
   return Real(f)->pMethods->xDeviceCharacteristics(Real(f));
 }
 int ShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** out) {
-  return Real(f)->pMethods->xShmMap(Real(f), region, size, extend, out);
+  File* s = Of(f);
+  if (!s->isOpenDb) return s->real->pMethods->xShmMap(s->real, region, size, extend, out);
+  // The first call opens the database's `-shm`.
+  const std::string shm = *s->dbName + "-shm";
+  return OpeningBeside(shm.c_str(), [&] {
+    return s->real->pMethods->xShmMap(s->real, region, size, extend, out);
+  });
 }
 int ShmLock(sqlite3_file* f, int offset, int n, int flags) {
   return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags);
@@ -175,7 +308,12 @@ int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* f, int flags, in
   s->real = reinterpret_cast<sqlite3_file*>(s + 1);
   s->isOpenDb = false;
   s->visible = -1;
-  int rc = gReal->xOpen(gReal, name, s->real, flags, outFlags);
+  const bool beside = (flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL)) != 0;
+  // Under a layer whose open cannot be replaced, what stands there is at
+  // least looked at first.
+  if (beside && !gSystemOpen && name && Refuses(name)) return SQLITE_CANTOPEN;
+  int rc = OpeningBeside(beside ? name : nullptr,
+                         [&] { return gReal->xOpen(gReal, name, s->real, flags, outFlags); });
   if (rc != SQLITE_OK) {
     if (s->real->pMethods) s->real->pMethods->xClose(s->real);
     return rc;
@@ -204,18 +342,27 @@ int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* f, int flags, in
 // True when `name` is the `-journal`, `-wal` or `-shm` of a database open
 // through this layer.
 bool OwnFileOfOpenDatabase(std::string_view name) {
-  for (std::string_view suffix : {"-journal", "-wal", "-shm"}) {
-    if (name.size() <= suffix.size() || name.substr(name.size() - suffix.size()) != suffix)
-      continue;
-    std::lock_guard<std::mutex> lock(gOpenMutex);
-    return gOpen.count(name.substr(0, name.size() - suffix.size())) > 0;
-  }
-  return false;
+  const std::string_view db = DatabaseOf(name);
+  if (db.empty()) return false;
+  std::lock_guard<std::mutex> lock(gOpenMutex);
+  return gOpen.count(db) > 0;
 }
 
+// A file beside a database that is not played back is not deleted either.
 int Delete(sqlite3_vfs*, const char* name, int syncFolder) {
-  if (!name || !OwnFileOfOpenDatabase(name)) return SQLITE_IOERR_DELETE;
+  if (!name || !OwnFileOfOpenDatabase(name) || !LookAt(name, DatabaseOf(name)).empty())
+    return SQLITE_IOERR_DELETE;
   return gReal->xDelete(gReal, name, syncFolder);
+}
+
+// The engine asks whether a journal is there before it plays it back: one
+// that is not played back is refused here, before anything opens it.
+int Access(sqlite3_vfs*, const char* name, int flags, int* out) {
+  if (name && Refuses(name)) {
+    *out = 0;
+    return SQLITE_IOERR_ACCESS;
+  }
+  return gReal->xAccess(gReal, name, flags, out);
 }
 
 // The layer goes in as the program starts, before any file is opened.
@@ -232,8 +379,39 @@ void InstallJournalGuard() {
         PassThroughVfs(gReal, "kelvo-journal-guard", static_cast<int>(sizeof(File)));
     vfs.xOpen = Open;
     vfs.xDelete = Delete;
+    vfs.xAccess = Access;
+    // The layer under opens the files through the system's open, which it
+    // lets be replaced: a file beside a database is opened as OpenBeside
+    // opens it.
+    if (gReal->iVersion >= 3 && gReal->xGetSystemCall && gReal->xSetSystemCall) {
+      gSystemOpen = reinterpret_cast<SystemOpen>(gReal->xGetSystemCall(gReal, "open"));
+      if (gSystemOpen)
+        gReal->xSetSystemCall(gReal, "open", reinterpret_cast<sqlite3_syscall_ptr>(OpenBeside));
+    }
     sqlite3_vfs_register(&vfs, 1);
   });
+}
+
+std::string JournalRefusal(const std::string& path) {
+  InstallJournalGuard();
+  if (!gReal) return "";
+  // The names the engine gives the files beside it: beside its full name.
+  std::string full(static_cast<std::size_t>(gReal->mxPathname) + 1, '\0');
+  if ((gReal->xFullPathname(gReal, path.c_str(), static_cast<int>(full.size()), full.data()) &
+       0xff) == SQLITE_OK)
+    full.resize(std::strlen(full.c_str()));
+  else
+    full = path;
+  for (std::string_view side : kSides) {
+    std::string why = LookAt(full + std::string(side), full);
+    if (!why.empty()) return why;
+  }
+  return "";
+}
+
+std::string TakeJournalRefusal(const char* engineName) {
+  if (tRefusal.text.empty() || !engineName || tRefusal.db != engineName) return "";
+  return std::exchange(tRefusal, Refusal{}).text;
 }
 
 }  // namespace kelvo::db

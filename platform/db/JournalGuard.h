@@ -9,10 +9,21 @@
 //   let open a super-journal.
 // - The engine deletes no file but the `-journal`, `-wal` or `-shm` of a
 //   database this program has open.
+// - A `-journal`, `-wal` or `-shm` beside a database is played back only
+//   when it is a plain file that belongs to the user running the program or
+//   to the database file's owner. Any other (a file of another user, a
+//   symbolic link, a folder, a pipe, a device) is left alone: the engine
+//   never opens it, reads it or deletes it, and the database is not read.
+//   What stands at such a name is looked at without being opened, and the
+//   file is opened without following a link or waiting on a pipe, so a pipe
+//   there never makes anything wait.
 // Without it, a journal put beside a database by someone else could name any
 // file the user may delete, and the engine would delete that file after
-// playing the journal back.
+// playing the journal back; a journal of another user would rewrite or cut
+// the user's file.
 #pragma once
+
+#include <string>
 
 namespace kelvo::db {
 
@@ -20,5 +31,17 @@ namespace kelvo::db {
 // per program; later calls do nothing. The database layer calls it before it
 // opens a file, and as the program starts.
 void InstallJournalGuard();
+
+// Why a file beside the database `path` keeps it from being opened, in the
+// words of a cause (lower case, no ending stop): "the file's journal
+// '<path>-journal' is a folder, not a file; it was left alone". Empty when
+// none does (nothing stands there, or each is a journal that may be played
+// back). Nothing is opened to find out.
+std::string JournalRefusal(const std::string& path);
+
+// The refusal the layer made on this thread of a file beside the database
+// the engine opened as `engineName` (sqlite3_db_filename), in the words of
+// JournalRefusal, and forgets it; empty when it made none since.
+std::string TakeJournalRefusal(const char* engineName);
 
 }  // namespace kelvo::db

@@ -6,6 +6,7 @@
 #include "platform/db/DbInternal.h"
 #include "platform/db/Failure.h"
 #include "platform/db/FileReplace.h"
+#include "platform/db/JournalGuard.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -55,6 +56,8 @@ void FlushFolderOf(const std::string& path) {
 
 std::string RawDb::Message() const {
   if (!db_) return "out of memory";
+  std::string refused = TakeJournalRefusal(sqlite3_db_filename(db_, "main"));
+  if (!refused.empty()) return refused;
   const Cause cause = CauseOfResult(db_, sqlite3_extended_errcode(db_));
   if (cause == Cause::Other) return sqlite3_errmsg(db_);
   return CauseText(Error("", "", "", cause), false);
@@ -62,6 +65,10 @@ std::string RawDb::Message() const {
 
 std::string HoldOldFile(const std::string& real, RawDb& old, bool& busy) {
   busy = false;
+  // A journal beside it that is not played back is left alone, and so is
+  // the file.
+  std::string refused = JournalRefusal(real);
+  if (!refused.empty()) return refused;
   if (Exists(real)) {
     int rc = old.Open(real, false);
     if (rc == SQLITE_OK) rc = old.Exec("PRAGMA journal_mode=DELETE");

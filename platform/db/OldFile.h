@@ -69,7 +69,9 @@ class RawDb {
 // few seconds) a writer that is still at work; a file that is not a database
 // has no journal of its own. With the file locked (or absent), no connection
 // owns what SQLite left beside it: a journal still there is not hot, and
-// would only be taken for the next file of that name, so it is removed.
+// would only be taken for the next file of that name, so it is removed. A
+// journal there that is not played back (JournalRefusal) is left alone, and
+// the file is not held: the reason names it.
 // Returns "" or why the file cannot be held; `busy` when another holds it.
 std::string HoldOldFile(const std::string& real, RawDb& old, bool& busy);
 

@@ -1,10 +1,11 @@
-// Test helper: leaves a database file as a writer killed in the middle of a
-// transaction leaves it (a run killed while writing results): a hot rollback
-// journal beside it and changed pages in it. A child process opens the file,
-// writes rows into a table of its own under a small page cache, flushes the
-// changed pages into the file and kills itself with SIGKILL. The file must
-// not be open in the calling process (the child would share its SQLite lock
-// records).
+// Test helpers: leave a database file as a killed writer leaves it. A writer
+// killed in the middle of a transaction (a run killed while writing results)
+// leaves a hot rollback journal beside it and changed pages in it: a child
+// process opens the file, writes rows into a table of its own under a small
+// page cache, flushes the changed pages into the file and kills itself with
+// SIGKILL. A writer in write-ahead-log mode killed after a commit leaves its
+// rows in the `-wal` beside the file. The file must not be open in the
+// calling process (the child would share its SQLite lock records).
 #pragma once
 
 #include <signal.h>
@@ -19,26 +20,49 @@
 
 namespace kelvo::test {
 
-// True when the child was killed and left the journal beside the file.
-inline bool KillWriterMidTransaction(const std::string& path) {
+// Runs `sql` on the file in a child process that then kills itself with
+// SIGKILL, after `flushed` has its changed pages written into the file; true
+// when the child was killed so.
+inline bool KillWriterAfter(const std::string& path, const std::string& sql, bool flushed) {
   const pid_t pid = ::fork();
   if (pid < 0) return false;
   if (pid == 0) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) _exit(3);
-    const char* sql =
-        "PRAGMA cache_size = 8; BEGIN IMMEDIATE; CREATE TABLE killed_writer (x BLOB);"
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400)"
-        " INSERT INTO killed_writer SELECT randomblob(700) FROM n;";
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) _exit(4);
-    sqlite3_db_cacheflush(db);
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) _exit(4);
+    if (flushed) sqlite3_db_cacheflush(db);
     ::kill(::getpid(), SIGKILL);
     _exit(5);
   }
   int status = 0;
   ::waitpid(pid, &status, 0);
-  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL &&
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// True when the child was killed and left the journal beside the file.
+inline bool KillWriterMidTransaction(const std::string& path) {
+  return KillWriterAfter(path,
+                         "PRAGMA cache_size = 8; BEGIN IMMEDIATE; CREATE TABLE killed_writer"
+                         " (x BLOB); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1"
+                         " FROM n WHERE i < 400) INSERT INTO killed_writer SELECT randomblob(700)"
+                         " FROM n;",
+                         true) &&
          std::filesystem::exists(path + "-journal");
+}
+
+// Leaves a database file as a writer in write-ahead-log mode leaves it when
+// it is killed after a commit: the file turned to that mode and, beside it,
+// a `-wal` whose frames hold a table of the writer's (`wal_writer`, `rows`
+// rows) that the file itself does not hold yet, and the `-shm`. The file
+// must not be open in the calling process. True when the `-wal` is there.
+inline bool KillWalWriterAfterCommit(const std::string& path, int rows = 50) {
+  return KillWriterAfter(path,
+                         "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;"
+                         " CREATE TABLE wal_writer (x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL"
+                         " SELECT i + 1 FROM n WHERE i < " +
+                             std::to_string(rows) + ") INSERT INTO wal_writer SELECT i FROM n;",
+                         false) &&
+         std::filesystem::exists(path + "-wal");
 }
 
 // The result of PRAGMA integrity_check ("ok" for a sound file), or the

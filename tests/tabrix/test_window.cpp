@@ -8,10 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 
 #include "support/DbFailures.h"
+#include "support/KilledWriter.h"
+#include "support/NoWaiting.h"
 #include "support/TabrixFixture.h"
 #include "support/TempDir.h"
 #include "platform/db/Catalog.h"
@@ -186,6 +191,40 @@ TEST_F(TabrixWindow, GoOnAFailingFileSaysTheCauseInPlainWords) {
     db::Connection conn(old, db::Connection::Mode::ReadOnly);
     EXPECT_EQ(conn.QueryValue("SELECT COUNT(*) FROM [Sites]").AsInteger(), 3);
     EXPECT_FALSE(db::DescribeTable(conn, "Sites").Column("Elev"));
+  }
+}
+
+// Go on a file beside which stands a journal that is not the user's (another
+// user's, which would cut the file to its first page; a pipe): the message
+// names it once and says what it is, the file keeps every byte and nothing
+// waits.
+TEST_F(TabrixWindow, GoOnAFileWithAJournalNotOfTheUserNamesItAndChangesNothing) {
+  NoWaiting noWaiting;
+  const std::string journal = old + "-journal", before = Bytes(old);
+  for (const bool others : {true, false}) {
+    if (others && ::geteuid() != 0) continue;  // giving a file to another user needs root
+    SCOPED_TRACE(others ? "another user's journal" : "a pipe");
+    if (others) {
+      WriteEmptyJournal(journal, 1);
+      ASSERT_EQ(::chown(journal.c_str(), 65534, 65534), 0);
+    } else {
+      ASSERT_EQ(::mkfifo(journal.c_str(), 0600), 0);
+    }
+    window->lblConvert->setText(QString::fromStdString(old));
+    ui.messages.clear();
+    ui.answers = {ui::Answer::No, ui::Answer::No};
+    Click(window->CmdGo);
+    ASSERT_FALSE(ui.messages.empty());
+    const std::string& text = ui.messages.back().text;
+    ExpectNoEngineText(text, journal);
+    const std::string says =
+        others ? "belongs to another user (nobody)" : "is a pipe (FIFO), not a file";
+    EXPECT_NE(text.find("'" + journal + "' " + says), std::string::npos) << text;
+    EXPECT_TRUE(text.ends_with("Database not changed.")) << text;
+    EXPECT_EQ(Bytes(old), before);
+    EXPECT_TRUE(fs::exists(fs::symlink_status(journal)));
+    EXPECT_FALSE(fs::exists(db::ReplacementWorkPathOf(old)));
+    fs::remove(journal);
   }
 }
 

@@ -2,6 +2,8 @@
 // header-mapped columns, re-imports that update days and keep the storm
 // intensities a user set, refused files and malformed lines.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
@@ -18,6 +20,7 @@
 #include "import/wth/ImportWeather.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/ScriptedUi.h"
+#include "support/NoWaiting.h"
 
 namespace fs = std::filesystem;
 using kelvo::db::Connection;
@@ -579,6 +582,30 @@ TEST_F(WeatherImportTest, ALockNameThatIsALinkStopsTheImport) {
     named = named || m.text.find("-lock' is a symbolic link") != std::string::npos;
   EXPECT_TRUE(named);
   std::filesystem::remove(dbPath + "-lock");
+  db.emplace(dbPath);
+  EXPECT_EQ(Count("Weather"), 0);
+}
+
+// A log beside the weather file that is a pipe stops the import with a
+// message naming it and saying what it is: nothing waits, nothing is
+// imported, and the pipe stays.
+TEST_F(WeatherImportTest, ALogThatIsAPipeStopsTheImportAndIsNamed) {
+  using kelvo::ui::Answer;
+  kelvo::test::NoWaiting noWaiting;
+  kelvo::ui::ScriptedUi ui;
+  const std::string a = Write("A.WTH", kSmallFile);
+  db.reset();
+  const std::string log = dbPath + "-wal";
+  ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0);
+  ui.answers = {Answer::Yes, Answer::OK};
+  ui.inputs = {std::string("SMAL")};
+  for (const auto& summary : ImportWeatherFiles({a}, dbPath)) EXPECT_FALSE(summary.committed);
+  int named = 0;
+  for (const auto& m : ui.messages)
+    named += m.text.find("'" + log + "' is a pipe (FIFO), not a file") != std::string::npos;
+  EXPECT_EQ(named, 1);
+  EXPECT_TRUE(std::filesystem::is_fifo(log));
+  std::filesystem::remove(log);
   db.emplace(dbPath);
   EXPECT_EQ(Count("Weather"), 0);
 }

@@ -16,6 +16,9 @@
 #include "foundation/RunLog.h"
 #include "foundation/TextFile.h"
 #include "support/DbFailures.h"
+#include "support/Files.h"
+#include "support/KilledWriter.h"
+#include "support/NoWaiting.h"
 #include "harness/crop/RunFixture.h"
 #include "model/crop/RunExperiment.h"
 #include "platform/db/FileReplace.h"
@@ -757,6 +760,66 @@ TEST(RunExperiment, LockFilesAreNeverFollowed) {
   std::getline(std::ifstream(elsewhere + "/notes-lock"), kept);
   EXPECT_EQ(kept, "the user's");
   EXPECT_FALSE(std::filesystem::exists(f.Wdb + "-lock"));
+}
+
+// A journal beside a file of the run that is not the user's own (another
+// user's journal, which would cut the results file to its first page; a
+// pipe; a link) is left alone: the run ends with one fatal report that names
+// it and says what it is, the file keeps every byte and the results file its
+// old results, which the report says; nothing waits.
+TEST(RunExperiment, AJournalNotOfTheUserStopsTheRunAndIsNamed) {
+  kelvo::test::NoWaiting noWaiting;
+  RunFiles f("journals");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, 1);
+  AddFallow(f);
+  f.Run();
+  ASSERT_EQ(StatusWindow().Caption(), " Run completed.");
+  const long rows = f.Count("SELECT COUNT(*) FROM [Results]");
+  ASSERT_GT(rows, 300);
+  const struct {
+    std::string file, side, says;
+  } cases[] = {
+      {f.Rdb, "-journal", "belongs to another user (nobody)"},
+      {f.Rdb, "-journal", "is a pipe (FIFO), not a file"},
+      {f.Wdb, "-wal", "is a symbolic link, not a file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.side + " " + c.says);
+    const bool others = c.says.find("another user") != std::string::npos;
+    if (others && ::geteuid() != 0) continue;  // giving a file to another user needs root
+    const std::string side = c.file + c.side;
+    const std::string bytes = kelvo::test::Bytes(c.file);
+    if (others) {
+      kelvo::test::WriteEmptyJournal(side, 1);
+      ASSERT_EQ(::chown(side.c_str(), 65534, 65534), 0);
+    } else if (c.says.find("pipe") != std::string::npos) {
+      ASSERT_EQ(::mkfifo(side.c_str(), 0600), 0);
+    } else {
+      std::ofstream(f.Folder + "/elsewhere") << "a user's file";
+      std::filesystem::create_symlink(f.Folder + "/elsewhere", side);
+    }
+    f.Run();
+    EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
+    int named = 0;
+    for (const std::string& line : ErrorLines()) {
+      kelvo::test::ExpectNoEngineText(line, side);
+      if (line.find("'" + side + "' " + c.says) == std::string::npos) continue;
+      ++named;
+      if (c.file == f.Rdb) {
+        EXPECT_NE(line.find("The results file keeps the results it held before this run."),
+                  std::string::npos)
+            << line;
+      }
+    }
+    EXPECT_EQ(named, 1);
+    EXPECT_TRUE(kelvo::test::Bytes(c.file) == bytes) << "the file changed";
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(side)));
+    std::filesystem::remove(side);
+    EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), rows);
+  }
+  f.Run();
+  EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
 }
 
 }  // namespace

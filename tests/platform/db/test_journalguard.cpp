@@ -2,18 +2,27 @@
 // journal and nothing more: a journal that names a super-journal (a file
 // elsewhere, or another file of the same folder) gets its page records
 // rolled back and deletes nothing, whichever way the file is opened; and the
-// engine deletes no file but an open database's own journal.
+// engine deletes no file but an open database's own journal. A journal, log
+// or index beside a database that is not a plain file of the user or of the
+// file's owner is left alone, and the file unopened, with a message naming
+// it; nothing waits on a pipe.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "support/KilledWriter.h"
+#include "support/NoWaiting.h"
 #include "support/TempDir.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Failure.h"
 #include "platform/db/FileReplace.h"
+#include "platform/db/JournalGuard.h"
 #include "platform/db/Recordset.h"
 #include "support/Files.h"
 
@@ -23,6 +32,7 @@ namespace kelvo::db {
 namespace {
 
 using kelvo::test::Bytes;
+using kelvo::test::Count;
 
 void MakeDb(const std::string& path, int rows) {
   Connection c(path, Connection::Mode::Create);
@@ -112,6 +122,225 @@ TEST(JournalGuard, TheEngineDeletesOnlyTheJournalsOfOpenDatabases) {
   EXPECT_EQ(vfs->xDelete(vfs, (db + "-wal").c_str(), 0), SQLITE_OK);
   EXPECT_FALSE(fs::exists(db + "-journal"));
   EXPECT_FALSE(fs::exists(db + "-wal"));
+}
+
+enum class Planted {
+  OthersJournal,
+  OthersWal,
+  OthersShm,
+  LinkJournal,
+  FolderJournal,
+  PipeJournal,
+  PipeWal
+};
+enum class Met {
+  OpenReadWrite,
+  OpenReadOnly,
+  UnderAnOpenConnection,  // put there after a connection opened the file
+  WhenAWriteOpensIt,      // put there while a transaction holds the file, before its first write
+  Replacement,
+  Engine,                 // the engine alone, without the database layer's own check
+};
+
+struct PlantedCase {
+  const char* name;
+  Planted planted;
+  const char* side;  // the name beside the database
+  const char* says;  // what the message says it is
+};
+
+constexpr PlantedCase kPlanted[] = {
+    {"a journal of another user", Planted::OthersJournal, "-journal",
+     "belongs to another user (nobody), so it is not played back into the file"},
+    {"a log of another user", Planted::OthersWal, "-wal",
+     "belongs to another user (nobody), so it is not played back into the file"},
+    {"an index of another user", Planted::OthersShm, "-shm", "belongs to another user (nobody)"},
+    {"a journal that is a link", Planted::LinkJournal, "-journal",
+     "is a symbolic link, not a file"},
+    {"a journal that is a folder", Planted::FolderJournal, "-journal", "is a folder, not a file"},
+    {"a journal that is a pipe", Planted::PipeJournal, "-journal", "is a pipe (FIFO), not a file"},
+    {"a log that is a pipe", Planted::PipeWal, "-wal", "is a pipe (FIFO), not a file"},
+};
+
+bool OfAnotherUser(Planted p) {
+  return p == Planted::OthersJournal || p == Planted::OthersWal || p == Planted::OthersShm;
+}
+
+// Puts what the case plants beside `db`: each would change the file if it
+// were played back (a journal of one page cuts it to its first page; a log
+// holds the rows of a table the file has not), or make the engine wait (a
+// pipe). `other` is a folder for the files it needs elsewhere.
+void Plant(const PlantedCase& c, const std::string& db, const std::string& other) {
+  const std::string side = db + c.side;
+  switch (c.planted) {
+    case Planted::OthersJournal:
+      test::WriteEmptyJournal(side, 1, PageSizeAndCount(db).first);
+      break;
+    case Planted::OthersWal: {
+      const std::string copy = other + "/copy.Wdb";
+      fs::copy_file(db, copy, fs::copy_options::overwrite_existing);
+      ASSERT_TRUE(test::KillWalWriterAfterCommit(copy));
+      fs::rename(copy + "-wal", side);
+      break;
+    }
+    case Planted::OthersShm:
+      std::ofstream(side) << std::string(32768, '\x7f');
+      break;
+    case Planted::LinkJournal:
+      test::WriteEmptyJournal(other + "/cut-journal", 1, PageSizeAndCount(db).first);
+      fs::create_symlink(other + "/cut-journal", side);
+      break;
+    case Planted::FolderJournal:
+      fs::create_directory(side);
+      break;
+    case Planted::PipeJournal:
+    case Planted::PipeWal:
+      ASSERT_EQ(::mkfifo(side.c_str(), 0600), 0);
+      break;
+  }
+  if (OfAnotherUser(c.planted)) {
+    ASSERT_EQ(::lchown(side.c_str(), 65534, 65534), 0);
+  }
+}
+
+// What stands at a name, as lstat tells it, and a plain file's bytes.
+std::string StandsAt(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return "nothing";
+  std::string what = std::to_string(st.st_mode) + " of " + std::to_string(st.st_uid);
+  if (S_ISREG(st.st_mode)) what += ": " + Bytes(path);
+  if (S_ISLNK(st.st_mode)) what += " to " + fs::read_symlink(path).string();
+  return what;
+}
+
+// A journal, log or index beside a database that is no plain file of the
+// user's or of the file's owner is left alone, whichever way the file is met
+// (opened, read again by a connection opened before it was put there,
+// written by a transaction begun before, replaced, or opened by the engine
+// alone): the file is not opened, the message names what stands there once
+// and says what it is, the file keeps every byte, and nothing waits.
+TEST(JournalGuard, AJournalNotOfTheUserIsLeftAloneAndTheFileUnopened) {
+  test::NoWaiting noWaiting;
+  for (const PlantedCase& c : kPlanted)
+    for (Met met : {Met::OpenReadWrite, Met::OpenReadOnly, Met::UnderAnOpenConnection,
+                    Met::WhenAWriteOpensIt, Met::Replacement, Met::Engine}) {
+      if (OfAnotherUser(c.planted) && ::geteuid() != 0) continue;  // chown needs root
+      // The engine never reads an index beside a file that keeps a rollback
+      // journal: only an open is refused for it. A write opens the journal
+      // alone.
+      if (c.planted == Planted::OthersShm &&
+          (met == Met::UnderAnOpenConnection || met == Met::Engine))
+        continue;
+      if (met == Met::WhenAWriteOpensIt && std::string(c.side) != "-journal") continue;
+      SCOPED_TRACE(testing::Message() << c.name << ", met " << static_cast<int>(met));
+      TempDir data;
+      TempDir other;
+      const std::string db = fs::canonical(data.path).string() + "/Bench.Wdb";
+      const std::string side = db + c.side;
+      MakeDb(db, 200);
+      std::optional<Connection> before;
+      if (met == Met::UnderAnOpenConnection || met == Met::WhenAWriteOpensIt) {
+        before.emplace(db);
+        EXPECT_EQ(before->QueryValue("SELECT count(*) FROM Results").AsInteger(), 200);
+        if (met == Met::WhenAWriteOpensIt) before->Execute("BEGIN IMMEDIATE");
+      }
+      const std::string bytes = Bytes(db);
+      Plant(c, db, other.path.string());
+      const std::string planted = StandsAt(side);
+
+      std::string message;
+      switch (met) {
+        case Met::OpenReadWrite:
+        case Met::OpenReadOnly:
+        case Met::UnderAnOpenConnection:
+        case Met::WhenAWriteOpensIt:
+          try {
+            if (met == Met::UnderAnOpenConnection) {
+              before->QueryValue("SELECT count(*) FROM Results");
+            } else if (met == Met::WhenAWriteOpensIt) {
+              before->Execute("DELETE FROM Results");
+            } else {
+              Connection c2(db, met == Met::OpenReadOnly ? Connection::Mode::ReadOnly
+                                                         : Connection::Mode::ReadWrite);
+              c2.QueryValue("SELECT count(*) FROM Results");
+            }
+            ADD_FAILURE() << "opened";
+          } catch (const Error& e) {
+            EXPECT_EQ(e.cause(), Cause::JournalRefused) << e.what();
+            message = FailureText("The file '" + db + "' could not be read", e);
+          }
+          break;
+        case Met::Replacement: {
+          const std::string templ = other / "Template.Wdb";
+          MakeDb(templ, 3);
+          message = CopyFileReplacing(templ, db);
+          break;
+        }
+        case Met::Engine: {
+          sqlite3* raw = nullptr;
+          ASSERT_EQ(sqlite3_open_v2(db.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+          EXPECT_NE(sqlite3_exec(raw, "SELECT count(*) FROM Results", nullptr, nullptr, nullptr),
+                    SQLITE_OK);
+          message = TakeJournalRefusal(sqlite3_db_filename(raw, "main"));
+          sqlite3_close_v2(raw);
+          break;
+        }
+      }
+      before.reset();
+      SCOPED_TRACE(message);
+      const std::string named = "'" + side + "' " + c.says;
+      EXPECT_NE(message.find(named), std::string::npos);
+      EXPECT_EQ(message.find("'" + side + "'"), message.rfind("'" + side + "'"));
+      for (const char* engine : {"disk I/O error", "readonly database", "unable to open"})
+        EXPECT_EQ(message.find(engine), std::string::npos) << engine;
+      const std::string after = Bytes(db);
+      EXPECT_TRUE(after == bytes) << "the file changed: " << bytes.size() << " -> " << after.size()
+                                  << " bytes";
+      EXPECT_TRUE(StandsAt(side) == planted) << "what stands beside it changed";
+      EXPECT_FALSE(fs::exists(db + "-lock"));
+    }
+}
+
+// The user's own journal, and a journal of the file's owner when another
+// user opens it, are played back: a killed writer's changes are rolled back
+// and the journal goes; the rows a killed writer committed to its log are
+// read and written into the file, which keeps the rollback journal again.
+TEST(JournalGuard, AJournalOfTheUserOrOfTheFilesOwnerIsPlayedBack) {
+  test::NoWaiting noWaiting;
+  for (const bool ownersWhileAnotherOpens : {false, true}) {
+    if (ownersWhileAnotherOpens && ::geteuid() != 0) continue;  // chown needs root
+    SCOPED_TRACE(ownersWhileAnotherOpens ? "the owner's" : "the user's");
+    TempDir data;
+    const std::string db = fs::canonical(data.path).string() + "/Bench.Wdb";
+    MakeDb(db, 200);
+    const std::string before = Bytes(db);
+    ASSERT_TRUE(test::KillWriterMidTransaction(db));
+    if (ownersWhileAnotherOpens) {
+      for (const std::string& f : {db, db + "-journal"}) {
+        ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0);
+      }
+    }
+    {
+      Connection c(db);
+      EXPECT_EQ(c.QueryValue("SELECT count(*) FROM Results").AsInteger(), 200);
+    }
+    EXPECT_EQ(Bytes(db), before);
+    EXPECT_FALSE(fs::exists(db + "-journal"));
+
+    ASSERT_TRUE(test::KillWalWriterAfterCommit(db, 40));
+    if (ownersWhileAnotherOpens) {
+      for (const std::string& f : {db + "-wal", db + "-shm"}) {
+        ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0);
+      }
+    }
+    {
+      Connection c(db);
+      EXPECT_EQ(c.QueryValue("SELECT count(*) FROM wal_writer").AsInteger(), 40);
+    }
+    EXPECT_FALSE(fs::exists(db + "-wal"));
+    EXPECT_EQ(Count(db, "SELECT count(*) FROM wal_writer"), 40);
+    EXPECT_EQ(test::IntegrityCheck(db), "ok");
+  }
 }
 
 }  // namespace

@@ -4,13 +4,17 @@
 #include <QPushButton>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "support/DbFailures.h"
+#include "support/NoWaiting.h"
 #include "ProgramFixture.h"
 
 namespace kelvo::test {
@@ -72,6 +76,43 @@ TEST_F(FailureMessages, TheResultsWindowSaysWhyItCannotReadTheResults) {
   ASSERT_FALSE(said.empty());
   EXPECT_EQ(said[0], "The results file could not be read. The file '" + rdb +
                          "' is not a KELVO data file.");
+}
+
+// A journal beside a data file that is no file (a link, a folder, a pipe)
+// keeps the file unopened: the message names it once and says what it is,
+// instead of the engine's words ("attempt to write a readonly database",
+// "disk I/O error"), and nothing waits.
+TEST_F(FailureMessages, AJournalThatIsNoFileIsNamedOnceAndSaysWhatItIs) {
+  namespace fs = std::filesystem;
+  NoWaiting noWaiting;
+  const std::string sdb = dir / "soils.Sdb", journal = sdb + "-journal";
+  fs::copy_file(prog + "/Template.Sdb", sdb);
+  std::ofstream(dir / "elsewhere") << "a user's file";
+  const std::pair<void (*)(const std::string&, const std::string&), const char*> cases[] = {
+      {[](const std::string& at, const std::string& folder) {
+         fs::create_symlink(folder + "/elsewhere", at);
+       },
+       "a symbolic link"},
+      {[](const std::string& at, const std::string&) { fs::create_directory(at); }, "a folder"},
+      {[](const std::string& at, const std::string&) { ::mkfifo(at.c_str(), 0600); },
+       "a pipe (FIFO)"},
+  };
+  for (const auto& [plant, what] : cases) {
+    SCOPED_TRACE(what);
+    plant(journal, dir.path.string());
+    ui.messages.clear();
+    WindowCaller caller(main.get());
+    bool ok = true;
+    OpenDataFile(&caller, sdb, ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"File '" + sdb +
+                                                       "' cannot be read: the file's journal '" +
+                                                       journal + "' is " + what +
+                                                       ", not a file; it was left alone."});
+    EXPECT_EQ(Child<frmSoils>(), nullptr);
+    EXPECT_TRUE(fs::exists(fs::symlink_status(journal)));
+    fs::remove(journal);
+  }
 }
 
 }  // namespace
