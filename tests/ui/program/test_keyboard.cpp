@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "ProgramFixture.h"
+#include "support/GridDriver.h"
 
 namespace kelvo::test {
 namespace {
@@ -69,6 +70,33 @@ TEST_F(Keyboard, SoilBuilderOpensWithTheFocusAndEscapeCancelsIt) {
   EXPECT_TRUE(builder.isNull() || !builder->isVisible());
   db::Connection c(dir / "soils.Sdb", db::Connection::Mode::ReadOnly);
   EXPECT_EQ(c.QueryValue("SELECT COUNT(*) FROM [Soil_Base]").AsInteger(), 0);
+}
+
+// Once a soil has been typed into the builder, Escape leaves the cell being
+// typed and then closes nothing: the typed soil stays in the builder, and
+// only its Cancel button closes it.
+TEST_F(Keyboard, EscapeKeepsTheSoilTypedIntoTheBuilder) {
+  auto* soils = OpenNew<frmSoils>("soils.Sdb");
+  ASSERT_NE(soils, nullptr);
+  QTest::mouseClick(soils->cmdExpert_Soil_Builder, Qt::LeftButton);
+  Flush();
+  QPointer<frmBuildSoil> builder = Child<frmBuildSoil>();
+  ASSERT_TRUE(builder);
+  TypeInto(builder->Dg_SBase, 0, "SoilID", "MYSOIL");
+  QLineEdit* open = nullptr;
+  TypeIntoCellOnly(builder->Dg_SBase, 0, "SlDesc", "Deep loam", &open);
+  ASSERT_NE(open, nullptr);
+  for (int press = 0; press < 3; ++press) {
+    Press(Qt::Key_Escape);
+    ASSERT_TRUE(builder) << "closed by Escape " << press + 1;
+    EXPECT_TRUE(builder->isVisible());
+  }
+  EXPECT_EQ(builder->Dc0->Recordset().RecordCount(), 1);
+  EXPECT_EQ(builder->Dg_SBase->Model()->Text(0, Column(builder->Dg_SBase, "SoilID")), "MYSOIL");
+  EXPECT_TRUE(ui.messages.empty());
+  QTest::mouseClick(builder->cmdCancel, Qt::LeftButton);
+  Flush();
+  EXPECT_TRUE(builder.isNull() || !builder->isVisible());
 }
 
 // Tab walks the base page top to bottom and left to right: the three
