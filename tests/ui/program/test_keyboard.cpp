@@ -33,6 +33,14 @@ class Keyboard : public ProgramWindows {
     QWidget* focus = QApplication::focusWidget();
     return window && focus && (focus == window || window->isAncestorOf(focus));
   }
+  // The soil builder, opened from a new soil file's editor with its button.
+  frmBuildSoil* SoilBuilder() {
+    auto* soils = OpenNew<frmSoils>("soils.Sdb");
+    if (!soils) return nullptr;
+    QTest::mouseClick(soils->cmdExpert_Soil_Builder, Qt::LeftButton);
+    Flush();
+    return Child<frmBuildSoil>();
+  }
 };
 
 TEST_F(Keyboard, EscapeClosesTheOpenFileWindowOnEitherTab) {
@@ -55,11 +63,7 @@ TEST_F(Keyboard, EscapeClosesTheOpenFileWindowOnEitherTab) {
 // The soil builder the soil editor opens has the keyboard at once, and
 // Escape is its Cancel: it closes and builds nothing.
 TEST_F(Keyboard, SoilBuilderOpensWithTheFocusAndEscapeCancelsIt) {
-  auto* soils = OpenNew<frmSoils>("soils.Sdb");
-  ASSERT_NE(soils, nullptr);
-  QTest::mouseClick(soils->cmdExpert_Soil_Builder, Qt::LeftButton);
-  Flush();
-  QPointer<frmBuildSoil> builder = Child<frmBuildSoil>();
+  QPointer<frmBuildSoil> builder = SoilBuilder();
   ASSERT_TRUE(builder);
   EXPECT_TRUE(HasFocus(builder)) << (QApplication::focusWidget()
                                          ? QApplication::focusWidget()->objectName().toStdString()
@@ -76,11 +80,7 @@ TEST_F(Keyboard, SoilBuilderOpensWithTheFocusAndEscapeCancelsIt) {
 // typed and then closes nothing: the typed soil stays in the builder, and
 // only its Cancel button closes it.
 TEST_F(Keyboard, EscapeKeepsTheSoilTypedIntoTheBuilder) {
-  auto* soils = OpenNew<frmSoils>("soils.Sdb");
-  ASSERT_NE(soils, nullptr);
-  QTest::mouseClick(soils->cmdExpert_Soil_Builder, Qt::LeftButton);
-  Flush();
-  QPointer<frmBuildSoil> builder = Child<frmBuildSoil>();
+  QPointer<frmBuildSoil> builder = SoilBuilder();
   ASSERT_TRUE(builder);
   TypeInto(builder->Dg_SBase, 0, "SoilID", "MYSOIL");
   QLineEdit* open = nullptr;
