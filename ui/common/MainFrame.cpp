@@ -39,9 +39,8 @@ MainFrame::~MainFrame() {
 
 void MainFrame::OwnCaption(QMdiArea* area) {
   captionArea_ = area;
-  activationLink_ = connect(area, &QMdiArea::subWindowActivated, this,
-                            [this](QMdiSubWindow* sub) { FollowWindow(sub); });
-  FollowWindow(area->currentSubWindow());
+  activationLink_ = connect(area, &QMdiArea::subWindowActivated, this, [this] { FollowWindow(); });
+  FollowWindow();
 }
 
 void MainFrame::SetPassingCaption(const std::string& text) {
@@ -49,11 +48,12 @@ void MainFrame::SetPassingCaption(const std::string& text) {
   ShowCaption();
 }
 
-// The current window's caption and state make the frame's caption.
-void MainFrame::FollowWindow(QMdiSubWindow* sub) {
+// The current window's caption and state make the frame's caption (the
+// current window stays current while the program is not the active one).
+void MainFrame::FollowWindow() {
   disconnect(titleLink_);
   disconnect(stateLink_);
-  if (sub) {
+  if (QMdiSubWindow* sub = captionArea_ ? captionArea_->currentSubWindow() : nullptr) {
     titleLink_ = connect(sub, &QWidget::windowTitleChanged, this, [this] { ShowCaption(); });
     stateLink_ = connect(sub, &QMdiSubWindow::windowStateChanged, this, [this] { ShowCaption(); });
   }
@@ -93,8 +93,10 @@ std::string WindowCaller::Caption() const {
 }
 
 void WindowCaller::SetCaption(const std::string& caption) {
-  if (auto* main = qobject_cast<MainFrame*>(window_.data())) return main->SetPassingCaption(caption);
-  if (window_) window_->setWindowTitle(QString::fromStdString(caption));
+  if (auto* main = qobject_cast<MainFrame*>(window_.data()))
+    main->SetPassingCaption(caption);
+  else if (window_)
+    window_->setWindowTitle(QString::fromStdString(caption));
 }
 
 void WindowCaller::Show() {

@@ -75,7 +75,7 @@ class MainFrame : public QMainWindow {
   void changeEvent(QEvent* event) override;
 
  private:
-  void FollowWindow(QMdiSubWindow* sub);
+  void FollowWindow();
   void ShowCaption();
 
   QString passing_;
