@@ -184,6 +184,11 @@ void frmDataConvert::RestructureDatabase() {
   ConversionOptions options;
   options.oldPath = lblConvert->text().trimmed().toStdString();
   options.templatePath = lblCap->text().trimmed().toStdString();
+  if (options.oldPath.empty()) {
+    ui::MsgBox("Choose the database file to convert first: press Get File beside its name.",
+               ui::Buttons::OK, ui::Icon::Information, "");
+    return;
+  }
 
   progress_ = std::make_unique<frmProg>();
   progress_->show();

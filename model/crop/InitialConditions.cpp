@@ -33,6 +33,13 @@ std::optional<ResidueComposition> ReadCropPar(db::Connection& GdbConn, const std
   return c;
 }
 
+// The experiment's measured layer rows, by depth.
+db::Recordset InitialLayers(db::Connection& XdbConn, double ExpID) {
+  return db::Recordset(XdbConn,
+                       "SELECT * FROM [Mgt_InitialCond_Lay] WHERE [ExpID] = ? ORDER BY [DLayrI]",
+                       {db::Value(ExpID)});
+}
+
 // The previous crop's roots, spread by weights falling with depth.
 void PlaceRootResidue(double WResR, const std::string& PrCrop, db::Connection& GdbConn,
                       soil::SoilProfile& profile, soil::ElementPools& C, soil::ElementPools& N,
@@ -141,9 +148,7 @@ void InitialConditions(db::Connection& XdbConn, db::Connection& GdbConn, soil::S
       if (profile.LayerTop[i] < Fldd && Fldd <= profile.LayerBottom[i]) profile.DrainLayer = i;
     }
   }
-  db::Recordset lay(XdbConn,
-                    "SELECT * FROM [Mgt_InitialCond_Lay] WHERE [ExpID] = ? ORDER BY [DLayrI]",
-                    {db::Value(ExpID)});
+  db::Recordset lay = InitialLayers(XdbConn, ExpID);
   if (!lay.Eof() && profile.NL >= 1) ReadInitialLayers(lay, profile, N, P, params);
 }
 
@@ -167,43 +172,65 @@ void SetPoolFromPpm(int count, const InputLayers& bottoms, const InputLayers& va
   }
 }
 
-}  // namespace
-
-void ReadInitialLayers(db::Recordset& rs, soil::SoilProfile& profile, soil::ElementPools& N,
-                       soil::ElementPools& P, const soil::SoilBioParams& params) {
+// The measured layer rows that count: those with a depth, at most 20, in the
+// recordset's order; each column with whether every counted row gives it a
+// value of 0 or more (only then is it applied).
+struct InitialLayerRows {
+  int k = 0;  // rows counted
   InputLayers bottom{}, sw{}, nin{}, pAct{}, pSlo{}, pLab{};
   bool okSW = true, okN = true, okPAct = true, okPSlo = true, okPLab = true;
-  int k = 0;
-  bool tooMany = false;
+};
+
+// Reads the rows; with `report`, a row without a depth and rows beyond 20
+// are warnings.
+InitialLayerRows ReadInitialLayerRows(db::Recordset& rs, bool report) {
+  InitialLayerRows r;
   for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
     const double depth = GetFieldDouble(rs, "DLayrI");
     if (depth <= MissingNumber) {
-      ReportError(false, "Initial conditions depth missing for record " + std::to_string(k + 1));
+      if (report)
+        ReportError(false,
+                    "Initial conditions depth missing for record " + std::to_string(r.k + 1));
       continue;
     }
-    if (k == soil::kMaxLayers) {
-      tooMany = true;
+    if (r.k == soil::kMaxLayers) {
+      if (report)
+        ReportError(false,
+                    "Initial conditions: more than 20 layer rows; the deeper rows are ignored");
       break;
     }
-    ++k;
-    bottom[k] = static_cast<float>(depth);
+    const int k = ++r.k;
+    r.bottom[k] = static_cast<float>(depth);
     auto take = [&](const char* field, InputLayers& values, bool& ok) {
       const double v = GetFieldDouble(rs, field);
       if (v < 0) ok = false;
       values[k] = static_cast<float>(v);
     };
-    take("SWInit", sw, okSW);
-    take("INinorg", nin, okN);
-    take("P_ActIno", pAct, okPAct);
-    take("P_SloIno", pSlo, okPSlo);
-    take("P_Labile", pLab, okPLab);
+    take("SWInit", r.sw, r.okSW);
+    take("INinorg", r.nin, r.okN);
+    take("P_ActIno", r.pAct, r.okPAct);
+    take("P_SloIno", r.pSlo, r.okPSlo);
+    take("P_Labile", r.pLab, r.okPLab);
   }
-  if (tooMany) {
-    ReportError(false, "Initial conditions: more than 20 layer rows; the deeper rows are ignored");
-  }
+  return r;
+}
+
+}  // namespace
+
+bool InitialNitrogenByLayer(db::Connection& XdbConn, double ExpID) {
+  db::Recordset rs = InitialLayers(XdbConn, ExpID);
+  const InitialLayerRows r = ReadInitialLayerRows(rs, false);
+  return r.k > 0 && r.okN;
+}
+
+void ReadInitialLayers(db::Recordset& rs, soil::SoilProfile& profile, soil::ElementPools& N,
+                       soil::ElementPools& P, const soil::SoilBioParams& params) {
+  const InitialLayerRows r = ReadInitialLayerRows(rs, true);
+  const int k = r.k;
+  const InputLayers& bottom = r.bottom;
   if (k == 0) return;
-  if (okSW) {
-    soil::lmatch(k, bottom, sw, profile.NL, profile.LayerBottom, profile.SW, true);
+  if (r.okSW) {
+    soil::lmatch(k, bottom, r.sw, profile.NL, profile.LayerBottom, profile.SW, true);
     // No layer starts wetter than its own saturation, nor drier than air dry:
     // the water balance never takes a layer below air dry and cannot refill
     // the bottom layer from below, so a drier start would stay there.
@@ -218,16 +245,16 @@ void ReadInitialLayers(db::Recordset& rs, soil::SoilProfile& profile, soil::Elem
       }
     }
   }
-  if (okN) {
-    SetPoolFromPpm(k, bottom, nin, profile, params, N.Labile, N.Total);
+  if (r.okN) {
+    SetPoolFromPpm(k, bottom, r.nin, profile, params, N.Labile, N.Total);
     if (!N.Sol.Empty()) {
       for (int i = 1; i <= profile.NL && i <= N.Sol.Upper(); ++i)
         N.Sol[i] = N.Labile[i] * N.LabInSol;
     }
   }
-  if (okPAct) SetPoolFromPpm(k, bottom, pAct, profile, params, P.ActIno, P.Total);
-  if (okPSlo) SetPoolFromPpm(k, bottom, pSlo, profile, params, P.SloIno, P.Total);
-  if (okPLab) SetPoolFromPpm(k, bottom, pLab, profile, params, P.Labile, P.Total);
+  if (r.okPAct) SetPoolFromPpm(k, bottom, r.pAct, profile, params, P.ActIno, P.Total);
+  if (r.okPSlo) SetPoolFromPpm(k, bottom, r.pSlo, profile, params, P.SloIno, P.Total);
+  if (r.okPLab) SetPoolFromPpm(k, bottom, r.pLab, profile, params, P.Labile, P.Total);
 }
 
 }  // namespace kelvo::crop

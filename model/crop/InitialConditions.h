@@ -41,4 +41,9 @@ void InitialConditions(db::Connection& XdbConn, db::Connection& GdbConn, soil::S
 void ReadInitialLayers(db::Recordset& rs, soil::SoilProfile& profile, soil::ElementPools& N,
                        soil::ElementPools& P, const soil::SoilBioParams& params);
 
+// Whether the experiment's Mgt_InitialCond_Lay rows set the soil's labile N
+// (ReadInitialLayers applies their INinorg): at least one row counts and
+// every counted row gives INinorg. Reads the rows silently.
+bool InitialNitrogenByLayer(db::Connection& XdbConn, double ExpID);
+
 }  // namespace kelvo::crop

@@ -253,9 +253,11 @@ bool OpenWeather(RunContext& r) {
 
 // The soil's input layers whose total N is above their organic C: the
 // warning of each, before the run's first day.
-void WarnOfNitrogenAboveCarbon(const soil::SoilProfile& p, const std::string& soilId) {
+void WarnOfNitrogenAboveCarbon(const soil::SoilProfile& p, const std::string& soilId,
+                               bool initialNByLayer) {
   for (int i = 1; i <= std::min(p.NLIn, soil::kMaxLayers); ++i) {
-    if (auto warning = NitrogenAboveCarbon(soilId, i, p.InZlyr[i], p.InTotN[i], p.InOC[i]))
+    if (auto warning = NitrogenAboveCarbon(soilId, i, p.InZlyr[i], p.InTotN[i], p.InOC[i],
+                                           initialNByLayer))
       ReportError(false, *warning);
   }
 }
@@ -283,7 +285,7 @@ bool SetUpRun(RunContext& r) {
   const std::string soilId = GetFieldString(*r.ExpRow, "SoilID");
   bool soilOk = false;
   data::SetupSoil(*r.SdbConn, soilId, r.Profile, soilOk);
-  WarnOfNitrogenAboveCarbon(r.Profile, soilId);
+  WarnOfNitrogenAboveCarbon(r.Profile, soilId, InitialNitrogenByLayer(*r.XdbConn, r.ExpID));
   data::Setup_Soil_Biochemistry(*r.SdbConn, soilId, r.Profile, r.C, r.N, r.P, r.CFluxes, r.NFluxes,
                                 r.PFluxes, r.Params, *r.GdbConn);
   if (r.Profile.NL >= 1) {

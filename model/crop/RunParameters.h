@@ -45,12 +45,15 @@ std::optional<RunParameterFailure> CheckRunParameters(const std::string& syear,
                                                       const std::string& frop);
 
 // A soil layer whose total nitrogen is above its organic carbon (a C:N
-// below 1): the run still starts it, the nitrogen the organic pools do not
-// hold becoming labile N, but such a soil is most likely mistyped. The
-// warning names the soil, the layer (its number and bottom, cm) and both
-// values (%); nothing when the layer is not such or either value is missing
-// (Null is passed as below 0, as is the -99 of imported files).
+// below 1): the run still starts it, but such a soil is most likely
+// mistyped. The warning names the soil, the layer (its number and bottom,
+// cm) and both values (%), and what becomes of the nitrogen the organic
+// pools do not hold: it starts as labile N, unless the experiment's initial
+// N by layer sets labile N (initialNByLayer), which leaves it out. Nothing
+// when the layer is not such or either value is missing (Null is passed as
+// below 0, as is the -99 of imported files).
 std::optional<std::string> NitrogenAboveCarbon(const std::string& soilId, int layer,
-                                               float bottom, float totN, float oc);
+                                               float bottom, float totN, float oc,
+                                               bool initialNByLayer);
 
 }  // namespace kelvo::crop

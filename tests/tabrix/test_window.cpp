@@ -131,12 +131,15 @@ TEST_F(TabrixWindow, GoKeepsTheViewsAndTriggersThatStillRunAndNamesTheOthers) {
   EXPECT_EQ(conn.QueryValue("SELECT COUNT(*) FROM [SiteNames]").ToNumber(), 4);
 }
 
-TEST_F(TabrixWindow, GoWithoutAFileSaysNothingChanged) {
+// Go before a file to convert was chosen asks for the file, and starts
+// nothing.
+TEST_F(TabrixWindow, GoWithoutAFileAsksForOne) {
+  window->OptSave[1]->setChecked(true);  // no name for a copy is asked either
   Click(window->CmdGo);
   ASSERT_EQ(ui.messages.size(), 1u);
-  const std::string& text = ui.messages[0].text;
-  EXPECT_EQ(text.rfind("53   File not found", 0), 0u) << text;
-  EXPECT_TRUE(text.ends_with("An error has occurred.  Database not changed.")) << text;
+  EXPECT_EQ(ui.messages[0].text,
+            "Choose the database file to convert first: press Get File beside its name.");
+  EXPECT_TRUE(ui.fileDialogs.empty());
   EXPECT_EQ(window->ProgressWindow(), nullptr);
 }
 
@@ -149,7 +152,6 @@ TEST_F(TabrixWindow, GoThatCannotStartSaysWhyAndThatNothingChanged) {
   const struct {
     std::string file, says;
   } cases[] = {
-      {"", "53   File not found: ''."},
       {loop, "75   '" + loop + "' is a symbolic link that leads round in a loop to no file."},
       {old, "70   The file '" + old + "' is in use by another window of this program."},
   };

@@ -57,7 +57,37 @@ class MainFrame : public QMainWindow {
   virtual void EnableSaveAs(bool enabled) = 0;
   // A data-file window now shows the file at `path`.
   virtual void DataWindowMoved(QWidget* form, DataFileKind kind, const std::string& path) = 0;
+
+  // The frame's caption has one owner, this class. It reads the program's
+  // name, or the progress text an operation shows in the frame while it
+  // works (the passing caption; empty: none), followed, while the child
+  // area's current window is maximised, by " - [" + that window's caption +
+  // "]". The child area rewrites the frame's caption by itself when a window
+  // is maximised, keeping whatever the caption held before (earlier windows'
+  // captions and progress texts piled up that way): every change is put back
+  // to this caption.
+  std::string PassingCaption() const { return passing_.toStdString(); }
+  void SetPassingCaption(const std::string& text);
+
+ protected:
+  // The frame's caption follows the area's current window from now on.
+  void OwnCaption(QMdiArea* area);
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void FollowWindow();
+  void ShowCaption();
+
+  QString passing_;
+  QPointer<QMdiArea> captionArea_;
+  QMetaObject::Connection activationLink_, titleLink_, stateLink_;
+  int captionDepth_ = 0;  // nested caption changes being put back
 };
+
+// A child window's caption as the frame's caption and the Window menu show
+// it: without the blanks around it (the run status window's captions start
+// with one).
+QString ShownCaption(const QWidget* window);
 
 // The main window while it exists; nullptr before start-up and in tests that
 // make none.

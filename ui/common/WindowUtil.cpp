@@ -167,6 +167,24 @@ void ShowInFront(QWidget* window) {
     sub->mdiArea()->setActiveSubWindow(sub);
 }
 
+void MinimizeBehind(QWidget* window) {
+  QWidget* frame = FrameOf(window);
+  auto* sub = qobject_cast<QMdiSubWindow*>(frame);
+  QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+  QMdiSubWindow* current = area ? area->currentSubWindow() : nullptr;
+  if (!current || current == sub) {
+    frame->showMinimized();
+    return;
+  }
+  const bool maximised = current->isMaximized();
+  const bool kept = area->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+  area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
+  sub->showMinimized();
+  area->setActiveSubWindow(current);
+  if (maximised && !current->isMaximized()) current->showMaximized();
+  area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, kept);
+}
+
 void OnEnterKey(QWidget* control, std::function<void()> action) {
   control->installEventFilter(new EnterKeyFilter(control, std::move(action)));
 }

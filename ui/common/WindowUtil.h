@@ -53,6 +53,12 @@ void TrackStateBeforeMinimised(QWidget* frame);
 // keeps its size; a minimised one is restored to its state before.
 void ShowInFront(QWidget* window);
 
+// Minimises the window's frame in the background: the child area's current
+// window stays current and keeps its state (a maximised one stays
+// maximised). The area left alone would activate the window it minimises
+// and, when the current one was maximised, show it maximised in its place.
+void MinimizeBehind(QWidget* window);
+
 // Moves a child window's frame to the middle of its child area (the top or
 // left edge where the area is smaller). A maximised or minimised frame stays
 // as it is.

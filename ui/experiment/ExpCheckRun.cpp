@@ -33,7 +33,7 @@ std::string TitleOf(const db::Recordset& comp) {
 bool frmExp::RunComponentChecks(const std::string& cdbFile, std::string& message) {
   FieldRules rules(ddbPath_, [this](const std::string& caption) { SetCaption(caption); });
   CheckSoil(Trim(Text1[SoilBox]->text().toStdString()), lblSdbFile->text().toStdString(),
-            lblXdbFile->text().toStdString(), rules);
+            lblXdbFile->text().toStdString(), ExpIdValue(), rules);
   const std::string gdbFile = SystemDatabaseFile();
   RunStatus& status = StatusWindow();
 

@@ -9,6 +9,7 @@
 #include "foundation/Numeric.h"
 #include "foundation/Paths.h"
 #include "foundation/RunLog.h"
+#include "model/crop/InitialConditions.h"
 #include "model/crop/RunParameters.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Failure.h"
@@ -189,8 +190,22 @@ MgtRequirement RequirementOf(int page, const std::string& code) {
   }
 }
 
+// Whether the experiment's initial N by layer sets the labile N a run starts
+// with; false, with a warning, when the experiment file cannot be read.
+static bool InitialNitrogenByLayer(const std::string& xdbFile, double expId) {
+  try {
+    db::Connection conn(xdbFile, db::Connection::Mode::ReadOnly);
+    return crop::InitialNitrogenByLayer(conn, expId);
+  } catch (const std::exception& e) {
+    ReportError(false, db::FailureText("The initial conditions by layer of '" + xdbFile +
+                                           "' could not be read",
+                                       e));
+    return false;
+  }
+}
+
 void CheckSoil(const std::string& soilId, const std::string& sdbFile, const std::string& xdbFile,
-               FieldRules& rules) {
+               double expId, FieldRules& rules) {
   std::string found;
   bool ok = false;
   FindSoilFile(soilId, found, ok, xdbFile, sdbFile);  // the file the run will read first
@@ -227,10 +242,11 @@ void CheckSoil(const std::string& soilId, const std::string& sdbFile, const std:
       const std::optional<double> v = i < 0 ? std::nullopt : layers.GetValue(i).ToNumber();
       return v ? static_cast<float>(*v) : -1.0f;
     };
+    const bool initialN = InitialNitrogenByLayer(xdbFile, expId);
     int layer = 0;
     for (layers.MoveFirst(); !layers.Eof(); layers.MoveNext()) {
       if (auto warning = crop::NitrogenAboveCarbon(soilId, ++layer, value("Zlyr"), value("TotN"),
-                                                   value("OC")))
+                                                   value("OC"), initialN))
         ReportError(false, *warning);
     }
   } catch (const std::exception& e) {

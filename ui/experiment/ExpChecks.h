@@ -83,10 +83,12 @@ MgtRequirement RequirementOf(int page, const std::string& code);
 // The soil checks: a second search for the file of the soil id, beside the
 // experiment file xdbFile first (the fatal error "Soil file containing <id>
 // not found." when it fails), then, when sdbFile exists, the limits of the soil's Soil_Base row and its first layer,
-// and the event lines of its layers. A soil without a base row or layers is
-// a warning and its checks are skipped.
+// the event lines of its layers and a warning for each layer with more total
+// N than organic C (saying what becomes of the N the experiment expId's
+// initial N by layer in xdbFile replaces). A soil without a base row or
+// layers is a warning and its checks are skipped.
 void CheckSoil(const std::string& soilId, const std::string& sdbFile, const std::string& xdbFile,
-               FieldRules& rules);
+               double expId, FieldRules& rules);
 
 // The crop checks of a component whose planting is dated (code R), on the
 // planting row: by CropMod, the species and cultivar warnings and, for the

@@ -82,11 +82,11 @@ std::string CanonicalFile(const std::string& path) {
 }
 
 // Minimises the document viewer when it is open, so that the status window
-// of a validation is not hidden behind it.
+// of a validation is not hidden behind it; the editor stays where it is.
 void MinimizeDocumentViewer() {
   if (ui::FindForm("frmDocView") < 0) return;
   for (QWidget* w : QApplication::allWidgets())
-    if (w->objectName() == "frmDocView") FrameOf(w)->showMinimized();
+    if (w->objectName() == "frmDocView") MinimizeBehind(w);
 }
 
 class CompGridCopier : public EditorGrid {

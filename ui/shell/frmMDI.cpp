@@ -99,9 +99,9 @@ frmMDI* MainMdiWindow() { return qobject_cast<frmMDI*>(MainWindow()); }
 
 frmMDI::frmMDI(QWidget* parent) : MainFrame(parent), mdi_(new QMdiArea(this)) {
   setObjectName("frmMDI");
-  setWindowTitle("Kelvo");
   setWindowIcon(ProgramIcon());
   setCentralWidget(mdi_);
+  OwnCaption(mdi_);  // "Kelvo", and the maximised window's caption
   // When the active window closes, the window used before it takes over
   // (not the next one made). The lists below keep the order of creation.
   mdi_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
@@ -244,7 +244,7 @@ void frmMDI::FillWindowMenu() {
     // Entries 1 to 9 carry their number as the access key; the entries past
     // them carry none, so that each key chooses one window. An "&" of a
     // caption is shown as it is.
-    QString caption = sub->windowTitle();
+    QString caption = ShownCaption(sub);
     caption.replace('&', "&&");
     const QString text =
         n <= 9 ? QString("&%1 %2").arg(n).arg(caption) : QString("%1 %2").arg(n).arg(caption);

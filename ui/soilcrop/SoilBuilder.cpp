@@ -226,13 +226,6 @@ std::optional<std::string> NotFinite(const Estimates& e, int i,
 // ---------------------------------------------------------------------------
 // Status window
 
-void ResetProgress(RunStatus& s) {
-  s.SetProgressRange(0, 100);
-  s.SetProgressValue(0);
-  s.SetLabel(StatusLabel::lblPct, "0%");
-  s.SetLabel(StatusLabel::lblTime, "0 of ");
-}
-
 // After k of n layers of a pass: "25%" and "1 of 4 layers".
 void ShowProgress(RunStatus& s, int k, int n) {
   const int pct = 100 * k / n;
@@ -241,8 +234,14 @@ void ShowProgress(RunStatus& s, int k, int n) {
   s.SetLabel(StatusLabel::lblTime, std::to_string(k) + " of " + std::to_string(n) + " layers");
 }
 
-void PrepareStatus(RunStatus& s) {
-  s.SetButtonCaption(StatusButton::CmdCancelRun, "Stop Validation");
+// A pass over the n layers starts: "0%" and "0 of 4 layers".
+void ResetProgress(RunStatus& s, int n) {
+  s.SetProgressRange(0, 100);
+  ShowProgress(s, 0, n);
+}
+
+void PrepareStatus(RunStatus& s, int layers) {
+  s.SetButtonCaption(StatusButton::CmdCancelRun, "Stop Soil Build");
   s.Show();
   s.SetFocus(StatusButton::CmdCancelRun);
   ui::DoEvents();
@@ -254,7 +253,7 @@ void PrepareStatus(RunStatus& s) {
     s.SetButtonEnabled(b, false);
   s.DisableForms();
   s.SetCaption("Validating New Soil...");
-  ResetProgress(s);
+  ResetProgress(s, layers);
 }
 
 // The status window once the build has ended, whichever way: its log can be
@@ -511,7 +510,7 @@ bool Build::CheckGeneral() {
 
 bool Build::FirstLevel() {
   RunStatus& s = StatusWindow();
-  PrepareStatus(s);
+  PrepareStatus(s, l.n);
   AddEventLine("Validating soil: " + b.SoilID);
   AddEventLine("   First level of checking of minimum data set layer fields.");
   layers.MoveFirst();
@@ -534,7 +533,7 @@ bool Build::FirstLevel() {
 
 void Build::SecondLevel() {
   RunStatus& s = StatusWindow();
-  ResetProgress(s);
+  ResetProgress(s, l.n);
   AddEventLine("   Second level of checking of minimum data set layer fields.");
   layers.MoveFirst();
   for (int i = 1; i <= l.n && !layers.Eof(); ++i) {
@@ -548,7 +547,7 @@ void Build::SecondLevel() {
 bool Build::WaterLimits() {
   RunStatus& s = StatusWindow();
   s.SetCaption("Estimating Soil Layer Properties...");
-  ResetProgress(s);
+  ResetProgress(s, l.n);
   AddEventLine("   Estimating soil water limits and sat. hydraulic conductivity.");
   layers.MoveFirst();
   for (int i = 1; i <= l.n; ++i) {

@@ -133,6 +133,8 @@ frmBuildSoil::frmBuildSoil(QWidget* parent) : QWidget(parent) {
   connect(cmdDeleteLayer, &QPushButton::clicked, this, [this] { DeleteScratchLayer(); });
   connect(cmdCopy_Dc1, &QPushButton::clicked, this, [this] { CopyScratchLayer(); });
   connect(cboNumLayers, &QComboBox::currentIndexChanged, this, [this](int) { SetLayerCount(); });
+  for (qt::DataGrid* grid : {Dg_SBase, Dg1})
+    connect(grid, &qt::DataGrid::AfterColEdit, this, [this](int) { typed_ = true; });
 
   InitSoilBuilder();
   FitGeneralGrid();
@@ -275,7 +277,7 @@ void frmBuildSoil::CopyScratchLayer() {
 
 void frmBuildSoil::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    cmdCancel->click();
+    if (!typed_) cmdCancel->click();
     return;
   }
   QWidget::keyPressEvent(event);

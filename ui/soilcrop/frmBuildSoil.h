@@ -54,7 +54,9 @@ class frmBuildSoil : public QWidget {
   void BuildSoil();
 
  protected:
-  // Escape is the Cancel button.
+  // Escape is the Cancel button while nothing has been typed into the
+  // grids. Once a value has been typed, Escape closes nothing (Cancel still
+  // does): a key pressed to leave a cell must not throw the soil away.
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
@@ -66,6 +68,7 @@ class frmBuildSoil : public QWidget {
   void CommitGrids();
 
   bool usable_ = true;
+  bool typed_ = false;  // a value was typed into one of the grids
 };
 
 // The builder window: the open one, or a new one (added to the main window

@@ -66,7 +66,7 @@ std::optional<weather::DaySpan> AskDaySpan() {
       continue;
     }
     if (span.lastYear < span.firstYear) {
-      ui::MsgBox("End year must be greater than start year.", ui::Buttons::OK,
+      ui::MsgBox("End year must not be before start year.", ui::Buttons::OK,
                  ui::Icon::Information);
       continue;
     }

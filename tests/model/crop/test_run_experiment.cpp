@@ -536,33 +536,52 @@ TEST(RunExperiment, CropLeftInTheFieldAtTheEndIsTold) {
 }
 
 // A soil layer with more total N than organic C is run as the pools take it
-// (the N the organic pools do not hold starts as labile N) and is named by a
-// warning before the first day; the fixture's own soil gives none.
+// and is named by a warning before the first day, which says what becomes of
+// the N the organic pools do not hold: it starts as labile N, unless the
+// experiment's initial N by layer sets labile N. The fixture's own soil
+// gives no warning.
 TEST(RunExperiment, SoilWithMoreNitrogenThanCarbonIsRunAndTold) {
-  for (const bool high : {false, true}) {
-    SCOPED_TRACE(high);
-    RunFiles f(high ? "soil_n_high" : "soil_n_usual");
+  const struct {
+    const char* name;
+    bool high;          // two layers with more N than C
+    bool initialN;      // initial N by layer given for every row
+    const char* ending;  // of each warning
+  } cases[] = {
+      {"soil_n_usual", false, false, nullptr},
+      {"soil_n_high", true, false, "starts as labile N."},
+      {"soil_n_initial", true, true,
+       "is not used: the experiment's initial N by layer sets labile N."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunFiles f(c.name);
     f.AddWeather(2001, 2001);
     f.AddExperiment(2001, 1, 1, 1);
     AddFallow(f);
-    if (high) {
+    if (c.high) {
       f.Exec(f.Sdb, "UPDATE [Soil_Layers] SET [TotN] = 4.88, [OC] = 2.83 WHERE [Zlyr] = 30");
       f.Exec(f.Sdb, "UPDATE [Soil_Layers] SET [TotN] = 0.96, [OC] = 0.56 WHERE [Zlyr] = 100");
     }
+    if (c.initialN)
+      f.Exec(f.Xdb,
+             "INSERT INTO [Mgt_InitialCond_Lay] ([ExpID], [DLayrI], [INinorg]) VALUES (?1, 30, 5),"
+             " (?1, 100, 2)",
+             {f.ExpID});
     f.Run();
     EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
     std::vector<std::string> told;
     for (const std::string& line : ErrorLines())
       if (line.find("organic carbon") != std::string::npos) told.push_back(line);
-    if (!high) {
+    if (!c.high) {
       EXPECT_TRUE(told.empty()) << told.front();
       continue;
     }
+    const std::string pools = " %; the N the organic pools do not hold ";
     EXPECT_EQ(told, (std::vector<std::string>{
                         "Soil LOAM1, layer 2 (to 30 cm): total N 4.88 % is above organic carbon "
-                        "2.83 %; the N the organic pools do not hold starts as labile N.",
+                        "2.83" + pools + c.ending,
                         "Soil LOAM1, layer 4 (to 100 cm): total N 0.96 % is above organic carbon "
-                        "0.56 %; the N the organic pools do not hold starts as labile N."}));
+                        "0.56" + pools + c.ending}));
     EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 365);
   }
 }

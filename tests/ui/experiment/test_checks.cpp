@@ -96,23 +96,41 @@ TEST_F(ExpChecksTest, SoilAndCropLookUpsThatFindNothingWarnAndGoOn) {
 }
 
 // A layer whose total N is above its organic C (a C:N below 1) is named with
-// both values; layers below it, or missing either value, are not.
+// both values, and with what becomes of the N the organic pools do not hold:
+// labile N, unless the experiment's initial N by layer (given for every row)
+// sets labile N. Layers below it, or missing either value, are not named.
 TEST_F(ExpChecksTest, SoilLayerWithMoreNitrogenThanCarbonWarns) {
   Exec(dir / "soil.Sdb", "UPDATE [Soil_Layers] SET [TotN] = 4.88, [OC] = 2.83");
   Exec(dir / "soil.Sdb",
        "INSERT INTO [Soil_Layers] ([SoilID],[Zlyr],[TotN],[OC]) VALUES ('IB001',40,0.1,1.0),"
        " ('IB001',60,0.5,NULL), ('IB001',80,0.5,-99), ('IB001',100,0.4,0.4)");
-  ASSERT_TRUE(Open());
-  ClickValidate();
-  int told = 0;
-  for (const std::string& line : Warnings()) {
-    if (line.find("organic carbon") == std::string::npos) continue;
-    ++told;
-    EXPECT_EQ(line, "Soil IB001, layer 1 (to 20 cm): total N 4.88 % is above organic carbon "
-                    "2.83 %; the N the organic pools do not hold starts as labile N.");
+  const struct {
+    const char* initialN;  // of the two initial layer rows
+    const char* ending;
+  } cases[] = {
+      {"NULL", "starts as labile N."},
+      {"5", "is not used: the experiment's initial N by layer sets labile N."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.initialN);
+    if (w) {
+      w->close();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    Exec(xdb, std::string("UPDATE [Mgt_InitialCond_Lay] SET [INinorg] = ") + c.initialN);
+    ASSERT_TRUE(Open());
+    ClickValidate();
+    int told = 0;
+    for (const std::string& line : Warnings()) {
+      if (line.find("organic carbon") == std::string::npos) continue;
+      ++told;
+      EXPECT_EQ(line, std::string("Soil IB001, layer 1 (to 20 cm): total N 4.88 % is above "
+                                  "organic carbon 2.83 %; the N the organic pools do not hold ") +
+                          c.ending);
+    }
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(StatusWindow().Caption(), " Validation completed.");
   }
-  EXPECT_EQ(told, 1);
-  EXPECT_EQ(StatusWindow().Caption(), " Validation completed.");
 }
 
 TEST_F(ExpChecksTest, StopDuringTheChecksEndsAfterTheComponentUnderExamination) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "ProgramFixture.h"
+#include "support/GridDriver.h"
 
 namespace kelvo::test {
 namespace {
@@ -31,6 +32,14 @@ class Keyboard : public ProgramWindows {
   static bool HasFocus(QWidget* window) {
     QWidget* focus = QApplication::focusWidget();
     return window && focus && (focus == window || window->isAncestorOf(focus));
+  }
+  // The soil builder, opened from a new soil file's editor with its button.
+  frmBuildSoil* SoilBuilder() {
+    auto* soils = OpenNew<frmSoils>("soils.Sdb");
+    if (!soils) return nullptr;
+    QTest::mouseClick(soils->cmdExpert_Soil_Builder, Qt::LeftButton);
+    Flush();
+    return Child<frmBuildSoil>();
   }
 };
 
@@ -54,11 +63,7 @@ TEST_F(Keyboard, EscapeClosesTheOpenFileWindowOnEitherTab) {
 // The soil builder the soil editor opens has the keyboard at once, and
 // Escape is its Cancel: it closes and builds nothing.
 TEST_F(Keyboard, SoilBuilderOpensWithTheFocusAndEscapeCancelsIt) {
-  auto* soils = OpenNew<frmSoils>("soils.Sdb");
-  ASSERT_NE(soils, nullptr);
-  QTest::mouseClick(soils->cmdExpert_Soil_Builder, Qt::LeftButton);
-  Flush();
-  QPointer<frmBuildSoil> builder = Child<frmBuildSoil>();
+  QPointer<frmBuildSoil> builder = SoilBuilder();
   ASSERT_TRUE(builder);
   EXPECT_TRUE(HasFocus(builder)) << (QApplication::focusWidget()
                                          ? QApplication::focusWidget()->objectName().toStdString()
@@ -69,6 +74,29 @@ TEST_F(Keyboard, SoilBuilderOpensWithTheFocusAndEscapeCancelsIt) {
   EXPECT_TRUE(builder.isNull() || !builder->isVisible());
   db::Connection c(dir / "soils.Sdb", db::Connection::Mode::ReadOnly);
   EXPECT_EQ(c.QueryValue("SELECT COUNT(*) FROM [Soil_Base]").AsInteger(), 0);
+}
+
+// Once a soil has been typed into the builder, Escape leaves the cell being
+// typed and then closes nothing: the typed soil stays in the builder, and
+// only its Cancel button closes it.
+TEST_F(Keyboard, EscapeKeepsTheSoilTypedIntoTheBuilder) {
+  QPointer<frmBuildSoil> builder = SoilBuilder();
+  ASSERT_TRUE(builder);
+  TypeInto(builder->Dg_SBase, 0, "SoilID", "MYSOIL");
+  QLineEdit* open = nullptr;
+  TypeIntoCellOnly(builder->Dg_SBase, 0, "SlDesc", "Deep loam", &open);
+  ASSERT_NE(open, nullptr);
+  for (int press = 0; press < 3; ++press) {
+    Press(Qt::Key_Escape);
+    ASSERT_TRUE(builder) << "closed by Escape " << press + 1;
+    EXPECT_TRUE(builder->isVisible());
+  }
+  EXPECT_EQ(builder->Dc0->Recordset().RecordCount(), 1);
+  EXPECT_EQ(builder->Dg_SBase->Model()->Text(0, Column(builder->Dg_SBase, "SoilID")), "MYSOIL");
+  EXPECT_TRUE(ui.messages.empty());
+  QTest::mouseClick(builder->cmdCancel, Qt::LeftButton);
+  Flush();
+  EXPECT_TRUE(builder.isNull() || !builder->isVisible());
 }
 
 // Tab walks the base page top to bottom and left to right: the three

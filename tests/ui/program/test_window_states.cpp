@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "ProgramFixture.h"
+#include "support/ScopedEnv.h"
 #include "ui/common/WindowUtil.h"
 
 namespace kelvo::test {
@@ -49,6 +50,20 @@ class WindowStates : public ProgramWindows {
   }
   frmMDI& Frame() { return *main; }
   QWidget* Front() { return Active(); }
+
+  // Chooses the window's entry in the Window menu with the mouse.
+  void ChooseFromWindowMenu(QWidget* window) {
+    QMenu* menu = main->mnuWindow;
+    menu->popup(main->mapToGlobal(QPoint(0, 0)));
+    QApplication::processEvents();
+    const QString caption = FrameOf(window)->windowTitle();
+    for (QAction* a : menu->actions())
+      if (a->text().endsWith(" " + caption)) {
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+        break;
+      }
+    Flush();
+  }
 };
 
 struct BringForwardCase {
@@ -138,6 +153,80 @@ TEST_F(WindowStates, BringingAWindowForwardKeepsItsSize) {
     EXPECT_EQ(c.open(*this), window);
     EXPECT_FALSE(frame->isMinimized());
     EXPECT_FALSE(frame->isMaximized());
+  }
+}
+
+// Validate... and Run... from a maximised experiment editor that the user
+// brought forward from the Window menu, with a report open in the document
+// viewer among other windows: the status window comes in front of the
+// editor, and once it is closed the editor is where it was, maximised and
+// active (the validation minimises the document viewer on its way, which
+// must not make the viewer the window the user returns to).
+TEST_F(WindowStates, ValidateAndRunLeaveTheMaximisedEditorWhereItWas) {
+  std::filesystem::create_directory(dir / "no-editor");
+  NoTextEditor noEditor(dir / "no-editor");  // the report opens in the document viewer
+  auto* list = MaizeList();
+  ASSERT_NE(list, nullptr);
+  {
+    // Its soil, station and crop in files beside the experiment file.
+    db::Connection x(list->lblXdbFile());
+    x.Execute("UPDATE [Experiments] SET [SoilID] = 'S1', [StationID] = 'W1', [SYear] = 2001, "
+              "[SDOY] = 1, [NYrs] = 1, [Frop] = 1");
+    x.Execute("INSERT INTO [Rotation_Components] ([ExpID],[RcID],[OrderNum],[Title],[IPltI],"
+              "[IIrrI],[IFerI],[IResI],[ITilI],[IHarI]) VALUES "
+              "(20010101000000, 20010101000001, 1, 'Maize', 'R', 'N', 'N', 'N', 'N', 'M')");
+    x.Execute("INSERT INTO [Mgt_Planting] ([ExpID],[RcID],[CropMod],[SpeciesID]) VALUES "
+              "(20010101000000, 20010101000001, 'S', 'MZ')");
+    const std::pair<const char*, const char*> files[] = {
+        {"soils.Sdb", "[Soil_Base] ([SoilID]) VALUES ('S1')"},
+        {"weather.Wdb", "[Stations] ([StationID]) VALUES ('W1')"},
+        {"crops.Cdb", "[Simple_Crop] ([SpeciesID]) VALUES ('MZ')"}};
+    for (const auto& [name, row] : files) {
+      const std::string path = dir / name;
+      std::filesystem::copy_file(prog + "/Template" + path.substr(path.size() - 4), path);
+      db::Connection(path).Execute(std::string("INSERT INTO ") + row);
+    }
+  }
+  ASSERT_NE(Experiment(), nullptr);
+  frmExp* editor = Child<frmExp>();
+  QTest::mouseClick(editor->cmdReport, Qt::LeftButton);
+  Flush();
+  ASSERT_NE(Child<frmDocView>(), nullptr) << "the report is not in the document viewer";
+  ui.forms.push_back("frmDocView");  // the window system finds it open
+  main->mnuUtilDataDict->trigger();
+  main->mnuUtilResults->trigger();
+  Flush();
+
+  for (QPushButton* command : {editor->cmdValidateExp, editor->cmdRun}) {
+    SCOPED_TRACE(command->text().toStdString());
+    // The area maximised on the report, and the editor brought forward.
+    ChooseFromWindowMenu(Child<frmDocView>());
+    FrameOf(Child<frmDocView>())->showMaximized();
+    Flush();
+    ChooseFromWindowMenu(editor);
+    ASSERT_EQ(Front(), editor);
+    ASSERT_TRUE(FrameOf(editor)->isMaximized());
+
+    QTest::mouseClick(command, Qt::LeftButton);
+    Flush();
+    FrmStatus* status = StatusForm();
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(Front(), status);
+    if (command == editor->cmdValidateExp) {
+      EXPECT_EQ(StatusWindow().Caption(), " Validation completed.");
+    }
+    ASSERT_TRUE(status->cmdClose->isEnabled()) << StatusWindow().Caption();
+    // Behind the status window, the editor as it was.
+    const QList<QMdiSubWindow*> stack = main->mdiArea()->subWindowList(QMdiArea::StackingOrder);
+    ASSERT_GE(stack.size(), 2);
+    EXPECT_EQ(stack[stack.size() - 2], FrameOf(editor))
+        << stack[stack.size() - 2]->windowTitle().toStdString();
+    EXPECT_TRUE(FrameOf(editor)->isMaximized());
+    QTest::mouseClick(status->cmdClose, Qt::LeftButton);
+    Flush();
+    EXPECT_EQ(StatusForm(), nullptr);
+    EXPECT_EQ(Front(), editor) << (Front() ? Front()->windowTitle().toStdString() : "no window");
+    EXPECT_TRUE(FrameOf(editor)->isMaximized());
   }
 }
 

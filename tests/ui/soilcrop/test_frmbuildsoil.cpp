@@ -405,12 +405,13 @@ TEST_F(BuildSoilWindowTest, RefusesBlankIdsWaterLimitsThatMeetAndAnswersTooLarge
 
 // Build after build in the one window, through its grids and its button: an
 // id typed with blanks or pasted with tabs, line ends or no-break spaces
-// around it is stored without them; a P fertilizer so large that the pools overflow, a layer whose
-// stones bring LL up to DUL and one whose organic carbon, silt or clay was
-// left blank stop the build with a message naming their cause, and nothing
-// is written. Each
-// build's status window holds its own lines only, and "Stop Validation" is
-// off once the build has ended.
+// around it is stored without them; a first layer without its bottom, a P
+// fertilizer so large that the pools overflow, a layer whose stones bring LL
+// up to DUL and one whose organic carbon, silt or clay was left blank stop
+// the build with a message naming their cause, and nothing is written. Each
+// build's status window holds its own lines only, counts the layers of the
+// pass it stopped in ("0 of 3 layers" before the first), and "Stop Soil
+// Build" is off once the build has ended.
 TEST_F(BuildSoilWindowTest, EachBuildTrimsItsIdNamesItsCauseAndKeepsItsOwnLog) {
   InstallRunStatusWindow();
   frmBuildSoil* b = BuilderWithThreeLayers("BUILT1");
@@ -430,8 +431,10 @@ TEST_F(BuildSoilWindowTest, EachBuildTrimsItsIdNamesItsCauseAndKeepsItsOwnLog) {
   };
   const std::vector<std::optional<std::string>> overflow = {"120", "3e38", "8000", "5", "2", "10"};
   const Case cases[] = {
+      {"bottom of the first layer left blank", {{b->Dg1, 0, "Zlyr", ""}}, kAnswers,
+       "The bottom depth (Zlyr) of layer 1 is missing.", nullptr},
       {"sand and clay impossible, and an overflowing P fertilizer",
-       {{b->Dg_SBase, 0, "SoilID", "OVER"}, {b->Dg1, 0, "Silt", "-5"}},
+       {{b->Dg1, 0, "Zlyr", "15"}, {b->Dg_SBase, 0, "SoilID", "OVER"}, {b->Dg1, 0, "Silt", "-5"}},
        overflow,
        "Layer 1: the estimate of P_ActIno is not a finite number; it comes from the layer's "
        "depth and bulk density and the answers on P fertilizer, grain yield and years.  Nothing "
@@ -545,7 +548,12 @@ TEST_F(BuildSoilWindowTest, EachBuildTrimsItsIdNamesItsCauseAndKeepsItsOwnLog) {
                               name.find("silt left blank") != std::string::npos);
     FrmStatus* status = StatusForm();
     ASSERT_NE(status, nullptr);
-    EXPECT_EQ(status->CmdCancelRun->text(), "Stop Validation");
+    EXPECT_EQ(status->CmdCancelRun->text(), "Stop Soil Build");
+    EXPECT_TRUE(status->lblTime->text().endsWith(" of 3 layers"))
+        << status->lblTime->text().toStdString();
+    if (name.starts_with("bottom of the first layer")) {
+      EXPECT_EQ(status->lblTime->text(), "0 of 3 layers");
+    }
     EXPECT_FALSE(status->CmdCancelRun->isEnabled());
     EXPECT_TRUE(status->cmdClose->isEnabled());
     EXPECT_EQ(status->ListEvents->count(), static_cast<int>(events.size()));

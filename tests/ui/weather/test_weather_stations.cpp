@@ -132,7 +132,7 @@ TEST_F(StationTest, AddWritesTheStationItsStormIntensitiesAndTheBlankDays) {
   Inputs({"REV", "Reversed", "2001", "2000", "0"});
   form->cmdAddStation->click();
   EXPECT_EQ(MessageTexts(),
-            std::vector<std::string>{"End year must be greater than start year."});
+            std::vector<std::string>{"End year must not be before start year."});
   EXPECT_EQ(Owned("REV"), (std::vector<long long>{1, 12, 0, 0}));
 
   // No id, or no title: nothing is written.

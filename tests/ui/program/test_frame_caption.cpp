@@ -1,0 +1,102 @@
+// The main window's caption as the user meets it while windows come and go:
+// the program's name, with the caption of the maximised window in front in
+// brackets, and nothing else; no caption of a window that came before, nor a
+// progress text that has passed, stays in it.
+#include <QListWidget>
+#include <QMenu>
+#include <QMdiSubWindow>
+#include <QTest>
+
+#include <algorithm>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "ProgramFixture.h"
+#include "ui/common/WindowUtil.h"
+
+namespace kelvo::test {
+namespace {
+
+class FrameCaption : public ProgramWindows {
+ protected:
+  void SetUp() override {
+    ProgramWindows::SetUp();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+  }
+  std::string Caption() {
+    Flush();
+    return main->windowTitle().toStdString();
+  }
+};
+
+TEST_F(FrameCaption, NamesTheMaximisedWindowInFrontAndNothingElse) {
+  EXPECT_EQ(Caption(), "Kelvo");
+  main->mnuUtilResults->trigger();
+  Flush();
+  QWidget* results = Child<frmResults>();
+  ASSERT_NE(results, nullptr);
+  FrameOf(results)->showMaximized();
+  EXPECT_EQ(Caption(), "Kelvo - [Results]");
+
+  // A window opened while the area is maximised is named alone, and the
+  // window under it again once it has closed.
+  main->mnuUtilDataDict->trigger();
+  EXPECT_EQ(Caption(), "Kelvo - [Data Dictionary]");
+  FrameOf(Active())->close();
+  EXPECT_EQ(Caption(), "Kelvo - [Results]");
+
+  // File > New: the frame's own progress texts come and go, and the new
+  // file's list is named alone.
+  const std::string path = dir / "g1new.Xdb";
+  ui.saveFiles.push_back(path);
+  main->mnuFileNew->trigger();
+  auto* list = Child<frmListExp>();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(Active(), list);
+  std::string lower = path;
+  std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+  const std::string named = "Kelvo - [Experiment file: " + lower + "]";
+  EXPECT_EQ(Caption(), named);
+
+  // The list's own progress texts ("Copying experiment...") pass too.
+  {
+    db::Connection c(path);
+    c.Execute("INSERT INTO [Experiments] ([ExpID], [Title]) VALUES (20010101000000, 'Maize')");
+  }
+  list->lblXdbFile_Change();
+  list->ListExp->setCurrentRow(0);
+  ui.answers = {ui::Answer::Yes};
+  QTest::mouseClick(list->cmdCopy, Qt::LeftButton);
+  ASSERT_EQ(list->ListExp->count(), 2);
+  EXPECT_EQ(Caption(), named);
+
+  // Not maximised: the program's name alone; maximised again, named again.
+  FrameOf(list)->showNormal();
+  EXPECT_EQ(Caption(), "Kelvo");
+  FrameOf(list)->showMaximized();
+  EXPECT_EQ(Caption(), named);
+  main->mdiArea()->closeAllSubWindows();
+  EXPECT_EQ(Caption(), "Kelvo");
+}
+
+// The run status window's captions start with a blank (" Run stopped early
+// on ..."); its Window menu entry and the frame's caption name it without.
+TEST_F(FrameCaption, TheStatusWindowIsNamedWithoutItsLeadingBlank) {
+  const std::string stopped = "Run stopped early on 01-JAN-2002: weather data ended.";
+  StatusWindow().SetCaption(" " + stopped);
+  StatusWindow().Show();
+  FrameOf(StatusForm())->showMaximized();
+  EXPECT_EQ(Caption(), "Kelvo - [" + stopped + "]");
+  main->mnuWindow->popup(main->mapToGlobal(QPoint(0, 0)));
+  Flush();
+  QStringList entries;
+  for (QAction* a : main->mnuWindow->actions()) entries << a->text();
+  main->mnuWindow->hide();
+  const QString entry = QString("&%1 %2").arg(entries.size()).arg(QString::fromStdString(stopped));
+  EXPECT_TRUE(entries.contains(entry)) << entries.join(" | ").toStdString();
+}
+
+}  // namespace
+}  // namespace kelvo::test
