@@ -49,9 +49,13 @@ class TextFileWriter {
   void Commit();                          // throws std::runtime_error
 
  private:
+  void Flush();
+  void RemoveTemp();
   std::string path_;
-  std::string temp_;
-  std::ofstream out_;
+  std::string temp_;   // the new file, beside the file
+  int fd_ = -1;        // the new file as this writer made it
+  std::string buffer_;  // lines not yet written
+  int error_ = 0;      // the first failed write (errno)
   bool committed_ = false;
 };
 
