@@ -1,5 +1,6 @@
 // Internals of the database layer shared by its source files: the shared
-// state of one open file and the translation of SQLite failures into errors.
+// state of one open file, the translation of SQLite failures into errors, and
+// the bare connection the replacement layer works with below Connection.
 #pragma once
 
 #include "platform/db/Catalog.h"

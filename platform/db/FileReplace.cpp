@@ -117,12 +117,22 @@ void FileReplacement::MakeWorkFile() {
   if (workFd_ >= 0) return;
   const int error = errno;
   const std::string what = WhatStandsAt(work_);
-  if (error == EEXIST && !what.empty())
-    throw ReplaceError("'" + target_ + "' cannot be replaced: its work file '" + work_ + "' " +
-                       what + " that this program did not make, and it is left as it stands "
-                       "(move or remove it).");
-  throw ReplaceError("'" + target_ + "' cannot be replaced: its work file '" + work_ +
-                     "' cannot be made: " + SystemErrorText(error));
+  if (error == EEXIST && !what.empty()) throw WorkFileRefused(what);
+  throw WorkFileRefused("", "cannot be made: " + SystemErrorText(error));
+}
+
+// The failure of a replacement for its work file: `what` stands at the work
+// file's name that this program did not make ("is a symbolic link"), or
+// else `why` the work file fails. what() names the target, Reason() the
+// work file alone.
+ReplaceError FileReplacement::WorkFileRefused(const std::string& what,
+                                              const std::string& why) const {
+  const std::string reason =
+      "its work file '" + work_ + "' " +
+      (what.empty() ? why
+                    : what + " that this program did not make, and it is left as it stands "
+                             "(move or remove it).");
+  return ReplaceError("'" + target_ + "' cannot be replaced: " + reason).WithReason(reason);
 }
 
 // Refuses the rename when the work file's name no longer holds the file this
@@ -130,9 +140,7 @@ void FileReplacement::MakeWorkFile() {
 void FileReplacement::CheckWorkFile() const {
   if (workFd_ >= 0 && SameInode(workFd_, work_)) return;
   const std::string what = WhatStandsAt(work_);
-  throw ReplaceError("'" + target_ + "' cannot be replaced: its work file '" + work_ + "' " +
-                     (what.empty() ? "is gone" : what + " that this program did not make") +
-                     ", and it is left as it stands (move or remove it).");
+  throw WorkFileRefused(what, "is gone");
 }
 
 // Removes the work file while it is the one this replacement made, and
@@ -315,8 +323,8 @@ struct SetCommit {
       throw ReplaceError(std::string(e.what()) +
                              (unrestored.empty() ? ""
                                                  : ".  These files could not be put back:" +
-                                                       unrestored + " (their old copies end in "
-                                                       "'.old~')"),
+                                                       unrestored + " (their old copies end in '" +
+                                                       kOldCopySuffix + "')"),
                          e.InUse());
     }
   }

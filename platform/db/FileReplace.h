@@ -94,6 +94,7 @@ class FileReplacement {
   friend struct SetCommit;
   void MakeWorkFile();
   void CheckWorkFile() const;
+  ReplaceError WorkFileRefused(const std::string& what, const std::string& why = "") const;
   void Rename();
   void RemoveWorkFile();
   std::string target_;

@@ -142,24 +142,37 @@ TEST_F(Leftovers, ASetFileActsOnlyOnKelvoFilesOfItsOwnFolder) {
   // "0 NEXT 0 0 PATH": a member where nothing stood; the file whose id is
   // NEXT is removed when its set is put back.
   const auto made = MadeMember;
+  const auto notInFolder = [](const std::string& member) {
+    return "its member '" + member + "' is not in its folder";
+  };
   const struct {
     const char* name;  // the set file, in the shared folder
     std::string text;
+    std::string why;  // why it is left alone, as the log says it
   } planted[] = {
-      {"Abs.Xdb.set~", SetFileText('P', {made(shared + "/Abs.Xdb"), made(victim + "/thesis.txt")})},
+      {"Abs.Xdb.set~", SetFileText('P', {made(shared + "/Abs.Xdb"), made(victim + "/thesis.txt")}),
+       notInFolder(victim + "/thesis.txt")},
       {"Dots.Xdb.set~",
-       SetFileText('P', {made(shared + "/Dots.Xdb"), made(shared + "/../victim/Thesis.Xdb")})},
+       SetFileText('P', {made(shared + "/Dots.Xdb"), made(shared + "/../victim/Thesis.Xdb")}),
+       notInFolder(shared + "/../victim/Thesis.Xdb")},
       {"Folder.Xdb.set~",
-       SetFileText('P', {made(shared + "/Folder.Xdb"), made(shared + "/link/Linked.Rdb")})},
-      {"File.Xdb.set~", SetFileText('P', {made(shared + "/File.Xdb"), made(shared + "/Evil.Xdb")})},
-      {"Kind.Xdb.set~", SetFileText('P', {made(shared + "/Kind.Xdb"), made(shared + "/notes.txt")})},
-      {"Lock.Xdb.set~", SetFileText('P', {made(shared + "/Lock.Xdb"), made(victim + "/notes")})},
-      {"Named.Xdb.set~", SetFileText('P', {made(shared + "/Other.Sdb")})},
+       SetFileText('P', {made(shared + "/Folder.Xdb"), made(shared + "/link/Linked.Rdb")}),
+       notInFolder(shared + "/link/Linked.Rdb")},
+      {"File.Xdb.set~", SetFileText('P', {made(shared + "/File.Xdb"), made(shared + "/Evil.Xdb")}),
+       "its member '" + shared + "/Evil.Xdb' is a symbolic link"},
+      {"Kind.Xdb.set~", SetFileText('P', {made(shared + "/Kind.Xdb"), made(shared + "/notes.txt")}),
+       "its member '" + shared + "/notes.txt' is not a file of a KELVO kind"},
+      {"Lock.Xdb.set~", SetFileText('P', {made(shared + "/Lock.Xdb"), made(victim + "/notes")}),
+       notInFolder(victim + "/notes")},
+      {"Named.Xdb.set~", SetFileText('P', {made(shared + "/Other.Sdb")}),
+       "it is not named after one of its members"},
       {"Garbled.Xdb.set~",
-       SetFileText('P', {made(shared + "/Garbled.Xdb"), "this is no member line"}, false)},
+       SetFileText('P', {made(shared + "/Garbled.Xdb"), "this is no member line"}, false),
+       "it is not a set file of KELVO"},
       {"Short.Xdb.set~",
        SetFileText('P', {made(shared + "/Short.Xdb"), made(victim + "/thesis.txt")}, false) +
-           "member 0 1"},
+           "member 0 1",
+       notInFolder(victim + "/thesis.txt")},
   };
   for (const auto& p : planted) std::ofstream(shared + "/" + p.name) << p.text;
   // Cut short while it was written, naming files of its own folder only.
@@ -177,7 +190,9 @@ TEST_F(Leftovers, ASetFileActsOnlyOnKelvoFilesOfItsOwnFolder) {
   for (const auto& p : planted) {
     SCOPED_TRACE(p.name);
     const std::string setFile = shared + "/" + p.name;
-    EXPECT_NE(log.find("The set file '" + setFile + "' is left alone: "), std::string::npos) << log;
+    EXPECT_NE(log.find("The set file '" + setFile + "' is left alone: " + p.why + ".\n"),
+              std::string::npos)
+        << log;
     // Replacing the file the set file stands beside meets it too.
     const std::string own = setFile.substr(0, setFile.size() - 5);
     FileReplacement replacing(own);
