@@ -15,9 +15,12 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/FileReplace.h"
+#include "support/Files.h"
 #include "support/TempDir.h"
 
 namespace kelvo::db::replacing {
+
+using kelvo::test::Bytes;
 
 // A database with one table of `rows` rows of text.
 inline void MakeDb(const std::string& path, const std::string& table, int rows) {

@@ -2,26 +2,19 @@
 // Kelvo's own leftovers that no living program holds go, and set files
 // planted by others, of other users or naming files elsewhere are left alone.
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <map>
-#include <memory>
+#include <string>
 
 #include "platform/db/Connection.h"
-#include "platform/db/Failure.h"
-#include "platform/db/FileKinds.h"
 #include "platform/db/FileReplace.h"
 #include "platform/db/Leftovers.h"
-#include "platform/db/OpenMark.h"
-#include "platform/db/Recordset.h"
 #include "platform/db/WriterClaim.h"
 #include "support/Files.h"
-#include "support/KilledWriter.h"
 #include "support/SetFiles.h"
 
 #include "ReplaceFixture.h"
@@ -32,8 +25,6 @@ namespace kelvo::db {
 namespace {
 
 using namespace replacing;
-
-using kelvo::test::Bytes;
 using kelvo::test::IdText;
 using kelvo::test::MadeMember;
 using kelvo::test::SetFileText;

@@ -2,27 +2,21 @@
 // a file, every holder of a file refusing its replacement, and lock files
 // that are never followed.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <memory>
+#include <string>
 
 #include "platform/db/Connection.h"
 #include "platform/db/Failure.h"
-#include "platform/db/FileKinds.h"
 #include "platform/db/FileReplace.h"
-#include "platform/db/Leftovers.h"
-#include "platform/db/OpenMark.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/WriterClaim.h"
 #include "support/Files.h"
-#include "support/KilledWriter.h"
-#include "support/SetFiles.h"
 
 #include "ReplaceFixture.h"
 
@@ -32,11 +26,6 @@ namespace kelvo::db {
 namespace {
 
 using namespace replacing;
-
-using kelvo::test::Bytes;
-using kelvo::test::IdText;
-using kelvo::test::MadeMember;
-using kelvo::test::SetFileText;
 using OpenMarks = ReplaceFiles;
 
 TEST_F(OpenMarks, WriterClaimRefusesASecondClaimAndAReplacementInThisProcessAndAnother) {
@@ -257,7 +246,8 @@ TEST_F(OpenMarks, TwoNamesOfOneFileAreOneFileForEveryClaim) {
 
 // A lock file of another user that refuses a claim is named with its owner,
 // so that the user knows whom to ask (or what to remove): held by a run, it
-// refuses the claim and the replacement naming both.
+// refuses the claim and the replacement naming both; one this user may not
+// write refuses the claim naming both too.
 TEST_F(OpenMarks, ALockFileOfAnotherUserIsNamedWithItsOwner) {
   if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
   const std::string lock = WriterClaimPathOf(target);
@@ -275,6 +265,28 @@ TEST_F(OpenMarks, ALockFileOfAnotherUserIsNamedWithItsOwner) {
   EXPECT_EQ(why, "a run is writing '" + target + "' (" + owner + ")");
   EXPECT_EQ(CopyFileReplacing(templ, target),
             "The file '" + target + "' is in use: a run is writing it (" + owner + ").");
+
+  // The user 'nobody' may not write root's lock file.
+  ASSERT_EQ(::chown(lock.c_str(), 0, 0), 0);
+  int said[2];
+  ASSERT_EQ(::pipe(said), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    std::string w = "not refused";
+    if (::setgid(65534) == 0 && ::setuid(65534) == 0 && !WriterClaim::TryClaim(target, w)) {
+      (void)!::write(said[1], w.data(), w.size());
+    }
+    _exit(0);
+  }
+  ::close(said[1]);
+  std::string told;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(said[0], buffer, sizeof buffer)) > 0;) told.append(buffer, n);
+  ::close(said[0]);
+  ::waitpid(pid, nullptr, 0);
+  EXPECT_EQ(told, "its lock file '" + lock + "' belongs to the user 'root', and this user may not "
+                  "write it");
 }
 
 }  // namespace
