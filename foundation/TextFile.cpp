@@ -120,39 +120,70 @@ std::string DecodeTextLine(std::string_view bytes) {
 
 // ---- writing ----------------------------------------------------------------
 
+// The work file is made new at its name: never opened through a link or
+// over a file that somebody else put there (a link to a file elsewhere
+// would have that file written, and the link put in the file's place).
 TextFileWriter::TextFileWriter(const std::string& path) : path_(path), temp_(TempPathFor(path)) {
-  out_.open(temp_, std::ios::binary | std::ios::trunc);
-  if (!out_) Fail("Cannot create file", temp_);
+  struct stat st {};
+  if (::lstat(temp_.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+    std::remove(temp_.c_str());  // left by this program, killed while it wrote
+  fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd_ < 0) Fail("Cannot create file", temp_);
 }
 
 TextFileWriter::~TextFileWriter() {
-  if (!committed_) {
-    out_.close();
+  if (!committed_) RemoveTemp();
+  if (fd_ >= 0) ::close(fd_);
+}
+
+// Removes the work file while its name still holds the file this writer made.
+void TextFileWriter::RemoveTemp() {
+  struct stat held {}, named {};
+  if (fd_ >= 0 && ::fstat(fd_, &held) == 0 && ::lstat(temp_.c_str(), &named) == 0 &&
+      held.st_dev == named.st_dev && held.st_ino == named.st_ino)
     std::remove(temp_.c_str());
-  }
 }
 
 void TextFileWriter::WriteLine(std::string_view text) {
-  out_ << Utf8ToCp1252(text) << "\r\n";
+  buffer_ += Utf8ToCp1252(text);
+  buffer_ += "\r\n";
+  if (buffer_.size() >= (1u << 16)) Flush();
+}
+
+void TextFileWriter::Flush() {
+  for (std::size_t done = 0; done < buffer_.size() && error_ == 0;) {
+    const ssize_t put = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) error_ = put == 0 ? ENOSPC : errno;
+    else done += static_cast<std::size_t>(put);
+  }
+  buffer_.clear();
 }
 
 void TextFileWriter::Commit() {
-  out_.flush();
-  bool ok = static_cast<bool>(out_);
-  out_.close();
-  if (!ok || out_.fail()) {
-    std::remove(temp_.c_str());
-    committed_ = true;
+  Flush();
+  struct stat held {}, named {};
+  const bool same = ::fstat(fd_, &held) == 0 && ::lstat(temp_.c_str(), &named) == 0 &&
+                    held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+  if (error_ == 0 && ::close(fd_) != 0) error_ = errno;
+  fd_ = -1;
+  committed_ = true;
+  if (error_ != 0) {
+    if (same) std::remove(temp_.c_str());
+    errno = error_;
     Fail("Cannot write file", path_);
   }
+  // Only the file this writer made goes in the file's place.
+  if (!same)
+    throw std::runtime_error("Cannot replace file '" + path_ + "': its work file '" + temp_ +
+                             "' is no longer the file this program wrote, and it is left as "
+                             "it stands");
   if (std::rename(temp_.c_str(), path_.c_str()) != 0) {
     int saved = errno;
     std::remove(temp_.c_str());
-    committed_ = true;
     errno = saved;
     Fail("Cannot replace file", path_);
   }
-  committed_ = true;
 }
 
 void WriteTextFile(const std::string& path, const std::vector<std::string>& lines) {

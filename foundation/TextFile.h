@@ -32,8 +32,10 @@ std::string DecodeTextLine(std::string_view bytes);
 
 // Writes the lines, each followed by CR LF, in Windows-1252. The file is
 // replaced only when the whole text is written: the text goes to a new file
-// beside it that is renamed over it. Throws std::runtime_error on failure
-// (the old file is then unchanged).
+// beside it that is renamed over it. The new file is made new (never opened
+// through a link or over a file somebody put at its name) and renamed only
+// while its name still holds it. Throws std::runtime_error on failure (the
+// old file is then unchanged).
 void WriteTextFile(const std::string& path, const std::vector<std::string>& lines);
 
 // Writes a text file line by line with the same guarantee: nothing replaces
@@ -49,9 +51,13 @@ class TextFileWriter {
   void Commit();                          // throws std::runtime_error
 
  private:
+  void Flush();
+  void RemoveTemp();
   std::string path_;
-  std::string temp_;
-  std::ofstream out_;
+  std::string temp_;   // the new file, beside the file
+  int fd_ = -1;        // the new file as this writer made it
+  std::string buffer_;  // lines not yet written
+  int error_ = 0;      // the first failed write (errno)
   bool committed_ = false;
 };
 

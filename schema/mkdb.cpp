@@ -5,6 +5,7 @@
 //
 //   kelvo_mkdb <target file> <sql file>...
 #include "platform/db/Connection.h"
+#include "platform/db/SideFiles.h"
 
 #include <cstdio>
 #include <exception>
@@ -39,7 +40,7 @@ struct TempFile {
     if (keep) return;
     std::error_code ignored;
     fs::remove(path, ignored);
-    fs::remove(fs::path(path.string() + "-journal"), ignored);
+    fs::remove(fs::path(path.string() + kelvo::db::kJournalSuffix), ignored);
   }
 };
 

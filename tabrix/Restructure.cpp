@@ -509,8 +509,10 @@ void MakeBackup(const std::string& oldPath, const std::string& backupPath,
     copy.CopyFrom(oldPath);
     copy.Commit();
   } catch (const db::ReplaceError& e) {
-    throw ConversionError(kErrFileAccess, "The copy '" + backupPath + "' cannot be written: " +
-                                              e.what() + ".");
+    // The reason alone where it has one: the copy is named here.
+    std::string why = e.Reason().empty() ? e.what() : e.Reason();
+    if (!why.ends_with('.')) why += '.';
+    throw ConversionError(kErrFileAccess, "The copy '" + backupPath + "' cannot be written: " + why);
   }
 }
 

@@ -127,8 +127,8 @@ bool RunExperiments(const std::string& RdbFile, const std::vector<double>& ExpID
       db::WriterClaim::TryClaim(RdbFile, why, db::WriterClaim::Scope::Batch);
   if (!claim) {
     return Refuse(db::WriterClaim::IsClaimed(RdbFile)
-                      ? "Another run is writing the results file '" + RdbFile +
-                            "'.  Run these experiments again when that run has ended."
+                      ? AnotherRunIsWritingText(RdbFile) +
+                            "  Run these experiments again when that run has ended."
                       : "The results file '" + RdbFile + "' cannot be reserved for the runs: " +
                             why,
                   refusal);

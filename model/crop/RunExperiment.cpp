@@ -151,6 +151,16 @@ std::string ResultsKeptText(const RunContext& r) {
   return "The results file holds this run's results up to " + r.SavedThrough + ".";
 }
 
+}  // namespace
+
+std::string AnotherRunIsWritingText(const std::string& RdbFile) {
+  const std::string owner = db::LockFileOwnerText(RdbFile);
+  return "Another run is writing the results file '" + RdbFile + "'" +
+         (owner.empty() ? "" : "; " + owner) + ".";
+}
+
+namespace {
+
 // Claims the results file for this run; another run that writes it (in
 // this program or another) makes this one a fatal report before anything
 // is read or deleted.
@@ -159,8 +169,8 @@ void ClaimResultsFile(RunContext& r) {
   r.RdbClaim = db::WriterClaim::TryClaim(r.RdbFile, why);
   if (r.RdbClaim) return;
   if (db::WriterClaim::IsClaimed(r.RdbFile)) {
-    ReportError(true, "Another run is writing the results file '" + r.RdbFile +
-                          "'.  Run this experiment again when that run has ended.");
+    ReportError(true, AnotherRunIsWritingText(r.RdbFile) +
+                          "  Run this experiment again when that run has ended.");
   } else {
     ReportError(true, "The results file '" + r.RdbFile + "' cannot be reserved for the run: " + why);
   }

@@ -31,6 +31,12 @@ struct RunOutcome {
   std::string cropLeftInField;
 };
 
+// The sentence of a run refused because another run (of any program) writes
+// its results file: "Another run is writing the results file '<RdbFile>'.";
+// when the file's lock file is another user's, it names the lock file and
+// its owner before the stop, so that the user knows whom to ask.
+std::string AnotherRunIsWritingText(const std::string& RdbFile);
+
 // Simulates the experiment of expRow (positioned on its Experiments row)
 // and writes its Results, Results_Layer and Results_Seasonal rows into
 // RdbFile. Never throws: a database failure is a fatal report. Results are

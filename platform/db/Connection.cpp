@@ -2,15 +2,20 @@
 // parameters, transactions, and the translation of SQLite failures.
 #include "platform/db/Connection.h"
 
+#include "platform/db/BusyTimeout.h"
 #include "platform/db/DbInternal.h"
 #include "platform/db/FileReplace.h"
 #include "platform/db/Failure.h"
 #include "platform/db/JournalGuard.h"
+#include "platform/db/SideFiles.h"
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace kelvo::db {
@@ -40,6 +45,47 @@ std::string UserMessage(const std::exception& e) {
   if (!error->field().empty()) return "Field '" + error->field() + "': " + error->reason() + ".";
   if (!error->userText().empty()) return error->userText();
   return error->message();
+}
+
+namespace {
+
+std::atomic<long long> gBusyTimeoutMs{kBusyTimeout.count()};
+
+// The open mark of the file `path` for a connection; a mark refused is a
+// db::Error of the file: in use, or the reason in words that name what
+// stands in the way (a lock name that is a link), which a message names the
+// file before.
+std::unique_ptr<OpenMark> MarkOpen(const std::string& path) {
+  try {
+    return std::make_unique<OpenMark>(path);
+  } catch (const ReplaceError& e) {
+    if (e.InUse())
+      throw Error(std::string("Cannot open database: ") + e.what(), path, {}, Cause::InUse);
+    throw Error(e.what(), path, {}).ForUser(e.Reason());
+  }
+}
+
+// The name the engine opens the file `path` by. A replacement's work file
+// (which the replacement made, and no link) is opened with its folder's
+// links resolved and never through a link of its own name: a link put in
+// its place by somebody else would have the engine write the file it leads
+// to. `flags` gets SQLITE_OPEN_NOFOLLOW then.
+std::string EngineNameOf(const std::string& path, int& flags) {
+  if (!HasSuffix(path, kWorkFileSuffix)) return path;
+  std::error_code ec;
+  const std::filesystem::path named = std::filesystem::absolute(path, ec);
+  const std::filesystem::path folder = std::filesystem::canonical(named.parent_path(), ec);
+  if (ec) return path;
+  flags |= SQLITE_OPEN_NOFOLLOW;
+  return (folder / named.filename()).string();
+}
+
+}  // namespace
+
+std::chrono::milliseconds BusyTimeout() { return std::chrono::milliseconds(gBusyTimeoutMs.load()); }
+
+std::chrono::milliseconds SetBusyTimeout(std::chrono::milliseconds wait) {
+  return std::chrono::milliseconds(gBusyTimeoutMs.exchange(wait.count()));
 }
 
 std::string DataSourceOf(const std::string& connectionText) {
@@ -136,6 +182,28 @@ void FailIfJournalRefused(sqlite3* db, const std::string& path, const std::strin
   if (!refused.empty()) throw Error(refused, path, sql, Cause::JournalRefused);
 }
 
+int RawDb::Open(const std::string& path, bool readOnlyIsEnough) {
+  int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+  if (rc != SQLITE_OK && readOnlyIsEnough) {
+    Close();
+    rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
+  }
+  if (rc == SQLITE_OK) {
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, static_cast<int>(BusyTimeout().count()));
+  }
+  return rc;
+}
+
+std::string RawDb::Message() const {
+  if (!db_) return "out of memory";
+  std::string refused = TakeJournalRefusal(sqlite3_db_filename(db_, "main"));
+  if (!refused.empty()) return refused;
+  const Cause cause = CauseOfResult(db_, sqlite3_extended_errcode(db_));
+  if (cause == Cause::Other) return sqlite3_errmsg(db_);
+  return CauseText(Error("", "", "", cause), false);
+}
+
 // The fields of a key as the grids head their columns: "Code", "ExpID and
 // RcID", "A, B and C".
 static std::string FieldsInWords(const std::string& fields) {
@@ -221,12 +289,7 @@ Connection::Connection(const std::string& connectionText, Mode mode)
   // folder, a pipe) keeps the file unopened, and is left alone.
   const std::string refused = JournalRefusal(L.path);
   if (!refused.empty()) throw Error(refused, L.path, {}, Cause::JournalRefused);
-  try {
-    L.mark = std::make_unique<OpenMark>(L.path);
-  } catch (const ReplaceError& e) {
-    throw Error(std::string("Cannot open database: ") + e.what(), L.path, {},
-                e.InUse() ? Cause::InUse : Cause::Other);
-  }
+  L.mark = MarkOpen(L.path);
   // A file its user marked read-only is opened read-only, whoever runs the
   // program (the engine ignores the mark for the superuser): a write to it
   // fails as a write to a read-only file.
@@ -235,7 +298,8 @@ Connection::Connection(const std::string& connectionText, Mode mode)
   if (mode == Mode::Create) flags |= SQLITE_OPEN_CREATE;
   // A connection is used by one thread at a time: no per-call locking.
   flags |= SQLITE_OPEN_NOMUTEX;
-  int rc = sqlite3_open_v2(L.path.c_str(), &L.db, flags, nullptr);
+  const std::string opened = EngineNameOf(L.path, flags);
+  int rc = sqlite3_open_v2(opened.c_str(), &L.db, flags, nullptr);
   if (rc != SQLITE_OK) {
     detail::FailIfJournalRefused(L.db, L.path, {});
     std::string msg = L.db ? sqlite3_errmsg(L.db) : sqlite3_errstr(rc);
@@ -244,7 +308,7 @@ Connection::Connection(const std::string& connectionText, Mode mode)
                 cause == Cause::Other ? Cause::CannotOpen : cause);
   }
   sqlite3_extended_result_codes(L.db, 1);
-  sqlite3_busy_timeout(L.db, 5000);
+  sqlite3_busy_timeout(L.db, static_cast<int>(BusyTimeout().count()));
   // A file that is not a database fails on its first read: check it now.
   char* err = nullptr;
   rc = sqlite3_exec(L.db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &err);
@@ -256,9 +320,10 @@ Connection::Connection(const std::string& connectionText, Mode mode)
     sqlite3_free(err);
     err = nullptr;
     sqlite3* writer = nullptr;
-    if (sqlite3_open_v2(L.path.c_str(), &writer, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+    if (sqlite3_open_v2(opened.c_str(), &writer,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (flags & SQLITE_OPEN_NOFOLLOW),
                         nullptr) == SQLITE_OK) {
-      sqlite3_busy_timeout(writer, 5000);
+      sqlite3_busy_timeout(writer, static_cast<int>(BusyTimeout().count()));
       sqlite3_exec(writer, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     }
     sqlite3_close_v2(writer);
@@ -300,12 +365,7 @@ void Connection::Unmark() {
 
 void Connection::Remark() {
   if (!link_ || link_->mark) return;
-  try {
-    link_->mark = std::make_unique<OpenMark>(link_->path);
-  } catch (const ReplaceError& e) {
-    throw Error(std::string("Cannot open database: ") + e.what(), link_->path, {},
-                e.InUse() ? Cause::InUse : Cause::Other);
-  }
+  link_->mark = MarkOpen(link_->path);
 }
 
 sqlite3* Connection::handle() const { return link_ ? link_->db : nullptr; }

@@ -6,12 +6,12 @@
 
 namespace kelvo::db {
 
-// Copies the bytes of `source` into `to` (made, or emptied first), with the
-// permissions of `source`. Returns "" when done; otherwise what failed:
-// "'<source>' cannot be read: ..." or "'<toName>' cannot be written: the
-// disk is full". `toName` is the name the user knows the new file by (the
-// file it is to replace), where `to` is a work file beside it.
-std::string CopyFileBytes(const std::string& source, const std::string& to,
-                          const std::string& toName);
+// Copies the bytes of the open file `from` (named `source`), from its start,
+// into the open, empty file `to`, which takes the permissions of `from`.
+// Returns "" when done; otherwise what failed: "'<source>' cannot be read:
+// ..." or "'<toName>' cannot be written: the disk is full". `toName` is the
+// name the user knows the new file by (the file it is to replace), where
+// `to` is a work file beside it. Neither descriptor is closed.
+std::string CopyFileBytes(int from, const std::string& source, int to, const std::string& toName);
 
 }  // namespace kelvo::db

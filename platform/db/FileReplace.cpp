@@ -4,11 +4,13 @@
 
 #include "platform/db/DbInternal.h"
 #include "platform/db/FileCopy.h"
+#include "platform/db/FileSteps.h"
 #include "platform/db/Failure.h"
 #include "platform/db/Locks.h"
 #include "platform/db/OldFile.h"
 #include "platform/db/SetFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,15 +31,14 @@ namespace {
 // For tests: called at each step of a set's replacement.
 std::function<void(std::size_t)> gSetStepHook;
 
+// For tests: called before the work file is made.
+std::function<void(const std::string&)> gWorkFileHook;
+
 void StepDone(std::size_t step) {
   if (gSetStepHook) gSetStepHook(step);
 }
 
 }  // namespace
-
-std::string ReplacementWorkPathOf(const std::string& target) { return target + ".new~"; }
-
-std::string ReplacedOldPathOf(const std::string& target) { return target + ".old~"; }
 
 std::string NotARegularFileReason(const std::string& path) {
   struct stat st {};
@@ -76,7 +77,10 @@ FileReplacement::FileReplacement(std::string target) : target_(std::move(target)
   if (!ReadOnlyReason(real_).empty()) throw ReplaceError(ReadOnlyReason(target_));
   key_ = KeyOf(real_);
   if (!key_.empty()) {
-    SettleLeftoversOf(key_);
+    {
+      std::lock_guard<std::mutex> guard(gMutex);
+      SettleLeftoversOf(key_);
+    }
     Reserve(key_, target_);
     // Another program that has the file open (even idle, with no lock of
     // the engine's) would go on writing the replaced old file.
@@ -85,23 +89,80 @@ FileReplacement::FileReplacement(std::string target) : target_(std::move(target)
       throw ReplaceError(FileInUseByAnotherProgram(target_), true);
     }
   }
-  // A work file is only ever this replacement's: one left by a replacement
-  // that was killed holds nothing anybody needs, nor does its journal.
-  RemoveIfThere(work_);
-  for (const char* side : kSideFiles) RemoveIfThere(work_ + side);
+  try {
+    MakeWorkFile();
+  } catch (...) {
+    if (!key_.empty()) Unreserve(key_);
+    throw;
+  }
 }
 
 FileReplacement::~FileReplacement() {
-  if (!committed_) {
-    RemoveIfThere(work_);
-    for (const char* side : kSideFiles) RemoveIfThere(work_ + side);
-  }
+  if (!committed_) RemoveWorkFile();
+  CloseFile(workFd_);
   if (!key_.empty()) Unreserve(key_);
+}
+
+// A work file is only ever this replacement's: one left by a replacement
+// that was killed holds nothing anybody needs, nor does its journal. What
+// stands at its name once that is gone was put there by somebody else
+// meanwhile (a link to a file elsewhere would have the new file written
+// there, and put in the target's place): it is left as it stands, and the
+// replacement stops.
+void FileReplacement::MakeWorkFile() {
+  RemoveIfThere(work_);
+  for (const char* side : kEngineFileSuffixes) RemoveIfThere(work_ + side);
+  if (gWorkFileHook) gWorkFileHook(work_);
+  workFd_ = MakeNewFile(work_, 0644);
+  if (workFd_ >= 0) return;
+  const int error = errno;
+  const std::string what = WhatStandsAt(work_);
+  if (error == EEXIST && !what.empty()) throw WorkFileRefused(what);
+  throw WorkFileRefused("", "cannot be made: " + SystemErrorText(error));
+}
+
+// The failure of a replacement for its work file: `what` stands at the work
+// file's name that this program did not make ("is a symbolic link"), or
+// else `why` the work file fails. what() names the target, Reason() the
+// work file alone.
+ReplaceError FileReplacement::WorkFileRefused(const std::string& what,
+                                              const std::string& why) const {
+  const std::string reason =
+      "its work file '" + work_ + "' " +
+      (what.empty() ? why
+                    : what + " that this program did not make, and it is left as it stands "
+                             "(move or remove it).");
+  return ReplaceError("'" + target_ + "' cannot be replaced: " + reason).WithReason(reason);
+}
+
+// Refuses the rename when the work file's name no longer holds the file this
+// replacement made: what stands there is somebody else's.
+void FileReplacement::CheckWorkFile() const {
+  if (workFd_ >= 0 && SameInode(workFd_, work_)) return;
+  const std::string what = WhatStandsAt(work_);
+  throw WorkFileRefused(what, "is gone");
+}
+
+// Removes the work file while it is the one this replacement made, and
+// what the engine left beside it.
+void FileReplacement::RemoveWorkFile() {
+  if (workFd_ >= 0 && SameInode(workFd_, work_)) ::unlink(work_.c_str());
+  for (const char* side : kEngineFileSuffixes) RemoveIfThere(work_ + side);
 }
 
 void FileReplacement::CopyFrom(const std::string& source) {
   const std::string notFile = NotARegularFileReason(source);
   if (!notFile.empty()) throw ReplaceError(notFile);
+  // The source stays open until the read transaction below has ended:
+  // closing a descriptor of a file drops the engine's locks on it.
+  struct Source {
+    int fd;
+    ~Source() {
+      if (fd >= 0) ::close(fd);
+    }
+  } in{::open(source.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (in.fd < 0)
+    throw ReplaceError("'" + source + "' cannot be read: " + SystemErrorText(errno));
   RawDb db;
   int rc = db.Open(source, true);
   if (rc != SQLITE_OK)
@@ -116,18 +177,21 @@ void FileReplacement::CopyFrom(const std::string& source) {
   } else if (rc != SQLITE_OK) {
     throw ReplaceError("'" + source + "' cannot be read: " + db.Message());
   }
-  const std::string failure = CopyFileBytes(source, work_, target_);
+  if (::ftruncate(workFd_, 0) != 0 || ::lseek(workFd_, 0, SEEK_SET) != 0)
+    throw ReplaceError("'" + target_ + "' cannot be written: " + SystemErrorText(errno));
+  const std::string failure = CopyFileBytes(in.fd, source, workFd_, target_);
   if (!failure.empty()) throw ReplaceError(failure);
 }
 
 // Checks that the work file is whole and nobody holds the target, and settles
 // the target's journal; `old` keeps the target locked until the rename.
 static void PrepareReplacement(const std::string& target, const std::string& real,
-                               const std::string& work, const std::string& key, RawDb& old) {
-  if (!Exists(work)) throw ReplaceError("the new file '" + work + "' is missing");
-  if (Exists(work + "-journal") || Exists(work + "-wal"))
+                               const std::string& work, const std::string& key, int workFd,
+                               RawDb& old) {
+  if (workFd < 0 || !Exists(work)) throw ReplaceError("the new file '" + work + "' is missing");
+  if (Exists(work + kJournalSuffix) || Exists(work + kWalSuffix))
     throw ReplaceError("the new file '" + work + "' is still being written");
-  FlushFile(work);
+  FlushFile(workFd, work);
   if (!key.empty()) {
     std::lock_guard<std::mutex> guard(gMutex);
     auto it = gHeld.find(key);
@@ -139,13 +203,14 @@ static void PrepareReplacement(const std::string& target, const std::string& rea
   if (busy || OpenInAnotherProcess(real))
     throw ReplaceError(FileInUseByAnotherProgram(target), true);
   if (!failure.empty()) throw ReplaceError("'" + target + "' cannot be replaced: " + failure);
-  std::error_code ec;
-  if (Exists(real)) fs::permissions(work, fs::status(real, ec).permissions(), ec);
+  struct stat st {};
+  if (::stat(real.c_str(), &st) == 0) ::fchmod(workFd, st.st_mode & 07777);
 }
 
 void FileReplacement::Rename() {
+  CheckWorkFile();
   if (::rename(work_.c_str(), real_.c_str()) != 0)
-    throw ReplaceError("'" + target_ + "' cannot be replaced: " + ErrnoText(errno));
+    throw ReplaceError("'" + target_ + "' cannot be replaced: " + SystemErrorText(errno));
   committed_ = true;
   FlushFolderOf(real_);
 }
@@ -153,7 +218,7 @@ void FileReplacement::Rename() {
 void FileReplacement::Commit() {
   if (committed_) return;
   RawDb old;
-  PrepareReplacement(target_, real_, work_, key_, old);
+  PrepareReplacement(target_, real_, work_, key_, workFd_, old);
   Rename();
 }
 
@@ -215,7 +280,7 @@ struct SetCommit {
     for (std::size_t i = 0; i < set.size(); ++i) {
       FileReplacement& r = *set[i];
       if (r.committed_) throw ReplaceError("'" + r.target_ + "' was already replaced");
-      PrepareReplacement(r.target_, r.real_, r.work_, r.key_, olds[i]);
+      PrepareReplacement(r.target_, r.real_, r.work_, r.key_, r.workFd_, olds[i]);
       CheckNothingInTheWay(r);
     }
   }
@@ -230,7 +295,7 @@ struct SetCommit {
       const std::optional<FileId> old = IdOf(r->real_);
       m.hadOld = old.has_value();
       if (old) m.old = *old;
-      m.next = IdOf(r->work_).value_or(FileId{});
+      m.next = IdOfFd(r->workFd_).value_or(FileId{});
       record.members.push_back(std::move(m));
     }
     return record;
@@ -258,8 +323,8 @@ struct SetCommit {
       throw ReplaceError(std::string(e.what()) +
                              (unrestored.empty() ? ""
                                                  : ".  These files could not be put back:" +
-                                                       unrestored + " (their old copies end in "
-                                                       "'.old~')"),
+                                                       unrestored + " (their old copies end in '" +
+                                                       kOldCopySuffix + "')"),
                          e.InUse());
     }
   }
@@ -272,7 +337,7 @@ struct SetCommit {
     if (::link(r.real_.c_str(), kept.c_str()) == 0) return Moved::Linked;
     if (::rename(r.real_.c_str(), kept.c_str()) == 0) return Moved::Renamed;
     throw ReplaceError("'" + r.target_ + "' cannot be kept while the set is replaced: " +
-                       ErrnoText(errno));
+                       SystemErrorText(errno));
   }
 
   // Puts back what was replaced or moved, up to the `done`-th target: every
@@ -326,6 +391,10 @@ void FileReplacement::CommitAll(const std::vector<FileReplacement*>& set) {
 
 void SetReplacementStepHook(std::function<void(std::size_t)> hook) {
   gSetStepHook = std::move(hook);
+}
+
+void SetWorkFileHook(std::function<void(const std::string&)> hook) {
+  gWorkFileHook = std::move(hook);
 }
 
 }  // namespace kelvo::db

@@ -1,17 +1,21 @@
-// Replacing a database file by a new one, and holding a database file for
-// one long writer. Every replacement of a file (a new file from a template,
-// Save As, the upgrade, packaging, the benchmark's import) writes the new file
-// beside the target and renames it over the target only once it is whole.
-// Before the rename the target's rollback journal is dealt with as SQLite
-// means it to be: a hot journal (left by a writer that was killed) is rolled
-// back into the old file by opening it, and a journal left over after that is
-// removed only while an exclusive lock on the old file shows that no
-// connection can own it. Otherwise the next connection would find the old
-// journal beside the new file, take it as the new file's, and "roll it back"
-// into it: pages of another file written into this one.
+// Replacing a database file by a new one. Every replacement of a file (a
+// new file from a template, Save As, the upgrade, packaging, the benchmark's
+// import, Tabrix's conversion and its copy) writes the new file beside the
+// target and renames it over the target only once it is whole. The new file
+// (the work file) is made new by the replacement itself, never through a
+// link or over a file somebody else put at its name, and it goes over the
+// target only while its name still holds that file. Before the rename the
+// target's rollback journal is dealt with as SQLite means it to be: a hot
+// journal (left by a writer that was killed) is rolled back into the old
+// file by opening it, and a journal left over after that is removed only
+// while an exclusive lock on the old file shows that no connection can own
+// it. Otherwise the next connection would find the old journal beside the
+// new file, take it as the new file's, and "roll it back" into it: pages of
+// another file written into this one.
 #pragma once
 
 #include "platform/db/ReplaceError.h"
+#include "platform/db/SideFiles.h"
 
 #include <cstddef>
 #include <functional>
@@ -19,13 +23,6 @@
 #include <vector>
 
 namespace kelvo::db {
-
-// The work file of a replacement of target, beside it.
-std::string ReplacementWorkPathOf(const std::string& target);
-
-// The copy of a replaced file kept beside it while a set of files is put in
-// place, so that the set can be put back whole when one of them fails.
-std::string ReplacedOldPathOf(const std::string& target);
 
 // Why a path cannot be a database file Kelvo opens or replaces: "" for a
 // regular file or a path where nothing stands yet; otherwise the reason in
@@ -38,7 +35,8 @@ std::string NotARegularFileReason(const std::string& path);
 // may not write it; "" otherwise, also where nothing stands yet.
 std::string ReadOnlyReason(const std::string& path);
 
-// One replacement of a file. The work file is the new file being made;
+// One replacement of a file. The work file is the new file being made,
+// empty from the start (the engine makes a database of an empty file);
 // nothing happens to the target before Commit. From its start to its end the
 // replacement holds the target against every other connection: it is
 // refused at once when another connection, window or program holds the
@@ -48,10 +46,12 @@ std::string ReadOnlyReason(const std::string& path);
 class FileReplacement {
  public:
   // Starts the replacement of target; a work file left by an earlier,
-  // killed replacement of the same target is removed with its journal.
-  // A symbolic link is replaced by replacing the file it points to. Throws
-  // ReplaceError when the target is not a regular file, cannot be written
-  // (read-only) or is held by another connection.
+  // killed replacement of the same target is removed with its journal, and
+  // the work file is made new. A symbolic link is replaced by replacing the
+  // file it points to. Throws ReplaceError when the target is not a regular
+  // file, cannot be written (read-only) or is held by another connection,
+  // or when something stands at the work file's name again once it was
+  // removed (somebody else's: left as it stands, and named).
   explicit FileReplacement(std::string target);
   ~FileReplacement();
   FileReplacement(const FileReplacement&) = delete;
@@ -61,7 +61,8 @@ class FileReplacement {
   const std::string& Target() const { return target_; }
   const std::string& WorkPath() const { return work_; }
 
-  // Makes the work file a byte copy of source. A database source is copied
+  // Makes the work file (through the descriptor it was made with) a byte
+  // copy of source. A database source is copied
   // while a read transaction holds it, so a hot journal beside it is rolled
   // back first and no writer changes it during the copy; any other regular
   // file is copied as it stands. Throws ReplaceError.
@@ -71,8 +72,9 @@ class FileReplacement {
   // disk; every connection on the target must be closed; the target (when
   // it exists) is opened and locked exclusively, which rolls back a hot
   // journal; a journal still beside it is removed; the work file takes the
-  // target's permissions and is renamed over it. Every connection on the
-  // work file must be closed. Throws ReplaceError (the target is then
+  // target's permissions and is renamed over it, right after a check that
+  // its name still holds the file this replacement made. Every connection
+  // on the work file must be closed. Throws ReplaceError (the target is then
   // unchanged and the work file kept until the replacement is dropped).
   void Commit();
 
@@ -90,11 +92,16 @@ class FileReplacement {
 
  private:
   friend struct SetCommit;
+  void MakeWorkFile();
+  void CheckWorkFile() const;
+  ReplaceError WorkFileRefused(const std::string& what, const std::string& why = "") const;
   void Rename();
+  void RemoveWorkFile();
   std::string target_;
   std::string real_;
   std::string work_;
   std::string key_;
+  int workFd_ = -1;  // the work file, as this replacement made it
   bool committed_ = false;
 };
 
@@ -108,6 +115,11 @@ std::string CopyFileReplacing(const std::string& source, const std::string& targ
 // n + 1 + k after the k-th old copy is removed. A test kills the program
 // there to leave what a kill at that moment leaves. Empty: none.
 void SetReplacementStepHook(std::function<void(std::size_t)> hook);
+
+// For tests: a function called with the work file's path after a
+// replacement removed what stood at its name and before it makes the work
+// file there. A test plants a file or a link there with it. Empty: none.
+void SetWorkFileHook(std::function<void(const std::string&)> hook);
 
 // For tests: a function called instead of removing the old copy (given by
 // its path) of a file of a finished set; it returns whether the copy is

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/db/SideFiles.h"
 #include "platform/db/VfsLayer.h"
 
 namespace kelvo::db {
@@ -31,13 +32,10 @@ constexpr unsigned char kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 
 
 sqlite3_vfs* gReal = nullptr;  // the layer under this one
 
-// The files the engine keeps beside a database.
-constexpr std::string_view kSides[] = {"-journal", "-wal", "-shm"};
-
 // The database a file beside it belongs to: `name` without its `-journal`,
 // `-wal` or `-shm`; empty when it ends with none of them.
 std::string_view DatabaseOf(std::string_view name) {
-  for (std::string_view side : kSides)
+  for (std::string_view side : kEngineFileSuffixes)
     if (name.size() > side.size() && name.substr(name.size() - side.size()) == side)
       return name.substr(0, name.size() - side.size());
   return {};
@@ -255,7 +253,7 @@ int ShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** ou
   File* s = Of(f);
   if (!s->isOpenDb) return s->real->pMethods->xShmMap(s->real, region, size, extend, out);
   // The first call opens the database's `-shm`.
-  const std::string shm = *s->dbName + "-shm";
+  const std::string shm = *s->dbName + kShmSuffix;
   return OpeningBeside(shm.c_str(), [&] {
     return s->real->pMethods->xShmMap(s->real, region, size, extend, out);
   });
@@ -402,7 +400,7 @@ std::string JournalRefusal(const std::string& path) {
     full.resize(std::strlen(full.c_str()));
   else
     full = path;
-  for (std::string_view side : kSides) {
+  for (std::string_view side : kEngineFileSuffixes) {
     std::string why = LookAt(full + std::string(side), full);
     if (!why.empty()) return why;
   }

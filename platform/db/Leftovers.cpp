@@ -3,9 +3,10 @@
 #include "platform/db/Leftovers.h"
 
 #include "platform/db/FileKinds.h"
+#include "platform/db/FileSteps.h"
 #include "platform/db/Locks.h"
-#include "platform/db/OldFile.h"
 #include "platform/db/SetFile.h"
+#include "platform/db/SideFiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,9 +27,8 @@ namespace {
 // The target of a leftover named `name`: the name without `suffix`, when it
 // ends with it and the rest is the name of a file of a Kelvo kind; else "".
 std::string LeftoverTarget(const std::string& name, const std::string& suffix) {
-  if (!EndsWith(name, suffix)) return "";
-  std::string target = name.substr(0, name.size() - suffix.size());
-  return IsKelvoFileName(target) ? target : "";
+  std::string target;
+  return HasSuffix(name, suffix.c_str(), &target) && IsKelvoFileName(target) ? target : "";
 }
 
 std::vector<std::string> NamesIn(const std::string& folder) {
@@ -45,28 +45,34 @@ void SweepLeftovers(const std::string& folder) {
   const std::string base = folder + "/";
   // Sets first: an unfinished one is put back whole.
   for (const std::string& name : NamesIn(folder)) {
-    const std::string target = LeftoverTarget(name, ".set~");
+    const std::string target = LeftoverTarget(name, kSetFileSuffix);
     if (!target.empty()) SettleSet(base + name);
   }
   std::vector<std::string> locks;
   for (const std::string& name : NamesIn(folder)) {
     // The lock files of Kelvo's files and of their work files (opened while
     // a replacement fills them).
-    if (!LeftoverTarget(name, "-lock").empty() || !LeftoverTarget(name, ".new~-lock").empty()) {
+    if (!LeftoverTarget(name, kLockFileSuffix).empty() ||
+        !LeftoverTarget(name, std::string(kWorkFileSuffix) + kLockFileSuffix).empty()) {
       locks.push_back(name);
       continue;
     }
-    std::string target = LeftoverTarget(name, ".new~");
-    if (target.empty()) target = LeftoverTarget(name, ".new~-journal");
+    std::string target = LeftoverTarget(name, kWorkFileSuffix);
+    if (target.empty()) target = LeftoverTarget(name, std::string(kWorkFileSuffix) + kJournalSuffix);
     if (!target.empty()) {
       // The work file of a replacement that no program is making any more:
-      // its target is not held for a replacement.
+      // its target is not held for a replacement, by its lock file here or
+      // on itself (a replacement through a link to it has its lock file
+      // beside the link).
       // A pipe of that name would wait for a writer: it is not waited on,
       // and a link of that name is not followed.
       const std::string lockPath = LockPathOfKey(base + target);
       const int fd = OpenLockFileToLook(lockPath);
-      const bool replacing = fd >= 0 && LockedAgainst(fd, F_RDLCK, 0);
+      const int file = OpenFileToLook(base + target);
+      const bool replacing = (fd >= 0 && LockedAgainst(fd, F_RDLCK, 0)) ||
+                             (file >= 0 && FileClaimedAgainst(file, F_RDLCK, 0));
       if (fd >= 0) ::close(fd);
+      CloseFile(file);
       if (!replacing) RemoveIfThere(base + name);
       continue;
     }

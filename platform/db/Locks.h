@@ -1,27 +1,42 @@
-// Internals of the replacement layer: the lock files that mark database files
+// Internals of the replacement layer: the locks that mark database files
 // open, claimed or being replaced, and this process's register of the files
 // it holds (see OpenMark.h for what the locks mean).
+//
+// Every mark is carried twice, by open-file-description locks: on the lock
+// file beside the name the file is given by (it stands before the file does
+// and outlives a replacement of the file, and tells who holds it), and on
+// the database file itself, on bytes the engine never locks, so that one
+// file reached by two names (a link, a second path to its folder, a second
+// hard link) is one file for every claim. A lock of either kind refuses a
+// mark the other would refuse.
 #pragma once
+
+#include "platform/db/FileSteps.h"
+#include "platform/db/ReplaceError.h"
 
 #include <sys/types.h>
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace kelvo::db::detail {
 
-// One database file held by this process: the lock file and who holds it
-// here. An entry exists while anybody of this process holds the file.
+// One database file held by this process: its lock file, the file itself,
+// and who holds it here. An entry exists while anybody of this process
+// holds the file.
 struct Held {
   int fd = -1;            // the lock file; -1 when it cannot be made (read-only folder)
   std::string lockPath;   // the lock file's name
+  bool made = false;      // this process made the lock file, and removes it
+  int fileFd = -1;        // the file itself; -1 when nothing stood there
+  FileId id;              // the file fileFd has open
   int opens = 0;          // OpenMarks
   int writers = 0;        // WriterClaims, nested ones included
   bool batch = false;     // the first writer claim is a batch's
   bool reserved = false;  // a FileReplacement holds the file
-  bool made = false;      // this process made the lock file, and removes it
 };
 
 // The register; every access holds gMutex.
@@ -31,6 +46,11 @@ extern std::map<std::string, Held> gHeld;  // keyed by the file's canonical path
 // The name under which a file is held: its canonical path (a symbolic link
 // and the file it points to are one file).
 std::string KeyOf(const std::string& path);
+
+// The entry of the file held under `key`, or else of the file `id` (a
+// second name of a file this process holds); gHeld.end() when none.
+std::map<std::string, Held>::iterator FindHeld(const std::string& key,
+                                               const std::optional<FileId>& id);
 
 // The lock file of the file named `path`: beside the name as given, with
 // the links of its folder resolved but not a link of its own name. A file
@@ -47,10 +67,6 @@ bool SetLock(int fd, short type, off_t start, off_t len);
 
 // True when another open file holds a lock that refuses `type` on the byte.
 bool LockedAgainst(int fd, short type, off_t byte);
-
-// True when the open file fd is the file named `path` itself (a link of
-// that name is not followed).
-bool SameInode(int fd, const std::string& path);
 
 // A lock taken, or not, on a lock file.
 struct Lock {
@@ -70,10 +86,20 @@ struct Lock {
 // that now stands there.
 Lock LockFileWith(const std::string& lockPath, short type, off_t start, off_t len);
 
-// Why an operation on the file `path` stops: its lock file `lockPath` is no
-// lock file (`why`: "is a symbolic link", "is not a file").
-std::string LockRefusedText(const std::string& path, const std::string& lockPath,
-                            const std::string& why);
+// Why an operation on a file stops: its lock file `lockPath` is no lock file
+// (`why`: "is a symbolic link", "is not a file"): "its lock file '<lockPath>'
+// is a symbolic link, and it is left as it stands (move or remove it).".
+std::string LockRefusedReason(const std::string& lockPath, const std::string& why);
+
+// The failure of it, for the file `path`: what() names the file, Reason()
+// is the reason alone.
+ReplaceError LockRefused(const std::string& path, const std::string& lockPath,
+                         const std::string& why);
+
+// The owner of the lock file at `lockPath` when it is not the user running
+// this program: "its lock file '<lockPath>' belongs to the user '<name>'";
+// "" when it is this user's or nothing stands there.
+std::string ForeignLockFileText(const std::string& lockPath);
 
 // Removes the lock file held open at fd, when nobody else holds it and this
 // process made it, or it is a lock file of a file of a Kelvo kind (which the
@@ -85,6 +111,38 @@ void RemoveLockFileIfUnheld(int fd, const std::string& lockPath, bool made);
 // never waited on if it is a pipe; -1 when it cannot be opened.
 int OpenLockFileToLook(const std::string& lockPath);
 
+// A claim taken, or not, on the database file itself.
+struct FileClaim {
+  int fd = -1;        // the file, locked; -1 when nothing stands there (or not a file)
+  FileId id;          // the file fd has open
+  bool busy = false;  // another holds a claim that refuses this one
+};
+
+// Takes the lock `type` on the claim bytes [start, start + len) of the file
+// `path` leads to (0: open or replaced, 1: written by a run), without
+// waiting. Nothing is claimed where no regular file stands, or where it
+// cannot be opened.
+FileClaim ClaimFileWith(const std::string& path, short type, off_t start, off_t len);
+
+// Sets (or clears) the lock `type` on claim bytes of the file held open at
+// fd; true when fd is -1 (nothing to claim).
+bool SetFileClaim(int fd, short type, off_t start, off_t len);
+
+// Opens the file `path` leads to, to look at its claims; -1 when no regular
+// file stands there. Close it with CloseFile.
+int OpenFileToLook(const std::string& path);
+
+// True when another open file holds a claim on the file fd that refuses
+// `type` on the claim byte.
+bool FileClaimedAgainst(int fd, short type, off_t byte);
+
+// Closes a descriptor of a database file. Closing any descriptor of a file
+// drops every lock the engine holds on it in this process (they are POSIX
+// locks): a descriptor is closed only while no lock stands on the engine's
+// lock bytes, and is otherwise kept (its claims let go) and closed later,
+// once that holds.
+void CloseFile(int fd);
+
 // Ends this process's hold of a file when nobody here holds it any more:
 // the lock file is removed when no other program holds it either.
 void DropIfUnheld(std::map<std::string, Held>::iterator it);
@@ -92,6 +150,14 @@ void DropIfUnheld(std::map<std::string, Held>::iterator it);
 // Who of this process holds the file apart from `ownOpens` open marks; empty
 // when nobody.
 std::string HolderHere(const Held& held, int ownOpens);
+
+// Who of another process holds the file named `path`, when it is a run or a
+// replacement (": a run is writing it"), looked up on the lock file and the
+// file itself (this process's own descriptors `lockFd` and `fileFd` where it
+// has them: its own locks do not count); "" for an open connection, or
+// nobody.
+std::string HolderElsewhere(const std::string& path, const std::string& lockPath, int lockFd,
+                            int fileFd);
 
 // "The file '<path>' is in use" and who holds it: `who` starts with ": " or
 // is a phrase joined with a blank ("by another window of this program").
@@ -104,9 +170,11 @@ std::string InUseText(const std::string& path, const std::string& who);
 bool OpenInAnotherProcess(const std::string& path);
 
 // Holds the file for a replacement: refused (ReplaceError, in use) when
-// anybody else holds it. `shown` names the file in the message; the lock
-// file is beside it.
+// anybody else holds it, by any name. `shown` names the file in the
+// message; the lock file is beside it.
 void Reserve(const std::string& key, const std::string& shown);
+// Ends the hold; connections of this program opened meanwhile keep their
+// marks, now on the file that stands at the key's name.
 void Unreserve(const std::string& key);
 
 // The replacement locks of files that no living program holds, taken by
@@ -118,10 +186,10 @@ class Holds {
   Holds(const Holds&) = delete;
   Holds& operator=(const Holds&) = delete;
   ~Holds() { Release(); }
-  // Takes the lock of every file; false (and none held) when any is held
-  // elsewhere or its lock file cannot be made. A lock file is never a
-  // symbolic link: one that is would lead the lock, and its removal,
-  // elsewhere, and is refused.
+  // Takes the lock of every file, on its lock file and on the file itself;
+  // false (and none held) when any is held elsewhere or its lock file cannot
+  // be made. A lock file is never a symbolic link: one that is would lead
+  // the lock, and its removal, elsewhere, and is refused.
   bool Take(const std::vector<std::string>& paths);
 
  private:
@@ -130,6 +198,7 @@ class Holds {
     std::string lockPath;
     int fd;
     bool made;
+    int fileFd;
   };
   std::vector<Taken> held_;
 };

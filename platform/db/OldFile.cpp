@@ -1,67 +1,15 @@
-// Holding a database file that is about to be replaced or put back, putting
-// a kept old copy back in its place, and the small file steps of the
-// replacement layer.
+// Holding a database file that is about to be replaced or put back, and
+// putting a kept old copy back in its place (see OldFile.h).
 #include "platform/db/OldFile.h"
 
-#include "platform/db/DbInternal.h"
-#include "platform/db/Failure.h"
-#include "platform/db/FileReplace.h"
+#include "platform/db/FileSteps.h"
+#include "platform/db/SideFiles.h"
 #include "platform/db/JournalGuard.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <filesystem>
-#include <system_error>
-
-namespace fs = std::filesystem;
-
 namespace kelvo::db::detail {
-
-void RemoveIfThere(const std::string& path) {
-  std::error_code ec;
-  fs::remove(path, ec);
-}
-
-bool Exists(const std::string& path) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(path, ec));
-}
-
-std::string ErrnoText(int error) { return SystemErrorText(error); }
-
-bool EndsWith(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-void FlushFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw ReplaceError("'" + path + "' cannot be opened: " + ErrnoText(errno));
-  const int rc = ::fsync(fd);
-  const int error = errno;
-  ::close(fd);
-  if (rc != 0) throw ReplaceError("'" + path + "' cannot be written to disk: " + ErrnoText(error));
-}
-
-void FlushFolderOf(const std::string& path) {
-  fs::path folder = fs::path(path).parent_path();
-  if (folder.empty()) folder = ".";
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-std::string RawDb::Message() const {
-  if (!db_) return "out of memory";
-  std::string refused = TakeJournalRefusal(sqlite3_db_filename(db_, "main"));
-  if (!refused.empty()) return refused;
-  const Cause cause = CauseOfResult(db_, sqlite3_extended_errcode(db_));
-  if (cause == Cause::Other) return sqlite3_errmsg(db_);
-  return CauseText(Error("", "", "", cause), false);
-}
 
 std::string HoldOldFile(const std::string& real, RawDb& old, bool& busy) {
   busy = false;
@@ -79,7 +27,7 @@ std::string HoldOldFile(const std::string& real, RawDb& old, bool& busy) {
     }
     if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_NOTADB) return old.Message();
   }
-  for (const char* side : kSideFiles) RemoveIfThere(real + side);
+  for (const char* side : kEngineFileSuffixes) RemoveIfThere(real + side);
   return "";
 }
 

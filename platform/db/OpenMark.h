@@ -10,11 +10,14 @@ namespace kelvo::db {
 
 // Every Kelvo program marks the database files it has open, and nothing
 // replaces or restructures a file that another connection holds. The mark is
-// a lock on a small file beside the database ("-lock" added to its name; for
-// a symbolic link, beside the file the link points to): every open
-// connection holds a shared lock on its first byte, a writer claim (a run
-// writing its results) an exclusive lock on its second byte, and a
-// replacement an exclusive lock on the first. The locks belong to the open
+// a lock on a small file beside the name the database is given by ("-lock"
+// added to it; for a symbolic link, beside the link, never beside the file
+// it leads to) and the same lock on the database file itself, on bytes the
+// engine never locks: every open connection holds a shared lock on the first
+// byte, a writer claim (a run writing its results) an exclusive lock on the
+// second, and a replacement an exclusive lock on both. Held on the file
+// itself, a mark meets every other mark of the file by whatever name it was
+// given (a link, a second path to its folder). The locks belong to the open
 // file, so they end with the process however it ends, and they tell two
 // windows of one program apart as well as two programs. The lock file is
 // removed by the last holder; one left by a killed program is removed by the
@@ -22,7 +25,7 @@ namespace kelvo::db {
 
 // Holds the open mark of one database file for as long as it lives. Every
 // Connection holds one; a run holds one on every file it reads for its
-// whole length. Waits a few seconds while a replacement of the file is
+// whole length. Waits BusyTimeout() while a replacement of the file is
 // under way, then throws ReplaceError (in use). A set whose replacement a
 // killed program left unfinished beside the file is put back whole first.
 class OpenMark {

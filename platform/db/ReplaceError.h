@@ -14,9 +14,18 @@ class ReplaceError : public std::runtime_error {
       : std::runtime_error(what), inUse_(inUse) {}
   // True when another program or a run holds the file.
   bool InUse() const { return inUse_; }
+  // Why, without naming the file itself, for a message that names it
+  // already ("its lock file '...' is a symbolic link, ..."); "" when what()
+  // alone says it.
+  const std::string& Reason() const { return reason_; }
+  ReplaceError& WithReason(std::string reason) {
+    reason_ = std::move(reason);
+    return *this;
+  }
 
  private:
   bool inUse_;
+  std::string reason_;
 };
 
 }  // namespace kelvo::db

@@ -3,10 +3,12 @@
 // or finishing it after a kill.
 #include "platform/db/SetFile.h"
 
+#include "platform/db/Failure.h"
 #include "platform/db/FileKinds.h"
-#include "platform/db/FileReplace.h"
 #include "platform/db/Locks.h"
 #include "platform/db/OldFile.h"
+#include "platform/db/ReplaceError.h"
+#include "platform/db/SideFiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -167,14 +169,6 @@ bool PutBackSet(const ReplacementSet& set) {
 
 const std::size_t kSetStateAt = sizeof kSetHeader - 1;
 
-std::optional<FileId> IdOf(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  return FileId{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
-}
-
-std::string SetFilePathOf(const std::string& target) { return target + ".set~"; }
-
 SetFileState ReadSetFile(const std::string& path, ReplacementSet& set) {
   std::string text;
   {
@@ -215,9 +209,10 @@ std::string WhyLeftAlone(const std::string& setPath, SetFileState state,
                          const ReplacementSet& set) {
   if (state == SetFileState::NotASetFile) return "it is not a set file of KELVO";
   if (const std::string why = WhyNotThisUsers("it", setPath); !why.empty()) return why;
-  const std::string ownName = NameOf(setPath.substr(0, setPath.size() - 5));
-  if (!setPath.ends_with(".set~") || !IsKelvoFileName(ownName))
+  std::string own;
+  if (!HasSuffix(setPath, kSetFileSuffix, &own) || !IsKelvoFileName(NameOf(own)))
     return "it is not beside a file of a KELVO kind";
+  const std::string ownName = NameOf(own);
   const std::string folder = CanonicalFolderOf(setPath);
   if (folder.empty()) return "its folder cannot be found";
   for (const SetMember& m : set.members) {
@@ -251,7 +246,7 @@ void WriteSetFiles(const ReplacementSet& set) {
   const std::string text = SetText(set);
   for (std::size_t i = 0; i < set.members.size(); ++i) {
     const std::string path = SetFilePathOf(set.members[i].path);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = MakeNewFile(path, 0644);
     bool ok = fd >= 0;
     int error = errno;
     if (ok) {
@@ -264,7 +259,7 @@ void WriteSetFiles(const ReplacementSet& set) {
       ReplacementSet written = set;
       written.members.resize(fd >= 0 ? i + 1 : i);
       RemoveSetFiles(written);
-      throw ReplaceError("'" + path + "' cannot be written: " + ErrnoText(error));
+      throw ReplaceError("'" + path + "' cannot be written: " + SystemErrorText(error));
     }
     FlushFolderOf(path);
   }
@@ -272,12 +267,17 @@ void WriteSetFiles(const ReplacementSet& set) {
 
 void MarkSetFinished(const ReplacementSet& set) {
   const std::string path = SetFilePathOf(set.members.front().path);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  bool ok = fd >= 0 && ::pwrite(fd, "F", 1, static_cast<off_t>(kSetStateAt)) == 1 &&
+  // The set file this program wrote is a plain file of its user's: a link
+  // or another user's file put at its name is not written through.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  struct stat st {};
+  const bool own = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                   st.st_uid == ::geteuid();
+  bool ok = own && ::pwrite(fd, "F", 1, static_cast<off_t>(kSetStateAt)) == 1 &&
             ::fsync(fd) == 0;
-  const int error = errno;
+  const int error = fd >= 0 && !own ? EPERM : errno;
   if (fd >= 0) ::close(fd);
-  if (!ok) throw ReplaceError("'" + path + "' cannot be written: " + ErrnoText(error));
+  if (!ok) throw ReplaceError("'" + path + "' cannot be written: " + SystemErrorText(error));
 }
 
 void SettleSet(const std::string& setPath) {
@@ -288,7 +288,8 @@ void SettleSet(const std::string& setPath) {
     LogLeftAlone(setPath, why);
     return;
   }
-  const std::string target = setPath.substr(0, setPath.size() - 5);
+  std::string target;
+  HasSuffix(setPath, kSetFileSuffix, &target);
   Holds holds;
   if (state == SetFileState::NotWhole) {
     if (holds.Take({target})) RemoveIfThere(setPath);

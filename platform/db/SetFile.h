@@ -19,21 +19,14 @@
 // next program does not act on it.
 #pragma once
 
+#include "platform/db/FileSteps.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace kelvo::db::detail {
-
-struct FileId {
-  unsigned long long dev = 0, ino = 0;
-  bool operator==(const FileId&) const = default;
-};
-
-// The device and inode of the file at `path` (links followed); none when
-// nothing stands there.
-std::optional<FileId> IdOf(const std::string& path);
 
 struct SetMember {
   std::string path;     // the target, as its canonical path
@@ -48,8 +41,6 @@ struct ReplacementSet {
 
 // Offset of the state letter ("P" or "F") in a set file.
 extern const std::size_t kSetStateAt;
-
-std::string SetFilePathOf(const std::string& target);
 
 // Whole: a set file as this program writes it. NotWhole: the start of one,
 // cut short (its writer was killed). NotASetFile: anything else.

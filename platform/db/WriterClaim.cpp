@@ -1,12 +1,13 @@
-// The writer claim on a database file: a lock on the second byte of its lock
-// file, held by a run (or a batch) for as long as it writes the file.
+// The writer claim on a database file: an exclusive lock on the second byte
+// of its lock file and on the second claim byte of the file itself, held by
+// a run (or a batch) for as long as it writes the file.
 #include "platform/db/WriterClaim.h"
 
 #include "platform/db/Failure.h"
 #include "platform/db/Locks.h"
-#include "platform/db/OldFile.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <mutex>
@@ -15,15 +16,88 @@ namespace kelvo::db {
 
 using namespace detail;
 
-std::string WriterClaimPathOf(const std::string& path) {
-  return LockPathOf(path);
+namespace {
+
+// "a run is writing '<path>'", with the owner of its lock file when that is
+// another user.
+std::string RunWritingText(const std::string& path, const std::string& lockPath) {
+  const std::string foreign = ForeignLockFileText(lockPath);
+  return "a run is writing '" + path + "'" + (foreign.empty() ? "" : " (" + foreign + ")");
+}
+
+// Why the lock file at `lockPath` cannot be opened or made (`error`): its
+// owner when it is another user's, else the system's reason.
+std::string LockFileFailureText(const std::string& lockPath, int error) {
+  const std::string foreign = ForeignLockFileText(lockPath);
+  if (!foreign.empty()) return foreign + ", and this user may not write it";
+  return "'" + lockPath + "' cannot be made: " + SystemErrorText(error);
+}
+
+// Claims the file for a writer where this process holds it already (open,
+// by this name or another); false with `why` set when it cannot.
+bool ClaimHeld(Held& held, const std::string& path, std::string& why) {
+  if (held.fd < 0) {
+    why = "'" + held.lockPath + "' cannot be made";
+    return false;
+  }
+  if (!SetLock(held.fd, F_WRLCK, 1, 1)) {
+    const int error = errno;
+    why = error == EAGAIN || error == EACCES ? RunWritingText(path, held.lockPath)
+          : error == EBADF ? LockFileFailureText(held.lockPath, EACCES)
+                           : "'" + held.lockPath + "' cannot be locked: " + SystemErrorText(error);
+    return false;
+  }
+  // A file made since it was opened is claimed on itself from now on.
+  if (held.fileFd < 0) {
+    const FileClaim claim = ClaimFileWith(path, F_RDLCK, 0, 1);
+    held.fileFd = claim.fd;
+    held.id = claim.id;
+  }
+  if (!SetFileClaim(held.fileFd, F_WRLCK, 1, 1)) {
+    SetLock(held.fd, F_UNLCK, 1, 1);
+    why = RunWritingText(path, held.lockPath);
+    return false;
+  }
+  return true;
+}
+
+// Claims the file for a writer where this process does not hold it yet.
+bool ClaimNew(Held& held, const std::string& path, std::string& why) {
+  held.lockPath = LockPathOf(path);
+  const Lock lock = LockFileWith(held.lockPath, F_WRLCK, 1, 1);
+  if (lock.fd < 0) {
+    why = !lock.refused.empty() ? LockRefusedReason(held.lockPath, lock.refused)
+          : lock.busy           ? RunWritingText(path, held.lockPath)
+                                : LockFileFailureText(held.lockPath, lock.error);
+    return false;
+  }
+  const FileClaim claim = ClaimFileWith(path, F_WRLCK, 1, 1);
+  if (claim.busy) {
+    RemoveLockFileIfUnheld(lock.fd, held.lockPath, lock.made);
+    ::close(lock.fd);
+    why = RunWritingText(path, held.lockPath);
+    return false;
+  }
+  held.fd = lock.fd;
+  held.made = lock.made;
+  held.fileFd = claim.fd;
+  held.id = claim.id;
+  return true;
+}
+
+}  // namespace
+
+std::string WriterClaimPathOf(const std::string& path) { return LockPathOf(path); }
+
+std::string LockFileOwnerText(const std::string& path) {
+  return ForeignLockFileText(LockPathOf(path));
 }
 
 std::unique_ptr<WriterClaim> WriterClaim::TryClaim(const std::string& path, std::string& why,
                                                    Scope scope) {
   const std::string key = KeyOf(path);
   std::lock_guard<std::mutex> guard(gMutex);
-  auto it = gHeld.find(key);
+  auto it = FindHeld(key, IdOf(path));
   if (it != gHeld.end()) {
     Held& held = it->second;
     if (held.reserved) {
@@ -32,40 +106,21 @@ std::unique_ptr<WriterClaim> WriterClaim::TryClaim(const std::string& path, std:
     }
     if (held.writers > 0) {
       if (!held.batch) {
-        why = "a run is writing '" + path + "'";
+        why = RunWritingText(path, held.lockPath);
         return nullptr;
       }
       ++held.writers;
-      return std::unique_ptr<WriterClaim>(new WriterClaim(key));
+      return std::unique_ptr<WriterClaim>(new WriterClaim(it->first));
     }
-    if (held.fd < 0) {
-      why = "'" + held.lockPath + "' cannot be made";
-      return nullptr;
-    }
-    if (!SetLock(held.fd, F_WRLCK, 1, 1)) {
-      const int error = errno;
-      why = error == EAGAIN || error == EACCES
-                ? "a run is writing '" + path + "'"
-                : "'" + held.lockPath + "' cannot be locked: " + ErrnoText(error);
-      return nullptr;
-    }
+    if (!ClaimHeld(held, path, why)) return nullptr;
   } else {
     Held held;
-    held.lockPath = LockPathOf(path);
-    const Lock lock = LockFileWith(held.lockPath, F_WRLCK, 1, 1);
-    if (lock.fd < 0) {
-      why = !lock.refused.empty() ? LockRefusedText(path, held.lockPath, lock.refused)
-            : lock.busy           ? "a run is writing '" + path + "'"
-                                  : "'" + held.lockPath + "' cannot be made: " + ErrnoText(lock.error);
-      return nullptr;
-    }
-    held.fd = lock.fd;
-    held.made = lock.made;
+    if (!ClaimNew(held, path, why)) return nullptr;
     it = gHeld.emplace(key, std::move(held)).first;
   }
   it->second.writers = 1;
   it->second.batch = scope == Scope::Batch;
-  return std::unique_ptr<WriterClaim>(new WriterClaim(key));
+  return std::unique_ptr<WriterClaim>(new WriterClaim(it->first));
 }
 
 WriterClaim::~WriterClaim() {
@@ -77,21 +132,27 @@ WriterClaim::~WriterClaim() {
     held.writers = 0;
     held.batch = false;
     if (held.fd >= 0) SetLock(held.fd, F_UNLCK, 1, 1);
+    SetFileClaim(held.fileFd, F_UNLCK, 1, 1);
   }
   DropIfUnheld(it);
 }
 
 bool WriterClaim::IsClaimed(const std::string& path) {
   const std::string key = KeyOf(path);
+  const std::string lockPath = LockPathOf(path);
   std::lock_guard<std::mutex> guard(gMutex);
-  auto it = gHeld.find(key);
+  auto it = FindHeld(key, IdOf(path));
   if (it != gHeld.end() && it->second.writers > 0) return true;
-  const int ownFd = it != gHeld.end() ? it->second.fd : -1;
-  int fd = ownFd >= 0 ? ownFd : OpenLockFileToLook(LockPathOf(path));
-  if (fd < 0) return false;
-  const bool held = LockedAgainst(fd, F_RDLCK, 1);
-  if (fd != ownFd) ::close(fd);
-  return held;
+  const Held* own = it != gHeld.end() ? &it->second : nullptr;
+  const int ownLock = own && own->lockPath == lockPath ? own->fd : -1;
+  const int ownFile = own ? own->fileFd : -1;
+  const int lock = ownLock >= 0 ? ownLock : OpenLockFileToLook(lockPath);
+  const int file = ownFile >= 0 ? ownFile : OpenFileToLook(path);
+  const bool claimed = (lock >= 0 && LockedAgainst(lock, F_RDLCK, 1)) ||
+                       (file >= 0 && FileClaimedAgainst(file, F_RDLCK, 1));
+  if (lock >= 0 && lock != ownLock) ::close(lock);
+  if (file != ownFile) CloseFile(file);
+  return claimed;
 }
 
 }  // namespace kelvo::db

@@ -9,7 +9,8 @@ namespace kelvo::db {
 
 // A claim on a database file by one long writer (a run writing its results):
 // while it is held, a second claim on the same file, from this process or
-// another, is refused at once, and so is a replacement of the file. A batch
+// another and by whatever name (a link, a second path to its folder), is
+// refused at once, and so is a replacement of the file. A batch
 // claim (one claim for all the runs of a batch) lets the runs of this process
 // claim the file under it.
 class WriterClaim {
@@ -34,5 +35,11 @@ class WriterClaim {
 
 // The lock file that marks a database file open and claimed.
 std::string WriterClaimPathOf(const std::string& path);
+
+// The owner of that lock file when it is another user than the one running
+// the program: "its lock file '<lock>' belongs to the user '<name>'"; ""
+// when it is this user's or there is none. A refusal of a run names it, so
+// that the user knows whom to ask or what to remove.
+std::string LockFileOwnerText(const std::string& path);
 
 }  // namespace kelvo::db

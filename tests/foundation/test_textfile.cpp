@@ -3,6 +3,7 @@
 #include "foundation/TextFile.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -83,6 +84,35 @@ TEST(TextFile, AFailedOrAbandonedWriteLeavesTheOldFile) {
   EXPECT_EQ(Bytes(f), "old\r\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
   EXPECT_THROW(WriteTextFile((dir.path / "no" / "x.txt").string(), {"a"}), std::runtime_error);
+}
+
+// The new text is written into a file made new beside the file: a link put
+// at that name by somebody else (before the writer makes it, or in place of
+// it before the commit) is never written through nor put in the file's
+// place. The file and the file the link leads to keep their text.
+TEST(TextFile, ALinkAtTheNewFilesNameIsNeverWrittenThrough) {
+  TempDir dir;
+  const fs::path f = dir.path / "Report.Txt", elsewhere = dir.path / "thesis.txt";
+  WriteTextFile(f.string(), {"old"});
+  WriteBytes(elsewhere, "the thesis");
+  const std::string work = f.string() + ".tmp" + std::to_string(::getpid());
+  fs::create_symlink(elsewhere, work);
+  EXPECT_THROW(WriteTextFile(f.string(), {"new"}), std::runtime_error);
+  fs::remove(work);
+  try {
+    TextFileWriter w(f.string());
+    w.WriteLine("new");
+    fs::remove(work);
+    fs::create_symlink(elsewhere, work);
+    w.Commit();
+    ADD_FAILURE() << "committed";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("its work file '" + work + "'"), std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(Bytes(f), "old\r\n");
+  EXPECT_EQ(Bytes(elsewhere), "the thesis");
+  EXPECT_TRUE(fs::is_symlink(work));
 }
 
 TEST(TextFile, ListItemsQuotedOrNot) {

@@ -78,7 +78,7 @@ using Rows = std::vector<std::string>;  // each row's values, joined
 using kelvo::test::Bytes;
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
-  for (const char* side : {"-journal", "-wal", "-shm"}) fs::remove(path + side);
+  for (const char* side : db::kEngineFileSuffixes) fs::remove(path + side);
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/db/BusyTimeout.h"
 #include "platform/db/VfsLayer.h"
 #include "support/Files.h"
 
@@ -152,7 +153,8 @@ inline void Install() {
 // Makes the files named fail one way for as long as it lives, then puts
 // them back as they were. A full disk refuses every write to the files (and
 // their journals); a file in use is held by another connection that keeps
-// every other connection from reading it; a read-only file has its write
+// every other connection from reading it (and the layer's wait for it is
+// shortened meanwhile); a read-only file has its write
 // permissions taken away; a damaged file has every page after its first
 // overwritten; a file that is not a database holds text.
 class FailingFiles {
@@ -170,6 +172,9 @@ class FailingFiles {
         break;
       }
       case DbFailure::InUse:
+        // Every connection waits for the holder before it gives up: a
+        // moment is as good as the program's full wait here.
+        busyTimeout_ = db::SetBusyTimeout(std::chrono::milliseconds(250));
         for (const std::string& path : paths_) {
           sqlite3* db = nullptr;
           if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
@@ -209,6 +214,7 @@ class FailingFiles {
       sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
       sqlite3_close_v2(db);
     }
+    if (failure_ == DbFailure::InUse) db::SetBusyTimeout(busyTimeout_);
     if (failure_ == DbFailure::Full) {
       std::lock_guard<std::mutex> guard(fulldisk::gMutex);
       fulldisk::gFull.clear();
@@ -243,6 +249,7 @@ class FailingFiles {
   std::vector<std::string> paths_;
   std::vector<std::string> saved_;
   std::vector<sqlite3*> holders_;
+  std::chrono::milliseconds busyTimeout_{db::kBusyTimeout};  // the wait before an InUse failure
 };
 
 inline std::string Lowered(std::string s) {

@@ -243,6 +243,61 @@ TEST(Restructure, AFullDiskIsToldOfTheUsersFileNotOfTheWorkFile) {
   EXPECT_FALSE(fs::exists(work));
 }
 
+// The converted file and the copy are made new beside the user's file: a link
+// put at a work file's name by somebody else (once the conversion removed
+// what stood there, or in place of the work file before the engine writes
+// it) is never written through, nor put in place of the user's file. The
+// conversion stops naming the work file, or the converted file it is the
+// work file of; the user's file, the file the link leads to and the link
+// stay as they were.
+TEST(Restructure, AWorkFileIsNeverWrittenThroughALink) {
+  const struct {
+    const char* name;
+    bool copy;      // the copy's work file, else the converted file's
+    bool atCreate;  // in place of the work file before the engine writes it
+    const char* says;
+  } cases[] = {
+      {"the converted file's, before it is made", false, false, "is a symbolic link"},
+      {"the copy's, before it is made", true, false, "is a symbolic link"},
+      {"the converted file's, before the engine writes it", false, true, "cannot be written"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Files f;
+    const std::string thesis = f.dir / "Thesis.Xdb";  // a database the engine would write
+    MakeDb(thesis, "CREATE TABLE [Chapters] ([Title] TEXT); INSERT INTO [Chapters] VALUES ('one');");
+    const std::string before = Bytes(f.old), thesisBefore = Bytes(thesis);
+    ConversionOptions options = f.Options();
+    if (c.copy) options.backupPath = f.dir / "Copy.Xdb";
+    const std::string work = c.copy ? db::ReplacementWorkPathOf(options.backupPath)
+                                    : tabrix::WorkPathOf(f.old);
+    const auto plant = [&](const std::string& at) {
+      if (at == work) fs::create_symlink(thesis, at);
+    };
+    if (!c.atCreate) db::SetWorkFileHook(plant);
+    Callbacks cb;
+    cb.onStep = [&](Step s) {
+      if (!c.atCreate || s != Step::Create) return;
+      fs::remove(work);
+      plant(work);
+    };
+    try {
+      RestructureFile(options, cb);
+      ADD_FAILURE() << "converted";
+    } catch (const ConversionError& e) {
+      const std::string text = e.what();
+      EXPECT_NE(text.find(c.atCreate ? "'" + f.old + "'" : "'" + work + "'"), std::string::npos)
+          << text;
+      EXPECT_NE(text.find(c.says), std::string::npos) << text;
+    }
+    db::SetWorkFileHook({});
+    EXPECT_TRUE(Bytes(f.old) == before) << "the user's file changed";
+    EXPECT_TRUE(Bytes(thesis) == thesisBefore) << "the file the link leads to changed";
+    EXPECT_TRUE(fs::is_symlink(work));
+    EXPECT_FALSE(fs::exists(options.backupPath));
+  }
+}
+
 TEST(Restructure, TheCopyHoldsTheUnconvertedFileAndNeverReplacesAFileInUse) {
   Files f;
   const std::string before = Bytes(f.old);

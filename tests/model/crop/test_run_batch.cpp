@@ -12,12 +12,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <thread>
+#include <tuple>
 
 #include "foundation/Calendar.h"
 #include "foundation/FindFiles.h"
@@ -143,6 +145,18 @@ std::string RowsOf(RunFiles& f, double id) {
   return text;
 }
 
+// The row numbers of an experiment's Results rows: rows written again (even
+// with the same values) have new ones.
+std::string RowNumbersOf(RunFiles& f, double id) {
+  db::Connection conn(f.Rdb, db::Connection::Mode::ReadOnly);
+  std::string text;
+  for (db::Recordset rs(conn, "SELECT [dbnum] FROM [Results] WHERE [ExpID] = ? ORDER BY [dbnum]",
+                        {db::Value(id)});
+       !rs.Eof(); rs.MoveNext())
+    text += rs.GetValue(0).ToText() + " ";
+  return text;
+}
+
 long CountOf(RunFiles& f, double id) {
   return f.Count("SELECT COUNT(*) FROM [Results] WHERE [ExpID] = " + IdText(id)) +
          f.Count("SELECT COUNT(*) FROM [Results_Layer] WHERE [ExpID] = " + IdText(id));
@@ -152,52 +166,84 @@ long CountOf(RunFiles& f, double id) {
 // the same selection by another program, started between two of the first
 // one's experiments (while the list opens the next editor), is refused at
 // once and deletes nothing; every experiment the first batch ran keeps its
-// results.
+// results. The claim is on the file itself: a second batch given the files
+// through a folder of links to them is refused the same way. A lock file of
+// another user is named with its owner.
 TEST(RunExperiments, ASecondProgramsBatchIsRefusedAtOnceAndTheFirstKeepsEveryResult) {
   RunFiles f("twobatches");
   const std::vector<double> ids = FallowExperiments(f, 3, {"Second", "Third"});
-  Batch first(f, ids);
-  ASSERT_TRUE(first.Run());
-  std::vector<std::string> whole;
-  for (double id : ids) whole.push_back(RowsOf(f, id));
-  ASSERT_GT(CountOf(f, ids[2]), 100);
+  const std::string links = f.Folder + "/links";
+  fs::create_directories(links);
+  for (const std::string* file : {&f.Xdb, &f.Rdb, &f.Sdb, &f.Wdb, &f.Cdb})
+    fs::create_symlink(*file, links + "/" + fs::path(*file).filename().string());
+  const struct {
+    const char* name;
+    std::string folder;  // where the second batch finds the files
+    bool foreignLock;    // the lock file of the results file is another user's
+  } cases[] = {{"the same names", f.Folder, false},
+               {"a folder of links", links, false},
+               {"a lock file of another user", f.Folder, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.foreignLock && ::geteuid() != 0) continue;  // giving a file away needs root
+    Batch first(f, ids);
+    ASSERT_TRUE(first.Run());
+    std::vector<std::string> whole;
+    for (double id : ids) whole.push_back(RowsOf(f, id));
+    ASSERT_GT(CountOf(f, ids[2]), 100);
 
-  int toParent[2], toChild[2];
-  ASSERT_EQ(::pipe(toParent), 0);
-  ASSERT_EQ(::pipe(toChild), 0);
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    // The first program: after its first experiment it says so and waits
-    // until the second program has tried, as a list opening the next editor.
-    Batch b(f, ids);
-    b.afterRun = [&](std::size_t i) {
-      if (i != 0) return;
-      char c = 'r';
-      (void)!::write(toParent[1], &c, 1);
-      (void)!::read(toChild[0], &c, 1);
-    };
-    const bool ran = b.Run();
-    _exit(ran && b.steps.size() == 6 && StatusWindow().Caption() == " Run completed." ? 0 : 1);
+    int toParent[2], toChild[2];
+    ASSERT_EQ(::pipe(toParent), 0);
+    ASSERT_EQ(::pipe(toChild), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      // The first program: after its first experiment it says so and waits
+      // until the second program has tried, as a list opening the next editor.
+      Batch b(f, ids);
+      b.afterRun = [&](std::size_t i) {
+        if (i != 0) return;
+        if (c.foreignLock && ::chown((f.Rdb + "-lock").c_str(), 65534, 65534) != 0) _exit(2);
+        char ch = 'r';
+        (void)!::write(toParent[1], &ch, 1);
+        (void)!::read(toChild[0], &ch, 1);
+      };
+      const bool ran = b.Run();
+      _exit(ran && b.steps.size() == 6 && StatusWindow().Caption() == " Run completed." ? 0 : 1);
+    }
+    char ch = 0;
+    ASSERT_EQ(::read(toParent[0], &ch, 1), 1);
+    const std::string firstRows = RowNumbersOf(f, ids[0]);
+    // The second program's files, by the names it is given.
+    const std::array<std::string, 5> own = {f.Xdb, f.Rdb, f.Sdb, f.Wdb, f.Cdb};
+    for (std::string* file : {&f.Xdb, &f.Rdb, &f.Sdb, &f.Wdb, &f.Cdb})
+      *file = c.folder + "/" + fs::path(*file).filename().string();
+    Batch second(f, ids);
+    f.Ui.messages.clear();
+    EXPECT_FALSE(second.Run());
+    const std::string rdb = f.Rdb;
+    std::tie(f.Xdb, f.Rdb, f.Sdb, f.Wdb, f.Cdb) = std::tie(own[0], own[1], own[2], own[3], own[4]);
+    ch = 'g';
+    ASSERT_EQ(::write(toChild[1], &ch, 1), 1);
+    int status = -1;
+    ::waitpid(pid, &status, 0);
+    for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) ::close(fd);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(second.steps.empty()) << "nothing is checked or run";
+    const std::string owner =
+        c.foreignLock ? "; its lock file '" + rdb + "-lock' belongs to the user 'nobody'" : "";
+    EXPECT_EQ(f.Ui.messages.size(), 1u);
+    if (!f.Ui.messages.empty()) {
+      EXPECT_EQ(f.Ui.messages[0].text,
+                "Another run is writing the results file '" + rdb + "'" + owner +
+                    ".  Run these experiments again when that run has ended.");
+    }
+    for (std::size_t k = 0; k < ids.size(); ++k)
+      EXPECT_TRUE(RowsOf(f, ids[k]) == whole[k]) << "experiment " << k << " lost rows";
+    EXPECT_TRUE(RowNumbersOf(f, ids[0]) == firstRows)
+        << "the rows the first batch wrote were written again";
+    EXPECT_FALSE(db::WriterClaim::IsClaimed(f.Rdb));
   }
-  char c = 0;
-  ASSERT_EQ(::read(toParent[0], &c, 1), 1);
-  Batch second(f, ids);
-  f.Ui.messages.clear();
-  EXPECT_FALSE(second.Run());
-  c = 'g';
-  ASSERT_EQ(::write(toChild[1], &c, 1), 1);
-  int status = -1;
-  ::waitpid(pid, &status, 0);
-  for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) ::close(fd);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_TRUE(second.steps.empty()) << "nothing is checked or run";
-  ASSERT_EQ(f.Ui.messages.size(), 1u);
-  EXPECT_EQ(f.Ui.messages[0].text, "Another run is writing the results file '" + f.Rdb +
-                                       "'.  Run these experiments again when that run has ended.");
-  for (std::size_t k = 0; k < ids.size(); ++k)
-    EXPECT_TRUE(RowsOf(f, ids[k]) == whole[k]) << "experiment " << k << " lost rows";
-  EXPECT_FALSE(db::WriterClaim::IsClaimed(f.Rdb));
 }
 
 // Every experiment is checked before any is run; one its checks refuse is

@@ -1,0 +1,85 @@
+// The small steps on plain files of the replacement layer (see FileSteps.h).
+#include "platform/db/FileSteps.h"
+
+#include "platform/db/Failure.h"
+#include "platform/db/ReplaceError.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace kelvo::db::detail {
+
+namespace {
+
+FileId IdOfStat(const struct stat& st) {
+  return FileId{static_cast<unsigned long long>(st.st_dev),
+                static_cast<unsigned long long>(st.st_ino)};
+}
+
+}  // namespace
+
+std::optional<FileId> IdOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return IdOfStat(st);
+}
+
+std::optional<FileId> IdOfFd(int fd) {
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) return std::nullopt;
+  return IdOfStat(st);
+}
+
+bool SameInode(int fd, const std::string& path) {
+  struct stat held {}, named {};
+  return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+void RemoveIfThere(const std::string& path) {
+  std::error_code ec;
+  fs::remove(path, ec);
+}
+
+std::string WhatStandsAt(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return "";
+  if (S_ISLNK(st.st_mode)) return "is a symbolic link";
+  if (S_ISDIR(st.st_mode)) return "is a folder";
+  if (S_ISFIFO(st.st_mode)) return "is a pipe (FIFO)";
+  if (S_ISREG(st.st_mode)) return "is a file";
+  return "is not a file";
+}
+
+int MakeNewFile(const std::string& path, unsigned mode) {
+  return ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                static_cast<mode_t>(mode));
+}
+
+void FlushFile(int fd, const std::string& name) {
+  if (::fsync(fd) != 0)
+    throw ReplaceError("'" + name + "' cannot be written to disk: " + SystemErrorText(errno));
+}
+
+void FlushFolderOf(const std::string& path) {
+  fs::path folder = fs::path(path).parent_path();
+  if (folder.empty()) folder = ".";
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace kelvo::db::detail

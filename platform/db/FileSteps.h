@@ -1,0 +1,56 @@
+// Internals of the replacement layer: the small steps on plain files its
+// parts share (a file's identity, what stands at a name, making a file new,
+// removing one, writing one and its folder to the disk).
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace kelvo::db::detail {
+
+// A file's identity: its device and inode.
+struct FileId {
+  unsigned long long dev = 0, ino = 0;
+  bool operator==(const FileId&) const = default;
+};
+
+// The identity of the file at `path` (links followed); none when nothing
+// stands there.
+std::optional<FileId> IdOf(const std::string& path);
+
+// The identity of the open file fd; none when it cannot be read.
+std::optional<FileId> IdOfFd(int fd);
+
+// True when the open file fd is the file named `path` itself (a link of
+// that name is not followed).
+bool SameInode(int fd, const std::string& path);
+
+// True when something stands at `path` (a link there counts, wherever it
+// leads).
+bool Exists(const std::string& path);
+
+// Removes what stands at `path` (a link itself, not what it leads to), if
+// anything.
+void RemoveIfThere(const std::string& path);
+
+// What stands at `path`, as a message says it after the name: "is a
+// symbolic link", "is a folder", "is a pipe (FIFO)", "is a file"; "" when
+// nothing stands there.
+std::string WhatStandsAt(const std::string& path);
+
+// Makes a new, empty file at `path` with the permissions `mode` (less the
+// process's mask) and opens it to read and write: never through a link, and
+// never over anything that stands at that name already. The open file, or
+// -1 with errno set (EEXIST: something stands there).
+int MakeNewFile(const std::string& path, unsigned mode);
+
+// Writes the data of the open file fd to the disk, so that a crash after a
+// rename finds the whole new file and not an empty one; `name` names it in
+// the failure. Throws ReplaceError.
+void FlushFile(int fd, const std::string& name);
+
+// Writes the folder's entries to the disk (a rename); a failure here only
+// weakens the guarantee after a power cut, so it is not reported.
+void FlushFolderOf(const std::string& path);
+
+}  // namespace kelvo::db::detail

@@ -1,0 +1,464 @@
+// The locks that mark database files open, claimed or being replaced: on the
+// lock files beside them and on the files themselves, this process's
+// register of the files it holds, the hold of a replacement, and the search
+// for other programs that have a file open (see Locks.h).
+#include "platform/db/Locks.h"
+
+#include "platform/db/Failure.h"
+#include "platform/db/FileKinds.h"
+#include "platform/db/ReplaceError.h"
+#include "platform/db/SideFiles.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace kelvo::db::detail {
+
+std::mutex gMutex;
+std::map<std::string, Held> gHeld;
+
+namespace {
+
+// The bytes the engine locks on a database file (SQLite's pending, reserved
+// and shared bytes), and the claim bytes past them. A claim on the engine's
+// bytes would refuse the engine's own locks, even in this process.
+constexpr off_t kEngineLockAt = 0x40000000;
+constexpr off_t kEngineLockBytes = 512;
+constexpr off_t kFileClaimAt = 0x50000000;
+
+// Descriptors of database files whose close waits until the engine holds
+// no lock on the file (see CloseFile); under their own mutex, as a
+// replacement closes its work file outside the register.
+std::mutex gUnclosedMutex;
+std::vector<int> gUnclosed;
+
+// A forked child holds nothing of its parent's: the parent's locks stay the
+// parent's, and the child takes its own.
+void ForgetAfterFork() {
+  for (auto& [key, held] : gHeld) {
+    if (held.fd >= 0) ::close(held.fd);
+    if (held.fileFd >= 0) ::close(held.fileFd);
+  }
+  gHeld.clear();
+  for (const int fd : gUnclosed) ::close(fd);
+  gUnclosed.clear();
+}
+const int gAtFork = [] { return ::pthread_atfork(nullptr, nullptr, ForgetAfterFork); }();
+
+// True when `lockPath` names the lock file of a file of a Kelvo kind, or of
+// the work file of one: a lock file the sweep removes.
+bool IsKelvoLockFileName(const std::string& lockPath) {
+  std::string target;
+  if (!HasSuffix(lockPath, kLockFileSuffix, &target)) return false;
+  HasSuffix(target, kWorkFileSuffix, &target);
+  return IsKelvoFileName(fs::path(target).filename().string());
+}
+
+// True when this process holds a POSIX lock on the file `ino`, as the
+// system's list of locks says (or when the list cannot be read). The list
+// is matched by inode alone: its device numbers need not be those stat
+// gives, and a lock on another file of that inode only delays a close.
+bool ThisProcessLocks(ino_t ino) {
+  std::ifstream list("/proc/locks");
+  if (!list) return true;
+  const std::string self = std::to_string(::getpid());
+  const std::string inode = ":" + std::to_string(ino);
+  std::string line;
+  while (std::getline(list, line)) {
+    std::istringstream words(line);
+    std::string number, kind, advisory, mode, pid, file;
+    words >> number >> kind >> advisory >> mode >> pid >> file;
+    if (kind == "POSIX" && pid == self && file.ends_with(inode)) return true;
+  }
+  return false;
+}
+
+// True when the engine of this process holds a lock on the open file fd
+// (or when that cannot be told): its descriptor must not be closed yet.
+bool EngineLocksHere(int fd) {
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = kEngineLockAt;
+  fl.l_len = kEngineLockBytes;
+  if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) return true;
+  if (fl.l_type == F_UNLCK) return false;
+  // Some program locks the file; it matters only when it is this one.
+  struct stat st {};
+  return ::fstat(fd, &st) != 0 || ThisProcessLocks(st.st_ino);
+}
+
+// Closes the descriptors kept open by CloseFile that can be closed now.
+void CloseUnclosed() {
+  std::erase_if(gUnclosed, [](int fd) {
+    if (EngineLocksHere(fd)) return false;
+    ::close(fd);
+    return true;
+  });
+}
+
+// The name of the user `uid` as a message gives it.
+std::string UserText(uid_t uid) {
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  char buffer[4096];
+  if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found)
+    return "the user '" + std::string(found->pw_name) + "'";
+  return "the user with the id " + std::to_string(uid);
+}
+
+}  // namespace
+
+std::string KeyOf(const std::string& path) {
+  if (path.empty() || path == ":memory:") return {};
+  std::error_code ec;
+  fs::path canonical = fs::weakly_canonical(fs::absolute(path, ec), ec);
+  if (ec) return fs::absolute(path, ec).lexically_normal().string();
+  return canonical.string();
+}
+
+std::map<std::string, Held>::iterator FindHeld(const std::string& key,
+                                               const std::optional<FileId>& id) {
+  auto it = gHeld.find(key);
+  if (it != gHeld.end() || !id) return it;
+  return std::find_if(gHeld.begin(), gHeld.end(), [&](const auto& entry) {
+    return entry.second.fileFd >= 0 && entry.second.id == *id;
+  });
+}
+
+std::string LockPathOfKey(const std::string& key) { return LockFilePathOf(key); }
+
+std::string LockPathOf(const std::string& path) {
+  std::error_code ec;
+  const fs::path named = fs::absolute(path, ec).lexically_normal();
+  if (ec || !named.has_filename()) return LockPathOfKey(KeyOf(path));
+  fs::path folder = fs::weakly_canonical(named.parent_path(), ec);
+  if (ec) folder = named.parent_path();
+  return LockFilePathOf((folder / named.filename()).string());
+}
+
+std::string LockRefusedReason(const std::string& lockPath, const std::string& why) {
+  return "its lock file '" + lockPath + "' " + why +
+         ", and it is left as it stands (move or remove it).";
+}
+
+ReplaceError LockRefused(const std::string& path, const std::string& lockPath,
+                         const std::string& why) {
+  const std::string reason = LockRefusedReason(lockPath, why);
+  return ReplaceError("'" + path + "' cannot be used: " + reason).WithReason(reason);
+}
+
+std::string ForeignLockFileText(const std::string& lockPath) {
+  struct stat st {};
+  if (::lstat(lockPath.c_str(), &st) != 0 || st.st_uid == ::geteuid()) return "";
+  return "its lock file '" + lockPath + "' belongs to " + UserText(st.st_uid);
+}
+
+bool SetLock(int fd, short type, off_t start, off_t len) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = start;
+  fl.l_len = len;
+  return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+bool LockedAgainst(int fd, short type, off_t byte) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = byte;
+  fl.l_len = 1;
+  if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
+  return fl.l_type != F_UNLCK;
+}
+
+Lock LockFileWith(const std::string& lockPath, short type, off_t start, off_t len) {
+  Lock lock;
+  const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    bool made = true;
+    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | flags, 0644);
+    if (fd < 0 && errno == EEXIST) {
+      made = false;
+      fd = ::open(lockPath.c_str(), O_RDWR | flags);
+      if (fd < 0 && errno == EACCES && type == F_RDLCK)
+        fd = ::open(lockPath.c_str(), O_RDONLY | flags);
+      if (fd < 0 && errno == ENOENT) continue;  // removed by its last holder meanwhile
+    }
+    if (fd < 0) {
+      lock.error = errno;
+      if (lock.error == ELOOP) lock.refused = "is a symbolic link";
+      if (lock.error == EISDIR) lock.refused = "is not a file";
+      errno = lock.error;
+      return lock;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      lock.refused = "is not a file";
+      return lock;
+    }
+    if (!SetLock(fd, type, start, len)) {
+      lock.error = errno;
+      ::close(fd);
+      lock.busy = lock.error == EAGAIN || lock.error == EACCES;
+      errno = lock.error;
+      return lock;
+    }
+    if (SameInode(fd, lockPath)) {
+      lock.fd = fd;
+      lock.made = made;
+      return lock;
+    }
+    ::close(fd);
+  }
+  lock.error = errno = EAGAIN;
+  lock.busy = true;
+  return lock;
+}
+
+void RemoveLockFileIfUnheld(int fd, const std::string& lockPath, bool made) {
+  if (!made && !IsKelvoLockFileName(lockPath)) return;
+  if (SetLock(fd, F_WRLCK, 0, 2) && SameInode(fd, lockPath)) ::unlink(lockPath.c_str());
+}
+
+int OpenLockFileToLook(const std::string& lockPath) {
+  return ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+}
+
+int OpenFileToLook(const std::string& path) {
+  // Only a regular file is opened: opening a device may act on it, and a
+  // pipe would wait for a writer.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  const int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  int fd = ::open(path.c_str(), O_RDWR | flags);
+  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY))
+    fd = ::open(path.c_str(), O_RDONLY | flags);
+  if (fd < 0) return -1;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool SetFileClaim(int fd, short type, off_t start, off_t len) {
+  if (fd < 0 || SetLock(fd, type, kFileClaimAt + start, len)) return true;
+  // A file this process may only read carries no write claim; its lock
+  // file carries it alone.
+  return errno == EBADF;
+}
+
+bool FileClaimedAgainst(int fd, short type, off_t byte) {
+  return LockedAgainst(fd, type, kFileClaimAt + byte);
+}
+
+FileClaim ClaimFileWith(const std::string& path, short type, off_t start, off_t len) {
+  FileClaim claim;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    const int fd = OpenFileToLook(path);
+    if (fd < 0) return claim;
+    if (!SetFileClaim(fd, type, start, len)) {
+      const int error = errno;
+      CloseFile(fd);
+      claim.busy = error == EAGAIN || error == EACCES;
+      return claim;
+    }
+    // The claim holds for the file that still stands at the name; one that
+    // was replaced meanwhile is left for the file that took its place.
+    const std::optional<FileId> id = IdOfFd(fd);
+    if (id && id == IdOf(path)) {
+      claim.fd = fd;
+      claim.id = *id;
+      return claim;
+    }
+    CloseFile(fd);
+  }
+  claim.busy = true;
+  return claim;
+}
+
+void CloseFile(int fd) {
+  if (fd < 0) return;
+  SetLock(fd, F_UNLCK, kFileClaimAt, 2);
+  std::lock_guard<std::mutex> guard(gUnclosedMutex);
+  gUnclosed.push_back(fd);
+  CloseUnclosed();
+}
+
+bool OpenInAnotherProcess(const std::string& path) {
+  struct stat target {};
+  if (::stat(path.c_str(), &target) != 0) return false;
+  DIR* proc = ::opendir("/proc");
+  if (!proc) return false;
+  const std::string self = std::to_string(::getpid());
+  bool found = false;
+  while (!found) {
+    const dirent* entry = ::readdir(proc);
+    if (!entry) break;
+    const std::string pid = entry->d_name;
+    if (pid.find_first_not_of("0123456789") != std::string::npos || pid == self) continue;
+    const std::string fdFolder = "/proc/" + pid + "/fd";
+    // A process of another user, or one that has ended, is not looked at.
+    DIR* fds = ::opendir(fdFolder.c_str());
+    if (!fds) continue;
+    while (const dirent* fd = ::readdir(fds)) {
+      if (fd->d_name[0] == '.') continue;
+      struct stat st {};
+      if (::stat((fdFolder + "/" + fd->d_name).c_str(), &st) == 0 &&
+          st.st_dev == target.st_dev && st.st_ino == target.st_ino) {
+        found = true;
+        break;
+      }
+    }
+    ::closedir(fds);
+  }
+  ::closedir(proc);
+  return found;
+}
+
+void DropIfUnheld(std::map<std::string, Held>::iterator it) {
+  Held& held = it->second;
+  if (held.opens > 0 || held.writers > 0 || held.reserved) return;
+  if (held.fd >= 0) {
+    RemoveLockFileIfUnheld(held.fd, held.lockPath, held.made);
+    ::close(held.fd);
+  }
+  CloseFile(held.fileFd);
+  gHeld.erase(it);
+}
+
+std::string HolderHere(const Held& held, int ownOpens) {
+  if (held.writers > 0) return ": a run is writing it";
+  if (held.reserved) return ": it is being replaced";
+  if (held.opens > ownOpens) return "by another window of this program";
+  return "";
+}
+
+std::string HolderElsewhere(const std::string& path, const std::string& lockPath, int lockFd,
+                            int fileFd) {
+  const int lock = lockFd >= 0 ? lockFd : OpenLockFileToLook(lockPath);
+  const int file = fileFd >= 0 ? fileFd : OpenFileToLook(path);
+  const auto held = [&](off_t byte) {
+    return (lock >= 0 && LockedAgainst(lock, F_RDLCK, byte)) ||
+           (file >= 0 && FileClaimedAgainst(file, F_RDLCK, byte));
+  };
+  std::string who;
+  if (held(1)) who = ": a run is writing it";
+  else if (held(0)) who = ": another program is replacing it";
+  if (lock >= 0 && lock != lockFd) ::close(lock);
+  if (file != fileFd) CloseFile(file);
+  const std::string foreign = ForeignLockFileText(lockPath);
+  if (!who.empty() && !foreign.empty()) who += " (" + foreign + ")";
+  return who;
+}
+
+std::string InUseText(const std::string& path, const std::string& who) {
+  const std::string holder = who.empty() ? "" : who[0] == ':' ? who : " " + who;
+  return "The file '" + path + "' is in use" + holder + ".";
+}
+
+void Reserve(const std::string& key, const std::string& shown) {
+  std::lock_guard<std::mutex> guard(gMutex);
+  auto it = FindHeld(key, IdOf(shown));
+  if (it != gHeld.end()) {
+    const std::string who = HolderHere(it->second, 0);
+    throw ReplaceError(InUseText(shown, who), true);
+  }
+  Held held;
+  held.lockPath = LockPathOf(shown);
+  const Lock lock = LockFileWith(held.lockPath, F_WRLCK, 0, 2);
+  if (!lock.refused.empty())
+    throw LockRefused(shown, held.lockPath, lock.refused);
+  FileClaim claim;
+  if (!lock.busy) claim = ClaimFileWith(shown, F_WRLCK, 0, 2);
+  if (lock.busy || claim.busy) {
+    const std::string who = HolderElsewhere(shown, held.lockPath, -1, -1);
+    if (lock.fd >= 0) {
+      RemoveLockFileIfUnheld(lock.fd, held.lockPath, lock.made);
+      ::close(lock.fd);
+    }
+    throw ReplaceError(who.empty() ? FileInUseByAnotherProgram(shown) : InUseText(shown, who),
+                       true);
+  }
+  // Without a lock file (a folder nobody may write) the file cannot be
+  // replaced either: the rename refuses it with its own reason.
+  held.fd = lock.fd;
+  held.made = lock.made;
+  held.fileFd = claim.fd;
+  held.id = claim.id;
+  held.reserved = true;
+  gHeld.emplace(key, std::move(held));
+}
+
+void Unreserve(const std::string& key) {
+  std::lock_guard<std::mutex> guard(gMutex);
+  auto it = gHeld.find(key);
+  if (it == gHeld.end() || !it->second.reserved) return;
+  Held& held = it->second;
+  held.reserved = false;
+  if (held.opens > 0 || held.writers > 0) {
+    // Connections of this program opened meanwhile keep their shared mark,
+    // on the file that now stands at the name (the new one, once replaced).
+    if (held.fd >= 0) {
+      SetLock(held.fd, F_RDLCK, 0, 1);
+      if (held.writers == 0) SetLock(held.fd, F_UNLCK, 1, 1);
+    }
+    const std::optional<FileId> now = IdOf(key);
+    if (held.fileFd >= 0 && now == held.id) {
+      SetFileClaim(held.fileFd, F_RDLCK, 0, 1);
+      if (held.writers == 0) SetFileClaim(held.fileFd, F_UNLCK, 1, 1);
+    } else {
+      CloseFile(held.fileFd);
+      const FileClaim claim = ClaimFileWith(key, F_RDLCK, 0, 1);
+      held.fileFd = claim.fd;
+      held.id = claim.id;
+    }
+  }
+  DropIfUnheld(it);
+}
+
+bool Holds::Take(const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) {
+    const std::string lockPath = LockPathOfKey(path);
+    const Lock lock = LockFileWith(lockPath, F_WRLCK, 0, 2);
+    if (lock.fd < 0) {
+      Release();
+      return false;
+    }
+    const FileClaim claim = ClaimFileWith(path, F_WRLCK, 0, 2);
+    held_.push_back({lockPath, lock.fd, lock.made, claim.fd});
+    if (claim.busy) {
+      Release();
+      return false;
+    }
+  }
+  return true;
+}
+
+void Holds::Release() {
+  for (const Taken& taken : held_) {
+    RemoveLockFileIfUnheld(taken.fd, taken.lockPath, taken.made);
+    ::close(taken.fd);
+    CloseFile(taken.fileFd);
+  }
+  held_.clear();
+}
+
+}  // namespace kelvo::db::detail

@@ -1,0 +1,293 @@
+// The marks of files in use: the writer claim that keeps a second writer off
+// a file, every holder of a file refusing its replacement, and lock files
+// that are never followed.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/db/Connection.h"
+#include "platform/db/Failure.h"
+#include "platform/db/FileReplace.h"
+#include "platform/db/Recordset.h"
+#include "platform/db/WriterClaim.h"
+#include "support/Files.h"
+
+#include "ReplaceFixture.h"
+
+namespace fs = std::filesystem;
+
+namespace kelvo::db {
+namespace {
+
+using namespace replacing;
+using OpenMarks = ReplaceFiles;
+
+TEST_F(OpenMarks, WriterClaimRefusesASecondClaimAndAReplacementInThisProcessAndAnother) {
+  std::string why;
+  auto first = WriterClaim::TryClaim(target, why);
+  ASSERT_NE(first, nullptr) << why;
+  EXPECT_TRUE(WriterClaim::IsClaimed(target));
+  EXPECT_EQ(WriterClaim::TryClaim(target, why), nullptr);
+  EXPECT_NE(why.find("a run is writing"), std::string::npos) << why;
+  EXPECT_NE(CopyFileReplacing(templ, target).find("a run is writing"), std::string::npos);
+  first.reset();
+  EXPECT_FALSE(fs::exists(WriterClaimPathOf(target)));
+  EXPECT_FALSE(WriterClaim::IsClaimed(target));
+
+  // Another process holds the claim until it is killed.
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    std::string w;
+    auto claim = WriterClaim::TryClaim(target, w);
+    const char c = claim ? 'y' : 'n';
+    (void)!::write(ready[1], &c, 1);
+    ::pause();
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  EXPECT_EQ(c, 'y');
+  EXPECT_EQ(WriterClaim::TryClaim(target, why), nullptr);
+  EXPECT_NE(CopyFileReplacing(templ, target), "");
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  // The killed holder's lock file stays, its lock does not.
+  EXPECT_TRUE(fs::exists(WriterClaimPathOf(target)));
+  EXPECT_NE(WriterClaim::TryClaim(target, why), nullptr) << why;
+  EXPECT_EQ(CopyFileReplacing(templ, target), "");
+  ::close(ready[0]);
+  ::close(ready[1]);
+}
+
+// Every holder of the file, in this program or another, idle or reading or
+// writing, refuses its replacement at once and says who holds it; once it
+// lets go, the file is replaced.
+TEST_F(OpenMarks, AFileAnyOtherConnectionHoldsIsNeverReplaced) {
+  const struct {
+    const char* name;
+    std::function<std::shared_ptr<void>()> hold;
+    const char* says;
+  } cases[] = {
+      {"idle connection here", [&] { return std::make_shared<Connection>(target); },
+       "in use by another window of this program"},
+      {"recordset here",
+       [&] {
+         auto c = std::make_shared<Connection>(target, Connection::Mode::ReadOnly);
+         auto rs = std::make_shared<Recordset>(*c, "SELECT * FROM [Results]");
+         return std::shared_ptr<void>(rs, rs.get());
+       },
+       "in use by another window of this program"},
+      {"writer claim here",
+       [&] {
+         std::string why;
+         return std::shared_ptr<void>(WriterClaim::TryClaim(target, why));
+       },
+       "a run is writing"},
+      {"idle connection in another program",
+       [&] {
+         return std::make_shared<HoldingChild>([&] { new Connection(target); });
+       },
+       "in use by another program"},
+      {"writer claim in another program",
+       [&] {
+         return std::make_shared<HoldingChild>([&] {
+           std::string why;
+           WriterClaim::TryClaim(target, why).release();
+         });
+       },
+       "a run is writing"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = Bytes(target);
+    {
+      std::shared_ptr<void> holder = c.hold();
+      const std::string failure = CopyFileReplacing(templ, target);
+      EXPECT_NE(failure.find("'" + target + "' is in use"), std::string::npos) << failure;
+      EXPECT_NE(failure.find(c.says), std::string::npos) << failure;
+      EXPECT_EQ(Bytes(target), before);
+      EXPECT_FALSE(fs::exists(ReplacementWorkPathOf(target)));
+    }
+    EXPECT_EQ(CopyFileReplacing(templ, target), "");
+    EXPECT_EQ(Count(target, "Other"), 3);
+    MakeDb(dir / "fresh.Rdb", "Results", 300);
+    fs::rename(dir / "fresh.Rdb", target);
+  }
+  // A replacement under way keeps another program from opening the file.
+  FileReplacement replacing(target);
+  {
+    HoldingChild child([&] {
+      try {
+        Connection c(target);
+      } catch (const Error& e) {
+        if (std::string(e.what()).find("another program is replacing it") != std::string::npos)
+          return;
+      }
+      _exit(3);
+    });
+    EXPECT_TRUE(child.Ready());
+  }
+}
+
+// Lock files are never followed. A data file that is a link to a file
+// elsewhere has its lock beside the link: opening, claiming and replacing it
+// neither take nor remove the "-lock" file beside the file it leads to (a
+// user's file there). A lock name that is a link (to a file, or to nothing
+// yet) or a folder stops the open, the writer claim and the replacement,
+// naming it; nothing is made where the link points, and the links stay.
+TEST_F(OpenMarks, LockFilesAreNeverFollowed) {
+  fs::create_directories(dir / "shared");
+  fs::create_directories(dir / "victim");
+  const std::string shared = fs::canonical(dir / "shared").string();
+  const std::string victim = fs::canonical(dir / "victim").string();
+  const std::string notes = victim + "/notes";
+  MakeDb(notes, "Results", 4);
+  std::ofstream(notes + "-lock") << "the user's";
+  const std::string linked = shared + "/Bench.Rdb";
+  fs::create_symlink(notes, linked);
+  {
+    Connection c(linked);
+    std::string why;
+    const auto claim = WriterClaim::TryClaim(linked, why);
+    EXPECT_NE(claim, nullptr) << why;
+    EXPECT_EQ(Count(linked, "Results"), 4);
+  }
+  EXPECT_EQ(CopyFileReplacing(templ, linked), "");
+  EXPECT_EQ(Count(linked, "Other"), 3);
+  EXPECT_EQ(Bytes(notes + "-lock"), "the user's");
+  EXPECT_FALSE(fs::exists(linked + "-lock"));
+
+  const struct {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    const char* is;  // what the lock name is, as the refusal says it
+  } locks[] = {
+      {"Dangling.Rdb", [&](const std::string& lock) { fs::create_symlink(victim + "/made", lock); },
+       "is a symbolic link"},
+      {"Linked.Rdb", [&](const std::string& lock) { fs::create_symlink(notes + "-lock", lock); },
+       "is a symbolic link"},
+      {"Folder.Rdb", [](const std::string& lock) { fs::create_directory(lock); }, "is not a file"},
+  };
+  for (const auto& l : locks) {
+    SCOPED_TRACE(l.name);
+    const std::string file = shared + "/" + l.name, lock = file + "-lock";
+    MakeDb(file, "Results", 2);
+    const std::string before = Bytes(file);
+    l.make(lock);
+    // The lock file named once, what it is, and a full stop: no words of
+    // the engine's.
+    const std::string reason = "its lock file '" + lock + "' " + l.is +
+                               ", and it is left as it stands (move or remove it).";
+    try {
+      Connection c(file);
+      ADD_FAILURE() << "opened";
+    } catch (const Error& e) {
+      const std::string what = "The file '" + file + "' could not be opened";
+      EXPECT_EQ(FailureText(what, e), what + ": " + reason);
+    }
+    std::string why;
+    EXPECT_EQ(WriterClaim::TryClaim(file, why), nullptr);
+    EXPECT_EQ(why, reason);
+    EXPECT_EQ(CopyFileReplacing(templ, file), "'" + file + "' cannot be used: " + reason);
+    EXPECT_EQ(Bytes(file), before);
+    EXPECT_TRUE(fs::is_symlink(lock) || fs::is_directory(lock));
+  }
+  EXPECT_FALSE(fs::exists(victim + "/made"));
+  EXPECT_EQ(Bytes(notes + "-lock"), "the user's");
+}
+
+// Two names of one file are one file for every claim: through a link to it,
+// a second hard link or a path through a linked folder, a run writing the
+// file (in another program or in this one) refuses a second claim at once,
+// and the file's replacement. Every lock file stays beside the name given.
+TEST_F(OpenMarks, TwoNamesOfOneFileAreOneFileForEveryClaim) {
+  fs::create_directories(dir / "links");
+  fs::create_symlink(target, dir / "links/Old.Rdb");
+  fs::create_hard_link(target, dir / "Hard.Rdb");
+  fs::create_directory_symlink(dir.path, dir / "folder");
+  const std::string before = Bytes(target);
+  for (const std::string& other : {dir / "links/Old.Rdb", dir / "Hard.Rdb", dir / "folder/Old.Rdb"}) {
+    SCOPED_TRACE(other);
+    std::string why;
+    {
+      HoldingChild run([&] {
+        std::string w;
+        WriterClaim::TryClaim(target, w).release();
+      });
+      ASSERT_TRUE(run.Ready());
+      EXPECT_TRUE(WriterClaim::IsClaimed(other));
+      EXPECT_EQ(WriterClaim::TryClaim(other, why), nullptr);
+      EXPECT_EQ(why, "a run is writing '" + other + "'");
+      EXPECT_EQ(CopyFileReplacing(templ, other),
+                "The file '" + other + "' is in use: a run is writing it.");
+    }
+    {
+      const auto claim = WriterClaim::TryClaim(target, why);
+      ASSERT_NE(claim, nullptr) << why;
+      EXPECT_EQ(WriterClaim::TryClaim(other, why), nullptr);
+      EXPECT_EQ(why, "a run is writing '" + other + "'");
+    }
+    const auto claim = WriterClaim::TryClaim(other, why);
+    EXPECT_NE(claim, nullptr) << why;
+    EXPECT_TRUE(Bytes(target) == before) << "the file was replaced";
+  }
+  EXPECT_FALSE(fs::exists(dir / "links/Old.Rdb-lock"));
+  EXPECT_FALSE(fs::exists(dir / "Hard.Rdb-lock"));
+}
+
+// A lock file of another user that refuses a claim is named with its owner,
+// so that the user knows whom to ask (or what to remove): held by a run, it
+// refuses the claim and the replacement naming both; one this user may not
+// write refuses the claim naming both too.
+TEST_F(OpenMarks, ALockFileOfAnotherUserIsNamedWithItsOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  const std::string lock = WriterClaimPathOf(target);
+  std::ofstream(lock) << "";
+  ASSERT_EQ(::chown(lock.c_str(), 65534, 65534), 0);
+  const std::string owner = "its lock file '" + lock + "' belongs to the user 'nobody'";
+  EXPECT_EQ(LockFileOwnerText(target), owner);
+  HoldingChild run([&] {
+    std::string w;
+    WriterClaim::TryClaim(target, w).release();
+  });
+  ASSERT_TRUE(run.Ready());
+  std::string why;
+  EXPECT_EQ(WriterClaim::TryClaim(target, why), nullptr);
+  EXPECT_EQ(why, "a run is writing '" + target + "' (" + owner + ")");
+  EXPECT_EQ(CopyFileReplacing(templ, target),
+            "The file '" + target + "' is in use: a run is writing it (" + owner + ").");
+
+  // The user 'nobody' may not write root's lock file.
+  ASSERT_EQ(::chown(lock.c_str(), 0, 0), 0);
+  int said[2];
+  ASSERT_EQ(::pipe(said), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    std::string w = "not refused";
+    if (::setgid(65534) == 0 && ::setuid(65534) == 0 && !WriterClaim::TryClaim(target, w)) {
+      (void)!::write(said[1], w.data(), w.size());
+    }
+    _exit(0);
+  }
+  ::close(said[1]);
+  std::string told;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(said[0], buffer, sizeof buffer)) > 0;) told.append(buffer, n);
+  ::close(said[0]);
+  ::waitpid(pid, nullptr, 0);
+  EXPECT_EQ(told, "its lock file '" + lock + "' belongs to the user 'root', and this user may not "
+                  "write it");
+}
+
+}  // namespace
+}  // namespace kelvo::db
