@@ -353,6 +353,41 @@ TEST(Restructure, AKeptColumnsCollationIsNeverReadFromItsDefaultText) {
             "COLLATE xyz");
 }
 
+// Kept columns whose type and default are 100,000 characters long: the
+// conversion ends, and each keeps what its rule accepts (a type that is a
+// name, a quoted text) and drops what it refuses (a size that is no whole
+// number, a blob), as it does for short texts.
+TEST(Restructure, KeptColumnsWithAHundredThousandCharacterTypeAndDefault) {
+  // A name of letters that SQLite and the layer read as a text type.
+  const std::string type = "TEXT" + std::string(99996, 'T'), text(100000, 'd'),
+                    hex(100000, 'A');
+  Files f(
+      "CREATE TABLE [Sites] ([dbnum] INTEGER PRIMARY KEY AUTOINCREMENT,"
+      " [SiteID] VARCHAR(10) COLLATE NOCASE NOT NULL,"
+      " [Kept] " + type + " DEFAULT '" + text + "',"
+      " [Plain] " + type + "(1.5) DEFAULT X'" + hex + "');"
+      "INSERT INTO [Sites] ([SiteID]) VALUES ('UFGA');",
+      "CREATE TABLE [Sites] ([dbnum] INTEGER PRIMARY KEY AUTOINCREMENT,"
+      " [SiteID] VARCHAR(10) COLLATE NOCASE NOT NULL);");
+  Callbacks keep;
+  keep.deleteField = [](const std::string&, const std::string&) { return false; };
+  RestructureFile(f.Options(), keep);
+
+  db::Connection conn(f.old);
+  const db::TableInfo sites = db::DescribeTable(conn, "Sites");
+  ASSERT_NE(sites.Column("Kept"), nullptr);
+  // (Compared as flags: a failure would print the texts whole.)
+  EXPECT_TRUE(sites.Column("Kept")->declaredType == type);
+  EXPECT_TRUE(sites.Column("Kept")->defaultValue == "'" + text + "'");
+  ASSERT_NE(sites.Column("Plain"), nullptr);
+  EXPECT_EQ(sites.Column("Plain")->declaredType, "");
+  EXPECT_FALSE(sites.Column("Plain")->defaultValue.has_value());
+  EXPECT_EQ(conn.QueryValue("SELECT length([Kept]) FROM [Sites] WHERE [SiteID] = 'UFGA'").AsInteger(),
+            100000);
+  conn.Execute("INSERT INTO [Sites] ([SiteID]) VALUES ('NEW')");
+  EXPECT_TRUE(conn.QueryValue("SELECT [Kept] FROM [Sites] WHERE [SiteID] = 'NEW'").ToText() == text);
+}
+
 // A file of another kind than the template's (a weather file given the
 // experiment template) is refused as the version check refuses it, and left
 // as it was; a file of no kind yet (an empty older file) is converted.

@@ -127,5 +127,46 @@ TEST(SchemaText, AnIndexIsFoundByTheNameItsStatementGives) {
   }
 }
 
+// Texts of 100,000 characters are checked as short ones are: each is
+// accepted or refused by the same rule, without running out of stack.
+TEST(SchemaText, TextsOfAHundredThousandCharactersAreCheckedByTheSameRule) {
+  constexpr std::size_t n = 100000;
+  const std::string letters(n, 'T'), digits(n, '7'), blanks(n, ' ');
+  const Case types[] = {
+      {letters, true},
+      {"VARCHAR" + blanks + "(10)", true},
+      {"DECIMAL(" + digits + "," + digits + ")", true},
+      {letters + "!", false},
+      {"VARCHAR(" + digits, false},
+  };
+  for (const Case& c : types) {
+    SCOPED_TRACE(c.text.substr(0, 20) + "... " + std::to_string(c.text.size()));
+    EXPECT_EQ(SafeDeclaredType(c.text), c.accepted ? c.text : "");
+  }
+  std::string doubled = "'";
+  for (std::size_t i = 0; i < n / 2; ++i) doubled += "a''";
+  const Case defaults[] = {
+      {"'" + letters + "'", true},
+      {doubled + "'", true},
+      {"-" + digits + "." + digits + "e+" + digits, true},
+      {"'" + letters, false},
+      {doubled, false},
+      {digits + "x", false},
+  };
+  for (const Case& c : defaults) {
+    SCOPED_TRACE(c.text.substr(0, 20) + "... " + std::to_string(c.text.size()));
+    EXPECT_EQ(SafeDefault(c.text), c.accepted ? c.text : "");
+  }
+  EXPECT_TRUE(IsPlainName(letters));
+  EXPECT_FALSE(IsPlainName(letters + "-"));
+  EXPECT_TRUE(CreatesTableOrIndex(blanks + "CREATE" + blanks + "TABLE" + blanks + "x"));
+  EXPECT_FALSE(CreatesTableOrIndex("CREATE" + blanks + "VIEW x"));
+  EXPECT_TRUE(CreatesViewOrTrigger(blanks + "CREATE" + blanks + "VIEW" + blanks + "v"));
+  EXPECT_EQ(CreatedIndexName("CREATE INDEX [" + letters + "] ON t(a)"), letters);
+  EXPECT_EQ(CreatedIndexName(blanks + "CREATE" + blanks + "UNIQUE" + blanks + "INDEX" + blanks +
+                             "IF NOT EXISTS " + letters),
+            letters);
+}
+
 }  // namespace
 }  // namespace kelvo::test
