@@ -183,9 +183,15 @@ void CopyExperiment(CallerWindow* window, double oldId, const std::string& sourc
   }
 }
 
-std::string SaveExperimentFileAs(const std::string& source, const std::string& target) {
+std::string SaveExperimentFileAs(const std::string& source, const std::string& target,
+                                 const std::function<bool()>& mayReplace, bool& declined) {
+  declined = false;
   try {
     db::FileReplacement replacement(target);
+    if (mayReplace && !mayReplace()) {
+      declined = true;
+      return "";
+    }
     replacement.CopyFrom(source);
     if (!datafiles::SameFile(FolderOfFile(source), FolderOfFile(target)) &&
         IsDatabaseFile(replacement.WorkPath())) {

@@ -10,6 +10,7 @@
 #include "foundation/ExperimentTables.h"
 #include "platform/db/Recordset.h"
 
+#include <functional>
 #include <string>
 
 namespace kelvo {
@@ -50,7 +51,11 @@ void CopyExperiment(CallerWindow* window, double oldId, const std::string& sourc
 // as a copied experiment does. "" when saved, else the message that says
 // the target could not be written and why, naming each file once (a
 // damaged source by its own name); the target is then unchanged.
-std::string SaveExperimentFileAs(const std::string& source, const std::string& target);
+// `mayReplace`, when given, is asked once the target is held (so every
+// refusal of the target comes before it) and before anything is written:
+// false leaves the target as it is and returns "" with `declined` set.
+std::string SaveExperimentFileAs(const std::string& source, const std::string& target,
+                                 const std::function<bool()>& mayReplace, bool& declined);
 
 // The packaging copies. Each does nothing when source and destination are
 // one file. Each deletes the destination's rows of the copied keys, then
