@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <fstream>
 
 #include "support/DbFailures.h"
 #include "support/UiActions.h"
@@ -278,21 +277,8 @@ TEST_F(SaveAsFromAList, DamagedSourceIntoAnotherFolderIsNamedInPlainWords) {
   frmListExp* list = OpenList("Walk.Xdb");
   ASSERT_NE(list, nullptr);
   const std::string source = list->lblXdbFile();
-  {
-    // The first page of the Experiments table made unreadable.
-    long long root = 0, pageSize = 0;
-    {
-      db::Connection c(source, db::Connection::Mode::ReadOnly);
-      root = c.QueryValue("SELECT [rootpage] FROM [sqlite_master] WHERE [name] = 'Experiments'")
-                 .AsInteger();
-      pageSize = c.QueryValue("PRAGMA page_size").AsInteger();
-    }
-    ASSERT_GT(root, 1);
-    std::fstream out(source, std::ios::binary | std::ios::in | std::ios::out);
-    out.seekp((root - 1) * pageSize);
-    const std::string junk(16, '\xff');
-    out.write(junk.data(), static_cast<std::streamsize>(junk.size()));
-  }
+  // The first page of the Experiments table made unreadable.
+  ASSERT_GT(DamageFirstPageOf(source, "Experiments"), 1);
   fs::create_directories(dir.path / "away");
   const std::string target = dir / "away/Walk.Xdb";
   Activate(list);
