@@ -123,7 +123,7 @@ std::string SetupFolder(DataFileKind kind);
 std::string DataFileCaption(DataFileKind kind, const std::string& path);
 
 // The largest soil, crop or weather file given the quick check as its window
-// opens, in bytes: the check reads the whole file (8 MB take about 25 ms
+// opens, in bytes: the check reads the whole file (8 MB take 25 to 35 ms
 // once the file is in memory, bench_import), and larger files of these kinds
 // are opened unchecked. An experiment file, which holds no daily rows, is
 // always checked (every public experiment in one file, 0.8 MB: 3 ms).

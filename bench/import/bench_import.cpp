@@ -24,20 +24,31 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A fresh experiment database at the path, a copy of the build's template.
+void FreshExperimentFile(const fs::path& target) {
+  fs::copy_file(fs::path(KELVO_SCHEMA_BUILD_DIR) / "Template.Xdb", target,
+                fs::copy_options::overwrite_existing);
+}
+
+// Import options that give the experiments the ids 1, 2, 3 ... in turn.
+kelvo::xfile::ImportOptions CountedIds(double& next) {
+  kelvo::xfile::ImportOptions options;
+  options.newId = [&next](double& id) {
+    id = ++next;
+    return true;
+  };
+  return options;
+}
+
 // Imports the files into a fresh experiment database per iteration, one
 // import per file, with ids counted from 1.
 void ImportFiles(benchmark::State& state, const std::vector<fs::path>& files) {
-  const fs::path pristine = fs::path(KELVO_SCHEMA_BUILD_DIR) / "Template.Xdb";
   const fs::path target = fs::temp_directory_path() / "kelvo_bench_import.Xdb";
   for (auto _ : state) {
     state.PauseTiming();
-    fs::copy_file(pristine, target, fs::copy_options::overwrite_existing);
+    FreshExperimentFile(target);
     double next = 0;
-    kelvo::xfile::ImportOptions options;
-    options.newId = [&next](double& id) {
-      id = ++next;
-      return true;
-    };
+    const kelvo::xfile::ImportOptions options = CountedIds(next);
     {
       kelvo::db::Connection xdb(target.string());
       state.ResumeTiming();
@@ -108,14 +119,9 @@ namespace {
 
 // Imports the files into a new experiment file at the path, once.
 bool ImportInto(const fs::path& target, const std::vector<fs::path>& files) {
-  fs::copy_file(fs::path(KELVO_SCHEMA_BUILD_DIR) / "Template.Xdb", target,
-                fs::copy_options::overwrite_existing);
+  FreshExperimentFile(target);
   double next = 0;
-  kelvo::xfile::ImportOptions options;
-  options.newId = [&next](double& id) {
-    id = ++next;
-    return true;
-  };
+  const kelvo::xfile::ImportOptions options = CountedIds(next);
   kelvo::db::Connection xdb(target.string());
   for (const fs::path& file : files)
     if (!kelvo::xfile::ImportXFile(xdb, file.string(), options).committed) return false;

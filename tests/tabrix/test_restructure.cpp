@@ -38,6 +38,13 @@ struct Files {
   ConversionOptions Options() const { return ConversionOptions{old, tmpl, ""}; }
 };
 
+// Converts the old file, keeping every column the template lacks.
+void ConvertKeepingEveryColumn(const Files& f) {
+  Callbacks keep;
+  keep.deleteField = [](const std::string&, const std::string&) { return false; };
+  RestructureFile(f.Options(), keep);
+}
+
 std::vector<std::string> Columns(const std::string& path, const std::string& table) {
   db::Connection conn(path, db::Connection::Mode::ReadOnly);
   std::vector<std::string> names;
@@ -298,9 +305,7 @@ TEST(Restructure, AKeptColumnKeepsItsDeclarationAndIndexAndValuesAreCopiedAsStor
       " ('KSAS', 0.1, 'Other');",
       "CREATE TABLE [Sites] ([dbnum] INTEGER PRIMARY KEY AUTOINCREMENT,"
       " [SiteID] VARCHAR(10) COLLATE NOCASE NOT NULL, [Lat] REAL, [Elev] SMALLINT);");
-  Callbacks keep;
-  keep.deleteField = [](const std::string&, const std::string&) { return false; };
-  RestructureFile(f.Options(), keep);
+  ConvertKeepingEveryColumn(f);
 
   db::Connection conn(f.old);
   EXPECT_EQ(conn.QueryValue("SELECT COUNT(*) FROM [Sites] WHERE [Owner] = 'abc'").AsInteger(), 1);
@@ -330,9 +335,7 @@ TEST(Restructure, AKeptColumnsCollationIsNeverReadFromItsDefaultText) {
       "INSERT INTO [Sites] ([SiteID],[A],[B],[C],[D]) VALUES ('S1', 'Ab', 'x ', 'Ab', 'y ');",
       "CREATE TABLE [Sites] ([dbnum] INTEGER PRIMARY KEY AUTOINCREMENT,"
       " [SiteID] VARCHAR(10) COLLATE NOCASE NOT NULL);");
-  Callbacks keep;
-  keep.deleteField = [](const std::string&, const std::string&) { return false; };
-  RestructureFile(f.Options(), keep);
+  ConvertKeepingEveryColumn(f);
 
   db::Connection conn(f.old);
   const struct {
@@ -369,9 +372,7 @@ TEST(Restructure, KeptColumnsWithAHundredThousandCharacterTypeAndDefault) {
       "INSERT INTO [Sites] ([SiteID]) VALUES ('UFGA');",
       "CREATE TABLE [Sites] ([dbnum] INTEGER PRIMARY KEY AUTOINCREMENT,"
       " [SiteID] VARCHAR(10) COLLATE NOCASE NOT NULL);");
-  Callbacks keep;
-  keep.deleteField = [](const std::string&, const std::string&) { return false; };
-  RestructureFile(f.Options(), keep);
+  ConvertKeepingEveryColumn(f);
 
   db::Connection conn(f.old);
   const db::TableInfo sites = db::DescribeTable(conn, "Sites");
