@@ -134,6 +134,20 @@ void WriteCopy(CaptionKeeper& caption, db::Connection& src, db::Connection& dst,
   tx.Commit();
 }
 
+// Experiment oldId of the source into the destination as newId, in one
+// transaction; throws on a failure, nothing written. The window's caption
+// shows the progress and is put back.
+void CopyExperimentRows(CallerWindow* window, double oldId, double newId,
+                        const std::string& sourceFile, const std::string& destinationFile,
+                        bool sameFile) {
+  CaptionKeeper caption(window);
+  db::Connection dst(destinationFile);
+  std::optional<db::Connection> other;
+  if (!sameFile) other.emplace(sourceFile, db::Connection::Mode::ReadOnly);
+  db::Connection& src = sameFile ? dst : *other;
+  WriteCopy(caption, src, dst, oldId, newId, destinationFile, sameFile);
+}
+
 }  // namespace
 
 bool ExperimentIdInUse(const std::string& xdbFile, double id) {
@@ -162,18 +176,11 @@ void CopyExperiment(CallerWindow* window, double oldId, const std::string& sourc
   newId = id;
 
   std::string failure;
-  {
-    CaptionKeeper caption(window);
-    try {
-      db::Connection dst(destinationFile);
-      std::optional<db::Connection> other;
-      if (!sameFile) other.emplace(sourceFile, db::Connection::Mode::ReadOnly);
-      db::Connection& src = sameFile ? dst : *other;
-      WriteCopy(caption, src, dst, oldId, id, destinationFile, sameFile);
-      ok = true;
-    } catch (const std::exception& e) {
-      failure = db::UserMessage(e);
-    }
+  try {
+    CopyExperimentRows(window, oldId, id, sourceFile, destinationFile, sameFile);
+    ok = true;
+  } catch (const std::exception& e) {
+    failure = db::UserMessage(e);
   }
   if (!ok) {
     ui::SetBusyPointer(false);
@@ -183,9 +190,21 @@ void CopyExperiment(CallerWindow* window, double oldId, const std::string& sourc
   }
 }
 
-std::string SaveExperimentFileAs(const std::string& source, const std::string& target) {
+void CopyExperimentKeepingId(CallerWindow* window, double id, const std::string& sourceFile,
+                             const std::string& destinationFile) {
+  CopyExperimentRows(window, id, id, sourceFile, destinationFile,
+                     datafiles::SameFile(sourceFile, destinationFile));
+}
+
+std::string SaveExperimentFileAs(const std::string& source, const std::string& target,
+                                 const std::function<bool()>& mayReplace, bool& declined) {
+  declined = false;
   try {
     db::FileReplacement replacement(target);
+    if (mayReplace && !mayReplace()) {
+      declined = true;
+      return "";
+    }
     replacement.CopyFrom(source);
     if (!datafiles::SameFile(FolderOfFile(source), FolderOfFile(target)) &&
         IsDatabaseFile(replacement.WorkPath())) {

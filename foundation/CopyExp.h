@@ -10,6 +10,7 @@
 #include "foundation/ExperimentTables.h"
 #include "platform/db/Recordset.h"
 
+#include <functional>
 #include <string>
 
 namespace kelvo {
@@ -42,6 +43,12 @@ bool ExperimentIdInUse(const std::string& xdbFile, double id);
 void CopyExperiment(CallerWindow* window, double oldId, const std::string& sourceFile,
                     const std::string& destinationFile, double& newId, bool newIdFlag, bool& ok);
 
+// The packaging's copy of an experiment: experiment `id` of the source file
+// into the destination under the same id, as CopyExperiment copies it.
+// Throws on a failure, nothing written, for the caller to word (no message).
+void CopyExperimentKeepingId(CallerWindow* window, double id, const std::string& sourceFile,
+                             const std::string& destinationFile);
+
 // File > Save As of an experiment file: the target becomes a copy of the
 // source, written whole or not at all. In a copy into another folder, the
 // soil and weather files its experiments name without a folder (found beside
@@ -50,29 +57,34 @@ void CopyExperiment(CallerWindow* window, double oldId, const std::string& sourc
 // as a copied experiment does. "" when saved, else the message that says
 // the target could not be written and why, naming each file once (a
 // damaged source by its own name); the target is then unchanged.
-std::string SaveExperimentFileAs(const std::string& source, const std::string& target);
+// `mayReplace`, when given, is asked once the target is held (so every
+// refusal of the target comes before it) and before anything is written:
+// false leaves the target as it is and returns "" with `declined` set.
+std::string SaveExperimentFileAs(const std::string& source, const std::string& target,
+                                 const std::function<bool()>& mayReplace, bool& declined);
 
 // The packaging copies. Each does nothing when source and destination are
 // one file. Each deletes the destination's rows of the copied keys, then
 // copies the source's rows with every column but dbnum, in one transaction;
-// false (with a message, the destination unchanged) when that fails.
+// a failure throws, the destination unchanged, for the caller to word (the
+// packaging names the file the user knows, not its work file).
 
 // Results and Results_Seasonal rows of the experiment.
-bool CopyResults(CallerWindow* window, double expId, const std::string& sourceFile,
+void CopyResults(CallerWindow* window, double expId, const std::string& sourceFile,
                  const std::string& destinationFile);
 // Soil_Base and Soil_Layers rows of the soil.
-bool CopySoil(CallerWindow* window, const std::string& soilId, const std::string& sourceFile,
+void CopySoil(CallerWindow* window, const std::string& soilId, const std::string& sourceFile,
               const std::string& destinationFile);
 // For each planting row from the current one to the end (left at its end):
 // CropMod "S": Simple_Crop of the species; "C": the cultivar's
 // Complex_Cultivar row and the species' base, phase and temperature-factor
 // rows. Other rows are skipped.
-bool CopyCrop(CallerWindow* window, db::Recordset& plantings, const std::string& sourceFile,
+void CopyCrop(CallerWindow* window, db::Recordset& plantings, const std::string& sourceFile,
               const std::string& destinationFile);
 // The station's Stations and Storm_Intensity rows and, with the days flag,
 // its Weather days of the simulation period of the experiment row (SYear,
 // SDOY, NYrs); a missing period gives a message and copies no days.
-bool CopyWeather(CallerWindow* window, db::Recordset& experiment, const std::string& sourceFile,
+void CopyWeather(CallerWindow* window, db::Recordset& experiment, const std::string& sourceFile,
                  const std::string& destinationFile, bool days);
 
 }  // namespace kelvo

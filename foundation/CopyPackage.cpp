@@ -40,42 +40,29 @@ void CopyStep(CaptionKeeper& caption, db::Connection& src, db::Connection& dst, 
 
 // The frame of the four operations: nothing for one file; else one
 // transaction at the destination around `body`; a failure rolls it back and
-// is shown.
-bool RunPackageCopy(CallerWindow* window, const std::string& sourceFile,
+// goes to the caller.
+void RunPackageCopy(CallerWindow* window, const std::string& sourceFile,
                     const std::string& destinationFile,
                     const std::function<void(CaptionKeeper&, db::Connection&, db::Connection&)>& body) {
-  if (datafiles::SameFile(sourceFile, destinationFile)) return true;
-  std::string failure;
-  {
-    CaptionKeeper caption(window);
-    try {
-      db::Connection src(sourceFile, db::Connection::Mode::ReadOnly);
-      db::Connection dst(destinationFile);
-      db::Transaction tx(dst);
-      body(caption, src, dst);
-      tx.Commit();
-    } catch (const std::exception& e) {
-      failure = db::UserMessage(e);
-      if (failure.empty()) failure = "unknown error";
-    }
-  }
-  if (failure.empty()) return true;
-  ui::MsgBox("Copying from '" + sourceFile + "' to '" + destinationFile + "' failed: " + failure +
-                 "  The file '" + destinationFile + "' was not changed.",
-             ui::Buttons::OK, ui::Icon::Exclamation);
-  return false;
+  if (datafiles::SameFile(sourceFile, destinationFile)) return;
+  CaptionKeeper caption(window);
+  db::Connection src(sourceFile, db::Connection::Mode::ReadOnly);
+  db::Connection dst(destinationFile);
+  db::Transaction tx(dst);
+  body(caption, src, dst);
+  tx.Commit();
 }
 
 // Copies the rows of each table that share one selection.
-bool CopyTables(CallerWindow* window, const std::string& sourceFile,
+void CopyTables(CallerWindow* window, const std::string& sourceFile,
                 const std::string& destinationFile, std::initializer_list<const char*> tables,
                 const std::string& where, const std::vector<db::Value>& params,
                 Progress progress) {
-  return RunPackageCopy(window, sourceFile, destinationFile,
-                        [&](CaptionKeeper& caption, db::Connection& src, db::Connection& dst) {
-                          for (const char* table : tables)
-                            CopyStep(caption, src, dst, {table, where, params, ""}, progress);
-                        });
+  RunPackageCopy(window, sourceFile, destinationFile,
+                 [&](CaptionKeeper& caption, db::Connection& src, db::Connection& dst) {
+                   for (const char* table : tables)
+                     CopyStep(caption, src, dst, {table, where, params, ""}, progress);
+                 });
 }
 
 std::optional<db::Value> FieldOf(db::Recordset& rs, const char* name) {
@@ -87,19 +74,19 @@ std::optional<db::Value> FieldOf(db::Recordset& rs, const char* name) {
 
 }  // namespace
 
-bool CopyResults(CallerWindow* window, double expId, const std::string& sourceFile,
+void CopyResults(CallerWindow* window, double expId, const std::string& sourceFile,
                  const std::string& destinationFile) {
-  return CopyTables(window, sourceFile, destinationFile, {"Results", "Results_Seasonal"},
-                    "[ExpID] = ?", {db::Value(expId)}, Progress::PerRow);
+  CopyTables(window, sourceFile, destinationFile, {"Results", "Results_Seasonal"}, "[ExpID] = ?",
+             {db::Value(expId)}, Progress::PerRow);
 }
 
-bool CopySoil(CallerWindow* window, const std::string& soilId, const std::string& sourceFile,
+void CopySoil(CallerWindow* window, const std::string& soilId, const std::string& sourceFile,
               const std::string& destinationFile) {
-  return CopyTables(window, sourceFile, destinationFile, {"Soil_Base", "Soil_Layers"},
-                    "[SoilID] = ?", {db::Value(soilId)}, Progress::PerTable);
+  CopyTables(window, sourceFile, destinationFile, {"Soil_Base", "Soil_Layers"}, "[SoilID] = ?",
+             {db::Value(soilId)}, Progress::PerTable);
 }
 
-bool CopyCrop(CallerWindow* window, db::Recordset& plantings, const std::string& sourceFile,
+void CopyCrop(CallerWindow* window, db::Recordset& plantings, const std::string& sourceFile,
               const std::string& destinationFile) {
   // The planting rows from the current one to the end.
   struct Planting {
@@ -116,7 +103,7 @@ bool CopyCrop(CallerWindow* window, db::Recordset& plantings, const std::string&
     rows.push_back(std::move(p));
     plantings.MoveNext();
   }
-  return RunPackageCopy(
+  RunPackageCopy(
       window, sourceFile, destinationFile,
       [&](CaptionKeeper& caption, db::Connection& src, db::Connection& dst) {
         for (const Planting& p : rows) {
@@ -137,15 +124,15 @@ bool CopyCrop(CallerWindow* window, db::Recordset& plantings, const std::string&
       });
 }
 
-bool CopyWeather(CallerWindow* window, db::Recordset& experiment, const std::string& sourceFile,
+void CopyWeather(CallerWindow* window, db::Recordset& experiment, const std::string& sourceFile,
                  const std::string& destinationFile, bool days) {
   std::optional<db::Value> station = FieldOf(experiment, "StationID");
   std::optional<db::Value> syear = FieldOf(experiment, "SYear");
   std::optional<db::Value> sdoy = FieldOf(experiment, "SDOY");
   std::optional<db::Value> nyrs = FieldOf(experiment, "NYrs");
-  if (!station) return true;  // no station: nothing of the weather file belongs to it
+  if (!station) return;  // no station: nothing of the weather file belongs to it
   bool period = syear && sdoy && nyrs && syear->ToNumber() && sdoy->ToNumber() && nyrs->ToNumber();
-  bool ok = RunPackageCopy(
+  RunPackageCopy(
       window, sourceFile, destinationFile,
       [&](CaptionKeeper& caption, db::Connection& src, db::Connection& dst) {
         for (const char* table : {"Stations", "Storm_Intensity"})
@@ -168,7 +155,6 @@ bool CopyWeather(CallerWindow* window, db::Recordset& experiment, const std::str
     ui::MsgBox("Weather data cannot be copied.  Start year, start day of year and number of "
                "years must be specified.",
                ui::Buttons::OK, ui::Icon::Exclamation);
-  return ok;
 }
 
 }  // namespace kelvo

@@ -5,6 +5,9 @@
 #include "foundation/Paths.h"
 #include "foundation/RecentFiles.h"
 #include "foundation/Upgrade.h"
+#include "platform/db/Catalog.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Failure.h"
 #include "platform/ui/Ui.h"
 
 #include <algorithm>
@@ -166,6 +169,24 @@ namespace {
 
 void Warn(const std::string& text) { ui::MsgBox(text, ui::Buttons::OK, ui::Icon::Exclamation); }
 
+// A file damaged inside (a page of a table or an index) may still open, its
+// window showing too little or nothing; it is checked as its window opens
+// and the user told at once. Only the windows come here, never a run.
+void TellIfDamaged(DataFileKind kind, const std::string& path) {
+  std::error_code ec;
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (kind != DataFileKind::Experiment && (ec || size > kQuickCheckLargest)) return;
+  try {
+    db::Connection conn(path, db::Connection::Mode::ReadOnly);
+    db::QuickCheck(conn);
+  } catch (const db::Error& e) {
+    // A file that cannot be read at all, or is in use, is told by the
+    // window's own reading of it, in the words of what it was reading.
+    if (e.cause() == db::Cause::Damaged)
+      Warn(db::FailureText("", e) + "  What its window shows may be incomplete.");
+  }
+}
+
 // The shape the four window openers share; id is used by the soil and
 // weather editors only.
 void ShowInForm(DataFileKind kind, const std::string& path, const std::string* id, bool& ok) {
@@ -178,6 +199,7 @@ void ShowInForm(DataFileKind kind, const std::string& path, const std::string* i
   std::string canonical = CanonicalPath(path);
   bool shown = hooks.isShown && hooks.isShown(kind, canonical);
   if (!shown) {
+    TellIfDamaged(kind, path);
     if (!hooks.create || !hooks.create(kind, DataFileCaption(kind, path), path)) return;
     if (id && !id->empty() && hooks.showId) hooks.showId(kind, canonical, *id);
     AddRecentFile(path);

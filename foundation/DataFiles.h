@@ -7,6 +7,7 @@
 
 #include "platform/db/FileKinds.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -121,6 +122,13 @@ std::string SetupFolder(DataFileKind kind);
 // file: ", "Soil file: " or "Crop file: " and the lower-cased path.
 std::string DataFileCaption(DataFileKind kind, const std::string& path);
 
+// The largest soil, crop or weather file given the quick check as its window
+// opens, in bytes: the check reads the whole file (8 MB take 25 to 35 ms
+// once the file is in memory, bench_import), and larger files of these kinds
+// are opened unchecked. An experiment file, which holds no daily rows, is
+// always checked (every public experiment in one file, 0.8 MB: 3 ms).
+inline constexpr std::uintmax_t kQuickCheckLargest = 8u << 20;
+
 // Opens a data file by its path: refuses a path without an extension and the
 // program folder's templates, checks the version (for an experiment file also
 // that of the results file beside it; both must pass), then shows the file in
@@ -132,7 +140,12 @@ void OpenDataFile(CallerWindow* caller, const std::string& path, bool& ok);
 // else the file's window is created (and the file entered into the recent
 // list) or, when it is open, brought back. ok true when the file is shown: a
 // file whose window could not be made (no window for its kind, no windows at
-// all) is not opened, and does not enter the recent list.
+// all) is not opened, and does not enter the recent list. Before a window is
+// made for it, the file is given SQLite's quick check (an experiment file
+// always; a soil, crop or weather file up to kQuickCheckLargest bytes), and
+// a damaged file is told at once: "The file '...' is damaged.  What its
+// window shows may be incomplete."; its window opens all the same.
+void ShowExpFileInForm(const std::string& path, bool& ok);
 void ShowExpFileInForm(const std::string& path, bool& ok);
 void ShowStationInForm(const std::string& path, const std::string& stationId, bool& ok);
 void ShowSoilInForm(const std::string& path, const std::string& soilId, bool& ok);

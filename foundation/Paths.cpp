@@ -90,7 +90,7 @@ std::string PathNoCase(const std::string& folder, const std::string& name) {
 
 void ShowSaveDialog(const std::string& title, const std::string& filter, std::string& folder,
                     std::string& name, const std::string& defaultExt, bool& ok,
-                    const std::string& initialDir) {
+                    const std::string& initialDir, OverwritePrompt prompt) {
   ok = false;
   ui::FileDialogOptions options;
   options.initialDir = initialDir;
@@ -98,7 +98,7 @@ void ShowSaveDialog(const std::string& title, const std::string& filter, std::st
   options.filter = filter;
   options.filterIndex = 1;
   options.defaultExt = defaultExt;
-  options.overwritePrompt = true;
+  options.overwritePrompt = prompt == OverwritePrompt::InDialog;
   std::optional<std::string> chosen;
   try {
     chosen = ui::SaveFileDialog(options);

@@ -31,12 +31,18 @@ bool DirExists(const std::string& path);
 // regard to letter case (the exact name first); the joined path when none.
 std::string PathNoCase(const std::string& folder, const std::string& name);
 
+// Who asks before a file the user picks in a Save As dialog is replaced: the
+// dialog, or its caller, which first refuses the targets it never writes
+// (so that no question comes before a refusal).
+enum class OverwritePrompt { InDialog, ByCaller };
+
 // The Save As dialog: title (used when not blank), filter ("Text|*.Txt|..."),
-// default extension; asks before overwriting. On a choice: folder and name of
-// the chosen path (SplitPath) and ok true; a cancel leaves ok false. The
-// dialog starts in initialDir when one is given.
+// default extension; asks before overwriting unless the caller asks. On a
+// choice: folder and name of the chosen path (SplitPath) and ok true; a
+// cancel leaves ok false. The dialog starts in initialDir when one is given.
 void ShowSaveDialog(const std::string& title, const std::string& filter, std::string& folder,
                     std::string& name, const std::string& defaultExt, bool& ok,
-                    const std::string& initialDir = "");
+                    const std::string& initialDir = "",
+                    OverwritePrompt prompt = OverwritePrompt::InDialog);
 
 }  // namespace kelvo

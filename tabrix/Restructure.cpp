@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <regex>
 
 #include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
@@ -17,6 +16,7 @@
 #include "platform/db/FileReplace.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Failure.h"
+#include "tabrix/SchemaText.h"
 
 namespace kelvo::tabrix {
 
@@ -59,23 +59,14 @@ std::vector<std::string> SchemaStatements(db::Connection& conn, const std::strin
                    "COLLATE NOCASE AND [sql] IS NOT NULL ORDER BY [rowid]");
   st.Bind(1, type).Bind(2, table);
   std::vector<std::string> statements;
-  static const std::regex create(R"(^\s*CREATE\s+(UNIQUE\s+)?(TABLE|INDEX)\s)",
-                                 std::regex::icase);
   while (st.Step()) {
     std::string sql = st.ColumnText(0);
-    if (!std::regex_search(sql, create))
+    if (!CreatesTableOrIndex(sql))
       throw ConversionError(kErrBadInput, "The structure of table '" + table + "' in '" +
                                               conn.path() + "' cannot be read.");
     statements.push_back(std::move(sql));
   }
   return statements;
-}
-
-// A declared column type as it may go into ALTER TABLE: a name with an
-// optional size ("VARCHAR(10)", "DECIMAL(8,2)"); anything else gives none.
-std::string SafeDeclaredType(const std::string& declared) {
-  static const std::regex type(R"(^[A-Za-z][A-Za-z0-9_ ]*(\(\s*\d+\s*(,\s*\d+\s*)?\))?$)");
-  return std::regex_match(declared, type) ? declared : std::string();
 }
 
 // What the new file holds of one table.
@@ -178,20 +169,8 @@ Plan MakePlan(const std::vector<db::TableInfo>& tmpl, const std::vector<db::Tabl
 // declaration, when it has a plain name ("NOCASE") other than the default
 // BINARY; empty otherwise.
 std::string KeptCollation(const db::ColumnInfo& c) {
-  static const std::regex plain(R"([A-Za-z_][A-Za-z0-9_]*)");
-  if (!std::regex_match(c.collation, plain) || db::SameName(c.collation, "BINARY")) return "";
+  if (!IsPlainName(c.collation) || db::SameName(c.collation, "BINARY")) return "";
   return c.collation;
-}
-
-// A default as it may go into a column declaration: a number, a quoted
-// text, NULL or a current date or time; anything else gives none.
-std::string SafeDefault(const std::optional<std::string>& declared) {
-  if (!declared) return "";
-  static const std::regex literal(
-      R"(^([+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?|'([^']|'')*'|NULL|TRUE|FALSE|)"
-      R"(CURRENT_TIME|CURRENT_DATE|CURRENT_TIMESTAMP)$)",
-      std::regex::icase);
-  return std::regex_match(*declared, literal) ? *declared : std::string();
 }
 
 // The declaration of a column the user keeps: its type, collation and
@@ -227,11 +206,7 @@ void CreateKeptIndexes(db::Connection& dst, db::Connection& oldConn, const Table
       if (db::SameName(have.name, index.name)) exists = true;
     if (!usesKept || !allThere || exists) continue;
     for (const std::string& sql : SchemaStatements(oldConn, t.from->name, "index")) {
-      static const std::regex named(R"(^\s*CREATE\s+(UNIQUE\s+)?INDEX\s+(IF\s+NOT\s+EXISTS\s+)?)"
-                                    R"(["\[`]?([^"\]`\s(]+))",
-                                    std::regex::icase);
-      std::smatch m;
-      if (std::regex_search(sql, m, named) && db::SameName(m[3].str(), index.name))
+      if (db::SameName(CreatedIndexName(sql), index.name))
         dst.Execute(sql);
     }
   }
@@ -388,11 +363,9 @@ std::vector<std::string> KeepViewsAndTriggers(db::Connection& dst, db::Connectio
   };
   const std::string scratch = freeName("kelvo_check~"), renamed = freeName("kelvo_check~renamed");
   dst.Execute("PRAGMA legacy_alter_table = OFF");
-  static const std::regex create(R"(^\s*CREATE\s+(VIEW|TRIGGER)\s)",
-                                 std::regex::icase);
   for (const Object& o : objects) {
     const std::string what = o.type + " '" + o.name + "'";
-    if (!std::regex_search(o.sql, create)) {
+    if (!CreatesViewOrTrigger(o.sql)) {
       notKept.push_back(what + ": its statement cannot be read");
       continue;
     }

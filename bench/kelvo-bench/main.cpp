@@ -27,6 +27,7 @@
 #include "model/crop/RunExperiment.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Failure.h"
 #include "platform/db/FileReplace.h"
 #include "platform/db/OpenMark.h"
 #include "platform/db/WriterClaim.h"
@@ -346,7 +347,14 @@ int main(int argc, char** argv) {
       return status == 2 ? Usage() : status;
     }
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "kelvo-bench: %s\n", e.what());
+    // A database failure is told in words, naming its file, never its SQL.
+    const auto* error = dynamic_cast<const db::Error*>(&e);
+    std::string text =
+        error && !error->file().empty()
+            ? db::FailureText("The file '" + error->file() + "' cannot be used", e)
+            : db::FailureText("", e);
+    if (!text.empty() && text.back() != '.') text += '.';
+    std::fprintf(stderr, "kelvo-bench: %s\n", text.c_str());
     return 1;
   }
   return Usage();

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <stdexcept>
 
 #include "foundation/Calendar.h"
 #include "foundation/DataFiles.h"
@@ -18,6 +19,7 @@
 #include "model/crop/RunParameters.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
+#include "platform/db/FileKinds.h"
 
 namespace fs = std::filesystem;
 
@@ -36,9 +38,20 @@ std::string IdOf(const db::Recordset& rs, const char* field) {
   return v.IsNull() ? std::string() : Trim(v.ToText());
 }
 
+// True when the table of the file has a row of the id. A file without the
+// table is no file of its kind: that is said in words and ends the runs.
 bool Holds(const std::string& file, const std::string& table, const std::string& field,
            const std::string& id) {
   db::Connection conn(file, db::Connection::Mode::ReadOnly);
+  if (!db::FindTable(conn, table)) {
+    const db::KelvoFileKind* kind =
+        db::KelvoFileKindOfExtension(fs::path(file).extension().string());
+    const std::string subject = "The file '" + file + "'";
+    throw std::runtime_error(
+        (kind ? db::NotAKelvoFileText(subject, kind->noun, "'" + table + "'")
+              : subject + " has no table '" + table + "'") +
+        ".");
+  }
   const db::Value n = conn.QueryValue(
       "SELECT COUNT(*) FROM " + db::QuoteName(table) + " WHERE " + db::QuoteName(field) + " = ?",
       {db::Value(id)});

@@ -151,6 +151,13 @@ std::string ResultsKeptText(const RunContext& r) {
   return "The results file holds this run's results up to " + r.SavedThrough + ".";
 }
 
+// The fatal report of a failure followed by what the results file holds:
+// the failure made a sentence ("... not found."), one blank, then the rest.
+std::string WithResultsKept(std::string failure, const RunContext& r) {
+  if (!failure.empty() && failure.back() != '.') failure += '.';
+  return failure + " " + ResultsKeptText(r);
+}
+
 }  // namespace
 
 std::string AnotherRunIsWritingText(const std::string& RdbFile) {
@@ -341,8 +348,7 @@ bool SetUpRun(RunContext& r) {
   } catch (const db::Error& e) {
     r.ResultsTx.reset();  // rolled back: no table is left cleared in part
     r.OldResultsDeleted = false;
-    ReportError(true, db::FailureText("Old results could not be deleted", e) + "  " +
-                          ResultsKeptText(r));
+    ReportError(true, WithResultsKept(db::FailureText("Old results could not be deleted", e), r));
     return false;
   }
   r.OutputCounter = r.FROP - 1;
@@ -370,9 +376,9 @@ void EndResults(RunContext& r) {
     saveError = db::FailureText("Results could not be saved", e);
   }
   if (!r.Failure.empty()) {
-    ReportError(true, r.Failure + "  " + ResultsKeptText(r));
+    ReportError(true, WithResultsKept(r.Failure, r));
   } else if (!saveError.empty()) {
-    ReportError(true, saveError + "  " + ResultsKeptText(r));
+    ReportError(true, WithResultsKept(saveError, r));
   } else if (deletionPending && !r.OldResultsGone) {
     AddEventLine("This run wrote no results.  " + ResultsKeptText(r));
   }

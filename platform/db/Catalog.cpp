@@ -336,4 +336,10 @@ std::vector<TableInfo> ReadCatalog(Connection& conn) {
   return all;
 }
 
+void QuickCheck(Connection& conn) {
+  static const std::string kCheck = "PRAGMA quick_check(1)";
+  const std::string finding = conn.QueryValue(kCheck).ToText();
+  if (finding != "ok") throw Error(finding, conn.path(), kCheck, Cause::Damaged);
+}
+
 }  // namespace kelvo::db

@@ -1,7 +1,8 @@
 // The schema catalogue of a database file (tables, columns with declared
 // types, defaults, required flags, keys and indexes) and the field types the
-// declared column types stand for. Tabrix, the upgrade and the recordsets
-// read it; table and field names used in SQL come from here.
+// declared column types stand for, and the quick check of a file's
+// structure. Tabrix, the upgrade and the recordsets read it; table and field
+// names used in SQL come from here.
 #pragma once
 
 #include "platform/db/Value.h"
@@ -117,6 +118,14 @@ TableInfo DescribeTable(Connection& conn, std::string_view name);
 
 // Every user table of the file, described.
 std::vector<TableInfo> ReadCatalog(Connection& conn);
+
+// SQLite's quick check of the file: every page, table and index read and
+// its structure checked (not whether each index holds exactly its table's
+// rows). It reads the whole file, so its cost grows with the file's size.
+// Throws Error of Cause::Damaged naming the file, with SQLite's first
+// finding as its message, when the check finds damage; a file too damaged
+// to be read at all throws as any read of it does.
+void QuickCheck(Connection& conn);
 
 // A table or field name in square brackets for SQL text. Refuses a name that
 // holds "]" or is empty (names come from fixed lists or the catalogue).

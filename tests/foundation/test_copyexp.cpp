@@ -216,8 +216,8 @@ TEST_F(Package, SoilAndResultsCopiedTwiceHoldEachRecordOnce) {
   Exec(dst, "INSERT INTO [Soil_Base] ([SoilID]) VALUES ('OTHER')");
 
   RecordingWindow window;
-  EXPECT_TRUE(CopySoil(&window, "IB001", src, dst));
-  EXPECT_TRUE(CopySoil(&window, "IB001", src, dst));
+  CopySoil(&window, "IB001", src, dst);
+  CopySoil(&window, "IB001", src, dst);
   EXPECT_EQ(Count(dst, "SELECT COUNT(*) FROM [Soil_Base] WHERE [SoilID]='IB001' AND [SlDesc]='New'"), 1);
   EXPECT_EQ(Count(dst, "SELECT COUNT(*) FROM [Soil_Base]"), 2);
   EXPECT_EQ(Count(dst, "SELECT COUNT(*) FROM [Soil_Layers]"), 3);
@@ -234,7 +234,7 @@ TEST_F(Package, SoilAndResultsCopiedTwiceHoldEachRecordOnce) {
   Exec(rsrc, "INSERT INTO [Results_Layer] ([ExpID]) VALUES (1)");
   Exec(rdst, "INSERT INTO [Results] ([ExpID],[RcID],[Year],[DOY]) VALUES (2,7,2000,1)");
   Exec(rdst, "INSERT INTO [Results_Layer] ([ExpID]) VALUES (1)");
-  for (int i = 0; i < 2; ++i) EXPECT_TRUE(CopyResults(&window, 1, rsrc, rdst));
+  for (int i = 0; i < 2; ++i) CopyResults(&window, 1, rsrc, rdst);
   EXPECT_EQ(Count(rdst, "SELECT COUNT(*) FROM [Results] WHERE [ExpID]=1"), 3);
   EXPECT_EQ(Count(rdst, "SELECT COUNT(*) FROM [Results] WHERE [ExpID]=2"), 1);
   EXPECT_EQ(Count(rdst, "SELECT COUNT(*) FROM [Results_Seasonal]"), 1);
@@ -264,7 +264,7 @@ TEST_F(Package, CropsOfThePlantingsOnceEach) {
   db::Connection conn(xdb);
   for (int i = 0; i < 2; ++i) {
     db::Recordset plantings(conn, "SELECT * FROM [Mgt_Planting] WHERE [ExpID]=1 ORDER BY [dbnum]");
-    EXPECT_TRUE(CopyCrop(nullptr, plantings, src, dst));
+    CopyCrop(nullptr, plantings, src, dst);
     EXPECT_TRUE(plantings.Eof());
   }
   EXPECT_EQ(Count(dst, "SELECT COUNT(*) FROM [Simple_Crop]"), 1);  // "s" is skipped
@@ -304,7 +304,7 @@ TEST_F(Package, WeatherOfTheSimulationPeriod) {
   Exec(dst, "INSERT INTO [Weather] ([StationID],[Year],[DOY]) VALUES ('UFGA',1999,5)");
   for (int i = 0; i < 2; ++i) {
     auto rs = experiment(1);
-    EXPECT_TRUE(CopyWeather(nullptr, rs, src, dst, true));
+    CopyWeather(nullptr, rs, src, dst, true);
   }
   // Day 100 of 2000 to the end of 2002, plus the day of 1999 that was there.
   EXPECT_EQ(days(dst), (366 - 99) + 365 + 365 + 1);
@@ -318,7 +318,7 @@ TEST_F(Package, WeatherOfTheSimulationPeriod) {
 
   std::string dst3 = NewFile("Pkg3.Wdb");
   auto rs3 = experiment(3);
-  EXPECT_TRUE(CopyWeather(nullptr, rs3, src, dst3, true));
+  CopyWeather(nullptr, rs3, src, dst3, true);
   EXPECT_EQ(days(dst3), 0);
   EXPECT_EQ(Count(dst3, "SELECT COUNT(*) FROM [Storm_Intensity]"), 1);
   EXPECT_EQ(MessageTexts(),
@@ -331,7 +331,7 @@ TEST_F(Package, SameFileIsLeftAloneAndAFailureChangesNothing) {
   Exec(sdb, "INSERT INTO [Soil_Base] ([SoilID]) VALUES ('IB001')");
   std::string before = Bytes(sdb);
   RecordingWindow window;
-  EXPECT_TRUE(CopySoil(&window, "IB001", sdb, dir / "./Soils.Sdb"));
+  CopySoil(&window, "IB001", sdb, dir / "./Soils.Sdb");
   EXPECT_EQ(Bytes(sdb), before);
   EXPECT_TRUE(window.captions.empty());
 
@@ -340,11 +340,11 @@ TEST_F(Package, SameFileIsLeftAloneAndAFailureChangesNothing) {
   Exec(dst, "INSERT INTO [Soil_Base] ([SoilID],[SlDesc]) VALUES ('IB001','Kept')");
   Exec(dst, "ALTER TABLE [Soil_Base] DROP COLUMN [PondMax]");
   std::string dstBefore = Bytes(dst);
-  EXPECT_FALSE(CopySoil(&window, "IB001", sdb, dst));
+  // The failure goes to the caller, which words it; nothing is shown here.
+  EXPECT_THROW(CopySoil(&window, "IB001", sdb, dst), std::exception);
   EXPECT_EQ(Bytes(dst), dstBefore);
   EXPECT_EQ(window.caption, "Window");
-  ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_NE(ui.messages[0].text.find("was not changed"), std::string::npos);
+  EXPECT_TRUE(ui.messages.empty());
 }
 
 }  // namespace

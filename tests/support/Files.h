@@ -1,5 +1,6 @@
 // Reading what a test left in its files: a file's bytes, and one value of a
-// query on a database file.
+// query on a database file; and the first page of a table or an index made
+// unreadable, as a damaged disk leaves it.
 #pragma once
 
 #include <filesystem>
@@ -24,6 +25,28 @@ inline double Count(const std::string& path, const std::string& sql,
                     const std::vector<db::Value>& params = {}) {
   db::Connection conn(path, db::Connection::Mode::ReadOnly);
   return conn.QueryValue(sql, params).ToNumber().value_or(-1);
+}
+
+// Overwrites the header of the first page of the table or index of that
+// name, so that SQLite finds the page damaged when it reads it; the rest of
+// the file stays readable. The page's number; 0 when the file has no table
+// or index of that name.
+inline long long DamageFirstPageOf(const std::string& path, const std::string& name) {
+  long long root = 0, pageSize = 0;
+  {
+    db::Connection c(path, db::Connection::Mode::ReadOnly);
+    root = c.QueryValue("SELECT [rootpage] FROM [sqlite_master] WHERE [name] = ?",
+                        {db::Value(name)})
+               .ToNumber()
+               .value_or(0);
+    pageSize = c.QueryValue("PRAGMA page_size").AsInteger();
+  }
+  if (root <= 0) return 0;
+  std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+  out.seekp((root - 1) * pageSize);
+  const std::string junk(16, '\xff');
+  out.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+  return root;
 }
 
 }  // namespace kelvo::test

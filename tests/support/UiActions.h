@@ -1,8 +1,12 @@
 // What a user does in a window that many window tests do the same way: a
-// click on a tab, and reading and closing every real message box with Enter.
+// click on a tab, a menu entry chosen with the mouse, and reading and
+// closing every real message box with Enter.
 #pragma once
 
 #include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QString>
 #include <QTabBar>
@@ -33,6 +37,18 @@ inline void ClickTab(QTabWidget* tabs, const QString& caption) {
   for (int i = 0; i < tabs->count(); ++i)
     if (tabs->tabText(i) == caption) return ClickTab(tabs, i);
   FAIL() << "no tab reads " << caption.toStdString();
+}
+
+// Chooses an entry of one of the window's menus with the mouse: a click on
+// the menu's title in the menu bar, then on the entry in the menu that
+// opened. The window must be shown and active.
+inline void ClickMenuEntry(QMainWindow& window, QMenu* menu, QAction* entry) {
+  QMenuBar* bar = window.menuBar();
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+  QApplication::processEvents();
+  ASSERT_TRUE(menu->isVisible()) << menu->title().toStdString() << " did not open";
+  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+  QApplication::processEvents();
 }
 
 // While it lives, the program's message boxes are the real ones, and the user

@@ -38,6 +38,13 @@ struct Files {
   ConversionOptions Options() const { return ConversionOptions{old, tmpl, ""}; }
 };
 
+// Converts the old file, keeping every column the template lacks.
+void ConvertKeepingEveryColumn(const Files& f) {
+  Callbacks keep;
+  keep.deleteField = [](const std::string&, const std::string&) { return false; };
+  RestructureFile(f.Options(), keep);
+}
+
 std::vector<std::string> Columns(const std::string& path, const std::string& table) {
   db::Connection conn(path, db::Connection::Mode::ReadOnly);
   std::vector<std::string> names;
@@ -353,9 +360,7 @@ TEST(Restructure, AKeptColumnKeepsItsDeclarationAndIndexAndValuesAreCopiedAsStor
       " ('KSAS', 0.1, 'Other');",
       "CREATE TABLE [Sites] ([dbnum] INTEGER PRIMARY KEY AUTOINCREMENT,"
       " [SiteID] VARCHAR(10) COLLATE NOCASE NOT NULL, [Lat] REAL, [Elev] SMALLINT);");
-  Callbacks keep;
-  keep.deleteField = [](const std::string&, const std::string&) { return false; };
-  RestructureFile(f.Options(), keep);
+  ConvertKeepingEveryColumn(f);
 
   db::Connection conn(f.old);
   EXPECT_EQ(conn.QueryValue("SELECT COUNT(*) FROM [Sites] WHERE [Owner] = 'abc'").AsInteger(), 1);
@@ -385,9 +390,7 @@ TEST(Restructure, AKeptColumnsCollationIsNeverReadFromItsDefaultText) {
       "INSERT INTO [Sites] ([SiteID],[A],[B],[C],[D]) VALUES ('S1', 'Ab', 'x ', 'Ab', 'y ');",
       "CREATE TABLE [Sites] ([dbnum] INTEGER PRIMARY KEY AUTOINCREMENT,"
       " [SiteID] VARCHAR(10) COLLATE NOCASE NOT NULL);");
-  Callbacks keep;
-  keep.deleteField = [](const std::string&, const std::string&) { return false; };
-  RestructureFile(f.Options(), keep);
+  ConvertKeepingEveryColumn(f);
 
   db::Connection conn(f.old);
   const struct {
@@ -406,6 +409,39 @@ TEST(Restructure, AKeptColumnsCollationIsNeverReadFromItsDefaultText) {
   conn.Execute("INSERT INTO [Sites] ([SiteID]) VALUES ('NEW')");
   EXPECT_EQ(conn.QueryValue("SELECT [A] FROM [Sites] WHERE [SiteID] = 'NEW'").ToText(),
             "COLLATE xyz");
+}
+
+// Kept columns whose type and default are 100,000 characters long: the
+// conversion ends, and each keeps what its rule accepts (a type that is a
+// name, a quoted text) and drops what it refuses (a size that is no whole
+// number, a blob), as it does for short texts.
+TEST(Restructure, KeptColumnsWithAHundredThousandCharacterTypeAndDefault) {
+  // A name of letters that SQLite and the layer read as a text type.
+  const std::string type = "TEXT" + std::string(99996, 'T'), text(100000, 'd'),
+                    hex(100000, 'A');
+  Files f(
+      "CREATE TABLE [Sites] ([dbnum] INTEGER PRIMARY KEY AUTOINCREMENT,"
+      " [SiteID] VARCHAR(10) COLLATE NOCASE NOT NULL,"
+      " [Kept] " + type + " DEFAULT '" + text + "',"
+      " [Plain] " + type + "(1.5) DEFAULT X'" + hex + "');"
+      "INSERT INTO [Sites] ([SiteID]) VALUES ('UFGA');",
+      "CREATE TABLE [Sites] ([dbnum] INTEGER PRIMARY KEY AUTOINCREMENT,"
+      " [SiteID] VARCHAR(10) COLLATE NOCASE NOT NULL);");
+  ConvertKeepingEveryColumn(f);
+
+  db::Connection conn(f.old);
+  const db::TableInfo sites = db::DescribeTable(conn, "Sites");
+  ASSERT_NE(sites.Column("Kept"), nullptr);
+  // (Compared as flags: a failure would print the texts whole.)
+  EXPECT_TRUE(sites.Column("Kept")->declaredType == type);
+  EXPECT_TRUE(sites.Column("Kept")->defaultValue == "'" + text + "'");
+  ASSERT_NE(sites.Column("Plain"), nullptr);
+  EXPECT_EQ(sites.Column("Plain")->declaredType, "");
+  EXPECT_FALSE(sites.Column("Plain")->defaultValue.has_value());
+  EXPECT_EQ(conn.QueryValue("SELECT length([Kept]) FROM [Sites] WHERE [SiteID] = 'UFGA'").AsInteger(),
+            100000);
+  conn.Execute("INSERT INTO [Sites] ([SiteID]) VALUES ('NEW')");
+  EXPECT_TRUE(conn.QueryValue("SELECT [Kept] FROM [Sites] WHERE [SiteID] = 'NEW'").ToText() == text);
 }
 
 // A file of another kind than the template's (a weather file given the

@@ -164,8 +164,13 @@ TEST_F(ShellWithWindows, FileNewRefusals) {
   main->NewFileFromTemplate();
   EXPECT_TRUE(ui.messages.empty());
 
-  // An existing experiment file is replaced; its results file stays.
+  // An existing experiment file is replaced once the user says so; its
+  // results file stays.
   ui.saveFiles.push_back(dir / "b.Xdb");
+  main->NewFileFromTemplate();
+  EXPECT_EQ(Bytes(dir / "b.Xdb"), "old experiment");
+  ui.saveFiles.push_back(dir / "b.Xdb");
+  ui.answers.push_back(ui::Answer::Yes);
   main->NewFileFromTemplate();
   EXPECT_EQ(Bytes(dir / "b.Xdb"), Bytes(prog + "/Template.Xdb"));
   EXPECT_EQ(Bytes(dir / "b.Rdb"), "old results");
@@ -475,8 +480,12 @@ TEST_F(ShellWithWindows, NewAndSaveAsOverAKilledRunsFileDoNotTakeItsJournal) {
   { db::Connection c(xdb); c.Execute("INSERT INTO [Experiments] ([ExpID],[Title]) VALUES (1,'x')"); }
   ASSERT_TRUE(KillWriterMidTransaction(xdb));
   ui.saveFiles.push_back(xdb);
+  ui.answers.push_back(ui::Answer::Yes);  // replace it
   main->mnuFileNew->trigger();
-  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"File '" + xdb + "' created."});
+  EXPECT_EQ(MessageTexts(),
+            (std::vector<std::string>{
+                "The file '" + xdb + "' already exists.  Do you want to replace it?",
+                "File '" + xdb + "' created."}));
   EXPECT_FALSE(fs::exists(xdb + "-journal"));
   EXPECT_EQ(IntegrityCheck(xdb), "ok");
   EXPECT_EQ(Bytes(xdb), Bytes(prog + "/Template.Xdb"));
@@ -492,8 +501,11 @@ TEST_F(ShellWithWindows, NewAndSaveAsOverAKilledRunsFileDoNotTakeItsJournal) {
   main->mnuFileSaveAs->setEnabled(true);
   ui.messages.clear();
   ui.saveFiles.push_back(saved);
+  ui.answers.push_back(ui::Answer::Yes);  // replace it
   main->mnuFileSaveAs->trigger();
-  EXPECT_TRUE(ui.messages.empty()) << MessageTexts().front();
+  EXPECT_EQ(MessageTexts(),
+            std::vector<std::string>{"The file '" + saved +
+                                     "' already exists.  Do you want to replace it?"});
   EXPECT_FALSE(fs::exists(saved + "-journal"));
   EXPECT_EQ(IntegrityCheck(saved), "ok");
   EXPECT_EQ(Bytes(saved), Bytes(source));

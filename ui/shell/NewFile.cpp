@@ -45,11 +45,14 @@ bool IsProgramTemplatePath(const std::string& path, const std::string& ext) {
 
 namespace {
 
-// The database files the build puts into the program folder, in lower case
-// (KELVO_PROGRAM_DATABASES: the build's own list, separated by ",").
-std::vector<std::string> ProgramDatabaseNames() {
-  std::vector<std::string> names;
-  const std::string list = KELVO_PROGRAM_DATABASES;
+// The files the build puts into the program folder, in lower case
+// (KELVO_PROGRAM_FILES: the build's own list, separated by ","), and the
+// files the program keeps there itself: its settings, its recent-file list,
+// the name of the text editor, and the reports it writes.
+std::vector<std::string> ProgramFileNames() {
+  std::vector<std::string> names = {"kelvo.ini", "kelvo.lst", "notepad.ini", "report.txt",
+                                    "stats.txt"};
+  const std::string list = KELVO_PROGRAM_FILES;
   for (std::size_t start = 0; start <= list.size();) {
     std::size_t end = list.find(',', start);
     if (end == std::string::npos) end = list.size();
@@ -63,18 +66,18 @@ bool IsTemplateName(const std::string& lowerName) { return lowerName.rfind("temp
 
 }  // namespace
 
-bool IsProgramDatabaseFile(const std::string& path) {
+bool IsProgramFile(const std::string& path) {
   const fs::path target(path);
   const std::string folder = target.parent_path().empty() ? "." : target.parent_path().string();
   if (!datafiles::SameFile(folder, ProgramFolder())) return false;
   const std::string name = LowerAscii(target.filename().string());
-  for (const std::string& own : ProgramDatabaseNames())
+  for (const std::string& own : ProgramFileNames())
     if (name == own) return true;
   return false;
 }
 
 bool RefusedAsProgramFile(const std::string& target) {
-  if (!IsProgramDatabaseFile(target)) return false;
+  if (!IsProgramFile(target)) return false;
   if (IsTemplateName(LowerAscii(fs::path(target).filename().string())))
     Message("Template files cannot be created or overwritten.  Please specify another file name.",
             ui::Icon::Information);
@@ -84,6 +87,13 @@ bool RefusedAsProgramFile(const std::string& target) {
                 "another file name.",
             ui::Icon::Information);
   return true;
+}
+
+bool ConfirmReplacing(const std::string& target) {
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(target, ec)) || ec) return true;
+  return ui::AskDelete("The file '" + target + "' already exists.  Do you want to replace it?",
+                       ui::Buttons::YesNo, ui::Icon::Exclamation);
 }
 
 bool NewFileTargetAllowed(const std::string& name, const std::string& target,
@@ -123,10 +133,24 @@ bool CopyTemplateFiles(CallerWindow* progress, const std::string& templatePath,
             ui::Icon::Exclamation);
     return false;
   }
-  std::error_code ec;
-  if (fs::exists(target, ec)) caption.Set("Deleting file " + target + "...");
-  caption.Set("Creating new file " + target + "...");
-  std::string failure = db::CopyFileReplacing(templatePath, target);
+  std::string failure;
+  try {
+    // Held first: a target the file layer refuses (in use, read-only, no
+    // plain file) is refused before the user is asked to replace it.
+    db::FileReplacement replacement(target);
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(target, ec))) {
+      ui::SetBusyPointer(false);
+      if (!ConfirmReplacing(target)) return false;
+      ui::SetBusyPointer(true);
+      caption.Set("Deleting file " + target + "...");
+    }
+    caption.Set("Creating new file " + target + "...");
+    replacement.CopyFrom(templatePath);
+    replacement.Commit();
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
   if (!failure.empty()) {
     ui::SetBusyPointer(false);
     Message(db::FailureText("The file '" + target + "' could not be created",

@@ -18,28 +18,37 @@ std::string ProgramTemplateOf(const std::string& ext);
 // case ignored.
 bool IsProgramTemplatePath(const std::string& path, const std::string& ext);
 
-// True when the path names a database file the program keeps in its own
-// folder (a template, Temp.Xdb, Kelvo.Gdb, Kelvo.Ddb, Kelvo.Udb, the crop
-// library: the files the build puts there), letter case ignored. The
-// program writes no user's file over one of them.
-bool IsProgramDatabaseFile(const std::string& path);
+// True when the path names a file the program folder ships or the program
+// keeps there (its databases: the templates, Temp.Xdb, Kelvo.Gdb, Kelvo.Ddb,
+// Kelvo.Udb, the crop library; the help documents; the programs; kelvo.ini,
+// KELVO.LST, notepad.ini and the reports it writes there), letter case
+// ignored. The program writes no user's file over one of them.
+bool IsProgramFile(const std::string& path);
 
-// Refuses a target that is one of the program's own database files, with
-// its message: "Template files cannot be created or overwritten.  Please
+// Refuses a target that is one of the program's own files, with its
+// message: "Template files cannot be created or overwritten.  Please
 // specify another file name." for a template, else "The file '...' is one
 // of Kelvo's own files and cannot be overwritten.  Please specify another
 // file name.". True when refused.
 bool RefusedAsProgramFile(const std::string& target);
 
+// Asks before a file that stands at the target is replaced: "The file '...'
+// already exists.  Do you want to replace it?" (Yes and No, No the default,
+// so that Enter keeps the file). True when nothing stands there or the user
+// answers Yes. Asked only once every refusal of the target has been said.
+bool ConfirmReplacing(const std::string& target);
+
 // Checks a new file's name and target before a template is copied: a name
-// with a path separator or a wildcard, one of the program's own database
-// files (RefusedAsProgramFile), and a file that is open in a window are
-// refused with their message. True when the target may be created.
+// with a path separator or a wildcard, one of the program's own files
+// (RefusedAsProgramFile), and a file that is open in a window are refused
+// with their message. True when the target may be created.
 bool NewFileTargetAllowed(const std::string& name, const std::string& target,
                           const std::string& ext);
 
 // Copies the template to the target (a byte copy). The target is replaced
-// only once the copy is complete. For an experiment file the results
+// only once the copy is complete; a target that stands there is first held
+// (what the file layer refuses is said then) and the user asked whether to
+// replace it (ConfirmReplacing). For an experiment file the results
 // template is copied beside it unless a results file of that name exists.
 // The progress window's caption shows each step and is put back at the end.
 // Messages: "Template file not found: '...'.  Cannot create new file.",

@@ -3,8 +3,10 @@
 // finished set in place.
 #include "ui/shell/PackageExp.h"
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 
 #include "foundation/CopyExp.h"
 #include "foundation/DataFilesInt.h"
@@ -13,6 +15,7 @@
 #include "foundation/Paths.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Failure.h"
 #include "platform/db/FileReplace.h"
 #include "platform/db/Recordset.h"
 #include "ui/shell/NewFile.h"
@@ -33,21 +36,28 @@ struct PackageFailure : std::runtime_error {
 // file is removed unless committed.
 class WorkFiles {
  public:
-  // Starts the work file of a target as a copy of source.
+  // Starts the work file of a target as a copy of source. A failure is told
+  // of the target, the file the user named; never of its work file.
   const std::string& Start(const std::string& target, const std::string& source) {
-    auto replacement = std::make_unique<db::FileReplacement>(target);
     try {
+      auto replacement = std::make_unique<db::FileReplacement>(target);
       replacement->CopyFrom(source);
+      files_.push_back(std::move(replacement));
     } catch (const db::ReplaceError& e) {
-      throw PackageFailure("'" + source + "' could not be copied to '" + replacement->WorkPath() +
-                           "': " + e.what());
+      throw PackageFailure(
+          db::FailureText("The package file '" + target + "' could not be made", e));
     }
-    files_.push_back(std::move(replacement));
     return files_.back()->WorkPath();
   }
   const std::string* WorkOf(const std::string& target) const {
     for (const auto& file : files_)
       if (file->Target() == target) return &file->WorkPath();
+    return nullptr;
+  }
+  // The target whose work file the path is; nullptr for any other path.
+  const std::string* TargetOf(const std::string& path) const {
+    for (const auto& file : files_)
+      if (file->WorkPath() == path) return &file->Target();
     return nullptr;
   }
   // Puts every work file in place of its target, all or nothing: when one
@@ -69,6 +79,19 @@ class WorkFiles {
  private:
   std::vector<std::unique_ptr<db::FileReplacement>> files_;
 };
+
+// A failure in the database layer's words, with a failure of a work file
+// told of the package file it was to become.
+std::string PackageFailureText(std::string_view what, const std::exception& e,
+                               const WorkFiles& work) {
+  const auto* error = dynamic_cast<const db::Error*>(&e);
+  const std::string* target = error ? work.TargetOf(error->file()) : nullptr;
+  if (!target) return db::FailureText(what, e);
+  db::Error ofTarget(error->message(), *target, error->statement(), error->cause());
+  if (!error->field().empty()) ofTarget.ForField(error->field(), error->reason());
+  if (!error->userText().empty()) ofTarget.ForUser(error->userText());
+  return db::FailureText(what, ofTarget);
+}
 
 bool HasBadNameChars(const std::string& base) {
   return base.find_first_of("/\\*?") != std::string::npos || base == "." || base == ".." ||
@@ -128,8 +151,15 @@ void PackageEntryInto(CallerWindow* window, const PackageRequest& request, const
   const std::optional<double> id = db::ParseNumber(entry.idText);
   if (!id) throw PackageFailure("The experiment id '" + entry.idText + "' is not a number.");
   auto workOf = [&](const char* ext) { return *work.WorkOf(PackageTarget(request, ext)); };
-  auto fail = [&](const std::string& what) {
-    throw PackageFailure(what + " of '" + entry.title + "' could not be copied.");
+  // One copy into the work file of a kind; a failure stops the package,
+  // told of the package file of that kind.
+  auto copy = [&](const std::string& what, const char* ext, const std::function<void()>& body) {
+    try {
+      body();
+    } catch (const std::exception& e) {
+      throw PackageFailure(PackageFailureText(
+          what + " could not be copied into '" + PackageTarget(request, ext) + "'", e, work));
+    }
   };
 
   db::Connection src(entry.xdbFile, db::Connection::Mode::ReadOnly);
@@ -143,10 +173,8 @@ void PackageEntryInto(CallerWindow* window, const PackageRequest& request, const
   if (request.kinds[PackXdb]) {
     caption.Set("Copying experiment '" + entry.title + "' to '" + PackageTarget(request, ".Xdb") +
                 "'...");
-    double newId = *id;
-    bool ok = false;
-    CopyExperiment(window, *id, entry.xdbFile, workOf(".Xdb"), newId, false, ok);
-    if (!ok) fail("The experiment");
+    copy("The experiment '" + entry.title + "'", ".Xdb",
+         [&] { CopyExperimentKeepingId(window, *id, entry.xdbFile, workOf(".Xdb")); });
   }
   if (request.kinds[PackRdb]) {
     caption.Set("Copying results '" + entry.title + "' to '" + PackageTarget(request, ".Rdb") +
@@ -154,8 +182,9 @@ void PackageEntryInto(CallerWindow* window, const PackageRequest& request, const
     const std::string rdb = ResultsFileOf(entry.xdbFile);
     if (!FileExists(rdb))
       notPackaged.push_back("Results of '" + entry.title + "': no results file '" + rdb + "'.");
-    else if (!CopyResults(window, *id, rdb, workOf(".Rdb")))
-      fail("The results");
+    else
+      copy("The results of '" + entry.title + "'", ".Rdb",
+           [&] { CopyResults(window, *id, rdb, workOf(".Rdb")); });
   }
   if (request.kinds[PackSdb]) {
     const std::string soilId = Trim(experiment.GetValue("SoilID").ToText());
@@ -169,7 +198,8 @@ void PackageEntryInto(CallerWindow* window, const PackageRequest& request, const
       } else {
         RefuseSourceAsTarget(path, PackageTarget(request, ".Sdb"), "soil '" + soilId + "'");
         caption.Set("Copying soil data to '" + PackageTarget(request, ".Sdb") + "'...");
-        if (!CopySoil(window, soilId, path, workOf(".Sdb"))) fail("The soil");
+        copy("Soil '" + soilId + "'", ".Sdb",
+             [&] { CopySoil(window, soilId, path, workOf(".Sdb")); });
         soilPackaged = true;
       }
     }
@@ -187,7 +217,8 @@ void PackageEntryInto(CallerWindow* window, const PackageRequest& request, const
         RefuseSourceAsTarget(path, PackageTarget(request, ".Cdb"),
                              "the crops of '" + entry.title + "'");
         caption.Set("Copying crop data to '" + PackageTarget(request, ".Cdb") + "'...");
-        if (!CopyCrop(window, plantings, path, workOf(".Cdb"))) fail("The crops");
+        copy("The crops of '" + entry.title + "'", ".Cdb",
+             [&] { CopyCrop(window, plantings, path, workOf(".Cdb")); });
       }
     }
   }
@@ -206,7 +237,8 @@ void PackageEntryInto(CallerWindow* window, const PackageRequest& request, const
         RefuseSourceAsTarget(path, PackageTarget(request, ".Wdb"),
                              "weather station '" + Trim(stationId) + "'");
         caption.Set("Copying weather data to '" + PackageTarget(request, ".Wdb") + "'...");
-        if (!CopyWeather(window, experiment, path, workOf(".Wdb"), true)) fail("The weather");
+        copy("Weather station '" + Trim(stationId) + "'", ".Wdb",
+             [&] { CopyWeather(window, experiment, path, workOf(".Wdb"), true); });
         weatherPackaged = true;
       }
     }
@@ -257,8 +289,9 @@ std::string PackageRefusal(const PackageRequest& request) {
 PackageResult PackageExperiments(CallerWindow* window, const PackageRequest& request,
                                  const std::function<void(std::size_t)>& onEntry) {
   PackageResult result;
+  // Until they are committed, the work files are removed when this ends.
+  WorkFiles work;
   try {
-    WorkFiles work;
     {
       CaptionKeeper caption(window);
       StartWorkFiles(work, request, caption);
@@ -270,8 +303,7 @@ PackageResult PackageExperiments(CallerWindow* window, const PackageRequest& req
     result.files = work.Commit();
     result.ok = true;
   } catch (const std::exception& e) {
-    std::string reason = db::UserMessage(e);
-    result.message = std::string(kPackageError) + "\n" + reason +
+    result.message = std::string(kPackageError) + "\n" + PackageFailureText("", e, work) +
                      "\nNo file of the package was written.";
     return result;
   }

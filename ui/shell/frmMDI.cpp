@@ -421,7 +421,7 @@ void frmMDI::NewFileFromTemplate() {
   ShowSaveDialog("Create New File",
                  "Experiment File (*.Xdb)|*.xdb|Crop File (*.Cdb)|*.cdb|Soil File (*.Sdb)|*.sdb|"
                  "Weather File (*.Wdb)|*.wdb|",
-                 folder, name, "Xdb", ok);
+                 folder, name, "Xdb", ok, "", OverwritePrompt::ByCaller);
   if (!ok) return;
   const std::string ext = name.size() >= 3 ? name.substr(name.size() - 3) : name;
   const std::string target = JoinPath(folder, name);
@@ -438,7 +438,8 @@ void frmMDI::mnuFileSaveAs_Click() {
   options.title = " Save File As";
   options.filter = "Kelvo experiment (*.Xdb)|*.Xdb|All files (*.*)|*.*";
   options.defaultExt = "Xdb";
-  options.overwritePrompt = true;
+  // Asked below, once every refusal of the target has been said.
+  options.overwritePrompt = false;
   std::optional<std::string> target = ui::SaveFileDialog(options);
   if (!target || target->empty()) return;
   const std::string source = lblXdbFile;
@@ -458,7 +459,15 @@ void frmMDI::mnuFileSaveAs_Click() {
     WindowCaller caller(this);
     CaptionKeeper caption(&caller);
     caption.Set("Copying " + source + " to " + *target + "...");
-    failure = SaveExperimentFileAs(source, *target);
+    const auto mayReplace = [&target] {
+      ui::SetBusyPointer(false);
+      const bool yes = ConfirmReplacing(*target);
+      ui::SetBusyPointer(true);
+      return yes;
+    };
+    bool declined = false;
+    failure = SaveExperimentFileAs(source, *target, mayReplace, declined);
+    if (declined) return;
     // The copy runs as a new file does: into a results file of its own, made
     // from the template when none stands beside it (the source's results are
     // not copied).

@@ -296,7 +296,7 @@ void frmOpenFile::NewFile() {
   std::string folder, name;
   bool ok = false;
   ShowSaveDialog("New " + type, pattern + "|" + pattern + "|", folder, name, defaultExt, ok,
-                 File1->Path().toStdString());
+                 File1->Path().toStdString(), OverwritePrompt::ByCaller);
   if (!ok) return;
   if (name.find('.') != std::string::npos) {
     if (datafiles::LowerAscii(Right(name, 4)) != datafiles::LowerAscii(Right(pattern, 4))) {

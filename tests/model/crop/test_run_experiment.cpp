@@ -380,6 +380,25 @@ TEST(RunExperiment, AFailingResultsFileIsToldByItsCause) {
   }
 }
 
+// A failure without a cause of the file (a results file without its main
+// table) is a sentence of its own before what the results file holds: a full
+// stop, then one blank.
+TEST(RunExperiment, AFailureEndsAsASentenceBeforeWhatTheResultsFileHolds) {
+  RunFiles f("notable");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, 1);
+  AddFallow(f);
+  f.Exec(f.Rdb, "DROP TABLE [Results]");
+  f.Run();
+  EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
+  std::vector<std::string> told;
+  for (const std::string& line : ErrorLines())
+    if (line.find("'Results'") != std::string::npos) told.push_back(line);
+  EXPECT_EQ(told, std::vector<std::string>{
+                      "* FATAL ERROR: Run stopped by an unexpected failure: Table 'Results' not "
+                      "found. The results file keeps the results it held before this run."});
+}
+
 TEST(RunExperiment, FailedWriteKeepsEveryFinishedDay) {
   RunFiles f("writefail");
   f.AddWeather(2001, 2001);

@@ -323,6 +323,9 @@ TEST_F(PackageTest, ACopyOfAPackagesFolderRunsOnItsOwnFiles) {
   Flush();
 }
 
+// A copy that fails stops the package with one message, which names the
+// package file the user asked for (never its work file) and the cause in the
+// database layer's words; the files of the folder stay as they were.
 TEST_F(PackageTest, AFailedCopyLeavesTheFolderAsItWas) {
   frmPackage* p = PackageRows({0});
   Package(p, "Keep");
@@ -331,10 +334,34 @@ TEST_F(PackageTest, AFailedCopyLeavesTheFolderAsItWas) {
   Exec(out + "/Keep.Xdb", "INSERT INTO [Experiments] ([ExpID],[Title]) VALUES (1,'marker')");
   ui.messages.clear();
   Package(p, "Keep");
+  ASSERT_EQ(ui.messages.size(), 2u) << MessageTexts().back();  // the question, then the failure
   EXPECT_EQ(ui.messages.back().icon, ui::Icon::Exclamation);
-  EXPECT_EQ(ui.messages.back().text.rfind(kPackageError, 0), 0u) << ui.messages.back().text;
+  EXPECT_EQ(ui.messages.back().text,
+            std::string(kPackageError) + "\nSoil 'SOIL1' could not be copied into '" + out +
+                "/Keep.Sdb': Table 'Soil_Layers' not found in '" + dir / "soils.Sdb" +
+                "'.\nNo file of the package was written.");
   EXPECT_EQ(Count(out + "/Keep.Xdb", "SELECT COUNT(*) FROM [Experiments] WHERE [ExpID] = 1"), 1);
   EXPECT_EQ(std::to_string(fs::file_size(out + "/Keep.Sdb")), oldBytes);
+  EXPECT_FALSE(PartFilesLeft());
+}
+
+// A package file that cannot be made (a folder stands at its name) is named
+// as the user named it, with why, in plain words.
+TEST_F(PackageTest, APackageFileThatCannotBeMadeIsNamedAsTheUserNamedIt) {
+  frmPackage* p = PackageRows({0});
+  fs::create_directories(out + "/Keep.Sdb");
+  ui.messages.clear();
+  Package(p, "Keep");
+  ASSERT_FALSE(ui.messages.empty());
+  const std::string said = ui.messages.back().text;
+  EXPECT_EQ(said.rfind(std::string(kPackageError) + "\nThe package file '" + out +
+                           "/Keep.Sdb' could not be made: it is ",
+                       0),
+            0u)
+      << said;
+  EXPECT_EQ(said.find(".new~"), std::string::npos) << said;
+  EXPECT_EQ(said.find("could not be copied to"), std::string::npos) << said;
+  EXPECT_FALSE(fs::exists(out + "/Keep.Xdb"));
   EXPECT_FALSE(PartFilesLeft());
 }
 

@@ -2,6 +2,7 @@
 // no engine phrase or internal name, and after a colon the sentence goes on
 // in lower case.
 #include <QPushButton>
+#include <QTest>
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -15,7 +16,9 @@
 
 #include "support/DbFailures.h"
 #include "support/NoWaiting.h"
+#include "support/UiActions.h"
 #include "ProgramFixture.h"
+#include "ui/shell/FileLists.h"
 
 namespace kelvo::test {
 namespace {
@@ -112,6 +115,74 @@ TEST_F(FailureMessages, AJournalThatIsNoFileIsNamedOnceAndSaysWhatItIs) {
     EXPECT_EQ(Child<frmSoils>(), nullptr);
     EXPECT_TRUE(fs::exists(fs::symlink_status(journal)));
     fs::remove(journal);
+  }
+}
+
+// A file damaged in an index, opened from the open-file window as a user
+// opens it (File > Open, the file's type, the file clicked, Open), is told
+// damaged at once, in plain words naming the file; its window opens all the
+// same and shows what can be read. A sound file opens without a word.
+TEST_F(FailureMessages, AFileDamagedInAnIndexIsToldAsItIsOpened) {
+  namespace fs = std::filesystem;
+  main->show();
+  main->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+  const struct {
+    const char* name;
+    int type;            // index in the open-file window's list of types
+    const char* index;   // the index whose first page is damaged; none: sound
+    const char* insert;  // a row the window shows
+  } cases[] = {
+      {"Trial.Xdb", 0, "Experiments_Key",
+       "INSERT INTO [Experiments] ([ExpID], [Title]) VALUES (20010101000000, 'Maize')"},
+      {"Soils.Sdb", 2, "Soil_Base_Key", "INSERT INTO [Soil_Base] ([SoilID]) VALUES ('S1')"},
+      {"Sound.Xdb", 0, nullptr,
+       "INSERT INTO [Experiments] ([ExpID], [Title]) VALUES (20010101000000, 'Maize')"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir / c.name;
+    fs::copy_file(prog + "/Template" + path.substr(path.size() - 4), path);
+    {
+      db::Connection conn(path);
+      conn.Execute(c.insert);
+    }
+    if (c.index) {
+      ASSERT_GT(DamageFirstPageOf(path, c.index), 1);
+    }
+
+    ClickMenuEntry(*main, main->mnuFile, main->mnuFileOpen);
+    frmOpenFile* open = main->OpenFileWindow();
+    ASSERT_NE(open, nullptr);
+    ClickTab(open->SSTab1, 0);
+    open->cboFileType->setCurrentIndex(c.type);
+    open->Dir1->SetPath(QString::fromStdString(dir.path.string()));
+    Flush();
+    const auto found = open->File1->findItems(c.name, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    QTest::mouseClick(open->File1->viewport(), Qt::LeftButton, {},
+                      open->File1->visualItemRect(found[0]).center());
+    ui.messages.clear();
+    QTest::mouseClick(open->cmdOpenFile[0], Qt::LeftButton);
+    Flush();
+
+    if (c.index) {
+      EXPECT_EQ(MessageTexts(), std::vector<std::string>{"The file '" + path +
+                                                         "' is damaged.  What its window shows "
+                                                         "may be incomplete."});
+    } else {
+      EXPECT_TRUE(ui.messages.empty()) << MessageTexts().front();
+    }
+    if (c.type == 0) {
+      auto* list = Child<frmListExp>();
+      ASSERT_NE(list, nullptr);
+      EXPECT_EQ(list->ListExp->count(), 1);
+      list->parentWidget()->close();
+    } else {
+      ASSERT_NE(Child<frmSoils>(), nullptr);
+      Child<frmSoils>()->parentWidget()->close();
+    }
+    Flush();
   }
 }
 

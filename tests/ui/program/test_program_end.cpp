@@ -5,7 +5,6 @@
 // reach their files. The program asks nothing.
 #include <QLineEdit>
 #include <QMdiSubWindow>
-#include <QMenuBar>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
@@ -39,15 +38,7 @@ struct Ending {
 const std::vector<Ending>& Endings() {
   static const std::vector<Ending> endings = {
       {"File > Exit",
-       [](frmMDI& main) {
-         QMenuBar* bar = main.menuBar();
-         QTest::mouseClick(bar, Qt::LeftButton, {},
-                           bar->actionGeometry(main.mnuFile->menuAction()).center());
-         QApplication::processEvents();
-         ASSERT_TRUE(main.mnuFile->isVisible());
-         QTest::mouseClick(main.mnuFile, Qt::LeftButton, {},
-                           main.mnuFile->actionGeometry(main.mnuFileExit).center());
-       }},
+       [](frmMDI& main) { ClickMenuEntry(main, main.mnuFile, main.mnuFileExit); }},
       {"F12", [](frmMDI& main) { QTest::keyClick(&main, Qt::Key_F12); }},
       {"the close box", [](frmMDI& main) { main.close(); }},
   };

@@ -4,12 +4,14 @@
 // the program's own files, gives the copy a results file of its own, and
 // says why a copy failed naming each file once.
 #include <QPointer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <deque>
 
 #include "support/DbFailures.h"
+#include "support/UiActions.h"
 #include "ProgramFixture.h"
 
 namespace kelvo::test {
@@ -42,9 +44,16 @@ TEST_F(ProgramWindows, SaveAsIsEnabledOnlyWhileAnExperimentListIsActive) {
 }
 
 // The experiment list of a file of the folder with one experiment, active as
-// the user leaves it after a click on its frame.
+// the user leaves it after a click on its frame; the main window shown, so
+// that its menus are chosen with the mouse.
 class SaveAsFromAList : public ProgramWindows {
  protected:
+  void SetUp() override {
+    ProgramWindows::SetUp();
+    main->show();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+  }
   frmListExp* OpenList(const std::string& name) {
     std::filesystem::copy_file(prog + "/Template.Rdb", ResultsFileOf(dir / name));
     auto* list = OpenNew<frmListExp>(name);
@@ -61,25 +70,47 @@ class SaveAsFromAList : public ProgramWindows {
     main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(window->parentWidget()));
     Flush();
   }
-  // File > Save as... onto the target the user picks in its dialog.
-  void SaveAs(const std::string& target) {
+  // File > Save as..., chosen in the menu, onto the target the user picks in
+  // its dialog; the answers to the questions that follow, if any.
+  void SaveAs(const std::string& target, std::deque<ui::Answer> answers = {}) {
+    ChooseInFileMenu(main->mnuFileSaveAs, target, std::move(answers));
+  }
+  // File > New..., the same way.
+  void FileNew(const std::string& target, std::deque<ui::Answer> answers = {}) {
+    ChooseInFileMenu(main->mnuFileNew, target, std::move(answers));
+  }
+  void ChooseInFileMenu(QAction* entry, const std::string& target,
+                        std::deque<ui::Answer> answers) {
     ui.messages.clear();
+    ui.fileDialogs.clear();
     ui.saveFiles.push_back(target);
-    ASSERT_TRUE(main->mnuFileSaveAs->isEnabled());
-    main->mnuFileSaveAs->trigger();
+    ui.answers = std::move(answers);
+    ASSERT_TRUE(entry->isEnabled());
+    ClickMenuEntry(*main, main->mnuFile, entry);
     Flush();
+    ASSERT_EQ(ui.fileDialogs.size(), 1u) << "the file menu's dialog was not shown";
+    // The picker never asks itself: its question would come before the
+    // refusals below.
+    EXPECT_FALSE(ui.fileDialogs[0].overwritePrompt);
+    EXPECT_TRUE(ui.saveFiles.empty() && ui.answers.empty()) << "an answer was not asked for";
   }
 };
 
-// The templates and every other database file of the program folder are
-// refused as a target, whatever the letter case of the name; a user's file
-// in the program folder is not one of them.
+// Every file the program folder ships or the program keeps there (its
+// databases, settings and recent list, the help documents, the programs, the
+// reports) is refused as the target of Save as... and of File > New, chosen
+// in the File menu, whatever the letter case of the name: the refusal is the
+// only message, no question comes before it, and the file keeps its bytes. A
+// user's own file in the program folder is not one of them.
 TEST_F(SaveAsFromAList, NeverWritesOverTheProgramsOwnFiles) {
   namespace fs = std::filesystem;
   frmListExp* list = OpenList("Walk.Xdb");
   ASSERT_NE(list, nullptr);
   fs::copy_file(prog + "/Template.Xdb", prog + "/Temp.Xdb");
   fs::copy_file(prog + "/Template.Cdb", prog + "/crops.cdb");
+  for (const char* name :
+       {"kelvo.ini", "KELVO.LST", "notepad.ini", "Report.Txt", "stats.txt", "kelvo", "tabrix"})
+    if (!fs::exists(prog + "/" + name)) WriteFile(prog + "/" + name, std::string("own ") + name);
   const std::string templateRefusal =
       "Template files cannot be created or overwritten.  Please specify another file name.";
   auto ownRefusal = [](const std::string& path) {
@@ -97,17 +128,24 @@ TEST_F(SaveAsFromAList, NeverWritesOverTheProgramsOwnFiles) {
       {"Template.Rdb", "Template.Rdb", true}, {"TEMPLATE.SDB", "Template.Sdb", true},
       {"Temp.Xdb", "Temp.Xdb", false},        {"Kelvo.Gdb", "Kelvo.Gdb", false},
       {"kelvo.ddb", "Kelvo.Ddb", false},      {"Kelvo.Udb", "Kelvo.Udb", false},
-      {"Crops.Cdb", "crops.cdb", false},
+      {"Crops.Cdb", "crops.cdb", false},      {"kelvo.ini", "kelvo.ini", false},
+      {"Kelvo.Ini", "kelvo.ini", false},      {"KELVO.LST", "KELVO.LST", false},
+      {"KELVO.rtf", "KELVO.rtf", false},      {"modeldoc.rtf", "ModelDoc.Rtf", false},
+      {"kelvo", "kelvo", false},              {"tabrix", "tabrix", false},
+      {"notepad.ini", "notepad.ini", false},  {"Report.Txt", "Report.Txt", false},
+      {"stats.txt", "stats.txt", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string file = prog + "/" + c.file;
+    const std::vector<std::string> refusal{c.templateFile ? templateRefusal
+                                                          : ownRefusal(prog + "/" + c.name)};
     const std::string before = Bytes(file);
     Activate(list);
     SaveAs(prog + "/" + c.name);
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{c.templateFile ? templateRefusal
-                                                                      : ownRefusal(prog + "/" +
-                                                                                   c.name)});
+    EXPECT_EQ(MessageTexts(), refusal) << "Save as...";
+    FileNew(prog + "/" + c.name);
+    EXPECT_EQ(MessageTexts(), refusal) << "File > New";
     EXPECT_TRUE(Bytes(file) == before) << "the program's file was changed";
   }
   // Through another spelling of the program folder too.
@@ -120,6 +158,67 @@ TEST_F(SaveAsFromAList, NeverWritesOverTheProgramsOwnFiles) {
   EXPECT_TRUE(ui.messages.empty()) << MessageTexts().front();
   db::Connection mine(prog + "/Mine.Xdb", db::Connection::Mode::ReadOnly);
   EXPECT_EQ(mine.QueryValue("SELECT [Title] FROM [Experiments]").ToText(), "Maize");
+}
+
+// A file of the user that stands at the target is replaced only when the
+// user says so, asked once the picker has closed: Enter (No) keeps it, Yes
+// replaces it; a new name is not asked about. The same for File > New and
+// for the New button of the open-file window.
+TEST_F(SaveAsFromAList, AFileThatStandsThereIsReplacedOnlyOnYes) {
+  namespace fs = std::filesystem;
+  using ui::Answer;
+  frmListExp* list = OpenList("Walk.Xdb");
+  ASSERT_NE(list, nullptr);
+  const std::string other = dir / "Other.Xdb";
+  fs::copy_file(prog + "/Template.Xdb", other);
+  {
+    db::Connection c(other);
+    c.Execute("INSERT INTO [Experiments] ([ExpID], [Title]) VALUES (1, 'Other')");
+  }
+  const std::string before = Bytes(other);
+  const std::string question =
+      "The file '" + other + "' already exists.  Do you want to replace it?";
+
+  Activate(list);
+  SaveAs(other);
+  ASSERT_EQ(MessageTexts(), std::vector<std::string>{question});
+  EXPECT_EQ(ui.messages[0].defaultAnswer, Answer::No);
+  EXPECT_EQ(ui.messages[0].buttons, ui::Buttons::YesNo);
+  EXPECT_TRUE(Bytes(other) == before) << "replaced without a Yes";
+  Activate(list);
+  SaveAs(other, {Answer::Yes});
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{question});
+  EXPECT_TRUE(Bytes(other) == Bytes(list->lblXdbFile()));
+
+  FileNew(other);
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{question});
+  EXPECT_TRUE(Bytes(other) == Bytes(list->lblXdbFile())) << "replaced without a Yes";
+  FileNew(other, {Answer::Yes});
+  EXPECT_EQ(MessageTexts(),
+            (std::vector<std::string>{question, "File '" + other + "' created."}));
+  EXPECT_TRUE(Bytes(other) == Bytes(prog + "/Template.Xdb"));
+
+  // The open-file window's New button, over a soil file.
+  const std::string soils = dir / "Soils.Sdb";
+  WriteFile(soils, "a user's soils");
+  ClickMenuEntry(*main, main->mnuFile, main->mnuFileOpen);
+  frmOpenFile* open = main->OpenFileWindow();
+  ASSERT_NE(open, nullptr);
+  open->cboFileType->setCurrentIndex(2);  // Soil file (*.Sdb)
+  ui.messages.clear();
+  ui.saveFiles.push_back(soils);
+  QTest::mouseClick(open->cmdOpenFile[6], Qt::LeftButton);
+  Flush();
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"The file '" + soils +
+                                                     "' already exists.  Do you want to replace "
+                                                     "it?"});
+  EXPECT_FALSE(ui.fileDialogs.back().overwritePrompt);
+  EXPECT_EQ(Bytes(soils), "a user's soils");
+
+  // A new name: no question.
+  Activate(list);
+  SaveAs(dir / "New.Xdb");
+  EXPECT_TRUE(ui.messages.empty()) << MessageTexts().front();
 }
 
 // The copy runs: a results file made from the results template stands
@@ -178,21 +277,8 @@ TEST_F(SaveAsFromAList, DamagedSourceIntoAnotherFolderIsNamedInPlainWords) {
   frmListExp* list = OpenList("Walk.Xdb");
   ASSERT_NE(list, nullptr);
   const std::string source = list->lblXdbFile();
-  {
-    // The first page of the Experiments table made unreadable.
-    long long root = 0, pageSize = 0;
-    {
-      db::Connection c(source, db::Connection::Mode::ReadOnly);
-      root = c.QueryValue("SELECT [rootpage] FROM [sqlite_master] WHERE [name] = 'Experiments'")
-                 .AsInteger();
-      pageSize = c.QueryValue("PRAGMA page_size").AsInteger();
-    }
-    ASSERT_GT(root, 1);
-    std::fstream out(source, std::ios::binary | std::ios::in | std::ios::out);
-    out.seekp((root - 1) * pageSize);
-    const std::string junk(16, '\xff');
-    out.write(junk.data(), static_cast<std::streamsize>(junk.size()));
-  }
+  // The first page of the Experiments table made unreadable.
+  ASSERT_GT(DamageFirstPageOf(source, "Experiments"), 1);
   fs::create_directories(dir.path / "away");
   const std::string target = dir / "away/Walk.Xdb";
   Activate(list);

@@ -1,0 +1,172 @@
+// What Tabrix accepts of the SQL text an old file declares (a kept column's
+// type, default and collation, the CREATE statements it copies), case by
+// case, and the same checks on texts of 100,000 characters.
+#include "tabrix/SchemaText.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace kelvo::test {
+namespace {
+
+using namespace tabrix;
+
+struct Case {
+  std::string text;
+  bool accepted;
+};
+
+TEST(SchemaText, DeclaredTypesKeptAreANameWithAnOptionalSize) {
+  const Case cases[] = {
+      {"INTEGER", true},           {"VARCHAR(10)", true},        {"DECIMAL(8,2)", true},
+      {"DECIMAL( 8 , 2 )", true},  {"varchar (10)", true},       {"LONG TEXT", true},
+      {"INT ", true},              {"A_1", true},                {"X(\t10\n)", true},
+      {"T(0010)", true},           {"TEXT DEFAULT 1", true},     {"", false},
+      {" INT", false},             {"1INT", false},              {"_INT", false},
+      {"VARCHAR(10) ", false},     {"VARCHAR(10", false},        {"VARCHAR()", false},
+      {"VARCHAR(10,)", false},     {"VARCHAR(1,2,3)", false},    {"VARCHAR(-1)", false},
+      {"VARCHAR(+1)", false},      {"VARCHAR(1.5)", false},      {"INT; DROP TABLE x", false},
+      {"INT\n", false},            {"CHAR(10)(5)", false},       {"\xC3\x84" "B", false},
+      {"INT-X", false},            {"INT(10) COLLATE x", false}, {"VARCHAR(\xD9\xA1)", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("'" + c.text + "'");
+    EXPECT_EQ(SafeDeclaredType(c.text), c.accepted ? c.text : "");
+  }
+}
+
+TEST(SchemaText, DefaultsKeptAreANumberAQuotedTextOrAKeyword) {
+  const Case cases[] = {
+      {"0", true},          {"-1", true},           {"+2.5", true},
+      {"3.", true},         {".5", true},           {"1e10", true},
+      {"1E-3", true},       {"-.5e+2", true},       {"''", true},
+      {"'a'", true},        {"'it''s'", true},      {"''''", true},
+      {"'a\nb'", true},     {"NULL", true},         {"null", true},
+      {"True", true},       {"false", true},        {"CURRENT_TIME", true},
+      {"current_date", true}, {"Current_Timestamp", true}, {"'COLLATE xyz'", true},
+      {"'\xC3\xBC'", true}, {"", false},            {".", false},
+      {"-", false},         {"1e", false},          {"e5", false},
+      {"1.2.3", false},     {"0x10", false},        {"1 ", false},
+      {" 1", false},        {"'", false},           {"'''", false},
+      {"'a'b'", false},     {"'a' || 'b'", false},  {"NULL ", false},
+      {"CURRENT_TIMESTAMPS", false}, {"CURRENT", false}, {"(1)", false},
+      {"abs(-1)", false},   {"1; DROP TABLE x", false}, {"'a", false},
+      {"a'", false},        {"--1", false},         {"1e+", false},
+      {"+.e1", false},      {"'ab''", false},       {"\"a\"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("'" + c.text + "'");
+    EXPECT_EQ(SafeDefault(c.text), c.accepted ? c.text : "");
+  }
+  EXPECT_EQ(SafeDefault(std::nullopt), "");
+}
+
+TEST(SchemaText, CollationNamesKeptArePlainNames) {
+  const Case cases[] = {{"NOCASE", true}, {"_x", true},     {"a1_", true},   {"BINARY", true},
+                        {"", false},      {"1a", false},    {"a b", false},  {"a-b", false},
+                        {"RTRIM ", false}, {"\xC3\xA9", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("'" + c.text + "'");
+    EXPECT_EQ(IsPlainName(c.text), c.accepted);
+  }
+}
+
+TEST(SchemaText, OnlyCreateStatementsOfTheirKindAreCopied) {
+  const Case tableOrIndex[] = {
+      {"CREATE TABLE x", true},         {"create table [x]", true},
+      {"  CREATE\n\tTABLE x", true},    {"CREATE UNIQUE INDEX i ON t(a)", true},
+      {"CREATE INDEX i ON t(a)", true}, {"CREATE UNIQUE TABLE x", true},
+      {"CREATE TABLE\tx", true},        {"CREATE TABLEx", false},
+      {"CREATE TABLE", false},          {"CREATE TEMP TABLE x", false},
+      {"CREATE VIEW v AS SELECT 1", false}, {"DROP TABLE x", false},
+      {"xCREATE TABLE x", false},       {"CREATETABLE x", false},
+      {"CREATE UNIQUEINDEX i ON t(a)", false}, {"-- c\nCREATE TABLE x", false},
+      {"x\nCREATE TABLE x", false},     {"", false},
+  };
+  for (const Case& c : tableOrIndex) {
+    SCOPED_TRACE("'" + c.text + "'");
+    EXPECT_EQ(CreatesTableOrIndex(c.text), c.accepted);
+  }
+  const Case viewOrTrigger[] = {
+      {"CREATE VIEW v AS SELECT 1", true}, {"create trigger t AFTER INSERT ON x BEGIN END", true},
+      {" CREATE  VIEW\nv", true},          {"CREATE TEMP VIEW v AS SELECT 1", false},
+      {"CREATE UNIQUE VIEW v", false},     {"CREATE TABLE x", false},
+      {"CREATE VIEW", false},              {"x\nCREATE VIEW v AS SELECT 1", false},
+  };
+  for (const Case& c : viewOrTrigger) {
+    SCOPED_TRACE("'" + c.text + "'");
+    EXPECT_EQ(CreatesViewOrTrigger(c.text), c.accepted);
+  }
+}
+
+TEST(SchemaText, AnIndexIsFoundByTheNameItsStatementGives) {
+  const struct {
+    std::string sql, name;
+  } cases[] = {
+      {"CREATE INDEX i ON t(a)", "i"},
+      {"CREATE UNIQUE INDEX [Sites_Owner] ON [Sites] ([Owner])", "Sites_Owner"},
+      {"CREATE INDEX \"a b\" ON t(a)", "a"},
+      {"CREATE INDEX `x` ON t(a)", "x"},
+      {"CREATE INDEX IF NOT EXISTS x ON t(a)", "x"},
+      {"create unique index if not exists \"idx\" on t(a)", "idx"},
+      {"CREATE INDEX IF NOT EXISTS(a)", "IF"},
+      {"CREATE INDEX IFNOT x ON t(a)", "IFNOT"},
+      {"CREATE INDEX i(a)", "i"},
+      {"CREATE INDEX [] ON t(a)", "["},
+      {"CREATE INDEX IF NOT EXISTS [", "["},
+      {"CREATE INDEX \"\" ON t(a)", ""},
+      {"CREATE INDEX  (a)", ""},
+      {"CREATE TABLE t (a)", ""},
+      {"CREATE INDEX", ""},
+      {"x\nCREATE INDEX i ON t(a)", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    EXPECT_EQ(CreatedIndexName(c.sql), c.name);
+  }
+}
+
+// Texts of 100,000 characters are checked as short ones are: each is
+// accepted or refused by the same rule, without running out of stack.
+TEST(SchemaText, TextsOfAHundredThousandCharactersAreCheckedByTheSameRule) {
+  constexpr std::size_t n = 100000;
+  const std::string letters(n, 'T'), digits(n, '7'), blanks(n, ' ');
+  const Case types[] = {
+      {letters, true},
+      {"VARCHAR" + blanks + "(10)", true},
+      {"DECIMAL(" + digits + "," + digits + ")", true},
+      {letters + "!", false},
+      {"VARCHAR(" + digits, false},
+  };
+  for (const Case& c : types) {
+    SCOPED_TRACE(c.text.substr(0, 20) + "... " + std::to_string(c.text.size()));
+    EXPECT_EQ(SafeDeclaredType(c.text), c.accepted ? c.text : "");
+  }
+  std::string doubled = "'";
+  for (std::size_t i = 0; i < n / 2; ++i) doubled += "a''";
+  const Case defaults[] = {
+      {"'" + letters + "'", true},
+      {doubled + "'", true},
+      {"-" + digits + "." + digits + "e+" + digits, true},
+      {"'" + letters, false},
+      {doubled, false},
+      {digits + "x", false},
+  };
+  for (const Case& c : defaults) {
+    SCOPED_TRACE(c.text.substr(0, 20) + "... " + std::to_string(c.text.size()));
+    EXPECT_EQ(SafeDefault(c.text), c.accepted ? c.text : "");
+  }
+  EXPECT_TRUE(IsPlainName(letters));
+  EXPECT_FALSE(IsPlainName(letters + "-"));
+  EXPECT_TRUE(CreatesTableOrIndex(blanks + "CREATE" + blanks + "TABLE" + blanks + "x"));
+  EXPECT_FALSE(CreatesTableOrIndex("CREATE" + blanks + "VIEW x"));
+  EXPECT_TRUE(CreatesViewOrTrigger(blanks + "CREATE" + blanks + "VIEW" + blanks + "v"));
+  EXPECT_EQ(CreatedIndexName("CREATE INDEX [" + letters + "] ON t(a)"), letters);
+  EXPECT_EQ(CreatedIndexName(blanks + "CREATE" + blanks + "UNIQUE" + blanks + "INDEX" + blanks +
+                             "IF NOT EXISTS " + letters),
+            letters);
+}
+
+}  // namespace
+}  // namespace kelvo::test
