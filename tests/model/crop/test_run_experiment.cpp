@@ -452,7 +452,7 @@ TEST(RunExperiment, WeatherGapsAndEnds) {
 TEST(RunExperiment, WeatherNotFoundNamesStationPeriodAndFiles) {
   struct Case {
     const char* name;
-    const char* wsta;  // nullptr: a file of the release before the field
+    const char* wsta;  // nullptr: a file made before the field existed
     const char* said;  // what the line says of it
   };
   const Case cases[] = {
