@@ -146,7 +146,6 @@ void OpenDataFile(CallerWindow* caller, const std::string& path, bool& ok);
 // a damaged file is told at once: "The file '...' is damaged.  What its
 // window shows may be incomplete."; its window opens all the same.
 void ShowExpFileInForm(const std::string& path, bool& ok);
-void ShowExpFileInForm(const std::string& path, bool& ok);
 void ShowStationInForm(const std::string& path, const std::string& stationId, bool& ok);
 void ShowSoilInForm(const std::string& path, const std::string& soilId, bool& ok);
 void ShowCropFileInForm(const std::string& path, bool& ok);

@@ -60,6 +60,17 @@ class WorkFiles {
       if (file->WorkPath() == path) return &file->Target();
     return nullptr;
   }
+  // The text with each work file's path, wherever it stands, put back to
+  // the path of its target.
+  std::string OfTargets(std::string text) const {
+    for (const auto& file : files_) {
+      const std::string& path = file->WorkPath();
+      for (std::size_t at = text.find(path); at != std::string::npos;
+           at = text.find(path, at + file->Target().size()))
+        text.replace(at, path.size(), file->Target());
+    }
+    return text;
+  }
   // Puts every work file in place of its target, all or nothing: when one
   // cannot be replaced, those already replaced are put back.
   std::vector<std::string> Commit() {
@@ -81,11 +92,14 @@ class WorkFiles {
 };
 
 // A failure in the database layer's words, with a failure of a work file
-// told of the package file it was to become.
+// told of the package file it was to become: the file of a database error,
+// and a work file that the text of any other failure names (the row copies
+// name the file they could not write in their text).
 std::string PackageFailureText(std::string_view what, const std::exception& e,
                                const WorkFiles& work) {
   const auto* error = dynamic_cast<const db::Error*>(&e);
-  const std::string* target = error ? work.TargetOf(error->file()) : nullptr;
+  if (!error) return db::FailureText(what, std::runtime_error(work.OfTargets(e.what())));
+  const std::string* target = work.TargetOf(error->file());
   if (!target) return db::FailureText(what, e);
   db::Error ofTarget(error->message(), *target, error->statement(), error->cause());
   if (!error->field().empty()) ofTarget.ForField(error->field(), error->reason());

@@ -345,6 +345,24 @@ TEST_F(PackageTest, AFailedCopyLeavesTheFolderAsItWas) {
   EXPECT_FALSE(PartFilesLeft());
 }
 
+// A copy that fails in the package's own new file (its template lacks the
+// table) names the package file the user asked for, never the work file it
+// was being written as.
+TEST_F(PackageTest, AFailureInThePackagesNewFileNamesThePackageFile) {
+  frmPackage* p = PackageRows({0});
+  Exec(prog + "/Template.Sdb", "DROP TABLE [Soil_Layers]");
+  ui.messages.clear();
+  Package(p, "Keep");
+  ASSERT_FALSE(ui.messages.empty());
+  const std::string said = ui.messages.back().text;
+  EXPECT_EQ(said, std::string(kPackageError) + "\nSoil 'SOIL1' could not be copied into '" + out +
+                      "/Keep.Sdb': Table 'Soil_Layers' not found in '" + out +
+                      "/Keep.Sdb'.\nNo file of the package was written.");
+  EXPECT_EQ(said.find(".new~"), std::string::npos) << said;
+  EXPECT_FALSE(fs::exists(out + "/Keep.Xdb"));
+  EXPECT_FALSE(PartFilesLeft());
+}
+
 // A package file that cannot be made (a folder stands at its name) is named
 // as the user named it, with why, in plain words.
 TEST_F(PackageTest, APackageFileThatCannotBeMadeIsNamedAsTheUserNamedIt) {

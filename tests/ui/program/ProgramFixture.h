@@ -6,6 +6,8 @@
 #pragma once
 
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QStringList>
 
 #include <filesystem>
 #include <functional>
@@ -92,6 +94,15 @@ class ProgramWindows : public ShellTest {
     Flush();
     QMdiSubWindow* sub = main->mdiArea()->activeSubWindow();
     return sub ? sub->widget() : nullptr;
+  }
+  // The entries of the Window menu as the user opens it.
+  QStringList WindowMenu() {
+    main->mnuWindow->popup(main->mapToGlobal(QPoint(0, 0)));
+    Flush();
+    QStringList entries;
+    for (QAction* a : main->mnuWindow->actions()) entries << a->text();
+    main->mnuWindow->hide();
+    return entries;
   }
 
   // Opens every window of the program, one after the other, and visits each

@@ -41,16 +41,6 @@ class ChildFrames : public ProgramWindows {
       if (b->text() == caption && b->isVisible()) return b;
     return nullptr;
   }
-
-  // The entries of the Window menu as the user opens it.
-  QStringList WindowMenu() {
-    main->mnuWindow->popup(main->mapToGlobal(QPoint(0, 0)));
-    Flush();
-    QStringList entries;
-    for (QAction* a : main->mnuWindow->actions()) entries << a->text();
-    main->mnuWindow->hide();
-    return entries;
-  }
 };
 
 struct ChildWindowCase {

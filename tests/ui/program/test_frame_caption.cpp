@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "ProgramFixture.h"
+#include "support/UiActions.h"
 #include "ui/common/WindowUtil.h"
 
 namespace kelvo::test {
@@ -33,8 +34,7 @@ class FrameCaption : public ProgramWindows {
 
 TEST_F(FrameCaption, NamesTheMaximisedWindowInFrontAndNothingElse) {
   EXPECT_EQ(Caption(), "Kelvo");
-  main->mnuUtilResults->trigger();
-  Flush();
+  ClickMenuEntry(*main, main->MnuUtil, main->mnuUtilResults);
   QWidget* results = Child<frmResults>();
   ASSERT_NE(results, nullptr);
   FrameOf(results)->showMaximized();
@@ -42,7 +42,7 @@ TEST_F(FrameCaption, NamesTheMaximisedWindowInFrontAndNothingElse) {
 
   // A window opened while the area is maximised is named alone, and the
   // window under it again once it has closed.
-  main->mnuUtilDataDict->trigger();
+  ClickMenuEntry(*main, main->MnuUtil, main->mnuUtilDataDict);
   EXPECT_EQ(Caption(), "Kelvo - [Data Dictionary]");
   FrameOf(Active())->close();
   EXPECT_EQ(Caption(), "Kelvo - [Results]");
@@ -51,7 +51,7 @@ TEST_F(FrameCaption, NamesTheMaximisedWindowInFrontAndNothingElse) {
   // file's list is named alone.
   const std::string path = dir / "g1new.Xdb";
   ui.saveFiles.push_back(path);
-  main->mnuFileNew->trigger();
+  ClickMenuEntry(*main, main->mnuFile, main->mnuFileNew);
   auto* list = Child<frmListExp>();
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(Active(), list);
@@ -89,11 +89,7 @@ TEST_F(FrameCaption, TheStatusWindowIsNamedWithoutItsLeadingBlank) {
   StatusWindow().Show();
   FrameOf(StatusForm())->showMaximized();
   EXPECT_EQ(Caption(), "Kelvo - [" + stopped + "]");
-  main->mnuWindow->popup(main->mapToGlobal(QPoint(0, 0)));
-  Flush();
-  QStringList entries;
-  for (QAction* a : main->mnuWindow->actions()) entries << a->text();
-  main->mnuWindow->hide();
+  const QStringList entries = WindowMenu();
   const QString entry = QString("&%1 %2").arg(entries.size()).arg(QString::fromStdString(stopped));
   EXPECT_TRUE(entries.contains(entry)) << entries.join(" | ").toStdString();
 }

@@ -138,11 +138,7 @@ TEST_F(Keyboard, WindowMenuEntriesPastNineHaveNoNumberKey) {
     main->AddChild(w)->show();
   }
   Flush();
-  main->mnuWindow->popup(main->mapToGlobal(QPoint(0, 0)));
-  Flush();
-  QStringList entries;
-  for (QAction* a : main->mnuWindow->actions()) entries << a->text();
-  main->mnuWindow->hide();
+  const QStringList entries = WindowMenu();
   ASSERT_GE(entries.size(), 12);
   for (int n = 1; n <= entries.size(); ++n) {
     SCOPED_TRACE(entries[n - 1].toStdString());

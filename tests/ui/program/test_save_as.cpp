@@ -269,6 +269,27 @@ TEST_F(SaveAsFromAList, RefusalNamesTheTargetOnce) {
   EXPECT_TRUE(Bytes(other) == before);
 }
 
+// A file of the user that the file layer refuses to replace (read-only
+// here) is refused before the replace question: Save as... and File > New
+// each say the refusal alone, and the file keeps its bytes.
+TEST_F(SaveAsFromAList, ARefusedTargetIsToldBeforeAnyQuestion) {
+  namespace fs = std::filesystem;
+  frmListExp* list = OpenList("Walk.Xdb");
+  ASSERT_NE(list, nullptr);
+  const std::string kept = dir / "Kept.Xdb";
+  fs::copy_file(prog + "/Template.Xdb", kept);
+  fs::permissions(kept, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const std::string before = Bytes(kept);
+  Activate(list);
+  SaveAs(kept, {ui::Answer::Yes});
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"The file '" + kept +
+                                                     "' could not be written: it is read-only."});
+  FileNew(kept, {ui::Answer::Yes});
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"The file '" + kept +
+                                                     "' could not be created: it is read-only."});
+  EXPECT_TRUE(Bytes(kept) == before);
+}
+
 // A damaged experiment file saved into another folder: the message says the
 // source is damaged in plain words, without the engine's text, the work
 // file or SQL; nothing is written.

@@ -212,6 +212,10 @@ TEST_F(WindowStates, ValidateAndRunLeaveTheMaximisedEditorWhereItWas) {
     FrmStatus* status = StatusForm();
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(Front(), status);
+    // Drawn whole: filling the area when maximised, else inside it.
+    const QRect area = main->mdiArea()->viewport()->rect(), at = FrameOf(status)->geometry();
+    EXPECT_TRUE(FrameOf(status)->isMaximized() ? at == area : area.contains(at))
+        << at.x() << "," << at.y() << " " << at.width() << "x" << at.height();
     if (command == editor->cmdValidateExp) {
       EXPECT_EQ(StatusWindow().Caption(), " Validation completed.");
     }
