@@ -153,13 +153,12 @@ void FileReplacement::RemoveWorkFile() {
 void FileReplacement::CopyFrom(const std::string& source) {
   const std::string notFile = NotARegularFileReason(source);
   if (!notFile.empty()) throw ReplaceError(notFile);
-  // The source stays open until the read transaction below has ended:
-  // closing a descriptor of a file drops the engine's locks on it.
+  // Closing a descriptor of a file drops the engine's locks on it, those of
+  // the read transaction below and of any connection of this program that
+  // has the file open: it is closed as CloseFile closes one.
   struct Source {
     int fd;
-    ~Source() {
-      if (fd >= 0) ::close(fd);
-    }
+    ~Source() { CloseFile(fd); }
   } in{::open(source.c_str(), O_RDONLY | O_CLOEXEC)};
   if (in.fd < 0)
     throw ReplaceError("'" + source + "' cannot be read: " + SystemErrorText(errno));
