@@ -43,13 +43,8 @@ void StepDone(std::size_t step) {
 std::string NotARegularFileReason(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return "";
-  const std::string name = "'" + path + "'";
   if (S_ISREG(st.st_mode)) return "";
-  if (S_ISDIR(st.st_mode)) return name + " is a folder, not a file.";
-  if (S_ISFIFO(st.st_mode)) return name + " is a pipe (FIFO), not a file.";
-  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return name + " is a device, not a file.";
-  if (S_ISSOCK(st.st_mode)) return name + " is a socket, not a file.";
-  return name + " is not a regular file.";
+  return "'" + path + "' is " + KindOf(st.st_mode) + ", not a file.";
 }
 
 std::string ReadOnlyReason(const std::string& path) {

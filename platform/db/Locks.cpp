@@ -11,7 +11,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -113,12 +112,8 @@ void CloseUnclosed() {
 
 // The name of the user `uid` as a message gives it.
 std::string UserText(uid_t uid) {
-  struct passwd entry {};
-  struct passwd* found = nullptr;
-  char buffer[4096];
-  if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found)
-    return "the user '" + std::string(found->pw_name) + "'";
-  return "the user with the id " + std::to_string(uid);
+  const std::string name = LoginNameOf(uid);
+  return name.empty() ? "the user with the id " + std::to_string(uid) : "the user '" + name + "'";
 }
 
 }  // namespace
