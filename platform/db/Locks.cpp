@@ -116,6 +116,37 @@ std::string UserText(uid_t uid) {
   return name.empty() ? "the user with the id " + std::to_string(uid) : "the user '" + name + "'";
 }
 
+// True when another open file holds a lock that refuses `type` on the byte
+// of the open file fd.
+bool LockedAgainst(int fd, short type, off_t byte) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = byte;
+  fl.l_len = 1;
+  if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
+  return fl.l_type != F_UNLCK;
+}
+
+// Opens the file `path` leads to, to claim it or look at its claims; -1
+// when no regular file stands there. Close it with CloseFile.
+int OpenFileToLook(const std::string& path) {
+  // Only a regular file is opened: opening a device may act on it, and a
+  // pipe would wait for a writer.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  const int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  int fd = ::open(path.c_str(), O_RDWR | flags);
+  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY))
+    fd = ::open(path.c_str(), O_RDONLY | flags);
+  if (fd < 0) return -1;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
 std::string KeyOf(const std::string& path) {
@@ -135,12 +166,10 @@ std::map<std::string, Held>::iterator FindHeld(const std::string& key,
   });
 }
 
-std::string LockPathOfKey(const std::string& key) { return LockFilePathOf(key); }
-
 std::string LockPathOf(const std::string& path) {
   std::error_code ec;
   const fs::path named = fs::absolute(path, ec).lexically_normal();
-  if (ec || !named.has_filename()) return LockPathOfKey(KeyOf(path));
+  if (ec || !named.has_filename()) return LockFilePathOf(KeyOf(path));
   fs::path folder = fs::weakly_canonical(named.parent_path(), ec);
   if (ec) folder = named.parent_path();
   return LockFilePathOf((folder / named.filename()).string());
@@ -170,16 +199,6 @@ bool SetLock(int fd, short type, off_t start, off_t len) {
   fl.l_start = start;
   fl.l_len = len;
   return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
-}
-
-bool LockedAgainst(int fd, short type, off_t byte) {
-  struct flock fl {};
-  fl.l_type = type;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = byte;
-  fl.l_len = 1;
-  if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
-  return fl.l_type != F_UNLCK;
 }
 
 Lock LockFileWith(const std::string& lockPath, short type, off_t start, off_t len) {
@@ -227,30 +246,12 @@ Lock LockFileWith(const std::string& lockPath, short type, off_t start, off_t le
   return lock;
 }
 
-void RemoveLockFileIfUnheld(int fd, const std::string& lockPath, bool made) {
-  if (!made && !IsKelvoLockFileName(lockPath)) return;
-  if (SetLock(fd, F_WRLCK, 0, 2) && SameInode(fd, lockPath)) ::unlink(lockPath.c_str());
-}
-
-int OpenLockFileToLook(const std::string& lockPath) {
-  return ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-}
-
-int OpenFileToLook(const std::string& path) {
-  // Only a regular file is opened: opening a device may act on it, and a
-  // pipe would wait for a writer.
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-  const int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  int fd = ::open(path.c_str(), O_RDWR | flags);
-  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY))
-    fd = ::open(path.c_str(), O_RDONLY | flags);
-  if (fd < 0) return -1;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
+void LetGoLockFile(int fd, const std::string& lockPath, bool made) {
+  if (fd < 0) return;
+  if ((made || IsKelvoLockFileName(lockPath)) && SetLock(fd, F_WRLCK, 0, 2) &&
+      SameInode(fd, lockPath))
+    ::unlink(lockPath.c_str());
+  ::close(fd);
 }
 
 bool SetFileClaim(int fd, short type, off_t start, off_t len) {
@@ -260,8 +261,21 @@ bool SetFileClaim(int fd, short type, off_t start, off_t len) {
   return errno == EBADF;
 }
 
-bool FileClaimedAgainst(int fd, short type, off_t byte) {
-  return LockedAgainst(fd, type, kFileClaimAt + byte);
+LockLook::LockLook(const std::string& path, const std::string& lockPath, int lockFd, int fileFd)
+    : lock_(lockFd), file_(fileFd), ownLock_(lockFd >= 0), ownFile_(fileFd >= 0) {
+  if (!ownLock_)
+    lock_ = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (!ownFile_) file_ = OpenFileToLook(path);
+}
+
+LockLook::~LockLook() {
+  if (!ownLock_ && lock_ >= 0) ::close(lock_);
+  if (!ownFile_) CloseFile(file_);
+}
+
+bool LockLook::HeldExclusively(off_t byte) const {
+  return (lock_ >= 0 && LockedAgainst(lock_, F_RDLCK, byte)) ||
+         (file_ >= 0 && LockedAgainst(file_, F_RDLCK, kFileClaimAt + byte));
 }
 
 FileClaim ClaimFileWith(const std::string& path, short type, off_t start, off_t len) {
@@ -331,10 +345,7 @@ bool OpenInAnotherProcess(const std::string& path) {
 void DropIfUnheld(std::map<std::string, Held>::iterator it) {
   Held& held = it->second;
   if (held.opens > 0 || held.writers > 0 || held.reserved) return;
-  if (held.fd >= 0) {
-    RemoveLockFileIfUnheld(held.fd, held.lockPath, held.made);
-    ::close(held.fd);
-  }
+  LetGoLockFile(held.fd, held.lockPath, held.made);
   CloseFile(held.fileFd);
   gHeld.erase(it);
 }
@@ -348,17 +359,12 @@ std::string HolderHere(const Held& held, int ownOpens) {
 
 std::string HolderElsewhere(const std::string& path, const std::string& lockPath, int lockFd,
                             int fileFd) {
-  const int lock = lockFd >= 0 ? lockFd : OpenLockFileToLook(lockPath);
-  const int file = fileFd >= 0 ? fileFd : OpenFileToLook(path);
-  const auto held = [&](off_t byte) {
-    return (lock >= 0 && LockedAgainst(lock, F_RDLCK, byte)) ||
-           (file >= 0 && FileClaimedAgainst(file, F_RDLCK, byte));
-  };
   std::string who;
-  if (held(1)) who = ": a run is writing it";
-  else if (held(0)) who = ": another program is replacing it";
-  if (lock >= 0 && lock != lockFd) ::close(lock);
-  if (file != fileFd) CloseFile(file);
+  {
+    const LockLook look(path, lockPath, lockFd, fileFd);
+    if (look.HeldExclusively(1)) who = ": a run is writing it";
+    else if (look.HeldExclusively(0)) who = ": another program is replacing it";
+  }
   const std::string foreign = ForeignLockFileText(lockPath);
   if (!who.empty() && !foreign.empty()) who += " (" + foreign + ")";
   return who;
@@ -385,10 +391,7 @@ void Reserve(const std::string& key, const std::string& shown) {
   if (!lock.busy) claim = ClaimFileWith(shown, F_WRLCK, 0, 2);
   if (lock.busy || claim.busy) {
     const std::string who = HolderElsewhere(shown, held.lockPath, -1, -1);
-    if (lock.fd >= 0) {
-      RemoveLockFileIfUnheld(lock.fd, held.lockPath, lock.made);
-      ::close(lock.fd);
-    }
+    LetGoLockFile(lock.fd, held.lockPath, lock.made);
     throw ReplaceError(who.empty() ? FileInUseByAnotherProgram(shown) : InUseText(shown, who),
                        true);
   }
@@ -431,7 +434,7 @@ void Unreserve(const std::string& key) {
 
 bool Holds::Take(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
-    const std::string lockPath = LockPathOfKey(path);
+    const std::string lockPath = LockFilePathOf(path);
     const Lock lock = LockFileWith(lockPath, F_WRLCK, 0, 2);
     if (lock.fd < 0) {
       Release();
@@ -449,8 +452,7 @@ bool Holds::Take(const std::vector<std::string>& paths) {
 
 void Holds::Release() {
   for (const Taken& taken : held_) {
-    RemoveLockFileIfUnheld(taken.fd, taken.lockPath, taken.made);
-    ::close(taken.fd);
+    LetGoLockFile(taken.fd, taken.lockPath, taken.made);
     CloseFile(taken.fileFd);
   }
   held_.clear();
