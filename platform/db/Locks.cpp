@@ -390,7 +390,8 @@ void Reserve(const std::string& key, const std::string& shown) {
   FileClaim claim;
   if (!lock.busy) claim = ClaimFileWith(shown, F_WRLCK, 0, 2);
   if (lock.busy || claim.busy) {
-    const std::string who = HolderElsewhere(shown, held.lockPath, -1, -1);
+    // Its own lock on the lock file, taken just now, is no other holder.
+    const std::string who = HolderElsewhere(shown, held.lockPath, lock.fd, -1);
     LetGoLockFile(lock.fd, held.lockPath, lock.made);
     throw ReplaceError(who.empty() ? FileInUseByAnotherProgram(shown) : InUseText(shown, who),
                        true);
