@@ -81,6 +81,12 @@ std::string LoginNameOf(uid_t uid) {
   return "";
 }
 
+std::optional<uid_t> ForeignOwnerOf(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || st.st_uid == ::geteuid()) return std::nullopt;
+  return st.st_uid;
+}
+
 int MakeNewFile(const std::string& path, unsigned mode) {
   return ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                 static_cast<mode_t>(mode));

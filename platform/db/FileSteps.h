@@ -48,6 +48,11 @@ std::string WhatStandsAt(const std::string& path);
 // The login name of the user `uid`; "" when the system knows none.
 std::string LoginNameOf(uid_t uid);
 
+// The owner of what stands at `path` (a link itself, not what it leads to)
+// when that is another user than the one running this program; none when it
+// is this user's or nothing stands there.
+std::optional<uid_t> ForeignOwnerOf(const std::string& path);
+
 // Makes a new, empty file at `path` with the permissions `mode` (less the
 // process's mask) and opens it to read and write: never through a link, and
 // never over anything that stands at that name already. The open file, or

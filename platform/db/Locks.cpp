@@ -187,9 +187,8 @@ ReplaceError LockRefused(const std::string& path, const std::string& lockPath,
 }
 
 std::string ForeignLockFileText(const std::string& lockPath) {
-  struct stat st {};
-  if (::lstat(lockPath.c_str(), &st) != 0 || st.st_uid == ::geteuid()) return "";
-  return "its lock file '" + lockPath + "' belongs to " + UserText(st.st_uid);
+  const std::optional<uid_t> owner = ForeignOwnerOf(lockPath);
+  return owner ? "its lock file '" + lockPath + "' belongs to " + UserText(*owner) : "";
 }
 
 bool SetLock(int fd, short type, off_t start, off_t len) {

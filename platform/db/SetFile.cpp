@@ -109,9 +109,7 @@ std::string WhyNotAPlainFile(const std::string& what, const std::string& path) {
 // Every set file and old copy this program writes is its user's: one of
 // another may have been put there by anybody who may write the folder.
 std::string WhyNotThisUsers(const std::string& what, const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0 || st.st_uid == ::geteuid()) return "";
-  return what + " belongs to another user";
+  return ForeignOwnerOf(path) ? what + " belongs to another user" : "";
 }
 
 // Names a set file left alone, once per path and process (the sweep and
