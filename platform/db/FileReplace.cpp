@@ -190,7 +190,7 @@ static void PrepareReplacement(const std::string& target, const std::string& rea
     std::lock_guard<std::mutex> guard(gMutex);
     auto it = gHeld.find(key);
     if (it != gHeld.end() && (it->second.opens > 0 || it->second.writers > 0))
-      throw ReplaceError(InUseText(target, HolderHere(it->second, 0)), true);
+      throw ReplaceError(InUseText(target, HolderHere(it->second)), true);
   }
   bool busy = false;
   const std::string failure = HoldOldFile(real, old, busy);

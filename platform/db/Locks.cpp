@@ -349,18 +349,17 @@ void DropIfUnheld(std::map<std::string, Held>::iterator it) {
   gHeld.erase(it);
 }
 
-std::string HolderHere(const Held& held, int ownOpens) {
+std::string HolderHere(const Held& held) {
   if (held.writers > 0) return ": a run is writing it";
   if (held.reserved) return ": it is being replaced";
-  if (held.opens > ownOpens) return "by another window of this program";
+  if (held.opens > 0) return "by another window of this program";
   return "";
 }
 
-std::string HolderElsewhere(const std::string& path, const std::string& lockPath, int lockFd,
-                            int fileFd) {
+std::string HolderElsewhere(const std::string& path, const std::string& lockPath, int lockFd) {
   std::string who;
   {
-    const LockLook look(path, lockPath, lockFd, fileFd);
+    const LockLook look(path, lockPath, lockFd);
     if (look.HeldExclusively(1)) who = ": a run is writing it";
     else if (look.HeldExclusively(0)) who = ": another program is replacing it";
   }
@@ -378,7 +377,7 @@ void Reserve(const std::string& key, const std::string& shown) {
   std::lock_guard<std::mutex> guard(gMutex);
   auto it = FindHeld(key, IdOf(shown));
   if (it != gHeld.end()) {
-    const std::string who = HolderHere(it->second, 0);
+    const std::string who = HolderHere(it->second);
     throw ReplaceError(InUseText(shown, who), true);
   }
   Held held;
@@ -390,7 +389,7 @@ void Reserve(const std::string& key, const std::string& shown) {
   if (!lock.busy) claim = ClaimFileWith(shown, F_WRLCK, 0, 2);
   if (lock.busy || claim.busy) {
     // Its own lock on the lock file, taken just now, is no other holder.
-    const std::string who = HolderElsewhere(shown, held.lockPath, lock.fd, -1);
+    const std::string who = HolderElsewhere(shown, held.lockPath, lock.fd);
     LetGoLockFile(lock.fd, held.lockPath, lock.made);
     throw ReplaceError(who.empty() ? FileInUseByAnotherProgram(shown) : InUseText(shown, who),
                        true);

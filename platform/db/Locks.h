@@ -150,17 +150,15 @@ void CloseFile(int fd);
 // the lock file is removed when no other program holds it either.
 void DropIfUnheld(std::map<std::string, Held>::iterator it);
 
-// Who of this process holds the file apart from `ownOpens` open marks; empty
-// when nobody.
-std::string HolderHere(const Held& held, int ownOpens);
+// Who of this process holds the file; empty when nobody.
+std::string HolderHere(const Held& held);
 
 // Who of another process holds the file named `path`, when it is a run or a
 // replacement (": a run is writing it"), looked up on the lock file and the
-// file itself (this process's own descriptors `lockFd` and `fileFd` where it
-// has them: its own locks do not count); "" for an open connection, or
-// nobody.
-std::string HolderElsewhere(const std::string& path, const std::string& lockPath, int lockFd,
-                            int fileFd);
+// file itself (through this process's own descriptor `lockFd` of the lock
+// file where it has one: its own locks do not count); "" for an open
+// connection, or nobody.
+std::string HolderElsewhere(const std::string& path, const std::string& lockPath, int lockFd);
 
 // "The file '<path>' is in use" and who holds it: `who` starts with ": " or
 // is a phrase joined with a blank ("by another window of this program").
