@@ -136,12 +136,16 @@ TextFileWriter::~TextFileWriter() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+// True while the work file's name holds the file this writer made.
+bool TextFileWriter::TempIsOurs() const {
+  struct stat held {}, named {};
+  return fd_ >= 0 && ::fstat(fd_, &held) == 0 && ::lstat(temp_.c_str(), &named) == 0 &&
+         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
 // Removes the work file while its name still holds the file this writer made.
 void TextFileWriter::RemoveTemp() {
-  struct stat held {}, named {};
-  if (fd_ >= 0 && ::fstat(fd_, &held) == 0 && ::lstat(temp_.c_str(), &named) == 0 &&
-      held.st_dev == named.st_dev && held.st_ino == named.st_ino)
-    std::remove(temp_.c_str());
+  if (TempIsOurs()) std::remove(temp_.c_str());
 }
 
 void TextFileWriter::WriteLine(std::string_view text) {
@@ -162,9 +166,7 @@ void TextFileWriter::Flush() {
 
 void TextFileWriter::Commit() {
   Flush();
-  struct stat held {}, named {};
-  const bool same = ::fstat(fd_, &held) == 0 && ::lstat(temp_.c_str(), &named) == 0 &&
-                    held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+  const bool same = TempIsOurs();
   if (error_ == 0 && ::close(fd_) != 0) error_ = errno;
   fd_ = -1;
   committed_ = true;

@@ -52,6 +52,7 @@ class TextFileWriter {
 
  private:
   void Flush();
+  bool TempIsOurs() const;
   void RemoveTemp();
   std::string path_;
   std::string temp_;   // the new file, beside the file

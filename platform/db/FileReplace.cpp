@@ -43,13 +43,8 @@ void StepDone(std::size_t step) {
 std::string NotARegularFileReason(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return "";
-  const std::string name = "'" + path + "'";
   if (S_ISREG(st.st_mode)) return "";
-  if (S_ISDIR(st.st_mode)) return name + " is a folder, not a file.";
-  if (S_ISFIFO(st.st_mode)) return name + " is a pipe (FIFO), not a file.";
-  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return name + " is a device, not a file.";
-  if (S_ISSOCK(st.st_mode)) return name + " is a socket, not a file.";
-  return name + " is not a regular file.";
+  return "'" + path + "' is " + KindOf(st.st_mode) + ", not a file.";
 }
 
 std::string ReadOnlyReason(const std::string& path) {
@@ -153,13 +148,12 @@ void FileReplacement::RemoveWorkFile() {
 void FileReplacement::CopyFrom(const std::string& source) {
   const std::string notFile = NotARegularFileReason(source);
   if (!notFile.empty()) throw ReplaceError(notFile);
-  // The source stays open until the read transaction below has ended:
-  // closing a descriptor of a file drops the engine's locks on it.
+  // Closing a descriptor of a file drops the engine's locks on it, those of
+  // the read transaction below and of any connection of this program that
+  // has the file open: it is closed as CloseFile closes one.
   struct Source {
     int fd;
-    ~Source() {
-      if (fd >= 0) ::close(fd);
-    }
+    ~Source() { CloseFile(fd); }
   } in{::open(source.c_str(), O_RDONLY | O_CLOEXEC)};
   if (in.fd < 0)
     throw ReplaceError("'" + source + "' cannot be read: " + SystemErrorText(errno));
@@ -196,7 +190,7 @@ static void PrepareReplacement(const std::string& target, const std::string& rea
     std::lock_guard<std::mutex> guard(gMutex);
     auto it = gHeld.find(key);
     if (it != gHeld.end() && (it->second.opens > 0 || it->second.writers > 0))
-      throw ReplaceError(InUseText(target, HolderHere(it->second, 0)), true);
+      throw ReplaceError(InUseText(target, HolderHere(it->second)), true);
   }
   bool busy = false;
   const std::string failure = HoldOldFile(real, old, busy);

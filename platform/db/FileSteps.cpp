@@ -5,12 +5,14 @@
 #include "platform/db/ReplaceError.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -53,14 +55,36 @@ void RemoveIfThere(const std::string& path) {
   fs::remove(path, ec);
 }
 
+std::string KindOf(mode_t mode) {
+  if (S_ISLNK(mode)) return "a symbolic link";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a pipe (FIFO)";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISREG(mode)) return "a file";
+  return "a special file";
+}
+
 std::string WhatStandsAt(const std::string& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return "";
-  if (S_ISLNK(st.st_mode)) return "is a symbolic link";
-  if (S_ISDIR(st.st_mode)) return "is a folder";
-  if (S_ISFIFO(st.st_mode)) return "is a pipe (FIFO)";
-  if (S_ISREG(st.st_mode)) return "is a file";
-  return "is not a file";
+  return "is " + KindOf(st.st_mode);
+}
+
+std::string LoginNameOf(uid_t uid) {
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  std::vector<char> buffer(16384);
+  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+      found->pw_name)
+    return found->pw_name;
+  return "";
+}
+
+std::optional<uid_t> ForeignOwnerOf(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || st.st_uid == ::geteuid()) return std::nullopt;
+  return st.st_uid;
 }
 
 int MakeNewFile(const std::string& path, unsigned mode) {

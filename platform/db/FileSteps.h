@@ -1,7 +1,9 @@
 // Internals of the replacement layer: the small steps on plain files its
-// parts share (a file's identity, what stands at a name, making a file new,
-// removing one, writing one and its folder to the disk).
+// parts share (a file's identity, what stands at a name and whose it is,
+// making a file new, removing one, writing one and its folder to the disk).
 #pragma once
+
+#include <sys/types.h>
 
 #include <optional>
 #include <string>
@@ -33,10 +35,23 @@ bool Exists(const std::string& path);
 // anything.
 void RemoveIfThere(const std::string& path);
 
+// What a file of the mode `mode` (as lstat or stat gives it) is, as a
+// message says it after "is": "a symbolic link", "a folder", "a pipe
+// (FIFO)", "a device", "a socket", "a file", else "a special file".
+std::string KindOf(mode_t mode);
+
 // What stands at `path`, as a message says it after the name: "is a
-// symbolic link", "is a folder", "is a pipe (FIFO)", "is a file"; "" when
-// nothing stands there.
+// symbolic link", "is a folder", "is a pipe (FIFO)", "is a file" (KindOf);
+// "" when nothing stands there.
 std::string WhatStandsAt(const std::string& path);
+
+// The login name of the user `uid`; "" when the system knows none.
+std::string LoginNameOf(uid_t uid);
+
+// The owner of what stands at `path` (a link itself, not what it leads to)
+// when that is another user than the one running this program; none when it
+// is this user's or nothing stands there.
+std::optional<uid_t> ForeignOwnerOf(const std::string& path);
 
 // Makes a new, empty file at `path` with the permissions `mode` (less the
 // process's mask) and opens it to read and write: never through a link, and

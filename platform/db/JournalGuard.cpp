@@ -4,7 +4,6 @@
 #include "platform/db/JournalGuard.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,8 +17,8 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
+#include "platform/db/FileSteps.h"
 #include "platform/db/SideFiles.h"
 #include "platform/db/VfsLayer.h"
 
@@ -41,36 +40,20 @@ std::string_view DatabaseOf(std::string_view name) {
   return {};
 }
 
-// The login name of a user, or "user id N" when the system knows none.
-std::string UserName(uid_t uid) {
-  passwd entry{};
-  passwd* found = nullptr;
-  std::vector<char> buffer(16384);
-  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-      found->pw_name && *found->pw_name)
-    return found->pw_name;
-  return "user id " + std::to_string(uid);
-}
-
 // Why what stands at `side` (as lstat or fstat found it) is not played back
 // as a journal of the database `db`: anything but a plain file, and a plain
 // file of another user than the one running the program or the database
 // file's owner. "" when it may be played back.
 std::string WhyRefused(std::string_view side, const struct stat& st, std::string_view db) {
   const std::string named = "the file's journal '" + std::string(side) + "'";
-  if (!S_ISREG(st.st_mode)) {
-    const char* what = S_ISLNK(st.st_mode)                          ? "a symbolic link"
-                       : S_ISDIR(st.st_mode)                        ? "a folder"
-                       : S_ISFIFO(st.st_mode)                       ? "a pipe (FIFO)"
-                       : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device"
-                       : S_ISSOCK(st.st_mode)                       ? "a socket"
-                                                                    : "a special file";
-    return named + " is " + what + ", not a file; it was left alone";
-  }
+  if (!S_ISREG(st.st_mode))
+    return named + " is " + detail::KindOf(st.st_mode) + ", not a file; it was left alone";
   if (st.st_uid == ::geteuid()) return "";
   struct stat owner {};
   if (::stat(std::string(db).c_str(), &owner) == 0 && owner.st_uid == st.st_uid) return "";
-  return named + " belongs to another user (" + UserName(st.st_uid) +
+  std::string user = detail::LoginNameOf(st.st_uid);
+  if (user.empty()) user = "user id " + std::to_string(st.st_uid);
+  return named + " belongs to another user (" + user +
          "), so it is not played back into the file; it was left alone";
 }
 

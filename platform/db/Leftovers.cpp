@@ -66,14 +66,8 @@ void SweepLeftovers(const std::string& folder) {
       // beside the link).
       // A pipe of that name would wait for a writer: it is not waited on,
       // and a link of that name is not followed.
-      const std::string lockPath = LockPathOfKey(base + target);
-      const int fd = OpenLockFileToLook(lockPath);
-      const int file = OpenFileToLook(base + target);
-      const bool replacing = (fd >= 0 && LockedAgainst(fd, F_RDLCK, 0)) ||
-                             (file >= 0 && FileClaimedAgainst(file, F_RDLCK, 0));
-      if (fd >= 0) ::close(fd);
-      CloseFile(file);
-      if (!replacing) RemoveIfThere(base + name);
+      const std::string path = base + target;
+      if (!LockLook(path, LockFilePathOf(path)).HeldExclusively(0)) RemoveIfThere(base + name);
       continue;
     }
     // A kept old file ("X.Xdb.old~") is settled only with its set: without
@@ -85,12 +79,11 @@ void SweepLeftovers(const std::string& folder) {
     // a pipe, a folder or a device of that name is not removed.
     const std::string lockPath = base + name;
     const int fd = ::open(lockPath.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) continue;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && SetLock(fd, F_WRLCK, 0, 2) &&
-        SameInode(fd, lockPath))
-      ::unlink(lockPath.c_str());
-    ::close(fd);
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+      LetGoLockFile(fd, lockPath, false);
+    else if (fd >= 0)
+      ::close(fd);
   }
 }
 

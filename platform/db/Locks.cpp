@@ -11,7 +11,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -113,12 +112,39 @@ void CloseUnclosed() {
 
 // The name of the user `uid` as a message gives it.
 std::string UserText(uid_t uid) {
-  struct passwd entry {};
-  struct passwd* found = nullptr;
-  char buffer[4096];
-  if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found)
-    return "the user '" + std::string(found->pw_name) + "'";
-  return "the user with the id " + std::to_string(uid);
+  const std::string name = LoginNameOf(uid);
+  return name.empty() ? "the user with the id " + std::to_string(uid) : "the user '" + name + "'";
+}
+
+// True when another open file holds a lock that refuses `type` on the byte
+// of the open file fd.
+bool LockedAgainst(int fd, short type, off_t byte) {
+  struct flock fl {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = byte;
+  fl.l_len = 1;
+  if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
+  return fl.l_type != F_UNLCK;
+}
+
+// Opens the file `path` leads to, to claim it or look at its claims; -1
+// when no regular file stands there. Close it with CloseFile.
+int OpenFileToLook(const std::string& path) {
+  // Only a regular file is opened: opening a device may act on it, and a
+  // pipe would wait for a writer.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  const int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  int fd = ::open(path.c_str(), O_RDWR | flags);
+  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY))
+    fd = ::open(path.c_str(), O_RDONLY | flags);
+  if (fd < 0) return -1;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 }  // namespace
@@ -140,12 +166,10 @@ std::map<std::string, Held>::iterator FindHeld(const std::string& key,
   });
 }
 
-std::string LockPathOfKey(const std::string& key) { return LockFilePathOf(key); }
-
 std::string LockPathOf(const std::string& path) {
   std::error_code ec;
   const fs::path named = fs::absolute(path, ec).lexically_normal();
-  if (ec || !named.has_filename()) return LockPathOfKey(KeyOf(path));
+  if (ec || !named.has_filename()) return LockFilePathOf(KeyOf(path));
   fs::path folder = fs::weakly_canonical(named.parent_path(), ec);
   if (ec) folder = named.parent_path();
   return LockFilePathOf((folder / named.filename()).string());
@@ -163,9 +187,8 @@ ReplaceError LockRefused(const std::string& path, const std::string& lockPath,
 }
 
 std::string ForeignLockFileText(const std::string& lockPath) {
-  struct stat st {};
-  if (::lstat(lockPath.c_str(), &st) != 0 || st.st_uid == ::geteuid()) return "";
-  return "its lock file '" + lockPath + "' belongs to " + UserText(st.st_uid);
+  const std::optional<uid_t> owner = ForeignOwnerOf(lockPath);
+  return owner ? "its lock file '" + lockPath + "' belongs to " + UserText(*owner) : "";
 }
 
 bool SetLock(int fd, short type, off_t start, off_t len) {
@@ -175,16 +198,6 @@ bool SetLock(int fd, short type, off_t start, off_t len) {
   fl.l_start = start;
   fl.l_len = len;
   return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
-}
-
-bool LockedAgainst(int fd, short type, off_t byte) {
-  struct flock fl {};
-  fl.l_type = type;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = byte;
-  fl.l_len = 1;
-  if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
-  return fl.l_type != F_UNLCK;
 }
 
 Lock LockFileWith(const std::string& lockPath, short type, off_t start, off_t len) {
@@ -232,30 +245,12 @@ Lock LockFileWith(const std::string& lockPath, short type, off_t start, off_t le
   return lock;
 }
 
-void RemoveLockFileIfUnheld(int fd, const std::string& lockPath, bool made) {
-  if (!made && !IsKelvoLockFileName(lockPath)) return;
-  if (SetLock(fd, F_WRLCK, 0, 2) && SameInode(fd, lockPath)) ::unlink(lockPath.c_str());
-}
-
-int OpenLockFileToLook(const std::string& lockPath) {
-  return ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-}
-
-int OpenFileToLook(const std::string& path) {
-  // Only a regular file is opened: opening a device may act on it, and a
-  // pipe would wait for a writer.
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-  const int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  int fd = ::open(path.c_str(), O_RDWR | flags);
-  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY))
-    fd = ::open(path.c_str(), O_RDONLY | flags);
-  if (fd < 0) return -1;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
+void LetGoLockFile(int fd, const std::string& lockPath, bool made) {
+  if (fd < 0) return;
+  if ((made || IsKelvoLockFileName(lockPath)) && SetLock(fd, F_WRLCK, 0, 2) &&
+      SameInode(fd, lockPath))
+    ::unlink(lockPath.c_str());
+  ::close(fd);
 }
 
 bool SetFileClaim(int fd, short type, off_t start, off_t len) {
@@ -265,8 +260,21 @@ bool SetFileClaim(int fd, short type, off_t start, off_t len) {
   return errno == EBADF;
 }
 
-bool FileClaimedAgainst(int fd, short type, off_t byte) {
-  return LockedAgainst(fd, type, kFileClaimAt + byte);
+LockLook::LockLook(const std::string& path, const std::string& lockPath, int lockFd, int fileFd)
+    : lock_(lockFd), file_(fileFd), ownLock_(lockFd >= 0), ownFile_(fileFd >= 0) {
+  if (!ownLock_)
+    lock_ = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (!ownFile_) file_ = OpenFileToLook(path);
+}
+
+LockLook::~LockLook() {
+  if (!ownLock_ && lock_ >= 0) ::close(lock_);
+  if (!ownFile_) CloseFile(file_);
+}
+
+bool LockLook::HeldExclusively(off_t byte) const {
+  return (lock_ >= 0 && LockedAgainst(lock_, F_RDLCK, byte)) ||
+         (file_ >= 0 && LockedAgainst(file_, F_RDLCK, kFileClaimAt + byte));
 }
 
 FileClaim ClaimFileWith(const std::string& path, short type, off_t start, off_t len) {
@@ -336,34 +344,25 @@ bool OpenInAnotherProcess(const std::string& path) {
 void DropIfUnheld(std::map<std::string, Held>::iterator it) {
   Held& held = it->second;
   if (held.opens > 0 || held.writers > 0 || held.reserved) return;
-  if (held.fd >= 0) {
-    RemoveLockFileIfUnheld(held.fd, held.lockPath, held.made);
-    ::close(held.fd);
-  }
+  LetGoLockFile(held.fd, held.lockPath, held.made);
   CloseFile(held.fileFd);
   gHeld.erase(it);
 }
 
-std::string HolderHere(const Held& held, int ownOpens) {
+std::string HolderHere(const Held& held) {
   if (held.writers > 0) return ": a run is writing it";
   if (held.reserved) return ": it is being replaced";
-  if (held.opens > ownOpens) return "by another window of this program";
+  if (held.opens > 0) return "by another window of this program";
   return "";
 }
 
-std::string HolderElsewhere(const std::string& path, const std::string& lockPath, int lockFd,
-                            int fileFd) {
-  const int lock = lockFd >= 0 ? lockFd : OpenLockFileToLook(lockPath);
-  const int file = fileFd >= 0 ? fileFd : OpenFileToLook(path);
-  const auto held = [&](off_t byte) {
-    return (lock >= 0 && LockedAgainst(lock, F_RDLCK, byte)) ||
-           (file >= 0 && FileClaimedAgainst(file, F_RDLCK, byte));
-  };
+std::string HolderElsewhere(const std::string& path, const std::string& lockPath, int lockFd) {
   std::string who;
-  if (held(1)) who = ": a run is writing it";
-  else if (held(0)) who = ": another program is replacing it";
-  if (lock >= 0 && lock != lockFd) ::close(lock);
-  if (file != fileFd) CloseFile(file);
+  {
+    const LockLook look(path, lockPath, lockFd);
+    if (look.HeldExclusively(1)) who = ": a run is writing it";
+    else if (look.HeldExclusively(0)) who = ": another program is replacing it";
+  }
   const std::string foreign = ForeignLockFileText(lockPath);
   if (!who.empty() && !foreign.empty()) who += " (" + foreign + ")";
   return who;
@@ -378,7 +377,7 @@ void Reserve(const std::string& key, const std::string& shown) {
   std::lock_guard<std::mutex> guard(gMutex);
   auto it = FindHeld(key, IdOf(shown));
   if (it != gHeld.end()) {
-    const std::string who = HolderHere(it->second, 0);
+    const std::string who = HolderHere(it->second);
     throw ReplaceError(InUseText(shown, who), true);
   }
   Held held;
@@ -389,11 +388,9 @@ void Reserve(const std::string& key, const std::string& shown) {
   FileClaim claim;
   if (!lock.busy) claim = ClaimFileWith(shown, F_WRLCK, 0, 2);
   if (lock.busy || claim.busy) {
-    const std::string who = HolderElsewhere(shown, held.lockPath, -1, -1);
-    if (lock.fd >= 0) {
-      RemoveLockFileIfUnheld(lock.fd, held.lockPath, lock.made);
-      ::close(lock.fd);
-    }
+    // Its own lock on the lock file, taken just now, is no other holder.
+    const std::string who = HolderElsewhere(shown, held.lockPath, lock.fd);
+    LetGoLockFile(lock.fd, held.lockPath, lock.made);
     throw ReplaceError(who.empty() ? FileInUseByAnotherProgram(shown) : InUseText(shown, who),
                        true);
   }
@@ -436,7 +433,7 @@ void Unreserve(const std::string& key) {
 
 bool Holds::Take(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
-    const std::string lockPath = LockPathOfKey(path);
+    const std::string lockPath = LockFilePathOf(path);
     const Lock lock = LockFileWith(lockPath, F_WRLCK, 0, 2);
     if (lock.fd < 0) {
       Release();
@@ -454,8 +451,7 @@ bool Holds::Take(const std::vector<std::string>& paths) {
 
 void Holds::Release() {
   for (const Taken& taken : held_) {
-    RemoveLockFileIfUnheld(taken.fd, taken.lockPath, taken.made);
-    ::close(taken.fd);
+    LetGoLockFile(taken.fd, taken.lockPath, taken.made);
     CloseFile(taken.fileFd);
   }
   held_.clear();

@@ -58,15 +58,9 @@ std::map<std::string, Held>::iterator FindHeld(const std::string& key,
 // opening it makes and removes no file beside the file it leads to.
 std::string LockPathOf(const std::string& path);
 
-// The lock file beside the file a key (a canonical path) names.
-std::string LockPathOfKey(const std::string& key);
-
 // Sets (or with F_UNLCK clears) a lock of the open file fd on bytes
 // [start, start + len) of it, without waiting.
 bool SetLock(int fd, short type, off_t start, off_t len);
-
-// True when another open file holds a lock that refuses `type` on the byte.
-bool LockedAgainst(int fd, short type, off_t byte);
 
 // A lock taken, or not, on a lock file.
 struct Lock {
@@ -101,15 +95,32 @@ ReplaceError LockRefused(const std::string& path, const std::string& lockPath,
 // "" when it is this user's or nothing stands there.
 std::string ForeignLockFileText(const std::string& lockPath);
 
-// Removes the lock file held open at fd, when nobody else holds it and this
-// process made it, or it is a lock file of a file of a Kelvo kind (which the
-// sweep removes as well); a file of that name that is not the one held
-// stays. Does not close fd.
-void RemoveLockFileIfUnheld(int fd, const std::string& lockPath, bool made);
+// Lets go of the lock file held open at fd, and closes fd: the lock file is
+// removed when nobody else holds it and this process made it, or it is a
+// lock file of a file of a Kelvo kind (which the sweep removes as well); a
+// file of that name that is not the one held stays.
+void LetGoLockFile(int fd, const std::string& lockPath, bool made);
 
-// Opens the lock file to look at its locks: never followed if it is a link,
-// never waited on if it is a pipe; -1 when it cannot be opened.
-int OpenLockFileToLook(const std::string& lockPath);
+// A look at the locks other open files hold on a file named `path`: on its
+// lock file `lockPath` (never followed if it is a link, never waited on if
+// it is a pipe) and on the file itself. This process's own descriptors of
+// them are looked through where it has them (`lockFd`, `fileFd`; its own
+// locks do not count); the others are opened for the look and closed after.
+class LockLook {
+ public:
+  LockLook(const std::string& path, const std::string& lockPath, int lockFd = -1,
+           int fileFd = -1);
+  ~LockLook();
+  LockLook(const LockLook&) = delete;
+  LockLook& operator=(const LockLook&) = delete;
+  // True when another holds the claim byte (0: open or replaced, 1: written
+  // by a run) exclusively, on the lock file or on the file.
+  bool HeldExclusively(off_t byte) const;
+
+ private:
+  int lock_, file_;
+  bool ownLock_, ownFile_;
+};
 
 // A claim taken, or not, on the database file itself.
 struct FileClaim {
@@ -128,14 +139,6 @@ FileClaim ClaimFileWith(const std::string& path, short type, off_t start, off_t 
 // fd; true when fd is -1 (nothing to claim).
 bool SetFileClaim(int fd, short type, off_t start, off_t len);
 
-// Opens the file `path` leads to, to look at its claims; -1 when no regular
-// file stands there. Close it with CloseFile.
-int OpenFileToLook(const std::string& path);
-
-// True when another open file holds a claim on the file fd that refuses
-// `type` on the claim byte.
-bool FileClaimedAgainst(int fd, short type, off_t byte);
-
 // Closes a descriptor of a database file. Closing any descriptor of a file
 // drops every lock the engine holds on it in this process (they are POSIX
 // locks): a descriptor is closed only while no lock stands on the engine's
@@ -147,17 +150,15 @@ void CloseFile(int fd);
 // the lock file is removed when no other program holds it either.
 void DropIfUnheld(std::map<std::string, Held>::iterator it);
 
-// Who of this process holds the file apart from `ownOpens` open marks; empty
-// when nobody.
-std::string HolderHere(const Held& held, int ownOpens);
+// Who of this process holds the file; empty when nobody.
+std::string HolderHere(const Held& held);
 
 // Who of another process holds the file named `path`, when it is a run or a
 // replacement (": a run is writing it"), looked up on the lock file and the
-// file itself (this process's own descriptors `lockFd` and `fileFd` where it
-// has them: its own locks do not count); "" for an open connection, or
-// nobody.
-std::string HolderElsewhere(const std::string& path, const std::string& lockPath, int lockFd,
-                            int fileFd);
+// file itself (through this process's own descriptor `lockFd` of the lock
+// file where it has one: its own locks do not count); "" for an open
+// connection, or nobody.
+std::string HolderElsewhere(const std::string& path, const std::string& lockPath, int lockFd);
 
 // "The file '<path>' is in use" and who holds it: `who` starts with ": " or
 // is a phrase joined with a blank ("by another window of this program").

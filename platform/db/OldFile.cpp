@@ -27,6 +27,10 @@ std::string HoldOldFile(const std::string& real, RawDb& old, bool& busy) {
     }
     if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_NOTADB) return old.Message();
   }
+  // Looked at again before anything beside it goes: the wait for the lock
+  // gave time to put something there.
+  refused = JournalRefusal(real);
+  if (!refused.empty()) return refused;
   for (const char* side : kEngineFileSuffixes) RemoveIfThere(real + side);
   return "";
 }

@@ -9,7 +9,6 @@
 #include "platform/db/SetFile.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <pthread.h>
 
@@ -62,10 +61,7 @@ Held MarkOpen(const std::string& path) {
       held.id = claim.id;
       return held;
     }
-    if (lock.fd >= 0) {
-      RemoveLockFileIfUnheld(lock.fd, held.lockPath, lock.made);
-      ::close(lock.fd);
-    }
+    LetGoLockFile(lock.fd, held.lockPath, lock.made);
     if (std::chrono::steady_clock::now() > until)
       throw ReplaceError(InUseText(path, ": another program is replacing it"), true);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -100,11 +100,8 @@ std::string NameOf(const std::string& path) {
 // elsewhere, a folder, a pipe); "" when it is one or nothing is there.
 // `what` names it in the reason.
 std::string WhyNotAPlainFile(const std::string& what, const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return "";
-  if (S_ISLNK(st.st_mode)) return what + " is a symbolic link";
-  if (!S_ISREG(st.st_mode)) return what + " is not a file";
-  return "";
+  const std::string stands = WhatStandsAt(path);
+  return stands.empty() || stands == "is a file" ? "" : what + " " + stands;
 }
 
 // Why what stands at `path`, if anything, belongs to another user than the
@@ -112,9 +109,7 @@ std::string WhyNotAPlainFile(const std::string& what, const std::string& path) {
 // Every set file and old copy this program writes is its user's: one of
 // another may have been put there by anybody who may write the folder.
 std::string WhyNotThisUsers(const std::string& what, const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0 || st.st_uid == ::geteuid()) return "";
-  return what + " belongs to another user";
+  return ForeignOwnerOf(path) ? what + " belongs to another user" : "";
 }
 
 // Names a set file left alone, once per path and process (the sweep and

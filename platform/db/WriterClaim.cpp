@@ -7,7 +7,6 @@
 #include "platform/db/Locks.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <mutex>
@@ -73,8 +72,7 @@ bool ClaimNew(Held& held, const std::string& path, std::string& why) {
   }
   const FileClaim claim = ClaimFileWith(path, F_WRLCK, 1, 1);
   if (claim.busy) {
-    RemoveLockFileIfUnheld(lock.fd, held.lockPath, lock.made);
-    ::close(lock.fd);
+    LetGoLockFile(lock.fd, held.lockPath, lock.made);
     why = RunWritingText(path, held.lockPath);
     return false;
   }
@@ -144,15 +142,9 @@ bool WriterClaim::IsClaimed(const std::string& path) {
   auto it = FindHeld(key, IdOf(path));
   if (it != gHeld.end() && it->second.writers > 0) return true;
   const Held* own = it != gHeld.end() ? &it->second : nullptr;
-  const int ownLock = own && own->lockPath == lockPath ? own->fd : -1;
-  const int ownFile = own ? own->fileFd : -1;
-  const int lock = ownLock >= 0 ? ownLock : OpenLockFileToLook(lockPath);
-  const int file = ownFile >= 0 ? ownFile : OpenFileToLook(path);
-  const bool claimed = (lock >= 0 && LockedAgainst(lock, F_RDLCK, 1)) ||
-                       (file >= 0 && FileClaimedAgainst(file, F_RDLCK, 1));
-  if (lock >= 0 && lock != ownLock) ::close(lock);
-  if (file != ownFile) CloseFile(file);
-  return claimed;
+  return LockLook(path, lockPath, own && own->lockPath == lockPath ? own->fd : -1,
+                  own ? own->fileFd : -1)
+      .HeldExclusively(1);
 }
 
 }  // namespace kelvo::db

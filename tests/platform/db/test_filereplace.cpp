@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -80,6 +81,48 @@ TEST_F(FileReplace, CopyOfAFileWithAHotJournalIsTheFileBeforeTheKilledTransactio
   std::ofstream(dir / "notes.txt") << "some text";
   EXPECT_EQ(CopyFileReplacing(dir / "notes.txt", dir / "notes2.txt"), "");
   EXPECT_EQ(Bytes(dir / "notes2.txt"), "some text");
+}
+
+// True when another process finds a lock of the engine's on the file (its
+// pending, reserved or shared bytes), as a second program's engine would.
+bool EngineLockSeenElsewhere(const std::string& path) {
+  int said[2];
+  if (::pipe(said) != 0) return false;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // No engine here: the child shares this process's engine records.
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0x40000000;
+    fl.l_len = 512;
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    const char c = fd >= 0 && ::fcntl(fd, F_GETLK, &fl) == 0 && fl.l_type != F_UNLCK ? 'y' : 'n';
+    (void)!::write(said[1], &c, 1);
+    _exit(0);
+  }
+  char c = 0;
+  const bool read = pid > 0 && ::read(said[0], &c, 1) == 1;
+  if (pid > 0) ::waitpid(pid, nullptr, 0);
+  ::close(said[0]);
+  ::close(said[1]);
+  return read && c == 'y';
+}
+
+// A copy from a file that a connection of this program is writing leaves
+// that connection's locks in place: the copy reads through descriptors of
+// its own, and closing one of them must not let another program write the
+// file meanwhile.
+TEST_F(FileReplace, ACopyLeavesTheLocksOfThisProgramsWriterOnTheSource) {
+  Connection writer(target);
+  Transaction tx(writer);
+  writer.Execute("INSERT INTO [Results] (t) VALUES ('being written')");
+  ASSERT_TRUE(EngineLockSeenElsewhere(target));
+  EXPECT_EQ(CopyFileReplacing(target, dir / "Copy.Rdb"), "");
+  EXPECT_TRUE(EngineLockSeenElsewhere(target)) << "the writer's locks were dropped";
+  EXPECT_EQ(Count(dir / "Copy.Rdb", "Results"), 300);
+  tx.Commit();
+  EXPECT_EQ(Count(target, "Results"), 301);
 }
 
 TEST_F(FileReplace, FileInUseOrMissingSourceLeavesTheTargetAsItWas) {

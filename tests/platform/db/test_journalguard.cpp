@@ -7,14 +7,17 @@
 // file's owner is left alone, and the file unopened, with a message naming
 // it; nothing waits on a pipe.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <thread>
 
 #include "support/KilledWriter.h"
 #include "support/NoWaiting.h"
@@ -341,6 +344,57 @@ TEST(JournalGuard, AJournalOfTheUserOrOfTheFilesOwnerIsPlayedBack) {
     EXPECT_EQ(Count(db, "SELECT count(*) FROM wal_writer"), 40);
     EXPECT_EQ(test::IntegrityCheck(db), "ok");
   }
+}
+
+// A journal of another user put beside the file while a replacement waits
+// for a reader of the file to let go is left alone as well: the
+// replacement, which looked beside the file before it waited, looks again
+// once it holds the file, and stops, naming the journal; the file keeps
+// every byte.
+TEST(JournalGuard, AJournalPutThereWhileAReplacementWaitsIsLeftAlone) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  test::NoWaiting noWaiting;
+  TempDir data;
+  TempDir other;
+  const std::string db = fs::canonical(data.path).string() + "/Bench.Wdb";
+  const std::string journal = db + "-journal";
+  const std::string templ = other / "Template.Wdb";
+  MakeDb(db, 200);
+  MakeDb(templ, 3);
+  const std::string bytes = Bytes(db);
+  // A reader of this program's engine, which no open mark tells of.
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(db.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM Results", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  // Closed only at the end: closing it would drop the engine's locks.
+  const int look = ::open(db.c_str(), O_RDONLY);
+  ASSERT_GE(look, 0);
+  std::thread planter([&] {
+    // Once the replacement waits for the reader (it holds the engine's
+    // pending and reserved bytes), the journal goes beside the file, and
+    // the reader lets go.
+    for (;;) {
+      struct flock fl {};
+      fl.l_type = F_WRLCK;
+      fl.l_whence = SEEK_SET;
+      fl.l_start = 0x40000000;
+      fl.l_len = 2;
+      if (::fcntl(look, F_OFD_GETLK, &fl) != 0 || fl.l_type != F_UNLCK) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    test::WriteEmptyJournal(journal, 1, PageSizeAndCount(db).first);
+    EXPECT_EQ(::lchown(journal.c_str(), 65534, 65534), 0);
+    sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  const std::string message = CopyFileReplacing(templ, db);
+  planter.join();
+  sqlite3_close_v2(reader);
+  ::close(look);
+  EXPECT_NE(message.find("'" + journal + "' belongs to another user (nobody)"), std::string::npos)
+      << message;
+  EXPECT_TRUE(Bytes(db) == bytes) << "the file changed";
+  EXPECT_TRUE(fs::exists(journal)) << "the journal was removed";
 }
 
 }  // namespace

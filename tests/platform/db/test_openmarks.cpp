@@ -208,7 +208,9 @@ TEST_F(OpenMarks, LockFilesAreNeverFollowed) {
 // Two names of one file are one file for every claim: through a link to it,
 // a second hard link or a path through a linked folder, a run writing the
 // file (in another program or in this one) refuses a second claim at once,
-// and the file's replacement. Every lock file stays beside the name given.
+// and the file's replacement; a program that only has it open by another
+// name refuses the replacement as a program, not as a run. Every lock file
+// stays beside the name given.
 TEST_F(OpenMarks, TwoNamesOfOneFileAreOneFileForEveryClaim) {
   fs::create_directories(dir / "links");
   fs::create_symlink(target, dir / "links/Old.Rdb");
@@ -229,6 +231,15 @@ TEST_F(OpenMarks, TwoNamesOfOneFileAreOneFileForEveryClaim) {
       EXPECT_EQ(why, "a run is writing '" + other + "'");
       EXPECT_EQ(CopyFileReplacing(templ, other),
                 "The file '" + other + "' is in use: a run is writing it.");
+    }
+    {
+      // Another program that only has the file open by the other name is
+      // told as that, not as a run.
+      HoldingChild viewer([&] { new Connection(other); });
+      ASSERT_TRUE(viewer.Ready());
+      EXPECT_FALSE(WriterClaim::IsClaimed(target));
+      EXPECT_EQ(CopyFileReplacing(templ, target),
+                "The file '" + target + "' is in use by another program.");
     }
     {
       const auto claim = WriterClaim::TryClaim(target, why);
