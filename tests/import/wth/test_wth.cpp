@@ -460,7 +460,7 @@ TEST_F(WeatherImportTest, EveryDailyLineOfTheStrayPublicFilesIsStored) {
   int stored = 0, checked = 0;
   for (const auto& [name, days] : files) {
     SCOPED_TRACE(name);
-    const std::string id = std::string(name).substr(0, 4);
+    const std::string id = StationIdOfFileName(name);
     WeatherImportSummary s = ImportWth(*db, (folder / name).string(), id);
     ASSERT_TRUE(s.committed) << s.message;
     EXPECT_EQ(s.linesSkipped, 0) << s.message;
