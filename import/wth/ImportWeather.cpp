@@ -168,7 +168,9 @@ constexpr int kColumnSlack = 2;
 
 // The words by where they end: each goes to the next name whose column ends
 // at most kColumnSlack characters before the word does; a name passed over
-// has none. Nothing when a word lies beyond the reach of the last name.
+// has none. Nothing when a word lies beyond the reach of the last name, or
+// begins left of the column it would go to: a value wider than its column
+// pushes the values after it along, and its end says nothing of its name.
 std::optional<Placement> ByPlace(const std::vector<Word>& words,
                                  const std::vector<HeaderColumn>& names) {
   Placement p(names.size(), -1);
@@ -177,7 +179,7 @@ std::optional<Placement> ByPlace(const std::vector<Word>& words,
     while (next < names.size() &&
            words[i].last > names[next].start + names[next].width - 1 + kColumnSlack)
       ++next;
-    if (next == names.size()) return std::nullopt;
+    if (next == names.size() || words[i].first < names[next].start) return std::nullopt;
     p[next++] = static_cast<int>(i);
   }
   return p;
