@@ -2,7 +2,9 @@
 # Runs the fuzz targets of a fuzz build for a fixed time each, side by side,
 # on a corpus seeded from the public DSSAT files (the dssat and
 # dssat-coverage folders of the build's KELVO_SHARED_DATA_DIR, measured data
-# included), the project's own RTF documents and fuzz/seeds (set files of
+# included, and the weather files of dssat-weather-odd, whose daily lines
+# stray from their columns), the project's own RTF documents and fuzz/seeds
+# (weather lines of every stray shape the import reads, set files of
 # replacements for the set-file target, crafted rollback journals and
 # write-ahead logs for the journal target). Prints the executions and
 # coverage of each target; exits non-zero when a target finds a fault (the
@@ -68,7 +70,7 @@ for d in "$DATA/dssat" "$DATA/dssat-coverage"; do
   seed dssatline "$d"/experiments/* "$d"/soil/* "$d"/observed/*
   seed tfile "$d"/observed/*
 done
-seed wth fuzz/seeds/wth/*
+seed wth "$DATA"/dssat-weather-odd/*.WTH fuzz/seeds/wth/*
 seed rai fuzz/seeds/rai/* "$DATA"/dssat/weather/KSAS8101.WTH
 seed rtf docs/*.rtf docs/*.Rtf fuzz/seeds/rtf/*
 seed dssatline fuzz/seeds/rai/*

@@ -49,15 +49,17 @@ const db::TableInfo* FindTableInfo(const std::vector<db::TableInfo>& tables,
   return nullptr;
 }
 
-// The statements that made a table and its indexes, as the file stores them.
-// Only CREATE statements are taken, one each, so a file cannot make the
-// conversion run anything else.
+// The statements that made a table and its indexes, as the file stores them;
+// with a name, only the statement that made the object of that name (as the
+// file's catalogue names it). Only CREATE statements are taken, one each, so
+// a file cannot make the conversion run anything else.
 std::vector<std::string> SchemaStatements(db::Connection& conn, const std::string& table,
-                                          const char* type) {
+                                          const char* type, const db::Value& name = {}) {
   db::Statement st(conn,
-                   "SELECT [sql] FROM [sqlite_schema] WHERE [type] = ? AND [tbl_name] = ? "
-                   "COLLATE NOCASE AND [sql] IS NOT NULL ORDER BY [rowid]");
-  st.Bind(1, type).Bind(2, table);
+                   "SELECT [sql] FROM [sqlite_schema] WHERE [type] = ?1 AND [tbl_name] = ?2 "
+                   "COLLATE NOCASE AND (?3 IS NULL OR [name] = ?3 COLLATE NOCASE) AND [sql] IS "
+                   "NOT NULL ORDER BY [rowid]");
+  st.Bind(1, type).Bind(2, table).Bind(3, name);
   std::vector<std::string> statements;
   while (st.Step()) {
     std::string sql = st.ColumnText(0);
@@ -205,10 +207,9 @@ void CreateKeptIndexes(db::Connection& dst, db::Connection& oldConn, const Table
     for (const db::IndexInfo& have : made.indexes)
       if (db::SameName(have.name, index.name)) exists = true;
     if (!usesKept || !allThere || exists) continue;
-    for (const std::string& sql : SchemaStatements(oldConn, t.from->name, "index")) {
-      if (db::SameName(CreatedIndexName(sql), index.name))
-        dst.Execute(sql);
-    }
+    for (const std::string& sql :
+         SchemaStatements(oldConn, t.from->name, "index", db::Value(index.name)))
+      dst.Execute(sql);
   }
 }
 

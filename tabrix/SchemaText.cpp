@@ -23,8 +23,6 @@ class Cursor {
 
   bool AtEnd() const { return at_ == text_.size(); }
   char Peek() const { return AtEnd() ? '\0' : text_[at_]; }
-  std::size_t At() const { return at_; }
-  void MoveTo(std::size_t at) { at_ = at; }
 
   // Takes the character when it is c.
   bool Take(char c) {
@@ -55,10 +53,6 @@ class Cursor {
     if (Word(word) && Blanks() > 0) return true;
     at_ = from;
     return false;
-  }
-  // The text from `from` to the cursor.
-  std::string Since(std::size_t from) const {
-    return std::string(text_.substr(from, at_ - from));
   }
 
  private:
@@ -123,23 +117,6 @@ bool TakeCreate(Cursor& c) {
   return c.WordAndBlanks("CREATE");
 }
 
-// The name of an index after its keywords: an optional opening quote ('"',
-// '[' or '`'), then one or more characters up to a quote, a closing bracket,
-// a blank or '('. Without a name there, the opening quote is taken as the
-// name's first character where it may be one ('[').
-std::string NameAt(Cursor c) {
-  auto nameChar = [](char ch) {
-    return ch != '"' && ch != ']' && ch != '`' && ch != '(' && !IsBlank(ch);
-  };
-  const std::size_t start = c.At();
-  if (c.Take('"') || c.Take('[') || c.Take('`')) {
-    const std::size_t from = c.At();
-    if (c.TakeWhile(nameChar) > 0) return c.Since(from);
-    c.MoveTo(start);
-  }
-  return c.TakeWhile(nameChar) > 0 ? c.Since(start) : std::string();
-}
-
 }  // namespace
 
 std::string SafeDeclaredType(const std::string& declared) {
@@ -175,22 +152,6 @@ bool CreatesViewOrTrigger(const std::string& sql) {
   if (!TakeCreate(c)) return false;
   if (!c.Word("VIEW") && !c.Word("TRIGGER")) return false;
   return IsBlank(c.Peek());
-}
-
-std::string CreatedIndexName(const std::string& sql) {
-  Cursor c(sql);
-  if (!TakeCreate(c)) return "";
-  c.WordAndBlanks("UNIQUE");
-  if (!c.Word("INDEX") || c.Blanks() == 0) return "";
-  // "IF NOT EXISTS" before the name, unless no name follows it: then "IF"
-  // is the name.
-  const std::size_t afterIndex = c.At();
-  if (c.WordAndBlanks("IF") && c.WordAndBlanks("NOT") && c.WordAndBlanks("EXISTS")) {
-    std::string name = NameAt(c);
-    if (!name.empty()) return name;
-  }
-  c.MoveTo(afterIndex);
-  return NameAt(c);
 }
 
 }  // namespace kelvo::tabrix

@@ -32,8 +32,4 @@ bool CreatesTableOrIndex(const std::string& sql);
 // The statement starts with CREATE VIEW or CREATE TRIGGER.
 bool CreatesViewOrTrigger(const std::string& sql);
 
-// The name a CREATE [UNIQUE] INDEX [IF NOT EXISTS] statement gives its
-// index, without its opening quote; "" for any other statement.
-std::string CreatedIndexName(const std::string& sql);
-
 }  // namespace kelvo::tabrix

@@ -83,6 +83,14 @@ Mapping MapHeader(const std::vector<HeaderColumn>& cols, const MappedField (&wan
   return m;
 }
 
+// The numbers at the mapped names' columns; a piece that is no number marks
+// the line as malformed.
+std::vector<db::Value> NumbersAtColumns(Columns& cols, const Mapping& m) {
+  std::vector<db::Value> values;
+  for (const auto& [field, c] : m.fields) values.push_back(cols.Number(c.start, c.width));
+  return values;
+}
+
 // A blank-separated word of a line and the columns it stands in (from 1, in
 // characters, as Columns counts them).
 struct Word {
@@ -160,7 +168,9 @@ constexpr int kColumnSlack = 2;
 
 // The words by where they end: each goes to the next name whose column ends
 // at most kColumnSlack characters before the word does; a name passed over
-// has none. Nothing when a word lies beyond the reach of the last name.
+// has none. Nothing when a word lies beyond the reach of the last name, or
+// begins left of the column it would go to: a value wider than its column
+// pushes the values after it along, and its end says nothing of its name.
 std::optional<Placement> ByPlace(const std::vector<Word>& words,
                                  const std::vector<HeaderColumn>& names) {
   Placement p(names.size(), -1);
@@ -169,35 +179,39 @@ std::optional<Placement> ByPlace(const std::vector<Word>& words,
     while (next < names.size() &&
            words[i].last > names[next].start + names[next].width - 1 + kColumnSlack)
       ++next;
-    if (next == names.size()) return std::nullopt;
+    if (next == names.size() || words[i].first < names[next].start) return std::nullopt;
     p[next++] = static_cast<int>(i);
   }
   return p;
 }
 
+// Tabs taken as blanks; whether the line held any.
+bool TabsToBlanks(std::string& line) {
+  const bool tabs = line.find('\t') != std::string::npos;
+  std::replace(line.begin(), line.end(), '\t', ' ');
+  return tabs;
+}
+
 // A line whose columns failed, read again as the peer model reads it: tabs
 // taken as blanks (the caller has done so) and two values run together at a
-// minus sign taken as two, then the words placed by their order when there
-// is one per name, else by where they end (a line without tabs, whose values
-// stand a character or two right of their names' columns), else by their
-// order into the first names. take(words, placement) reads the values and
-// says whether they make a line; the first placement it takes is kept.
+// minus sign taken as two, then the words placed by where they end (a line
+// without tabs, whose values stand a character or two right of their names'
+// columns; one word per name lands in order), else by their order into the
+// first names. take(words, placement) reads the values and says whether they
+// make a line; the first placement it takes is kept.
 bool ReadAgain(const std::string& line, bool tabs, const Mapping& m,
                const std::function<bool(const std::vector<Word>&, const Placement&)>& take) {
   const std::vector<Word> words = PartRunTogetherValues(Words(line));
-  const std::size_t names = m.names.size();
-  if (words.size() == names && take(words, *ByOrder(words.size(), names))) return true;
-  if (!tabs) {
-    const auto placed = ByPlace(words, m.names);
-    if (placed && take(words, *placed)) return true;
-  }
-  return words.size() < names && take(words, *ByOrder(words.size(), names));
+  const std::optional<Placement> placed = tabs ? std::nullopt : ByPlace(words, m.names);
+  if (placed && take(words, *placed)) return true;
+  const std::optional<Placement> inOrder = ByOrder(words.size(), m.names.size());
+  return inOrder && inOrder != placed && take(words, *inOrder);
 }
 
-// The station values of placed words; nothing when a mapped name's word is no
-// number. Names without a word are missing.
-std::optional<std::vector<db::Value>> StationValues(const std::vector<Word>& words,
-                                                    const Placement& p, const Mapping& m) {
+// The values of the mapped names from placed words: a name without a word is
+// missing. Nothing when a mapped name's word is no number.
+std::optional<std::vector<db::Value>> PlacedValues(const std::vector<Word>& words,
+                                                   const Placement& p, const Mapping& m) {
   std::vector<db::Value> values;
   for (const auto& [field, c] : m.fields) {
     const int w = p[static_cast<std::size_t>(c.index)];
@@ -215,11 +229,10 @@ std::optional<std::vector<db::Value>> StationValues(const std::vector<Word>& wor
 // A station line whose columns fail (values shifted off their names, a tab):
 // read again as a daily line is. Empty when no reading fits.
 std::optional<std::vector<db::Value>> StationLineRead(std::string line, const Mapping& m) {
-  const bool tabs = line.find('\t') != std::string::npos;
-  std::replace(line.begin(), line.end(), '\t', ' ');
+  const bool tabs = TabsToBlanks(line);
   std::optional<std::vector<db::Value>> values;
   ReadAgain(line, tabs, m, [&](const std::vector<Word>& words, const Placement& p) {
-    values = StationValues(words, p, m);
+    values = PlacedValues(words, p, m);
     return values.has_value();
   });
   return values;
@@ -309,13 +322,7 @@ bool DailyValues(const std::vector<Word>& words, const Placement& p, const Mappi
   Columns dateCols(date);
   if (!ReadDate(dateCols, HeaderColumn{"DATE", 1, static_cast<int>(Len(date)), 0}, year, doy))
     return false;
-  std::vector<db::Value> placed;
-  for (const auto& [field, c] : m.fields) {
-    const int w = p[static_cast<std::size_t>(c.index)];
-    placed.push_back(w < 0 ? db::Value()
-                           : db::Value(*db::ParseNumber(words[static_cast<std::size_t>(w)].text)));
-  }
-  values = std::move(placed);
+  values = std::move(*PlacedValues(words, p, m));  // every word is a number
   return true;
 }
 
@@ -325,13 +332,11 @@ bool DailyValues(const std::vector<Word>& words, const Placement& p, const Mappi
 // nothing when no reading gives a date and numbers.
 std::optional<int> DailyLineRead(std::string line, const Mapping& m, int& year, int& doy,
                                  std::vector<db::Value>& values) {
-  const bool tabs = line.find('\t') != std::string::npos;
-  std::replace(line.begin(), line.end(), '\t', ' ');
+  const bool tabs = TabsToBlanks(line);
   const int flags = IgnoreValueFlags(line) + IgnoreLeadingFlags(line);
   if (!tabs) {
     Columns cols(line);
-    std::vector<db::Value> atColumns;
-    for (const auto& [field, c] : m.fields) atColumns.push_back(cols.Number(c.start, c.width));
+    std::vector<db::Value> atColumns = NumbersAtColumns(cols, m);
     if (cols.Ok() && ReadDate(cols, m.date, year, doy)) {
       values = std::move(atColumns);
       return flags;
@@ -515,8 +520,7 @@ WeatherImportSummary ImportWth(db::Connection& wdb, const std::string& wthPath,
       const std::string asRead = line;  // a skipped line is quoted as the file has it
       const int flags = block == Daily ? IgnoreValueFlags(line) : 0;
       Columns cols(line);
-      std::vector<db::Value> values;
-      for (const auto& [field, c] : mapping.fields) values.push_back(cols.Number(c.start, c.width));
+      std::vector<db::Value> values = NumbersAtColumns(cols, mapping);
       if (block == Station) {
         if (!cols.Ok()) {
           auto again = StationLineRead(line, mapping);

@@ -59,7 +59,8 @@ std::string StationIdOfFileName(const std::string& wthPath);
 // else by its words, two values run together at a minus sign ("-0.20-10.40")
 // taken as two: in the heading's order when there is one word per name, else
 // each under the name whose column it ends in or up to two characters right
-// of, else in order into the first names (the names left over are missing).
+// of (when none begins left of that column), else in order into the first
+// names (the names left over are missing).
 // A station line whose columns fail is read again the same way, tabs taken as
 // blanks. Other malformed data lines are skipped and counted, each quoted as
 // the file has it. Never throws for bad input.

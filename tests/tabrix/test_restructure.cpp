@@ -16,6 +16,7 @@
 #include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
 #include "platform/db/FileReplace.h"
+#include "platform/db/Recordset.h"
 
 namespace kelvo::test {
 namespace {
@@ -374,6 +375,29 @@ TEST(Restructure, AKeptColumnKeepsItsDeclarationAndIndexAndValuesAreCopiedAsStor
                db::Error);
   EXPECT_EQ(conn.QueryValue("SELECT [Lat] FROM [Sites] WHERE [SiteID] = 'UFGA'").AsReal(), 33.262);
   EXPECT_EQ(conn.QueryValue("SELECT [Lat] FROM [Sites] WHERE [SiteID] = 'KSAS'").AsReal(), 0.1);
+}
+
+// A kept column keeps its indexes whatever their names hold (a blank, a
+// quote, a bracket), each made from its own statement.
+TEST(Restructure, AKeptColumnKeepsEveryIndexWhateverItsName) {
+  Files f(
+      "CREATE TABLE [Sites] ([dbnum] INTEGER PRIMARY KEY AUTOINCREMENT,"
+      " [SiteID] VARCHAR(10) COLLATE NOCASE NOT NULL, [Owner] VARCHAR(30), [Tag] VARCHAR(5));"
+      "CREATE INDEX [Sites Owner] ON [Sites] ([Owner]);"
+      "CREATE UNIQUE INDEX \"Owner \"\"and\"\" tag\" ON [Sites] ([Owner], [Tag]);"
+      "CREATE INDEX [Tag(1)] ON [Sites] ([Tag]);"
+      "INSERT INTO [Sites] ([SiteID],[Owner],[Tag]) VALUES ('UFGA', 'Abc', 'a');",
+      "CREATE TABLE [Sites] ([dbnum] INTEGER PRIMARY KEY AUTOINCREMENT,"
+      " [SiteID] VARCHAR(10) COLLATE NOCASE NOT NULL);");
+  ConvertKeepingEveryColumn(f);
+
+  db::Connection conn(f.old);
+  std::vector<std::string> indexes;
+  db::Recordset rs(conn, "SELECT [name] FROM [sqlite_schema] WHERE [type] = 'index' ORDER BY [name]");
+  for (; !rs.Eof(); rs.MoveNext()) indexes.push_back(rs.GetValue(0).ToText());
+  EXPECT_EQ(indexes, (std::vector<std::string>{"Owner \"and\" tag", "Sites Owner", "Tag(1)"}));
+  EXPECT_THROW(conn.Execute("INSERT INTO [Sites] ([SiteID],[Owner],[Tag]) VALUES ('X', 'Abc', 'a')"),
+               db::Error);
 }
 
 // A kept column's collation is the one its declaration gives, never words

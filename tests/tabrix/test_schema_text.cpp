@@ -100,33 +100,6 @@ TEST(SchemaText, OnlyCreateStatementsOfTheirKindAreCopied) {
   }
 }
 
-TEST(SchemaText, AnIndexIsFoundByTheNameItsStatementGives) {
-  const struct {
-    std::string sql, name;
-  } cases[] = {
-      {"CREATE INDEX i ON t(a)", "i"},
-      {"CREATE UNIQUE INDEX [Sites_Owner] ON [Sites] ([Owner])", "Sites_Owner"},
-      {"CREATE INDEX \"a b\" ON t(a)", "a"},
-      {"CREATE INDEX `x` ON t(a)", "x"},
-      {"CREATE INDEX IF NOT EXISTS x ON t(a)", "x"},
-      {"create unique index if not exists \"idx\" on t(a)", "idx"},
-      {"CREATE INDEX IF NOT EXISTS(a)", "IF"},
-      {"CREATE INDEX IFNOT x ON t(a)", "IFNOT"},
-      {"CREATE INDEX i(a)", "i"},
-      {"CREATE INDEX [] ON t(a)", "["},
-      {"CREATE INDEX IF NOT EXISTS [", "["},
-      {"CREATE INDEX \"\" ON t(a)", ""},
-      {"CREATE INDEX  (a)", ""},
-      {"CREATE TABLE t (a)", ""},
-      {"CREATE INDEX", ""},
-      {"x\nCREATE INDEX i ON t(a)", ""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.sql);
-    EXPECT_EQ(CreatedIndexName(c.sql), c.name);
-  }
-}
-
 // Texts of 100,000 characters are checked as short ones are: each is
 // accepted or refused by the same rule, without running out of stack.
 TEST(SchemaText, TextsOfAHundredThousandCharactersAreCheckedByTheSameRule) {
@@ -162,10 +135,6 @@ TEST(SchemaText, TextsOfAHundredThousandCharactersAreCheckedByTheSameRule) {
   EXPECT_TRUE(CreatesTableOrIndex(blanks + "CREATE" + blanks + "TABLE" + blanks + "x"));
   EXPECT_FALSE(CreatesTableOrIndex("CREATE" + blanks + "VIEW x"));
   EXPECT_TRUE(CreatesViewOrTrigger(blanks + "CREATE" + blanks + "VIEW" + blanks + "v"));
-  EXPECT_EQ(CreatedIndexName("CREATE INDEX [" + letters + "] ON t(a)"), letters);
-  EXPECT_EQ(CreatedIndexName(blanks + "CREATE" + blanks + "UNIQUE" + blanks + "INDEX" + blanks +
-                             "IF NOT EXISTS " + letters),
-            letters);
 }
 
 }  // namespace

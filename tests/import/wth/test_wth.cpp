@@ -345,10 +345,11 @@ TEST_F(WeatherImportTest, DailyLinesOffTheirColumnsAreReadByOrder) {
 // The shapes of daily line the peer model reads although their columns fail,
 // each under its own heading: values a character or two right of their
 // names' columns with fewer values than names (also with a blank field in
-// between, so the values land under their own names, not in order), two
-// values run together at a minus sign, a flag letter before a negative value.
-// A line that no reading makes a date and numbers is still skipped, and its
-// warning quotes it as the file has it.
+// between, so the values land under their own names, not in order; values
+// wider than their columns or a date of seven digits, which push the rest
+// along, in order), two values run together at a minus sign, a flag letter
+// before a negative value. A line that no reading makes a date and numbers
+// is still skipped, and its warning quotes it as the file has it.
 TEST_F(WeatherImportTest, DailyLinesOfEveryShapeThePeerModelReadsAreRead) {
   const std::string seven = "@DATE  SRAD  TMAX  TMIN  RAIN  DEWP  WIND  PAR \r\n";
   const std::string ten = "@DATE  SRAD  TMAX  TMIN  RAIN  DEWP  WIND   PAR  EVAP  RHUM\r\n";
@@ -370,6 +371,10 @@ TEST_F(WeatherImportTest, DailyLinesOfEveryShapeThePeerModelReadsAreRead) {
       {"two columns right, a blank field between", six,
        "96001     2.7  20.9  18.9" + std::string(15, ' ') + "4.5", 2.7, 20.9, 18.9, none, none,
        4.5, none, 0, ""},
+      {"values wider than their columns, fewer values", seven,
+       "96001   15.23   28.12   15.46    0.00", 15.23, 28.12, 15.46, 0, none, none, none, 0, ""},
+      {"a date of seven digits pushing the values along, fewer values", seven,
+       "1996001  12.13  6.1  -1.2   0.0", 12.13, 6.1, -1.2, 0, none, none, none, 0, ""},
       {"run together at a minus sign", four, "96001   9.54 -0.20-10.40  0.00", 9.54, -0.2, -10.4,
        0, none, none, none, 0, ""},
       {"flag letters before a negative value and after it", six,
@@ -460,7 +465,7 @@ TEST_F(WeatherImportTest, EveryDailyLineOfTheStrayPublicFilesIsStored) {
   int stored = 0, checked = 0;
   for (const auto& [name, days] : files) {
     SCOPED_TRACE(name);
-    const std::string id = std::string(name).substr(0, 4);
+    const std::string id = StationIdOfFileName(name);
     WeatherImportSummary s = ImportWth(*db, (folder / name).string(), id);
     ASSERT_TRUE(s.committed) << s.message;
     EXPECT_EQ(s.linesSkipped, 0) << s.message;
