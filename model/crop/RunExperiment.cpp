@@ -8,6 +8,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "foundation/Calendar.h"
 #include "foundation/FieldAccess.h"
@@ -269,9 +270,15 @@ bool OpenWeather(RunContext& r) {
 }
 
 // The soil's input layers whose total N is above their organic C: the
-// warning of each, before the run's first day.
-void WarnOfNitrogenAboveCarbon(const soil::SoilProfile& p, const std::string& soilId,
-                               bool initialNByLayer) {
+// warning of each, before the run's first day. The experiment's initial
+// conditions by layer are read only for such a layer, once.
+void WarnOfNitrogenAboveCarbon(RunContext& r, const std::string& soilId) {
+  const soil::SoilProfile& p = r.Profile;
+  std::optional<bool> initialN;
+  auto initialNByLayer = [&] {
+    if (!initialN) initialN = InitialNitrogenByLayer(*r.XdbConn, r.ExpID);
+    return *initialN;
+  };
   for (int i = 1; i <= std::min(p.NLIn, soil::kMaxLayers); ++i) {
     if (auto warning = NitrogenAboveCarbon(soilId, i, p.InZlyr[i], p.InTotN[i], p.InOC[i],
                                            initialNByLayer))
@@ -302,7 +309,7 @@ bool SetUpRun(RunContext& r) {
   const std::string soilId = GetFieldString(*r.ExpRow, "SoilID");
   bool soilOk = false;
   data::SetupSoil(*r.SdbConn, soilId, r.Profile, soilOk);
-  WarnOfNitrogenAboveCarbon(r.Profile, soilId, InitialNitrogenByLayer(*r.XdbConn, r.ExpID));
+  WarnOfNitrogenAboveCarbon(r, soilId);
   data::Setup_Soil_Biochemistry(*r.SdbConn, soilId, r.Profile, r.C, r.N, r.P, r.CFluxes, r.NFluxes,
                                 r.PFluxes, r.Params, *r.GdbConn);
   if (r.Profile.NL >= 1) {

@@ -63,14 +63,14 @@ static std::string PercentText(float value) {
 
 std::optional<std::string> NitrogenAboveCarbon(const std::string& soilId, int layer,
                                                float bottom, float totN, float oc,
-                                               bool initialNByLayer) {
+                                               const std::function<bool()>& initialNByLayer) {
   if (!(totN >= 0) || !(oc >= 0) || !(totN > oc)) return std::nullopt;
   std::string where = "layer " + std::to_string(layer);
   if (bottom > 0) where += " (to " + Trim(Str(bottom)) + " cm)";
   return "Soil " + Trim(soilId) + ", " + where + ": total N " + PercentText(totN) +
          " % is above organic carbon " + PercentText(oc) +
          " %; the N the organic pools do not hold " +
-         (initialNByLayer ? "is not used: the experiment's initial N by layer sets labile N."
+         (initialNByLayer() ? "is not used: the experiment's initial N by layer sets labile N."
                           : "starts as labile N.");
 }
 

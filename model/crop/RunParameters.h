@@ -5,6 +5,7 @@
 // never accept different experiments. No toolkit is involved.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -49,11 +50,12 @@ std::optional<RunParameterFailure> CheckRunParameters(const std::string& syear,
 // mistyped. The warning names the soil, the layer (its number and bottom,
 // cm) and both values (%), and what becomes of the nitrogen the organic
 // pools do not hold: it starts as labile N, unless the experiment's initial
-// N by layer sets labile N (initialNByLayer), which leaves it out. Nothing
-// when the layer is not such or either value is missing (Null is passed as
-// below 0, as is the -99 of imported files).
+// N by layer sets labile N (initialNByLayer, asked only for such a layer,
+// so that a soil without one costs no read of the experiment), which leaves
+// it out. Nothing when the layer is not such or either value is missing
+// (Null is passed as below 0, as is the -99 of imported files).
 std::optional<std::string> NitrogenAboveCarbon(const std::string& soilId, int layer,
                                                float bottom, float totN, float oc,
-                                               bool initialNByLayer);
+                                               const std::function<bool()>& initialNByLayer);
 
 }  // namespace kelvo::crop

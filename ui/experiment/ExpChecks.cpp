@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "foundation/FieldAccess.h"
 #include "foundation/FindFiles.h"
@@ -242,11 +243,16 @@ void CheckSoil(const std::string& soilId, const std::string& sdbFile, const std:
       const std::optional<double> v = i < 0 ? std::nullopt : layers.GetValue(i).ToNumber();
       return v ? static_cast<float>(*v) : -1.0f;
     };
-    const bool initialN = InitialNitrogenByLayer(xdbFile, expId);
+    // The experiment's initial conditions are read only for such a layer, once.
+    std::optional<bool> initialN;
+    auto initialNByLayer = [&] {
+      if (!initialN) initialN = InitialNitrogenByLayer(xdbFile, expId);
+      return *initialN;
+    };
     int layer = 0;
     for (layers.MoveFirst(); !layers.Eof(); layers.MoveNext()) {
       if (auto warning = crop::NitrogenAboveCarbon(soilId, ++layer, value("Zlyr"), value("TotN"),
-                                                   value("OC"), initialN))
+                                                   value("OC"), initialNByLayer))
         ReportError(false, *warning);
     }
   } catch (const std::exception& e) {

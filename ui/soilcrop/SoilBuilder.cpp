@@ -241,6 +241,7 @@ void ResetProgress(RunStatus& s, int n) {
 }
 
 void PrepareStatus(RunStatus& s, int layers) {
+  CancelRequested = false;  // a stop pressed before this build is none of its own
   s.SetButtonCaption(StatusButton::CmdCancelRun, "Stop Soil Build");
   s.Show();
   s.SetFocus(StatusButton::CmdCancelRun);
@@ -450,6 +451,15 @@ struct Build {
     ui::MsgBox(message, ui::Buttons::OK, icon);
     focus = where;
     return false;
+  }
+
+  // Whether "Stop Soil Build" was pressed: the build then ends before it
+  // writes anything, and its log says so.
+  bool Stopped() {
+    if (!CancelRequested) return false;
+    AddEventLine("Soil build stopped; nothing was written.");
+    focus = BuildFocus::Builder;
+    return true;
   }
 
   bool CheckGeneral();
@@ -942,9 +952,9 @@ BuildSoilResult BuildSoil(db::Recordset& base, db::Recordset& layers, bool layer
   Build build{base, layers, layerCountChosen, sdbFile};
   BuildSoilResult result;
   try {
-    if (build.CheckGeneral() && build.FirstLevel()) {
+    if (build.CheckGeneral() && build.FirstLevel() && !build.Stopped()) {
       build.SecondLevel();
-      if (build.WaterLimits() && build.Nutrients() && build.Write()) {
+      if (build.WaterLimits() && build.Nutrients() && !build.Stopped() && build.Write()) {
         result.built = true;
         result.soilId = build.b.SoilID;
       }

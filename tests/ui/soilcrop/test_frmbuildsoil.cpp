@@ -191,6 +191,36 @@ TEST_F(BuildSoilWindowTest, BuildsASoilAndRefusesADuplicateOrACancelledOne) {
   }
 }
 
+// "Stop Soil Build", pressed while the build shows its status window, ends
+// the build before anything is written, and the log says so; the next build
+// is not stopped by it.
+TEST_F(BuildSoilWindowTest, StopSoilBuildEndsTheBuildBeforeAnythingIsWritten) {
+  InstallRunStatusWindow();
+  frmBuildSoil* b = BuilderWithThreeLayers("STOP1");
+  ASSERT_NE(b, nullptr);
+  const std::string before = Bytes(sdb);
+  bool pressed = false;
+  ui.onDoEvents = [&] {
+    FrmStatus* status = StatusForm();
+    if (pressed || !status || !status->CmdCancelRun->isEnabled()) return;
+    pressed = true;
+    ASSERT_EQ(status->CmdCancelRun->text(), "Stop Soil Build");
+    QTest::mouseClick(status->CmdCancelRun, Qt::LeftButton);
+  };
+  EXPECT_EQ(Build(b), "");
+  ui.onDoEvents = nullptr;
+  EXPECT_TRUE(pressed);
+  EXPECT_EQ(Bytes(sdb), before);
+  EXPECT_EQ(StatusWindow().Caption(), " Soil build stopped.");
+  const std::vector<std::string>& events = StatusWindow().ListEvents();
+  EXPECT_NE(std::find(events.begin(), events.end(), "Soil build stopped; nothing was written."),
+            events.end());
+  EXPECT_TRUE(EveryWindowEnabled());
+
+  EXPECT_EQ(Build(b), "Soil information was built, check for accuracy.");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Base] WHERE [SoilID] = 'STOP1'"), 1);
+}
+
 // A soil file that fails as the builder writes the soil (a full disk, held
 // by another program, read-only, damaged, not a database): the message names
 // the cause in plain words and the file once, without SQL or the engine's
