@@ -9,12 +9,11 @@
 #include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Failure.h"
+#include "platform/db/FileCopy.h"
 #include "platform/db/FileReplace.h"
 #include "platform/ui/Ui.h"
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -73,9 +72,7 @@ void KeepNamedFiles(db::Connection& src, double oldId, const std::string& destin
 // True when the file starts as an SQLite database does.
 bool IsDatabaseFile(const std::string& path) {
   static const char kHeader[] = "SQLite format 3";  // with its terminating zero: 16 bytes
-  std::ifstream in(path, std::ios::binary);
-  char head[sizeof kHeader] = {};
-  return in.read(head, sizeof head) && std::equal(head, head + sizeof head, kHeader);
+  return db::ReadFileStart(path, sizeof kHeader) == std::string(kHeader, sizeof kHeader);
 }
 
 // A copy of the experiment file source into another folder (the work file

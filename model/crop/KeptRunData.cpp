@@ -1,9 +1,10 @@
 // The connections and weather rows one run keeps for the next.
 #include "model/crop/KeptRunData.h"
 
+#include "platform/db/FileCopy.h"
+
 #include <sys/stat.h>
 
-#include <fstream>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -63,11 +64,12 @@ Kept& LastRun() {
 std::string WeatherKey(const RunContext& r) {
   struct stat st {};
   if (::stat(r.WdbFile.c_str(), &st) != 0) return {};
-  unsigned char header[28] = {};
-  std::ifstream in(r.WdbFile, std::ios::binary);
-  if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return {};
-  const unsigned long counter = (static_cast<unsigned long>(header[24]) << 24) |
-                                (header[25] << 16) | (header[26] << 8) | header[27];
+  // Read as the database layer reads a file the run may hold open.
+  const std::string head = db::ReadFileStart(r.WdbFile, 28);
+  if (head.size() < 28) return {};
+  const auto byte = [&](std::size_t at) { return static_cast<unsigned long>(
+                                              static_cast<unsigned char>(head[at])); };
+  const unsigned long counter = (byte(24) << 24) | (byte(25) << 16) | (byte(26) << 8) | byte(27);
   return r.WdbFile + '\n' + std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino) + ':' +
          std::to_string(st.st_size) + ':' + std::to_string(st.st_mtim.tv_sec) + '.' +
          std::to_string(st.st_mtim.tv_nsec) + ':' + std::to_string(counter) + '\n' +

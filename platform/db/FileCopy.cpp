@@ -1,8 +1,11 @@
-// Copying a file's bytes into a new file (see FileCopy.h).
+// Reading the start of a file, and copying a file's bytes into a new file
+// (see FileCopy.h).
 #include "platform/db/FileCopy.h"
 
 #include "platform/db/Failure.h"
+#include "platform/db/Locks.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +41,27 @@ std::string CopyFileBytes(int from, const std::string& source, int to, const std
     }
   }
   return "";
+}
+
+std::string ReadFileStart(const std::string& path, std::size_t count) {
+  // Not waiting on a pipe: what is no regular file has no start to read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string bytes;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    bytes.resize(count);
+    std::size_t got = 0;
+    while (got < count) {
+      const ssize_t n = ::pread(fd, bytes.data() + got, count - got, static_cast<off_t>(got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+  }
+  detail::CloseFile(fd);
+  return bytes;
 }
 
 }  // namespace kelvo::db

@@ -1,7 +1,8 @@
-// Copying a file's bytes into a new file, with a failure told in words that
-// name the file that failed and its cause.
+// Reading the start of a file, and copying a file's bytes into a new file
+// with a failure told in words that name the file that failed and its cause.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace kelvo::db {
@@ -13,5 +14,12 @@ namespace kelvo::db {
 // name the user knows the new file by (the file it is to replace), where
 // `to` is a work file beside it. Neither descriptor is closed.
 std::string CopyFileBytes(int from, const std::string& source, int to, const std::string& toName);
+
+// The first `count` bytes of the file at `path` (a database header, say);
+// fewer when the file is shorter, empty when it cannot be read. Read through
+// a descriptor that is closed as the layer closes one: closing a plain
+// descriptor of a database file would drop every lock the engine holds on it
+// in this process, and let another program write it under a connection here.
+std::string ReadFileStart(const std::string& path, std::size_t count);
 
 }  // namespace kelvo::db

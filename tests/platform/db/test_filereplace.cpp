@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/db/Connection.h"
+#include "platform/db/FileCopy.h"
 #include "platform/db/FileReplace.h"
 #include "platform/db/WriterClaim.h"
 #include "support/Files.h"
@@ -123,6 +124,20 @@ TEST_F(FileReplace, ACopyLeavesTheLocksOfThisProgramsWriterOnTheSource) {
   EXPECT_EQ(Count(dir / "Copy.Rdb", "Results"), 300);
   tx.Commit();
   EXPECT_EQ(Count(target, "Results"), 301);
+}
+
+// Reading the start of a file (its header) leaves the locks of a writer of
+// this program in place too; a file that is missing or no file reads empty.
+TEST_F(FileReplace, ReadingAFilesStartLeavesTheLocksOfThisProgramsWriter) {
+  Connection writer(target);
+  Transaction tx(writer);
+  writer.Execute("INSERT INTO [Results] (t) VALUES ('being written')");
+  ASSERT_TRUE(EngineLockSeenElsewhere(target));
+  EXPECT_EQ(ReadFileStart(target, 16), std::string("SQLite format 3\0", 16));
+  EXPECT_TRUE(EngineLockSeenElsewhere(target)) << "the writer's locks were dropped";
+  tx.Commit();
+  EXPECT_EQ(ReadFileStart(dir / "none.Rdb", 16), "");
+  EXPECT_EQ(ReadFileStart(dir.path.string(), 16), "");
 }
 
 TEST_F(FileReplace, FileInUseOrMissingSourceLeavesTheTargetAsItWas) {
