@@ -210,7 +210,7 @@ std::string SaveExperimentFileAs(const std::string& source, const std::string& t
       } catch (const db::Error& e) {
         // The work file is the source's bytes: what is wrong with it is
         // wrong with the source, which the user knows by its name.
-        throw db::Error(e.message(), source, e.statement(), e.cause());
+        throw e.OfFile(source);
       }
     }
     replacement.Commit();

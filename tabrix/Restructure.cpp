@@ -588,11 +588,10 @@ ConversionSummary RestructureFile(const ConversionOptions& options, const Callba
       Verify(dst, oldConn, tmpl, plan);
     } catch (const db::Error& e) {
       if (e.file() != work) throw;
-      const db::Error ofUsersFile(e.message(), options.oldPath, e.statement(), e.cause());
       throw ConversionError(kErrOther,
                             db::FailureText("The converted file of '" + options.oldPath +
                                                 "' cannot be written",
-                                            ofUsersFile));
+                                            e.OfFile(options.oldPath)));
     }
 
     step(Step::Replace);

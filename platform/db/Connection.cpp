@@ -33,6 +33,14 @@ Error& Error::ForField(std::string field, std::string reason) {
   return *this;
 }
 
+Error Error::OfFile(std::string file) const {
+  Error moved(message_, std::move(file), statement_, cause_);
+  moved.field_ = field_;
+  moved.reason_ = reason_;
+  moved.userText_ = userText_;
+  return moved;
+}
+
 std::string UserMessage(const std::exception& e) {
   const auto* error = dynamic_cast<const Error*>(&e);
   if (!error) return e.what();

@@ -71,6 +71,9 @@ class Error : public std::runtime_error {
     return *this;
   }
   Cause cause() const { return cause_; }
+  // The same failure told of another file: the one the user knows, where
+  // this one failed in a work file made for it.
+  Error OfFile(std::string file) const;
 
  private:
   std::string message_;

@@ -101,10 +101,7 @@ std::string PackageFailureText(std::string_view what, const std::exception& e,
   if (!error) return db::FailureText(what, std::runtime_error(work.OfTargets(e.what())));
   const std::string* target = work.TargetOf(error->file());
   if (!target) return db::FailureText(what, e);
-  db::Error ofTarget(error->message(), *target, error->statement(), error->cause());
-  if (!error->field().empty()) ofTarget.ForField(error->field(), error->reason());
-  if (!error->userText().empty()) ofTarget.ForUser(error->userText());
-  return db::FailureText(what, ofTarget);
+  return db::FailureText(what, error->OfFile(*target));
 }
 
 bool HasBadNameChars(const std::string& base) {
