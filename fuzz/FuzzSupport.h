@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -36,6 +37,15 @@ inline const std::string& WriteInput(const std::uint8_t* data, std::size_t size,
   if (size > 0 && std::fwrite(data, 1, size, f) != size) std::abort();
   std::fclose(f);
   return path;
+}
+
+// Copies a file whole over any file of that name. libFuzzer's timer signal
+// interrupts system calls; the streams retry a read or write a signal cut
+// short, where std::filesystem::copy_file gives up on the interruption.
+inline void CopyFile(const std::string& from, const std::string& to) {
+  std::ifstream in(from, std::ios::binary);
+  std::ofstream out(to, std::ios::binary | std::ios::trunc);
+  if (!in || !out || !(out << in.rdbuf()) || !out.flush()) std::abort();
 }
 
 // An in-memory database with the schema and rows of the build's template.

@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   for (const auto& entry : fs::directory_iterator(f.data)) fs::remove_all(entry.path());
   const std::string db = f.data + "/Bench.Wdb";
-  fs::copy_file(f.templ, db);
+  fuzz::CopyFile(f.templ, db);
   Write(f.beside, "a file beside the database");
   Write(f.data + "/Other.Wdb-journal", "the journal of a file not open");
   for (const auto& [path, bytes] : f.untouchable) Write(path, bytes);

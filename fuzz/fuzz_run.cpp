@@ -48,7 +48,7 @@ std::string Upper(std::string s) {
 fs::path Schema(const char* name) { return fs::path(KELVO_SCHEMA_DIR) / name; }
 
 void CopyOver(const fs::path& from, const fs::path& to) {
-  fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+  fuzz::CopyFile(from.string(), to.string());
 }
 
 // The databases of this process: soil, weather and crop files made once,
