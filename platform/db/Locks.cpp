@@ -410,17 +410,18 @@ void Unreserve(const std::string& key) {
   if (it == gHeld.end() || !it->second.reserved) return;
   Held& held = it->second;
   held.reserved = false;
-  if (held.opens > 0 || held.writers > 0) {
-    // Connections of this program opened meanwhile keep their shared mark,
-    // on the file that now stands at the name (the new one, once replaced).
+  // No writer claims a file while it is being replaced (WriterClaim refuses
+  // it): only connections of this program opened meanwhile hold it.
+  if (held.opens > 0) {
+    // They keep their shared mark, on the file that now stands at the name
+    // (the new one, once replaced).
     if (held.fd >= 0) {
       SetLock(held.fd, F_RDLCK, 0, 1);
-      if (held.writers == 0) SetLock(held.fd, F_UNLCK, 1, 1);
+      SetLock(held.fd, F_UNLCK, 1, 1);
     }
-    const std::optional<FileId> now = IdOf(key);
-    if (held.fileFd >= 0 && now == held.id) {
+    if (held.fileFd >= 0 && IdOf(key) == held.id) {
       SetFileClaim(held.fileFd, F_RDLCK, 0, 1);
-      if (held.writers == 0) SetFileClaim(held.fileFd, F_UNLCK, 1, 1);
+      SetFileClaim(held.fileFd, F_UNLCK, 1, 1);
     } else {
       CloseFile(held.fileFd);
       const FileClaim claim = ClaimFileWith(key, F_RDLCK, 0, 1);
