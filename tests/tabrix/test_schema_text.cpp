@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
+#include <type_traits>
 
 namespace kelvo::test {
 namespace {
@@ -16,6 +18,22 @@ struct Case {
   std::string text;
   bool accepted;
 };
+
+// Each case through the check: an accepted text comes back whole from a
+// check that keeps a text ("" for a refused one), or gives true from a check
+// that says yes or no (false for a refused one).
+template <typename Check>
+void ExpectEach(std::span<const Case> cases, Check check) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.size() <= 80
+                     ? "'" + c.text + "'"
+                     : c.text.substr(0, 20) + "... " + std::to_string(c.text.size()));
+    if constexpr (std::is_same_v<std::invoke_result_t<Check, const std::string&>, bool>)
+      EXPECT_EQ(check(c.text), c.accepted);
+    else
+      EXPECT_EQ(check(c.text), c.accepted ? c.text : "");
+  }
+}
 
 TEST(SchemaText, DeclaredTypesKeptAreANameWithAnOptionalSize) {
   const Case cases[] = {
@@ -30,10 +48,7 @@ TEST(SchemaText, DeclaredTypesKeptAreANameWithAnOptionalSize) {
       {"INT\n", false},            {"CHAR(10)(5)", false},       {"\xC3\x84" "B", false},
       {"INT-X", false},            {"INT(10) COLLATE x", false}, {"VARCHAR(\xD9\xA1)", false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE("'" + c.text + "'");
-    EXPECT_EQ(SafeDeclaredType(c.text), c.accepted ? c.text : "");
-  }
+  ExpectEach(cases, SafeDeclaredType);
 }
 
 TEST(SchemaText, DefaultsKeptAreANumberAQuotedTextOrAKeyword) {
@@ -55,10 +70,7 @@ TEST(SchemaText, DefaultsKeptAreANumberAQuotedTextOrAKeyword) {
       {"a'", false},        {"--1", false},         {"1e+", false},
       {"+.e1", false},      {"'ab''", false},       {"\"a\"", false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE("'" + c.text + "'");
-    EXPECT_EQ(SafeDefault(c.text), c.accepted ? c.text : "");
-  }
+  ExpectEach(cases, SafeDefault);
   EXPECT_EQ(SafeDefault(std::nullopt), "");
 }
 
@@ -66,10 +78,7 @@ TEST(SchemaText, CollationNamesKeptArePlainNames) {
   const Case cases[] = {{"NOCASE", true}, {"_x", true},     {"a1_", true},   {"BINARY", true},
                         {"", false},      {"1a", false},    {"a b", false},  {"a-b", false},
                         {"RTRIM ", false}, {"\xC3\xA9", false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE("'" + c.text + "'");
-    EXPECT_EQ(IsPlainName(c.text), c.accepted);
-  }
+  ExpectEach(cases, IsPlainName);
 }
 
 TEST(SchemaText, OnlyCreateStatementsOfTheirKindAreCopied) {
@@ -84,20 +93,14 @@ TEST(SchemaText, OnlyCreateStatementsOfTheirKindAreCopied) {
       {"CREATE UNIQUEINDEX i ON t(a)", false}, {"-- c\nCREATE TABLE x", false},
       {"x\nCREATE TABLE x", false},     {"", false},
   };
-  for (const Case& c : tableOrIndex) {
-    SCOPED_TRACE("'" + c.text + "'");
-    EXPECT_EQ(CreatesTableOrIndex(c.text), c.accepted);
-  }
+  ExpectEach(tableOrIndex, CreatesTableOrIndex);
   const Case viewOrTrigger[] = {
       {"CREATE VIEW v AS SELECT 1", true}, {"create trigger t AFTER INSERT ON x BEGIN END", true},
       {" CREATE  VIEW\nv", true},          {"CREATE TEMP VIEW v AS SELECT 1", false},
       {"CREATE UNIQUE VIEW v", false},     {"CREATE TABLE x", false},
       {"CREATE VIEW", false},              {"x\nCREATE VIEW v AS SELECT 1", false},
   };
-  for (const Case& c : viewOrTrigger) {
-    SCOPED_TRACE("'" + c.text + "'");
-    EXPECT_EQ(CreatesViewOrTrigger(c.text), c.accepted);
-  }
+  ExpectEach(viewOrTrigger, CreatesViewOrTrigger);
 }
 
 // Texts of 100,000 characters are checked as short ones are: each is
@@ -112,10 +115,7 @@ TEST(SchemaText, TextsOfAHundredThousandCharactersAreCheckedByTheSameRule) {
       {letters + "!", false},
       {"VARCHAR(" + digits, false},
   };
-  for (const Case& c : types) {
-    SCOPED_TRACE(c.text.substr(0, 20) + "... " + std::to_string(c.text.size()));
-    EXPECT_EQ(SafeDeclaredType(c.text), c.accepted ? c.text : "");
-  }
+  ExpectEach(types, SafeDeclaredType);
   std::string doubled = "'";
   for (std::size_t i = 0; i < n / 2; ++i) doubled += "a''";
   const Case defaults[] = {
@@ -126,10 +126,7 @@ TEST(SchemaText, TextsOfAHundredThousandCharactersAreCheckedByTheSameRule) {
       {doubled, false},
       {digits + "x", false},
   };
-  for (const Case& c : defaults) {
-    SCOPED_TRACE(c.text.substr(0, 20) + "... " + std::to_string(c.text.size()));
-    EXPECT_EQ(SafeDefault(c.text), c.accepted ? c.text : "");
-  }
+  ExpectEach(defaults, SafeDefault);
   EXPECT_TRUE(IsPlainName(letters));
   EXPECT_FALSE(IsPlainName(letters + "-"));
   EXPECT_TRUE(CreatesTableOrIndex(blanks + "CREATE" + blanks + "TABLE" + blanks + "x"));

@@ -64,21 +64,32 @@ std::vector<std::string> ProgramFileNames() {
 
 bool IsTemplateName(const std::string& lowerName) { return lowerName.rfind("template.", 0) == 0; }
 
-}  // namespace
-
-bool IsProgramFile(const std::string& path) {
-  const fs::path target(path);
+// The name, in lower case, of the program's own file that a file written
+// at `path` replaces; "" when it replaces none. A link is written through:
+// the file it leads to is the one replaced.
+std::string ProgramFileNameAt(const std::string& path) {
+  fs::path target(path);
+  std::error_code ec;
+  if (fs::is_symlink(fs::symlink_status(target, ec))) {
+    const fs::path resolved = fs::weakly_canonical(fs::absolute(target, ec), ec);
+    if (!ec) target = resolved;
+  }
   const std::string folder = target.parent_path().empty() ? "." : target.parent_path().string();
-  if (!datafiles::SameFile(folder, ProgramFolder())) return false;
+  if (!datafiles::SameFile(folder, ProgramFolder())) return "";
   const std::string name = LowerAscii(target.filename().string());
   for (const std::string& own : ProgramFileNames())
-    if (name == own) return true;
-  return false;
+    if (name == own) return name;
+  return "";
 }
 
+}  // namespace
+
+bool IsProgramFile(const std::string& path) { return !ProgramFileNameAt(path).empty(); }
+
 bool RefusedAsProgramFile(const std::string& target) {
-  if (!IsProgramFile(target)) return false;
-  if (IsTemplateName(LowerAscii(fs::path(target).filename().string())))
+  const std::string name = ProgramFileNameAt(target);
+  if (name.empty()) return false;
+  if (IsTemplateName(name))
     Message("Template files cannot be created or overwritten.  Please specify another file name.",
             ui::Icon::Information);
   else

@@ -22,7 +22,9 @@ bool IsProgramTemplatePath(const std::string& path, const std::string& ext);
 // keeps there (its databases: the templates, Temp.Xdb, Kelvo.Gdb, Kelvo.Ddb,
 // Kelvo.Udb, the crop library; the help documents; the programs; kelvo.ini,
 // KELVO.LST, notepad.ini and the reports it writes there), letter case
-// ignored. The program writes no user's file over one of them.
+// ignored; a link that leads to one of them counts as the file it leads to
+// (writing it would replace that file). The program writes no user's file
+// over one of them.
 bool IsProgramFile(const std::string& path);
 
 // Refuses a target that is one of the program's own files, with its

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "platform/db/Connection.h"
@@ -25,27 +26,46 @@ using namespace replacing;
 using ReplaceSet = ReplaceFiles;
 
 // A set is replaced all or nothing: a target held when the set is put in
-// place leaves every target as it was and no work or old file behind.
+// place, or a work file whose name no longer holds the file the set made (a
+// link put there, found once the files before it are in), leaves every
+// target as it was, the link and the file it leads to as they stood, and no
+// work or old file of the set behind.
 TEST_F(ReplaceSet, ASetIsReplacedWholeOrNotAtAll) {
   const std::string second = dir / "Second.Rdb", third = dir / "Third.Rdb";
+  const std::string thesis = dir / "thesis.txt", thirdWork = ReplacementWorkPathOf(third);
   MakeDb(second, "Results", 20);
+  std::ofstream(thesis) << "the thesis";
   const std::string before1 = Bytes(target), before2 = Bytes(second);
-  {
-    FileReplacement a(target), b(second), c(third);
-    for (FileReplacement* r : {&a, &b, &c}) r->CopyFrom(templ);
-    Connection window(second);  // opened by a window while the set was made
-    try {
-      FileReplacement::CommitAll({&a, &b, &c});
-      ADD_FAILURE() << "replaced";
-    } catch (const ReplaceError& e) {
-      EXPECT_NE(std::string(e.what()).find("'" + second + "' is in use"), std::string::npos)
-          << e.what();
+  for (const bool link : {false, true}) {
+    SCOPED_TRACE(link ? "a link in place of the last work file" : "a target held by a window");
+    {
+      FileReplacement a(target), b(second), c(third);
+      for (FileReplacement* r : {&a, &b, &c}) r->CopyFrom(templ);
+      std::optional<Connection> window;
+      if (link) {
+        fs::remove(thirdWork);
+        fs::create_symlink(thesis, thirdWork);
+      } else {
+        window.emplace(second);  // opened by a window while the set was made
+      }
+      try {
+        FileReplacement::CommitAll({&a, &b, &c});
+        ADD_FAILURE() << "replaced";
+      } catch (const ReplaceError& e) {
+        const std::string says =
+            link ? "'" + third + "' cannot be replaced: its work file '" + thirdWork +
+                       "' is a symbolic link that this program did not make"
+                 : "'" + second + "' is in use";
+        EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << e.what();
+      }
     }
+    EXPECT_TRUE(Bytes(target) == before1) << "the first target changed";
+    EXPECT_TRUE(Bytes(second) == before2) << "the second target changed";
+    EXPECT_FALSE(fs::exists(fs::symlink_status(third)));
+    EXPECT_EQ(Bytes(thesis), "the thesis");
+    EXPECT_EQ(TildeFilesIn(dir.path), link ? " Third.Rdb.new~" : "");
+    fs::remove(thirdWork);
   }
-  EXPECT_EQ(Bytes(target), before1);
-  EXPECT_EQ(Bytes(second), before2);
-  EXPECT_FALSE(fs::exists(third));
-  EXPECT_EQ(TildeFilesIn(dir.path), "");
   {
     FileReplacement a(target), b(second), c(third);
     for (FileReplacement* r : {&a, &b, &c}) r->CopyFrom(templ);

@@ -152,6 +152,20 @@ TEST_F(SaveAsFromAList, NeverWritesOverTheProgramsOwnFiles) {
   Activate(list);
   SaveAs(prog + "/../program/Kelvo.Gdb");
   EXPECT_EQ(ui.messages.size(), 1u);
+  // Through a link in the user's folder that leads to one of them, which the
+  // copy would replace.
+  fs::create_symlink(prog + "/Template.Xdb", dir / "Linked.Xdb");
+  fs::create_symlink(prog + "/Kelvo.Gdb", dir / "Linked.Gdb");
+  for (const bool templateFile : {true, false}) {
+    const std::string link = dir / (templateFile ? "Linked.Xdb" : "Linked.Gdb");
+    SCOPED_TRACE(link);
+    const std::vector<std::string> refusal{templateFile ? templateRefusal : ownRefusal(link)};
+    Activate(list);
+    SaveAs(link);
+    EXPECT_EQ(MessageTexts(), refusal) << "Save as...";
+    FileNew(link);
+    EXPECT_EQ(MessageTexts(), refusal) << "File > New";
+  }
   // A user's own file in the program folder is saved.
   Activate(list);
   SaveAs(prog + "/Mine.Xdb");
