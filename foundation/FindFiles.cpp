@@ -130,7 +130,7 @@ std::string NamedFilePath(const std::string& named, const std::string& expFile) 
 
 SearchMiss SoilNotFound(const std::string& soilId) {
   return {"The specified soil id '" + soilId + "' was not found.  Please identify the " +
-          "soil file to use by opening the soil file with the specified id."};
+          " soil file to use by opening the soil file with the specified id."};
 }
 
 SearchMiss StationNotFound(const std::string& stationId) {
@@ -140,8 +140,8 @@ SearchMiss StationNotFound(const std::string& stationId) {
 }
 
 SearchMiss CropNotFound(const std::string& speciesId) {
-  return {"The specified crop id '" + speciesId + "' was not found.  Please identify the " +
-          "crop file to use by opening the crop file with the specified crop."};
+  return {"The specified crop id  '" + speciesId + "' was not found.  Please identify the " +
+          " crop file to use by opening the crop file with the specified crop."};
 }
 
 std::optional<SearchMiss> CropSearchProblem(const std::string& cropMod,

@@ -148,11 +148,11 @@ TEST_F(Finders, NotFoundMessagesLeaveThePathAlone) {
   EXPECT_EQ(path, "kept");
   EXPECT_EQ(MessageTexts(),
             (std::vector<std::string>{
-                "The specified soil id 'NONE' was not found.  Please identify the soil file to "
+                "The specified soil id 'NONE' was not found.  Please identify the  soil file to "
                 "use by opening the soil file with the specified id.",
                 "The specified weather station 'NONE' was not found.  Please identify the weather "
                 "file to use by opening the weather file with the specified station.",
-                "The specified crop id 'MZ' was not found.  Please identify the crop file to "
+                "The specified crop id  'MZ' was not found.  Please identify the  crop file to "
                 "use by opening the crop file with the specified crop."}));
   for (const auto& m : ui.messages) EXPECT_EQ(m.icon, ui::Icon::Information);
 }

@@ -229,7 +229,7 @@ TEST_F(RerunTest, RunOfSeveralKeepsTheResultsOfARefusedOneAndOneLog) {
   for (const auto& m : f.Ui.messages) messages += m.text + "\n";
   EXPECT_NE(messages.find("You have selected to run 3 experiments."), std::string::npos) << messages;
   const std::string refusal =
-      "The specified soil id 'NOSOIL' was not found.  Please identify the soil file to use by "
+      "The specified soil id 'NOSOIL' was not found.  Please identify the  soil file to use by "
       "opening the soil file with the specified id.";
   EXPECT_NE(messages.find(refusal), std::string::npos) << messages;
   EXPECT_EQ(Days(f, ids[0]), 73);
@@ -445,7 +445,7 @@ TEST_F(RerunTest, ARefusedRunIsToldInOneMessageBox) {
        "to use by opening the weather file with the specified station.",
        false},
       {"batch", "SoilID",
-       "The specified soil id 'NOST' was not found.  Please identify the soil file to use by "
+       "The specified soil id 'NOST' was not found.  Please identify the  soil file to use by "
        "opening the soil file with the specified id.",
        true},
   };
