@@ -243,15 +243,17 @@ void ResetProgress(RunStatus& s, int n) {
 void PrepareStatus(RunStatus& s, int layers) {
   CancelRequested = false;  // a stop pressed before this build is none of its own
   s.SetButtonCaption(StatusButton::CmdCancelRun, "Stop Soil Build");
+  // The buttons are set for the build before the window's events run: a
+  // window an earlier build ended left "Stop Soil Build" off and Close on.
+  s.SetButtonEnabled(StatusButton::CmdCancelRun, true);
+  for (StatusButton b : {StatusButton::cmdViewResults, StatusButton::cmdPrint,
+                         StatusButton::cmdSaveAs, StatusButton::cmdClose})
+    s.SetButtonEnabled(b, false);
   s.Show();
   s.SetFocus(StatusButton::CmdCancelRun);
   ui::DoEvents();
   s.SetLabel(StatusLabel::lblNumErrors, "0");
   s.SetLabel(StatusLabel::lblNumWarnings, "0");
-  s.SetButtonEnabled(StatusButton::CmdCancelRun, true);
-  for (StatusButton b : {StatusButton::cmdViewResults, StatusButton::cmdPrint,
-                         StatusButton::cmdSaveAs, StatusButton::cmdClose})
-    s.SetButtonEnabled(b, false);
   s.DisableForms();
   s.SetCaption("Validating New Soil...");
   ResetProgress(s, layers);

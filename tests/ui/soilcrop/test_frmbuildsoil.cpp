@@ -192,30 +192,34 @@ TEST_F(BuildSoilWindowTest, BuildsASoilAndRefusesADuplicateOrACancelledOne) {
 }
 
 // "Stop Soil Build", pressed while the build shows its status window, ends
-// the build before anything is written, and the log says so; the next build
-// is not stopped by it.
+// the build before anything is written, and the log says so: in a status
+// window just opened, and again in the one an ended build left (its buttons
+// set for the end). The next build is not stopped by it.
 TEST_F(BuildSoilWindowTest, StopSoilBuildEndsTheBuildBeforeAnythingIsWritten) {
   InstallRunStatusWindow();
   frmBuildSoil* b = BuilderWithThreeLayers("STOP1");
   ASSERT_NE(b, nullptr);
   const std::string before = Bytes(sdb);
-  bool pressed = false;
-  ui.onDoEvents = [&] {
-    FrmStatus* status = StatusForm();
-    if (pressed || !status || !status->CmdCancelRun->isEnabled()) return;
-    pressed = true;
-    ASSERT_EQ(status->CmdCancelRun->text(), "Stop Soil Build");
-    QTest::mouseClick(status->CmdCancelRun, Qt::LeftButton);
-  };
-  EXPECT_EQ(Build(b), "");
-  ui.onDoEvents = nullptr;
-  EXPECT_TRUE(pressed);
-  EXPECT_EQ(Bytes(sdb), before);
-  EXPECT_EQ(StatusWindow().Caption(), " Soil build stopped.");
-  const std::vector<std::string>& events = StatusWindow().ListEvents();
-  EXPECT_NE(std::find(events.begin(), events.end(), "Soil build stopped; nothing was written."),
-            events.end());
-  EXPECT_TRUE(EveryWindowEnabled());
+  for (const char* window : {"just opened", "left by an ended build"}) {
+    SCOPED_TRACE(window);
+    bool pressed = false;
+    ui.onDoEvents = [&] {
+      FrmStatus* status = StatusForm();
+      if (pressed || !status || !status->CmdCancelRun->isEnabled()) return;
+      pressed = true;
+      ASSERT_EQ(status->CmdCancelRun->text(), "Stop Soil Build");
+      QTest::mouseClick(status->CmdCancelRun, Qt::LeftButton);
+    };
+    EXPECT_EQ(Build(b), "");
+    ui.onDoEvents = nullptr;
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(Bytes(sdb), before);
+    EXPECT_EQ(StatusWindow().Caption(), " Soil build stopped.");
+    const std::vector<std::string>& events = StatusWindow().ListEvents();
+    EXPECT_NE(std::find(events.begin(), events.end(), "Soil build stopped; nothing was written."),
+              events.end());
+    EXPECT_TRUE(EveryWindowEnabled());
+  }
 
   EXPECT_EQ(Build(b), "Soil information was built, check for accuracy.");
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Base] WHERE [SoilID] = 'STOP1'"), 1);
