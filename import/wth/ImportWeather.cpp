@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 #include "foundation/DataLine.h"
 #include "foundation/Numeric.h"
@@ -185,11 +186,30 @@ std::optional<Placement> ByPlace(const std::vector<Word>& words,
   return p;
 }
 
-// Tabs taken as blanks; whether the line held any.
-bool TabsToBlanks(std::string& line) {
-  const bool tabs = line.find('\t') != std::string::npos;
+// The tabs of a line and its empty fields: a field between two tabs, or
+// between a tab and the line's end, that holds nothing or only blanks (a
+// blank cell of a sheet saved as text). Each empty field is the missing value
+// of its column, so its place is kept: the column of the tab before it.
+struct TabFields {
+  bool tabs = false;
+  std::vector<int> empty;
+};
+
+// Tabs taken as blanks; the tabs and empty fields the line held.
+TabFields TabsToBlanks(std::string& line) {
+  TabFields t;
+  int column = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) ++column;  // as Words counts
+    if (line[i] != '\t') continue;
+    t.tabs = true;
+    const std::size_t end = line.find('\t', i + 1);
+    const std::string_view field =
+        std::string_view(line).substr(i + 1, end == std::string::npos ? end : end - i - 1);
+    if (field.find_first_not_of(' ') == std::string_view::npos) t.empty.push_back(column);
+  }
   std::replace(line.begin(), line.end(), '\t', ' ');
-  return tabs;
+  return t;
 }
 
 // A line whose columns failed, read again as the peer model reads it: tabs
@@ -197,25 +217,45 @@ bool TabsToBlanks(std::string& line) {
 // minus sign taken as two, then the words placed by where they end (a line
 // without tabs, whose values stand a character or two right of their names'
 // columns; one word per name lands in order), else by their order into the
-// first names. take(words, placement) reads the values and says whether they
-// make a line; the first placement it takes is kept.
-bool ReadAgain(const std::string& line, bool tabs, const Mapping& m,
-               const std::function<bool(const std::vector<Word>&, const Placement&)>& take) {
-  const std::vector<Word> words = PartRunTogetherValues(Words(line));
-  const std::optional<Placement> placed = tabs ? std::nullopt : ByPlace(words, m.names);
+// first names. A line with an empty field between tabs is read in order with
+// a missing value (a word without text) for each such field, and only when
+// that gives exactly one value per name: the empty field fixes the names of
+// the values after it, so a line that then holds more or fewer values than
+// the heading names could be meant either way, and is not read (problem says
+// why). take(words, placement) reads the values and says whether they make
+// a line; the first placement it takes is kept.
+bool ReadAgain(const std::string& line, const TabFields& tabs, const Mapping& m,
+               const std::function<bool(const std::vector<Word>&, const Placement&)>& take,
+               std::string& problem) {
+  std::vector<Word> words = PartRunTogetherValues(Words(line));
+  if (!tabs.empty.empty()) {
+    for (const int column : tabs.empty) {
+      auto after = std::find_if(words.begin(), words.end(),
+                                [&](const Word& w) { return w.first > column; });
+      words.insert(after, Word{{}, column, column});
+    }
+    if (words.size() != m.names.size()) {
+      problem = "an empty field between tabs is its column's missing value, which leaves " +
+                std::to_string(words.size()) + " fields for the heading's " +
+                std::to_string(m.names.size()) + " names";
+      return false;
+    }
+  }
+  const std::optional<Placement> placed = tabs.tabs ? std::nullopt : ByPlace(words, m.names);
   if (placed && take(words, *placed)) return true;
   const std::optional<Placement> inOrder = ByOrder(words.size(), m.names.size());
   return inOrder && inOrder != placed && take(words, *inOrder);
 }
 
-// The values of the mapped names from placed words: a name without a word is
-// missing. Nothing when a mapped name's word is no number.
+// The values of the mapped names from placed words: a name without a word, or
+// whose word is an empty field, is missing. Nothing when a mapped name's word
+// is no number.
 std::optional<std::vector<db::Value>> PlacedValues(const std::vector<Word>& words,
                                                    const Placement& p, const Mapping& m) {
   std::vector<db::Value> values;
   for (const auto& [field, c] : m.fields) {
     const int w = p[static_cast<std::size_t>(c.index)];
-    if (w < 0) {
+    if (w < 0 || words[static_cast<std::size_t>(w)].text.empty()) {
       values.emplace_back();
       continue;
     }
@@ -228,14 +268,18 @@ std::optional<std::vector<db::Value>> PlacedValues(const std::vector<Word>& word
 
 // A station line whose columns fail (values shifted off their names, a tab):
 // read again as a daily line is. Empty when no reading fits.
-std::optional<std::vector<db::Value>> StationLineRead(std::string line, const Mapping& m) {
-  const bool tabs = TabsToBlanks(line);
+std::optional<std::vector<db::Value>> StationLineRead(std::string line, const Mapping& m,
+                                                      std::string& problem) {
+  const TabFields tabs = TabsToBlanks(line);
   std::optional<std::vector<db::Value>> values;
-  ReadAgain(line, tabs, m, [&](const std::vector<Word>& words, const Placement& p) {
-    values = PlacedValues(words, p, m);
-    return values.has_value();
-  });
-  return values;
+  const bool read = ReadAgain(
+      line, tabs, m,
+      [&](const std::vector<Word>& words, const Placement& p) {
+        values = PlacedValues(words, p, m);
+        return values.has_value();
+      },
+      problem);
+  return read ? values : std::nullopt;
 }
 
 void Skip(WeatherImportSummary& s, const std::string& line, const std::string& problem) {
@@ -310,12 +354,13 @@ int IgnoreLeadingFlags(std::string& line) {
   return flags;
 }
 
-// The daily values of placed words: every word a number, the date's word a
-// date; names without a word are missing.
+// The daily values of placed words: every word a number or an empty field,
+// the date's word a date; names without a word or with an empty field are
+// missing.
 bool DailyValues(const std::vector<Word>& words, const Placement& p, const Mapping& m, int& year,
                  int& doy, std::vector<db::Value>& values) {
   for (const Word& w : words)
-    if (!db::ParseNumber(w.text)) return false;
+    if (!w.text.empty() && !db::ParseNumber(w.text)) return false;
   const std::size_t dateName = static_cast<std::size_t>(m.date.index);
   if (dateName >= p.size() || p[dateName] < 0) return false;
   const std::string& date = words[static_cast<std::size_t>(p[dateName])].text;
@@ -331,10 +376,10 @@ bool DailyValues(const std::vector<Word>& words, const Placement& p, const Mappi
 // tabs) or else again by its words (ReadAgain). Returns the flags blanked, or
 // nothing when no reading gives a date and numbers.
 std::optional<int> DailyLineRead(std::string line, const Mapping& m, int& year, int& doy,
-                                 std::vector<db::Value>& values) {
-  const bool tabs = TabsToBlanks(line);
+                                 std::vector<db::Value>& values, std::string& problem) {
+  const TabFields tabs = TabsToBlanks(line);
   const int flags = IgnoreValueFlags(line) + IgnoreLeadingFlags(line);
-  if (!tabs) {
+  if (!tabs.tabs) {
     Columns cols(line);
     std::vector<db::Value> atColumns = NumbersAtColumns(cols, m);
     if (cols.Ok() && ReadDate(cols, m.date, year, doy)) {
@@ -342,9 +387,12 @@ std::optional<int> DailyLineRead(std::string line, const Mapping& m, int& year, 
       return flags;
     }
   }
-  if (!ReadAgain(line, tabs, m, [&](const std::vector<Word>& words, const Placement& p) {
-        return DailyValues(words, p, m, year, doy, values);
-      }))
+  if (!ReadAgain(
+          line, tabs, m,
+          [&](const std::vector<Word>& words, const Placement& p) {
+            return DailyValues(words, p, m, year, doy, values);
+          },
+          problem))
     return std::nullopt;
   return flags;
 }
@@ -523,9 +571,10 @@ WeatherImportSummary ImportWth(db::Connection& wdb, const std::string& wthPath,
       std::vector<db::Value> values = NumbersAtColumns(cols, mapping);
       if (block == Station) {
         if (!cols.Ok()) {
-          auto again = StationLineRead(line, mapping);
+          std::string problem = cols.Problem();
+          auto again = StationLineRead(line, mapping, problem);
           if (!again) {
-            Skip(s, asRead, cols.Problem());
+            Skip(s, asRead, problem);
             continue;
           }
           values = std::move(*again);
@@ -551,9 +600,10 @@ WeatherImportSummary ImportWth(db::Connection& wdb, const std::string& wthPath,
       int year = 0, doy = 0;
       ReadDate(cols, mapping.date, year, doy);
       std::optional<int> more = 0;  // flags blanked by a second reading
-      if (!cols.Ok()) more = DailyLineRead(line, mapping, year, doy, values);
+      std::string problem = cols.Problem();
+      if (!cols.Ok()) more = DailyLineRead(line, mapping, year, doy, values, problem);
       if (!more) {
-        Skip(s, asRead, cols.Problem());
+        Skip(s, asRead, problem);
         continue;
       }
       s.flagsIgnored += flags + *more;

@@ -60,7 +60,10 @@ std::string StationIdOfFileName(const std::string& wthPath);
 // taken as two: in the heading's order when there is one word per name, else
 // each under the name whose column it ends in or up to two characters right
 // of (when none begins left of that column), else in order into the first
-// names (the names left over are missing).
+// names (the names left over are missing). In a line with tabs, an empty
+// field between two tabs (or between a tab and the line's end) is its
+// column's missing value, never a shift of the values after it; such a line
+// is read only when it then holds one value per name.
 // A station line whose columns fail is read again the same way, tabs taken as
 // blanks. Other malformed data lines are skipped and counted, each quoted as
 // the file has it. Never throws for bad input.

@@ -214,6 +214,7 @@ bool Importer::Run(TextReader& file) {
       while (kind_ != kLineSection && kind_ != kLineEnd);
     }
   }
+  WarnOfIrrigationMethods();
   ExtendRunsToTheirHarvests();
   return true;
 }
@@ -255,6 +256,7 @@ bool Importer::IsExperimentLine(const std::string& line) {
 // events were written again for each experiment that followed, and the
 // import's work grew with the square of the experiments.)
 void Importer::StartExperiment() {
+  WarnOfIrrigationMethods();  // of the experiment before, whose rows are now whole
   title_ = Trim(Mid(line_, 14));
   person_.clear();
   address_.clear();

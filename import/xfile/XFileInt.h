@@ -111,6 +111,9 @@ class Importer {
   void SimulationLine(const std::string& key, const std::string& line);
   // Warns, once per treatment and code, of a harvest code that no run takes.
   void WarnOfHarvestCode(const TreatmentLevels& rec, const db::Value& code);
+  // Warns, once per treatment and method, of the components of the current
+  // experiment that are irrigated automatically by a method no run applies.
+  void WarnOfIrrigationMethods();
   // Sets the fields of an experiment's row that this import has not set yet.
   void WriteExperimentOnce(double expId, const FieldValues& fields);
   // Gives an experiment whose dated harvest lies beyond its NYrs years the
@@ -142,6 +145,8 @@ class Importer {
       experimentFieldsSet_;                             // (ExpID, field) written by run settings
   std::set<std::pair<double, double>> tillageCodeSet_;  // components whose ITilI is set
   std::set<std::pair<double, std::string>> harvestCodesWarned_;  // (ExpID, code) warned of
+  std::set<std::pair<double, std::string>>
+      irrigationMethodsWarned_;  // (ExpID, method) warned of
 };
 
 }  // namespace kelvo::xfile

@@ -10,6 +10,7 @@
 
 #include "foundation/DataLine.h"
 #include "foundation/HarvestCodes.h"
+#include "foundation/IrrigationMethods.h"
 #include "foundation/Numeric.h"
 #include "import/xfile/XFileInt.h"
 
@@ -445,6 +446,34 @@ void Importer::WarnOfHarvestCode(const TreatmentLevels& rec, const db::Value& co
                               "', which no run takes (" + list +
                               "); it was imported as it stands, and the run will stop with "
                               "\"Harvest code not identified: " + text + "\".");
+}
+
+// Read from the rows as the import leaves them: the timing code and the
+// method may come from either of two sections, in either order. A treatment
+// is an experiment, whose components (a rotation) give one warning.
+void Importer::WarnOfIrrigationMethods() {
+  for (const TreatmentLevels& rec : levels_) {
+    const std::vector<db::Value> key{db::Value(rec.ExpID), db::Value(rec.RcID)};
+    const db::Value timing = xdb_.QueryValue(
+        "SELECT [IIrrI] FROM [Rotation_Components] WHERE [ExpID] = ? AND [RcID] = ?", key);
+    if (timing.IsNull() || !RunIrrigatesAutomatically(timing.AsText())) continue;
+    const db::Value method = xdb_.QueryValue(
+        "SELECT [IAMe] FROM [Mgt_Irrigation_Auto] WHERE [ExpID] = ? AND [RcID] = ? "
+        "ORDER BY [dbnum] LIMIT 1",
+        key);
+    if (method.IsNull() || IrrigationEffectOf(method.AsText()) != IrrigationEffect::NotApplied)
+      continue;
+    const std::string text = method.AsText();
+    if (!irrigationMethodsWarned_.insert({rec.ExpID, text}).second) continue;
+    std::string applied;
+    for (const IrrigationMethod& m : kIrrigationMethodsApplied)
+      applied += (applied.empty() ? "" : ", ") + std::string(m.code);
+    summary_.warnings.push_back(
+        "Automatic irrigation: treatment " + std::to_string(rec.Number) + " of '" + title_ +
+        "' has the method '" + Trim(text) + "', which no run applies (" + applied +
+        "); it was imported as it stands, and the run will add no water on the days it "
+        "irrigates automatically (\"IGNORED\" in its log).");
+  }
 }
 
 void Importer::SimulationControls() {

@@ -6,6 +6,7 @@
 
 #include "foundation/Calendar.h"
 #include "foundation/FieldAccess.h"
+#include "foundation/IrrigationMethods.h"
 #include "foundation/Numeric.h"
 #include "foundation/RunLog.h"
 #include "model/data/DataInt.h"
@@ -147,16 +148,15 @@ void AutomaticIrrigation(MgtDb& db, const ComponentKey& key, const std::string& 
   std::string name;
   db.CodeName("Irr_Par", method, name);
   name = detail::ShownName(name);
-  const std::string upper = UpperCase(method);
+  const IrrigationEffect effect = IrrigationEffectOf(method);
   const float mm = amount * 10;
-  if (upper == "IR001" || upper == "IR002" || upper == "IR003" || upper == "IR004" ||
-      upper == "IR005") {
+  if (effect == IrrigationEffect::Added) {
     s.IrrigToday += amount;
     EventLine("Irrigated using " + name + " with " + Format(mm, "##0.0") + " mm");
-  } else if (upper == "IR006") {
+  } else if (effect == IrrigationEffect::FloodDepth) {
     s.Pond = amount;
     EventLine(name + " = " + Format(mm, "##0.00") + " mm");
-  } else if (upper == "IR009") {
+  } else if (effect == IrrigationEffect::BundHeight) {
     s.PondMaxSettled = amount;
     if (amount > s.PondMax) s.PondMax = amount;
     EventLine(name + " = " + Format(mm, "##0.00") + " mm");
@@ -216,7 +216,7 @@ void ApplyAutomaticManagement(MgtDb& db, const db::Recordset& ExpRs,
     if (detail::TimingCode(RotationRs, "IPltI") == "A" && DAP < 0)
       AutomaticPlanting(db, key, rec, DAP, ShiftedYear, HarvestFlag);
     const std::string irrigation = detail::TimingCode(RotationRs, "IIrrI");
-    if (irrigation == "A" || irrigation == "F")
+    if (RunIrrigatesAutomatically(irrigation))
       AutomaticIrrigation(db, key, irrigation, rec.Soil);
     const std::string harvest = detail::TimingCode(RotationRs, "IHarI");
     if (harvest == "M" || harvest == "A")

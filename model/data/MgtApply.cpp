@@ -7,6 +7,7 @@
 
 #include "foundation/Calendar.h"
 #include "foundation/FieldAccess.h"
+#include "foundation/IrrigationMethods.h"
 #include "foundation/Globals.h"
 #include "foundation/Numeric.h"
 #include "foundation/RunLog.h"
@@ -95,15 +96,14 @@ void Irrigation(MgtDb& db, const MgtRow& row, soil::SoilProfile& s) {
   if (!Required(row, "Amt", "Irrigation amount")) return;
   const float Amt = RowSingle(row, "Amt");  // [mm]
   const float amount = Amt * 0.1f;           // [cm]
-  const std::string upper = UpperCase(code);
-  if (upper == "IR001" || upper == "IR002" || upper == "IR003" || upper == "IR004" ||
-      upper == "IR005") {
+  const IrrigationEffect effect = IrrigationEffectOf(code);
+  if (effect == IrrigationEffect::Added) {
     s.IrrigToday += amount;
     EventLine("Irrigated using " + name + " with " + NumberText(Amt) + " mm");
-  } else if (upper == "IR006") {
+  } else if (effect == IrrigationEffect::FloodDepth) {
     s.Pond = amount;
     EventLine(name + " = " + NumberText(Amt) + " mm");
-  } else if (upper == "IR009") {
+  } else if (effect == IrrigationEffect::BundHeight) {
     s.PondMaxSettled = amount;
     if (amount > s.PondMax) s.PondMax = amount;
     EventLine(name + " = " + NumberText(Amt) + " mm");

@@ -447,6 +447,73 @@ TEST_F(WeatherImportTest, StationLineWithATabIsRead) {
   }
 }
 
+// A sheet saved as text leaves a blank cell as an empty field between two
+// tabs, or between a tab and the line's end: that column's value is missing,
+// and the values after it keep their names. A line with such a field that
+// then holds more or fewer fields than the heading names could be meant
+// either way and is skipped, quoted as written; a line with tabs but no
+// empty field still fills the first names.
+TEST_F(WeatherImportTest, AnEmptyFieldBetweenTabsIsItsColumnsMissingValue) {
+  const std::string station = "@ INSI      LAT     LONG  ELEV   TAV   AMP REFHT WNDHT\r\n";
+  const std::string daily = "@DATE  SRAD  TMAX  TMIN  RAIN\r\n";
+  const std::string dailyLine = "96001   1.0  20.0  10.0   0.0\r\n";
+  struct Case {
+    const char* name;
+    std::string text;    // the station and daily blocks
+    const char* table;   // where the line's row goes
+    const char* where;   // the row it gives; nullptr: the line is skipped
+    std::string quoted;  // the skipped line's warning starts so
+  };
+  const Case cases[] = {
+      {"SRAD empty between two tabs", daily + "96002\t\t20.9\t18.9\t0.0\r\n", "Weather",
+       "[DOY] = 2 AND [SRAD] IS NULL AND abs([TMAX] - 20.9) < 1e-6 AND "
+       "abs([TMIN] - 18.9) < 1e-6 AND [RAIN] = 0",
+       ""},
+      {"TMIN empty, blanks and tabs mixed", daily + "96003  12.0\t 25.0\t\t  1.0\r\n", "Weather",
+       "[DOY] = 3 AND [SRAD] = 12 AND [TMAX] = 25 AND [TMIN] IS NULL AND [RAIN] = 1", ""},
+      {"RAIN empty between a tab and the end", daily + "96004\t12.0\t25.0\t10.0\t\r\n",
+       "Weather", "[DOY] = 4 AND [SRAD] = 12 AND [TMAX] = 25 AND [TMIN] = 10 AND [RAIN] IS NULL",
+       ""},
+      {"a field of blanks between two tabs", daily + "96005\t12.0\t  \t10.0\t1.0\r\n", "Weather",
+       "[DOY] = 5 AND [SRAD] = 12 AND [TMAX] IS NULL AND [TMIN] = 10 AND [RAIN] = 1", ""},
+      {"tabs without an empty field, fewer values", daily + "96006\t12.0\t25.0\t10.0\r\n",
+       "Weather", "[DOY] = 6 AND [SRAD] = 12 AND [TMAX] = 25 AND [TMIN] = 10 AND [RAIN] IS NULL",
+       ""},
+      {"an empty field and fewer fields than names", daily + "96007\t\t20.9\t18.9\r\n",
+       "Weather", nullptr, "Line '96007\t\t20.9\t18.9' skipped: an empty field between tabs"},
+      {"an empty field and more fields than names", daily + "96008\t\t1.0\t2.0\t3.0\t4.0\r\n",
+       "Weather", nullptr, "Line '96008\t\t1.0\t2.0\t3.0\t4.0' skipped"},
+      {"station: LONG empty between two tabs",
+       station + "  PRBB   29.630\t\t10\t20.9\t7.5\t2.00\t3.00\r\n" + daily + dailyLine,
+       "Stations",
+       "abs([Lat] - 29.63) < 1e-6 AND [Long] IS NULL AND [Elev] = 10 AND "
+       "abs([tav] - 20.9) < 1e-6 AND abs([amp] - 7.5) < 1e-6 AND [tmht] = 2 AND [wmht] = 3",
+       ""},
+      {"station: an empty field and fewer fields than names",
+       station + "  PRBB   29.630\t\t10\t20.9\t7.5\r\n" + daily + dailyLine, "Stations", nullptr,
+       "Line 'PRBB   29.630\t\t10\t20.9\t7.5' skipped: an empty field between tabs"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    db->Execute("DELETE FROM [Stations]");
+    db->Execute("DELETE FROM [Weather]");
+    WeatherImportSummary s =
+        ImportWth(*db, Write("TABS.WTH", "*WEATHER DATA : Sheet\r\n" + c.text), "TABS");
+    ASSERT_TRUE(s.committed) << s.message;
+    if (c.where) {
+      EXPECT_EQ(s.linesSkipped, 0) << s.message;
+      EXPECT_EQ(Count(c.table, c.where), 1) << c.where;
+      continue;
+    }
+    EXPECT_EQ(Count(c.table, "1"), 0);
+    EXPECT_EQ(s.linesSkipped, 1) << s.message;
+    EXPECT_EQ(s.warnings.size(), 1u);
+    if (!s.warnings.empty()) {
+      EXPECT_EQ(s.warnings[0].rfind(c.quoted, 0), 0u) << s.warnings[0];
+    }
+  }
+}
+
 // Five public files whose daily lines stray from the columns in each way the
 // peer model reads (see the folder's README): every daily line is stored, and
 // each holds the file's values. The values are checked against a plain

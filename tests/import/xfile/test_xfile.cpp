@@ -542,6 +542,105 @@ TEST_F(XFileTest, HarvestCodeThatNoRunTakesIsKeptWithAWarning) {
   EXPECT_NE(s.message.find(s.warnings[0]), std::string::npos);
 }
 
+// A component irrigated automatically ("A" or "F", any case) by a method no
+// run applies (IB001, IBI01, SI005 of real files) is kept as the file has it,
+// with a warning that names the method, the experiment and the treatment;
+// the run would add no water. The method counts as the rows hold it after
+// the whole experiment: from the automatic-management line or the IRRIGATION
+// section's efficiency line, whichever comes later. Methods a run applies,
+// and a method of a component not irrigated automatically, give none.
+TEST_F(XFileTest, AutomaticIrrigationMethodThatNoRunAppliesIsKeptWithAWarning) {
+  // The IRRIGATION section's efficiency line (level 1 of MI), then the
+  // simulation controls' management and automatic irrigation lines.
+  auto file = [](const std::string& timing, const std::string& efficiencyMethod,
+                 const std::string& automaticMethod) {
+    std::string text = "*EXP.DETAILS: UFGA0101AU AUTOMATIC IRRIGATION\r\n" + kTreatmentHeader +
+                       Treatment(1, "Irrigated", {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1});
+    if (!efficiencyMethod.empty())
+      text += "*IRRIGATION AND WATER MANAGEMENT\r\n"
+              "@I  EFIR  IDEP  ITHR  IEPT  IOFF  IAME  IAMT\r\n" +
+              At({{1, 2, "1"}, {4, 5, "1"}, {10, 5, "30"}, {16, 5, "50"}, {22, 5, "100"},
+                  {28, 5, "GS000"}, {34, 5, efficiencyMethod}, {40, 5, "10"}});
+    text += "*SIMULATION CONTROLS\r\n@N MANAGEMENT  PLANT IRRIG FERTI RESID HARVS\r\n" +
+            At({{1, 2, "1"}, {4, 2, "MA"}, {20, 1, "R"}, {26, 1, timing}, {44, 1, "M"}});
+    if (!automaticMethod.empty())
+      text += "@N IRRIGATION  IMDEP ITHRL ITHRU IROFF IMETH IRAMT IREFF\r\n" +
+              At({{1, 2, "1"}, {4, 2, "IR"}, {16, 5, "30"}, {22, 5, "50"}, {28, 5, "100"},
+                  {34, 5, "GS000"}, {40, 5, automaticMethod}, {46, 5, "10"}, {52, 5, "1"}});
+    return text;
+  };
+  struct Case {
+    const char* timing;
+    const char* efficiencyMethod;  // "": no IRRIGATION section
+    const char* automaticMethod;   // "": no automatic irrigation line
+    const char* warned;            // the method warned of; "": none
+  };
+  const Case cases[] = {
+      {"A", "", "IB001", "IB001"},      {"F", "", "IBI01", "IBI01"},
+      {"f", "SI005", "", "SI005"},      {"A", "IR001", "IB001", "IB001"},
+      {"A", "", "IR001", ""},           {"F", "", "ir006", ""},
+      {"A", "", "IR009", ""},           {"R", "", "IB001", ""},
+      {"N", "IB001", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.timing) + " " + c.efficiencyMethod + " " + c.automaticMethod);
+    db->ExecuteScript("DELETE FROM [Experiments]; DELETE FROM [Rotation_Components]; "
+                      "DELETE FROM [Mgt_Irrigation_Auto];");
+    ImportSummary s = ImportText(file(c.timing, c.efficiencyMethod, c.automaticMethod));
+    ASSERT_TRUE(s.committed) << s.message;
+    EXPECT_EQ(s.linesSkipped, 0) << s.message;
+    EXPECT_EQ(s.fieldWarnings, 0) << s.message;
+    if (!*c.warned) {
+      EXPECT_TRUE(s.warnings.empty()) << s.message;
+      continue;
+    }
+    EXPECT_EQ(Count("Mgt_Irrigation_Auto", "[IAMe] = '" + std::string(c.warned) + "'"), 1);
+    EXPECT_EQ(s.warnings, std::vector<std::string>{
+                              "Automatic irrigation: treatment 1 of 'UFGA0101AU AUTOMATIC "
+                              "IRRIGATION' has the method '" + std::string(c.warned) +
+                              "', which no run applies (IR001, IR002, IR003, IR004, IR005, IR006, "
+                              "IR009); it was imported as it stands, and the run will add no "
+                              "water on the days it irrigates automatically (\"IGNORED\" in its "
+                              "log)."})
+        << s.message;
+    if (!s.warnings.empty()) {
+      EXPECT_NE(s.message.find(s.warnings[0]), std::string::npos);
+    }
+  }
+}
+
+// Once per treatment and method: the components of one treatment (a
+// rotation) give one warning, another treatment with the same method its own,
+// and each experiment of a file of several its own.
+TEST_F(XFileTest, AutomaticIrrigationMethodIsWarnedOfOncePerTreatmentAndMethod) {
+  auto experiment = [](const std::string& title) {
+    return "*EXP.DETAILS: " + title + "\r\n" + kTreatmentHeader +
+           Treatment(1, "Maize", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}) +
+           Treatment(1, "Wheat", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}) +
+           Treatment(2, "Maize", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}) +
+           Treatment(3, "Rainfed", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}) +
+           "*SIMULATION CONTROLS\r\n@N MANAGEMENT  PLANT IRRIG FERTI RESID HARVS\r\n" +
+           At({{1, 2, "1"}, {4, 2, "MA"}, {20, 1, "R"}, {26, 1, "A"}, {44, 1, "M"}}) +
+           At({{1, 2, "2"}, {4, 2, "MA"}, {20, 1, "R"}, {26, 1, "N"}, {44, 1, "M"}}) +
+           "@N IRRIGATION  IMDEP ITHRL ITHRU IROFF IMETH IRAMT IREFF\r\n" +
+           At({{1, 2, "1"}, {4, 2, "IR"}, {16, 5, "30"}, {22, 5, "50"}, {28, 5, "100"},
+               {34, 5, "GS000"}, {40, 5, "IB001"}, {46, 5, "10"}, {52, 5, "1"}}) +
+           At({{1, 2, "2"}, {4, 2, "IR"}, {16, 5, "30"}, {22, 5, "50"}, {28, 5, "100"},
+               {34, 5, "GS000"}, {40, 5, "IB001"}, {46, 5, "10"}, {52, 5, "1"}});
+  };
+  ImportSummary s = ImportText(experiment("FIRST") + experiment("SECOND"));
+  ASSERT_TRUE(s.committed) << s.message;
+  EXPECT_EQ(s.components, 8);
+  std::vector<std::string> starts;
+  for (const std::string& w : s.warnings) starts.push_back(w.substr(0, w.find(" has ")));
+  EXPECT_EQ(starts, (std::vector<std::string>{
+                        "Automatic irrigation: treatment 1 of 'FIRST'",
+                        "Automatic irrigation: treatment 2 of 'FIRST'",
+                        "Automatic irrigation: treatment 1 of 'SECOND'",
+                        "Automatic irrigation: treatment 2 of 'SECOND'"}))
+      << s.message;
+}
+
 // A population at seeding written -99 is the population at emergence, as
 // DSSAT reads it (UFCI0401.SWX); one given stays as it is.
 TEST_F(XFileTest, MissingPopulationAtSeedingIsThePopulationAtEmergence) {

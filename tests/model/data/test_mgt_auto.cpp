@@ -4,6 +4,7 @@
 
 #include "MgtFixture.h"
 #include "foundation/Globals.h"
+#include "foundation/IrrigationMethods.h"
 
 namespace kelvo::data::test {
 namespace {
@@ -205,6 +206,32 @@ TEST_F(MgtAuto, IrrigationMethods) {
     EXPECT_FLOAT_EQ(Soil.Pond, m == "IR006" ? 2.5f : 1);  // replaced, not added
     EXPECT_FLOAT_EQ(Soil.PondMax, m == "IR009" ? 2.5f : 1);
     EXPECT_FLOAT_EQ(Soil.PondMaxSettled, m == "IR009" ? 2.5f : 1);
+  }
+}
+
+// The experiment import warns of the automatic irrigation methods no run
+// applies by the same lists the run goes by: a run irrigating automatically
+// ignores exactly those methods, and applies every other.
+TEST_F(MgtAuto, RunIgnoresExactlyTheAutomaticMethodsNoRunApplies) {
+  SetWater(0.2f);
+  for (const char* timing : {"A", "f", "R", "AF"}) {
+    for (const char* method : {"IR001", "ir005", "IR006", "IR009", "IR007", "IB001", " IR01"}) {
+      SCOPED_TRACE(std::string(timing) + " '" + method + "'");
+      soil::test::ClearRunLog();
+      SetCodes("N", timing, "N", "N", "N", "G");
+      Xdb("DELETE FROM [Mgt_Irrigation_Auto]");
+      Xdb("INSERT INTO [Mgt_Irrigation_Auto] ([ExpID], [RcID], [DSoil], [ThetaC], [AIrAm], "
+          "[IAMe]) VALUES (?, ?, 30, 50, 25, ?)",
+          {kExpID, kRcID, method});
+      Auto();
+      const bool automatic = RunIrrigatesAutomatically(timing);
+      const bool ignored = IrrigationEffectOf(method) == IrrigationEffect::NotApplied;
+      EXPECT_EQ(Events().size(), automatic ? 1u : 0u);
+      bool loggedIgnored = false;
+      for (const std::string& line : Events())
+        loggedIgnored = loggedIgnored || line.find(":   IGNORED ") != std::string::npos;
+      EXPECT_EQ(loggedIgnored, automatic && ignored);
+    }
   }
 }
 
