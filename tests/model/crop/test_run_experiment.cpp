@@ -430,7 +430,7 @@ TEST(RunExperiment, WeatherGapsAndEnds) {
        " Run terminated with fatal error.", 39},
       {"end", 2001, -1, 300, "Weather file ended on: 01-JAN-2002",
        " Run stopped early on 01-JAN-2002: weather data ended on 31-DEC-2001.", 66},
-      {"none", 1995, -1, 1, "*FATAL ERROR: Weather not found: station 'TEST'",
+      {"none", 1995, -1, 1, "* FATAL ERROR: Weather not found: station 'TEST'",
        " Run terminated with fatal error.", 0},
   };
   for (const Case& c : cases) {
@@ -474,7 +474,7 @@ TEST(RunExperiment, WeatherNotFoundNamesStationPeriodAndFiles) {
       f.Exec(f.Xdb, "ALTER TABLE [Experiments] DROP COLUMN [WSTA]");
     f.Run();
     const std::string expected =
-        "*FATAL ERROR: Weather not found: station 'TEST' has no daily weather from 10-APR-2001 "
+        "* FATAL ERROR: Weather not found: station 'TEST' has no daily weather from 10-APR-2001 "
         "to 09-APR-2002 (the run's period) in the weather file '" +
         f.Wdb + "'" + c.said + "; the experiment names the weather file '" + named + "'.";
     const std::vector<std::string> errors = ErrorLines();
