@@ -192,8 +192,10 @@ void AddErrorLine(bool isError, const std::string& text) {
 
 void AddEventLine(const std::string& text) { StatusWindow().AppendEvent(text); }
 
+std::string FatalErrorLine(const std::string& text) { return "* FATAL ERROR: " + Trim(text); }
+
 void ReportError(bool fatal, const std::string& text, const std::string& source, int line) {
-  AddErrorLine(fatal, fatal ? "* FATAL ERROR: " + Trim(text) : Trim(text));
+  AddErrorLine(fatal, fatal ? FatalErrorLine(text) : Trim(text));
   if (!source.empty()) {
     std::string where = "* FILENAME: " + Trim(source);
     if (line > 0) where += " LINE: " + std::to_string(line);

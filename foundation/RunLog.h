@@ -150,8 +150,12 @@ bool StatusWindowExists();
 // "X": enables every window, then discards the window and its lines.
 void CloseStatusWindow();
 
-// A warning or, with fatal, an error: the trimmed text (after "* FATAL
-// ERROR: " when fatal); with a source, a second line "* FILENAME: " + source
+// The line of a fatal report as the run log writes every one: "* FATAL
+// ERROR: " and the trimmed text.
+std::string FatalErrorLine(const std::string& text);
+
+// A warning or, with fatal, an error: the trimmed text (as FatalErrorLine
+// gives it when fatal); with a source, a second line "* FILENAME: " + source
 // (+ " LINE: " + line when line > 0); a fatal report then appends the
 // uncounted line "Experiment ended with Fatal Error" and sets
 // FatalErrorOccurred.

@@ -420,7 +420,7 @@ bool SimulateDay(RunContext& r) {
   DayManagement(r);
   if (!MoveWeatherRow(r)) return false;
   ReadDailyWeather(r.WeatherRs, r.Station.HourlyRainFlag ? &r.HourlyRs : nullptr, r.Station, r.Env,
-                   CurrentDate, r.Day);
+                   CurrentDate, r.Day, r.WeatherSrc);
   if (FatalErrorOccurred) return false;
 
   CropDay(r);

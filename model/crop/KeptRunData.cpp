@@ -45,9 +45,15 @@ struct KeptWeather {
   db::Recordset weather, hourly;
 };
 
+struct KeptLimits {
+  std::string key;  // FileState of the dictionary they were read from; empty when none are kept
+  WeatherLimits limits;
+};
+
 struct Kept {
   std::vector<KeptConnection> connections;
   KeptWeather weather;
+  KeptLimits limits;
 };
 
 Kept& LastRun() {
@@ -57,24 +63,31 @@ Kept& LastRun() {
   return *kept;
 }
 
-// What identifies the weather rows of a run: the weather file as it stands
-// (device, inode, size, modification time and SQLite's change counter,
-// which every commit to the file advances), the station and the period.
-// Empty when the file cannot be examined.
-std::string WeatherKey(const RunContext& r) {
+// A database file as it stands: the path, device, inode, size, modification
+// time and SQLite's change counter (which every commit to the file
+// advances). Empty when the file cannot be examined.
+std::string FileState(const std::string& path) {
   struct stat st {};
-  if (::stat(r.WdbFile.c_str(), &st) != 0) return {};
+  if (::stat(path.c_str(), &st) != 0) return {};
   // Read as the database layer reads a file the run may hold open.
-  const std::string head = db::ReadFileStart(r.WdbFile, 28);
+  const std::string head = db::ReadFileStart(path, 28);
   if (head.size() < 28) return {};
   const auto byte = [&](std::size_t at) { return static_cast<unsigned long>(
                                               static_cast<unsigned char>(head[at])); };
   const unsigned long counter = (byte(24) << 24) | (byte(25) << 16) | (byte(26) << 8) | byte(27);
-  return r.WdbFile + '\n' + std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino) + ':' +
+  return path + '\n' + std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino) + ':' +
          std::to_string(st.st_size) + ':' + std::to_string(st.st_mtim.tv_sec) + '.' +
-         std::to_string(st.st_mtim.tv_nsec) + ':' + std::to_string(counter) + '\n' +
-         r.StationCode + ':' + std::to_string(r.SYear) + ':' + std::to_string(r.SDOY) + ':' +
-         std::to_string(r.EndYear) + ':' + (r.Station.HourlyRainFlag ? "H" : "D");
+         std::to_string(st.st_mtim.tv_nsec) + ':' + std::to_string(counter);
+}
+
+// What identifies the weather rows of a run: the weather file as it stands,
+// the station and the period. Empty when the file cannot be examined.
+std::string WeatherKey(const RunContext& r) {
+  const std::string file = FileState(r.WdbFile);
+  if (file.empty()) return {};
+  return file + '\n' + r.StationCode + ':' + std::to_string(r.SYear) + ':' +
+         std::to_string(r.SDOY) + ':' + std::to_string(r.EndYear) + ':' +
+         (r.Station.HourlyRainFlag ? "H" : "D");
 }
 
 }  // namespace
@@ -143,6 +156,20 @@ void KeepWeather(RunContext& r) {
   kept.weather = std::move(r.WeatherRs);
   kept.hourly = std::move(r.HourlyRs);
   kept.key = r.WeatherKey;
+}
+
+WeatherLimits TakeWeatherLimits() {
+  KeptLimits& kept = LastRun().limits;
+  const std::string path = DictionaryOfRun();
+  // Examined before it is read: a dictionary changed meanwhile is read
+  // again by the next run.
+  const std::string key = FileState(path);
+  if (!key.empty() && kept.key == key) return kept.limits;
+  kept.key.clear();
+  const std::optional<WeatherLimits> read = ReadWeatherLimits(path);
+  if (!read) return {};
+  kept = {key, *read};
+  return *read;
 }
 
 void ReleaseKeptRunData() {

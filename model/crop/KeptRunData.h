@@ -1,5 +1,5 @@
-// What one run leaves for the next: its database connections and the
-// station's weather rows. The experiments of a file are run one after
+// What one run leaves for the next: its database connections, the
+// station's weather rows and the dictionary's limits of the weather values. The experiments of a file are run one after
 // another, mostly with the same files and often with the same station and
 // period; opening six files (each open reads the file's whole schema) and
 // reading thirty years of weather again for each run costs more than a short
@@ -34,6 +34,12 @@ bool TakeKeptWeather(RunContext& run);
 // Keeps the run's weather rows for the next run (in place of any kept
 // before); the run's recordsets are left closed.
 void KeepWeather(RunContext& run);
+
+// The data dictionary's limits of the daily weather values
+// (ReadWeatherLimits of DictionaryOfRun): those an earlier run read when the
+// dictionary is the same file, unchanged, else read now. A dictionary that
+// cannot be read gives no limits, with its warning, every run.
+WeatherLimits TakeWeatherLimits();
 
 // Closes what the last run kept: its connections and its weather rows, and
 // with them the files they hold open. Called when the runs that could use

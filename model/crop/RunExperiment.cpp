@@ -232,7 +232,7 @@ bool ReadRunDates(RunContext& r) {
 std::string WeatherNotFoundText(const RunContext& r) {
   int y = 0, m = 0, d = 0;
   DateFromSerial(r.EndDate.DateValue - 1, y, m, d);
-  std::string text = "*FATAL ERROR: Weather not found: station '" + r.StationCode +
+  std::string text = "Weather not found: station '" + r.StationCode +
                      "' has no daily weather from " + r.StartDate.DateText + " to " +
                      DateTextOf(y, m, d) + " (the run's period) in the weather file '" +
                      r.WdbFile + "'";
@@ -244,7 +244,7 @@ std::string WeatherNotFoundText(const RunContext& r) {
   const std::string named = Trim(GetFieldString(*r.ExpRow, "weatherfp"));
   if (!named.empty() && named != "-" && named != r.WdbFile)
     text += "; the experiment names the weather file '" + named + "'";
-  return text + ".";
+  return FatalErrorLine(text + ".");
 }
 
 // The weather rows of the run's period; false (with the error line) when
@@ -305,6 +305,7 @@ bool SetUpRun(RunContext& r) {
   r.StormIntensity.Fill(0.0f);
   ReadStation(*r.WdbConn, *r.ExpRow, r.StationCode, r.Station, r.Env, r.StormIntensity);
   if (FatalErrorOccurred) return false;
+  r.WeatherSrc = WeatherSource{&*r.WdbConn, r.StationCode, TakeWeatherLimits()};
 
   const std::string soilId = GetFieldString(*r.ExpRow, "SoilID");
   bool soilOk = false;

@@ -99,6 +99,7 @@ struct RunContext {
   int SlowDevDays = 0;
   float VernDays = 0;
   std::string StationCode;
+  WeatherSource WeatherSrc;  // the weather rows' file and station, and their values' limits
   soil::MonthlySingles StormIntensity;
   float Sfdrn = -99;  // drain spacing [m]
 

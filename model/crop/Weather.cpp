@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "foundation/FieldAccess.h"
 #include "foundation/Globals.h"
 #include "foundation/Numeric.h"
+#include "foundation/Paths.h"
 #include "foundation/RunLog.h"
+#include "platform/db/Failure.h"
 
 namespace kelvo::crop {
 
@@ -86,6 +89,37 @@ void CompleteTavAmp(db::Connection& WdbConn, const std::string& station, bool ta
 }
 
 }  // namespace
+
+std::string DictionaryOfRun() {
+  return PathNoCase(std::filesystem::path(SystemDbPath).parent_path().string(), "Kelvo.Ddb");
+}
+
+std::optional<WeatherLimits> ReadWeatherLimits(const std::string& path) {
+  WeatherLimits limits;
+  try {
+    db::Connection ddb(path, db::Connection::Mode::ReadOnly);
+    db::Recordset rs(ddb,
+                     "SELECT [Field], [Min], [Max] FROM [Data_Dictionary] WHERE [Table] = "
+                     "'Weather' AND [Field] IN ('TMIN', 'TMAX', 'RAIN', 'SRAD') ORDER BY [dbnum]");
+    for (; !rs.Eof(); rs.MoveNext()) {
+      const std::string field = Upper(rs.GetValue(0).ToText());
+      ValueLimits& l = field == "TMIN"   ? limits.TMIN
+                       : field == "TMAX" ? limits.TMAX
+                       : field == "RAIN" ? limits.RAIN
+                                         : limits.SRAD;
+      // A limit is compared at the precision the run reads the value in.
+      if (const auto min = rs.GetValue(1).ToNumber()) l.Min = static_cast<float>(*min);
+      if (const auto max = rs.GetValue(2).ToNumber()) l.Max = static_cast<float>(*max);
+    }
+  } catch (const std::exception& e) {
+    ReportError(false, db::FailureText("The data dictionary '" + path +
+                                           "' could not be read; the daily weather values were "
+                                           "not checked against its limits",
+                                       e));
+    return std::nullopt;
+  }
+  return limits;
+}
 
 void InitWeatherRecord(WeatherDay& wd) {
   wd = WeatherDay{};
@@ -241,20 +275,70 @@ void ReadHourlyRain(db::Recordset& hr, const DateRec& date, DailyWeather& day) {
   }
 }
 
+// The report of a day the weather rows lack (the current row is of another
+// day). A day missing between days the station has in the weather file (a
+// line the weather import could not read leaves such a gap) names the
+// station, the file and the days around it; a day before the station's
+// first is told as the date alone.
+std::string MissingDayText(const db::Recordset& rs, const DateRec& date,
+                           const WeatherSource& source) {
+  const std::string text = "Weather data not found for date =  " + date.DateText;
+  const int nextYear = GetFieldInteger(rs, "YEAR"), nextDoy = GetFieldInteger(rs, "DOY");
+  const bool rowIsLater = nextYear > date.Year || (nextYear == date.Year && nextDoy > date.DOY);
+  if (source.WdbConn == nullptr || !rowIsLater) return text;
+  int lastYear = 0, lastDoy = 0;
+  try {
+    db::Recordset before(*source.WdbConn,
+                         "SELECT [Year], [DOY] FROM [Weather] WHERE [StationID] = ? AND ([Year] < "
+                         "? OR ([Year] = ? AND [DOY] < ?)) ORDER BY [Year] DESC, [DOY] DESC LIMIT 1",
+                         {db::Value(source.StationCode), db::Value(date.Year),
+                          db::Value(date.Year), db::Value(date.DOY)});
+    if (before.Eof()) return text;
+    lastYear = GetFieldInteger(before, "Year");
+    lastDoy = GetFieldInteger(before, "DOY");
+  } catch (const db::Error&) {
+    return text;
+  }
+  DateRec last, next;
+  SetDateFromYearDoy(lastYear, lastDoy, last);
+  SetDateFromYearDoy(nextYear, nextDoy, next);
+  return text + ": the day is missing for station '" + source.StationCode +
+         "' in the weather file '" + source.WdbConn->path() + "', between " + last.DateText +
+         " and " + next.DateText +
+         ", days the file has (a line the weather import could not read leaves such a gap; the "
+         "import's message quotes the line).";
+}
+
+// The warning of a value outside its limits in the dictionary, in the form
+// of the other warnings of a day's values.
+void CheckLimits(float value, const ValueLimits& limits, const char* what, const DateRec& date) {
+  const auto warn = [&](const char* side, const char* which, float limit) {
+    ReportError(false, "Value (" + Format(value, "#0.0#") + ") " + side + " the data dictionary's " +
+                           which + " (" + Trim(Str(limit)) + ") for " + what + ", date =  " +
+                           date.DateText);
+  };
+  if (limits.Min && value < *limits.Min) warn("below", "minimum", *limits.Min);
+  if (limits.Max && value > *limits.Max) warn("above", "maximum", *limits.Max);
+}
+
 }  // namespace
 
 void ReadDailyWeather(const db::Recordset& rs, db::Recordset* HourlyRs, WeatherDay& wd,
-                      const data::EnvMod& env, const DateRec& date, DailyWeather& day) {
+                      const data::EnvMod& env, const DateRec& date, DailyWeather& day,
+                      const WeatherSource& source) {
   bool fatal = false;
   if (GetFieldInteger(rs, "YEAR") != date.Year || GetFieldInteger(rs, "DOY") != date.DOY) {
-    ReportError(true, "Weather data not found for date =  " + date.DateText);
+    ReportError(true, MissingDayText(rs, date, source));
     fatal = true;
   } else {
+    // Each value is checked once: a missing or negative one by its own
+    // report, any other against its limits.
     const float tmin = GetFieldSingle(rs, "TMIN");
     if (tmin < -90) {
       ReportError(true, "NULL value for minimum temperature, date =  " + date.DateText);
       fatal = true;
     } else {
+      CheckLimits(tmin, source.Limits.TMIN, "minimum temperature", date);
       day.DayTmin = tmin;
     }
     const float tmax = GetFieldSingle(rs, "TMAX");
@@ -262,7 +346,13 @@ void ReadDailyWeather(const db::Recordset& rs, db::Recordset* HourlyRs, WeatherD
       ReportError(true, "NULL value for maximum temperature,  date =  " + date.DateText);
       fatal = true;
     } else {
+      CheckLimits(tmax, source.Limits.TMAX, "maximum temperature", date);
       day.DayTmax = tmax;
+    }
+    if (tmin >= -90 && tmax >= -90 && tmin > tmax) {
+      ReportError(false, "Minimum temperature (" + Format(tmin, "#0.0#") +
+                             ") above maximum temperature (" + Format(tmax, "#0.0#") +
+                             "), date =  " + date.DateText);
     }
     const float rain = GetFieldSingle(rs, "RAIN");
     if (rain < 0) {
@@ -272,6 +362,7 @@ void ReadDailyWeather(const db::Recordset& rs, db::Recordset* HourlyRs, WeatherD
                   "Negative value (" + shown + ") for precipitation, date =  " + date.DateText);
       day.DayRain = 0;
     } else {
+      CheckLimits(rain, source.Limits.RAIN, "precipitation", date);
       day.DayRain = rain * 0.1f;
     }
     const float srad = GetFieldSingle(rs, "SRAD");
@@ -282,6 +373,7 @@ void ReadDailyWeather(const db::Recordset& rs, db::Recordset* HourlyRs, WeatherD
                   "Negative value (" + shown + ") for solar radiation, date =  " + date.DateText);
       day.DaySrad = 1;
     } else {
+      CheckLimits(srad, source.Limits.SRAD, "solar radiation", date);
       day.DaySrad = srad;
     }
   }

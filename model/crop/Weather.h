@@ -4,6 +4,7 @@
 // the day length of the station's latitude (DayLength).
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "foundation/Calendar.h"
@@ -43,6 +44,33 @@ struct DailyWeather {
   float DayLengthHours = 0;           // day length [h]
 };
 
+// The data dictionary's limits of a daily value; an empty limit checks nothing.
+struct ValueLimits {
+  std::optional<float> Min, Max;
+};
+
+// The data dictionary's limits of the daily values a run reads.
+struct WeatherLimits {
+  ValueLimits TMIN, TMAX, RAIN, SRAD;
+};
+
+// Where a run's daily weather rows come from and what their values are
+// checked against: the run's weather file, its station, and the limits read
+// once for the run (ReadWeatherLimits).
+struct WeatherSource {
+  db::Connection* WdbConn = nullptr;  // the run's weather file; nullptr: not known
+  std::string StationCode;
+  WeatherLimits Limits;
+};
+
+// The data dictionary of a run: Kelvo.Ddb beside the system database.
+std::string DictionaryOfRun();
+
+// The limits of the Weather fields TMIN, TMAX, RAIN and SRAD in the data
+// dictionary at path. A dictionary that cannot be read gives nothing, with
+// a warning that says the values are not checked against its limits.
+std::optional<WeatherLimits> ReadWeatherLimits(const std::string& ddbPath);
+
 // Resets the station record: "XXXX", -99.9 in every number, -1 in the day
 // length table, no hourly rain.
 void InitWeatherRecord(WeatherDay& wd);
@@ -75,12 +103,17 @@ float DayLength(WeatherDay& wd, const DateRec& date, const data::EnvMod& env);
 // rows of HourlyRs when the station has hourly rain), checks the date and
 // the values, applies the active modifications and sets the day length.
 // A row of another day, or an empty minimum or maximum temperature, is a
-// fatal report (the day's values then keep the previous day's); negative
-// rain gives 0 and negative radiation 1, each with a warning; hourly rain
-// that differs from the day's rain by more than 0.25 cm is a warning; an
-// hour outside 1..24 is skipped and an empty hourly amount counts 0, each
+// fatal report (the day's values then keep the previous day's); a day
+// missing between days the station has in the weather file is told so,
+// with the station, the file and the days around it; negative rain gives 0
+// and negative radiation 1, each with a warning; a minimum temperature
+// above the maximum, and a value outside its limits in the source, are each
+// a warning on the value as stored, which the run takes as it is; hourly
+// rain that differs from the day's rain by more than 0.25 cm is a warning;
+// an hour outside 1..24 is skipped and an empty hourly amount counts 0, each
 // with a warning.
 void ReadDailyWeather(const db::Recordset& WeatherRs, db::Recordset* HourlyRs, WeatherDay& wd,
-                      const data::EnvMod& env, const DateRec& date, DailyWeather& day);
+                      const data::EnvMod& env, const DateRec& date, DailyWeather& day,
+                      const WeatherSource& source);
 
 }  // namespace kelvo::crop

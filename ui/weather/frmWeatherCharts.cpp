@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "foundation/FieldAccess.h"
 #include "foundation/Globals.h"
 #include "foundation/Numeric.h"
 #include "platform/db/Catalog.h"
@@ -131,11 +132,15 @@ void frmWeather::ShowWeatherStats() {
     }
     db::Recordset values(conn, sql, params);
     std::vector<double> out;
+    // An empty cell and the -99 that marks a missing value in the imported
+    // files (and reads as missing in a run) are no values.
     for (long r = 0; r < values.RecordCount(); ++r) {
       const db::Value& v = values.ValueAt(r, 0);
       if (v.IsNull()) continue;
-      if (const std::optional<double> n = v.ToNumber()) out.push_back(*n);
-      else out.push_back(Val(v.ToText()));
+      const std::optional<double> n = v.ToNumber();
+      const double x = n ? *n : Val(v.ToText());
+      if (x <= MissingNumber) continue;
+      out.push_back(x);
     }
     return out;
   };

@@ -430,7 +430,7 @@ TEST(RunExperiment, WeatherGapsAndEnds) {
        " Run terminated with fatal error.", 39},
       {"end", 2001, -1, 300, "Weather file ended on: 01-JAN-2002",
        " Run stopped early on 01-JAN-2002: weather data ended on 31-DEC-2001.", 66},
-      {"none", 1995, -1, 1, "*FATAL ERROR: Weather not found: station 'TEST'",
+      {"none", 1995, -1, 1, "* FATAL ERROR: Weather not found: station 'TEST'",
        " Run terminated with fatal error.", 0},
   };
   for (const Case& c : cases) {
@@ -442,6 +442,66 @@ TEST(RunExperiment, WeatherGapsAndEnds) {
     EXPECT_TRUE(HasErrorContaining(c.report)) << c.name;
     EXPECT_EQ(StatusWindow().Caption(), c.caption) << c.name;
     EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), c.days) << c.name;
+  }
+}
+
+// A fallow component that names no management of any kind: its run has no
+// warning of its own.
+void AddQuietFallow(RunFiles& f) {
+  AddFallow(f);
+  f.Exec(f.Xdb, "UPDATE [Rotation_Components] SET [IIrrI] = 'N', [IFerI] = 'N', [IResI] = 'N', "
+                "[ITilI] = 'N'");
+}
+
+// A day missing between days the station has in its weather file (as a line
+// the weather import could not read leaves one) is told with the station,
+// the file and the days around it, also where the day before lies outside
+// the run's period; a day before the station's first day keeps the date
+// alone, whatever another station holds.
+TEST(RunExperiment, AMissingDayBetweenTheStationsDaysIsToldWithStationAndFile) {
+  struct Case {
+    const char* name;
+    int firstYear, skipDoy;  // weather of the station from firstYear to 2001, one day of it left out
+    const char* afterSkip;   // SQL on the weather file then
+    const char* said;        // what follows the date in the report; nullptr: nothing
+  };
+  const Case cases[] = {
+      {"inside", 2001, 40, "",
+       ": the day is missing for station 'TEST' in the weather file '%s', between 08-FEB-2001 "
+       "and 10-FEB-2001, days the file has (a line the weather import could not read leaves "
+       "such a gap; the import's message quotes the line)."},
+      {"across_years", 2000, -1, "DELETE FROM [Weather] WHERE [Year] = 2001 AND [DOY] < 4",
+       ": the day is missing for station 'TEST' in the weather file '%s', between 31-DEC-2000 "
+       "and 04-JAN-2001, days the file has (a line the weather import could not read leaves "
+       "such a gap; the import's message quotes the line)."},
+      {"before_first", 2001, -1,
+       "DELETE FROM [Weather] WHERE [DOY] < 4; INSERT INTO [Stations] ([StationID], [Lat]) VALUES "
+       "('OTHR', 40); INSERT INTO [Weather] ([StationID], [Year], [DOY], [TMAX], [TMIN]) VALUES "
+       "('OTHR', 2000, 365, 10, 1)",
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunFiles f(std::string("missing_day_") + c.name);
+    f.AddWeather(c.firstYear, 2001, c.skipDoy);
+    if (*c.afterSkip) {
+      db::Connection w(f.Wdb);
+      w.ExecuteScript(c.afterSkip);
+    }
+    f.AddExperiment(2001, 1, 1, 1);
+    AddQuietFallow(f);
+    f.Run();
+    const std::string day = c.skipDoy > 0 ? "09-FEB-2001" : "01-JAN-2001";
+    std::string expected = "* FATAL ERROR: Weather data not found for date =  " + day;
+    if (c.said) {
+      std::string said = c.said;
+      said.replace(said.find("%s"), 2, f.Wdb);
+      expected += said;
+    }
+    const std::vector<std::string> errors = ErrorLines();
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors[0], expected);
+    EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
   }
 }
 
@@ -474,7 +534,7 @@ TEST(RunExperiment, WeatherNotFoundNamesStationPeriodAndFiles) {
       f.Exec(f.Xdb, "ALTER TABLE [Experiments] DROP COLUMN [WSTA]");
     f.Run();
     const std::string expected =
-        "*FATAL ERROR: Weather not found: station 'TEST' has no daily weather from 10-APR-2001 "
+        "* FATAL ERROR: Weather not found: station 'TEST' has no daily weather from 10-APR-2001 "
         "to 09-APR-2002 (the run's period) in the weather file '" +
         f.Wdb + "'" + c.said + "; the experiment names the weather file '" + named + "'.";
     const std::vector<std::string> errors = ErrorLines();
@@ -741,6 +801,81 @@ TEST(RunExperiment, BadWeatherValuesAreReportedOnTheirDay) {
               c.fatal ? " Run terminated with fatal error." : " Run completed.")
         << c.name;
   }
+}
+
+// Weather days that no field can have are warned of, once per day and field,
+// in the form of the negative solar radiation, and the run goes on with the
+// values as stored; a missing or negative value keeps its own report alone,
+// and the fixture's days give no warning.
+TEST(RunExperiment, WeatherDaysOutsideTheirLimitsAreWarnedOfOnceAndTheRunGoesOn) {
+  RunFiles f("wx_limits");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, 1);
+  AddQuietFallow(f);
+  {
+    db::Connection w(f.Wdb);
+    w.ExecuteScript(
+        "UPDATE [Weather] SET [TMIN] = 30, [TMAX] = 2.7 WHERE [DOY] = 5;"
+        "UPDATE [Weather] SET [RAIN] = 5000 WHERE [DOY] = 6;"
+        "UPDATE [Weather] SET [TMIN] = -80, [TMAX] = 65 WHERE [DOY] = 7;"
+        "UPDATE [Weather] SET [SRAD] = 60 WHERE [DOY] = 8;"
+        "UPDATE [Weather] SET [RAIN] = -1, [SRAD] = NULL WHERE [DOY] = 9;"
+        "UPDATE [Weather] SET [TMIN] = 50, [TMAX] = 60, [RAIN] = 1000, [SRAD] = 0 WHERE [DOY] = 10");
+  }
+  f.Run();
+  EXPECT_EQ(ErrorLines(),
+            (std::vector<std::string>{
+                "Minimum temperature (30.0) above maximum temperature (2.7), date =  05-JAN-2001",
+                "Value (5000.0) above the data dictionary's maximum (1000) for precipitation, "
+                "date =  06-JAN-2001",
+                "Value (-80.0) below the data dictionary's minimum (-70) for minimum temperature, "
+                "date =  07-JAN-2001",
+                "Value (65.0) above the data dictionary's maximum (60) for maximum temperature, "
+                "date =  07-JAN-2001",
+                "Value (60.0) above the data dictionary's maximum (50) for solar radiation, "
+                "date =  08-JAN-2001",
+                "Negative value (-1.0) for precipitation, date =  09-JAN-2001",
+                "Negative value (empty) for solar radiation, date =  09-JAN-2001"}));
+  EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+  EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 365);
+  EXPECT_NEAR(f.Number("SELECT [Rain] FROM [Results] WHERE [DOY] = 6"), 5000, 1e-3);
+}
+
+// The limits are the data dictionary's beside the system database: a limit
+// changed there holds from the next run on (also within the file clock's
+// resolution), and a run without a dictionary says its values were not
+// checked and goes on.
+TEST(RunExperiment, WeatherLimitsAreTheDictionarysAsItStands) {
+  RunFiles f("wx_limits_dictionary");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, 1);
+  AddQuietFallow(f);
+  const std::string prog = f.Folder + "/program";
+  std::filesystem::create_directories(prog);
+  for (const char* name : {"Kelvo.Gdb", "Kelvo.Ddb"})
+    std::filesystem::copy_file(std::filesystem::path(SystemDbPath).parent_path() / name,
+                               prog + "/" + name);
+  SystemDbPath = prog + "/Kelvo.Gdb";
+  f.Exec(f.Wdb, "UPDATE [Weather] SET [RAIN] = 150 WHERE [DOY] = 6");
+  const std::string above =
+      "Value (150.0) above the data dictionary's maximum (100) for precipitation, date =  "
+      "06-JAN-2001";
+  f.Run();
+  EXPECT_EQ(ErrorLines(), std::vector<std::string>{});
+  f.Exec(prog + "/Kelvo.Ddb",
+         "UPDATE [Data_Dictionary] SET [Max] = 100 WHERE [Table] = 'Weather' AND [Field] = 'RAIN'");
+  f.Run();
+  EXPECT_EQ(ErrorLines(), std::vector<std::string>{above});
+  std::filesystem::remove(prog + "/Kelvo.Ddb");
+  f.Run();
+  const std::vector<std::string> errors = ErrorLines();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind("The data dictionary '" + prog + "/Kelvo.Ddb' could not be read; the "
+                            "daily weather values were not checked against its limits",
+                            0),
+            0u)
+      << errors[0];
+  EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
 }
 
 TEST(RunExperiment, WeatherModificationChangesTheDaysRain) {

@@ -501,6 +501,52 @@ TEST_F(StatsWindowTest, WeatherStatisticsMatchTheHandComputedTable) {
   EXPECT_EQ(UnconnectedControls(stats), std::vector<std::string>{});
 }
 
+// A -99 in the file is a missing value, as the run and the import read it:
+// the statistics skip it as they skip an empty cell; a genuine value below
+// zero still counts.
+TEST_F(StatsWindowTest, MinusNinetyNineIsSkippedAsMissing) {
+  {
+    db::Connection c(wdb);
+    c.Execute("INSERT INTO [Weather] ([StationID], [Year], [DOY], [TMAX], [TMIN], [RAIN]) VALUES "
+              "('SMAL', 2000, 6, -99, -5, -99)");
+  }
+  OpenOnSmall();
+  Tick("TMAX");
+  Tick("TMIN");
+  Tick("RAIN");
+  stats->cmdRun->click();
+  const std::vector<std::string> expected = {"Field: RAIN",
+                                             "",
+                                             "  Average        = no data",
+                                             "  Minimum        = no data",
+                                             "  Maximum        = no data",
+                                             "  Sum            = no data",
+                                             "  Count          = 0.0",
+                                             "  Std. Dev.      = no data",
+                                             "",
+                                             "Field: TMAX",
+                                             "",
+                                             "  Average        = 14.00000",
+                                             "  Minimum        = 10.00000",
+                                             "  Maximum        = 20.00000",
+                                             "  Sum            = 56.00000",
+                                             "  Count          = 4.0",
+                                             "  Std. Dev.      = 4.32049",
+                                             "",
+                                             "Field: TMIN",
+                                             "",
+                                             "  Average        = -5.00000",
+                                             "  Minimum        = -5.00000",
+                                             "  Maximum        = -5.00000",
+                                             "  Sum            = -5.00000",
+                                             "  Count          = 1.0",
+                                             "  Std. Dev.      = undefined for one value",
+                                             "",
+                                             "",
+                                             "End of report."};
+  EXPECT_EQ(ReadTextLines(StatsFile()), expected);
+}
+
 TEST_F(StatsWindowTest, ClearDoubleClickPrintAndABlockedStatsFile) {
   OpenOnSmall();
   // Print before a run: the message and no dialog.
