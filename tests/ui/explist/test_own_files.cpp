@@ -42,10 +42,12 @@ class OwnFiles : public ExpListTest {
   }
 
   // The ways a name in the user's folder reaches the program's file `own`:
-  // the name (its extension `ext`) and what makes it.
+  // the name (its extension `ext`), the link that makes it reach there (the
+  // name itself, or its folder) and what makes that link.
   struct Way {
     const char* what;
     std::string path;
+    std::string link;
     std::function<void()> make;
   };
   std::vector<Way> WaysTo(const std::string& own, const std::string& ext) const {
@@ -53,9 +55,10 @@ class OwnFiles : public ExpListTest {
                       second = user + "/Second" + ext, linked = user + "/linked";
     const std::string folder = prog;
     return {
-        {"a symbolic link", symlink, [=] { fs::create_symlink(file, symlink); }},
-        {"a second link of the file", second, [=] { fs::create_hard_link(file, second); }},
-        {"a linked folder", linked + "/" + own,
+        {"a symbolic link", symlink, symlink, [=] { fs::create_symlink(file, symlink); }},
+        {"a second link of the file", second, second,
+         [=] { fs::create_hard_link(file, second); }},
+        {"a linked folder", linked + "/" + own, linked,
          [=] { fs::create_directory_symlink(folder, linked); }},
     };
   }
@@ -115,19 +118,24 @@ TEST_F(OwnFiles, TheOpenFileWindowDoesNotOpenThem) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     WriteListFile(prog + "/KELVO.LST", {c.path});
-    frmOpenFile* open = OpenFileWindow();
-    ASSERT_NE(open, nullptr);
-    OpenExisting(open, c.path);
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{c.words +
-                                                       " and cannot be opened.  Please select "
-                                                       "another file."});
-    OpenRecent(open);
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{c.words + " and cannot be opened."});
-    EXPECT_EQ(main->OpenFileWindow(), open) << "the window closed";
-    EXPECT_TRUE(frmListExp::OpenWindows().empty()) << "a list opened";
+    for (const bool recent : {false, true}) {
+      SCOPED_TRACE(recent ? "Recent" : "Existing");
+      frmOpenFile* open = OpenFileWindow();
+      ASSERT_NE(open, nullptr);
+      if (recent)
+        OpenRecent(open);
+      else
+        OpenExisting(open, c.path);
+      EXPECT_EQ(MessageTexts(),
+                std::vector<std::string>{c.words + " and cannot be opened." +
+                                         (recent ? "" : "  Please select another file.")});
+      EXPECT_EQ(main->OpenFileWindow(), open) << "the window closed";
+      EXPECT_TRUE(frmListExp::OpenWindows().empty()) << "a list opened";
+      for (frmListExp* list : frmListExp::OpenWindows()) FrameOf(list)->close();
+      if (main->OpenFileWindow()) QTest::mouseClick(open->cmdOpenFile[4], Qt::LeftButton);
+      Flush();
+    }
     EXPECT_EQ(ReadRecentFiles(), std::vector<std::string>{c.path});
-    QTest::mouseClick(open->cmdOpenFile[4], Qt::LeftButton);  // Cancel
-    Flush();
   }
   EXPECT_TRUE(Bytes(prog + "/Template.Xdb") == templateBytes);
 
@@ -144,7 +152,7 @@ TEST_F(OwnFiles, TheOpenFileWindowDoesNotOpenThem) {
 }
 
 // A list shows a user's file whose name, since, leads to the program's
-// template (each way): Import... and Copy... refuse to write into it before
+// template (each way): Copy... and Import... refuse to write into it before
 // their first question, and the template keeps its bytes.
 TEST_F(OwnFiles, TheListDoesNotImportOrCopyIntoThem) {
   const std::string templateBytes = Bytes(prog + "/Template.Xdb");
@@ -159,10 +167,20 @@ TEST_F(OwnFiles, TheListDoesNotImportOrCopyIntoThem) {
     frmListExp* list = OpenList(path);
     ASSERT_NE(list, nullptr);
     // The name now leads to the template.
-    fs::remove_all(way.what == std::string("a linked folder") ? user + "/linked" : path);
+    fs::remove_all(way.link);
     way.make();
     const std::vector<std::string> refusal{LinkWords(path, "Template.Xdb") +
                                            " and cannot be changed."};
+
+    ASSERT_GE(list->ListExp->count(), 1);
+    QTest::mouseClick(list->ListExp->viewport(), Qt::LeftButton, {},
+                      list->ListExp->visualItemRect(list->ListExp->item(0)).center());
+    ASSERT_TRUE(list->cmdCopy->isEnabled());
+    ui.messages.clear();
+    ui.answers = {Answer::Yes};
+    QTest::mouseClick(list->cmdCopy, Qt::LeftButton);
+    Flush();
+    EXPECT_EQ(MessageTexts(), refusal) << "Copy...";
 
     ui.messages.clear();
     ui.fileDialogs.clear();
@@ -172,16 +190,6 @@ TEST_F(OwnFiles, TheListDoesNotImportOrCopyIntoThem) {
     Flush();
     EXPECT_EQ(MessageTexts(), refusal) << "Import...";
     EXPECT_TRUE(ui.fileDialogs.empty()) << "Import... asked for a file first";
-
-    ASSERT_EQ(list->ListExp->count(), 1);
-    QTest::mouseClick(list->ListExp->viewport(), Qt::LeftButton, {},
-                      list->ListExp->visualItemRect(list->ListExp->item(0)).center());
-    ASSERT_TRUE(list->cmdCopy->isEnabled());
-    ui.messages.clear();
-    ui.answers = {Answer::Yes};
-    QTest::mouseClick(list->cmdCopy, Qt::LeftButton);
-    Flush();
-    EXPECT_EQ(MessageTexts(), refusal) << "Copy...";
     EXPECT_TRUE(Bytes(prog + "/Template.Xdb") == templateBytes) << "the template was written";
 
     FrameOf(list)->close();
