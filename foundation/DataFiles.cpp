@@ -3,6 +3,7 @@
 
 #include "foundation/DataFilesInt.h"
 #include "foundation/Paths.h"
+#include "foundation/ProgramFiles.h"
 #include "foundation/RecentFiles.h"
 #include "foundation/Upgrade.h"
 #include "platform/db/Catalog.h"
@@ -213,15 +214,6 @@ void ShowInForm(DataFileKind kind, const std::string& path, const std::string* i
   ok = true;
 }
 
-// True for the program folder's template of the file's kind, whatever the
-// letter case of its name.
-bool IsProgramTemplate(const std::string& path, const std::string& ext) {
-  fs::path p(path);
-  if (LowerAscii(p.filename().string()) != "template." + ext) return false;
-  return datafiles::SameFile(p.parent_path().empty() ? "." : p.parent_path().string(),
-                             ProgramFolder());
-}
-
 // Points the hidden file list at the folder of the file (a path with a folder).
 void FollowFile(const std::string& path) {
   std::size_t cut = path.find_last_of("/\\");
@@ -261,9 +253,15 @@ void OpenDataFile(CallerWindow* caller, const std::string& path, bool& ok) {
     return;
   }
   std::string ext = LowerAscii(path.substr(path.size() - 3));
-  if (IsProgramTemplate(path, ext)) {
+  // The program's own files are no user's data, whatever name reaches them;
+  // nor is an experiment file whose results file beside it is one of them
+  // (its runs would write there). Told before the version check asks
+  // anything.
+  std::string refusal = OwnFileOpenRefusal(path);
+  if (refusal.empty() && ext == "xdb") refusal = OwnFileOpenRefusal(ResultsFileOf(path));
+  if (!refusal.empty()) {
     ui::SetBusyPointer(false);
-    Warn("Template files cannot be opened.");
+    Warn(refusal);
     return;
   }
 

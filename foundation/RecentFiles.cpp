@@ -4,6 +4,7 @@
 #include "foundation/DataFiles.h"
 #include "foundation/DataFilesInt.h"
 #include "foundation/Paths.h"
+#include "foundation/ProgramFiles.h"
 #include "foundation/TextFile.h"
 
 #include <filesystem>
@@ -13,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace kelvo {
 
-std::string RecentListPath() { return PathNoCase(ProgramFolder(), "KELVO.LST"); }
+std::string RecentListPath() { return PathNoCase(ProgramFolder(), kRecentListName); }
 
 std::vector<std::string> ReadRecentFiles() {
   std::string list = RecentListPath();
@@ -45,7 +46,7 @@ bool AddRecentFile(const std::string& path) {
   }
 
   bool written = false;
-  std::string scratch = PathNoCase(ProgramFolder(), "KELVO.TMP");
+  std::string scratch = PathNoCase(ProgramFolder(), kRecentScratchName);
   try {
     WriteListFile(scratch, items);
     std::error_code ec;

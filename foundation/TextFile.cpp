@@ -167,7 +167,10 @@ void TextFileWriter::Flush() {
 void TextFileWriter::Commit() {
   Flush();
   const bool same = TempIsOurs();
-  if (error_ == 0 && ::close(fd_) != 0) error_ = errno;
+  // Closed whatever became of the writes: a failed one (a full disk) must
+  // not keep the descriptor open.
+  const int closed = ::close(fd_);
+  if (error_ == 0 && closed != 0) error_ = errno;
   fd_ = -1;
   committed_ = true;
   if (error_ != 0) {

@@ -13,6 +13,7 @@
 
 #include "foundation/Numeric.h"
 #include "foundation/Paths.h"
+#include "foundation/ProgramFiles.h"
 #include "foundation/TextFile.h"
 #include "platform/ui/Ui.h"
 
@@ -158,7 +159,7 @@ void SetDocumentViewerHandler(DocumentViewerHandler handler) {
 std::string NoEditorMessage(const std::string& path) {
   return "The report was written to '" + path +
          "', but no program could be started to show it.  Name your text editor in the file "
-         "'" + JoinPath(ProgramFolder(), "notepad.ini") +
+         "'" + JoinPath(ProgramFolder(), kEditorFileName) +
          "': its first line holds the editor's full path.";
 }
 
@@ -172,7 +173,7 @@ void OpenInNotepad(const std::string& folder, const std::string& file, int,
     if (taskId != 0) ui::DoEvents();
     return taskId != 0;
   };
-  const std::string ini = JoinPath(ProgramFolder(), "notepad.ini");
+  const std::string ini = JoinPath(ProgramFolder(), kEditorFileName);
   if (FileExists(ini)) {
     std::string item;
     try {

@@ -58,6 +58,10 @@ TEST_F(OpenFiles, RefusalsByPath) {
   std::string elsewhereTemplate = dir / "sub/template.xdb";
   fs::create_directories(dir / "sub");
   fs::copy_file(prog + "/Template.Xdb", elsewhereTemplate);
+  // An experiment file whose results file is a link to the results template:
+  // its runs would write there.
+  const std::string beside = NewFile("Beside.Xdb");
+  fs::create_symlink(prog + "/Template.Rdb", dir / "Beside.Rdb");
   struct Case {
     std::string path;
     std::string message;
@@ -69,6 +73,8 @@ TEST_F(OpenFiles, RefusalsByPath) {
       {"a.x", "File extension not recognized."},
       {dir / "nodot", "File must have a valid extension."},
       {dir / "Missing.Sdb", "File not found: " + (dir / "Missing.Sdb")},
+      {beside, "The file '" + (dir / "Beside.Rdb") + "' is a link to Kelvo's own file '" + prog +
+                   "/Template.Rdb' and cannot be opened."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

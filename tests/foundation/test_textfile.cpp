@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "support/Files.h"
+#include "support/FullDisk.h"
 #include "support/TempDir.h"
 
 using namespace kelvo;
@@ -84,6 +85,34 @@ TEST(TextFile, AFailedOrAbandonedWriteLeavesTheOldFile) {
   EXPECT_EQ(Bytes(f), "old\r\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
   EXPECT_THROW(WriteTextFile((dir.path / "no" / "x.txt").string(), {"a"}), std::runtime_error);
+}
+
+// A write refused by a full disk, while the lines are written or at the
+// commit, fails the commit: the old file keeps its text, the work file is
+// gone, and the writer holds no descriptor (one lost per failed report or
+// list would add up).
+TEST(TextFile, AWriteToAFullDiskLeavesTheOldFileAndNoDescriptor) {
+  TempDir dir;
+  const fs::path f = dir.path / "stats.txt";
+  WriteTextFile(f.string(), {"old"});
+  const std::string line(99, 'x');
+  struct Case {
+    const char* when;
+    int lines;
+  };
+  for (const Case c : {Case{"at the commit", 3}, Case{"while the lines are written", 1000}}) {
+    SCOPED_TRACE(c.when);
+    const std::ptrdiff_t before = kelvo::test::OpenDescriptors();
+    {
+      const kelvo::test::DiskFullAfter full(64);
+      TextFileWriter w(f.string());
+      for (int i = 0; i < c.lines; ++i) w.WriteLine(line);
+      EXPECT_THROW(w.Commit(), std::runtime_error);
+    }
+    EXPECT_EQ(kelvo::test::OpenDescriptors(), before);
+    EXPECT_EQ(Bytes(f), "old\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+  }
 }
 
 // The new text is written into a file made new beside the file: a link put

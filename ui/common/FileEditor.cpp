@@ -5,6 +5,7 @@
 
 #include "foundation/DataFilesInt.h"
 #include "foundation/Paths.h"
+#include "foundation/ProgramFiles.h"
 #include "platform/ui/Ui.h"
 #include "ui/common/CompactButtons.h"
 #include "ui/common/DataHelp.h"
@@ -110,6 +111,11 @@ std::optional<std::string> ChooseEditorFile(DataFileKind kind) {
   // the experiment's Set... buttons do, before anything reads it.
   if (DataFileKindOfExtension(*chosen) != kind) {
     ui::MsgBox(NotOfKindText(*chosen, kind), ui::Buttons::OK, ui::Icon::Exclamation);
+    return std::nullopt;
+  }
+  // The program's templates are no user's data, whatever name reaches them.
+  if (const std::string refusal = OwnFileOpenRefusal(*chosen); !refusal.empty()) {
+    ui::MsgBox(refusal, ui::Buttons::OK, ui::Icon::Exclamation);
     return std::nullopt;
   }
   return chosen;

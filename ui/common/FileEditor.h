@@ -49,7 +49,8 @@ bool LoadEditorDictionary(QWidget* window, DataHelpPane* pane, QPushButton* togg
 // kind's extension ("*.Cdb") with its noun in the filter and title ("crop");
 // nullopt when cancelled, when what was chosen is no existing file, or when
 // it is a file of another extension ("The file '...' is not a crop file
-// (*.Cdb).").
+// (*.Cdb).") or reaches one of the program's own files other than the crop
+// library (OwnFileOpenRefusal: "Template files cannot be opened.").
 std::optional<std::string> ChooseEditorFile(DataFileKind kind);
 
 // "File:" of an editor chose `path`. When another window of the kind shows

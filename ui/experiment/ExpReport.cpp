@@ -8,6 +8,7 @@
 
 #include "foundation/Numeric.h"
 #include "foundation/Paths.h"
+#include "foundation/ProgramFiles.h"
 #include "foundation/ReportFile.h"
 #include "foundation/Util.h"
 #include "platform/ui/Ui.h"
@@ -48,7 +49,7 @@ void frmExp::ExpReport() {
   // The report prints the experiment as stored: a pending edit of the base
   // boxes is saved first (leaving the base page would save it too).
   if (ExpBaseModified) cmdSaveBase_Click();
-  const std::string path = JoinPath(ProgramFolder(), "Report.Txt");
+  const std::string path = JoinPath(ProgramFolder(), kReportFileName);
   const std::string title = Caption();
   const long component = OnRow(Dc_Comp) ? Dc_Comp->Recordset().AbsolutePosition() : 0;
   std::string failure;
@@ -84,7 +85,7 @@ void frmExp::ExpReport() {
     return;
   }
   std::int32_t task = 0;
-  OpenInNotepad(ProgramFolder(), "Report.Txt", 1, task);
+  OpenInNotepad(ProgramFolder(), kReportFileName, 1, task);
 }
 
 void frmExp::ReportComponents(ReportFile& report) {

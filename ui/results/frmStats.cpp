@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "foundation/Paths.h"
+#include "foundation/ProgramFiles.h"
 #include "foundation/TextFile.h"
 #include "platform/qt/QtUi.h"
 #include "platform/qt/RichTextBox.h"
@@ -173,7 +174,7 @@ void frmStats::cmdRun_Click() {
       return;
     }
   }
-  const std::string path = JoinPath(ProgramFolder(), "stats.txt");
+  const std::string path = JoinPath(ProgramFolder(), kStatsFileName);
   try {
     WriteTextFile(path, stats::StatisticsReport(fields, TickedStats()));
   } catch (const std::exception&) {

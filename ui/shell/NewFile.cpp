@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
-#include <vector>
 
 #include "foundation/DataFilesInt.h"
 #include "foundation/Numeric.h"
 #include "foundation/Paths.h"
+#include "foundation/ProgramFiles.h"
 #include "platform/db/Failure.h"
 #include "platform/db/FileReplace.h"
 #include "platform/ui/Ui.h"
@@ -43,59 +43,15 @@ bool IsProgramTemplatePath(const std::string& path, const std::string& ext) {
   return AbsoluteLower(path) == AbsoluteLower(JoinPath(ProgramFolder(), "template." + ext));
 }
 
-namespace {
-
-// The files the build puts into the program folder, in lower case
-// (KELVO_PROGRAM_FILES: the build's own list, separated by ","), and the
-// files the program keeps there itself: its settings, its recent-file list,
-// the name of the text editor, and the reports it writes.
-std::vector<std::string> ProgramFileNames() {
-  std::vector<std::string> names = {"kelvo.ini", "kelvo.lst", "notepad.ini", "report.txt",
-                                    "stats.txt"};
-  const std::string list = KELVO_PROGRAM_FILES;
-  for (std::size_t start = 0; start <= list.size();) {
-    std::size_t end = list.find(',', start);
-    if (end == std::string::npos) end = list.size();
-    if (end > start) names.push_back(LowerAscii(list.substr(start, end - start)));
-    start = end + 1;
-  }
-  return names;
-}
-
-bool IsTemplateName(const std::string& lowerName) { return lowerName.rfind("template.", 0) == 0; }
-
-// The name, in lower case, of the program's own file that a file written
-// at `path` replaces; "" when it replaces none. A link is written through:
-// the file it leads to is the one replaced.
-std::string ProgramFileNameAt(const std::string& path) {
-  fs::path target(path);
-  std::error_code ec;
-  if (fs::is_symlink(fs::symlink_status(target, ec))) {
-    const fs::path resolved = fs::weakly_canonical(fs::absolute(target, ec), ec);
-    if (!ec) target = resolved;
-  }
-  const std::string folder = target.parent_path().empty() ? "." : target.parent_path().string();
-  if (!datafiles::SameFile(folder, ProgramFolder())) return "";
-  const std::string name = LowerAscii(target.filename().string());
-  for (const std::string& own : ProgramFileNames())
-    if (name == own) return name;
-  return "";
-}
-
-}  // namespace
-
-bool IsProgramFile(const std::string& path) { return !ProgramFileNameAt(path).empty(); }
-
 bool RefusedAsProgramFile(const std::string& target) {
-  const std::string name = ProgramFileNameAt(target);
-  if (name.empty()) return false;
-  if (IsTemplateName(name))
+  const OwnFile own = OwnFileAt(target);
+  if (!own) return false;
+  if (own.isTemplate && !own.throughLink)
     Message("Template files cannot be created or overwritten.  Please specify another file name.",
             ui::Icon::Information);
   else
-    Message("The file '" + target +
-                "' is one of Kelvo's own files and cannot be overwritten.  Please specify "
-                "another file name.",
+    Message(OwnFileWords(target, own) +
+                " and cannot be overwritten.  Please specify another file name.",
             ui::Icon::Information);
   return true;
 }

@@ -18,20 +18,11 @@ std::string ProgramTemplateOf(const std::string& ext);
 // case ignored.
 bool IsProgramTemplatePath(const std::string& path, const std::string& ext);
 
-// True when the path names a file the program folder ships or the program
-// keeps there (its databases: the templates, Temp.Xdb, Kelvo.Gdb, Kelvo.Ddb,
-// Kelvo.Udb, the crop library; the help documents; the programs; kelvo.ini,
-// KELVO.LST, notepad.ini and the reports it writes there), letter case
-// ignored; a link that leads to one of them counts as the file it leads to
-// (writing it would replace that file). The program writes no user's file
-// over one of them.
-bool IsProgramFile(const std::string& path);
-
-// Refuses a target that is one of the program's own files, with its
-// message: "Template files cannot be created or overwritten.  Please
-// specify another file name." for a template, else "The file '...' is one
-// of Kelvo's own files and cannot be overwritten.  Please specify another
-// file name.". True when refused.
+// Refuses a target that reaches one of the program's own files (OwnFileAt),
+// with its message: "Template files cannot be created or overwritten.
+// Please specify another file name." for a template named as it is, else
+// OwnFileWords and " and cannot be overwritten.  Please specify another file
+// name." (a link says where it leads). True when refused.
 bool RefusedAsProgramFile(const std::string& target);
 
 // Asks before a file that stands at the target is replaced: "The file '...'

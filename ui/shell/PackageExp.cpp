@@ -13,6 +13,7 @@
 #include "foundation/FindFiles.h"
 #include "foundation/Numeric.h"
 #include "foundation/Paths.h"
+#include "foundation/ProgramFiles.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Failure.h"
@@ -285,10 +286,14 @@ std::string PackageRefusal(const PackageRequest& request) {
           datafiles::SameFile(target, ResultsFileOf(entry.xdbFile)))
         return "The file '" + target + "' holds experiments of the package (" + entry.title +
                ") and cannot be replaced by it.  Choose another base name or folder.";
-    const std::string ext = target.substr(target.size() - 3);
-    if (datafiles::SameFile(target, ProgramTemplateOf(ext)))
-      return "The file '" + target + "' is the template the package starts from and cannot be "
-             "replaced by it.  Choose another base name or folder.";
+    // The program's own files, whatever name reaches them.
+    if (const OwnFile own = OwnFileAt(target)) {
+      if (own.isTemplate && !own.throughLink)
+        return "The file '" + target + "' is the template the package starts from and cannot "
+               "be replaced by it.  Choose another base name or folder.";
+      return OwnFileWords(target, own) +
+             " and cannot be replaced by the package.  Choose another base name or folder.";
+    }
     const DataFileKind kind = DataFileKindOf(target);
     if (hooks.isShown && hooks.isShown(kind, datafiles::CanonicalPath(target)))
       return "The file '" + target +

@@ -50,7 +50,9 @@ std::vector<std::string> PackageTargets(const PackageRequest& request);
 // Checks made before anything is written: a base name that is not a plain
 // file name (a path separator, "..", a wildcard), a target that is shown in
 // an open window, a target that is the experiment or results file of a
-// listed experiment, and a target that is the template it starts from.
+// listed experiment, and a target that reaches one of the program's own
+// files (OwnFileAt: the template it starts from, the crop library, Temp.Xdb,
+// ...; a link says where it leads).
 // Returns the message, "" when the package may be made. (A target that is
 // the soil, crop or weather file a copy reads from is refused once the
 // finders have named that file, before any target changes.)

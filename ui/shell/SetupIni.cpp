@@ -7,11 +7,12 @@
 
 #include "foundation/Numeric.h"
 #include "foundation/Paths.h"
+#include "foundation/ProgramFiles.h"
 #include "foundation/TextFile.h"
 
 namespace kelvo {
 
-std::string KelvoIniPath() { return PathNoCase(ProgramFolder(), "kelvo.ini"); }
+std::string KelvoIniPath() { return PathNoCase(ProgramFolder(), kSetupFileName); }
 
 std::string DataFolder() { return JoinPath(ProgramFolder(), "Data"); }
 

@@ -20,6 +20,7 @@
 #include "foundation/DataFilesInt.h"
 #include "foundation/Numeric.h"
 #include "foundation/Paths.h"
+#include "foundation/ProgramFiles.h"
 #include "foundation/RunLog.h"
 #include "foundation/Util.h"
 #include "model/crop/RunBatch.h"
@@ -567,6 +568,8 @@ void frmListExp::OpenMeasuredDataWindow() {
 }
 
 void frmListExp::SelectAndImportXFile() {
+  // The file the list shows may since lead to one of the program's own files.
+  if (RefusedAsOwnFileToChange(lblXdbFile_)) return;
   frmMDI* main = MainMdiWindow();
   ui::FileDialogOptions options;
   options.fileName = "*.??X";
@@ -614,6 +617,7 @@ void frmListExp::CopySelectedExperiment() {
     ListExp->setFocus();
     return;
   }
+  if (RefusedAsOwnFileToChange(lblXdbFile_)) return;
   if (!AskYes("A copy of '" + ListExp->item(row)->text().toStdString() +
               "' will be made in the current experiment file.  Do you want to continue?"))
     return;
@@ -652,6 +656,7 @@ void frmListExp::CopyDroppedExperiments(QWidget* source) {
   if (!source || source->objectName() != "ListExp") return;
   const std::string sourcePath = qt::TagOf(source).toStdString();
   if (sourcePath == qt::TagOf(ListExp).toStdString()) return;
+  if (RefusedAsOwnFileToChange(lblXdbFile_)) return;
   if (!AskYes("Copy selected experiments from file '" + sourcePath + "'\n\rto file '" +
               lblXdbFile_ + "'?"))
     return;

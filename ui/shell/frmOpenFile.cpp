@@ -17,6 +17,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Numeric.h"
 #include "foundation/Paths.h"
+#include "foundation/ProgramFiles.h"
 #include "foundation/RecentFiles.h"
 #include "foundation/Util.h"
 #include "platform/ui/Ui.h"
@@ -251,8 +252,8 @@ void frmOpenFile::OpenExistingFile() {
     return;
   }
   const std::string path = JoinPath(File1->Path().toStdString(), name);
-  if (IsProgramTemplatePath(path, tag_)) {
-    Info("Template files cannot be opened.  Please select another file.");
+  if (const std::string refusal = OwnFileOpenRefusal(path); !refusal.empty()) {
+    Info(refusal + "  Please select another file.");
     return;
   }
   QPointer<frmOpenFile> self(this);

@@ -16,6 +16,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Numeric.h"
 #include "foundation/Paths.h"
+#include "foundation/ProgramFiles.h"
 #include "foundation/Upgrade.h"
 #include "foundation/Util.h"
 #include "platform/db/Catalog.h"
@@ -60,15 +61,6 @@ class RowCopier : public EditorGrid {
 
 void Inform(const std::string& text) {
   ui::MsgBox(text, ui::Buttons::OK, ui::Icon::Information);
-}
-
-// True for the program folder's crop template, which the program never writes.
-bool IsCropTemplate(const std::string& path) {
-  namespace fs = std::filesystem;
-  fs::path p(path);
-  return datafiles::LowerAscii(p.filename().string()) == "template.cdb" &&
-         datafiles::SameFile(p.parent_path().empty() ? "." : p.parent_path().string(),
-                             ProgramFolder());
 }
 
 // Why a file cannot be shown as a crop file, in words: empty when it holds
@@ -583,10 +575,6 @@ void frmCrops::ChooseCropFile() {
   const std::optional<std::string> chosen = ChooseEditorFile(DataFileKind::Crop);
   if (!chosen) return;
   if (simple.dc->HasRecordset() && datafiles::SameFile(*chosen, CdbFile())) return;
-  if (IsCropTemplate(*chosen)) {
-    ui::MsgBox("Template files cannot be opened.", ui::Buttons::OK, ui::Icon::Exclamation);
-    return;
-  }
   // A file that another window shows is shown there; this window keeps its file.
   if (!FileChoiceIsFree(DataFileKind::Crop, CdbFile(), *chosen)) return;
   // An older file is offered the upgrade first, as when it is opened from the menu.
@@ -621,7 +609,7 @@ void frmCrops::CropReport() {
   {
     ui::BusyPointer busy;
     try {
-      written = crops::WriteCropReport(JoinPath(ProgramFolder(), "Report.Txt"), page, rows);
+      written = crops::WriteCropReport(JoinPath(ProgramFolder(), kReportFileName), page, rows);
     } catch (const std::exception& e) {
       ui::SetBusyPointer(false);
       ui::MsgBox("An Error has occured.\n" + db::UserMessage(e));
@@ -633,7 +621,7 @@ void frmCrops::CropReport() {
     return;
   }
   std::int32_t task = 0;
-  OpenInNotepad(ProgramFolder(), "Report.Txt", 1, task);
+  OpenInNotepad(ProgramFolder(), kReportFileName, 1, task);
 }
 
 void frmCrops::ToggleDataHelp() {

@@ -13,6 +13,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Numeric.h"
 #include "foundation/Paths.h"
+#include "foundation/ProgramFiles.h"
 #include "foundation/ReportFile.h"
 #include "foundation/Util.h"
 #include "import/sol/ImportSoil.h"
@@ -522,7 +523,7 @@ void frmSoils::SoilReport() {
     // No soil to report: an empty report takes the old one's place, so an
     // earlier soil's report is not taken for this file's.
     try {
-      ReportFile(PathNoCase(ProgramFolder(), "Report.Txt")).EndEmpty();
+      ReportFile(PathNoCase(ProgramFolder(), kReportFileName)).EndEmpty();
     } catch (const std::exception& e) {
       ui::MsgBox(db::FailureText("The report could not be written", e), ui::Buttons::OK,
                  ui::Icon::Exclamation);
@@ -537,7 +538,7 @@ void frmSoils::SoilReport() {
     ui::MsgBox("A soil must be selected first.", ui::Buttons::OK, ui::Icon::Information);
     return;
   }
-  const std::string path = PathNoCase(ProgramFolder(), "Report.Txt");
+  const std::string path = PathNoCase(ProgramFolder(), kReportFileName);
   try {
     ui::BusyPointer busy;
     // The layers of the current soil as the layer list shows them, read on

@@ -152,19 +152,31 @@ TEST_F(SaveAsFromAList, NeverWritesOverTheProgramsOwnFiles) {
   Activate(list);
   SaveAs(prog + "/../program/Kelvo.Gdb");
   EXPECT_EQ(ui.messages.size(), 1u);
-  // Through a link in the user's folder that leads to one of them, which the
-  // copy would replace.
+  // Through a name in the user's folder that leads to one of them (a
+  // symbolic link, a second link of the file, a link to the program folder),
+  // which the copy would replace: the refusal says where it leads.
   fs::create_symlink(prog + "/Template.Xdb", dir / "Linked.Xdb");
-  fs::create_symlink(prog + "/Kelvo.Gdb", dir / "Linked.Gdb");
-  for (const bool templateFile : {true, false}) {
-    const std::string link = dir / (templateFile ? "Linked.Xdb" : "Linked.Gdb");
-    SCOPED_TRACE(link);
-    const std::vector<std::string> refusal{templateFile ? templateRefusal : ownRefusal(link)};
+  fs::create_hard_link(prog + "/Kelvo.Gdb", dir / "Second.Gdb");
+  fs::create_directory_symlink(prog, dir / "linked");
+  const struct {
+    std::string path, file;
+  } links[] = {
+      {dir / "Linked.Xdb", "Template.Xdb"},
+      {dir / "Second.Gdb", "Kelvo.Gdb"},
+      {dir / "linked/stats.txt", "stats.txt"},
+  };
+  for (const auto& link : links) {
+    SCOPED_TRACE(link.path);
+    const std::vector<std::string> refusal{
+        "The file '" + link.path + "' is a link to Kelvo's own file '" + prog + "/" + link.file +
+        "' and cannot be overwritten.  Please specify another file name."};
+    const std::string before = Bytes(prog + "/" + link.file);
     Activate(list);
-    SaveAs(link);
+    SaveAs(link.path);
     EXPECT_EQ(MessageTexts(), refusal) << "Save as...";
-    FileNew(link);
+    FileNew(link.path);
     EXPECT_EQ(MessageTexts(), refusal) << "File > New";
+    EXPECT_TRUE(Bytes(prog + "/" + link.file) == before) << "the program's file was changed";
   }
   // A user's own file in the program folder is saved.
   Activate(list);

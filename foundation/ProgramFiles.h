@@ -1,0 +1,64 @@
+// The program's own files: one list of what the build puts into the program
+// folder (its databases, the templates among them, the help documents and
+// the programs) and of what the program writes there itself (its settings,
+// its recent-file list, the name of the text editor, its reports). The
+// writers of those files take their names from here, and every command that
+// opens or writes a file the user names asks OwnFileAt before anything else,
+// so that it never takes one of them for a user's file, whatever name
+// reaches it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace kelvo {
+
+// The files the program writes into its folder.
+inline constexpr char kSetupFileName[] = "kelvo.ini";      // the setup window's settings
+inline constexpr char kRecentListName[] = "KELVO.LST";     // the recent-file list
+inline constexpr char kRecentScratchName[] = "KELVO.TMP";  // the list's next version
+inline constexpr char kEditorFileName[] = "notepad.ini";   // the text editor that shows reports
+inline constexpr char kReportFileName[] = "Report.Txt";    // the experiment, soil and crop reports
+inline constexpr char kStatsFileName[] = "stats.txt";      // the statistics window's text
+
+// The names of all the program's own files, in lower case: those above and
+// those the build puts into the program folder.
+const std::vector<std::string>& ProgramFileNames();
+
+// The program's own file that a path reaches.
+struct OwnFile {
+  std::string path;          // the file in the program folder; "" when the path reaches none
+  bool isTemplate = false;   // one of the templates new files are copied from
+  bool isCropLibrary = false;  // the crop library, a crop file the user edits in place
+  bool throughLink = false;  // reached by another name: a symbolic link, a linked folder or a
+                             // second (hard) link of the file
+  explicit operator bool() const { return !path.empty(); }
+};
+
+// The program's own file that `path` reaches, told by the file itself: the
+// name in the program folder (letter case ignored, also when nothing stands
+// there yet, since the program writes it there) that the path leads to
+// through any link of its own or of its folders, or, for a file with more
+// than one name, the program's file with the same device and inode. A few
+// calls on the file system, so it is asked once per command.
+OwnFile OwnFileAt(const std::string& path);
+
+// The start of a refusal of `path`: "The file '...' is one of Kelvo's own
+// files", or, reached through a link, "The file '...' is a link to Kelvo's
+// own file '...'" (where it leads). The caller adds what is refused (" and
+// cannot be opened.").
+std::string OwnFileWords(const std::string& path, const OwnFile& own);
+
+// Why `path` is not opened as a data file: it reaches one of the program's
+// own files other than the crop library (which the crop editor changes in
+// place). "Template files cannot be opened." for a template named as it is,
+// else OwnFileWords and " and cannot be opened."; "" when it may be opened.
+std::string OwnFileOpenRefusal(const std::string& path);
+
+// Refuses to change `path` when it reaches one of the program's own files
+// other than the crop library: OwnFileWords and " and cannot be changed."
+// (exclamation icon). True when refused. For the commands that write into an
+// open file (an import, a copy of an experiment).
+bool RefusedAsOwnFileToChange(const std::string& path);
+
+}  // namespace kelvo
