@@ -1,6 +1,7 @@
 // The run log and the state of the run status window.
 #include "foundation/RunLog.h"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -106,6 +107,35 @@ void RunStatus::DisableForms() {
 
 void RunStatus::EnableForms() {
   if (StatusHooks().enableForms) StatusHooks().enableForms();
+}
+
+void RunStatus::BeginOperation(const std::string& stopCaption) {
+  SetButtonCaption(StatusButton::CmdCancelRun, stopCaption);
+  for (StatusButton b : {StatusButton::CmdCancelRun, StatusButton::cmdViewResults,
+                         StatusButton::cmdSaveAs, StatusButton::cmdPrint, StatusButton::cmdClose})
+    SetButtonEnabled(b, false);
+  Show();
+  DisableForms();
+  ui::DoEvents();
+  CancelRequested = false;
+  SetButtonEnabled(StatusButton::CmdCancelRun, true);
+  SetFocus(StatusButton::CmdCancelRun);
+  ui::DoEvents();
+}
+
+void RunStatus::EndOperation(std::initializer_list<StatusButton> offered,
+                             std::optional<StatusButton> focus) {
+  CancelRequested = false;
+  RunInProgress = false;
+  for (StatusButton b : {StatusButton::CmdCancelRun, StatusButton::cmdViewResults,
+                         StatusButton::cmdSaveAs, StatusButton::cmdPrint, StatusButton::cmdClose}) {
+    const bool on = b != StatusButton::CmdCancelRun &&
+                    std::find(offered.begin(), offered.end(), b) != offered.end();
+    SetButtonEnabled(b, on);
+  }
+  Show();
+  EnableForms();
+  if (focus) SetFocus(*focus);
 }
 
 std::vector<std::string> RunStatus::RunLogLines() const {

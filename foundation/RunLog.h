@@ -7,6 +7,8 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,6 +90,23 @@ class RunStatus {
   // every window. The window layer does it through StatusWindowHooks.
   void DisableForms();
   void EnableForms();
+
+  // The one preparation of the window for an operation that reports into it
+  // (a run, a validation, a soil build), whose stop button reads
+  // stopCaption. Every button off, the window is shown and the other windows
+  // disabled, and events run once: a press still queued from before the
+  // operation (a Cancel meant for the run before, in a run of several) lands
+  // on a button that is off and stops nothing. Then CancelRequested is
+  // cleared, the stop button is enabled with the focus, and events run again,
+  // so the window offers the stop before the operation goes on. From here to
+  // EndOperation a press of the stop button is this operation's.
+  void BeginOperation(const std::string& stopCaption);
+  // The one release of the window once an operation has ended, whichever
+  // way: CancelRequested and RunInProgress cleared, the stop button off and
+  // of the others those in `offered` enabled, the window shown, every window
+  // enabled, and the focus on `focus` when one is given.
+  void EndOperation(std::initializer_list<StatusButton> offered,
+                    std::optional<StatusButton> focus = std::nullopt);
 
   // The lines of the run log file: the events list; then, only when the
   // warnings list has lines, two empty lines, "Warning/Error List", an empty

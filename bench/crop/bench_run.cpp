@@ -120,9 +120,9 @@ void BM_RunFixedCost(benchmark::State& st) {
   files.AddExperiment(2001, 1, 1, 1);
   files.AddRotation();
   int pumps = 0;
-  // The first pump is the status window's own; the next one starts day 1.
+  // The first two pumps are the status window's own; the next one starts day 1.
   files.Ui.onDoEvents = [&] {
-    if (++pumps == 2) StatusWindow().CancelRun();
+    if (++pumps == 3) StatusWindow().CancelRun();
   };
   for (auto _ : st) {
     pumps = 0;

@@ -74,11 +74,7 @@ void LogSkipped(BatchInRun& run, const std::string& title, const std::string& wh
   // The window is new to the batch here, or was closed between two runs.
   if (starts || !w.Visible()) {
     w.SetCaption("Run Status");
-    w.SetButtonEnabled(StatusButton::CmdCancelRun, false);
-    w.SetButtonEnabled(StatusButton::cmdViewResults, false);
-    for (StatusButton b : {StatusButton::cmdPrint, StatusButton::cmdSaveAs, StatusButton::cmdClose})
-      w.SetButtonEnabled(b, true);
-    w.Show();
+    w.EndOperation({StatusButton::cmdPrint, StatusButton::cmdSaveAs, StatusButton::cmdClose});
   }
   const std::string named = "Experiment: " + title;
   const std::string refused = why.empty() ? "Run refused." : "Run refused: " + why;

@@ -360,7 +360,6 @@ bool SetUpRun(RunContext& r) {
     return false;
   }
   r.OutputCounter = r.FROP - 1;
-  CancelRequested = false;
   r.OutputDay = false;
   return true;
 }
@@ -450,16 +449,9 @@ RunOutcome EndOfRun(RunContext& r, std::chrono::steady_clock::time_point start) 
   } else {
     w.SetCaption(" Run completed.");
   }
-  RunInProgress = false;
-  CancelRequested = false;
-  w.SetButtonEnabled(StatusButton::CmdCancelRun, false);
-  for (StatusButton b : {StatusButton::cmdViewResults, StatusButton::cmdPrint,
-                         StatusButton::cmdSaveAs, StatusButton::cmdClose}) {
-    w.SetButtonEnabled(b, true);
-  }
-  w.Show();
-  w.EnableForms();
-  w.SetFocus(StatusButton::cmdViewResults);
+  w.EndOperation({StatusButton::cmdViewResults, StatusButton::cmdPrint, StatusButton::cmdSaveAs,
+                  StatusButton::cmdClose},
+                 StatusButton::cmdViewResults);
   const long seconds = static_cast<long>(
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start)
           .count());
@@ -544,15 +536,6 @@ std::string RunTimeText(long seconds) {
 void InitStatusWindow(const std::string& XdbFile, const std::string& RdbFile, double ExpID,
                       const std::string& Title) {
   RunStatus& w = StatusWindow();
-  w.SetButtonCaption(StatusButton::CmdCancelRun, "Cancel Run");
-  w.SetButtonEnabled(StatusButton::CmdCancelRun, true);
-  for (StatusButton b : {StatusButton::cmdViewResults, StatusButton::cmdPrint,
-                         StatusButton::cmdSaveAs, StatusButton::cmdClose}) {
-    w.SetButtonEnabled(b, false);
-  }
-  w.Show();
-  w.SetFocus(StatusButton::CmdCancelRun);
-  ui::DoEvents();
   // The run starts its own log: lines of an earlier build, validation or run
   // would be counted by nobody and read as this run's. A run of several
   // experiments keeps one log: each run after the first adds its lines
@@ -563,7 +546,9 @@ void InitStatusWindow(const std::string& XdbFile, const std::string& RdbFile, do
     batch->logStarted = true;
     w.SetErrorHeading("Experiment: " + Title);
   }
-  w.DisableForms();
+  // A Cancel pressed before this run began (in a run of several, one meant
+  // for the run before, delivered late) cancels nothing of it.
+  w.BeginOperation("Cancel Run");
   w.SetLabel(StatusLabel::lblXdbFile, XdbFile);
   w.SetLabel(StatusLabel::lblRdbFile, RdbFile);
   w.SetLabel(StatusLabel::lblExpID, IdText(ExpID));
@@ -633,7 +618,6 @@ RunOutcome RunExperiment(const db::Recordset& expRow, const std::string& XdbFile
   if (!FatalErrorOccurred) ClaimResultsFile(*r);
   if (!FatalErrorOccurred) {
     UnloadResultsWindow(ExpID, RdbFile);
-    CancelRequested = false;
     try {
       if (SetUpRun(*r)) RunDays(*r);
     } catch (const std::exception& e) {

@@ -1121,18 +1121,7 @@ void frmExp::DeleteInitialCondRecord() {
 // ---------------------------------------------------------------------------
 // Validation, run, results
 
-void frmExp::ReleaseStatusWindow() {
-  RunStatus& status = StatusWindow();
-  RunInProgress = false;
-  CancelRequested = false;
-  status.SetButtonEnabled(StatusButton::CmdCancelRun, false);
-  status.SetButtonEnabled(StatusButton::cmdViewResults, false);
-  status.SetButtonEnabled(StatusButton::cmdPrint, false);
-  status.SetButtonEnabled(StatusButton::cmdSaveAs, false);
-  status.SetButtonEnabled(StatusButton::cmdClose, true);
-  status.Show();
-  status.EnableForms();
-}
+void frmExp::ReleaseStatusWindow() { StatusWindow().EndOperation({StatusButton::cmdClose}); }
 
 crop::RunCheckSubject frmExp::RunCheckSubjectOfEditor() {
   const std::string xdb = lblXdbFile->text().toStdString();
@@ -1271,20 +1260,10 @@ void frmExp::ValidateExp(int level, std::string& wdbFile, std::string& sdbFile,
     ui::DoEvents();
     SSTab2->setCurrentIndex(0);
     ui::DoEvents();
-    CancelRequested = false;
-    status.SetButtonCaption(StatusButton::CmdCancelRun, "Stop Validation");
-    status.Show();
-    status.SetFocus(StatusButton::CmdCancelRun);
-    ui::DoEvents();
     // The validation starts its own log, whatever an earlier run, build or
     // validation left in the window: its lines and counts are its own.
     status.StartLog();
-    status.SetButtonEnabled(StatusButton::CmdCancelRun, true);
-    status.SetButtonEnabled(StatusButton::cmdViewResults, false);
-    status.SetButtonEnabled(StatusButton::cmdPrint, false);
-    status.SetButtonEnabled(StatusButton::cmdSaveAs, false);
-    status.SetButtonEnabled(StatusButton::cmdClose, false);
-    status.DisableForms();
+    status.BeginOperation("Stop Validation");
     status.SetCaption("Validating Rotation Components");
     status.SetProgressRange(0, 100);
     status.SetProgressValue(0);

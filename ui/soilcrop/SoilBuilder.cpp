@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <span>
@@ -241,20 +242,9 @@ void ResetProgress(RunStatus& s, int n) {
 }
 
 void PrepareStatus(RunStatus& s, int layers) {
-  CancelRequested = false;  // a stop pressed before this build is none of its own
-  s.SetButtonCaption(StatusButton::CmdCancelRun, "Stop Soil Build");
-  // The buttons are set for the build before the window's events run: a
-  // window an earlier build ended left "Stop Soil Build" off and Close on.
-  s.SetButtonEnabled(StatusButton::CmdCancelRun, true);
-  for (StatusButton b : {StatusButton::cmdViewResults, StatusButton::cmdPrint,
-                         StatusButton::cmdSaveAs, StatusButton::cmdClose})
-    s.SetButtonEnabled(b, false);
-  s.Show();
-  s.SetFocus(StatusButton::CmdCancelRun);
-  ui::DoEvents();
+  s.BeginOperation("Stop Soil Build");
   s.SetLabel(StatusLabel::lblNumErrors, "0");
   s.SetLabel(StatusLabel::lblNumWarnings, "0");
-  s.DisableForms();
   s.SetCaption("Validating New Soil...");
   ResetProgress(s, layers);
 }
@@ -264,14 +254,8 @@ void PrepareStatus(RunStatus& s, int layers) {
 void FinishStatus(bool built) {
   RunStatus& s = StatusWindow();
   s.SetCaption(built ? " Soil build completed." : " Soil build stopped.");
-  s.SetButtonEnabled(StatusButton::CmdCancelRun, false);
-  s.SetButtonEnabled(StatusButton::cmdViewResults, false);
-  for (StatusButton b : {StatusButton::cmdPrint, StatusButton::cmdSaveAs, StatusButton::cmdClose})
-    s.SetButtonEnabled(b, true);
-  CancelRequested = false;
-  s.Show();
-  s.EnableForms();
-  s.SetFocus(StatusButton::cmdClose);
+  s.EndOperation({StatusButton::cmdPrint, StatusButton::cmdSaveAs, StatusButton::cmdClose},
+                 StatusButton::cmdClose);
 }
 
 // ---------------------------------------------------------------------------
@@ -302,13 +286,18 @@ bool HasThousandsComma(std::string_view text) {
   return false;
 }
 
+// Whether the build is to end before its next question ("Stop Soil Build"
+// pressed); asked before each question is put.
+using StopCheck = std::function<bool()>;
+
 // Asks until the answer is a number that a single-precision value holds
 // (the answers are kept as singles: 1e39 would become infinite); nullopt when
-// the user cancels or leaves the box empty (the build then ends). An answer
-// with a comma that may separate thousands is asked again, with how to
-// write it.
-std::optional<double> AskNumber(const std::string& prompt) {
+// the user cancels or leaves the box empty, or stopped the build before the
+// question was put (the build then ends). An answer with a comma that may
+// separate thousands is asked again, with how to write it.
+std::optional<double> AskNumber(const std::string& prompt, const StopCheck& stopped) {
   for (;;) {
+    if (stopped()) return std::nullopt;
     std::optional<std::string> answer = ui::InputBox(prompt, kTitle, "");
     if (!answer || Trim(*answer).empty()) return std::nullopt;
     if (HasThousandsComma(*answer)) {
@@ -329,9 +318,9 @@ std::optional<double> AskNumber(const std::string& prompt) {
 
 // As AskNumber, for a whole number of 16 bits (halves to even); a number
 // outside that range is asked again, after saying so.
-std::optional<std::int16_t> AskWhole(const std::string& prompt) {
+std::optional<std::int16_t> AskWhole(const std::string& prompt, const StopCheck& stopped) {
   for (;;) {
-    std::optional<double> v = AskNumber(prompt);
+    std::optional<double> v = AskNumber(prompt, stopped);
     if (!v) return std::nullopt;
     try {
       return CInt(*v);
@@ -353,32 +342,33 @@ constexpr const char* kSoilTestMenu =
     "Enter the number of your choice: ";
 
 // The management of the previous seasons and the soil P test; nullopt when
-// the user cancels any question.
-std::optional<Management> AskManagement() {
+// the user cancels any question or stops the build before one.
+std::optional<Management> AskManagement(const StopCheck& stopped) {
   Management m;
-  const auto nFert =
-      AskNumber("How much N fertilizer was applied the previous growing season (kg N ha^-1)?");
+  const auto nFert = AskNumber(
+      "How much N fertilizer was applied the previous growing season (kg N ha^-1)?", stopped);
   if (!nFert) return std::nullopt;
   m.NFert = S(*nFert);
-  const auto pFert =
-      AskNumber("How much P fertilizer was applied the previous growing season (kg P ha^-1)?");
+  const auto pFert = AskNumber(
+      "How much P fertilizer was applied the previous growing season (kg P ha^-1)?", stopped);
   if (!pFert) return std::nullopt;
   m.PFert = S(*pFert);
-  const auto yield = AskNumber("What was the grain yield the previous growing season (kg ha^-1)?");
+  const auto yield =
+      AskNumber("What was the grain yield the previous growing season (kg ha^-1)?", stopped);
   if (!yield) return std::nullopt;
   m.Yield = S(*yield);
-  const auto years = AskWhole("How many years has the soil been under this management?");
+  const auto years = AskWhole("How many years has the soil been under this management?", stopped);
   if (!years) return std::nullopt;
   m.Years = *years;
   for (;;) {
-    const auto choice = AskWhole(kSoilTestMenu);
+    const auto choice = AskWhole(kSoilTestMenu, stopped);
     if (!choice) return std::nullopt;
     if (*choice >= 1 && *choice <= 6) {
       m.SoilTestChoice = *choice;
       break;
     }
   }
-  const auto pTest = AskNumber("What is the value of the soil P test? (mg kg^-1)");
+  const auto pTest = AskNumber("What is the value of the soil P test? (mg kg^-1)", stopped);
   if (!pTest) return std::nullopt;
   m.PTest = S(*pTest);
   return m;
@@ -446,6 +436,7 @@ struct Build {
   Estimates e;
   std::unique_ptr<Dictionary> dd;
   bool statusUsed = false;  // the build has written to the status window
+  bool stoppedByUser = false;  // "Stop Soil Build" pressed, or a question cancelled
   BuildFocus focus = BuildFocus::None;
 
   bool Stop(const std::string& message, BuildFocus where,
@@ -455,18 +446,27 @@ struct Build {
     return false;
   }
 
-  // Whether "Stop Soil Build" was pressed: the build then ends before it
-  // writes anything, and its log says so.
-  bool Stopped() {
-    if (!CancelRequested) return false;
-    AddEventLine("Soil build stopped; nothing was written.");
+  // The build ended by the user before anything was written ("Stop Soil
+  // Build", or Cancel on a question); its log says so when it ends.
+  bool EndedByUser() {
+    stoppedByUser = true;
     focus = BuildFocus::Builder;
+    return false;
+  }
+
+  // Lets the status window's events run and tells whether "Stop Soil Build"
+  // was pressed: looked at between layers and before each question, so the
+  // button stops the build whenever it is offered.
+  bool Stopped() {
+    ui::DoEvents();
+    if (!CancelRequested) return false;
+    EndedByUser();
     return true;
   }
 
   bool CheckGeneral();
   bool FirstLevel();
-  void SecondLevel();
+  bool SecondLevel();
   bool WaterLimits();
   bool Nutrients();
   bool Write();
@@ -539,11 +539,12 @@ bool Build::FirstLevel() {
     CheckFieldLimits(layers, "Soil_Layers", *dd);
     layers.MoveNext();
     ShowProgress(s, k, l.n);
+    if (Stopped()) return false;
   }
   return true;
 }
 
-void Build::SecondLevel() {
+bool Build::SecondLevel() {
   RunStatus& s = StatusWindow();
   ResetProgress(s, l.n);
   AddEventLine("   Second level of checking of minimum data set layer fields.");
@@ -553,7 +554,9 @@ void Build::SecondLevel() {
     DeriveLayer(l, i);
     layers.MoveNext();
     ShowProgress(s, i, l.n);
+    if (Stopped()) return false;
   }
+  return true;
 }
 
 bool Build::WaterLimits() {
@@ -587,24 +590,22 @@ bool Build::WaterLimits() {
     }
     if (!layers.Eof()) layers.MoveNext();
     ShowProgress(s, i, l.n);
+    if (Stopped()) return false;
   }
   return true;
 }
 
 bool Build::Nutrients() {
   AddEventLine("   Estimating Total N, and P fractions.");
-  std::optional<Management> m = AskManagement();
-  if (!m) {
-    focus = BuildFocus::Builder;
-    return false;
-  }
+  std::optional<Management> m = AskManagement([this] { return Stopped(); });
+  if (!m) return EndedByUser();
   EstimateNutrients(l, *m, e);
   for (int i = 1; i <= TopLayersOf(l); ++i) {
-    if (e.TotN[i] < 0 &&
-        ui::MsgBox("Something wrong with Total N, maybe forgot to initialize OC?",
-                   ui::Buttons::OKCancel, ui::Icon::None, kTitle) != ui::Answer::OK) {
-      focus = BuildFocus::Builder;
-      return false;
+    if (e.TotN[i] < 0) {
+      if (Stopped()) return false;
+      if (ui::MsgBox("Something wrong with Total N, maybe forgot to initialize OC?",
+                     ui::Buttons::OKCancel, ui::Icon::None, kTitle) != ui::Answer::OK)
+        return EndedByUser();
     }
   }
   // An answer so large that a pool overflows (3e38 kg P over five years)
@@ -954,9 +955,11 @@ BuildSoilResult BuildSoil(db::Recordset& base, db::Recordset& layers, bool layer
   Build build{base, layers, layerCountChosen, sdbFile};
   BuildSoilResult result;
   try {
-    if (build.CheckGeneral() && build.FirstLevel() && !build.Stopped()) {
-      build.SecondLevel();
-      if (build.WaterLimits() && build.Nutrients() && !build.Stopped() && build.Write()) {
+    if (build.CheckGeneral() && build.FirstLevel() && build.SecondLevel() &&
+        build.WaterLimits() && build.Nutrients() && !build.Stopped()) {
+      // From here the soil is written: a stop would come too late.
+      StatusWindow().SetButtonEnabled(StatusButton::CmdCancelRun, false);
+      if (build.Write()) {
         result.built = true;
         result.soilId = build.b.SoilID;
       }
@@ -965,6 +968,7 @@ BuildSoilResult BuildSoil(db::Recordset& base, db::Recordset& layers, bool layer
     build.Stop(db::FailureText("The soil could not be built", err), BuildFocus::Builder,
                ui::Icon::Exclamation);
   }
+  if (build.stoppedByUser) AddEventLine("Soil build stopped; nothing was written.");
   if (build.statusUsed) FinishStatus(result.built);
   result.focus = build.focus;
   return result;

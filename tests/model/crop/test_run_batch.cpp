@@ -301,7 +301,7 @@ TEST(RunExperiments, EachRunDeletesOnlyItsOwnOldResults) {
     long seen = -1;
     int pumps = 0;
     f.Ui.onDoEvents = [&] {
-      if (++pumps == 1 + 20) seen = CountOf(f, b);
+      if (++pumps == 2 + 20) seen = CountOf(f, b);
     };
     EXPECT_TRUE(batch.Run());
     f.Ui.onDoEvents = nullptr;

@@ -181,9 +181,10 @@ TEST(RunExperiment, CancelAfterDayNLeavesNDaysOfResults) {
   f.AddExperiment(2001, 1, 1, 1);
   AddFallow(f);
   int pumps = 0;
-  // The first pump is the status window's own; then one per day.
+  // The first two pumps are the status window's own (before and after it
+  // offers Cancel); then one per day.
   f.Ui.onDoEvents = [&] {
-    if (++pumps == 1 + 60) StatusWindow().CancelRun();
+    if (++pumps == 2 + 60) StatusWindow().CancelRun();
   };
   f.Run();
   EXPECT_EQ(StatusWindow().Caption(), " Run cancelled before completion.");
@@ -236,8 +237,8 @@ TEST(RunExperiment, ResultsAreCommittedInGroupsAndAtTheEnd) {
     long seen = -1;
     f.Ui.onDoEvents = [&] {
       ++pumps;
-      if (pumps == 1 + 41) seen = f.Count("SELECT COUNT(*) FROM [Results]");
-      if (pumps == 1 + 100) StatusWindow().CancelRun();
+      if (pumps == 2 + 41) seen = f.Count("SELECT COUNT(*) FROM [Results]");
+      if (pumps == 2 + 100) StatusWindow().CancelRun();
     };
     f.Run();
     EXPECT_EQ(seen, c.seenAtDay41);
@@ -258,7 +259,7 @@ TEST(RunExperiment, SecondRunOfTheSameResultsFileIsRefusedAndTheFirstStaysWhole)
   AddFallow(f);
   int pumps = 0;
   f.Ui.onDoEvents = [&] {
-    if (++pumps == 1 + 50) f.Run();
+    if (++pumps == 2 + 50) f.Run();
   };
   f.Run();
   ASSERT_EQ(f.Ui.messages.size(), 1u);

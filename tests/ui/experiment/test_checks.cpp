@@ -161,6 +161,36 @@ TEST_F(ExpChecksTest, StopDuringTheChecksEndsAfterTheComponentUnderExamination) 
   EXPECT_EQ(w->Frame_Rc->title(), "Rotation Components: 1 of 5");
 }
 
+// "Stop Validation" is offered with the focus as soon as the status window
+// comes up for the validation, also in a window an earlier validation left
+// with its stop button off: Space, pressed at the first moment the button
+// is on, stops the validation before its first component.
+TEST_F(ExpChecksTest, StopValidationIsOfferedWithTheFocusAsTheWindowComesUp) {
+  ASSERT_TRUE(Open());
+  for (const char* window : {"just opened", "left by an ended validation"}) {
+    SCOPED_TRACE(window);
+    bool offered = false, focused = false;
+    ui.onDoEvents = [&] {
+      FrmStatus* form = StatusForm();
+      if (offered || !form || !StatusWindow().Visible() || !form->CmdCancelRun->isEnabled() ||
+          form->CmdCancelRun->text() != "Stop Validation")
+        return;
+      offered = true;
+      focused = form->focusWidget() == form->CmdCancelRun;
+      if (focused) QTest::keyClick(form->CmdCancelRun, Qt::Key_Space);
+    };
+    ClickValidate();
+    ui.onDoEvents = nullptr;
+    EXPECT_TRUE(offered);
+    EXPECT_TRUE(focused);
+    for (const std::string& line : Events())
+      EXPECT_EQ(line.rfind("Validating rotation component", 0), std::string::npos) << line;
+    EXPECT_EQ(StatusWindow().Caption(), " Validation cancelled before completion.");
+    EXPECT_FALSE(StatusWindow().GetButton(StatusButton::CmdCancelRun).Enabled);
+    EXPECT_FALSE(CancelRequested);
+  }
+}
+
 TEST_F(ExpChecksTest, AValueOutsideItsChoicesStopsTheValidation) {
   // Letter case does not matter; a code no list holds stops at the first such field.
   Exec(xdb, "UPDATE [Rotation_Components] SET [IIrrI] = 'f', [IHarI] = 'Z' WHERE [RcID] = ?", {kRc2});

@@ -6,6 +6,7 @@
 // or a build while it goes on; and a validation starts its own log.
 #include <gtest/gtest.h>
 
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
 
@@ -16,6 +17,7 @@
 #include "support/GridDriver.h"
 #include "harness/crop/RunFixture.h"
 #include "model/crop/RunExperiment.h"
+#include "model/crop/RunValues.h"
 #include "platform/db/FileReplace.h"
 #include "platform/db/WriterClaim.h"
 #include "support/Files.h"
@@ -362,6 +364,109 @@ TEST_F(RerunTest, RunsValidationsAndBuildsStartedDuringABatchAreRefused) {
   EXPECT_EQ(Bytes(f.Sdb), soils) << "nothing was built";
   for (double id : ids) EXPECT_GT(Days(f, id), 0);
 
+  EndRunWindows();
+}
+
+// A Cancel belongs to the run shown when it was pressed. Pressed as a run of
+// several ends, the click is delivered a moment late, when the next
+// experiment's run has begun: its press and release both queued before that
+// run began, or the release coming once it has begun. Neither cancels the
+// next run: it runs whole, shown running (its Cancel on, its X off) while it
+// goes, and keeps its old results until its new ones are written. Pressed
+// during a run, Cancel ends that run after the day under way, its whole days
+// kept, and the batch goes on.
+TEST_F(RerunTest, ACancelEndsTheRunShownWhenItWasPressedAndNoOther) {
+  OpenMainWithRunWindows();
+  InstallExperimentList();
+  const double savedSeconds = crop::ResultsCommitSeconds;
+  crop::ResultsCommitSeconds = 1e9;  // a run's results are committed at its end
+  const struct {
+    const char* name;
+    int pressDay;            // day of the first run on which Cancel is pressed; 0: its last
+    bool releasedInNextRun;  // the release comes once the next run has begun
+    long firstDays;          // the first experiment's daily rows after the batch
+  } cases[] = {
+      {"click queued", 0, false, 73},
+      {"released in the next run", 0, true, 73},
+      // Output every 5 days from day 1: days 1, 6, ..., 101.
+      {"pressed on day 100", 100, false, 21},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    crop::test::RunFiles f(std::string("cancelbelongs") + std::to_string(c.pressDay) +
+                           (c.releasedInNextRun ? "release" : "click"));
+    const std::vector<double> ids = ThreeExperiments(f);
+    for (double id : ids) RunOne(f, id);
+    ASSERT_EQ(Days(f, ids[1]), 53);
+    const long seasonal =
+        f.Count("SELECT COUNT(*) FROM [Results_Seasonal] WHERE [ExpID] = " + IdText(ids[1]));
+    ASSERT_GT(seasonal, 0);
+    f.Exec(f.Xdb, "UPDATE [Experiments] SET [Frop] = 5");
+    frmListExp* list = ListWithAllSelected(f);
+    ASSERT_NE(list, nullptr);
+
+    // The status window's Cancel, pressed and released by the mouse; the
+    // events wait in the queue until the program next lets events run.
+    auto queue = [](QWidget* button, QEvent::Type type) {
+      const QPointF at = QRectF(button->rect()).center();
+      QCoreApplication::postEvent(
+          button, new QMouseEvent(type, at, button->mapToGlobal(at), Qt::LeftButton,
+                                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                  Qt::NoModifier));
+    };
+    f.Ui.onDoEvents = [] { QCoreApplication::processEvents(); };
+    bool pressed = false, released = false, secondSeen = false;
+    long oldDaysWhileSecondRuns = -1;
+    crop::SetDayObserver([&](const crop::RunContext& r) {
+      FrmStatus* status = StatusForm();
+      if (!status) return;
+      const bool pressDay = c.pressDay > 0 ? r.cDay == c.pressDay
+                                           : CurrentDate.DateValue + 1 >= r.EndDate.DateValue;
+      if (r.ExpID == ids[0] && pressDay && !pressed) {
+        EXPECT_TRUE(status->CmdCancelRun->isEnabled());
+        queue(status->CmdCancelRun, QEvent::MouseButtonPress);
+        if (!c.releasedInNextRun) queue(status->CmdCancelRun, QEvent::MouseButtonRelease);
+        pressed = true;
+      } else if (r.ExpID == ids[1] && r.cDay == 1 && c.releasedInNextRun) {
+        queue(status->CmdCancelRun, QEvent::MouseButtonRelease);
+        released = true;
+      } else if (r.ExpID == ids[1] && r.cDay == 3) {
+        // The queued events have been delivered by now.
+        secondSeen = true;
+        EXPECT_TRUE(status->CmdCancelRun->isEnabled());
+        EXPECT_FALSE(status->cmdClose->isEnabled());
+        EXPECT_TRUE(RunInProgress);
+        oldDaysWhileSecondRuns = Days(f, ids[1]);
+      }
+    });
+    f.Ui.messages.clear();
+    f.Ui.answers = {ui::Answer::Yes};
+    QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+    crop::SetDayObserver(nullptr);
+    f.Ui.onDoEvents = nullptr;
+    Flush();
+
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(released, c.releasedInNextRun);
+    EXPECT_TRUE(secondSeen);
+    EXPECT_EQ(oldDaysWhileSecondRuns, 53) << "the old results stay until the new ones are written";
+    EXPECT_EQ(Days(f, ids[0]), c.firstDays);
+    for (double id : {ids[1], ids[2]}) EXPECT_EQ(Days(f, id), 73) << IdText(id);
+    EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results_Seasonal] WHERE [ExpID] = " + IdText(ids[1])),
+              seasonal);
+    const std::vector<std::string>& events = StatusWindow().ListEvents();
+    auto lines = [&](const char* start) {
+      return std::count_if(events.begin(), events.end(),
+                           [&](const std::string& e) { return e.rfind(start, 0) == 0; });
+    };
+    const bool firstCancelled = c.pressDay > 0;
+    EXPECT_EQ(lines("Run completed: "), firstCancelled ? 2 : 3);
+    EXPECT_EQ(lines("Run cancelled before completion: "), firstCancelled ? 1 : 0);
+    CloseStatusWindow();
+    main->mdiArea()->closeAllSubWindows();
+    Flush();
+  }
+  crop::ResultsCommitSeconds = savedSeconds;
   EndRunWindows();
 }
 

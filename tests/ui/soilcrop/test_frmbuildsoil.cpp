@@ -188,6 +188,9 @@ TEST_F(BuildSoilWindowTest, BuildsASoilAndRefusesADuplicateOrACancelledOne) {
     EXPECT_TRUE(EveryWindowEnabled());
     EXPECT_TRUE(b->isEnabled());
     EXPECT_EQ(StatusWindow().Caption(), " Soil build stopped.");
+    // The log says the build stopped, and that nothing was written.
+    ASSERT_FALSE(StatusWindow().ListEvents().empty());
+    EXPECT_EQ(StatusWindow().ListEvents().back(), "Soil build stopped; nothing was written.");
   }
 }
 
@@ -223,6 +226,58 @@ TEST_F(BuildSoilWindowTest, StopSoilBuildEndsTheBuildBeforeAnythingIsWritten) {
 
   EXPECT_EQ(Build(b), "Soil information was built, check for accuracy.");
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Base] WHERE [SoilID] = 'STOP1'"), 1);
+}
+
+// "Stop Soil Build" is heard wherever the window offers it: as the layers are
+// checked and estimated, and before each of the six questions. Pressed at
+// any of those moments, it ends the build there: no further question is
+// put, nothing is written, and the log says so.
+TEST_F(BuildSoilWindowTest, StopSoilBuildIsHeardBetweenLayersAndBeforeEachQuestion) {
+  InstallRunStatusWindow();
+  frmBuildSoil* b = BuilderWithThreeLayers("STOP2");
+  ASSERT_NE(b, nullptr);
+  const std::string before = Bytes(sdb);
+  std::vector<std::size_t> questionsAtPress;  // questions put before each press
+  for (int press = 1;; ++press) {
+    SCOPED_TRACE(press);
+    int offered = 0;
+    bool pressed = false;
+    std::size_t questionsBefore = 0;
+    ui.onDoEvents = [&] {
+      FrmStatus* status = StatusForm();
+      if (pressed || !status || !status->CmdCancelRun->isEnabled() || ++offered < press) return;
+      pressed = true;
+      questionsBefore = ui.inputPrompts.size();
+      ASSERT_EQ(status->CmdCancelRun->text(), "Stop Soil Build");
+      QTest::mouseClick(status->CmdCancelRun, Qt::LeftButton);
+    };
+    // Without a press the build ends at its last question, cancelled.
+    ui.messages.clear();
+    ui.inputPrompts.clear();
+    ui.inputs.assign(kAnswers.begin(), kAnswers.end() - 1);
+    Click(b->cmdOK);
+    Flush();
+    ui.onDoEvents = nullptr;
+    EXPECT_EQ(Bytes(sdb), before);
+    EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
+    EXPECT_EQ(StatusWindow().Caption(), " Soil build stopped.");
+    ASSERT_FALSE(StatusWindow().ListEvents().empty());
+    EXPECT_EQ(StatusWindow().ListEvents().back(), "Soil build stopped; nothing was written.");
+    EXPECT_TRUE(EveryWindowEnabled());
+    if (!pressed) break;
+    EXPECT_EQ(ui.inputPrompts.size(), questionsBefore) << "a question was put after the press";
+    questionsAtPress.push_back(questionsBefore);
+  }
+  // Heard more than once before the first question (the layers of three
+  // passes), and before each question.
+  EXPECT_GT(std::count(questionsAtPress.begin(), questionsAtPress.end(), 0u), 3);
+  for (std::size_t question = 1; question < kAnswers.size(); ++question)
+    EXPECT_NE(std::find(questionsAtPress.begin(), questionsAtPress.end(), question),
+              questionsAtPress.end())
+        << "not heard before question " << question + 1;
+
+  EXPECT_EQ(Build(b), "Soil information was built, check for accuracy.");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Base] WHERE [SoilID] = 'STOP2'"), 1);
 }
 
 // A soil file that fails as the builder writes the soil (a full disk, held
