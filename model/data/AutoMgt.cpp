@@ -61,6 +61,20 @@ bool TopsoilTemperature(const soil::SoilProfile& s, float& mean) {
   return true;
 }
 
+// False, with a warning naming it, when a day of the row lies outside its
+// year (a missing day, Null or -99, passes: the caller has decided about
+// those).
+bool DayFits(const MgtRow& row, const char* what, const char* yearField, const char* doyField) {
+  const int year = RowInteger(row, yearField), doy = RowInteger(row, doyField);
+  if (doy < -89 || DayInItsYear(year, doy)) return true;
+  detail::MgtWarning(std::string(what) + " day " + std::to_string(doy) +
+                         (year >= 1 ? " of " + std::to_string(year) + " outside its year"
+                                    : " outside the year") +
+                         " (" + doyField + "), row not applied",
+                     kProc);
+  return false;
+}
+
 // A strict test low < value < high; a missing limit fails it.
 bool Between(const MgtRow& row, const char* low, const char* high, float value) {
   if (RowIsNull(row, low) || RowIsNull(row, high)) return false;
@@ -78,6 +92,12 @@ void AutomaticPlanting(MgtDb& db, const ComponentKey& key, MgtRecords& rec, int&
   if (RowIsNull(w, "FYear") || RowIsNull(w, "FDOY") || RowIsNull(w, "LYear") ||
       RowIsNull(w, "LDOY")) {
     ReportError(true, "Automatic planting window dates not specified.");
+    return;
+  }
+  // A window whose day lies outside its year is no window: as when there is none.
+  if (!DayFits(w, "Automatic planting window start", "FYear", "FDOY") ||
+      !DayFits(w, "Automatic planting window end", "LYear", "LDOY")) {
+    ReportError(true, "No automatic planting information available!");
     return;
   }
   const double today = detail::StoredDay(ShiftedYear, CurrentDate.DOY);
@@ -136,11 +156,18 @@ void AutomaticIrrigation(MgtDb& db, const ComponentKey& key, const std::string& 
   if (RowIsNull(r, "ThetaC") || !(available / capacity < RowSingle(r, "ThetaC") / 100)) return;
   float amount = 0;  // [cm]
   if (code == "F") {
-    if (RowIsNull(r, "AIrAm")) {
+    if (RowIsNull(r, "AIrAm") || RowSingle(r, "AIrAm") == MissingNumber) {
       detail::MgtWarning("Automatic irrigation amount missing, no irrigation", kProc);
       return;
     }
-    amount = RowSingle(r, "AIrAm") * 0.1f;
+    const float AIrAm = RowSingle(r, "AIrAm");  // [mm]
+    if (AIrAm < 0) {
+      detail::MgtWarning("Automatic irrigation amount negative (AIrAm " + db::FormatSingle(AIrAm) +
+                             "), no irrigation",
+                         kProc);
+      return;
+    }
+    amount = AIrAm * 0.1f;
   } else {
     amount = capacity - available;
   }
@@ -192,6 +219,12 @@ void AutomaticHarvest(MgtDb& db, const ComponentKey& key, const std::string& cod
       return;
     }
     const MgtRow& r = rows[0];
+    // A latest harvest day outside its year: the row is not used, as when
+    // the component has none.
+    if (!DayFits(r, "Latest harvest", "HLYear", "HLDOY")) {
+      ReportError(true, "No automatic harvesting information available!");
+      return;
+    }
     const std::int16_t HDlay = RowInteger(r, "HDlay");
     // Without a latest harvest day the delay alone decides.
     const bool latestGiven = !RowIsNull(r, "HLYear") && !RowIsNull(r, "HLDOY");

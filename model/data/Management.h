@@ -153,7 +153,14 @@ struct MgtRecords {
 // keep theirs), and sorts it with SortEvents. The timing codes of the
 // rotation row select the kinds (first letter of the upper-cased code);
 // unknown or missing codes are warnings (harvest: fatal). Identical entries
-// are kept once (EventExists). Database failures are fatal reports.
+// are kept once (EventExists). A dated row whose day lies outside its year
+// gives no entry; it, and a row the run can never apply (a dated row without
+// a day of year, a row timed by days after planting without a count of 0 or
+// more, an irrigation, fertilizer, residue or tillage row on reported dates
+// without a year), is a warning that names the kind, the row's number among
+// the component's rows of its table and what is wrong: "Irrigation row 2:
+// day 0 of 1995 outside its year (DOY), row not applied on <date>
+// [BuildEventList]". Database failures are fatal reports.
 void BuildEventList(MgtEventList& list, const db::Recordset& RotationRs, MgtDb& db,
                     const db::Recordset& ExpRs, int YearShift);
 
@@ -170,20 +177,31 @@ void SortEvents(int first, int last, MgtEventList& list);
 // the number of years that moves that stored date to its first occurrence
 // after today (0 when it lies ahead; a warning when more than 367 days
 // ahead). A missing planting row for an "A" or "R" planting is fatal and
-// leaves YearShift unchanged; a reference row without year or day of year is
-// a warning and gives 0.
+// leaves YearShift unchanged. A reference row without year or day of year,
+// or whose day lies outside its year, dates nothing: the next one is tried,
+// and when none dates the component it is a warning and gives 0.
 void ComputeYearShift(MgtDb& db, const db::Recordset& ExpRs, const db::Recordset& RotationRs,
                       int& YearShift);
 
 // The day loop's due test, on CurrentDate and the run's DAP.
 bool EventIsDue(const MgtEvent& event, int DAP);
 
+// Whether a stored day of year lies inside its year: 1 to 365, or to 366 in
+// a leap year; 1 to 366 when the row names no year (a year below 1, or the
+// missing -99). A management row whose day lies outside its year is never
+// applied: the run leaves it out with a warning that names it, and the
+// experiment validation names it too.
+bool DayInItsYear(int year, int doy);
+
 // Automatic management of the day, before the scheduled events: planting
 // within the window when the soil-water and soil-temperature tests pass
 // (while DAP is below 0), irrigation by the soil-water deficit ("A") or a
 // fixed amount ("F"), and harvest at maturity ("M") or after a delay ("A").
 // A window that passes unplanted sets HarvestFlag ("Forced to next
-// component"). PopulationX10 is the complex crop's plants m-2 x 10.
+// component"). A planting window or latest harvest day outside its year is
+// a warning naming it, and the row is not used (as when the component has
+// none: fatal); a negative fixed irrigation amount is a warning and no
+// irrigation. PopulationX10 is the complex crop's plants m-2 x 10.
 void ApplyAutomaticManagement(MgtDb& db, const db::Recordset& ExpRs,
                               const db::Recordset& RotationRs, MgtRecords& rec, int& DAP,
                               int ShiftedYear, bool CropFinished, int DaysSinceFinished,
@@ -193,9 +211,10 @@ void ApplyAutomaticManagement(MgtDb& db, const db::Recordset& ExpRs,
 // Applies one due entry: re-reads the component's rows of the entry's kind
 // that belong to today (by the kind's timing code, the entry for environment
 // modification) and applies each (at most once a day), with one event line
-// each. Rows with a missing amount or depth, or an unknown fertilizer,
-// residue or tillage code, are warnings and change nothing. Database failures
-// are fatal reports.
+// each. Rows with a missing (Null or -99) or negative amount, a missing
+// depth, a day outside their year, or an unknown fertilizer, residue or
+// tillage code, are warnings and change nothing. Database failures are fatal
+// reports.
 void ApplyManagementEvent(const MgtEvent& event, MgtDb& db, const db::Recordset& ExpRs,
                           const db::Recordset& RotationRs, int& DAP, MgtRecords& rec,
                           float CropShootMass, float CropHarvestIndex, int ShiftedYear,

@@ -56,8 +56,15 @@ std::vector<MgtRow> TodaysRows(MgtDb& db, const std::string& table, const Compon
   else if (code == "D")
     rows = db.Rows(db.Xdb, base + "[DAP] = ? ORDER BY [dbnum]", {key.ExpID, key.RcID, DAP});
   std::vector<MgtRow> fresh;
-  for (MgtRow& row : rows)
+  for (MgtRow& row : rows) {
+    // A dated row whose day lies outside its year is left out, as the event
+    // list left it out (with its warning): another entry due today must not
+    // bring it in.
+    if (code != "D" &&
+        !DayInItsYear(detail::RowInteger(row, "Year"), detail::RowInteger(row, "DOY")))
+      continue;
     if (db.FirstApplicationToday(table, detail::RowDbnum(row))) fresh.push_back(std::move(row));
+  }
   return fresh;
 }
 
@@ -67,12 +74,35 @@ std::vector<MgtRow> ParameterRows(MgtDb& db, const std::string& table, const std
                  {code});
 }
 
+// A value left missing: Null, or the -99 that DSSAT files write for one.
+bool IsMissing(const MgtRow& row, const char* field) {
+  return RowIsNull(row, field) || RowDouble(row, field, false) == MissingNumber;
+}
+
 // A value the row must hold (an amount or a depth): false, with a warning
 // naming the column, when it is missing; the row is then not applied.
 bool Required(const MgtRow& row, const char* field, const char* what) {
-  if (!RowIsNull(row, field)) return true;
+  if (!IsMissing(row, field)) return true;
   detail::MgtWarning(std::string(what) + " missing (" + field + "), row not applied", kProc);
   return false;
+}
+
+// False, with a warning naming the column and the value, when an amount the
+// row holds is below 0; the row is then not applied (a missing amount
+// passes: the caller decides what it means).
+bool NotNegative(const MgtRow& row, const char* field, const char* what) {
+  if (IsMissing(row, field)) return true;
+  const double value = RowDouble(row, field, false);
+  if (!(value < 0)) return true;
+  detail::MgtWarning(std::string(what) + " negative (" + field + " " +
+                         db::FormatSingle(static_cast<float>(value)) + "), row not applied",
+                     kProc);
+  return false;
+}
+
+// An amount the row must hold: missing or negative, a warning and false.
+bool RequiredAmount(const MgtRow& row, const char* field, const char* what) {
+  return Required(row, field, what) && NotNegative(row, field, what);
 }
 
 void Planting(MgtDb& db, const ComponentKey& key, MgtRecords& rec, int& DAP) {
@@ -93,7 +123,7 @@ void Irrigation(MgtDb& db, const MgtRow& row, soil::SoilProfile& s) {
   std::string name;
   db.CodeName("Irr_Par", code, name);
   name = detail::ShownName(name);
-  if (!Required(row, "Amt", "Irrigation amount")) return;
+  if (!RequiredAmount(row, "Amt", "Irrigation amount")) return;
   const float Amt = RowSingle(row, "Amt");  // [mm]
   const float amount = Amt * 0.1f;           // [cm]
   const IrrigationEffect effect = IrrigationEffectOf(code);
@@ -143,7 +173,9 @@ std::vector<MgtRow> TypeOf(MgtDb& db, const MgtRow& row, const char* codeColumn,
 void Fertilizer(MgtDb& db, const MgtRow& row, MgtRecords& rec) {
   const auto types = TypeOf(db, row, "IFType", "Fert_Par", "Fertilizer", "kg N/ha");
   if (types.empty()) return;
-  if (!Required(row, "ANFer", "Fertilizer nitrogen amount") ||
+  if (!RequiredAmount(row, "ANFer", "Fertilizer nitrogen amount") ||
+      !NotNegative(row, "ACrbFer", "Fertilizer carbon amount") ||
+      !NotNegative(row, "APFer", "Fertilizer phosphorus amount") ||
       !Required(row, "DFert", "Fertilizer depth"))
     return;
   const MgtRow& t = types[0];
@@ -158,9 +190,9 @@ void Fertilizer(MgtDb& db, const MgtRow& row, MgtRecords& rec) {
   rec.N.FertVolRate = RowElseType(row, t, "VolNRate");
 
   soil::FertilizerApplication app;
-  app.CAmount = OrZero(row, "ACrbFer");
+  app.CAmount = IsMissing(row, "ACrbFer") ? 0 : RowDouble(row, "ACrbFer");
   app.NAmount = RowDouble(row, "ANFer");
-  app.PAmount = OrZero(row, "APFer");
+  app.PAmount = IsMissing(row, "APFer") ? 0 : RowDouble(row, "APFer");
   app.PctIncorp = RowDouble(row, "FInP", false);
   // Never deeper than the bottom of the profile.
   app.Depth = ArrayMin(RowDouble(row, "DFert"), static_cast<double>(rec.Soil.LayerBottom[rec.Soil.NL]));
@@ -213,7 +245,8 @@ double ContentOf(const MgtRow& row, const MgtRow& type, const char* field) {
 void Residue(MgtDb& db, const MgtRow& row, MgtRecords& rec) {
   const auto types = TypeOf(db, row, "ResCode", "Residue_Par", "Residue", "kg/ha");
   if (types.empty()) return;
-  if (!Required(row, "Residue", "Residue amount") || !Required(row, "DepRes", "Residue depth"))
+  if (!RequiredAmount(row, "Residue", "Residue amount") ||
+      !Required(row, "DepRes", "Residue depth"))
     return;
   const MgtRow& t = types[0];
   const std::string name = RowString(t, "Name", false);
@@ -283,9 +316,14 @@ std::vector<MgtRow> EnvModRows(MgtDb& db, const MgtEvent& e, const ComponentKey&
     rows = db.Rows(db.Xdb, base + "[DOY] = ? ORDER BY [dbnum]",
                    {key.ExpID, key.RcID, CurrentDate.DOY});
   std::vector<MgtRow> fresh;
-  for (MgtRow& row : rows)
+  for (MgtRow& row : rows) {
+    // A row chosen by its date whose day lies outside its year is left out,
+    // as the event list left it out.
+    const int year = detail::RowInteger(row, "Year"), doy = detail::RowInteger(row, "DOY");
+    if (e.DAP < 1 && year >= -89 && doy >= -89 && !DayInItsYear(year, doy)) continue;
     if (db.FirstApplicationToday("Mgt_EnvMod_App", detail::RowDbnum(row)))
       fresh.push_back(std::move(row));
+  }
   return fresh;
 }
 

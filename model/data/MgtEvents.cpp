@@ -29,6 +29,7 @@ enum class Timing { None, Dated, ByDap, Unknown };
 // One kind of scheduled management: its table, timing column and messages.
 struct KindInfo {
   char Kind;
+  const char* Noun;  // names the kind in the warnings of a row not applied
   const char* Table;
   const char* CodeColumn;  // nullptr: every row gives an entry (E)
   const char* NoEntries;   // first letters that give no entries
@@ -39,18 +40,18 @@ struct KindInfo {
 };
 
 constexpr KindInfo kKinds[] = {
-    {'P', "Mgt_Planting", "IPltI", "AN", "RY", "", "Planting management not identified: NULL",
-     "Planting management not identified: "},
-    {'I', "Mgt_Irrigation_App", "IIrrI", "AFN", "RY", "D",
+    {'P', "Planting", "Mgt_Planting", "IPltI", "AN", "RY", "",
+     "Planting management not identified: NULL", "Planting management not identified: "},
+    {'I', "Irrigation", "Mgt_Irrigation_App", "IIrrI", "AFN", "RY", "D",
      "Irrigation management not identified: NULL", "Irrigation management not identified: "},
-    {'F', "Mgt_Fertilizer_App", "IFerI", "AFN", "RY", "D",
+    {'F', "Fertilizer", "Mgt_Fertilizer_App", "IFerI", "AFN", "RY", "D",
      "No Fertilizer management identified: NULL", "Fertilizer management not identified: "},
-    {'R', "Mgt_Residue_App", "IResI", "AFN", "RY", "D", "No residue management identified: NULL",
-     "Residue management not identified: "},
-    {'T', "Mgt_Tillage_App", "ITilI", "AN", "RY", "D", "Tillage code not identified: NULL",
-     "Tillage code not identified:  "},
-    {'E', "Mgt_EnvMod_App", nullptr, "", "", "", "", ""},
-    {'H', "Mgt_Harvest_App", "IHarI", kHarvestCodesWithoutRows, kHarvestCodesDated,
+    {'R', "Residue", "Mgt_Residue_App", "IResI", "AFN", "RY", "D",
+     "No residue management identified: NULL", "Residue management not identified: "},
+    {'T', "Tillage", "Mgt_Tillage_App", "ITilI", "AN", "RY", "D",
+     "Tillage code not identified: NULL", "Tillage code not identified:  "},
+    {'E', "Environment modification", "Mgt_EnvMod_App", nullptr, "", "", "", "", ""},
+    {'H', "Harvest", "Mgt_Harvest_App", "IHarI", kHarvestCodesWithoutRows, kHarvestCodesDated,
      kHarvestCodesByDap, "Harvest code not identified: NULL", "Harvest code not identified: "},
 };
 
@@ -87,9 +88,44 @@ bool ShiftedStoredYear(int stored, int YearShift, std::int16_t& year) {
   return true;
 }
 
-// The entry of one row; false when the row gives none.
+// A row of the kind that the run does not apply: a warning naming the kind,
+// the row's number among the component's rows of its table (as the
+// experiment editor's grid lists them), what is wrong and the field.
+void RowNotApplied(const KindInfo& kind, int rowNumber, const std::string& problem,
+                   const char* field) {
+  detail::MgtWarning(std::string(kind.Noun) + " row " + std::to_string(rowNumber) + ": " +
+                         problem + " (" + field + "), row not applied",
+                     "BuildEventList");
+}
+
+// "day 0 of 1995" (a year below 1 names none: "day 367").
+std::string DayText(int year, int doy) {
+  return "day " + std::to_string(doy) + (year >= 1 ? " of " + std::to_string(year) : "");
+}
+
+// False, with the warning, when the dated row's day lies outside the year
+// its entry goes by.
+bool DayFits(const KindInfo& kind, int rowNumber, int year, int doy) {
+  if (DayInItsYear(year, doy)) return true;
+  RowNotApplied(kind, rowNumber,
+                DayText(year, doy) + (year >= 1 ? " outside its year" : " outside the year"),
+                "DOY");
+  return false;
+}
+
+// A row timed by days after planting is due only on a count of 0 or more.
+void WarnUnlessDapDue(const KindInfo& kind, int rowNumber, int dap) {
+  if (dap >= 0) return;
+  RowNotApplied(kind, rowNumber,
+                dap < -90 ? std::string("days after planting missing")
+                          : "days after planting " + std::to_string(dap) + " below 0",
+                "DAP");
+}
+
+// The entry of one row; false when the row gives none. rowNumber counts the
+// component's rows of the kind's table from 1.
 bool EntryOf(const KindInfo& kind, Timing timing, const std::string& letter, const MgtRow& row,
-             int YearShift, MgtEvent& e) {
+             int rowNumber, int YearShift, MgtEvent& e) {
   e = MgtEvent{};  // every row starts from a cleared entry
   e.Kind = kind.Kind;
   const std::int16_t year = RowInteger(row, "Year");
@@ -97,6 +133,7 @@ bool EntryOf(const KindInfo& kind, Timing timing, const std::string& letter, con
   const std::int16_t dap = RowInteger(row, "DAP");
   if (kind.Kind == 'E') {
     if (year >= -89 && doy >= -89) {
+      if (!DayFits(kind, rowNumber, year, doy)) return false;
       e.Year = year;
       e.DOY = doy;
       e.DAP = -99;
@@ -105,7 +142,10 @@ bool EntryOf(const KindInfo& kind, Timing timing, const std::string& letter, con
       e.Year = year;
       e.DOY = doy;
       e.DAP = dap;
-      if (dap < -90) ReportError(false, "No date information given for Environmental modification.");
+      if (dap < -90)
+        ReportError(false, "No date information given for Environmental modification.");
+      else
+        WarnUnlessDapDue(kind, rowNumber, dap);
       e.ByDate = false;
     }
     return true;
@@ -115,10 +155,13 @@ bool EntryOf(const KindInfo& kind, Timing timing, const std::string& letter, con
     e.DOY = -99;
     e.DAP = dap;
     e.ByDate = false;
+    WarnUnlessDapDue(kind, rowNumber, dap);
     return true;
   }
   e.ByDate = true;
   if (kind.Kind == 'P') {
+    // A "Y" planting row recurs every year: its day goes by no year.
+    if (doy >= -89 && !DayFits(kind, rowNumber, letter == "R" ? year : 0, doy)) return false;
     if (letter == "R") {
       if (year < -89)
         ReportError(false, "No year for planting date.");
@@ -132,11 +175,20 @@ bool EntryOf(const KindInfo& kind, Timing timing, const std::string& letter, con
     }
     return true;
   }
-  // A row without a year recurs every year, whatever the shift.
-  if (year < -89)
-    e.Year = -99;
-  else if (!ShiftedStoredYear(year, YearShift, e.Year))
+  if (doy < -89)
+    RowNotApplied(kind, rowNumber, "day of year missing", "DOY");
+  else if (!DayFits(kind, rowNumber, year, doy))
     return false;
+  // A row without a year recurs every year, whatever the shift. On reported
+  // dates ("R") the rows applied are those of the day's stored year, so an
+  // irrigation, fertilizer, residue or tillage row without one never is.
+  if (year < -89) {
+    e.Year = -99;
+    if (letter == "R" && kind.Kind != 'H')
+      RowNotApplied(kind, rowNumber, DayText(0, doy) + " without a year", "Year");
+  } else if (!ShiftedStoredYear(year, YearShift, e.Year)) {
+    return false;
+  }
   e.DOY = doy;
   e.DAP = -99;
   return true;
@@ -168,9 +220,10 @@ void BuildEventList(MgtEventList& list, const db::Recordset& RotationRs, MgtDb& 
                                 "SELECT * FROM " + db::QuoteName(kind.Table) +
                                     " WHERE [ExpID] = ? AND [RcID] = ? ORDER BY [dbnum]",
                                 {key.ExpID, key.RcID});
+      int rowNumber = 0;
       for (const MgtRow& row : rows) {
         MgtEvent e;
-        if (!EntryOf(kind, timing, letter, row, YearShift, e)) continue;
+        if (!EntryOf(kind, timing, letter, row, ++rowNumber, YearShift, e)) continue;
         if (!AddEvent(list, e)) full = true;
       }
     }
@@ -213,6 +266,10 @@ void SortEvents(int first, int last, MgtEventList& list) {
   } while (i <= j);
   if (first < j) SortEvents(first, j, list);
   if (i < last) SortEvents(i, last, list);
+}
+
+bool DayInItsYear(int year, int doy) {
+  return doy >= 1 && doy <= (year < 1 || IsLeapYear(year) ? 366 : 365);
 }
 
 bool EventIsDue(const MgtEvent& event, int DAP) {
@@ -284,7 +341,7 @@ void ComputeYearShift(MgtDb& db, const db::Recordset& ExpRs, const db::Recordset
     }
     year = RowInteger(rows[0], candidate.YearColumn);
     doy = RowInteger(rows[0], candidate.DoyColumn);
-    if (year >= -89 && doy >= -89) {
+    if (year >= -89 && doy >= -89 && DayInItsYear(year, doy)) {
       ref = &candidate;
       break;
     }

@@ -88,7 +88,7 @@ void frmExp::CheckManagementPage(int page, const db::Recordset& comp, const std:
   qt::DataControl* dc = Grid(need.table).dc;
   const long rows = dc->HasRecordset() ? RecordCountByWalk(dc->Recordset()) : 0;
   if (rows > 0) {
-    rules.CheckRecordLimits(dc->Recordset(), need.table);
+    CheckManagementRows(dc->Recordset(), need.table, code, title, rules);
     if (page == 0 && code == "R") CheckPlantingCrop(dc->Recordset(), cdbFile, gdbFile, rules);
   } else if (need.required) {
     ReportError(false, std::string(need.missing) + title + "'.");

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <optional>
 
 #include "foundation/FieldAccess.h"
@@ -12,6 +13,7 @@
 #include "foundation/RunLog.h"
 #include "model/crop/InitialConditions.h"
 #include "model/crop/RunParameters.h"
+#include "model/data/Management.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Failure.h"
 
@@ -89,44 +91,96 @@ const std::vector<std::string>& FieldRules::ChoicesOf(const std::string& field) 
   return choices_.emplace(key, std::move(values)).first->second;
 }
 
-void FieldRules::CheckRecordLimits(const db::Recordset& rs, const std::string& table) {
-  if (caption_) caption_("Checking field limits, table = '" + table + "'...");
-  if (!ddb_ || rs.AbsolutePosition() < 1) return;
+std::vector<FieldRules::FieldLimits> FieldRules::LimitedFields(const db::Recordset& rs,
+                                                              const std::string& table) {
+  std::vector<FieldLimits> fields;
   for (int i = 0; i < rs.FieldCount(); ++i) {
     const int type = rs.FieldType(i);
     if (!HasLimitCheck(type)) continue;
-    const std::string& name = rs.FieldName(i);
-    lastField_ = name;
-    const Limits& limits = LimitsOf(table, name);
-    if (!limits.found) continue;
-    const std::optional<double> value = rs.GetValue(i).ToNumber();
+    lastField_ = rs.FieldName(i);
+    const Limits& limits = LimitsOf(table, lastField_);
+    if (limits.found) fields.push_back({i, type, &limits});
+  }
+  return fields;
+}
+
+bool FieldRules::Outside(const FieldLimits& f, double value, bool below, double& bound) const {
+  const db::Value& limit = below ? f.limits->min : f.limits->max;
+  if (limit.IsNull()) return false;
+  const std::optional<double> b = limit.ToNumber();
+  if (!b) return false;
+  bound = *b;
+  // A single-precision field holds its limit as typed only at its own
+  // precision (0.1 stored is 0.100000001): compare it there.
+  double v = value, l = *b;
+  if (f.type == db::adSingle) {
+    v = static_cast<float>(v);
+    l = static_cast<float>(l);
+  }
+  return below ? v < l : v > l;
+}
+
+void FieldRules::CheckRowLimits(const db::Recordset& rs, long row, const std::string& table,
+                                const std::vector<FieldLimits>& fields,
+                                const std::function<std::string()>& where,
+                                std::set<std::string>* badLimitsTold) {
+  for (const FieldLimits& f : fields) {
+    const std::string& name = rs.FieldName(f.index);
+    const std::optional<double> value = rs.ValueAt(row, f.index).ToNumber();
     // A missing value (Null, or the -99 that imported files store for one)
     // is missing, never below or above a limit.
     if (!value || *value == MissingNumber) continue;
-    auto check = [&](const db::Value& limit, const char* which, bool below) {
-      if (limit.IsNull()) return;
-      const std::optional<double> bound = limit.ToNumber();
-      if (!bound) {
-        ReportError(false, "The " + std::string(which) + " of field '" + name + "' of table '" +
-                               table + "' in the data dictionary '" + ddbPath_ +
-                               "' is not a number: '" + limit.ToText() + "'.");
-        return;
+    for (const bool below : {true, false}) {
+      const db::Value& limit = below ? f.limits->min : f.limits->max;
+      const char* which = below ? "Min" : "Max";
+      if (!limit.IsNull() && !limit.ToNumber()) {
+        // Told once for the rows of one table check.
+        if (!badLimitsTold || badLimitsTold->insert(name + which).second)
+          ReportError(false, "The " + std::string(which) + " of field '" + name + "' of table '" +
+                                 table + "' in the data dictionary '" + ddbPath_ +
+                                 "' is not a number: '" + limit.ToText() + "'.");
+        continue;
       }
-      // A single-precision field holds its limit as typed only at its own
-      // precision (0.1 stored is 0.100000001): compare it there.
-      double v = *value, b = *bound;
-      if (type == db::adSingle) {
-        v = static_cast<float>(v);
-        b = static_cast<float>(b);
-      }
-      if (below && v < b)
-        ReportError(false, "Value for '" + name + "' must be greater than " + LimitText(*bound) + ".");
-      if (!below && v > b)
-        ReportError(false, "Value for '" + name + "' must be less than " + LimitText(*bound) + ".");
-    };
-    check(limits.min, "Min", true);
-    check(limits.max, "Max", false);
+      double bound = 0;
+      if (Outside(f, *value, below, bound))
+        ReportError(false, "Value for '" + name + "' must be " +
+                               (below ? "greater than " : "less than ") + LimitText(bound) +
+                               (where ? where() : std::string()) + ".");
+    }
   }
+}
+
+void FieldRules::CheckRecordLimits(const db::Recordset& rs, const std::string& table) {
+  if (caption_) caption_("Checking field limits, table = '" + table + "'...");
+  if (!ddb_ || rs.AbsolutePosition() < 1) return;
+  CheckRowLimits(rs, rs.AbsolutePosition() - 1, table, LimitedFields(rs, table), nullptr,
+                 nullptr);
+}
+
+void FieldRules::CheckTableLimits(const db::Recordset& rs, const std::string& table,
+                                  const std::function<std::string(long)>& where,
+                                  const std::function<void(long)>& afterRow) {
+  if (caption_) caption_("Checking field limits, table = '" + table + "'...");
+  const std::vector<FieldLimits> fields =
+      ddb_ ? LimitedFields(rs, table) : std::vector<FieldLimits>{};
+  std::set<std::string> badLimitsTold;
+  const long rows = rs.RecordCount();
+  for (long row = 0; row < rows; ++row) {
+    // The row is named only in a warning: most rows get none.
+    if (!fields.empty())
+      CheckRowLimits(rs, row, table, fields, [&] { return where(row); }, &badLimitsTold);
+    if (afterRow) afterRow(row);
+  }
+}
+
+bool FieldRules::OutsideLimits(const std::string& table, const std::string& field, int type,
+                               double value) {
+  if (!ddb_) return false;
+  const Limits& limits = LimitsOf(table, field);
+  if (!limits.found) return false;
+  const FieldLimits f{-1, type, &limits};
+  double bound = 0;
+  return Outside(f, value, true, bound) || Outside(f, value, false, bound);
 }
 
 std::optional<std::string> FieldRules::CheckRecordChoices(const db::Recordset& rs) {
@@ -189,6 +243,73 @@ MgtRequirement RequirementOf(int page, const std::string& code) {
     default:
       return {};
   }
+}
+
+namespace {
+
+// A whole number of the row, nullopt when missing (Null, not a number, or
+// the -99 of imported files and of the run's getters).
+std::optional<long> WholeAt(const db::Recordset& rs, long row, const char* field) {
+  const int i = rs.FindField(field);
+  if (i < 0) return std::nullopt;
+  const std::optional<double> v = rs.ValueAt(row, i).ToNumber();
+  if (!v || *v < -89) return std::nullopt;
+  return static_cast<long>(std::lround(*v));
+}
+
+// The row's date as the warnings show it: " (1995, day 200)", " (day 200)",
+// " (30 days after planting)" for rows timed by days after planting; empty
+// when the row has none.
+std::string RowDateText(const db::Recordset& rs, long row, const std::string& code) {
+  const auto year = WholeAt(rs, row, "Year"), doy = WholeAt(rs, row, "DOY"),
+             dap = WholeAt(rs, row, "DAP");
+  if (dap && (code == "D" || !doy)) return " (" + std::to_string(*dap) + " days after planting)";
+  if (!doy) return {};
+  return " (" + (year ? std::to_string(*year) + ", " : std::string()) + "day " +
+         std::to_string(*doy) + ")";
+}
+
+// A year and day of year that a table's rows hold.
+struct DayFields {
+  const char* year;
+  const char* doy;
+};
+
+// The days of a table that the run goes by under the page's timing code.
+std::vector<DayFields> DaysTheRunReads(const std::string& table, const std::string& code) {
+  if (table == "Mgt_Planting_Auto") return {{"FYear", "FDOY"}, {"LYear", "LDOY"}};
+  if (table == "Mgt_Harvest_Auto") return {{"HLYear", "HLDOY"}};
+  if (table == "Mgt_EnvMod_App") return {{"Year", "DOY"}};
+  if (table == "Mgt_Planting") return code == "R" ? std::vector<DayFields>{{"Year", "DOY"}}
+                                                  : std::vector<DayFields>{};
+  if (code == "R" || code == "Y") return {{"Year", "DOY"}};
+  return {};
+}
+
+}  // namespace
+
+void CheckManagementRows(const db::Recordset& rs, const std::string& table,
+                         const std::string& code, const std::string& title, FieldRules& rules) {
+  const std::string in = " in " + table + ", rotation component '" + title + "', row ";
+  auto where = [&](long row) { return in + std::to_string(row + 1) + RowDateText(rs, row, code); };
+  const std::vector<DayFields> days = DaysTheRunReads(table, code);
+  // Each row's days after its limits, so that a row's warnings stand together.
+  auto checkDays = [&](long row) {
+    for (const DayFields& d : days) {
+      const int doyField = rs.FindField(d.doy);
+      const auto doy = WholeAt(rs, row, d.doy);
+      if (doyField < 0 || !doy) continue;
+      // An environment modification without a year goes by days after planting.
+      const auto year = WholeAt(rs, row, d.year);
+      if (table == "Mgt_EnvMod_App" && !year) continue;
+      if (data::DayInItsYear(year ? static_cast<int>(*year) : 0, static_cast<int>(*doy))) continue;
+      if (rules.OutsideLimits(table, d.doy, rs.FieldType(doyField), static_cast<double>(*doy)))
+        continue;  // the limit check named it
+      ReportError(false, "Value for '" + rs.FieldName(doyField) + "' lies outside its year" +
+                             where(row) + "; the run skips the row.");
+    }
+  };
+  rules.CheckTableLimits(rs, table, where, checkDays);
 }
 
 // Whether the experiment's initial N by layer sets the labile N a run starts

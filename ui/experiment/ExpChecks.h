@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,19 @@ class FieldRules {
   // number is a warning naming the dictionary, and that limit is skipped.
   void CheckRecordLimits(const db::Recordset& rs, const std::string& table);
 
+  // Limits of every row of rs, as CheckRecordLimits checks one, without
+  // moving the recordset: the dictionary is read once for the table, and
+  // each warning ends with where(row) (rows counted from 0) before its
+  // full stop; afterRow, when given, follows each row's checks. A limit
+  // that is not a number is told once for the table.
+  void CheckTableLimits(const db::Recordset& rs, const std::string& table,
+                        const std::function<std::string(long)>& where,
+                        const std::function<void(long)>& afterRow = nullptr);
+
+  // Whether the dictionary's limits of table.field (of the given field
+  // type) refuse the value, as the limit checks compare it.
+  bool OutsideLimits(const std::string& table, const std::string& field, int type, double value);
+
   // Valid values of the current row of rs: every fixed-length text field
   // (type 129) that has choices must hold one of them (letter case and
   // trailing blanks ignored; Null is none of them). Returns the name of the
@@ -54,6 +68,21 @@ class FieldRules {
     bool found = false;
   };
   const Limits& LimitsOf(const std::string& table, const std::string& field);
+  // A field of a recordset that has dictionary limits: its index and type.
+  struct FieldLimits {
+    int index;
+    int type;
+    const Limits* limits;
+  };
+  std::vector<FieldLimits> LimitedFields(const db::Recordset& rs, const std::string& table);
+  // Whether the value lies below the field's Min (below) or above its Max;
+  // bound gets the limit. A Null limit or one that is not a number: false.
+  bool Outside(const FieldLimits& f, double value, bool below, double& bound) const;
+  // where: the end of each warning before its full stop (nullptr: none).
+  void CheckRowLimits(const db::Recordset& rs, long row, const std::string& table,
+                      const std::vector<FieldLimits>& fields,
+                      const std::function<std::string()>& where,
+                      std::set<std::string>* badLimitsTold);
   const std::vector<std::string>& ChoicesOf(const std::string& field);
 
   std::unique_ptr<db::Connection> ddb_;
@@ -69,8 +98,8 @@ class FieldRules {
 inline constexpr int kMgtPages = 7;
 const char* TimingFieldOfPage(int page);  // "IPltI", ... or nullptr for page 5
 
-// What a timing code asks of a management page: the table whose first row
-// gets the limit check (nullptr: none), and whether a component without a
+// What a timing code asks of a management page: the table whose rows get
+// the limit check (nullptr: none), and whether a component without a
 // row of it gets the warning `missing` followed by its title and "'.".
 struct MgtRequirement {
   const char* table = nullptr;
@@ -79,6 +108,17 @@ struct MgtRequirement {
 };
 // code: the timing code in upper case ("" for page 5).
 MgtRequirement RequirementOf(int page, const std::string& code);
+
+// Every row of a management table of a rotation component (rs not moved,
+// code the page's upper-cased timing code, "" for environment
+// modifications): the dictionary's limits, each warning naming the table,
+// the component and the row ("Value for 'Amt' must be less than 1000 in
+// Mgt_Irrigation_App, rotation component 'Cotton', row 3 (1995, day 200).");
+// then each day of year the run goes by that lies outside its year (and is
+// not already refused by the dictionary's limits): "Value for 'DOY' lies
+// outside its year in ..., row 2 (1995, day 0); the run skips the row.".
+void CheckManagementRows(const db::Recordset& rs, const std::string& table,
+                         const std::string& code, const std::string& title, FieldRules& rules);
 
 // The soil checks: a second search for the file of the soil id, beside the
 // experiment file xdbFile first (the fatal error "Soil file containing <id>

@@ -1219,6 +1219,7 @@ void frmExp::ValidateExp(int level, std::string& wdbFile, std::string& sdbFile,
     message = text;
   };
   ui::Icon icon = ui::Icon::Exclamation;
+  std::string shownAfter;  // what the box says after the reason
   refusal_.clear();
   // The message is shown once, here, and kept as the reason of the refusal
   // for a run of several experiments to log.
@@ -1226,7 +1227,7 @@ void frmExp::ValidateExp(int level, std::string& wdbFile, std::string& sdbFile,
     ui::SetBusyPointer(false);
     if (!message.empty()) {
       refusal_ = message;
-      ui::MsgBox(message, ui::Buttons::OK, icon);
+      ui::MsgBox(message + shownAfter, ui::Buttons::OK, icon);
     }
     SetCaption(savedCaption);
   };
@@ -1239,6 +1240,10 @@ void frmExp::ValidateExp(int level, std::string& wdbFile, std::string& sdbFile,
     icon = refused->icon;
     const auto [page, focus] = RefusedPlace(*refused);
     fail(page, focus, refused->message);
+    // The reason of a refused value names the value only: before a run the
+    // box also says that the run did not start.
+    if (level == 0 && refused->check == crop::RunCheck::BaseRow)
+      shownAfter = "\n\nThe run did not start.";
     // What the searches before the refusal found.
     if (refused->check >= crop::RunCheck::StationId) sdbFile = found.sdb;
     if (refused->check >= crop::RunCheck::RunParameter) wdbFile = found.wdb;

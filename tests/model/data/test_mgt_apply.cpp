@@ -98,6 +98,86 @@ TEST_F(MgtApply, RowsAreAppliedOncePerDayAndMissingAmountsSkipped) {
   EXPECT_FLOAT_EQ(Soil.IrrigToday, 4);
 }
 
+// A negative amount is named with its value and the row changes nothing;
+// -99 (the DSSAT mark) is a missing value: a missing amount the row must hold
+// skips it, a missing carbon or phosphorus amount reads 0.
+TEST_F(MgtApply, NegativeAmountsAreNotApplied) {
+  struct Case {
+    char kind;
+    const char* codes;  // irrigation, fertilizer, residue
+    const char* sql;
+    const char* line;     // event line, "" for none
+    const char* warning;  // "" for none
+  };
+  const Case cases[] = {
+      {'I', "RNN",
+       "INSERT INTO [Mgt_Irrigation_App] ([ExpID], [RcID], [Year], [DOY], [IrrCod], [Amt])"
+       " VALUES (?, ?, 2000, 126, 'IR001', -500)",
+       "", "Irrigation amount negative (Amt -500)"},
+      {'I', "RNN",
+       "INSERT INTO [Mgt_Irrigation_App] ([ExpID], [RcID], [Year], [DOY], [IrrCod], [Amt])"
+       " VALUES (?, ?, 2000, 126, 'IR006', -99)",
+       "", "Irrigation amount missing (Amt)"},
+      {'F', "NRN",
+       "INSERT INTO [Mgt_Fertilizer_App] ([ExpID], [RcID], [Year], [DOY], [IFType], [ANFer],"
+       " [DFert]) VALUES (?, ?, 2000, 126, 'FE001', -5, 10)",
+       "", "Fertilizer nitrogen amount negative (ANFer -5)"},
+      {'F', "NRN",
+       "INSERT INTO [Mgt_Fertilizer_App] ([ExpID], [RcID], [Year], [DOY], [IFType], [ANFer],"
+       " [APFer], [DFert]) VALUES (?, ?, 2000, 126, 'FE001', 40, -1.5, 10)",
+       "", "Fertilizer phosphorus amount negative (APFer -1.5)"},
+      {'F', "NRN",
+       "INSERT INTO [Mgt_Fertilizer_App] ([ExpID], [RcID], [Year], [DOY], [IFType], [ANFer],"
+       " [ACrbFer], [APFer], [FInP], [DFert]) VALUES (?, ?, 2000, 126, 'FE001', 40, -99, -99,"
+       " 100, 10)",
+       "Added 40 kg N/ha Ammonium nitrate", ""},
+      {'R', "NNR",
+       "INSERT INTO [Mgt_Residue_App] ([ExpID], [RcID], [Year], [DOY], [ResCode], [Residue],"
+       " [DepRes]) VALUES (?, ?, 2000, 126, 'RE001', -100, 10)",
+       "", "Residue amount negative (Residue -100)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    soil::test::ClearRunLog();
+    for (const char* t : {"Mgt_Irrigation_App", "Mgt_Fertilizer_App", "Mgt_Residue_App"})
+      Xdb(std::string("DELETE FROM [") + t + "]");
+    const std::string k = c.codes;
+    SetCodes("N", k.substr(0, 1), k.substr(1, 1), k.substr(2, 1), "N", "G");
+    Xdb(c.sql, {kExpID, kRcID});
+    Soil.IrrigToday = Soil.Pond = 0;
+    FertInC = FertInN = FertInP = ResInC = 0;
+    mdb = std::make_unique<MgtDb>(xdb, gdb, cdb);
+    Apply(Entry(c.kind));
+    EXPECT_EQ(Events(),
+              *c.line ? std::vector<std::string>{kDay + c.line} : std::vector<std::string>{});
+    EXPECT_EQ(Warnings(), *c.warning ? std::vector<std::string>{std::string(c.warning) +
+                                                                ", row not applied on 05-MAY-2000 "
+                                                                "[ApplyManagementEvent]"}
+                                     : std::vector<std::string>{});
+    EXPECT_EQ(Soil.IrrigToday, 0);
+    EXPECT_EQ(Soil.Pond, 0);
+    EXPECT_EQ(FertInC, 0);
+    EXPECT_EQ(FertInP, 0);
+    EXPECT_EQ(FertInN, *c.line ? 40 : 0);
+    EXPECT_EQ(ResInC, 0);
+  }
+}
+
+// A row whose day lies outside its year is never applied, also on a day
+// another row brings its kind's entry: day 366 of 1995 is no day, day 366
+// of 1996 is.
+TEST_F(MgtApply, ARowOutsideItsYearIsNotAppliedWithAnotherRowOfItsDay) {
+  SetCodes("N", "Y", "N", "N", "N", "G");
+  Xdb("INSERT INTO [Mgt_Irrigation_App] ([ExpID], [RcID], [Year], [DOY], [IrrCod], [Amt])"
+      " VALUES (?1, ?2, 1995, 366, 'IR001', 500), (?1, ?2, 1996, 366, 'IR001', 20)",
+      {kExpID, kRcID});
+  Today(1996, 366);
+  Apply(Entry('I'));
+  EXPECT_FLOAT_EQ(Soil.IrrigToday, 2);
+  EXPECT_EQ(Events(),
+            std::vector<std::string>{"31-DEC-1996:   Irrigated using Sprinkler with  20 mm"});
+}
+
 TEST_F(MgtApply, TimingCodeOtherThanRYDAppliesNothing) {
   SetCodes("N", "N", "N", "N", "N", "G");
   Xdb("INSERT INTO [Mgt_Irrigation_App] ([ExpID], [RcID], [Year], [DOY], [IrrCod], [Amt])"

@@ -255,6 +255,66 @@ TEST_F(MgtAuto, IrrigationWithoutItsValues) {
   EXPECT_TRUE(FatalErrorOccurred);
 }
 
+// A window or latest harvest day outside its year is named and the row is
+// not used: the run stops as when the component has none. A negative fixed
+// irrigation amount is named and nothing is irrigated; -99 is missing.
+TEST_F(MgtAuto, DaysOutsideTheirYearAndNegativeAmountsAreNotUsed) {
+  Xdb("INSERT INTO [Mgt_Harvest_Auto] ([ExpID], [RcID], [HLYear], [HLDOY], [HDlay]) VALUES"
+      " (?, ?, 1990, 300, 3)",
+      {kExpID, kRcID});
+  Xdb("INSERT INTO [Mgt_Irrigation_Auto] ([ExpID], [RcID], [DSoil], [ThetaC], [AIrAm], [IAMe])"
+      " VALUES (?, ?, 30, 50, 25, 'IR001')",
+      {kExpID, kRcID});
+  struct Case {
+    const char* codes;  // planting, irrigation, harvest
+    const char* sql;
+    std::vector<std::string> warnings;
+  };
+  const std::string on = " on 29-APR-2000 [ApplyAutomaticManagement]";
+  const Case cases[] = {
+      {"ANG", "UPDATE [Mgt_Planting_Auto] SET [FDOY] = 0",
+       {"Automatic planting window start day 0 of 1990 outside its year (FDOY), row not applied" +
+            on,
+        "* FATAL ERROR: No automatic planting information available!",
+        "Experiment ended with Fatal Error"}},
+      {"ANG", "UPDATE [Mgt_Planting_Auto] SET [LDOY] = 366",
+       {"Automatic planting window end day 366 of 1990 outside its year (LDOY), row not applied" +
+            on,
+        "* FATAL ERROR: No automatic planting information available!",
+        "Experiment ended with Fatal Error"}},
+      {"NNA", "UPDATE [Mgt_Harvest_Auto] SET [HLDOY] = 400",
+       {"Latest harvest day 400 of 1990 outside its year (HLDOY), row not applied" + on,
+        "* FATAL ERROR: No automatic harvesting information available!",
+        "Experiment ended with Fatal Error"}},
+      {"NFG", "UPDATE [Mgt_Irrigation_Auto] SET [AIrAm] = -25",
+       {"Automatic irrigation amount negative (AIrAm -25), no irrigation" + on}},
+      {"NFG", "UPDATE [Mgt_Irrigation_Auto] SET [AIrAm] = -99",
+       {"Automatic irrigation amount missing, no irrigation" + on}},
+      // Leap years hold a day 366; a missing latest day leaves the delay to decide.
+      {"ANG", "UPDATE [Mgt_Planting_Auto] SET [LYear] = 1992, [LDOY] = 366", {}},
+      {"NNA", "UPDATE [Mgt_Harvest_Auto] SET [HLDOY] = -99", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    soil::test::ClearRunLog();
+    const std::string codes = c.codes;
+    SetCodes(codes.substr(0, 1), codes.substr(1, 1), "N", "N", "N", codes.substr(2, 1));
+    Xdb(c.sql);
+    SetWater(0.05f);  // too dry to plant, dry enough to irrigate
+    Soil.IrrigToday = 0;
+    DAP = -1;
+    HarvestFlag = false;
+    Today(2000, 120);
+    Auto(false, -99);
+    EXPECT_EQ(Warnings(), c.warnings);
+    EXPECT_FLOAT_EQ(Soil.IrrigToday, 0);
+    EXPECT_TRUE(Events().empty());
+    Xdb("UPDATE [Mgt_Planting_Auto] SET [FDOY] = 100, [LYear] = 1990, [LDOY] = 150");
+    Xdb("UPDATE [Mgt_Harvest_Auto] SET [HLDOY] = 300");
+    Xdb("UPDATE [Mgt_Irrigation_Auto] SET [AIrAm] = 25");
+  }
+}
+
 TEST_F(MgtAuto, HarvestAtMaturityOrAfterADelay) {
   Xdb("INSERT INTO [Mgt_Harvest_Auto] ([ExpID], [RcID], [HLYear], [HLDOY], [HDlay]) VALUES"
       " (?, ?, 1990, 300, 3)",

@@ -149,7 +149,15 @@ TEST_F(MgtEvents, EntriesFollowTheTimingCodes) {
       Ev(-99, 160, -99, 'I', true),
   };
   EXPECT_EQ(list, expected);
-  EXPECT_TRUE(Warnings().empty());
+  // On reported dates the rows of the day's stored year are applied: the
+  // irrigation and tillage rows without a year keep their entries (as the
+  // list has always held them) but are named as never applied.
+  EXPECT_EQ(Warnings(),
+            (std::vector<std::string>{
+                "Irrigation row 2: day 160 without a year (Year), row not applied on 05-MAY-2000 "
+                "[BuildEventList]",
+                "Tillage row 1: day 90 without a year (Year), row not applied on 05-MAY-2000 "
+                "[BuildEventList]"}));
 }
 
 TEST_F(MgtEvents, MissingAndUnknownCodes) {
@@ -234,6 +242,97 @@ TEST_F(MgtEvents, EnvironmentRowsWithoutDateAreTimedByDaysAfterPlanting) {
   EXPECT_EQ(list[2], Ev(-99, 5, -99, 'E', false));
   EXPECT_EQ(Warnings(),
             std::vector<std::string>{"No date information given for Environmental modification."});
+}
+
+// Rows the run can never apply are named, each with its kind, its row
+// number among the component's rows of its table and what is wrong; a
+// dated row whose day lies outside its year gives no entry (day 366 only
+// in a leap year), the others keep theirs. Valid rows are listed as before.
+TEST_F(MgtEvents, RowsTheRunCannotApplyAreNamed) {
+  struct Case {
+    const char* codes;  // planting, irrigation, fertilizer, residue, tillage, harvest
+    const char* sql;
+    std::vector<MgtEvent> entries;
+    std::vector<std::string> warnings;
+  };
+  const std::string on = " on 05-MAY-2000 [BuildEventList]";
+  const Case cases[] = {
+      {"NRNNNG",
+       "INSERT INTO [Mgt_Irrigation_App] ([ExpID], [RcID], [Year], [DOY]) VALUES"
+       " (?1, ?2, 1995, 150), (?1, ?2, 1995, 0), (?1, ?2, 1995, 366), (?1, ?2, 1996, 366),"
+       " (?1, ?2, 1995, -5)",
+       {Ev(2005, 150, -99, 'I', true), Ev(2006, 366, -99, 'I', true)},
+       {"Irrigation row 2: day 0 of 1995 outside its year (DOY), row not applied" + on,
+        "Irrigation row 3: day 366 of 1995 outside its year (DOY), row not applied" + on,
+        "Irrigation row 5: day -5 of 1995 outside its year (DOY), row not applied" + on}},
+      {"RNNNNG",
+       "INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [Year], [DOY]) VALUES (?1, ?2, 1995, 367)",
+       {},
+       {"Planting row 1: day 367 of 1995 outside its year (DOY), row not applied" + on}},
+      {"NNYNNG",
+       "INSERT INTO [Mgt_Fertilizer_App] ([ExpID], [RcID], [DOY]) VALUES (?1, ?2, 367),"
+       " (?1, ?2, 366)",
+       {Ev(-99, 366, -99, 'F', true)},
+       {"Fertilizer row 1: day 367 outside the year (DOY), row not applied" + on}},
+      {"NNNRNG",
+       "INSERT INTO [Mgt_Residue_App] ([ExpID], [RcID], [Year], [DOY]) VALUES (?1, ?2, 1995, NULL)",
+       {Ev(2005, -99, -99, 'R', true)},
+       {"Residue row 1: day of year missing (DOY), row not applied" + on}},
+      {"NNNNDD",
+       "INSERT INTO [Mgt_Tillage_App] ([ExpID], [RcID], [DAP]) VALUES (?1, ?2, NULL), (?1, ?2, -5),"
+       " (?1, ?2, 0)",
+       // (the sort reverses three equal keys)
+       {Ev(-99, -99, 0, 'T', false), Ev(-99, -99, -5, 'T', false),
+        Ev(-99, -99, -99, 'T', false)},
+       {"Tillage row 1: days after planting missing (DAP), row not applied" + on,
+        "Tillage row 2: days after planting -5 below 0 (DAP), row not applied" + on}},
+      {"NNNNNR",
+       "INSERT INTO [Mgt_Harvest_App] ([ExpID], [RcID], [Year], [DOY]) VALUES (?1, ?2, 1995, 400),"
+       " (?1, ?2, NULL, 300)",
+       {Ev(-99, 300, -99, 'H', true)},
+       {"Harvest row 1: day 400 of 1995 outside its year (DOY), row not applied" + on}},
+      {"NNNNNG",
+       "INSERT INTO [Mgt_EnvMod_App] ([ExpID], [RcID], [Year], [DOY], [DAP]) VALUES"
+       " (?1, ?2, 1995, 0, NULL), (?1, ?2, NULL, NULL, -3)",
+       {Ev(-99, -99, -3, 'E', false)},
+       {"Environment modification row 1: day 0 of 1995 outside its year (DOY), row not applied" +
+            on,
+        "Environment modification row 2: days after planting -3 below 0 (DAP), row not applied" +
+            on}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    soil::test::ClearRunLog();
+    for (const char* t : {"Mgt_Planting", "Mgt_Irrigation_App", "Mgt_Fertilizer_App",
+                          "Mgt_Residue_App", "Mgt_Tillage_App", "Mgt_Harvest_App",
+                          "Mgt_EnvMod_App"})
+      Xdb(std::string("DELETE FROM [") + t + "]");
+    const std::string k = c.codes;
+    SetCodes(k.substr(0, 1), k.substr(1, 1), k.substr(2, 1), k.substr(3, 1), k.substr(4, 1),
+             k.substr(5, 1));
+    Xdb(c.sql, {kExpID, kRcID});
+    MgtEventList list;
+    BuildEventList(list, RotationRs, *mdb, ExpRs, -10);
+    MgtEventList expected(1);
+    expected.insert(expected.end(), c.entries.begin(), c.entries.end());
+    EXPECT_EQ(list, expected);
+    EXPECT_EQ(Warnings(), c.warnings);
+  }
+}
+
+// A planting row whose day lies outside its year dates nothing: the first
+// irrigation dates the component.
+TEST_F(MgtEvents, YearShiftPassesOverADayOutsideItsYear) {
+  SetCodes("R", "R", "N", "N", "N", "G");
+  Xdb("INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [Year], [DOY]) VALUES (?, ?, 1990, 367)",
+      {kExpID, kRcID});
+  Xdb("INSERT INTO [Mgt_Irrigation_App] ([ExpID], [RcID], [Year], [DOY]) VALUES (?, ?, 1998, 10)",
+      {kExpID, kRcID});
+  Today(2000, 20);
+  int shift = 99;
+  ComputeYearShift(*mdb, ExpRs, RotationRs, shift);
+  EXPECT_EQ(shift, -3);
+  EXPECT_TRUE(Warnings().empty());
 }
 
 struct SortCase {

@@ -47,8 +47,10 @@ TEST_F(ExpChecksTest, TwoFaultsOfEachKindGiveTheirWarningsAndTheCounts) {
   const std::vector<std::string> expected = {
       "Order number for component 1 is missing or invalid",
       "Title must be specified for rotation component.",
-      "Value for 'Year' must be greater than 1800.",
-      "Value for 'DOY' must be less than 366.",
+      "Value for 'Year' must be greater than 1800 in Mgt_Planting, rotation component ' ', row 1 "
+      "(1700, day 400).",
+      "Value for 'DOY' must be less than 366 in Mgt_Planting, rotation component ' ', row 1 "
+      "(1700, day 400).",
       "An automatic irrigation record is needed for rotation component ' '.",
       "An automatic harvest record is needed for rotation component ' '.",
       "A species must be identified when running the complex crop model.",

@@ -1,0 +1,183 @@
+// Management rows typed into the experiment editor's grids as a user types
+// them, with the windows connected as the program connects them: Validate
+// names every row outside the dictionary's limits or outside its year, with
+// its table, component and date; the run skips a negative amount and a day
+// outside its year with a warning that names the row, and applies the valid
+// rows as before.
+#include <gtest/gtest.h>
+
+#include <QPointer>
+#include <QTest>
+
+#include <algorithm>
+
+#include "harness/crop/RunFixture.h"
+#include "support/GridDriver.h"
+#include "support/ShellFixture.h"
+#include "support/UiActions.h"
+#include "ui/experiment/frmExp.h"
+#include "ui/status/FrmStatus.h"
+#include "ui/wiring/InstallWindows.h"
+
+namespace kelvo::test {
+namespace {
+
+class MgtRowsTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    for (const char* name : {"Kelvo.Ddb", "Kelvo.Udb"})
+      std::filesystem::copy_file(std::string(KELVO_SCHEMA_DIR) + "/" + name, prog + "/" + name);
+    InstallRunStatusWindow();
+    Main();
+    InstallExperimentEditor();
+  }
+  void TearDown() override {
+    if (editor) {
+      editor->close();
+      Flush();
+    }
+    ExpHooks() = {};
+    ShellTest::TearDown();
+  }
+
+  // A maize component of 2001: planted on day 120, irrigated with 20, 25,
+  // 30 and 35 mm on days 150, 170, 190 and 200 and with 10 mm more on day
+  // 150, harvested on day 290.
+  static void AddIrrigatedMaize(crop::test::RunFiles& f) {
+    f.AddWeather(2001, 2001);
+    f.AddExperiment(2001, 1, 1, 1);
+    const db::Value id(f.ExpID), rc(20260101120001.0);
+    f.Exec(f.Xdb,
+           "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
+           " [IIrrI], [IFerI], [IResI], [ITilI], [IHarI]) VALUES"
+           " (?, ?, 1, 'Maize', 'R', 'R', 'N', 'N', 'N', 'R')",
+           {id, rc});
+    f.Exec(f.Xdb,
+           "INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [CropMod], [SpeciesID], [Year], [DOY],"
+           " [PPop], [RowSpc], [SDepth]) VALUES (?, ?, 'S', 'MZ', 2001, 120, 8, 75, 5)",
+           {id, rc});
+    f.Exec(f.Xdb,
+           "INSERT INTO [Mgt_Irrigation_App] ([ExpID], [RcID], [Year], [DOY], [IrrCod], [Amt])"
+           " VALUES (?1, ?2, 2001, 150, 'IR001', 20), (?1, ?2, 2001, 170, 'IR001', 25),"
+           " (?1, ?2, 2001, 190, 'IR001', 30), (?1, ?2, 2001, 200, 'IR001', 35),"
+           " (?1, ?2, 2001, 150, 'IR001', 10)",
+           {id, rc});
+    f.Exec(f.Xdb,
+           "INSERT INTO [Mgt_Harvest_App] ([ExpID], [RcID], [Year], [DOY], [HBPc], [HKnDnPc])"
+           " VALUES (?, ?, 2001, 290, 50, 50)",
+           {id, rc});
+  }
+
+  static std::vector<std::string> Lines(QListWidget* list) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < list->count(); ++i) lines.push_back(list->item(i)->text().toStdString());
+    return lines;
+  }
+  static bool Has(const std::vector<std::string>& lines, const std::string& text) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  }
+
+  QPointer<frmExp> editor;
+};
+
+TEST_F(MgtRowsTest, RowsNoFieldCanHaveAreNamedByValidateAndSkippedByTheRun) {
+  crop::test::RunFiles f("mgtrows");
+  AddIrrigatedMaize(f);
+  editor = OpenExpEditor(f.Xdb, f.ExpID, "Rotation test");
+  ASSERT_TRUE(editor);
+
+  // The user types the values into the grids.
+  ClickTab(editor->SSTab1, 2);
+  ClickTab(editor->SSTab2, 1);
+  qt::DataGrid* irrigation = editor->Grid("Mgt_Irrigation_App").dg;
+  TypeInto(irrigation, 0, "Amt", "-500");
+  TypeInto(irrigation, 1, "DOY", "0");
+  TypeInto(irrigation, 2, "Amt", "99999");
+  ClickTab(editor->SSTab2, 0);
+  TypeInto(editor->Grid("Mgt_Planting").dg, 0, "DOY", "367");
+  {
+    db::Connection c(f.Xdb, db::Connection::Mode::ReadOnly);
+    EXPECT_EQ(c.QueryValue("SELECT GROUP_CONCAT([DOY] || ':' || [Amt], ' ') FROM"
+                           " (SELECT * FROM [Mgt_Irrigation_App] ORDER BY [dbnum])")
+                  .ToText(),
+              "150:-500.0 0:25.0 190:99999.0 200:35.0 150:10.0");
+    EXPECT_EQ(c.QueryValue("SELECT [DOY] FROM [Mgt_Planting]").AsInteger(), 367);
+  }
+
+  // Validate names each row, not only each table's first.
+  f.Ui.messages.clear();
+  QTest::mouseClick(editor->cmdValidateExp, Qt::LeftButton);
+  FrmStatus* status = StatusForm();
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(StatusWindow().Caption(), " Validation completed.");
+  const std::vector<std::string> validation = Lines(status->ListError);
+  const std::vector<std::string> named = {
+      "Value for 'DOY' must be less than 366 in Mgt_Planting, rotation component 'Maize', row 1 "
+      "(2001, day 367).",
+      "Value for 'Amt' must be greater than 0 in Mgt_Irrigation_App, rotation component 'Maize', "
+      "row 1 (2001, day 150).",
+      "Value for 'DOY' lies outside its year in Mgt_Irrigation_App, rotation component 'Maize', "
+      "row 2 (2001, day 0); the run skips the row.",
+      "Value for 'Amt' must be less than 1000 in Mgt_Irrigation_App, rotation component 'Maize', "
+      "row 3 (2001, day 190).",
+  };
+  std::vector<std::string> management;
+  for (const std::string& line : validation)
+    if (line.find(" in Mgt_") != std::string::npos) management.push_back(line);
+  EXPECT_EQ(management, named);
+
+  // The run skips the negative amount, the day 0 and the day 367, each with
+  // a warning that names it; the valid rows are applied as before.
+  f.Ui.messages.clear();
+  QTest::mouseClick(editor->cmdRun, Qt::LeftButton);
+  Flush();
+  status = StatusForm();
+  ASSERT_NE(status, nullptr);
+  const std::vector<std::string> warnings = Lines(status->ListError);
+  for (const char* text :
+       {"Planting row 1: day 367 of 2001 outside its year (DOY), row not applied on 01-JAN-2001 "
+        "[BuildEventList]",
+        "Irrigation row 2: day 0 of 2001 outside its year (DOY), row not applied on 01-JAN-2001 "
+        "[BuildEventList]",
+        "Irrigation amount negative (Amt -500), row not applied on 30-MAY-2001 "
+        "[ApplyManagementEvent]"})
+    EXPECT_TRUE(Has(warnings, text)) << text;
+  const std::vector<std::string> events = Lines(status->ListEvents);
+  EXPECT_FALSE(Has(events, "-500")) << "a negative amount was applied";
+  EXPECT_FALSE(Has(events, "Planted")) << "a crop was planted on a day no year has";
+  EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                          [](const std::string& e) { return e.rfind("30-MAY-2001:   Irr", 0) == 0; }),
+            1)
+      << "row 5 only";
+  EXPECT_TRUE(Has(events, "09-JUL-2001:   Irrigated using ")) << "row 3, as typed";
+  EXPECT_TRUE(Has(events, "19-JUL-2001:   Irrigated using ")) << "row 4, unchanged";
+  // The results count the water of rows 3, 4 and 5: the -500 mm of row 1 no
+  // longer cancels the 10 mm of row 5 on the same day.
+  EXPECT_DOUBLE_EQ(f.Number("SELECT MAX([IRRC]) FROM [Results]"), 99999.0 + 35.0 + 10.0);
+}
+
+// A value of the editor that the file refuses stops Run..., and the box
+// says that the run did not start, and why.
+TEST_F(MgtRowsTest, ARefusedValueSaysTheRunDidNotStart) {
+  crop::test::RunFiles f("refusedtitle");
+  AddIrrigatedMaize(f);
+  editor = OpenExpEditor(f.Xdb, f.ExpID, "Rotation test");
+  ASSERT_TRUE(editor);
+  QLineEdit* title = editor->Text1[TitleBox];
+  title->setFocus();
+  QTest::keyClick(title, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(title, QString(300, 'x'));
+  f.Ui.messages.clear();
+  QTest::mouseClick(editor->cmdRun, Qt::LeftButton);
+  Flush();
+  ASSERT_EQ(f.Ui.messages.size(), 1u);
+  EXPECT_EQ(f.Ui.messages[0].text,
+            "Title: the text of 300 characters is longer than the field's size of 255.\n\n"
+            "The run did not start.");
+  EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 0);
+}
+
+}  // namespace
+}  // namespace kelvo::test
