@@ -2,8 +2,8 @@
 // each with its field and label, and the box of each run parameter (the
 // checks themselves and the run mode's switches are the run's,
 // model/crop/RunParameters.h), the tables a rotation component owns
-// and their delete in one transaction, and the id text. The editor window
-// and its tests use them.
+// and their delete in one transaction. The editor window and its tests use
+// them.
 #pragma once
 
 #include <algorithm>
@@ -35,10 +35,6 @@ static_assert(std::all_of(kManagementTables.begin(), kManagementTables.end(),
                             return IsExperimentTable(table, ExpTableKind::Component);
                           }),
               "every grid table is a component table of kExperimentTableList");
-
-// An id as it is written into texts and tags: all its digits, no exponent,
-// no blanks (20011231235959).
-std::string IdText(double id);
 
 // The base page's text boxes (the editor's Text1, in this order; the boxes'
 // object names are "Text1_" and the number): the one numbering the editor's

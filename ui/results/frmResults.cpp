@@ -516,7 +516,7 @@ void frmResults::AddMsdData(const std::string& xdbFile, double expId) {
       item->setCheckState(Qt::Unchecked);
       ListMsd->addItem(item);
       ListMsdXdbFile.push_back(xdbFile);
-      ListMsdExpID.push_back(Trim(Str(expId)));
+      ListMsdExpID.push_back(IdText(expId));
     }
   } catch (const std::exception& e) {
     ShowError("The measured data of the experiment could not be read.", e);
