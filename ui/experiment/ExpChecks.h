@@ -16,6 +16,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
+#include "ui/experiment/ExpLogic.h"
 
 namespace kelvo {
 
@@ -64,10 +65,9 @@ class FieldRules {
   std::map<std::string, std::vector<std::string>> choices_;  // by "FIELD"
 };
 
-// The seven management pages of a rotation component, in the order they are
-// checked; page 5 (environment modifications) has no timing code.
-inline constexpr int kMgtPages = 7;
-const char* TimingFieldOfPage(int page);  // "IPltI", ... or nullptr for page 5
+// The timing field of a management page (MgtPage): "IPltI", ... or nullptr
+// for EnvModPage, which has no timing code.
+const char* TimingFieldOfPage(int page);
 
 // What a timing code asks of a management page: the table whose first row
 // gets the limit check (nullptr: none), and whether a component without a
@@ -77,7 +77,7 @@ struct MgtRequirement {
   bool required = false;
   const char* missing = nullptr;
 };
-// code: the timing code in upper case ("" for page 5).
+// code: the timing code in upper case ("" for EnvModPage).
 MgtRequirement RequirementOf(int page, const std::string& code);
 
 // The soil checks: a second search for the file of the soil id, beside the
