@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <thread>
@@ -52,6 +54,15 @@ double NextTimestampId(double id) {
   if (next == static_cast<std::time_t>(-1) || !gmtime_r(&next, &out)) return id;
   return TimestampIdOf(out.tm_year + 1900, out.tm_mon + 1, out.tm_mday, out.tm_hour, out.tm_min,
                        out.tm_sec);
+}
+
+std::string IdText(double id) {
+  if (!std::isfinite(id)) return Trim(Str(id));
+  // The shortest decimal that reads back as the id, in fixed notation; + 0.0
+  // makes a negative zero 0.
+  char buf[400];
+  const auto end = std::to_chars(buf, buf + sizeof buf, id + 0.0, std::chars_format::fixed).ptr;
+  return std::string(buf, end);
 }
 
 bool NewTimestampId(double& id, const IdInUse& inUse) {

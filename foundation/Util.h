@@ -11,7 +11,7 @@ namespace kelvo {
 
 // A time-stamp id: the local date and time as the digits yyyymmddhhmmss in a
 // double (31 Dec 2001 23:59:59 is 20011231235959). Used as ExpID, RcID, chart
-// and cultivar ids; always written with all 14 digits (Str, Format "0").
+// and cultivar ids; always written with all 14 digits (IdText).
 double TimestampIdOf(int year, int month, int day, int hour, int minute, int second);
 
 // Waits 1100 ms (so two ids in a row differ), then reads the local time once
@@ -30,6 +30,11 @@ bool NewTimestampId(double& id, const IdInUse& inUse);
 // The time-stamp id one second after id (20011231235959 gives
 // 20020101000000); id itself when it is not a valid time stamp.
 double NextTimestampId(double id);
+
+// An id as texts, tags and hidden lists hold it: all its digits, no blanks,
+// never the exponent form (20011231235959), and the decimals of an id that
+// has any, so that the text always reads back as the same id.
+std::string IdText(double id);
 
 // The table of a query: the text after "from" up to a "where", without its
 // square brackets; a text without "from" is returned unchanged.

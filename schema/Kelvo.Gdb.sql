@@ -99,10 +99,11 @@ CREATE UNIQUE INDEX [Soil_Bio_Kinetic_Par_Key] ON [Soil_Bio_Kinetic_Par] ([Eleme
 
 -- Soil builder scratch tables, emptied each time the builder opens. The id and
 -- title are wider than in Soil_Base so that the builder's own checks ("at most
--- 10 characters", description cut to 50) can see what was typed.
+-- 10 characters", description cut to 50) can see what was typed; the id has
+-- no size at all, so an id of any length stays in its cell to be shortened.
 CREATE TABLE [BuildSoilBase] (
   [dbnum]   INTEGER PRIMARY KEY AUTOINCREMENT,
-  [SoilID]  VARCHAR(50) COLLATE NOCASE,        -- id of the soil being built ("New soil" on a new row)
+  [SoilID]  LONGTEXT COLLATE NOCASE,           -- id of the soil being built ("New soil" on a new row)
   [SlTx]    CHAR(10) COLLATE NOCASE,           -- soil texture code
   [SlDp]    SMALLINT,                          -- profile depth, cm
   [SlDesc]  VARCHAR(255) COLLATE NOCASE,       -- soil title (description)

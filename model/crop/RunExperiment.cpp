@@ -16,6 +16,7 @@
 #include "foundation/Numeric.h"
 #include "foundation/Paths.h"
 #include "foundation/RunLog.h"
+#include "foundation/Util.h"
 #include "model/crop/ComplexCropRun.h"
 #include "model/crop/DayLoop.h"
 #include "model/crop/InitialConditions.h"
@@ -57,12 +58,6 @@ std::string NowText() {
 std::string RunTitle(const db::Recordset& expRow) {
   const std::string title = GetFieldString(expRow, "Title");
   return title == MissingText ? "(untitled)" : title;
-}
-
-std::string IdText(double id) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.0f", id);
-  return buf;
 }
 
 // How the run's results connection writes. Results can be made again by

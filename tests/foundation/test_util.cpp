@@ -31,6 +31,28 @@ TEST(Util, TimestampIdsHaveFourteenDigitsAndDifferInARow) {
   EXPECT_GT(a, 20000000000000.0);
 }
 
+// Every id text reads back as the id it was made of: a time stamp as its 14
+// digits, and neither a long id nor one with decimals is cut or rounded.
+TEST(Util, IdTextIsAllTheDigitsWithoutBlanks) {
+  const struct {
+    double id;
+    const char* text;
+  } cases[] = {{20011231235959.0, "20011231235959"},
+               {TimestampIdOf(2002, 1, 1, 0, 0, 0), "20020101000000"},
+               {1.0, "1"},
+               {0.0, "0"},
+               {-0.0, "0"},
+               {-7.0, "-7"},
+               {1.5, "1.5"},
+               {20011231235959.5, "20011231235959.5"},
+               {1234567890123456.0, "1234567890123456"},
+               {1e20, "100000000000000000000"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(IdText(c.id), c.text) << c.text;
+    EXPECT_EQ(Val(IdText(c.id)), c.id) << c.text;
+  }
+}
+
 // Ids made ahead of the clock (an import gives one per second without
 // waiting) are passed over: the next free second is taken.
 TEST(Util, TimestampIdsPassOverIdsInUse) {

@@ -1,11 +1,14 @@
 // The multi-file picker and the about box.
 #include "support/ShellFixture.h"
 
+#include <QFrame>
+#include <QTest>
 #include <QTimer>
 
 #include "ui/shell/frmAbout.h"
 #include "ui/shell/frmSelectFiles.h"
 #include "ui/shell/FileLists.h"
+#include "support/UiActions.h"
 
 #include <gtest/gtest.h>
 
@@ -56,20 +59,48 @@ TEST_F(ShellTest, PickerReturnsTheSelectedFilesThroughTheMainWindow) {
   EXPECT_EQ(main->TmpDir, dir / "empty");
 }
 
-TEST_F(ShellTest, AboutBoxShowsNameAndVersion) {
+// What the about box shows: the name, the version, and under the version the
+// grey "(Beta)", all above the line and inside the box.
+void CheckAboutBox(const frmAbout& about) {
+  EXPECT_EQ(about.windowTitle(), "About Kelvo");
+  // One version text, as the open-file window shows it.
+  EXPECT_EQ(about.lblVersion->text(), "Version 1.0");
+  const QLabel* beta = nullptr;
+  for (const QLabel* label : about.findChildren<QLabel*>())
+    if (label->text() == "(Beta)") beta = label;
+  ASSERT_NE(beta, nullptr) << "no \"(Beta)\" label";
+  EXPECT_TRUE(beta->isVisible());
+  EXPECT_EQ(beta->palette().color(QPalette::WindowText), QColor(0x80, 0x80, 0x80));
+  const QRect version = about.lblVersion->geometry();
+  const QRect below = beta->geometry();
+  EXPECT_GE(below.top(), version.bottom()) << "not under the version";
+  EXPECT_EQ(below.left(), version.left());
+  EXPECT_TRUE(about.rect().contains(below)) << "cut off by the box";
+  const QFrame* line = nullptr;
+  for (const QFrame* frame : about.findChildren<QFrame*>())
+    if (frame->frameShape() == QFrame::HLine) line = frame;
+  ASSERT_NE(line, nullptr);
+  EXPECT_LE(below.bottom(), line->geometry().top()) << "not above the line";
+  EXPECT_TRUE(about.cmdOK->isVisible());
+}
+
+TEST_F(ShellTest, HelpAboutShowsNameVersionAndBeta) {
   Main();
-  QTimer::singleShot(0, [] {
+  main->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+  bool seen = false;
+  QTimer user;  // looks at the box once it shows, then clicks its OK
+  QObject::connect(&user, &QTimer::timeout, [&] {
     auto* about = qobject_cast<frmAbout*>(QApplication::activeModalWidget());
-    ASSERT_NE(about, nullptr);
-    EXPECT_EQ(about->windowTitle(), "About Kelvo");
-    // One version text, as the open-file window shows it: no "(Beta)".
-    EXPECT_EQ(about->lblVersion->text(), "Version 1.0");
-    for (const QLabel* label : about->findChildren<QLabel*>())
-      EXPECT_FALSE(label->text().contains("Beta")) << label->text().toStdString();
-    EXPECT_TRUE(about->cmdOK->isVisible());
-    about->cmdOK->click();
+    if (!about || !about->isVisible() || seen) return;
+    seen = true;
+    CheckAboutBox(*about);
+    QTest::mouseClick(about->cmdOK, Qt::LeftButton);
   });
-  main->ShowAboutBox();
+  user.start(10);
+  ClickMenuEntry(*main, main->mnuHelp, main->mnuHelpAbout);
+  user.stop();
+  EXPECT_TRUE(seen);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 

@@ -64,7 +64,7 @@ bool frmExp::RunComponentChecks(const std::string& cdbFile, std::string& message
       message = "Value for '" + *field + "' is not valid.";
       return false;  // the editor stays on this component
     }
-    for (int page = 0; page < kMgtPages; ++page) {
+    for (int page = 0; page < MgtPageCount; ++page) {
       CheckManagementPage(page, comp, title, cdbFile, gdbFile, rules);
       if (closed_) return true;
     }
@@ -79,7 +79,7 @@ void frmExp::CheckManagementPage(int page, const db::Recordset& comp, const std:
                                  FieldRules& rules) {
   SSTab2->setCurrentIndex(page);
   // Pending events run after the pages with a timing code (Stop is heard here).
-  if (page != 4 && page != 5) ui::DoEvents();
+  if (page != TillagePage && page != EnvModPage) ui::DoEvents();
   if (closed_) return;
   const char* timing = TimingFieldOfPage(page);
   const std::string code = timing ? UpperCase(Trim(GetFieldString(comp, timing))) : std::string();
@@ -89,7 +89,7 @@ void frmExp::CheckManagementPage(int page, const db::Recordset& comp, const std:
   const long rows = dc->HasRecordset() ? RecordCountByWalk(dc->Recordset()) : 0;
   if (rows > 0) {
     CheckManagementRows(dc->Recordset(), need.table, code, title, rules);
-    if (page == 0 && code == "R") CheckPlantingCrop(dc->Recordset(), cdbFile, gdbFile, rules);
+    if (page == PlantingPage && code == "R") CheckPlantingCrop(dc->Recordset(), cdbFile, gdbFile, rules);
   } else if (need.required) {
     ReportError(false, std::string(need.missing) + title + "'.");
   }

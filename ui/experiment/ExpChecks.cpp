@@ -199,42 +199,42 @@ std::optional<std::string> FieldRules::CheckRecordChoices(const db::Recordset& r
 }
 
 const char* TimingFieldOfPage(int page) {
-  static const char* const fields[kMgtPages] = {"IPltI", "IIrrI", "IFerI", "IResI",
-                                                "ITilI", nullptr,  "IHarI"};
-  return page >= 0 && page < kMgtPages ? fields[page] : nullptr;
+  static const char* const fields[MgtPageCount] = {"IPltI", "IIrrI", "IFerI", "IResI",
+                                                   "ITilI", nullptr,  "IHarI"};
+  return page >= 0 && page < MgtPageCount ? fields[page] : nullptr;
 }
 
 MgtRequirement RequirementOf(int page, const std::string& code) {
   const bool dated = code == "R" || code == "D" || code == "Y";
   switch (page) {
-    case 0:
+    case PlantingPage:
       if (code == "A")
         return {"Mgt_Planting_Auto", true,
                 "An automatic planting record is needed for rotation component '"};
       if (code == "R")
         return {"Mgt_Planting", true, "A planting record is needed for rotation component '"};
       return {};
-    case 1:
+    case IrrigationPage:
       if (code == "A")
         return {"Mgt_Irrigation_Auto", true,
                 "An automatic irrigation record is needed for rotation component '"};
       if (dated) return {"Mgt_Irrigation_App", false, nullptr};
       return {};
-    case 2:
+    case FertilizerPage:
       if (dated || code == "F") return {"Mgt_Fertilizer_App", false, nullptr};
       return {};
-    case 3:
+    case ResiduePage:
       if (code == "A")
         return {"Mgt_Residue_Auto", true,
                 "An automatic residue management record is needed for rotation component '"};
       if (dated) return {"Mgt_Residue_App", false, nullptr};
       return {};
-    case 4:
+    case TillagePage:
       if (dated) return {"Mgt_Tillage_App", false, nullptr};
       return {};
-    case 5:
+    case EnvModPage:
       return {"Mgt_EnvMod_App", false, nullptr};
-    case 6:
+    case HarvestPage:
       if (code == "A")
         return {"Mgt_Harvest_Auto", true,
                 "An automatic harvest record is needed for rotation component '"};

@@ -17,6 +17,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
+#include "ui/experiment/ExpLogic.h"
 
 namespace kelvo {
 
@@ -93,10 +94,9 @@ class FieldRules {
   std::map<std::string, std::vector<std::string>> choices_;  // by "FIELD"
 };
 
-// The seven management pages of a rotation component, in the order they are
-// checked; page 5 (environment modifications) has no timing code.
-inline constexpr int kMgtPages = 7;
-const char* TimingFieldOfPage(int page);  // "IPltI", ... or nullptr for page 5
+// The timing field of a management page (MgtPage): "IPltI", ... or nullptr
+// for EnvModPage, which has no timing code.
+const char* TimingFieldOfPage(int page);
 
 // What a timing code asks of a management page: the table whose rows get
 // the limit check (nullptr: none), and whether a component without a
@@ -106,7 +106,7 @@ struct MgtRequirement {
   bool required = false;
   const char* missing = nullptr;
 };
-// code: the timing code in upper case ("" for page 5).
+// code: the timing code in upper case ("" for EnvModPage).
 MgtRequirement RequirementOf(int page, const std::string& code);
 
 // Every row of a management table of a rotation component (rs not moved,

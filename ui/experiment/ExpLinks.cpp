@@ -230,11 +230,8 @@ void frmExp::OpenMeasuredData() {
 }
 
 void frmExp::ShowExpHelp() {
-  static const char* const topics[] = {"Experiment Form: Base Information",
-                                       "Experiment Form: Initial Conditions",
-                                       "Experiment Form: Rotation Components", ""};
   const int page = SSTab1->currentIndex();
-  ShowHelpTopic(page >= 0 && page < 4 ? topics[page] : "");
+  ShowHelpTopic(page >= 0 && page < ExpPageCount ? kExpPages[page].helpTopic : "");
 }
 
 void frmExp::PlantingGridColChange() {

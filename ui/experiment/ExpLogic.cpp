@@ -2,13 +2,10 @@
 #include "ui/experiment/ExpLogic.h"
 
 #include "foundation/Globals.h"
-#include "foundation/Numeric.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Failure.h"
 
 namespace kelvo {
-
-std::string IdText(double id) { return Trim(Str(id)); }
 
 BaseBox BoxOfRunParameter(crop::RunParameter parameter) {
   switch (parameter) {

@@ -1,9 +1,10 @@
-// The experiment editor's rules that need no window: the base page's boxes,
-// each with its field and label, and the box of each run parameter (the
+// The experiment editor's rules that need no window: its pages and
+// management pages, the base page's boxes, each with its field and label,
+// and the box of each run parameter (the
 // checks themselves and the run mode's switches are the run's,
 // model/crop/RunParameters.h), the tables a rotation component owns
-// and their delete in one transaction, and the id text. The editor window
-// and its tests use them.
+// and their delete in one transaction. The editor window and its tests use
+// them.
 #pragma once
 
 #include <algorithm>
@@ -36,9 +37,42 @@ static_assert(std::all_of(kManagementTables.begin(), kManagementTables.end(),
                           }),
               "every grid table is a component table of kExperimentTableList");
 
-// An id as it is written into texts and tags: all its digits, no exponent,
-// no blanks (20011231235959).
-std::string IdText(double id);
+// The editor's pages (its SSTab1 tabs, in this order), each with its caption
+// and help topic: the one numbering the editor's layout, help, report and
+// checks go by.
+enum ExpPage { BasePage, InitialConditionsPage, RotationPage, NotesPage, ExpPageCount };
+
+struct ExpPageText {
+  ExpPage page;
+  const char* caption;
+  const char* helpTopic;  // "" when the page has none
+};
+inline constexpr std::array<ExpPageText, ExpPageCount> kExpPages = {{
+    {BasePage, "Base Information", "Experiment Form: Base Information"},
+    {InitialConditionsPage, "Initial Conditions", "Experiment Form: Initial Conditions"},
+    {RotationPage, "Rotation Components", "Experiment Form: Rotation Components"},
+    {NotesPage, "Experiment Notes", ""},
+}};
+static_assert(
+    [] {
+      for (int i = 0; i < ExpPageCount; ++i)
+        if (kExpPages[i].page != i) return false;
+      return true;
+    }(),
+    "kExpPages lists the pages in their order");
+
+// The management pages of the rotation page (its SSTab2 tabs, in this
+// order, which is also the order the checks visit them).
+enum MgtPage {
+  PlantingPage,
+  IrrigationPage,
+  FertilizerPage,
+  ResiduePage,
+  TillagePage,
+  EnvModPage,  // environment modifications: no timing code
+  HarvestPage,
+  MgtPageCount
+};
 
 // The base page's text boxes (the editor's Text1, in this order; the boxes'
 // object names are "Text1_" and the number): the one numbering the editor's

@@ -57,17 +57,17 @@ void frmExp::ExpReport() {
     ui::BusyPointer busy;
     try {
       ReportFile report(path);
-      SSTab1->setCurrentIndex(0);
+      SSTab1->setCurrentIndex(BasePage);
       ui::DoEvents();
       report.Line(title);
       report.Line();
       report.TableLine(0, "Experiments");
       report.Fields(4, Dc_Exp->Recordset());
-      SSTab1->setCurrentIndex(1);
+      SSTab1->setCurrentIndex(InitialConditionsPage);
       ui::DoEvents();
       PrintTable(report, 0, Grid("Mgt_InitialCond").dc);
       PrintTable(report, 0, Grid("Mgt_InitialCond_Lay").dc);
-      SSTab1->setCurrentIndex(2);
+      SSTab1->setCurrentIndex(RotationPage);
       ui::DoEvents();
       report.Line();
       ReportComponents(report);

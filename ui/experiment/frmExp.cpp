@@ -200,19 +200,17 @@ frmExp::frmExp(QWidget* parent) : QWidget(parent) {
   Dc_Notes = new qt::DataControl(this);
   Dc_Comp = new qt::DataControl(this);
 
-  const char* pages[] = {"Base Information", "Initial Conditions", "Rotation Components",
-                         "Experiment Notes"};
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < ExpPageCount; ++i) {
     Frame1[i] = new QWidget();
-    SSTab1->addTab(Frame1[i], pages[i]);
+    SSTab1->addTab(Frame1[i], kExpPages[i].caption);
   }
-  BuildBasePage(Frame1[0]);
-  BuildInitialConditionsPage(Frame1[1]);
-  BuildRotationPage(Frame1[2]);
-  txtNotes = new QPlainTextEdit(Frame1[3]);
-  (new QVBoxLayout(Frame1[3]))->addWidget(txtNotes);
+  BuildBasePage(Frame1[BasePage]);
+  BuildInitialConditionsPage(Frame1[InitialConditionsPage]);
+  BuildRotationPage(Frame1[RotationPage]);
+  txtNotes = new QPlainTextEdit(Frame1[NotesPage]);
+  (new QVBoxLayout(Frame1[NotesPage]))->addWidget(txtNotes);
   connect(txtNotes, &QPlainTextEdit::textChanged, this, [this] { SaveExpNotes(); });
-  SSTab1->setCurrentIndex(0);
+  SSTab1->setCurrentIndex(BasePage);
   connect(SSTab1, &QTabWidget::currentChanged, this, [this](int) { SwitchExpTab(currentPage_); });
   connect(SSTab2, &QTabWidget::currentChanged, this,
           [this](int) { SwitchMgtTab(currentMgtPage_); });
@@ -528,6 +526,7 @@ void frmExp::BuildRotationPage(QWidget* page) {
        {"cmdAdd_Mgt_Harvest_App", "cmdDelete_Mgt_Harvest_App", "cmdCopy_Mgt_Harvest_App",
         "cmdAdd_Mgt_Harvest_Auto", "cmdDelete_Mgt_Harvest_Auto", "cmdCopy_Mgt_Harvest_Auto"}},
   };
+  static_assert(std::size(tabs) == MgtPageCount, "one tab per management page, in their order");
   for (const Tab& t : tabs) {
     auto* frame5 = new QWidget();
     auto* l = new QVBoxLayout(frame5);
@@ -584,7 +583,7 @@ bool frmExp::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove) ShowIdHintOnMove(i);
     return false;
   }
-  if (watched == Frame1[0] && (event->type() == QEvent::MouseMove))
+  if (watched == Frame1[BasePage] && (event->type() == QEvent::MouseMove))
     HideIdHintsOnFrameMove(0);
   if (event->type() == QEvent::MouseButtonRelease) {
     if (watched == lblSdbFile) ShowSoilFilePath();
@@ -1164,7 +1163,7 @@ crop::RunCheckSubject frmExp::RunCheckSubjectOfEditor() {
         return crop::RunRefusal{crop::RunCheck::BaseRow, why};
       }
     }
-    SSTab1->setCurrentIndex(2);
+    SSTab1->setCurrentIndex(RotationPage);
     return std::nullopt;
   };
   subject.hasRotation = [this] { return !Dg_Comp->isHidden(); };
@@ -1189,14 +1188,16 @@ crop::RunCheckSubject frmExp::RunCheckSubjectOfEditor() {
 
 std::pair<int, QWidget*> frmExp::RefusedPlace(const crop::RunRefusal& refused) {
   switch (refused.check) {
-    case crop::RunCheck::SoilId: return {0, cmdSelectSoil};
-    case crop::RunCheck::Soil: return {0, Text1[SoilBox]};
-    case crop::RunCheck::StationId: return {0, CmdSelectWeather};
-    case crop::RunCheck::Station: return {0, Text1[StationBox]};
-    case crop::RunCheck::RunParameter: return {0, Text1[BoxOfRunParameter(refused.parameter)]};
-    case crop::RunCheck::BaseRow: return {0, refusedBox_ >= 0 ? Text1[refusedBox_] : nullptr};
+    case crop::RunCheck::SoilId: return {BasePage, cmdSelectSoil};
+    case crop::RunCheck::Soil: return {BasePage, Text1[SoilBox]};
+    case crop::RunCheck::StationId: return {BasePage, CmdSelectWeather};
+    case crop::RunCheck::Station: return {BasePage, Text1[StationBox]};
+    case crop::RunCheck::RunParameter:
+      return {BasePage, Text1[BoxOfRunParameter(refused.parameter)]};
+    case crop::RunCheck::BaseRow:
+      return {BasePage, refusedBox_ >= 0 ? Text1[refusedBox_] : nullptr};
     case crop::RunCheck::Planting:
-      SSTab2->setCurrentIndex(0);
+      SSTab2->setCurrentIndex(PlantingPage);
       return {-1, Grid("Mgt_Planting").add};
     case crop::RunCheck::Rotation:
     case crop::RunCheck::Crop: break;
@@ -1232,7 +1233,7 @@ void frmExp::ValidateExp(int level, std::string& wdbFile, std::string& sdbFile,
     SetCaption(savedCaption);
   };
   if (!HasRow(Dc_Exp)) {
-    fail(0, nullptr, "The experiment has no base record.");
+    fail(BasePage, nullptr, "The experiment has no base record.");
     return messageExit();
   }
   crop::RunCheckFiles found{sdbFile, wdbFile, cdbFile};
@@ -1261,9 +1262,9 @@ void frmExp::ValidateExp(int level, std::string& wdbFile, std::string& sdbFile,
   if (level == 1) {
     RunStatus& status = StatusWindow();
     MinimizeDocumentViewer();
-    SSTab1->setCurrentIndex(2);
+    SSTab1->setCurrentIndex(RotationPage);
     ui::DoEvents();
-    SSTab2->setCurrentIndex(0);
+    SSTab2->setCurrentIndex(PlantingPage);
     ui::DoEvents();
     // The validation starts its own log, whatever an earlier run, build or
     // validation left in the window: its lines and counts are its own.
@@ -1388,7 +1389,7 @@ void frmExp::cmdDataHelp_Click() {
 void frmExp::SwitchExpTab(int previous) {
   const int current = SSTab1->currentIndex();
   currentPage_ = current;
-  if (previous == 0 && current != 0 && ExpBaseModified) cmdSaveBase_Click();
+  if (previous == BasePage && current != BasePage && ExpBaseModified) cmdSaveBase_Click();
   ui::DoEvents();
   PicHelp->SetTable(QString());
   PicHelp->lblField->clear();

@@ -126,7 +126,7 @@ class frmExp : public QWidget, public CallerWindow {
   // Pages.
   QTabWidget* SSTab1;
   QTabWidget* SSTab2;
-  std::array<QWidget*, 4> Frame1{};
+  std::array<QWidget*, ExpPageCount> Frame1{};  // by ExpPage
 
   // Base information page.
   std::array<QLineEdit*, BaseBoxCount> Text1{};  // by BaseBox

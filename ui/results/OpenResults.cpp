@@ -9,9 +9,9 @@
 #include <filesystem>
 
 #include "foundation/Globals.h"
-#include "foundation/Numeric.h"
 #include "foundation/Paths.h"
 #include "foundation/RunLog.h"
+#include "foundation/Util.h"
 #include "model/crop/RunExperiment.h"
 #include "platform/qt/TreeView.h"
 #include "platform/ui/Ui.h"
@@ -86,11 +86,11 @@ void OpenResults(const std::string& rdbFile, const std::string& xdbFile, double 
     ui::DoEvents();
     w->lblRdbFile = rdbFile;
     w->lblXdbFile = xdbFile;
-    w->SetExpID(Trim(Str(expId)));
+    w->SetExpID(IdText(expId));
   }
   if (w->ListExpID.empty()) {
     w->AddExperimentNode(title, frmResults::kTicked);
-    w->ListExpID.push_back(Trim(Str(expId)));
+    w->ListExpID.push_back(IdText(expId));
     w->ListXdbFile.push_back(xdbFile);
     w->AddMsdData(xdbFile, expId);
     w->lblExpID_Change();

@@ -24,8 +24,10 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "foundation/Calendar.h"
 #include "foundation/DataFiles.h"
@@ -502,24 +504,83 @@ void frmResults::AddExperiments(const std::string& xdbFile, const std::vector<st
   if (trvinfo->Node(1)->childCount() > 1) SelectXAxis("Date");
 }
 
+namespace {
+
+// The distinct measured field names of an experiment in its experiment file,
+// in the order the database returns them. Throws when the file cannot be read.
+std::vector<std::string> MeasuredFieldsOf(db::Connection& xdb, double expId) {
+  db::Recordset rs(xdb,
+                   "SELECT DISTINCT [FieldName] FROM [Measured_Data] WHERE [ExpID] = ? AND "
+                   "[FieldName] IS NOT NULL",
+                   {expId});
+  std::vector<std::string> names;
+  for (; !rs.Eof(); rs.MoveNext()) names.push_back(rs.GetValue(0).ToText());
+  return names;
+}
+
+}  // namespace
+
+void frmResults::AppendMsdEntry(const std::string& field, const std::string& xdbFile,
+                                double expId) {
+  auto* item = new QListWidgetItem(Q(field));
+  item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+  item->setCheckState(Qt::Unchecked);
+  ListMsd->addItem(item);
+  ListMsdXdbFile.push_back(xdbFile);
+  ListMsdExpID.push_back(IdText(expId));
+}
+
 void frmResults::AddMsdData(const std::string& xdbFile, double expId) {
   if (!FileExists(xdbFile)) return;
   try {
     db::Connection xdb(ConnectionText(xdbFile), db::Connection::Mode::ReadOnly);
-    db::Recordset rs(xdb,
-                     "SELECT DISTINCT [FieldName] FROM [Measured_Data] WHERE [ExpID] = ? AND "
-                     "[FieldName] IS NOT NULL",
-                     {expId});
-    for (; !rs.Eof(); rs.MoveNext()) {
-      auto* item = new QListWidgetItem(Q(rs.GetValue(0).ToText()));
-      item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-      item->setCheckState(Qt::Unchecked);
-      ListMsd->addItem(item);
-      ListMsdXdbFile.push_back(xdbFile);
-      ListMsdExpID.push_back(Trim(Str(expId)));
-    }
+    for (const std::string& field : MeasuredFieldsOf(xdb, expId))
+      AppendMsdEntry(field, xdbFile, expId);
   } catch (const std::exception& e) {
     ShowError("The measured data of the experiment could not be read.", e);
+  }
+}
+
+void frmResults::RefreshMsdData() {
+  if (FormLoading || SuppressDataEvents) return;
+  // The entries listed, by file, experiment and name; the file compares
+  // names without regard to case, and so does the list.
+  auto key = [](const std::string& xdbFile, const std::string& idText, const QString& field) {
+    return xdbFile + '\n' + idText + '\n' + S(field.toCaseFolded());
+  };
+  std::set<std::string> listed;
+  for (int i = 0; i < ListMsd->count(); ++i)
+    listed.insert(key(ListMsdXdbFile[i], ListMsdExpID[i], ListMsd->item(i)->text()));
+  // One connection per experiment file, however many of its experiments
+  // the window lists; the entries of a file that cannot be read stay as
+  // they are, without a message each time the window comes forward.
+  std::map<std::string, std::unique_ptr<db::Connection>> files;
+  std::set<std::string> unreadable;
+  const std::size_t n = std::min(ListExpID.size(), ListXdbFile.size());
+  for (std::size_t p = 0; p < n; ++p) {
+    const std::string& xdbFile = ListXdbFile[p];
+    if (unreadable.contains(xdbFile)) continue;
+    const double expId = Val(ListExpID[p]);
+    std::vector<std::string> fields;
+    try {
+      std::unique_ptr<db::Connection>& xdb = files[xdbFile];
+      if (!xdb) {
+        if (!FileExists(xdbFile)) {
+          unreadable.insert(xdbFile);
+          continue;
+        }
+        xdb = std::make_unique<db::Connection>(ConnectionText(xdbFile),
+                                               db::Connection::Mode::ReadOnly);
+      }
+      fields = MeasuredFieldsOf(*xdb, expId);
+    } catch (const std::exception&) {
+      unreadable.insert(xdbFile);
+      continue;
+    }
+    const std::string idText = IdText(expId);
+    for (const std::string& field : fields)
+      if (listed.insert(key(xdbFile, idText, Q(field))).second)
+        AppendMsdEntry(field, xdbFile, expId);
   }
 }
 
@@ -788,6 +849,7 @@ void frmResults::SyncXAxisCombos() {
 
 void frmResults::cmdBuildChart_Click() {
   if (SuppressDataEvents || FormLoading) return;
+  RefreshMsdData();
   RunBuild();
 }
 
@@ -1141,6 +1203,18 @@ bool frmResults::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   return QWidget::eventFilter(watched, event);
+}
+
+bool frmResults::event(QEvent* event) {
+  // The measured fields are looked at again whenever the user comes back to
+  // the window (from the measured-data window's import, say).
+  if (event->type() == QEvent::ParentChange) {
+    disconnect(activation_);
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+      activation_ = connect(frame, &QMdiSubWindow::aboutToActivate, this,
+                            &frmResults::RefreshMsdData);
+  }
+  return QWidget::event(event);
 }
 
 void frmResults::dropEvent(QDropEvent* event) {

@@ -98,6 +98,13 @@ class frmResults : public QWidget {
   void AddExperiments(const std::string& xdbFile, const std::vector<std::string>& expIds,
                       const std::vector<std::string>& expTitles);
   void AddMsdData(const std::string& xdbFile, double expId);
+  // Adds to ListMsd, after the entries it holds, the measured fields that the
+  // window's experiments have in their files now and the list lacks (an
+  // import or the measured-data window may have added some since); the
+  // entries listed stay as they are, ticks included. Runs when the window
+  // becomes the active one and when Build Chart is clicked. A file that
+  // cannot be read leaves the list as it was.
+  void RefreshMsdData();
   void AddFieldMeasuredData() {}
   // Adds an experiment node as the last child of the Experiments root.
   QTreeWidgetItem* AddExperimentNode(const std::string& title, int image);
@@ -180,6 +187,7 @@ class frmResults : public QWidget {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   explicit frmResults(QWidget* parent);
@@ -207,6 +215,8 @@ class frmResults : public QWidget {
   void SaveCustomChart(bool saveAs);
   std::string UniqueKey(const std::string& stem) const;
   void ShowError(const std::string& what, const std::exception& e);
+  // Appends one entry to ListMsd and its two parallel lists, unticked.
+  void AppendMsdEntry(const std::string& field, const std::string& xdbFile, double expId);
 
   results::ResultsGrid grid_;
   results::ChartData chart_;
@@ -215,6 +225,7 @@ class frmResults : public QWidget {
   bool gridShown_ = false;
   bool chartShown_ = false;
   bool timeFilterNoticeShown_ = false;
+  QMetaObject::Connection activation_;  // the frame's activation, which refreshes ListMsd
 };
 
 // Brings forward the results window of the experiment in that results file,

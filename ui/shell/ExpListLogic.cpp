@@ -3,13 +3,11 @@
 #include "ui/shell/ExpListLogic.h"
 
 #include "foundation/DataFilesInt.h"
-#include "foundation/Numeric.h"
+#include "foundation/Util.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 
 namespace kelvo {
-
-std::string ExpIdText(double id) { return Trim(Str(id)); }
 
 std::vector<ExperimentListRow> ReadExperimentList(const std::string& xdbPath) {
   db::Connection conn(xdbPath, db::Connection::Mode::ReadOnly);
@@ -23,7 +21,7 @@ std::vector<ExperimentListRow> ReadExperimentList(const std::string& xdbPath) {
     const db::Value& id = rs.GetValue("ExpID");
     if (auto n = id.ToNumber()) {
       row.id = *n;
-      row.idText = ExpIdText(*n);
+      row.idText = IdText(*n);
     }
     rows.push_back(std::move(row));
   }

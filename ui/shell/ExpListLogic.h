@@ -20,16 +20,12 @@ constexpr bool IsDeletedBeforeManagement(ExpTableKind kind) { return !IsManageme
 inline constexpr auto ExperimentDeleteTables =
     ExperimentTablesIn<IsDeletedBeforeManagement, IsManagementTable>();
 
-// An experiment id as the list keeps it: its decimal digits, no exponent, no
-// decimals (20011231235959 gives "20011231235959").
-std::string ExpIdText(double id);
-
 // One row of the list: the Experiments row's title and id.
 struct ExperimentListRow {
   std::string title;   // "" for a Null title
   bool titleNull = false;
   double id = 0;       // ExpID; 0 for a Null id
-  std::string idText;  // ExpIdText(id); "" for a Null id
+  std::string idText;  // IdText(id); "" for a Null id
 };
 
 // The Experiments rows of the file in stored order. Throws db::Error when the

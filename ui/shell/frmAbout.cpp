@@ -34,6 +34,11 @@ frmAbout::frmAbout(QWidget* parent)
   dark.setColor(QPalette::WindowText, QColor(0x40, 0x40, 0x40));
   lblTitle->setPalette(dark);
   lblVersion = new QLabel(kVersionText);
+  Label1_0 = new QLabel("(Beta)");
+  Label1_0->setObjectName("Label1_0");
+  QPalette grey = Label1_0->palette();
+  grey.setColor(QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+  Label1_0->setPalette(grey);
   auto* line = new QFrame;
   line->setFrameShape(QFrame::HLine);
   line->setFrameShadow(QFrame::Sunken);
@@ -42,11 +47,12 @@ frmAbout::frmAbout(QWidget* parent)
   connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
 
   auto* grid = new QGridLayout(this);
-  grid->addWidget(picture, 0, 0, 2, 1, Qt::AlignTop);
+  grid->addWidget(picture, 0, 0, 3, 1, Qt::AlignTop);
   grid->addWidget(lblTitle, 0, 1);
   grid->addWidget(lblVersion, 1, 1);
-  grid->addWidget(line, 2, 0, 1, 3);
-  grid->addWidget(cmdOK, 3, 2, Qt::AlignRight);
+  grid->addWidget(Label1_0, 2, 1);
+  grid->addWidget(line, 3, 0, 1, 3);
+  grid->addWidget(cmdOK, 4, 2, Qt::AlignRight);
 }
 
 void frmAbout::showEvent(QShowEvent* event) {

@@ -15,7 +15,7 @@ class frmAbout : public QDialog {
   Q_OBJECT
  public:
   explicit frmAbout(QWidget* parent = nullptr);
-  QLabel *lblTitle, *lblVersion;
+  QLabel *lblTitle, *lblVersion, *Label1_0;
   QPushButton* cmdOK;
 
  protected:

@@ -411,7 +411,7 @@ void frmListExp::NewExperiment() {
           "The experiment '" + *title + "' could not be added to '" + lblXdbFile_ + "'", e));
       return;
     }
-    ListExpID.push_back(ExpIdText(id));
+    ListExpID.push_back(IdText(id));
     {
       const QSignalBlocker block(ListExp);
       ListExp->addItem(Q(*title));

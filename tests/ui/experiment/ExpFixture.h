@@ -9,6 +9,7 @@
 
 #include "foundation/Globals.h"
 #include "foundation/RunLog.h"
+#include "foundation/Util.h"
 #include "ui/experiment/ExpLogic.h"
 #include "ui/experiment/frmExp.h"
 

@@ -87,8 +87,8 @@ TEST_F(ExpBaseEditsTest, ARunModeChosenAfterASaveIsStoredAndRun) {
     runRows.clear();
     storedAtRun.clear();
     ASSERT_TRUE(Open());
-    ClickTab(w->SSTab1, 1);
-    ClickTab(w->SSTab1, 0);
+    ClickTab(w->SSTab1, InitialConditionsPage);
+    ClickTab(w->SSTab1, BasePage);
     ClickOption(w->OptRunMode[3]);
     ASSERT_TRUE(w->OptRunMode[3]->isChecked());
     if (run) {
@@ -115,12 +115,12 @@ TEST_F(ExpBaseEditsTest, AnotherEditorsSaveLeavesTheEditsOfThisOne) {
     ASSERT_TRUE(Open());
     QPointer<frmExp> other = OpenExpEditor(xdb, kOtherExp, "Wheat");
     ASSERT_TRUE(other);
-    Type(w->Text1[0], "Maize irrigated");
-    Type(w->Text1[3], "5");
+    Type(w->Text1[TitleBox], "Maize irrigated");
+    Type(w->Text1[YearsBox], "5");
     QTest::mouseClick(other->cmdValidateExp, Qt::LeftButton);
     ASSERT_EQ(StatusWindow().Caption(), " Validation completed.");
     EXPECT_EQ(Stored(kOtherExp), "Wheat|1|YYY");
-    EXPECT_EQ(w->Text1[0]->text(), "Maize irrigated");
+    EXPECT_EQ(w->Text1[TitleBox]->text(), "Maize irrigated");
     if (run) {
       QTest::mouseClick(w->cmdRun, Qt::LeftButton);
       EXPECT_EQ(runRows, std::vector<std::string>{"Maize irrigated|5|YYY|YYY"});

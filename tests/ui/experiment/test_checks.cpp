@@ -41,7 +41,7 @@ TEST_F(ExpChecksTest, TwoFaultsOfEachKindGiveTheirWarningsAndTheCounts) {
   Exec(xdb, "UPDATE [Rotation_Components] SET [IPltI] = 'R' WHERE [RcID] = ?", {kRc2});
   Exec(xdb, "INSERT INTO [Mgt_Planting] ([ExpID],[RcID],[CropMod]) VALUES (?,?,'c')", {kExpId, kRc2});
   ASSERT_TRUE(Open());
-  w->SSTab1->setCurrentIndex(3);
+  w->SSTab1->setCurrentIndex(NotesPage);
   ClickValidate();
   EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
   const std::vector<std::string> expected = {
@@ -71,7 +71,7 @@ TEST_F(ExpChecksTest, TwoFaultsOfEachKindGiveTheirWarningsAndTheCounts) {
   EXPECT_FALSE(status.GetButton(StatusButton::CmdCancelRun).Enabled);
   EXPECT_TRUE(status.GetButton(StatusButton::cmdClose).Enabled);
   // The editor is back as it was: its page, caption and component.
-  EXPECT_EQ(w->SSTab1->currentIndex(), 3);
+  EXPECT_EQ(w->SSTab1->currentIndex(), NotesPage);
   EXPECT_EQ(w->windowTitle(), "Experiment: Maize");
   EXPECT_EQ(w->Dc_Comp->Recordset().AbsolutePosition(), 1);
   EXPECT_EQ(w->Frame_Rc->title(), "Rotation Components: 1 of 2");
@@ -205,7 +205,7 @@ TEST_F(ExpChecksTest, AValueOutsideItsChoicesStopsTheValidation) {
   EXPECT_EQ(status.Caption(), "Validating Rotation Components");
   EXPECT_TRUE(status.GetButton(StatusButton::cmdClose).Enabled);
   EXPECT_FALSE(status.GetButton(StatusButton::CmdCancelRun).Enabled);
-  EXPECT_EQ(w->SSTab1->currentIndex(), 2);
+  EXPECT_EQ(w->SSTab1->currentIndex(), RotationPage);
   EXPECT_EQ(w->Frame_Rc->title(), "Rotation Components: 2 of 2");
   EXPECT_EQ(w->windowTitle(), "Experiment: Maize");
   EXPECT_TRUE(w->isEnabled());
@@ -257,15 +257,24 @@ TEST(TimingCodes, EachPageAsksForItsTable) {
     bool required;
   };
   const Case cases[] = {
-      {0, "A", "Mgt_Planting_Auto", true}, {0, "R", "Mgt_Planting", true}, {0, "Y", nullptr, false},
-      {1, "A", "Mgt_Irrigation_Auto", true}, {1, "D", "Mgt_Irrigation_App", false},
-      {1, "F", nullptr, false},            {2, "F", "Mgt_Fertilizer_App", false},
-      {2, "A", nullptr, false},            {3, "A", "Mgt_Residue_Auto", true},
-      {3, "Y", "Mgt_Residue_App", false},  {4, "A", nullptr, false},
-      {4, "R", "Mgt_Tillage_App", false},  {5, "", "Mgt_EnvMod_App", false},
-      {6, "A", "Mgt_Harvest_Auto", true},  {6, "M", nullptr, false},
-      {6, "G", nullptr, false},            {6, "D", "Mgt_Harvest_App", false},
-      {6, "-", nullptr, false},
+      {PlantingPage, "A", "Mgt_Planting_Auto", true},
+      {PlantingPage, "R", "Mgt_Planting", true},
+      {PlantingPage, "Y", nullptr, false},
+      {IrrigationPage, "A", "Mgt_Irrigation_Auto", true},
+      {IrrigationPage, "D", "Mgt_Irrigation_App", false},
+      {IrrigationPage, "F", nullptr, false},
+      {FertilizerPage, "F", "Mgt_Fertilizer_App", false},
+      {FertilizerPage, "A", nullptr, false},
+      {ResiduePage, "A", "Mgt_Residue_Auto", true},
+      {ResiduePage, "Y", "Mgt_Residue_App", false},
+      {TillagePage, "A", nullptr, false},
+      {TillagePage, "R", "Mgt_Tillage_App", false},
+      {EnvModPage, "", "Mgt_EnvMod_App", false},
+      {HarvestPage, "A", "Mgt_Harvest_Auto", true},
+      {HarvestPage, "M", nullptr, false},
+      {HarvestPage, "G", nullptr, false},
+      {HarvestPage, "D", "Mgt_Harvest_App", false},
+      {HarvestPage, "-", nullptr, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.page) + c.code);
@@ -273,8 +282,8 @@ TEST(TimingCodes, EachPageAsksForItsTable) {
     EXPECT_STREQ(r.table ? r.table : "", c.table ? c.table : "");
     EXPECT_EQ(r.required, c.required);
   }
-  EXPECT_STREQ(TimingFieldOfPage(3), "IResI");
-  EXPECT_EQ(TimingFieldOfPage(5), nullptr);
+  EXPECT_STREQ(TimingFieldOfPage(ResiduePage), "IResI");
+  EXPECT_EQ(TimingFieldOfPage(EnvModPage), nullptr);
 }
 
 }  // namespace

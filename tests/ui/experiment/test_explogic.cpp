@@ -48,9 +48,5 @@ TEST(ComponentDelete, AllOrNothingAndOnlyThatComponent) {
   EXPECT_EQ(conn.QueryValue("SELECT COUNT(*) FROM [Mgt_Planting] WHERE [RcID]=30").AsInteger(), 1);
 }
 
-TEST(IdText, AllDigitsNoBlanks) {
-  EXPECT_EQ(IdText(20011231235959.0), "20011231235959");
-}
-
 }  // namespace
 }  // namespace kelvo

@@ -15,8 +15,8 @@ TEST_F(ExpEditorTest, OpensTheExperimentAndReopeningBringsTheSameWindow) {
   EXPECT_EQ(w->Tag, "20010101120000");
   EXPECT_EQ(w->lblExpID->text(), "20010101120000");
   EXPECT_TRUE(w->lblRdbFile->text().endsWith("exp.Rdb"));
-  EXPECT_EQ(w->Text1[0]->text(), "Maize");
-  EXPECT_EQ(w->Text1[7]->text(), "1992");
+  EXPECT_EQ(w->Text1[TitleBox]->text(), "Maize");
+  EXPECT_EQ(w->Text1[StartYearBox]->text(), "1992");
   EXPECT_FALSE(w->Dg_Comp->isHidden());
   EXPECT_EQ(w->Frame_Rc->title(), "Rotation Components: 1 of 2");
   EXPECT_FALSE(w->Grid("Mgt_Planting").dg->isHidden());
@@ -64,24 +64,24 @@ TEST_F(ExpEditorTest, UnknownExperimentIdIsReportedAndTheWindowCloses) {
 
 TEST_F(ExpEditorTest, BaseFieldsAreSavedAndRefusedValuesReverted) {
   ASSERT_TRUE(Open());
-  w->Text1[0]->setText("Maize 2");
-  w->Text1[3]->setText("abc");  // number of years
-  w->Text1[1]->setText("");
-  w->Text1[8]->setText("2.5");  // start day, stored as 2
+  w->Text1[TitleBox]->setText("Maize 2");
+  w->Text1[YearsBox]->setText("abc");
+  w->Text1[PersonBox]->setText("");
+  w->Text1[StartDayBox]->setText("2.5");  // stored as 2
   EXPECT_FALSE(w->cmdSaveBase_Click());  // one value was refused
   EXPECT_EQ(LastMessage(), "Number of years: 'abc' is not a number.");
-  EXPECT_EQ(w->Text1[3]->text(), "2");
-  EXPECT_EQ(w->Text1[8]->text(), "2");
+  EXPECT_EQ(w->Text1[YearsBox]->text(), "2");
+  EXPECT_EQ(w->Text1[StartDayBox]->text(), "2");
   db::Connection c(xdb);
   EXPECT_EQ(c.QueryValue("SELECT [Title] FROM [Experiments]").AsText(), "Maize 2");
   EXPECT_EQ(c.QueryValue("SELECT [NYrs] FROM [Experiments]").AsInteger(), 2);
   EXPECT_TRUE(c.QueryValue("SELECT [Person] FROM [Experiments]").IsNull());
 
   // Leaving the base page saves; closing saves too.
-  w->Text1[2]->setText("Gainesville");
-  w->SSTab1->setCurrentIndex(3);
+  w->Text1[LocationBox]->setText("Gainesville");
+  w->SSTab1->setCurrentIndex(NotesPage);
   EXPECT_EQ(c.QueryValue("SELECT [Location] FROM [Experiments]").AsText(), "Gainesville");
-  w->Text1[2]->setText("Quincy");
+  w->Text1[LocationBox]->setText("Quincy");
   w->close();
   EXPECT_EQ(c.QueryValue("SELECT [Location] FROM [Experiments]").AsText(), "Quincy");
 }
@@ -244,7 +244,7 @@ TEST_F(ExpEditorTest, FullValidationEndsInTheStatusWindow) {
   EXPECT_EQ(status.GetButton(StatusButton::CmdCancelRun).Caption, "Stop Validation");
   EXPECT_FALSE(status.GetButton(StatusButton::CmdCancelRun).Enabled);
   EXPECT_TRUE(status.GetButton(StatusButton::cmdClose).Enabled);
-  EXPECT_EQ(w->SSTab1->currentIndex(), 0);
+  EXPECT_EQ(w->SSTab1->currentIndex(), BasePage);
 }
 
 }  // namespace
@@ -263,7 +263,8 @@ TEST_F(ExpEditorTest, AMissingExperimentFileIsReportedAndNoEditorStays) {
 TEST_F(ExpEditorTest, ShowsWithTheHelpPaneBesideThePages) {
   ASSERT_TRUE(Open());
   w->cmdDataHelp_Click();
-  w->SSTab1->setCurrentIndex(std::getenv("KELVO_EXP_PAGE") ? std::atoi(std::getenv("KELVO_EXP_PAGE")) : 2);
+  const char* page = std::getenv("KELVO_EXP_PAGE");
+  w->SSTab1->setCurrentIndex(page ? std::atoi(page) : RotationPage);
   w->resize(900, 600);
   w->show();
   QApplication::processEvents();
@@ -282,10 +283,10 @@ TEST_F(ExpEditorTest, ABaseRowTheFileRefusesIsReportedAndTheWindowStaysUsable) {
   ASSERT_TRUE(Open());
   Exec(xdb, "CREATE TRIGGER [ro] BEFORE UPDATE ON [Experiments] BEGIN "
             "SELECT RAISE(ABORT, 'the file is read-only'); END");
-  w->Text1[0]->setText("Changed");
+  w->Text1[TitleBox]->setText("Changed");
   EXPECT_FALSE(w->cmdSaveBase_Click());
   EXPECT_NE(LastMessage().find("The experiment could not be saved"), std::string::npos);
-  EXPECT_EQ(w->Text1[0]->text(), "Changed");
+  EXPECT_EQ(w->Text1[TitleBox]->text(), "Changed");
   Exec(xdb, "DROP TRIGGER [ro]");
   EXPECT_TRUE(w->cmdSaveBase_Click());
   db::Connection c(xdb);

@@ -21,8 +21,8 @@ TEST_F(ExpEditorTest, EnterOnARefusedNumberInAGridShowsTheRefusalAndGoesOn) {
   Exec(xdb, "UPDATE [Mgt_Fertilizer_App] SET [DFert] = 5");
   ASSERT_TRUE(Open());
   w->show();
-  w->SSTab1->setCurrentIndex(2);  // Rotation Components
-  w->SSTab2->setCurrentIndex(2);  // Fertilizers
+  w->SSTab1->setCurrentIndex(RotationPage);
+  w->SSTab2->setCurrentIndex(FertilizerPage);
   qt::DataGrid* grid = w->Grid("Mgt_Fertilizer_App").dg;
   const int dfert = Column(grid, "DFert");
   ASSERT_GE(dfert, 0);

@@ -173,7 +173,7 @@ TEST_F(ExpEditorTest, HelpPaneShowsFieldsAndAddsAMissingOneOnce) {
   pane->SetTable("NoSuchTable");
   ASSERT_EQ(pane->ListField->count(), 1);
   EXPECT_EQ(pane->ListField->item(0)->text(), "No information found.");
-  w->SSTab1->setCurrentIndex(2);
+  w->SSTab1->setCurrentIndex(RotationPage);
   EXPECT_EQ(pane->lblTable->text(), "");
   EXPECT_EQ(pane->lblField->text(), "");
 }

@@ -164,7 +164,7 @@ TEST_F(ExpLinksTest, ViewSoilOpensTheSoilWindowOnThatSoil) {
   EXPECT_EQ(main->mdiArea()->subWindowList().size(), windows);
 
   // An empty id names the Set button.
-  w->Text1[5]->clear();
+  w->Text1[SoilBox]->clear();
   Click(w->cmdViewSoil);
   EXPECT_EQ(LastMessage(), "A soil must be identified first.");
   EXPECT_EQ(ui.messages.back().icon, ui::Icon::Information);
@@ -199,7 +199,7 @@ TEST_F(ExpLinksTest, ViewWeatherSearchesTheOpenWindowsAndOffersToOpenAFile) {
   EXPECT_EQ(weather->Dc_Stations->Recordset().GetValue("StationID").AsText(), "UFGA");
 
   // A station no open window holds: Yes opens the open-file window on weather files.
-  w->Text1[6]->setText("XXXX");
+  w->Text1[StationBox]->setText("XXXX");
   ui.answers.push_back(ui::Answer::Yes);
   Click(w->cmdViewWeather);
   EXPECT_EQ(LastMessage(), "Weather station 'XXXX' not found in the currently open weather files.  "
@@ -213,8 +213,8 @@ TEST_F(ExpLinksTest, ViewWeatherSearchesTheOpenWindowsAndOffersToOpenAFile) {
 TEST_F(ExpLinksTest, CropButtonsFollowThePlantingColumnAndAskForACropFile) {
   ASSERT_TRUE(Open());
   EXPECT_FALSE(w->cmdSelectCrop->isEnabled());
-  ClickTab(w->SSTab1, 2);
-  ASSERT_EQ(w->SSTab1->currentIndex(), 2);
+  ClickTab(w->SSTab1, RotationPage);
+  ASSERT_EQ(w->SSTab1->currentIndex(), RotationPage);
   qt::DataGrid* grid = w->Grid("Mgt_Planting").dg;
   ClickCell(grid, 0, "SpeciesID");
   EXPECT_TRUE(w->cmdSelectCrop->isEnabled());
@@ -276,7 +276,7 @@ TEST_F(ExpLinksTest, MeasuredDataAndTheHelpTopicOfEachPage) {
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->lblExpID(), IdText(kExpId));
   EXPECT_EQ(ActiveCaption(), msd->windowTitle());
-  for (int page : {0, 1, 2, 3}) {
+  for (int page : {BasePage, InitialConditionsPage, RotationPage, NotesPage}) {
     ClickTab(w->SSTab1, page);
     Click(w->cmdHelp);
   }
@@ -290,12 +290,12 @@ TEST_F(ExpLinksTest, DeleteQuestionsDefaultToNoAndEveryButtonIsWired) {
   // Every page, and every management tab, as the user sees them.
   for (int page = 0; page < w->SSTab1->count(); ++page) {
     w->SSTab1->setCurrentIndex(page);
-    for (int tab = 0; tab < (page == 2 ? w->SSTab2->count() : 1); ++tab) {
-      if (page == 2) w->SSTab2->setCurrentIndex(tab);
+    for (int tab = 0; tab < (page == RotationPage ? w->SSTab2->count() : 1); ++tab) {
+      if (page == RotationPage) w->SSTab2->setCurrentIndex(tab);
       EXPECT_EQ(kelvo::test::UnconnectedControls(w), std::vector<std::string>{}) << page << "/" << tab;
     }
   }
-  ClickTab(w->SSTab1, 2);
+  ClickTab(w->SSTab1, RotationPage);
   // The component "-": Enter on the question keeps the component.
   w->cmdDelete_Comp->setEnabled(true);
   Click(w->cmdDelete_Comp);
@@ -303,7 +303,7 @@ TEST_F(ExpLinksTest, DeleteQuestionsDefaultToNoAndEveryButtonIsWired) {
   EXPECT_EQ(ui.messages[0].defaultAnswer, ui::Answer::No);
   EXPECT_EQ(Rows("Rotation_Components"), 2);
   // The grid's own delete: a selected row and the Delete key.
-  ClickTab(w->SSTab2, 1);
+  ClickTab(w->SSTab2, IrrigationPage);
   qt::DataGrid* grid = w->Grid("Mgt_Irrigation_App").dg;
   grid->setFocus();
   grid->selectRow(0);
@@ -317,8 +317,8 @@ TEST_F(ExpLinksTest, DeleteQuestionsDefaultToNoAndEveryButtonIsWired) {
 
 TEST_F(ExpLinksTest, AFocusedGridBoldsOnlyItsFrameCaption) {
   ASSERT_TRUE(Open());
-  ClickTab(w->SSTab1, 2);
-  ClickTab(w->SSTab2, 1);
+  ClickTab(w->SSTab1, RotationPage);
+  ClickTab(w->SSTab2, IrrigationPage);
   auto& g = w->Grid("Mgt_Irrigation_App");
   QTest::mouseClick(g.dg->viewport(), Qt::LeftButton, {}, g.dg->visualRect(g.dg->model()->index(0, 4)).center());
   emit g.dg->GotFocus();  // the offscreen window may not be active
@@ -331,23 +331,23 @@ TEST_F(ExpLinksTest, AFocusedGridBoldsOnlyItsFrameCaption) {
 
 TEST_F(ExpLinksTest, RunAfterARefusedStartYearDoesNotRun) {
   ASSERT_TRUE(Open());
-  w->Text1[7]->selectAll();
-  QTest::keyClicks(w->Text1[7], "abc");
+  w->Text1[StartYearBox]->selectAll();
+  QTest::keyClicks(w->Text1[StartYearBox], "abc");
   Click(w->cmdRun);
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text, "Start year must be identified.");
   EXPECT_EQ(runs, 0);
   EXPECT_EQ(Count(xdb, "SELECT [SYear] FROM [Experiments]"), 1992);
   // Two and a half years are stored as two, and the box shows it.
-  w->Text1[7]->selectAll();
-  QTest::keyClicks(w->Text1[7], "1993");
-  w->Text1[3]->selectAll();
-  QTest::keyClicks(w->Text1[3], "2.5");
+  w->Text1[StartYearBox]->selectAll();
+  QTest::keyClicks(w->Text1[StartYearBox], "1993");
+  w->Text1[YearsBox]->selectAll();
+  QTest::keyClicks(w->Text1[YearsBox], "2.5");
   Click(w->cmdRun);
   EXPECT_TRUE(ui.messages.empty()) << LastMessage();
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(Count(xdb, "SELECT [NYrs] FROM [Experiments]"), 2);
-  EXPECT_EQ(w->Text1[3]->text(), "2");
+  EXPECT_EQ(w->Text1[YearsBox]->text(), "2");
 }
 
 // A run parameter is judged as the whole number its field stores and the
@@ -478,23 +478,23 @@ TEST_F(ExpLinksTest, ARefusedNumberOfYearsStopsRunAndValidate) {
   ASSERT_TRUE(Open());
   for (const char* typed : {"1e9", "70000"}) {
     for (QPushButton* button : {w->cmdRun, w->cmdValidateExp}) {
-      w->Text1[3]->setFocus();
-      w->Text1[3]->selectAll();
-      QTest::keyClicks(w->Text1[3], typed);
+      w->Text1[YearsBox]->setFocus();
+      w->Text1[YearsBox]->selectAll();
+      QTest::keyClicks(w->Text1[YearsBox], typed);
       StatusWindow().SetCaption("");
       Click(button);
       ASSERT_EQ(ui.messages.size(), 1u) << typed;
       EXPECT_NE(ui.messages[0].text.find("Number of years:"), std::string::npos) << ui.messages[0].text;
       EXPECT_EQ(runs, 0);
       EXPECT_EQ(StatusWindow().Caption(), "");
-      EXPECT_EQ(w->SSTab1->currentIndex(), 0);
-      EXPECT_EQ(w->focusWidget(), w->Text1[3]);
+      EXPECT_EQ(w->SSTab1->currentIndex(), BasePage);
+      EXPECT_EQ(w->focusWidget(), w->Text1[YearsBox]);
       EXPECT_EQ(Count(xdb, "SELECT [NYrs] FROM [Experiments]"), 2);
     }
   }
   // A value it takes runs as before.
-  w->Text1[3]->selectAll();
-  QTest::keyClicks(w->Text1[3], "3");
+  w->Text1[YearsBox]->selectAll();
+  QTest::keyClicks(w->Text1[YearsBox], "3");
   Click(w->cmdRun);
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(Count(xdb, "SELECT [NYrs] FROM [Experiments]"), 3);
@@ -549,14 +549,14 @@ TEST_F(ExpLinksTest, TheStatusWindowGivesTheEditorBackAsItWas) {
        {otherExp, kRc1 + 100});
   QPointer<frmExp> other = OpenExpEditor(xdb, otherExp, "Wheat");
   ASSERT_TRUE(other);
-  ClickTab(other->SSTab1, 2);
+  ClickTab(other->SSTab1, RotationPage);
   ASSERT_TRUE(Open());
   auto* frame = qobject_cast<QMdiSubWindow*>(FrameOf(w));
   ASSERT_NE(frame, nullptr);
   main->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
   frame->showMaximized();
-  ClickTab(w->SSTab1, 2);
+  ClickTab(w->SSTab1, RotationPage);
   // Where the user sees the planting tab and the planting's EYear.
   QTabBar* tabs = w->SSTab2->tabBar();
   const QPoint tabAt = tabs->mapTo(main.get(), tabs->tabRect(0).center());

@@ -60,7 +60,7 @@ TEST_F(ExpReportTest, TwoComponentsMatchTheGoldenFileLineByLine) {
   Exec(xdb, "UPDATE [Mgt_Planting] SET [PPop] = 7.2, [SDepth] = 0.5, [Year] = 1992, [DOY] = 110");
   ASSERT_TRUE(Open());
   w->Dc_Comp->MoveLast();
-  w->SSTab1->setCurrentIndex(3);
+  w->SSTab1->setCurrentIndex(NotesPage);
   // A second click while the report is written waits for it.
   bool again = false;
   ui.onDoEvents = [&] {
@@ -84,7 +84,7 @@ TEST_F(ExpReportTest, TwoComponentsMatchTheGoldenFileLineByLine) {
   for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]) << "line " << i + 1;
   EXPECT_EQ(EditorFile(), report);
   // The editor shows the rotation page and the component it showed before.
-  EXPECT_EQ(w->SSTab1->currentIndex(), 2);
+  EXPECT_EQ(w->SSTab1->currentIndex(), RotationPage);
   EXPECT_EQ(w->Frame_Rc->title(), "Rotation Components: 2 of 2");
 }
 

@@ -12,24 +12,24 @@ namespace {
 struct BaseCase {
   const char* name;
   const char* sql;    // makes the experiment fail (run before opening)
-  int box;            // Text1 box to type into after opening (-1: none)
+  int box;            // BaseBox to type into after opening (-1: none)
   const char* text;
   std::string message;
-  int page;
+  int page;           // ExpPage
   std::string focus;  // object name, or "Text1_n"
 };
 
 TEST_F(ExpEditorTest, BaseValidationCases) {
   const BaseCase cases[] = {
-      {"soil empty", "UPDATE [Experiments] SET [SoilID] = '   '", -1, "", "A soil must be identified.", 0, "soil"},
-      {"station null", "UPDATE [Experiments] SET [StationID] = NULL", -1, "", "A weather station must be identified.", 0, "weather"},
-      {"start year", "", 7, "abc", "Start year must be identified.", 0, "Text1_7"},
-      {"doy 0", "", 8, "0", "Valid Start day of year (DOY) must be entered.", 0, "Text1_8"},
-      {"doy 367", "", 8, "367", "Valid Start day of year (DOY) must be entered.", 0, "Text1_8"},
-      {"years", "", 3, "0", "Number of years must be identified.", 0, "Text1_3"},
-      {"output", "", 4, "", "Output frequency (days) must be identified.", 0, "Text1_4"},
-      {"no components", "DELETE FROM [Rotation_Components]", -1, "", "Rotation components must be identified.", 2, ""},
-      {"no planting", "DELETE FROM [Mgt_Planting]", -1, "", "A planting record must be added for each rotation component.", 2, "cmdAdd_Mgt_Planting"},
+      {"soil empty", "UPDATE [Experiments] SET [SoilID] = '   '", -1, "", "A soil must be identified.", BasePage, "soil"},
+      {"station null", "UPDATE [Experiments] SET [StationID] = NULL", -1, "", "A weather station must be identified.", BasePage, "weather"},
+      {"start year", "", StartYearBox, "abc", "Start year must be identified.", BasePage, "Text1_7"},
+      {"doy 0", "", StartDayBox, "0", "Valid Start day of year (DOY) must be entered.", BasePage, "Text1_8"},
+      {"doy 367", "", StartDayBox, "367", "Valid Start day of year (DOY) must be entered.", BasePage, "Text1_8"},
+      {"years", "", YearsBox, "0", "Number of years must be identified.", BasePage, "Text1_3"},
+      {"output", "", OutputBox, "", "Output frequency (days) must be identified.", BasePage, "Text1_4"},
+      {"no components", "DELETE FROM [Rotation_Components]", -1, "", "Rotation components must be identified.", RotationPage, ""},
+      {"no planting", "DELETE FROM [Mgt_Planting]", -1, "", "A planting record must be added for each rotation component.", RotationPage, "cmdAdd_Mgt_Planting"},
   };
   for (const BaseCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -39,7 +39,7 @@ TEST_F(ExpEditorTest, BaseValidationCases) {
     MainFileList().Path = dir.path.string();  // a failed search moves it to the setup folder
     ASSERT_TRUE(Open());
     MainFileList().Path = dir.path.string();
-    w->SSTab1->setCurrentIndex(3);
+    w->SSTab1->setCurrentIndex(NotesPage);
     if (c.box >= 0) w->Text1[c.box]->setText(c.text);  // typed, not saved
     EXPECT_FALSE(ValidateBase());
     ASSERT_EQ(ui.messages.size(), 1u);
@@ -55,7 +55,7 @@ TEST_F(ExpEditorTest, BaseValidationCases) {
       EXPECT_EQ(focus ? focus->objectName().toStdString() : "", c.focus);
     }
     if (c.focus == "cmdAdd_Mgt_Planting") {
-      EXPECT_EQ(w->SSTab2->currentIndex(), 0);
+      EXPECT_EQ(w->SSTab2->currentIndex(), PlantingPage);
     }
     EXPECT_EQ(w->windowTitle(), "Experiment: Maize");
     EXPECT_FALSE(ui.busy);
@@ -70,16 +70,16 @@ TEST_F(ExpEditorTest, SoilNotFoundShowsOnlyTheFindersMessage) {
   EXPECT_FALSE(ValidateBase());
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_NE(ui.messages[0].text.find("The specified soil id 'NONE' was not found."), std::string::npos);
-  EXPECT_EQ(w->FocusTarget(), w->Text1[5]);
+  EXPECT_EQ(w->FocusTarget(), w->Text1[SoilBox]);
   EXPECT_EQ(w->lblSdbFile->text(), "");
 }
 
 TEST_F(ExpEditorTest, RunValidatesThenRunsAndResultsOpenAfterwards) {
   ASSERT_TRUE(Open());
-  w->SSTab1->setCurrentIndex(1);
+  w->SSTab1->setCurrentIndex(InitialConditionsPage);
   // Another editor changed the switches: the run uses this experiment's.
   PhosphorusOn = NitrogenOn = WaterBalanceOn = false;
-  w->Text1[0]->setText("Maize run");
+  w->Text1[TitleBox]->setText("Maize run");
   ui.messages.clear();
   w->cmdRun_Click();
   EXPECT_TRUE(ui.messages.empty());
@@ -87,7 +87,7 @@ TEST_F(ExpEditorTest, RunValidatesThenRunsAndResultsOpenAfterwards) {
   EXPECT_EQ(runFiles, xdb + "|" + (dir / "weather.Wdb") + "|" + (dir / "soil.Sdb") + "|" +
                           (dir / "crop.Cdb") + "|" + (dir / "exp.Rdb") + "|20010101120000|Maize run");
   EXPECT_TRUE(PhosphorusOn);
-  EXPECT_EQ(w->SSTab1->currentIndex(), 1);
+  EXPECT_EQ(w->SSTab1->currentIndex(), InitialConditionsPage);
   EXPECT_EQ(StatusWindow().Caption(), " Validation completed.");
   EXPECT_TRUE(StatusWindow().GetButton(StatusButton::cmdClose).Enabled);
   w->cmdResults_Click();
@@ -95,7 +95,7 @@ TEST_F(ExpEditorTest, RunValidatesThenRunsAndResultsOpenAfterwards) {
   EXPECT_EQ(resultsArgs, (dir / "exp.Rdb") + "|" + xdb + "|20010101120000|Maize run");
 
   // A failed validation does not run.
-  w->Text1[7]->setText("");
+  w->Text1[StartYearBox]->setText("");
   w->cmdRun_Click();
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(LastMessage(), "Start year must be identified.");

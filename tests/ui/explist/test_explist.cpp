@@ -99,7 +99,7 @@ TEST_F(ExpListTest, NewExperimentAfterAnImportTakesAFreeId) {
   std::vector<std::string> taken;
   for (int i = 0; i < 90; ++i, id = NextTimestampId(id)) {
     AddExperiment(xdb, id, "Imported " + std::to_string(i));
-    taken.push_back(ExpIdText(id));
+    taken.push_back(IdText(id));
   }
   frmListExp* w = OpenList(xdb);
   ui.messages.clear();

@@ -74,7 +74,7 @@ TEST_F(ExpListTest, RunningSeveralLeavesTheEditsOfAnotherEditor) {
   QTest::mouseClick(w->cmdOpenExp, Qt::LeftButton);
   QPointer<frmExp> editor = FindExpEditor(xdb, 20010101000000.0);
   ASSERT_TRUE(editor);
-  QLineEdit* title = editor->Text1[0];
+  QLineEdit* title = editor->Text1[TitleBox];
   QTest::keyClick(title, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClicks(title, "E0 irrigated");
 
@@ -182,8 +182,8 @@ TEST_F(ExpListTest, TheEndBetweenTheRunsOfABatchKeepsTheTypedTitle) {
     if (runs.size() != 1) return;
     frmExp* other = FindExpEditor(xdb, ids[1]);
     ASSERT_NE(other, nullptr);
-    QTest::keyClick(other->Text1[0], Qt::Key_End);
-    QTest::keyClicks(other->Text1[0], " late");
+    QTest::keyClick(other->Text1[TitleBox], Qt::Key_End);
+    QTest::keyClicks(other->Text1[TitleBox], " late");
     main->close();  // the main window's close box
     QApplication::processEvents();
   };

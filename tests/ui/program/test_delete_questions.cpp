@@ -218,7 +218,7 @@ const std::vector<DeleteQuestionCase>& Cases() {
        [](T& t) -> DeleteAction {
          frmExp* editor = t.Editor();
          if (!editor) return {};
-         editor->SSTab1->setCurrentIndex(2);  // Rotation Components
+         editor->SSTab1->setCurrentIndex(RotationPage);
          ClickCell(editor->Dg_Comp, 0, "Title");  // the component's buttons wake on focus
          return {[editor] { T::Press(editor->cmdDelete_Comp); },
                  [&t] {
@@ -231,7 +231,7 @@ const std::vector<DeleteQuestionCase>& Cases() {
        [](T& t) -> DeleteAction {
          frmExp* editor = t.Editor();
          if (!editor) return {};
-         editor->SSTab1->setCurrentIndex(2);  // Rotation Components
+         editor->SSTab1->setCurrentIndex(RotationPage);
          for (int i = 0; i < editor->SSTab2->count(); ++i)
            if (editor->SSTab2->tabText(i).contains("Irrigation")) editor->SSTab2->setCurrentIndex(i);
          qt::DataGrid* grid = editor->Grid("Mgt_Irrigation_App").dg;

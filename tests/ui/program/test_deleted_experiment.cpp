@@ -36,9 +36,9 @@ TEST_F(ProgramWindows, DeletingAnExperimentClosesItsOpenEditor) {
   ASSERT_TRUE(maize && wheat);
   ASSERT_NE(maize, wheat);
   // An edit the Maize editor holds when the experiment is deleted.
-  maize->Text1[3]->setFocus();
-  maize->Text1[3]->selectAll();
-  QTest::keyClicks(maize->Text1[3], "4");
+  maize->Text1[YearsBox]->setFocus();
+  maize->Text1[YearsBox]->selectAll();
+  QTest::keyClicks(maize->Text1[YearsBox], "4");
 
   ShowInFront(list);
   QTest::mouseClick(list->ListExp->viewport(), Qt::LeftButton, {},

@@ -108,13 +108,14 @@ TEST_F(Keyboard, TabFollowsTheExperimentEditorsBasePage) {
   frmExp* editor = OpenExpEditor(list->lblXdbFile(), 20010101000000, "Maize");
   ASSERT_NE(editor, nullptr);
   Flush();
-  editor->Text1[0]->setFocus();
+  editor->Text1[TitleBox]->setFocus();
   Flush();
-  ASSERT_EQ(QApplication::focusWidget(), editor->Text1[0]);
+  ASSERT_EQ(QApplication::focusWidget(), editor->Text1[TitleBox]);
   const std::vector<QWidget*> expected = {
-      editor->Text1[1], editor->Text1[2], editor->Text1[7],  editor->Text1[8],
-      editor->Text1[3], editor->Text1[4], editor->Text1[5],  editor->cmdViewSoil,
-      editor->cmdSelectSoil, editor->Text1[6], editor->cmdViewWeather, editor->CmdSelectWeather};
+      editor->Text1[PersonBox],  editor->Text1[LocationBox], editor->Text1[StartYearBox],
+      editor->Text1[StartDayBox], editor->Text1[YearsBox],   editor->Text1[OutputBox],
+      editor->Text1[SoilBox],    editor->cmdViewSoil,        editor->cmdSelectSoil,
+      editor->Text1[StationBox], editor->cmdViewWeather,     editor->CmdSelectWeather};
   for (QWidget* next : expected) {
     Press(Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), next)

@@ -274,7 +274,7 @@ TEST_F(Layouts, IdHintsLeaveTheirBoxesWholeAndClickable) {
   ASSERT_NE(editor, nullptr);
   Flush();
   for (int k = 0; k < 2; ++k) {
-    QLineEdit* box = editor->Text1[5 + k];
+    QLineEdit* box = editor->Text1[SoilBox + k];
     const int before = box->width();
     QTest::mouseMove(box, box->rect().center());
     Flush();

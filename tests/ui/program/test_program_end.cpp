@@ -146,11 +146,11 @@ TEST_F(ProgramEnd, TheEndOfTheProgramKeepsWhatWasTypedInEveryEditor) {
     QRadioButton* none = maize->OptRunMode[3];
     QTest::mouseClick(none, Qt::LeftButton, {}, QPoint(6, none->height() / 2));
     ASSERT_TRUE(none->isChecked());
-    TypeAtEnd(maize->Text1[1], " Smith");
+    TypeAtEnd(maize->Text1[PersonBox], " Smith");
     frmExp* wheat = OpenExpEditor(xdb, kWheat, "Wheat");
     ASSERT_NE(wheat, nullptr);
     Flush();
-    TypeAtEnd(wheat->Text1[0], " late");
+    TypeAtEnd(wheat->Text1[TitleBox], " late");
     if (HasFatalFailure()) return;
 
     End(ending);

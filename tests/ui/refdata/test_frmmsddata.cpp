@@ -7,15 +7,19 @@
 
 #include <QComboBox>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidgetItem>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "RefDataFixture.h"
 #include "foundation/Calendar.h"
+#include "foundation/Util.h"
 #include "import/xfile/ImportXFile.h"
 #include "platform/qt/ChartControl.h"
 #include "platform/qt/TreeView.h"
@@ -406,6 +410,109 @@ TEST_F(MsdDataTest, ImportButtonReadsTheTimeSeriesFileOfTheImportedExperiments) 
   EXPECT_NE(std::find(fields.begin(), fields.end(), "GWAD"), fields.end());
   EXPECT_NE(std::find(fields.begin(), fields.end(), "SW( 1)"), fields.end());
   EXPECT_TRUE(w->Dg_Msd->isVisible());
+}
+
+// A results window opened before measured data are imported offers the
+// imported fields once the user is back in it, and charts them; a field
+// that reaches the file while the window stays in front is offered when
+// the user builds a chart.
+TEST_F(MsdDataTest, AResultsWindowOpenBeforeAnImportOffersTheImportedFields) {
+  InstallExperimentList();
+  InstallResultsWindow();
+  const fs::path fixtures = fs::path(KELVO_FIXTURES_DIR) / "dssat";
+  const std::string maize = NewXdb("maize.Xdb");
+  {
+    db::Connection conn(maize);
+    xfile::TimestampIds ids(conn);
+    xfile::ImportOptions options;
+    options.newId = [&ids](double& id) { return ids(id); };
+    ASSERT_TRUE(xfile::ImportXFile(conn, (fixtures / "UFGA8201.MZX").string(), options).committed);
+  }
+  const double exp = Query(maize, "SELECT [ExpID] FROM [Experiments] ORDER BY [dbnum] LIMIT 1").AsReal();
+  const std::string rdb = dir / "maize.Rdb";
+  for (int doy = 60; doy <= 200; doy += 10)
+    Exec(rdb,
+         "INSERT INTO [Results] ([ExpID], [RcID], [Year], [DOY], [Date], [LAI]) VALUES (?, 1, "
+         "1982, ?, ?, ?)",
+         {exp, doy, DateSerial(1982, 1, doy), doy / 100.0});
+
+  // The experiment's results from its list, then its measured-data window.
+  WindowCaller caller(main.get());
+  bool ok = false;
+  OpenDataFile(&caller, maize, ok);
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(frmListExp::OpenWindows().size(), 1u);
+  frmListExp* list = frmListExp::OpenWindows().front();
+  list->ListExp->setCurrentRow(0);
+  QTest::mouseClick(list->cmdResults, Qt::LeftButton);
+  ASSERT_EQ(frmResults::OpenWindows().size(), 1u);
+  frmResults* r = frmResults::OpenWindows().front();
+  EXPECT_EQ(r->ListMsd->count(), 0);
+  ui.answers = {ui::Answer::No};  // no measured data yet: none typed now
+  QTest::mouseClick(list->cmdMsdData, Qt::LeftButton);
+  QMdiSubWindow* sub = main->FindChild("Measured data: " + maize);
+  ASSERT_NE(sub, nullptr);
+  auto* w = qobject_cast<frmMsdData*>(sub->widget());
+  ASSERT_NE(w, nullptr);
+  TakeMessages();
+  ui.openFiles = {(fixtures / "UFGA8201.MZT").string()};
+  QTest::mouseClick(w->cmdImport, Qt::LeftButton);
+  std::vector<std::string> m = TakeMessages();
+  ASSERT_EQ(m.size(), 1u);
+  ASSERT_EQ(m[0].rfind("Measured data imported from 'UFGA8201.MZT'", 0), 0u) << m[0];
+  ASSERT_EQ(main->mdiArea()->activeSubWindow(), sub);
+
+  // Back in the results window: the simulated LAI ticked in the tree.
+  QTreeWidgetItem* lai = r->trvinfo->NodeByKey("LAI");
+  ASSERT_NE(lai, nullptr);
+  r->trvinfo->scrollToItem(lai);
+  QTest::mouseClick(r->trvinfo->viewport(), Qt::LeftButton, {},
+                    r->trvinfo->visualItemRect(lai).center());
+  Flush();
+  ASSERT_NE(main->mdiArea()->activeSubWindow(), sub);
+  EXPECT_EQ(main->mdiArea()->activeSubWindow()->widget(), r);
+  auto offered = [r] {
+    std::vector<std::string> names;
+    for (int i = 0; i < r->ListMsd->count(); ++i)
+      names.push_back(r->ListMsd->item(i)->text().toStdString());
+    return names;
+  };
+  std::vector<std::string> names = offered();
+  for (const char* field : {"LAI", "GWAD"})
+    EXPECT_NE(std::find(names.begin(), names.end(), field), names.end()) << field;
+  EXPECT_EQ(r->ListMsdExpID, std::vector<std::string>(names.size(), IdText(exp)));
+  EXPECT_EQ(r->ListMsdXdbFile, std::vector<std::string>(names.size(), maize));
+
+  // The measured LAI ticked (a click on it, then Space) and charted.
+  const auto at = std::find(names.begin(), names.end(), "LAI");
+  ASSERT_NE(at, names.end());
+  QListWidgetItem* measured = r->ListMsd->item(static_cast<int>(at - names.begin()));
+  QTest::mouseClick(r->ListMsd->viewport(), Qt::LeftButton, {},
+                    r->ListMsd->visualItemRect(measured).center());
+  QTest::keyClick(r->ListMsd, Qt::Key_Space);
+  ASSERT_EQ(measured->checkState(), Qt::Checked);
+  ui.messages.clear();
+  QTest::mouseClick(r->cmdBuildChart, Qt::LeftButton);
+  Flush();
+  qt::ChartControl* c = r->Chart1;
+  bool drawn = false;
+  for (int col = 1; col <= c->ColumnCount(); ++col)
+    drawn = drawn || c->Series(col).legend == "LAI (Measured)";
+  EXPECT_TRUE(drawn) << "no measured series";
+
+  // A field that reaches the file while the window stays in front (another
+  // program's import) is offered by Build Chart, after the others, which
+  // keep their ticks.
+  Exec(maize, "INSERT INTO [Measured_Data] ([ExpID], [FieldName], [Date], [Value]) VALUES (?, 'NEWF', ?, 1)",
+       {exp, DateSerial(1982, 1, 100)});
+  ASSERT_EQ(main->mdiArea()->activeSubWindow()->widget(), r);
+  QTest::mouseClick(r->cmdBuildChart, Qt::LeftButton);
+  Flush();
+  std::vector<std::string> again = offered();
+  ASSERT_EQ(again.size(), names.size() + 1);
+  EXPECT_EQ(again.back(), "NEWF");
+  EXPECT_TRUE(std::equal(names.begin(), names.end(), again.begin()));
+  EXPECT_EQ(measured->checkState(), Qt::Checked);
 }
 
 }  // namespace

@@ -368,6 +368,53 @@ TEST_F(BuildSoilWindowTest, LayerRowsFollowTheCountAndTheButtons) {
   EXPECT_EQ(again->cboNumLayers->currentIndex(), -1);
 }
 
+// An id too long for a soil, typed into the general grid's new-row line, is
+// kept in its cell as typed, whatever its length; the build refuses it, and
+// the user shortens it in the cell and builds.
+TEST_F(BuildSoilWindowTest, AnIdRefusedAsTooLongStaysInItsCellToBeShortened) {
+  frmSoils* soils = OpenSoils();
+  ASSERT_NE(soils, nullptr);
+  Click(soils->cmdExpert_Soil_Builder);
+  Flush();
+  frmBuildSoil* b = Builder();
+  ASSERT_NE(b, nullptr);
+  const std::string empty = Bytes(sdb);
+  const QString typed = "WALK1 sandy loam of the lower field, sampled in March 2026 by the pond";
+  ASSERT_GT(typed.size(), 60);
+  ui.messages.clear();
+  TypeInto(b->Dg_SBase, 0, "SoilID", typed);
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
+  const int idColumn = Column(b->Dg_SBase, "SoilID");
+  auto cell = [&] {
+    return b->Dg_SBase->model()->index(0, idColumn).data().toString().toStdString();
+  };
+  EXPECT_EQ(cell(), typed.toStdString());
+  b->cboNumLayers->setFocus();
+  QTest::keyClicks(b->cboNumLayers, "1");
+  for (const auto& [column, text] : {std::pair{"Zlyr", "30"}, {"Clay", "20"}, {"Silt", "40"},
+                                     {"BD", "1.4"}, {"OC", "1"}})
+    TypeInto(b->Dg1, 0, column, text);
+
+  EXPECT_EQ(Build(b), "Soil ID cannot be more than 10 characters.");
+  EXPECT_EQ(Bytes(sdb), empty);
+  EXPECT_EQ(cell(), typed.toStdString());
+
+  // Shortened in the cell: its editor opens on what was typed.
+  ClickCell(b->Dg_SBase, 0, "SoilID");
+  QTest::keyClick(b->Dg_SBase, Qt::Key_F2);
+  QLineEdit* editor = OpenCellEditor(b->Dg_SBase);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->text().toStdString(), typed.toStdString());
+  editor->end(false);
+  for (qsizetype k = typed.indexOf(' '); k < typed.size(); ++k)
+    QTest::keyClick(editor, Qt::Key_Backspace);
+  EXPECT_EQ(editor->text().toStdString(), "WALK1");
+  QTest::keyClick(editor, Qt::Key_Return);
+  Flush();
+  EXPECT_EQ(Build(b), "Soil information was built, check for accuracy.");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Base] WHERE [SoilID] = 'WALK1'"), 1);
+}
+
 TEST_F(BuildSoilWindowTest, SoilReportOfAnImportedSoilMatchesTheGoldenFile) {
   frmSoils* soils = OpenSoils();
   ASSERT_NE(soils, nullptr);
