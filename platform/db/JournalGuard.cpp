@@ -40,14 +40,27 @@ std::string_view DatabaseOf(std::string_view name) {
   return {};
 }
 
+// What the file beside a database named `side` is to it, as a message names
+// it: "the file's journal '<side>'", "the file's write-ahead log '<side>'",
+// "the file's shared-memory index '<side>'".
+std::string NamedSide(std::string_view side) {
+  const char* what = side.ends_with(kWalSuffix)   ? "write-ahead log"
+                     : side.ends_with(kShmSuffix) ? "shared-memory index"
+                                                  : "journal";
+  return "the file's " + std::string(what) + " '" + std::string(side) + "'";
+}
+
 // Why what stands at `side` (as lstat or fstat found it) is not played back
-// as a journal of the database `db`: anything but a plain file, and a plain
+// as a journal of the database `db`: anything but a plain file, a plain
+// file with a second name (a hard link: it is that other file), and a plain
 // file of another user than the one running the program or the database
 // file's owner. "" when it may be played back.
 std::string WhyRefused(std::string_view side, const struct stat& st, std::string_view db) {
-  const std::string named = "the file's journal '" + std::string(side) + "'";
+  const std::string named = NamedSide(side);
   if (!S_ISREG(st.st_mode))
     return named + " is " + detail::KindOf(st.st_mode) + ", not a file; it was left alone";
+  if (detail::HasOtherNames(st))
+    return named + " " + detail::OtherNamesText() + ", so it is not this file's; it was left alone";
   if (st.st_uid == ::geteuid()) return "";
   struct stat owner {};
   if (::stat(std::string(db).c_str(), &owner) == 0 && owner.st_uid == st.st_uid) return "";

@@ -226,6 +226,12 @@ Lock LockFileWith(const std::string& lockPath, short type, off_t start, off_t le
       lock.refused = "is not a file";
       return lock;
     }
+    // A second name of another file is that file, never a lock file.
+    if (HasOtherNames(st)) {
+      ::close(fd);
+      lock.refused = OtherNamesText();
+      return lock;
+    }
     if (!SetLock(fd, type, start, len)) {
       lock.error = errno;
       ::close(fd);

@@ -77,7 +77,8 @@ struct Lock {
 // pipe or a device of that name is locked, made or removed: `refused` says
 // so, naming it. The lock file is removed by its last holder, so a lock
 // taken on a file that was removed meanwhile is taken again on the file
-// that now stands there.
+// that now stands there. A file of that name with a second name (a hard
+// link) is another file, and is refused as well.
 Lock LockFileWith(const std::string& lockPath, short type, off_t start, off_t len);
 
 // Why an operation on a file stops: its lock file `lockPath` is no lock file

@@ -93,6 +93,11 @@ std::string LockFileOwnerText(const std::string& path) {
 
 std::unique_ptr<WriterClaim> WriterClaim::TryClaim(const std::string& path, std::string& why,
                                                    Scope scope) {
+  // A symbolic link of another user at its name is not followed.
+  if (const std::string link = ForeignLinkText(path); !link.empty()) {
+    why = "'" + path + "' " + link;
+    return nullptr;
+  }
   const std::string key = KeyOf(path);
   std::lock_guard<std::mutex> guard(gMutex);
   auto it = FindHeld(key, IdOf(path));
