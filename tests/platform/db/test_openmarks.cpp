@@ -14,6 +14,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Failure.h"
 #include "platform/db/FileReplace.h"
+#include "platform/db/Leftovers.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/WriterClaim.h"
 #include "support/Files.h"
@@ -142,8 +143,10 @@ TEST_F(OpenMarks, AFileAnyOtherConnectionHoldsIsNeverReplaced) {
 // elsewhere has its lock beside the link: opening, claiming and replacing it
 // neither take nor remove the "-lock" file beside the file it leads to (a
 // user's file there). A lock name that is a link (to a file, or to nothing
-// yet) or a folder stops the open, the writer claim and the replacement,
-// naming it; nothing is made where the link points, and the links stay.
+// yet), a second name of a user's file (a hard link) or a folder stops the
+// open, the writer claim and the replacement, naming it; nothing is made
+// where the link points, and the links stay, also through the sweep of the
+// folder's leftovers.
 TEST_F(OpenMarks, LockFilesAreNeverFollowed) {
   fs::create_directories(dir / "shared");
   fs::create_directories(dir / "victim");
@@ -176,6 +179,12 @@ TEST_F(OpenMarks, LockFilesAreNeverFollowed) {
       {"Linked.Rdb", [&](const std::string& lock) { fs::create_symlink(notes + "-lock", lock); },
        "is a symbolic link"},
       {"Folder.Rdb", [](const std::string& lock) { fs::create_directory(lock); }, "is not a file"},
+      {"Hard.Rdb",
+       [&](const std::string& lock) {
+         std::ofstream(victim + "/thesis") << "the user's thesis";
+         ASSERT_EQ(::link((victim + "/thesis").c_str(), lock.c_str()), 0);
+       },
+       "has more than one name (it is a second name, a hard link, of another file)"},
   };
   for (const auto& l : locks) {
     SCOPED_TRACE(l.name);
@@ -199,9 +208,11 @@ TEST_F(OpenMarks, LockFilesAreNeverFollowed) {
     EXPECT_EQ(why, reason);
     EXPECT_EQ(CopyFileReplacing(templ, file), "'" + file + "' cannot be used: " + reason);
     EXPECT_EQ(Bytes(file), before);
-    EXPECT_TRUE(fs::is_symlink(lock) || fs::is_directory(lock));
+    SweepLeftovers(shared);
+    EXPECT_TRUE(fs::is_symlink(lock) || fs::is_directory(lock) || fs::hard_link_count(lock) == 2);
   }
   EXPECT_FALSE(fs::exists(victim + "/made"));
+  EXPECT_EQ(Bytes(victim + "/thesis"), "the user's thesis");
   EXPECT_EQ(Bytes(notes + "-lock"), "the user's");
 }
 
