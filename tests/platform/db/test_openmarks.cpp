@@ -2,6 +2,7 @@
 // a file, every holder of a file refusing its replacement, and lock files
 // that are never followed.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "platform/db/Failure.h"
 #include "platform/db/FileReplace.h"
 #include "platform/db/Leftovers.h"
+#include "platform/db/OpenMark.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/WriterClaim.h"
 #include "support/Files.h"
@@ -214,6 +216,80 @@ TEST_F(OpenMarks, LockFilesAreNeverFollowed) {
   EXPECT_FALSE(fs::exists(victim + "/made"));
   EXPECT_EQ(Bytes(victim + "/thesis"), "the user's thesis");
   EXPECT_EQ(Bytes(notes + "-lock"), "the user's");
+}
+
+// A symbolic link at a data file's name is followed only when it belongs to
+// the user or to the folder's owner. In a shared sticky folder, links of
+// another user to the user's private file (and to a name where nothing
+// stands yet) are not followed by any road: opening in every mode, the open
+// mark, the writer claim, a replacement of it or from it. Each stops,
+// naming the link, its owner and where it leads; the private file keeps
+// every byte, nothing is made where a link leads and the links stay. Links
+// of the folder's owner are followed.
+TEST_F(OpenMarks, AnotherUsersLinkAtAFilesNameIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+  fs::create_directories(dir / "shared");
+  fs::create_directories(dir / "private");
+  const std::string shared = fs::canonical(dir / "shared").string();
+  const std::string mine = fs::canonical(dir / "private").string() + "/Mine.Rdb";
+  const std::string made = fs::canonical(dir / "private").string() + "/Made.Rdb";
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  MakeDb(mine, "Results", 66);
+  const std::string before = Bytes(mine);
+  const std::string link = shared + "/Bench.Rdb", dangling = shared + "/New.Rdb";
+  fs::create_symlink(mine, link);
+  fs::create_symlink(made, dangling);
+  for (const std::string& l : {link, dangling}) ASSERT_EQ(::lchown(l.c_str(), 65534, 65534), 0);
+  const auto words = [](const std::string& to) {
+    return "is a symbolic link of another user (nobody) that leads to '" + to +
+           "', so it is not followed; it was left alone";
+  };
+
+  for (const auto mode : {Connection::Mode::ReadWrite, Connection::Mode::ReadOnly}) {
+    try {
+      Connection c(link, mode);
+      ADD_FAILURE() << "opened";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.cause(), Cause::LinkRefused);
+      EXPECT_EQ(FailureText("The file '" + link + "' could not be opened", e),
+                "The file '" + link + "' could not be opened: the file " + words(mine) + ".");
+    }
+  }
+  try {
+    Connection c(dangling, Connection::Mode::Create);
+    ADD_FAILURE() << "made";
+  } catch (const Error& e) {
+    EXPECT_EQ(CauseText(e, true), "the file '" + dangling + "' " + words(made));
+  }
+  try {
+    OpenMark mark(link);
+    ADD_FAILURE() << "marked";
+  } catch (const ReplaceError& e) {
+    EXPECT_EQ(std::string(e.what()), "'" + link + "' cannot be used: it " + words(mine) + ".");
+  }
+  std::string why;
+  EXPECT_EQ(WriterClaim::TryClaim(link, why), nullptr);
+  EXPECT_EQ(why, "'" + link + "' " + words(mine));
+  EXPECT_EQ(CopyFileReplacing(templ, link),
+            "'" + link + "' cannot be replaced: it " + words(mine) + ".");
+  EXPECT_EQ(CopyFileReplacing(templ, dangling),
+            "'" + dangling + "' cannot be replaced: it " + words(made) + ".");
+  EXPECT_EQ(CopyFileReplacing(link, dir / "Copy.Rdb"),
+            "'" + link + "' cannot be read: it " + words(mine) + ".");
+
+  EXPECT_TRUE(Bytes(mine) == before) << "the private file changed";
+  EXPECT_FALSE(fs::exists(made));
+  EXPECT_FALSE(fs::exists(dir / "Copy.Rdb"));
+  EXPECT_TRUE(fs::is_symlink(link) && fs::is_symlink(dangling));
+  EXPECT_EQ(TildeFilesIn(shared) + TildeFilesIn(dir / "private"), "");
+  EXPECT_FALSE(fs::exists(link + "-lock"));
+
+  // The folder's owner's links are followed.
+  ASSERT_EQ(::chown(shared.c_str(), 65534, 65534), 0);
+  EXPECT_EQ(Count(link, "Results"), 66);
+  EXPECT_NE(WriterClaim::TryClaim(link, why), nullptr) << why;
+  EXPECT_EQ(CopyFileReplacing(templ, link), "");
+  EXPECT_EQ(Count(mine, "Other"), 3);
 }
 
 // Two names of one file are one file for every claim: through a link to it,
