@@ -802,9 +802,12 @@ TEST(RunExperiment, LockFilesAreNeverFollowed) {
 
 // A journal beside a file of the run that is not the user's own (another
 // user's journal, which would cut the results file to its first page; a
-// pipe; a link) is left alone: the run ends with one fatal report that names
-// it and says what it is, the file keeps every byte and the results file its
-// old results, which the report says; nothing waits.
+// pipe; a link; a second name of a user's file, which would be cut to
+// nothing) is left alone, and so is another user's link at the name of a
+// file of the run: the run ends with one fatal report, an expected refusal
+// that names the file by its kind, and the journal, log or link and what it
+// is; the file keeps every byte and the results file its old results, which
+// the report says; nothing waits.
 TEST(RunExperiment, AJournalNotOfTheUserStopsTheRunAndIsNamed) {
   kelvo::test::NoWaiting noWaiting;
   RunFiles f("journals");
@@ -815,35 +818,58 @@ TEST(RunExperiment, AJournalNotOfTheUserStopsTheRunAndIsNamed) {
   ASSERT_EQ(StatusWindow().Caption(), " Run completed.");
   const long rows = f.Count("SELECT COUNT(*) FROM [Results]");
   ASSERT_GT(rows, 300);
+  const std::string elsewhere = f.Folder + "/elsewhere";
+  std::ofstream(elsewhere) << '\0' << std::string(10003, 'n');
+  const std::string secondName =
+      "has more than one name (it is a second name, a hard link, of another file)";
+  const std::string othersLink =
+      "is a symbolic link of another user (nobody) that leads to '" + elsewhere + "'";
   const struct {
-    std::string file, side, says;
+    std::string kind, file, side, says;
   } cases[] = {
-      {f.Rdb, "-journal", "belongs to another user (nobody)"},
-      {f.Rdb, "-journal", "is a pipe (FIFO), not a file"},
-      {f.Wdb, "-wal", "is a symbolic link, not a file"},
+      {"Results database", f.Rdb, "-journal", "the file's journal '" + f.Rdb +
+                                                  "-journal' belongs to another user (nobody)"},
+      {"Results database", f.Rdb, "-journal",
+       "the file's journal '" + f.Rdb + "-journal' is a pipe (FIFO), not a file"},
+      {"Weather database", f.Wdb, "-wal",
+       "the file's write-ahead log '" + f.Wdb + "-wal' is a symbolic link, not a file"},
+      {"Results database", f.Rdb, "-journal",
+       "the file's journal '" + f.Rdb + "-journal' " + secondName},
+      {"Soil database", f.Sdb, "", "the file " + othersLink},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.side + " " + c.says);
+    SCOPED_TRACE(c.says);
     const bool others = c.says.find("another user") != std::string::npos;
     if (others && ::geteuid() != 0) continue;  // giving a file to another user needs root
     const std::string side = c.file + c.side;
-    const std::string bytes = kelvo::test::Bytes(c.file);
-    if (others) {
+    const std::string bytes = kelvo::test::Bytes(c.file), theirs = kelvo::test::Bytes(elsewhere);
+    if (c.side.empty()) {
+      std::filesystem::rename(c.file, c.file + ".mine");
+      std::filesystem::create_symlink(elsewhere, c.file);
+      ASSERT_EQ(::lchown(c.file.c_str(), 65534, 65534), 0);
+    } else if (others) {
       kelvo::test::WriteEmptyJournal(side, 1);
       ASSERT_EQ(::chown(side.c_str(), 65534, 65534), 0);
     } else if (c.says.find("pipe") != std::string::npos) {
       ASSERT_EQ(::mkfifo(side.c_str(), 0600), 0);
+    } else if (c.says.find(secondName) != std::string::npos) {
+      ASSERT_EQ(::link(elsewhere.c_str(), side.c_str()), 0);
     } else {
-      std::ofstream(f.Folder + "/elsewhere") << "a user's file";
-      std::filesystem::create_symlink(f.Folder + "/elsewhere", side);
+      std::filesystem::create_symlink(elsewhere, side);
     }
     f.Run();
     EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
     int named = 0;
     for (const std::string& line : ErrorLines()) {
       kelvo::test::ExpectNoEngineText(line, side);
-      if (line.find("'" + side + "' " + c.says) == std::string::npos) continue;
+      EXPECT_EQ(line.find("unexpected"), std::string::npos) << line;
+      if (line.find(c.says) == std::string::npos) continue;
       ++named;
+      EXPECT_EQ(line.rfind("* FATAL ERROR: " + c.kind + " '" + c.file + "' cannot be used: " +
+                               c.says,
+                           0),
+                0u)
+          << line;
       if (c.file == f.Rdb) {
         EXPECT_NE(line.find("The results file keeps the results it held before this run."),
                   std::string::npos)
@@ -851,9 +877,15 @@ TEST(RunExperiment, AJournalNotOfTheUserStopsTheRunAndIsNamed) {
       }
     }
     EXPECT_EQ(named, 1);
+    EXPECT_TRUE(kelvo::test::Bytes(elsewhere) == theirs) << "the user's other file changed";
+    if (c.side.empty()) {
+      std::filesystem::remove(c.file);
+      std::filesystem::rename(c.file + ".mine", c.file);
+    } else {
+      EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(side)));
+      std::filesystem::remove(side);
+    }
     EXPECT_TRUE(kelvo::test::Bytes(c.file) == bytes) << "the file changed";
-    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(side)));
-    std::filesystem::remove(side);
     EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), rows);
   }
   f.Run();
