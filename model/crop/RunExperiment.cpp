@@ -200,7 +200,8 @@ void ClaimResultsFile(RunContext& r) {
     ReportError(true, AnotherRunIsWritingText(r.RdbFile) +
                           "  Run this experiment again when that run has ended.");
   } else {
-    ReportError(true, "The results file '" + r.RdbFile + "' cannot be reserved for the run: " + why);
+    ReportError(true, "The results file '" + r.RdbFile + "' cannot be reserved for the run: " + why +
+                          (why.ends_with('.') ? "" : "."));
   }
 }
 

@@ -1,6 +1,8 @@
 // Runs of whole experiments on fixture files: endings (completed, cancelled,
 // missing files, weather gaps and ends) and the results they leave.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -798,6 +800,56 @@ TEST(RunExperiment, LockFilesAreNeverFollowed) {
   std::getline(std::ifstream(elsewhere + "/notes-lock"), kept);
   EXPECT_EQ(kept, "the user's");
   EXPECT_FALSE(std::filesystem::exists(f.Wdb + "-lock"));
+}
+
+// A program of another user that may only read the results file and holds
+// a shared lock on the byte a run claims is no run: the run is refused
+// before it deletes anything, saying that another program holds the file,
+// with its process and owner; the results file keeps its results.
+TEST(RunExperiment, AnotherProgramHoldingTheResultsFileIsNamedAndNotTakenForARun) {
+  if (::geteuid() != 0) GTEST_SKIP() << "running as another user needs root";
+  RunFiles f("heldbyanother");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, 1);
+  AddFallow(f);
+  f.Run();
+  ASSERT_EQ(StatusWindow().Caption(), " Run completed.");
+  const std::string bytes = kelvo::test::Bytes(f.Rdb);
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int fd = ::setgid(65534) == 0 && ::setuid(65534) == 0 ? ::open(f.Rdb.c_str(), O_RDONLY)
+                                                                : -1;
+    struct flock fl {};
+    fl.l_type = F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0x50000001;
+    fl.l_len = 1;
+    if (fd >= 0 && ::fcntl(fd, F_SETLK, &fl) == 0) (void)!::write(ready[1], "y", 1);
+    ::pause();
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  f.Run();
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
+  const std::string said = "* FATAL ERROR: The results file '" + f.Rdb +
+                           "' cannot be reserved for the run: another program holds '" + f.Rdb +
+                           "' (the program '";
+  const std::string whose = "', process " + std::to_string(pid) + ", of the user 'nobody').";
+  int named = 0;
+  for (const std::string& line : ErrorLines()) {
+    EXPECT_EQ(line.find("a run is writing"), std::string::npos) << line;
+    if (line.rfind(said, 0) == 0 && line.ends_with(whose)) ++named;
+  }
+  EXPECT_EQ(named, 1);
+  EXPECT_TRUE(kelvo::test::Bytes(f.Rdb) == bytes) << "the results file changed";
 }
 
 // A journal beside a file of the run that is not the user's own (another

@@ -2,6 +2,7 @@
 // a file, every holder of a file refusing its replacement, and lock files
 // that are never followed.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -216,6 +217,45 @@ TEST_F(OpenMarks, LockFilesAreNeverFollowed) {
   EXPECT_FALSE(fs::exists(victim + "/made"));
   EXPECT_EQ(Bytes(victim + "/thesis"), "the user's thesis");
   EXPECT_EQ(Bytes(notes + "-lock"), "the user's");
+}
+
+// Another program of another user that may only read the file and holds a
+// shared lock on the byte a run claims is no run: a claim, whether this
+// program has the file open already or not, is refused saying that another
+// program holds the file, with its process and owner where the system's
+// list of locks gives them (a lock of a process); a lock of an open file
+// names no process.
+TEST_F(OpenMarks, AReadLockOfAnotherProgramOnTheClaimByteIsNotTakenForARun) {
+  if (::geteuid() != 0) GTEST_SKIP() << "running as another user needs root";
+  for (const int command : {F_SETLK, F_OFD_SETLK})
+    for (const bool openHere : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (command == F_SETLK ? "a process's lock" : "a file's lock")
+                                      << (openHere ? ", open here" : ""));
+      HoldingChild other([&] {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(1);
+        const int fd = ::open(target.c_str(), O_RDONLY);
+        struct flock fl {};
+        fl.l_type = F_RDLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = 0x50000001;
+        fl.l_len = 1;
+        if (fd < 0 || ::fcntl(fd, command, &fl) != 0) _exit(1);
+      });
+      ASSERT_TRUE(other.Ready());
+      std::unique_ptr<Connection> open;
+      if (openHere) open = std::make_unique<Connection>(target);
+      std::string why;
+      EXPECT_EQ(WriterClaim::TryClaim(target, why), nullptr);
+      EXPECT_FALSE(WriterClaim::IsClaimed(target));
+      if (command == F_SETLK) {
+        EXPECT_EQ(why.rfind("another program holds '" + target + "' (the program '", 0), 0u) << why;
+        EXPECT_TRUE(why.ends_with("', process " + std::to_string(other.Pid()) +
+                                  ", of the user 'nobody')"))
+            << why;
+      } else {
+        EXPECT_EQ(why, "another program holds '" + target + "'");
+      }
+    }
 }
 
 // A symbolic link at a data file's name is followed only when it belongs to
