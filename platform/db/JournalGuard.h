@@ -20,6 +20,10 @@
 //   makes anything wait. A message names each by what it is: the file's
 //   journal, its write-ahead log (`-wal`) or its shared-memory index
 //   (`-shm`).
+// - A journal the engine played back but the user may not remove (the file
+//   owner's, in a shared folder that lets only the owners remove their
+//   files) keeps the database from being settled: the layer tells which and
+//   why, as it tells a journal it refused.
 // Without it, a journal put beside a database by someone else could name any
 // file the user may delete, and the engine would delete that file after
 // playing the journal back; a journal of another user would rewrite or cut
@@ -43,8 +47,9 @@ void InstallJournalGuard();
 std::string JournalRefusal(const std::string& path);
 
 // The refusal the layer made on this thread of a file beside the database
-// the engine opened as `engineName` (sqlite3_db_filename), in the words of
-// JournalRefusal, and forgets it; empty when it made none since.
+// the engine opened as `engineName` (sqlite3_db_filename), or of its
+// removal, in the words of JournalRefusal, and forgets it; empty when it
+// made none since.
 std::string TakeJournalRefusal(const char* engineName);
 
 }  // namespace kelvo::db

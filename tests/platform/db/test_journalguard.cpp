@@ -8,6 +8,7 @@
 // message naming it as what it is; nothing waits on a pipe.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <thread>
@@ -381,6 +383,72 @@ TEST(JournalGuard, AJournalOfTheUserOrOfTheFilesOwnerIsPlayedBack) {
     EXPECT_EQ(Count(db, "SELECT count(*) FROM wal_writer"), 40);
     EXPECT_EQ(test::IntegrityCheck(db), "ok");
   }
+}
+
+// Runs `open` in a child process as the user `uid`, and gives back what it
+// said.
+std::string AsUser(uid_t uid, const std::function<std::string()>& open) {
+  int said[2];
+  if (::pipe(said) != 0) return "no pipe";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(said[0]);
+    const std::string text =
+        ::setgid(uid) == 0 && ::setuid(uid) == 0 ? open() : "no other user";
+    (void)!::write(said[1], text.data(), text.size());
+    _exit(0);
+  }
+  ::close(said[1]);
+  std::string told;
+  char buffer[1024];
+  for (ssize_t n; (n = ::read(said[0], buffer, sizeof buffer)) > 0;) told.append(buffer, n);
+  ::close(said[0]);
+  ::waitpid(pid, nullptr, 0);
+  return told;
+}
+
+// In a shared sticky folder, the journal a killed writer left beside its
+// file, both of the file's owner and both writable by everybody, may be
+// played back by another user but not removed by them (the folder lets
+// only the owners remove their files). Opening the file as that user
+// names the journal and why it cannot be settled; the journal stays for
+// the owner, who plays it back.
+TEST(JournalGuard, AJournalTheUserMayPlayBackButNotRemoveIsNamed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "running as another user needs root";
+  TempDir data;
+  const std::string shared = fs::canonical(data.path).string() + "/shared";
+  fs::create_directories(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const std::string db = shared + "/Bench.Rdb", journal = db + "-journal";
+  MakeDb(db, 200);
+  ASSERT_TRUE(test::KillWriterMidTransaction(db));
+  for (const std::string& f : {db, journal}) {
+    ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(f.c_str(), 0666), 0);
+  }
+  for (const auto mode : {Connection::Mode::ReadWrite, Connection::Mode::ReadOnly}) {
+    // A user who is neither the owner nor the one who runs the test.
+    const std::string said = AsUser(54321, [&]() -> std::string {
+      try {
+        Connection c(db, mode);
+        c.QueryValue("SELECT count(*) FROM Results");
+        return "opened";
+      } catch (const Error& e) {
+        return FailureText("The file '" + db + "' could not be read", e);
+      }
+    });
+    EXPECT_EQ(said, "The file '" + db + "' could not be read: the file's journal '" + journal +
+                        "' cannot be settled: it belongs to another user (nobody), and its "
+                        "folder '" + shared +
+                        "' lets only a file's owner remove it, so this user may play it back but "
+                        "not remove it; it was left for its owner to open the file.");
+    EXPECT_TRUE(fs::exists(journal));
+  }
+  const std::string rows =
+      AsUser(65534, [&] { return std::to_string(Count(db, "SELECT count(*) FROM Results")); });
+  EXPECT_EQ(rows.substr(0, rows.find('.')), "200");
+  EXPECT_FALSE(fs::exists(journal));
+  EXPECT_EQ(test::IntegrityCheck(db), "ok");
 }
 
 // A journal of another user put beside the file while a replacement waits
