@@ -60,10 +60,12 @@ bool ClaimHeld(Held& held, const std::string& path, std::string& why) {
   }
   if (!SetLock(held.fd, F_WRLCK, 1, 1)) {
     const int error = errno;
-    why = error == EAGAIN || error == EACCES
-              ? ClaimRefusedText(path, held.lockPath, held.fd, held.fileFd)
-          : error == EBADF ? LockFileFailureText(held.lockPath, EACCES)
-                           : "'" + held.lockPath + "' cannot be locked: " + SystemErrorText(error);
+    if (error == EAGAIN || error == EACCES)
+      why = ClaimRefusedText(path, held.lockPath, held.fd, held.fileFd);
+    else if (error == EBADF)
+      why = LockFileFailureText(held.lockPath, EACCES);
+    else
+      why = "'" + held.lockPath + "' cannot be locked: " + SystemErrorText(error);
     return false;
   }
   // A file made since it was opened is claimed on itself from now on.
