@@ -126,7 +126,7 @@ bool RunExperiments(const std::string& RdbFile, const std::vector<double>& ExpID
                       ? AnotherRunIsWritingText(RdbFile) +
                             "  Run these experiments again when that run has ended."
                       : "The results file '" + RdbFile + "' cannot be reserved for the runs: " +
-                            why,
+                            why + (why.ends_with('.') ? "" : "."),
                   refusal);
   }
   // Every experiment is checked before the first run deletes anything.

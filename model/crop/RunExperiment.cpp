@@ -164,6 +164,26 @@ std::string AnotherRunIsWritingText(const std::string& RdbFile) {
 
 namespace {
 
+// The report of a file of the run that the database layer refused to open
+// as it stands (a journal beside it that is not played back, another
+// user's link at its name): an expected refusal, told as the checks before
+// a run tell a file that cannot be used, naming the file by its kind. ""
+// for any other failure.
+std::string RefusedFileText(const RunContext& r, const std::exception& e) {
+  const auto* error = dynamic_cast<const db::Error*>(&e);
+  if (!error ||
+      (error->cause() != db::Cause::JournalRefused && error->cause() != db::Cause::LinkRefused))
+    return "";
+  const std::pair<const char*, const std::string*> files[] = {
+      {"Experiment database", &r.XdbFile}, {"Weather database", &r.WdbFile},
+      {"Soil database", &r.SdbFile},       {"Crop database", &r.CdbFile},
+      {"Results database", &r.RdbFile},    {"System database", &SystemDbPath}};
+  std::string kind = "The file";
+  for (const auto& [name, path] : files)
+    if (*path == error->file()) kind = name;
+  return db::FailureText(kind + " '" + error->file() + "' cannot be used", e);
+}
+
 // Claims the results file for this run; another run that writes it (in
 // this program or another) makes this one a fatal report before anything
 // is read or deleted.
@@ -175,7 +195,8 @@ void ClaimResultsFile(RunContext& r) {
     ReportError(true, AnotherRunIsWritingText(r.RdbFile) +
                           "  Run this experiment again when that run has ended.");
   } else {
-    ReportError(true, "The results file '" + r.RdbFile + "' cannot be reserved for the run: " + why);
+    ReportError(true, "The results file '" + r.RdbFile + "' cannot be reserved for the run: " + why +
+                          (why.ends_with('.') ? "" : "."));
   }
 }
 
@@ -617,9 +638,11 @@ RunOutcome RunExperiment(const db::Recordset& expRow, const std::string& XdbFile
       if (SetUpRun(*r)) RunDays(*r);
     } catch (const std::exception& e) {
       // Reported once the results are ended, with what they hold then.
-      r->Failure = db::FailureText(r->SaveFailed ? "Results could not be saved"
-                                                 : "Run stopped by an unexpected failure",
-                                   e);
+      if (!r->SaveFailed) r->Failure = RefusedFileText(*r, e);
+      if (r->Failure.empty())
+        r->Failure = db::FailureText(r->SaveFailed ? "Results could not be saved"
+                                                   : "Run stopped by an unexpected failure",
+                                     e);
     }
   }
   return EndOfRun(*r, start);

@@ -6,6 +6,7 @@
 #include "platform/db/DbInternal.h"
 #include "platform/db/FileReplace.h"
 #include "platform/db/Failure.h"
+#include "platform/db/FileSteps.h"
 #include "platform/db/JournalGuard.h"
 #include "platform/db/SideFiles.h"
 
@@ -285,6 +286,9 @@ Connection::Connection(const std::string& connectionText, Mode mode)
   // A journal beside the file is played back as its own and nothing more.
   InstallJournalGuard();
   L.path = DataSourceOf(connectionText);
+  // A symbolic link of another user at its name is not followed.
+  const std::string link = detail::ForeignLinkText(L.path);
+  if (!link.empty()) throw Error(link, L.path, {}, Cause::LinkRefused);
   // Only regular files are opened: a pipe would wait for a writer for ever,
   // and a folder or a device is no database.
   const std::string notFile = NotARegularFileReason(L.path);

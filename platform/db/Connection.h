@@ -25,7 +25,9 @@ struct Link;
 // (FailureText): Other for everything else (a refused value, a duplicate
 // key), whose message says it. JournalRefused: a file beside it that is not
 // played back as its journal (JournalGuard.h) keeps it unopened; the
-// message says which and why.
+// message says which and why. LinkRefused: the name is a symbolic link
+// that is not followed (another user's); the message says whose and where
+// it leads, after the file's name.
 enum class Cause {
   Other,
   Full,
@@ -35,7 +37,8 @@ enum class Cause {
   NotADatabase,
   DiskError,
   CannotOpen,
-  JournalRefused
+  JournalRefused,
+  LinkRefused
 };
 
 // A database failure: SQLite's message with the file and the statement or table.

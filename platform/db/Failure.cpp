@@ -20,6 +20,7 @@ std::string CauseText(const Error& e, bool nameFile) {
       return subject + " could not be read or written: a disk error";
     case Cause::CannotOpen: return subject + " cannot be opened";
     case Cause::JournalRefused: return e.message();
+    case Cause::LinkRefused: return subject + " " + e.message();
     case Cause::Other: break;
   }
   return "";

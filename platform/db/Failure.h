@@ -29,7 +29,9 @@ std::string FailureText(std::string_view what, const std::exception& e);
 // starting in lower case: "the file 'a.Sdb' is damaged"; "the file is
 // damaged" when `nameFile` is false or the error names no file. A journal
 // that is not played back is named whatever `nameFile` says ("the file's
-// journal 'a.Sdb-journal' is a folder, not a file; it was left alone").
+// journal 'a.Sdb-journal' is a folder, not a file; it was left alone"), and
+// a link that is not followed is named as the file is ("the file 'a.Sdb'
+// is a symbolic link of another user (nobody) that leads to ...").
 // Empty for a failure of Cause::Other.
 std::string CauseText(const Error& e, bool nameFile);
 

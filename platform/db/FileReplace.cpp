@@ -57,7 +57,17 @@ std::string ReadOnlyReason(const std::string& path) {
 
 // ---- one file ---------------------------------------------------------------
 
+// Refuses a replacement of, or from, the file at `path` when a symbolic
+// link of another user stands at its name (ForeignLinkText).
+static void RefuseForeignLink(const std::string& path, const char* what) {
+  const std::string link = ForeignLinkText(path);
+  if (!link.empty())
+    throw ReplaceError("'" + path + "' " + what + ": it " + link + ".")
+        .WithReason("it " + link + ".");
+}
+
 FileReplacement::FileReplacement(std::string target) : target_(std::move(target)) {
+  RefuseForeignLink(target_, "cannot be replaced");
   real_ = target_;
   std::error_code ec;
   if (fs::is_symlink(fs::symlink_status(target_, ec))) {
@@ -105,6 +115,12 @@ FileReplacement::~FileReplacement() {
 // there, and put in the target's place): it is left as it stands, and the
 // replacement stops.
 void FileReplacement::MakeWorkFile() {
+  // A second name of another file (a hard link) is never a work file: it
+  // stays, and so does the file.
+  struct stat st {};
+  if (::lstat(work_.c_str(), &st) == 0 && HasOtherNames(st))
+    throw WorkFileRefused(
+        "", OtherNamesText() + ", and it is left as it stands (move or remove it).");
   RemoveIfThere(work_);
   for (const char* side : kEngineFileSuffixes) RemoveIfThere(work_ + side);
   if (gWorkFileHook) gWorkFileHook(work_);
@@ -146,6 +162,7 @@ void FileReplacement::RemoveWorkFile() {
 }
 
 void FileReplacement::CopyFrom(const std::string& source) {
+  RefuseForeignLink(source, "cannot be read");
   const std::string notFile = NotARegularFileReason(source);
   if (!notFile.empty()) throw ReplaceError(notFile);
   // Closing a descriptor of a file drops the engine's locks on it, those of

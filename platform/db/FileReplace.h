@@ -48,7 +48,8 @@ class FileReplacement {
   // Starts the replacement of target; a work file left by an earlier,
   // killed replacement of the same target is removed with its journal, and
   // the work file is made new. A symbolic link is replaced by replacing the
-  // file it points to. Throws ReplaceError when the target is not a regular
+  // file it points to, unless it is another user's (ForeignLinkText: it is
+  // refused, naming it). Throws ReplaceError when the target is not a regular
   // file, cannot be written (read-only) or is held by another connection,
   // or when something stands at the work file's name again once it was
   // removed (somebody else's: left as it stands, and named).
@@ -65,7 +66,8 @@ class FileReplacement {
   // copy of source. A database source is copied
   // while a read transaction holds it, so a hot journal beside it is rolled
   // back first and no writer changes it during the copy; any other regular
-  // file is copied as it stands. Throws ReplaceError.
+  // file is copied as it stands. A symbolic link of another user at the
+  // source's name is not followed. Throws ReplaceError.
   void CopyFrom(const std::string& source);
 
   // Puts the work file in the target's place: the work file is flushed to

@@ -87,6 +87,29 @@ std::optional<uid_t> ForeignOwnerOf(const std::string& path) {
   return st.st_uid;
 }
 
+std::string ForeignLinkText(const std::string& path) {
+  struct stat link {};
+  if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return "";
+  if (link.st_uid == ::geteuid()) return "";
+  fs::path folder = fs::path(path).parent_path();
+  if (folder.empty()) folder = ".";
+  struct stat owner {};
+  if (::stat(folder.c_str(), &owner) == 0 && owner.st_uid == link.st_uid) return "";
+  std::string user = LoginNameOf(link.st_uid);
+  if (user.empty()) user = "user id " + std::to_string(link.st_uid);
+  std::error_code ec;
+  const fs::path target = fs::read_symlink(path, ec);
+  return "is a symbolic link of another user (" + user + ")" +
+         (ec ? "" : " that leads to '" + target.string() + "'") +
+         ", so it is not followed; it was left alone";
+}
+
+bool HasOtherNames(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_nlink > 1; }
+
+std::string OtherNamesText() {
+  return "has more than one name (it is a second name, a hard link, of another file)";
+}
+
 int MakeNewFile(const std::string& path, unsigned mode) {
   return ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                 static_cast<mode_t>(mode));

@@ -3,6 +3,7 @@
 // making a file new, removing one, writing one and its folder to the disk).
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <optional>
@@ -52,6 +53,26 @@ std::string LoginNameOf(uid_t uid);
 // when that is another user than the one running this program; none when it
 // is this user's or nothing stands there.
 std::optional<uid_t> ForeignOwnerOf(const std::string& path);
+
+// Why the symbolic link that stands at `path`, if one does, is not followed,
+// in the words that follow the name in a message: "is a symbolic link of
+// another user (nobody) that leads to '<target>', so it is not followed; it
+// was left alone". A link is followed only when it belongs to the user
+// running this program or to the owner of the folder it stands in (the rule
+// the kernel keeps in shared sticky folders when it is switched on): one
+// that somebody else put at the name of a user's data file would have the
+// program read and write whatever file it leads to. "" when no link stands
+// there or it may be followed. Looked at once per file opened or claimed.
+std::string ForeignLinkText(const std::string& path);
+
+// True when the plain file that `st` (as lstat or fstat gave it) describes
+// has more than one name: a second name of another file (a hard link),
+// never a file this program made beside a database file.
+bool HasOtherNames(const struct stat& st);
+
+// The words of it, after the name: "has more than one name (it is a second
+// name, a hard link, of another file)".
+std::string OtherNamesText();
 
 // Makes a new, empty file at `path` with the permissions `mode` (less the
 // process's mask) and opens it to read and write: never through a link, and

@@ -40,14 +40,27 @@ std::string_view DatabaseOf(std::string_view name) {
   return {};
 }
 
+// What the file beside a database named `side` is to it, as a message names
+// it: "the file's journal '<side>'", "the file's write-ahead log '<side>'",
+// "the file's shared-memory index '<side>'".
+std::string NamedSide(std::string_view side) {
+  const char* what = side.ends_with(kWalSuffix)   ? "write-ahead log"
+                     : side.ends_with(kShmSuffix) ? "shared-memory index"
+                                                  : "journal";
+  return "the file's " + std::string(what) + " '" + std::string(side) + "'";
+}
+
 // Why what stands at `side` (as lstat or fstat found it) is not played back
-// as a journal of the database `db`: anything but a plain file, and a plain
+// as a journal of the database `db`: anything but a plain file, a plain
+// file with a second name (a hard link: it is that other file), and a plain
 // file of another user than the one running the program or the database
 // file's owner. "" when it may be played back.
 std::string WhyRefused(std::string_view side, const struct stat& st, std::string_view db) {
-  const std::string named = "the file's journal '" + std::string(side) + "'";
+  const std::string named = NamedSide(side);
   if (!S_ISREG(st.st_mode))
     return named + " is " + detail::KindOf(st.st_mode) + ", not a file; it was left alone";
+  if (detail::HasOtherNames(st))
+    return named + " " + detail::OtherNamesText() + ", so it is not this file's; it was left alone";
   if (st.st_uid == ::geteuid()) return "";
   struct stat owner {};
   if (::stat(std::string(db).c_str(), &owner) == 0 && owner.st_uid == st.st_uid) return "";
@@ -329,11 +342,42 @@ bool OwnFileOfOpenDatabase(std::string_view name) {
   return gOpen.count(db) > 0;
 }
 
+// Why the file beside a database at `side` cannot be removed by the user
+// running the program, so that the database cannot be settled: a file of
+// another user in a folder that lets only the owners remove their files (a
+// sticky one, as a shared folder is), or a folder the user may not write.
+// "" for any other reason (a disk error, which the failure tells).
+std::string WhyNotRemoved(const std::string& side) {
+  const std::string named = NamedSide(side) + " cannot be settled: ";
+  const std::size_t slash = side.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : side.substr(0, slash ? slash : 1);
+  struct stat file {}, dir {};
+  if (::lstat(side.c_str(), &file) == 0 && ::stat(folder.c_str(), &dir) == 0 &&
+      (dir.st_mode & S_ISVTX) != 0 && file.st_uid != ::geteuid() && dir.st_uid != ::geteuid()) {
+    std::string user = detail::LoginNameOf(file.st_uid);
+    if (user.empty()) user = "user id " + std::to_string(file.st_uid);
+    return named + "it belongs to another user (" + user + "), and its folder '" + folder +
+           "' lets only a file's owner remove it, so this user may play it back but not remove "
+           "it; it was left for its owner to open the file";
+  }
+  if (::access(folder.c_str(), W_OK | X_OK) != 0)
+    return named + "this user may not remove files from its folder '" + folder +
+           "'; it was left alone";
+  return "";
+}
+
 // A file beside a database that is not played back is not deleted either.
+// One the engine played back but could not remove keeps the database from
+// being settled: the layer tells why.
 int Delete(sqlite3_vfs*, const char* name, int syncFolder) {
   if (!name || !OwnFileOfOpenDatabase(name) || !LookAt(name, DatabaseOf(name)).empty())
     return SQLITE_IOERR_DELETE;
-  return gReal->xDelete(gReal, name, syncFolder);
+  const int rc = gReal->xDelete(gReal, name, syncFolder);
+  if ((rc & 0xff) == SQLITE_IOERR && rc != SQLITE_IOERR_DELETE_NOENT) {
+    std::string why = WhyNotRemoved(name);
+    if (!why.empty()) tRefusal = {std::string(DatabaseOf(name)), std::move(why)};
+  }
+  return rc;
 }
 
 // The engine asks whether a journal is there before it plays it back: one

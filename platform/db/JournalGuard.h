@@ -10,13 +10,20 @@
 // - The engine deletes no file but the `-journal`, `-wal` or `-shm` of a
 //   database this program has open.
 // - A `-journal`, `-wal` or `-shm` beside a database is played back only
-//   when it is a plain file that belongs to the user running the program or
-//   to the database file's owner. Any other (a file of another user, a
-//   symbolic link, a folder, a pipe, a device) is left alone: the engine
-//   never opens it, reads it or deletes it, and the database is not read.
-//   What stands at such a name is looked at without being opened, and the
-//   file is opened without following a link or waiting on a pipe, so a pipe
-//   there never makes anything wait.
+//   when it is a plain file with one name that belongs to the user running
+//   the program or to the database file's owner. Any other (a file of
+//   another user, a second name of another file, a symbolic link, a folder,
+//   a pipe, a device) is left alone: the engine never opens it, reads it,
+//   writes it or deletes it, and the database is not read. What stands at
+//   such a name is looked at without being opened, and the file is opened
+//   without following a link or waiting on a pipe, so a pipe there never
+//   makes anything wait. A message names each by what it is: the file's
+//   journal, its write-ahead log (`-wal`) or its shared-memory index
+//   (`-shm`).
+// - A journal the engine played back but the user may not remove (the file
+//   owner's, in a shared folder that lets only the owners remove their
+//   files) keeps the database from being settled: the layer tells which and
+//   why, as it tells a journal it refused.
 // Without it, a journal put beside a database by someone else could name any
 // file the user may delete, and the engine would delete that file after
 // playing the journal back; a journal of another user would rewrite or cut
@@ -40,8 +47,9 @@ void InstallJournalGuard();
 std::string JournalRefusal(const std::string& path);
 
 // The refusal the layer made on this thread of a file beside the database
-// the engine opened as `engineName` (sqlite3_db_filename), in the words of
-// JournalRefusal, and forgets it; empty when it made none since.
+// the engine opened as `engineName` (sqlite3_db_filename), or of its
+// removal, in the words of JournalRefusal, and forgets it; empty when it
+// made none since.
 std::string TakeJournalRefusal(const char* engineName);
 
 }  // namespace kelvo::db

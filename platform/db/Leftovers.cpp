@@ -66,7 +66,11 @@ void SweepLeftovers(const std::string& folder) {
       // beside the link).
       // A pipe of that name would wait for a writer: it is not waited on,
       // and a link of that name is not followed.
+      // A file of that name with a second name is another file (a hard link
+      // to it), never a work file: it stays.
       const std::string path = base + target;
+      struct stat st {};
+      if (::lstat((base + name).c_str(), &st) == 0 && HasOtherNames(st)) continue;
       if (!LockLook(path, LockFilePathOf(path)).HeldExclusively(0)) RemoveIfThere(base + name);
       continue;
     }
@@ -76,11 +80,12 @@ void SweepLeftovers(const std::string& folder) {
   for (const std::string& name : locks) {
     // A lock file nobody holds: nobody has the file open or claimed. Kelvo's
     // lock files are plain files; a link of that name is not followed, and
-    // a pipe, a folder or a device of that name is not removed.
+    // a pipe, a folder or a device of that name is not removed, nor a second
+    // name of another file.
     const std::string lockPath = base + name;
     const int fd = ::open(lockPath.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     struct stat st {};
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && !HasOtherNames(st))
       LetGoLockFile(fd, lockPath, false);
     else if (fd >= 0)
       ::close(fd);

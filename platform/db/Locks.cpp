@@ -226,6 +226,12 @@ Lock LockFileWith(const std::string& lockPath, short type, off_t start, off_t le
       lock.refused = "is not a file";
       return lock;
     }
+    // A second name of another file is that file, never a lock file.
+    if (HasOtherNames(st)) {
+      ::close(fd);
+      lock.refused = OtherNamesText();
+      return lock;
+    }
     if (!SetLock(fd, type, start, len)) {
       lock.error = errno;
       ::close(fd);
@@ -270,6 +276,20 @@ LockLook::LockLook(const std::string& path, const std::string& lockPath, int loc
 LockLook::~LockLook() {
   if (!ownLock_ && lock_ >= 0) ::close(lock_);
   if (!ownFile_) CloseFile(file_);
+}
+
+std::optional<LockLook::Holder> LockLook::HolderOf(off_t byte) const {
+  for (const auto& [fd, at] : {std::pair{lock_, byte}, std::pair{file_, kFileClaimAt + byte}}) {
+    if (fd < 0) continue;
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = at;
+    fl.l_len = 1;
+    if (::fcntl(fd, F_OFD_GETLK, &fl) != 0 || fl.l_type == F_UNLCK) continue;
+    return Holder{fl.l_type == F_WRLCK, fl.l_pid > 0 ? fl.l_pid : 0};
+  }
+  return std::nullopt;
 }
 
 bool LockLook::HeldExclusively(off_t byte) const {
@@ -366,6 +386,18 @@ std::string HolderElsewhere(const std::string& path, const std::string& lockPath
   const std::string foreign = ForeignLockFileText(lockPath);
   if (!who.empty() && !foreign.empty()) who += " (" + foreign + ")";
   return who;
+}
+
+std::string ProcessText(pid_t pid) {
+  if (pid <= 0) return "";
+  const std::string proc = "/proc/" + std::to_string(pid);
+  std::string name;
+  std::getline(std::ifstream(proc + "/comm"), name);
+  std::string text = name.empty() ? "" : "the program '" + name + "', ";
+  text += "process " + std::to_string(pid);
+  struct stat st {};
+  if (::stat(proc.c_str(), &st) == 0) text += ", of " + UserText(st.st_uid);
+  return text;
 }
 
 std::string InUseText(const std::string& path, const std::string& who) {

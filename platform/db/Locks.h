@@ -77,7 +77,8 @@ struct Lock {
 // pipe or a device of that name is locked, made or removed: `refused` says
 // so, naming it. The lock file is removed by its last holder, so a lock
 // taken on a file that was removed meanwhile is taken again on the file
-// that now stands there.
+// that now stands there. A file of that name with a second name (a hard
+// link) is another file, and is refused as well.
 Lock LockFileWith(const std::string& lockPath, short type, off_t start, off_t len);
 
 // Why an operation on a file stops: its lock file `lockPath` is no lock file
@@ -116,6 +117,16 @@ class LockLook {
   // True when another holds the claim byte (0: open or replaced, 1: written
   // by a run) exclusively, on the lock file or on the file.
   bool HeldExclusively(off_t byte) const;
+  // A lock another holds on the claim byte, on the lock file or on the
+  // file, that refuses a write claim there: whether it is exclusive, and
+  // the process that holds it as the system's list of locks gives it (0
+  // when the list names none: a lock of an open file, which belongs to no
+  // one process). None when nobody holds one.
+  struct Holder {
+    bool exclusive = false;
+    pid_t pid = 0;
+  };
+  std::optional<Holder> HolderOf(off_t byte) const;
 
  private:
   int lock_, file_;
@@ -159,6 +170,11 @@ std::string HolderHere(const Held& held);
 // file where it has one: its own locks do not count); "" for an open
 // connection, or nobody.
 std::string HolderElsewhere(const std::string& path, const std::string& lockPath, int lockFd);
+
+// The process `pid` as a message names it: "the program 'sleep', process
+// 4242, of the user 'nobody'", with what of it the system tells; "" when
+// `pid` is 0 or less.
+std::string ProcessText(pid_t pid);
 
 // "The file '<path>' is in use" and who holds it: `who` starts with ": " or
 // is a phrase joined with a blank ("by another window of this program").

@@ -4,6 +4,7 @@
 #include "platform/db/OpenMark.h"
 
 #include "platform/db/BusyTimeout.h"
+#include "platform/db/FileSteps.h"
 #include "platform/db/Leftovers.h"
 #include "platform/db/Locks.h"
 #include "platform/db/SetFile.h"
@@ -73,6 +74,11 @@ Held MarkOpen(const std::string& path) {
 OpenMark::OpenMark(const std::string& path) {
   const std::string key = KeyOf(path);
   if (key.empty()) return;
+  // A symbolic link of another user at its name is not followed: neither
+  // the folder of the file it leads to is swept, nor that file marked.
+  if (const std::string link = ForeignLinkText(path); !link.empty())
+    throw ReplaceError("'" + path + "' cannot be used: it " + link + ".")
+        .WithReason("it " + link + ".");
   std::lock_guard<std::mutex> guard(gMutex);
   SweepFolderOnce(key);
   auto it = FindHeld(key, IdOf(path));

@@ -26,8 +26,10 @@ namespace kelvo::db {
 // Holds the open mark of one database file for as long as it lives. Every
 // Connection holds one; a run holds one on every file it reads for its
 // whole length. Waits BusyTimeout() while a replacement of the file is
-// under way, then throws ReplaceError (in use). A set whose replacement a
-// killed program left unfinished beside the file is put back whole first.
+// under way, then throws ReplaceError (in use). A symbolic link of another
+// user at the name is not followed (ForeignLinkText): ReplaceError naming
+// it. A set whose replacement a killed program left unfinished beside the
+// file is put back whole first.
 class OpenMark {
  public:
   explicit OpenMark(const std::string& path);

@@ -112,6 +112,19 @@ std::string WhyNotThisUsers(const std::string& what, const std::string& path) {
   return ForeignOwnerOf(path) ? what + " belongs to another user" : "";
 }
 
+// Why the plain file at `path`, if one stands there, has a name too many
+// for a file this program made beside a database file; "" when it has not.
+// `alsoAt` is the one other name it may have: the old copy of a set keeps
+// the old file as a second name of its target until the new file is put
+// in its place.
+std::string WhyOtherNames(const std::string& what, const std::string& path,
+                          const std::string& alsoAt = {}) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !HasOtherNames(st)) return "";
+  if (!alsoAt.empty() && st.st_nlink == 2 && IdOf(alsoAt) == IdOf(path)) return "";
+  return what + " " + OtherNamesText();
+}
+
 // Names a set file left alone, once per path and process (the sweep and
 // every open of the file beside it meet it again).
 void LogLeftAlone(const std::string& setPath, const std::string& why) {
@@ -204,6 +217,7 @@ std::string WhyLeftAlone(const std::string& setPath, SetFileState state,
                          const ReplacementSet& set) {
   if (state == SetFileState::NotASetFile) return "it is not a set file of KELVO";
   if (const std::string why = WhyNotThisUsers("it", setPath); !why.empty()) return why;
+  if (const std::string why = WhyOtherNames("it", setPath); !why.empty()) return why;
   std::string own;
   if (!HasSuffix(setPath, kSetFileSuffix, &own) || !IsKelvoFileName(NameOf(own)))
     return "it is not beside a file of a KELVO kind";
@@ -218,6 +232,7 @@ std::string WhyLeftAlone(const std::string& setPath, SetFileState state,
       const std::string kept = ReplacedOldPathOf(m.path);
       why = WhyNotAPlainFile("its member's old copy '" + kept + "'", kept);
       if (why.empty()) why = WhyNotThisUsers("its member's old copy '" + kept + "'", kept);
+      if (why.empty()) why = WhyOtherNames("its member's old copy '" + kept + "'", kept, m.path);
     }
     if (!why.empty()) return why;
   }

@@ -62,9 +62,12 @@ std::string CanonicalFolderOf(const std::string& path);
 
 // Why the set file at `setPath`, read as `state` and `set`, is not one this
 // program acts on; "" when it is. A set file is acted on only when it is a
-// set file of Kelvo, whole or cut short, beside a file of a Kelvo kind whose
-// name it bears, and every member it names is a file of a Kelvo kind in its
-// own folder: a set file planted there can then reach no file elsewhere.
+// set file of Kelvo, whole or cut short, of this user's and with one name,
+// beside a file of a Kelvo kind whose name it bears, and every member it
+// names is a file of a Kelvo kind in its own folder whose old copy, if any,
+// is a plain file of this user's with no name but its own (and its
+// member's, before the member is replaced): a set file planted there can
+// then reach no file elsewhere.
 std::string WhyLeftAlone(const std::string& setPath, SetFileState state,
                          const ReplacementSet& set);
 

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <mutex>
+#include <optional>
 
 namespace kelvo::db {
 
@@ -22,6 +23,24 @@ namespace {
 std::string RunWritingText(const std::string& path, const std::string& lockPath) {
   const std::string foreign = ForeignLockFileText(lockPath);
   return "a run is writing '" + path + "'" + (foreign.empty() ? "" : " (" + foreign + ")");
+}
+
+// Why a writer claim on the file `path` is refused by a lock another holds
+// on its claim byte (on the lock file `lockPath` or on the file; `lockFd`
+// and `fileFd` are this process's own descriptors of them, or -1): a run
+// writing it holds the byte exclusively; a shared lock there is no run's
+// of this program but another program's that holds the file, named by its
+// process and owner where the system's list of locks gives them.
+std::string ClaimRefusedText(const std::string& path, const std::string& lockPath, int lockFd,
+                             int fileFd) {
+  std::optional<LockLook::Holder> holder;
+  {
+    const LockLook look(path, lockPath, lockFd, fileFd);
+    holder = look.HolderOf(1);
+  }
+  if (!holder || holder->exclusive) return RunWritingText(path, lockPath);
+  const std::string process = ProcessText(holder->pid);
+  return "another program holds '" + path + "'" + (process.empty() ? "" : " (" + process + ")");
 }
 
 // Why the lock file at `lockPath` cannot be opened or made (`error`): its
@@ -41,9 +60,12 @@ bool ClaimHeld(Held& held, const std::string& path, std::string& why) {
   }
   if (!SetLock(held.fd, F_WRLCK, 1, 1)) {
     const int error = errno;
-    why = error == EAGAIN || error == EACCES ? RunWritingText(path, held.lockPath)
-          : error == EBADF ? LockFileFailureText(held.lockPath, EACCES)
-                           : "'" + held.lockPath + "' cannot be locked: " + SystemErrorText(error);
+    if (error == EAGAIN || error == EACCES)
+      why = ClaimRefusedText(path, held.lockPath, held.fd, held.fileFd);
+    else if (error == EBADF)
+      why = LockFileFailureText(held.lockPath, EACCES);
+    else
+      why = "'" + held.lockPath + "' cannot be locked: " + SystemErrorText(error);
     return false;
   }
   // A file made since it was opened is claimed on itself from now on.
@@ -54,7 +76,7 @@ bool ClaimHeld(Held& held, const std::string& path, std::string& why) {
   }
   if (!SetFileClaim(held.fileFd, F_WRLCK, 1, 1)) {
     SetLock(held.fd, F_UNLCK, 1, 1);
-    why = RunWritingText(path, held.lockPath);
+    why = ClaimRefusedText(path, held.lockPath, held.fd, held.fileFd);
     return false;
   }
   return true;
@@ -66,14 +88,14 @@ bool ClaimNew(Held& held, const std::string& path, std::string& why) {
   const Lock lock = LockFileWith(held.lockPath, F_WRLCK, 1, 1);
   if (lock.fd < 0) {
     why = !lock.refused.empty() ? LockRefusedReason(held.lockPath, lock.refused)
-          : lock.busy           ? RunWritingText(path, held.lockPath)
+          : lock.busy           ? ClaimRefusedText(path, held.lockPath, -1, -1)
                                 : LockFileFailureText(held.lockPath, lock.error);
     return false;
   }
   const FileClaim claim = ClaimFileWith(path, F_WRLCK, 1, 1);
   if (claim.busy) {
+    why = ClaimRefusedText(path, held.lockPath, lock.fd, -1);
     LetGoLockFile(lock.fd, held.lockPath, lock.made);
-    why = RunWritingText(path, held.lockPath);
     return false;
   }
   held.fd = lock.fd;
@@ -93,6 +115,11 @@ std::string LockFileOwnerText(const std::string& path) {
 
 std::unique_ptr<WriterClaim> WriterClaim::TryClaim(const std::string& path, std::string& why,
                                                    Scope scope) {
+  // A symbolic link of another user at its name is not followed.
+  if (const std::string link = ForeignLinkText(path); !link.empty()) {
+    why = "'" + path + "' " + link;
+    return nullptr;
+  }
   const std::string key = KeyOf(path);
   std::lock_guard<std::mutex> guard(gMutex);
   auto it = FindHeld(key, IdOf(path));

@@ -16,8 +16,9 @@ namespace kelvo::db {
 class WriterClaim {
  public:
   enum class Scope { Run, Batch };
-  // Claims the file; nullptr with `why` set when another claim holds it or
-  // the lock file cannot be made.
+  // Claims the file; nullptr with `why` set when another claim holds it, the
+  // lock file cannot be made, or a symbolic link of another user stands at
+  // its name (which is not followed).
   static std::unique_ptr<WriterClaim> TryClaim(const std::string& path, std::string& why,
                                                Scope scope = Scope::Run);
   ~WriterClaim();

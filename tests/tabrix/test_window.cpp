@@ -230,6 +230,37 @@ TEST_F(TabrixWindow, GoOnAFileWithAJournalNotOfTheUserNamesItAndChangesNothing) 
   }
 }
 
+// Go on a name in a shared folder that another user made a symbolic link to
+// the user's private file: the link is not followed. The message names it,
+// its owner and where it leads; the private file keeps every byte and the
+// link stays.
+TEST_F(TabrixWindow, GoOnAnotherUsersLinkToAPrivateFileNamesItAndChangesNothing) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+  ASSERT_EQ(::chmod(data.c_str(), 01777), 0);
+  fs::create_directories(dir / "private");
+  const std::string mine = dir / "private/Mine.Xdb", link = data + "/Shared.Xdb";
+  MakeDb(mine, kOldSql);
+  fs::create_symlink(mine, link);
+  ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
+  const std::string before = Bytes(mine);
+  window->lblConvert->setText(QString::fromStdString(link));
+  ui.messages.clear();
+  ui.answers = {ui::Answer::No, ui::Answer::No};
+  Click(window->CmdGo);
+  ASSERT_FALSE(ui.messages.empty());
+  const std::string& text = ui.messages.back().text;
+  EXPECT_NE(text.find("'" + link + "'"), std::string::npos) << text;
+  EXPECT_NE(text.find("is a symbolic link of another user (nobody) that leads to '" + mine +
+                      "', so it is not followed"),
+            std::string::npos)
+      << text;
+  EXPECT_TRUE(text.ends_with("Database not changed.")) << text;
+  EXPECT_EQ(Bytes(mine), before);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_FALSE(fs::exists(db::ReplacementWorkPathOf(mine)));
+  EXPECT_FALSE(fs::exists(db::ReplacementWorkPathOf(link)));
+}
+
 TEST_F(TabrixWindow, RenameOldDatabaseKeepsACopyAndACancelledNameDoesNothing) {
   const std::string before = Bytes(old);
   window->lblConvert->setText(QString::fromStdString(old));

@@ -1,6 +1,8 @@
 // Runs of whole experiments on fixture files: endings (completed, cancelled,
 // missing files, weather gaps and ends) and the results they leave.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -936,11 +938,64 @@ TEST(RunExperiment, LockFilesAreNeverFollowed) {
   EXPECT_FALSE(std::filesystem::exists(f.Wdb + "-lock"));
 }
 
+// A program of another user that may only read the results file and holds
+// a shared lock on the byte a run claims is no run: the run is refused
+// before it deletes anything, saying that another program holds the file,
+// with its process and owner; the results file keeps its results.
+TEST(RunExperiment, AnotherProgramHoldingTheResultsFileIsNamedAndNotTakenForARun) {
+  if (::geteuid() != 0) GTEST_SKIP() << "running as another user needs root";
+  RunFiles f("heldbyanother");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, 1);
+  AddFallow(f);
+  f.Run();
+  ASSERT_EQ(StatusWindow().Caption(), " Run completed.");
+  const std::string bytes = kelvo::test::Bytes(f.Rdb);
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int fd = ::setgid(65534) == 0 && ::setuid(65534) == 0 ? ::open(f.Rdb.c_str(), O_RDONLY)
+                                                                : -1;
+    struct flock fl {};
+    fl.l_type = F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0x50000001;
+    fl.l_len = 1;
+    if (fd >= 0 && ::fcntl(fd, F_SETLK, &fl) == 0) (void)!::write(ready[1], "y", 1);
+    ::pause();
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  f.Run();
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
+  const std::string said = "* FATAL ERROR: The results file '" + f.Rdb +
+                           "' cannot be reserved for the run: another program holds '" + f.Rdb +
+                           "' (the program '";
+  const std::string whose = "', process " + std::to_string(pid) + ", of the user 'nobody').";
+  int named = 0;
+  for (const std::string& line : ErrorLines()) {
+    EXPECT_EQ(line.find("a run is writing"), std::string::npos) << line;
+    if (line.rfind(said, 0) == 0 && line.ends_with(whose)) ++named;
+  }
+  EXPECT_EQ(named, 1);
+  EXPECT_TRUE(kelvo::test::Bytes(f.Rdb) == bytes) << "the results file changed";
+}
+
 // A journal beside a file of the run that is not the user's own (another
 // user's journal, which would cut the results file to its first page; a
-// pipe; a link) is left alone: the run ends with one fatal report that names
-// it and says what it is, the file keeps every byte and the results file its
-// old results, which the report says; nothing waits.
+// pipe; a link; a second name of a user's file, which would be cut to
+// nothing) is left alone, and so is another user's link at the name of a
+// file of the run: the run ends with one fatal report, an expected refusal
+// that names the file by its kind, and the journal, log or link and what it
+// is; the file keeps every byte and the results file its old results, which
+// the report says; nothing waits.
 TEST(RunExperiment, AJournalNotOfTheUserStopsTheRunAndIsNamed) {
   kelvo::test::NoWaiting noWaiting;
   RunFiles f("journals");
@@ -951,35 +1006,58 @@ TEST(RunExperiment, AJournalNotOfTheUserStopsTheRunAndIsNamed) {
   ASSERT_EQ(StatusWindow().Caption(), " Run completed.");
   const long rows = f.Count("SELECT COUNT(*) FROM [Results]");
   ASSERT_GT(rows, 300);
+  const std::string elsewhere = f.Folder + "/elsewhere";
+  std::ofstream(elsewhere) << '\0' << std::string(10003, 'n');
+  const std::string secondName =
+      "has more than one name (it is a second name, a hard link, of another file)";
+  const std::string othersLink =
+      "is a symbolic link of another user (nobody) that leads to '" + elsewhere + "'";
   const struct {
-    std::string file, side, says;
+    std::string kind, file, side, says;
   } cases[] = {
-      {f.Rdb, "-journal", "belongs to another user (nobody)"},
-      {f.Rdb, "-journal", "is a pipe (FIFO), not a file"},
-      {f.Wdb, "-wal", "is a symbolic link, not a file"},
+      {"Results database", f.Rdb, "-journal", "the file's journal '" + f.Rdb +
+                                                  "-journal' belongs to another user (nobody)"},
+      {"Results database", f.Rdb, "-journal",
+       "the file's journal '" + f.Rdb + "-journal' is a pipe (FIFO), not a file"},
+      {"Weather database", f.Wdb, "-wal",
+       "the file's write-ahead log '" + f.Wdb + "-wal' is a symbolic link, not a file"},
+      {"Results database", f.Rdb, "-journal",
+       "the file's journal '" + f.Rdb + "-journal' " + secondName},
+      {"Soil database", f.Sdb, "", "the file " + othersLink},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.side + " " + c.says);
+    SCOPED_TRACE(c.says);
     const bool others = c.says.find("another user") != std::string::npos;
     if (others && ::geteuid() != 0) continue;  // giving a file to another user needs root
     const std::string side = c.file + c.side;
-    const std::string bytes = kelvo::test::Bytes(c.file);
-    if (others) {
+    const std::string bytes = kelvo::test::Bytes(c.file), theirs = kelvo::test::Bytes(elsewhere);
+    if (c.side.empty()) {
+      std::filesystem::rename(c.file, c.file + ".mine");
+      std::filesystem::create_symlink(elsewhere, c.file);
+      ASSERT_EQ(::lchown(c.file.c_str(), 65534, 65534), 0);
+    } else if (others) {
       kelvo::test::WriteEmptyJournal(side, 1);
       ASSERT_EQ(::chown(side.c_str(), 65534, 65534), 0);
     } else if (c.says.find("pipe") != std::string::npos) {
       ASSERT_EQ(::mkfifo(side.c_str(), 0600), 0);
+    } else if (c.says.find(secondName) != std::string::npos) {
+      ASSERT_EQ(::link(elsewhere.c_str(), side.c_str()), 0);
     } else {
-      std::ofstream(f.Folder + "/elsewhere") << "a user's file";
-      std::filesystem::create_symlink(f.Folder + "/elsewhere", side);
+      std::filesystem::create_symlink(elsewhere, side);
     }
     f.Run();
     EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
     int named = 0;
     for (const std::string& line : ErrorLines()) {
       kelvo::test::ExpectNoEngineText(line, side);
-      if (line.find("'" + side + "' " + c.says) == std::string::npos) continue;
+      EXPECT_EQ(line.find("unexpected"), std::string::npos) << line;
+      if (line.find(c.says) == std::string::npos) continue;
       ++named;
+      EXPECT_EQ(line.rfind("* FATAL ERROR: " + c.kind + " '" + c.file + "' cannot be used: " +
+                               c.says,
+                           0),
+                0u)
+          << line;
       if (c.file == f.Rdb) {
         EXPECT_NE(line.find("The results file keeps the results it held before this run."),
                   std::string::npos)
@@ -987,9 +1065,15 @@ TEST(RunExperiment, AJournalNotOfTheUserStopsTheRunAndIsNamed) {
       }
     }
     EXPECT_EQ(named, 1);
+    EXPECT_TRUE(kelvo::test::Bytes(elsewhere) == theirs) << "the user's other file changed";
+    if (c.side.empty()) {
+      std::filesystem::remove(c.file);
+      std::filesystem::rename(c.file + ".mine", c.file);
+    } else {
+      EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(side)));
+      std::filesystem::remove(side);
+    }
     EXPECT_TRUE(kelvo::test::Bytes(c.file) == bytes) << "the file changed";
-    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(side)));
-    std::filesystem::remove(side);
     EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), rows);
   }
   f.Run();

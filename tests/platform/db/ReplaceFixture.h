@@ -88,6 +88,7 @@ class HoldingChild {
   HoldingChild(const HoldingChild&) = delete;
   HoldingChild& operator=(const HoldingChild&) = delete;
   bool Ready() const { return ok_; }
+  pid_t Pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;

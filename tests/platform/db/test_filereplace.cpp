@@ -14,6 +14,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/FileCopy.h"
 #include "platform/db/FileReplace.h"
+#include "platform/db/Leftovers.h"
 #include "platform/db/WriterClaim.h"
 #include "support/Files.h"
 #include "support/KilledWriter.h"
@@ -169,7 +170,8 @@ TEST_F(FileReplace, FileInUseOrMissingSourceLeavesTheTargetAsItWas) {
 // yet), or put in place of the work file once it was made, is neither
 // written through nor renamed over the target. The replacement stops,
 // naming the work file; the target, the file the link leads to and the
-// link stay as they were, and nothing is made where it points.
+// link stay as they were, and nothing is made where it points. A second
+// name of another file there is that file, and stays as well.
 TEST_F(FileReplace, AWorkFileIsMadeNewAndGoesInOnlyWhileItIsTheFileMade) {
   fs::create_directories(dir / "elsewhere");
   const std::string thesis = dir / "elsewhere/thesis.txt", made = dir / "elsewhere/made";
@@ -213,6 +215,19 @@ TEST_F(FileReplace, AWorkFileIsMadeNewAndGoesInOnlyWhileItIsTheFileMade) {
     EXPECT_TRUE(fs::is_symlink(work));
     fs::remove(work);
   }
+  // A second name of the user's file at the work file's name (a hard link)
+  // is that file, never a work file: it stays, through the sweep of the
+  // folder's leftovers too, and the replacement stops, naming it.
+  ASSERT_EQ(::link(thesis.c_str(), work.c_str()), 0);
+  EXPECT_EQ(CopyFileReplacing(templ, target),
+            "'" + target + "' cannot be replaced: its work file '" + work +
+                "' has more than one name (it is a second name, a hard link, of another file), "
+                "and it is left as it stands (move or remove it).");
+  SweepLeftovers(dir.path.string());
+  EXPECT_TRUE(Bytes(target) == before) << "the target was replaced";
+  EXPECT_EQ(fs::hard_link_count(thesis), 2u);
+  EXPECT_TRUE(Bytes(thesis) == "the thesis");
+  fs::remove(work);
   EXPECT_EQ(CopyFileReplacing(templ, target), "");
   EXPECT_EQ(Count(target, "Other"), 3);
 }

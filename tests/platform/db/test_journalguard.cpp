@@ -4,10 +4,11 @@
 // rolled back and deletes nothing, whichever way the file is opened; and the
 // engine deletes no file but an open database's own journal. A journal, log
 // or index beside a database that is not a plain file of the user or of the
-// file's owner is left alone, and the file unopened, with a message naming
-// it; nothing waits on a pipe.
+// file's owner with one name is left alone, and the file unopened, with a
+// message naming it as what it is; nothing waits on a pipe.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,9 +16,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "support/KilledWriter.h"
 #include "support/NoWaiting.h"
@@ -134,7 +137,9 @@ enum class Planted {
   LinkJournal,
   FolderJournal,
   PipeJournal,
-  PipeWal
+  PipeWal,
+  SecondNameJournal,  // a second name of a user's file, its first byte 0
+  SecondNameWal,      // a second name of a user's file, and of another as the index
 };
 enum class Met {
   OpenReadWrite,
@@ -152,6 +157,17 @@ struct PlantedCase {
   const char* says;  // what the message says it is
 };
 
+// What the message calls the file beside the database of each name.
+std::string Noun(const std::string& side) {
+  if (side == "-wal") return "the file's write-ahead log";
+  if (side == "-shm") return "the file's shared-memory index";
+  return "the file's journal";
+}
+
+constexpr char kSecondName[] =
+    "has more than one name (it is a second name, a hard link, of another file), so it is not "
+    "this file's; it was left alone";
+
 constexpr PlantedCase kPlanted[] = {
     {"a journal of another user", Planted::OthersJournal, "-journal",
      "belongs to another user (nobody), so it is not played back into the file"},
@@ -163,6 +179,10 @@ constexpr PlantedCase kPlanted[] = {
     {"a journal that is a folder", Planted::FolderJournal, "-journal", "is a folder, not a file"},
     {"a journal that is a pipe", Planted::PipeJournal, "-journal", "is a pipe (FIFO), not a file"},
     {"a log that is a pipe", Planted::PipeWal, "-wal", "is a pipe (FIFO), not a file"},
+    {"a journal that is a second name of a user's file", Planted::SecondNameJournal, "-journal",
+     kSecondName},
+    {"a log and an index that are second names of a user's files", Planted::SecondNameWal, "-wal",
+     kSecondName},
 };
 
 bool OfAnotherUser(Planted p) {
@@ -200,6 +220,21 @@ void Plant(const PlantedCase& c, const std::string& db, const std::string& other
     case Planted::PipeWal:
       ASSERT_EQ(::mkfifo(side.c_str(), 0600), 0);
       break;
+    case Planted::SecondNameJournal:
+    case Planted::SecondNameWal: {
+      // Files of the user's own, private ones among them: taken as the
+      // journal, the first would be cut to nothing; as the log and its
+      // index, the second would be overwritten with the index.
+      const std::string notes = other + "/notes", index = other + "/index";
+      std::ofstream(notes) << '\0' << std::string(10003, 'n');
+      ASSERT_EQ(::chmod(notes.c_str(), 0600), 0);
+      ASSERT_EQ(::link(notes.c_str(), side.c_str()), 0);
+      if (c.planted == Planted::SecondNameWal) {
+        std::ofstream(index) << std::string(32768, 'i');
+        ASSERT_EQ(::link(index.c_str(), (db + "-shm").c_str()), 0);
+      }
+      break;
+    }
   }
   if (OfAnotherUser(c.planted)) {
     ASSERT_EQ(::lchown(side.c_str(), 65534, 65534), 0);
@@ -217,7 +252,8 @@ std::string StandsAt(const std::string& path) {
 }
 
 // A journal, log or index beside a database that is no plain file of the
-// user's or of the file's owner is left alone, whichever way the file is met
+// user's or of the file's owner with one name (a second name of a user's
+// file, a hard link, is that file) is left alone, whichever way the file is met
 // (opened, read again by a connection opened before it was put there,
 // written by a transaction begun before, replaced, or opened by the engine
 // alone): the file is not opened, the message names what stands there once
@@ -249,7 +285,8 @@ TEST(JournalGuard, AJournalNotOfTheUserIsLeftAloneAndTheFileUnopened) {
       }
       const std::string bytes = Bytes(db);
       Plant(c, db, other.path.string());
-      const std::string planted = StandsAt(side);
+      std::vector<std::string> planted;
+      for (const char* s : {"-journal", "-wal", "-shm"}) planted.push_back(StandsAt(db + s));
 
       std::string message;
       switch (met) {
@@ -291,15 +328,17 @@ TEST(JournalGuard, AJournalNotOfTheUserIsLeftAloneAndTheFileUnopened) {
       }
       before.reset();
       SCOPED_TRACE(message);
-      const std::string named = "'" + side + "' " + c.says;
-      EXPECT_NE(message.find(named), std::string::npos);
+      const std::string named = Noun(c.side) + " '" + side + "' " + c.says;
+      EXPECT_NE(message.find(named), std::string::npos) << named;
       EXPECT_EQ(message.find("'" + side + "'"), message.rfind("'" + side + "'"));
       for (const char* engine : {"disk I/O error", "readonly database", "unable to open"})
         EXPECT_EQ(message.find(engine), std::string::npos) << engine;
       const std::string after = Bytes(db);
       EXPECT_TRUE(after == bytes) << "the file changed: " << bytes.size() << " -> " << after.size()
                                   << " bytes";
-      EXPECT_TRUE(StandsAt(side) == planted) << "what stands beside it changed";
+      std::vector<std::string> beside;
+      for (const char* s : {"-journal", "-wal", "-shm"}) beside.push_back(StandsAt(db + s));
+      EXPECT_TRUE(beside == planted) << "what stands beside it changed";
       EXPECT_FALSE(fs::exists(db + "-lock"));
     }
 }
@@ -344,6 +383,72 @@ TEST(JournalGuard, AJournalOfTheUserOrOfTheFilesOwnerIsPlayedBack) {
     EXPECT_EQ(Count(db, "SELECT count(*) FROM wal_writer"), 40);
     EXPECT_EQ(test::IntegrityCheck(db), "ok");
   }
+}
+
+// Runs `open` in a child process as the user `uid`, and gives back what it
+// said.
+std::string AsUser(uid_t uid, const std::function<std::string()>& open) {
+  int said[2];
+  if (::pipe(said) != 0) return "no pipe";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(said[0]);
+    const std::string text =
+        ::setgid(uid) == 0 && ::setuid(uid) == 0 ? open() : "no other user";
+    (void)!::write(said[1], text.data(), text.size());
+    _exit(0);
+  }
+  ::close(said[1]);
+  std::string told;
+  char buffer[1024];
+  for (ssize_t n; (n = ::read(said[0], buffer, sizeof buffer)) > 0;) told.append(buffer, n);
+  ::close(said[0]);
+  ::waitpid(pid, nullptr, 0);
+  return told;
+}
+
+// In a shared sticky folder, the journal a killed writer left beside its
+// file, both of the file's owner and both writable by everybody, may be
+// played back by another user but not removed by them (the folder lets
+// only the owners remove their files). Opening the file as that user
+// names the journal and why it cannot be settled; the journal stays for
+// the owner, who plays it back.
+TEST(JournalGuard, AJournalTheUserMayPlayBackButNotRemoveIsNamed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "running as another user needs root";
+  TempDir data;
+  const std::string shared = fs::canonical(data.path).string() + "/shared";
+  fs::create_directories(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const std::string db = shared + "/Bench.Rdb", journal = db + "-journal";
+  MakeDb(db, 200);
+  ASSERT_TRUE(test::KillWriterMidTransaction(db));
+  for (const std::string& f : {db, journal}) {
+    ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(f.c_str(), 0666), 0);
+  }
+  for (const auto mode : {Connection::Mode::ReadWrite, Connection::Mode::ReadOnly}) {
+    // A user who is neither the owner nor the one who runs the test.
+    const std::string said = AsUser(54321, [&]() -> std::string {
+      try {
+        Connection c(db, mode);
+        c.QueryValue("SELECT count(*) FROM Results");
+        return "opened";
+      } catch (const Error& e) {
+        return FailureText("The file '" + db + "' could not be read", e);
+      }
+    });
+    EXPECT_EQ(said, "The file '" + db + "' could not be read: the file's journal '" + journal +
+                        "' cannot be settled: it belongs to another user (nobody), and its "
+                        "folder '" + shared +
+                        "' lets only a file's owner remove it, so this user may play it back but "
+                        "not remove it; it was left for its owner to open the file.");
+    EXPECT_TRUE(fs::exists(journal));
+  }
+  const std::string rows =
+      AsUser(65534, [&] { return std::to_string(Count(db, "SELECT count(*) FROM Results")); });
+  EXPECT_EQ(rows.substr(0, rows.find('.')), "200");
+  EXPECT_FALSE(fs::exists(journal));
+  EXPECT_EQ(test::IntegrityCheck(db), "ok");
 }
 
 // A journal of another user put beside the file while a replacement waits

@@ -236,6 +236,68 @@ TEST_F(Leftovers, AnOldCopyThatIsALinkIsNeverPutBack) {
   EXPECT_EQ(Bytes(setFile), text);
 }
 
+// A set file, and the old copies it names, with a second name (a hard link
+// to a file of the user's elsewhere) are that other file, not this
+// program's: a set planted to put a private file back over a shared one
+// (whose later writes would then go into the private file), and a set file
+// that would remove the file it names as made by the set, are left alone
+// and named, and every file keeps its rows. The one second name an old
+// copy has of its own (its member's, while a killed set had not yet put the
+// new file in) is still settled.
+TEST_F(Leftovers, ASetFileOrAnOldCopyWithASecondNameIsLeftAlone) {
+  fs::create_directories(dir / "shared");
+  fs::create_directories(dir / "private");
+  const std::string shared = fs::canonical(dir / "shared").string();
+  const std::string secret = fs::canonical(dir / "private").string() + "/Mine.Xdb";
+  const std::string notes = fs::canonical(dir / "private").string() + "/notes.txt";
+  const std::string xdb = shared + "/Bench.Xdb", rdb = shared + "/Bench.Rdb";
+  MakeDb(secret, "Results", 5);
+  MakeDb(xdb, "Results", 9);
+  MakeDb(rdb, "Results", 7);
+  ASSERT_EQ(::link(secret.c_str(), ReplacedOldPathOf(xdb).c_str()), 0);
+  const std::string xdbSet = xdb + ".set~", rdbSet = rdb + ".set~";
+  const std::string xdbText =
+      SetFileText('P', {"1 " + IdText(xdb) + " " + IdText(secret) + " " + xdb});
+  std::ofstream(xdbSet) << xdbText;
+  const std::string rdbText = SetFileText('P', {MadeMember(rdb)});
+  std::ofstream(notes) << rdbText;
+  ASSERT_EQ(::link(notes.c_str(), rdbSet.c_str()), 0);
+
+  ::testing::internal::CaptureStderr();
+  SweepLeftovers(shared);
+  { FileReplacement replacing(xdb); }
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  const std::string twoNames =
+      "has more than one name (it is a second name, a hard link, of another file)";
+  EXPECT_NE(log.find("The set file '" + xdbSet + "' is left alone: its member's old copy '" +
+                     ReplacedOldPathOf(xdb) + "' " + twoNames),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("The set file '" + rdbSet + "' is left alone: it " + twoNames),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(Count(xdb, "Results"), 9);
+  EXPECT_EQ(Count(rdb, "Results"), 7);
+  EXPECT_EQ(Count(secret, "Results"), 5);
+  EXPECT_EQ(fs::hard_link_count(secret), 2u);
+  EXPECT_EQ(Bytes(xdbSet), xdbText);
+  EXPECT_EQ(Bytes(notes), rdbText);
+  EXPECT_EQ(fs::hard_link_count(notes), 2u);
+
+  // A set killed after its old file was kept as a second name of its
+  // member, before the new file went in: settled, the member keeps its file.
+  const std::string sdb = shared + "/Bench.Sdb";
+  MakeDb(sdb, "Results", 4);
+  ASSERT_EQ(::link(sdb.c_str(), ReplacedOldPathOf(sdb).c_str()), 0);
+  std::ofstream(sdb + ".set~") << SetFileText('P', {"1 0 0 " + IdText(sdb) + " " + sdb});
+  ::testing::internal::CaptureStderr();
+  SweepLeftovers(shared);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Count(sdb, "Results"), 4);
+  EXPECT_FALSE(fs::exists(ReplacedOldPathOf(sdb)));
+  EXPECT_FALSE(fs::exists(sdb + ".set~"));
+}
+
 // A pipe standing where a lock file would be, beside a work file left by a
 // killed replacement, is looked at without waiting for a writer: the sweep
 // ends (in a child, which an alarm ends after 10 seconds). It is no lock

@@ -2,6 +2,8 @@
 // a file, every holder of a file refusing its replacement, and lock files
 // that are never followed.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +16,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Failure.h"
 #include "platform/db/FileReplace.h"
+#include "platform/db/Leftovers.h"
+#include "platform/db/OpenMark.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/WriterClaim.h"
 #include "support/Files.h"
@@ -142,8 +146,10 @@ TEST_F(OpenMarks, AFileAnyOtherConnectionHoldsIsNeverReplaced) {
 // elsewhere has its lock beside the link: opening, claiming and replacing it
 // neither take nor remove the "-lock" file beside the file it leads to (a
 // user's file there). A lock name that is a link (to a file, or to nothing
-// yet) or a folder stops the open, the writer claim and the replacement,
-// naming it; nothing is made where the link points, and the links stay.
+// yet), a second name of a user's file (a hard link) or a folder stops the
+// open, the writer claim and the replacement, naming it; nothing is made
+// where the link points, and the links stay, also through the sweep of the
+// folder's leftovers.
 TEST_F(OpenMarks, LockFilesAreNeverFollowed) {
   fs::create_directories(dir / "shared");
   fs::create_directories(dir / "victim");
@@ -176,6 +182,12 @@ TEST_F(OpenMarks, LockFilesAreNeverFollowed) {
       {"Linked.Rdb", [&](const std::string& lock) { fs::create_symlink(notes + "-lock", lock); },
        "is a symbolic link"},
       {"Folder.Rdb", [](const std::string& lock) { fs::create_directory(lock); }, "is not a file"},
+      {"Hard.Rdb",
+       [&](const std::string& lock) {
+         std::ofstream(victim + "/thesis") << "the user's thesis";
+         ASSERT_EQ(::link((victim + "/thesis").c_str(), lock.c_str()), 0);
+       },
+       "has more than one name (it is a second name, a hard link, of another file)"},
   };
   for (const auto& l : locks) {
     SCOPED_TRACE(l.name);
@@ -199,10 +211,125 @@ TEST_F(OpenMarks, LockFilesAreNeverFollowed) {
     EXPECT_EQ(why, reason);
     EXPECT_EQ(CopyFileReplacing(templ, file), "'" + file + "' cannot be used: " + reason);
     EXPECT_EQ(Bytes(file), before);
-    EXPECT_TRUE(fs::is_symlink(lock) || fs::is_directory(lock));
+    SweepLeftovers(shared);
+    EXPECT_TRUE(fs::is_symlink(lock) || fs::is_directory(lock) || fs::hard_link_count(lock) == 2);
   }
   EXPECT_FALSE(fs::exists(victim + "/made"));
+  EXPECT_EQ(Bytes(victim + "/thesis"), "the user's thesis");
   EXPECT_EQ(Bytes(notes + "-lock"), "the user's");
+}
+
+// Another program of another user that may only read the file and holds a
+// shared lock on the byte a run claims is no run: a claim, whether this
+// program has the file open already or not, is refused saying that another
+// program holds the file, with its process and owner where the system's
+// list of locks gives them (a lock of a process); a lock of an open file
+// names no process.
+TEST_F(OpenMarks, AReadLockOfAnotherProgramOnTheClaimByteIsNotTakenForARun) {
+  if (::geteuid() != 0) GTEST_SKIP() << "running as another user needs root";
+  for (const int command : {F_SETLK, F_OFD_SETLK})
+    for (const bool openHere : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (command == F_SETLK ? "a process's lock" : "a file's lock")
+                                      << (openHere ? ", open here" : ""));
+      HoldingChild other([&] {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(1);
+        const int fd = ::open(target.c_str(), O_RDONLY);
+        struct flock fl {};
+        fl.l_type = F_RDLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = 0x50000001;
+        fl.l_len = 1;
+        if (fd < 0 || ::fcntl(fd, command, &fl) != 0) _exit(1);
+      });
+      ASSERT_TRUE(other.Ready());
+      std::unique_ptr<Connection> open;
+      if (openHere) open = std::make_unique<Connection>(target);
+      std::string why;
+      EXPECT_EQ(WriterClaim::TryClaim(target, why), nullptr);
+      EXPECT_FALSE(WriterClaim::IsClaimed(target));
+      if (command == F_SETLK) {
+        EXPECT_EQ(why.rfind("another program holds '" + target + "' (the program '", 0), 0u) << why;
+        EXPECT_TRUE(why.ends_with("', process " + std::to_string(other.Pid()) +
+                                  ", of the user 'nobody')"))
+            << why;
+      } else {
+        EXPECT_EQ(why, "another program holds '" + target + "'");
+      }
+    }
+}
+
+// A symbolic link at a data file's name is followed only when it belongs to
+// the user or to the folder's owner. In a shared sticky folder, links of
+// another user to the user's private file (and to a name where nothing
+// stands yet) are not followed by any road: opening in every mode, the open
+// mark, the writer claim, a replacement of it or from it. Each stops,
+// naming the link, its owner and where it leads; the private file keeps
+// every byte, nothing is made where a link leads and the links stay. Links
+// of the folder's owner are followed.
+TEST_F(OpenMarks, AnotherUsersLinkAtAFilesNameIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+  fs::create_directories(dir / "shared");
+  fs::create_directories(dir / "private");
+  const std::string shared = fs::canonical(dir / "shared").string();
+  const std::string mine = fs::canonical(dir / "private").string() + "/Mine.Rdb";
+  const std::string made = fs::canonical(dir / "private").string() + "/Made.Rdb";
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  MakeDb(mine, "Results", 66);
+  const std::string before = Bytes(mine);
+  const std::string link = shared + "/Bench.Rdb", dangling = shared + "/New.Rdb";
+  fs::create_symlink(mine, link);
+  fs::create_symlink(made, dangling);
+  for (const std::string& l : {link, dangling}) ASSERT_EQ(::lchown(l.c_str(), 65534, 65534), 0);
+  const auto words = [](const std::string& to) {
+    return "is a symbolic link of another user (nobody) that leads to '" + to +
+           "', so it is not followed; it was left alone";
+  };
+
+  for (const auto mode : {Connection::Mode::ReadWrite, Connection::Mode::ReadOnly}) {
+    try {
+      Connection c(link, mode);
+      ADD_FAILURE() << "opened";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.cause(), Cause::LinkRefused);
+      EXPECT_EQ(FailureText("The file '" + link + "' could not be opened", e),
+                "The file '" + link + "' could not be opened: the file " + words(mine) + ".");
+    }
+  }
+  try {
+    Connection c(dangling, Connection::Mode::Create);
+    ADD_FAILURE() << "made";
+  } catch (const Error& e) {
+    EXPECT_EQ(CauseText(e, true), "the file '" + dangling + "' " + words(made));
+  }
+  try {
+    OpenMark mark(link);
+    ADD_FAILURE() << "marked";
+  } catch (const ReplaceError& e) {
+    EXPECT_EQ(std::string(e.what()), "'" + link + "' cannot be used: it " + words(mine) + ".");
+  }
+  std::string why;
+  EXPECT_EQ(WriterClaim::TryClaim(link, why), nullptr);
+  EXPECT_EQ(why, "'" + link + "' " + words(mine));
+  EXPECT_EQ(CopyFileReplacing(templ, link),
+            "'" + link + "' cannot be replaced: it " + words(mine) + ".");
+  EXPECT_EQ(CopyFileReplacing(templ, dangling),
+            "'" + dangling + "' cannot be replaced: it " + words(made) + ".");
+  EXPECT_EQ(CopyFileReplacing(link, dir / "Copy.Rdb"),
+            "'" + link + "' cannot be read: it " + words(mine) + ".");
+
+  EXPECT_TRUE(Bytes(mine) == before) << "the private file changed";
+  EXPECT_FALSE(fs::exists(made));
+  EXPECT_FALSE(fs::exists(dir / "Copy.Rdb"));
+  EXPECT_TRUE(fs::is_symlink(link) && fs::is_symlink(dangling));
+  EXPECT_EQ(TildeFilesIn(shared) + TildeFilesIn(dir / "private"), "");
+  EXPECT_FALSE(fs::exists(link + "-lock"));
+
+  // The folder's owner's links are followed.
+  ASSERT_EQ(::chown(shared.c_str(), 65534, 65534), 0);
+  EXPECT_EQ(Count(link, "Results"), 66);
+  EXPECT_NE(WriterClaim::TryClaim(link, why), nullptr) << why;
+  EXPECT_EQ(CopyFileReplacing(templ, link), "");
+  EXPECT_EQ(Count(mine, "Other"), 3);
 }
 
 // Two names of one file are one file for every claim: through a link to it,
