@@ -26,22 +26,6 @@ std::map<std::string, std::function<QWidget*()>>& UtilityWindows() {
   return windows;
 }
 
-}  // namespace
-
-MainFrame::MainFrame(QWidget* parent) : QMainWindow(parent) { g_main = this; }
-
-MainFrame::~MainFrame() {
-  // The child area and its windows go after this part of the frame: nothing
-  // they do then reaches the caption.
-  disconnect(activationLink_);
-  delete captionWatch_;
-  captionWatch_ = nullptr;
-  captionArea_ = nullptr;
-  if (g_main == this) g_main = nullptr;
-}
-
-namespace {
-
 // Sees every child window of the area (each is a child of its viewport) and
 // has the caption worked out again when one changes in a way that may change
 // the window drawn in front or what the caption says of it. A window that
@@ -80,6 +64,18 @@ class CaptionWatch : public QObject {
 };
 
 }  // namespace
+
+MainFrame::MainFrame(QWidget* parent) : QMainWindow(parent) { g_main = this; }
+
+MainFrame::~MainFrame() {
+  // The child area and its windows go after this part of the frame: nothing
+  // they do then reaches the caption.
+  disconnect(activationLink_);
+  delete captionWatch_;
+  captionWatch_ = nullptr;
+  captionArea_ = nullptr;
+  if (g_main == this) g_main = nullptr;
+}
 
 void MainFrame::OwnCaption(QMdiArea* area) {
   captionArea_ = area;
