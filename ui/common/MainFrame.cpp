@@ -8,6 +8,8 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 
+#include <functional>
+
 namespace kelvo {
 
 namespace {
@@ -24,6 +26,43 @@ std::map<std::string, std::function<QWidget*()>>& UtilityWindows() {
   return windows;
 }
 
+// Sees every child window of the area (each is a child of its viewport) and
+// has the caption worked out again when one changes in a way that may change
+// the window drawn in front or what the caption says of it. A window that
+// goes is looked at once it has gone.
+class CaptionWatch : public QObject {
+ public:
+  CaptionWatch(QObject* parent, QWidget* viewport, std::function<void()> show)
+      : QObject(parent), show_(std::move(show)) {
+    viewport->installEventFilter(this);
+    for (QObject* child : viewport->children()) child->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::ChildAdded:
+        static_cast<QChildEvent*>(event)->child()->installEventFilter(this);
+        break;
+      case QEvent::ChildRemoved:
+        QMetaObject::invokeMethod(this, [this] { show_(); }, Qt::QueuedConnection);
+        break;
+      case QEvent::WindowStateChange:
+      case QEvent::WindowTitleChange:
+      case QEvent::Show:
+      case QEvent::Hide:
+      case QEvent::ZOrderChange:
+        if (qobject_cast<QMdiSubWindow*>(watched)) show_();
+        break;
+      default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> show_;
+};
+
 }  // namespace
 
 MainFrame::MainFrame(QWidget* parent) : QMainWindow(parent) { g_main = this; }
@@ -31,16 +70,18 @@ MainFrame::MainFrame(QWidget* parent) : QMainWindow(parent) { g_main = this; }
 MainFrame::~MainFrame() {
   // The child area and its windows go after this part of the frame: nothing
   // they do then reaches the caption.
-  for (const QMetaObject::Connection& link : {activationLink_, titleLink_, stateLink_})
-    disconnect(link);
+  disconnect(activationLink_);
+  delete captionWatch_;
+  captionWatch_ = nullptr;
   captionArea_ = nullptr;
   if (g_main == this) g_main = nullptr;
 }
 
 void MainFrame::OwnCaption(QMdiArea* area) {
   captionArea_ = area;
-  activationLink_ = connect(area, &QMdiArea::subWindowActivated, this, [this] { FollowWindow(); });
-  FollowWindow();
+  activationLink_ = connect(area, &QMdiArea::subWindowActivated, this, [this] { ShowCaption(); });
+  captionWatch_ = new CaptionWatch(this, area->viewport(), [this] { ShowCaption(); });
+  ShowCaption();
 }
 
 void MainFrame::SetPassingCaption(const std::string& text) {
@@ -48,23 +89,15 @@ void MainFrame::SetPassingCaption(const std::string& text) {
   ShowCaption();
 }
 
-// The current window's caption and state make the frame's caption (the
-// current window stays current while the program is not the active one).
-void MainFrame::FollowWindow() {
-  disconnect(titleLink_);
-  disconnect(stateLink_);
-  if (QMdiSubWindow* sub = captionArea_ ? captionArea_->currentSubWindow() : nullptr) {
-    titleLink_ = connect(sub, &QWidget::windowTitleChanged, this, [this] { ShowCaption(); });
-    stateLink_ = connect(sub, &QMdiSubWindow::windowStateChanged, this, [this] { ShowCaption(); });
-  }
-  ShowCaption();
-}
-
 void MainFrame::ShowCaption() {
   if (!captionArea_) return;
   QString caption = passing_.isEmpty() ? QStringLiteral("Kelvo") : passing_;
-  QMdiSubWindow* sub = captionArea_->currentSubWindow();
-  if (sub && sub->isMaximized() && !sub->isMinimized()) {
+  // The window drawn in front: the topmost one shown and not minimised.
+  QMdiSubWindow* sub = nullptr;
+  const QList<QMdiSubWindow*> stack = captionArea_->subWindowList(QMdiArea::StackingOrder);
+  for (auto w = stack.crbegin(); w != stack.crend() && !sub; ++w)
+    if ((*w)->isVisible() && !(*w)->isMinimized()) sub = *w;
+  if (sub && sub->isMaximized()) {
     const QString child = ShownCaption(sub);
     if (!child.isEmpty()) caption += " - [" + child + "]";
   }

@@ -61,9 +61,14 @@ class MainFrame : public QMainWindow {
   // The frame's caption has one owner, this class. It reads the program's
   // name, or the progress text an operation shows in the frame while it
   // works (the passing caption; empty: none), followed, while the child
-  // area's current window is maximised, by " - [" + that window's caption +
-  // "]". The child area rewrites the frame's caption by itself when a window
-  // is maximised, keeping whatever the caption held before (earlier windows'
+  // window drawn in front is maximised, by " - [" + that window's caption +
+  // "]". The window in front is the topmost child window that is shown and
+  // not minimised: the current one as a rule, but a window that cannot be
+  // made current (disabled while an operation works) may be brought in front
+  // of it. The caption is worked out again whenever a child window comes,
+  // goes, is shown, hidden, raised, or changes its state or caption. The
+  // child area rewrites the frame's caption by itself when a window is
+  // maximised, keeping whatever the caption held before (earlier windows'
   // captions and progress texts piled up that way): every change is put back
   // to this caption.
   std::string PassingCaption() const { return passing_.toStdString(); }
@@ -75,12 +80,12 @@ class MainFrame : public QMainWindow {
   void changeEvent(QEvent* event) override;
 
  private:
-  void FollowWindow();
   void ShowCaption();
 
   QString passing_;
   QPointer<QMdiArea> captionArea_;
-  QMetaObject::Connection activationLink_, titleLink_, stateLink_;
+  QObject* captionWatch_ = nullptr;  // watches the child windows for the caption
+  QMetaObject::Connection activationLink_;
   int captionDepth_ = 0;  // nested caption changes being put back
 };
 

@@ -1,7 +1,9 @@
 // Helpers shared by the windows.
 #include "ui/common/WindowUtil.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -15,6 +17,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Failure.h"
 #include "platform/ui/Ui.h"
+#include "ui/common/MainFrame.h"
 
 namespace kelvo {
 
@@ -162,9 +165,24 @@ void ShowInFront(QWidget* window) {
   } else {
     frame->show();
   }
-  frame->raise();
+  if (!frame->isWindow() || ProgramIsActive()) frame->raise();
   if (auto* sub = qobject_cast<QMdiSubWindow*>(frame); sub && sub->mdiArea())
     sub->mdiArea()->setActiveSubWindow(sub);
+}
+
+bool ProgramIsActive() {
+  if (QGuiApplication::applicationState() != Qt::ApplicationActive) return false;
+  QWidget* active = QApplication::activeWindow();
+  if (!active) return false;
+  const MainFrame* main = MainWindow();
+  if (!main) return true;
+  for (QWidget* w = active; w; w = w->parentWidget())
+    if (w == main) return true;
+  return false;
+}
+
+void ActivateWithinProgram(QWidget* window) {
+  if (ProgramIsActive()) window->activateWindow();
 }
 
 void MinimizeBehind(QWidget* window) {

@@ -50,8 +50,26 @@ QWidget* FrameOf(QWidget* window);
 void TrackStateBeforeMinimised(QWidget* frame);
 
 // Shows the window's frame in front and active. A maximised or normal frame
-// keeps its size; a minimised one is restored to its state before.
+// keeps its size; a minimised one is restored to its state before. A child
+// window comes forward inside its area; a window that stands alone is raised
+// over the program's other windows only while the program is the active
+// application.
 void ShowInFront(QWidget* window);
+
+// True while this program is the active application: the active window is
+// the main window or a dialog of it (without a main window, any window of
+// the program). Another program the user works in, or a window that is not
+// the program's (one without the main window among its parents), makes it
+// false.
+bool ProgramIsActive();
+
+// The one way a window shown by the program takes the keyboard: the window
+// it lives in (the main window for a child window) is activated, but only
+// while the program already is the active application. A window shown while
+// the user works in another program (the status window of a run, an editor
+// a run's checks open) leaves the keyboard where the user put it; it is in
+// front, with the focus, when the user comes back.
+void ActivateWithinProgram(QWidget* window);
 
 // Minimises the window's frame in the background: the child area's current
 // window stays current and keeps its state (a maximised one stays

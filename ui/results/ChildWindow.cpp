@@ -50,9 +50,8 @@ void RestoreWindow(QWidget* form) {
   QMdiSubWindow* active = area ? area->activeSubWindow() : nullptr;
   if (frame->isMaximized() || (active && active->isMaximized())) frame->showMaximized();
   else frame->showNormal();
-  frame->raise();
-  if (area) area->setActiveSubWindow(sub);
-  form->activateWindow();
+  ShowInFront(form);
+  ActivateWithinProgram(form);
 }
 
 }  // namespace kelvo

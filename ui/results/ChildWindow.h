@@ -17,7 +17,8 @@ QWidget* FindOpenWindow(const std::string& text);
 // Shows a new window as a child of the main window (alone without one).
 void ShowAsChild(QWidget* form);
 
-// Brings the window's frame forward and makes it active: at its normal
+// Brings the window's frame forward and makes it active (the program's
+// window too, while the program is the active application): at its normal
 // size, or maximised while the area shows a maximised window.
 void RestoreWindow(QWidget* form);
 

@@ -458,11 +458,13 @@ void frmMDI::mnuFileSaveAs_Click() {
     ui::BusyPointer busy;
     WindowCaller caller(this);
     CaptionKeeper caption(&caller);
-    caption.Set("Copying " + source + " to " + *target + "...");
-    const auto mayReplace = [&target] {
+    // The progress text once the copy goes ahead: never while the question
+    // whether to replace the file that stands there is on screen.
+    const auto mayReplace = [&] {
       ui::SetBusyPointer(false);
       const bool yes = ConfirmReplacing(*target);
       ui::SetBusyPointer(true);
+      if (yes) caption.Set("Copying " + source + " to " + *target + "...");
       return yes;
     };
     bool declined = false;

@@ -328,7 +328,7 @@ void FrmStatus::ShowOverStarter() {
   FitCaption(sub);
   if (!sub) {
     ShowInFront(this);
-    activateWindow();
+    ActivateWithinProgram(this);
     return;
   }
   QMdiArea* area = sub->mdiArea();
@@ -341,7 +341,7 @@ void FrmStatus::ShowOverStarter() {
     starterFocus_ = focus;
   }
   KeepingWindowStates(area, [this] { ShowInFront(this); });
-  activateWindow();
+  ActivateWithinProgram(this);
 }
 
 void FrmStatus::ReturnToStarter() {

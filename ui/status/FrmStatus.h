@@ -66,7 +66,8 @@ class FrmStatus : public QWidget {
   void Refresh(StatusChange what);
   QPushButton* ButtonOf(StatusButton b);
   void ShowBusyPointer();
-  // Shown in front and active; the child window that was active is kept as
+  // Shown in front and active (the program's window too, while the program
+  // is the active application); the child window that was active is kept as
   // the starter, and neither its size state nor its place changes.
   void ShowOverStarter();
 

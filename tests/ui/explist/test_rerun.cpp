@@ -3,9 +3,11 @@
 // the stale window, and "View results..." shows the new results; the list's
 // Run of several experiments keeps the results of one its editor refuses and
 // one run log of them all, refuses every other start of a run, a validation
-// or a build while it goes on; and a validation starts its own log.
+// or a build while it goes on, and leaves the keyboard with the program the
+// user works in meanwhile; and a validation starts its own log.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTest>
@@ -467,6 +469,78 @@ TEST_F(RerunTest, ACancelEndsTheRunShownWhenItWasPressedAndNoOther) {
     Flush();
   }
   crop::ResultsCommitSeconds = savedSeconds;
+  EndRunWindows();
+}
+
+// While a batch runs the user works in another program: the window the user
+// activated there keeps the keyboard to the batch's end, and what is typed
+// goes there. The status window shown for each experiment and the editors
+// the batch opens to check them come forward inside the main window only.
+// The same batch run again while Kelvo is the active program brings its
+// status window forward with the keyboard, as before.
+TEST_F(RerunTest, ABatchLeavesTheKeyboardWithTheProgramTheUserChose) {
+  OpenMainWithRunWindows();
+  InstallExperimentList();
+  crop::test::RunFiles f("keyboard");
+  ThreeExperiments(f);
+  frmListExp* list = ListWithAllSelected(f);
+  ASSERT_NE(list, nullptr);
+
+  // Another program's window, with a box to type into.
+  QWidget other;
+  other.setWindowTitle("Another program");
+  auto* typed = new QLineEdit(&other);
+  other.show();
+  typed->setFocus();
+  main->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+
+  ExperimentListHooks& hooks = ExpListHooks();
+  const auto check = hooks.checkEditor;
+  bool left = false;
+  // As the batch checks its first experiment, the user goes to the other
+  // program.
+  hooks.checkEditor = [&](QWidget* editor, std::string& why) {
+    if (!left) {
+      other.activateWindow();
+      left = QTest::qWaitForWindowActive(&other);
+    }
+    return check(editor, why);
+  };
+  f.Ui.answers = {ui::Answer::Yes};
+  QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+  Flush();
+  ASSERT_TRUE(left);
+  for (int k = 0; k < 3; ++k) EXPECT_GT(Days(f, f.ExpID + k), 0);
+  ASSERT_NE(StatusForm(), nullptr);
+  EXPECT_EQ(QApplication::activeWindow(), &other);
+  QTest::keyClicks(QApplication::focusWidget(), "Walk");
+  EXPECT_EQ(typed->text(), "Walk");
+
+  // Back in Kelvo, the same batch: the status window comes forward, active
+  // with the main window.
+  hooks.checkEditor = check;
+  main->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+  ASSERT_NE(ListWithAllSelected(f), nullptr);
+  // After each run, the status window is in front with the keyboard.
+  int inFront = 0;
+  hooks.runCheckedEditor = [&, run = hooks.runCheckedEditor](QWidget* editor, std::string& why) {
+    const bool ran = run(editor, why);
+    QApplication::processEvents();
+    QWidget* status = StatusForm() ? FrameOf(StatusForm()) : nullptr;
+    if (status && main->mdiArea()->activeSubWindow() == status &&
+        QApplication::activeWindow() == main.get() &&
+        status->isAncestorOf(QApplication::focusWidget()))
+      ++inFront;
+    return ran;
+  };
+  f.Ui.answers = {ui::Answer::Yes};
+  QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+  Flush();
+  EXPECT_EQ(inFront, 3);
+  EXPECT_EQ(QApplication::activeWindow(), main.get());
+
   EndRunWindows();
 }
 

@@ -30,6 +30,19 @@ class FrameCaption : public ProgramWindows {
     Flush();
     return main->windowTitle().toStdString();
   }
+  // Chooses the window's entry in the Window menu with the mouse.
+  void ChooseFromWindowMenu(QWidget* window) {
+    QMenu* menu = main->mnuWindow;
+    menu->popup(main->mapToGlobal(QPoint(0, 0)));
+    QApplication::processEvents();
+    const QString caption = ShownCaption(FrameOf(window));
+    for (QAction* a : menu->actions())
+      if (a->text().endsWith(" " + caption)) {
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+        break;
+      }
+    Flush();
+  }
 };
 
 TEST_F(FrameCaption, NamesTheMaximisedWindowInFrontAndNothingElse) {
@@ -92,6 +105,53 @@ TEST_F(FrameCaption, TheStatusWindowIsNamedWithoutItsLeadingBlank) {
   const QStringList entries = WindowMenu();
   const QString entry = QString("&%1 %2").arg(entries.size()).arg(QString::fromStdString(stopped));
   EXPECT_TRUE(entries.contains(entry)) << entries.join(" | ").toStdString();
+}
+
+// The caption follows the windows as they are drawn: it names a window only
+// while that window is maximised in front. The status window of a run,
+// maximised once and set back to its normal size, shown for the next run in
+// front of a maximised editor, is not named, nor is the editor behind it.
+// While a run has the other windows disabled, a window chosen from the
+// Window menu comes in front of the maximised status window (a disabled
+// window cannot become the active one): the status window behind is not
+// named either.
+TEST_F(FrameCaption, NamesOnlyTheWindowDrawnInFront) {
+  const std::string stopped = "Run stopped early on 01-JAN-2002: weather data ended.";
+  ClickMenuEntry(*main, main->MnuUtil, main->mnuUtilManPar);
+  QWidget* parameters = Active();
+  ASSERT_NE(parameters, nullptr);
+  StatusWindow().SetCaption(" " + stopped);
+  StatusWindow().Show();
+  QWidget* status = FrameOf(StatusForm());
+  status->showMaximized();
+  EXPECT_EQ(Caption(), "Kelvo - [" + stopped + "]");
+  status->showNormal();
+  EXPECT_EQ(Caption(), "Kelvo");
+  ClickMenuEntry(*main, main->MnuUtil, main->mnuUtilDataDict);
+  QWidget* dictionary = Active();
+  ASSERT_NE(dictionary, nullptr);
+  FrameOf(dictionary)->showMaximized();
+  EXPECT_EQ(Caption(), "Kelvo - [Data Dictionary]");
+  StatusWindow().Show();
+  EXPECT_EQ(Active(), StatusForm());
+  EXPECT_FALSE(status->isMaximized());
+  EXPECT_TRUE(FrameOf(dictionary)->isMaximized());
+  EXPECT_EQ(Caption(), "Kelvo");
+
+  status->showMaximized();
+  EXPECT_EQ(Caption(), "Kelvo - [" + stopped + "]");
+  StatusWindow().DisableForms();  // as a run does while it works
+  ChooseFromWindowMenu(parameters);
+  const QList<QMdiSubWindow*> stack = main->mdiArea()->subWindowList(QMdiArea::StackingOrder);
+  ASSERT_EQ(stack.back(), FrameOf(parameters));
+  EXPECT_FALSE(FrameOf(parameters)->isMaximized());
+  EXPECT_EQ(Caption(), "Kelvo");
+  // Enabled again, it becomes the active window, maximised as the area is.
+  StatusWindow().EnableForms();
+  ChooseFromWindowMenu(parameters);
+  EXPECT_EQ(Active(), parameters);
+  EXPECT_TRUE(FrameOf(parameters)->isMaximized());
+  EXPECT_EQ(Caption(), "Kelvo - [Management Parameters]");
 }
 
 }  // namespace

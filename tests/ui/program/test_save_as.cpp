@@ -1,14 +1,17 @@
 // The File menu's "Save as..." saves the experiment list's file: with every
 // window of the program open, it is enabled while a list is the active child
 // window and disabled while any other child window is. It never writes over
-// the program's own files, gives the copy a results file of its own, and
-// says why a copy failed naming each file once.
+// the program's own files, tells the copy in the frame's caption only once
+// the user agreed to replace a file, gives the copy a results file of its
+// own, and says why a copy failed naming each file once.
 #include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
+#include <vector>
 
 #include "support/DbFailures.h"
 #include "support/UiActions.h"
@@ -245,6 +248,48 @@ TEST_F(SaveAsFromAList, AFileThatStandsThereIsReplacedOnlyOnYes) {
   Activate(list);
   SaveAs(dir / "New.Xdb");
   EXPECT_TRUE(ui.messages.empty()) << MessageTexts().front();
+}
+
+// Save as... onto a file that stands there: while the question whether to
+// replace it is on screen the frame's caption is its own; the copy's progress
+// text comes only after Yes, and goes when the copy is done.
+TEST_F(SaveAsFromAList, TheCopyIsToldInTheCaptionOnlyAfterYes) {
+  namespace fs = std::filesystem;
+  frmListExp* list = OpenList("Walk.Xdb");
+  ASSERT_NE(list, nullptr);
+  const std::string other = dir / "Other.Xdb";
+  fs::copy_file(prog + "/Template.Xdb", other);
+  // A user who reads the frame's caption whenever it changes and whenever a
+  // question is on screen.
+  struct CaptionReader : ui::ScriptedUi {
+    QWidget* frame = nullptr;
+    std::vector<std::string> read;
+    ui::Answer MsgBox(const std::string& text, ui::Buttons buttons, ui::Icon icon,
+                      const std::string& title, int defaultButton) override {
+      read.push_back("asked under " + frame->windowTitle().toStdString());
+      return ScriptedUi::MsgBox(text, buttons, icon, title, defaultButton);
+    }
+  } user;
+  user.frame = main.get();
+  QObject::connect(main.get(), &QWidget::windowTitleChanged, main.get(),
+                   [&user](const QString& caption) { user.read.push_back(caption.toStdString()); });
+  const std::string copying = "Copying " + list->lblXdbFile() + " to " + other + "...";
+
+  for (const ui::Answer answer : {ui::Answer::No, ui::Answer::Yes}) {
+    SCOPED_TRACE(answer == ui::Answer::Yes ? "Yes" : "No");
+    Activate(list);
+    user.read.clear();
+    user.saveFiles.push_back(other);
+    user.answers = {answer};
+    ClickMenuEntry(*main, main->mnuFile, main->mnuFileSaveAs);
+    Flush();
+    ASSERT_FALSE(user.read.empty());
+    EXPECT_EQ(user.read.front(), "asked under Kelvo");
+    const bool told = std::find(user.read.begin(), user.read.end(), copying) != user.read.end();
+    EXPECT_EQ(told, answer == ui::Answer::Yes);
+    EXPECT_EQ(main->windowTitle().toStdString(), "Kelvo");
+  }
+  EXPECT_TRUE(Bytes(other) == Bytes(list->lblXdbFile()));
 }
 
 // The copy runs: a results file made from the results template stands
