@@ -5,6 +5,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Numeric.h"
 #include "foundation/Paths.h"
+#include "foundation/ProgramFiles.h"
 #include "foundation/TextFile.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Ui.h"
@@ -47,10 +48,13 @@ void ExportGridToText(CallerWindow* window, GridText& grid, bool& ok) {
   ok = false;
   std::string folder, name;
   bool chosen = false;
+  // The question before an existing file is replaced is asked here, after
+  // the program's own files have been refused.
   ShowSaveDialog("Specify export file", "Text files (*.txt)|*.txt|All files (*.*)|*.*", folder,
-                 name, "Txt", chosen);
+                 name, "Txt", chosen, "", OverwritePrompt::ByCaller);
   if (!chosen) return;
   std::string path = JoinPath(folder, name);
+  if (!MayWriteChosenFile(path)) return;
 
   SuppressEvents suppress;
   std::string failure;

@@ -25,9 +25,11 @@ class GridText {
 // when `always` is set; double quotes inside are doubled.
 std::string CsvField(const std::string& text, bool always);
 
-// Asks for the file ("Specify export file"), writes the grid (Windows-1252,
-// CR LF): rows 0 and 1 with every cell quoted and untrimmed, then rows
-// FixedRows .. Rows-1 with every cell trimmed and quoted only where needed.
+// Asks for the file ("Specify export file"); one of the program's own files
+// is refused and an existing file replaced on the user's Yes
+// (MayWriteChosenFile). Writes the grid (Windows-1252, CR LF): rows 0 and 1
+// with every cell quoted and untrimmed, then rows FixedRows .. Rows-1 with
+// every cell trimmed and quoted only where needed.
 // The file is replaced only when complete. "Data saved as '" + path + "'."
 // ends it; ok true after the file was written, false on cancel or failure.
 void ExportGridToText(CallerWindow* window, GridText& grid, bool& ok);

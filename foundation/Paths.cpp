@@ -112,4 +112,11 @@ void ShowSaveDialog(const std::string& title, const std::string& filter, std::st
   ok = true;
 }
 
+bool ConfirmReplacing(const std::string& target) {
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(target, ec)) || ec) return true;
+  return ui::AskDelete("The file '" + target + "' already exists.  Do you want to replace it?",
+                       ui::Buttons::YesNo, ui::Icon::Exclamation);
+}
+
 }  // namespace kelvo

@@ -45,4 +45,10 @@ void ShowSaveDialog(const std::string& title, const std::string& filter, std::st
                     const std::string& initialDir = "",
                     OverwritePrompt prompt = OverwritePrompt::InDialog);
 
+// Asks before a file that stands at the target is replaced: "The file '...'
+// already exists.  Do you want to replace it?" (Yes and No, No the default,
+// so that Enter keeps the file). True when nothing stands there or the user
+// answers Yes. Asked only once every refusal of the target has been said.
+bool ConfirmReplacing(const std::string& target);
+
 }  // namespace kelvo

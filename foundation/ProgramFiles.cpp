@@ -119,12 +119,37 @@ std::string OwnFileOpenRefusal(const std::string& path) {
   return OwnFileWords(path, own) + " and cannot be opened.";
 }
 
+bool RefusedAsOwnFileToOpen(const std::string& path) {
+  const std::string refusal = OwnFileOpenRefusal(path);
+  if (refusal.empty()) return false;
+  ui::MsgBox(refusal, ui::Buttons::OK, ui::Icon::Exclamation);
+  return true;
+}
+
 bool RefusedAsOwnFileToChange(const std::string& path) {
   const OwnFile own = OwnFileAt(path);
   if (!own || own.isCropLibrary) return false;
   ui::MsgBox(OwnFileWords(path, own) + " and cannot be changed.", ui::Buttons::OK,
              ui::Icon::Exclamation);
   return true;
+}
+
+bool RefusedAsProgramFile(const std::string& target) {
+  const OwnFile own = OwnFileAt(target);
+  if (!own) return false;
+  if (own.isTemplate && !own.throughLink)
+    ui::MsgBox(
+        "Template files cannot be created or overwritten.  Please specify another file name.",
+        ui::Buttons::OK, ui::Icon::Information);
+  else
+    ui::MsgBox(OwnFileWords(target, own) +
+                   " and cannot be overwritten.  Please specify another file name.",
+               ui::Buttons::OK, ui::Icon::Information);
+  return true;
+}
+
+bool MayWriteChosenFile(const std::string& target) {
+  return !RefusedAsProgramFile(target) && ConfirmReplacing(target);
 }
 
 }  // namespace kelvo

@@ -55,10 +55,32 @@ std::string OwnFileWords(const std::string& path, const OwnFile& own);
 // else OwnFileWords and " and cannot be opened."; "" when it may be opened.
 std::string OwnFileOpenRefusal(const std::string& path);
 
+// Refuses to open `path` when OwnFileOpenRefusal gives a reason, and shows
+// it (exclamation icon). True when refused. For the windows that open a
+// data file by a path stored or shown elsewhere (an experiment's soil or
+// weather file, the measured data of a list's experiment file).
+bool RefusedAsOwnFileToOpen(const std::string& path);
+
 // Refuses to change `path` when it reaches one of the program's own files
 // other than the crop library: OwnFileWords and " and cannot be changed."
 // (exclamation icon). True when refused. For the commands that write into an
 // open file (an import, a copy of an experiment).
 bool RefusedAsOwnFileToChange(const std::string& path);
+
+// Refuses a target that reaches one of the program's own files (OwnFileAt),
+// with its message: "Template files cannot be created or overwritten.
+// Please specify another file name." for a template named as it is, else
+// OwnFileWords and " and cannot be overwritten.  Please specify another file
+// name." (a link says where it leads). True when refused. For the commands
+// that make or replace a file the user names (a new file, a copy).
+bool RefusedAsProgramFile(const std::string& target);
+
+// Whether the file the user chose in a Save As dialog (one that leaves the
+// question to its caller, OverwritePrompt::ByCaller) may be written, for the
+// commands that write a text of the program's into it (an export, a saved
+// report or log): one of the program's own files is refused
+// (RefusedAsProgramFile), then a file that stands there is replaced only on
+// the user's Yes (ConfirmReplacing).
+bool MayWriteChosenFile(const std::string& target);
 
 }  // namespace kelvo

@@ -7,6 +7,7 @@
 
 #include "foundation/Globals.h"
 #include "foundation/Numeric.h"
+#include "foundation/ProgramFiles.h"
 #include "foundation/TextFile.h"
 #include "platform/ui/Ui.h"
 
@@ -179,9 +180,11 @@ void RunStatus::SaveRunLog() {
   ui::FileDialogOptions options;
   options.title = "Specify file name...";
   options.filter = "Text files (*.Txt)|*.Txt|All files (*.*)|*.*";
-  options.overwritePrompt = true;
+  // Asked below, once the program's own files have been refused.
+  options.overwritePrompt = false;
   std::optional<std::string> file = ui::SaveFileDialog(options);
   if (!file || file->empty()) return;
+  if (!MayWriteChosenFile(*file)) return;
   try {
     ui::BusyPointer busy;
     WriteTextFile(*file, RunLogLines());

@@ -68,6 +68,7 @@ TEST_F(GridExport, WrittenFileReadsBackAsTheGridsCells) {
   std::string path = dir / "out.txt";
   { std::ofstream(path) << "old contents that must go\r\n"; }
   ui.saveFiles = {path};
+  ui.answers = {ui::Answer::Yes};
   RecordingWindow window;
   bool ok = false;
   ExportGridToText(&window, grid, ok);
@@ -76,11 +77,18 @@ TEST_F(GridExport, WrittenFileReadsBackAsTheGridsCells) {
   EXPECT_EQ(window.caption, "Window");
   EXPECT_EQ(window.captions[0], " Creating header ...");
   EXPECT_EQ(window.captions[1], " Exporting data, record number 2");
-  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Data saved as '" + path + "'."});
+  // The file that stands there is replaced on the user's Yes (No the default).
+  EXPECT_EQ(MessageTexts(),
+            (std::vector<std::string>{
+                "The file '" + path + "' already exists.  Do you want to replace it?",
+                "Data saved as '" + path + "'."}));
+  EXPECT_EQ(ui.messages[0].defaultAnswer, ui::Answer::No);
   ASSERT_EQ(ui.fileDialogs.size(), 1u);
   EXPECT_EQ(ui.fileDialogs[0].title, "Specify export file");
   EXPECT_EQ(ui.fileDialogs[0].filter, "Text files (*.txt)|*.txt|All files (*.*)|*.*");
-  EXPECT_TRUE(ui.fileDialogs[0].overwritePrompt);
+  // The dialog leaves that question to the export, which first refuses the
+  // program's own files.
+  EXPECT_FALSE(ui.fileDialogs[0].overwritePrompt);
 
   std::string text = Bytes(path);
   EXPECT_EQ(text.substr(0, text.find("\r\n")), "\"Date\",\" Yield, grain \",\"Note \"\"a\"\"\"");
@@ -107,6 +115,7 @@ TEST_F(GridExport, HeaderOnlyOneFixedRowCancelAndUnwritableTarget) {
   ExportGridToText(nullptr, grid, ok);  // no answer queued: cancelled
   EXPECT_FALSE(ok);
   ui.saveFiles = {path};
+  ui.answers = {ui::Answer::Yes};
   ExportGridToText(nullptr, grid, ok);
   EXPECT_EQ(Bytes(path), "\"A\",\"B\"\r\n\"a\",\"b\"\r\na,b\r\n");
 

@@ -152,14 +152,28 @@ TEST_F(RunLogTest, SavedLogHasTheWarningBlockOnlyWithWarnings) {
   EXPECT_EQ(ui.messages[0].icon, ui::Icon::Information);
   EXPECT_EQ(ui.fileDialogs[0].title, "Specify file name...");
   EXPECT_EQ(ui.fileDialogs[0].filter, "Text files (*.Txt)|*.Txt|All files (*.*)|*.*");
-  EXPECT_TRUE(ui.fileDialogs[0].overwritePrompt);
+  // The question before a file is replaced is asked after the dialog.
+  EXPECT_FALSE(ui.fileDialogs[0].overwritePrompt);
   EXPECT_FALSE(ui.busy);
 
+  // The file that stands there now: kept on No (the default), replaced on Yes.
   ReportError(false, "dry soil");
+  const std::string question =
+      "The file '" + file.string() + "' already exists.  Do you want to replace it?";
+  ui.messages.clear();
   ui.saveFiles.push_back(file.string());
+  StatusWindow().SaveRunLog();
+  EXPECT_EQ(Bytes(file), "Run started\r\nTemp 25 \xB0" "C\r\n");
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, question);
+  EXPECT_EQ(ui.messages[0].defaultAnswer, ui::Answer::No);
+  ui.messages.clear();
+  ui.saveFiles.push_back(file.string());
+  ui.answers.push_back(ui::Answer::Yes);
   StatusWindow().SaveRunLog();
   EXPECT_EQ(Bytes(file),
             "Run started\r\nTemp 25 \xB0" "C\r\n\r\n\r\nWarning/Error List\r\n\r\ndry soil\r\n");
+  EXPECT_EQ(ui.messages.size(), 2u);
 
   // Cancel writes nothing and says nothing.
   StatusWindow().SaveRunLog();

@@ -12,6 +12,7 @@
 #include "foundation/FieldAccess.h"
 #include "foundation/Numeric.h"
 #include "foundation/Paths.h"
+#include "foundation/ProgramFiles.h"
 #include "foundation/Upgrade.h"
 #include "foundation/Util.h"
 #include "platform/db/Catalog.h"
@@ -29,10 +30,13 @@ bool OnRow(qt::DataControl* dc) {
 }
 
 // Why a chosen file cannot be the experiment's soil or weather file; empty
-// when it can: a file of the kind, readable, with the kind's main table.
+// when it can: a file of the kind, none of the program's own files,
+// readable, with the kind's main table.
 std::string DataFileProblem(DataFileKind kind, const std::string& path) {
   const std::string noun = DataFileKindRow(kind)->noun;
   if (DataFileKindOf(path) != kind) return NotOfKindText(path, kind);
+  // The program's templates are no user's data, whatever name reaches them.
+  if (const std::string refusal = OwnFileOpenRefusal(path); !refusal.empty()) return refusal;
   if (!FileExists(path)) return "File not found: " + path;
   try {
     db::Connection conn(path, db::Connection::Mode::ReadOnly);
@@ -145,6 +149,9 @@ void frmExp::ViewDataFile(DataFileKind kind) {
   }
   const std::string file = (soil ? lblSdbFile : lblWdbFile)->text().toStdString();
   if (FileExists(file)) {
+    // The program's own files are not shown, whatever name reaches them (the
+    // version check would offer to upgrade them, the editor to change them).
+    if (RefusedAsOwnFileToOpen(file)) return;
     // Only a file whose version passes is shown: an older file is shown
     // after its upgrade, at the next View.
     bool current = false;
@@ -222,6 +229,8 @@ void frmExp::ViewCrop() {
 }
 
 void frmExp::OpenMeasuredData() {
+  // The editor's file may since lead to one of the program's own files.
+  if (RefusedAsOwnFileToOpen(lblXdbFile->text().toStdString())) return;
   std::string id;
   if (OnRow(Dc_Exp)) id = IdText(Dc_Exp->Recordset().GetValue("ExpID").AsReal());
   if (!OpenMeasuredDataWindow(lblXdbFile->text().toStdString(), id))

@@ -17,6 +17,7 @@
 #include "foundation/FieldAccess.h"
 #include "foundation/Numeric.h"
 #include "foundation/Paths.h"
+#include "foundation/ProgramFiles.h"
 #include "foundation/Util.h"
 #include "import/tfile/ImportTFile.h"
 #include "platform/db/Connection.h"
@@ -541,6 +542,8 @@ void frmMsdData::SaveMsdNotes() {
 }
 
 void frmMsdData::ImportMeasuredData() {
+  // The window's file may since lead to one of the program's own files.
+  if (RefusedAsOwnFileToChange(lblXdbFile_)) return;
   ui::FileDialogOptions options;
   options.fileName = "*.*";
   options.filter = "DSSAT files (*.??T)|*.??T|All files (*.*)|*.*";

@@ -239,9 +239,11 @@ void frmStats::SaveReport() {
   ui::FileDialogOptions o;
   o.filter = "Text files (*.Txt)|*.Txt|All files (*.*)|*.*";
   o.title = "Specify file name...";
-  o.overwritePrompt = true;
+  // Asked below, once the program's own files have been refused.
+  o.overwritePrompt = false;
   const std::optional<std::string> chosen = ui::SaveFileDialog(o);
   if (!chosen || chosen->empty()) return;
+  if (!MayWriteChosenFile(*chosen)) return;
   QString problem;
   if (!RT1->SaveRtf(QString::fromStdString(*chosen), &problem)) {
     ui::MsgBox("The report could not be saved in file: " + *chosen + "\n" + problem.toStdString(),

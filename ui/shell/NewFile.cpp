@@ -43,26 +43,6 @@ bool IsProgramTemplatePath(const std::string& path, const std::string& ext) {
   return AbsoluteLower(path) == AbsoluteLower(JoinPath(ProgramFolder(), "template." + ext));
 }
 
-bool RefusedAsProgramFile(const std::string& target) {
-  const OwnFile own = OwnFileAt(target);
-  if (!own) return false;
-  if (own.isTemplate && !own.throughLink)
-    Message("Template files cannot be created or overwritten.  Please specify another file name.",
-            ui::Icon::Information);
-  else
-    Message(OwnFileWords(target, own) +
-                " and cannot be overwritten.  Please specify another file name.",
-            ui::Icon::Information);
-  return true;
-}
-
-bool ConfirmReplacing(const std::string& target) {
-  std::error_code ec;
-  if (!fs::exists(fs::symlink_status(target, ec)) || ec) return true;
-  return ui::AskDelete("The file '" + target + "' already exists.  Do you want to replace it?",
-                       ui::Buttons::YesNo, ui::Icon::Exclamation);
-}
-
 bool NewFileTargetAllowed(const std::string& name, const std::string& target,
                           const std::string& ext) {
   if (name.find_first_of("/\\*?") != std::string::npos || Trim(name).empty()) {

@@ -18,19 +18,6 @@ std::string ProgramTemplateOf(const std::string& ext);
 // case ignored.
 bool IsProgramTemplatePath(const std::string& path, const std::string& ext);
 
-// Refuses a target that reaches one of the program's own files (OwnFileAt),
-// with its message: "Template files cannot be created or overwritten.
-// Please specify another file name." for a template named as it is, else
-// OwnFileWords and " and cannot be overwritten.  Please specify another file
-// name." (a link says where it leads). True when refused.
-bool RefusedAsProgramFile(const std::string& target);
-
-// Asks before a file that stands at the target is replaced: "The file '...'
-// already exists.  Do you want to replace it?" (Yes and No, No the default,
-// so that Enter keeps the file). True when nothing stands there or the user
-// answers Yes. Asked only once every refusal of the target has been said.
-bool ConfirmReplacing(const std::string& target);
-
 // Checks a new file's name and target before a template is copied: a name
 // with a path separator or a wildcard, one of the program's own files
 // (RefusedAsProgramFile), and a file that is open in a window are refused

@@ -542,6 +542,8 @@ void frmListExp::ShowExpListHelp() { ShowHelpTopic("Experiment List"); }
 // ---- Measured data, import, package ----
 
 void frmListExp::OpenMeasuredDataWindow() {
+  // The file the list shows may since lead to one of the program's own files.
+  if (RefusedAsOwnFileToOpen(lblXdbFile_)) return;
   const ExperimentListHooks& hooks = ExpListHooks();
   const std::string caption = "Measured data: " + lblXdbFile_;
   QWidget* form = FindFormWidget(caption);

@@ -21,6 +21,7 @@
 #include "foundation/DataFilesInt.h"
 #include "foundation/Numeric.h"
 #include "foundation/Paths.h"
+#include "foundation/ProgramFiles.h"
 #include "foundation/RecentFiles.h"
 #include "foundation/RunLog.h"
 #include "foundation/Util.h"

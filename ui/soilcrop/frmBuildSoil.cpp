@@ -14,6 +14,7 @@
 #include "foundation/FieldAccess.h"
 #include "foundation/Globals.h"
 #include "foundation/Paths.h"
+#include "foundation/ProgramFiles.h"
 #include "foundation/Util.h"
 #include "model/crop/RunBatch.h"
 #include "platform/ui/Ui.h"
@@ -294,6 +295,9 @@ void frmBuildSoil::BuildSoil() {
   // A build during a run or a batch would start the log the run writes.
   if (crop::RefusedWhileRunsGoOn()) return;
   if (!Dc0->HasRecordset() || !Dc1->HasRecordset()) return;
+  // The soil file may since lead to one of the program's own files: the
+  // build would write into it and show it.
+  if (RefusedAsOwnFileToChange(SdbFile())) return;
   CommitGrids();
   const soilbuild::BuildSoilResult r = soilbuild::BuildSoil(
       Dc0->Recordset(), Dc1->Recordset(), cboNumLayers->currentIndex() >= 0, SdbFile());

@@ -498,6 +498,8 @@ bool frmSoils::Import_Sol(const std::string& fromFile, const std::string& toFile
 }
 
 void frmSoils::ChooseSolFile() {
+  // The window's file may since lead to one of the program's own files.
+  if (RefusedAsOwnFileToChange(SdbFile())) return;
   std::string dir, drv;
   MainFrame* main = MainWindow();
   if (main) dir = main->LastImpSoilDir, drv = main->LastImpSoilDrv;

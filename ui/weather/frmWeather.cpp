@@ -9,6 +9,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Numeric.h"
 #include "foundation/Paths.h"
+#include "foundation/ProgramFiles.h"
 #include "foundation/Util.h"
 #include "import/wth/ImportWeather.h"
 #include "platform/db/Connection.h"
@@ -424,6 +425,8 @@ void frmWeather::ChooseWeatherFile() {
 }
 
 void frmWeather::ImportWeatherFiles() {
+  // The window's file may since lead to one of the program's own files.
+  if (RefusedAsOwnFileToChange(WdbFile())) return;
   CommitGrids();
   std::vector<std::string> files = PickImportFiles() ? PickImportFiles()(this) : std::vector<std::string>{};
   if (files.empty()) return;

@@ -10,11 +10,11 @@
 #include <QTest>
 
 #include <filesystem>
-#include <functional>
 
 #include "ExpListFixture.h"
 #include "foundation/RecentFiles.h"
 #include "foundation/TextFile.h"
+#include "support/OwnFileWays.h"
 #include "support/UiActions.h"
 #include "ui/common/WindowUtil.h"
 #include "ui/shell/FileLists.h"
@@ -41,29 +41,14 @@ class OwnFiles : public ExpListTest {
     ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
   }
 
-  // The ways a name in the user's folder reaches the program's file `own`:
-  // the name (its extension `ext`), the link that makes it reach there (the
-  // name itself, or its folder) and what makes that link.
-  struct Way {
-    const char* what;
-    std::string path;
-    std::string link;
-    std::function<void()> make;
-  };
+  // The ways a name in the user's folder reaches the program's file `own`
+  // (support/OwnFileWays.h).
+  using Way = OwnFileWay;
   std::vector<Way> WaysTo(const std::string& own, const std::string& ext) const {
-    const std::string file = prog + "/" + own, symlink = user + "/Mine" + ext,
-                      second = user + "/Second" + ext, linked = user + "/linked";
-    const std::string folder = prog;
-    return {
-        {"a symbolic link", symlink, symlink, [=] { fs::create_symlink(file, symlink); }},
-        {"a second link of the file", second, second,
-         [=] { fs::create_hard_link(file, second); }},
-        {"a linked folder", linked + "/" + own, linked,
-         [=] { fs::create_directory_symlink(folder, linked); }},
-    };
+    return OwnFileWays(prog, user, own, ext);
   }
   std::string LinkWords(const std::string& path, const std::string& own) const {
-    return "The file '" + path + "' is a link to Kelvo's own file '" + prog + "/" + own + "'";
+    return OwnFileLinkWords(prog, path, own);
   }
 
   // File > Open..., chosen in the menu.

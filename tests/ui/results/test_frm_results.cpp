@@ -32,6 +32,8 @@
 #include "platform/qt/FlexGrid.h"
 #include "platform/qt/TreeView.h"
 #include "platform/ui/ScriptedUi.h"
+#include "support/Files.h"
+#include "support/OwnFileWays.h"
 #include "ui/results/frmResults.h"
 #include "ui/results/frmStats.h"
 
@@ -610,6 +612,98 @@ TEST_F(ResultsWindowTest, StatsOpensTheStatisticsWindowOnTheGridColumns) {
   delete w;
   stats->cmdRun->click();
   EXPECT_EQ(ReadTextLines((dir_ / "stats.txt").string()), lines);
+  delete stats;
+}
+
+// Export... of the results grid and Save of the statistics window it opens
+// never write over the program's own files (the program folder is the test
+// folder): by their names, a template's name, or a name in the user's folder
+// that leads to one (a symbolic link, a second link of the file, a link to
+// the program folder). The refusal is the only message, no question comes
+// before it, and the file keeps its bytes. A user's file that stands there is
+// replaced only on Yes, asked once the dialog has closed (No the default).
+TEST_F(ResultsWindowTest, ExportAndSavedStatisticsNeverWriteOverTheProgramsOwnFiles) {
+  using test::Bytes;
+  frmResults* w = Open(kExp1, "Trial one");
+  ASSERT_NE(w, nullptr);
+  w->AddExperiments(xdb_, {"20010101000001", "20010101000002"}, {"Trial one", "Trial two"});
+  Click(w, "Exp");
+  Click(w, "LAI");
+  w->SSTab1->setCurrentIndex(0);
+  QTest::mouseClick(w->cmdBuildChart, Qt::LeftButton);
+  ASSERT_TRUE(w->cmdExport->isEnabled());
+  QTest::mouseClick(w->cmdStats, Qt::LeftButton);
+  frmStats* stats = frmStats::Find();
+  ASSERT_NE(stats, nullptr);
+  stats->ListFields->item(0)->setCheckState(Qt::Checked);
+  QTest::mouseClick(stats->cmdRun, Qt::LeftButton);
+  ASSERT_TRUE(stats->cmdSave->isEnabled());
+
+  const std::string prog = dir_.string(), user = (dir_ / "user").string();
+  fs::create_directories(user);
+  const std::string overwritten = " and cannot be overwritten.  Please specify another file name.";
+  struct Case {
+    std::string path;     // as chosen in the dialog
+    std::string refusal;  // the only message
+  };
+  std::vector<Case> cases = {
+      {prog + "/Kelvo.Ddb", "The file '" + prog + "/Kelvo.Ddb' is one of Kelvo's own files" +
+                                overwritten},
+      {prog + "/STATS.TXT", "The file '" + prog + "/STATS.TXT' is one of Kelvo's own files" +
+                                overwritten},
+      {prog + "/Template.Xdb",
+       "Template files cannot be created or overwritten.  Please specify another file name."},
+  };
+  for (const test::OwnFileWay& way : test::OwnFileWays(prog, user, "Kelvo.Gdb", ".txt")) {
+    way.make();
+    cases.push_back({way.path, test::OwnFileLinkWords(prog, way.path, "Kelvo.Gdb") + overwritten});
+  }
+  const std::string ddb = Bytes(dir_ / "Kelvo.Ddb"), gdb = Bytes(dir_ / "Kelvo.Gdb");
+  const std::string statsText = Bytes(dir_ / "stats.txt");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    for (QPushButton* button : {w->cmdExport, stats->cmdSave}) {
+      SCOPED_TRACE(button->text().toStdString());
+      ui_.messages.clear();
+      ui_.fileDialogs.clear();
+      ui_.saveFiles = {c.path};
+      ui_.answers = {ui::Answer::Yes};  // a question, were one asked, would be answered Yes
+      QTest::mouseClick(button, Qt::LeftButton);
+      ASSERT_EQ(ui_.fileDialogs.size(), 1u);
+      EXPECT_FALSE(ui_.fileDialogs[0].overwritePrompt) << "the dialog asks before the refusal";
+      EXPECT_EQ(Messages(), std::vector<std::string>{c.refusal});
+      EXPECT_TRUE(Bytes(dir_ / "Kelvo.Ddb") == ddb && Bytes(dir_ / "Kelvo.Gdb") == gdb &&
+                  Bytes(dir_ / "stats.txt") == statsText)
+          << "a program file was written";
+      EXPECT_FALSE(fs::exists(dir_ / "Template.Xdb"));
+    }
+  }
+
+  // A user's file that stands there: kept on No, replaced on Yes.
+  const std::string mine = user + "/mine.txt";
+  for (QPushButton* button : {w->cmdExport, stats->cmdSave}) {
+    SCOPED_TRACE(button->text().toStdString());
+    { std::ofstream(mine, std::ios::binary) << "the user's own text"; }
+    const std::string question =
+        "The file '" + mine + "' already exists.  Do you want to replace it?";
+    ui_.messages.clear();
+    ui_.saveFiles = {mine};
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(Messages(), std::vector<std::string>{question});
+    EXPECT_EQ(ui_.messages[0].defaultAnswer, ui::Answer::No);
+    EXPECT_EQ(Bytes(mine), "the user's own text");
+
+    ui_.messages.clear();
+    ui_.saveFiles = {mine};
+    ui_.answers = {ui::Answer::Yes};
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(Messages().size(), 2u);
+    EXPECT_EQ(Messages()[0], question);
+    EXPECT_EQ(Messages()[1], button == w->cmdExport ? "Data saved as '" + mine + "'."
+                                                    : "Report saved in file: " + mine);
+    EXPECT_NE(Bytes(mine), "the user's own text");
+    EXPECT_EQ(Bytes(mine).rfind(button == w->cmdExport ? "\"Date" : "{\\rtf1", 0), 0u);
+  }
   delete stats;
 }
 
