@@ -33,6 +33,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+const fs::path kDssat = fs::path(KELVO_FIXTURES_DIR) / "dssat";
+
 constexpr double kExpA = 20010101000001.0;
 constexpr double kExpB = 20010101000002.0;
 
@@ -76,6 +78,15 @@ class MsdDataTest : public RefDataTest {
         return;
       }
     FAIL() << "no field " << name;
+  }
+  // The public maize experiment file imported into the experiment file xdbFile,
+  // one experiment per treatment; whether the import was committed.
+  static bool ImportMaizeInto(const std::string& xdbFile) {
+    db::Connection conn(xdbFile);
+    xfile::TimestampIds ids(conn);
+    xfile::ImportOptions options;
+    options.newId = [&ids](double& id) { return ids(id); };
+    return xfile::ImportXFile(conn, (kDssat / "UFGA8201.MZX").string(), options).committed;
   }
   long long Rows(double exp, const std::string& name, bool exactCase = false) {
     return Count(xdb,
@@ -363,15 +374,8 @@ TEST_F(MsdDataTest, RefusedDatesAndValuesAreSaidAndNotWritten) {
 // through the window's Import button: each treatment's leaf area and grain
 // values are found under the experiment made from that treatment.
 TEST_F(MsdDataTest, ImportButtonReadsTheTimeSeriesFileOfTheImportedExperiments) {
-  const fs::path fixtures = fs::path(KELVO_FIXTURES_DIR) / "dssat";
   const std::string maize = NewXdb("maize.Xdb");
-  {
-    db::Connection conn(maize);
-    xfile::TimestampIds ids(conn);
-    xfile::ImportOptions options;
-    options.newId = [&ids](double& id) { return ids(id); };
-    ASSERT_TRUE(xfile::ImportXFile(conn, (fixtures / "UFGA8201.MZX").string(), options).committed);
-  }
+  ASSERT_TRUE(ImportMaizeInto(maize));
   std::vector<double> exps;
   {
     db::Connection conn(maize, db::Connection::Mode::ReadOnly);
@@ -388,7 +392,7 @@ TEST_F(MsdDataTest, ImportButtonReadsTheTimeSeriesFileOfTheImportedExperiments) 
   w->cmdImport->click();
   EXPECT_EQ(TakeMessages(), std::vector<std::string>{});
 
-  ui.openFiles = {(fixtures / "UFGA8201.MZT").string()};
+  ui.openFiles = {(kDssat / "UFGA8201.MZT").string()};
   w->cmdImport->click();
   ASSERT_EQ(ui.fileDialogs.size(), 2u);
   EXPECT_EQ(ui.fileDialogs.back().filter, "DSSAT files (*.??T)|*.??T|All files (*.*)|*.*");
@@ -419,15 +423,8 @@ TEST_F(MsdDataTest, ImportButtonReadsTheTimeSeriesFileOfTheImportedExperiments) 
 TEST_F(MsdDataTest, AResultsWindowOpenBeforeAnImportOffersTheImportedFields) {
   InstallExperimentList();
   InstallResultsWindow();
-  const fs::path fixtures = fs::path(KELVO_FIXTURES_DIR) / "dssat";
   const std::string maize = NewXdb("maize.Xdb");
-  {
-    db::Connection conn(maize);
-    xfile::TimestampIds ids(conn);
-    xfile::ImportOptions options;
-    options.newId = [&ids](double& id) { return ids(id); };
-    ASSERT_TRUE(xfile::ImportXFile(conn, (fixtures / "UFGA8201.MZX").string(), options).committed);
-  }
+  ASSERT_TRUE(ImportMaizeInto(maize));
   const double exp = Query(maize, "SELECT [ExpID] FROM [Experiments] ORDER BY [dbnum] LIMIT 1").AsReal();
   const std::string rdb = dir / "maize.Rdb";
   for (int doy = 60; doy <= 200; doy += 10)
@@ -455,7 +452,7 @@ TEST_F(MsdDataTest, AResultsWindowOpenBeforeAnImportOffersTheImportedFields) {
   auto* w = qobject_cast<frmMsdData*>(sub->widget());
   ASSERT_NE(w, nullptr);
   TakeMessages();
-  ui.openFiles = {(fixtures / "UFGA8201.MZT").string()};
+  ui.openFiles = {(kDssat / "UFGA8201.MZT").string()};
   QTest::mouseClick(w->cmdImport, Qt::LeftButton);
   std::vector<std::string> m = TakeMessages();
   ASSERT_EQ(m.size(), 1u);
