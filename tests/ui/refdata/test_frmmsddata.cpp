@@ -88,6 +88,17 @@ class MsdDataTest : public RefDataTest {
     options.newId = [&ids](double& id) { return ids(id); };
     return xfile::ImportXFile(conn, (kDssat / "UFGA8201.MZX").string(), options).committed;
   }
+  // The experiment file opened through the data-file operations: the
+  // experiment list window, the only one; nullptr when it did not open.
+  frmListExp* OpenList(const std::string& xdbFile) {
+    WindowCaller caller(main.get());
+    bool ok = false;
+    OpenDataFile(&caller, xdbFile, ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(frmListExp::OpenWindows().size(), 1u);
+    return ok && frmListExp::OpenWindows().size() == 1u ? frmListExp::OpenWindows().front()
+                                                        : nullptr;
+  }
   long long Rows(double exp, const std::string& name, bool exactCase = false) {
     return Count(xdb,
                  std::string("SELECT COUNT(*) FROM [Measured_Data] WHERE [ExpID] = ? AND "
@@ -168,12 +179,8 @@ TEST_F(MsdDataTest, ExperimentListOpensOneWindowOnItsExperiment) {
   InstallExperimentList();
   AddValue(kExpA, "CWAD", 10, 100);
   AddValue(kExpB, "LAI", 10, 1);
-  WindowCaller caller(main.get());
-  bool ok = false;
-  OpenDataFile(&caller, xdb, ok);
-  ASSERT_TRUE(ok);
-  ASSERT_EQ(frmListExp::OpenWindows().size(), 1u);
-  frmListExp* list = frmListExp::OpenWindows().front();
+  frmListExp* list = OpenList(xdb);
+  ASSERT_NE(list, nullptr);
   list->ListExp->setCurrentRow(1);
   list->cmdMsdData->click();
   QMdiSubWindow* sub = main->FindChild("Measured data: " + xdb);
@@ -434,12 +441,8 @@ TEST_F(MsdDataTest, AResultsWindowOpenBeforeAnImportOffersTheImportedFields) {
          {exp, doy, DateSerial(1982, 1, doy), doy / 100.0});
 
   // The experiment's results from its list, then its measured-data window.
-  WindowCaller caller(main.get());
-  bool ok = false;
-  OpenDataFile(&caller, maize, ok);
-  ASSERT_TRUE(ok);
-  ASSERT_EQ(frmListExp::OpenWindows().size(), 1u);
-  frmListExp* list = frmListExp::OpenWindows().front();
+  frmListExp* list = OpenList(maize);
+  ASSERT_NE(list, nullptr);
   list->ListExp->setCurrentRow(0);
   QTest::mouseClick(list->cmdResults, Qt::LeftButton);
   ASSERT_EQ(frmResults::OpenWindows().size(), 1u);
