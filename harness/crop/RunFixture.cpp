@@ -164,6 +164,23 @@ void RunFiles::AddRotation() {
        {id, id});
 }
 
+void RunFiles::AddMaize(double expId, double rcId, bool datedIrrigation) {
+  const db::Value id(expId), rc(rcId);
+  Exec(Xdb,
+       "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
+       " [IIrrI], [IFerI], [IResI], [ITilI], [IHarI]) VALUES"
+       " (?, ?, 1, 'Maize', 'R', ?, 'N', 'N', 'N', 'R')",
+       {id, rc, db::Value(datedIrrigation ? "R" : "N")});
+  Exec(Xdb,
+       "INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [CropMod], [SpeciesID], [Year], [DOY],"
+       " [PPop], [RowSpc], [SDepth]) VALUES (?, ?, 'S', 'MZ', 2001, 120, 8, 75, 5)",
+       {id, rc});
+  Exec(Xdb,
+       "INSERT INTO [Mgt_Harvest_App] ([ExpID], [RcID], [Year], [DOY], [HBPc], [HKnDnPc])"
+       " VALUES (?, ?, 2001, 290, 50, 50)",
+       {id, rc});
+}
+
 void RunFiles::Exec(const std::string& file, const std::string& sql,
                     const std::vector<db::Value>& params) {
   db::Connection conn(file);

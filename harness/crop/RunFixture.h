@@ -42,6 +42,13 @@ class RunFiles {
   // with residue, tillage, fertilizer and two irrigations, harvested on day
   // 290; then soybean planted on day 130 of 2002, harvested on day 300.
   void AddRotation();
+  // A simple-crop maize component "Maize", first in the rotation of the
+  // experiment expId: planted on day 120 of 2001 (8 plants per m2, rows
+  // 75 cm apart, 5 cm deep) and harvested on day 290 (half the by-product
+  // harvested, half the residue knocked down). Its irrigation follows the
+  // dated rows the caller adds when datedIrrigation, else it has none; it has
+  // no fertilizer, residue or tillage.
+  void AddMaize(double expId, double rcId, bool datedIrrigation = false);
   // Runs SQL on one of the files.
   void Exec(const std::string& file, const std::string& sql,
             const std::vector<db::Value>& params = {});

@@ -48,6 +48,13 @@ class TabrixWindow : public ::testing::Test {
     window->show();
   }
   void Click(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); }
+  // Go on file with the messages cleared, both questions answered No.
+  void GoAnsweringNo(const std::string& file) {
+    window->lblConvert->setText(QString::fromStdString(file));
+    ui.messages.clear();
+    ui.answers = {ui::Answer::No, ui::Answer::No};
+    Click(window->CmdGo);
+  }
 };
 
 TEST_F(TabrixWindow, StartsWithTheTemplateBesideTheProgramAndEveryButtonWired) {
@@ -176,14 +183,11 @@ TEST_F(TabrixWindow, GoOnAFailingFileSaysTheCauseInPlainWords) {
   const std::string work = db::ReplacementWorkPathOf(old);
   for (const DbFailureCase& c : kDbFailures) {
     SCOPED_TRACE(c.name);
-    window->lblConvert->setText(QString::fromStdString(old));
     {
       FailingFiles failing(c.failure, c.failure == DbFailure::Full
                                           ? std::vector<std::string>{old, work}
                                           : std::vector<std::string>{old});
-      ui.messages.clear();
-      ui.answers = {ui::Answer::No, ui::Answer::No};
-      Click(window->CmdGo);
+      GoAnsweringNo(old);
       ASSERT_FALSE(ui.messages.empty());
       const std::string& text = ui.messages.back().text;
       ExpectPlainFailure(text, old, c);
@@ -212,10 +216,7 @@ TEST_F(TabrixWindow, GoOnAFileWithAJournalNotOfTheUserNamesItAndChangesNothing) 
     } else {
       ASSERT_EQ(::mkfifo(journal.c_str(), 0600), 0);
     }
-    window->lblConvert->setText(QString::fromStdString(old));
-    ui.messages.clear();
-    ui.answers = {ui::Answer::No, ui::Answer::No};
-    Click(window->CmdGo);
+    GoAnsweringNo(old);
     ASSERT_FALSE(ui.messages.empty());
     const std::string& text = ui.messages.back().text;
     ExpectNoEngineText(text, journal);
@@ -243,10 +244,7 @@ TEST_F(TabrixWindow, GoOnAnotherUsersLinkToAPrivateFileNamesItAndChangesNothing)
   fs::create_symlink(mine, link);
   ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
   const std::string before = Bytes(mine);
-  window->lblConvert->setText(QString::fromStdString(link));
-  ui.messages.clear();
-  ui.answers = {ui::Answer::No, ui::Answer::No};
-  Click(window->CmdGo);
+  GoAnsweringNo(link);
   ASSERT_FALSE(ui.messages.empty());
   const std::string& text = ui.messages.back().text;
   EXPECT_NE(text.find("'" + link + "'"), std::string::npos) << text;

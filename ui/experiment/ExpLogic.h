@@ -37,6 +37,15 @@ static_assert(std::all_of(kManagementTables.begin(), kManagementTables.end(),
                           }),
               "every grid table is a component table of kExperimentTableList");
 
+// Whether every entry of a table stands at the index its enumerator names,
+// as the tables below, read by index, must.
+template <typename Entry, std::size_t N, typename Enum>
+constexpr bool InEnumOrder(const std::array<Entry, N>& table, Enum Entry::*value) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (static_cast<std::size_t>(table[i].*value) != i) return false;
+  return true;
+}
+
 // The editor's pages (its SSTab1 tabs, in this order), each with its caption
 // and help topic: the one numbering the editor's layout, help, report and
 // checks go by.
@@ -53,13 +62,8 @@ inline constexpr std::array<ExpPageText, ExpPageCount> kExpPages = {{
     {RotationPage, "Rotation Components", "Experiment Form: Rotation Components"},
     {NotesPage, "Experiment Notes", ""},
 }};
-static_assert(
-    [] {
-      for (int i = 0; i < ExpPageCount; ++i)
-        if (kExpPages[i].page != i) return false;
-      return true;
-    }(),
-    "kExpPages lists the pages in their order");
+static_assert(InEnumOrder(kExpPages, &ExpPageText::page),
+              "kExpPages lists the pages in their order");
 
 // The management pages of the rotation page (its SSTab2 tabs, in this
 // order, which is also the order the checks visit them).
@@ -107,13 +111,8 @@ inline constexpr std::array<BaseBoxText, BaseBoxCount> kBaseBoxes = {{
     {StartYearBox, "SYear", "Start year:"},
     {StartDayBox, "SDOY", "Start DOY:"},
 }};
-static_assert(
-    [] {
-      for (int i = 0; i < BaseBoxCount; ++i)
-        if (kBaseBoxes[i].box != i) return false;
-      return true;
-    }(),
-    "kBaseBoxes lists the boxes in their order");
+static_assert(InEnumOrder(kBaseBoxes, &BaseBoxText::box),
+              "kBaseBoxes lists the boxes in their order");
 
 // The base box of a run parameter.
 BaseBox BoxOfRunParameter(crop::RunParameter parameter);

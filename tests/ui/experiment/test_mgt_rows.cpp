@@ -47,26 +47,14 @@ class MgtRowsTest : public ShellTest {
   static void AddIrrigatedMaize(crop::test::RunFiles& f) {
     f.AddWeather(2001, 2001);
     f.AddExperiment(2001, 1, 1, 1);
-    const db::Value id(f.ExpID), rc(20260101120001.0);
-    f.Exec(f.Xdb,
-           "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
-           " [IIrrI], [IFerI], [IResI], [ITilI], [IHarI]) VALUES"
-           " (?, ?, 1, 'Maize', 'R', 'R', 'N', 'N', 'N', 'R')",
-           {id, rc});
-    f.Exec(f.Xdb,
-           "INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [CropMod], [SpeciesID], [Year], [DOY],"
-           " [PPop], [RowSpc], [SDepth]) VALUES (?, ?, 'S', 'MZ', 2001, 120, 8, 75, 5)",
-           {id, rc});
+    const double rc = 20260101120001.0;
+    f.AddMaize(f.ExpID, rc, true);
     f.Exec(f.Xdb,
            "INSERT INTO [Mgt_Irrigation_App] ([ExpID], [RcID], [Year], [DOY], [IrrCod], [Amt])"
            " VALUES (?1, ?2, 2001, 150, 'IR001', 20), (?1, ?2, 2001, 170, 'IR001', 25),"
            " (?1, ?2, 2001, 190, 'IR001', 30), (?1, ?2, 2001, 200, 'IR001', 35),"
            " (?1, ?2, 2001, 150, 'IR001', 10)",
-           {id, rc});
-    f.Exec(f.Xdb,
-           "INSERT INTO [Mgt_Harvest_App] ([ExpID], [RcID], [Year], [DOY], [HBPc], [HKnDnPc])"
-           " VALUES (?, ?, 2001, 290, 50, 50)",
-           {id, rc});
+           {db::Value(f.ExpID), db::Value(rc)});
   }
 
   static std::vector<std::string> Lines(QListWidget* list) {

@@ -6,6 +6,8 @@
 
 #include "support/ShellFixture.h"
 
+#include <QTest>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -15,6 +17,7 @@
 #include "platform/qt/QtUi.h"
 #include "support/Files.h"
 #include "ui/shell/frmListExp.h"
+#include "ui/shell/frmPackage.h"
 #include "ui/wiring/InstallWindows.h"
 
 namespace kelvo::test {
@@ -160,6 +163,16 @@ class ExpListTest : public ShellTest {
     for (frmListExp* w : frmListExp::OpenWindows())
       if (w->lblXdbFile() == xdb) return w;
     return nullptr;
+  }
+
+  // The base name typed into the packaging window and its Package button
+  // clicked, the messages cleared first and the question answered Yes.
+  void PackageAs(frmPackage* p, const QString& base) {
+    p->txtTitle->clear();
+    QTest::keyClicks(p->txtTitle, base);
+    ui.messages.clear();
+    ui.answers = {ui::Answer::Yes};
+    QTest::mouseClick(p->cmdPackage, Qt::LeftButton);
   }
 
   std::vector<std::string> Titles(frmListExp* w) const {

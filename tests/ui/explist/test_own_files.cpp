@@ -221,11 +221,7 @@ TEST_F(OwnFiles, ThePackageWindowDoesNotReplaceThem) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.base + " in " + c.folder);
     p->SetDir1Path(c.folder);
-    p->txtTitle->clear();
-    QTest::keyClicks(p->txtTitle, QString::fromStdString(c.base));
-    ui.messages.clear();
-    ui.answers = {Answer::Yes};
-    QTest::mouseClick(p->cmdPackage, Qt::LeftButton);
+    PackageAs(p, QString::fromStdString(c.base));
     Flush();
     EXPECT_EQ(MessageTexts(),
               std::vector<std::string>{c.words +
@@ -237,11 +233,7 @@ TEST_F(OwnFiles, ThePackageWindowDoesNotReplaceThem) {
 
   // The user's own name beside those links.
   p->SetDir1Path(user);
-  p->txtTitle->clear();
-  QTest::keyClicks(p->txtTitle, "Own");
-  ui.messages.clear();
-  ui.answers = {Answer::Yes};
-  QTest::mouseClick(p->cmdPackage, Qt::LeftButton);
+  PackageAs(p, "Own");
   Flush();
   ASSERT_FALSE(ui.messages.empty());
   EXPECT_EQ(ui.messages[0].text, "Files will be packaged as 'Own' in directory '" + user +

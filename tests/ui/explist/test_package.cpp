@@ -505,11 +505,7 @@ TEST_F(PackageTest, ATargetThatIsALibraryItReadsFromIsRefused) {
                  : std::string(c.file).ends_with("Cdb") ? PackCdb
                                                         : PackWdb]
         ->setChecked(true);
-    p->txtTitle->clear();
-    QTest::keyClicks(p->txtTitle, c.base);
-    ui.messages.clear();
-    ui.answers = {Answer::Yes};
-    QTest::mouseClick(p->cmdPackage, Qt::LeftButton);
+    PackageAs(p, c.base);
     ASSERT_FALSE(ui.messages.empty());
     EXPECT_EQ(ui.messages.back().text.rfind(kPackageError, 0), 0u) << ui.messages.back().text;
     EXPECT_NE(ui.messages.back().text.find(c.reason), std::string::npos)
@@ -520,11 +516,7 @@ TEST_F(PackageTest, ATargetThatIsALibraryItReadsFromIsRefused) {
 
   // The template the package starts from, refused before the question.
   p->SetDir1Path(prog);
-  p->txtTitle->clear();
-  QTest::keyClicks(p->txtTitle, "Template");
-  ui.messages.clear();
-  ui.answers = {Answer::Yes};
-  QTest::mouseClick(p->cmdPackage, Qt::LeftButton);
+  PackageAs(p, "Template");
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_NE(ui.messages[0].text.find("is the template the package starts from"),
             std::string::npos)

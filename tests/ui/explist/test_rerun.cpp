@@ -51,23 +51,12 @@ std::vector<std::string> OpenFilesIn(const std::string& folder) {
   return open;
 }
 
-// One maize experiment of the fixture's files, harvested on day 290.
+// The fixture's maize component in the experiment id, named title; the
+// component's id is 1000 more than the experiment's offset from the fixture's.
 void AddMaize(crop::test::RunFiles& f, double id, const char* title) {
-  const db::Value rc(id - f.ExpID + 1000.0);
   f.Exec(f.Xdb, "UPDATE [Experiments] SET [Title] = ? WHERE [ExpID] = ?",
          {db::Value(title), db::Value(id)});
-  f.Exec(f.Xdb,
-         "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
-         " [IHarI]) VALUES (?, ?, 1, 'Maize', 'R', 'R')",
-         {db::Value(id), rc});
-  f.Exec(f.Xdb,
-         "INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [CropMod], [SpeciesID], [Year], [DOY],"
-         " [PPop], [RowSpc], [SDepth]) VALUES (?, ?, 'S', 'MZ', 2001, 120, 8, 75, 5)",
-         {db::Value(id), rc});
-  f.Exec(f.Xdb,
-         "INSERT INTO [Mgt_Harvest_App] ([ExpID], [RcID], [Year], [DOY], [HBPc], [HKnDnPc])"
-         " VALUES (?, ?, 2001, 290, 50, 50)",
-         {db::Value(id), rc});
+  f.AddMaize(id, id - f.ExpID + 1000.0);
 }
 
 class RerunTest : public ShellTest {
@@ -97,29 +86,14 @@ class RerunTest : public ShellTest {
     const std::vector<double> ids = {f.ExpID, f.ExpID + 1, f.ExpID + 2};
     const char* titles[] = {"First", "Second", "Third"};
     for (int k = 0; k < 3; ++k) {
-      const db::Value id(ids[k]), rc(1000.0 + k);
       if (k > 0)
         f.Exec(f.Xdb,
                "INSERT INTO [Experiments] ([ExpID], [Title], [NYrs], [SYear], [SDOY], [Frop],"
                " [SoilID], [StationID], [ISwWat], [ISwNit], [ISwPho]) SELECT ?, ?, [NYrs], [SYear],"
                " [SDOY], [Frop], [SoilID], [StationID], [ISwWat], [ISwNit], [ISwPho]"
                " FROM [Experiments] WHERE [ExpID] = ?",
-               {id, db::Value(titles[k]), db::Value(ids[0])});
-      f.Exec(f.Xdb, "UPDATE [Experiments] SET [Title] = ? WHERE [ExpID] = ?",
-             {db::Value(titles[k]), id});
-      f.Exec(f.Xdb,
-             "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
-             " [IIrrI], [IFerI], [IResI], [ITilI], [IHarI]) VALUES"
-             " (?, ?, 1, 'Maize', 'R', 'N', 'N', 'N', 'N', 'R')",
-             {id, rc});
-      f.Exec(f.Xdb,
-             "INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [CropMod], [SpeciesID], [Year], [DOY],"
-             " [PPop], [RowSpc], [SDepth]) VALUES (?, ?, 'S', 'MZ', 2001, 120, 8, 75, 5)",
-             {id, rc});
-      f.Exec(f.Xdb,
-             "INSERT INTO [Mgt_Harvest_App] ([ExpID], [RcID], [Year], [DOY], [HBPc], [HKnDnPc])"
-             " VALUES (?, ?, 2001, 290, 50, 50)",
-             {id, rc});
+               {db::Value(ids[k]), db::Value(titles[k]), db::Value(ids[0])});
+      AddMaize(f, ids[k], titles[k]);
     }
     return ids;
   }

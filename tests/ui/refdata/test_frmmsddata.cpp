@@ -33,6 +33,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+const fs::path kDssat = fs::path(KELVO_FIXTURES_DIR) / "dssat";
+
 constexpr double kExpA = 20010101000001.0;
 constexpr double kExpB = 20010101000002.0;
 
@@ -76,6 +78,26 @@ class MsdDataTest : public RefDataTest {
         return;
       }
     FAIL() << "no field " << name;
+  }
+  // The public maize experiment file imported into the experiment file xdbFile,
+  // one experiment per treatment; whether the import was committed.
+  static bool ImportMaizeInto(const std::string& xdbFile) {
+    db::Connection conn(xdbFile);
+    xfile::TimestampIds ids(conn);
+    xfile::ImportOptions options;
+    options.newId = [&ids](double& id) { return ids(id); };
+    return xfile::ImportXFile(conn, (kDssat / "UFGA8201.MZX").string(), options).committed;
+  }
+  // The experiment file opened through the data-file operations: the
+  // experiment list window, the only one; nullptr when it did not open.
+  frmListExp* OpenList(const std::string& xdbFile) {
+    WindowCaller caller(main.get());
+    bool ok = false;
+    OpenDataFile(&caller, xdbFile, ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(frmListExp::OpenWindows().size(), 1u);
+    return ok && frmListExp::OpenWindows().size() == 1u ? frmListExp::OpenWindows().front()
+                                                        : nullptr;
   }
   long long Rows(double exp, const std::string& name, bool exactCase = false) {
     return Count(xdb,
@@ -157,12 +179,8 @@ TEST_F(MsdDataTest, ExperimentListOpensOneWindowOnItsExperiment) {
   InstallExperimentList();
   AddValue(kExpA, "CWAD", 10, 100);
   AddValue(kExpB, "LAI", 10, 1);
-  WindowCaller caller(main.get());
-  bool ok = false;
-  OpenDataFile(&caller, xdb, ok);
-  ASSERT_TRUE(ok);
-  ASSERT_EQ(frmListExp::OpenWindows().size(), 1u);
-  frmListExp* list = frmListExp::OpenWindows().front();
+  frmListExp* list = OpenList(xdb);
+  ASSERT_NE(list, nullptr);
   list->ListExp->setCurrentRow(1);
   list->cmdMsdData->click();
   QMdiSubWindow* sub = main->FindChild("Measured data: " + xdb);
@@ -363,15 +381,8 @@ TEST_F(MsdDataTest, RefusedDatesAndValuesAreSaidAndNotWritten) {
 // through the window's Import button: each treatment's leaf area and grain
 // values are found under the experiment made from that treatment.
 TEST_F(MsdDataTest, ImportButtonReadsTheTimeSeriesFileOfTheImportedExperiments) {
-  const fs::path fixtures = fs::path(KELVO_FIXTURES_DIR) / "dssat";
   const std::string maize = NewXdb("maize.Xdb");
-  {
-    db::Connection conn(maize);
-    xfile::TimestampIds ids(conn);
-    xfile::ImportOptions options;
-    options.newId = [&ids](double& id) { return ids(id); };
-    ASSERT_TRUE(xfile::ImportXFile(conn, (fixtures / "UFGA8201.MZX").string(), options).committed);
-  }
+  ASSERT_TRUE(ImportMaizeInto(maize));
   std::vector<double> exps;
   {
     db::Connection conn(maize, db::Connection::Mode::ReadOnly);
@@ -388,7 +399,7 @@ TEST_F(MsdDataTest, ImportButtonReadsTheTimeSeriesFileOfTheImportedExperiments) 
   w->cmdImport->click();
   EXPECT_EQ(TakeMessages(), std::vector<std::string>{});
 
-  ui.openFiles = {(fixtures / "UFGA8201.MZT").string()};
+  ui.openFiles = {(kDssat / "UFGA8201.MZT").string()};
   w->cmdImport->click();
   ASSERT_EQ(ui.fileDialogs.size(), 2u);
   EXPECT_EQ(ui.fileDialogs.back().filter, "DSSAT files (*.??T)|*.??T|All files (*.*)|*.*");
@@ -419,15 +430,8 @@ TEST_F(MsdDataTest, ImportButtonReadsTheTimeSeriesFileOfTheImportedExperiments) 
 TEST_F(MsdDataTest, AResultsWindowOpenBeforeAnImportOffersTheImportedFields) {
   InstallExperimentList();
   InstallResultsWindow();
-  const fs::path fixtures = fs::path(KELVO_FIXTURES_DIR) / "dssat";
   const std::string maize = NewXdb("maize.Xdb");
-  {
-    db::Connection conn(maize);
-    xfile::TimestampIds ids(conn);
-    xfile::ImportOptions options;
-    options.newId = [&ids](double& id) { return ids(id); };
-    ASSERT_TRUE(xfile::ImportXFile(conn, (fixtures / "UFGA8201.MZX").string(), options).committed);
-  }
+  ASSERT_TRUE(ImportMaizeInto(maize));
   const double exp = Query(maize, "SELECT [ExpID] FROM [Experiments] ORDER BY [dbnum] LIMIT 1").AsReal();
   const std::string rdb = dir / "maize.Rdb";
   for (int doy = 60; doy <= 200; doy += 10)
@@ -437,12 +441,8 @@ TEST_F(MsdDataTest, AResultsWindowOpenBeforeAnImportOffersTheImportedFields) {
          {exp, doy, DateSerial(1982, 1, doy), doy / 100.0});
 
   // The experiment's results from its list, then its measured-data window.
-  WindowCaller caller(main.get());
-  bool ok = false;
-  OpenDataFile(&caller, maize, ok);
-  ASSERT_TRUE(ok);
-  ASSERT_EQ(frmListExp::OpenWindows().size(), 1u);
-  frmListExp* list = frmListExp::OpenWindows().front();
+  frmListExp* list = OpenList(maize);
+  ASSERT_NE(list, nullptr);
   list->ListExp->setCurrentRow(0);
   QTest::mouseClick(list->cmdResults, Qt::LeftButton);
   ASSERT_EQ(frmResults::OpenWindows().size(), 1u);
@@ -455,7 +455,7 @@ TEST_F(MsdDataTest, AResultsWindowOpenBeforeAnImportOffersTheImportedFields) {
   auto* w = qobject_cast<frmMsdData*>(sub->widget());
   ASSERT_NE(w, nullptr);
   TakeMessages();
-  ui.openFiles = {(fixtures / "UFGA8201.MZT").string()};
+  ui.openFiles = {(kDssat / "UFGA8201.MZT").string()};
   QTest::mouseClick(w->cmdImport, Qt::LeftButton);
   std::vector<std::string> m = TakeMessages();
   ASSERT_EQ(m.size(), 1u);

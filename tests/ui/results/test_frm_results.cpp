@@ -119,6 +119,19 @@ class ResultsWindowTest : public ::testing::Test {
     return FindWindow(exp);
   }
 
+  // Experiment 1's window with experiment 2 added, both experiments and
+  // their LAI ticked and built into the grid.
+  frmResults* GridOfBothExperimentsLai() {
+    frmResults* w = Open(kExp1, "Trial one");
+    if (!w) return nullptr;
+    w->AddExperiments(xdb_, {"20010101000001", "20010101000002"}, {"Trial one", "Trial two"});
+    Click(w, "Exp");
+    Click(w, "LAI");
+    w->SSTab1->setCurrentIndex(0);
+    QTest::mouseClick(w->cmdBuildChart, Qt::LeftButton);
+    return w;
+  }
+
   frmResults* FindWindow(double exp) {
     for (frmResults* w : frmResults::OpenWindows())
       if (w->ExpIdValue() == exp && w->lblRdbFile == rdb_) return w;
@@ -580,13 +593,8 @@ TEST_F(ResultsWindowTest, BadInputGivesAMessageAndNoCrash) {
 }
 
 TEST_F(ResultsWindowTest, StatsOpensTheStatisticsWindowOnTheGridColumns) {
-  frmResults* w = Open(kExp1, "Trial one");
+  frmResults* w = GridOfBothExperimentsLai();
   ASSERT_NE(w, nullptr);
-  w->AddExperiments(xdb_, {"20010101000001", "20010101000002"}, {"Trial one", "Trial two"});
-  Click(w, "Exp");
-  Click(w, "LAI");
-  w->SSTab1->setCurrentIndex(0);
-  w->cmdBuildChart->click();
   ASSERT_TRUE(w->cmdStats->isEnabled());
   w->cmdStats->click();
   frmStats* stats = frmStats::Find();
@@ -624,13 +632,8 @@ TEST_F(ResultsWindowTest, StatsOpensTheStatisticsWindowOnTheGridColumns) {
 // replaced only on Yes, asked once the dialog has closed (No the default).
 TEST_F(ResultsWindowTest, ExportAndSavedStatisticsNeverWriteOverTheProgramsOwnFiles) {
   using test::Bytes;
-  frmResults* w = Open(kExp1, "Trial one");
+  frmResults* w = GridOfBothExperimentsLai();
   ASSERT_NE(w, nullptr);
-  w->AddExperiments(xdb_, {"20010101000001", "20010101000002"}, {"Trial one", "Trial two"});
-  Click(w, "Exp");
-  Click(w, "LAI");
-  w->SSTab1->setCurrentIndex(0);
-  QTest::mouseClick(w->cmdBuildChart, Qt::LeftButton);
   ASSERT_TRUE(w->cmdExport->isEnabled());
   QTest::mouseClick(w->cmdStats, Qt::LeftButton);
   frmStats* stats = frmStats::Find();

@@ -114,13 +114,19 @@ class BuildSoilWindowTest : public ShellTest {
     for (int pass = 0; pass < 3; ++pass) QApplication::processEvents();
   }
 
-  // From the soil editor to the builder, with a soil of three layers typed in.
-  frmBuildSoil* BuilderWithThreeLayers(const std::string& id) {
+  // From the soil editor to the builder, through its button.
+  frmBuildSoil* BuilderFromSoils() {
     frmSoils* soils = OpenSoils();
+    EXPECT_NE(soils, nullptr);
     if (!soils) return nullptr;
     Click(soils->cmdExpert_Soil_Builder);
     Flush();
-    frmBuildSoil* b = Builder();
+    return Builder();
+  }
+
+  // From the soil editor to the builder, with a soil of three layers typed in.
+  frmBuildSoil* BuilderWithThreeLayers(const std::string& id) {
+    frmBuildSoil* b = BuilderFromSoils();
     if (!b) return nullptr;
     Click(b->cmdAddSoil);
     TypeInto(b->Dg_SBase, 0, "SoilID", QString::fromStdString(id));
@@ -306,11 +312,7 @@ TEST_F(BuildSoilWindowTest, AFailingFileIsToldByItsCauseAndGetsNoSoil) {
 }
 
 TEST_F(BuildSoilWindowTest, LayerRowsFollowTheCountAndTheButtons) {
-  frmSoils* soils = OpenSoils();
-  ASSERT_NE(soils, nullptr);
-  Click(soils->cmdExpert_Soil_Builder);
-  Flush();
-  frmBuildSoil* b = Builder();
+  frmBuildSoil* b = BuilderFromSoils();
   ASSERT_NE(b, nullptr);
   auto numbers = [&] {
     std::vector<int> n;
@@ -372,11 +374,7 @@ TEST_F(BuildSoilWindowTest, LayerRowsFollowTheCountAndTheButtons) {
 // kept in its cell as typed, whatever its length; the build refuses it, and
 // the user shortens it in the cell and builds.
 TEST_F(BuildSoilWindowTest, AnIdRefusedAsTooLongStaysInItsCellToBeShortened) {
-  frmSoils* soils = OpenSoils();
-  ASSERT_NE(soils, nullptr);
-  Click(soils->cmdExpert_Soil_Builder);
-  Flush();
-  frmBuildSoil* b = Builder();
+  frmBuildSoil* b = BuilderFromSoils();
   ASSERT_NE(b, nullptr);
   const std::string empty = Bytes(sdb);
   const QString typed = "WALK1 sandy loam of the lower field, sampled in March 2026 by the pond";
@@ -700,11 +698,7 @@ TEST_F(BuildSoilWindowTest, EachBuildTrimsItsIdNamesItsCauseAndKeepsItsOwnLog) {
 // A soil typed into the general grid's empty last line, with no "+", is the
 // soil that is built; "+" adds a row and leaves no empty line.
 TEST_F(BuildSoilWindowTest, ASoilTypedIntoTheNewRowLineIsBuilt) {
-  frmSoils* soils = OpenSoils();
-  ASSERT_NE(soils, nullptr);
-  Click(soils->cmdExpert_Soil_Builder);
-  Flush();
-  frmBuildSoil* b = Builder();
+  frmBuildSoil* b = BuilderFromSoils();
   ASSERT_NE(b, nullptr);
   auto lines = [&] { return b->Dg_SBase->model()->rowCount(); };
   EXPECT_EQ(lines(), 1);  // the empty line alone

@@ -414,6 +414,45 @@ class StatsWindowTest : public WeatherChartTest {
         stats->ListFields->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
   }
   std::string StatsFile() const { return prog + "/stats.txt"; }
+
+  // The report's block of a field with no value in its rows; variance: the
+  // variance was ticked.
+  static std::vector<std::string> NoDataBlock(const std::string& field, bool variance) {
+    std::vector<std::string> block = {"Field: " + field,
+                                      "",
+                                      "  Average        = no data",
+                                      "  Minimum        = no data",
+                                      "  Maximum        = no data",
+                                      "  Sum            = no data",
+                                      "  Count          = 0.0",
+                                      "  Std. Dev.      = no data"};
+    if (variance) block.push_back("  Variance       = no data");
+    block.push_back("");
+    return block;
+  }
+  // The report's block of the small station's TMAX: 10, 12, -, 14, 20, the
+  // missing day skipped.
+  static std::vector<std::string> SmallTmaxBlock(bool variance) {
+    std::vector<std::string> block = {"Field: TMAX",
+                                      "",
+                                      "  Average        = 14.00000",
+                                      "  Minimum        = 10.00000",
+                                      "  Maximum        = 20.00000",
+                                      "  Sum            = 56.00000",
+                                      "  Count          = 4.0",
+                                      "  Std. Dev.      = 4.32049"};
+    if (variance) block.push_back("  Variance       = 18.66667");
+    block.push_back("");
+    return block;
+  }
+  // A whole report: the fields' blocks in order, then its end.
+  static std::vector<std::string> Report(std::initializer_list<std::vector<std::string>> blocks) {
+    std::vector<std::string> lines;
+    for (const std::vector<std::string>& block : blocks)
+      lines.insert(lines.end(), block.begin(), block.end());
+    lines.insert(lines.end(), {"", "End of report."});
+    return lines;
+  }
 };
 
 TEST_F(StatsWindowTest, WeatherStatisticsMatchTheHandComputedTable) {
@@ -435,29 +474,7 @@ TEST_F(StatsWindowTest, WeatherStatisticsMatchTheHandComputedTable) {
   ClickBox(stats->ChkStats[stats::Variance]);
   ASSERT_TRUE(stats->ChkStats[stats::Variance]->isChecked());
   stats->cmdRun->click();
-  const std::vector<std::string> expected = {"Field: RAIN",
-                                             "",
-                                             "  Average        = no data",
-                                             "  Minimum        = no data",
-                                             "  Maximum        = no data",
-                                             "  Sum            = no data",
-                                             "  Count          = 0.0",
-                                             "  Std. Dev.      = no data",
-                                             "  Variance       = no data",
-                                             "",
-                                             "Field: TMAX",
-                                             "",
-                                             "  Average        = 14.00000",
-                                             "  Minimum        = 10.00000",
-                                             "  Maximum        = 20.00000",
-                                             "  Sum            = 56.00000",
-                                             "  Count          = 4.0",
-                                             "  Std. Dev.      = 4.32049",
-                                             "  Variance       = 18.66667",
-                                             "",
-                                             "",
-                                             "End of report."};
-  EXPECT_EQ(ReadTextLines(StatsFile()), expected);
+  EXPECT_EQ(ReadTextLines(StatsFile()), Report({NoDataBlock("RAIN", true), SmallTmaxBlock(true)}));
   EXPECT_NE(Bytes(StatsFile()).find("Field: RAIN\r\n\r\n"), std::string::npos);
   EXPECT_TRUE(stats->RT1->Text().startsWith("Field: RAIN\n\n  Average        = no data\n"));
   EXPECT_EQ(stats->windowTitle(), "Statistics");
@@ -515,36 +532,17 @@ TEST_F(StatsWindowTest, MinusNinetyNineIsSkippedAsMissing) {
   Tick("TMIN");
   Tick("RAIN");
   stats->cmdRun->click();
-  const std::vector<std::string> expected = {"Field: RAIN",
-                                             "",
-                                             "  Average        = no data",
-                                             "  Minimum        = no data",
-                                             "  Maximum        = no data",
-                                             "  Sum            = no data",
-                                             "  Count          = 0.0",
-                                             "  Std. Dev.      = no data",
-                                             "",
-                                             "Field: TMAX",
-                                             "",
-                                             "  Average        = 14.00000",
-                                             "  Minimum        = 10.00000",
-                                             "  Maximum        = 20.00000",
-                                             "  Sum            = 56.00000",
-                                             "  Count          = 4.0",
-                                             "  Std. Dev.      = 4.32049",
-                                             "",
-                                             "Field: TMIN",
-                                             "",
-                                             "  Average        = -5.00000",
-                                             "  Minimum        = -5.00000",
-                                             "  Maximum        = -5.00000",
-                                             "  Sum            = -5.00000",
-                                             "  Count          = 1.0",
-                                             "  Std. Dev.      = undefined for one value",
-                                             "",
-                                             "",
-                                             "End of report."};
-  EXPECT_EQ(ReadTextLines(StatsFile()), expected);
+  const std::vector<std::string> tmin = {"Field: TMIN",
+                                         "",
+                                         "  Average        = -5.00000",
+                                         "  Minimum        = -5.00000",
+                                         "  Maximum        = -5.00000",
+                                         "  Sum            = -5.00000",
+                                         "  Count          = 1.0",
+                                         "  Std. Dev.      = undefined for one value",
+                                         ""};
+  EXPECT_EQ(ReadTextLines(StatsFile()),
+            Report({NoDataBlock("RAIN", false), SmallTmaxBlock(false), tmin}));
 }
 
 TEST_F(StatsWindowTest, ClearDoubleClickPrintAndABlockedStatsFile) {
