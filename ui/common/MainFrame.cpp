@@ -109,9 +109,31 @@ void MainFrame::ShowCaption() {
   --captionDepth_;
 }
 
+void MainFrame::FocusOnReturn() {
+  if (!captionArea_ || captionArea_->subWindowList().isEmpty()) return;
+  QMdiSubWindow* current = captionArea_->currentSubWindow();
+  QWidget* focus = focusWidget();
+  if (focus && focus->isVisible() && focus->isEnabled()) {
+    QMdiSubWindow* holder = nullptr;
+    for (QWidget* w = focus; w && w != this && !holder; w = w->parentWidget())
+      holder = qobject_cast<QMdiSubWindow*>(w);
+    if (!holder || holder == current) return;
+  }
+  // The current window's frame passes the focus on to the widget that had it
+  // in that window, if it still can take it.
+  if (current && current->isVisible())
+    current->setFocus(Qt::ActiveWindowFocusReason);
+  else
+    setFocus(Qt::ActiveWindowFocusReason);
+}
+
 void MainFrame::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() == QEvent::WindowTitleChange) ShowCaption();
+  // Sent as the frame becomes the active window, before the focus is given
+  // back to one of its widgets.
+  if (event->type() == QEvent::ActivationChange && QApplication::activeWindow() == this)
+    FocusOnReturn();
 }
 
 QString ShownCaption(const QWidget* window) { return window->windowTitle().trimmed(); }
