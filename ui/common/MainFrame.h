@@ -74,19 +74,6 @@ class MainFrame : public QMainWindow {
   std::string PassingCaption() const { return passing_.toStdString(); }
   void SetPassingCaption(const std::string& text);
 
-  // Coming back to the program (the frame becoming the active window again
-  // after another program had the keyboard, or after a dialog of its own)
-  // leaves the child windows as they were: each keeps its state (maximised,
-  // normal or minimised) and the window in front stays in front. The focus
-  // goes back to where it was when that is a shown widget outside the child
-  // windows or inside the current one; otherwise (no focus, as when the
-  // buttons of the window in front were disabled, or a focus hidden with a
-  // minimised window) it goes to the current child window, or to the frame
-  // when no child window is current. Left to itself, the frame would give the focus to
-  // the first widget it finds, and the child area would make that widget's
-  // window the active one: a minimised window would come back maximised in
-  // place of the maximised one, which would be shown at its normal size.
-
  protected:
   // The frame's caption follows the area's current window from now on.
   void OwnCaption(QMdiArea* area);
@@ -94,6 +81,19 @@ class MainFrame : public QMainWindow {
 
  private:
   void ShowCaption();
+  // Coming back to the program (the frame becoming the active window again
+  // after another program had the keyboard, or after a dialog of its own)
+  // leaves the child windows as they were: each keeps its state (maximised,
+  // normal or minimised) and the window in front stays in front. Called as
+  // the frame becomes the active window: the focus goes back where it was
+  // when that is a shown widget outside the child windows or inside the
+  // current one; otherwise (no focus, as when the buttons of the window in
+  // front were disabled, or a focus hidden in a minimised window) it goes to
+  // the current child window, or to the frame when none is current. Left to
+  // itself, the frame would give the focus to the first widget it finds, and
+  // the child area would make that widget's window the active one: a
+  // minimised window would come back maximised in place of the maximised
+  // one, which would be shown at its normal size.
   void FocusOnReturn();
 
   QString passing_;
