@@ -7,8 +7,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QWindow>
 
 #include <functional>
+
+#include "ui/common/WindowUtil.h"
 
 namespace kelvo {
 
@@ -71,6 +74,8 @@ MainFrame::~MainFrame() {
   // The child area and its windows go after this part of the frame: nothing
   // they do then reaches the caption.
   disconnect(activationLink_);
+  disconnect(focusLink_);
+  disconnect(stateLink_);
   delete captionWatch_;
   captionWatch_ = nullptr;
   captionArea_ = nullptr;
@@ -82,6 +87,24 @@ void MainFrame::OwnCaption(QMdiArea* area) {
   activationLink_ = connect(area, &QMdiArea::subWindowActivated, this, [this] { ShowCaption(); });
   captionWatch_ = new CaptionWatch(this, area->viewport(), [this] { ShowCaption(); });
   ShowCaption();
+  focusLink_ = connect(qApp, &QGuiApplication::focusWindowChanged, this,
+                       [this] { KeepStatesWhileAway(); });
+  stateLink_ = connect(qApp, &QGuiApplication::applicationStateChanged, this,
+                       [this] { KeepStatesWhileAway(); });
+  KeepStatesWhileAway();
+}
+
+void MainFrame::KeepStatesWhileAway() {
+  if (!captionArea_) return;
+  const bool away = !ProgramIsActive();
+  if (away == away_) return;
+  away_ = away;
+  if (away) {
+    keptDontMaximise_ = captionArea_->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+    captionArea_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
+  } else {
+    captionArea_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, keptDontMaximise_);
+  }
 }
 
 void MainFrame::SetPassingCaption(const std::string& text) {

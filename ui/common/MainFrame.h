@@ -75,7 +75,9 @@ class MainFrame : public QMainWindow {
   void SetPassingCaption(const std::string& text);
 
  protected:
-  // The frame's caption follows the area's current window from now on.
+  // The frame's caption follows the area's current window from now on, and
+  // the area keeps its windows as they are while the program is not the
+  // active application (see KeepStatesWhileAway).
   void OwnCaption(QMdiArea* area);
   void changeEvent(QEvent* event) override;
 
@@ -95,6 +97,17 @@ class MainFrame : public QMainWindow {
   // minimised window would come back maximised in place of the maximised
   // one, which would be shown at its normal size.
   void FocusOnReturn();
+  // While the program is not the active application, a child window the
+  // area makes active (one a run opens or shows) is not maximised because
+  // the one before it was, nor is that one set back to its normal size: Qt
+  // would activate the frame's window with either change, taking the
+  // keyboard from the program the user works in. Each window keeps its
+  // state, and the new one comes in front at its own size. Once the program
+  // is active again the area maximises as before.
+  void KeepStatesWhileAway();
+  bool away_ = false;
+  bool keptDontMaximise_ = false;  // the area's option before the program was left
+  QMetaObject::Connection focusLink_, stateLink_;
 
   QString passing_;
   QPointer<QMdiArea> captionArea_;

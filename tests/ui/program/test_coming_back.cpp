@@ -1,8 +1,9 @@
-// Coming back to Kelvo from another program leaves the child windows as the
-// user left them: each keeps its state (maximised, normal or minimised), the
-// window in front stays in front, the frame's caption does not change, and
-// the keyboard is in the current window, whatever had the focus when the
-// user went away.
+// The user in another program: coming back to Kelvo leaves the child
+// windows as the user left them (each keeps its state, maximised, normal or
+// minimised, the window in front stays in front, the frame's caption does
+// not change, and the keyboard is in the current window, whatever had the
+// focus when the user went away), and a window a run brings forward
+// meanwhile leaves the keyboard with the other program.
 #include <QMdiSubWindow>
 #include <QTest>
 
@@ -157,6 +158,7 @@ const Arrangement kArrangements[] = {
        ExpHooks().runExperiment = run;
        ASSERT_NE(StatusForm(), nullptr);
        ASSERT_EQ(t.Active(), StatusForm());
+       EXPECT_EQ(QApplication::activeWindow(), &t.other);
      },
      "Kelvo"},
     {"NoChildWindow", [](ComingBack& t) { t.main->mdiArea()->closeAllSubWindows(); }, "Kelvo"},
@@ -164,6 +166,37 @@ const Arrangement kArrangements[] = {
 
 INSTANTIATE_TEST_SUITE_P(Arrangements, ComingBack, ::testing::ValuesIn(kArrangements),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The status window that the user minimised, shown again by the next run
+// while the user works in another program, comes back inside the area and
+// leaves the keyboard where the user put it.
+class WhileAway : public ProgramWindows {};
+
+TEST_F(WhileAway, AMinimisedStatusWindowComesBackWithoutTheKeyboard) {
+  QWidget other;
+  other.setWindowTitle("Another program");
+  other.show();
+  main->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+  ClickMenuEntry(*main, main->MnuUtil, main->mnuUtilDataDict);
+  StatusWindow().Show();
+  Flush();
+  QWidget* status = FrameOf(StatusForm());
+  ASSERT_EQ(Active(), StatusForm());
+  status->showMinimized();
+  Flush();
+
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  StatusWindow().Show();  // as the next run shows it when it starts
+  Flush();
+  QTest::qWait(20);  // the activation a window system would report
+  EXPECT_EQ(QApplication::activeWindow(), &other);
+  EXPECT_FALSE(status->isMinimized());
+  EXPECT_EQ(main->mdiArea()->currentSubWindow(), status);
+  const QList<QMdiSubWindow*> stack = main->mdiArea()->subWindowList(QMdiArea::StackingOrder);
+  EXPECT_EQ(stack.back(), status);
+}
 
 }  // namespace
 }  // namespace kelvo::test
