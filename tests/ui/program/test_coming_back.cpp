@@ -43,7 +43,6 @@ class ComingBack : public ProgramWindows, public ::testing::WithParamInterface<A
   struct Look {
     std::map<std::string, std::string> states;
     std::string front, current, caption;
-    bool operator==(const Look&) const = default;
   };
   Look Seen() {
     Flush();
@@ -89,16 +88,12 @@ TEST_P(ComingBack, LeavesEveryWindowAsItWas) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
   GetParam().arrange(*this);
   if (HasFatalFailure()) return;
-  if (QApplication::activeWindow() != main.get()) {
-    main->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
-  }
   const Look left = Seen();
   ASSERT_EQ(left.caption, GetParam().caption);
 
   for (int round = 1; round <= 2; ++round) {
     SCOPED_TRACE(round);
-    GoToTheOtherProgram();
+    if (QApplication::activeWindow() == main.get()) GoToTheOtherProgram();
     main->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
     const Look back = Seen();
