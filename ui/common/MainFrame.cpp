@@ -7,8 +7,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QWindow>
 
 #include <functional>
+
+#include "ui/common/WindowUtil.h"
 
 namespace kelvo {
 
@@ -71,6 +74,8 @@ MainFrame::~MainFrame() {
   // The child area and its windows go after this part of the frame: nothing
   // they do then reaches the caption.
   disconnect(activationLink_);
+  disconnect(focusLink_);
+  disconnect(stateLink_);
   delete captionWatch_;
   captionWatch_ = nullptr;
   captionArea_ = nullptr;
@@ -82,6 +87,24 @@ void MainFrame::OwnCaption(QMdiArea* area) {
   activationLink_ = connect(area, &QMdiArea::subWindowActivated, this, [this] { ShowCaption(); });
   captionWatch_ = new CaptionWatch(this, area->viewport(), [this] { ShowCaption(); });
   ShowCaption();
+  focusLink_ = connect(qApp, &QGuiApplication::focusWindowChanged, this,
+                       [this] { KeepStatesWhileAway(); });
+  stateLink_ = connect(qApp, &QGuiApplication::applicationStateChanged, this,
+                       [this] { KeepStatesWhileAway(); });
+  KeepStatesWhileAway();
+}
+
+void MainFrame::KeepStatesWhileAway() {
+  if (!captionArea_) return;
+  const bool away = !ProgramIsActive();
+  if (away == away_) return;
+  away_ = away;
+  if (away) {
+    keptDontMaximise_ = captionArea_->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+    captionArea_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
+  } else {
+    captionArea_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, keptDontMaximise_);
+  }
 }
 
 void MainFrame::SetPassingCaption(const std::string& text) {
@@ -109,9 +132,31 @@ void MainFrame::ShowCaption() {
   --captionDepth_;
 }
 
+void MainFrame::FocusOnReturn() {
+  if (!captionArea_ || captionArea_->subWindowList().isEmpty()) return;
+  QMdiSubWindow* current = captionArea_->currentSubWindow();
+  QWidget* focus = focusWidget();
+  if (focus && focus->isVisible() && focus->isEnabled()) {
+    QMdiSubWindow* holder = nullptr;
+    for (QWidget* w = focus; w && w != this && !holder; w = w->parentWidget())
+      holder = qobject_cast<QMdiSubWindow*>(w);
+    if (!holder || holder == current) return;
+  }
+  // The current window's frame passes the focus on to the widget that had it
+  // in that window, if it still can take it.
+  if (current && current->isVisible())
+    current->setFocus(Qt::ActiveWindowFocusReason);
+  else
+    setFocus(Qt::ActiveWindowFocusReason);
+}
+
 void MainFrame::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() == QEvent::WindowTitleChange) ShowCaption();
+  // Sent as the frame becomes the active window, before the focus is given
+  // back to one of its widgets.
+  if (event->type() == QEvent::ActivationChange && QApplication::activeWindow() == this)
+    FocusOnReturn();
 }
 
 QString ShownCaption(const QWidget* window) { return window->windowTitle().trimmed(); }

@@ -75,12 +75,39 @@ class MainFrame : public QMainWindow {
   void SetPassingCaption(const std::string& text);
 
  protected:
-  // The frame's caption follows the area's current window from now on.
+  // The frame's caption follows the area's current window from now on, and
+  // the area keeps its windows as they are while the program is not the
+  // active application (see KeepStatesWhileAway).
   void OwnCaption(QMdiArea* area);
   void changeEvent(QEvent* event) override;
 
  private:
   void ShowCaption();
+  // Coming back to the program (the frame becoming the active window again
+  // after another program had the keyboard, or after a dialog of its own)
+  // leaves the child windows as they were: each keeps its state (maximised,
+  // normal or minimised) and the window in front stays in front. Called as
+  // the frame becomes the active window: the focus goes back where it was
+  // when that is a shown widget outside the child windows or inside the
+  // current one; otherwise (no focus, as when the buttons of the window in
+  // front were disabled, or a focus hidden in a minimised window) it goes to
+  // the current child window, or to the frame when none is current. Left to
+  // itself, the frame would give the focus to the first widget it finds, and
+  // the child area would make that widget's window the active one: a
+  // minimised window would come back maximised in place of the maximised
+  // one, which would be shown at its normal size.
+  void FocusOnReturn();
+  // While the program is not the active application, a child window the
+  // area makes active (one a run opens or shows) is not maximised because
+  // the one before it was, nor is that one set back to its normal size: Qt
+  // would activate the frame's window with either change, taking the
+  // keyboard from the program the user works in. Each window keeps its
+  // state, and the new one comes in front at its own size. Once the program
+  // is active again the area maximises as before.
+  void KeepStatesWhileAway();
+  bool away_ = false;
+  bool keptDontMaximise_ = false;  // the area's option before the program was left
+  QMetaObject::Connection focusLink_, stateLink_;
 
   QString passing_;
   QPointer<QMdiArea> captionArea_;

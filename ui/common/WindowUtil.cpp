@@ -152,6 +152,16 @@ QWidget* FrameOf(QWidget* window) {
   return window;
 }
 
+void ShowFrameAs(QWidget* frame, Qt::WindowState state) {
+  if ((frame->windowState() & Qt::WindowActive) && !ProgramIsActive())
+    frame->overrideWindowState(frame->windowState() & ~Qt::WindowActive);
+  switch (state) {
+    case Qt::WindowMaximized: frame->showMaximized(); break;
+    case Qt::WindowMinimized: frame->showMinimized(); break;
+    default: frame->showNormal(); break;
+  }
+}
+
 void ShowInFront(QWidget* window) {
   QWidget* frame = FrameOf(window);
   // A maximised or normal window keeps its size; a minimised one comes back
@@ -159,9 +169,9 @@ void ShowInFront(QWidget* window) {
   const Qt::WindowStates state = frame->windowState();
   if (state & Qt::WindowMinimized) {
     if ((state & Qt::WindowMaximized) || frame->property(kMaximisedBeforeMinimised).toBool())
-      frame->showMaximized();
+      ShowFrameAs(frame, Qt::WindowMaximized);
     else
-      frame->showNormal();
+      ShowFrameAs(frame, Qt::WindowNoState);
   } else {
     frame->show();
   }
@@ -191,15 +201,15 @@ void MinimizeBehind(QWidget* window) {
   QMdiArea* area = sub ? sub->mdiArea() : nullptr;
   QMdiSubWindow* current = area ? area->currentSubWindow() : nullptr;
   if (!current || current == sub) {
-    frame->showMinimized();
+    ShowFrameAs(frame, Qt::WindowMinimized);
     return;
   }
   const bool maximised = current->isMaximized();
   const bool kept = area->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
   area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
-  sub->showMinimized();
+  ShowFrameAs(sub, Qt::WindowMinimized);
   area->setActiveSubWindow(current);
-  if (maximised && !current->isMaximized()) current->showMaximized();
+  if (maximised && !current->isMaximized()) ShowFrameAs(current, Qt::WindowMaximized);
   area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, kept);
 }
 

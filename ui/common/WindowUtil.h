@@ -49,6 +49,14 @@ QWidget* FrameOf(QWidget* window);
 // for ShowInFront (the child area forgets it).
 void TrackStateBeforeMinimised(QWidget* frame);
 
+// Puts a window's frame into the state (maximised, normal or minimised).
+// Qt activates the window a child frame lives in when the state of the
+// area's active frame changes (and a window that stands alone when its own
+// state does): while the program is not the active application the state
+// changes without that, and the keyboard stays with the program the user
+// works in.
+void ShowFrameAs(QWidget* frame, Qt::WindowState state);
+
 // Shows the window's frame in front and active. A maximised or normal frame
 // keeps its size; a minimised one is restored to its state before. A child
 // window comes forward inside its area; a window that stands alone is raised

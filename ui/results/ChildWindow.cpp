@@ -48,8 +48,10 @@ void RestoreWindow(QWidget* form) {
   // maximised too: shown normal there, it would set every window back to
   // normal.
   QMdiSubWindow* active = area ? area->activeSubWindow() : nullptr;
-  if (frame->isMaximized() || (active && active->isMaximized())) frame->showMaximized();
-  else frame->showNormal();
+  if (frame->isMaximized() || (active && active->isMaximized()))
+    ShowFrameAs(frame, Qt::WindowMaximized);
+  else
+    ShowFrameAs(frame, Qt::WindowNoState);
   ShowInFront(form);
   ActivateWithinProgram(form);
 }

@@ -16,6 +16,7 @@
 #include "platform/qt/TreeView.h"
 #include "platform/ui/Ui.h"
 #include "ui/common/MainFrame.h"
+#include "ui/common/WindowUtil.h"
 #include "ui/results/frmResults.h"
 
 namespace kelvo {
@@ -32,7 +33,7 @@ QWidget* Frame(frmResults* w) {
 
 void BringToFront(frmResults* w) {
   QWidget* f = Frame(w);
-  if (f->isMinimized()) f->showNormal();
+  if (f->isMinimized()) ShowFrameAs(f, Qt::WindowNoState);
   f->show();
   w->show();
   if (auto* sub = qobject_cast<QMdiSubWindow*>(f); sub && sub->mdiArea())

@@ -449,16 +449,15 @@ TEST_F(RerunTest, ACancelEndsTheRunShownWhenItWasPressedAndNoOther) {
 // While a batch runs the user works in another program: the window the user
 // activated there keeps the keyboard to the batch's end, and what is typed
 // goes there. The status window shown for each experiment and the editors
-// the batch opens to check them come forward inside the main window only.
-// The same batch run again while Kelvo is the active program brings its
-// status window forward with the keyboard, as before.
+// the batch opens to check them come forward inside the main window only,
+// also where the area shows a maximised window. The same batch run again
+// while Kelvo is the active program brings its status window forward with
+// the keyboard, as before.
 TEST_F(RerunTest, ABatchLeavesTheKeyboardWithTheProgramTheUserChose) {
   OpenMainWithRunWindows();
   InstallExperimentList();
   crop::test::RunFiles f("keyboard");
   ThreeExperiments(f);
-  frmListExp* list = ListWithAllSelected(f);
-  ASSERT_NE(list, nullptr);
 
   // Another program's window, with a box to type into.
   QWidget other;
@@ -466,37 +465,46 @@ TEST_F(RerunTest, ABatchLeavesTheKeyboardWithTheProgramTheUserChose) {
   auto* typed = new QLineEdit(&other);
   other.show();
   typed->setFocus();
-  main->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
 
   ExperimentListHooks& hooks = ExpListHooks();
   const auto check = hooks.checkEditor;
-  bool left = false;
-  // As the batch checks its first experiment, the user goes to the other
-  // program.
-  hooks.checkEditor = [&](QWidget* editor, std::string& why) {
-    if (!left) {
-      other.activateWindow();
-      left = QTest::qWaitForWindowActive(&other);
-    }
-    return check(editor, why);
-  };
-  f.Ui.answers = {ui::Answer::Yes};
-  QTest::mouseClick(list->cmdRun, Qt::LeftButton);
-  Flush();
-  ASSERT_TRUE(left);
-  for (int k = 0; k < 3; ++k) EXPECT_GT(Days(f, f.ExpID + k), 0);
-  ASSERT_NE(StatusForm(), nullptr);
-  EXPECT_EQ(QApplication::activeWindow(), &other);
-  QTest::keyClicks(QApplication::focusWidget(), "Walk");
-  EXPECT_EQ(typed->text(), "Walk");
+  for (const bool maximised : {false, true}) {
+    SCOPED_TRACE(maximised ? "the list maximised" : "the list at its normal size");
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    frmListExp* list = ListWithAllSelected(f);
+    ASSERT_NE(list, nullptr);
+    if (maximised) FrameOf(list)->showMaximized();
+    Flush();
+    bool left = false;
+    // As the batch checks its first experiment, the user goes to the other
+    // program.
+    hooks.checkEditor = [&](QWidget* editor, std::string& why) {
+      if (!left) {
+        other.activateWindow();
+        left = QTest::qWaitForWindowActive(&other);
+      }
+      return check(editor, why);
+    };
+    f.Ui.answers = {ui::Answer::Yes};
+    QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+    Flush();
+    ASSERT_TRUE(left);
+    for (int k = 0; k < 3; ++k) EXPECT_GT(Days(f, f.ExpID + k), 0);
+    ASSERT_NE(StatusForm(), nullptr);
+    EXPECT_EQ(QApplication::activeWindow(), &other);
+    typed->clear();
+    QTest::keyClicks(QApplication::focusWidget(), "Walk");
+    EXPECT_EQ(typed->text(), "Walk");
+  }
 
   // Back in Kelvo, the same batch: the status window comes forward, active
   // with the main window.
   hooks.checkEditor = check;
   main->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
-  ASSERT_NE(ListWithAllSelected(f), nullptr);
+  frmListExp* list = ListWithAllSelected(f);
+  ASSERT_NE(list, nullptr);
   // After each run, the status window is in front with the keyboard.
   int inFront = 0;
   hooks.runCheckedEditor = [&, run = hooks.runCheckedEditor](QWidget* editor, std::string& why) {

@@ -121,6 +121,33 @@ class ProgramWindows : public ShellTest {
     return list;
   }
 
+  // MaizeList's file with what a run of its experiment needs: its soil S1,
+  // station W1 and crop MZ in files beside it, one rotation component of
+  // maize. The station has no weather days: the run stops early on its
+  // first day.
+  frmListExp* RunnableMaizeList() {
+    auto* list = MaizeList();
+    if (!list) return nullptr;
+    db::Connection x(list->lblXdbFile());
+    x.Execute("UPDATE [Experiments] SET [SoilID] = 'S1', [StationID] = 'W1', [SYear] = 2001, "
+              "[SDOY] = 1, [NYrs] = 1, [Frop] = 1");
+    x.Execute("INSERT INTO [Rotation_Components] ([ExpID],[RcID],[OrderNum],[Title],[IPltI],"
+              "[IIrrI],[IFerI],[IResI],[ITilI],[IHarI]) VALUES "
+              "(20010101000000, 20010101000001, 1, 'Maize', 'R', 'N', 'N', 'N', 'N', 'M')");
+    x.Execute("INSERT INTO [Mgt_Planting] ([ExpID],[RcID],[CropMod],[SpeciesID]) VALUES "
+              "(20010101000000, 20010101000001, 'S', 'MZ')");
+    const std::pair<const char*, const char*> files[] = {
+        {"soils.Sdb", "[Soil_Base] ([SoilID]) VALUES ('S1')"},
+        {"weather.Wdb", "[Stations] ([StationID]) VALUES ('W1')"},
+        {"crops.Cdb", "[Simple_Crop] ([SpeciesID]) VALUES ('MZ')"}};
+    for (const auto& [name, row] : files) {
+      const std::string path = dir / name;
+      std::filesystem::copy_file(prog + "/Template" + path.substr(path.size() - 4), path);
+      db::Connection(path).Execute(std::string("INSERT INTO ") + row);
+    }
+    return list;
+  }
+
   void OpenEveryWindow(const Visit& visit) {
     visit("main window", main.get());
     visit("open-file window", main->OpenFileWindow());

@@ -165,28 +165,7 @@ TEST_F(WindowStates, BringingAWindowForwardKeepsItsSize) {
 TEST_F(WindowStates, ValidateAndRunLeaveTheMaximisedEditorWhereItWas) {
   std::filesystem::create_directory(dir / "no-editor");
   NoTextEditor noEditor(dir / "no-editor");  // the report opens in the document viewer
-  auto* list = MaizeList();
-  ASSERT_NE(list, nullptr);
-  {
-    // Its soil, station and crop in files beside the experiment file.
-    db::Connection x(list->lblXdbFile());
-    x.Execute("UPDATE [Experiments] SET [SoilID] = 'S1', [StationID] = 'W1', [SYear] = 2001, "
-              "[SDOY] = 1, [NYrs] = 1, [Frop] = 1");
-    x.Execute("INSERT INTO [Rotation_Components] ([ExpID],[RcID],[OrderNum],[Title],[IPltI],"
-              "[IIrrI],[IFerI],[IResI],[ITilI],[IHarI]) VALUES "
-              "(20010101000000, 20010101000001, 1, 'Maize', 'R', 'N', 'N', 'N', 'N', 'M')");
-    x.Execute("INSERT INTO [Mgt_Planting] ([ExpID],[RcID],[CropMod],[SpeciesID]) VALUES "
-              "(20010101000000, 20010101000001, 'S', 'MZ')");
-    const std::pair<const char*, const char*> files[] = {
-        {"soils.Sdb", "[Soil_Base] ([SoilID]) VALUES ('S1')"},
-        {"weather.Wdb", "[Stations] ([StationID]) VALUES ('W1')"},
-        {"crops.Cdb", "[Simple_Crop] ([SpeciesID]) VALUES ('MZ')"}};
-    for (const auto& [name, row] : files) {
-      const std::string path = dir / name;
-      std::filesystem::copy_file(prog + "/Template" + path.substr(path.size() - 4), path);
-      db::Connection(path).Execute(std::string("INSERT INTO ") + row);
-    }
-  }
+  ASSERT_NE(RunnableMaizeList(), nullptr);
   ASSERT_NE(Experiment(), nullptr);
   frmExp* editor = Child<frmExp>();
   QTest::mouseClick(editor->cmdReport, Qt::LeftButton);
