@@ -48,11 +48,11 @@ Held MarkOpen(const std::string& path) {
   held.lockPath = LockPathOf(path);
   const auto until = std::chrono::steady_clock::now() + BusyTimeout();
   while (true) {
-    const Lock lock = LockFileWith(held.lockPath, F_RDLCK, 0, 1);
+    const Lock lock = LockFileWith(held.lockPath, F_RDLCK, kOpenByte);
     if (!lock.refused.empty())
       throw LockRefused(path, held.lockPath, lock.refused);
     FileClaim claim;
-    if (!lock.busy) claim = ClaimFileWith(path, F_RDLCK, 0, 1);
+    if (!lock.busy) claim = ClaimFileWith(path, F_RDLCK, kOpenByte);
     // Without a lock file (a folder nobody may write) the file is marked
     // on itself alone.
     if (!lock.busy && !claim.busy) {
