@@ -1,7 +1,7 @@
 // The small steps on plain files of the replacement layer (see FileSteps.h).
 #include "platform/db/FileSteps.h"
 
-#include "platform/db/Failure.h"
+#include "platform/db/FileWords.h"
 #include "platform/db/ReplaceError.h"
 
 #include <fcntl.h>

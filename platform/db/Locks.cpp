@@ -4,8 +4,8 @@
 // for other programs that have a file open (see Locks.h).
 #include "platform/db/Locks.h"
 
-#include "platform/db/Failure.h"
 #include "platform/db/FileKinds.h"
+#include "platform/db/FileWords.h"
 #include "platform/db/ReplaceError.h"
 #include "platform/db/SideFiles.h"
 

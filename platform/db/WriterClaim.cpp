@@ -3,7 +3,7 @@
 // a run (or a batch) for as long as it writes the file.
 #include "platform/db/WriterClaim.h"
 
-#include "platform/db/Failure.h"
+#include "platform/db/FileWords.h"
 #include "platform/db/Locks.h"
 
 #include <fcntl.h>
