@@ -349,13 +349,17 @@ int Delete(sqlite3_vfs*, const char* name, int syncFolder) {
 }
 
 // The engine asks whether a journal is there before it plays it back: one
-// that is not played back is refused here, before anything opens it.
+// that is not played back is refused here, before anything opens it. The
+// engine asks before every read of the file, and nearly always nothing is
+// there: what stands there is looked at only when the layer under finds
+// something. What it does not count (an empty file, a link that leads
+// nowhere) is neither read nor removed, and its open (for a write) is
+// refused as OpenBeside refuses it.
 int Access(sqlite3_vfs*, const char* name, int flags, int* out) {
-  if (name && Refuses(name)) {
-    *out = 0;
-    return SQLITE_IOERR_ACCESS;
-  }
-  return gReal->xAccess(gReal, name, flags, out);
+  const int rc = gReal->xAccess(gReal, name, flags, out);
+  if (rc != SQLITE_OK || *out == 0 || !name || !Refuses(name)) return rc;
+  *out = 0;
+  return SQLITE_IOERR_ACCESS;
 }
 
 // The layer goes in as the program starts, before any file is opened.
