@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -133,8 +134,9 @@ bool LockedAgainst(int fd, short type, MarkBytes bytes) {
 }
 
 // Opens the file `path` leads to, to claim it or look at its claims; -1
-// when no regular file stands there. Close it with CloseFile.
-int OpenFileToLook(const std::string& path) {
+// when no regular file stands there. Close it with CloseFile. `id` (when
+// given) receives the identity of the file opened.
+int OpenFileToLook(const std::string& path, FileId* id = nullptr) {
   // Only a regular file is opened: opening a device may act on it, and a
   // pipe would wait for a writer.
   struct stat st {};
@@ -148,15 +150,29 @@ int OpenFileToLook(const std::string& path) {
     ::close(fd);
     return -1;
   }
+  if (id) *id = IdOfStat(st);
   return fd;
+}
+
+// `path` with every link resolved, as weakly_canonical resolves it: a path
+// that stands there is resolved as the system resolves it, without being
+// looked at a second time first.
+fs::path Resolved(const fs::path& path, std::error_code& ec) {
+  ec.clear();
+  if (char* real = ::realpath(path.c_str(), nullptr)) {
+    fs::path resolved(real);
+    std::free(real);
+    return resolved;
+  }
+  return fs::weakly_canonical(path, ec);
 }
 
 }  // namespace
 
 std::string KeyOf(const std::string& path) {
-  if (path.empty() || path == ":memory:") return {};
+  if (NamesNoFile(path)) return {};
   std::error_code ec;
-  fs::path canonical = fs::weakly_canonical(fs::absolute(path, ec), ec);
+  fs::path canonical = Resolved(fs::absolute(path, ec), ec);
   if (ec) return fs::absolute(path, ec).lexically_normal().string();
   return canonical.string();
 }
@@ -174,9 +190,28 @@ std::string LockPathOf(const std::string& path) {
   std::error_code ec;
   const fs::path named = fs::absolute(path, ec).lexically_normal();
   if (ec || !named.has_filename()) return LockFilePathOf(KeyOf(path));
-  fs::path folder = fs::weakly_canonical(named.parent_path(), ec);
+  fs::path folder = Resolved(named.parent_path(), ec);
   if (ec) folder = named.parent_path();
   return LockFilePathOf((folder / named.filename()).string());
+}
+
+HeldNames HeldNamesOf(const std::string& path, bool nameIsLink) {
+  if (NamesNoFile(path)) return {};
+  // A link is followed for the key alone; a name that is not absolute, or
+  // has a "." or ".." part or a doubled slash in it, is resolved by the key
+  // as the system resolves it, and by the lock file as it reads.
+  const auto part = [&](const char* p) { return path.find(p) != std::string::npos; };
+  if (nameIsLink || path[0] != '/' || path.back() == '/' || path.ends_with("/.") ||
+      path.ends_with("/..") || part("//") || part("/./") || part("/../"))
+    return {KeyOf(path), LockPathOf(path)};
+  const std::size_t slash = path.rfind('/');
+  const fs::path named = path.substr(0, slash ? slash : 1);
+  std::error_code ec;
+  fs::path folder = Resolved(named, ec);
+  if (ec) folder = named;
+  std::string key = (folder / path.substr(slash + 1)).string();
+  std::string lockPath = LockFilePathOf(key);
+  return {std::move(key), std::move(lockPath)};
 }
 
 std::string LockRefusedReason(const std::string& lockPath, const std::string& why) {
@@ -243,7 +278,7 @@ Lock LockFileWith(const std::string& lockPath, short type, MarkBytes bytes) {
       errno = lock.error;
       return lock;
     }
-    if (SameInode(fd, lockPath)) {
+    if (SameInode(st, lockPath)) {
       lock.fd = fd;
       lock.made = made;
       return lock;
@@ -304,7 +339,8 @@ bool LockLook::HeldExclusively(MarkBytes byte) const {
 FileClaim ClaimFileWith(const std::string& path, short type, MarkBytes bytes) {
   FileClaim claim;
   for (int attempt = 0; attempt < 20; ++attempt) {
-    const int fd = OpenFileToLook(path);
+    FileId opened;
+    const int fd = OpenFileToLook(path, &opened);
     if (fd < 0) return claim;
     if (!SetFileClaim(fd, type, bytes)) {
       const int error = errno;
@@ -314,10 +350,9 @@ FileClaim ClaimFileWith(const std::string& path, short type, MarkBytes bytes) {
     }
     // The claim holds for the file that still stands at the name; one that
     // was replaced meanwhile is left for the file that took its place.
-    const std::optional<FileId> id = IdOfFd(fd);
-    if (id && id == IdOf(path)) {
+    if (IdOf(path) == opened) {
       claim.fd = fd;
-      claim.id = *id;
+      claim.id = opened;
       return claim;
     }
     CloseFile(fd);

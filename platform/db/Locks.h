@@ -66,6 +66,9 @@ struct Held {
 extern std::mutex gMutex;
 extern std::map<std::string, Held> gHeld;  // keyed by the file's canonical path
 
+// True for a name of no file (an empty path, ":memory:"): it has no key.
+inline bool NamesNoFile(const std::string& path) { return path.empty() || path == ":memory:"; }
+
 // The name under which a file is held: its canonical path (a symbolic link
 // and the file it points to are one file).
 std::string KeyOf(const std::string& path);
@@ -80,6 +83,17 @@ std::map<std::string, Held>::iterator FindHeld(const std::string& key,
 // that is a link to a file elsewhere has its lock beside the link, so that
 // opening it makes and removes no file beside the file it leads to.
 std::string LockPathOf(const std::string& path);
+
+// The names a file is held by: its key (KeyOf) and its lock file
+// (LockPathOf). Where no symbolic link stands at the name (`nameIsLink`, as
+// its lstat found it), the key is the lock file's name without "-lock": the
+// links of the folder are resolved once for both. Empty for no file (an
+// empty path, ":memory:").
+struct HeldNames {
+  std::string key;
+  std::string lockPath;
+};
+HeldNames HeldNamesOf(const std::string& path, bool nameIsLink);
 
 // Sets (or with F_UNLCK clears) a lock of the open file fd on `bytes` of
 // it, without waiting.

@@ -82,9 +82,11 @@ bool ClaimHeld(Held& held, const std::string& path, std::string& why) {
   return true;
 }
 
-// Claims the file for a writer where this process does not hold it yet.
-bool ClaimNew(Held& held, const std::string& path, std::string& why) {
-  held.lockPath = LockPathOf(path);
+// Claims the file for a writer where this process does not hold it yet, on
+// its lock file `lockPath` and on the file itself.
+bool ClaimNew(Held& held, const std::string& path, const std::string& lockPath,
+              std::string& why) {
+  held.lockPath = lockPath;
   const Lock lock = LockFileWith(held.lockPath, F_WRLCK, kWriterByte);
   if (lock.fd < 0) {
     why = !lock.refused.empty() ? LockRefusedReason(held.lockPath, lock.refused)
@@ -116,11 +118,13 @@ std::string LockFileOwnerText(const std::string& path) {
 std::unique_ptr<WriterClaim> WriterClaim::TryClaim(const std::string& path, std::string& why,
                                                    Scope scope) {
   // A symbolic link of another user at its name is not followed.
-  if (const std::string link = ForeignLinkText(path); !link.empty()) {
+  bool nameIsLink = false;
+  if (const std::string link = ForeignLinkText(path, &nameIsLink); !link.empty()) {
     why = "'" + path + "' " + link;
     return nullptr;
   }
-  const std::string key = KeyOf(path);
+  const HeldNames names = HeldNamesOf(path, nameIsLink);
+  const std::string& key = names.key;
   std::lock_guard<std::mutex> guard(gMutex);
   auto it = FindHeld(key, IdOf(path));
   if (it != gHeld.end()) {
@@ -140,7 +144,7 @@ std::unique_ptr<WriterClaim> WriterClaim::TryClaim(const std::string& path, std:
     if (!ClaimHeld(held, path, why)) return nullptr;
   } else {
     Held held;
-    if (!ClaimNew(held, path, why)) return nullptr;
+    if (!ClaimNew(held, path, names.lockPath, why)) return nullptr;
     it = gHeld.emplace(key, std::move(held)).first;
   }
   it->second.writers = 1;
