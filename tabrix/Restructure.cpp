@@ -14,6 +14,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/FileKinds.h"
 #include "platform/db/FileReplace.h"
+#include "platform/db/PathChecks.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Failure.h"
 #include "tabrix/SchemaText.h"

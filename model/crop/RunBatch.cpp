@@ -11,7 +11,7 @@
 #include "model/crop/KeptRunData.h"
 #include "model/crop/RunBatchInt.h"
 #include "model/crop/RunExperiment.h"
-#include "platform/db/FileReplace.h"
+#include "platform/db/PathChecks.h"
 #include "platform/db/WriterClaim.h"
 #include "platform/ui/Ui.h"
 

@@ -29,7 +29,7 @@
 #include "model/soil/WaterBal.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Failure.h"
-#include "platform/db/FileReplace.h"
+#include "platform/db/PathChecks.h"
 #include "platform/db/WriterClaim.h"
 #include "platform/db/Statement.h"
 #include "platform/ui/Ui.h"

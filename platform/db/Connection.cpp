@@ -4,10 +4,10 @@
 
 #include "platform/db/BusyTimeout.h"
 #include "platform/db/DbInternal.h"
-#include "platform/db/FileReplace.h"
-#include "platform/db/Failure.h"
 #include "platform/db/FileSteps.h"
+#include "platform/db/FileWords.h"
 #include "platform/db/JournalGuard.h"
+#include "platform/db/PathChecks.h"
 #include "platform/db/SideFiles.h"
 
 #include <sqlite3.h>
@@ -54,6 +54,25 @@ std::string UserMessage(const std::exception& e) {
   if (!error->field().empty()) return "Field '" + error->field() + "': " + error->reason() + ".";
   if (!error->userText().empty()) return error->userText();
   return error->message();
+}
+
+std::string CauseText(const Error& e, bool nameFile) {
+  const std::string subject =
+      nameFile && !e.file().empty() ? "the file '" + e.file() + "'" : std::string("the file");
+  switch (e.cause()) {
+    case Cause::Full: return "the disk is full, or " + subject + " has reached its size limit";
+    case Cause::InUse: return InUseByAnotherProgram(subject);
+    case Cause::ReadOnly: return subject + " is read-only";
+    case Cause::Damaged: return subject + " is damaged";
+    case Cause::NotADatabase: return subject + " is not a KELVO data file";
+    case Cause::DiskError:
+      return subject + " could not be read or written: a disk error";
+    case Cause::CannotOpen: return subject + " cannot be opened";
+    case Cause::JournalRefused: return e.message();
+    case Cause::LinkRefused: return subject + " " + e.message();
+    case Cause::Other: break;
+  }
+  return "";
 }
 
 namespace {

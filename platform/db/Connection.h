@@ -97,6 +97,16 @@ class Error : public std::runtime_error {
 // Other exceptions: their what().
 std::string UserMessage(const std::exception& e);
 
+// The cause of a database failure in plain words, without an ending stop,
+// starting in lower case: "the file 'a.Sdb' is damaged"; "the file is
+// damaged" when `nameFile` is false or the error names no file. A journal
+// that is not played back is named whatever `nameFile` says ("the file's
+// journal 'a.Sdb-journal' is a folder, not a file; it was left alone"), and
+// a link that is not followed is named as the file is ("the file 'a.Sdb'
+// is a symbolic link of another user (nobody) that leads to ...").
+// Empty for a failure of Cause::Other.
+std::string CauseText(const Error& e, bool nameFile);
+
 // The path named by "Data Source=" in a connection text (the rest of the text
 // is ignored); a text without it is taken as a plain path.
 std::string DataSourceOf(const std::string& connectionText);

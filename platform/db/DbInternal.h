@@ -1,11 +1,12 @@
 // Internals of the database layer shared by its source files: the shared
-// state of one open file, the translation of SQLite failures into errors, and
-// the bare connection the replacement layer works with below Connection.
+// state of one open file and the translation of SQLite failures into errors
+// (the bare connection the replacement layer works with is in RawDb.h).
 #pragma once
 
 #include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
 #include "platform/db/OpenMark.h"
+#include "platform/db/RawDb.h"
 
 #include <sqlite3.h>
 
@@ -38,12 +39,6 @@ struct Link {
   const TableInfo* Table(std::string_view name);
 };
 
-// True when an SQLite result code says another connection held the file
-// locked longer than the busy timeout (SQLITE_BUSY and its extended codes).
-// SQLITE_LOCKED is not one: without a shared cache it only comes from a
-// conflict within one connection, never from another program.
-bool LockedByAnotherConnection(int rc);
-
 // The cause of a failed SQLite call as a user is told it: a full disk, a
 // file in use, read-only, damaged, not a database, a disk error. `error` is
 // the system's error number right after the call (0: none known).
@@ -72,33 +67,5 @@ Value ColumnValue(sqlite3_stmt* st, int index);
 
 // Upper-cases ASCII letters (names are compared this way).
 std::string Upper(std::string_view s);
-
-// An SQLite connection of one file below the project's own Connection (which
-// would refuse what is not a database, and marks the file open): the
-// replacement layer holds and copies files with it.
-class RawDb {
- public:
-  RawDb() = default;
-  RawDb(const RawDb&) = delete;
-  RawDb& operator=(const RawDb&) = delete;
-  // Opens the file read-write (or read-only when it cannot be written and
-  // readOnlyIsEnough); the result code of the open.
-  int Open(const std::string& path, bool readOnlyIsEnough);
-  int Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
-  // Why the last call failed: its cause in plain words (a damaged file, a
-  // full disk), else SQLite's message.
-  std::string Message() const;
-  void Close() {
-    if (db_) sqlite3_close_v2(db_);
-    db_ = nullptr;
-  }
-  ~RawDb() {
-    if (db_ && !sqlite3_get_autocommit(db_)) Exec("ROLLBACK");
-    Close();
-  }
-
- private:
-  sqlite3* db_ = nullptr;
-};
 
 }  // namespace kelvo::db::detail

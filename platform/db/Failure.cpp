@@ -2,29 +2,8 @@
 #include "platform/db/Failure.h"
 
 #include <cctype>
-#include <cerrno>
-#include <cstring>
 
 namespace kelvo::db {
-
-std::string CauseText(const Error& e, bool nameFile) {
-  const std::string subject =
-      nameFile && !e.file().empty() ? "the file '" + e.file() + "'" : std::string("the file");
-  switch (e.cause()) {
-    case Cause::Full: return "the disk is full, or " + subject + " has reached its size limit";
-    case Cause::InUse: return InUseByAnotherProgram(subject);
-    case Cause::ReadOnly: return subject + " is read-only";
-    case Cause::Damaged: return subject + " is damaged";
-    case Cause::NotADatabase: return subject + " is not a KELVO data file";
-    case Cause::DiskError:
-      return subject + " could not be read or written: a disk error";
-    case Cause::CannotOpen: return subject + " cannot be opened";
-    case Cause::JournalRefused: return e.message();
-    case Cause::LinkRefused: return subject + " " + e.message();
-    case Cause::Other: break;
-  }
-  return "";
-}
 
 namespace {
 
@@ -70,30 +49,6 @@ std::string FailureText(std::string_view what, const std::exception& e) {
   if (error->cause() == Cause::Other) return Join(what, UserMessage(e), false);
   const bool named = !error->file().empty() && what.find(error->file()) != std::string_view::npos;
   return Join(what, CauseText(*error, !named), true);
-}
-
-std::string InUseByAnotherProgram(std::string_view subject) {
-  return std::string(subject) + " is in use by another program";
-}
-
-std::string FileInUseByAnotherProgram(std::string_view path) {
-  const std::string subject = path.empty() ? "The file" : "The file '" + std::string(path) + "'";
-  return InUseByAnotherProgram(subject) + ".";
-}
-
-std::string SystemErrorText(int error) {
-  switch (error) {
-    case ENOSPC:
-    case EDQUOT: return "the disk is full";
-    case EFBIG: return "the file has reached its size limit";
-    case EROFS: return "the disk is read-only";
-    case EACCES:
-    case EPERM: return "access is denied";
-    case EIO: return "a disk error (the disk could not be read or written)";
-    case EBUSY:
-    case ETXTBSY: return InUseByAnotherProgram("it");
-    default: return std::strerror(error);
-  }
 }
 
 }  // namespace kelvo::db

@@ -2,7 +2,7 @@
 // (see FileCopy.h).
 #include "platform/db/FileCopy.h"
 
-#include "platform/db/Failure.h"
+#include "platform/db/FileWords.h"
 #include "platform/db/Locks.h"
 
 #include <fcntl.h>

@@ -2,12 +2,13 @@
 // old file's journal settled first; a set of files replaced all or nothing.
 #include "platform/db/FileReplace.h"
 
-#include "platform/db/DbInternal.h"
 #include "platform/db/FileCopy.h"
 #include "platform/db/FileSteps.h"
-#include "platform/db/Failure.h"
+#include "platform/db/FileWords.h"
 #include "platform/db/Locks.h"
 #include "platform/db/OldFile.h"
+#include "platform/db/PathChecks.h"
+#include "platform/db/RawDb.h"
 #include "platform/db/SetFile.h"
 
 #include <fcntl.h>
@@ -39,21 +40,6 @@ void StepDone(std::size_t step) {
 }
 
 }  // namespace
-
-std::string NotARegularFileReason(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return "";
-  if (S_ISREG(st.st_mode)) return "";
-  return "'" + path + "' is " + KindOf(st.st_mode) + ", not a file.";
-}
-
-std::string ReadOnlyReason(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return "";
-  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0)
-    return "The file '" + path + "' is read-only.";
-  return "";
-}
 
 // ---- one file ---------------------------------------------------------------
 

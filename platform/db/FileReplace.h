@@ -24,17 +24,6 @@
 
 namespace kelvo::db {
 
-// Why a path cannot be a database file Kelvo opens or replaces: "" for a
-// regular file or a path where nothing stands yet; otherwise the reason in
-// words ("'x' is a folder, not a file."). Symbolic links are followed.
-std::string NotARegularFileReason(const std::string& path);
-
-// Why a file must not be written: "The file '<path>' is read-only." when no
-// write permission bit is set (a user's mark that the file is not to be
-// changed, which holds for root too, who may write any file) or this process
-// may not write it; "" otherwise, also where nothing stands yet.
-std::string ReadOnlyReason(const std::string& path);
-
 // One replacement of a file. The work file is the new file being made,
 // empty from the start (the engine makes a database of an empty file);
 // nothing happens to the target before Commit. From its start to its end the

@@ -1,7 +1,7 @@
 // The small steps on plain files of the replacement layer (see FileSteps.h).
 #include "platform/db/FileSteps.h"
 
-#include "platform/db/Failure.h"
+#include "platform/db/FileWords.h"
 #include "platform/db/ReplaceError.h"
 
 #include <fcntl.h>
@@ -18,14 +18,10 @@ namespace fs = std::filesystem;
 
 namespace kelvo::db::detail {
 
-namespace {
-
 FileId IdOfStat(const struct stat& st) {
   return FileId{static_cast<unsigned long long>(st.st_dev),
                 static_cast<unsigned long long>(st.st_ino)};
 }
-
-}  // namespace
 
 std::optional<FileId> IdOf(const std::string& path) {
   struct stat st {};
@@ -40,9 +36,14 @@ std::optional<FileId> IdOfFd(int fd) {
 }
 
 bool SameInode(int fd, const std::string& path) {
-  struct stat held {}, named {};
-  return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+  struct stat held {};
+  return ::fstat(fd, &held) == 0 && SameInode(held, path);
+}
+
+bool SameInode(const struct stat& held, const std::string& path) {
+  struct stat named {};
+  return ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+         held.st_ino == named.st_ino;
 }
 
 bool Exists(const std::string& path) {
@@ -87,9 +88,11 @@ std::optional<uid_t> ForeignOwnerOf(const std::string& path) {
   return st.st_uid;
 }
 
-std::string ForeignLinkText(const std::string& path) {
+std::string ForeignLinkText(const std::string& path, bool* isLink) {
   struct stat link {};
-  if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return "";
+  const bool linked = ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+  if (isLink) *isLink = linked;
+  if (!linked) return "";
   if (link.st_uid == ::geteuid()) return "";
   fs::path folder = fs::path(path).parent_path();
   if (folder.empty()) folder = ".";

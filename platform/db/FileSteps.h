@@ -28,6 +28,12 @@ std::optional<FileId> IdOfFd(int fd);
 // that name is not followed).
 bool SameInode(int fd, const std::string& path);
 
+// The same for an open file whose fstat gave `held`.
+bool SameInode(const struct stat& held, const std::string& path);
+
+// A file's identity as stat, lstat or fstat gave it.
+FileId IdOfStat(const struct stat& st);
+
 // True when something stands at `path` (a link there counts, wherever it
 // leads).
 bool Exists(const std::string& path);
@@ -63,7 +69,8 @@ std::optional<uid_t> ForeignOwnerOf(const std::string& path);
 // that somebody else put at the name of a user's data file would have the
 // program read and write whatever file it leads to. "" when no link stands
 // there or it may be followed. Looked at once per file opened or claimed.
-std::string ForeignLinkText(const std::string& path);
+// `isLink` (when given) receives whether a symbolic link stands there.
+std::string ForeignLinkText(const std::string& path, bool* isLink = nullptr);
 
 // True when the plain file that `st` (as lstat or fstat gave it) describes
 // has more than one name: a second name of another file (a hard link),

@@ -152,15 +152,14 @@ OpenSet gOpen;
 
 // One open file: the layer's part first, then the file of the layer under.
 struct File {
-  sqlite3_file base;
-  sqlite3_file* real;
+  LayerFile layer;
   bool isOpenDb;          // a database, its name kept in gOpen while it is open
   OpenSet::iterator dbName;
   sqlite3_int64 visible;  // a journal's end as the engine sees it; -1: its real end
 };
 
 File* Of(sqlite3_file* f) { return reinterpret_cast<File*>(f); }
-sqlite3_file* Real(sqlite3_file* f) { return Of(f)->real; }
+sqlite3_file* Real(sqlite3_file* f) { return Of(f)->layer.under; }
 
 // The length of the super-journal records at the end of a journal of `size`
 // bytes: 0 when it ends with none. The records are recognised as the engine
@@ -189,11 +188,13 @@ sqlite3_int64 SuperJournalTail(sqlite3_file* journal, sqlite3_int64 size, int ma
 // engine first changes it (it then holds the database's exclusive lock).
 int Unhide(File* s) {
   if (s->visible < 0) return SQLITE_OK;
-  const int rc = s->real->pMethods->xTruncate(s->real, s->visible);
+  sqlite3_file* real = s->layer.under;
+  const int rc = real->pMethods->xTruncate(real, s->visible);
   if (rc == SQLITE_OK) s->visible = -1;
   return rc;
 }
 
+// The methods the layer changes; every other passes to the file under.
 int Close(sqlite3_file* f) {
   File* s = Of(f);
   if (s->isOpenDb) {
@@ -201,7 +202,7 @@ int Close(sqlite3_file* f) {
     gOpen.erase(s->dbName);
     s->isOpenDb = false;
   }
-  return s->real->pMethods->xClose(s->real);
+  return Real(f)->pMethods->xClose(Real(f));
 }
 int Read(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
   File* s = Of(f);
@@ -209,12 +210,12 @@ int Read(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
     std::memset(buffer, 0, static_cast<size_t>(amount));
     if (offset < s->visible) {
       const int part = static_cast<int>(s->visible - offset);
-      const int rc = s->real->pMethods->xRead(s->real, buffer, part, offset);
+      const int rc = Real(f)->pMethods->xRead(Real(f), buffer, part, offset);
       if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ) return rc;
     }
     return SQLITE_IOERR_SHORT_READ;
   }
-  return s->real->pMethods->xRead(s->real, buffer, amount, offset);
+  return Real(f)->pMethods->xRead(Real(f), buffer, amount, offset);
 }
 int Write(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset) {
   const int rc = Unhide(Of(f));
@@ -226,80 +227,47 @@ int Truncate(sqlite3_file* f, sqlite3_int64 size) {
   if (rc != SQLITE_OK) return rc;
   return Real(f)->pMethods->xTruncate(Real(f), size);
 }
-int Sync(sqlite3_file* f, int flags) { return Real(f)->pMethods->xSync(Real(f), flags); }
 int FileSize(sqlite3_file* f, sqlite3_int64* size) {
   File* s = Of(f);
-  const int rc = s->real->pMethods->xFileSize(s->real, size);
+  const int rc = Real(f)->pMethods->xFileSize(Real(f), size);
   if (rc == SQLITE_OK && s->visible >= 0 && *size > s->visible) *size = s->visible;
   return rc;
 }
-int Lock(sqlite3_file* f, int level) { return Real(f)->pMethods->xLock(Real(f), level); }
-int Unlock(sqlite3_file* f, int level) { return Real(f)->pMethods->xUnlock(Real(f), level); }
-int CheckReservedLock(sqlite3_file* f, int* out) {
-  return Real(f)->pMethods->xCheckReservedLock(Real(f), out);
-}
-int FileControl(sqlite3_file* f, int op, void* arg) {
-  return Real(f)->pMethods->xFileControl(Real(f), op, arg);
-}
-int SectorSize(sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); }
-int DeviceCharacteristics(sqlite3_file* f) {
-  return Real(f)->pMethods->xDeviceCharacteristics(Real(f));
-}
 int ShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** out) {
   File* s = Of(f);
-  if (!s->isOpenDb) return s->real->pMethods->xShmMap(s->real, region, size, extend, out);
+  if (!s->isOpenDb) return Real(f)->pMethods->xShmMap(Real(f), region, size, extend, out);
   // The first call opens the database's `-shm`.
   const std::string shm = *s->dbName + kShmSuffix;
   return OpeningBeside(shm.c_str(), [&] {
-    return s->real->pMethods->xShmMap(s->real, region, size, extend, out);
+    return Real(f)->pMethods->xShmMap(Real(f), region, size, extend, out);
   });
-}
-int ShmLock(sqlite3_file* f, int offset, int n, int flags) {
-  return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags);
-}
-void ShmBarrier(sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); }
-int ShmUnmap(sqlite3_file* f, int deleteFlag) {
-  return Real(f)->pMethods->xShmUnmap(Real(f), deleteFlag);
-}
-int Fetch(sqlite3_file* f, sqlite3_int64 offset, int amount, void** out) {
-  return Real(f)->pMethods->xFetch(Real(f), offset, amount, out);
-}
-int Unfetch(sqlite3_file* f, sqlite3_int64 offset, void* p) {
-  return Real(f)->pMethods->xUnfetch(Real(f), offset, p);
 }
 
 // The methods of a file, of the version of the file under it (1: no shared
 // memory, 2: no memory mapping, 3: both).
-constexpr sqlite3_io_methods MethodsOfVersion(int version) {
-  return {version,
-          Close,
-          Read,
-          Write,
-          Truncate,
-          Sync,
-          FileSize,
-          Lock,
-          Unlock,
-          CheckReservedLock,
-          FileControl,
-          SectorSize,
-          DeviceCharacteristics,
-          version >= 2 ? ShmMap : nullptr,
-          version >= 2 ? ShmLock : nullptr,
-          version >= 2 ? ShmBarrier : nullptr,
-          version >= 2 ? ShmUnmap : nullptr,
-          version >= 3 ? Fetch : nullptr,
-          version >= 3 ? Unfetch : nullptr};
+sqlite3_io_methods MethodsOfVersion(int version) {
+  sqlite3_io_methods methods = PassThroughMethods(version);
+  methods.xClose = Close;
+  methods.xRead = Read;
+  methods.xWrite = Write;
+  methods.xTruncate = Truncate;
+  methods.xFileSize = FileSize;
+  if (version >= 2) methods.xShmMap = ShmMap;
+  return methods;
 }
-const sqlite3_io_methods kMethods[3] = {MethodsOfVersion(1), MethodsOfVersion(2),
-                                        MethodsOfVersion(3)};
+const sqlite3_io_methods* MethodsOf(int version) {
+  static const sqlite3_io_methods methods[3] = {MethodsOfVersion(1), MethodsOfVersion(2),
+                                                MethodsOfVersion(3)};
+  return &methods[version < 1 ? 0 : version > 3 ? 2 : version - 1];
+}
 
 int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
   File* s = new (f) File{};
   // Only a transaction over several files reads or writes a super-journal,
   // and this program makes none: a journal naming one was not written here.
   if (flags & SQLITE_OPEN_SUPER_JOURNAL) return SQLITE_CANTOPEN;
-  s->real = reinterpret_cast<sqlite3_file*>(s + 1);
+  sqlite3_file* real = reinterpret_cast<sqlite3_file*>(s + 1);
+  s->layer.under = real;
   s->isOpenDb = false;
   s->visible = -1;
   const bool beside = (flags & (SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL)) != 0;
@@ -307,20 +275,20 @@ int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* f, int flags, in
   // least looked at first.
   if (beside && !gSystemOpen && name && Refuses(name)) return SQLITE_CANTOPEN;
   int rc = OpeningBeside(beside ? name : nullptr,
-                         [&] { return gReal->xOpen(gReal, name, s->real, flags, outFlags); });
+                         [&] { return gReal->xOpen(gReal, name, real, flags, outFlags); });
   if (rc != SQLITE_OK) {
-    if (s->real->pMethods) s->real->pMethods->xClose(s->real);
+    if (real->pMethods) real->pMethods->xClose(real);
     return rc;
   }
-  if (!s->real->pMethods) return SQLITE_CANTOPEN;
+  if (!real->pMethods) return SQLITE_CANTOPEN;
   if ((flags & SQLITE_OPEN_MAIN_JOURNAL) != 0) {
     sqlite3_int64 size = 0;
-    rc = s->real->pMethods->xFileSize(s->real, &size);
+    rc = real->pMethods->xFileSize(real, &size);
     if (rc != SQLITE_OK) {
-      s->real->pMethods->xClose(s->real);
+      real->pMethods->xClose(real);
       return rc;
     }
-    const sqlite3_int64 tail = SuperJournalTail(s->real, size, vfs->mxPathname);
+    const sqlite3_int64 tail = SuperJournalTail(real, size, vfs->mxPathname);
     if (tail > 0) s->visible = size - tail;
   }
   if ((flags & SQLITE_OPEN_MAIN_DB) != 0 && name) {
@@ -328,8 +296,8 @@ int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* f, int flags, in
     s->dbName = gOpen.emplace(name);
     s->isOpenDb = true;
   }
-  const int version = s->real->pMethods->iVersion;
-  s->base.pMethods = &kMethods[version < 1 ? 0 : version > 3 ? 2 : version - 1];
+  const int version = real->pMethods->iVersion;
+  s->layer.base.pMethods = MethodsOf(version);
   return SQLITE_OK;
 }
 
@@ -381,13 +349,17 @@ int Delete(sqlite3_vfs*, const char* name, int syncFolder) {
 }
 
 // The engine asks whether a journal is there before it plays it back: one
-// that is not played back is refused here, before anything opens it.
+// that is not played back is refused here, before anything opens it. The
+// engine asks before every read of the file, and nearly always nothing is
+// there: what stands there is looked at only when the layer under finds
+// something. What it does not count (an empty file, a link that leads
+// nowhere) is neither read nor removed, and its open (for a write) is
+// refused as OpenBeside refuses it.
 int Access(sqlite3_vfs*, const char* name, int flags, int* out) {
-  if (name && Refuses(name)) {
-    *out = 0;
-    return SQLITE_IOERR_ACCESS;
-  }
-  return gReal->xAccess(gReal, name, flags, out);
+  const int rc = gReal->xAccess(gReal, name, flags, out);
+  if (rc != SQLITE_OK || *out == 0 || !name || !Refuses(name)) return rc;
+  *out = 0;
+  return SQLITE_IOERR_ACCESS;
 }
 
 // The layer goes in as the program starts, before any file is opened.

@@ -71,7 +71,7 @@ void SweepLeftovers(const std::string& folder) {
       const std::string path = base + target;
       struct stat st {};
       if (::lstat((base + name).c_str(), &st) == 0 && HasOtherNames(st)) continue;
-      if (!LockLook(path, LockFilePathOf(path)).HeldExclusively(0)) RemoveIfThere(base + name);
+      if (!LockLook(path, LockFilePathOf(path)).HeldExclusively(kOpenByte)) RemoveIfThere(base + name);
       continue;
     }
     // A kept old file ("X.Xdb.old~") is settled only with its set: without

@@ -4,8 +4,8 @@
 // for other programs that have a file open (see Locks.h).
 #include "platform/db/Locks.h"
 
-#include "platform/db/Failure.h"
 #include "platform/db/FileKinds.h"
+#include "platform/db/FileWords.h"
 #include "platform/db/ReplaceError.h"
 #include "platform/db/SideFiles.h"
 
@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -33,11 +34,15 @@ std::map<std::string, Held> gHeld;
 namespace {
 
 // The bytes the engine locks on a database file (SQLite's pending, reserved
-// and shared bytes), and the claim bytes past them. A claim on the engine's
-// bytes would refuse the engine's own locks, even in this process.
+// and shared bytes), and where the mark bytes lie on it, past them. A claim
+// on the engine's bytes would refuse the engine's own locks, even in this
+// process.
 constexpr off_t kEngineLockAt = 0x40000000;
 constexpr off_t kEngineLockBytes = 512;
 constexpr off_t kFileClaimAt = 0x50000000;
+
+// The mark bytes `bytes` as they lie on the database file itself.
+constexpr MarkBytes OnFile(MarkBytes bytes) { return {kFileClaimAt + bytes.start, bytes.len}; }
 
 // Descriptors of database files whose close waits until the engine holds
 // no lock on the file (see CloseFile); under their own mutex, as a
@@ -116,21 +121,22 @@ std::string UserText(uid_t uid) {
   return name.empty() ? "the user with the id " + std::to_string(uid) : "the user '" + name + "'";
 }
 
-// True when another open file holds a lock that refuses `type` on the byte
+// True when another open file holds a lock that refuses `type` on `bytes`
 // of the open file fd.
-bool LockedAgainst(int fd, short type, off_t byte) {
+bool LockedAgainst(int fd, short type, MarkBytes bytes) {
   struct flock fl {};
   fl.l_type = type;
   fl.l_whence = SEEK_SET;
-  fl.l_start = byte;
-  fl.l_len = 1;
+  fl.l_start = bytes.start;
+  fl.l_len = bytes.len;
   if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
   return fl.l_type != F_UNLCK;
 }
 
 // Opens the file `path` leads to, to claim it or look at its claims; -1
-// when no regular file stands there. Close it with CloseFile.
-int OpenFileToLook(const std::string& path) {
+// when no regular file stands there. Close it with CloseFile. `id` (when
+// given) receives the identity of the file opened.
+int OpenFileToLook(const std::string& path, FileId* id = nullptr) {
   // Only a regular file is opened: opening a device may act on it, and a
   // pipe would wait for a writer.
   struct stat st {};
@@ -144,15 +150,29 @@ int OpenFileToLook(const std::string& path) {
     ::close(fd);
     return -1;
   }
+  if (id) *id = IdOfStat(st);
   return fd;
+}
+
+// `path` with every link resolved, as weakly_canonical resolves it: a path
+// that stands there is resolved as the system resolves it, without being
+// looked at a second time first.
+fs::path Resolved(const fs::path& path, std::error_code& ec) {
+  ec.clear();
+  if (char* real = ::realpath(path.c_str(), nullptr)) {
+    fs::path resolved(real);
+    std::free(real);
+    return resolved;
+  }
+  return fs::weakly_canonical(path, ec);
 }
 
 }  // namespace
 
 std::string KeyOf(const std::string& path) {
-  if (path.empty() || path == ":memory:") return {};
+  if (NamesNoFile(path)) return {};
   std::error_code ec;
-  fs::path canonical = fs::weakly_canonical(fs::absolute(path, ec), ec);
+  fs::path canonical = Resolved(fs::absolute(path, ec), ec);
   if (ec) return fs::absolute(path, ec).lexically_normal().string();
   return canonical.string();
 }
@@ -170,9 +190,28 @@ std::string LockPathOf(const std::string& path) {
   std::error_code ec;
   const fs::path named = fs::absolute(path, ec).lexically_normal();
   if (ec || !named.has_filename()) return LockFilePathOf(KeyOf(path));
-  fs::path folder = fs::weakly_canonical(named.parent_path(), ec);
+  fs::path folder = Resolved(named.parent_path(), ec);
   if (ec) folder = named.parent_path();
   return LockFilePathOf((folder / named.filename()).string());
+}
+
+HeldNames HeldNamesOf(const std::string& path, bool nameIsLink) {
+  if (NamesNoFile(path)) return {};
+  // A link is followed for the key alone; a name that is not absolute, or
+  // has a "." or ".." part or a doubled slash in it, is resolved by the key
+  // as the system resolves it, and by the lock file as it reads.
+  const auto part = [&](const char* p) { return path.find(p) != std::string::npos; };
+  if (nameIsLink || path[0] != '/' || path.back() == '/' || path.ends_with("/.") ||
+      path.ends_with("/..") || part("//") || part("/./") || part("/../"))
+    return {KeyOf(path), LockPathOf(path)};
+  const std::size_t slash = path.rfind('/');
+  const fs::path named = path.substr(0, slash ? slash : 1);
+  std::error_code ec;
+  fs::path folder = Resolved(named, ec);
+  if (ec) folder = named;
+  std::string key = (folder / path.substr(slash + 1)).string();
+  std::string lockPath = LockFilePathOf(key);
+  return {std::move(key), std::move(lockPath)};
 }
 
 std::string LockRefusedReason(const std::string& lockPath, const std::string& why) {
@@ -191,16 +230,16 @@ std::string ForeignLockFileText(const std::string& lockPath) {
   return owner ? "its lock file '" + lockPath + "' belongs to " + UserText(*owner) : "";
 }
 
-bool SetLock(int fd, short type, off_t start, off_t len) {
+bool SetLock(int fd, short type, MarkBytes bytes) {
   struct flock fl {};
   fl.l_type = type;
   fl.l_whence = SEEK_SET;
-  fl.l_start = start;
-  fl.l_len = len;
+  fl.l_start = bytes.start;
+  fl.l_len = bytes.len;
   return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
-Lock LockFileWith(const std::string& lockPath, short type, off_t start, off_t len) {
+Lock LockFileWith(const std::string& lockPath, short type, MarkBytes bytes) {
   Lock lock;
   const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
   for (int attempt = 0; attempt < 20; ++attempt) {
@@ -232,14 +271,14 @@ Lock LockFileWith(const std::string& lockPath, short type, off_t start, off_t le
       lock.refused = OtherNamesText();
       return lock;
     }
-    if (!SetLock(fd, type, start, len)) {
+    if (!SetLock(fd, type, bytes)) {
       lock.error = errno;
       ::close(fd);
       lock.busy = lock.error == EAGAIN || lock.error == EACCES;
       errno = lock.error;
       return lock;
     }
-    if (SameInode(fd, lockPath)) {
+    if (SameInode(st, lockPath)) {
       lock.fd = fd;
       lock.made = made;
       return lock;
@@ -253,14 +292,14 @@ Lock LockFileWith(const std::string& lockPath, short type, off_t start, off_t le
 
 void LetGoLockFile(int fd, const std::string& lockPath, bool made) {
   if (fd < 0) return;
-  if ((made || IsKelvoLockFileName(lockPath)) && SetLock(fd, F_WRLCK, 0, 2) &&
+  if ((made || IsKelvoLockFileName(lockPath)) && SetLock(fd, F_WRLCK, kBothBytes) &&
       SameInode(fd, lockPath))
     ::unlink(lockPath.c_str());
   ::close(fd);
 }
 
-bool SetFileClaim(int fd, short type, off_t start, off_t len) {
-  if (fd < 0 || SetLock(fd, type, kFileClaimAt + start, len)) return true;
+bool SetFileClaim(int fd, short type, MarkBytes bytes) {
+  if (fd < 0 || SetLock(fd, type, OnFile(bytes))) return true;
   // A file this process may only read carries no write claim; its lock
   // file carries it alone.
   return errno == EBADF;
@@ -278,31 +317,32 @@ LockLook::~LockLook() {
   if (!ownFile_) CloseFile(file_);
 }
 
-std::optional<LockLook::Holder> LockLook::HolderOf(off_t byte) const {
-  for (const auto& [fd, at] : {std::pair{lock_, byte}, std::pair{file_, kFileClaimAt + byte}}) {
+std::optional<LockLook::Holder> LockLook::HolderOf(MarkBytes byte) const {
+  for (const auto& [fd, at] : {std::pair{lock_, byte}, std::pair{file_, OnFile(byte)}}) {
     if (fd < 0) continue;
     struct flock fl {};
     fl.l_type = F_WRLCK;
     fl.l_whence = SEEK_SET;
-    fl.l_start = at;
-    fl.l_len = 1;
+    fl.l_start = at.start;
+    fl.l_len = at.len;
     if (::fcntl(fd, F_OFD_GETLK, &fl) != 0 || fl.l_type == F_UNLCK) continue;
     return Holder{fl.l_type == F_WRLCK, fl.l_pid > 0 ? fl.l_pid : 0};
   }
   return std::nullopt;
 }
 
-bool LockLook::HeldExclusively(off_t byte) const {
+bool LockLook::HeldExclusively(MarkBytes byte) const {
   return (lock_ >= 0 && LockedAgainst(lock_, F_RDLCK, byte)) ||
-         (file_ >= 0 && LockedAgainst(file_, F_RDLCK, kFileClaimAt + byte));
+         (file_ >= 0 && LockedAgainst(file_, F_RDLCK, OnFile(byte)));
 }
 
-FileClaim ClaimFileWith(const std::string& path, short type, off_t start, off_t len) {
+FileClaim ClaimFileWith(const std::string& path, short type, MarkBytes bytes) {
   FileClaim claim;
   for (int attempt = 0; attempt < 20; ++attempt) {
-    const int fd = OpenFileToLook(path);
+    FileId opened;
+    const int fd = OpenFileToLook(path, &opened);
     if (fd < 0) return claim;
-    if (!SetFileClaim(fd, type, start, len)) {
+    if (!SetFileClaim(fd, type, bytes)) {
       const int error = errno;
       CloseFile(fd);
       claim.busy = error == EAGAIN || error == EACCES;
@@ -310,10 +350,9 @@ FileClaim ClaimFileWith(const std::string& path, short type, off_t start, off_t 
     }
     // The claim holds for the file that still stands at the name; one that
     // was replaced meanwhile is left for the file that took its place.
-    const std::optional<FileId> id = IdOfFd(fd);
-    if (id && id == IdOf(path)) {
+    if (IdOf(path) == opened) {
       claim.fd = fd;
-      claim.id = *id;
+      claim.id = opened;
       return claim;
     }
     CloseFile(fd);
@@ -324,7 +363,7 @@ FileClaim ClaimFileWith(const std::string& path, short type, off_t start, off_t 
 
 void CloseFile(int fd) {
   if (fd < 0) return;
-  SetLock(fd, F_UNLCK, kFileClaimAt, 2);
+  SetLock(fd, F_UNLCK, OnFile(kBothBytes));
   std::lock_guard<std::mutex> guard(gUnclosedMutex);
   gUnclosed.push_back(fd);
   CloseUnclosed();
@@ -380,8 +419,8 @@ std::string HolderElsewhere(const std::string& path, const std::string& lockPath
   std::string who;
   {
     const LockLook look(path, lockPath, lockFd);
-    if (look.HeldExclusively(1)) who = ": a run is writing it";
-    else if (look.HeldExclusively(0)) who = ": another program is replacing it";
+    if (look.HeldExclusively(kWriterByte)) who = ": a run is writing it";
+    else if (look.HeldExclusively(kOpenByte)) who = ": another program is replacing it";
   }
   const std::string foreign = ForeignLockFileText(lockPath);
   if (!who.empty() && !foreign.empty()) who += " (" + foreign + ")";
@@ -414,11 +453,11 @@ void Reserve(const std::string& key, const std::string& shown) {
   }
   Held held;
   held.lockPath = LockPathOf(shown);
-  const Lock lock = LockFileWith(held.lockPath, F_WRLCK, 0, 2);
+  const Lock lock = LockFileWith(held.lockPath, F_WRLCK, kBothBytes);
   if (!lock.refused.empty())
     throw LockRefused(shown, held.lockPath, lock.refused);
   FileClaim claim;
-  if (!lock.busy) claim = ClaimFileWith(shown, F_WRLCK, 0, 2);
+  if (!lock.busy) claim = ClaimFileWith(shown, F_WRLCK, kBothBytes);
   if (lock.busy || claim.busy) {
     // Its own lock on the lock file, taken just now, is no other holder.
     const std::string who = HolderElsewhere(shown, held.lockPath, lock.fd);
@@ -448,15 +487,15 @@ void Unreserve(const std::string& key) {
     // They keep their shared mark, on the file that now stands at the name
     // (the new one, once replaced).
     if (held.fd >= 0) {
-      SetLock(held.fd, F_RDLCK, 0, 1);
-      SetLock(held.fd, F_UNLCK, 1, 1);
+      SetLock(held.fd, F_RDLCK, kOpenByte);
+      SetLock(held.fd, F_UNLCK, kWriterByte);
     }
     if (held.fileFd >= 0 && IdOf(key) == held.id) {
-      SetFileClaim(held.fileFd, F_RDLCK, 0, 1);
-      SetFileClaim(held.fileFd, F_UNLCK, 1, 1);
+      SetFileClaim(held.fileFd, F_RDLCK, kOpenByte);
+      SetFileClaim(held.fileFd, F_UNLCK, kWriterByte);
     } else {
       CloseFile(held.fileFd);
-      const FileClaim claim = ClaimFileWith(key, F_RDLCK, 0, 1);
+      const FileClaim claim = ClaimFileWith(key, F_RDLCK, kOpenByte);
       held.fileFd = claim.fd;
       held.id = claim.id;
     }
@@ -467,12 +506,12 @@ void Unreserve(const std::string& key) {
 bool Holds::Take(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
     const std::string lockPath = LockFilePathOf(path);
-    const Lock lock = LockFileWith(lockPath, F_WRLCK, 0, 2);
+    const Lock lock = LockFileWith(lockPath, F_WRLCK, kBothBytes);
     if (lock.fd < 0) {
       Release();
       return false;
     }
-    const FileClaim claim = ClaimFileWith(path, F_WRLCK, 0, 2);
+    const FileClaim claim = ClaimFileWith(path, F_WRLCK, kBothBytes);
     held_.push_back({lockPath, lock.fd, lock.made, claim.fd});
     if (claim.busy) {
       Release();

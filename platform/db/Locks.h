@@ -24,6 +24,29 @@
 
 namespace kelvo::db::detail {
 
+// A range of bytes a mark locks, [start, start + len): the same range on the
+// lock file and, far past the bytes the engine locks, on the database file
+// itself (SetFileClaim puts it there).
+struct MarkBytes {
+  off_t start;
+  off_t len;
+};
+
+// The open byte: every open connection and every run holds it shared for as
+// long as it has the file open. Held exclusively, it says the file is being
+// replaced (a replacement takes it with the writer byte).
+inline constexpr MarkBytes kOpenByte{0, 1};
+
+// The writer byte: a run writing its results holds it exclusively for as
+// long as it writes; held exclusively, it says a run is writing the file. A
+// writer holds the open byte shared beside it.
+inline constexpr MarkBytes kWriterByte{1, 1};
+
+// Both bytes: a replacement holds them exclusively, which refuses every open
+// mark and writer claim while it lasts; the last holder of a lock file takes
+// them the same way before it removes the file, so that nobody else holds it.
+inline constexpr MarkBytes kBothBytes{0, 2};
+
 // One database file held by this process: its lock file, the file itself,
 // and who holds it here. An entry exists while anybody of this process
 // holds the file.
@@ -43,6 +66,9 @@ struct Held {
 extern std::mutex gMutex;
 extern std::map<std::string, Held> gHeld;  // keyed by the file's canonical path
 
+// True for a name of no file (an empty path, ":memory:"): it has no key.
+inline bool NamesNoFile(const std::string& path) { return path.empty() || path == ":memory:"; }
+
 // The name under which a file is held: its canonical path (a symbolic link
 // and the file it points to are one file).
 std::string KeyOf(const std::string& path);
@@ -58,9 +84,20 @@ std::map<std::string, Held>::iterator FindHeld(const std::string& key,
 // opening it makes and removes no file beside the file it leads to.
 std::string LockPathOf(const std::string& path);
 
-// Sets (or with F_UNLCK clears) a lock of the open file fd on bytes
-// [start, start + len) of it, without waiting.
-bool SetLock(int fd, short type, off_t start, off_t len);
+// The names a file is held by: its key (KeyOf) and its lock file
+// (LockPathOf). Where no symbolic link stands at the name (`nameIsLink`, as
+// its lstat found it), the key is the lock file's name without "-lock": the
+// links of the folder are resolved once for both. Empty for no file (an
+// empty path, ":memory:").
+struct HeldNames {
+  std::string key;
+  std::string lockPath;
+};
+HeldNames HeldNamesOf(const std::string& path, bool nameIsLink);
+
+// Sets (or with F_UNLCK clears) a lock of the open file fd on `bytes` of
+// it, without waiting.
+bool SetLock(int fd, short type, MarkBytes bytes);
 
 // A lock taken, or not, on a lock file.
 struct Lock {
@@ -79,7 +116,7 @@ struct Lock {
 // taken on a file that was removed meanwhile is taken again on the file
 // that now stands there. A file of that name with a second name (a hard
 // link) is another file, and is refused as well.
-Lock LockFileWith(const std::string& lockPath, short type, off_t start, off_t len);
+Lock LockFileWith(const std::string& lockPath, short type, MarkBytes bytes);
 
 // Why an operation on a file stops: its lock file `lockPath` is no lock file
 // (`why`: "is a symbolic link", "is not a file"): "its lock file '<lockPath>'
@@ -114,10 +151,11 @@ class LockLook {
   ~LockLook();
   LockLook(const LockLook&) = delete;
   LockLook& operator=(const LockLook&) = delete;
-  // True when another holds the claim byte (0: open or replaced, 1: written
-  // by a run) exclusively, on the lock file or on the file.
-  bool HeldExclusively(off_t byte) const;
-  // A lock another holds on the claim byte, on the lock file or on the
+  // True when another holds the mark byte `byte` (kOpenByte: open or
+  // replaced, kWriterByte: written by a run) exclusively, on the lock file or
+  // on the file.
+  bool HeldExclusively(MarkBytes byte) const;
+  // A lock another holds on the mark byte `byte`, on the lock file or on the
   // file, that refuses a write claim there: whether it is exclusive, and
   // the process that holds it as the system's list of locks gives it (0
   // when the list names none: a lock of an open file, which belongs to no
@@ -126,7 +164,7 @@ class LockLook {
     bool exclusive = false;
     pid_t pid = 0;
   };
-  std::optional<Holder> HolderOf(off_t byte) const;
+  std::optional<Holder> HolderOf(MarkBytes byte) const;
 
  private:
   int lock_, file_;
@@ -140,15 +178,14 @@ struct FileClaim {
   bool busy = false;  // another holds a claim that refuses this one
 };
 
-// Takes the lock `type` on the claim bytes [start, start + len) of the file
-// `path` leads to (0: open or replaced, 1: written by a run), without
-// waiting. Nothing is claimed where no regular file stands, or where it
+// Takes the lock `type` on the mark bytes `bytes` of the file `path` leads
+// to, without waiting. Nothing is claimed where no regular file stands, or where it
 // cannot be opened.
-FileClaim ClaimFileWith(const std::string& path, short type, off_t start, off_t len);
+FileClaim ClaimFileWith(const std::string& path, short type, MarkBytes bytes);
 
-// Sets (or clears) the lock `type` on claim bytes of the file held open at
-// fd; true when fd is -1 (nothing to claim).
-bool SetFileClaim(int fd, short type, off_t start, off_t len);
+// Sets (or clears) the lock `type` on the mark bytes `bytes` of the
+// database file held open at fd; true when fd is -1 (nothing to claim).
+bool SetFileClaim(int fd, short type, MarkBytes bytes);
 
 // Closes a descriptor of a database file. Closing any descriptor of a file
 // drops every lock the engine holds on it in this process (they are POSIX

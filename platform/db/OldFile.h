@@ -3,7 +3,7 @@
 // a kept old copy back in its place.
 #pragma once
 
-#include "platform/db/DbInternal.h"
+#include "platform/db/RawDb.h"
 
 #include <string>
 

@@ -40,19 +40,19 @@ void SweepFolderOnce(const std::string& key) {
 }
 
 // Takes the shared mark of the file named `path` for a new entry of the
-// register, on its lock file and on the file itself. A replacement holds
-// the file only for as long as it takes: it is waited for a little, as
-// SQLite waits for a writer.
-Held MarkOpen(const std::string& path) {
+// register, on its lock file `lockPath` and on the file itself. A
+// replacement holds the file only for as long as it takes: it is waited for
+// a little, as SQLite waits for a writer.
+Held MarkOpen(const std::string& path, const std::string& lockPath) {
   Held held;
-  held.lockPath = LockPathOf(path);
+  held.lockPath = lockPath;
   const auto until = std::chrono::steady_clock::now() + BusyTimeout();
   while (true) {
-    const Lock lock = LockFileWith(held.lockPath, F_RDLCK, 0, 1);
+    const Lock lock = LockFileWith(held.lockPath, F_RDLCK, kOpenByte);
     if (!lock.refused.empty())
       throw LockRefused(path, held.lockPath, lock.refused);
     FileClaim claim;
-    if (!lock.busy) claim = ClaimFileWith(path, F_RDLCK, 0, 1);
+    if (!lock.busy) claim = ClaimFileWith(path, F_RDLCK, kOpenByte);
     // Without a lock file (a folder nobody may write) the file is marked
     // on itself alone.
     if (!lock.busy && !claim.busy) {
@@ -72,13 +72,15 @@ Held MarkOpen(const std::string& path) {
 }  // namespace
 
 OpenMark::OpenMark(const std::string& path) {
-  const std::string key = KeyOf(path);
-  if (key.empty()) return;
+  if (NamesNoFile(path)) return;
   // A symbolic link of another user at its name is not followed: neither
   // the folder of the file it leads to is swept, nor that file marked.
-  if (const std::string link = ForeignLinkText(path); !link.empty())
+  bool nameIsLink = false;
+  if (const std::string link = ForeignLinkText(path, &nameIsLink); !link.empty())
     throw ReplaceError("'" + path + "' cannot be used: it " + link + ".")
         .WithReason("it " + link + ".");
+  const HeldNames names = HeldNamesOf(path, nameIsLink);
+  const std::string& key = names.key;
   std::lock_guard<std::mutex> guard(gMutex);
   SweepFolderOnce(key);
   auto it = FindHeld(key, IdOf(path));
@@ -88,7 +90,7 @@ OpenMark::OpenMark(const std::string& path) {
     // a file of that set would be written in place, and the set put back
     // over it later: it is settled first.
     SettleLeftoversOf(key);
-    it = gHeld.emplace(key, MarkOpen(path)).first;
+    it = gHeld.emplace(key, MarkOpen(path, names.lockPath)).first;
   }
   key_ = it->first;
   ++it->second.opens;

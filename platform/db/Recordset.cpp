@@ -148,6 +148,12 @@ void Recordset::Run() {
       else if (Upper(table) != Upper(tn)) oneTable = false;
     }
   }
+  // The first row is read before the table is looked up in the catalogue:
+  // the statement then holds the file's read lock, and the catalogue is
+  // read in the same read of the file as the rows (not in a read of its own
+  // before them).
+  rc = sqlite3_step(st);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) detail::Fail(L.db, rc, L.path, source_);
   const TableInfo* info = oneTable && !table.empty() ? L.Table(table) : nullptr;
   int dbnum = -1;
   if (info) {
@@ -168,7 +174,7 @@ void Recordset::Run() {
   for (int i = 0; i < n; ++i) real[static_cast<size_t>(i)] = IsRealType(fields[static_cast<size_t>(i)].type.type);
   detail::RowStore cells;
   cells.Reset(static_cast<size_t>(n));
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+  for (; rc == SQLITE_ROW; rc = sqlite3_step(st)) {
     Value* row = cells.Append();
     for (int i = 0; i < n; ++i) {
       if (real[static_cast<size_t>(i)] && sqlite3_column_type(st, i) == SQLITE_INTEGER)

@@ -3,8 +3,8 @@
 // or finishing it after a kill.
 #include "platform/db/SetFile.h"
 
-#include "platform/db/Failure.h"
 #include "platform/db/FileKinds.h"
+#include "platform/db/FileWords.h"
 #include "platform/db/Locks.h"
 #include "platform/db/OldFile.h"
 #include "platform/db/ReplaceError.h"

@@ -3,7 +3,7 @@
 // a run (or a batch) for as long as it writes the file.
 #include "platform/db/WriterClaim.h"
 
-#include "platform/db/Failure.h"
+#include "platform/db/FileWords.h"
 #include "platform/db/Locks.h"
 
 #include <fcntl.h>
@@ -36,7 +36,7 @@ std::string ClaimRefusedText(const std::string& path, const std::string& lockPat
   std::optional<LockLook::Holder> holder;
   {
     const LockLook look(path, lockPath, lockFd, fileFd);
-    holder = look.HolderOf(1);
+    holder = look.HolderOf(kWriterByte);
   }
   if (!holder || holder->exclusive) return RunWritingText(path, lockPath);
   const std::string process = ProcessText(holder->pid);
@@ -58,7 +58,7 @@ bool ClaimHeld(Held& held, const std::string& path, std::string& why) {
     why = "'" + held.lockPath + "' cannot be made";
     return false;
   }
-  if (!SetLock(held.fd, F_WRLCK, 1, 1)) {
+  if (!SetLock(held.fd, F_WRLCK, kWriterByte)) {
     const int error = errno;
     if (error == EAGAIN || error == EACCES)
       why = ClaimRefusedText(path, held.lockPath, held.fd, held.fileFd);
@@ -70,29 +70,31 @@ bool ClaimHeld(Held& held, const std::string& path, std::string& why) {
   }
   // A file made since it was opened is claimed on itself from now on.
   if (held.fileFd < 0) {
-    const FileClaim claim = ClaimFileWith(path, F_RDLCK, 0, 1);
+    const FileClaim claim = ClaimFileWith(path, F_RDLCK, kOpenByte);
     held.fileFd = claim.fd;
     held.id = claim.id;
   }
-  if (!SetFileClaim(held.fileFd, F_WRLCK, 1, 1)) {
-    SetLock(held.fd, F_UNLCK, 1, 1);
+  if (!SetFileClaim(held.fileFd, F_WRLCK, kWriterByte)) {
+    SetLock(held.fd, F_UNLCK, kWriterByte);
     why = ClaimRefusedText(path, held.lockPath, held.fd, held.fileFd);
     return false;
   }
   return true;
 }
 
-// Claims the file for a writer where this process does not hold it yet.
-bool ClaimNew(Held& held, const std::string& path, std::string& why) {
-  held.lockPath = LockPathOf(path);
-  const Lock lock = LockFileWith(held.lockPath, F_WRLCK, 1, 1);
+// Claims the file for a writer where this process does not hold it yet, on
+// its lock file `lockPath` and on the file itself.
+bool ClaimNew(Held& held, const std::string& path, const std::string& lockPath,
+              std::string& why) {
+  held.lockPath = lockPath;
+  const Lock lock = LockFileWith(held.lockPath, F_WRLCK, kWriterByte);
   if (lock.fd < 0) {
     why = !lock.refused.empty() ? LockRefusedReason(held.lockPath, lock.refused)
           : lock.busy           ? ClaimRefusedText(path, held.lockPath, -1, -1)
                                 : LockFileFailureText(held.lockPath, lock.error);
     return false;
   }
-  const FileClaim claim = ClaimFileWith(path, F_WRLCK, 1, 1);
+  const FileClaim claim = ClaimFileWith(path, F_WRLCK, kWriterByte);
   if (claim.busy) {
     why = ClaimRefusedText(path, held.lockPath, lock.fd, -1);
     LetGoLockFile(lock.fd, held.lockPath, lock.made);
@@ -116,11 +118,13 @@ std::string LockFileOwnerText(const std::string& path) {
 std::unique_ptr<WriterClaim> WriterClaim::TryClaim(const std::string& path, std::string& why,
                                                    Scope scope) {
   // A symbolic link of another user at its name is not followed.
-  if (const std::string link = ForeignLinkText(path); !link.empty()) {
+  bool nameIsLink = false;
+  if (const std::string link = ForeignLinkText(path, &nameIsLink); !link.empty()) {
     why = "'" + path + "' " + link;
     return nullptr;
   }
-  const std::string key = KeyOf(path);
+  const HeldNames names = HeldNamesOf(path, nameIsLink);
+  const std::string& key = names.key;
   std::lock_guard<std::mutex> guard(gMutex);
   auto it = FindHeld(key, IdOf(path));
   if (it != gHeld.end()) {
@@ -140,7 +144,7 @@ std::unique_ptr<WriterClaim> WriterClaim::TryClaim(const std::string& path, std:
     if (!ClaimHeld(held, path, why)) return nullptr;
   } else {
     Held held;
-    if (!ClaimNew(held, path, why)) return nullptr;
+    if (!ClaimNew(held, path, names.lockPath, why)) return nullptr;
     it = gHeld.emplace(key, std::move(held)).first;
   }
   it->second.writers = 1;
@@ -156,8 +160,8 @@ WriterClaim::~WriterClaim() {
   if (--held.writers <= 0) {
     held.writers = 0;
     held.batch = false;
-    if (held.fd >= 0) SetLock(held.fd, F_UNLCK, 1, 1);
-    SetFileClaim(held.fileFd, F_UNLCK, 1, 1);
+    if (held.fd >= 0) SetLock(held.fd, F_UNLCK, kWriterByte);
+    SetFileClaim(held.fileFd, F_UNLCK, kWriterByte);
   }
   DropIfUnheld(it);
 }
@@ -171,7 +175,7 @@ bool WriterClaim::IsClaimed(const std::string& path) {
   const Held* own = it != gHeld.end() ? &it->second : nullptr;
   return LockLook(path, lockPath, own && own->lockPath == lockPath ? own->fd : -1,
                   own ? own->fileFd : -1)
-      .HeldExclusively(1);
+      .HeldExclusively(kWriterByte);
 }
 
 }  // namespace kelvo::db

@@ -1,7 +1,7 @@
 # The structure checks catch what they are there for: small trees, each with
-# one include in one spelling, are checked by WindowFolders.cmake and
-# Layers.cmake, which must refuse every faulty include and pass the sound
-# ones. Run by CTest as
+# one include in one spelling, are checked by WindowFolders.cmake,
+# Layers.cmake and DatabaseCycles.cmake, which must refuse every faulty
+# include and pass the sound ones. Run by CTest as
 #   cmake -DWORK_DIR=<scratch folder> -P SelfTest.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -9,16 +9,22 @@ if(NOT WORK_DIR)
   message(FATAL_ERROR "WORK_DIR is not set")
 endif()
 
-# A tree with the folders both checks expect and one file holding `line`;
-# the named headers exist, as in a tree that builds.
+# A tree with the folders the checks expect and one file holding `line`;
+# the named headers exist, as in a tree that builds. In the database layer
+# the core's connection includes its statement, a low part includes a file
+# the line may include, and the wording of failures includes the connection.
 function(make_tree root file line)
   file(REMOVE_RECURSE ${root})
   foreach(header ui/common/Common.h ui/wiring/Wiring.h ui/shell/frmMDI.h
                  ui/results/frmStats.h ui/results/Beside.h platform/db/Db.h
-                 foundation/Paths.h model/crop/Run.h import/sol/Sol.h app/Main.h
-                 harness/Bench.h tabrix/Convert.h)
+                 platform/db/Statement.h foundation/Paths.h model/crop/Run.h
+                 import/sol/Sol.h app/Main.h harness/Bench.h tabrix/Convert.h)
     file(WRITE ${root}/${header} "#pragma once\n")
   endforeach()
+  file(WRITE ${root}/platform/db/Connection.h "#pragma once\n#include \"Statement.h\"\n")
+  file(WRITE ${root}/platform/db/Low.h "#pragma once\n#include \"platform/db/Db.h\"\n")
+  file(WRITE ${root}/platform/db/Words.h
+    "#pragma once\n#include <platform/db/Connection.h>\n")
   file(WRITE ${root}/${file} "// a source\n#include <string>\n${line}\n")
 endfunction()
 
@@ -66,7 +72,16 @@ set(cases
   "Layers|bench/batch/bench_batch.cpp|#include \"ui/shell/frmMDI.h\"|passed"
   "Layers|tests/ui/test_x.cpp|#include \"app/Main.h\"|refused"
   "Layers|tests/ui/test_x.cpp|#include \"tabrix/Convert.h\"|passed"
-  "Layers|extra/Tool.cpp|#include <string>|refused")
+  "Layers|extra/Tool.cpp|#include <string>|refused"
+  "DatabaseCycles|platform/db/Db.cpp|#include \"platform/db/Low.h\"|refused"
+  "DatabaseCycles|platform/db/Db.cpp|#include \"Low.h\"|refused"
+  "DatabaseCycles|platform/db/Db.cpp|#include <platform/db/Low.h>|refused"
+  "DatabaseCycles|platform/db/Connection.cpp|#include \"Words.h\"|refused"
+  "DatabaseCycles|platform/db/Statement.cpp|#include \"../db/Words.h\"|refused"
+  "DatabaseCycles|platform/db/Statement.cpp|#include \"Connection.h\"|passed"
+  "DatabaseCycles|platform/db/Db.cpp|#include \"platform/db/Words.h\"|passed"
+  "DatabaseCycles|platform/db/Connection.cpp|#include \"Low.h\"|passed"
+  "DatabaseCycles|platform/db/Db.cpp|#include \"foundation/Paths.h\"|passed")
 
 set(faults "")
 set(n 0)

@@ -63,77 +63,35 @@ inline bool IsFull(const char* name) {
   return false;
 }
 
+// One open file: the layer's part, then the file of the layer under.
 struct File {
-  sqlite3_file base;
-  sqlite3_file* real;
+  db::LayerFile layer;
   const char* name;  // valid while the file is open
 };
 
-inline int Close(sqlite3_file* f) {
-  auto* s = reinterpret_cast<File*>(f);
-  return s->real->pMethods->xClose(s->real);
-}
-inline int Read(sqlite3_file* f, void* b, int n, sqlite3_int64 o) {
-  auto* s = reinterpret_cast<File*>(f);
-  return s->real->pMethods->xRead(s->real, b, n, o);
-}
+// A write to a full file is refused; every other call passes through.
 inline int Write(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
   auto* s = reinterpret_cast<File*>(f);
   if (IsFull(s->name)) return SQLITE_FULL;
-  return s->real->pMethods->xWrite(s->real, b, n, o);
-}
-inline int Truncate(sqlite3_file* f, sqlite3_int64 size) {
-  auto* s = reinterpret_cast<File*>(f);
-  return s->real->pMethods->xTruncate(s->real, size);
-}
-inline int Sync(sqlite3_file* f, int flags) {
-  auto* s = reinterpret_cast<File*>(f);
-  return s->real->pMethods->xSync(s->real, flags);
-}
-inline int FileSize(sqlite3_file* f, sqlite3_int64* size) {
-  auto* s = reinterpret_cast<File*>(f);
-  return s->real->pMethods->xFileSize(s->real, size);
-}
-inline int Lock(sqlite3_file* f, int l) {
-  auto* s = reinterpret_cast<File*>(f);
-  return s->real->pMethods->xLock(s->real, l);
-}
-inline int Unlock(sqlite3_file* f, int l) {
-  auto* s = reinterpret_cast<File*>(f);
-  return s->real->pMethods->xUnlock(s->real, l);
-}
-inline int CheckReservedLock(sqlite3_file* f, int* out) {
-  auto* s = reinterpret_cast<File*>(f);
-  return s->real->pMethods->xCheckReservedLock(s->real, out);
-}
-inline int FileControl(sqlite3_file* f, int op, void* arg) {
-  auto* s = reinterpret_cast<File*>(f);
-  return s->real->pMethods->xFileControl(s->real, op, arg);
-}
-inline int SectorSize(sqlite3_file* f) {
-  auto* s = reinterpret_cast<File*>(f);
-  return s->real->pMethods->xSectorSize(s->real);
-}
-inline int DeviceCharacteristics(sqlite3_file* f) {
-  auto* s = reinterpret_cast<File*>(f);
-  return s->real->pMethods->xDeviceCharacteristics(s->real);
+  return s->layer.under->pMethods->xWrite(s->layer.under, b, n, o);
 }
 
 // Version 1: no shared memory (the files keep the rollback journal) and no
 // memory mapping.
-inline const sqlite3_io_methods kMethods = {
-    1,    Close, Read, Write, Truncate, Sync, FileSize, Lock, Unlock, CheckReservedLock,
-    FileControl, SectorSize, DeviceCharacteristics, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr};
+inline const sqlite3_io_methods kMethods = [] {
+  sqlite3_io_methods methods = db::PassThroughMethods(1);
+  methods.xWrite = Write;
+  return methods;
+}();
 
 inline int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
   auto* s = reinterpret_cast<File*>(f);
-  s->base.pMethods = nullptr;
-  s->real = reinterpret_cast<sqlite3_file*>(s + 1);
-  const int rc = gReal->xOpen(gReal, name, s->real, flags, outFlags);
-  if (rc != SQLITE_OK || !s->real->pMethods) return rc;
+  s->layer.base.pMethods = nullptr;
+  s->layer.under = reinterpret_cast<sqlite3_file*>(s + 1);
+  const int rc = gReal->xOpen(gReal, name, s->layer.under, flags, outFlags);
+  if (rc != SQLITE_OK || !s->layer.under->pMethods) return rc;
   s->name = name;
-  s->base.pMethods = &kMethods;
+  s->layer.base.pMethods = &kMethods;
   return SQLITE_OK;
 }
 // Puts the full-disk layer in front of the system's, once per program.

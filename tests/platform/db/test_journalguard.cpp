@@ -343,6 +343,53 @@ TEST(JournalGuard, AJournalNotOfTheUserIsLeftAloneAndTheFileUnopened) {
     }
 }
 
+// What the engine does not count as a journal when it reads (a link that
+// leads nowhere, an empty second name of a user's file), put beside a file
+// a connection has open, is never opened or written through: reading goes
+// on, as nothing there can be played back; a write that would make the
+// journal there is refused, naming it, and the link's target is never made.
+TEST(JournalGuard, ANothingBesideAnOpenFileIsNeverWrittenThrough) {
+  test::NoWaiting noWaiting;
+  struct Case {
+    const char* name;
+    bool link;
+    const char* says;
+  };
+  for (const Case& c : {Case{"a link that leads nowhere", true, "is a symbolic link, not a file"},
+                        Case{"an empty second name", false, kSecondName}}) {
+    SCOPED_TRACE(c.name);
+    TempDir data;
+    TempDir other;
+    const std::string db = fs::canonical(data.path).string() + "/Bench.Wdb";
+    const std::string journal = db + "-journal";
+    const std::string target = other / "made-by-the-engine";
+    MakeDb(db, 20);
+    Connection open(db);
+    const std::string bytes = Bytes(db);
+    if (c.link) {
+      fs::create_symlink(target, journal);
+    } else {
+      std::ofstream(target).flush();
+      ASSERT_EQ(::link(target.c_str(), journal.c_str()), 0);
+    }
+    EXPECT_EQ(open.QueryValue("SELECT count(*) FROM Results").AsInteger(), 20);
+    try {
+      open.Execute("DELETE FROM Results");
+      ADD_FAILURE() << "written";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.cause(), Cause::JournalRefused) << e.what();
+      const std::string named = "the file's journal '" + journal + "' " + c.says;
+      EXPECT_NE(CauseText(e, true).find(named), std::string::npos) << CauseText(e, true);
+    }
+    EXPECT_TRUE(Bytes(db) == bytes) << "the file changed";
+    EXPECT_EQ(fs::exists(target), !c.link);
+    if (!c.link) {
+      EXPECT_EQ(fs::file_size(target), 0u);
+    }
+    EXPECT_EQ(fs::is_symlink(journal), c.link);
+  }
+}
+
 // The user's own journal, and a journal of the file's owner when another
 // user opens it, are played back: a killed writer's changes are rolled back
 // and the journal goes; the rows a killed writer committed to its log are

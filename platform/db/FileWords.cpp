@@ -1,0 +1,33 @@
+// The words of a file's failures that need no engine (see FileWords.h).
+#include "platform/db/FileWords.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace kelvo::db {
+
+std::string InUseByAnotherProgram(std::string_view subject) {
+  return std::string(subject) + " is in use by another program";
+}
+
+std::string FileInUseByAnotherProgram(std::string_view path) {
+  const std::string subject = path.empty() ? "The file" : "The file '" + std::string(path) + "'";
+  return InUseByAnotherProgram(subject) + ".";
+}
+
+std::string SystemErrorText(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT: return "the disk is full";
+    case EFBIG: return "the file has reached its size limit";
+    case EROFS: return "the disk is read-only";
+    case EACCES:
+    case EPERM: return "access is denied";
+    case EIO: return "a disk error (the disk could not be read or written)";
+    case EBUSY:
+    case ETXTBSY: return InUseByAnotherProgram("it");
+    default: return std::strerror(error);
+  }
+}
+
+}  // namespace kelvo::db

@@ -1,0 +1,108 @@
+# The include cycles of the database layer, checked over platform/db: a
+# module (a header and its source, by their common name) may lie on a cycle
+# of includes only when it is one of the SQL core's (the connection, the
+# statement, the recordset, the catalogue and their shared internals), which
+# need each other. Every other part of the layer (the file steps, the locks,
+# the marks, the replacement, the journal guard, the wording of failures)
+# sits below or above the core and includes nothing that leads back to
+# itself, so that each can be read, built and tested on its own. Every
+# spelling of an include is read. Run by CTest as
+#   cmake -DSOURCE_DIR=<repository> -P DatabaseCycles.cmake
+# and fails with one line per module on a cycle, naming the cycle's includes.
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT SOURCE_DIR)
+  message(FATAL_ERROR "SOURCE_DIR is not set")
+endif()
+include(${CMAKE_CURRENT_LIST_DIR}/Includes.cmake)
+
+set(layer platform/db)
+set(core Connection Statement Recordset Catalog DbInternal)
+if(NOT IS_DIRECTORY ${SOURCE_DIR}/${layer})
+  message(FATAL_ERROR "${layer}/ is expected in ${SOURCE_DIR}")
+endif()
+
+# The graph: for every module the modules it includes, and for each such
+# include the file and the line that make it.
+file(GLOB sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${layer}/*.h ${SOURCE_DIR}/${layer}/*.cpp)
+list(SORT sources)
+set(modules "")
+foreach(source IN LISTS sources)
+  get_filename_component(from "${source}" NAME_WE)
+  list(APPEND modules ${from})
+  kelvo_include_lines(${source} includes)
+  foreach(line IN LISTS includes)
+    kelvo_include_target(${source} "${line}" included)
+    get_filename_component(folder "${included}" DIRECTORY)
+    if(NOT folder STREQUAL layer)
+      continue()
+    endif()
+    get_filename_component(to "${included}" NAME_WE)
+    if(to STREQUAL from OR to IN_LIST next_${from})
+      continue()
+    endif()
+    list(APPEND next_${from} ${to})
+    string(STRIP "${line}" line)
+    set(by_${from}_${to} "${source}: ${line}")
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES modules)
+
+# For a module outside the core, a way back to itself, breadth first (the
+# shortest); the cycle's includes, one per line, or nothing.
+set(faults "")
+foreach(start IN LISTS modules)
+  if(start IN_LIST core)
+    continue()
+  endif()
+  set(queue ${next_${start}})
+  set(seen ${queue})
+  foreach(module IN LISTS queue)
+    set(parent_${module} ${start})
+  endforeach()
+  set(found FALSE)
+  list(LENGTH queue waiting)
+  while(waiting GREATER 0 AND NOT found)
+    list(POP_FRONT queue module)
+    foreach(to IN LISTS next_${module})
+      if(to STREQUAL start)
+        set(parent_${start} ${module})
+        set(found TRUE)
+        break()
+      endif()
+      if(NOT to IN_LIST seen)
+        list(APPEND seen ${to})
+        list(APPEND queue ${to})
+        set(parent_${to} ${module})
+      endif()
+    endforeach()
+    list(LENGTH queue waiting)
+  endwhile()
+  if(found)
+    set(steps "")
+    set(to ${start})
+    while(TRUE)
+      set(from ${parent_${to}})
+      list(PREPEND steps "${by_${from}_${to}}")
+      set(to ${from})
+      if(to STREQUAL start)
+        break()
+      endif()
+    endwhile()
+    list(JOIN steps "\n      " path)
+    list(APPEND faults "${start} is on an include cycle:\n      ${path}")
+  endif()
+  foreach(module IN LISTS seen)
+    unset(parent_${module})
+  endforeach()
+  unset(parent_${start})
+endforeach()
+
+if(faults)
+  list(JOIN faults "\n  " text)
+  list(JOIN core ", " names)
+  message(FATAL_ERROR "Only the SQL core of ${layer} (${names}) may include each other in a "
+    "circle (see ARCHITECTURE.md):\n  ${text}")
+endif()
+list(LENGTH modules count)
+message(STATUS "${layer}: ${count} modules, none outside the SQL core on an include cycle")
