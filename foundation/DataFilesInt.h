@@ -3,6 +3,7 @@
 // packaging copies share.
 #pragma once
 
+#include "foundation/Numeric.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Value.h"
 
@@ -13,8 +14,8 @@
 
 namespace kelvo::datafiles {
 
-// ASCII letters in lower case; other bytes unchanged.
-std::string LowerAscii(std::string text);
+// ASCII letters in lower case; other bytes unchanged (Numeric.h).
+using kelvo::LowerAscii;
 
 // True when both paths name one existing file (the same file reached by two
 // spellings, a link, "./"); two paths of which one is missing are compared

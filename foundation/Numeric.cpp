@@ -43,6 +43,12 @@ char32_t UpperOf(char32_t c) {
 
 }  // namespace
 
+std::string LowerAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
 std::string UpperCase(std::string_view text) {
   std::string out;
   out.reserve(text.size());

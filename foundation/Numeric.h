@@ -72,6 +72,11 @@ double ToDouble(T value) {
 // Windows-1252 code page); the text is UTF-8.
 std::string UpperCase(std::string_view text);
 
+// The text with its ASCII letters in lower case, every other byte as it is:
+// how file names, extensions and SQL keywords are compared without regard to
+// letter case.
+std::string LowerAscii(std::string text);
+
 // Without leading blanks, trailing blanks, or both. Only blanks (not tabs).
 std::string LTrim(std::string_view text);
 std::string RTrim(std::string_view text);

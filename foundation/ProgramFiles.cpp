@@ -16,14 +16,8 @@ namespace kelvo {
 
 namespace {
 
-std::string Lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
 bool Listed(const std::string& name) {
-  const std::string lower = Lower(name);
+  const std::string lower = LowerAscii(name);
   for (const std::string& own : ProgramFileNames())
     if (lower == own) return true;
   return false;
@@ -43,9 +37,9 @@ std::string SpelledInProgramFolder(const fs::path& name) {
 OwnFile Found(const std::string& name, bool throughLink) {
   OwnFile own;
   own.path = JoinPath(ProgramFolder(), name);
-  const std::string lower = Lower(name);
+  const std::string lower = LowerAscii(name);
   own.isTemplate = lower.rfind("template.", 0) == 0;
-  own.isCropLibrary = lower == Lower(KELVO_CROP_LIBRARY);
+  own.isCropLibrary = lower == LowerAscii(KELVO_CROP_LIBRARY);
   own.throughLink = throughLink;
   return own;
 }
@@ -57,13 +51,13 @@ const std::vector<std::string>& ProgramFileNames() {
     std::vector<std::string> list;
     for (const char* name : {kSetupFileName, kRecentListName, kRecentScratchName,
                              kEditorFileName, kReportFileName, kStatsFileName})
-      list.push_back(Lower(name));
+      list.push_back(LowerAscii(name));
     // The build's own list (KELVO_PROGRAM_FILES), separated by ",".
     const std::string built = KELVO_PROGRAM_FILES;
     for (std::size_t start = 0; start <= built.size();) {
       std::size_t end = built.find(',', start);
       if (end == std::string::npos) end = built.size();
-      if (end > start) list.push_back(Lower(built.substr(start, end - start)));
+      if (end > start) list.push_back(LowerAscii(built.substr(start, end - start)));
       start = end + 1;
     }
     return list;

@@ -78,19 +78,11 @@ bool NewTimestampId(double& id, const IdInUse& inUse) {
   return false;
 }
 
-namespace {
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c += 32;
-  return s;
-}
-}  // namespace
-
 std::string TableFromSql(const std::string& sql) {
-  std::size_t p = Lower(sql).find("from");
+  std::size_t p = LowerAscii(sql).find("from");
   if (p == std::string::npos) return sql;
   std::string t = Trim(sql.substr(p + 4));
-  std::size_t w = Lower(t).find("where");
+  std::size_t w = LowerAscii(t).find("where");
   if (w != std::string::npos) t = Trim(t.substr(0, w));
   std::size_t open = t.find('[');
   if (open != std::string::npos) {

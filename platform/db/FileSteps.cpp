@@ -82,6 +82,11 @@ std::string LoginNameOf(uid_t uid) {
   return "";
 }
 
+std::string AnotherUserText(uid_t uid) {
+  const std::string name = LoginNameOf(uid);
+  return "another user (" + (name.empty() ? "user id " + std::to_string(uid) : name) + ")";
+}
+
 std::optional<uid_t> ForeignOwnerOf(const std::string& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0 || st.st_uid == ::geteuid()) return std::nullopt;
@@ -98,11 +103,9 @@ std::string ForeignLinkText(const std::string& path, bool* isLink) {
   if (folder.empty()) folder = ".";
   struct stat owner {};
   if (::stat(folder.c_str(), &owner) == 0 && owner.st_uid == link.st_uid) return "";
-  std::string user = LoginNameOf(link.st_uid);
-  if (user.empty()) user = "user id " + std::to_string(link.st_uid);
   std::error_code ec;
   const fs::path target = fs::read_symlink(path, ec);
-  return "is a symbolic link of another user (" + user + ")" +
+  return "is a symbolic link of " + AnotherUserText(link.st_uid) +
          (ec ? "" : " that leads to '" + target.string() + "'") +
          ", so it is not followed; it was left alone";
 }

@@ -55,6 +55,11 @@ std::string WhatStandsAt(const std::string& path);
 // The login name of the user `uid`; "" when the system knows none.
 std::string LoginNameOf(uid_t uid);
 
+// "another user (nobody)": the user `uid` as a message names the owner of a
+// file it does not follow or play back; "another user (user id 1234)" when
+// the system knows no login name.
+std::string AnotherUserText(uid_t uid);
+
 // The owner of what stands at `path` (a link itself, not what it leads to)
 // when that is another user than the one running this program; none when it
 // is this user's or nothing stands there.

@@ -64,10 +64,8 @@ std::string WhyRefused(std::string_view side, const struct stat& st, std::string
   if (st.st_uid == ::geteuid()) return "";
   struct stat owner {};
   if (::stat(std::string(db).c_str(), &owner) == 0 && owner.st_uid == st.st_uid) return "";
-  std::string user = detail::LoginNameOf(st.st_uid);
-  if (user.empty()) user = "user id " + std::to_string(st.st_uid);
-  return named + " belongs to another user (" + user +
-         "), so it is not played back into the file; it was left alone";
+  return named + " belongs to " + detail::AnotherUserText(st.st_uid) +
+         ", so it is not played back into the file; it was left alone";
 }
 
 // Why what stands at the name `side` beside the database `db` is not played
@@ -322,9 +320,8 @@ std::string WhyNotRemoved(const std::string& side) {
   struct stat file {}, dir {};
   if (::lstat(side.c_str(), &file) == 0 && ::stat(folder.c_str(), &dir) == 0 &&
       (dir.st_mode & S_ISVTX) != 0 && file.st_uid != ::geteuid() && dir.st_uid != ::geteuid()) {
-    std::string user = detail::LoginNameOf(file.st_uid);
-    if (user.empty()) user = "user id " + std::to_string(file.st_uid);
-    return named + "it belongs to another user (" + user + "), and its folder '" + folder +
+    return named + "it belongs to " + detail::AnotherUserText(file.st_uid) + ", and its folder '" +
+           folder +
            "' lets only a file's owner remove it, so this user may play it back but not remove "
            "it; it was left for its owner to open the file";
   }

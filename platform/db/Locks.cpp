@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
@@ -121,16 +122,21 @@ std::string UserText(uid_t uid) {
   return name.empty() ? "the user with the id " + std::to_string(uid) : "the user '" + name + "'";
 }
 
-// True when another open file holds a lock that refuses `type` on `bytes`
-// of the open file fd.
-bool LockedAgainst(int fd, short type, MarkBytes bytes) {
+// A lock another open file holds that refuses `type` on `bytes` of the
+// open file fd, as the system's list of locks describes it; none when
+// nobody holds one.
+std::optional<struct flock> LockAgainst(int fd, short type, MarkBytes bytes) {
   struct flock fl {};
   fl.l_type = type;
   fl.l_whence = SEEK_SET;
   fl.l_start = bytes.start;
   fl.l_len = bytes.len;
-  if (::fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
-  return fl.l_type != F_UNLCK;
+  if (::fcntl(fd, F_OFD_GETLK, &fl) != 0 || fl.l_type == F_UNLCK) return std::nullopt;
+  return fl;
+}
+
+bool LockedAgainst(int fd, short type, MarkBytes bytes) {
+  return LockAgainst(fd, type, bytes).has_value();
 }
 
 // Opens the file `path` leads to, to claim it or look at its claims; -1
@@ -320,13 +326,8 @@ LockLook::~LockLook() {
 std::optional<LockLook::Holder> LockLook::HolderOf(MarkBytes byte) const {
   for (const auto& [fd, at] : {std::pair{lock_, byte}, std::pair{file_, OnFile(byte)}}) {
     if (fd < 0) continue;
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = at.start;
-    fl.l_len = at.len;
-    if (::fcntl(fd, F_OFD_GETLK, &fl) != 0 || fl.l_type == F_UNLCK) continue;
-    return Holder{fl.l_type == F_WRLCK, fl.l_pid > 0 ? fl.l_pid : 0};
+    if (const std::optional<struct flock> fl = LockAgainst(fd, F_WRLCK, at))
+      return Holder{fl->l_type == F_WRLCK, fl->l_pid > 0 ? fl->l_pid : 0};
   }
   return std::nullopt;
 }

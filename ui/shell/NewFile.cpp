@@ -25,34 +25,14 @@ std::string ProgramTemplateOf(const std::string& ext) {
 
 namespace {
 
-std::string AbsoluteLower(const std::string& path) {
-  std::error_code ec;
-  fs::path p = fs::absolute(path, ec);
-  return LowerAscii((ec ? fs::path(path) : p).lexically_normal().string());
-}
-
-}  // namespace
-
-namespace {
-
 void Message(const std::string& text, ui::Icon icon) { ui::MsgBox(text, ui::Buttons::OK, icon); }
 
 }  // namespace
 
-bool IsProgramTemplatePath(const std::string& path, const std::string& ext) {
-  return AbsoluteLower(path) == AbsoluteLower(JoinPath(ProgramFolder(), "template." + ext));
-}
-
-bool NewFileTargetAllowed(const std::string& name, const std::string& target,
-                          const std::string& ext) {
+bool NewFileTargetAllowed(const std::string& name, const std::string& target) {
   if (name.find_first_of("/\\*?") != std::string::npos || Trim(name).empty()) {
     Message("The file name must not contain a path separator or a wildcard: " + name,
             ui::Icon::Exclamation);
-    return false;
-  }
-  if (IsProgramTemplatePath(target, ext)) {
-    Message("Template files cannot be created or overwritten.  Please specify another file name.",
-            ui::Icon::Information);
     return false;
   }
   if (RefusedAsProgramFile(target)) return false;

@@ -14,16 +14,11 @@ namespace kelvo {
 // found without regard to letter case.
 std::string ProgramTemplateOf(const std::string& ext);
 
-// True when the path names the program folder's "template." + ext, letter
-// case ignored.
-bool IsProgramTemplatePath(const std::string& path, const std::string& ext);
-
 // Checks a new file's name and target before a template is copied: a name
 // with a path separator or a wildcard, one of the program's own files
 // (RefusedAsProgramFile), and a file that is open in a window are refused
 // with their message. True when the target may be created.
-bool NewFileTargetAllowed(const std::string& name, const std::string& target,
-                          const std::string& ext);
+bool NewFileTargetAllowed(const std::string& name, const std::string& target);
 
 // Copies the template to the target (a byte copy). The target is replaced
 // only once the copy is complete; a target that stands there is first held

@@ -426,7 +426,7 @@ void frmMDI::NewFileFromTemplate() {
   if (!ok) return;
   const std::string ext = name.size() >= 3 ? name.substr(name.size() - 3) : name;
   const std::string target = JoinPath(folder, name);
-  if (!NewFileTargetAllowed(name, target, ext)) return;
+  if (!NewFileTargetAllowed(name, target)) return;
   WindowCaller caller(this);
   if (!CopyTemplateToNewFile(&caller, ProgramTemplateOf(ext), target)) return;
   ui::DoEvents();

@@ -308,7 +308,7 @@ void frmOpenFile::NewFile() {
     name += Right(pattern, 4);
   }
   const std::string target = JoinPath(folder, name);
-  if (!NewFileTargetAllowed(name, target, ext)) return;
+  if (!NewFileTargetAllowed(name, target)) return;
   WindowCaller caller(this);
   if (!CopyTemplateToNewFile(&caller, ProgramTemplateOf(ext), target)) return;
   ui::DoEvents();
