@@ -81,6 +81,9 @@ TEST_F(XFileTest, EveryCoverageExperimentFileImports) {
   const fs::path folder = kExperiments.parent_path().parent_path() / "dssat-coverage" / "experiments";
   if (!fs::exists(folder)) GTEST_SKIP() << "no shared data at " << folder;
   int files = 0, warnings = 0;
+  // Each file's warnings of an automatic irrigation method no run applies:
+  // "<file> <treatment> <method>".
+  std::vector<std::string> irrigation;
   for (const auto& entry : fs::directory_iterator(folder)) {
     if (entry.path().extension() == ".MOW") continue;
     ImportSummary s = Import(entry.path().string());
@@ -90,11 +93,25 @@ TEST_F(XFileTest, EveryCoverageExperimentFileImports) {
     EXPECT_GT(s.experiments, 0);
     EXPECT_EQ(s.linesSkipped, 0);
     warnings += s.fieldWarnings;
+    for (const std::string& w : s.warnings) {
+      if (w.rfind("Automatic irrigation: treatment ", 0) != 0) continue;
+      const std::size_t number = w.find(' ', 32), method = w.find("the method '") + 12;
+      irrigation.push_back(entry.path().filename().string() + " " + w.substr(32, number - 32) +
+                           " " + w.substr(method, w.find('\'', method) - method));
+    }
   }
   EXPECT_EQ(files, 49);
   // CAPE8405.SNX (HFRST 84001) and the three harvest lines of CAPE2002.FCX
   // (20001) give the first day of harvest as a date; the other files write 0.
   EXPECT_EQ(warnings, 4);
+  // Of the seven files that irrigate automatically, three do it by a method
+  // no run applies, one warning per treatment; CAPE2002.FCX, GAGR0201.SBX and
+  // UAFD7465.SNX (IR001) and GACM0401.COX (IR004) give none.
+  std::sort(irrigation.begin(), irrigation.end());
+  EXPECT_EQ(irrigation, (std::vector<std::string>{
+                            "NYCU8001.PTX 1 IBI01", "UFBR9201.TMX 1 SI001", "UFBR9601.PRX 1 SI001",
+                            "UFBR9601.PRX 2 SI001", "UFBR9601.PRX 3 SI001", "UFBR9601.PRX 4 SI001",
+                            "UFBR9601.PRX 5 SI001"}));
 }
 
 // ---------------------------------------------------------------------------
