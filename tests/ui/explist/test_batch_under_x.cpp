@@ -4,7 +4,7 @@
 // program's event loop is busy for long stretches (the checks, each run), so
 // what the program last heard of the window system is stale. The keys the
 // user types in the other program go there, and no window of the batch takes
-// the keyboard back.
+// the keyboard back; a box the batch waits on meanwhile asks for attention.
 // Run by CTest through tests/xserver/with_x_server.sh.
 #include <QMessageBox>
 #include <QPointer>
@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -177,6 +179,77 @@ TEST_P(KeyboardStays, WhileTheBatchChecksAndRuns) {
 
 INSTANTIATE_TEST_SUITE_P(List, KeyboardStays, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Maximised" : "Normal"; });
+
+// The user goes to the other program as the batch checks its first
+// experiment; the second names a weather station that no weather file holds,
+// and its check waits on a box that says so. While the box waits, Kelvo's
+// window asks for the user's attention, and the other program keeps the
+// keyboard. The user comes back with a click into the box: the box has the
+// keyboard and Enter answers it, and the mark goes; the batch runs the other
+// two.
+TEST_F(BatchUnderX, ABoxTheBatchWaitsOnAsksForAttention) {
+  crop::test::RunFiles f("xattention");
+  const std::vector<double> ids = ThreeExperiments(f);
+  f.Exec(f.Xdb, "UPDATE [Experiments] SET [StationID] = 'NOWHERE' WHERE [ExpID] = ?",
+         {db::Value(ids[1])});
+  frmListExp* list = ListWithAllSelected(f);
+  ASSERT_NE(list, nullptr);
+
+  // The station's box: the user, in the other program, sees Kelvo's window
+  // marked, comes back with a click into the box, and presses Enter on the
+  // keyboard once the box has it. Each step is looked at again until it is
+  // seen, or until the test's patience runs out.
+  bool marked = false, keyboardThere = false, boxTookKeyboard = false;
+  std::optional<std::chrono::steady_clock::time_point> markedBy, backBy;
+  auto late = [](std::optional<std::chrono::steady_clock::time_point>& by) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!by) by = now + XSession::kPatience;
+    return now > *by;
+  };
+  RealBoxes boxes([&](QMessageBox* box) {
+    if (box->text().startsWith("You have selected to run")) return RealBoxes::Enter(box);
+    if (!backBy) {
+      marked = x.DemandsAttention(MainWindowId());
+      if (!marked && !late(markedBy)) return false;
+      keyboardThere = x.HasKeyboard(other->Window());
+      XSession::Click(static_cast<xcb_window_t>(box->winId()), 10, 10);
+      late(backBy);
+      return false;
+    }
+    boxTookKeyboard = x.InputFocus() == static_cast<xcb_window_t>(box->winId());
+    if (!boxTookKeyboard && !late(backBy)) return false;
+    if (!boxTookKeyboard) return RealBoxes::Enter(box);
+    XSession::Type({"Return"});
+    return true;
+  });
+  ExperimentListHooks& hooks = ExpListHooks();
+  const auto check = hooks.checkEditor;
+  bool left = false;
+  hooks.checkEditor = [&](QWidget* editor, std::string& why) {
+    if (!left) {
+      Leave("as the batch checks its first experiment");
+      TypeThere("during the checks");
+      left = true;
+    }
+    return check(editor, why);
+  };
+  QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+  hooks.checkEditor = check;
+  QApplication::processEvents();
+
+  ASSERT_EQ(boxes.shown.size(), 2u);
+  EXPECT_NE(boxes.shown[1].find("NOWHERE"), std::string::npos) << boxes.shown[1];
+  EXPECT_TRUE(marked) << "Kelvo's window did not ask for attention while the box waited";
+  EXPECT_TRUE(keyboardThere) << "the box took the keyboard from the other program";
+  EXPECT_TRUE(boxTookKeyboard) << "back in Kelvo, the box did not get the keyboard";
+  EXPECT_TRUE(XSession::WaitUntil([&] {
+    QApplication::processEvents();
+    return !x.DemandsAttention(MainWindowId());
+  })) << "the mark stayed after the user came back and answered";
+  EXPECT_GT(Days(f, ids[0]), 0);
+  EXPECT_EQ(Days(f, ids[1]), 0);
+  EXPECT_GT(Days(f, ids[2]), 0);
+}
 
 }  // namespace
 }  // namespace kelvo::test
