@@ -1269,10 +1269,7 @@ void frmExp::ValidateExp(int level, std::string& wdbFile, std::string& sdbFile,
     // The validation starts its own log, whatever an earlier run, build or
     // validation left in the window: its lines and counts are its own.
     status.StartLog();
-    status.BeginOperation("Stop Validation");
-    status.SetCaption("Validating Rotation Components");
-    status.SetProgressRange(0, 100);
-    status.SetProgressValue(0);
+    status.BeginOperation("Stop Validation", "Validating Rotation Components");
     status.SetLabel(StatusLabel::lblPct, "0%");
     status.SetLabel(StatusLabel::lblTime, "0 of ");
     const bool completed = RunComponentChecks(cdbFile, message);

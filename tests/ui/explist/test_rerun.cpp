@@ -19,6 +19,7 @@
 #include "RerunFixture.h"
 #include "support/GridDriver.h"
 #include "harness/crop/RunFixture.h"
+#include "model/crop/RunBatch.h"
 #include "model/crop/RunExperiment.h"
 #include "model/crop/RunValues.h"
 #include "platform/db/FileReplace.h"
@@ -354,6 +355,134 @@ TEST_F(RerunTest, ACancelEndsTheRunShownWhenItWasPressedAndNoOther) {
   crop::ResultsCommitSeconds = savedSeconds;
   EndRunWindows();
 }
+
+// A Cancel pressed while the status window shows no run going on stops
+// nothing: pressed as a run's last day is written, and whenever the window
+// shows the run before as ended (or the checks as done) while the next run
+// has not begun. Each press, with the mouse or with Space, is handled when
+// the program next lets events run, as a real press is. The window offers
+// its Cancel only while it shows a run, and from its first day a run reads
+// nothing of the run before in the time label. Every run completes whole.
+TEST_F(RerunTest, ACancelPressedWhileNoRunIsShownStopsNothing) {
+  OpenMainWithRunWindows();
+  InstallExperimentList();
+  main->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+  for (const bool space : {false, true}) {
+    SCOPED_TRACE(space ? "Space" : "mouse");
+    crop::test::RunFiles f(space ? "nocancelspace" : "nocancelclick");
+    const std::vector<double> ids = ThreeExperiments(f);
+    for (double id : ids) RunOne(f, id);
+    const long seasonal = f.Count("SELECT COUNT(*) FROM [Results_Seasonal]");
+    ASSERT_GT(seasonal, 0);
+    f.Exec(f.Xdb, "UPDATE [Experiments] SET [Frop] = 5");  // 73 daily rows instead of 53
+    frmListExp* list = ListWithAllSelected(f);
+    ASSERT_NE(list, nullptr);
+
+    int presses = 0;
+    bool pressNext = false;  // the user presses before the program next lets events run
+    f.Ui.onDoEvents = [&] {
+      FrmStatus* status = StatusForm();
+      if (pressNext && status) {
+        if (space)
+          QTest::keyClick(status->CmdCancelRun, Qt::Key_Space);
+        else
+          QTest::mouseClick(status->CmdCancelRun, Qt::LeftButton);
+        ++presses;
+      }
+      pressNext = false;
+      QCoreApplication::processEvents();
+      if (!status || !crop::RunsGoOn()) return;
+      // What the window shows now, until the program next lets events run.
+      const RunStatus& w = StatusWindow();
+      const bool runShown = w.Caption().rfind(" Running ", 0) == 0;
+      EXPECT_TRUE(runShown || !w.GetButton(StatusButton::CmdCancelRun).Enabled)
+          << "Cancel offered under \"" << w.Caption() << "\"";
+      pressNext = !runShown;
+    };
+    crop::SetDayObserver([&](const crop::RunContext& r) {
+      if (r.cDay == 1) {
+        EXPECT_EQ(StatusWindow().Label(StatusLabel::lblTime), "")
+            << "the first day of " << IdText(r.ExpID);
+      }
+      if (CurrentDate.DateValue + 1 >= r.EndDate.DateValue) pressNext = true;
+    });
+    f.Ui.answers = {ui::Answer::Yes};
+    QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+    crop::SetDayObserver(nullptr);
+    f.Ui.onDoEvents = nullptr;
+    Flush();
+
+    EXPECT_GE(presses, 2);
+    for (double id : ids) EXPECT_EQ(Days(f, id), 73) << IdText(id);
+    EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results_Seasonal]"), seasonal);
+    const std::vector<std::string>& events = StatusWindow().ListEvents();
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const std::string& e) { return e.rfind("Run completed: ", 0) == 0; }),
+              3);
+    CloseStatusWindow();
+    main->mdiArea()->closeAllSubWindows();
+    Flush();
+  }
+  EndRunWindows();
+}
+
+// File > Exit (F12) during a batch ends it after the run shown when it was
+// pressed: that run completes whole, and the experiments after it keep their
+// old results. Pressed as the first run's last day is written, the key is
+// handled only once that run has ended: the second run, not yet shown, does
+// not begin.
+struct ExitCase {
+  const char* name;
+  int pressDay;  // day of the first run on which F12 is pressed; 0: its last
+};
+void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
+
+class ExitDuringABatch : public RerunTest, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(ExitDuringABatch, EndsItAfterTheRunShown) {
+  OpenMainWithRunWindows();
+  InstallExperimentList();
+  main->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+  crop::test::RunFiles f("exitbatch");
+  const std::vector<double> ids = ThreeExperiments(f);
+  for (double id : ids) RunOne(f, id);
+  f.Exec(f.Xdb, "UPDATE [Experiments] SET [Frop] = 5");  // 73 daily rows instead of 53
+  frmListExp* list = ListWithAllSelected(f);
+  ASSERT_NE(list, nullptr);
+
+  bool pressNext = false, pressed = false;
+  f.Ui.onDoEvents = [&] {
+    if (pressNext) QTest::keyClick(main.get(), Qt::Key_F12);
+    pressed = pressed || pressNext;
+    pressNext = false;
+    QCoreApplication::processEvents();
+  };
+  crop::SetDayObserver([&](const crop::RunContext& r) {
+    const int day = GetParam().pressDay;
+    if (r.ExpID == ids[0] &&
+        (day > 0 ? r.cDay == day : CurrentDate.DateValue + 1 >= r.EndDate.DateValue))
+      pressNext = true;
+  });
+  f.Ui.answers = {ui::Answer::Yes};
+  QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+  crop::SetDayObserver(nullptr);
+  f.Ui.onDoEvents = nullptr;
+  Flush();
+
+  ASSERT_TRUE(pressed);
+  EXPECT_FALSE(main->isVisible());
+  EXPECT_EQ(Days(f, ids[0]), 73);
+  EXPECT_EQ(Days(f, ids[1]), 53);
+  EXPECT_EQ(Days(f, ids[2]), 53);
+  EndRunWindows();
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, ExitDuringABatch,
+                         ::testing::Values(ExitCase{"DuringTheFirstRun", 50},
+                                           ExitCase{"AsItsLastDayIsWritten", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // While a batch runs the user works in another program: the window the user
 // activated there keeps the keyboard to the batch's end, and what is typed
