@@ -1223,14 +1223,15 @@ void frmExp::ValidateExp(int level, std::string& wdbFile, std::string& sdbFile,
   std::string shownAfter;  // what the box says after the reason
   refusal_.clear();
   // The message is shown once, here, and kept as the reason of the refusal
-  // for a run of several experiments to log.
+  // for a run of several experiments to log. The window has its caption
+  // back behind it: the search it names is over.
   auto messageExit = [&] {
     ui::SetBusyPointer(false);
+    SetCaption(savedCaption);
     if (!message.empty()) {
       refusal_ = message;
       ui::MsgBox(message + shownAfter, ui::Buttons::OK, icon);
     }
-    SetCaption(savedCaption);
   };
   if (!HasRow(Dc_Exp)) {
     fail(BasePage, nullptr, "The experiment has no base record.");
