@@ -629,9 +629,12 @@ RunOutcome RunExperiment(const db::Recordset& expRow, const std::string& XdbFile
   r->ExpID = ExpID;
   const std::string title = RunTitle(expRow);
   if (!InitStatusWindow(XdbFile, RdbFile, ExpID, title)) {
-    // Nothing of the run was done: the experiment keeps its results.
-    RunInProgress = false;
+    // Nothing of the run was done: the experiment keeps its results, and the
+    // window is released as the window of a batch with no run to show.
     ui::SetBusyPointer(false);
+    StatusWindow().SetCaption("Run Status");
+    StatusWindow().EndOperation(
+        {StatusButton::cmdPrint, StatusButton::cmdSaveAs, StatusButton::cmdClose});
     return {};
   }
   AddEventLine("Experiment: " + title);
