@@ -543,7 +543,7 @@ TEST_F(WeatherImportTest, AFileSavedWithTabsIsReadWhole) {
     std::string text;
     std::vector<std::string> days;  // the Weather rows the file gives, each by its values
     bool station;                   // the file gives the station row
-    int skipped;
+    std::string skipped;            // the warning of the one line skipped; "": none
   };
   const Case cases[] = {
       {"saved with tabs throughout, each line ending with tabs",
@@ -559,43 +559,49 @@ TEST_F(WeatherImportTest, AFileSavedWithTabsIsReadWhole) {
        {day(1, "10", "21", "11", "0"), day(2, "", "20.5", "18.5", "0"),
         day(3, "12", "25", "", "1.5"), day(4, "12", "25", "10", ""),
         day(5, "12", "-0.5", "-10.5", "0")},
-       true, 0},
+       true, ""},
       {"a tab at a daily line's end", first + daily + "96001\t10.0\t21.0\t11.0\t0.0\t\r\n",
-       {day(1, "10", "21", "11", "0")}, false, 0},
+       {day(1, "10", "21", "11", "0")}, false, ""},
       {"tabs and blanks at a daily line's end",
        first + daily + "96001\t10.0\t21.0\t11.0\t0.0 \t \t\r\n", {day(1, "10", "21", "11", "0")},
-       false, 0},
+       false, ""},
       {"a tab at the station line's end",
        first + station + "  PRBB\t29.5\t-82.25\t10\t20.5\t7.5\t2.00\t3.00\t\r\n" + daily +
            "96001  10.0  21.0  11.0   0.0\r\n",
-       {day(1, "10", "21", "11", "0")}, true, 0},
+       {day(1, "10", "21", "11", "0")}, true, ""},
       {"the last value empty, then a tab at the end",
        first + daily + "96004\t12.0\t25.0\t10.0\t\t\r\n", {day(4, "12", "25", "10", "")}, false,
-       0},
+       ""},
       {"an empty field inside, the last name reached by an empty field at the end",
-       first + daily + "96007\t\t20.5\t18.5\t\r\n", {day(7, "", "20.5", "18.5", "")}, false, 0},
+       first + daily + "96007\t\t20.5\t18.5\t\r\n", {day(7, "", "20.5", "18.5", "")}, false, ""},
       {"an empty field inside and more fields than names before the tab at the end",
-       first + daily + "96008\t\t1.0\t2.0\t3.0\t4.0\t\r\n", {}, false, 1},
+       first + daily + "96008\t\t1.0\t2.0\t3.0\t4.0\t\r\n", {}, false,
+       "Line '96008\t\t1.0\t2.0\t3.0\t4.0\t' skipped: an empty field between tabs is its column's "
+       "missing value, which leaves 6 fields for the heading's 5 names."},
       {"a blank field in its columns and a tab at the end",
        first + daily + "96001        21.0  11.0  0.0\t\r\n", {day(1, "", "21", "11", "0")}, false,
-       0},
+       ""},
       {"a daily heading with tabs", first + "@DATE\tSRAD\tTMAX\tTMIN\tRAIN\r\n" +
                                         "96001\t10.0\t21.0\t11.0\t0.0\r\n",
-       {day(1, "10", "21", "11", "0")}, false, 0},
+       {day(1, "10", "21", "11", "0")}, false, ""},
       {"a station heading with tabs",
        first + "@\tINSI\tLAT\tLONG\tELEV\tTAV\tAMP\tREFHT\tWNDHT\r\n" +
            "\tPRBB\t29.5\t-82.25\t10\t20.5\t7.5\t2.00\t3.00\r\n" + daily +
            "96001  10.0  21.0  11.0   0.0\r\n",
-       {day(1, "10", "21", "11", "0")}, true, 0},
+       {day(1, "10", "21", "11", "0")}, true, ""},
       {"a tab after the heading's last name",
        first + "@DATE  SRAD  TMAX  TMIN  RAIN\t\r\n" + "96001  10.0  21.0  11.0   0.5\r\n",
-       {day(1, "10", "21", "11", "0.5")}, false, 0},
+       {day(1, "10", "21", "11", "0.5")}, false, ""},
       {"a blank after the heading's last name",
        first + "@DATE  SRAD  TMAX  TMIN  RAIN \r\n" + "96001  10.0  21.0  11.0   0.5\r\n",
-       {day(1, "10", "21", "11", "0.5")}, false, 0},
+       {day(1, "10", "21", "11", "0.5")}, false, ""},
       {"a tab between two names, the values set with blanks",
        first + "@DATE  SRAD  TMAX  TMIN\tRAIN\r\n" + "96001  10.0  21.0  11.0  12.5\r\n",
-       {day(1, "10", "21", "11", "12.5")}, false, 0},
+       {day(1, "10", "21", "11", "12.5")}, false, ""},
+      {"more values than a heading with tabs names, set with blanks",
+       first + "@DATE\tSRAD\tTMAX\r\n" + "96001  1.0  2.0  3.0\r\n", {}, false,
+       "Line '96001  1.0  2.0  3.0' skipped: its values, in order, do not fit the heading's "
+       "names."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -603,7 +609,10 @@ TEST_F(WeatherImportTest, AFileSavedWithTabsIsReadWhole) {
     db->Execute("DELETE FROM [Weather]");
     WeatherImportSummary s = ImportWth(*db, Write("TABS.WTH", c.text), "TABS");
     ASSERT_TRUE(s.committed) << s.message;
-    EXPECT_EQ(s.linesSkipped, c.skipped) << s.message;
+    EXPECT_EQ(s.linesSkipped, c.skipped.empty() ? 0 : 1) << s.message;
+    if (!c.skipped.empty() && !s.warnings.empty()) {
+      EXPECT_EQ(s.warnings[0], c.skipped);
+    }
     EXPECT_EQ(s.rowsAdded, static_cast<int>(c.days.size())) << s.message;
     for (const std::string& where : c.days) EXPECT_EQ(Count("Weather", where), 1) << where;
     EXPECT_EQ(Count("Stations", c.station ? stationRow : "1"), c.station ? 1 : 0);
