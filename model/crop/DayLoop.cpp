@@ -223,7 +223,7 @@ void Harvest(RunContext& r) {
   auto fraction = [&](const char* field) {
     if (hrs.Eof()) return 0.0f;
     const float v = GetFieldSingle(hrs, field, false);
-    return v <= -90 ? 0.0f : v / 100.0f;
+    return v <= MissingValueBelow ? 0.0f : v / 100.0f;
   };
   r.HarvestBPFrac = fraction("HBPc");
   r.HarvestKnDnFrac = fraction("HKnDnPc");

@@ -334,7 +334,7 @@ void ReadDailyWeather(const db::Recordset& rs, db::Recordset* HourlyRs, WeatherD
     // Each value is checked once: a missing or negative one by its own
     // report, any other against its limits.
     const float tmin = GetFieldSingle(rs, "TMIN");
-    if (tmin < -90) {
+    if (IsMissingValue(tmin)) {
       ReportError(true, "NULL value for minimum temperature, date =  " + date.DateText);
       fatal = true;
     } else {
@@ -342,14 +342,14 @@ void ReadDailyWeather(const db::Recordset& rs, db::Recordset* HourlyRs, WeatherD
       day.DayTmin = tmin;
     }
     const float tmax = GetFieldSingle(rs, "TMAX");
-    if (tmax < -90) {
+    if (IsMissingValue(tmax)) {
       ReportError(true, "NULL value for maximum temperature,  date =  " + date.DateText);
       fatal = true;
     } else {
       CheckLimits(tmax, source.Limits.TMAX, "maximum temperature", date);
       day.DayTmax = tmax;
     }
-    if (tmin >= -90 && tmax >= -90 && tmin > tmax) {
+    if (!IsMissingValue(tmin) && !IsMissingValue(tmax) && tmin > tmax) {
       ReportError(false, "Minimum temperature (" + Format(tmin, "#0.0#") +
                              ") above maximum temperature (" + Format(tmax, "#0.0#") +
                              "), date =  " + date.DateText);

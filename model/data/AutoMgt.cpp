@@ -66,7 +66,7 @@ bool TopsoilTemperature(const soil::SoilProfile& s, float& mean) {
 // those).
 bool DayFits(const MgtRow& row, const char* what, const char* yearField, const char* doyField) {
   const int year = RowInteger(row, yearField), doy = RowInteger(row, doyField);
-  if (doy < -89 || DayInItsYear(year, doy)) return true;
+  if (IsMissingDate(doy) || DayInItsYear(year, doy)) return true;
   detail::MgtWarning(std::string(what) + " day " + std::to_string(doy) +
                          (year >= 1 ? " of " + std::to_string(year) + " outside its year"
                                     : " outside the year") +

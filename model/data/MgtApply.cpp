@@ -320,7 +320,8 @@ std::vector<MgtRow> EnvModRows(MgtDb& db, const MgtEvent& e, const ComponentKey&
     // A row chosen by its date whose day lies outside its year is left out,
     // as the event list left it out.
     const int year = detail::RowInteger(row, "Year"), doy = detail::RowInteger(row, "DOY");
-    if (e.DAP < 1 && year >= -89 && doy >= -89 && !DayInItsYear(year, doy)) continue;
+    if (e.DAP < 1 && !IsMissingDate(year) && !IsMissingDate(doy) && !DayInItsYear(year, doy))
+      continue;
     if (db.FirstApplicationToday("Mgt_EnvMod_App", detail::RowDbnum(row)))
       fresh.push_back(std::move(row));
   }

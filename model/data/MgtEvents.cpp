@@ -117,7 +117,7 @@ bool DayFits(const KindInfo& kind, int rowNumber, int year, int doy) {
 void WarnUnlessDapDue(const KindInfo& kind, int rowNumber, int dap) {
   if (dap >= 0) return;
   RowNotApplied(kind, rowNumber,
-                dap < -90 ? std::string("days after planting missing")
+                IsMissingValue(dap) ? std::string("days after planting missing")
                           : "days after planting " + std::to_string(dap) + " below 0",
                 "DAP");
 }
@@ -132,7 +132,7 @@ bool EntryOf(const KindInfo& kind, Timing timing, const std::string& letter, con
   const std::int16_t doy = RowInteger(row, "DOY");
   const std::int16_t dap = RowInteger(row, "DAP");
   if (kind.Kind == 'E') {
-    if (year >= -89 && doy >= -89) {
+    if (!IsMissingDate(year) && !IsMissingDate(doy)) {
       if (!DayFits(kind, rowNumber, year, doy)) return false;
       e.Year = year;
       e.DOY = doy;
@@ -142,7 +142,7 @@ bool EntryOf(const KindInfo& kind, Timing timing, const std::string& letter, con
       e.Year = year;
       e.DOY = doy;
       e.DAP = dap;
-      if (dap < -90)
+      if (IsMissingValue(dap))
         ReportError(false, "No date information given for Environmental modification.");
       else
         WarnUnlessDapDue(kind, rowNumber, dap);
@@ -161,28 +161,28 @@ bool EntryOf(const KindInfo& kind, Timing timing, const std::string& letter, con
   e.ByDate = true;
   if (kind.Kind == 'P') {
     // A "Y" planting row recurs every year: its day goes by no year.
-    if (doy >= -89 && !DayFits(kind, rowNumber, letter == "R" ? year : 0, doy)) return false;
+    if (!IsMissingDate(doy) && !DayFits(kind, rowNumber, letter == "R" ? year : 0, doy)) return false;
     if (letter == "R") {
-      if (year < -89)
+      if (IsMissingDate(year))
         ReportError(false, "No year for planting date.");
       else if (!ShiftedStoredYear(year, YearShift, e.Year))
         return false;
     }
     e.DOY = doy;
-    if (doy < -89) {
+    if (IsMissingDate(doy)) {
       ReportError(false, "No day of year for planting date.");
       e.DOY = 0;
     }
     return true;
   }
-  if (doy < -89)
+  if (IsMissingDate(doy))
     RowNotApplied(kind, rowNumber, "day of year missing", "DOY");
   else if (!DayFits(kind, rowNumber, year, doy))
     return false;
   // A row without a year recurs every year, whatever the shift. On reported
   // dates ("R") the rows applied are those of the day's stored year, so an
   // irrigation, fertilizer, residue or tillage row without one never is.
-  if (year < -89) {
+  if (IsMissingDate(year)) {
     e.Year = -99;
     if (letter == "R" && kind.Kind != 'H')
       RowNotApplied(kind, rowNumber, DayText(0, doy) + " without a year", "Year");
@@ -341,7 +341,7 @@ void ComputeYearShift(MgtDb& db, const db::Recordset& ExpRs, const db::Recordset
     }
     year = RowInteger(rows[0], candidate.YearColumn);
     doy = RowInteger(rows[0], candidate.DoyColumn);
-    if (year >= -89 && doy >= -89 && DayInItsYear(year, doy)) {
+    if (!IsMissingDate(year) && !IsMissingDate(doy) && DayInItsYear(year, doy)) {
       ref = &candidate;
       break;
     }

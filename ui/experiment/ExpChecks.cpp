@@ -253,7 +253,7 @@ std::optional<long> WholeAt(const db::Recordset& rs, long row, const char* field
   const int i = rs.FindField(field);
   if (i < 0) return std::nullopt;
   const std::optional<double> v = rs.ValueAt(row, i).ToNumber();
-  if (!v || *v < -89) return std::nullopt;
+  if (!v || IsMissingDate(*v)) return std::nullopt;
   return static_cast<long>(std::lround(*v));
 }
 
