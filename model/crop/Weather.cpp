@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "foundation/DictionaryLimits.h"
 #include "foundation/FieldAccess.h"
 #include "foundation/Globals.h"
 #include "foundation/Numeric.h"
@@ -98,18 +99,15 @@ std::optional<WeatherLimits> ReadWeatherLimits(const std::string& path) {
   WeatherLimits limits;
   try {
     db::Connection ddb(path, db::Connection::Mode::ReadOnly);
-    db::Recordset rs(ddb,
-                     "SELECT [Field], [Min], [Max] FROM [Data_Dictionary] WHERE [Table] = "
-                     "'Weather' AND [Field] IN ('TMIN', 'TMAX', 'RAIN', 'SRAD') ORDER BY [dbnum]");
-    for (; !rs.Eof(); rs.MoveNext()) {
-      const std::string field = Upper(rs.GetValue(0).ToText());
-      ValueLimits& l = field == "TMIN"   ? limits.TMIN
-                       : field == "TMAX" ? limits.TMAX
-                       : field == "RAIN" ? limits.RAIN
-                                         : limits.SRAD;
+    DictionaryLimits dictionary(ddb);
+    const std::pair<const char*, ValueLimits*> fields[] = {
+        {"TMIN", &limits.TMIN}, {"TMAX", &limits.TMAX}, {"RAIN", &limits.RAIN},
+        {"SRAD", &limits.SRAD}};
+    for (const auto& [field, l] : fields) {
+      const DictionaryLimit& read = dictionary.Of("Weather", field);
       // A limit is compared at the precision the run reads the value in.
-      if (const auto min = rs.GetValue(1).ToNumber()) l.Min = static_cast<float>(*min);
-      if (const auto max = rs.GetValue(2).ToNumber()) l.Max = static_cast<float>(*max);
+      if (const auto min = read.MinNumber()) l->Min = static_cast<float>(*min);
+      if (const auto max = read.MaxNumber()) l->Max = static_cast<float>(*max);
     }
   } catch (const std::exception& e) {
     ReportError(false, db::FailureText("The data dictionary '" + path +

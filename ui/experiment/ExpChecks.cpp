@@ -52,7 +52,9 @@ FieldRules::FieldRules(const std::string& ddbPath, CheckCaption caption)
     ddb_ = std::make_unique<db::Connection>(ddbPath, db::Connection::Mode::ReadOnly);
     db::DescribeTable(*ddb_, "Data_Dictionary");
     db::DescribeTable(*ddb_, "Data_Field_Choices");
+    limits_ = std::make_unique<DictionaryLimits>(*ddb_);
   } catch (const std::exception& e) {
+    limits_.reset();
     ddb_.reset();
     ReportError(false, db::FailureText("The data dictionary '" + ddbPath +
                                            "' could not be read; field limits and valid values "
@@ -63,21 +65,8 @@ FieldRules::FieldRules(const std::string& ddbPath, CheckCaption caption)
 
 FieldRules::~FieldRules() = default;
 
-const FieldRules::Limits& FieldRules::LimitsOf(const std::string& table, const std::string& field) {
-  const std::string key = Upper(table) + "|" + Upper(field);
-  auto it = limits_.find(key);
-  if (it != limits_.end()) return it->second;
-  Limits l;
-  db::Recordset rs(*ddb_,
-                   "SELECT [Min], [Max] FROM [Data_Dictionary] WHERE [Table] = ? AND [Field] = ? "
-                   "ORDER BY [dbnum]",
-                   {db::Value(table), db::Value(field)});
-  if (!rs.Eof()) {
-    l.found = true;
-    l.min = rs.GetValue(0);
-    l.max = rs.GetValue(1);
-  }
-  return limits_.emplace(key, std::move(l)).first->second;
+const DictionaryLimit& FieldRules::LimitsOf(const std::string& table, const std::string& field) {
+  return limits_->Of(table, field);
 }
 
 const std::vector<std::string>& FieldRules::ChoicesOf(const std::string& field) {
@@ -98,16 +87,14 @@ std::vector<FieldRules::FieldLimits> FieldRules::LimitedFields(const db::Records
     const int type = rs.FieldType(i);
     if (!HasLimitCheck(type)) continue;
     lastField_ = rs.FieldName(i);
-    const Limits& limits = LimitsOf(table, lastField_);
-    if (limits.found) fields.push_back({i, type, &limits});
+    const DictionaryLimit& limits = LimitsOf(table, lastField_);
+    if (limits.Found) fields.push_back({i, type, &limits});
   }
   return fields;
 }
 
 bool FieldRules::Outside(const FieldLimits& f, double value, bool below, double& bound) const {
-  const db::Value& limit = below ? f.limits->min : f.limits->max;
-  if (limit.IsNull()) return false;
-  const std::optional<double> b = limit.ToNumber();
+  const std::optional<double> b = below ? f.limits->MinNumber() : f.limits->MaxNumber();
   if (!b) return false;
   bound = *b;
   // A single-precision field holds its limit as typed only at its own
@@ -131,7 +118,7 @@ void FieldRules::CheckRowLimits(const db::Recordset& rs, long row, const std::st
     // is missing, never below or above a limit.
     if (!value || *value == MissingNumber) continue;
     for (const bool below : {true, false}) {
-      const db::Value& limit = below ? f.limits->min : f.limits->max;
+      const db::Value& limit = below ? f.limits->Min : f.limits->Max;
       const char* which = below ? "Min" : "Max";
       if (!limit.IsNull() && !limit.ToNumber()) {
         // Told once for the rows of one table check.
@@ -176,8 +163,8 @@ void FieldRules::CheckTableLimits(const db::Recordset& rs, const std::string& ta
 bool FieldRules::OutsideLimits(const std::string& table, const std::string& field, int type,
                                double value) {
   if (!ddb_) return false;
-  const Limits& limits = LimitsOf(table, field);
-  if (!limits.found) return false;
+  const DictionaryLimit& limits = LimitsOf(table, field);
+  if (!limits.Found) return false;
   const FieldLimits f{-1, type, &limits};
   double bound = 0;
   return Outside(f, value, true, bound) || Outside(f, value, false, bound);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/DictionaryLimits.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "ui/experiment/ExpLogic.h"
@@ -64,16 +65,12 @@ class FieldRules {
   std::optional<std::string> CheckRecordChoices(const db::Recordset& rs);
 
  private:
-  struct Limits {
-    db::Value min, max;
-    bool found = false;
-  };
-  const Limits& LimitsOf(const std::string& table, const std::string& field);
+  const DictionaryLimit& LimitsOf(const std::string& table, const std::string& field);
   // A field of a recordset that has dictionary limits: its index and type.
   struct FieldLimits {
     int index;
     int type;
-    const Limits* limits;
+    const DictionaryLimit* limits;
   };
   std::vector<FieldLimits> LimitedFields(const db::Recordset& rs, const std::string& table);
   // Whether the value lies below the field's Min (below) or above its Max;
@@ -87,10 +84,10 @@ class FieldRules {
   const std::vector<std::string>& ChoicesOf(const std::string& field);
 
   std::unique_ptr<db::Connection> ddb_;
+  std::unique_ptr<DictionaryLimits> limits_;  // on ddb_
   std::string ddbPath_;
   CheckCaption caption_;
   std::string lastField_;  // the field the last limit check examined
-  std::map<std::string, Limits> limits_;                     // by "TABLE|FIELD"
   std::map<std::string, std::vector<std::string>> choices_;  // by "FIELD"
 };
 

@@ -10,6 +10,7 @@
 #include <span>
 #include <stdexcept>
 
+#include "foundation/DictionaryLimits.h"
 #include "foundation/FieldAccess.h"
 #include "foundation/Globals.h"
 #include "foundation/Numeric.h"
@@ -758,6 +759,7 @@ Dictionary::Dictionary() {
   if (!FileExists(path))
     throw std::runtime_error("Data dictionary file not found: " + path + "'.  Cannot continue.");
   conn_ = std::make_unique<db::Connection>(ConnectionText(path), db::Connection::Mode::ReadOnly);
+  limits_ = std::make_unique<DictionaryLimits>(*conn_);
 }
 
 Dictionary::~Dictionary() = default;
@@ -797,17 +799,13 @@ void CheckFieldLimits(const db::Recordset& rs, const std::string& table, Diction
       default: continue;
     }
     const std::string& name = rs.FieldName(i);
-    db::Recordset limits(dd.Connection(),
-                         "SELECT [Min], [Max] FROM [Data_Dictionary] WHERE [Table] = ? AND"
-                         " [Field] = ? ORDER BY [dbnum]",
-                         {table, name});
-    if (limits.RecordCount() == 0) continue;
-    limits.MoveFirst();
+    const DictionaryLimit& limits = dd.Limits().Of(table, name);
+    if (!limits.Found) continue;
     const std::optional<double> value = rs.GetValue(i).ToNumber();
     // A missing value (Null or -99) is missing, never outside a limit.
     if (!value || *value == MissingNumber) continue;
-    const std::optional<double> min = limits.GetValue(0).ToNumber();
-    const std::optional<double> max = limits.GetValue(1).ToNumber();
+    const std::optional<double> min = limits.MinNumber();
+    const std::optional<double> max = limits.MaxNumber();
     if (min && *value < *min)
       Warn("Value for '" + name + "' must be greater than " + limitText(*min) + ".");
     if (max && *value > *max)
@@ -830,16 +828,8 @@ std::vector<std::string> CheckEstimates(const BuildLayers& l, const Estimates& e
   auto limitText = [](double v) { return LTrim(Str(v)); };
   std::vector<std::string> outside;
   for (const Estimate& est : estimates) {
-    db::Recordset limits(dd.Connection(),
-                         "SELECT [Min], [Max] FROM [Data_Dictionary] WHERE [Table] = 'Soil_Layers'"
-                         " AND [Field] = ? ORDER BY [dbnum]",
-                         {est.field});
-    std::optional<double> min, max;
-    if (limits.RecordCount() > 0) {
-      limits.MoveFirst();
-      min = limits.GetValue(0).ToNumber();
-      max = limits.GetValue(1).ToNumber();
-    }
+    const DictionaryLimit& limits = dd.Limits().Of("Soil_Layers", est.field);
+    const std::optional<double> min = limits.MinNumber(), max = limits.MaxNumber();
     for (int i = 1; i <= l.n; ++i) {
       const std::string layer = "Layer " + LayerNo(i) + ": ";
       if (!std::isfinite(est.values[i])) {
