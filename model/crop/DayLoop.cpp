@@ -75,18 +75,32 @@ data::MgtRecords ManagementRecords(RunContext& r) {
 
 // Steps 4 and 5: the automatic management, then the scheduled events due
 // today in list order (the due test reads DAP as it stands at that moment).
+// Entries timed by days after planting sort before the dated planting of
+// the same day, so an irrigation, fertilizer, residue or tillage entry at 0
+// days after planting is passed while DAP still counts the day before the
+// planting: such entries that came before a planting are applied after it,
+// on the planting day, as they are after an automatic planting (a row is
+// still applied at most once a day).
 void DayManagement(RunContext& r) {
   data::MgtRecords rec = ManagementRecords(r);
   data::ApplyAutomaticManagement(*r.Mgt, *r.ExpRow, r.RotationRs, rec, r.DAP, r.ShiftedYear,
                                  r.CropFinished, r.DaysSinceFinished, r.HarvestFlag,
                                  r.CropShootMass, r.CropHarvestIndex, r.Population * 10);
+  auto apply = [&](const data::MgtEvent& event) {
+    data::ApplyManagementEvent(event, *r.Mgt, *r.ExpRow, r.RotationRs, r.DAP, rec, r.CropShootMass,
+                               r.CropHarvestIndex, r.ShiftedYear, r.HarvestFlag);
+  };
   const int count = data::EventCount(r.Events);
+  int planted = 0;  // position of the last entry that planted today
   for (int i = 1; i <= count; ++i) {
     const data::MgtEvent event = r.Events[static_cast<std::size_t>(i)];
-    if (data::EventIsDue(event, r.DAP)) {
-      data::ApplyManagementEvent(event, *r.Mgt, *r.ExpRow, r.RotationRs, r.DAP, rec,
-                                 r.CropShootMass, r.CropHarvestIndex, r.ShiftedYear, r.HarvestFlag);
-    }
+    if (!data::EventIsDue(event, r.DAP)) continue;
+    apply(event);
+    if (event.Kind == 'P' && r.DAP == 0) planted = i;
+  }
+  for (int i = 1; i < planted; ++i) {
+    const data::MgtEvent event = r.Events[static_cast<std::size_t>(i)];
+    if (data::AppliedAtPlanting(event)) apply(event);
   }
 }
 

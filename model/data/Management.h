@@ -186,6 +186,12 @@ void ComputeYearShift(MgtDb& db, const db::Recordset& ExpRs, const db::Recordset
 // The day loop's due test, on CurrentDate and the run's DAP.
 bool EventIsDue(const MgtEvent& event, int DAP);
 
+// Whether the entry is an irrigation, fertilizer, residue or tillage entry
+// at 0 days after planting: applied on the planting day after the planting,
+// also where the list holds it before the planting's entry. (An
+// environment modification keeps its own reading of day 0.)
+bool AppliedAtPlanting(const MgtEvent& event);
+
 // Whether a stored day of year lies inside its year: 1 to 365, or to 366 in
 // a leap year; 1 to 366 when the row names no year (a year below 1, or the
 // missing -99). A management row whose day lies outside its year is never

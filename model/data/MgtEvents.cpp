@@ -272,6 +272,11 @@ bool DayInItsYear(int year, int doy) {
   return doy >= 1 && doy <= (year < 1 || IsLeapYear(year) ? 366 : 365);
 }
 
+bool AppliedAtPlanting(const MgtEvent& event) {
+  return !event.ByDate && event.DAP == 0 &&
+         (event.Kind == 'I' || event.Kind == 'F' || event.Kind == 'R' || event.Kind == 'T');
+}
+
 bool EventIsDue(const MgtEvent& event, int DAP) {
   if (event.ByDate)
     return event.DOY == CurrentDate.DOY && (event.Year == CurrentDate.Year || event.Year < 1);
