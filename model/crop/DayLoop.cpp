@@ -377,6 +377,7 @@ void ChangeComponent(RunContext& r) {
   data::CopySoilBiochemistryToSeasonal(soilNow, season);
   WriteResults(r, [&] { r.SeasonalRs->Insert(season); });
   r.RowsInTx = true;
+  data::ReportRowsNotReached(*r.Mgt, *r.ExpRow, r.RotationRs, r.YearShift, r.SeasonFrom);
 
   r.RotationRs.MoveNext();
   if (r.RotationRs.Eof()) r.RotationRs.MoveFirst();
@@ -399,6 +400,10 @@ void ChangeComponent(RunContext& r) {
   data::InitComplexCrop(r.Complex, r.Species, 0, 0, 0, 0, 0);
 
   StartComponent(r);
+  // The component starts with the day after the harvest.
+  int year = 0, month = 0, day = 0;
+  DateFromSerial(CurrentDate.DateValue + 1, year, month, day);
+  r.SeasonFrom = DateTextOf(year, month, day);
   AddEventLine(CurrentDate.DateText + ": Started component " +
                GetFieldString(r.RotationRs, "Title"));
   r.HarvestFlag = false;
@@ -556,6 +561,8 @@ void PlantToSoilValues(RunContext& r) {
 }
 
 void StartComponent(RunContext& r) {
+  r.SeasonFrom = CurrentDate.DateText;
+  r.Mgt->StartSeason();
   data::ComputeYearShift(*r.Mgt, *r.ExpRow, r.RotationRs, r.YearShift);
   r.ShiftedYear = CurrentDate.Year + r.YearShift;
   data::BuildEventList(r.Events, r.RotationRs, *r.Mgt, *r.ExpRow, r.YearShift);

@@ -95,26 +95,15 @@ std::string DictionaryOfRun() {
   return PathNoCase(std::filesystem::path(SystemDbPath).parent_path().string(), "Kelvo.Ddb");
 }
 
-std::optional<WeatherLimits> ReadWeatherLimits(const std::string& path) {
+WeatherLimits ReadWeatherLimits(DictionaryLimits& dictionary) {
   WeatherLimits limits;
-  try {
-    db::Connection ddb(path, db::Connection::Mode::ReadOnly);
-    DictionaryLimits dictionary(ddb);
-    const std::pair<const char*, ValueLimits*> fields[] = {
-        {"TMIN", &limits.TMIN}, {"TMAX", &limits.TMAX}, {"RAIN", &limits.RAIN},
-        {"SRAD", &limits.SRAD}};
-    for (const auto& [field, l] : fields) {
-      const DictionaryLimit& read = dictionary.Of("Weather", field);
-      // A limit is compared at the precision the run reads the value in.
-      if (const auto min = read.MinNumber()) l->Min = static_cast<float>(*min);
-      if (const auto max = read.MaxNumber()) l->Max = static_cast<float>(*max);
-    }
-  } catch (const std::exception& e) {
-    ReportError(false, db::FailureText("The data dictionary '" + path +
-                                           "' could not be read; the daily weather values were "
-                                           "not checked against its limits",
-                                       e));
-    return std::nullopt;
+  const std::pair<const char*, ValueLimits*> fields[] = {
+      {"TMIN", &limits.TMIN}, {"TMAX", &limits.TMAX}, {"RAIN", &limits.RAIN}, {"SRAD", &limits.SRAD}};
+  for (const auto& [field, l] : fields) {
+    const DictionaryLimit& read = dictionary.Of("Weather", field);
+    // A limit is compared at the precision the run reads the value in.
+    if (const auto min = read.MinNumber()) l->Min = static_cast<float>(*min);
+    if (const auto max = read.MaxNumber()) l->Max = static_cast<float>(*max);
   }
   return limits;
 }

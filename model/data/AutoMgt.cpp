@@ -156,17 +156,9 @@ void AutomaticIrrigation(MgtDb& db, const ComponentKey& key, const std::string& 
   if (RowIsNull(r, "ThetaC") || !(available / capacity < RowSingle(r, "ThetaC") / 100)) return;
   float amount = 0;  // [cm]
   if (code == "F") {
-    if (RowIsNull(r, "AIrAm") || RowSingle(r, "AIrAm") == MissingNumber) {
-      detail::MgtWarning("Automatic irrigation amount missing, no irrigation", kProc);
-      return;
-    }
+    // A missing or negative fixed amount: no irrigation (told once per run).
+    if (!detail::ValuesAllowRow(db, kProc, "Mgt_Irrigation_Auto", code, key, r)) return;
     const float AIrAm = RowSingle(r, "AIrAm");  // [mm]
-    if (AIrAm < 0) {
-      detail::MgtWarning("Automatic irrigation amount negative (AIrAm " + db::FormatSingle(AIrAm) +
-                             "), no irrigation",
-                         kProc);
-      return;
-    }
     amount = AIrAm * 0.1f;
   } else {
     amount = capacity - available;

@@ -19,6 +19,7 @@
 
 #include "model/data/ComplexCrop.h"
 #include "model/data/EnvMod.h"
+#include "model/data/MgtRules.h"
 #include "model/data/SimpleCrop.h"
 #include "model/soil/NutrientUptake.h"
 #include "model/soil/SoilBioFluxes.h"
@@ -95,8 +96,30 @@ class MgtDb {
   std::vector<MgtRow> KeptXdbRows(const std::string& sql, const std::vector<db::Value>& params);
 
   // True the first time a row (table and dbnum) is applied on the current
-  // simulated day; false when it was applied already today.
+  // simulated day; false when it was applied already today. Either way the
+  // row counts as reached in the component's season.
   bool FirstApplicationToday(const std::string& table, std::int64_t dbnum);
+
+  // The rows reached (due on a day, applied or not) since the current
+  // rotation component started; StartSeason forgets them.
+  bool ReachedInSeason(const std::string& table, std::int64_t dbnum) const;
+  void StartSeason();
+
+  // True the first time in the run that the warning `what` is told of a row
+  // (table and dbnum): a row's warning is given once per run, however many
+  // seasons or days find it again.
+  bool FirstTelling(const std::string& table, std::int64_t dbnum, const std::string& what);
+  // Whether any warning was told of the row in this run.
+  bool Told(const std::string& table, std::int64_t dbnum) const;
+
+  // The row's number among the component's rows of its table, in stored
+  // order, from 1 (as the experiment editor's grid lists them); 0 when it is
+  // not among them.
+  int RowNumber(const std::string& table, double ExpID, double RcID, std::int64_t dbnum);
+
+  // The data dictionary's maximums of the amounts the run applies (none
+  // until the run sets them).
+  AmountMaximums Maximums;
 
   // The display name of a code of a system-database parameter table, as
   // LookupCodeName gives it; each name read is kept for the rest of the run
@@ -119,6 +142,9 @@ class MgtDb {
   std::map<std::pair<std::string, std::string>, std::string> codeNames_;  // by table, code
   double appliedDay_ = -1e300;  // day serial of the rows in applied_
   std::set<std::pair<std::string, std::int64_t>> applied_;
+  std::set<std::pair<std::string, std::int64_t>> reached_;  // in the component's season
+  std::set<std::pair<std::string, std::int64_t>> toldRows_;
+  std::set<std::string> told_;  // "table|dbnum|what"
 };
 
 // The run's records that management reads and changes, all owned by the run
@@ -172,6 +198,19 @@ bool EventExists(const MgtEventList& list, int count, const MgtEvent& candidate)
 // sort whose order of equal keys decides which same-day entry runs first.
 void SortEvents(int first, int last, MgtEventList& list);
 
+// At the harvest that ends the current component's season (its first day's
+// date text `from`, its last CurrentDate): a warning, once per run, for each
+// scheduled irrigation, fertilizer, residue and tillage row that the run
+// applies under the component's timing codes (R, Y, D) but that no day of
+// the season reached: a dated row before the season's start or after its
+// harvest, a day of year the season never had, days after planting beyond
+// the harvest. A row already warned of in the run is not warned again.
+// "Fertilizer row 2: day 120 of 1976 not reached in the component's season
+// from 01-JAN-1974 to 20-SEP-1974, row not applied [ReportRowsNotReached]".
+// Database failures are fatal reports.
+void ReportRowsNotReached(MgtDb& db, const db::Recordset& ExpRs, const db::Recordset& RotationRs,
+                          int YearShift, const std::string& from);
+
 // The year shift of the component that starts on CurrentDate: from its first
 // automatic planting window, planting, irrigation ("R") or harvest ("R") row,
 // the number of years that moves that stored date to its first occurrence
@@ -194,10 +233,16 @@ bool AppliedAtPlanting(const MgtEvent& event);
 
 // Whether a stored day of year lies inside its year: 1 to 365, or to 366 in
 // a leap year; 1 to 366 when the row names no year (a year below 1, or the
-// missing -99). A management row whose day lies outside its year is never
-// applied: the run leaves it out with a warning that names it, and the
-// experiment validation names it too.
+// missing -99). A management row whose day lies outside its year (as the
+// component's shift moves it, RunYearOf) is never applied: the run leaves it
+// out with a warning that names it, and the experiment validation names it
+// too.
 bool DayInItsYear(int year, int doy);
+
+// The simulation year of a stored year of a component's row: the stored
+// year less the component's YearShift; a missing year (below -89) stays as
+// it is, naming no year.
+int RunYearOf(int storedYear, int YearShift);
 
 // Automatic management of the day, before the scheduled events: planting
 // within the window when the soil-water and soil-temperature tests pass

@@ -1,6 +1,8 @@
 // Scheduled management through whole runs: rows at 0 days after planting
-// applied on the planting day, whatever planted the crop. On the fixture's
-// files and on public DSSAT trials.
+// applied on the planting day, whatever planted the crop; a row's warning
+// told once in a run, with the row's own date; amounts above the data
+// dictionary's maximum applied and told; rows no day of a season reached
+// named at its harvest. On the fixture's files and on public DSSAT trials.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -192,6 +194,114 @@ TEST(RunManagement, PublicTrialsGetTheirRowsOfThePlantingDay) {
     EXPECT_TRUE(InOrder(LinesOn("28-APR-2003"), {"Planted ", "Irrigated using "}));
     EXPECT_NEAR(f.Number("SELECT [IRRC] FROM [Results_Seasonal]"), 361.3, 1e-3);
   }
+}
+
+// A maize component planted on day 120 of 2001 and harvested on day 290,
+// run for `years` years: the rotation starts it again each year, its
+// stored dates moved on by a year each time.
+void AddYearlyMaize(RunFiles& f, int years) {
+  f.AddWeather(2001, 2000 + years);
+  f.AddExperiment(2001, 1, years, 1);
+  f.AddInitialNitrogen();
+  const db::Value id(f.ExpID), rc(kRc);
+  f.Exec(f.Xdb,
+         "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
+         " [IIrrI], [IFerI], [IResI], [ITilI], [IHarI]) VALUES (?, ?, 1, 'Maize', 'R', 'R', 'R',"
+         " 'N', 'N', 'R')",
+         {id, rc});
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [CropMod], [SpeciesID], [Year], [DOY],"
+         " [PPop], [RowSpc], [SDepth]) VALUES (?, ?, 'S', 'MZ', 2001, 120, 8, 75, 5)",
+         {id, rc});
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_Harvest_App] ([ExpID], [RcID], [Year], [DOY], [HBPc], [HKnDnPc])"
+         " VALUES (?, ?, 2001, 290, 50, 50)",
+         {id, rc});
+}
+
+// Each row the run cannot apply is told once in a run of four seasons,
+// with its own date, not once a season with the day its component
+// started: a day outside its year, an amount below 0 (told on the day it
+// is first due), a dated row without a year. The valid rows are applied
+// every season.
+TEST(RunManagement, ARowsWarningIsToldOnceARunWithItsOwnDate) {
+  RunFiles f("warned_once");
+  AddYearlyMaize(f, 4);
+  const db::Value id(f.ExpID), rc(kRc);
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_Fertilizer_App] ([ExpID], [RcID], [Year], [DOY], [IFType], [DFert],"
+         " [ANFer], [FInP]) VALUES (?1, ?2, 2001, 366, 'FE001', 5, 50, 100), (?1, ?2, 2001, 130,"
+         " 'FE001', 5, -60, 100), (?1, ?2, 2001, 140, 'FE001', 5, 40, 100)",
+         {id, rc});
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_Irrigation_App] ([ExpID], [RcID], [Year], [DOY], [IrrCod], [Amt])"
+         " VALUES (?1, ?2, NULL, 150, 'IR001', 20), (?1, ?2, 2001, 160, 'IR001', 25)",
+         {id, rc});
+  f.Run();
+  EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+  const std::vector<std::string> told = {
+      "Irrigation row 1: day 150 without a year (Year), row not applied [BuildEventList]",
+      "Fertilizer row 1: day 366 of 2001 outside its year (DOY), row not applied "
+      "[BuildEventList]",
+      "Fertilizer row 2: nitrogen amount negative (ANFer -60), row not applied on 10-MAY-2001 "
+      "[ApplyManagementEvent]"};
+  EXPECT_EQ(ErrorLines(), told);
+  // Four seasons of the rows that apply.
+  EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results_Seasonal]"), 4);
+  EXPECT_EQ(Count(EventLines(), "Added 40 kg N/ha"), 4);
+  EXPECT_EQ(Count(EventLines(), "Added 50 kg N/ha"), 0);
+  EXPECT_EQ(Count(EventLines(), "Added -60 kg N/ha"), 0);
+  EXPECT_NEAR(f.Number("SELECT MAX([IRRC]) FROM [Results_Seasonal]"), 4 * 25, 1e-4);
+}
+
+// An amount above the data dictionary's maximum (1000 mm of irrigation) is
+// applied as stored and told once in the run, on the day it is first
+// applied, whoever runs the experiment (the editor, the experiment list, a
+// batch, kelvo-bench: all through this run).
+TEST(RunManagement, AnAmountAboveTheDictionarysMaximumIsAppliedAndToldOnce) {
+  RunFiles f("above_maximum");
+  AddYearlyMaize(f, 2);
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_Irrigation_App] ([ExpID], [RcID], [Year], [DOY], [IrrCod], [Amt])"
+         " VALUES (?1, ?2, 2001, 160, 'IR001', 1200), (?1, ?2, 2001, 170, 'IR001', 1000)",
+         {db::Value(f.ExpID), db::Value(kRc)});
+  f.Run();
+  EXPECT_EQ(ErrorLines(),
+            std::vector<std::string>{
+                "Irrigation row 1: amount above the data dictionary's maximum (Amt 1200, maximum "
+                "1000), applied as stored on 09-JUN-2001 [ApplyManagementEvent]"});
+  EXPECT_EQ(Count(EventLines(), "with  1200 mm"), 2);
+  EXPECT_NEAR(f.Number("SELECT [IRRC] FROM [Results_Seasonal] ORDER BY [cDay] LIMIT 1"), 2200,
+              1e-3);
+}
+
+// A dated row past its component's season (a one-season component of 2001,
+// a fertilizer row of 2003) is named at the first harvest that leaves it
+// unapplied, once in the run; so is a row timed after the harvest by days
+// after planting. Rows of the season are not named.
+TEST(RunManagement, RowsNoDayOfTheSeasonReachedAreNamedAtItsHarvest) {
+  RunFiles f("past_season");
+  AddYearlyMaize(f, 3);
+  const db::Value id(f.ExpID), rc(kRc);
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_Fertilizer_App] ([ExpID], [RcID], [Year], [DOY], [IFType], [DFert],"
+         " [ANFer], [FInP]) VALUES (?1, ?2, 2001, 140, 'FE001', 5, 40, 100), (?1, ?2, 2003, 100,"
+         " 'FE001', 5, 50, 100)",
+         {id, rc});
+  f.Exec(f.Xdb, "UPDATE [Rotation_Components] SET [IIrrI] = 'D'");
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_Irrigation_App] ([ExpID], [RcID], [DAP], [IrrCod], [Amt])"
+         " VALUES (?1, ?2, 30, 'IR001', 20), (?1, ?2, 200, 'IR001', 25)",
+         {id, rc});
+  f.Run();
+  EXPECT_EQ(ErrorLines(),
+            (std::vector<std::string>{
+                "Irrigation row 2: 200 days after planting not reached in the component's season "
+                "from 01-JAN-2001 to 17-OCT-2001, row not applied [ReportRowsNotReached]",
+                "Fertilizer row 2: day 100 of 2003 not reached in the component's season from "
+                "01-JAN-2001 to 17-OCT-2001, row not applied [ReportRowsNotReached]"}));
+  EXPECT_EQ(Count(EventLines(), "Added 40 kg N/ha"), 3);
+  EXPECT_EQ(Count(EventLines(), "Added 50 kg N/ha"), 0);
 }
 
 }  // namespace
