@@ -23,4 +23,9 @@ const DictionaryLimit& DictionaryLimits::Of(const std::string& table, const std:
   return read_.emplace(key, std::move(limit)).first->second;
 }
 
+std::string LimitPhrase(bool below, double limit) {
+  return std::string(below ? "must not be less than " : "must not be greater than ") +
+         Trim(Str(limit));
+}
+
 }  // namespace kelvo

@@ -1,7 +1,8 @@
 // The limits (Min and Max) that the data dictionary Kelvo.Ddb gives a field
 // of a table, read in one place for every check that compares a value with
 // them: the experiment validation, the run's checks of its daily weather and
-// the soil builder.
+// of management amounts, and the soil builder. Also the words of a value
+// outside its limit, which every such check writes alike.
 #pragma once
 
 #include <map>
@@ -37,5 +38,11 @@ class DictionaryLimits {
   db::Connection& ddb_;
   std::map<std::string, DictionaryLimit> read_;  // by upper-cased "TABLE|FIELD"
 };
+
+// The words of a value below its lower limit (below true) or above its
+// upper limit: "must not be less than .5", "must not be greater than 366".
+// The limit is written as a plain number, without a leading blank or a 0
+// before the point.
+std::string LimitPhrase(bool below, double limit);
 
 }  // namespace kelvo

@@ -790,8 +790,6 @@ void CheckValidValues(const db::Recordset& rs, Dictionary& dd) {
 
 void CheckFieldLimits(const db::Recordset& rs, const std::string& table, Dictionary& dd) {
   StatusWindow().SetCaption("Checking field limits, table = '" + table + "'...");
-  // Limits as plain number text: ".5", "100", "-1.5".
-  auto limitText = [](double v) { return LTrim(Str(v)); };
   for (int i = 0; i < rs.FieldCount(); ++i) {
     switch (rs.FieldType(i)) {
       case db::adSmallInt: case db::adInteger: case db::adSingle: case 16: case db::adBigInt:
@@ -806,10 +804,8 @@ void CheckFieldLimits(const db::Recordset& rs, const std::string& table, Diction
     if (!value || *value == MissingNumber) continue;
     const std::optional<double> min = limits.MinNumber();
     const std::optional<double> max = limits.MaxNumber();
-    if (min && *value < *min)
-      Warn("Value for '" + name + "' must be greater than " + limitText(*min) + ".");
-    if (max && *value > *max)
-      Warn("Value for '" + name + "' must be less than " + limitText(*max) + ".");
+    if (min && *value < *min) Warn("Value for '" + name + "' " + LimitPhrase(true, *min) + ".");
+    if (max && *value > *max) Warn("Value for '" + name + "' " + LimitPhrase(false, *max) + ".");
   }
 }
 
@@ -825,7 +821,6 @@ std::vector<std::string> CheckEstimates(const BuildLayers& l, const Estimates& e
       {"TotN", e.TotN, "###0.00"},    {"KsMtrx", e.KsMtrx, "###0.0"},
       {"P_ActIno", e.P_ActIno, "###0"}, {"P_SloIno", e.P_SloIno, "###0"},
       {"P_Labile", e.P_Labile, "###0"}};
-  auto limitText = [](double v) { return LTrim(Str(v)); };
   std::vector<std::string> outside;
   for (const Estimate& est : estimates) {
     const DictionaryLimit& limits = dd.Limits().Of("Soil_Layers", est.field);
@@ -840,11 +835,11 @@ std::vector<std::string> CheckEstimates(const BuildLayers& l, const Estimates& e
       const double v = Stored(est.values[i], est.pattern);
       const std::string shown = LTrim(Str(v));
       if (min && v < *min)
-        Warn(layer + "value for '" + est.field + "' (" + shown + ") must be greater than " +
-             limitText(*min) + ".");
+        Warn(layer + "value for '" + est.field + "' (" + shown + ") " + LimitPhrase(true, *min) +
+             ".");
       else if (max && v > *max)
-        Warn(layer + "value for '" + est.field + "' (" + shown + ") must be less than " +
-             limitText(*max) + ".");
+        Warn(layer + "value for '" + est.field + "' (" + shown + ") " + LimitPhrase(false, *max) +
+             ".");
       else
         continue;
       outside.push_back(std::string(est.field) + " of layer " + LayerNo(i) + " (" + shown + ")");
