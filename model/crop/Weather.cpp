@@ -262,11 +262,17 @@ void ReadHourlyRain(db::Recordset& hr, const DateRec& date, DailyWeather& day) {
   }
 }
 
+// A gap of at most this many days in a station's days may be lines the
+// weather import could not read (one a day, each quoted by the import); a
+// longer one is weather the file never had (a season or years without a
+// file), which no unreadable line explains.
+constexpr int kGapOfLines = 30;  // [d]
+
 // The report of a day the weather rows lack (the current row is of another
-// day). A day missing between days the station has in the weather file (a
-// line the weather import could not read leaves such a gap) names the
-// station, the file and the days around it; a day before the station's
-// first is told as the date alone.
+// day). A day missing between days the station has in the weather file
+// names the station, the file, the days around it and the gap's length, and
+// where the gap is short enough, the unreadable lines that may have left it;
+// a day before the station's first is told as the date alone.
 std::string MissingDayText(const db::Recordset& rs, const DateRec& date,
                            const WeatherSource& source) {
   const std::string text = "Weather data not found for date =  " + date.DateText;
@@ -289,11 +295,18 @@ std::string MissingDayText(const db::Recordset& rs, const DateRec& date,
   DateRec last, next;
   SetDateFromYearDoy(lastYear, lastDoy, last);
   SetDateFromYearDoy(nextYear, nextDoy, next);
-  return text + ": the day is missing for station '" + source.StationCode +
-         "' in the weather file '" + source.WdbConn->path() + "', between " + last.DateText +
-         " and " + next.DateText +
-         ", days the file has (a line the weather import could not read leaves such a gap; the "
-         "import's message quotes the line).";
+  const long gap = std::lround(next.DateValue - last.DateValue) - 1;  // [d]
+  std::string told = text + ": the day is missing for station '" + source.StationCode +
+                     "' in the weather file '" + source.WdbConn->path() + "', between " +
+                     last.DateText + " and " + next.DateText + ", days the file has: a gap of " +
+                     std::to_string(gap) + (gap == 1 ? " day" : " days");
+  if (gap == 1)
+    told += " (a line the weather import could not read leaves such a gap; the import's message "
+            "quotes the line)";
+  else if (gap <= kGapOfLines)
+    told += " (lines the weather import could not read leave such a gap; the import's message "
+            "quotes them)";
+  return told + ".";
 }
 
 // The warning of a value outside its limits in the dictionary, in the form
