@@ -98,7 +98,8 @@ std::string DictionaryOfRun() {
 WeatherLimits ReadWeatherLimits(DictionaryLimits& dictionary) {
   WeatherLimits limits;
   const std::pair<const char*, ValueLimits*> fields[] = {
-      {"TMIN", &limits.TMIN}, {"TMAX", &limits.TMAX}, {"RAIN", &limits.RAIN}, {"SRAD", &limits.SRAD}};
+      {"TMIN", &limits.TMIN}, {"TMAX", &limits.TMAX}, {"RAIN", &limits.RAIN},
+      {"SRAD", &limits.SRAD}};
   for (const auto& [field, l] : fields) {
     const DictionaryLimit& read = dictionary.Of("Weather", field);
     // A limit is compared at the precision the run reads the value in.

@@ -180,13 +180,16 @@ struct MgtRecords {
 // rotation row select the kinds (first letter of the upper-cased code);
 // unknown or missing codes are warnings (harvest: fatal). Identical entries
 // are kept once (EventExists). A dated row whose day lies outside its year
-// gives no entry; it, and a row the run can never apply (a dated row without
-// a day of year, a row timed by days after planting without a count of 0 or
-// more, an irrigation, fertilizer, residue or tillage row on reported dates
-// without a year), is a warning that names the kind, the row's number among
-// the component's rows of its table and what is wrong: "Irrigation row 2:
-// day 0 of 1995 outside its year (DOY), row not applied on <date>
-// [BuildEventList]". Database failures are fatal reports.
+// (the year the shift moves it to) gives no entry; it, and a row the run can
+// never apply (a dated row without a day of year, a row timed by days after
+// planting without a count of 0 or more, an irrigation, fertilizer, residue
+// or tillage row on reported dates without a year), is a warning that names
+// the kind, the row's number among the component's rows of its table, its
+// own date and what is wrong, once per run (not at every start of the
+// component): "Irrigation row 2: day 366 of 1995, in 1997 by the
+// component's year shift, outside that year (DOY), row not applied
+// [BuildEventList]". A planting without a year says that it plants on its
+// day every year. Database failures are fatal reports.
 void BuildEventList(MgtEventList& list, const db::Recordset& RotationRs, MgtDb& db,
                     const db::Recordset& ExpRs, int YearShift);
 
@@ -251,8 +254,9 @@ int RunYearOf(int storedYear, int YearShift);
 // A window that passes unplanted sets HarvestFlag ("Forced to next
 // component"). A planting window or latest harvest day outside its year is
 // a warning naming it, and the row is not used (as when the component has
-// none: fatal); a negative fixed irrigation amount is a warning and no
-// irrigation. PopulationX10 is the complex crop's plants m-2 x 10.
+// none: fatal); a missing or negative fixed irrigation amount is a warning
+// (once per run) and no irrigation. PopulationX10 is the complex crop's
+// plants m-2 x 10.
 void ApplyAutomaticManagement(MgtDb& db, const db::Recordset& ExpRs,
                               const db::Recordset& RotationRs, MgtRecords& rec, int& DAP,
                               int ShiftedYear, bool CropFinished, int DaysSinceFinished,
@@ -263,8 +267,10 @@ void ApplyAutomaticManagement(MgtDb& db, const db::Recordset& ExpRs,
 // that belong to today (by the kind's timing code, the entry for environment
 // modification) and applies each (at most once a day), with one event line
 // each. Rows with a missing (Null or -99) or negative amount, a missing
-// depth, a day outside their year, or an unknown fertilizer, residue or
-// tillage code, are warnings and change nothing. Database failures are fatal
+// depth (RowValueRules; warned once per run), a day outside their year, or
+// an unknown fertilizer, residue or tillage code, are warnings and change
+// nothing; an amount above the dictionary's maximum (MgtDb::Maximums) is
+// applied as stored and warned once per run. Database failures are fatal
 // reports.
 void ApplyManagementEvent(const MgtEvent& event, MgtDb& db, const db::Recordset& ExpRs,
                           const db::Recordset& RotationRs, int& DAP, MgtRecords& rec,

@@ -348,15 +348,21 @@ void ApplyManagementEvent(const MgtEvent& event, MgtDb& db, const db::Recordset&
         break;
       case 'I':
         ApplyTodaysRows(db, "Mgt_Irrigation_App", "IIrrI", RotationRs, key, ShiftedYear, DAP,
-                        [&](const MgtRow& row, const std::string& code) { Irrigation(db, row, code, key, rec.Soil); });
+                        [&](const MgtRow& row, const std::string& code) {
+                          Irrigation(db, row, code, key, rec.Soil);
+                        });
         break;
       case 'F':
         ApplyTodaysRows(db, "Mgt_Fertilizer_App", "IFerI", RotationRs, key, ShiftedYear, DAP,
-                        [&](const MgtRow& row, const std::string& code) { Fertilizer(db, row, code, key, rec); });
+                        [&](const MgtRow& row, const std::string& code) {
+                          Fertilizer(db, row, code, key, rec);
+                        });
         break;
       case 'R':
         ApplyTodaysRows(db, "Mgt_Residue_App", "IResI", RotationRs, key, ShiftedYear, DAP,
-                        [&](const MgtRow& row, const std::string& code) { Residue(db, row, code, key, rec); });
+                        [&](const MgtRow& row, const std::string& code) {
+                          Residue(db, row, code, key, rec);
+                        });
         break;
       case 'H':
         Harvest(HarvestFlag, CropShootMass, CropHarvestIndex);
@@ -366,7 +372,9 @@ void ApplyManagementEvent(const MgtEvent& event, MgtDb& db, const db::Recordset&
         break;
       case 'T':
         ApplyTodaysRows(db, "Mgt_Tillage_App", "ITilI", RotationRs, key, ShiftedYear, DAP,
-                        [&](const MgtRow& row, const std::string& code) { Tillage(db, row, code, key, rec); });
+                        [&](const MgtRow& row, const std::string& code) {
+                          Tillage(db, row, code, key, rec);
+                        });
         break;
       default:
         break;

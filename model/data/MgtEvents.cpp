@@ -218,7 +218,8 @@ bool EntryOf(const RowInBuild& r, Timing timing, const std::string& letter, MgtE
   // irrigation, fertilizer, residue or tillage row without one never is.
   if (IsMissingDate(year)) {
     e.Year = -99;
-    if (letter == "R" && r.Kind.Kind != 'H') r.NotApplied(DayText(0, doy) + " without a year", "Year");
+    if (letter == "R" && r.Kind.Kind != 'H')
+      r.NotApplied(DayText(0, doy) + " without a year", "Year");
   } else if (!ShiftedStoredYear(r, year, e.Year)) {
     return false;
   }

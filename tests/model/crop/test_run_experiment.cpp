@@ -881,8 +881,8 @@ TEST(RunExperiment, WeatherLimitsAreTheDictionarysAsItStands) {
   const std::vector<std::string> errors = ErrorLines();
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].rfind("The data dictionary '" + prog + "/Kelvo.Ddb' could not be read; the "
-                            "daily weather values and the management amounts were not checked against its "
-                            "limits",
+                            "daily weather values and the management amounts were not checked "
+                            "against its limits",
                             0),
             0u)
       << errors[0];

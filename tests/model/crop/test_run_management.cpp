@@ -120,7 +120,8 @@ TEST(RunManagement, RowsAtPlantingAreAppliedOnThePlantingDayAfterThePlanting) {
     EXPECT_TRUE(InOrder(day, {"Planted ", "Added 60 kg N/ha "}));
     EXPECT_EQ(Count(EventLines(), "Added 60 kg N/ha"), 1);
     const std::string on = " WHERE [Year] = 2001 AND [DOY] = ";
-    const double nIn = f.Number("SELECT [N_In] FROM [Results]" + on + std::to_string(c.plantingDoy));
+    const double nIn =
+        f.Number("SELECT [N_In] FROM [Results]" + on + std::to_string(c.plantingDoy));
     const double nInBefore =
         f.Number("SELECT [N_In] FROM [Results]" + on + std::to_string(c.plantingDoy - 1));
     EXPECT_NEAR(nIn - nInBefore, 60, 1e-3);
