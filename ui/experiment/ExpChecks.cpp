@@ -299,8 +299,8 @@ std::string DateWords(const StoredDate& d) {
 // <what><where>; <consequence>.", each field once; what they named.
 class RowFindings {
  public:
-  RowFindings(const db::Recordset& rs, long row, std::function<std::string()> where)
-      : rs_(rs), row_(row), where_(std::move(where)) {}
+  RowFindings(const db::Recordset& rs, std::function<std::string()> where)
+      : rs_(rs), where_(std::move(where)) {}
 
   void Tell(const std::string& field, const std::string& what, const std::string& consequence) {
     const int i = rs_.FindField(field);
@@ -312,7 +312,6 @@ class RowFindings {
 
  private:
   const db::Recordset& rs_;
-  long row_;
   std::function<std::string()> where_;
   std::set<std::string> named_;
 };
@@ -466,7 +465,7 @@ void CheckManagementRows(const db::Recordset& rs, const std::string& table,
   // What the run does with the row comes first; the limits of the fields it
   // named are not told again.
   auto runFindings = [&](long row) {
-    RowFindings out(rs, row, [&] { return where(row); });
+    RowFindings out(rs, [&] { return where(row); });
     AmountFindings(rs, row, table, code, rules, out);
     if (table == "Mgt_EnvMod_App") {
       EnvModFindings(rs, row, out);
