@@ -24,7 +24,7 @@ const DictionaryLimit& DictionaryLimits::Of(const std::string& table, const std:
 }
 
 std::string LimitPhrase(bool below, double limit) {
-  return std::string(below ? "must not be less than " : "must not be greater than ") +
+  return std::string(below ? "must be greater than " : "must be less than ") +
          Trim(Str(limit));
 }
 

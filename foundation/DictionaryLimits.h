@@ -40,7 +40,10 @@ class DictionaryLimits {
 };
 
 // The words of a value below its lower limit (below true) or above its
-// upper limit: "must not be less than .5", "must not be greater than 366".
+// upper limit: "must be greater than .5", "must be less than 366". These
+// are the program's long-standing words; the limit itself is inclusive (a
+// value equal to it passes), and a day beyond its year is told by the
+// management checks in their own words before any limit.
 // The limit is written as a plain number, without a leading blank or a 0
 // before the point.
 std::string LimitPhrase(bool below, double limit);

@@ -40,8 +40,8 @@ class FieldRules {
   // Limits of the current row of rs under the dictionary rows of `table`:
   // every field of a small, long, single, tiny, big integer or numeric type
   // (2, 3, 4, 16, 20, 131) whose value lies below its Min gives the warning
-  // "Value for '<field>' must not be less than <Min>.", above its Max "...
-  // must not be greater than <Max>." (LimitPhrase: a limit is inclusive).
+  // "Value for '<field>' must be greater than <Min>.", above its Max "...
+  // must be less than <Max>." (LimitPhrase: a limit is inclusive).
   // A value equal to a limit, a Null value, a field
   // without a dictionary row and a Null limit pass; a limit that is not a
   // number is a warning naming the dictionary, and that limit is skipped.
@@ -142,7 +142,7 @@ ComponentSeason SeasonOf(const db::Recordset& comp, const db::Recordset* plantin
 // 2 (2001, day 130); the run skips the row."; an amount above the
 // dictionary's maximum: "...; the run applies it as stored.". Then the
 // dictionary's limits of the fields not already named: "Value for 'PPop'
-// must not be greater than 2000 in Mgt_Planting, ..., row 1 (2001, day
+// must be less than 2000 in Mgt_Planting, ..., row 1 (2001, day
 // 120).".
 void CheckManagementRows(const db::Recordset& rs, const std::string& table,
                          const std::string& code, const std::string& title,

@@ -57,7 +57,7 @@ TEST_F(ExpChecksTest, TwoFaultsOfEachKindGiveTheirWarningsAndTheCounts) {
       "Title must be specified for rotation component.",
       "Value for 'DOY' lies outside its year in Mgt_Planting, rotation component ' ', row 1 "
       "(1700, day 400); the run skips the row.",
-      "Value for 'Year' must not be less than 1800 in Mgt_Planting, rotation component ' ', row 1 "
+      "Value for 'Year' must be greater than 1800 in Mgt_Planting, rotation component ' ', row 1 "
       "(1700, day 400).",
       "An automatic irrigation record is needed for rotation component ' '.",
       "An automatic harvest record is needed for rotation component ' '.",
@@ -95,7 +95,7 @@ TEST_F(ExpChecksTest, SoilAndCropLookUpsThatFindNothingWarnAndGoOn) {
   const std::string soil = dir / "soil.Sdb", crop = dir / "crop.Cdb";
   const std::vector<std::string> expected = {
       "Soil 'IB001' has no layers in '" + soil + "'; its layers were not checked.",
-      "Value for 'LAImax' must not be less than 0.",
+      "Value for 'LAImax' must be greater than 0.",
       "Species 'MZ' was not found in table N_Fix of '" + crop + "'; its limits were not checked.",
       "Global Parameters file not found: " + prog + "/kelvo.gdb",
       "* FILENAME: [ValidateExp]",
@@ -244,10 +244,10 @@ TEST_F(ExpChecksTest, LimitsCompareAsWrittenAndSkipWhatTheyCannotCheck) {
   rules.CheckRecordLimits(rs, "T");
   EXPECT_EQ(status.ListError(),
             (std::vector<std::string>{
-                "Value for 'Half' must not be less than .5.",
+                "Value for 'Half' must be greater than .5.",
                 "The Min of field 'BadLim' of table 'T' in the data dictionary '" + ddb +
                     "' is not a number: 'lots'.",
-                "Value for 'Big' must not be greater than -.5."}));
+                "Value for 'Big' must be less than -.5."}));
   // Valid values: only fixed-length text with choices; 'x' matches 'X'.
   EXPECT_EQ(rules.CheckRecordChoices(rs), std::nullopt);
   Exec(db, "UPDATE [T] SET [Code] = NULL");

@@ -528,7 +528,7 @@ TEST_F(BuildSoilWindowTest, RefusesBlankIdsWaterLimitsThatMeetAndAnswersTooLarge
             "P_SloIno of layer 1 (117025)");
   const std::vector<std::string>& w = StatusWindow().ListError();
   EXPECT_NE(std::find(w.begin(), w.end(),
-                      "Layer 1: value for 'P_SloIno' (117025) must not be greater than 5000."),
+                      "Layer 1: value for 'P_SloIno' (117025) must be less than 5000."),
             w.end());
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Layers] WHERE [SoilID] = 'HEAVY' AND [P_SloIno] > 5000"),
             1);

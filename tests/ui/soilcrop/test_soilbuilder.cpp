@@ -444,8 +444,8 @@ TEST_F(SoilBuildTest, CheckersWarnAndBadAnswersAreAskedAgain) {
   EXPECT_EQ(ui.inputPrompts.size(), 11u);
   const std::vector<std::string>& w = StatusWindow().ListError();
   for (const char* expected :
-       {"Value for 'SlTx' is not valid.", "Value for 'SAlb' must not be less than .02.",
-        "Value for 'pH' must not be greater than 11."})
+       {"Value for 'SlTx' is not valid.", "Value for 'SAlb' must be greater than .02.",
+        "Value for 'pH' must be less than 11."})
     EXPECT_NE(std::find(w.begin(), w.end(), expected), w.end()) << expected;
   for (const std::string& line : w) EXPECT_EQ(line.find("'CN2'"), std::string::npos) << line;
   // Weathered Bray (3) on 10 mg/kg: 0.41 x 10 + 5.55 = 9.65, written 10.
