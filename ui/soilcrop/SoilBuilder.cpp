@@ -10,6 +10,7 @@
 #include <span>
 #include <stdexcept>
 
+#include "foundation/DictionaryLimits.h"
 #include "foundation/FieldAccess.h"
 #include "foundation/Globals.h"
 #include "foundation/Numeric.h"
@@ -758,6 +759,7 @@ Dictionary::Dictionary() {
   if (!FileExists(path))
     throw std::runtime_error("Data dictionary file not found: " + path + "'.  Cannot continue.");
   conn_ = std::make_unique<db::Connection>(ConnectionText(path), db::Connection::Mode::ReadOnly);
+  limits_ = std::make_unique<DictionaryLimits>(*conn_);
 }
 
 Dictionary::~Dictionary() = default;
@@ -788,8 +790,6 @@ void CheckValidValues(const db::Recordset& rs, Dictionary& dd) {
 
 void CheckFieldLimits(const db::Recordset& rs, const std::string& table, Dictionary& dd) {
   StatusWindow().SetCaption("Checking field limits, table = '" + table + "'...");
-  // Limits as plain number text: ".5", "100", "-1.5".
-  auto limitText = [](double v) { return LTrim(Str(v)); };
   for (int i = 0; i < rs.FieldCount(); ++i) {
     switch (rs.FieldType(i)) {
       case db::adSmallInt: case db::adInteger: case db::adSingle: case 16: case db::adBigInt:
@@ -797,21 +797,15 @@ void CheckFieldLimits(const db::Recordset& rs, const std::string& table, Diction
       default: continue;
     }
     const std::string& name = rs.FieldName(i);
-    db::Recordset limits(dd.Connection(),
-                         "SELECT [Min], [Max] FROM [Data_Dictionary] WHERE [Table] = ? AND"
-                         " [Field] = ? ORDER BY [dbnum]",
-                         {table, name});
-    if (limits.RecordCount() == 0) continue;
-    limits.MoveFirst();
+    const DictionaryLimit& limits = dd.Limits().Of(table, name);
+    if (!limits.Found) continue;
     const std::optional<double> value = rs.GetValue(i).ToNumber();
     // A missing value (Null or -99) is missing, never outside a limit.
     if (!value || *value == MissingNumber) continue;
-    const std::optional<double> min = limits.GetValue(0).ToNumber();
-    const std::optional<double> max = limits.GetValue(1).ToNumber();
-    if (min && *value < *min)
-      Warn("Value for '" + name + "' must be greater than " + limitText(*min) + ".");
-    if (max && *value > *max)
-      Warn("Value for '" + name + "' must be less than " + limitText(*max) + ".");
+    const std::optional<double> min = limits.MinNumber();
+    const std::optional<double> max = limits.MaxNumber();
+    if (min && *value < *min) Warn("Value for '" + name + "' " + LimitPhrase(true, *min) + ".");
+    if (max && *value > *max) Warn("Value for '" + name + "' " + LimitPhrase(false, *max) + ".");
   }
 }
 
@@ -827,19 +821,10 @@ std::vector<std::string> CheckEstimates(const BuildLayers& l, const Estimates& e
       {"TotN", e.TotN, "###0.00"},    {"KsMtrx", e.KsMtrx, "###0.0"},
       {"P_ActIno", e.P_ActIno, "###0"}, {"P_SloIno", e.P_SloIno, "###0"},
       {"P_Labile", e.P_Labile, "###0"}};
-  auto limitText = [](double v) { return LTrim(Str(v)); };
   std::vector<std::string> outside;
   for (const Estimate& est : estimates) {
-    db::Recordset limits(dd.Connection(),
-                         "SELECT [Min], [Max] FROM [Data_Dictionary] WHERE [Table] = 'Soil_Layers'"
-                         " AND [Field] = ? ORDER BY [dbnum]",
-                         {est.field});
-    std::optional<double> min, max;
-    if (limits.RecordCount() > 0) {
-      limits.MoveFirst();
-      min = limits.GetValue(0).ToNumber();
-      max = limits.GetValue(1).ToNumber();
-    }
+    const DictionaryLimit& limits = dd.Limits().Of("Soil_Layers", est.field);
+    const std::optional<double> min = limits.MinNumber(), max = limits.MaxNumber();
     for (int i = 1; i <= l.n; ++i) {
       const std::string layer = "Layer " + LayerNo(i) + ": ";
       if (!std::isfinite(est.values[i])) {
@@ -850,11 +835,11 @@ std::vector<std::string> CheckEstimates(const BuildLayers& l, const Estimates& e
       const double v = Stored(est.values[i], est.pattern);
       const std::string shown = LTrim(Str(v));
       if (min && v < *min)
-        Warn(layer + "value for '" + est.field + "' (" + shown + ") must be greater than " +
-             limitText(*min) + ".");
+        Warn(layer + "value for '" + est.field + "' (" + shown + ") " + LimitPhrase(true, *min) +
+             ".");
       else if (max && v > *max)
-        Warn(layer + "value for '" + est.field + "' (" + shown + ") must be less than " +
-             limitText(*max) + ".");
+        Warn(layer + "value for '" + est.field + "' (" + shown + ") " + LimitPhrase(false, *max) +
+             ".");
       else
         continue;
       outside.push_back(std::string(est.field) + " of layer " + LayerNo(i) + " (" + shown + ")");
