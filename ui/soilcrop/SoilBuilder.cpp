@@ -662,9 +662,18 @@ bool Build::Write() {
 
 void DeriveLayer(BuildLayers& l, int i) {
   l.Sand[i] = S(100.0 - D(l.Clay[i]) - D(l.SILT[i]));
-  if (D(l.Clay[i]) + D(l.Sand[i]) > 100)
+  // A blank clay or silt reads as -99: the sand is then no figure to show,
+  // and the warning says what is missing.
+  std::vector<std::string> blank;
+  if (Missing(l.Clay[i])) blank.emplace_back("% clay");
+  if (Missing(l.SILT[i])) blank.emplace_back("% silt");
+  if (!blank.empty()) {
+    Warn("Sand cannot be computed:  Layer " + std::to_string(i) + ", " + ListOf(blank) +
+         (blank.size() == 1 ? " is" : " are") + " missing.");
+  } else if (D(l.Clay[i]) + D(l.Sand[i]) > 100) {
     Warn("Impossible combination of sand and clay:  Layer " + std::to_string(i) + ", % sand = " +
          Format(l.Sand[i], "###.0") + ", % clay = " + Format(l.Clay[i], "###.0"));
+  }
   l.Thick[i] = S(D(l.Zlyr[i]) - D(l.Zlyr[i - 1]));
   const double mass = D(l.Thick[i]) * 0.1 * D(l.BD[i]);
   l.SoilMassFactor[i] = mass > 0 ? S(1 / mass) : 0.0f;

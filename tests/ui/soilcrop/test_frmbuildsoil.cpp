@@ -672,14 +672,18 @@ TEST_F(BuildSoilWindowTest, EachBuildTrimsItsIdNamesItsCauseAndKeepsItsOwnLog) {
                             [](const std::string& line) { return line.starts_with("Validating"); }),
               1);
     const std::vector<std::string>& warnings = StatusWindow().ListError();
-    const bool impossible =
-        std::any_of(warnings.begin(), warnings.end(), [](const std::string& line) {
-          return line.starts_with("Impossible combination of sand and clay");
-        });
-    // Silt -99 leaves more sand than clay allows, as silt -5 does.
+    const auto warned = [&warnings](const char* start) {
+      return std::any_of(warnings.begin(), warnings.end(),
+                         [start](const std::string& line) { return line.starts_with(start); });
+    };
+    // Silt -5 leaves more sand than clay allows; a blank silt or clay is
+    // missing, and no sand is told from it.
     const std::string name = c.name;
-    EXPECT_EQ(impossible, name.starts_with("sand and clay") ||
-                              name.find("silt left blank") != std::string::npos);
+    EXPECT_EQ(warned("Impossible combination of sand and clay"), name.starts_with("sand and clay"));
+    EXPECT_EQ(warned("Sand cannot be computed:  Layer 2, "),
+              name.find("silt left blank") != std::string::npos ||
+                  name.find("clay left blank") != std::string::npos ||
+                  name.starts_with("clay and bulk density left blank"));
     FrmStatus* status = StatusForm();
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->CmdCancelRun->text(), "Stop Soil Build");

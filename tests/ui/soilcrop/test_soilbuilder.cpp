@@ -133,6 +133,29 @@ TEST(SoilBuilderEstimates, TextureGivesSandThicknessAndSoilMass) {
   CloseStatusWindow();
 }
 
+// A clay or silt left blank (read as -99) is warned as missing, never as a
+// sand computed from the missing marker (100 + 99 + 99 = 298).
+TEST(SoilBuilderEstimates, ABlankClayOrSiltIsWarnedAsMissing) {
+  const struct {
+    float clay, silt;
+    const char* warning;
+  } cases[] = {
+      {-99, -99, "Sand cannot be computed:  Layer 1, % clay and % silt are missing."},
+      {20, -99, "Sand cannot be computed:  Layer 1, % silt is missing."},
+      {-99, 40, "Sand cannot be computed:  Layer 1, % clay is missing."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.warning);
+    CloseStatusWindow();
+    BuildLayers l;
+    l.n = 1;
+    l.Zlyr[1] = 20, l.BD[1] = 1.4f, l.Clay[1] = c.clay, l.SILT[1] = c.silt;
+    DeriveLayer(l, 1);
+    EXPECT_EQ(WarningLines(), std::vector<std::string>{c.warning});
+  }
+  CloseStatusWindow();
+}
+
 BuildLayers Profile(std::vector<float> bottoms, float bd = 1.4f, float oc = 1) {
   BuildLayers l;
   l.n = static_cast<int>(bottoms.size());
