@@ -137,9 +137,10 @@ TEST_F(OwnFiles, TheOpenFileWindowDoesNotOpenThem) {
 }
 
 // A list shows a user's file whose name, since, leads to the program's
-// template (each way): Copy... and Import... refuse to write into it before
-// their first question, and the template keeps its bytes.
-TEST_F(OwnFiles, TheListDoesNotImportOrCopyIntoThem) {
+// template (each way): Copy..., Import... and Delete refuse to write into it
+// before their first question, the list keeps its experiments, and the
+// template keeps its bytes.
+TEST_F(OwnFiles, TheListDoesNotImportCopyOrDeleteInThem) {
   const std::string templateBytes = Bytes(prog + "/Template.Xdb");
   const std::string snx = std::string(KELVO_FIXTURES_DIR) + "/dssat/UFGA8201.MZX";
   for (const Way& way : WaysTo("Template.Xdb", ".Xdb")) {
@@ -175,6 +176,14 @@ TEST_F(OwnFiles, TheListDoesNotImportOrCopyIntoThem) {
     Flush();
     EXPECT_EQ(MessageTexts(), refusal) << "Import...";
     EXPECT_TRUE(ui.fileDialogs.empty()) << "Import... asked for a file first";
+
+    ASSERT_TRUE(list->cmdDeleteExp->isEnabled());
+    ui.messages.clear();
+    ui.answers = {Answer::Yes};
+    QTest::mouseClick(list->cmdDeleteExp, Qt::LeftButton);
+    Flush();
+    EXPECT_EQ(MessageTexts(), refusal) << "Delete";
+    EXPECT_EQ(list->ListExp->count(), 1) << "the list emptied";
     EXPECT_TRUE(Bytes(prog + "/Template.Xdb") == templateBytes) << "the template was written";
 
     FrameOf(list)->close();
