@@ -83,10 +83,11 @@ class OwnFiles : public ExpListTest {
   }
 };
 
-// The Open File window, from either tab: the program's template through each
-// way, and Temp.Xdb by its own name, are refused (the window stays, no list
-// opens, the recent list keeps its entries); a user's file that has two
-// names of its own opens.
+// The Open File window, from either tab, and the File menu's recent entry:
+// the program's template through each way, and Temp.Xdb by its own name, are
+// refused (the window stays, no list opens); a refused entry of the recent
+// list is taken off it, in KELVO.LST, the Recent tab and the File menu. A
+// user's file that has two names of its own opens.
 TEST_F(OwnFiles, TheOpenFileWindowDoesNotOpenThem) {
   const std::string templateBytes = Bytes(prog + "/Template.Xdb");
   struct Case {
@@ -116,11 +117,24 @@ TEST_F(OwnFiles, TheOpenFileWindowDoesNotOpenThem) {
                                          (recent ? "" : "  Please select another file.")});
       EXPECT_EQ(main->OpenFileWindow(), open) << "the window closed";
       EXPECT_TRUE(frmListExp::OpenWindows().empty()) << "a list opened";
+      EXPECT_EQ(ReadRecentFiles(),
+                recent ? std::vector<std::string>{} : std::vector<std::string>{c.path});
+      EXPECT_EQ(open->ListRecent->count(), recent ? 0 : 1);
       for (frmListExp* list : frmListExp::OpenWindows()) FrameOf(list)->close();
       if (main->OpenFileWindow()) QTest::mouseClick(open->cmdOpenFile[4], Qt::LeftButton);
       Flush();
     }
-    EXPECT_EQ(ReadRecentFiles(), std::vector<std::string>{c.path});
+    // The File menu's entry of it.
+    WriteListFile(prog + "/KELVO.LST", {c.path});
+    main->MDI_SetFileList();
+    ASSERT_TRUE(main->mnuFileOpenHist[0]->isVisible());
+    ui.messages.clear();
+    ClickMenuEntry(*main, main->mnuFile, main->mnuFileOpenHist[0]);
+    Flush();
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{c.words + " and cannot be opened."});
+    EXPECT_TRUE(frmListExp::OpenWindows().empty()) << "a list opened";
+    EXPECT_TRUE(ReadRecentFiles().empty());
+    EXPECT_FALSE(main->mnuFileOpenHist[0]->isVisible());
   }
   EXPECT_TRUE(Bytes(prog + "/Template.Xdb") == templateBytes);
 
