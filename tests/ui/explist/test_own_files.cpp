@@ -235,7 +235,8 @@ TEST_F(OwnFiles, ThePackageWindowDoesNotReplaceThem) {
   const Way linked = WaysTo("crops.cdb", ".Cdb")[2];
   for (const Way& way : {symlink, second, linked}) way.make();
   const Case cases[] = {
-      {prog, "crops", "The file '" + prog + "/crops.Cdb' is one of Kelvo's own files"},
+      // Named as the file is spelled, not as the package would name it.
+      {prog, "crops", "The file '" + prog + "/crops.cdb' is one of Kelvo's own files"},
       {prog, "Temp", "The file '" + prog + "/Temp.Xdb' is one of Kelvo's own files"},
       {user, "Mine", LinkWords(symlink.path, "crops.cdb")},
       {user, "Second", LinkWords(second.path, "Temp.Xdb")},
