@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <optional>
 #include <span>
@@ -287,18 +286,13 @@ bool HasThousandsComma(std::string_view text) {
   return false;
 }
 
-// Whether the build is to end before its next question ("Stop Soil Build"
-// pressed); asked before each question is put.
-using StopCheck = std::function<bool()>;
-
 // Asks until the answer is a number that a single-precision value holds
 // (the answers are kept as singles: 1e39 would become infinite); nullopt when
-// the user cancels or leaves the box empty, or stopped the build before the
-// question was put (the build then ends). An answer with a comma that may
-// separate thousands is asked again, with how to write it.
-std::optional<double> AskNumber(const std::string& prompt, const StopCheck& stopped) {
+// the user cancels or leaves the box empty (the build then ends). An answer
+// with a comma that may separate thousands is asked again, with how to write
+// it.
+std::optional<double> AskNumber(const std::string& prompt) {
   for (;;) {
-    if (stopped()) return std::nullopt;
     std::optional<std::string> answer = ui::InputBox(prompt, kTitle, "");
     if (!answer || Trim(*answer).empty()) return std::nullopt;
     if (HasThousandsComma(*answer)) {
@@ -319,9 +313,9 @@ std::optional<double> AskNumber(const std::string& prompt, const StopCheck& stop
 
 // As AskNumber, for a whole number of 16 bits (halves to even); a number
 // outside that range is asked again, after saying so.
-std::optional<std::int16_t> AskWhole(const std::string& prompt, const StopCheck& stopped) {
+std::optional<std::int16_t> AskWhole(const std::string& prompt) {
   for (;;) {
-    std::optional<double> v = AskNumber(prompt, stopped);
+    std::optional<double> v = AskNumber(prompt);
     if (!v) return std::nullopt;
     try {
       return CInt(*v);
@@ -343,33 +337,33 @@ constexpr const char* kSoilTestMenu =
     "Enter the number of your choice: ";
 
 // The management of the previous seasons and the soil P test; nullopt when
-// the user cancels any question or stops the build before one.
-std::optional<Management> AskManagement(const StopCheck& stopped) {
+// the user cancels any question.
+std::optional<Management> AskManagement() {
   Management m;
   const auto nFert = AskNumber(
-      "How much N fertilizer was applied the previous growing season (kg N ha^-1)?", stopped);
+      "How much N fertilizer was applied the previous growing season (kg N ha^-1)?");
   if (!nFert) return std::nullopt;
   m.NFert = S(*nFert);
   const auto pFert = AskNumber(
-      "How much P fertilizer was applied the previous growing season (kg P ha^-1)?", stopped);
+      "How much P fertilizer was applied the previous growing season (kg P ha^-1)?");
   if (!pFert) return std::nullopt;
   m.PFert = S(*pFert);
   const auto yield =
-      AskNumber("What was the grain yield the previous growing season (kg ha^-1)?", stopped);
+      AskNumber("What was the grain yield the previous growing season (kg ha^-1)?");
   if (!yield) return std::nullopt;
   m.Yield = S(*yield);
-  const auto years = AskWhole("How many years has the soil been under this management?", stopped);
+  const auto years = AskWhole("How many years has the soil been under this management?");
   if (!years) return std::nullopt;
   m.Years = *years;
   for (;;) {
-    const auto choice = AskWhole(kSoilTestMenu, stopped);
+    const auto choice = AskWhole(kSoilTestMenu);
     if (!choice) return std::nullopt;
     if (*choice >= 1 && *choice <= 6) {
       m.SoilTestChoice = *choice;
       break;
     }
   }
-  const auto pTest = AskNumber("What is the value of the soil P test? (mg kg^-1)", stopped);
+  const auto pTest = AskNumber("What is the value of the soil P test? (mg kg^-1)");
   if (!pTest) return std::nullopt;
   m.PTest = S(*pTest);
   return m;
@@ -442,6 +436,7 @@ struct Build {
 
   bool Stop(const std::string& message, BuildFocus where,
             ui::Icon icon = ui::Icon::Information) {
+    NothingLeftToStop();
     ui::MsgBox(message, ui::Buttons::OK, icon);
     focus = where;
     return false;
@@ -456,13 +451,21 @@ struct Build {
   }
 
   // Lets the status window's events run and tells whether "Stop Soil Build"
-  // was pressed: looked at between layers and before each question, so the
-  // button stops the build whenever it is offered.
+  // was pressed: looked at after each layer of the passes, where a press
+  // can reach the button.
   bool Stopped() {
     ui::DoEvents();
     if (!CancelRequested) return false;
     EndedByUser();
     return true;
+  }
+
+  // "Stop Soil Build" is offered only while a press can reach it: between
+  // the layers of the passes. A box of the build (a question, or the message
+  // that ends it) keeps every press from it, and from the first question on
+  // the questions' own Cancel ends the build.
+  void NothingLeftToStop() {
+    if (statusUsed) StatusWindow().SetButtonEnabled(StatusButton::CmdCancelRun, false);
   }
 
   bool CheckGeneral();
@@ -598,12 +601,12 @@ bool Build::WaterLimits() {
 
 bool Build::Nutrients() {
   AddEventLine("   Estimating Total N, and P fractions.");
-  std::optional<Management> m = AskManagement([this] { return Stopped(); });
+  NothingLeftToStop();
+  std::optional<Management> m = AskManagement();
   if (!m) return EndedByUser();
   EstimateNutrients(l, *m, e);
   for (int i = 1; i <= TopLayersOf(l); ++i) {
     if (e.TotN[i] < 0) {
-      if (Stopped()) return false;
       if (ui::MsgBox("Something wrong with Total N, maybe forgot to initialize OC?",
                      ui::Buttons::OKCancel, ui::Icon::None, kTitle) != ui::Answer::OK)
         return EndedByUser();
@@ -663,9 +666,18 @@ bool Build::Write() {
 
 void DeriveLayer(BuildLayers& l, int i) {
   l.Sand[i] = S(100.0 - D(l.Clay[i]) - D(l.SILT[i]));
-  if (D(l.Clay[i]) + D(l.Sand[i]) > 100)
+  // A blank clay or silt reads as -99: the sand is then no figure to show,
+  // and the warning says what is missing.
+  std::vector<std::string> blank;
+  if (Missing(l.Clay[i])) blank.emplace_back("% clay");
+  if (Missing(l.SILT[i])) blank.emplace_back("% silt");
+  if (!blank.empty()) {
+    Warn("Sand cannot be computed:  Layer " + std::to_string(i) + ", " + ListOf(blank) +
+         (blank.size() == 1 ? " is" : " are") + " missing.");
+  } else if (D(l.Clay[i]) + D(l.Sand[i]) > 100) {
     Warn("Impossible combination of sand and clay:  Layer " + std::to_string(i) + ", % sand = " +
          Format(l.Sand[i], "###.0") + ", % clay = " + Format(l.Clay[i], "###.0"));
+  }
   l.Thick[i] = S(D(l.Zlyr[i]) - D(l.Zlyr[i - 1]));
   const double mass = D(l.Thick[i]) * 0.1 * D(l.BD[i]);
   l.SoilMassFactor[i] = mass > 0 ? S(1 / mass) : 0.0f;
@@ -941,9 +953,7 @@ BuildSoilResult BuildSoil(db::Recordset& base, db::Recordset& layers, bool layer
   BuildSoilResult result;
   try {
     if (build.CheckGeneral() && build.FirstLevel() && build.SecondLevel() &&
-        build.WaterLimits() && build.Nutrients() && !build.Stopped()) {
-      // From here the soil is written: a stop would come too late.
-      StatusWindow().SetButtonEnabled(StatusButton::CmdCancelRun, false);
+        build.WaterLimits() && build.Nutrients()) {
       if (build.Write()) {
         result.built = true;
         result.soilId = build.b.SoilID;
@@ -953,8 +963,12 @@ BuildSoilResult BuildSoil(db::Recordset& base, db::Recordset& layers, bool layer
     build.Stop(db::FailureText("The soil could not be built", err), BuildFocus::Builder,
                ui::Icon::Exclamation);
   }
-  if (build.stoppedByUser) AddEventLine("Soil build stopped; nothing was written.");
+  constexpr const char* kStopped = "Soil build stopped; nothing was written.";
+  if (build.stoppedByUser) AddEventLine(kStopped);
   if (build.statusUsed) FinishStatus(result.built);
+  // Said where the user is looking too: the status window may be behind the
+  // builder, which gets the focus back.
+  if (build.stoppedByUser) ui::MsgBox(kStopped, ui::Buttons::OK, ui::Icon::Information, kTitle);
   result.focus = build.focus;
   return result;
 }

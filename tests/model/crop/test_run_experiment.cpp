@@ -1003,8 +1003,9 @@ TEST(RunExperiment, AnotherProgramHoldingTheResultsFileIsNamedAndNotTakenForARun
 // file of the run: the run ends with one fatal report, an expected refusal
 // that names the file by its kind, and the journal, log or link and what it
 // is; the file keeps every byte and the results file its old results, which
-// the report says; nothing waits.
-TEST(RunExperiment, AJournalNotOfTheUserStopsTheRunAndIsNamed) {
+// the report says; nothing waits. The cases of another user's files, which
+// need root to give a file away, are a test of their own.
+void ExpectAJournalNotOfTheUserToStopTheRun(bool ofAnotherUser) {
   kelvo::test::NoWaiting noWaiting;
   RunFiles f("journals");
   f.AddWeather(2001, 2001);
@@ -1036,7 +1037,7 @@ TEST(RunExperiment, AJournalNotOfTheUserStopsTheRunAndIsNamed) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.says);
     const bool others = c.says.find("another user") != std::string::npos;
-    if (others && ::geteuid() != 0) continue;  // giving a file to another user needs root
+    if (others != ofAnotherUser) continue;
     const std::string side = c.file + c.side;
     const std::string bytes = kelvo::test::Bytes(c.file), theirs = kelvo::test::Bytes(elsewhere);
     if (c.side.empty()) {
@@ -1086,6 +1087,15 @@ TEST(RunExperiment, AJournalNotOfTheUserStopsTheRunAndIsNamed) {
   }
   f.Run();
   EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+}
+
+TEST(RunExperiment, AJournalNotOfTheUserStopsTheRunAndIsNamed) {
+  ExpectAJournalNotOfTheUserToStopTheRun(false);
+}
+
+TEST(RunExperiment, AJournalOrLinkOfAnotherUserStopsTheRunAndIsNamed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  ExpectAJournalNotOfTheUserToStopTheRun(true);
 }
 
 }  // namespace
