@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/DbFailures.h"
+#include "support/FullDisk.h"
 #include "support/TabrixFixture.h"
 #include "support/TempDir.h"
 #include "platform/db/Catalog.h"
@@ -322,6 +323,27 @@ TEST(Restructure, TheCopyHoldsTheUnconvertedFileAndNeverReplacesAFileInUse) {
     EXPECT_EQ(Bytes(f.tmpl), tmplBytes);
     EXPECT_EQ(Bytes(f.old), oldBytes);
   }
+}
+
+// A disk that fills as the copy is written: the message names the copy once
+// and says why; the user's file is not converted and no copy is left.
+TEST(Restructure, ACopyThatFillsTheDiskIsNamedOnce) {
+  Files f;
+  const std::string before = Bytes(f.old);
+  ConversionOptions options = f.Options();
+  options.backupPath = f.dir / "Backup.Xdb";
+  try {
+    const DiskFullAfter full(1024);
+    RestructureFile(options, Callbacks{});
+    ADD_FAILURE() << "converted";
+  } catch (const ConversionError& e) {
+    EXPECT_EQ(std::string(e.what()), "The copy '" + options.backupPath +
+                                         "' cannot be written: the file has reached its size "
+                                         "limit.");
+  }
+  EXPECT_EQ(Bytes(f.old), before);
+  EXPECT_FALSE(fs::exists(options.backupPath));
+  EXPECT_FALSE(fs::exists(db::ReplacementWorkPathOf(options.backupPath)));
 }
 
 // A conversion refused because another one is replacing the same file leaves

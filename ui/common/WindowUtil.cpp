@@ -155,29 +155,42 @@ QWidget* FrameOf(QWidget* window) {
 
 namespace {
 
+// Sets the frame's state and shows it, as showMaximized, showNormal and
+// showMinimized do. A state that holds Qt::WindowActive activates the window
+// (a child frame: the window its area lives in); the frame keeps it only
+// while the program is the active application.
+void SetFrameState(QWidget* frame, Qt::WindowStates state, bool programActive) {
+  if (!programActive) state &= ~Qt::WindowActive;
+  frame->setWindowState(state);
+  frame->show();
+}
+
 // ShowFrameAs, with whether the program is the active application.
 void ShowFrameAs(QWidget* frame, Qt::WindowState state, bool programActive) {
-  // The states showMaximized, showNormal and showMinimized set.
-  const Qt::WindowStates now = frame->windowState();
-  Qt::WindowStates next;
+  constexpr Qt::WindowStates kSizes =
+      Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
   switch (state) {
     case Qt::WindowMaximized:
-      next = (now & ~(Qt::WindowMinimized | Qt::WindowFullScreen)) | Qt::WindowMaximized;
+      // Through the normal state: Qt's step from minimised straight to
+      // maximised leaves the frame normal when the menu bar grows to hold
+      // the maximised window's buttons (a menu font shorter than those
+      // buttons), since the child area shrinks under it.
+      if (frame->isMinimized())
+        SetFrameState(frame, frame->windowState() & ~kSizes, programActive);
+      SetFrameState(frame,
+                    (frame->windowState() & ~(Qt::WindowMinimized | Qt::WindowFullScreen)) |
+                        Qt::WindowMaximized,
+                    programActive);
       break;
     case Qt::WindowMinimized:
-      if ((now & Qt::WindowMinimized) && frame->isVisible()) return;
-      next = (now & ~Qt::WindowActive) | Qt::WindowMinimized;
+      if (frame->isMinimized() && frame->isVisible()) return;
+      SetFrameState(frame, (frame->windowState() & ~Qt::WindowActive) | Qt::WindowMinimized,
+                    programActive);
       break;
     default:
-      next = now & ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen);
+      SetFrameState(frame, frame->windowState() & ~kSizes, programActive);
       break;
   }
-  // A state that holds Qt::WindowActive activates the window (a child
-  // frame: the window its area lives in); the frame keeps it only while the
-  // program is the active application.
-  if (!programActive) next &= ~Qt::WindowActive;
-  frame->setWindowState(next);
-  frame->show();
 }
 
 }  // namespace
