@@ -84,6 +84,36 @@ function(kelvo_test name)
   endif()
 endfunction()
 
+# kelvo_x_test(<name> SOURCES ... DEPS ...): a Qt test program for what
+# depends on the window system (which window is active, where the keys go,
+# another program's window), which the offscreen platform cannot show: it
+# runs on Qt's X11 platform under an X server of its own with a window
+# manager (tests/xserver/with_x_server.sh starts both, and fails when it
+# cannot), and may start the other program tests/xserver/other_program.
+# Registered with CTest as one test.
+function(kelvo_x_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main kelvo_qt_test_main
+    PkgConfig::XCB)
+  kelvo_test_flags(${name} QT)
+  if(KELVO_PCH)
+    target_precompile_headers(${name} REUSE_FROM kelvo_qt_test_main)
+  endif()
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  target_compile_definitions(${name} PRIVATE
+    KELVO_OTHER_PROGRAM="$<TARGET_FILE:kelvo_other_program>")
+  add_dependencies(${name} kelvo_other_program)
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/xserver/with_x_server.sh $<TARGET_FILE:${name}>)
+  set(env "QT_QPA_PLATFORM=xcb")
+  if(KELVO_SANITIZE)
+    string(APPEND env ";${KELVO_SANITIZER_ENV}")
+  endif()
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
+endfunction()
+
 # kelvo_links_widgets(<target> <var>): sets <var> to whether <target> links Qt
 # Widgets, itself or through Kelvo's libraries.
 function(kelvo_links_widgets target var)

@@ -110,18 +110,26 @@ void RunStatus::EnableForms() {
   if (StatusHooks().enableForms) StatusHooks().enableForms();
 }
 
-void RunStatus::BeginOperation(const std::string& stopCaption) {
+bool RunStatus::BeginOperation(const std::string& stopCaption, const std::string& caption,
+                               const std::function<bool()>& mayBegin) {
   SetButtonCaption(StatusButton::CmdCancelRun, stopCaption);
   for (StatusButton b : {StatusButton::CmdCancelRun, StatusButton::cmdViewResults,
                          StatusButton::cmdSaveAs, StatusButton::cmdPrint, StatusButton::cmdClose})
     SetButtonEnabled(b, false);
+  if (!caption.empty()) SetCaption(caption);
+  SetProgressRange(0, 100);
+  SetProgressValue(0);
+  SetLabel(StatusLabel::lblPct, "");
+  SetLabel(StatusLabel::lblTime, "");
   Show();
   DisableForms();
   ui::DoEvents();
+  if (mayBegin && !mayBegin()) return false;
   CancelRequested = false;
   SetButtonEnabled(StatusButton::CmdCancelRun, true);
   SetFocus(StatusButton::CmdCancelRun);
   ui::DoEvents();
+  return true;
 }
 
 void RunStatus::EndOperation(std::initializer_list<StatusButton> offered,

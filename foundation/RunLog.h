@@ -93,14 +93,19 @@ class RunStatus {
 
   // The one preparation of the window for an operation that reports into it
   // (a run, a validation, a soil build), whose stop button reads
-  // stopCaption. Every button off, the window is shown and the other windows
-  // disabled, and events run once: a press still queued from before the
-  // operation (a Cancel meant for the run before, in a run of several) lands
-  // on a button that is off and stops nothing. Then CancelRequested is
-  // cleared, the stop button is enabled with the focus, and events run again,
-  // so the window offers the stop before the operation goes on. From here to
-  // EndOperation a press of the stop button is this operation's.
-  void BeginOperation(const std::string& stopCaption);
+  // stopCaption. The window shows the operation: its caption (unless empty),
+  // the progress bar at 0 and both progress labels empty. Every button is
+  // off, the window is shown and the other windows disabled, and events run
+  // once: a press still queued from before (a Cancel meant for the run
+  // before, or made while the window still showed it) lands on a button
+  // that is off and stops nothing. When mayBegin is given and then says
+  // no (the program is ending meanwhile), the operation does not begin: the
+  // answer is false and the stop button stays off. Otherwise CancelRequested
+  // is cleared, the stop button is enabled with the focus, and events run
+  // again, so the window offers the stop before the operation goes on. From
+  // here to EndOperation a press of the stop button is this operation's.
+  bool BeginOperation(const std::string& stopCaption, const std::string& caption = "",
+                      const std::function<bool()>& mayBegin = nullptr);
   // The one release of the window once an operation has ended, whichever
   // way: CancelRequested and RunInProgress cleared, the stop button off and
   // of the others those in `offered` enabled, the window shown, every window

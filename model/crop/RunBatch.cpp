@@ -26,7 +26,6 @@ struct ActiveBatch {
   std::vector<double> ids;  // the experiments the checks passed, in batch order
   std::size_t next = 0;     // position in ids of the experiment run now
   bool running = false;     // the checks are done and the runs go on
-  bool stopped = false;     // the program ends: no further check or run starts
   BatchInRun run;
 };
 ActiveBatch* g_batch = nullptr;
@@ -101,7 +100,7 @@ bool BatchIsActive() { return g_batch != nullptr; }
 bool RunsGoOn() { return RunIsActive() || BatchIsActive(); }
 
 void StopBatchAfterThisRun() {
-  if (g_batch) g_batch->stopped = true;
+  if (g_batch) g_batch->run.stopped = true;
 }
 
 bool RefusedWhileRunsGoOn() {
@@ -135,7 +134,7 @@ bool RunExperiments(const std::string& RdbFile, const std::vector<double>& ExpID
   ActiveBatch batch;
   batch.rdbKey = datafiles::CanonicalPath(RdbFile);
   const BatchScope scope(batch);
-  for (std::size_t i = 0; i < ExpIDs.size() && !batch.stopped; ++i) {
+  for (std::size_t i = 0; i < ExpIDs.size() && !batch.run.stopped; ++i) {
     passed[i] = StepPasses(steps.check, i, refused[i]);
     if (passed[i]) batch.ids.push_back(ExpIDs[i]);
   }
@@ -145,7 +144,7 @@ bool RunExperiments(const std::string& RdbFile, const std::vector<double>& ExpID
     LogSkipped(batch.run, title.empty() ? "(untitled)" : title, refused[i]);
     if (steps.skipped) steps.skipped(i, refused[i]);
   };
-  for (std::size_t i = 0; i < ExpIDs.size() && !batch.stopped; ++i) {
+  for (std::size_t i = 0; i < ExpIDs.size() && !batch.run.stopped; ++i) {
     if (!passed[i]) {
       skip(i);
       continue;

@@ -85,8 +85,10 @@ bool RunsGoOn();
 bool RefusedWhileRunsGoOn();
 
 // The end of the program while a batch goes on: the batch starts no further
-// check or run after the one working now, which ends as it would; the
-// experiments left keep their old results. Nothing when no batch goes on.
+// check or run after the one shown when the program was ended, which ends as
+// it would; the experiments left keep their old results. Heard between two
+// runs, before the status window shows the next, it ends the batch after the
+// run before (as a Cancel then stops nothing). Nothing when no batch goes on.
 void StopBatchAfterThisRun();
 
 }  // namespace kelvo::crop

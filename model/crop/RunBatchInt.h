@@ -9,6 +9,7 @@ namespace kelvo::crop {
 // The batch that runs now, as the run of one of its experiments sees it.
 struct BatchInRun {
   bool logStarted = false;  // an earlier run of the batch started the run log
+  bool stopped = false;     // the program ends: no further check or run begins
 };
 
 // The batch whose experiment runs now when RdbFile is its results file and

@@ -362,7 +362,7 @@ bool SetUpRun(RunContext& r) {
   data::ResetSimpleCrop(r.Simple);
   StartComponent(r);
 
-  StatusWindow().SetCaption(" Running " + RunTitle(*r.ExpRow) + "...");
+  StatusWindow().SetCaption(RunningCaption(RunTitle(*r.ExpRow)));
   if (!StatusWindow().ListEvents().empty()) AddEventLine("");
   AddEventLine(CurrentDate.DateText + ": Started component " +
                GetFieldString(r.RotationRs, "Title"));
@@ -551,7 +551,9 @@ std::string RunTimeText(long seconds) {
   return text;
 }
 
-void InitStatusWindow(const std::string& XdbFile, const std::string& RdbFile, double ExpID,
+std::string RunningCaption(const std::string& Title) { return " Running " + Title + "..."; }
+
+bool InitStatusWindow(const std::string& XdbFile, const std::string& RdbFile, double ExpID,
                       const std::string& Title) {
   RunStatus& w = StatusWindow();
   // The run starts its own log: lines of an earlier build, validation or run
@@ -564,16 +566,21 @@ void InitStatusWindow(const std::string& XdbFile, const std::string& RdbFile, do
     batch->logStarted = true;
     w.SetErrorHeading("Experiment: " + Title);
   }
-  // A Cancel pressed before this run began (in a run of several, one meant
-  // for the run before, delivered late) cancels nothing of it.
-  w.BeginOperation("Cancel Run");
+  // The window shows this run before its Cancel is offered: a Cancel pressed
+  // before (in a run of several, one meant for the run before, delivered
+  // late, or pressed while the window still showed that run as ended)
+  // cancels nothing of it. The end of the program heard then, in a run of
+  // several, came while no run of this one was shown: it ends the batch
+  // after the run before, and this one does not begin.
+  if (!w.BeginOperation("Cancel Run", RunningCaption(Title),
+                        [batch] { return !batch || !batch->stopped; }))
+    return false;
   w.SetLabel(StatusLabel::lblXdbFile, XdbFile);
   w.SetLabel(StatusLabel::lblRdbFile, RdbFile);
   w.SetLabel(StatusLabel::lblExpID, IdText(ExpID));
-  w.SetProgressRange(0, 100);
-  w.SetProgressValue(0);
   w.SetLabel(StatusLabel::lblExpTitle, Title);
   w.DisableForms();
+  return true;
 }
 
 void CheckRunFiles(const std::string& WdbFile, const std::string& SdbFile,
@@ -623,7 +630,15 @@ RunOutcome RunExperiment(const db::Recordset& expRow, const std::string& XdbFile
   r->RdbFile = RdbFile;
   r->ExpID = ExpID;
   const std::string title = RunTitle(expRow);
-  InitStatusWindow(XdbFile, RdbFile, ExpID, title);
+  if (!InitStatusWindow(XdbFile, RdbFile, ExpID, title)) {
+    // Nothing of the run was done: the experiment keeps its results, and the
+    // window is released as the window of a batch with no run to show.
+    ui::SetBusyPointer(false);
+    StatusWindow().SetCaption("Run Status");
+    StatusWindow().EndOperation(
+        {StatusButton::cmdPrint, StatusButton::cmdSaveAs, StatusButton::cmdClose});
+    return {};
+  }
   AddEventLine("Experiment: " + title);
   AddEventLine("");
   AddEventLine("Run started: " + NowText());

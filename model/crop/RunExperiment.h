@@ -58,9 +58,16 @@ RunOutcome RunExperiment(const db::Recordset& expRow, const std::string& XdbFile
 bool RunIsActive();
 
 // Prepares the status window for a run: a run starts its own log, unless it
-// is not the first of a run of several experiments (RunExperiments).
-void InitStatusWindow(const std::string& XdbFile, const std::string& RdbFile, double ExpID,
+// is not the first of a run of several experiments (RunExperiments). The
+// window shows the run (RunningCaption, the progress at 0) before its Cancel
+// is offered. False when the run is not to begin: the program ended before
+// the window showed it, during a run of several.
+bool InitStatusWindow(const std::string& XdbFile, const std::string& RdbFile, double ExpID,
                       const std::string& Title);
+
+// The status window's caption while the run of the experiment titled Title
+// goes on: " Running " + Title + "...".
+std::string RunningCaption(const std::string& Title);
 
 // One fatal report per missing file ("Weather database not found: '" ...),
 // all four tested; FatalErrorOccurred is set when one is missing.

@@ -1,5 +1,6 @@
 // Qt dialogs behind the user-interface services.
 #include "platform/qt/QtUi.h"
+#include "platform/qt/WindowSystem.h"
 #include "platform/qt/QtText.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -16,7 +18,11 @@
 #include <QSpacerItem>
 #include <QStyle>
 #include <QTextDocument>
+#include <QTimer>
 #include <QVariant>
+#include <QWindow>
+
+#include <vector>
 
 namespace kelvo::qt {
 
@@ -94,6 +100,83 @@ int CaptionWidthNeeded(const QWidget* window) {
   constexpr int kMargin = 8;  // [px] at either end of the caption
   return QFontMetrics(font).horizontalAdvance(window->windowTitle()) + 4 * bar + 2 * kMargin;
 }
+
+// A box that waits for the user's answer while the user works in another
+// program (a batch's checks found no weather station, say) is shown without
+// the keyboard: it waits behind the other program, which keeps the keys the
+// user types. Meanwhile the program's windows ask for the user's attention
+// (a blinking task-bar entry), until the user comes back or the wait ends.
+// Once the user comes back (to one of the program's windows, or with a click
+// on the box) the box takes the keyboard, to be answered with it. Looked at
+// as the box starts to wait, whenever the event loop hears that the keyboard
+// moved, and every quarter second while the box waits without the keyboard
+// (coming back to a window the box blocks, the event loop may hear nothing).
+class WaitingBox : public QObject {
+ public:
+  explicit WaitingBox(QWidget* box) : box_(box), away_(!WindowWithKeyboardNow()) {
+    if (away_) {
+      box->setAttribute(Qt::WA_ShowWithoutActivating);
+      box->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+      qApp->installEventFilter(this);
+    }
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] { Look(); });
+    connect(&look_, &QTimer::timeout, this, [this] { Look(); });
+    look_.start(0);
+  }
+  ~WaitingBox() override { Unmark(); }
+  WaitingBox(const WaitingBox&) = delete;
+  WaitingBox& operator=(const WaitingBox&) = delete;
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress && away_) {
+      auto* widget = qobject_cast<QWidget*>(watched);
+      if (widget && (widget == box_ || box_->isAncestorOf(widget))) TakeKeyboard();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  void Look() {
+    if (WindowWithKeyboardNow()) {  // the user is in this program
+      look_.stop();
+      Unmark();
+      TakeKeyboard();
+      return;
+    }
+    if (marked_.empty()) {
+      for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible()) continue;
+        AskForAttention(window, true);
+        marked_.emplace_back(window);
+      }
+    }
+    if (away_)
+      look_.start(250);
+    else
+      look_.stop();
+  }
+
+  void Unmark() {
+    for (const QPointer<QWidget>& window : marked_)
+      if (window) AskForAttention(window, false);
+    marked_.clear();
+  }
+
+  // The user came back: from now on the box is a box like any other.
+  void TakeKeyboard() {
+    if (!away_) return;
+    away_ = false;
+    qApp->removeEventFilter(this);
+    if (QWindow* window = box_->windowHandle())
+      window->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+    box_->activateWindow();
+  }
+
+  QWidget* box_;
+  bool away_;  // shown while the user was in another program, not yet back
+  std::vector<QPointer<QWidget>> marked_;  // the windows that ask for attention
+  QTimer look_;
+};
 
 }  // namespace
 
@@ -212,17 +295,20 @@ Answer QtUi::MsgBox(const std::string& text, Buttons buttons, Icon icon,
         new QSpacerItem(std::max(0, width), 0, QSizePolicy::Minimum, QSizePolicy::Minimum);
     grid->addItem(spacer, grid->rowCount(), 0, 1, grid->columnCount());
   }
+  WaitingBox waiting(&box);
   const int pressed = box.exec();
   return AnswerOf(static_cast<QMessageBox::StandardButton>(pressed), buttons);
 }
 
 std::optional<std::string> QtUi::InputBox(const std::string& prompt, const std::string& title,
                                           const std::string& defaultText) {
-  bool ok = false;
-  const QString text = QInputDialog::getText(QApplication::activeWindow(), TitleOr(title),
-                                             Q(prompt), QLineEdit::Normal, Q(defaultText), &ok);
-  if (!ok) return std::nullopt;
-  return text.toStdString();
+  QInputDialog box(QApplication::activeWindow());
+  box.setWindowTitle(TitleOr(title));
+  box.setLabelText(Q(prompt));
+  box.setTextValue(Q(defaultText));
+  WaitingBox waiting(&box);
+  if (box.exec() != QDialog::Accepted) return std::nullopt;
+  return box.textValue().toStdString();
 }
 
 std::optional<std::string> QtUi::FileDialog(const ui::FileDialogOptions& options, bool save) {

@@ -23,6 +23,7 @@ Answer ScriptedUi::MsgBox(const std::string& text, Buttons buttons, Icon icon,
                           const std::string& title, int defaultButton) {
   const Answer enter = ButtonAt(buttons, defaultButton);
   messages.push_back(Message{text, buttons, icon, title, enter});
+  if (onMessage) onMessage(messages.back());
   return Take(answers, enter);
 }
 

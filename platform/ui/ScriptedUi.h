@@ -49,6 +49,9 @@ class ScriptedUi : public UserInterface {
 
   // Called on every DoEvents (a test clicks a button of a running operation).
   std::function<void()> onDoEvents;
+  // Called as each message box shows, before it is answered (a test looks at
+  // the windows behind it).
+  std::function<void(const Message&)> onMessage;
 
   Answer MsgBox(const std::string& text, Buttons buttons, Icon icon,
                 const std::string& title, int defaultButton) override;

@@ -14,32 +14,19 @@
 namespace kelvo::test {
 namespace {
 
-// What the run driver does when it prepares a run.
+// The preparation and release every operation's window goes through, as a
+// run of several experiments makes them: each run keeps the lines of the
+// runs before it and counts its own warnings and errors.
 void PrepareRun(RunStatus& s) {
-  s.SetButtonCaption(StatusButton::CmdCancelRun, "Cancel Run");
-  s.SetButtonEnabled(StatusButton::CmdCancelRun, true);
-  for (StatusButton b : {StatusButton::cmdViewResults, StatusButton::cmdPrint,
-                         StatusButton::cmdSaveAs, StatusButton::cmdClose})
-    s.SetButtonEnabled(b, false);
-  s.Show();
-  s.SetFocus(StatusButton::CmdCancelRun);
-  s.SetLabel(StatusLabel::lblNumWarnings, "0");
-  s.SetLabel(StatusLabel::lblNumErrors, "0");
-  s.DisableForms();
-  s.SetProgressRange(0, 100);
-  s.SetProgressValue(0);
   RunInProgress = true;
+  s.StartLog(/*keepLines=*/true);
+  s.BeginOperation("Cancel Run");
 }
 
-// What it does at the end of a run.
 void FinishRun(RunStatus& s, const std::string& caption) {
   s.SetCaption(caption);
-  s.SetButtonEnabled(StatusButton::CmdCancelRun, false);
-  for (StatusButton b : {StatusButton::cmdViewResults, StatusButton::cmdPrint,
-                         StatusButton::cmdSaveAs, StatusButton::cmdClose})
-    s.SetButtonEnabled(b, true);
-  RunInProgress = false;
-  s.EnableForms();
+  s.EndOperation({StatusButton::cmdViewResults, StatusButton::cmdPrint, StatusButton::cmdSaveAs,
+                  StatusButton::cmdClose});
 }
 
 class StatusTest : public ShellTest {

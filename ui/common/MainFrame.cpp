@@ -32,11 +32,13 @@ std::map<std::string, std::function<QWidget*()>>& UtilityWindows() {
 // Sees every child window of the area (each is a child of its viewport) and
 // has the caption worked out again when one changes in a way that may change
 // the window drawn in front or what the caption says of it. A window that
-// goes is looked at once it has gone.
+// goes is looked at once it has gone. A window that comes is told to `added`
+// before the area shows or activates it.
 class CaptionWatch : public QObject {
  public:
-  CaptionWatch(QObject* parent, QWidget* viewport, std::function<void()> show)
-      : QObject(parent), show_(std::move(show)) {
+  CaptionWatch(QObject* parent, QWidget* viewport, std::function<void()> show,
+               std::function<void()> added)
+      : QObject(parent), viewport_(viewport), show_(std::move(show)), added_(std::move(added)) {
     viewport->installEventFilter(this);
     for (QObject* child : viewport->children()) child->installEventFilter(this);
   }
@@ -45,6 +47,7 @@ class CaptionWatch : public QObject {
     switch (event->type()) {
       case QEvent::ChildAdded:
         static_cast<QChildEvent*>(event)->child()->installEventFilter(this);
+        if (watched == viewport_) added_();
         break;
       case QEvent::ChildRemoved:
         QMetaObject::invokeMethod(this, [this] { show_(); }, Qt::QueuedConnection);
@@ -63,7 +66,9 @@ class CaptionWatch : public QObject {
   }
 
  private:
+  QObject* viewport_;
   std::function<void()> show_;
+  std::function<void()> added_;
 };
 
 }  // namespace
@@ -85,7 +90,11 @@ MainFrame::~MainFrame() {
 void MainFrame::OwnCaption(QMdiArea* area) {
   captionArea_ = area;
   activationLink_ = connect(area, &QMdiArea::subWindowActivated, this, [this] { ShowCaption(); });
-  captionWatch_ = new CaptionWatch(this, area->viewport(), [this] { ShowCaption(); });
+  // A window that comes while the user is in another program (one a run
+  // opens) is kept from changing the other windows' states: the event loop
+  // may not have heard yet that the user left.
+  captionWatch_ = new CaptionWatch(
+      this, area->viewport(), [this] { ShowCaption(); }, [this] { KeepStatesWhileAway(); });
   ShowCaption();
   focusLink_ = connect(qApp, &QGuiApplication::focusWindowChanged, this,
                        [this] { KeepStatesWhileAway(); });

@@ -103,7 +103,10 @@ class MainFrame : public QMainWindow {
   // would activate the frame's window with either change, taking the
   // keyboard from the program the user works in. Each window keeps its
   // state, and the new one comes in front at its own size. Once the program
-  // is active again the area maximises as before.
+  // is active again the area maximises as before. Decided on the window
+  // system's present state whenever the event loop hears that the keyboard
+  // moved and whenever a child window comes (ShowInFront decides it for a
+  // window it brings forward).
   void KeepStatesWhileAway();
   bool away_ = false;
   bool keptDontMaximise_ = false;  // the area's option before the program was left

@@ -16,6 +16,7 @@
 #include "foundation/Paths.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Failure.h"
+#include "platform/qt/WindowSystem.h"
 #include "platform/ui/Ui.h"
 #include "ui/common/MainFrame.h"
 
@@ -152,44 +153,81 @@ QWidget* FrameOf(QWidget* window) {
   return window;
 }
 
-void ShowFrameAs(QWidget* frame, Qt::WindowState state) {
-  if ((frame->windowState() & Qt::WindowActive) && !ProgramIsActive())
-    frame->overrideWindowState(frame->windowState() & ~Qt::WindowActive);
+namespace {
+
+// Sets the frame's state and shows it, as showMaximized, showNormal and
+// showMinimized do. A state that holds Qt::WindowActive activates the window
+// (a child frame: the window its area lives in); the frame keeps it only
+// while the program is the active application.
+void SetFrameState(QWidget* frame, Qt::WindowStates state, bool programActive) {
+  if (!programActive) state &= ~Qt::WindowActive;
+  frame->setWindowState(state);
+  frame->show();
+}
+
+// ShowFrameAs, with whether the program is the active application.
+void ShowFrameAs(QWidget* frame, Qt::WindowState state, bool programActive) {
+  constexpr Qt::WindowStates kSizes =
+      Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
   switch (state) {
     case Qt::WindowMaximized:
       // Through the normal state: Qt's step from minimised straight to
       // maximised leaves the frame normal when the menu bar grows to hold
       // the maximised window's buttons (a menu font shorter than those
       // buttons), since the child area shrinks under it.
-      if (frame->isMinimized()) frame->showNormal();
-      frame->showMaximized();
+      if (frame->isMinimized())
+        SetFrameState(frame, frame->windowState() & ~kSizes, programActive);
+      SetFrameState(frame,
+                    (frame->windowState() & ~(Qt::WindowMinimized | Qt::WindowFullScreen)) |
+                        Qt::WindowMaximized,
+                    programActive);
       break;
-    case Qt::WindowMinimized: frame->showMinimized(); break;
-    default: frame->showNormal(); break;
+    case Qt::WindowMinimized:
+      if (frame->isMinimized() && frame->isVisible()) return;
+      SetFrameState(frame, (frame->windowState() & ~Qt::WindowActive) | Qt::WindowMinimized,
+                    programActive);
+      break;
+    default:
+      SetFrameState(frame, frame->windowState() & ~kSizes, programActive);
+      break;
   }
+}
+
+}  // namespace
+
+void ShowFrameAs(QWidget* frame, Qt::WindowState state) {
+  ShowFrameAs(frame, state, ProgramIsActive());
 }
 
 void ShowInFront(QWidget* window) {
   QWidget* frame = FrameOf(window);
+  const bool active = ProgramIsActive();
   // A maximised or normal window keeps its size; a minimised one comes back
   // as it was before it was minimised.
   const Qt::WindowStates state = frame->windowState();
   if (state & Qt::WindowMinimized) {
     if ((state & Qt::WindowMaximized) || frame->property(kMaximisedBeforeMinimised).toBool())
-      ShowFrameAs(frame, Qt::WindowMaximized);
+      ShowFrameAs(frame, Qt::WindowMaximized, active);
     else
-      ShowFrameAs(frame, Qt::WindowNoState);
+      ShowFrameAs(frame, Qt::WindowNoState, active);
   } else {
     frame->show();
   }
-  if (!frame->isWindow() || ProgramIsActive()) frame->raise();
-  if (auto* sub = qobject_cast<QMdiSubWindow*>(frame); sub && sub->mdiArea())
-    sub->mdiArea()->setActiveSubWindow(sub);
+  if (!frame->isWindow() || active) frame->raise();
+  auto* sub = qobject_cast<QMdiSubWindow*>(frame);
+  QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+  if (!area) return;
+  // Made current while the user is in another program, the frame is not
+  // maximised in place of a maximised current one, which keeps its state:
+  // either change would activate the program's window.
+  if (active)
+    area->setActiveSubWindow(sub);
+  else
+    KeepingWindowStates(area, [area, sub] { area->setActiveSubWindow(sub); });
 }
 
 bool ProgramIsActive() {
-  if (QGuiApplication::applicationState() != Qt::ApplicationActive) return false;
-  QWidget* active = QApplication::activeWindow();
+  QWidget* active = qt::WindowWithKeyboardNow();
   if (!active) return false;
   const MainFrame* main = MainWindow();
   if (!main) return true;

@@ -3,6 +3,7 @@
 // running a command, and showing again what a window lists.
 #pragma once
 
+#include <QMdiArea>
 #include <QString>
 #include <QWidget>
 
@@ -49,26 +50,41 @@ QWidget* FrameOf(QWidget* window);
 // for ShowInFront (the child area forgets it).
 void TrackStateBeforeMinimised(QWidget* frame);
 
-// Puts a window's frame into the state (maximised, normal or minimised).
-// Qt activates the window a child frame lives in when the state of the
-// area's active frame changes (and a window that stands alone when its own
-// state does): while the program is not the active application the state
-// changes without that, and the keyboard stays with the program the user
-// works in.
+// Runs `change` (which may activate a child window) without the area's habit
+// of maximising the window it activates when the active one is maximised and
+// restoring that one: the user's maximised window stays maximised.
+template <class Change>
+void KeepingWindowStates(QMdiArea* area, Change change) {
+  const bool kept = area->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+  area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
+  change();
+  area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, kept);
+}
+
+// Puts a window's frame into the state (maximised, normal or minimised) and
+// shows it, as showMaximized, showNormal and showMinimized do, except that
+// while the program is not the active application the frame's state is set
+// without Qt::WindowActive: Qt activates the window a child frame lives in
+// when the area's active frame is given a state that holds it (and a window
+// that stands alone when its own state does), which would take the keyboard
+// from the program the user works in.
 void ShowFrameAs(QWidget* frame, Qt::WindowState state);
 
 // Shows the window's frame in front and active. A maximised or normal frame
 // keeps its size; a minimised one is restored to its state before. A child
-// window comes forward inside its area; a window that stands alone is raised
-// over the program's other windows only while the program is the active
-// application.
+// window comes forward inside its area (while the program is not the active
+// application, at its own size, the area's other windows keeping theirs); a
+// window that stands alone is raised over the program's other windows only
+// while the program is the active application.
 void ShowInFront(QWidget* window);
 
-// True while this program is the active application: the active window is
-// the main window or a dialog of it (without a main window, any window of
-// the program). Another program the user works in, or a window that is not
-// the program's (one without the main window among its parents), makes it
-// false.
+// True while this program is the active application: the window that holds
+// the keyboard at this moment, as the window system has it (not as the event
+// loop last heard of it, which is stale while an operation keeps the loop
+// busy), is the main window or a dialog of it (without a main window, any
+// window of the program). Another program the user works in, or a window
+// that is not the program's (one without the main window among its
+// parents), makes it false.
 bool ProgramIsActive();
 
 // The one way a window shown by the program takes the keyboard: the window

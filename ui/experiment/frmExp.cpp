@@ -1223,14 +1223,15 @@ void frmExp::ValidateExp(int level, std::string& wdbFile, std::string& sdbFile,
   std::string shownAfter;  // what the box says after the reason
   refusal_.clear();
   // The message is shown once, here, and kept as the reason of the refusal
-  // for a run of several experiments to log.
+  // for a run of several experiments to log. The window has its caption
+  // back behind it: the search it names is over.
   auto messageExit = [&] {
     ui::SetBusyPointer(false);
+    SetCaption(savedCaption);
     if (!message.empty()) {
       refusal_ = message;
       ui::MsgBox(message + shownAfter, ui::Buttons::OK, icon);
     }
-    SetCaption(savedCaption);
   };
   if (!HasRow(Dc_Exp)) {
     fail(BasePage, nullptr, "The experiment has no base record.");
@@ -1269,10 +1270,7 @@ void frmExp::ValidateExp(int level, std::string& wdbFile, std::string& sdbFile,
     // The validation starts its own log, whatever an earlier run, build or
     // validation left in the window: its lines and counts are its own.
     status.StartLog();
-    status.BeginOperation("Stop Validation");
-    status.SetCaption("Validating Rotation Components");
-    status.SetProgressRange(0, 100);
-    status.SetProgressValue(0);
+    status.BeginOperation("Stop Validation", "Validating Rotation Components");
     status.SetLabel(StatusLabel::lblPct, "0%");
     status.SetLabel(StatusLabel::lblTime, "0 of ");
     const bool completed = RunComponentChecks(cdbFile, message);

@@ -130,17 +130,6 @@ QMdiSubWindow* SubWindowOf(QWidget* window) {
   return sub && sub->mdiArea() ? sub : nullptr;
 }
 
-// Runs `change` (which may activate a child window) without the area's habit
-// of maximising the window it activates when the active one is maximised and
-// restoring that one: the user's maximised window stays maximised.
-template <class Change>
-void KeepingWindowStates(QMdiArea* area, Change change) {
-  const bool kept = area->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
-  area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
-  change();
-  area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, kept);
-}
-
 void SetFormsEnabled(bool enabled) {
   QWidget* own = g_form ? FrameOf(g_form) : nullptr;
   for (QWidget* w : OtherWindows())
@@ -313,6 +302,10 @@ void FrmStatus::Refresh(StatusChange what) {
       StatusBar->setValue(status_.ProgressValue());
       break;
     case StatusChange::Focus:
+      // The keyboard focus only while the user is in this program: given
+      // while the user works in another one, it would be where the keys go
+      // once the window system hands the keyboard back.
+      if (!ProgramIsActive()) break;
       // The focus activates this window's frame; the others keep their state.
       if (QMdiSubWindow* sub = SubWindowOf(this))
         KeepingWindowStates(sub->mdiArea(), [this] { ButtonOf(status_.Focus())->setFocus(); });

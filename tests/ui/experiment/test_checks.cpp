@@ -173,12 +173,14 @@ TEST_F(ExpChecksTest, StopDuringTheChecksEndsAfterTheComponentUnderExamination) 
 
 // "Stop Validation" is offered with the focus as soon as the status window
 // comes up for the validation, also in a window an earlier validation left
-// with its stop button off: Space, pressed at the first moment the button
-// is on, stops the validation before its first component.
+// with its stop button off: Space, pressed in Kelvo at the first moment the
+// button is on, stops the validation before its first component.
 TEST_F(ExpChecksTest, StopValidationIsOfferedWithTheFocusAsTheWindowComesUp) {
   ASSERT_TRUE(Open());
   for (const char* window : {"just opened", "left by an ended validation"}) {
     SCOPED_TRACE(window);
+    w->activateWindow();  // the user works in the editor
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
     bool offered = false, focused = false;
     ui.onDoEvents = [&] {
       FrmStatus* form = StatusForm();

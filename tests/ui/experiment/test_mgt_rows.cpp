@@ -15,6 +15,7 @@
 #include "support/GridDriver.h"
 #include "support/ShellFixture.h"
 #include "support/UiActions.h"
+#include "ui/common/WindowUtil.h"
 #include "ui/experiment/frmExp.h"
 #include "ui/status/FrmStatus.h"
 #include "ui/wiring/InstallWindows.h"
@@ -222,19 +223,26 @@ TEST_F(MgtRowsTest, ValidateNamesWhatTheRunSkipsOrCannotApply) {
 }
 
 // A value of the editor that the file refuses stops Run..., and the box
-// says that the run did not start, and why.
+// says that the run did not start, and why. Behind the box the maximised
+// editor reads its own caption again, not that of the search the checks
+// made last.
 TEST_F(MgtRowsTest, ARefusedValueSaysTheRunDidNotStart) {
   crop::test::RunFiles f("refusedtitle");
   AddIrrigatedMaize(f);
   editor = OpenExpEditor(f.Xdb, f.ExpID, "Rotation test");
   ASSERT_TRUE(editor);
+  FrameOf(editor)->showMaximized();
   QLineEdit* title = editor->Text1[TitleBox];
   title->setFocus();
   QTest::keyClick(title, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClicks(title, QString(300, 'x'));
   f.Ui.messages.clear();
+  QString behindTheBox;
+  f.Ui.onMessage = [&](const ui::ScriptedUi::Message&) { behindTheBox = main->windowTitle(); };
   QTest::mouseClick(editor->cmdRun, Qt::LeftButton);
+  f.Ui.onMessage = nullptr;
   Flush();
+  EXPECT_EQ(behindTheBox.toStdString(), "Kelvo - [Experiment: Rotation test]");
   ASSERT_EQ(f.Ui.messages.size(), 1u);
   EXPECT_EQ(f.Ui.messages[0].text,
             "Title: the text of 300 characters is longer than the field's size of 255.\n\n"

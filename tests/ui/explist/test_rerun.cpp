@@ -16,8 +16,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "RerunFixture.h"
 #include "support/GridDriver.h"
 #include "harness/crop/RunFixture.h"
+#include "model/crop/RunBatch.h"
 #include "model/crop/RunExperiment.h"
 #include "model/crop/RunValues.h"
 #include "platform/db/FileReplace.h"
@@ -50,98 +52,6 @@ std::vector<std::string> OpenFilesIn(const std::string& folder) {
   std::sort(open.begin(), open.end());
   return open;
 }
-
-// The fixture's maize component in the experiment id, named title; the
-// component's id is 1000 more than the experiment's offset from the fixture's.
-void AddMaize(crop::test::RunFiles& f, double id, const char* title) {
-  f.Exec(f.Xdb, "UPDATE [Experiments] SET [Title] = ? WHERE [ExpID] = ?",
-         {db::Value(title), db::Value(id)});
-  f.AddMaize(id, id - f.ExpID + 1000.0);
-}
-
-class RerunTest : public ShellTest {
- protected:
-  // The main window with the run status, results and editor windows
-  // connected as the program connects them, over the program folder's
-  // dictionary and settings files.
-  void OpenMainWithRunWindows() {
-    for (const char* name : {"Kelvo.Ddb", "Kelvo.Udb"})
-      std::filesystem::copy_file(std::string(KELVO_SCHEMA_DIR) + "/" + name, prog + "/" + name);
-    InstallRunStatusWindow();
-    Main();
-    InstallResultsWindow();
-    InstallExperimentEditor();
-  }
-  void EndRunWindows() {
-    crop::SetUnloadResultsWindowHandler(nullptr);
-    StatusHooks().openResults = nullptr;
-    ExpListHooks() = {};
-  }
-
-  // Three maize experiments "First", "Second" and "Third" of the fixture's
-  // files over 2001, output every 7 days; their ids.
-  static std::vector<double> ThreeExperiments(crop::test::RunFiles& f) {
-    f.AddWeather(2001, 2001);
-    f.AddExperiment(2001, 1, 1, 7);
-    const std::vector<double> ids = {f.ExpID, f.ExpID + 1, f.ExpID + 2};
-    const char* titles[] = {"First", "Second", "Third"};
-    for (int k = 0; k < 3; ++k) {
-      if (k > 0)
-        f.Exec(f.Xdb,
-               "INSERT INTO [Experiments] ([ExpID], [Title], [NYrs], [SYear], [SDOY], [Frop],"
-               " [SoilID], [StationID], [ISwWat], [ISwNit], [ISwPho]) SELECT ?, ?, [NYrs], [SYear],"
-               " [SDOY], [Frop], [SoilID], [StationID], [ISwWat], [ISwNit], [ISwPho]"
-               " FROM [Experiments] WHERE [ExpID] = ?",
-               {db::Value(ids[k]), db::Value(titles[k]), db::Value(ids[0])});
-      AddMaize(f, ids[k], titles[k]);
-    }
-    return ids;
-  }
-  static void RunOne(crop::test::RunFiles& f, double id) {
-    db::Connection conn(f.Xdb);
-    db::Recordset row(conn, "SELECT * FROM [Experiments] WHERE [ExpID] = ?", {db::Value(id)});
-    crop::RunExperiment(row, f.Xdb, f.Wdb, f.Sdb, f.Cdb, f.Rdb, id);
-  }
-  static long Days(crop::test::RunFiles& f, double id) {
-    return f.Count("SELECT COUNT(*) FROM [Results] WHERE [ExpID] = " + IdText(id));
-  }
-  static std::string IdText(double id) { return std::to_string(static_cast<long long>(id)); }
-  static std::string LayerRows(crop::test::RunFiles& f, double id) {
-    std::string text;
-    db::Connection conn(f.Rdb, db::Connection::Mode::ReadOnly);
-    db::Recordset rs(conn, "SELECT * FROM [Results_Layer] WHERE [ExpID] = ? ORDER BY [dbnum]",
-                     {db::Value(id)});
-    for (; !rs.Eof(); rs.MoveNext())
-      for (int c = 1; c < rs.FieldCount(); ++c) text += rs.GetValue(c).ToText() + "|";
-    return text;
-  }
-  static std::vector<std::string> Lines(QListWidget* list) {
-    std::vector<std::string> lines;
-    for (int i = 0; i < list->count(); ++i) lines.push_back(list->item(i)->text().toStdString());
-    return lines;
-  }
-  static void Select(frmListExp* list, int row) {
-    QListWidget* rows = list->ListExp;
-    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
-                      rows->visualItemRect(rows->item(row)).center());
-  }
-  // The file's list window with its three rows selected by the mouse.
-  frmListExp* ListWithAllSelected(crop::test::RunFiles& f) {
-    bool ok = false;
-    WindowCaller caller(main.get());
-    OpenDataFile(&caller, f.Xdb, ok);
-    EXPECT_TRUE(ok);
-    frmListExp* list = nullptr;
-    for (frmListExp* w : frmListExp::OpenWindows())
-      if (w->lblXdbFile() == f.Xdb) list = w;
-    if (!list || list->ListExp->count() != 3) return nullptr;
-    QListWidget* rows = list->ListExp;
-    Select(list, 0);
-    QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::ShiftModifier,
-                      rows->visualItemRect(rows->item(2)).center());
-    return rows->selectedItems().size() == 3 ? list : nullptr;
-  }
-};
 
 TEST_F(RerunTest, ARerunClosesTheExperimentsOpenResultsWindow) {
   OpenMainWithRunWindows();
@@ -445,6 +355,134 @@ TEST_F(RerunTest, ACancelEndsTheRunShownWhenItWasPressedAndNoOther) {
   crop::ResultsCommitSeconds = savedSeconds;
   EndRunWindows();
 }
+
+// A Cancel pressed while the status window shows no run going on stops
+// nothing: pressed as a run's last day is written, and whenever the window
+// shows the run before as ended (or the checks as done) while the next run
+// has not begun. Each press, with the mouse or with Space, is handled when
+// the program next lets events run, as a real press is. The window offers
+// its Cancel only while it shows a run, and from its first day a run reads
+// nothing of the run before in the time label. Every run completes whole.
+TEST_F(RerunTest, ACancelPressedWhileNoRunIsShownStopsNothing) {
+  OpenMainWithRunWindows();
+  InstallExperimentList();
+  main->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+  for (const bool space : {false, true}) {
+    SCOPED_TRACE(space ? "Space" : "mouse");
+    crop::test::RunFiles f(space ? "nocancelspace" : "nocancelclick");
+    const std::vector<double> ids = ThreeExperiments(f);
+    for (double id : ids) RunOne(f, id);
+    const long seasonal = f.Count("SELECT COUNT(*) FROM [Results_Seasonal]");
+    ASSERT_GT(seasonal, 0);
+    f.Exec(f.Xdb, "UPDATE [Experiments] SET [Frop] = 5");  // 73 daily rows instead of 53
+    frmListExp* list = ListWithAllSelected(f);
+    ASSERT_NE(list, nullptr);
+
+    int presses = 0;
+    bool pressNext = false;  // the user presses before the program next lets events run
+    f.Ui.onDoEvents = [&] {
+      FrmStatus* status = StatusForm();
+      if (pressNext && status) {
+        if (space)
+          QTest::keyClick(status->CmdCancelRun, Qt::Key_Space);
+        else
+          QTest::mouseClick(status->CmdCancelRun, Qt::LeftButton);
+        ++presses;
+      }
+      pressNext = false;
+      QCoreApplication::processEvents();
+      if (!status || !crop::RunsGoOn()) return;
+      // What the window shows now, until the program next lets events run.
+      const RunStatus& w = StatusWindow();
+      const bool runShown = w.Caption().rfind(" Running ", 0) == 0;
+      EXPECT_TRUE(runShown || !w.GetButton(StatusButton::CmdCancelRun).Enabled)
+          << "Cancel offered under \"" << w.Caption() << "\"";
+      pressNext = !runShown;
+    };
+    crop::SetDayObserver([&](const crop::RunContext& r) {
+      if (r.cDay == 1) {
+        EXPECT_EQ(StatusWindow().Label(StatusLabel::lblTime), "")
+            << "the first day of " << IdText(r.ExpID);
+      }
+      if (CurrentDate.DateValue + 1 >= r.EndDate.DateValue) pressNext = true;
+    });
+    f.Ui.answers = {ui::Answer::Yes};
+    QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+    crop::SetDayObserver(nullptr);
+    f.Ui.onDoEvents = nullptr;
+    Flush();
+
+    EXPECT_GE(presses, 2);
+    for (double id : ids) EXPECT_EQ(Days(f, id), 73) << IdText(id);
+    EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results_Seasonal]"), seasonal);
+    const std::vector<std::string>& events = StatusWindow().ListEvents();
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const std::string& e) { return e.rfind("Run completed: ", 0) == 0; }),
+              3);
+    CloseStatusWindow();
+    main->mdiArea()->closeAllSubWindows();
+    Flush();
+  }
+  EndRunWindows();
+}
+
+// File > Exit (F12) during a batch ends it after the run shown when it was
+// pressed: that run completes whole, and the experiments after it keep their
+// old results. Pressed as the first run's last day is written, the key is
+// handled only once that run has ended: the second run, not yet shown, does
+// not begin.
+struct ExitCase {
+  const char* name;
+  int pressDay;  // day of the first run on which F12 is pressed; 0: its last
+};
+void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
+
+class ExitDuringABatch : public RerunTest, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(ExitDuringABatch, EndsItAfterTheRunShown) {
+  OpenMainWithRunWindows();
+  InstallExperimentList();
+  main->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+  crop::test::RunFiles f("exitbatch");
+  const std::vector<double> ids = ThreeExperiments(f);
+  for (double id : ids) RunOne(f, id);
+  f.Exec(f.Xdb, "UPDATE [Experiments] SET [Frop] = 5");  // 73 daily rows instead of 53
+  frmListExp* list = ListWithAllSelected(f);
+  ASSERT_NE(list, nullptr);
+
+  bool pressNext = false, pressed = false;
+  f.Ui.onDoEvents = [&] {
+    if (pressNext) QTest::keyClick(main.get(), Qt::Key_F12);
+    pressed = pressed || pressNext;
+    pressNext = false;
+    QCoreApplication::processEvents();
+  };
+  crop::SetDayObserver([&](const crop::RunContext& r) {
+    const int day = GetParam().pressDay;
+    if (r.ExpID == ids[0] &&
+        (day > 0 ? r.cDay == day : CurrentDate.DateValue + 1 >= r.EndDate.DateValue))
+      pressNext = true;
+  });
+  f.Ui.answers = {ui::Answer::Yes};
+  QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+  crop::SetDayObserver(nullptr);
+  f.Ui.onDoEvents = nullptr;
+  Flush();
+
+  ASSERT_TRUE(pressed);
+  EXPECT_FALSE(main->isVisible());
+  EXPECT_EQ(Days(f, ids[0]), 73);
+  EXPECT_EQ(Days(f, ids[1]), 53);
+  EXPECT_EQ(Days(f, ids[2]), 53);
+  EndRunWindows();
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, ExitDuringABatch,
+                         ::testing::Values(ExitCase{"DuringTheFirstRun", 50},
+                                           ExitCase{"AsItsLastDayIsWritten", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // While a batch runs the user works in another program: the window the user
 // activated there keeps the keyboard to the batch's end, and what is typed

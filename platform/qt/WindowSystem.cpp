@@ -1,0 +1,114 @@
+// The keyboard's window and the attention mark, asked of the window system.
+#include "platform/qt/WindowSystem.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+
+#if QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#endif
+
+namespace kelvo::qt {
+
+namespace {
+
+#if QT_CONFIG(xcb)
+struct FreeReply {
+  void operator()(void* reply) const { std::free(reply); }
+};
+template <class Reply>
+using ReplyPtr = std::unique_ptr<Reply, FreeReply>;
+
+// The top-level widget of this program whose X window is `window` or holds
+// it; nullptr when the window is another program's (or the window
+// manager's).
+QWidget* TopLevelOfXWindow(xcb_connection_t* c, xcb_window_t window) {
+  const QWidgetList tops = QApplication::topLevelWidgets();
+  // A window manager puts a program's window into a frame of its own: the
+  // walk up ends at the root or, at the latest, a few frames up.
+  for (int depth = 0; depth < 16 && window != XCB_NONE; ++depth) {
+    for (QWidget* top : tops)
+      if (top->testAttribute(Qt::WA_WState_Created) && top->internalWinId() == window) return top;
+    const ReplyPtr<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+    if (!tree || tree->parent == tree->root) return nullptr;
+    window = tree->parent;
+  }
+  return nullptr;
+}
+
+// The connection to the X server; nullptr on another window system.
+xcb_connection_t* XConnection() {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+  const ReplyPtr<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
+      c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
+  return atom ? atom->atom : XCB_NONE;
+}
+
+// The X server's answer: true with `holder` set when it answered.
+bool AskXServer(QWidget*& holder) {
+  xcb_connection_t* c = XConnection();
+  if (!c) return false;
+  const ReplyPtr<xcb_get_input_focus_reply_t> focus(
+      xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  if (!focus) return false;  // the connection failed: Qt's last-known state
+  // None, or PointerRoot (keys go to whatever window is under the pointer):
+  // no window was given the keyboard.
+  if (focus->focus == XCB_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT) {
+    holder = nullptr;
+    return true;
+  }
+  holder = TopLevelOfXWindow(c, focus->focus);
+  return true;
+}
+#endif
+
+}  // namespace
+
+void AskForAttention(QWidget* window, bool on) {
+  if (!window->isVisible() || !window->windowHandle()) return;
+#if QT_CONFIG(xcb)
+  if (xcb_connection_t* c = XConnection()) {
+    // A request to the window manager, which keeps the window's state
+    // (EWMH): add or remove the one entry, from a normal program.
+    xcb_client_message_event_t e{};
+    e.response_type = XCB_CLIENT_MESSAGE;
+    e.format = 32;
+    e.window = static_cast<xcb_window_t>(window->winId());
+    e.type = Atom(c, "_NET_WM_STATE");
+    e.data.data32[0] = on ? 1 : 0;  // _NET_WM_STATE_ADD, _NET_WM_STATE_REMOVE
+    e.data.data32[1] = Atom(c, "_NET_WM_STATE_DEMANDS_ATTENTION");
+    e.data.data32[3] = 1;
+    const ReplyPtr<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(c, xcb_query_tree(c, e.window), nullptr));
+    if (!tree) return;  // the window is gone
+    xcb_send_event(c, 0, tree->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&e));
+    xcb_flush(c);
+    return;
+  }
+#endif
+  if (on) window->windowHandle()->alert(0);
+}
+
+QWidget* WindowWithKeyboardNow() {
+#if QT_CONFIG(xcb)
+  QWidget* holder = nullptr;
+  if (AskXServer(holder)) return holder;
+#endif
+  if (QGuiApplication::applicationState() != Qt::ApplicationActive) return nullptr;
+  return QApplication::activeWindow();
+}
+
+}  // namespace kelvo::qt

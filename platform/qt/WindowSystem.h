@@ -1,0 +1,30 @@
+// What the windows ask of the window system itself, not of what the event
+// loop last heard from it: which of this program's windows holds the
+// keyboard at this moment, and the mark by which a window asks for the
+// user's attention. Qt's own answer to the first (QApplication::activeWindow
+// and the application state) stays as it was while the program keeps the
+// event loop busy (a run, the checks of a batch): the user may have gone to
+// another program meanwhile. The windows ask here before they activate a
+// window or give it the keyboard focus.
+#pragma once
+
+class QWidget;
+
+namespace kelvo::qt {
+
+// The top-level window of this program that holds the keyboard now; nullptr
+// while another program holds it, or no window does. On X11 the X server is
+// asked for its input focus (one round trip), whatever the event loop has
+// seen of it. Other window systems let a program ask no such thing: there
+// it is Qt's last-known active window (the offscreen platform activates at
+// once, so its answer is never stale).
+QWidget* WindowWithKeyboardNow();
+
+// Marks a shown top-level window as asking for the user's attention (a
+// blinking task-bar entry), or takes the mark away. On X11 it is the window
+// manager's _NET_WM_STATE_DEMANDS_ATTENTION, which the window manager also
+// takes away once the window is activated; elsewhere Qt's alert, which lasts
+// until the window is activated (and cannot be taken away before).
+void AskForAttention(QWidget* window, bool on);
+
+}  // namespace kelvo::qt

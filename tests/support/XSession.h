@@ -1,0 +1,190 @@
+// What a test under an X server with a window manager
+// (tests/xserver/with_x_server.sh) does and sees outside the program it
+// tests, through a connection of its own: which window the window manager
+// shows active and which holds the keyboard, a window activated as a click
+// on it activates it, keys typed and clicks made as the keyboard and the
+// mouse make them (xdotool),
+// whether a window asks for the user's attention, and another program with
+// a window of its own (tests/xserver/other_program) that logs the keys it
+// gets. None of it lets the tested program's events run: a test may call it
+// while the program is busy, as a user acts while a run keeps it busy.
+#pragma once
+
+#include <QProcess>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace kelvo::test {
+
+class XSession {
+ public:
+  // The longest a test waits for the window manager or another program to
+  // act: long enough for a loaded machine, and only spent when something is
+  // wrong.
+  static constexpr std::chrono::seconds kPatience{30};
+
+  XSession() : c_(xcb_connect(nullptr, nullptr)) {
+    if (xcb_connection_has_error(c_)) return;
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+  }
+  ~XSession() { xcb_disconnect(c_); }
+  XSession(const XSession&) = delete;
+  XSession& operator=(const XSession&) = delete;
+
+  // False without an X server to talk to (the test then fails and says so).
+  bool Connected() const { return root_ != XCB_NONE; }
+
+  // The window the window manager shows active (its _NET_ACTIVE_WINDOW).
+  xcb_window_t ActiveWindow() {
+    Reply<xcb_get_property_reply_t> p(xcb_get_property_reply(
+        c_, xcb_get_property(c_, 0, root_, Atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1),
+        nullptr));
+    if (!p || xcb_get_property_value_length(p.get()) < 4) return XCB_NONE;
+    return *static_cast<xcb_window_t*>(xcb_get_property_value(p.get()));
+  }
+
+  // The window the X server sends the keys to.
+  xcb_window_t InputFocus() {
+    Reply<xcb_get_input_focus_reply_t> f(
+        xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+    return f ? f->focus : XCB_NONE;
+  }
+
+  // True once the window is the active one with the keyboard.
+  bool HasKeyboard(xcb_window_t window) {
+    return ActiveWindow() == window && InputFocus() == window;
+  }
+
+  // The window manager activates the window, as a click on it does, and the
+  // test waits until it is active with the keyboard. False when it did not
+  // become so within kPatience.
+  bool Activate(xcb_window_t window) {
+    xcb_client_message_event_t e{};
+    e.response_type = XCB_CLIENT_MESSAGE;
+    e.format = 32;
+    e.window = window;
+    e.type = Atom("_NET_ACTIVE_WINDOW");
+    e.data.data32[0] = 2;  // asked for by the user (a pager, a task bar)
+    e.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c_, 0, root_,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&e));
+    xcb_flush(c_);
+    return WaitUntil([&] { return HasKeyboard(window); });
+  }
+
+  // Whether the window asks for the user's attention (the window manager's
+  // _NET_WM_STATE_DEMANDS_ATTENTION, which Qt's alert sets).
+  bool DemandsAttention(xcb_window_t window) {
+    const xcb_atom_t wanted = Atom("_NET_WM_STATE_DEMANDS_ATTENTION");
+    Reply<xcb_get_property_reply_t> p(xcb_get_property_reply(
+        c_, xcb_get_property(c_, 0, window, Atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64),
+        nullptr));
+    if (!p) return false;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(p.get()));
+    const int n = xcb_get_property_value_length(p.get()) / 4;
+    for (int i = 0; i < n; ++i)
+      if (atoms[i] == wanted) return true;
+    return false;
+  }
+
+  // Types the keys (xdotool's names, e.g. "space") as the keyboard types
+  // them: the X server sends them to the window that holds the keyboard.
+  static void Type(const QStringList& keys) {
+    Xdotool(QStringList{"key", "--delay", "20"} + keys);
+  }
+
+  // Clicks the left mouse button at (x, y) inside the window, as the mouse
+  // does: the X server sends the click to whatever window shows there.
+  static void Click(xcb_window_t window, int x, int y) {
+    Xdotool({"mousemove", "--window", QString::number(window), QString::number(x),
+             QString::number(y), "click", "1"});
+  }
+
+  // Waits, without letting the tested program's events run, until `done`
+  // holds; false when it did not within kPatience.
+  template <class Done>
+  static bool WaitUntil(Done done) {
+    const auto until = std::chrono::steady_clock::now() + kPatience;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+  }
+
+ private:
+  static void Xdotool(const QStringList& arguments) {
+    QProcess xdotool;
+    xdotool.start("xdotool", arguments);
+    const bool ended = xdotool.waitForFinished(int(kPatience.count()) * 1000);
+    EXPECT_TRUE(ended && xdotool.exitCode() == 0)
+        << "xdotool " << arguments.join(' ').toStdString() << " failed: "
+        << xdotool.readAllStandardError().toStdString();
+  }
+
+  struct Free {
+    void operator()(void* p) const { std::free(p); }
+  };
+  template <class T>
+  using Reply = std::unique_ptr<T, Free>;
+
+  xcb_atom_t Atom(const char* name) {
+    Reply<xcb_intern_atom_reply_t> a(xcb_intern_atom_reply(
+        c_, xcb_intern_atom(c_, 0, static_cast<uint16_t>(std::string(name).size()), name),
+        nullptr));
+    return a ? a->atom : XCB_NONE;
+  }
+
+  xcb_connection_t* c_;
+  xcb_window_t root_ = XCB_NONE;
+};
+
+// Another program with a window of its own, captioned `caption`, whose text
+// box logs each key it gets. It ends with the object.
+class OtherProgram {
+ public:
+  OtherProgram(const std::string& caption, const std::string& keyLog) : log_(keyLog) {
+    program_.start(KELVO_OTHER_PROGRAM, {QString::fromStdString(caption), QString::fromStdString(keyLog)});
+    // It prints its window's id once the window is on the screen.
+    const auto until = std::chrono::steady_clock::now() + XSession::kPatience;
+    while (!program_.canReadLine() && std::chrono::steady_clock::now() < until &&
+           program_.state() != QProcess::NotRunning)
+      program_.waitForReadyRead(100);
+    if (program_.canReadLine()) window_ = static_cast<xcb_window_t>(program_.readLine().trimmed().toULong());
+  }
+  ~OtherProgram() {
+    program_.kill();
+    program_.waitForFinished(int(XSession::kPatience.count()) * 1000);
+  }
+  OtherProgram(const OtherProgram&) = delete;
+  OtherProgram& operator=(const OtherProgram&) = delete;
+
+  // Its window; XCB_NONE when it did not start (the reason on its stderr).
+  xcb_window_t Window() const { return window_; }
+  std::string Errors() { return program_.readAllStandardError().toStdString(); }
+
+  // How many keys its box has got so far.
+  int KeysReceived() const {
+    std::ifstream in(log_);
+    int n = 0;
+    for (std::string line; std::getline(in, line);) ++n;
+    return n;
+  }
+
+ private:
+  std::string log_;
+  QProcess program_;
+  xcb_window_t window_ = XCB_NONE;
+};
+
+}  // namespace kelvo::test

@@ -1,0 +1,117 @@
+// The main window with the run status, results, editor and experiment list
+// windows connected as the program connects them, and experiment files whose
+// experiments run: the fixture of the tests that run experiments from the
+// experiment list, offscreen and under an X server.
+#pragma once
+
+#include <QListWidget>
+#include <QTest>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "harness/crop/RunFixture.h"
+#include "model/crop/RunExperiment.h"
+#include "platform/db/Connection.h"
+#include "support/ShellFixture.h"
+#include "ui/common/MainFrame.h"
+#include "ui/shell/frmListExp.h"
+#include "ui/status/FrmStatus.h"
+#include "ui/wiring/InstallWindows.h"
+
+namespace kelvo::test {
+
+// The fixture's maize component in the experiment id, named title; the
+// component's id is 1000 more than the experiment's offset from the fixture's.
+inline void AddMaize(crop::test::RunFiles& f, double id, const char* title) {
+  f.Exec(f.Xdb, "UPDATE [Experiments] SET [Title] = ? WHERE [ExpID] = ?",
+         {db::Value(title), db::Value(id)});
+  f.AddMaize(id, id - f.ExpID + 1000.0);
+}
+
+class RerunTest : public ShellTest {
+ protected:
+  // The main window with the run status, results and editor windows
+  // connected as the program connects them, over the program folder's
+  // dictionary and settings files.
+  void OpenMainWithRunWindows() {
+    for (const char* name : {"Kelvo.Ddb", "Kelvo.Udb"})
+      std::filesystem::copy_file(std::string(KELVO_SCHEMA_DIR) + "/" + name, prog + "/" + name);
+    InstallRunStatusWindow();
+    Main();
+    InstallResultsWindow();
+    InstallExperimentEditor();
+  }
+  void EndRunWindows() {
+    crop::SetUnloadResultsWindowHandler(nullptr);
+    StatusHooks().openResults = nullptr;
+    ExpListHooks() = {};
+  }
+
+  // Three maize experiments "First", "Second" and "Third" of the fixture's
+  // files over 2001, output every 7 days; their ids.
+  static std::vector<double> ThreeExperiments(crop::test::RunFiles& f) {
+    f.AddWeather(2001, 2001);
+    f.AddExperiment(2001, 1, 1, 7);
+    const std::vector<double> ids = {f.ExpID, f.ExpID + 1, f.ExpID + 2};
+    const char* titles[] = {"First", "Second", "Third"};
+    for (int k = 0; k < 3; ++k) {
+      if (k > 0)
+        f.Exec(f.Xdb,
+               "INSERT INTO [Experiments] ([ExpID], [Title], [NYrs], [SYear], [SDOY], [Frop],"
+               " [SoilID], [StationID], [ISwWat], [ISwNit], [ISwPho]) SELECT ?, ?, [NYrs], [SYear],"
+               " [SDOY], [Frop], [SoilID], [StationID], [ISwWat], [ISwNit], [ISwPho]"
+               " FROM [Experiments] WHERE [ExpID] = ?",
+               {db::Value(ids[k]), db::Value(titles[k]), db::Value(ids[0])});
+      AddMaize(f, ids[k], titles[k]);
+    }
+    return ids;
+  }
+  static void RunOne(crop::test::RunFiles& f, double id) {
+    db::Connection conn(f.Xdb);
+    db::Recordset row(conn, "SELECT * FROM [Experiments] WHERE [ExpID] = ?", {db::Value(id)});
+    crop::RunExperiment(row, f.Xdb, f.Wdb, f.Sdb, f.Cdb, f.Rdb, id);
+  }
+  static long Days(crop::test::RunFiles& f, double id) {
+    return f.Count("SELECT COUNT(*) FROM [Results] WHERE [ExpID] = " + IdText(id));
+  }
+  static std::string IdText(double id) { return std::to_string(static_cast<long long>(id)); }
+  static std::string LayerRows(crop::test::RunFiles& f, double id) {
+    std::string text;
+    db::Connection conn(f.Rdb, db::Connection::Mode::ReadOnly);
+    db::Recordset rs(conn, "SELECT * FROM [Results_Layer] WHERE [ExpID] = ? ORDER BY [dbnum]",
+                     {db::Value(id)});
+    for (; !rs.Eof(); rs.MoveNext())
+      for (int c = 1; c < rs.FieldCount(); ++c) text += rs.GetValue(c).ToText() + "|";
+    return text;
+  }
+  static std::vector<std::string> Lines(QListWidget* list) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < list->count(); ++i) lines.push_back(list->item(i)->text().toStdString());
+    return lines;
+  }
+  static void Select(frmListExp* list, int row) {
+    QListWidget* rows = list->ListExp;
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+                      rows->visualItemRect(rows->item(row)).center());
+  }
+  // The file's list window with its three rows selected by the mouse.
+  frmListExp* ListWithAllSelected(crop::test::RunFiles& f) {
+    bool ok = false;
+    WindowCaller caller(main.get());
+    OpenDataFile(&caller, f.Xdb, ok);
+    EXPECT_TRUE(ok);
+    frmListExp* list = nullptr;
+    for (frmListExp* w : frmListExp::OpenWindows())
+      if (w->lblXdbFile() == f.Xdb) list = w;
+    if (!list || list->ListExp->count() != 3) return nullptr;
+    QListWidget* rows = list->ListExp;
+    Select(list, 0);
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      rows->visualItemRect(rows->item(2)).center());
+    return rows->selectedItems().size() == 3 ? list : nullptr;
+  }
+};
+
+}  // namespace kelvo::test

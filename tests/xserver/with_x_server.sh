@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Runs a program (the arguments) under an X server of its own with a window
+# manager: Xvfb on a free display, then openbox on it with the settings
+# beside this script, each ready before the next starts, and both ended when
+# the program ends. The program's exit status is the script's. An X server
+# or window manager that cannot be started fails the run and says why.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+for tool in Xvfb openbox xprop xdotool; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "with_x_server: $tool is not installed (scripts/install-deps.sh installs it)" >&2
+    exit 1
+  fi
+done
+work=$(mktemp -d)
+server=""
+manager=""
+cleanup() {
+  [ -n "$manager" ] && kill "$manager" 2>/dev/null && wait "$manager" 2>/dev/null
+  [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Waits up to 60 s (a loaded machine) for the test in $1 to pass, while the
+# process $2 lives; fails naming $3 and its log $4 otherwise.
+wait_for() {
+  local test=$1 pid=$2 what=$3 log=$4
+  for _ in $(seq 1200); do
+    eval "$test" && return 0
+    if ! kill -0 "$pid" 2>/dev/null; then
+      echo "with_x_server: $what ended before it was ready:" >&2
+      cat "$log" >&2
+      exit 1
+    fi
+    sleep 0.05
+  done
+  echo "with_x_server: $what was not ready within 60 s:" >&2
+  cat "$log" >&2
+  exit 1
+}
+
+# Xvfb picks a free display and writes its number once it takes connections.
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" 2>"$work/xvfb.log" &
+server=$!
+wait_for '[ -s "$work/display" ]' "$server" "Xvfb" "$work/xvfb.log"
+export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
+
+# openbox is ready once it names itself on the root window.
+openbox --sm-disable --config-file "$here/openbox-rc.xml" >"$work/openbox.log" 2>&1 &
+manager=$!
+wait_for "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" \
+  "$manager" "openbox" "$work/openbox.log"
+
+"$@"
+status=$?
+exit "$status"
