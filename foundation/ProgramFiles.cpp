@@ -113,6 +113,11 @@ std::string OwnFileOpenRefusal(const std::string& path) {
   return OwnFileWords(path, own) + " and cannot be opened.";
 }
 
+std::string OwnFileWriteRefusal(const std::string& path) {
+  const OwnFile own = OwnFileAt(path);
+  return own ? OwnFileWords(path, own) + " and cannot be written." : "";
+}
+
 bool RefusedAsOwnFileToOpen(const std::string& path) {
   const std::string refusal = OwnFileOpenRefusal(path);
   if (refusal.empty()) return false;

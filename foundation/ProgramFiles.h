@@ -55,6 +55,11 @@ std::string OwnFileWords(const std::string& path, const OwnFile& own);
 // else OwnFileWords and " and cannot be opened."; "" when it may be opened.
 std::string OwnFileOpenRefusal(const std::string& path);
 
+// Why a run does not write its results into `path`: it reaches one of the
+// program's own files, any of them (a run never writes into one):
+// OwnFileWords and " and cannot be written."; "" otherwise.
+std::string OwnFileWriteRefusal(const std::string& path);
+
 // Refuses to open `path` when OwnFileOpenRefusal gives a reason, and shows
 // it (exclamation icon). True when refused. For the windows that open a
 // data file by a path stored or shown elsewhere (an experiment's soil or
