@@ -21,6 +21,17 @@ inline constexpr char kEditorFileName[] = "notepad.ini";   // the text editor th
 inline constexpr char kReportFileName[] = "Report.Txt";    // the experiment, soil and crop reports
 inline constexpr char kStatsFileName[] = "stats.txt";      // the statistics window's text
 
+// The program folder's databases that the program reads and edits there
+// (the build puts them there among its other files; ProgramFiles.cpp checks
+// that its list holds these names).
+inline constexpr char kSystemDbName[] = "Kelvo.Gdb";      // the system database
+inline constexpr char kDictionaryDbName[] = "Kelvo.Ddb";  // the data dictionary
+inline constexpr char kUserDbName[] = "Kelvo.Udb";        // the user's charts
+
+// The path of the program's own file `name` in the program folder, found
+// without regard to letter case (PathNoCase).
+std::string ProgramFilePath(const std::string& name);
+
 // The names of all the program's own files, in lower case: those above and
 // those the build puts into the program folder.
 const std::vector<std::string>& ProgramFileNames();
