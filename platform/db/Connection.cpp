@@ -119,7 +119,8 @@ int OpenWithEngine(const detail::WalkedPath& walked, const std::string& path, in
   if (gEngineOpenHook) gEngineOpenHook(path);
   const int rc = sqlite3_open_v2(name.c_str(), db, flags | SQLITE_OPEN_NOFOLLOW, nullptr);
   // A link on the resolved name is one put there since the walk.
-  const bool symlink = rc != SQLITE_OK && *db && sqlite3_extended_errcode(*db) == SQLITE_CANTOPEN_SYMLINK;
+  const bool symlink =
+      rc != SQLITE_OK && *db && sqlite3_extended_errcode(*db) == SQLITE_CANTOPEN_SYMLINK;
   if (expect.refusal().empty() && !symlink) return rc;
   sqlite3_close_v2(*db);
   *db = nullptr;

@@ -464,9 +464,11 @@ void InstallJournalGuard() {
     vfs.xDelete = Delete;
     vfs.xAccess = Access;
     vfs.xFullPathname = FullPathname;
-    // The layer under opens the files through the system's open, which it
-    // lets be replaced: a file beside a database is opened as OpenBeside
-    // opens it.
+    // The layer under opens, looks at and removes the files through the
+    // system's calls, which it lets be replaced: a main database a
+    // connection said it is to be is opened as ExpectOpen opens it, a file
+    // beside a database as OpenBeside opens it, and removed from the folder
+    // the database was opened in.
     if (gReal->iVersion >= 3 && gReal->xGetSystemCall && gReal->xSetSystemCall) {
       const auto replace = [](const char* call, auto& system, auto here) {
         system = reinterpret_cast<std::remove_reference_t<decltype(system)>>(

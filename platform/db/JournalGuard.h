@@ -20,6 +20,10 @@
 //   makes anything wait. A message names each by what it is: the file's
 //   journal, its write-ahead log (`-wal`) or its shared-memory index
 //   (`-shm`).
+// - The main database a connection said it is to be (EngineOpen.h) is
+//   opened as that file, in the folder its path was walked to, or not at
+//   all; the files beside an open database are opened and removed in the
+//   folder it was opened in, and no other.
 // - A journal the engine played back but the user may not remove (the file
 //   owner's, in a shared folder that lets only the owners remove their
 //   files) keeps the database from being settled: the layer tells which and

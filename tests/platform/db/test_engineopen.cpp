@@ -123,7 +123,8 @@ TEST_F(EngineOpen, TheEngineOpensTheFileThatWasCheckedOrNone) {
     SetEngineOpenHook(swapOnce);
     try {
       Connection conn(c.path, c.mode);
-      conn.ExecuteScript("CREATE TABLE IF NOT EXISTS [Results] (dbnum INTEGER PRIMARY KEY, t TEXT)");
+      conn.ExecuteScript(
+          "CREATE TABLE IF NOT EXISTS [Results] (dbnum INTEGER PRIMARY KEY, t TEXT)");
       conn.Execute("INSERT INTO [Results] (t) VALUES ('written')");
       ADD_FAILURE() << "opened and written";
     } catch (const Error& e) {
