@@ -363,7 +363,8 @@ Connection::Connection(const std::string& connectionText, Mode mode)
     throw Error("it is " + detail::KindOf(walked.file->st_mode) + ", not a file.", L.path, {});
   // A journal beside it that is not played back (another user's, a link, a
   // folder, a pipe) keeps the file unopened, and is left alone.
-  const std::string refused = JournalRefusal(L.path);
+  const std::string refused =
+      walked.resolved.empty() ? JournalRefusal(L.path) : JournalRefusalBeside(walked.resolved);
   if (!refused.empty()) throw Error(refused, L.path, {}, Cause::JournalRefused);
   L.mark = MarkOpen(L.path, &walked);
   if (!MarksTheFileWalked(*L.mark, walked)) {

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 
 namespace kelvo::db::detail {
@@ -27,16 +26,16 @@ std::string NameOf(const char* path) {
   return slash == std::string::npos ? p : p.substr(slash + 1);
 }
 
-// The folder of `path`, open to act in, when it is one of `folders` (any
-// when none is given); -1 with errno set otherwise (EXDEV: another folder).
-int OpenFolder(const char* path, const std::vector<FileId>& folders) {
-  const int fd = ::open(FolderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0 || folders.empty()) return fd;
-  const std::optional<FileId> id = IdOfFd(fd);
-  if (id && std::find(folders.begin(), folders.end(), *id) != folders.end()) return fd;
-  ::close(fd);
+// The folder held among `folders` that the folder of `path` is, as its name
+// leads there now; nullptr with errno set when none is (EXDEV: another
+// folder).
+const HeldFolder* FolderAmong(const char* path, const std::vector<FolderRef>& folders) {
+  struct stat at {};
+  if (::stat(FolderOf(path).c_str(), &at) != 0) return nullptr;
+  for (const FolderRef& folder : folders)
+    if (folder->id == IdOfStat(at)) return folder.get();
   errno = EXDEV;
-  return -1;
+  return nullptr;
 }
 
 }  // namespace
@@ -83,24 +82,16 @@ void ExpectOpen::Refuse() {
 
 namespace {
 
-// Opens `name` in the folder of `path` when that folder is `folder`, as
-// OpenWalked opens a file; the file must be `file` (none: a plain file
-// where nothing stood).
-int OpenChecked(const char* path, const std::string& name, const FileId& folder,
+// Opens `name` in the held folder `folder`, never through a link at its name
+// and never waiting on a pipe; the file must be `file` (none: a plain file
+// where nothing stood), else `changed` is set.
+int OpenChecked(const HeldFolder& folder, const std::string& name,
                 const std::optional<FileId>& file, int flags, int mode, bool& changed) {
   changed = false;
-  const int in = OpenFolder(path, {folder});
-  if (in < 0) {
-    changed = errno == EXDEV;
-    return -1;
-  }
-  const int fd = ::openat(in, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+  const int fd = ::openat(folder.fd, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
                           static_cast<mode_t>(mode));
-  const int error = errno;
-  ::close(in);
   if (fd < 0) {
-    changed = error == ELOOP;
-    errno = error;
+    changed = errno == ELOOP;
     return -1;
   }
   struct stat st {};
@@ -110,7 +101,8 @@ int OpenChecked(const char* path, const std::string& name, const FileId& folder,
     errno = EPERM;
     return -1;
   }
-  if ((flags & O_NONBLOCK) == 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // A plain file: the flag that kept a pipe from making the open wait
+  // changes nothing on it.
   return fd;
 }
 
@@ -121,13 +113,12 @@ int OpenWalked(const WalkedPath& walked, int flags, int mode, bool& changed) {
   if (!walked.folder) return ::open(walked.resolved.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
   const std::optional<FileId> file =
       walked.file ? std::optional(IdOfStat(*walked.file)) : std::nullopt;
-  return OpenChecked(walked.resolved.c_str(), NameOf(walked.resolved.c_str()), *walked.folder,
-                     file, flags, mode, changed);
+  return OpenChecked(*walked.folder, NameOf(walked.resolved.c_str()), file, flags, mode, changed);
 }
 
 int ExpectOpen::Open(const char* name, int flags, int mode) {
   bool changed = NameOf(name) != name_;
-  const int fd = changed ? -1 : OpenChecked(name, name_, *folder_, file_, flags, mode, changed);
+  const int fd = changed ? -1 : OpenChecked(*folder_, name_, file_, flags, mode, changed);
   if (changed) Refuse();
   return fd;
 }
@@ -140,33 +131,19 @@ int ExpectOpen::Stat(const char* name, struct stat* st) const {
   return -1;
 }
 
-int OpenInFolder(const char* path, const std::vector<FileId>& folders, int flags, int mode) {
-  const int folder = OpenFolder(path, folders);
-  if (folder < 0) return -1;
-  const int fd = ::openat(folder, NameOf(path).c_str(), flags | O_NOFOLLOW | O_CLOEXEC,
-                          static_cast<mode_t>(mode));
-  const int error = errno;
-  ::close(folder);
-  errno = error;
-  return fd;
+int OpenInFolder(const char* path, const std::vector<FolderRef>& folders, int flags, int mode) {
+  if (folders.empty()) return ::open(path, flags | O_NOFOLLOW | O_CLOEXEC, mode);
+  const HeldFolder* folder = FolderAmong(path, folders);
+  if (!folder) return -1;
+  return ::openat(folder->fd, NameOf(path).c_str(), flags | O_NOFOLLOW | O_CLOEXEC,
+                  static_cast<mode_t>(mode));
 }
 
-int UnlinkInFolder(const char* path, const std::vector<FileId>& folders) {
-  const int folder = OpenFolder(path, folders);
-  if (folder < 0) return -1;
-  const int rc = ::unlinkat(folder, NameOf(path).c_str(), 0);
-  const int error = errno;
-  ::close(folder);
-  errno = error;
-  return rc;
-}
-
-std::optional<FileId> FolderIdOf(const char* path) {
-  const int fd = OpenFolder(path, {});
-  if (fd < 0) return std::nullopt;
-  const std::optional<FileId> id = IdOfFd(fd);
-  ::close(fd);
-  return id;
+int UnlinkInFolder(const char* path, const std::vector<FolderRef>& folders) {
+  if (folders.empty()) return ::unlink(path);
+  const HeldFolder* folder = FolderAmong(path, folders);
+  if (!folder) return -1;
+  return ::unlinkat(folder->fd, NameOf(path).c_str(), 0);
 }
 
 }  // namespace kelvo::db::detail

@@ -62,13 +62,13 @@ class ExpectOpen {
   int Open(const char* name, int flags, int mode);
   int Stat(const char* name, struct stat* st) const;
 
-  // The folder the file is opened in.
-  const FileId& folder() const { return *folder_; }
+  // The folder the file is opened in, as the walk held it.
+  const FolderRef& folder() const { return folder_; }
 
  private:
   // Refuses the open: errno EPERM, and the refusal kept.
   void Refuse();
-  std::optional<FileId> folder_;
+  FolderRef folder_;
   std::optional<FileId> file_;
   std::string name_;  // the file's name in its folder
   std::string refusal_;
@@ -94,19 +94,16 @@ std::string MovedText();
 // now than the walk found.
 int OpenWalked(const WalkedPath& walked, int flags, int mode, bool& changed);
 
-// Opens `path` in its folder, when that folder is one of `folders` (the
-// folders the database beside it was opened in; every folder when none is
-// known), with `flags` and O_NOFOLLOW; -1 with errno set otherwise (EXDEV
-// when the folder is another).
-int OpenInFolder(const char* path, const std::vector<FileId>& folders, int flags, int mode);
+// Opens `path` in its folder, when that folder (as its name leads there
+// now) is one of `folders` (the folders the database beside it was opened
+// in, held since), with `flags` and O_NOFOLLOW: the file is opened in the
+// folder held, whatever the folder's name leads to by then. With no folder
+// given, opened as it is named. -1 with errno set otherwise (EXDEV when the
+// folder is another).
+int OpenInFolder(const char* path, const std::vector<FolderRef>& folders, int flags, int mode);
 
-// Removes `path` from its folder, when that folder is one of `folders` (as
-// OpenInFolder); -1 with errno set otherwise (EXDEV when the folder is
-// another).
-int UnlinkInFolder(const char* path, const std::vector<FileId>& folders);
-
-// The identity of the folder of `path` (the name before its last "/"); none
-// when it is not there.
-std::optional<FileId> FolderIdOf(const char* path);
+// Removes `path` from its folder, as OpenInFolder opens it; -1 with errno
+// set otherwise (EXDEV when the folder is another).
+int UnlinkInFolder(const char* path, const std::vector<FolderRef>& folders);
 
 }  // namespace kelvo::db::detail

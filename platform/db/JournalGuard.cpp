@@ -14,7 +14,6 @@
 #include <map>
 #include <mutex>
 #include <new>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -100,18 +99,18 @@ bool Refuses(const char* name) {
 
 // The databases open through this layer, by the full names the engine gave
 // them (a name twice when two connections have it open), each with the
-// folder it was opened in (none when that could not be told).
+// folder it was opened in, held (null when it could not be).
 std::mutex gOpenMutex;
-using OpenSet = std::multimap<std::string, std::optional<detail::FileId>, std::less<>>;
+using OpenSet = std::multimap<std::string, detail::FolderRef, std::less<>>;
 OpenSet gOpen;
 
 // The folders the database `db` is open in (none known: empty).
-std::vector<detail::FileId> FoldersOf(std::string_view db) {
-  std::vector<detail::FileId> folders;
+std::vector<detail::FolderRef> FoldersOf(std::string_view db) {
+  std::vector<detail::FolderRef> folders;
   std::lock_guard<std::mutex> lock(gOpenMutex);
   const auto [first, last] = gOpen.equal_range(db);
   for (auto it = first; it != last; ++it)
-    if (it->second) folders.push_back(*it->second);
+    if (it->second) folders.push_back(it->second);
   return folders;
 }
 
@@ -361,8 +360,7 @@ int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* f, int flags, in
     if (tail > 0) s->visible = size - tail;
   }
   if ((flags & SQLITE_OPEN_MAIN_DB) != 0 && name) {
-    std::optional<detail::FileId> folder =
-        expected ? std::optional(expected->folder()) : detail::FolderIdOf(name);
+    detail::FolderRef folder = expected ? expected->folder() : detail::HoldFolderOf(name);
     std::lock_guard<std::mutex> lock(gOpenMutex);
     s->dbName = gOpen.emplace(name, folder);
     s->isOpenDb = true;
@@ -494,8 +492,12 @@ std::string JournalRefusal(const std::string& path) {
     full.resize(std::strlen(full.c_str()));
   else
     full = path;
+  return JournalRefusalBeside(full);
+}
+
+std::string JournalRefusalBeside(const std::string& name) {
   for (std::string_view side : kEngineFileSuffixes) {
-    std::string why = LookAt(full + std::string(side), full);
+    std::string why = LookAt(name + std::string(side), name);
     if (!why.empty()) return why;
   }
   return "";

@@ -50,6 +50,11 @@ void InstallJournalGuard();
 // back). Nothing is opened to find out.
 std::string JournalRefusal(const std::string& path);
 
+// The same for a database that the engine opens by `name`, a whole name
+// already (absolute, with no link on it, as the walk of its path resolves
+// it: PathLinks.h), without making it whole again.
+std::string JournalRefusalBeside(const std::string& name);
+
 // The refusal the layer made on this thread of a file beside the database
 // the engine opened as `engineName` (sqlite3_db_filename), or of its
 // removal, in the words of JournalRefusal, and forgets it; empty when it

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <deque>
+#include <utility>
 #include <vector>
 
 namespace kelvo::db::detail {
@@ -21,7 +22,13 @@ namespace {
 // The most links one path may pass through, as the system counts them.
 constexpr int kMaxLinks = 40;
 
-// An open descriptor, closed when it goes.
+// The root folder, held once for every walk of the program.
+int Root() {
+  static const int root = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  return root;
+}
+
+// An open descriptor, closed when it goes (the root's stays open).
 struct Fd {
   int fd = -1;
   Fd() = default;
@@ -30,12 +37,22 @@ struct Fd {
   Fd& operator=(const Fd&) = delete;
   ~Fd() { Reset(-1); }
   void Reset(int f) {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0 && fd != Root()) ::close(fd);
     fd = f;
   }
+  int Release() { return std::exchange(fd, -1); }
 };
 
-int OpenRoot() { return ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC); }
+// The folder held at fd (taken over) with its identity; null when it cannot
+// be looked at.
+FolderRef Held(Fd& folder) {
+  struct stat st {};
+  if (folder.fd < 0 || ::fstat(folder.fd, &st) != 0) return nullptr;
+  const int fd = folder.fd == Root() ? ::dup(folder.fd) : folder.Release();
+  if (fd < 0) return nullptr;
+  return std::make_shared<const HeldFolder>(fd, IdOfStat(st));
+}
+
 
 // The names of `path`, in order.
 std::vector<std::string> NamesOf(const std::string& path) {
@@ -88,6 +105,16 @@ std::string RefusedText(bool atName, const std::string& link, uid_t owner,
 
 }  // namespace
 
+HeldFolder::~HeldFolder() { ::close(fd); }
+
+FolderRef HoldFolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string name =
+      slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  Fd folder(::open(name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  return Held(folder);
+}
+
 WalkedPath WalkPath(const std::string& path) {
   WalkedPath walked;
   if (path.empty() || path == ":memory:") return walked;
@@ -100,7 +127,7 @@ WalkedPath WalkPath(const std::string& path) {
   const std::vector<std::string> given = NamesOf(absolute);
   std::deque<std::string> rest(given.begin(), given.end());
   std::vector<std::string> parts;  // the names resolved so far, from the root
-  Fd folder(OpenRoot());
+  Fd folder(Root());
   bool walking = folder.fd >= 0;  // false once the rest is taken as it reads
   int links = 0;
   while (!rest.empty()) {
@@ -126,12 +153,24 @@ WalkedPath WalkPath(const std::string& path) {
       parts.push_back(name);
       continue;
     }
+    if (!last) {
+      // A folder on the way is opened as one at once (most names on a path
+      // are; a link there is not opened so); what else stands there is
+      // looked at below.
+      const int next =
+          ::openat(folder.fd, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (next >= 0) {
+        folder.Reset(next);
+        parts.push_back(name);
+        continue;
+      }
+    }
     struct stat st {};
     if (::fstatat(folder.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
       // Nothing stands there (or it may not be looked at): the rest of the
       // path is taken as it reads.
       parts.push_back(name);
-      if (last) walked.folder = IdOfFd(folder.fd);
+      if (last) walked.folder = Held(folder);
       walking = false;
       continue;
     }
@@ -168,28 +207,24 @@ WalkedPath WalkPath(const std::string& path) {
       rest.insert(rest.begin(), names.begin(), names.end());
       if (target[0] == '/') {
         parts.clear();
-        folder.Reset(OpenRoot());
+        folder.Reset(Root());
         walking = folder.fd >= 0;
       }
       continue;
     }
     if (!last) {
-      const int next = S_ISDIR(st.st_mode)
-                           ? ::openat(folder.fd, name.c_str(),
-                                      O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
-                           : -1;
-      if (next < 0 && (errno == ELOOP || errno == ENOTDIR) && S_ISDIR(st.st_mode) &&
-          ++links <= kMaxLinks) {
-        rest.push_front(name);  // replaced meanwhile: looked at again
+      // No folder (the name of a file in the middle of a path), or a folder
+      // put there since it was opened above: looked at again, a few times.
+      if (S_ISDIR(st.st_mode) && ++links <= kMaxLinks) {
+        rest.push_front(name);
         continue;
       }
       parts.push_back(name);
-      if (next < 0) walking = false;
-      else folder.Reset(next);
+      walking = false;
       continue;
     }
     parts.push_back(name);
-    walked.folder = IdOfFd(folder.fd);
+    walked.folder = Held(folder);
     walked.file = st;
     walking = false;
   }

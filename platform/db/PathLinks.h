@@ -19,10 +19,28 @@
 
 #include <sys/stat.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace kelvo::db::detail {
+
+// A folder held open (as a path only: to look at and act in it by the names
+// of its files, never by its own path again), with its identity; closed
+// when the last holder lets it go.
+struct HeldFolder {
+  HeldFolder(int fd, FileId id) : fd(fd), id(id) {}
+  ~HeldFolder();
+  HeldFolder(const HeldFolder&) = delete;
+  HeldFolder& operator=(const HeldFolder&) = delete;
+  const int fd;
+  const FileId id;
+};
+using FolderRef = std::shared_ptr<const HeldFolder>;
+
+// The folder of `path` (the name before its last "/"), held; null when it
+// cannot be opened.
+FolderRef HoldFolderOf(const std::string& path);
 
 // What the walk of a path found.
 struct WalkedPath {
@@ -38,8 +56,9 @@ struct WalkedPath {
   std::string named;
   // A symbolic link stands at the name itself (the last name of the path).
   bool nameIsLink = false;
-  // The folder that holds the resolved name; none when it is not there.
-  std::optional<FileId> folder;
+  // The folder that holds the resolved name, held as the walk reached it;
+  // null when it is not there.
+  FolderRef folder;
   // What stands at the resolved name (as lstat gives it); none when nothing
   // does (or the walk did not get there).
   std::optional<struct stat> file;
