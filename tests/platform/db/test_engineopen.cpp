@@ -183,6 +183,25 @@ TEST_F(EngineOpen, AJournalStaysInTheFolderItsFileWasOpenedIn) {
   EXPECT_EQ(Count(mine, "Results"), 66);
 }
 
+// A walk may start in a folder walked to before, but never in one that is no
+// longer at its path: a project folder the user renamed and made again, or
+// made a link to another folder, is walked to again, and the file opened is
+// the one at the path now.
+TEST_F(EngineOpen, AFolderWalkedToBeforeIsWalkedAgainOnceItIsReplaced) {
+  const std::string folder = dir / "project", file = folder + "/Bench.Rdb";
+  fs::create_directories(folder);
+  MakeDb(file, "Results", 5);
+  EXPECT_EQ(Count(file, "Results"), 5);
+  fs::rename(folder, folder + ".old");
+  fs::create_directories(folder);
+  MakeDb(file, "Results", 7);
+  EXPECT_EQ(Count(file, "Results"), 7);
+  fs::rename(folder, folder + ".second");
+  fs::create_directory_symlink(priv, folder);
+  EXPECT_EQ(Count(file, "Results"), 66);
+  EXPECT_EQ(Count(folder + ".old/Bench.Rdb", "Results"), 5);
+}
+
 // Another user races the user for the name in the shared folder: over and
 // over it swaps the user's file with its own link to the user's private
 // file, while the user opens the file and writes a row, 300 times. Each
