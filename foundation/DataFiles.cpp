@@ -256,11 +256,12 @@ void OpenDataFile(CallerWindow* caller, const std::string& path, bool& ok) {
   // The program's own files are no user's data, whatever name reaches them;
   // nor is an experiment file whose results file beside it is one of them
   // (its runs would write there). Told before the version check asks
-  // anything.
+  // anything; a recent-list entry of it is no file to offer again.
   std::string refusal = OwnFileOpenRefusal(path);
   if (refusal.empty() && ext == "xdb") refusal = OwnFileOpenRefusal(ResultsFileOf(path));
   if (!refusal.empty()) {
     ui::SetBusyPointer(false);
+    DropRecentFile(path);
     Warn(refusal);
     return;
   }

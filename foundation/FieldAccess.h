@@ -32,6 +32,21 @@ using ReportFlag = std::optional<bool>;
 inline constexpr double MissingNumber = -99;   // GetFieldDouble, GetFieldSingle, GetFieldInteger
 inline constexpr const char* MissingText = "-";  // GetFieldString
 
+// The cut-offs by which the model tells the missing value -99 (of the
+// getters, and as imported files write it, also -99.9) from a number that
+// may be negative:
+// - a date of a management row, its year or day of year (also the window
+//   and latest-harvest dates of the automatic management), below -89 is
+//   missing: IsMissingDate(-99) is true, IsMissingDate(-89) false;
+// - a measured or stored value below -90 is missing: a daily minimum or
+//   maximum temperature, the days after planting of an environment
+//   modification (IsMissingValue(-91) is true, IsMissingValue(-90) false);
+//   a harvest percentage at or below it counts as 0.
+inline constexpr double MissingDateBelow = -89;
+inline constexpr double MissingValueBelow = -90;
+constexpr bool IsMissingDate(double v) { return v < MissingDateBelow; }
+constexpr bool IsMissingValue(double v) { return v < MissingValueBelow; }
+
 
 // The table part of a recordset's source text for messages: "[SOIL_BASE]"
 // for a selection from [Soil_Base] with a WHERE clause; "Unknown table" when

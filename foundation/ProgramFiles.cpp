@@ -122,7 +122,9 @@ OwnFile OwnFileAt(const std::string& path) {
 std::string OwnFileWords(const std::string& path, const OwnFile& own) {
   if (own.throughLink)
     return "The file '" + path + "' is a link to Kelvo's own file '" + own.path + "'";
-  return "The file '" + path + "' is one of Kelvo's own files";
+  // Named as it stands in the program folder: the name given may differ in
+  // its letter case ("crops.Cdb" for crops.cdb).
+  return "The file '" + own.path + "' is one of Kelvo's own files";
 }
 
 std::string OwnFileOpenRefusal(const std::string& path) {

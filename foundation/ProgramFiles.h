@@ -55,9 +55,9 @@ struct OwnFile {
 OwnFile OwnFileAt(const std::string& path);
 
 // The start of a refusal of `path`: "The file '...' is one of Kelvo's own
-// files", or, reached through a link, "The file '...' is a link to Kelvo's
-// own file '...'" (where it leads). The caller adds what is refused (" and
-// cannot be opened.").
+// files" (the file as it stands in the program folder), or, reached through
+// a link, "The file '<path>' is a link to Kelvo's own file '...'" (where it
+// leads). The caller adds what is refused (" and cannot be opened.").
 std::string OwnFileWords(const std::string& path, const OwnFile& own);
 
 // Why `path` is not opened as a data file: it reaches one of the program's

@@ -35,16 +35,11 @@ std::vector<std::string> RecentFileMenuEntries(int count) {
   return entries;
 }
 
-bool AddRecentFile(const std::string& path) {
-  std::vector<std::string> items{path};
-  for (const std::string& item : ReadRecentFiles()) {
-    if (static_cast<int>(items.size()) >= RecentFileLimit) break;
-    if (!FileExists(item)) continue;
-    bool again = false;
-    for (const std::string& kept : items) again = again || datafiles::SameFile(item, kept);
-    if (!again) items.push_back(item);
-  }
+namespace {
 
+// Replaces the list with `items` through KELVO.TMP and tells the windows;
+// false when it could not be written (the old list then stays as it was).
+bool WriteRecentList(const std::vector<std::string>& items) {
   bool written = false;
   std::string scratch = PathNoCase(ProgramFolder(), kRecentScratchName);
   try {
@@ -58,6 +53,26 @@ bool AddRecentFile(const std::string& path) {
   }
   if (DataFileHooks().recentFilesChanged) DataFileHooks().recentFilesChanged();
   return written;
+}
+
+}  // namespace
+
+bool AddRecentFile(const std::string& path) {
+  std::vector<std::string> items{path};
+  for (const std::string& item : ReadRecentFiles()) {
+    if (static_cast<int>(items.size()) >= RecentFileLimit) break;
+    if (!FileExists(item)) continue;
+    bool again = false;
+    for (const std::string& kept : items) again = again || datafiles::SameFile(item, kept);
+    if (!again) items.push_back(item);
+  }
+  return WriteRecentList(items);
+}
+
+bool DropRecentFile(const std::string& path) {
+  std::vector<std::string> items = ReadRecentFiles();
+  if (std::erase(items, path) == 0) return true;
+  return WriteRecentList(items);
 }
 
 }  // namespace kelvo

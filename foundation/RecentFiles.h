@@ -28,4 +28,9 @@ std::vector<std::string> RecentFileMenuEntries(int count = 4);
 // list then stays as it was).
 bool AddRecentFile(const std::string& path);
 
+// Takes the entries that read `path` off the list (a path that may not be
+// opened), and tells the windows when there were any. False when the list
+// could not be written.
+bool DropRecentFile(const std::string& path);
+
 }  // namespace kelvo

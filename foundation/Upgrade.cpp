@@ -198,6 +198,35 @@ void FillWorkFile(CaptionKeeper& caption, DataFileKind kind, const std::string& 
   tx.Commit();
 }
 
+// Why the file's carried tables cannot be carried into the template's
+// structure: the fields they hold that the template's tables lack, whose
+// values would have nowhere to go; "" when there are none. A table missing
+// from either file is left to the copy, which names it.
+std::string FieldsTheTemplateLacks(DataFileKind kind, const std::string& path,
+                                   const std::string& templatePath) {
+  db::Connection file(path, db::Connection::Mode::ReadOnly);
+  db::Connection current(templatePath, db::Connection::Mode::ReadOnly);
+  std::vector<std::string> lacking;
+  for (const CarriedTable& table : UpgradeTables(kind)) {
+    const std::optional<std::string> own = db::FindTable(file, table.name);
+    const std::optional<std::string> theirs = db::FindTable(current, table.name);
+    if (!own || !theirs) continue;
+    const db::TableInfo target = db::DescribeTable(current, *theirs);
+    for (const db::ColumnInfo& column : db::DescribeTable(file, *own).columns)
+      if (target.ColumnIndex(column.name) < 0)
+        lacking.push_back("'" + column.name + "' of its table '" + *own + "'");
+  }
+  if (lacking.empty()) return "";
+  std::string fields;
+  for (std::size_t i = 0; i < lacking.size(); ++i)
+    fields += (i == 0 ? "" : i + 1 == lacking.size() ? " and " : ", ") + lacking[i];
+  return std::string(lacking.size() == 1 ? "the field " : "the fields ") + fields +
+         (lacking.size() == 1 ? " is" : " are") +
+         " not in the current structure, so the update cannot carry the file's values.  "
+         "Tabrix, the database conversion utility, can convert the file to the current "
+         "structure.";
+}
+
 }  // namespace
 
 bool UpgradeDataFile(CallerWindow* window, const std::string& path,
@@ -209,14 +238,18 @@ bool UpgradeDataFile(CallerWindow* window, const std::string& path,
     if (window) window->Show();
     ui::DoEvents();
     try {
-      // The rebuilt file takes the user's file's place (and permissions)
-      // only once it is whole; a failure removes it.
-      db::FileReplacement replacement(path);
-      caption.Set("Creating temporary file '" + replacement.WorkPath() + "'...");
-      replacement.CopyFrom(templatePath);
-      FillWorkFile(caption, DataFileKindOfExtension(path), path, replacement.WorkPath());
-      caption.Set("Copying temporary file...");
-      replacement.Commit();
+      const DataFileKind kind = DataFileKindOfExtension(path);
+      failure = FieldsTheTemplateLacks(kind, path, templatePath);
+      if (failure.empty()) {
+        // The rebuilt file takes the user's file's place (and permissions)
+        // only once it is whole; a failure removes it.
+        db::FileReplacement replacement(path);
+        caption.Set("Creating temporary file '" + replacement.WorkPath() + "'...");
+        replacement.CopyFrom(templatePath);
+        FillWorkFile(caption, kind, path, replacement.WorkPath());
+        caption.Set("Copying temporary file...");
+        replacement.Commit();
+      }
     } catch (const std::exception& e) {
       failure = db::UserMessage(e);
     }

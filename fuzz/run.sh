@@ -4,7 +4,8 @@
 # dssat-coverage folders of the build's KELVO_SHARED_DATA_DIR, measured data
 # included, and the weather files of dssat-weather-odd, whose daily lines
 # stray from their columns), the project's own RTF documents and fuzz/seeds
-# (weather lines of every stray shape the import reads, set files of
+# (weather lines of every stray shape the import reads, empty fields between
+# tabs and tabs at line ends, a weather file saved with tabs, set files of
 # replacements for the set-file target, crafted rollback journals and
 # write-ahead logs for the journal target). Prints the executions and
 # coverage of each target; exits non-zero when a target finds a fault (the

@@ -485,10 +485,17 @@ void MakeBackup(const std::string& oldPath, const std::string& backupPath,
     copy.CopyFrom(oldPath);
     copy.Commit();
   } catch (const db::ReplaceError& e) {
-    // The reason alone where it has one: the copy is named here.
-    std::string why = e.Reason().empty() ? e.what() : e.Reason();
-    if (!why.ends_with('.')) why += '.';
-    throw ConversionError(kErrFileAccess, "The copy '" + backupPath + "' cannot be written: " + why);
+    // The copy is named once: with the reason alone where the failure has
+    // one, as the failure says it where that begins with the copy's name
+    // ("'...' cannot be written: the disk is full").
+    const std::string copy = "'" + backupPath + "'";
+    std::string text = e.what();
+    if (!e.Reason().empty())
+      text = copy + " cannot be written: " + e.Reason();
+    else if (!text.starts_with(copy + " "))
+      text = copy + " cannot be written: " + text;
+    if (!text.ends_with('.')) text += '.';
+    throw ConversionError(kErrFileAccess, "The copy " + text);
   }
 }
 

@@ -89,7 +89,7 @@ int PrintWeatherThermalTime(const std::vector<std::string>& args, const std::str
     const float tmax = GetFieldSingle(days, "TMAX");
     const float tmin = GetFieldSingle(days, "TMIN");
     // A run stops with a fatal report on a day without its temperatures.
-    if (tmax < -90 || tmin < -90) {
+    if (IsMissingValue(tmax) || IsMissingValue(tmin)) {
       std::printf("%d %d missing\n", year, doy);
       continue;
     }

@@ -73,14 +73,20 @@ struct Mapping {
   std::vector<std::pair<const char*, HeaderColumn>> fields;
   std::vector<HeaderColumn> names;  // every name of the heading, in order
   HeaderColumn date;                // daily block only
+  // A tab stands before the heading's last name. A tab is one character but
+  // shows as several blanks, so the names' columns say nothing of where the
+  // values under them stand: the lines are read by their values in order,
+  // as a line with tabs is, never at columns a tab has moved.
+  bool tabbed = false;
 };
 
 template <std::size_t N>
-Mapping MapHeader(const std::vector<HeaderColumn>& cols, const MappedField (&wanted)[N]) {
+Mapping MapHeader(const std::string& heading, const MappedField (&wanted)[N]) {
   Mapping m;
+  m.names = HeaderColumns(heading);
   for (const auto& w : wanted)
-    if (const HeaderColumn* c = FindColumn(cols, w.names)) m.fields.emplace_back(w.field, *c);
-  m.names = cols;
+    if (const HeaderColumn* c = FindColumn(m.names, w.names)) m.fields.emplace_back(w.field, *c);
+  m.tabbed = heading.find('\t') < heading.find_last_not_of(" \t");
   return m;
 }
 
@@ -186,27 +192,37 @@ std::optional<Placement> ByPlace(const std::vector<Word>& words,
   return p;
 }
 
-// The tabs of a line and its empty fields: a field between two tabs, or
-// between a tab and the line's end, that holds nothing or only blanks (a
-// blank cell of a sheet saved as text). Each empty field is the missing value
-// of its column, so its place is kept: the column of the tab before it.
+// The tabs of a line and its empty fields: a field after a tab, up to the
+// next tab or the line's end, that holds nothing or only blanks (a blank cell
+// of a sheet saved as text). An empty field before the line's last value is
+// the missing value of its column, so its place is kept: the column of the
+// tab before it. Tabs and blanks after the last value are no field of their
+// own; the empty fields there are counted, for a line that needs them to
+// reach the heading's last name (ReadAgain).
 struct TabFields {
-  bool tabs = false;
-  std::vector<int> empty;
+  bool tabs = false;           // a tab before the line's last value
+  std::vector<int> empty;      // the empty fields before the last value
+  std::size_t emptyAtEnd = 0;  // the empty fields after it
 };
 
 // Tabs taken as blanks; the tabs and empty fields the line held.
 TabFields TabsToBlanks(std::string& line) {
   TabFields t;
+  const std::size_t lastValue = line.find_last_not_of(" \t");
   int column = 0;
   for (std::size_t i = 0; i < line.size(); ++i) {
     if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) ++column;  // as Words counts
     if (line[i] != '\t') continue;
-    t.tabs = true;
+    const bool beforeLast = lastValue != std::string::npos && i < lastValue;
+    t.tabs = t.tabs || beforeLast;
     const std::size_t end = line.find('\t', i + 1);
     const std::string_view field =
         std::string_view(line).substr(i + 1, end == std::string::npos ? end : end - i - 1);
-    if (field.find_first_not_of(' ') == std::string_view::npos) t.empty.push_back(column);
+    if (field.find_first_not_of(' ') != std::string_view::npos) continue;
+    if (beforeLast)
+      t.empty.push_back(column);
+    else
+      ++t.emptyAtEnd;
   }
   std::replace(line.begin(), line.end(), '\t', ' ');
   return t;
@@ -215,15 +231,20 @@ TabFields TabsToBlanks(std::string& line) {
 // A line whose columns failed, read again as the peer model reads it: tabs
 // taken as blanks (the caller has done so) and two values run together at a
 // minus sign taken as two, then the words placed by where they end (a line
-// without tabs, whose values stand a character or two right of their names'
-// columns; one word per name lands in order), else by their order into the
-// first names. A line with an empty field between tabs is read in order with
-// a missing value (a word without text) for each such field, and only when
-// that gives exactly one value per name: the empty field fixes the names of
-// the values after it, so a line that then holds more or fewer values than
-// the heading names could be meant either way, and is not read (problem says
-// why). take(words, placement) reads the values and says whether they make
-// a line; the first placement it takes is kept.
+// without tabs under a heading without tabs, whose values stand a character
+// or two right of their names' columns; one word per name lands in order),
+// else by their order into the first names. A line with an empty field
+// between tabs is read in order with a missing value (a word without text)
+// for each such field, and only when that gives exactly one field per name:
+// the empty field fixes the names of the values after it, so a line that
+// then holds more or fewer fields than the heading names could be meant
+// either way, and is not read (problem says why). Its fields are counted
+// with the empty fields at its end up to the heading's last name: there an
+// empty field is its column's missing value (`1<TAB><TAB>3<TAB>` under four
+// names), beyond it no field (a sheet program ending each line with tabs,
+// `1<TAB><TAB>3<TAB>4<TAB>` under four names). take(words, placement) reads
+// the values and says whether they make a line; the first placement it
+// takes is kept.
 bool ReadAgain(const std::string& line, const TabFields& tabs, const Mapping& m,
                const std::function<bool(const std::vector<Word>&, const Placement&)>& take,
                std::string& problem) {
@@ -234,14 +255,17 @@ bool ReadAgain(const std::string& line, const TabFields& tabs, const Mapping& m,
                                 [&](const Word& w) { return w.first > column; });
       words.insert(after, Word{{}, column, column});
     }
-    if (words.size() != m.names.size()) {
+    const std::size_t fields =
+        std::min(words.size() + tabs.emptyAtEnd, std::max(words.size(), m.names.size()));
+    if (fields != m.names.size()) {
       problem = "an empty field between tabs is its column's missing value, which leaves " +
-                std::to_string(words.size()) + " fields for the heading's " +
+                std::to_string(fields) + " fields for the heading's " +
                 std::to_string(m.names.size()) + " names";
       return false;
     }
   }
-  const std::optional<Placement> placed = tabs.tabs ? std::nullopt : ByPlace(words, m.names);
+  const std::optional<Placement> placed =
+      tabs.tabs || m.tabbed ? std::nullopt : ByPlace(words, m.names);
   if (placed && take(words, *placed)) return true;
   const std::optional<Placement> inOrder = ByOrder(words.size(), m.names.size());
   return inOrder && inOrder != placed && take(words, *inOrder);
@@ -373,13 +397,14 @@ bool DailyValues(const std::vector<Word>& words, const Placement& p, const Mappi
 
 // A daily line whose columns failed: tabs taken as blanks and flag letters
 // before values blanked, then read at the heading's columns (a line without
-// tabs) or else again by its words (ReadAgain). Returns the flags blanked, or
-// nothing when no reading gives a date and numbers.
+// tabs but at its end, under a heading without tabs) or else again by its
+// words (ReadAgain). Returns the flags blanked, or nothing when no reading
+// gives a date and numbers.
 std::optional<int> DailyLineRead(std::string line, const Mapping& m, int& year, int& doy,
                                  std::vector<db::Value>& values, std::string& problem) {
   const TabFields tabs = TabsToBlanks(line);
   const int flags = IgnoreValueFlags(line) + IgnoreLeadingFlags(line);
-  if (!tabs.tabs) {
+  if (!tabs.tabs && !m.tabbed) {
     Columns cols(line);
     std::vector<db::Value> atColumns = NumbersAtColumns(cols, m);
     if (cols.Ok() && ReadDate(cols, m.date, year, doy)) {
@@ -531,7 +556,12 @@ WeatherImportSummary ImportWth(db::Connection& wdb, const std::string& wthPath,
   };
   auto body = [&](TextReader& file, std::string& line, int& kind, const std::string& id,
                   WeatherImportSummary& s) {
-    s.stationName = Trim(line.substr(line.find(':') + 1));
+    // Tabs and blanks around the name are no part of it (a sheet saved as text).
+    const std::string name = line.substr(line.find(':') + 1);
+    const std::size_t first = name.find_first_not_of(" \t");
+    s.stationName = first == std::string::npos
+                        ? std::string()
+                        : name.substr(first, name.find_last_not_of(" \t") - first + 1);
     if (s.stationName.empty()) s.stationName = "-";
 
     enum { None, Station, Daily } block = None;
@@ -551,11 +581,11 @@ WeatherImportSummary ImportWth(db::Connection& wdb, const std::string& wthPath,
         std::string h = UpperCase(line);
         if (h.find("LAT") != std::string::npos) {
           block = Station;
-          mapping = MapHeader(HeaderColumns(line), kStationFields);
+          mapping = MapHeader(line, kStationFields);
         } else if (h.find("DATE") != std::string::npos) {
           block = Daily;
-          auto cols = HeaderColumns(line);
-          mapping = MapHeader(cols, kDailyFields);
+          mapping = MapHeader(line, kDailyFields);
+          const auto& cols = mapping.names;
           const HeaderColumn* date = FindColumn(cols, {"DATE"});
           mapping.date = date ? *date : (cols.empty() ? HeaderColumn{"DATE", 1, 5} : cols[0]);
           std::vector<std::string> names;
@@ -569,9 +599,15 @@ WeatherImportSummary ImportWth(db::Connection& wdb, const std::string& wthPath,
       const int flags = block == Daily ? IgnoreValueFlags(line) : 0;
       Columns cols(line);
       std::vector<db::Value> values = NumbersAtColumns(cols, mapping);
+      // Under a heading a tab parts, a line is read by its values, not at the
+      // columns; when that fails although the columns held numbers, this says why.
+      auto problemOf = [&] {
+        return cols.Ok() ? std::string("its values, in order, do not fit the heading's names")
+                         : cols.Problem();
+      };
       if (block == Station) {
-        if (!cols.Ok()) {
-          std::string problem = cols.Problem();
+        if (!cols.Ok() || mapping.tabbed) {
+          std::string problem = problemOf();
           auto again = StationLineRead(line, mapping, problem);
           if (!again) {
             Skip(s, asRead, problem);
@@ -600,8 +636,11 @@ WeatherImportSummary ImportWth(db::Connection& wdb, const std::string& wthPath,
       int year = 0, doy = 0;
       ReadDate(cols, mapping.date, year, doy);
       std::optional<int> more = 0;  // flags blanked by a second reading
-      std::string problem = cols.Problem();
-      if (!cols.Ok()) more = DailyLineRead(line, mapping, year, doy, values, problem);
+      std::string problem;
+      if (!cols.Ok() || mapping.tabbed) {
+        problem = problemOf();
+        more = DailyLineRead(line, mapping, year, doy, values, problem);
+      }
       if (!more) {
         Skip(s, asRead, problem);
         continue;

@@ -61,12 +61,17 @@ std::string StationIdOfFileName(const std::string& wthPath);
 // each under the name whose column it ends in or up to two characters right
 // of (when none begins left of that column), else in order into the first
 // names (the names left over are missing). In a line with tabs, an empty
-// field between two tabs (or between a tab and the line's end) is its
-// column's missing value, never a shift of the values after it; such a line
-// is read only when it then holds one value per name.
+// field between two tabs is its column's missing value, never a shift of the
+// values after it; such a line is read only when it then holds one field per
+// name, the empty fields at its end counted up to the heading's last name
+// (there an empty field is a missing value; tabs and blanks at a line's end
+// are otherwise no field). Headings are read with tabs as blanks; under a
+// heading with a tab before its last name, whose columns a tab has moved,
+// the lines are read by their values in order, never at the columns.
 // A station line whose columns fail is read again the same way, tabs taken as
 // blanks. Other malformed data lines are skipped and counted, each quoted as
-// the file has it. Never throws for bad input.
+// the file has it. Tabs and blanks around the station name are no part of
+// it. Never throws for bad input.
 WeatherImportSummary ImportWth(db::Connection& wdb, const std::string& wthPath,
                                const std::string& stationId, const ProgressCallback& progress = {});
 

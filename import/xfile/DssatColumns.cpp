@@ -53,12 +53,16 @@ std::vector<HeaderColumn> HeaderColumns(const std::string& header) {
   std::vector<HeaderColumn> out;
   int prevEnd = 0;
   const int n = static_cast<int>(Len(header));
+  auto blank = [&](int i) {
+    const std::string ch = Mid(header, static_cast<std::size_t>(i), 1);
+    return ch == " " || ch == "\t";
+  };
   int i = 2;  // after the "@"
   while (i <= n) {
-    while (i <= n && Mid(header, static_cast<std::size_t>(i), 1) == " ") ++i;
+    while (i <= n && blank(i)) ++i;
     if (i > n) break;
     int first = i;
-    while (i <= n && Mid(header, static_cast<std::size_t>(i), 1) != " ") ++i;
+    while (i <= n && !blank(i)) ++i;
     int last = i - 1;
     HeaderColumn c;
     c.name = UpperCase(

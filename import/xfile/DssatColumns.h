@@ -42,7 +42,9 @@ struct DssatDate {
 
 // A column of an "@" heading line: its name and the columns of its values. A
 // DSSAT heading right-aligns each name over its values, so a column runs from
-// the one after the previous name to the last letter of its own name.
+// the one after the previous name to the last letter of its own name. Tabs
+// part the names as blanks do (a tab is one column); blanks and tabs after
+// the last name name nothing.
 struct HeaderColumn {
   std::string name;  // upper-cased
   int start = 1;     // first column, from 1

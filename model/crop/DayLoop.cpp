@@ -75,18 +75,32 @@ data::MgtRecords ManagementRecords(RunContext& r) {
 
 // Steps 4 and 5: the automatic management, then the scheduled events due
 // today in list order (the due test reads DAP as it stands at that moment).
+// Entries timed by days after planting sort before the dated planting of
+// the same day, so an irrigation, fertilizer, residue or tillage entry at 0
+// days after planting is passed while DAP still counts the day before the
+// planting: such entries that came before a planting are applied after it,
+// on the planting day, as they are after an automatic planting (a row is
+// still applied at most once a day).
 void DayManagement(RunContext& r) {
   data::MgtRecords rec = ManagementRecords(r);
   data::ApplyAutomaticManagement(*r.Mgt, *r.ExpRow, r.RotationRs, rec, r.DAP, r.ShiftedYear,
                                  r.CropFinished, r.DaysSinceFinished, r.HarvestFlag,
                                  r.CropShootMass, r.CropHarvestIndex, r.Population * 10);
+  auto apply = [&](const data::MgtEvent& event) {
+    data::ApplyManagementEvent(event, *r.Mgt, *r.ExpRow, r.RotationRs, r.DAP, rec, r.CropShootMass,
+                               r.CropHarvestIndex, r.ShiftedYear, r.HarvestFlag);
+  };
   const int count = data::EventCount(r.Events);
+  int planted = 0;  // position of the last entry that planted today
   for (int i = 1; i <= count; ++i) {
     const data::MgtEvent event = r.Events[static_cast<std::size_t>(i)];
-    if (data::EventIsDue(event, r.DAP)) {
-      data::ApplyManagementEvent(event, *r.Mgt, *r.ExpRow, r.RotationRs, r.DAP, rec,
-                                 r.CropShootMass, r.CropHarvestIndex, r.ShiftedYear, r.HarvestFlag);
-    }
+    if (!data::EventIsDue(event, r.DAP)) continue;
+    apply(event);
+    if (event.Kind == 'P' && r.DAP == 0) planted = i;
+  }
+  for (int i = 1; i < planted; ++i) {
+    const data::MgtEvent event = r.Events[static_cast<std::size_t>(i)];
+    if (data::AppliedAtPlanting(event)) apply(event);
   }
 }
 
@@ -223,7 +237,7 @@ void Harvest(RunContext& r) {
   auto fraction = [&](const char* field) {
     if (hrs.Eof()) return 0.0f;
     const float v = GetFieldSingle(hrs, field, false);
-    return v <= -90 ? 0.0f : v / 100.0f;
+    return v <= MissingValueBelow ? 0.0f : v / 100.0f;
   };
   r.HarvestBPFrac = fraction("HBPc");
   r.HarvestKnDnFrac = fraction("HKnDnPc");
@@ -363,6 +377,7 @@ void ChangeComponent(RunContext& r) {
   data::CopySoilBiochemistryToSeasonal(soilNow, season);
   WriteResults(r, [&] { r.SeasonalRs->Insert(season); });
   r.RowsInTx = true;
+  data::ReportRowsNotReached(*r.Mgt, *r.ExpRow, r.RotationRs, r.YearShift, r.SeasonFrom);
 
   r.RotationRs.MoveNext();
   if (r.RotationRs.Eof()) r.RotationRs.MoveFirst();
@@ -385,6 +400,10 @@ void ChangeComponent(RunContext& r) {
   data::InitComplexCrop(r.Complex, r.Species, 0, 0, 0, 0, 0);
 
   StartComponent(r);
+  // The component starts with the day after the harvest.
+  int year = 0, month = 0, day = 0;
+  DateFromSerial(CurrentDate.DateValue + 1, year, month, day);
+  r.SeasonFrom = DateTextOf(year, month, day);
   AddEventLine(CurrentDate.DateText + ": Started component " +
                GetFieldString(r.RotationRs, "Title"));
   r.HarvestFlag = false;
@@ -542,6 +561,8 @@ void PlantToSoilValues(RunContext& r) {
 }
 
 void StartComponent(RunContext& r) {
+  r.SeasonFrom = CurrentDate.DateText;
+  r.Mgt->StartSeason();
   data::ComputeYearShift(*r.Mgt, *r.ExpRow, r.RotationRs, r.YearShift);
   r.ShiftedYear = CurrentDate.Year + r.YearShift;
   data::BuildEventList(r.Events, r.RotationRs, *r.Mgt, *r.ExpRow, r.YearShift);

@@ -1,6 +1,8 @@
 // The connections and weather rows one run keeps for the next.
 #include "model/crop/KeptRunData.h"
 
+#include "foundation/RunLog.h"
+#include "platform/db/Failure.h"
 #include "platform/db/FileCopy.h"
 
 #include <sys/stat.h>
@@ -47,7 +49,7 @@ struct KeptWeather {
 
 struct KeptLimits {
   std::string key;  // FileState of the dictionary they were read from; empty when none are kept
-  WeatherLimits limits;
+  RunLimits limits;
 };
 
 struct Kept {
@@ -158,7 +160,28 @@ void KeepWeather(RunContext& r) {
   kept.key = r.WeatherKey;
 }
 
-WeatherLimits TakeWeatherLimits() {
+namespace {
+
+// The run's limits from the dictionary at path; nothing, with a warning,
+// when it cannot be read.
+std::optional<RunLimits> ReadRunLimits(const std::string& path) {
+  try {
+    db::Connection ddb(path, db::Connection::Mode::ReadOnly);
+    DictionaryLimits dictionary(ddb);
+    return RunLimits{ReadWeatherLimits(dictionary), data::AmountMaximums::Read(dictionary)};
+  } catch (const std::exception& e) {
+    ReportError(false, db::FailureText("The data dictionary '" + path +
+                                           "' could not be read; the daily weather values and "
+                                           "the management amounts were not checked against "
+                                           "its limits",
+                                       e));
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+RunLimits TakeRunLimits() {
   KeptLimits& kept = LastRun().limits;
   const std::string path = DictionaryOfRun();
   // Examined before it is read: a dictionary changed meanwhile is read
@@ -166,7 +189,7 @@ WeatherLimits TakeWeatherLimits() {
   const std::string key = FileState(path);
   if (!key.empty() && kept.key == key) return kept.limits;
   kept.key.clear();
-  const std::optional<WeatherLimits> read = ReadWeatherLimits(path);
+  const std::optional<RunLimits> read = ReadRunLimits(path);
   if (!read) return {};
   kept = {key, *read};
   return *read;

@@ -1,5 +1,6 @@
 // What one run leaves for the next: its database connections, the
-// station's weather rows and the dictionary's limits of the weather values. The experiments of a file are run one after
+// station's weather rows and the dictionary's limits of the weather values
+// and management amounts. The experiments of a file are run one after
 // another, mostly with the same files and often with the same station and
 // period; opening six files (each open reads the file's whole schema) and
 // reading thirty years of weather again for each run costs more than a short
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "model/crop/RunValues.h"
+#include "model/data/MgtRules.h"
 #include "platform/db/Connection.h"
 
 namespace kelvo::crop {
@@ -35,11 +37,18 @@ bool TakeKeptWeather(RunContext& run);
 // before); the run's recordsets are left closed.
 void KeepWeather(RunContext& run);
 
-// The data dictionary's limits of the daily weather values
-// (ReadWeatherLimits of DictionaryOfRun): those an earlier run read when the
-// dictionary is the same file, unchanged, else read now. A dictionary that
-// cannot be read gives no limits, with its warning, every run.
-WeatherLimits TakeWeatherLimits();
+// The data dictionary's limits a run checks its values against: those of
+// the daily weather values and the maximums of the management amounts.
+struct RunLimits {
+  WeatherLimits Weather;
+  data::AmountMaximums Amounts;
+};
+
+// The limits of the run's dictionary (DictionaryOfRun): those an earlier run
+// read when the dictionary is the same file, unchanged, else read now. A
+// dictionary that cannot be read gives no limits, with its warning, every
+// run.
+RunLimits TakeRunLimits();
 
 // Closes what the last run kept: its connections and its weather rows, and
 // with them the files they hold open. Called when the runs that could use

@@ -332,7 +332,9 @@ bool SetUpRun(RunContext& r) {
   r.StormIntensity.Fill(0.0f);
   ReadStation(*r.WdbConn, *r.ExpRow, r.StationCode, r.Station, r.Env, r.StormIntensity);
   if (FatalErrorOccurred) return false;
-  r.WeatherSrc = WeatherSource{&*r.WdbConn, r.StationCode, TakeWeatherLimits()};
+  const RunLimits limits = TakeRunLimits();
+  r.WeatherSrc = WeatherSource{&*r.WdbConn, r.StationCode, limits.Weather};
+  r.Mgt->Maximums = limits.Amounts;
 
   const std::string soilId = GetFieldString(*r.ExpRow, "SoilID");
   bool soilOk = false;

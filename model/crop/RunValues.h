@@ -85,6 +85,7 @@ struct RunContext {
   bool OutputDay = false;
   int YearShift = 0;
   int ShiftedYear = 0;
+  std::string SeasonFrom;  // date text of the current component's first day
   std::string CropLetter;  // "S", "C" or empty
   bool HarvestFlag = false;
   bool CropFinished = false;

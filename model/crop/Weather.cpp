@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "foundation/DictionaryLimits.h"
 #include "foundation/FieldAccess.h"
 #include "foundation/Globals.h"
 #include "foundation/Numeric.h"
@@ -95,29 +96,16 @@ std::string DictionaryOfRun() {
   return PathNoCase(std::filesystem::path(SystemDbPath).parent_path().string(), kDictionaryDbName);
 }
 
-std::optional<WeatherLimits> ReadWeatherLimits(const std::string& path) {
+WeatherLimits ReadWeatherLimits(DictionaryLimits& dictionary) {
   WeatherLimits limits;
-  try {
-    db::Connection ddb(path, db::Connection::Mode::ReadOnly);
-    db::Recordset rs(ddb,
-                     "SELECT [Field], [Min], [Max] FROM [Data_Dictionary] WHERE [Table] = "
-                     "'Weather' AND [Field] IN ('TMIN', 'TMAX', 'RAIN', 'SRAD') ORDER BY [dbnum]");
-    for (; !rs.Eof(); rs.MoveNext()) {
-      const std::string field = Upper(rs.GetValue(0).ToText());
-      ValueLimits& l = field == "TMIN"   ? limits.TMIN
-                       : field == "TMAX" ? limits.TMAX
-                       : field == "RAIN" ? limits.RAIN
-                                         : limits.SRAD;
-      // A limit is compared at the precision the run reads the value in.
-      if (const auto min = rs.GetValue(1).ToNumber()) l.Min = static_cast<float>(*min);
-      if (const auto max = rs.GetValue(2).ToNumber()) l.Max = static_cast<float>(*max);
-    }
-  } catch (const std::exception& e) {
-    ReportError(false, db::FailureText("The data dictionary '" + path +
-                                           "' could not be read; the daily weather values were "
-                                           "not checked against its limits",
-                                       e));
-    return std::nullopt;
+  const std::pair<const char*, ValueLimits*> fields[] = {
+      {"TMIN", &limits.TMIN}, {"TMAX", &limits.TMAX}, {"RAIN", &limits.RAIN},
+      {"SRAD", &limits.SRAD}};
+  for (const auto& [field, l] : fields) {
+    const DictionaryLimit& read = dictionary.Of("Weather", field);
+    // A limit is compared at the precision the run reads the value in.
+    if (const auto min = read.MinNumber()) l->Min = static_cast<float>(*min);
+    if (const auto max = read.MaxNumber()) l->Max = static_cast<float>(*max);
   }
   return limits;
 }
@@ -276,11 +264,17 @@ void ReadHourlyRain(db::Recordset& hr, const DateRec& date, DailyWeather& day) {
   }
 }
 
+// A gap of at most this many days in a station's days may be lines the
+// weather import could not read (one a day, each quoted by the import); a
+// longer one is weather the file never had (a season or years without a
+// file), which no unreadable line explains.
+constexpr int kGapOfLines = 30;  // [d]
+
 // The report of a day the weather rows lack (the current row is of another
-// day). A day missing between days the station has in the weather file (a
-// line the weather import could not read leaves such a gap) names the
-// station, the file and the days around it; a day before the station's
-// first is told as the date alone.
+// day). A day missing between days the station has in the weather file
+// names the station, the file, the days around it and the gap's length, and
+// where the gap is short enough, the unreadable lines that may have left it;
+// a day before the station's first is told as the date alone.
 std::string MissingDayText(const db::Recordset& rs, const DateRec& date,
                            const WeatherSource& source) {
   const std::string text = "Weather data not found for date =  " + date.DateText;
@@ -303,11 +297,18 @@ std::string MissingDayText(const db::Recordset& rs, const DateRec& date,
   DateRec last, next;
   SetDateFromYearDoy(lastYear, lastDoy, last);
   SetDateFromYearDoy(nextYear, nextDoy, next);
-  return text + ": the day is missing for station '" + source.StationCode +
-         "' in the weather file '" + source.WdbConn->path() + "', between " + last.DateText +
-         " and " + next.DateText +
-         ", days the file has (a line the weather import could not read leaves such a gap; the "
-         "import's message quotes the line).";
+  const long gap = std::lround(next.DateValue - last.DateValue) - 1;  // [d]
+  std::string told = text + ": the day is missing for station '" + source.StationCode +
+                     "' in the weather file '" + source.WdbConn->path() + "', between " +
+                     last.DateText + " and " + next.DateText + ", days the file has: a gap of " +
+                     std::to_string(gap) + (gap == 1 ? " day" : " days");
+  if (gap == 1)
+    told += " (a line the weather import could not read leaves such a gap; the import's message "
+            "quotes the line)";
+  else if (gap <= kGapOfLines)
+    told += " (lines the weather import could not read leave such a gap; the import's message "
+            "quotes them)";
+  return told + ".";
 }
 
 // The warning of a value outside its limits in the dictionary, in the form
@@ -335,7 +336,7 @@ void ReadDailyWeather(const db::Recordset& rs, db::Recordset* HourlyRs, WeatherD
     // Each value is checked once: a missing or negative one by its own
     // report, any other against its limits.
     const float tmin = GetFieldSingle(rs, "TMIN");
-    if (tmin < -90) {
+    if (IsMissingValue(tmin)) {
       ReportError(true, "NULL value for minimum temperature, date =  " + date.DateText);
       fatal = true;
     } else {
@@ -343,14 +344,14 @@ void ReadDailyWeather(const db::Recordset& rs, db::Recordset* HourlyRs, WeatherD
       day.DayTmin = tmin;
     }
     const float tmax = GetFieldSingle(rs, "TMAX");
-    if (tmax < -90) {
+    if (IsMissingValue(tmax)) {
       ReportError(true, "NULL value for maximum temperature,  date =  " + date.DateText);
       fatal = true;
     } else {
       CheckLimits(tmax, source.Limits.TMAX, "maximum temperature", date);
       day.DayTmax = tmax;
     }
-    if (tmin >= -90 && tmax >= -90 && tmin > tmax) {
+    if (!IsMissingValue(tmin) && !IsMissingValue(tmax) && tmin > tmax) {
       ReportError(false, "Minimum temperature (" + Format(tmin, "#0.0#") +
                              ") above maximum temperature (" + Format(tmax, "#0.0#") +
                              "), date =  " + date.DateText);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "foundation/Calendar.h"
+#include "foundation/DictionaryLimits.h"
 #include "model/data/EnvMod.h"
 #include "model/soil/WaterBal.h"
 #include "platform/db/Connection.h"
@@ -67,9 +68,8 @@ struct WeatherSource {
 std::string DictionaryOfRun();
 
 // The limits of the Weather fields TMIN, TMAX, RAIN and SRAD in the data
-// dictionary at path. A dictionary that cannot be read gives nothing, with
-// a warning that says the values are not checked against its limits.
-std::optional<WeatherLimits> ReadWeatherLimits(const std::string& ddbPath);
+// dictionary. Throws db::Error when it cannot be read.
+WeatherLimits ReadWeatherLimits(DictionaryLimits& dictionary);
 
 // Resets the station record: "XXXX", -99.9 in every number, -1 in the day
 // length table, no hourly rain.

@@ -66,7 +66,7 @@ bool TopsoilTemperature(const soil::SoilProfile& s, float& mean) {
 // those).
 bool DayFits(const MgtRow& row, const char* what, const char* yearField, const char* doyField) {
   const int year = RowInteger(row, yearField), doy = RowInteger(row, doyField);
-  if (doy < -89 || DayInItsYear(year, doy)) return true;
+  if (IsMissingDate(doy) || DayInItsYear(year, doy)) return true;
   detail::MgtWarning(std::string(what) + " day " + std::to_string(doy) +
                          (year >= 1 ? " of " + std::to_string(year) + " outside its year"
                                     : " outside the year") +
@@ -156,17 +156,9 @@ void AutomaticIrrigation(MgtDb& db, const ComponentKey& key, const std::string& 
   if (RowIsNull(r, "ThetaC") || !(available / capacity < RowSingle(r, "ThetaC") / 100)) return;
   float amount = 0;  // [cm]
   if (code == "F") {
-    if (RowIsNull(r, "AIrAm") || RowSingle(r, "AIrAm") == MissingNumber) {
-      detail::MgtWarning("Automatic irrigation amount missing, no irrigation", kProc);
-      return;
-    }
+    // A missing or negative fixed amount: no irrigation (told once per run).
+    if (!detail::ValuesAllowRow(db, kProc, "Mgt_Irrigation_Auto", code, key, r)) return;
     const float AIrAm = RowSingle(r, "AIrAm");  // [mm]
-    if (AIrAm < 0) {
-      detail::MgtWarning("Automatic irrigation amount negative (AIrAm " + db::FormatSingle(AIrAm) +
-                             "), no irrigation",
-                         kProc);
-      return;
-    }
     amount = AIrAm * 0.1f;
   } else {
     amount = capacity - available;

@@ -19,6 +19,7 @@
 
 #include "model/data/ComplexCrop.h"
 #include "model/data/EnvMod.h"
+#include "model/data/MgtRules.h"
 #include "model/data/SimpleCrop.h"
 #include "model/soil/NutrientUptake.h"
 #include "model/soil/SoilBioFluxes.h"
@@ -95,8 +96,30 @@ class MgtDb {
   std::vector<MgtRow> KeptXdbRows(const std::string& sql, const std::vector<db::Value>& params);
 
   // True the first time a row (table and dbnum) is applied on the current
-  // simulated day; false when it was applied already today.
+  // simulated day; false when it was applied already today. Either way the
+  // row counts as reached in the component's season.
   bool FirstApplicationToday(const std::string& table, std::int64_t dbnum);
+
+  // The rows reached (due on a day, applied or not) since the current
+  // rotation component started; StartSeason forgets them.
+  bool ReachedInSeason(const std::string& table, std::int64_t dbnum) const;
+  void StartSeason();
+
+  // True the first time in the run that the warning `what` is told of a row
+  // (table and dbnum): a row's warning is given once per run, however many
+  // seasons or days find it again.
+  bool FirstTelling(const std::string& table, std::int64_t dbnum, const std::string& what);
+  // Whether any warning was told of the row in this run.
+  bool Told(const std::string& table, std::int64_t dbnum) const;
+
+  // The row's number among the component's rows of its table, in stored
+  // order, from 1 (as the experiment editor's grid lists them); 0 when it is
+  // not among them.
+  int RowNumber(const std::string& table, double ExpID, double RcID, std::int64_t dbnum);
+
+  // The data dictionary's maximums of the amounts the run applies (none
+  // until the run sets them).
+  AmountMaximums Maximums;
 
   // The display name of a code of a system-database parameter table, as
   // LookupCodeName gives it; each name read is kept for the rest of the run
@@ -119,6 +142,9 @@ class MgtDb {
   std::map<std::pair<std::string, std::string>, std::string> codeNames_;  // by table, code
   double appliedDay_ = -1e300;  // day serial of the rows in applied_
   std::set<std::pair<std::string, std::int64_t>> applied_;
+  std::set<std::pair<std::string, std::int64_t>> reached_;  // in the component's season
+  std::set<std::pair<std::string, std::int64_t>> toldRows_;
+  std::set<std::string> told_;  // "table|dbnum|what"
 };
 
 // The run's records that management reads and changes, all owned by the run
@@ -154,13 +180,16 @@ struct MgtRecords {
 // rotation row select the kinds (first letter of the upper-cased code);
 // unknown or missing codes are warnings (harvest: fatal). Identical entries
 // are kept once (EventExists). A dated row whose day lies outside its year
-// gives no entry; it, and a row the run can never apply (a dated row without
-// a day of year, a row timed by days after planting without a count of 0 or
-// more, an irrigation, fertilizer, residue or tillage row on reported dates
-// without a year), is a warning that names the kind, the row's number among
-// the component's rows of its table and what is wrong: "Irrigation row 2:
-// day 0 of 1995 outside its year (DOY), row not applied on <date>
-// [BuildEventList]". Database failures are fatal reports.
+// (the year the shift moves it to) gives no entry; it, and a row the run can
+// never apply (a dated row without a day of year, a row timed by days after
+// planting without a count of 0 or more, an irrigation, fertilizer, residue
+// or tillage row on reported dates without a year), is a warning that names
+// the kind, the row's number among the component's rows of its table, its
+// own date and what is wrong, once per run (not at every start of the
+// component): "Irrigation row 2: day 366 of 1995, in 1997 by the
+// component's year shift, outside that year (DOY), row not applied
+// [BuildEventList]". A planting without a year says that it plants on its
+// day every year. Database failures are fatal reports.
 void BuildEventList(MgtEventList& list, const db::Recordset& RotationRs, MgtDb& db,
                     const db::Recordset& ExpRs, int YearShift);
 
@@ -171,6 +200,19 @@ bool EventExists(const MgtEventList& list, int count, const MgtEvent& candidate)
 // Sorts the entries first..last in place by DOY with the recursive partition
 // sort whose order of equal keys decides which same-day entry runs first.
 void SortEvents(int first, int last, MgtEventList& list);
+
+// At the harvest that ends the current component's season (its first day's
+// date text `from`, its last CurrentDate): a warning, once per run, for each
+// scheduled irrigation, fertilizer, residue and tillage row that the run
+// applies under the component's timing codes (R, Y, D) but that no day of
+// the season reached: a dated row before the season's start or after its
+// harvest, a day of year the season never had, days after planting beyond
+// the harvest. A row already warned of in the run is not warned again.
+// "Fertilizer row 2: day 120 of 1976 not reached in the component's season
+// from 01-JAN-1974 to 20-SEP-1974, row not applied [ReportRowsNotReached]".
+// Database failures are fatal reports.
+void ReportRowsNotReached(MgtDb& db, const db::Recordset& ExpRs, const db::Recordset& RotationRs,
+                          int YearShift, const std::string& from);
 
 // The year shift of the component that starts on CurrentDate: from its first
 // automatic planting window, planting, irrigation ("R") or harvest ("R") row,
@@ -186,12 +228,24 @@ void ComputeYearShift(MgtDb& db, const db::Recordset& ExpRs, const db::Recordset
 // The day loop's due test, on CurrentDate and the run's DAP.
 bool EventIsDue(const MgtEvent& event, int DAP);
 
+// Whether the entry is an irrigation, fertilizer, residue or tillage entry
+// at 0 days after planting: applied on the planting day after the planting,
+// also where the list holds it before the planting's entry. (An
+// environment modification keeps its own reading of day 0.)
+bool AppliedAtPlanting(const MgtEvent& event);
+
 // Whether a stored day of year lies inside its year: 1 to 365, or to 366 in
 // a leap year; 1 to 366 when the row names no year (a year below 1, or the
-// missing -99). A management row whose day lies outside its year is never
-// applied: the run leaves it out with a warning that names it, and the
-// experiment validation names it too.
+// missing -99). A management row whose day lies outside its year (as the
+// component's shift moves it, RunYearOf) is never applied: the run leaves it
+// out with a warning that names it, and the experiment validation names it
+// too.
 bool DayInItsYear(int year, int doy);
+
+// The simulation year of a stored year of a component's row: the stored
+// year less the component's YearShift; a missing year (below -89) stays as
+// it is, naming no year.
+int RunYearOf(int storedYear, int YearShift);
 
 // Automatic management of the day, before the scheduled events: planting
 // within the window when the soil-water and soil-temperature tests pass
@@ -200,8 +254,9 @@ bool DayInItsYear(int year, int doy);
 // A window that passes unplanted sets HarvestFlag ("Forced to next
 // component"). A planting window or latest harvest day outside its year is
 // a warning naming it, and the row is not used (as when the component has
-// none: fatal); a negative fixed irrigation amount is a warning and no
-// irrigation. PopulationX10 is the complex crop's plants m-2 x 10.
+// none: fatal); a missing or negative fixed irrigation amount is a warning
+// (once per run) and no irrigation. PopulationX10 is the complex crop's
+// plants m-2 x 10.
 void ApplyAutomaticManagement(MgtDb& db, const db::Recordset& ExpRs,
                               const db::Recordset& RotationRs, MgtRecords& rec, int& DAP,
                               int ShiftedYear, bool CropFinished, int DaysSinceFinished,
@@ -212,8 +267,10 @@ void ApplyAutomaticManagement(MgtDb& db, const db::Recordset& ExpRs,
 // that belong to today (by the kind's timing code, the entry for environment
 // modification) and applies each (at most once a day), with one event line
 // each. Rows with a missing (Null or -99) or negative amount, a missing
-// depth, a day outside their year, or an unknown fertilizer, residue or
-// tillage code, are warnings and change nothing. Database failures are fatal
+// depth (RowValueRules; warned once per run), a day outside their year, or
+// an unknown fertilizer, residue or tillage code, are warnings and change
+// nothing; an amount above the dictionary's maximum (MgtDb::Maximums) is
+// applied as stored and warned once per run. Database failures are fatal
 // reports.
 void ApplyManagementEvent(const MgtEvent& event, MgtDb& db, const db::Recordset& ExpRs,
                           const db::Recordset& RotationRs, int& DAP, MgtRecords& rec,

@@ -56,12 +56,13 @@ std::vector<MgtRow> TodaysRows(MgtDb& db, const std::string& table, const Compon
   else if (code == "D")
     rows = db.Rows(db.Xdb, base + "[DAP] = ? ORDER BY [dbnum]", {key.ExpID, key.RcID, DAP});
   std::vector<MgtRow> fresh;
+  const int YearShift = ShiftedYear - CurrentDate.Year;
   for (MgtRow& row : rows) {
-    // A dated row whose day lies outside its year is left out, as the event
-    // list left it out (with its warning): another entry due today must not
-    // bring it in.
-    if (code != "D" &&
-        !DayInItsYear(detail::RowInteger(row, "Year"), detail::RowInteger(row, "DOY")))
+    // A dated row whose day lies outside its year (the year the component's
+    // shift moves it to) is left out, as the event list left it out (with
+    // its warning): another entry due today must not bring it in.
+    if (code != "D" && !DayInItsYear(RunYearOf(detail::RowInteger(row, "Year"), YearShift),
+                                     detail::RowInteger(row, "DOY")))
       continue;
     if (db.FirstApplicationToday(table, detail::RowDbnum(row))) fresh.push_back(std::move(row));
   }
@@ -72,37 +73,6 @@ std::vector<MgtRow> TodaysRows(MgtDb& db, const std::string& table, const Compon
 std::vector<MgtRow> ParameterRows(MgtDb& db, const std::string& table, const std::string& code) {
   return db.Rows(db.Gdb, "SELECT * FROM " + db::QuoteName(table) + " WHERE [Code] = ? ORDER BY [dbnum] LIMIT 1",
                  {code});
-}
-
-// A value left missing: Null, or the -99 that DSSAT files write for one.
-bool IsMissing(const MgtRow& row, const char* field) {
-  return RowIsNull(row, field) || RowDouble(row, field, false) == MissingNumber;
-}
-
-// A value the row must hold (an amount or a depth): false, with a warning
-// naming the column, when it is missing; the row is then not applied.
-bool Required(const MgtRow& row, const char* field, const char* what) {
-  if (!IsMissing(row, field)) return true;
-  detail::MgtWarning(std::string(what) + " missing (" + field + "), row not applied", kProc);
-  return false;
-}
-
-// False, with a warning naming the column and the value, when an amount the
-// row holds is below 0; the row is then not applied (a missing amount
-// passes: the caller decides what it means).
-bool NotNegative(const MgtRow& row, const char* field, const char* what) {
-  if (IsMissing(row, field)) return true;
-  const double value = RowDouble(row, field, false);
-  if (!(value < 0)) return true;
-  detail::MgtWarning(std::string(what) + " negative (" + field + " " +
-                         db::FormatSingle(static_cast<float>(value)) + "), row not applied",
-                     kProc);
-  return false;
-}
-
-// An amount the row must hold: missing or negative, a warning and false.
-bool RequiredAmount(const MgtRow& row, const char* field, const char* what) {
-  return Required(row, field, what) && NotNegative(row, field, what);
 }
 
 void Planting(MgtDb& db, const ComponentKey& key, MgtRecords& rec, int& DAP) {
@@ -118,12 +88,13 @@ void Harvest(bool& HarvestFlag, float CropShootMass, float CropHarvestIndex) {
             " kg/ha");
 }
 
-void Irrigation(MgtDb& db, const MgtRow& row, soil::SoilProfile& s) {
+void Irrigation(MgtDb& db, const MgtRow& row, const std::string& timing, const ComponentKey& key,
+                soil::SoilProfile& s) {
   const std::string code = RowString(row, "IrrCod");
   std::string name;
   db.CodeName("Irr_Par", code, name);
   name = detail::ShownName(name);
-  if (!RequiredAmount(row, "Amt", "Irrigation amount")) return;
+  if (!detail::ValuesAllowRow(db, kProc, "Mgt_Irrigation_App", timing, key, row)) return;
   const float Amt = RowSingle(row, "Amt");  // [mm]
   const float amount = Amt * 0.1f;           // [cm]
   const IrrigationEffect effect = IrrigationEffectOf(code);
@@ -170,14 +141,11 @@ std::vector<MgtRow> TypeOf(MgtDb& db, const MgtRow& row, const char* codeColumn,
   return types;
 }
 
-void Fertilizer(MgtDb& db, const MgtRow& row, MgtRecords& rec) {
+void Fertilizer(MgtDb& db, const MgtRow& row, const std::string& timing, const ComponentKey& key,
+                MgtRecords& rec) {
   const auto types = TypeOf(db, row, "IFType", "Fert_Par", "Fertilizer", "kg N/ha");
   if (types.empty()) return;
-  if (!RequiredAmount(row, "ANFer", "Fertilizer nitrogen amount") ||
-      !NotNegative(row, "ACrbFer", "Fertilizer carbon amount") ||
-      !NotNegative(row, "APFer", "Fertilizer phosphorus amount") ||
-      !Required(row, "DFert", "Fertilizer depth"))
-    return;
+  if (!detail::ValuesAllowRow(db, kProc, "Mgt_Fertilizer_App", timing, key, row)) return;
   const MgtRow& t = types[0];
   const std::string name = RowString(t, "Name", false);
   RowDouble(t, "NO3Frac", false);
@@ -190,9 +158,9 @@ void Fertilizer(MgtDb& db, const MgtRow& row, MgtRecords& rec) {
   rec.N.FertVolRate = RowElseType(row, t, "VolNRate");
 
   soil::FertilizerApplication app;
-  app.CAmount = IsMissing(row, "ACrbFer") ? 0 : RowDouble(row, "ACrbFer");
+  app.CAmount = detail::RowIsMissing(row, "ACrbFer") ? 0 : RowDouble(row, "ACrbFer");
   app.NAmount = RowDouble(row, "ANFer");
-  app.PAmount = IsMissing(row, "APFer") ? 0 : RowDouble(row, "APFer");
+  app.PAmount = detail::RowIsMissing(row, "APFer") ? 0 : RowDouble(row, "APFer");
   app.PctIncorp = RowDouble(row, "FInP", false);
   // Never deeper than the bottom of the profile.
   app.Depth = ArrayMin(RowDouble(row, "DFert"), static_cast<double>(rec.Soil.LayerBottom[rec.Soil.NL]));
@@ -242,12 +210,11 @@ double ContentOf(const MgtRow& row, const MgtRow& type, const char* field) {
   return own > 0 ? own : RowSingle(type, field, false);
 }
 
-void Residue(MgtDb& db, const MgtRow& row, MgtRecords& rec) {
+void Residue(MgtDb& db, const MgtRow& row, const std::string& timing, const ComponentKey& key,
+             MgtRecords& rec) {
   const auto types = TypeOf(db, row, "ResCode", "Residue_Par", "Residue", "kg/ha");
   if (types.empty()) return;
-  if (!RequiredAmount(row, "Residue", "Residue amount") ||
-      !Required(row, "DepRes", "Residue depth"))
-    return;
+  if (!detail::ValuesAllowRow(db, kProc, "Mgt_Residue_App", timing, key, row)) return;
   const MgtRow& t = types[0];
   const std::string name = RowString(t, "Name", false);
   rec.N.ResVolRate = RowSingle(t, "VolNRate", false);
@@ -274,7 +241,8 @@ void Residue(MgtDb& db, const MgtRow& row, MgtRecords& rec) {
   EventLine("Added " + Format(batch.Amount, "##0") + " kg/ha " + detail::ShownName(name));
 }
 
-void Tillage(MgtDb& db, const MgtRow& row, MgtRecords& rec) {
+void Tillage(MgtDb& db, const MgtRow& row, const std::string& timing, const ComponentKey& key,
+             MgtRecords& rec) {
   const std::string implement = Trim(RowString(row, "TImpl"));
   const auto types = ParameterRows(db, "Till_Par", implement);
   if (types.empty()) {
@@ -282,7 +250,7 @@ void Tillage(MgtDb& db, const MgtRow& row, MgtRecords& rec) {
                        kProc);
     return;
   }
-  if (!Required(row, "TDep", "Tillage depth")) return;
+  if (!detail::ValuesAllowRow(db, kProc, "Mgt_Tillage_App", timing, key, row)) return;
   const MgtRow& t = types[0];
   const std::string name = RowString(t, "Name", false);
   const float BDFac = static_cast<float>(OrZero(t, "BDFac"));
@@ -320,7 +288,8 @@ std::vector<MgtRow> EnvModRows(MgtDb& db, const MgtEvent& e, const ComponentKey&
     // A row chosen by its date whose day lies outside its year is left out,
     // as the event list left it out.
     const int year = detail::RowInteger(row, "Year"), doy = detail::RowInteger(row, "DOY");
-    if (e.DAP < 1 && year >= -89 && doy >= -89 && !DayInItsYear(year, doy)) continue;
+    if (e.DAP < 1 && !IsMissingDate(year) && !IsMissingDate(doy) && !DayInItsYear(year, doy))
+      continue;
     if (db.FirstApplicationToday("Mgt_EnvMod_App", detail::RowDbnum(row)))
       fresh.push_back(std::move(row));
   }
@@ -355,13 +324,14 @@ void EnvironmentModification(MgtDb& db, const MgtEvent& e, const ComponentKey& k
   }
 }
 
-// Applies every row the kind's timing code selects today with `apply`.
+// Applies every row the kind's timing code selects today with
+// apply(row, code).
 template <typename Apply>
 void ApplyTodaysRows(MgtDb& db, const char* table, const char* codeColumn,
                      const db::Recordset& RotationRs, const ComponentKey& key, int ShiftedYear,
                      int DAP, Apply apply) {
   const std::string code = detail::TimingCode(RotationRs, codeColumn);
-  for (const MgtRow& row : TodaysRows(db, table, key, code, ShiftedYear, DAP)) apply(row);
+  for (const MgtRow& row : TodaysRows(db, table, key, code, ShiftedYear, DAP)) apply(row, code);
 }
 
 }  // namespace
@@ -378,15 +348,21 @@ void ApplyManagementEvent(const MgtEvent& event, MgtDb& db, const db::Recordset&
         break;
       case 'I':
         ApplyTodaysRows(db, "Mgt_Irrigation_App", "IIrrI", RotationRs, key, ShiftedYear, DAP,
-                        [&](const MgtRow& row) { Irrigation(db, row, rec.Soil); });
+                        [&](const MgtRow& row, const std::string& code) {
+                          Irrigation(db, row, code, key, rec.Soil);
+                        });
         break;
       case 'F':
         ApplyTodaysRows(db, "Mgt_Fertilizer_App", "IFerI", RotationRs, key, ShiftedYear, DAP,
-                        [&](const MgtRow& row) { Fertilizer(db, row, rec); });
+                        [&](const MgtRow& row, const std::string& code) {
+                          Fertilizer(db, row, code, key, rec);
+                        });
         break;
       case 'R':
         ApplyTodaysRows(db, "Mgt_Residue_App", "IResI", RotationRs, key, ShiftedYear, DAP,
-                        [&](const MgtRow& row) { Residue(db, row, rec); });
+                        [&](const MgtRow& row, const std::string& code) {
+                          Residue(db, row, code, key, rec);
+                        });
         break;
       case 'H':
         Harvest(HarvestFlag, CropShootMass, CropHarvestIndex);
@@ -396,7 +372,9 @@ void ApplyManagementEvent(const MgtEvent& event, MgtDb& db, const db::Recordset&
         break;
       case 'T':
         ApplyTodaysRows(db, "Mgt_Tillage_App", "ITilI", RotationRs, key, ShiftedYear, DAP,
-                        [&](const MgtRow& row) { Tillage(db, row, rec); });
+                        [&](const MgtRow& row, const std::string& code) {
+                          Tillage(db, row, code, key, rec);
+                        });
         break;
       default:
         break;

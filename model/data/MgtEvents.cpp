@@ -76,26 +76,39 @@ Timing TimingOf(const KindInfo& kind, const db::Recordset& RotationRs, std::stri
   return Timing::Unknown;
 }
 
+// One row of a kind's table while its entry is built: where the row's
+// warnings go. Each warning of a row is told once per run (the component's
+// list is built again every season), and names the row by its number among
+// the component's rows of its table (as the experiment editor's grid lists
+// them) and by its own date, not by the day the list is built.
+struct RowInBuild {
+  MgtDb& Db;
+  const KindInfo& Kind;
+  const MgtRow& Row;
+  int Number;     // from 1
+  int YearShift;  // of the component now starting
+
+  // The warning text, once per run for the row and what (a field or case).
+  void Tell(const std::string& what, const std::string& text) const {
+    if (Db.FirstTelling(Kind.Table, detail::RowDbnum(Row), what)) ReportError(false, text);
+  }
+  // A warning that the row is not applied, naming what is wrong and the field.
+  void NotApplied(const std::string& problem, const char* field) const {
+    Tell(field, std::string(Kind.Noun) + " row " + std::to_string(Number) + ": " + problem +
+                    " (" + field + "), row not applied [BuildEventList]");
+  }
+};
+
 // A stored year moved by the shift, as a 16-bit year; false when it does not fit.
-bool ShiftedStoredYear(int stored, int YearShift, std::int16_t& year) {
-  const std::int64_t shifted = static_cast<std::int64_t>(stored) - YearShift;
+bool ShiftedStoredYear(const RowInBuild& r, int stored, std::int16_t& year) {
+  const std::int64_t shifted = static_cast<std::int64_t>(stored) - r.YearShift;
   if (shifted < -32768 || shifted > 32767) {
-    ReportError(false, "Year " + std::to_string(stored) +
-                           " of a management row cannot be shifted; row ignored [BuildEventList]");
+    r.Tell("Year", "Year " + std::to_string(stored) +
+                       " of a management row cannot be shifted; row ignored [BuildEventList]");
     return false;
   }
   year = static_cast<std::int16_t>(shifted);
   return true;
-}
-
-// A row of the kind that the run does not apply: a warning naming the kind,
-// the row's number among the component's rows of its table (as the
-// experiment editor's grid lists them), what is wrong and the field.
-void RowNotApplied(const KindInfo& kind, int rowNumber, const std::string& problem,
-                   const char* field) {
-  detail::MgtWarning(std::string(kind.Noun) + " row " + std::to_string(rowNumber) + ": " +
-                         problem + " (" + field + "), row not applied",
-                     "BuildEventList");
 }
 
 // "day 0 of 1995" (a year below 1 names none: "day 367").
@@ -104,89 +117,110 @@ std::string DayText(int year, int doy) {
 }
 
 // False, with the warning, when the dated row's day lies outside the year
-// its entry goes by.
-bool DayFits(const KindInfo& kind, int rowNumber, int year, int doy) {
-  if (DayInItsYear(year, doy)) return true;
-  RowNotApplied(kind, rowNumber,
-                DayText(year, doy) + (year >= 1 ? " outside its year" : " outside the year"),
-                "DOY");
+// its entry goes by: its stored year moved by the component's shift when
+// shifted (environment modifications are not), none when it recurs every
+// year (year below 1).
+bool DayFits(const RowInBuild& r, int year, int doy, bool shifted) {
+  const int runYear = shifted ? RunYearOf(year, r.YearShift) : year;
+  if (DayInItsYear(runYear, doy)) return true;
+  std::string problem = DayText(year, doy);
+  if (year < 1)
+    problem += " outside the year";
+  else if (runYear != year)
+    problem += ", in " + std::to_string(runYear) +
+               " by the component's year shift, outside that year";
+  else
+    problem += " outside its year";
+  r.NotApplied(problem, "DOY");
   return false;
 }
 
 // A row timed by days after planting is due only on a count of 0 or more.
-void WarnUnlessDapDue(const KindInfo& kind, int rowNumber, int dap) {
+void WarnUnlessDapDue(const RowInBuild& r, int dap) {
   if (dap >= 0) return;
-  RowNotApplied(kind, rowNumber,
-                dap < -90 ? std::string("days after planting missing")
-                          : "days after planting " + std::to_string(dap) + " below 0",
-                "DAP");
+  r.NotApplied(IsMissingValue(dap) ? std::string("days after planting missing")
+                                   : "days after planting " + std::to_string(dap) + " below 0",
+               "DAP");
 }
 
-// The entry of one row; false when the row gives none. rowNumber counts the
-// component's rows of the kind's table from 1.
-bool EntryOf(const KindInfo& kind, Timing timing, const std::string& letter, const MgtRow& row,
-             int rowNumber, int YearShift, MgtEvent& e) {
+// The entry of an environment-modification row: by its date when it has
+// one (not shifted), else by days after planting.
+void EnvModEntry(const RowInBuild& r, int year, int doy, int dap, MgtEvent& e, bool& given) {
+  if (!IsMissingDate(year) && !IsMissingDate(doy)) {
+    given = DayFits(r, year, doy, false);
+    e.Year = static_cast<std::int16_t>(year);
+    e.DOY = static_cast<std::int16_t>(doy);
+    e.DAP = -99;
+    e.ByDate = true;
+    return;
+  }
+  e.Year = static_cast<std::int16_t>(year);
+  e.DOY = static_cast<std::int16_t>(doy);
+  e.DAP = static_cast<std::int16_t>(dap);
+  if (IsMissingValue(dap))
+    r.Tell("DAP", "No date information given for Environmental modification.");
+  else
+    WarnUnlessDapDue(r, dap);
+  e.ByDate = false;
+}
+
+// The entry of a planting row: dated; a "Y" row recurs every year on its
+// day, and so does an "R" row without a year; an "R" or "Y" row without a
+// day plants nothing.
+bool PlantingEntry(const RowInBuild& r, const std::string& letter, int year, int doy,
+                   MgtEvent& e) {
+  // A "Y" planting row recurs every year: its day goes by no year.
+  if (!IsMissingDate(doy) && !DayFits(r, letter == "R" ? year : 0, doy, true)) return false;
+  if (letter == "R") {
+    if (IsMissingDate(year))
+      r.Tell("Year", IsMissingDate(doy) ? std::string("No year for planting date.")
+                                         : "No year for planting date; the crop is planted on "
+                                           "day " + std::to_string(doy) + " of every year.");
+    else if (!ShiftedStoredYear(r, year, e.Year))
+      return false;
+  }
+  e.DOY = static_cast<std::int16_t>(doy);
+  if (IsMissingDate(doy)) {
+    r.Tell("DOY", "No day of year for planting date; the row plants no crop.");
+    e.DOY = 0;
+  }
+  return true;
+}
+
+// The entry of one row; false when the row gives none.
+bool EntryOf(const RowInBuild& r, Timing timing, const std::string& letter, MgtEvent& e) {
   e = MgtEvent{};  // every row starts from a cleared entry
-  e.Kind = kind.Kind;
-  const std::int16_t year = RowInteger(row, "Year");
-  const std::int16_t doy = RowInteger(row, "DOY");
-  const std::int16_t dap = RowInteger(row, "DAP");
-  if (kind.Kind == 'E') {
-    if (year >= -89 && doy >= -89) {
-      if (!DayFits(kind, rowNumber, year, doy)) return false;
-      e.Year = year;
-      e.DOY = doy;
-      e.DAP = -99;
-      e.ByDate = true;
-    } else {
-      e.Year = year;
-      e.DOY = doy;
-      e.DAP = dap;
-      if (dap < -90)
-        ReportError(false, "No date information given for Environmental modification.");
-      else
-        WarnUnlessDapDue(kind, rowNumber, dap);
-      e.ByDate = false;
-    }
-    return true;
+  e.Kind = r.Kind.Kind;
+  const std::int16_t year = RowInteger(r.Row, "Year");
+  const std::int16_t doy = RowInteger(r.Row, "DOY");
+  const std::int16_t dap = RowInteger(r.Row, "DAP");
+  if (r.Kind.Kind == 'E') {
+    bool given = true;
+    EnvModEntry(r, year, doy, dap, e, given);
+    return given;
   }
   if (timing == Timing::ByDap) {
     e.Year = -99;
     e.DOY = -99;
     e.DAP = dap;
     e.ByDate = false;
-    WarnUnlessDapDue(kind, rowNumber, dap);
+    WarnUnlessDapDue(r, dap);
     return true;
   }
   e.ByDate = true;
-  if (kind.Kind == 'P') {
-    // A "Y" planting row recurs every year: its day goes by no year.
-    if (doy >= -89 && !DayFits(kind, rowNumber, letter == "R" ? year : 0, doy)) return false;
-    if (letter == "R") {
-      if (year < -89)
-        ReportError(false, "No year for planting date.");
-      else if (!ShiftedStoredYear(year, YearShift, e.Year))
-        return false;
-    }
-    e.DOY = doy;
-    if (doy < -89) {
-      ReportError(false, "No day of year for planting date.");
-      e.DOY = 0;
-    }
-    return true;
-  }
-  if (doy < -89)
-    RowNotApplied(kind, rowNumber, "day of year missing", "DOY");
-  else if (!DayFits(kind, rowNumber, year, doy))
+  if (r.Kind.Kind == 'P') return PlantingEntry(r, letter, year, doy, e);
+  if (IsMissingDate(doy))
+    r.NotApplied("day of year missing", "DOY");
+  else if (!DayFits(r, year, doy, true))
     return false;
   // A row without a year recurs every year, whatever the shift. On reported
   // dates ("R") the rows applied are those of the day's stored year, so an
   // irrigation, fertilizer, residue or tillage row without one never is.
-  if (year < -89) {
+  if (IsMissingDate(year)) {
     e.Year = -99;
-    if (letter == "R" && kind.Kind != 'H')
-      RowNotApplied(kind, rowNumber, DayText(0, doy) + " without a year", "Year");
-  } else if (!ShiftedStoredYear(year, YearShift, e.Year)) {
+    if (letter == "R" && r.Kind.Kind != 'H')
+      r.NotApplied(DayText(0, doy) + " without a year", "Year");
+  } else if (!ShiftedStoredYear(r, year, e.Year)) {
     return false;
   }
   e.DOY = doy;
@@ -223,7 +257,7 @@ void BuildEventList(MgtEventList& list, const db::Recordset& RotationRs, MgtDb& 
       int rowNumber = 0;
       for (const MgtRow& row : rows) {
         MgtEvent e;
-        if (!EntryOf(kind, timing, letter, row, ++rowNumber, YearShift, e)) continue;
+        if (!EntryOf({db, kind, row, ++rowNumber, YearShift}, timing, letter, e)) continue;
         if (!AddEvent(list, e)) full = true;
       }
     }
@@ -272,10 +306,60 @@ bool DayInItsYear(int year, int doy) {
   return doy >= 1 && doy <= (year < 1 || IsLeapYear(year) ? 366 : 365);
 }
 
+int RunYearOf(int storedYear, int YearShift) {
+  return IsMissingDate(storedYear) ? storedYear : storedYear - YearShift;
+}
+
+bool AppliedAtPlanting(const MgtEvent& event) {
+  return !event.ByDate && event.DAP == 0 &&
+         (event.Kind == 'I' || event.Kind == 'F' || event.Kind == 'R' || event.Kind == 'T');
+}
+
 bool EventIsDue(const MgtEvent& event, int DAP) {
   if (event.ByDate)
     return event.DOY == CurrentDate.DOY && (event.Year == CurrentDate.Year || event.Year < 1);
   return event.DAP >= 0 && event.DAP == DAP;
+}
+
+void ReportRowsNotReached(MgtDb& db, const db::Recordset& ExpRs, const db::Recordset& RotationRs,
+                          int YearShift, const std::string& from) {
+  const ComponentKey key = detail::KeyOf(ExpRs, RotationRs);
+  try {
+    for (const KindInfo& kind : kKinds) {
+      if (kind.Kind != 'I' && kind.Kind != 'F' && kind.Kind != 'R' && kind.Kind != 'T') continue;
+      const std::string code = detail::TimingCode(RotationRs, kind.CodeColumn);
+      const bool byDap = code == "D";
+      if (!byDap && code != "R" && code != "Y") continue;
+      const auto rows = db.Rows(db.Xdb,
+                                "SELECT [dbnum], [Year], [DOY], [DAP] FROM " +
+                                    db::QuoteName(kind.Table) +
+                                    " WHERE [ExpID] = ? AND [RcID] = ? ORDER BY [dbnum]",
+                                {key.ExpID, key.RcID});
+      int number = 0;
+      for (const MgtRow& row : rows) {
+        ++number;
+        const std::int64_t dbnum = detail::RowDbnum(row);
+        if (db.ReachedInSeason(kind.Table, dbnum) || db.Told(kind.Table, dbnum)) continue;
+        std::string when;
+        if (byDap) {
+          when = std::to_string(RowInteger(row, "DAP")) + " days after planting";
+        } else {
+          const int year = RowInteger(row, "Year");
+          const int runYear = RunYearOf(year, YearShift);
+          when = DayText(year, RowInteger(row, "DOY"));
+          if (year >= 1 && runYear != year)
+            when += " (" + std::to_string(runYear) + " by the component's year shift)";
+        }
+        if (db.FirstTelling(kind.Table, dbnum, "season"))
+          ReportError(false, std::string(kind.Noun) + " row " + std::to_string(number) + ": " +
+                                 when + " not reached in the component's season from " + from +
+                                 " to " + CurrentDate.DateText +
+                                 ", row not applied [ReportRowsNotReached]");
+      }
+    }
+  } catch (const std::exception& failure) {
+    detail::ReportReadFailure(failure, "ReportRowsNotReached");
+  }
 }
 
 namespace {
@@ -324,6 +408,7 @@ void ComputeYearShift(MgtDb& db, const db::Recordset& ExpRs, const db::Recordset
   }
   const ShiftReference* ref = nullptr;
   std::int16_t year = -99, doy = -99;
+  std::int64_t firstRow = -1;  // dbnum of the first reference row
   for (const ShiftReference& candidate : refs) {
     std::vector<MgtRow> rows;
     try {
@@ -339,16 +424,19 @@ void ComputeYearShift(MgtDb& db, const db::Recordset& ExpRs, const db::Recordset
         YearShift = 0;
       return;
     }
+    if (firstRow < 0) firstRow = detail::RowDbnum(rows[0]);
     year = RowInteger(rows[0], candidate.YearColumn);
     doy = RowInteger(rows[0], candidate.DoyColumn);
-    if (year >= -89 && doy >= -89 && DayInItsYear(year, doy)) {
+    if (!IsMissingDate(year) && !IsMissingDate(doy) && DayInItsYear(year, doy)) {
       ref = &candidate;
       break;
     }
   }
   if (ref == nullptr) {
-    ReportError(false, std::string("No date in the first row of ") + refs.front().Table +
-                           ": rotation component not shifted [ComputeYearShift]");
+    // Told once per run, not at every start of the component.
+    if (db.FirstTelling(refs.front().Table, firstRow, "shift"))
+      ReportError(false, std::string("No date in the first row of ") + refs.front().Table +
+                             ": rotation component not shifted [ComputeYearShift]");
     YearShift = 0;
     return;
   }

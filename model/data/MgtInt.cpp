@@ -79,7 +79,32 @@ bool MgtDb::FirstApplicationToday(const std::string& table, std::int64_t dbnum) 
     applied_.clear();
     appliedDay_ = CurrentDate.DateValue;
   }
+  reached_.emplace(table, dbnum);
   return applied_.emplace(table, dbnum).second;
+}
+
+bool MgtDb::ReachedInSeason(const std::string& table, std::int64_t dbnum) const {
+  return reached_.count({table, dbnum}) > 0;
+}
+
+void MgtDb::StartSeason() { reached_.clear(); }
+
+bool MgtDb::FirstTelling(const std::string& table, std::int64_t dbnum, const std::string& what) {
+  toldRows_.emplace(table, dbnum);
+  return told_.insert(table + "|" + std::to_string(dbnum) + "|" + what).second;
+}
+
+bool MgtDb::Told(const std::string& table, std::int64_t dbnum) const {
+  return toldRows_.count({table, dbnum}) > 0;
+}
+
+int MgtDb::RowNumber(const std::string& table, double ExpID, double RcID, std::int64_t dbnum) {
+  const auto rows = KeptXdbRows("SELECT [dbnum] FROM " + db::QuoteName(table) +
+                                    " WHERE [ExpID] = ? AND [RcID] = ? ORDER BY [dbnum]",
+                                {ExpID, RcID});
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (detail::RowDbnum(rows[i]) == dbnum) return static_cast<int>(i) + 1;
+  return 0;
 }
 
 namespace detail {
@@ -122,6 +147,10 @@ std::string RowString(const MgtRow& row, std::string_view field, ReportFlag repo
   return FieldValueString(Find(row, field), field, SourceOf(row), report);
 }
 
+bool RowIsMissing(const MgtRow& row, std::string_view field) {
+  return RowIsNull(row, field) || RowDouble(row, field, false) == MissingNumber;
+}
+
 std::int64_t RowDbnum(const MgtRow& row) {
   const db::Value* v = Find(row, "dbnum");
   auto n = v ? v->ToNumber() : std::nullopt;
@@ -154,6 +183,40 @@ void MgtWarning(const std::string& text, const std::string& procedure) {
   ReportError(false, text + " on " + CurrentDate.DateText + " [" + procedure + "]");
 }
 
+bool ValuesAllowRow(MgtDb& db, const std::string& procedure, const std::string& table,
+                    const std::string& code, const ComponentKey& key, const MgtRow& row) {
+  const auto value = [&](const char* field) -> std::optional<double> {
+    if (RowIsMissing(row, field)) return std::nullopt;
+    return RowDouble(row, field, false);
+  };
+  bool applied = true;
+  for (const RowValueIssue& issue : RowValueIssues(table, code, value, db.Maximums)) {
+    applied = applied && !issue.SkipsRow();
+    const std::int64_t dbnum = RowDbnum(row);
+    if (!db.FirstTelling(table, dbnum, issue.Rule.Field)) continue;
+    const std::string field = issue.Rule.Field;
+    const std::string shown = db::FormatSingle(static_cast<float>(issue.Value));
+    std::string problem;
+    switch (issue.Finding) {
+      case RowValueFinding::Missing:
+        problem = " missing (" + field + "), row not applied";
+        break;
+      case RowValueFinding::Negative:
+        problem = " negative (" + field + " " + shown + "), row not applied";
+        break;
+      case RowValueFinding::AboveMaximum:
+        problem = " above the data dictionary's maximum (" + field + " " + shown + ", maximum " +
+                  Trim(Str(issue.Maximum)) + "), applied as stored";
+        break;
+    }
+    MgtWarning(std::string(issue.Rule.Noun) + " row " +
+                   std::to_string(db.RowNumber(table, key.ExpID, key.RcID, dbnum)) + ": " +
+                   issue.Rule.What + problem,
+               procedure);
+  }
+  return applied;
+}
+
 int SeedLayerOf(const soil::SoilProfile& soil, float depth, const std::string& procedure) {
   const int NL = soil.NL;
   if (NL < 1) return 1;
@@ -173,14 +236,15 @@ double StoredDay(int year, int doy) {
 
 namespace {
 
-// A planting value that must be given: fatal report and 0 when it is empty.
-// A value left missing: Null, or the -99 that DSSAT files write for one.
-bool RowIsMissing(const MgtRow& row, std::string_view field) {
+// A planting value that is not given: Null, or -99 or below (no population,
+// depth or spacing can be).
+bool NoPlantingValue(const MgtRow& row, std::string_view field) {
   return RowIsNull(row, field) || RowSingle(row, field, false) <= MissingNumber;
 }
 
+// A planting value that must be given: fatal report and 0 when it is empty.
 float RequiredSingle(const MgtRow& row, std::string_view field, const std::string& message) {
-  if (RowIsMissing(row, field)) {
+  if (NoPlantingValue(row, field)) {
     ReportError(true, message);
     return 0;
   }
@@ -194,7 +258,7 @@ void PlantFromRow(const MgtRow& row, MgtDb& db, MgtRecords& rec, int& DAP,
   const std::string species = UpperCase(RowString(row, "SpeciesID"));
   std::string name;
   db.CodeName("Crop_Par", species, name);
-  const float shownPop = RowIsMissing(row, "PPop") ? 0.0f : RowSingle(row, "PPop");
+  const float shownPop = NoPlantingValue(row, "PPop") ? 0.0f : RowSingle(row, "PPop");
   EventLine("Planted " + ShownName(name) + " at " + populationText(shownPop) + " plants/m**2");
   if (DAP >= 0) ReportError(false, "Attempt to plant crop multiple times");
 

@@ -21,6 +21,9 @@ namespace kelvo::data::detail {
 // or a value that does not convert gives the same missing value and "Field
 // is not a variable in TABLE.". RowInteger rounds halves to even.
 bool RowIsNull(const MgtRow& row, std::string_view field);
+// A value left missing: Null (or no number), or the -99 that DSSAT files
+// write for one.
+bool RowIsMissing(const MgtRow& row, std::string_view field);
 double RowDouble(const MgtRow& row, std::string_view field, ReportFlag report = {});
 float RowSingle(const MgtRow& row, std::string_view field, ReportFlag report = {});
 std::int16_t RowInteger(const MgtRow& row, std::string_view field, ReportFlag report = {});
@@ -56,6 +59,16 @@ std::string ShownName(const std::string& name);
 // A new warning of the management events, naming the simulated day and the
 // procedure: text + " on " + date text + " [" + procedure + "]".
 void MgtWarning(const std::string& text, const std::string& procedure);
+
+// The amounts and depths the run reads of a row of `table` that it applies
+// today under the component's timing code `code`, checked by the rules of
+// the table (RowValueIssues): each issue is warned once per run, naming the
+// row by its number and the day it is due ("Irrigation row 1: amount
+// negative (Amt -500), row not applied on 30-MAY-2001 [procedure]"). False
+// when one of them leaves the row out; an amount above the dictionary's
+// maximum is applied as stored ("..., applied as stored on ...").
+bool ValuesAllowRow(MgtDb& db, const std::string& procedure, const std::string& table,
+                    const std::string& code, const ComponentKey& key, const MgtRow& row);
 
 // The first simulation layer whose bottom reaches depth (1 for a depth of 0
 // or less); a depth below the profile gives the deepest layer NL, with a

@@ -3,6 +3,7 @@
 #include "platform/qt/QtText.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -27,6 +28,54 @@ namespace {
 
 QString TitleOr(const std::string& title) {
   return title.empty() ? QApplication::applicationDisplayName() : Q(title);
+}
+
+// A place to break a line that is neither seen nor copied: the zero-width
+// space.
+constexpr char16_t kBreak = 0x200B;
+
+// A run without blanks longer than this (a path with a long file name) gets
+// places to break: a message box wraps its text at blanks only, and such a
+// run would go on past the box's edge.
+constexpr qsizetype kLongRun = 40;
+
+// Appends a long run with places to break after its path separators, and
+// between any two characters of a part between separators that is itself
+// long (never inside a character of two code units, nor before a mark).
+void AppendBreakable(QString& out, QStringView run) {
+  qsizetype from = 0;
+  for (qsizetype k = 0; k <= run.size(); ++k) {
+    const bool end = k == run.size();
+    if (!end && run[k] != u'/' && run[k] != u'\\') continue;
+    const QStringView part = run.mid(from, (end ? k : k + 1) - from);
+    for (qsizetype c = 0; c < part.size(); ++c) {
+      out += part[c];
+      if (c + 1 == part.size()) {
+        if (!end) out += QChar(kBreak);  // after the separator
+      } else if (part.size() > kLongRun && !part[c].isHighSurrogate() && !part[c + 1].isMark()) {
+        out += QChar(kBreak);
+      }
+    }
+    from = k + 1;
+  }
+}
+
+// The text of a message box with places to break its long runs.
+QString BreakableText(const QString& text) {
+  QString out;
+  out.reserve(text.size() + text.size() / 2);
+  qsizetype start = 0;
+  for (qsizetype i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && !text[i].isSpace()) continue;
+    const QStringView run = QStringView(text).mid(start, i - start);
+    if (run.size() > kLongRun)
+      AppendBreakable(out, run);
+    else
+      out += run;
+    if (i < text.size()) out += text[i];
+    start = i + 1;
+  }
+  return out;
 }
 
 bool HasCancel(Buttons buttons) {
@@ -142,8 +191,15 @@ QtUi::~QtUi() {
 
 Answer QtUi::MsgBox(const std::string& text, Buttons buttons, Icon icon,
                     const std::string& title, int defaultButton) {
-  QMessageBox box(IconOf(icon), TitleOr(title), Q(text), StandardButtonsOf(buttons),
-                  QApplication::activeWindow());
+  QMessageBox box(IconOf(icon), TitleOr(title), BreakableText(Q(text)),
+                  StandardButtonsOf(buttons), QApplication::activeWindow());
+  // The places to break are for the eye: text copied from the box is the
+  // text as written.
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  QObject::connect(clipboard, &QClipboard::dataChanged, &box, [clipboard] {
+    const QString copied = clipboard->text();
+    if (copied.contains(QChar(kBreak))) clipboard->setText(QString(copied).remove(QChar(kBreak)));
+  });
   box.setDefaultButton(StandardButtonOf(ui::ButtonAt(buttons, defaultButton)));
   // A short message makes a narrow box: widen it so that its caption reads
   // whole, up to the screen's width.

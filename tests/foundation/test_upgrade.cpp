@@ -144,6 +144,44 @@ TEST_F(Upgrade, FailureLeavesTheFileByteIdentical) {
   }
 }
 
+// An older file with fields the current structure lacks: the message names
+// the user's file and each such field with its table (no work file), and
+// says that Tabrix can convert the file; the file is unchanged.
+TEST_F(Upgrade, FieldsTheTemplateLacksAreNamedWithTheConverterThatCanTakeThem) {
+  const std::string xdb = NewFile("Open.Xdb");
+  Exec(xdb, "ALTER TABLE [Experiments_Notes] ADD COLUMN [OldExtra] TEXT");
+  MakeOlder(xdb);
+  const std::string sdb = NewFile("Two.Sdb");
+  Exec(sdb, "ALTER TABLE [Soil_Base] ADD COLUMN [Site2] TEXT");
+  Exec(sdb, "ALTER TABLE [Soil_Layers] ADD COLUMN [Extra] REAL");
+  MakeOlder(sdb);
+  const std::string advice =
+      " not in the current structure, so the update cannot carry the file's values.  Tabrix, "
+      "the database conversion utility, can convert the file to the current structure.  The "
+      "file was not changed.";
+  const struct {
+    std::string path, message;
+  } cases[] = {
+      {xdb, "Update failed for file '" + xdb +
+                "': the field 'OldExtra' of its table 'Experiments_Notes' is" + advice},
+      {sdb, "Update failed for file '" + sdb +
+                "': the fields 'Site2' of its table 'Soil_Base' and 'Extra' of its table "
+                "'Soil_Layers' are" + advice},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::string before = Bytes(c.path);
+    ui.messages.clear();
+    bool ok = true;
+    CheckFileVersion(nullptr, c.path, ok);
+    EXPECT_FALSE(ok);
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[1].text, c.message);
+    EXPECT_EQ(Bytes(c.path), before);
+    EXPECT_FALSE(WorkFilesLeft(dir.path));
+  }
+}
+
 // A crop file carries its tables in the kind's order: the progress names
 // them so, and of several missing tables the first in that order is named,
 // by the upgrade and by the check of a crop file's tables.

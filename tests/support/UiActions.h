@@ -64,7 +64,8 @@ class EnterOnEveryBox {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (!box || !box->isVisible()) return;
       if (once == Once::Active && !box->isActiveWindow()) return;
-      shown.push_back(box->text().toStdString());
+      // As the user reads it: without the unseen places to break long paths.
+      shown.push_back(box->text().remove(QChar(0x200B)).toStdString());
       QTest::keyClick(box, Qt::Key_Return);
     });
     user_.start(once == Once::Active ? 20 : 10);

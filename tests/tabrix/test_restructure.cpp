@@ -9,12 +9,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <vector>
 
 #include "support/DbFailures.h"
+#include "support/FullDisk.h"
 #include "support/NameRacer.h"
 #include "support/TabrixFixture.h"
 #include "support/TempDir.h"
@@ -329,6 +329,27 @@ TEST(Restructure, TheCopyHoldsTheUnconvertedFileAndNeverReplacesAFileInUse) {
   }
 }
 
+// A disk that fills as the copy is written: the message names the copy once
+// and says why; the user's file is not converted and no copy is left.
+TEST(Restructure, ACopyThatFillsTheDiskIsNamedOnce) {
+  Files f;
+  const std::string before = Bytes(f.old);
+  ConversionOptions options = f.Options();
+  options.backupPath = f.dir / "Backup.Xdb";
+  try {
+    const DiskFullAfter full(1024);
+    RestructureFile(options, Callbacks{});
+    ADD_FAILURE() << "converted";
+  } catch (const ConversionError& e) {
+    EXPECT_EQ(std::string(e.what()), "The copy '" + options.backupPath +
+                                         "' cannot be written: the file has reached its size "
+                                         "limit.");
+  }
+  EXPECT_EQ(Bytes(f.old), before);
+  EXPECT_FALSE(fs::exists(options.backupPath));
+  EXPECT_FALSE(fs::exists(db::ReplacementWorkPathOf(options.backupPath)));
+}
+
 // A conversion refused because another one is replacing the same file leaves
 // that one's new file alone: the other conversion still puts it in place.
 TEST(Restructure, AConversionRefusedForAFileBeingReplacedLeavesTheOtherReplacementWhole) {
@@ -352,7 +373,9 @@ TEST(Restructure, AConversionRefusedForAFileBeingReplacedLeavesTheOtherReplaceme
 // another user's link at a folder of the path in a shared folder, stop it
 // with a message in the program's words that names the name; the private
 // file keeps every byte, and no copy of it is left in the shared folder.
-TEST(Restructure, AConversionReadsAndReplacesOnlyTheFileItChecked) {
+// The case of another user's link, which needs root to give a link away, is
+// a test of its own.
+void ExpectConversionsOfOnlyTheFileChecked(bool ofAnotherUser) {
   TempDir dir;
   fs::create_directories(dir / "shared");
   fs::create_directories(dir / "private");
@@ -400,11 +423,8 @@ TEST(Restructure, AConversionReadsAndReplacesOnlyTheFileItChecked) {
        [&] { fs::remove(shared + "/proj"); }, true},
   };
   for (const auto& c : cases) {
+    if (c.needsRoot != ofAnotherUser) continue;
     SCOPED_TRACE(c.what);
-    if (c.needsRoot && ::geteuid() != 0) {
-      std::printf("[  SKIPPED ] %s: giving a link to another user needs root\n", c.what);
-      continue;
-    }
     c.make();
     try {
       RestructureFile({c.path, tmpl, ""}, Callbacks{});
@@ -420,6 +440,15 @@ TEST(Restructure, AConversionReadsAndReplacesOnlyTheFileItChecked) {
       }
     }
   }
+}
+
+TEST(Restructure, AConversionReadsAndReplacesOnlyTheFileItChecked) {
+  ExpectConversionsOfOnlyTheFileChecked(false);
+}
+
+TEST(Restructure, AConversionFollowsNoLinkOfAnotherUserAtAFolderOfThePath) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+  ExpectConversionsOfOnlyTheFileChecked(true);
 }
 
 // Another user races conversions for the name in a shared folder anybody

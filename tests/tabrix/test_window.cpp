@@ -55,6 +55,7 @@ class TabrixWindow : public ::testing::Test {
     ui.answers = {ui::Answer::No, ui::Answer::No};
     Click(window->CmdGo);
   }
+  void GoOnAFileWithAJournalNotOfTheUser(bool others);
 };
 
 TEST_F(TabrixWindow, StartsWithTheTemplateBesideTheProgramAndEveryButtonWired) {
@@ -201,34 +202,38 @@ TEST_F(TabrixWindow, GoOnAFailingFileSaysTheCauseInPlainWords) {
 }
 
 // Go on a file beside which stands a journal that is not the user's (another
-// user's, which would cut the file to its first page; a pipe): the message
-// names it once and says what it is, the file keeps every byte and nothing
-// waits.
-TEST_F(TabrixWindow, GoOnAFileWithAJournalNotOfTheUserNamesItAndChangesNothing) {
+// user's, which would cut the file to its first page, in a test of its own:
+// giving a file away needs root; a pipe): the message names it once and
+// says what it is, the file keeps every byte and nothing waits.
+void TabrixWindow::GoOnAFileWithAJournalNotOfTheUser(bool others) {
   NoWaiting noWaiting;
   const std::string journal = old + "-journal", before = Bytes(old);
-  for (const bool others : {true, false}) {
-    if (others && ::geteuid() != 0) continue;  // giving a file to another user needs root
-    SCOPED_TRACE(others ? "another user's journal" : "a pipe");
-    if (others) {
-      WriteEmptyJournal(journal, 1);
-      ASSERT_EQ(::chown(journal.c_str(), 65534, 65534), 0);
-    } else {
-      ASSERT_EQ(::mkfifo(journal.c_str(), 0600), 0);
-    }
-    GoAnsweringNo(old);
-    ASSERT_FALSE(ui.messages.empty());
-    const std::string& text = ui.messages.back().text;
-    ExpectNoEngineText(text, journal);
-    const std::string says =
-        others ? "belongs to another user (nobody)" : "is a pipe (FIFO), not a file";
-    EXPECT_NE(text.find("'" + journal + "' " + says), std::string::npos) << text;
-    EXPECT_TRUE(text.ends_with("Database not changed.")) << text;
-    EXPECT_EQ(Bytes(old), before);
-    EXPECT_TRUE(fs::exists(fs::symlink_status(journal)));
-    EXPECT_FALSE(fs::exists(db::ReplacementWorkPathOf(old)));
-    fs::remove(journal);
+  if (others) {
+    WriteEmptyJournal(journal, 1);
+    ASSERT_EQ(::chown(journal.c_str(), 65534, 65534), 0);
+  } else {
+    ASSERT_EQ(::mkfifo(journal.c_str(), 0600), 0);
   }
+  GoAnsweringNo(old);
+  ASSERT_FALSE(ui.messages.empty());
+  const std::string& text = ui.messages.back().text;
+  ExpectNoEngineText(text, journal);
+  const std::string says =
+      others ? "belongs to another user (nobody)" : "is a pipe (FIFO), not a file";
+  EXPECT_NE(text.find("'" + journal + "' " + says), std::string::npos) << text;
+  EXPECT_TRUE(text.ends_with("Database not changed.")) << text;
+  EXPECT_EQ(Bytes(old), before);
+  EXPECT_TRUE(fs::exists(fs::symlink_status(journal)));
+  EXPECT_FALSE(fs::exists(db::ReplacementWorkPathOf(old)));
+}
+
+TEST_F(TabrixWindow, GoOnAFileWithAJournalNotOfTheUserNamesItAndChangesNothing) {
+  GoOnAFileWithAJournalNotOfTheUser(false);
+}
+
+TEST_F(TabrixWindow, GoOnAFileWithAJournalOfAnotherUserNamesItAndChangesNothing) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  GoOnAFileWithAJournalNotOfTheUser(true);
 }
 
 // Go on a name in a shared folder that another user made a symbolic link to

@@ -148,6 +148,8 @@ TEST_F(ShellWithWindows, FileNewRefusals) {
        "Template files cannot be created or overwritten.  Please specify another file name."},
       {dir / "x.abc", "Template file not found: '" + prog + "/template.abc'.  Cannot create new file."},
       {dir / "b*.Xdb", "The file name must not contain a path separator or a wildcard: b*.Xdb"},
+      {dir / "gone/new.Xdb", "The file '" + dir / "gone/new.Xdb" + "' cannot be created: its "
+                             "folder '" + dir / "gone" + "' does not exist."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.chosen);
@@ -157,6 +159,7 @@ TEST_F(ShellWithWindows, FileNewRefusals) {
     ASSERT_FALSE(ui.messages.empty());
     EXPECT_EQ(ui.messages[0].text, c.message);
     EXPECT_FALSE(fs::exists(dir / "x.abc"));
+    EXPECT_FALSE(fs::exists(dir / "gone"));
   }
   // Cancelled: nothing at all.
   ui.messages.clear();

@@ -156,7 +156,14 @@ void ShowFrameAs(QWidget* frame, Qt::WindowState state) {
   if ((frame->windowState() & Qt::WindowActive) && !ProgramIsActive())
     frame->overrideWindowState(frame->windowState() & ~Qt::WindowActive);
   switch (state) {
-    case Qt::WindowMaximized: frame->showMaximized(); break;
+    case Qt::WindowMaximized:
+      // Through the normal state: Qt's step from minimised straight to
+      // maximised leaves the frame normal when the menu bar grows to hold
+      // the maximised window's buttons (a menu font shorter than those
+      // buttons), since the child area shrinks under it.
+      if (frame->isMinimized()) frame->showNormal();
+      frame->showMaximized();
+      break;
     case Qt::WindowMinimized: frame->showMinimized(); break;
     default: frame->showNormal(); break;
   }

@@ -22,6 +22,11 @@ bool OnRow(qt::DataControl* dc) {
   return dc && dc->HasRecordset() && dc->Recordset().AbsolutePosition() > 0;
 }
 
+// The rows a grid's data control holds; nullptr when it has none open.
+const db::Recordset* RowsOf(qt::DataControl* dc) {
+  return dc && dc->HasRecordset() ? &dc->Recordset() : nullptr;
+}
+
 // The component's title as the warnings end with it: empty when it has none.
 std::string TitleOf(const db::Recordset& comp) {
   const int i = comp.FindField("Title");
@@ -64,8 +69,10 @@ bool frmExp::RunComponentChecks(const std::string& cdbFile, std::string& message
       message = "Value for '" + *field + "' is not valid.";
       return false;  // the editor stays on this component
     }
+    const ComponentSeason season =
+        SeasonOf(comp, RowsOf(Grid("Mgt_Planting").dc), RowsOf(Grid("Mgt_Harvest_App").dc));
     for (int page = 0; page < MgtPageCount; ++page) {
-      CheckManagementPage(page, comp, title, cdbFile, gdbFile, rules);
+      CheckManagementPage(page, comp, title, season, cdbFile, gdbFile, rules);
       if (closed_) return true;
     }
     Dc_Comp->MoveNext();
@@ -75,8 +82,8 @@ bool frmExp::RunComponentChecks(const std::string& cdbFile, std::string& message
 }
 
 void frmExp::CheckManagementPage(int page, const db::Recordset& comp, const std::string& title,
-                                 const std::string& cdbFile, const std::string& gdbFile,
-                                 FieldRules& rules) {
+                                 const ComponentSeason& season, const std::string& cdbFile,
+                                 const std::string& gdbFile, FieldRules& rules) {
   SSTab2->setCurrentIndex(page);
   // Pending events run after the pages with a timing code (Stop is heard here).
   if (page != TillagePage && page != EnvModPage) ui::DoEvents();
@@ -88,7 +95,7 @@ void frmExp::CheckManagementPage(int page, const db::Recordset& comp, const std:
   qt::DataControl* dc = Grid(need.table).dc;
   const long rows = dc->HasRecordset() ? RecordCountByWalk(dc->Recordset()) : 0;
   if (rows > 0) {
-    CheckManagementRows(dc->Recordset(), need.table, code, title, rules);
+    CheckManagementRows(dc->Recordset(), need.table, code, title, season, rules);
     if (page == PlantingPage && code == "R") CheckPlantingCrop(dc->Recordset(), cdbFile, gdbFile, rules);
   } else if (need.required) {
     ReportError(false, std::string(need.missing) + title + "'.");

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 
+#include "foundation/Calendar.h"
 #include "foundation/FieldAccess.h"
 #include "foundation/FindFiles.h"
 #include "foundation/Numeric.h"
@@ -42,9 +43,6 @@ std::string FieldText(const db::Recordset& rs, const char* field) {
   return v.IsNull() ? std::string() : Trim(v.ToText());
 }
 
-// A limit as the warnings write it: no leading blank, no 0 before the point (.5).
-std::string LimitText(double limit) { return Trim(Str(limit)); }
-
 }  // namespace
 
 FieldRules::FieldRules(const std::string& ddbPath, CheckCaption caption)
@@ -53,7 +51,9 @@ FieldRules::FieldRules(const std::string& ddbPath, CheckCaption caption)
     ddb_ = std::make_unique<db::Connection>(ddbPath, db::Connection::Mode::ReadOnly);
     db::DescribeTable(*ddb_, "Data_Dictionary");
     db::DescribeTable(*ddb_, "Data_Field_Choices");
+    limits_ = std::make_unique<DictionaryLimits>(*ddb_);
   } catch (const std::exception& e) {
+    limits_.reset();
     ddb_.reset();
     ReportError(false, db::FailureText("The data dictionary '" + ddbPath +
                                            "' could not be read; field limits and valid values "
@@ -64,21 +64,8 @@ FieldRules::FieldRules(const std::string& ddbPath, CheckCaption caption)
 
 FieldRules::~FieldRules() = default;
 
-const FieldRules::Limits& FieldRules::LimitsOf(const std::string& table, const std::string& field) {
-  const std::string key = Upper(table) + "|" + Upper(field);
-  auto it = limits_.find(key);
-  if (it != limits_.end()) return it->second;
-  Limits l;
-  db::Recordset rs(*ddb_,
-                   "SELECT [Min], [Max] FROM [Data_Dictionary] WHERE [Table] = ? AND [Field] = ? "
-                   "ORDER BY [dbnum]",
-                   {db::Value(table), db::Value(field)});
-  if (!rs.Eof()) {
-    l.found = true;
-    l.min = rs.GetValue(0);
-    l.max = rs.GetValue(1);
-  }
-  return limits_.emplace(key, std::move(l)).first->second;
+const DictionaryLimit& FieldRules::LimitsOf(const std::string& table, const std::string& field) {
+  return limits_->Of(table, field);
 }
 
 const std::vector<std::string>& FieldRules::ChoicesOf(const std::string& field) {
@@ -99,16 +86,14 @@ std::vector<FieldRules::FieldLimits> FieldRules::LimitedFields(const db::Records
     const int type = rs.FieldType(i);
     if (!HasLimitCheck(type)) continue;
     lastField_ = rs.FieldName(i);
-    const Limits& limits = LimitsOf(table, lastField_);
-    if (limits.found) fields.push_back({i, type, &limits});
+    const DictionaryLimit& limits = LimitsOf(table, lastField_);
+    if (limits.Found) fields.push_back({i, type, &limits});
   }
   return fields;
 }
 
 bool FieldRules::Outside(const FieldLimits& f, double value, bool below, double& bound) const {
-  const db::Value& limit = below ? f.limits->min : f.limits->max;
-  if (limit.IsNull()) return false;
-  const std::optional<double> b = limit.ToNumber();
+  const std::optional<double> b = below ? f.limits->MinNumber() : f.limits->MaxNumber();
   if (!b) return false;
   bound = *b;
   // A single-precision field holds its limit as typed only at its own
@@ -124,15 +109,17 @@ bool FieldRules::Outside(const FieldLimits& f, double value, bool below, double&
 void FieldRules::CheckRowLimits(const db::Recordset& rs, long row, const std::string& table,
                                 const std::vector<FieldLimits>& fields,
                                 const std::function<std::string()>& where,
-                                std::set<std::string>* badLimitsTold) {
+                                std::set<std::string>* badLimitsTold,
+                                const std::set<std::string>& named) {
   for (const FieldLimits& f : fields) {
     const std::string& name = rs.FieldName(f.index);
+    if (named.count(Upper(name))) continue;
     const std::optional<double> value = rs.ValueAt(row, f.index).ToNumber();
     // A missing value (Null, or the -99 that imported files store for one)
     // is missing, never below or above a limit.
     if (!value || *value == MissingNumber) continue;
     for (const bool below : {true, false}) {
-      const db::Value& limit = below ? f.limits->min : f.limits->max;
+      const db::Value& limit = below ? f.limits->Min : f.limits->Max;
       const char* which = below ? "Min" : "Max";
       if (!limit.IsNull() && !limit.ToNumber()) {
         // Told once for the rows of one table check.
@@ -144,8 +131,7 @@ void FieldRules::CheckRowLimits(const db::Recordset& rs, long row, const std::st
       }
       double bound = 0;
       if (Outside(f, *value, below, bound))
-        ReportError(false, "Value for '" + name + "' must be " +
-                               (below ? "greater than " : "less than ") + LimitText(bound) +
+        ReportError(false, "Value for '" + name + "' " + LimitPhrase(below, bound) +
                                (where ? where() : std::string()) + ".");
     }
   }
@@ -155,33 +141,38 @@ void FieldRules::CheckRecordLimits(const db::Recordset& rs, const std::string& t
   if (caption_) caption_("Checking field limits, table = '" + table + "'...");
   if (!ddb_ || rs.AbsolutePosition() < 1) return;
   CheckRowLimits(rs, rs.AbsolutePosition() - 1, table, LimitedFields(rs, table), nullptr,
-                 nullptr);
+                 nullptr, {});
 }
 
 void FieldRules::CheckTableLimits(const db::Recordset& rs, const std::string& table,
                                   const std::function<std::string(long)>& where,
-                                  const std::function<void(long)>& afterRow) {
+                                  const std::function<std::set<std::string>(long)>& before) {
   if (caption_) caption_("Checking field limits, table = '" + table + "'...");
   const std::vector<FieldLimits> fields =
       ddb_ ? LimitedFields(rs, table) : std::vector<FieldLimits>{};
   std::set<std::string> badLimitsTold;
   const long rows = rs.RecordCount();
   for (long row = 0; row < rows; ++row) {
+    const std::set<std::string> named = before ? before(row) : std::set<std::string>{};
     // The row is named only in a warning: most rows get none.
     if (!fields.empty())
-      CheckRowLimits(rs, row, table, fields, [&] { return where(row); }, &badLimitsTold);
-    if (afterRow) afterRow(row);
+      CheckRowLimits(rs, row, table, fields, [&] { return where(row); }, &badLimitsTold, named);
   }
 }
 
-bool FieldRules::OutsideLimits(const std::string& table, const std::string& field, int type,
-                               double value) {
-  if (!ddb_) return false;
-  const Limits& limits = LimitsOf(table, field);
-  if (!limits.found) return false;
-  const FieldLimits f{-1, type, &limits};
-  double bound = 0;
-  return Outside(f, value, true, bound) || Outside(f, value, false, bound);
+const data::AmountMaximums& FieldRules::Maximums() {
+  if (!maximums_) {
+    maximums_.emplace();
+    try {
+      if (limits_) maximums_ = data::AmountMaximums::Read(*limits_);
+    } catch (const std::exception& e) {
+      ReportError(false, db::FailureText("The data dictionary '" + ddbPath_ +
+                                             "' could not be read; the management amounts were "
+                                             "not checked against its maximums",
+                                         e));
+    }
+  }
+  return *maximums_;
 }
 
 std::optional<std::string> FieldRules::CheckRecordChoices(const db::Recordset& rs) {
@@ -214,9 +205,12 @@ MgtRequirement RequirementOf(int page, const std::string& code) {
                 "An automatic planting record is needed for rotation component '"};
       if (code == "R")
         return {"Mgt_Planting", true, "A planting record is needed for rotation component '"};
+      // A planting every year on its day: the run reads its rows too.
+      if (code == "Y") return {"Mgt_Planting", false, nullptr};
       return {};
     case IrrigationPage:
-      if (code == "A")
+      // A fixed amount ("F") is read from the automatic irrigation row as well.
+      if (code == "A" || code == "F")
         return {"Mgt_Irrigation_Auto", true,
                 "An automatic irrigation record is needed for rotation component '"};
       if (dated) return {"Mgt_Irrigation_App", false, nullptr};
@@ -254,7 +248,7 @@ std::optional<long> WholeAt(const db::Recordset& rs, long row, const char* field
   const int i = rs.FindField(field);
   if (i < 0) return std::nullopt;
   const std::optional<double> v = rs.ValueAt(row, i).ToNumber();
-  if (!v || *v < -89) return std::nullopt;
+  if (!v || IsMissingDate(*v)) return std::nullopt;
   return static_cast<long>(std::lround(*v));
 }
 
@@ -276,41 +270,219 @@ struct DayFields {
   const char* doy;
 };
 
-// The days of a table that the run goes by under the page's timing code.
-std::vector<DayFields> DaysTheRunReads(const std::string& table, const std::string& code) {
+// The days of the automatic tables that the run reads as dates, in their
+// stored years.
+std::vector<DayFields> AutomaticDays(const std::string& table) {
   if (table == "Mgt_Planting_Auto") return {{"FYear", "FDOY"}, {"LYear", "LDOY"}};
   if (table == "Mgt_Harvest_Auto") return {{"HLYear", "HLDOY"}};
-  if (table == "Mgt_EnvMod_App") return {{"Year", "DOY"}};
-  if (table == "Mgt_Planting") return code == "R" ? std::vector<DayFields>{{"Year", "DOY"}}
-                                                  : std::vector<DayFields>{};
-  if (code == "R" || code == "Y") return {{"Year", "DOY"}};
   return {};
+}
+
+// The scheduled tables whose rows the run applies by the day they give.
+bool IsAppliedTable(const std::string& table) {
+  return table == "Mgt_Irrigation_App" || table == "Mgt_Fertilizer_App" ||
+         table == "Mgt_Residue_App" || table == "Mgt_Tillage_App";
+}
+
+// Days from a stored date to another (b - a), as the calendar counts them.
+double DaysBetween(const StoredDate& a, const StoredDate& b) {
+  DateRec da, db;
+  SetDateFromYearDoy(a.year, a.doy, da);
+  SetDateFromYearDoy(b.year, b.doy, db);
+  return db.DateValue - da.DateValue;
+}
+
+std::string DateWords(const StoredDate& d) {
+  return "day " + std::to_string(d.doy) + " of " + std::to_string(d.year);
+}
+
+// The findings of one row in the run's terms, told as "Value for '<field>'
+// <what><where>; <consequence>.", each field once; what they named.
+class RowFindings {
+ public:
+  RowFindings(const db::Recordset& rs, std::function<std::string()> where)
+      : rs_(rs), where_(std::move(where)) {}
+
+  void Tell(const std::string& field, const std::string& what, const std::string& consequence) {
+    const int i = rs_.FindField(field);
+    const std::string name = i < 0 ? field : rs_.FieldName(i);
+    if (!named_.insert(Upper(name)).second) return;
+    ReportError(false, "Value for '" + name + "' " + what + where_() + "; " + consequence + ".");
+  }
+  const std::set<std::string>& Named() const { return named_; }
+
+ private:
+  const db::Recordset& rs_;
+  std::function<std::string()> where_;
+  std::set<std::string> named_;
+};
+
+const char* kSkips = "the run skips the row";
+
+// The amounts and depths the run reads of the row (RowValueIssues).
+void AmountFindings(const db::Recordset& rs, long row, const std::string& table,
+                    const std::string& code, FieldRules& rules, RowFindings& out) {
+  const auto value = [&](const char* field) -> std::optional<double> {
+    const int i = rs.FindField(field);
+    const std::optional<double> v = i < 0 ? std::nullopt : rs.ValueAt(row, i).ToNumber();
+    if (!v || *v == MissingNumber) return std::nullopt;
+    return v;
+  };
+  for (const data::RowValueIssue& issue :
+       data::RowValueIssues(table, code, value, rules.Maximums())) {
+    const std::string shown = Trim(Str(issue.Value));
+    switch (issue.Finding) {
+      case data::RowValueFinding::Missing:
+        out.Tell(issue.Rule.Field, "is missing", kSkips);
+        break;
+      case data::RowValueFinding::Negative:
+        out.Tell(issue.Rule.Field, "is negative (" + shown + ")", kSkips);
+        break;
+      case data::RowValueFinding::AboveMaximum:
+        out.Tell(issue.Rule.Field,
+                 "(" + shown + ") is above the data dictionary's maximum of " +
+                     Trim(Str(issue.Maximum)),
+                 "the run applies it as stored");
+        break;
+    }
+  }
+}
+
+// A day 366 of a leap year in a row whose year the component's shift moves.
+void LeapDayFinding(std::optional<long> year, long doy, RowFindings& out) {
+  if (year && doy == 366 && IsLeapYear(static_cast<int>(*year)))
+    out.Tell("DOY", "is day 366 of a leap year",
+             "the run skips the row in a season that the component's year shift moves into a "
+             "common year");
+}
+
+// The dates of a row of a scheduled table (planting, irrigation, fertilizer,
+// residue, tillage, harvest) under the component's timing code, as the run
+// reads them, and a dated row that cannot fall in the component's season.
+void DateFindings(const db::Recordset& rs, long row, const std::string& table,
+                  const std::string& code, const ComponentSeason& season, RowFindings& out) {
+  if (code == "D") {
+    const int i = rs.FindField("DAP");
+    const std::optional<double> dap = i < 0 ? std::nullopt : rs.ValueAt(row, i).ToNumber();
+    if (!dap || IsMissingValue(*dap))
+      out.Tell("DAP", "is missing", kSkips);
+    else if (*dap < 0)
+      out.Tell("DAP", "is negative (" + Trim(Str(*dap)) + ")", kSkips);
+    return;
+  }
+  if (code != "R" && code != "Y") return;
+  const bool planting = table == "Mgt_Planting";
+  const auto doy = WholeAt(rs, row, "DOY");
+  // A "Y" planting recurs every year: its day goes by no year.
+  const auto year = planting && code == "Y" ? std::nullopt : WholeAt(rs, row, "Year");
+  if (!doy) {
+    out.Tell("DOY", "is missing", planting ? "the run plants no crop by the row" : kSkips);
+    return;
+  }
+  if (!data::DayInItsYear(year ? static_cast<int>(*year) : 0, static_cast<int>(*doy))) {
+    out.Tell("DOY", "lies outside its year", kSkips);
+    return;
+  }
+  if (!year) {
+    if (planting && code == "R")
+      out.Tell("Year", "is missing",
+               "the run plants on day " + std::to_string(*doy) + " of every year");
+    else if (code == "R" && table != "Mgt_Harvest_App")
+      out.Tell("Year", "is missing", kSkips);
+    return;
+  }
+  LeapDayFinding(year, *doy, out);
+  if (!IsAppliedTable(table)) return;
+  // A dated row past the component's season.
+  const StoredDate date{static_cast<int>(*year), static_cast<int>(*doy)};
+  if (season.harvest && DaysBetween(*season.harvest, date) > 0) {
+    out.Tell("Year", "lies after the component's harvest on " + DateWords(*season.harvest),
+             kSkips);
+  } else if (!season.harvest && season.planting && DaysBetween(*season.planting, date) > 366) {
+    out.Tell("Year",
+             "lies more than a year after the component's planting on " +
+                 DateWords(*season.planting),
+             "the run applies the row only if the crop is still in the field then");
+  }
+}
+
+// The dates of an environment modification: by its day (not shifted) when
+// it gives one, else by days after planting.
+void EnvModFindings(const db::Recordset& rs, long row, RowFindings& out) {
+  const auto year = WholeAt(rs, row, "Year"), doy = WholeAt(rs, row, "DOY");
+  if (year && doy) {
+    if (!data::DayInItsYear(static_cast<int>(*year), static_cast<int>(*doy)))
+      out.Tell("DOY", "lies outside its year", kSkips);
+    return;
+  }
+  const int i = rs.FindField("DAP");
+  const std::optional<double> dap = i < 0 ? std::nullopt : rs.ValueAt(row, i).ToNumber();
+  if (!dap || IsMissingValue(*dap))
+    out.Tell("DAP", "is missing in a row without a date,", kSkips);
+  else if (*dap < 0)
+    out.Tell("DAP", "is negative (" + Trim(Str(*dap)) + ")", kSkips);
+}
+
+// The values the first planting row must hold for the run to plant.
+void PlantingFindings(const db::Recordset& rs, long row, RowFindings& out) {
+  if (row != 0) return;  // the run plants from the first row
+  for (const char* field : {"PPop", "SDepth", "RowSpc"}) {
+    const int i = rs.FindField(field);
+    const std::optional<double> v = i < 0 ? std::nullopt : rs.ValueAt(row, i).ToNumber();
+    if (!v || *v <= MissingNumber) out.Tell(field, "is missing", "the run ends with a fatal error");
+  }
 }
 
 }  // namespace
 
+ComponentSeason SeasonOf(const db::Recordset& comp, const db::Recordset* planting,
+                         const db::Recordset* harvest) {
+  ComponentSeason season;
+  auto timing = [&](const char* field) { return UpperCase(Trim(GetFieldString(comp, field))); };
+  if (timing("IPltI") == "R" && planting && planting->RecordCount() > 0) {
+    const auto year = WholeAt(*planting, 0, "Year"), doy = WholeAt(*planting, 0, "DOY");
+    if (year && doy && data::DayInItsYear(static_cast<int>(*year), static_cast<int>(*doy)))
+      season.planting = StoredDate{static_cast<int>(*year), static_cast<int>(*doy)};
+  }
+  if (timing("IHarI") == "R" && harvest) {
+    for (long r = 0; r < harvest->RecordCount(); ++r) {
+      const auto year = WholeAt(*harvest, r, "Year"), doy = WholeAt(*harvest, r, "DOY");
+      if (!year || !doy || !data::DayInItsYear(static_cast<int>(*year), static_cast<int>(*doy)))
+        continue;
+      const StoredDate d{static_cast<int>(*year), static_cast<int>(*doy)};
+      if (season.planting && DaysBetween(*season.planting, d) < 0) continue;
+      if (!season.harvest || DaysBetween(d, *season.harvest) > 0) season.harvest = d;
+    }
+  }
+  return season;
+}
+
 void CheckManagementRows(const db::Recordset& rs, const std::string& table,
-                         const std::string& code, const std::string& title, FieldRules& rules) {
+                         const std::string& code, const std::string& title,
+                         const ComponentSeason& season, FieldRules& rules) {
   const std::string in = " in " + table + ", rotation component '" + title + "', row ";
   auto where = [&](long row) { return in + std::to_string(row + 1) + RowDateText(rs, row, code); };
-  const std::vector<DayFields> days = DaysTheRunReads(table, code);
-  // Each row's days after its limits, so that a row's warnings stand together.
-  auto checkDays = [&](long row) {
-    for (const DayFields& d : days) {
-      const int doyField = rs.FindField(d.doy);
-      const auto doy = WholeAt(rs, row, d.doy);
-      if (doyField < 0 || !doy) continue;
-      // An environment modification without a year goes by days after planting.
-      const auto year = WholeAt(rs, row, d.year);
-      if (table == "Mgt_EnvMod_App" && !year) continue;
-      if (data::DayInItsYear(year ? static_cast<int>(*year) : 0, static_cast<int>(*doy))) continue;
-      if (rules.OutsideLimits(table, d.doy, rs.FieldType(doyField), static_cast<double>(*doy)))
-        continue;  // the limit check named it
-      ReportError(false, "Value for '" + rs.FieldName(doyField) + "' lies outside its year" +
-                             where(row) + "; the run skips the row.");
+  const std::vector<DayFields> automatic = AutomaticDays(table);
+  // What the run does with the row comes first; the limits of the fields it
+  // named are not told again.
+  auto runFindings = [&](long row) {
+    RowFindings out(rs, [&] { return where(row); });
+    AmountFindings(rs, row, table, code, rules, out);
+    if (table == "Mgt_EnvMod_App") {
+      EnvModFindings(rs, row, out);
+    } else if (!automatic.empty()) {
+      for (const DayFields& d : automatic) {
+        const auto doy = WholeAt(rs, row, d.doy), year = WholeAt(rs, row, d.year);
+        if (doy && !data::DayInItsYear(year ? static_cast<int>(*year) : 0, static_cast<int>(*doy)))
+          out.Tell(d.doy, "lies outside its year", kSkips);
+      }
+    } else {
+      DateFindings(rs, row, table, code, season, out);
+      if (table == "Mgt_Planting") PlantingFindings(rs, row, out);
     }
+    return out.Named();
   };
-  rules.CheckTableLimits(rs, table, where, checkDays);
+  rules.CheckTableLimits(rs, table, where, runFindings);
 }
 
 // Whether the experiment's initial N by layer sets the labile N a run starts

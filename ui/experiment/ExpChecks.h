@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/DictionaryLimits.h"
+#include "model/data/MgtRules.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "ui/experiment/ExpLogic.h"
@@ -39,7 +41,8 @@ class FieldRules {
   // every field of a small, long, single, tiny, big integer or numeric type
   // (2, 3, 4, 16, 20, 131) whose value lies below its Min gives the warning
   // "Value for '<field>' must be greater than <Min>.", above its Max "...
-  // must be less than <Max>.". A value equal to a limit, a Null value, a field
+  // must be less than <Max>." (LimitPhrase: a limit is inclusive).
+  // A value equal to a limit, a Null value, a field
   // without a dictionary row and a Null limit pass; a limit that is not a
   // number is a warning naming the dictionary, and that limit is skipped.
   void CheckRecordLimits(const db::Recordset& rs, const std::string& table);
@@ -47,15 +50,16 @@ class FieldRules {
   // Limits of every row of rs, as CheckRecordLimits checks one, without
   // moving the recordset: the dictionary is read once for the table, and
   // each warning ends with where(row) (rows counted from 0) before its
-  // full stop; afterRow, when given, follows each row's checks. A limit
-  // that is not a number is told once for the table.
+  // full stop. before(row), when given, comes first for each row and
+  // returns the fields (upper-cased) it named: their limits are not told
+  // again. A limit that is not a number is told once for the table.
   void CheckTableLimits(const db::Recordset& rs, const std::string& table,
                         const std::function<std::string(long)>& where,
-                        const std::function<void(long)>& afterRow = nullptr);
+                        const std::function<std::set<std::string>(long)>& before = nullptr);
 
-  // Whether the dictionary's limits of table.field (of the given field
-  // type) refuse the value, as the limit checks compare it.
-  bool OutsideLimits(const std::string& table, const std::string& field, int type, double value);
+  // The dictionary's maximums of the amounts a run applies (none without a
+  // dictionary), read once.
+  const data::AmountMaximums& Maximums();
 
   // Valid values of the current row of rs: every fixed-length text field
   // (type 129) that has choices must hold one of them (letter case and
@@ -64,33 +68,31 @@ class FieldRules {
   std::optional<std::string> CheckRecordChoices(const db::Recordset& rs);
 
  private:
-  struct Limits {
-    db::Value min, max;
-    bool found = false;
-  };
-  const Limits& LimitsOf(const std::string& table, const std::string& field);
+  const DictionaryLimit& LimitsOf(const std::string& table, const std::string& field);
   // A field of a recordset that has dictionary limits: its index and type.
   struct FieldLimits {
     int index;
     int type;
-    const Limits* limits;
+    const DictionaryLimit* limits;
   };
   std::vector<FieldLimits> LimitedFields(const db::Recordset& rs, const std::string& table);
   // Whether the value lies below the field's Min (below) or above its Max;
   // bound gets the limit. A Null limit or one that is not a number: false.
   bool Outside(const FieldLimits& f, double value, bool below, double& bound) const;
-  // where: the end of each warning before its full stop (nullptr: none).
+  // where: the end of each warning before its full stop (nullptr: none);
+  // named: the fields (upper-cased) whose limits are not checked.
   void CheckRowLimits(const db::Recordset& rs, long row, const std::string& table,
                       const std::vector<FieldLimits>& fields,
                       const std::function<std::string()>& where,
-                      std::set<std::string>* badLimitsTold);
+                      std::set<std::string>* badLimitsTold, const std::set<std::string>& named);
   const std::vector<std::string>& ChoicesOf(const std::string& field);
 
   std::unique_ptr<db::Connection> ddb_;
+  std::unique_ptr<DictionaryLimits> limits_;  // on ddb_
+  std::optional<data::AmountMaximums> maximums_;
   std::string ddbPath_;
   CheckCaption caption_;
   std::string lastField_;  // the field the last limit check examined
-  std::map<std::string, Limits> limits_;                     // by "TABLE|FIELD"
   std::map<std::string, std::vector<std::string>> choices_;  // by "FIELD"
 };
 
@@ -109,16 +111,42 @@ struct MgtRequirement {
 // code: the timing code in upper case ("" for EnvModPage).
 MgtRequirement RequirementOf(int page, const std::string& code);
 
+// A day as a management row stores it: a year and a day of year.
+struct StoredDate {
+  int year = 0;
+  int doy = 0;
+};
+
+// What a rotation component's rows tell of its season, for the rows that
+// cannot fall in it: its dated planting (planting code R, first row), and
+// when it is harvested on reported dates (harvest code R) the first
+// harvest on or after that planting, which ends it.
+struct ComponentSeason {
+  std::optional<StoredDate> planting;
+  std::optional<StoredDate> harvest;
+};
+// planting and harvest: the component's Mgt_Planting and Mgt_Harvest_App
+// rows (nullptr: none); they are not moved.
+ComponentSeason SeasonOf(const db::Recordset& comp, const db::Recordset* planting,
+                         const db::Recordset* harvest);
+
 // Every row of a management table of a rotation component (rs not moved,
 // code the page's upper-cased timing code, "" for environment
-// modifications): the dictionary's limits, each warning naming the table,
-// the component and the row ("Value for 'Amt' must be less than 1000 in
-// Mgt_Irrigation_App, rotation component 'Cotton', row 3 (1995, day 200).");
-// then each day of year the run goes by that lies outside its year (and is
-// not already refused by the dictionary's limits): "Value for 'DOY' lies
-// outside its year in ..., row 2 (1995, day 0); the run skips the row.".
+// modifications), each warning naming the table, the component and the row
+// with its date. First what a run does with the row, in the run's own
+// terms: an amount or depth it needs that is missing, an amount below 0, a
+// missing or impossible date (a day outside its year, a dated row without
+// its year or day, days after planting missing or below 0), an empty cell
+// the planting needs, a row past the component's season: "Value for 'ANFer'
+// is negative (-60) in Mgt_Fertilizer_App, rotation component 'Maize', row
+// 2 (2001, day 130); the run skips the row."; an amount above the
+// dictionary's maximum: "...; the run applies it as stored.". Then the
+// dictionary's limits of the fields not already named: "Value for 'PPop'
+// must be less than 2000 in Mgt_Planting, ..., row 1 (2001, day
+// 120).".
 void CheckManagementRows(const db::Recordset& rs, const std::string& table,
-                         const std::string& code, const std::string& title, FieldRules& rules);
+                         const std::string& code, const std::string& title,
+                         const ComponentSeason& season, FieldRules& rules);
 
 // The soil checks: a second search for the file of the soil id, beside the
 // experiment file xdbFile first (the fatal error "Soil file containing <id>

@@ -69,6 +69,7 @@ ExpEditorHooks& ExpHooks();
 
 class frmExp;
 class FieldRules;
+struct ComponentSeason;
 class ReportFile;
 
 // Finds the editor of the experiment (file by its canonical path, id) and
@@ -301,8 +302,8 @@ class frmExp : public QWidget, public CallerWindow {
   bool RunComponentChecks(const std::string& cdbFile, std::string& message);
   // One management page of the component under examination.
   void CheckManagementPage(int page, const db::Recordset& comp, const std::string& title,
-                           const std::string& cdbFile, const std::string& gdbFile,
-                           FieldRules& rules);
+                           const ComponentSeason& season, const std::string& cdbFile,
+                           const std::string& gdbFile, FieldRules& rules);
   // Set soil / Set weather: the dialog, then the path written through Dc_Exp.
   void SelectDataFile(DataFileKind kind);
   // View soil / View weather.

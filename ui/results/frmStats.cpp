@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -94,8 +95,10 @@ frmStats::frmStats(QWidget* parent) : QWidget(parent) {
   RT1->setReadOnly(true);  // typing changes nothing
   RT1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   RT1->document()->setDefaultFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  // The report shows at least eight lines when the window opens.
-  RT1->setMinimumHeight(8 * RT1->fontMetrics().lineSpacing() + 2 * RT1->frameWidth() +
+  // The report shows at least eight lines when the window opens, measured in
+  // the fixed-pitch font it is shown in (the box's own font may be another).
+  const QFontMetrics report(RT1->document()->defaultFont());
+  RT1->setMinimumHeight(8 * report.lineSpacing() + 2 * RT1->frameWidth() +
                         static_cast<int>(2 * RT1->document()->documentMargin()));
   resultsLayout->addWidget(RT1);
   outer->addWidget(results, 3);

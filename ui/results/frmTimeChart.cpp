@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/FieldAccess.h"
 #include "foundation/Numeric.h"
 #include "foundation/Util.h"
 #include "platform/qt/ChartControl.h"
@@ -62,6 +63,15 @@ struct DoneOnExit {
 std::optional<double> NumberOf(const db::Value& v) {
   if (v.IsNull()) return std::nullopt;
   return v.ToNumber();
+}
+
+// A charted value: a missing one (an empty cell, or the -99 that marks a
+// missing value in the imported daily weather, as Stats..., the import and
+// the run read it) leaves a gap.
+std::optional<double> ChartedValueOf(const db::Value& v) {
+  const std::optional<double> n = NumberOf(v);
+  if (n && *n <= MissingNumber) return std::nullopt;
+  return n;
 }
 
 std::optional<int> WholeOf(const db::Value& v) {
@@ -286,7 +296,7 @@ bool frmTimeChart::ReadSelection(qt::DataGrid& grid, qt::DataControl& dc,
     if (year >= 0) row.year = WholeOf(rs.ValueAt(r, year));
     if (doy >= 0) row.doy = WholeOf(rs.ValueAt(r, doy));
     for (int f : fields)
-      row.values.push_back(f >= 0 ? NumberOf(rs.ValueAt(r, f)) : std::nullopt);
+      row.values.push_back(f >= 0 ? ChartedValueOf(rs.ValueAt(r, f)) : std::nullopt);
     rows.push_back(std::move(row));
   }
   return true;

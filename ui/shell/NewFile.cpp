@@ -36,6 +36,15 @@ bool NewFileTargetAllowed(const std::string& name, const std::string& target) {
     return false;
   }
   if (RefusedAsProgramFile(target)) return false;
+  // A folder typed that is not there: no file can be made in it.
+  const fs::path folder = fs::path(target).parent_path();
+  std::error_code ec;
+  if (!folder.empty() && !fs::exists(folder, ec) && !ec) {
+    Message("The file '" + target + "' cannot be created: its folder '" + folder.string() +
+                "' does not exist.",
+            ui::Icon::Exclamation);
+    return false;
+  }
   // Replacing a file that a window holds open would cut that window off its data.
   const DataFileKind kind = DataFileKindOf(target);
   const auto& hooks = DataFileHooks();

@@ -702,6 +702,8 @@ void frmListExp::cmdDeleteExp_Click() {
           ? "Are you sure you want to delete the selected experiment? (" +
                 ListExp->item(focus >= 0 ? focus : selected[0])->text().toStdString() + ")"
           : "Delete the " + std::to_string(selected.size()) + " selected experiments?";
+  // The file the list shows may since lead to one of the program's own files.
+  if (RefusedAsOwnFileToChange(lblXdbFile_)) return;
   if (!ui::AskDelete(question)) return;
 
   // An open editor of an experiment to be deleted closes first, as its own

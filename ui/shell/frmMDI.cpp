@@ -5,15 +5,21 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
+#include <QStyle>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -236,32 +242,88 @@ void frmMDI::BuildMenus() {
   mnuHelpAbout = mnuHelp->addAction("&About", this, &frmMDI::ShowAboutBox);
 }
 
-// The window system's list of the open child windows.
+namespace {
+
+// The Window menu names this many windows, by their number; past them one
+// entry opens the list of every window (a menu of the windows of a large
+// batch runs off the screen).
+constexpr int kWindowsInMenu = 9;
+
+}  // namespace
+
+// The window system's list of the open child windows: the first nine, and
+// one entry that lists them all when there are more.
 void frmMDI::FillWindowMenu() {
   mnuWindow->clear();
-  int n = 0;
-  for (QMdiSubWindow* sub : mdi_->subWindowList(QMdiArea::CreationOrder)) {
-    ++n;
-    // Entries 1 to 9 carry their number as the access key; the entries past
-    // them carry none, so that each key chooses one window. An "&" of a
-    // caption is shown as it is.
+  const QList<QMdiSubWindow*> windows = mdi_->subWindowList(QMdiArea::CreationOrder);
+  for (int i = 0; i < windows.size() && i < kWindowsInMenu; ++i) {
+    QMdiSubWindow* sub = windows[i];
+    // Each entry carries its number as the access key; an "&" of a caption
+    // is shown as it is.
     QString caption = ShownCaption(sub);
     caption.replace('&', "&&");
-    const QString text =
-        n <= 9 ? QString("&%1 %2").arg(n).arg(caption) : QString("%1 %2").arg(n).arg(caption);
-    QAction* action = mnuWindow->addAction(text, this, [this, sub = QPointer(sub)]() {
-      if (!sub) return;
-      if (sub->widget()) {
-        ShowInFront(sub->widget());  // a minimised window comes back as it was
-        return;
-      }
-      if (sub->isMinimized()) sub->showNormal();
-      mdi_->setActiveSubWindow(sub);
-    });
+    QAction* action = mnuWindow->addAction(QString("&%1 %2").arg(i + 1).arg(caption), this,
+                                           [this, sub = QPointer(sub)]() {
+                                             if (sub) BringChosenWindowForward(sub);
+                                           });
     action->setCheckable(true);
     action->setChecked(sub == mdi_->activeSubWindow());
   }
-  if (n == 0) mnuWindow->addAction("(no windows)")->setEnabled(false);
+  if (windows.size() > kWindowsInMenu)
+    mnuWindow->addAction("&More Windows...", this, &frmMDI::ChooseFromEveryWindow);
+  if (windows.isEmpty()) mnuWindow->addAction("(no windows)")->setEnabled(false);
+}
+
+void frmMDI::BringChosenWindowForward(QMdiSubWindow* sub) {
+  if (sub->widget()) {
+    ShowInFront(sub->widget());  // a minimised window comes back as it was
+    return;
+  }
+  if (sub->isMinimized()) sub->showNormal();
+  mdi_->setActiveSubWindow(sub);
+}
+
+// Every open child window by its number and caption, the active one chosen;
+// OK, Enter or a double click brings the chosen one forward.
+void frmMDI::ChooseFromEveryWindow() {
+  QDialog dialog(this);
+  dialog.setObjectName("frmWindowList");
+  dialog.setWindowTitle("Select Window");
+  auto* ListWindows = new QListWidget(&dialog);
+  ListWindows->setObjectName("ListWindows");
+  std::vector<QPointer<QMdiSubWindow>> windows;
+  for (QMdiSubWindow* sub : mdi_->subWindowList(QMdiArea::CreationOrder)) {
+    windows.emplace_back(sub);
+    ListWindows->addItem(QString("%1 %2").arg(windows.size()).arg(ShownCaption(sub)));
+    if (sub == mdi_->activeSubWindow()) ListWindows->setCurrentRow(ListWindows->count() - 1);
+  }
+  if (ListWindows->currentRow() < 0) ListWindows->setCurrentRow(0);
+  // Wide enough for the longest caption and high enough for 15 of them, in
+  // the list's own font, as far as the screen allows; the list scrolls.
+  const QRect screen = this->screen()->availableGeometry();
+  int widest = 0;
+  for (int i = 0; i < ListWindows->count(); ++i)
+    widest = std::max(widest, ListWindows->fontMetrics().horizontalAdvance(
+                                  ListWindows->item(i)->text()));
+  const int frame = 2 * ListWindows->frameWidth();
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ListWindows);
+  ListWindows->setMinimumSize(
+      std::min(widest + bar + frame + 8, screen.width() * 3 / 4),
+      std::min(std::min(15, ListWindows->count()) * ListWindows->sizeHintForRow(0) + frame,
+               screen.height() / 2));
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  connect(ListWindows, &QListWidget::itemActivated, &dialog, &QDialog::accept);
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(ListWindows);
+  layout->addWidget(buttons);
+  ListWindows->setFocus();
+  if (dialog.exec() != QDialog::Accepted) return;
+  const int row = ListWindows->currentRow();
+  // A window that closed meanwhile is not brought back.
+  if (row >= 0 && row < static_cast<int>(windows.size()) && windows[row])
+    BringChosenWindowForward(windows[row]);
 }
 
 // Load of the frame: the hidden file list starts in the program folder, the

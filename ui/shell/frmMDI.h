@@ -105,6 +105,8 @@ class frmMDI : public MainFrame {
   void InitMainWindow();
   void BuildMenus();
   void FillWindowMenu();
+  void BringChosenWindowForward(QMdiSubWindow* sub);
+  void ChooseFromEveryWindow();
   void ShowUtilityWindow(const std::string& caption);
 
   QMdiArea* mdi_;

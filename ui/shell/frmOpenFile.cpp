@@ -279,7 +279,15 @@ void frmOpenFile::OpenRecentFile() {
   WindowCaller caller(this);
   bool ok = false;
   OpenDataFile(&caller, path, ok);
-  if (ok && self) Unload();
+  if (!self) return;
+  if (ok) {
+    Unload();
+    return;
+  }
+  // An entry refused as one of the program's own files was taken off the
+  // list: the tab shows the list as it is now.
+  const std::vector<std::string> listed = ReadRecentFiles();
+  if (std::find(listed.begin(), listed.end(), path) == listed.end()) SetListRecent();
 }
 
 void frmOpenFile::NewFile() {

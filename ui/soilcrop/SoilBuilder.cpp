@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <optional>
 #include <span>
 #include <stdexcept>
 
+#include "foundation/DictionaryLimits.h"
 #include "foundation/FieldAccess.h"
 #include "foundation/Globals.h"
 #include "foundation/Numeric.h"
@@ -287,18 +287,13 @@ bool HasThousandsComma(std::string_view text) {
   return false;
 }
 
-// Whether the build is to end before its next question ("Stop Soil Build"
-// pressed); asked before each question is put.
-using StopCheck = std::function<bool()>;
-
 // Asks until the answer is a number that a single-precision value holds
 // (the answers are kept as singles: 1e39 would become infinite); nullopt when
-// the user cancels or leaves the box empty, or stopped the build before the
-// question was put (the build then ends). An answer with a comma that may
-// separate thousands is asked again, with how to write it.
-std::optional<double> AskNumber(const std::string& prompt, const StopCheck& stopped) {
+// the user cancels or leaves the box empty (the build then ends). An answer
+// with a comma that may separate thousands is asked again, with how to write
+// it.
+std::optional<double> AskNumber(const std::string& prompt) {
   for (;;) {
-    if (stopped()) return std::nullopt;
     std::optional<std::string> answer = ui::InputBox(prompt, kTitle, "");
     if (!answer || Trim(*answer).empty()) return std::nullopt;
     if (HasThousandsComma(*answer)) {
@@ -319,9 +314,9 @@ std::optional<double> AskNumber(const std::string& prompt, const StopCheck& stop
 
 // As AskNumber, for a whole number of 16 bits (halves to even); a number
 // outside that range is asked again, after saying so.
-std::optional<std::int16_t> AskWhole(const std::string& prompt, const StopCheck& stopped) {
+std::optional<std::int16_t> AskWhole(const std::string& prompt) {
   for (;;) {
-    std::optional<double> v = AskNumber(prompt, stopped);
+    std::optional<double> v = AskNumber(prompt);
     if (!v) return std::nullopt;
     try {
       return CInt(*v);
@@ -343,33 +338,33 @@ constexpr const char* kSoilTestMenu =
     "Enter the number of your choice: ";
 
 // The management of the previous seasons and the soil P test; nullopt when
-// the user cancels any question or stops the build before one.
-std::optional<Management> AskManagement(const StopCheck& stopped) {
+// the user cancels any question.
+std::optional<Management> AskManagement() {
   Management m;
   const auto nFert = AskNumber(
-      "How much N fertilizer was applied the previous growing season (kg N ha^-1)?", stopped);
+      "How much N fertilizer was applied the previous growing season (kg N ha^-1)?");
   if (!nFert) return std::nullopt;
   m.NFert = S(*nFert);
   const auto pFert = AskNumber(
-      "How much P fertilizer was applied the previous growing season (kg P ha^-1)?", stopped);
+      "How much P fertilizer was applied the previous growing season (kg P ha^-1)?");
   if (!pFert) return std::nullopt;
   m.PFert = S(*pFert);
   const auto yield =
-      AskNumber("What was the grain yield the previous growing season (kg ha^-1)?", stopped);
+      AskNumber("What was the grain yield the previous growing season (kg ha^-1)?");
   if (!yield) return std::nullopt;
   m.Yield = S(*yield);
-  const auto years = AskWhole("How many years has the soil been under this management?", stopped);
+  const auto years = AskWhole("How many years has the soil been under this management?");
   if (!years) return std::nullopt;
   m.Years = *years;
   for (;;) {
-    const auto choice = AskWhole(kSoilTestMenu, stopped);
+    const auto choice = AskWhole(kSoilTestMenu);
     if (!choice) return std::nullopt;
     if (*choice >= 1 && *choice <= 6) {
       m.SoilTestChoice = *choice;
       break;
     }
   }
-  const auto pTest = AskNumber("What is the value of the soil P test? (mg kg^-1)", stopped);
+  const auto pTest = AskNumber("What is the value of the soil P test? (mg kg^-1)");
   if (!pTest) return std::nullopt;
   m.PTest = S(*pTest);
   return m;
@@ -442,6 +437,7 @@ struct Build {
 
   bool Stop(const std::string& message, BuildFocus where,
             ui::Icon icon = ui::Icon::Information) {
+    NothingLeftToStop();
     ui::MsgBox(message, ui::Buttons::OK, icon);
     focus = where;
     return false;
@@ -456,13 +452,21 @@ struct Build {
   }
 
   // Lets the status window's events run and tells whether "Stop Soil Build"
-  // was pressed: looked at between layers and before each question, so the
-  // button stops the build whenever it is offered.
+  // was pressed: looked at after each layer of the passes, where a press
+  // can reach the button.
   bool Stopped() {
     ui::DoEvents();
     if (!CancelRequested) return false;
     EndedByUser();
     return true;
+  }
+
+  // "Stop Soil Build" is offered only while a press can reach it: between
+  // the layers of the passes. A box of the build (a question, or the message
+  // that ends it) keeps every press from it, and from the first question on
+  // the questions' own Cancel ends the build.
+  void NothingLeftToStop() {
+    if (statusUsed) StatusWindow().SetButtonEnabled(StatusButton::CmdCancelRun, false);
   }
 
   bool CheckGeneral();
@@ -598,12 +602,12 @@ bool Build::WaterLimits() {
 
 bool Build::Nutrients() {
   AddEventLine("   Estimating Total N, and P fractions.");
-  std::optional<Management> m = AskManagement([this] { return Stopped(); });
+  NothingLeftToStop();
+  std::optional<Management> m = AskManagement();
   if (!m) return EndedByUser();
   EstimateNutrients(l, *m, e);
   for (int i = 1; i <= TopLayersOf(l); ++i) {
     if (e.TotN[i] < 0) {
-      if (Stopped()) return false;
       if (ui::MsgBox("Something wrong with Total N, maybe forgot to initialize OC?",
                      ui::Buttons::OKCancel, ui::Icon::None, kTitle) != ui::Answer::OK)
         return EndedByUser();
@@ -663,9 +667,18 @@ bool Build::Write() {
 
 void DeriveLayer(BuildLayers& l, int i) {
   l.Sand[i] = S(100.0 - D(l.Clay[i]) - D(l.SILT[i]));
-  if (D(l.Clay[i]) + D(l.Sand[i]) > 100)
+  // A blank clay or silt reads as -99: the sand is then no figure to show,
+  // and the warning says what is missing.
+  std::vector<std::string> blank;
+  if (Missing(l.Clay[i])) blank.emplace_back("% clay");
+  if (Missing(l.SILT[i])) blank.emplace_back("% silt");
+  if (!blank.empty()) {
+    Warn("Sand cannot be computed:  Layer " + std::to_string(i) + ", " + ListOf(blank) +
+         (blank.size() == 1 ? " is" : " are") + " missing.");
+  } else if (D(l.Clay[i]) + D(l.Sand[i]) > 100) {
     Warn("Impossible combination of sand and clay:  Layer " + std::to_string(i) + ", % sand = " +
          Format(l.Sand[i], "###.0") + ", % clay = " + Format(l.Clay[i], "###.0"));
+  }
   l.Thick[i] = S(D(l.Zlyr[i]) - D(l.Zlyr[i - 1]));
   const double mass = D(l.Thick[i]) * 0.1 * D(l.BD[i]);
   l.SoilMassFactor[i] = mass > 0 ? S(1 / mass) : 0.0f;
@@ -759,6 +772,7 @@ Dictionary::Dictionary() {
   if (!FileExists(path))
     throw std::runtime_error("Data dictionary file not found: " + path + "'.  Cannot continue.");
   conn_ = std::make_unique<db::Connection>(ConnectionText(path), db::Connection::Mode::ReadOnly);
+  limits_ = std::make_unique<DictionaryLimits>(*conn_);
 }
 
 Dictionary::~Dictionary() = default;
@@ -789,8 +803,6 @@ void CheckValidValues(const db::Recordset& rs, Dictionary& dd) {
 
 void CheckFieldLimits(const db::Recordset& rs, const std::string& table, Dictionary& dd) {
   StatusWindow().SetCaption("Checking field limits, table = '" + table + "'...");
-  // Limits as plain number text: ".5", "100", "-1.5".
-  auto limitText = [](double v) { return LTrim(Str(v)); };
   for (int i = 0; i < rs.FieldCount(); ++i) {
     switch (rs.FieldType(i)) {
       case db::adSmallInt: case db::adInteger: case db::adSingle: case 16: case db::adBigInt:
@@ -798,21 +810,15 @@ void CheckFieldLimits(const db::Recordset& rs, const std::string& table, Diction
       default: continue;
     }
     const std::string& name = rs.FieldName(i);
-    db::Recordset limits(dd.Connection(),
-                         "SELECT [Min], [Max] FROM [Data_Dictionary] WHERE [Table] = ? AND"
-                         " [Field] = ? ORDER BY [dbnum]",
-                         {table, name});
-    if (limits.RecordCount() == 0) continue;
-    limits.MoveFirst();
+    const DictionaryLimit& limits = dd.Limits().Of(table, name);
+    if (!limits.Found) continue;
     const std::optional<double> value = rs.GetValue(i).ToNumber();
     // A missing value (Null or -99) is missing, never outside a limit.
     if (!value || *value == MissingNumber) continue;
-    const std::optional<double> min = limits.GetValue(0).ToNumber();
-    const std::optional<double> max = limits.GetValue(1).ToNumber();
-    if (min && *value < *min)
-      Warn("Value for '" + name + "' must be greater than " + limitText(*min) + ".");
-    if (max && *value > *max)
-      Warn("Value for '" + name + "' must be less than " + limitText(*max) + ".");
+    const std::optional<double> min = limits.MinNumber();
+    const std::optional<double> max = limits.MaxNumber();
+    if (min && *value < *min) Warn("Value for '" + name + "' " + LimitPhrase(true, *min) + ".");
+    if (max && *value > *max) Warn("Value for '" + name + "' " + LimitPhrase(false, *max) + ".");
   }
 }
 
@@ -828,19 +834,10 @@ std::vector<std::string> CheckEstimates(const BuildLayers& l, const Estimates& e
       {"TotN", e.TotN, "###0.00"},    {"KsMtrx", e.KsMtrx, "###0.0"},
       {"P_ActIno", e.P_ActIno, "###0"}, {"P_SloIno", e.P_SloIno, "###0"},
       {"P_Labile", e.P_Labile, "###0"}};
-  auto limitText = [](double v) { return LTrim(Str(v)); };
   std::vector<std::string> outside;
   for (const Estimate& est : estimates) {
-    db::Recordset limits(dd.Connection(),
-                         "SELECT [Min], [Max] FROM [Data_Dictionary] WHERE [Table] = 'Soil_Layers'"
-                         " AND [Field] = ? ORDER BY [dbnum]",
-                         {est.field});
-    std::optional<double> min, max;
-    if (limits.RecordCount() > 0) {
-      limits.MoveFirst();
-      min = limits.GetValue(0).ToNumber();
-      max = limits.GetValue(1).ToNumber();
-    }
+    const DictionaryLimit& limits = dd.Limits().Of("Soil_Layers", est.field);
+    const std::optional<double> min = limits.MinNumber(), max = limits.MaxNumber();
     for (int i = 1; i <= l.n; ++i) {
       const std::string layer = "Layer " + LayerNo(i) + ": ";
       if (!std::isfinite(est.values[i])) {
@@ -851,11 +848,11 @@ std::vector<std::string> CheckEstimates(const BuildLayers& l, const Estimates& e
       const double v = Stored(est.values[i], est.pattern);
       const std::string shown = LTrim(Str(v));
       if (min && v < *min)
-        Warn(layer + "value for '" + est.field + "' (" + shown + ") must be greater than " +
-             limitText(*min) + ".");
+        Warn(layer + "value for '" + est.field + "' (" + shown + ") " + LimitPhrase(true, *min) +
+             ".");
       else if (max && v > *max)
-        Warn(layer + "value for '" + est.field + "' (" + shown + ") must be less than " +
-             limitText(*max) + ".");
+        Warn(layer + "value for '" + est.field + "' (" + shown + ") " + LimitPhrase(false, *max) +
+             ".");
       else
         continue;
       outside.push_back(std::string(est.field) + " of layer " + LayerNo(i) + " (" + shown + ")");
@@ -957,9 +954,7 @@ BuildSoilResult BuildSoil(db::Recordset& base, db::Recordset& layers, bool layer
   BuildSoilResult result;
   try {
     if (build.CheckGeneral() && build.FirstLevel() && build.SecondLevel() &&
-        build.WaterLimits() && build.Nutrients() && !build.Stopped()) {
-      // From here the soil is written: a stop would come too late.
-      StatusWindow().SetButtonEnabled(StatusButton::CmdCancelRun, false);
+        build.WaterLimits() && build.Nutrients()) {
       if (build.Write()) {
         result.built = true;
         result.soilId = build.b.SoilID;
@@ -969,8 +964,12 @@ BuildSoilResult BuildSoil(db::Recordset& base, db::Recordset& layers, bool layer
     build.Stop(db::FailureText("The soil could not be built", err), BuildFocus::Builder,
                ui::Icon::Exclamation);
   }
-  if (build.stoppedByUser) AddEventLine("Soil build stopped; nothing was written.");
+  constexpr const char* kStopped = "Soil build stopped; nothing was written.";
+  if (build.stoppedByUser) AddEventLine(kStopped);
   if (build.statusUsed) FinishStatus(result.built);
+  // Said where the user is looking too: the status window may be behind the
+  // builder, which gets the focus back.
+  if (build.stoppedByUser) ui::MsgBox(kStopped, ui::Buttons::OK, ui::Icon::Information, kTitle);
   result.focus = build.focus;
   return result;
 }

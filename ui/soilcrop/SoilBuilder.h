@@ -21,6 +21,7 @@ namespace db {
 class Connection;
 class Recordset;
 }  // namespace db
+class DictionaryLimits;
 
 namespace soilbuild {
 
@@ -143,10 +144,12 @@ class Dictionary {
   Dictionary(const Dictionary&) = delete;
   Dictionary& operator=(const Dictionary&) = delete;
   db::Connection& Connection() { return *conn_; }
+  DictionaryLimits& Limits() { return *limits_; }
   static std::string Path();
 
  private:
   std::unique_ptr<db::Connection> conn_;
+  std::unique_ptr<DictionaryLimits> limits_;  // on conn_
 };
 
 // Warns "Value for '<field>' is not valid." for each fixed-length text field

@@ -514,6 +514,111 @@ TEST_F(WeatherImportTest, AnEmptyFieldBetweenTabsIsItsColumnsMissingValue) {
   }
 }
 
+// A file saved from a sheet as tab-separated text: tabs part the names of
+// the headings as they part the values, and some programs end every line
+// with tabs (or tabs and blanks). Tabs and blanks at a line's end are no
+// field; an empty field between the last tab and the line's end is its
+// column's missing value only where the heading names a column there. A
+// heading's names are parted by tabs as by blanks, a tab or blank after the
+// last name names nothing, and under a heading a tab parts the values are
+// read by their order, not at columns the tab has moved.
+TEST_F(WeatherImportTest, AFileSavedWithTabsIsReadWhole) {
+  // The Weather row of a day; an empty value is missing.
+  auto day = [](int doy, const char* srad, const char* tmax, const char* tmin, const char* rain) {
+    std::string where = "[Year] = 1996 AND [DOY] = " + std::to_string(doy);
+    const std::pair<const char*, const char*> values[] = {
+        {"SRAD", srad}, {"TMAX", tmax}, {"TMIN", tmin}, {"RAIN", rain}};
+    for (const auto& [field, value] : values)
+      where += std::string(" AND [") + field + "]" + (*value ? std::string(" = ") + value : " IS NULL");
+    return where;
+  };
+  const std::string first = "*WEATHER DATA : Sheet\r\n";
+  const std::string station = "@ INSI      LAT     LONG  ELEV   TAV   AMP REFHT WNDHT\r\n";
+  const std::string daily = "@DATE  SRAD  TMAX  TMIN  RAIN\r\n";
+  const std::string stationRow =
+      "[Station_Name] = 'Sheet' AND [Lat] = 29.5 AND [Long] = -82.25 AND [Elev] = 10 AND "
+      "[tav] = 20.5 AND [amp] = 7.5 AND [tmht] = 2 AND [wmht] = 3";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> days;  // the Weather rows the file gives, each by its values
+    bool station;                   // the file gives the station row
+    std::string skipped;            // the warning of the one line skipped; "": none
+  };
+  const Case cases[] = {
+      {"saved with tabs throughout, each line ending with tabs",
+       "*WEATHER DATA : Sheet\t\t\t\r\n"
+       "@\tINSI\tLAT\tLONG\tELEV\tTAV\tAMP\tREFHT\tWNDHT\t\r\n"
+       "\tPRBB\t29.5\t-82.25\t10\t20.5\t7.5\t2.00\t3.00\t\r\n"
+       "@DATE\tSRAD\tTMAX\tTMIN\tRAIN\t\t\t\t\r\n"
+       "96001\t10.0\t21.0\t11.0\t0.0\t\t\t\t\r\n"
+       "96002\t\t20.5\t18.5\t0.0\t\t\t\t\r\n"
+       "96003\t12.0\t25.0\t\t1.5\t\t\t\t\r\n"
+       "96004\t12.0\t25.0\t10.0\t\t\t\t\t\r\n"
+       "96005\t12.0\t-0.5\t-10.5\t0.0 \t \r\n",
+       {day(1, "10", "21", "11", "0"), day(2, "", "20.5", "18.5", "0"),
+        day(3, "12", "25", "", "1.5"), day(4, "12", "25", "10", ""),
+        day(5, "12", "-0.5", "-10.5", "0")},
+       true, ""},
+      {"a tab at a daily line's end", first + daily + "96001\t10.0\t21.0\t11.0\t0.0\t\r\n",
+       {day(1, "10", "21", "11", "0")}, false, ""},
+      {"tabs and blanks at a daily line's end",
+       first + daily + "96001\t10.0\t21.0\t11.0\t0.0 \t \t\r\n", {day(1, "10", "21", "11", "0")},
+       false, ""},
+      {"a tab at the station line's end",
+       first + station + "  PRBB\t29.5\t-82.25\t10\t20.5\t7.5\t2.00\t3.00\t\r\n" + daily +
+           "96001  10.0  21.0  11.0   0.0\r\n",
+       {day(1, "10", "21", "11", "0")}, true, ""},
+      {"the last value empty, then a tab at the end",
+       first + daily + "96004\t12.0\t25.0\t10.0\t\t\r\n", {day(4, "12", "25", "10", "")}, false,
+       ""},
+      {"an empty field inside, the last name reached by an empty field at the end",
+       first + daily + "96007\t\t20.5\t18.5\t\r\n", {day(7, "", "20.5", "18.5", "")}, false, ""},
+      {"an empty field inside and more fields than names before the tab at the end",
+       first + daily + "96008\t\t1.0\t2.0\t3.0\t4.0\t\r\n", {}, false,
+       "Line '96008\t\t1.0\t2.0\t3.0\t4.0\t' skipped: an empty field between tabs is its column's "
+       "missing value, which leaves 6 fields for the heading's 5 names."},
+      {"a blank field in its columns and a tab at the end",
+       first + daily + "96001        21.0  11.0  0.0\t\r\n", {day(1, "", "21", "11", "0")}, false,
+       ""},
+      {"a daily heading with tabs", first + "@DATE\tSRAD\tTMAX\tTMIN\tRAIN\r\n" +
+                                        "96001\t10.0\t21.0\t11.0\t0.0\r\n",
+       {day(1, "10", "21", "11", "0")}, false, ""},
+      {"a station heading with tabs",
+       first + "@\tINSI\tLAT\tLONG\tELEV\tTAV\tAMP\tREFHT\tWNDHT\r\n" +
+           "\tPRBB\t29.5\t-82.25\t10\t20.5\t7.5\t2.00\t3.00\r\n" + daily +
+           "96001  10.0  21.0  11.0   0.0\r\n",
+       {day(1, "10", "21", "11", "0")}, true, ""},
+      {"a tab after the heading's last name",
+       first + "@DATE  SRAD  TMAX  TMIN  RAIN\t\r\n" + "96001  10.0  21.0  11.0   0.5\r\n",
+       {day(1, "10", "21", "11", "0.5")}, false, ""},
+      {"a blank after the heading's last name",
+       first + "@DATE  SRAD  TMAX  TMIN  RAIN \r\n" + "96001  10.0  21.0  11.0   0.5\r\n",
+       {day(1, "10", "21", "11", "0.5")}, false, ""},
+      {"a tab between two names, the values set with blanks",
+       first + "@DATE  SRAD  TMAX  TMIN\tRAIN\r\n" + "96001  10.0  21.0  11.0  12.5\r\n",
+       {day(1, "10", "21", "11", "12.5")}, false, ""},
+      {"more values than a heading with tabs names, set with blanks",
+       first + "@DATE\tSRAD\tTMAX\r\n" + "96001  1.0  2.0  3.0\r\n", {}, false,
+       "Line '96001  1.0  2.0  3.0' skipped: its values, in order, do not fit the heading's "
+       "names."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    db->Execute("DELETE FROM [Stations]");
+    db->Execute("DELETE FROM [Weather]");
+    WeatherImportSummary s = ImportWth(*db, Write("TABS.WTH", c.text), "TABS");
+    ASSERT_TRUE(s.committed) << s.message;
+    EXPECT_EQ(s.linesSkipped, c.skipped.empty() ? 0 : 1) << s.message;
+    if (!c.skipped.empty() && !s.warnings.empty()) {
+      EXPECT_EQ(s.warnings[0], c.skipped);
+    }
+    EXPECT_EQ(s.rowsAdded, static_cast<int>(c.days.size())) << s.message;
+    for (const std::string& where : c.days) EXPECT_EQ(Count("Weather", where), 1) << where;
+    EXPECT_EQ(Count("Stations", c.station ? stationRow : "1"), c.station ? 1 : 0);
+  }
+}
+
 // Five public files whose daily lines stray from the columns in each way the
 // peer model reads (see the folder's README): every daily line is stored, and
 // each holds the file's values. The values are checked against a plain

@@ -168,8 +168,9 @@ long CountOf(RunFiles& f, double id) {
 // once and deletes nothing; every experiment the first batch ran keeps its
 // results. The claim is on the file itself: a second batch given the files
 // through a folder of links to them is refused the same way. A lock file of
-// another user is named with its owner.
-TEST(RunExperiments, ASecondProgramsBatchIsRefusedAtOnceAndTheFirstKeepsEveryResult) {
+// another user is named with its owner (a test of its own: giving a file
+// away needs root).
+void ExpectASecondBatchRefusedAtOnce(bool foreignLock) {
   RunFiles f("twobatches");
   const std::vector<double> ids = FallowExperiments(f, 3, {"Second", "Third"});
   const std::string links = f.Folder + "/links";
@@ -184,8 +185,8 @@ TEST(RunExperiments, ASecondProgramsBatchIsRefusedAtOnceAndTheFirstKeepsEveryRes
                {"a folder of links", links, false},
                {"a lock file of another user", f.Folder, true}};
   for (const auto& c : cases) {
+    if (c.foreignLock != foreignLock) continue;
     SCOPED_TRACE(c.name);
-    if (c.foreignLock && ::geteuid() != 0) continue;  // giving a file away needs root
     Batch first(f, ids);
     ASSERT_TRUE(first.Run());
     std::vector<std::string> whole;
@@ -244,6 +245,15 @@ TEST(RunExperiments, ASecondProgramsBatchIsRefusedAtOnceAndTheFirstKeepsEveryRes
         << "the rows the first batch wrote were written again";
     EXPECT_FALSE(db::WriterClaim::IsClaimed(f.Rdb));
   }
+}
+
+TEST(RunExperiments, ASecondProgramsBatchIsRefusedAtOnceAndTheFirstKeepsEveryResult) {
+  ExpectASecondBatchRefusedAtOnce(false);
+}
+
+TEST(RunExperiments, ASecondBatchRefusedByALockOfAnotherUserNamesItsOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  ExpectASecondBatchRefusedAtOnce(true);
 }
 
 // Every experiment is checked before any is run; one its checks refuse is

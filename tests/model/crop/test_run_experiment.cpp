@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -27,6 +26,7 @@
 #include "support/NoWaiting.h"
 #include "support/OwnFileWays.h"
 #include "harness/crop/RunFixture.h"
+#include "model/crop/KeptRunData.h"
 #include "model/crop/RunExperiment.h"
 #include "platform/db/FileReplace.h"
 #include "platform/db/Locks.h"
@@ -462,11 +462,12 @@ void AddQuietFallow(RunFiles& f) {
                 "[ITilI] = 'N'");
 }
 
-// A day missing between days the station has in its weather file (as a line
-// the weather import could not read leaves one) is told with the station,
-// the file and the days around it, also where the day before lies outside
-// the run's period; a day before the station's first day keeps the date
-// alone, whatever another station holds.
+// A day missing between days the station has in its weather file is told
+// with the station, the file, the days around it and the gap's length, also
+// where the day before lies outside the run's period; only a gap short
+// enough to be lines the weather import could not read says so. A day
+// before the station's first day keeps the date alone, whatever another
+// station holds.
 TEST(RunExperiment, AMissingDayBetweenTheStationsDaysIsToldWithStationAndFile) {
   struct Case {
     const char* name;
@@ -477,12 +478,18 @@ TEST(RunExperiment, AMissingDayBetweenTheStationsDaysIsToldWithStationAndFile) {
   const Case cases[] = {
       {"inside", 2001, 40, "",
        ": the day is missing for station 'TEST' in the weather file '%s', between 08-FEB-2001 "
-       "and 10-FEB-2001, days the file has (a line the weather import could not read leaves "
-       "such a gap; the import's message quotes the line)."},
+       "and 10-FEB-2001, days the file has: a gap of 1 day (a line the weather import could not "
+       "read leaves such a gap; the import's message quotes the line)."},
       {"across_years", 2000, -1, "DELETE FROM [Weather] WHERE [Year] = 2001 AND [DOY] < 4",
        ": the day is missing for station 'TEST' in the weather file '%s', between 31-DEC-2000 "
-       "and 04-JAN-2001, days the file has (a line the weather import could not read leaves "
-       "such a gap; the import's message quotes the line)."},
+       "and 04-JAN-2001, days the file has: a gap of 3 days (lines the weather import could not "
+       "read leave such a gap; the import's message quotes them)."},
+      // Seasons the file never had: no unreadable line left them out.
+      {"seasons", 2000, -1,
+       "DELETE FROM [Weather] WHERE ([Year] = 2000 AND [DOY] > 200) OR ([Year] = 2001 AND [DOY] "
+       "< 100)",
+       ": the day is missing for station 'TEST' in the weather file '%s', between 18-JUL-2000 "
+       "and 10-APR-2001, days the file has: a gap of 265 days."},
       {"before_first", 2001, -1,
        "DELETE FROM [Weather] WHERE [DOY] < 4; INSERT INTO [Stations] ([StationID], [Lat]) VALUES "
        "('OTHR', 40); INSERT INTO [Weather] ([StationID], [Year], [DOY], [TMAX], [TMIN]) VALUES "
@@ -880,7 +887,8 @@ TEST(RunExperiment, WeatherLimitsAreTheDictionarysAsItStands) {
   const std::vector<std::string> errors = ErrorLines();
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].rfind("The data dictionary '" + prog + "/Kelvo.Ddb' could not be read; the "
-                            "daily weather values were not checked against its limits",
+                            "daily weather values and the management amounts were not checked "
+                            "against its limits",
                             0),
             0u)
       << errors[0];
@@ -1001,8 +1009,9 @@ TEST(RunExperiment, AnotherProgramHoldingTheResultsFileIsNamedAndNotTakenForARun
 // file of the run: the run ends with one fatal report, an expected refusal
 // that names the file by its kind, and the journal, log or link and what it
 // is; the file keeps every byte and the results file its old results, which
-// the report says; nothing waits.
-TEST(RunExperiment, AJournalNotOfTheUserStopsTheRunAndIsNamed) {
+// the report says; nothing waits. The cases of another user's files, which
+// need root to give a file away, are a test of their own.
+void ExpectAJournalNotOfTheUserToStopTheRun(bool ofAnotherUser) {
   kelvo::test::NoWaiting noWaiting;
   RunFiles f("journals");
   f.AddWeather(2001, 2001);
@@ -1034,7 +1043,7 @@ TEST(RunExperiment, AJournalNotOfTheUserStopsTheRunAndIsNamed) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.says);
     const bool others = c.says.find("another user") != std::string::npos;
-    if (others && ::geteuid() != 0) continue;  // giving a file to another user needs root
+    if (others != ofAnotherUser) continue;
     const std::string side = c.file + c.side;
     const std::string bytes = kelvo::test::Bytes(c.file), theirs = kelvo::test::Bytes(elsewhere);
     if (c.side.empty()) {
@@ -1086,6 +1095,15 @@ TEST(RunExperiment, AJournalNotOfTheUserStopsTheRunAndIsNamed) {
   EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
 }
 
+TEST(RunExperiment, AJournalNotOfTheUserStopsTheRunAndIsNamed) {
+  ExpectAJournalNotOfTheUserToStopTheRun(false);
+}
+
+TEST(RunExperiment, AJournalOrLinkOfAnotherUserStopsTheRunAndIsNamed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  ExpectAJournalNotOfTheUserToStopTheRun(true);
+}
+
 // A run writes its results only into the results file it checked, and never
 // into one of the program's own files: a results file reached through
 // another user's link at a folder of its path in a shared folder, a link to
@@ -1094,10 +1112,11 @@ TEST(RunExperiment, AJournalNotOfTheUserStopsTheRunAndIsNamed) {
 // after the experiment file was opened, or in a run that opens nothing
 // first) each end the run before anything is written, with one fatal report
 // in the program's words that names the file; the file they lead to keeps
-// every byte.
-TEST(RunExperiment, ARunWritesOnlyIntoTheResultsFileItChecked) {
+// every byte. The case of another user's link, which needs root to give a
+// link away, is a test of its own.
+void ExpectRunsToWriteOnlyTheResultsFileChecked(bool ofAnotherUser) {
   namespace fs = std::filesystem;
-  RunFiles f("checkedresults");
+  RunFiles f(ofAnotherUser ? "checkedresultsothers" : "checkedresults");
   f.AddWeather(2001, 2001);
   f.AddExperiment(2001, 1, 1, 1);
   AddFallow(f);
@@ -1138,6 +1157,8 @@ TEST(RunExperiment, ARunWritesOnlyIntoTheResultsFileItChecked) {
            "opened, so it was not opened; it was left alone.",
        mine,
        [&] {
+         // The results file is opened afresh, not taken from the run before.
+         ReleaseKeptRunData();
          db::SetEngineOpenHook([&, swapped = false](const std::string& opened) mutable {
            if (opened != rdb || swapped) return;
            swapped = true;
@@ -1158,11 +1179,8 @@ TEST(RunExperiment, ARunWritesOnlyIntoTheResultsFileItChecked) {
                          " and cannot be written.",
                      templ, way.make, [link = way.link] { fs::remove(link); }});
   for (const Case& c : cases) {
+    if (c.needsRoot != ofAnotherUser) continue;
     SCOPED_TRACE(c.what);
-    if (c.needsRoot && ::geteuid() != 0) {
-      std::printf("[  SKIPPED ] %s: giving a link to another user needs root\n", c.what.c_str());
-      continue;
-    }
     const std::string bytes = kelvo::test::Bytes(c.victim);
     c.make();
     f.Rdb = c.rdb;
@@ -1181,6 +1199,15 @@ TEST(RunExperiment, ARunWritesOnlyIntoTheResultsFileItChecked) {
   }
   SetProgramFolder(oldProgram);
   EXPECT_EQ(kelvo::test::Bytes(mine), kelvo::test::Bytes(rdb)) << "the run's own file changed";
+}
+
+TEST(RunExperiment, ARunWritesOnlyIntoTheResultsFileItChecked) {
+  ExpectRunsToWriteOnlyTheResultsFileChecked(false);
+}
+
+TEST(RunExperiment, ARunFollowsNoLinkOfAnotherUserAtAFolderOfTheResultsFilesPath) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+  ExpectRunsToWriteOnlyTheResultsFileChecked(true);
 }
 
 }  // namespace

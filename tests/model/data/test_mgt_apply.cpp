@@ -84,18 +84,20 @@ TEST_F(MgtApply, RowsAreAppliedOncePerDayAndMissingAmountsSkipped) {
   Apply(Entry('I'));  // a second entry due the same day applies nothing again
   EXPECT_FLOAT_EQ(Soil.IrrigToday, 4);
   EXPECT_EQ(Events().size(), 2u);
-  EXPECT_EQ(Warnings(),
-            std::vector<std::string>{
-                "Irrigation amount missing (Amt), row not applied on 05-MAY-2000 "
-                "[ApplyManagementEvent]"});
+  const std::vector<std::string> warned = {
+      "Irrigation row 3: amount missing (Amt), row not applied on 05-MAY-2000 "
+      "[ApplyManagementEvent]"};
+  EXPECT_EQ(Warnings(), warned);
   Today(2000, 127);
   Apply(Entry('I'));
   EXPECT_FLOAT_EQ(Soil.IrrigToday, 4.7f);
-  // Next year on the same day the rows apply again.
+  // Next year on the same day the rows apply again; the row without an
+  // amount is skipped again, and told of once in the run.
   Soil.IrrigToday = 0;
   Today(2001, 126);
   Apply(Entry('I'));
   EXPECT_FLOAT_EQ(Soil.IrrigToday, 4);
+  EXPECT_EQ(Warnings(), warned);
 }
 
 // A negative amount is named with its value and the row changes nothing;
@@ -113,19 +115,19 @@ TEST_F(MgtApply, NegativeAmountsAreNotApplied) {
       {'I', "RNN",
        "INSERT INTO [Mgt_Irrigation_App] ([ExpID], [RcID], [Year], [DOY], [IrrCod], [Amt])"
        " VALUES (?, ?, 2000, 126, 'IR001', -500)",
-       "", "Irrigation amount negative (Amt -500)"},
+       "", "Irrigation row 1: amount negative (Amt -500)"},
       {'I', "RNN",
        "INSERT INTO [Mgt_Irrigation_App] ([ExpID], [RcID], [Year], [DOY], [IrrCod], [Amt])"
        " VALUES (?, ?, 2000, 126, 'IR006', -99)",
-       "", "Irrigation amount missing (Amt)"},
+       "", "Irrigation row 1: amount missing (Amt)"},
       {'F', "NRN",
        "INSERT INTO [Mgt_Fertilizer_App] ([ExpID], [RcID], [Year], [DOY], [IFType], [ANFer],"
        " [DFert]) VALUES (?, ?, 2000, 126, 'FE001', -5, 10)",
-       "", "Fertilizer nitrogen amount negative (ANFer -5)"},
+       "", "Fertilizer row 1: nitrogen amount negative (ANFer -5)"},
       {'F', "NRN",
        "INSERT INTO [Mgt_Fertilizer_App] ([ExpID], [RcID], [Year], [DOY], [IFType], [ANFer],"
        " [APFer], [DFert]) VALUES (?, ?, 2000, 126, 'FE001', 40, -1.5, 10)",
-       "", "Fertilizer phosphorus amount negative (APFer -1.5)"},
+       "", "Fertilizer row 1: phosphorus amount negative (APFer -1.5)"},
       {'F', "NRN",
        "INSERT INTO [Mgt_Fertilizer_App] ([ExpID], [RcID], [Year], [DOY], [IFType], [ANFer],"
        " [ACrbFer], [APFer], [FInP], [DFert]) VALUES (?, ?, 2000, 126, 'FE001', 40, -99, -99,"
@@ -134,7 +136,7 @@ TEST_F(MgtApply, NegativeAmountsAreNotApplied) {
       {'R', "NNR",
        "INSERT INTO [Mgt_Residue_App] ([ExpID], [RcID], [Year], [DOY], [ResCode], [Residue],"
        " [DepRes]) VALUES (?, ?, 2000, 126, 'RE001', -100, 10)",
-       "", "Residue amount negative (Residue -100)"},
+       "", "Residue row 1: amount negative (Residue -100)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sql);
@@ -237,8 +239,8 @@ TEST_F(MgtApply, FertilizerWithUnknownTypeOrMissingAmount) {
   EXPECT_EQ(Events(), std::vector<std::string>{kDay + "Added 0 kg N/ha unknown"});
   EXPECT_EQ(Warnings(),
             (std::vector<std::string>{"Fertilizer type FE999 is undefined.",
-                                      "Fertilizer nitrogen amount missing (ANFer), row not "
-                                      "applied on 05-MAY-2000 [ApplyManagementEvent]"}));
+                                      "Fertilizer row 2: nitrogen amount missing (ANFer), row "
+                                      "not applied on 05-MAY-2000 [ApplyManagementEvent]"}));
   EXPECT_EQ(N.Fert, before);
   EXPECT_EQ(FertInN, 0);
 }
@@ -269,8 +271,8 @@ TEST_F(MgtApply, ResidueWithUnknownTypeOrMissingDepth) {
   EXPECT_EQ(Events(), std::vector<std::string>{kDay + "Added 0 kg/ha unknown"});
   EXPECT_EQ(Warnings(), (std::vector<std::string>{
                             "Residue type XX is undefined.",
-                            "Residue depth missing (DepRes), row not applied on 05-MAY-2000 "
-                            "[ApplyManagementEvent]"}));
+                            "Residue row 2: depth missing (DepRes), row not applied on "
+                            "05-MAY-2000 [ApplyManagementEvent]"}));
   EXPECT_EQ(ResInC, 0);
 }
 
@@ -286,8 +288,8 @@ TEST_F(MgtApply, TillageLineAndUnknownImplement) {
   EXPECT_EQ(Warnings(), (std::vector<std::string>{
                             "Tillage implement TI999 is undefined, row not applied on "
                             "05-MAY-2000 [ApplyManagementEvent]",
-                            "Tillage depth missing (TDep), row not applied on 05-MAY-2000 "
-                            "[ApplyManagementEvent]"}));
+                            "Tillage row 2: depth missing (TDep), row not applied on "
+                            "05-MAY-2000 [ApplyManagementEvent]"}));
 
   Xdb("INSERT INTO [Mgt_Tillage_App] ([ExpID], [RcID], [Year], [DOY], [TImpl], [TDep]) VALUES"
       " (?, ?, 2000, 126, 'TI001', 20)",

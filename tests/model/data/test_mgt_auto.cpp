@@ -287,9 +287,9 @@ TEST_F(MgtAuto, DaysOutsideTheirYearAndNegativeAmountsAreNotUsed) {
         "* FATAL ERROR: No automatic harvesting information available!",
         "Experiment ended with Fatal Error"}},
       {"NFG", "UPDATE [Mgt_Irrigation_Auto] SET [AIrAm] = -25",
-       {"Automatic irrigation amount negative (AIrAm -25), no irrigation" + on}},
+       {"Automatic irrigation row 1: amount negative (AIrAm -25), row not applied" + on}},
       {"NFG", "UPDATE [Mgt_Irrigation_Auto] SET [AIrAm] = -99",
-       {"Automatic irrigation amount missing, no irrigation" + on}},
+       {"Automatic irrigation row 1: amount missing (AIrAm), row not applied" + on}},
       // Leap years hold a day 366; a missing latest day leaves the delay to decide.
       {"ANG", "UPDATE [Mgt_Planting_Auto] SET [LYear] = 1992, [LDOY] = 366", {}},
       {"NNA", "UPDATE [Mgt_Harvest_Auto] SET [HLDOY] = -99", {}},
@@ -297,6 +297,7 @@ TEST_F(MgtAuto, DaysOutsideTheirYearAndNegativeAmountsAreNotUsed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sql);
     soil::test::ClearRunLog();
+    mdb = std::make_unique<MgtDb>(xdb, gdb, cdb);  // a new run: no row warned of yet
     const std::string codes = c.codes;
     SetCodes(codes.substr(0, 1), codes.substr(1, 1), "N", "N", "N", codes.substr(2, 1));
     Xdb(c.sql);

@@ -154,10 +154,8 @@ TEST_F(MgtEvents, EntriesFollowTheTimingCodes) {
   // list has always held them) but are named as never applied.
   EXPECT_EQ(Warnings(),
             (std::vector<std::string>{
-                "Irrigation row 2: day 160 without a year (Year), row not applied on 05-MAY-2000 "
-                "[BuildEventList]",
-                "Tillage row 1: day 90 without a year (Year), row not applied on 05-MAY-2000 "
-                "[BuildEventList]"}));
+                "Irrigation row 2: day 160 without a year (Year), row not applied [BuildEventList]",
+                "Tillage row 1: day 90 without a year (Year), row not applied [BuildEventList]"}));
 }
 
 TEST_F(MgtEvents, MissingAndUnknownCodes) {
@@ -228,7 +226,8 @@ TEST_F(MgtEvents, IdenticalRowsGiveOneEntryAndPlantingRowsDoNotInherit) {
   EXPECT_EQ(list[1], Ev(2000, 120, 0, 'P', true));
   EXPECT_EQ(list[2], Ev(0, 130, 0, 'P', true));
   EXPECT_EQ(list[3], Ev(2000, 150, -99, 'I', true));
-  EXPECT_TRUE(HasLine(Warnings(), "No year for planting date."));
+  EXPECT_TRUE(HasLine(Warnings(),
+                      "No year for planting date; the crop is planted on day 130 of every year."));
 }
 
 TEST_F(MgtEvents, EnvironmentRowsWithoutDateAreTimedByDaysAfterPlanting) {
@@ -245,9 +244,10 @@ TEST_F(MgtEvents, EnvironmentRowsWithoutDateAreTimedByDaysAfterPlanting) {
 }
 
 // Rows the run can never apply are named, each with its kind, its row
-// number among the component's rows of its table and what is wrong; a
-// dated row whose day lies outside its year gives no entry (day 366 only
-// in a leap year), the others keep theirs. Valid rows are listed as before.
+// number among the component's rows of its table, its own date and what is
+// wrong; a dated row whose day lies outside its year (the year the
+// component's shift moves it to; day 366 only in a leap year) gives no
+// entry, the others keep theirs. Valid rows are listed as before.
 TEST_F(MgtEvents, RowsTheRunCannotApplyAreNamed) {
   struct Case {
     const char* codes;  // planting, irrigation, fertilizer, residue, tillage, harvest
@@ -255,20 +255,27 @@ TEST_F(MgtEvents, RowsTheRunCannotApplyAreNamed) {
     std::vector<MgtEvent> entries;
     std::vector<std::string> warnings;
   };
-  const std::string on = " on 05-MAY-2000 [BuildEventList]";
+  // The shift is -10: 1995 is 2005 in the run, 1990 is 2000.
+  const std::string on = " [BuildEventList]";
   const Case cases[] = {
       {"NRNNNG",
        "INSERT INTO [Mgt_Irrigation_App] ([ExpID], [RcID], [Year], [DOY]) VALUES"
        " (?1, ?2, 1995, 150), (?1, ?2, 1995, 0), (?1, ?2, 1995, 366), (?1, ?2, 1996, 366),"
-       " (?1, ?2, 1995, -5)",
-       {Ev(2005, 150, -99, 'I', true), Ev(2006, 366, -99, 'I', true)},
-       {"Irrigation row 2: day 0 of 1995 outside its year (DOY), row not applied" + on,
-        "Irrigation row 3: day 366 of 1995 outside its year (DOY), row not applied" + on,
-        "Irrigation row 5: day -5 of 1995 outside its year (DOY), row not applied" + on}},
+       " (?1, ?2, 1995, -5), (?1, ?2, 1990, 366)",
+       {Ev(2005, 150, -99, 'I', true), Ev(2000, 366, -99, 'I', true)},
+       {"Irrigation row 2: day 0 of 1995, in 2005 by the component's year shift, outside that "
+        "year (DOY), row not applied" + on,
+        "Irrigation row 3: day 366 of 1995, in 2005 by the component's year shift, outside that "
+        "year (DOY), row not applied" + on,
+        "Irrigation row 4: day 366 of 1996, in 2006 by the component's year shift, outside that "
+        "year (DOY), row not applied" + on,
+        "Irrigation row 5: day -5 of 1995, in 2005 by the component's year shift, outside that "
+        "year (DOY), row not applied" + on}},
       {"RNNNNG",
        "INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [Year], [DOY]) VALUES (?1, ?2, 1995, 367)",
        {},
-       {"Planting row 1: day 367 of 1995 outside its year (DOY), row not applied" + on}},
+       {"Planting row 1: day 367 of 1995, in 2005 by the component's year shift, outside that "
+        "year (DOY), row not applied" + on}},
       {"NNYNNG",
        "INSERT INTO [Mgt_Fertilizer_App] ([ExpID], [RcID], [DOY]) VALUES (?1, ?2, 367),"
        " (?1, ?2, 366)",
@@ -290,7 +297,8 @@ TEST_F(MgtEvents, RowsTheRunCannotApplyAreNamed) {
        "INSERT INTO [Mgt_Harvest_App] ([ExpID], [RcID], [Year], [DOY]) VALUES (?1, ?2, 1995, 400),"
        " (?1, ?2, NULL, 300)",
        {Ev(-99, 300, -99, 'H', true)},
-       {"Harvest row 1: day 400 of 1995 outside its year (DOY), row not applied" + on}},
+       {"Harvest row 1: day 400 of 1995, in 2005 by the component's year shift, outside that year "
+        "(DOY), row not applied" + on}},
       {"NNNNNG",
        "INSERT INTO [Mgt_EnvMod_App] ([ExpID], [RcID], [Year], [DOY], [DAP]) VALUES"
        " (?1, ?2, 1995, 0, NULL), (?1, ?2, NULL, NULL, -3)",

@@ -257,13 +257,15 @@ std::string StandsAt(const std::string& path) {
 // (opened, read again by a connection opened before it was put there,
 // written by a transaction begun before, replaced, or opened by the engine
 // alone): the file is not opened, the message names what stands there once
-// and says what it is, the file keeps every byte, and nothing waits.
-TEST(JournalGuard, AJournalNotOfTheUserIsLeftAloneAndTheFileUnopened) {
+// and says what it is, the file keeps every byte, and nothing waits. The
+// cases of another user's files, which need root to give a file away, are a
+// test of their own.
+void ExpectJournalsNotOfTheUserLeftAlone(bool ofAnotherUser) {
   test::NoWaiting noWaiting;
   for (const PlantedCase& c : kPlanted)
     for (Met met : {Met::OpenReadWrite, Met::OpenReadOnly, Met::UnderAnOpenConnection,
                     Met::WhenAWriteOpensIt, Met::Replacement, Met::Engine}) {
-      if (OfAnotherUser(c.planted) && ::geteuid() != 0) continue;  // chown needs root
+      if (OfAnotherUser(c.planted) != ofAnotherUser) continue;
       // The engine never reads an index beside a file that keeps a rollback
       // journal: only an open is refused for it. A write opens the journal
       // alone.
@@ -343,6 +345,15 @@ TEST(JournalGuard, AJournalNotOfTheUserIsLeftAloneAndTheFileUnopened) {
     }
 }
 
+TEST(JournalGuard, AJournalNotOfTheUserIsLeftAloneAndTheFileUnopened) {
+  ExpectJournalsNotOfTheUserLeftAlone(false);
+}
+
+TEST(JournalGuard, AJournalOfAnotherUserIsLeftAloneAndTheFileUnopened) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  ExpectJournalsNotOfTheUserLeftAlone(true);
+}
+
 // What the engine does not count as a journal when it reads (a link that
 // leads nowhere, an empty second name of a user's file), put beside a file
 // a connection has open, is never opened or written through: reading goes
@@ -394,42 +405,47 @@ TEST(JournalGuard, ANothingBesideAnOpenFileIsNeverWrittenThrough) {
 // user opens it, are played back: a killed writer's changes are rolled back
 // and the journal goes; the rows a killed writer committed to its log are
 // read and written into the file, which keeps the rollback journal again.
-TEST(JournalGuard, AJournalOfTheUserOrOfTheFilesOwnerIsPlayedBack) {
+// The owner's journal, given to another user, is a test of its own: giving a
+// file away needs root.
+void ExpectJournalPlayedBack(bool ownersWhileAnotherOpens) {
   test::NoWaiting noWaiting;
-  for (const bool ownersWhileAnotherOpens : {false, true}) {
-    if (ownersWhileAnotherOpens && ::geteuid() != 0) continue;  // chown needs root
-    SCOPED_TRACE(ownersWhileAnotherOpens ? "the owner's" : "the user's");
-    TempDir data;
-    const std::string db = fs::canonical(data.path).string() + "/Bench.Wdb";
-    MakeDb(db, 200);
-    const std::string before = Bytes(db);
-    ASSERT_TRUE(test::KillWriterMidTransaction(db));
-    if (ownersWhileAnotherOpens) {
-      for (const std::string& f : {db, db + "-journal"}) {
-        ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0);
-      }
+  TempDir data;
+  const std::string db = fs::canonical(data.path).string() + "/Bench.Wdb";
+  MakeDb(db, 200);
+  const std::string before = Bytes(db);
+  ASSERT_TRUE(test::KillWriterMidTransaction(db));
+  if (ownersWhileAnotherOpens) {
+    for (const std::string& f : {db, db + "-journal"}) {
+      ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0);
     }
-    {
-      Connection c(db);
-      EXPECT_EQ(c.QueryValue("SELECT count(*) FROM Results").AsInteger(), 200);
-    }
-    EXPECT_EQ(Bytes(db), before);
-    EXPECT_FALSE(fs::exists(db + "-journal"));
-
-    ASSERT_TRUE(test::KillWalWriterAfterCommit(db, 40));
-    if (ownersWhileAnotherOpens) {
-      for (const std::string& f : {db + "-wal", db + "-shm"}) {
-        ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0);
-      }
-    }
-    {
-      Connection c(db);
-      EXPECT_EQ(c.QueryValue("SELECT count(*) FROM wal_writer").AsInteger(), 40);
-    }
-    EXPECT_FALSE(fs::exists(db + "-wal"));
-    EXPECT_EQ(Count(db, "SELECT count(*) FROM wal_writer"), 40);
-    EXPECT_EQ(test::IntegrityCheck(db), "ok");
   }
+  {
+    Connection c(db);
+    EXPECT_EQ(c.QueryValue("SELECT count(*) FROM Results").AsInteger(), 200);
+  }
+  EXPECT_EQ(Bytes(db), before);
+  EXPECT_FALSE(fs::exists(db + "-journal"));
+
+  ASSERT_TRUE(test::KillWalWriterAfterCommit(db, 40));
+  if (ownersWhileAnotherOpens) {
+    for (const std::string& f : {db + "-wal", db + "-shm"}) {
+      ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0);
+    }
+  }
+  {
+    Connection c(db);
+    EXPECT_EQ(c.QueryValue("SELECT count(*) FROM wal_writer").AsInteger(), 40);
+  }
+  EXPECT_FALSE(fs::exists(db + "-wal"));
+  EXPECT_EQ(Count(db, "SELECT count(*) FROM wal_writer"), 40);
+  EXPECT_EQ(test::IntegrityCheck(db), "ok");
+}
+
+TEST(JournalGuard, AJournalOfTheUserIsPlayedBack) { ExpectJournalPlayedBack(false); }
+
+TEST(JournalGuard, AJournalOfTheFilesOwnerIsPlayedBackWhenAnotherUserOpensIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  ExpectJournalPlayedBack(true);
 }
 
 // Runs `open` in a child process as the user `uid`, and gives back what it

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -383,12 +382,14 @@ TEST_F(Leftovers, ASetFileOrAnOldCopyOfAnotherUserIsLeftAlone) {
 // device, a socket, another user's plain file, a second name of the user's
 // file) was not made by it: the sweep leaves it as it stands and names it
 // in its log, and a replacement of the file (an import, a conversion)
-// stops, naming it, and leaves the file as it was.
-TEST_F(Leftovers, OnlyTheUsersPlainFileAtAWorkFilesNameGoes) {
+// stops, naming it, and leaves the file as it was. What needs root to make
+// (another user's files, a device) is a test of its own.
+void ExpectOnlyTheUsersPlainFileAtAWorkFilesNameToGo(const std::string& target,
+                                                     const std::string& templ,
+                                                     const TempDir& dir, bool needingRoot) {
   const std::string work = ReplacementWorkPathOf(target), elsewhere = dir / "elsewhere";
   std::ofstream(elsewhere) << "the user's other file";
   const std::string before = Bytes(target);
-  const bool root = ::geteuid() == 0;
   const struct {
     const char* what;
     std::string at;
@@ -424,11 +425,8 @@ TEST_F(Leftovers, OnlyTheUsersPlainFileAtAWorkFilesNameGoes) {
        "is a pipe (FIFO)", false},
   };
   for (const auto& c : cases) {
+    if (c.needsRoot != needingRoot) continue;
     SCOPED_TRACE(c.what);
-    if (c.needsRoot && !root) {
-      std::printf("[  SKIPPED ] %s: making it needs root\n", c.what);
-      continue;
-    }
     c.make(c.at);
     ::testing::internal::CaptureStderr();
     SweepLeftovers(dir.path.string());
@@ -454,6 +452,16 @@ TEST_F(Leftovers, OnlyTheUsersPlainFileAtAWorkFilesNameGoes) {
   EXPECT_FALSE(fs::exists(work));
   EXPECT_FALSE(fs::exists(work + "-journal"));
   EXPECT_EQ(CopyFileReplacing(templ, target), "");
+}
+
+TEST_F(Leftovers, OnlyTheUsersPlainFileAtAWorkFilesNameGoes) {
+  ExpectOnlyTheUsersPlainFileAtAWorkFilesNameToGo(target, templ, dir, false);
+}
+
+TEST_F(Leftovers, NothingOfAnotherUserOrADeviceAtAWorkFilesNameGoes) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "giving a file to another user or making a device needs root";
+  ExpectOnlyTheUsersPlainFileAtAWorkFilesNameToGo(target, templ, dir, true);
 }
 
 }  // namespace

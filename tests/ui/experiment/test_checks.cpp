@@ -19,6 +19,12 @@ class ExpChecksTest : public ExpEditorTest {
   void SetUp() override {
     ExpEditorTest::SetUp();
     Exec(dir / "soil.Sdb", "INSERT INTO [Soil_Layers] ([SoilID],[Zlyr]) VALUES ('IB001',20)");
+    // The fixture's management rows hold the dates and values a run needs,
+    // so that only what a test changes is named.
+    Exec(xdb, "UPDATE [Mgt_Planting] SET [Year] = 1992, [DOY] = 120, [PPop] = 8, [SDepth] = 5, "
+              "[RowSpc] = 75");
+    Exec(xdb, "UPDATE [Mgt_Irrigation_App] SET [Year] = 1992, [DOY] = 150");
+    Exec(xdb, "UPDATE [Mgt_EnvMod_App] SET [DAP] = 10");
     InstallStatusWindow({});
   }
   void ClickValidate() {
@@ -39,7 +45,9 @@ TEST_F(ExpChecksTest, TwoFaultsOfEachKindGiveTheirWarningsAndTheCounts) {
   Exec(xdb, "DELETE FROM [Mgt_Harvest_Auto]");
   // Component 2: a complex crop without species or cultivar.
   Exec(xdb, "UPDATE [Rotation_Components] SET [IPltI] = 'R' WHERE [RcID] = ?", {kRc2});
-  Exec(xdb, "INSERT INTO [Mgt_Planting] ([ExpID],[RcID],[CropMod]) VALUES (?,?,'c')", {kExpId, kRc2});
+  Exec(xdb, "INSERT INTO [Mgt_Planting] ([ExpID],[RcID],[CropMod],[Year],[DOY],[PPop],[SDepth],"
+            "[RowSpc]) VALUES (?,?,'c',1992,130,8,5,75)",
+       {kExpId, kRc2});
   ASSERT_TRUE(Open());
   w->SSTab1->setCurrentIndex(NotesPage);
   ClickValidate();
@@ -47,9 +55,9 @@ TEST_F(ExpChecksTest, TwoFaultsOfEachKindGiveTheirWarningsAndTheCounts) {
   const std::vector<std::string> expected = {
       "Order number for component 1 is missing or invalid",
       "Title must be specified for rotation component.",
+      "Value for 'DOY' lies outside its year in Mgt_Planting, rotation component ' ', row 1 "
+      "(1700, day 400); the run skips the row.",
       "Value for 'Year' must be greater than 1800 in Mgt_Planting, rotation component ' ', row 1 "
-      "(1700, day 400).",
-      "Value for 'DOY' must be less than 366 in Mgt_Planting, rotation component ' ', row 1 "
       "(1700, day 400).",
       "An automatic irrigation record is needed for rotation component ' '.",
       "An automatic harvest record is needed for rotation component ' '.",
@@ -259,10 +267,10 @@ TEST(TimingCodes, EachPageAsksForItsTable) {
   const Case cases[] = {
       {PlantingPage, "A", "Mgt_Planting_Auto", true},
       {PlantingPage, "R", "Mgt_Planting", true},
-      {PlantingPage, "Y", nullptr, false},
+      {PlantingPage, "Y", "Mgt_Planting", false},
       {IrrigationPage, "A", "Mgt_Irrigation_Auto", true},
       {IrrigationPage, "D", "Mgt_Irrigation_App", false},
-      {IrrigationPage, "F", nullptr, false},
+      {IrrigationPage, "F", "Mgt_Irrigation_Auto", true},
       {FertilizerPage, "F", "Mgt_Fertilizer_App", false},
       {FertilizerPage, "A", nullptr, false},
       {ResiduePage, "A", "Mgt_Residue_Auto", true},

@@ -310,7 +310,7 @@ TEST_F(ExpEditorTest, ValidateReportsNoLimitForAMissingSoilValue) {
   EXPECT_EQ(StatusWindow().Caption(), " Validation completed.");
   std::vector<std::string> limits;
   for (const std::string& line : StatusWindow().ListError())
-    if (line.find("must be") != std::string::npos) limits.push_back(line);
+    if (line.find("' must be ") != std::string::npos) limits.push_back(line);
   EXPECT_EQ(limits, std::vector<std::string>{"Value for 'pH' must be greater than 2."});
 }
 

@@ -102,14 +102,15 @@ TEST_F(MgtRowsTest, RowsNoFieldCanHaveAreNamedByValidateAndSkippedByTheRun) {
   EXPECT_EQ(StatusWindow().Caption(), " Validation completed.");
   const std::vector<std::string> validation = Lines(status->ListError);
   const std::vector<std::string> named = {
-      "Value for 'DOY' must be less than 366 in Mgt_Planting, rotation component 'Maize', row 1 "
-      "(2001, day 367).",
-      "Value for 'Amt' must be greater than 0 in Mgt_Irrigation_App, rotation component 'Maize', "
-      "row 1 (2001, day 150).",
+      "Value for 'DOY' lies outside its year in Mgt_Planting, rotation component 'Maize', row 1 "
+      "(2001, day 367); the run skips the row.",
+      "Value for 'Amt' is negative (-500) in Mgt_Irrigation_App, rotation component 'Maize', "
+      "row 1 (2001, day 150); the run skips the row.",
       "Value for 'DOY' lies outside its year in Mgt_Irrigation_App, rotation component 'Maize', "
       "row 2 (2001, day 0); the run skips the row.",
-      "Value for 'Amt' must be less than 1000 in Mgt_Irrigation_App, rotation component 'Maize', "
-      "row 3 (2001, day 190).",
+      "Value for 'Amt' (99999) is above the data dictionary's maximum of 1000 in "
+      "Mgt_Irrigation_App, rotation component 'Maize', row 3 (2001, day 190); the run applies it "
+      "as stored.",
   };
   std::vector<std::string> management;
   for (const std::string& line : validation)
@@ -117,7 +118,8 @@ TEST_F(MgtRowsTest, RowsNoFieldCanHaveAreNamedByValidateAndSkippedByTheRun) {
   EXPECT_EQ(management, named);
 
   // The run skips the negative amount, the day 0 and the day 367, each with
-  // a warning that names it; the valid rows are applied as before.
+  // a warning that names it, and applies the amount above the maximum as
+  // stored, saying so; the valid rows are applied as before.
   f.Ui.messages.clear();
   QTest::mouseClick(editor->cmdRun, Qt::LeftButton);
   Flush();
@@ -125,12 +127,12 @@ TEST_F(MgtRowsTest, RowsNoFieldCanHaveAreNamedByValidateAndSkippedByTheRun) {
   ASSERT_NE(status, nullptr);
   const std::vector<std::string> warnings = Lines(status->ListError);
   for (const char* text :
-       {"Planting row 1: day 367 of 2001 outside its year (DOY), row not applied on 01-JAN-2001 "
-        "[BuildEventList]",
-        "Irrigation row 2: day 0 of 2001 outside its year (DOY), row not applied on 01-JAN-2001 "
-        "[BuildEventList]",
-        "Irrigation amount negative (Amt -500), row not applied on 30-MAY-2001 "
-        "[ApplyManagementEvent]"})
+       {"Planting row 1: day 367 of 2001 outside its year (DOY), row not applied [BuildEventList]",
+        "Irrigation row 2: day 0 of 2001 outside its year (DOY), row not applied [BuildEventList]",
+        "Irrigation row 1: amount negative (Amt -500), row not applied on 30-MAY-2001 "
+        "[ApplyManagementEvent]",
+        "Irrigation row 3: amount above the data dictionary's maximum (Amt 99999, maximum 1000), "
+        "applied as stored on 09-JUL-2001 [ApplyManagementEvent]"})
     EXPECT_TRUE(Has(warnings, text)) << text;
   const std::vector<std::string> events = Lines(status->ListEvents);
   EXPECT_FALSE(Has(events, "-500")) << "a negative amount was applied";
@@ -144,6 +146,79 @@ TEST_F(MgtRowsTest, RowsNoFieldCanHaveAreNamedByValidateAndSkippedByTheRun) {
   // The results count the water of rows 3, 4 and 5: the -500 mm of row 1 no
   // longer cancels the 10 mm of row 5 on the same day.
   EXPECT_DOUBLE_EQ(f.Number("SELECT MAX([IRRC]) FROM [Results]"), 99999.0 + 35.0 + 10.0);
+}
+
+// What the run refuses of the rows a user types, Validate names first, each
+// in the run's own terms: a negative fertilizer amount in the second row (a
+// field of double precision, which the dictionary's limit check passes
+// over), a planting whose year was emptied (the run plants on its day every
+// year, and says so), a fertilizer row dated after the component's harvest.
+// The run then tells each once.
+TEST_F(MgtRowsTest, ValidateNamesWhatTheRunSkipsOrCannotApply) {
+  crop::test::RunFiles f("mgtskips");
+  f.AddWeather(2001, 2002);
+  f.AddExperiment(2001, 1, 1, 1);
+  const double rc = 20260101120001.0;
+  f.AddMaize(f.ExpID, rc);
+  f.Exec(f.Xdb, "UPDATE [Rotation_Components] SET [IFerI] = 'R'");
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_Fertilizer_App] ([ExpID], [RcID], [Year], [DOY], [IFType], [DFert],"
+         " [ANFer], [FInP]) VALUES (?1, ?2, 2001, 125, 'FE001', 5, 50, 100),"
+         " (?1, ?2, 2001, 140, 'FE001', 5, 40, 100), (?1, ?2, 2001, 160, 'FE001', 5, 30, 100)",
+         {db::Value(f.ExpID), db::Value(rc)});
+  editor = OpenExpEditor(f.Xdb, f.ExpID, "Rotation test");
+  ASSERT_TRUE(editor);
+
+  ClickTab(editor->SSTab1, 2);
+  ClickTab(editor->SSTab2, 0);
+  TypeInto(editor->Grid("Mgt_Planting").dg, 0, "Year", "");
+  ClickTab(editor->SSTab2, 2);
+  qt::DataGrid* fertilizer = editor->Grid("Mgt_Fertilizer_App").dg;
+  TypeInto(fertilizer, 1, "ANFer", "-60");
+  TypeInto(fertilizer, 2, "Year", "2002");
+  {
+    db::Connection c(f.Xdb, db::Connection::Mode::ReadOnly);
+    EXPECT_TRUE(c.QueryValue("SELECT [Year] FROM [Mgt_Planting]").IsNull());
+    EXPECT_EQ(c.QueryValue("SELECT GROUP_CONCAT([Year] || ':' || [ANFer], ' ') FROM"
+                           " (SELECT * FROM [Mgt_Fertilizer_App] ORDER BY [dbnum])")
+                  .ToText(),
+              "2001:50.0 2001:-60.0 2002:30.0");
+  }
+
+  QTest::mouseClick(editor->cmdValidateExp, Qt::LeftButton);
+  FrmStatus* status = StatusForm();
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(StatusWindow().Caption(), " Validation completed.");
+  std::vector<std::string> management;
+  for (const std::string& line : Lines(status->ListError))
+    if (line.find(" in Mgt_") != std::string::npos) management.push_back(line);
+  EXPECT_EQ(management,
+            (std::vector<std::string>{
+                "Value for 'Year' is missing in Mgt_Planting, rotation component 'Maize', row 1 "
+                "(day 120); the run plants on day 120 of every year.",
+                "Value for 'ANFer' is negative (-60) in Mgt_Fertilizer_App, rotation component "
+                "'Maize', row 2 (2001, day 140); the run skips the row.",
+                "Value for 'Year' lies after the component's harvest on day 290 of 2001 in "
+                "Mgt_Fertilizer_App, rotation component 'Maize', row 3 (2002, day 160); the run "
+                "skips the row."}));
+
+  QTest::mouseClick(editor->cmdRun, Qt::LeftButton);
+  Flush();
+  status = StatusForm();
+  ASSERT_NE(status, nullptr);
+  const std::vector<std::string> warnings = Lines(status->ListError);
+  for (const char* text :
+       {"No year for planting date; the crop is planted on day 120 of every year.",
+        "Fertilizer row 2: nitrogen amount negative (ANFer -60), row not applied on 20-MAY-2001 "
+        "[ApplyManagementEvent]",
+        "Fertilizer row 3: day 160 of 2002 not reached in the component's season from "
+        "01-JAN-2001 to 17-OCT-2001, row not applied [ReportRowsNotReached]"})
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), text), 1) << text;
+  const std::vector<std::string> events = Lines(status->ListEvents);
+  EXPECT_TRUE(Has(events, "30-APR-2001:   Planted ")) << "planted on its day";
+  EXPECT_TRUE(Has(events, "05-MAY-2001:   Added 50 kg N/ha"));
+  EXPECT_FALSE(Has(events, "Added -60")) << "a negative amount was applied";
+  EXPECT_FALSE(Has(events, "Added 30 kg N/ha")) << "a row past the season was applied";
 }
 
 // A value of the editor that the file refuses stops Run..., and the box

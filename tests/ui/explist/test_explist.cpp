@@ -3,7 +3,12 @@
 // across every table, run of several experiments, and the X rule.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 #include "ExpListFixture.h"
 
@@ -233,6 +238,93 @@ TEST_F(ExpListTest, DragBetweenTwoFilesCopiesWithNewIds) {
   EXPECT_EQ(Count(y, "SELECT COUNT(*) FROM [Experiments]"), 3);
   EXPECT_EQ(ui.messages.back().icon, ui::Icon::Exclamation);
   EXPECT_NE(ui.messages.back().text.find("0 of 2 experiments were copied"), std::string::npos);
+}
+
+// Message boxes are the real ones here, every other dialog is scripted: each
+// box is measured once it shows (the lines its label draws, in the label's
+// own font, against the label's width; the box against the screen), its
+// text selected with the mouse and copied, and the box closed with Enter.
+class RealBoxes : public ui::ScriptedUi {
+ public:
+  struct Seen {
+    std::string text;  // as the user reads it
+    int widest;        // [px] the widest line the label draws
+    int room;          // [px] the label's width
+    bool onScreen;
+    std::string copied;  // what the copy put on the clipboard
+  };
+  std::vector<Seen> seen;
+
+  ui::Answer MsgBox(const std::string& text, ui::Buttons buttons, ui::Icon icon,
+                    const std::string& title, int defaultButton) override {
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible()) return;
+      user.stop();
+      QLabel* label = box->findChild<QLabel*>("qt_msgbox_label");
+      const QRect room = label->contentsRect();
+      const QRect drawn = label->fontMetrics().boundingRect(
+          QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, label->text());
+      // From the label's first letter to its last.
+      const QPoint end(label->width() - 1, label->height() - 1);
+      QGuiApplication::clipboard()->clear();
+      QTest::mousePress(label, Qt::LeftButton, {}, QPoint(1, 1));
+      QTest::mouseMove(label, end);
+      QTest::mouseRelease(label, Qt::LeftButton, {}, end);
+      QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+      seen.push_back({box->text().remove(QChar(0x200B)).toStdString(), drawn.width(),
+                      room.width(),
+                      box->screen()->availableGeometry().contains(box->frameGeometry()),
+                      QGuiApplication::clipboard()->text().toStdString()});
+      QTest::keyClick(box, Qt::Key_Return);
+    });
+    user.start(10);
+    messages.push_back({text, buttons, icon, title, ui::ButtonAt(buttons, defaultButton)});
+    return real_.MsgBox(text, buttons, icon, title, defaultButton);
+  }
+
+ private:
+  qt::QtUi real_;
+};
+
+// A file name of 200 characters: File > New's "created" and its refusal of
+// the open file, and the question of a drop between two lists, wrap their
+// paths within the box, which stays on the screen; a copy of the box holds
+// the paths as they are.
+TEST_F(ExpListTest, LongPathsWrapWithinTheirBoxes) {
+  main->show();
+  const std::string xdb = dir / (std::string(200, 'n') + ".Xdb");
+  const std::string other = NewXdb("Other.Xdb");
+  AddExperiment(other, 20010101000000.0, "Maize");
+  RealBoxes boxes;
+  for (int i = 0; i < 2; ++i) {
+    boxes.saveFiles = {xdb};
+    main->mnuFileNew->trigger();
+    Flush();
+  }
+  frmListExp* source = OpenList(other);
+  frmListExp* target = nullptr;
+  for (frmListExp* w : frmListExp::OpenWindows())
+    if (w->lblXdbFile() == xdb) target = w;
+  ASSERT_TRUE(source && target);
+  Select(source, {0}, 0);
+  source->StartExperimentDrag();
+  target->CopyDroppedExperiments(source->ListExp);
+  const std::vector<std::string> expected = {
+      "File '" + xdb + "' created.",
+      "The file '" + xdb + "' is open.  Close its window before replacing it.",
+      "Copy selected experiments from file '" + other + "'\n\rto file '" + xdb + "'?"};
+  ASSERT_EQ(boxes.seen.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(expected[i]);
+    EXPECT_EQ(boxes.seen[i].text, expected[i]);
+    EXPECT_LE(boxes.seen[i].widest, boxes.seen[i].room);
+    EXPECT_TRUE(boxes.seen[i].onScreen);
+    EXPECT_NE(boxes.seen[i].copied.find(expected[i].substr(0, expected[i].find('\n'))),
+              std::string::npos)
+        << boxes.seen[i].copied;
+  }
 }
 
 // Puts one row of the experiment into every table that belongs to it.

@@ -83,10 +83,11 @@ class OwnFiles : public ExpListTest {
   }
 };
 
-// The Open File window, from either tab: the program's template through each
-// way, and Temp.Xdb by its own name, are refused (the window stays, no list
-// opens, the recent list keeps its entries); a user's file that has two
-// names of its own opens.
+// The Open File window, from either tab, and the File menu's recent entry:
+// the program's template through each way, and Temp.Xdb by its own name, are
+// refused (the window stays, no list opens); a refused entry of the recent
+// list is taken off it, in KELVO.LST, the Recent tab and the File menu. A
+// user's file that has two names of its own opens.
 TEST_F(OwnFiles, TheOpenFileWindowDoesNotOpenThem) {
   const std::string templateBytes = Bytes(prog + "/Template.Xdb");
   struct Case {
@@ -116,11 +117,24 @@ TEST_F(OwnFiles, TheOpenFileWindowDoesNotOpenThem) {
                                          (recent ? "" : "  Please select another file.")});
       EXPECT_EQ(main->OpenFileWindow(), open) << "the window closed";
       EXPECT_TRUE(frmListExp::OpenWindows().empty()) << "a list opened";
+      EXPECT_EQ(ReadRecentFiles(),
+                recent ? std::vector<std::string>{} : std::vector<std::string>{c.path});
+      EXPECT_EQ(open->ListRecent->count(), recent ? 0 : 1);
       for (frmListExp* list : frmListExp::OpenWindows()) FrameOf(list)->close();
       if (main->OpenFileWindow()) QTest::mouseClick(open->cmdOpenFile[4], Qt::LeftButton);
       Flush();
     }
-    EXPECT_EQ(ReadRecentFiles(), std::vector<std::string>{c.path});
+    // The File menu's entry of it.
+    WriteListFile(prog + "/KELVO.LST", {c.path});
+    main->MDI_SetFileList();
+    ASSERT_TRUE(main->mnuFileOpenHist[0]->isVisible());
+    ui.messages.clear();
+    ClickMenuEntry(*main, main->mnuFile, main->mnuFileOpenHist[0]);
+    Flush();
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{c.words + " and cannot be opened."});
+    EXPECT_TRUE(frmListExp::OpenWindows().empty()) << "a list opened";
+    EXPECT_TRUE(ReadRecentFiles().empty());
+    EXPECT_FALSE(main->mnuFileOpenHist[0]->isVisible());
   }
   EXPECT_TRUE(Bytes(prog + "/Template.Xdb") == templateBytes);
 
@@ -137,9 +151,10 @@ TEST_F(OwnFiles, TheOpenFileWindowDoesNotOpenThem) {
 }
 
 // A list shows a user's file whose name, since, leads to the program's
-// template (each way): Copy... and Import... refuse to write into it before
-// their first question, and the template keeps its bytes.
-TEST_F(OwnFiles, TheListDoesNotImportOrCopyIntoThem) {
+// template (each way): Copy..., Import... and Delete refuse to write into it
+// before their first question, the list keeps its experiments, and the
+// template keeps its bytes.
+TEST_F(OwnFiles, TheListDoesNotImportCopyOrDeleteInThem) {
   const std::string templateBytes = Bytes(prog + "/Template.Xdb");
   const std::string snx = std::string(KELVO_FIXTURES_DIR) + "/dssat/UFGA8201.MZX";
   for (const Way& way : WaysTo("Template.Xdb", ".Xdb")) {
@@ -175,6 +190,14 @@ TEST_F(OwnFiles, TheListDoesNotImportOrCopyIntoThem) {
     Flush();
     EXPECT_EQ(MessageTexts(), refusal) << "Import...";
     EXPECT_TRUE(ui.fileDialogs.empty()) << "Import... asked for a file first";
+
+    ASSERT_TRUE(list->cmdDeleteExp->isEnabled());
+    ui.messages.clear();
+    ui.answers = {Answer::Yes};
+    QTest::mouseClick(list->cmdDeleteExp, Qt::LeftButton);
+    Flush();
+    EXPECT_EQ(MessageTexts(), refusal) << "Delete";
+    EXPECT_EQ(list->ListExp->count(), 1) << "the list emptied";
     EXPECT_TRUE(Bytes(prog + "/Template.Xdb") == templateBytes) << "the template was written";
 
     FrameOf(list)->close();
@@ -212,7 +235,8 @@ TEST_F(OwnFiles, ThePackageWindowDoesNotReplaceThem) {
   const Way linked = WaysTo("crops.cdb", ".Cdb")[2];
   for (const Way& way : {symlink, second, linked}) way.make();
   const Case cases[] = {
-      {prog, "crops", "The file '" + prog + "/crops.Cdb' is one of Kelvo's own files"},
+      // Named as the file is spelled, not as the package would name it.
+      {prog, "crops", "The file '" + prog + "/crops.cdb' is one of Kelvo's own files"},
       {prog, "Temp", "The file '" + prog + "/Temp.Xdb' is one of Kelvo's own files"},
       {user, "Mine", LinkWords(symlink.path, "crops.cdb")},
       {user, "Second", LinkWords(second.path, "Temp.Xdb")},

@@ -1,11 +1,17 @@
 // The program from the keyboard alone: Escape is the Cancel of a window
 // that has one, a window that opens takes the focus, Tab follows the
-// experiment editor's page as it reads, and each access key of the Window
-// menu chooses one window.
+// experiment editor's page as it reads, and the Window menu reaches every
+// window, each of its access keys choosing one.
 #include <QApplication>
+#include <QDialog>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -129,39 +135,76 @@ TEST_F(Keyboard, TabFollowsTheExperimentEditorsBasePage) {
                                 mode) != std::end(editor->OptRunMode));
 }
 
-// Entries 1 to 9 of the Window menu carry their number as access key; the
-// entries past them carry none (ten windows no longer share "1"), and a
-// caption's "&" is shown, not taken as a key.
-TEST_F(Keyboard, WindowMenuEntriesPastNineHaveNoNumberKey) {
-  for (int i = 0; i < 11; ++i) {
+// Every window stays reachable from the Window menu, however many a batch
+// opens (186 here): the menu names the first nine, each with its number as
+// access key (a caption's "&" is shown, not taken as a key), and fits on the
+// screen; "More Windows..." lists them all, the active one chosen, and Enter
+// brings the one chosen forward.
+TEST_F(Keyboard, TheWindowMenuReachesEveryWindow) {
+  for (int i = 0; i < 186; ++i) {
     auto* w = new QWidget();
-    w->setWindowTitle(QString("Notes %1 & more").arg(i));
+    w->setWindowTitle(
+        QString("Experiment: irrigated maize on a sandy loam, treatment %1 & more").arg(i + 1));
     main->AddChild(w)->show();
   }
   Flush();
-  const QStringList entries = WindowMenu();
-  ASSERT_GE(entries.size(), 12);
-  for (int n = 1; n <= entries.size(); ++n) {
-    SCOPED_TRACE(entries[n - 1].toStdString());
-    const QString entry = entries[n - 1];
-    if (n <= 9)
-      EXPECT_TRUE(entry.startsWith(QString("&%1 ").arg(n)));
-    else
-      EXPECT_TRUE(entry.startsWith(QString("%1 ").arg(n)));
-    // No other access key: every other "&" is doubled.
-    QString rest = entry.mid(n <= 9 ? 1 : 0);
-    rest.replace("&&", "");
-    EXPECT_FALSE(rest.contains('&'));
-  }
-  // The key of the third entry chooses the third window.
-  const QString third = entries[2];
+  QStringList captions;  // of every window, in the order they were opened
+  for (QMdiSubWindow* sub : main->mdiArea()->subWindowList(QMdiArea::CreationOrder))
+    captions << sub->windowTitle();
+  ASSERT_GT(captions.size(), 186);
   main->mnuWindow->popup(main->mapToGlobal(QPoint(0, 0)));
   Flush();
-  QTest::keyClick(main->mnuWindow, Qt::Key_3);
+  const QRect screen = main->screen()->availableGeometry();
+  // The room its entries need (a menu is cut to the screen, its last
+  // columns with it).
+  const QSize needs = main->mnuWindow->sizeHint();
+  EXPECT_LE(needs.width(), screen.width());
+  EXPECT_LE(needs.height(), screen.height());
+  main->mnuWindow->hide();
+  const QStringList entries = WindowMenu();
+  ASSERT_EQ(entries.size(), 10) << entries.join(" | ").toStdString();
+  for (int n = 1; n <= 9; ++n) {
+    const QString caption = QString(captions[n - 1]).replace('&', "&&");
+    EXPECT_EQ(entries[n - 1], QString("&%1 %2").arg(n).arg(caption));
+  }
+  EXPECT_EQ(entries[9], "&More Windows...");
+  main->mnuWindow->popup(main->mapToGlobal(QPoint(0, 0)));
   Flush();
-  QMdiSubWindow* active = main->mdiArea()->activeSubWindow();
-  ASSERT_NE(active, nullptr);
-  EXPECT_TRUE(third.endsWith(active->windowTitle().replace('&', "&&")));
+
+  // The key of the fifth entry chooses the fifth window.
+  QTest::keyClick(main->mnuWindow, Qt::Key_5);
+  Flush();
+  ASSERT_NE(main->mdiArea()->activeSubWindow(), nullptr);
+  EXPECT_EQ(main->mdiArea()->activeSubWindow()->windowTitle(), captions[4]);
+
+  // The list of all, from the menu's "M": the active window chosen in it;
+  // End and Enter bring the last window forward.
+  main->mnuWindow->popup(main->mapToGlobal(QPoint(0, 0)));
+  Flush();
+  QStringList listed;
+  QString chosen;
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isVisible()) return;
+    user.stop();
+    auto* list = dialog->findChild<QListWidget*>("ListWindows");
+    if (!list) return dialog->reject();
+    for (int i = 0; i < list->count(); ++i) listed << list->item(i)->text();
+    chosen = list->currentItem() ? list->currentItem()->text() : QString();
+    QTest::keyClick(list, Qt::Key_End);
+    QTest::keyClick(list, Qt::Key_Return);
+  });
+  user.start(10);
+  QTest::keyClick(main->mnuWindow, Qt::Key_M);
+  Flush();
+  user.stop();
+  ASSERT_EQ(listed.size(), captions.size());
+  for (int i = 0; i < captions.size(); ++i)
+    EXPECT_EQ(listed[i], QString("%1 %2").arg(i + 1).arg(captions[i]));
+  EXPECT_EQ(chosen, QString("5 %1").arg(captions[4]));
+  ASSERT_NE(main->mdiArea()->activeSubWindow(), nullptr);
+  EXPECT_EQ(main->mdiArea()->activeSubWindow()->windowTitle(), captions.back());
 }
 
 }  // namespace

@@ -265,7 +265,7 @@ TEST_F(OwnFileRoads, TheRunLogIsNeverSavedOverThem) {
     std::string refusal;
   };
   std::vector<Case> cases = {
-      {prog + "/kelvo.ddb", "The file '" + prog + "/kelvo.ddb' is one of Kelvo's own files" +
+      {prog + "/kelvo.ddb", "The file '" + prog + "/Kelvo.Ddb' is one of Kelvo's own files" +
                                 overwritten},
       {prog + "/Template.Xdb",
        "Template files cannot be created or overwritten.  Please specify another file name."},

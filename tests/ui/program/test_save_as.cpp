@@ -141,8 +141,8 @@ TEST_F(SaveAsFromAList, NeverWritesOverTheProgramsOwnFiles) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string file = prog + "/" + c.file;
-    const std::vector<std::string> refusal{c.templateFile ? templateRefusal
-                                                          : ownRefusal(prog + "/" + c.name)};
+    // The refusal names the file as it stands in the program folder.
+    const std::vector<std::string> refusal{c.templateFile ? templateRefusal : ownRefusal(file)};
     const std::string before = Bytes(file);
     Activate(list);
     SaveAs(prog + "/" + c.name);

@@ -49,6 +49,9 @@ class WindowStates : public ProgramWindows {
     return Child<frmExp>();
   }
   frmMDI& Frame() { return *main; }
+  // Maximises, minimises and sizes each window in turn, and brings it
+  // forward by its command each time.
+  void BringEveryWindowForward();
   QWidget* Front() { return Active(); }
 
   // Chooses the window's entry in the Window menu with the mouse.
@@ -71,7 +74,7 @@ struct BringForwardCase {
   std::function<QWidget*(WindowStates&)> open;  // opens the window, or brings it forward
 };
 
-TEST_F(WindowStates, BringingAWindowForwardKeepsItsSize) {
+void WindowStates::BringEveryWindowForward() {
   const BringForwardCase cases[] = {
       {"View > Management Parameters",
        [](WindowStates& t) {
@@ -155,6 +158,31 @@ TEST_F(WindowStates, BringingAWindowForwardKeepsItsSize) {
     EXPECT_FALSE(frame->isMaximized());
   }
 }
+
+TEST_F(WindowStates, BringingAWindowForwardKeepsItsSize) { BringEveryWindowForward(); }
+
+// The same with a font whose lines are shorter than the buttons a maximised
+// window puts into the menu bar (as some installed fonts draw the menus):
+// the menu bar grows as a window is maximised, and the child area shrinks.
+class WindowStatesSmallFont : public WindowStates {
+ protected:
+  void SetUp() override {
+    saved_ = QApplication::font();
+    QFont small = saved_;
+    small.setPointSizeF(5);
+    QApplication::setFont(small);
+    WindowStates::SetUp();
+  }
+  void TearDown() override {
+    WindowStates::TearDown();
+    QApplication::setFont(saved_);
+  }
+
+ private:
+  QFont saved_;
+};
+
+TEST_F(WindowStatesSmallFont, BringingAWindowForwardKeepsItsSize) { BringEveryWindowForward(); }
 
 // Validate... and Run... from a maximised experiment editor that the user
 // brought forward from the Window menu, with a report open in the document

@@ -652,7 +652,7 @@ TEST_F(ResultsWindowTest, ExportAndSavedStatisticsNeverWriteOverTheProgramsOwnFi
   std::vector<Case> cases = {
       {prog + "/Kelvo.Ddb", "The file '" + prog + "/Kelvo.Ddb' is one of Kelvo's own files" +
                                 overwritten},
-      {prog + "/STATS.TXT", "The file '" + prog + "/STATS.TXT' is one of Kelvo's own files" +
+      {prog + "/STATS.TXT", "The file '" + prog + "/stats.txt' is one of Kelvo's own files" +
                                 overwritten},
       {prog + "/Template.Xdb",
        "Template files cannot be created or overwritten.  Please specify another file name."},

@@ -38,6 +38,9 @@ namespace fs = std::filesystem;
 
 const std::string kFixtures = std::string(KELVO_FIXTURES_DIR) + "/soil";
 
+// What a build ended by the user says.
+constexpr char kStopped[] = "Soil build stopped; nothing was written.";
+
 // The answers to the builder's six questions.
 const std::vector<std::optional<std::string>> kAnswers = {"120", "30", "8000", "5", "2", "10"};
 
@@ -189,14 +192,14 @@ TEST_F(BuildSoilWindowTest, BuildsASoilAndRefusesADuplicateOrACancelledOne) {
     ui.inputs.assign(kAnswers.begin(), kAnswers.begin() + question);
     ui.inputs.push_back(question % 2 ? std::optional<std::string>() : std::string());
     Click(b->cmdOK);
-    EXPECT_TRUE(ui.messages.empty());
+    // Said where the user is looking, and in the log.
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{kStopped});
     EXPECT_EQ(Bytes(sdb), built);
     EXPECT_TRUE(EveryWindowEnabled());
     EXPECT_TRUE(b->isEnabled());
     EXPECT_EQ(StatusWindow().Caption(), " Soil build stopped.");
-    // The log says the build stopped, and that nothing was written.
     ASSERT_FALSE(StatusWindow().ListEvents().empty());
-    EXPECT_EQ(StatusWindow().ListEvents().back(), "Soil build stopped; nothing was written.");
+    EXPECT_EQ(StatusWindow().ListEvents().back(), kStopped);
   }
 }
 
@@ -219,7 +222,7 @@ TEST_F(BuildSoilWindowTest, StopSoilBuildEndsTheBuildBeforeAnythingIsWritten) {
       ASSERT_EQ(status->CmdCancelRun->text(), "Stop Soil Build");
       QTest::mouseClick(status->CmdCancelRun, Qt::LeftButton);
     };
-    EXPECT_EQ(Build(b), "");
+    EXPECT_EQ(Build(b), kStopped);
     ui.onDoEvents = nullptr;
     EXPECT_TRUE(pressed);
     EXPECT_EQ(Bytes(sdb), before);
@@ -234,56 +237,91 @@ TEST_F(BuildSoilWindowTest, StopSoilBuildEndsTheBuildBeforeAnythingIsWritten) {
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Base] WHERE [SoilID] = 'STOP1'"), 1);
 }
 
-// "Stop Soil Build" is heard wherever the window offers it: as the layers are
-// checked and estimated, and before each of the six questions. Pressed at
-// any of those moments, it ends the build there: no further question is
-// put, nothing is written, and the log says so.
-TEST_F(BuildSoilWindowTest, StopSoilBuildIsHeardBetweenLayersAndBeforeEachQuestion) {
+// A scripted user who notes, at each box the build puts up (a question or a
+// message), whether "Stop Soil Build" is drawn enabled behind it.
+class BoxWatch : public ui::ScriptedUi {
+ public:
+  int boxes = 0;
+  int boxesWithStopOffered = 0;
+  ui::Answer MsgBox(const std::string& text, ui::Buttons buttons, ui::Icon icon,
+                    const std::string& title, int defaultButton) override {
+    Note();
+    return ScriptedUi::MsgBox(text, buttons, icon, title, defaultButton);
+  }
+  std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
+                                      const std::string& defaultText) override {
+    Note();
+    return ScriptedUi::InputBox(prompt, title, defaultText);
+  }
+
+ private:
+  void Note() {
+    ++boxes;
+    if (FrmStatus* status = StatusForm(); status && status->CmdCancelRun->isEnabled())
+      ++boxesWithStopOffered;
+  }
+};
+
+// "Stop Soil Build" is offered only where a press reaches it: as the layers
+// are checked and estimated. Pressed at any of those moments, it ends the
+// build there: no question is put, nothing is written, and the words that
+// the build stopped are shown in a box, not only in the status window behind
+// the builder. While a question or a message of the build is up, the button
+// is off; so it is once the questions have begun (Cancel ends the build).
+TEST_F(BuildSoilWindowTest, StopSoilBuildIsOfferedOnlyWhereAPressReachesIt) {
   InstallRunStatusWindow();
   frmBuildSoil* b = BuilderWithThreeLayers("STOP2");
   ASSERT_NE(b, nullptr);
   const std::string before = Bytes(sdb);
-  std::vector<std::size_t> questionsAtPress;  // questions put before each press
+  int stops = 0;
   for (int press = 1;; ++press) {
     SCOPED_TRACE(press);
+    BoxWatch user;
     int offered = 0;
     bool pressed = false;
-    std::size_t questionsBefore = 0;
-    ui.onDoEvents = [&] {
+    user.onDoEvents = [&] {
       FrmStatus* status = StatusForm();
       if (pressed || !status || !status->CmdCancelRun->isEnabled() || ++offered < press) return;
       pressed = true;
-      questionsBefore = ui.inputPrompts.size();
       ASSERT_EQ(status->CmdCancelRun->text(), "Stop Soil Build");
       QTest::mouseClick(status->CmdCancelRun, Qt::LeftButton);
     };
-    // Without a press the build ends at its last question, cancelled.
-    ui.messages.clear();
-    ui.inputPrompts.clear();
-    ui.inputs.assign(kAnswers.begin(), kAnswers.end() - 1);
+    user.inputs.assign(kAnswers.begin(), kAnswers.end());
     Click(b->cmdOK);
     Flush();
-    ui.onDoEvents = nullptr;
+    EXPECT_EQ(user.boxesWithStopOffered, 0) << "offered behind a box";
+    EXPECT_TRUE(EveryWindowEnabled());
+    if (!pressed) {
+      // Offered nowhere more: the build went through its questions.
+      std::vector<std::string> shown;
+      for (const auto& m : user.messages) shown.push_back(m.text);
+      EXPECT_EQ(shown,
+                std::vector<std::string>{"Soil information was built, check for accuracy."});
+      break;
+    }
+    ++stops;
+    EXPECT_TRUE(user.inputPrompts.empty()) << "a question was put, after the press or before it";
+    ASSERT_EQ(user.messages.size(), 1u);
+    EXPECT_EQ(user.messages[0].text, kStopped);
     EXPECT_EQ(Bytes(sdb), before);
-    EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
     EXPECT_EQ(StatusWindow().Caption(), " Soil build stopped.");
     ASSERT_FALSE(StatusWindow().ListEvents().empty());
-    EXPECT_EQ(StatusWindow().ListEvents().back(), "Soil build stopped; nothing was written.");
-    EXPECT_TRUE(EveryWindowEnabled());
-    if (!pressed) break;
-    EXPECT_EQ(ui.inputPrompts.size(), questionsBefore) << "a question was put after the press";
-    questionsAtPress.push_back(questionsBefore);
+    EXPECT_EQ(StatusWindow().ListEvents().back(), kStopped);
   }
-  // Heard more than once before the first question (the layers of three
-  // passes), and before each question.
-  EXPECT_GT(std::count(questionsAtPress.begin(), questionsAtPress.end(), 0u), 3);
-  for (std::size_t question = 1; question < kAnswers.size(); ++question)
-    EXPECT_NE(std::find(questionsAtPress.begin(), questionsAtPress.end(), question),
-              questionsAtPress.end())
-        << "not heard before question " << question + 1;
-
-  EXPECT_EQ(Build(b), "Soil information was built, check for accuracy.");
+  // Heard between the layers of the three passes.
+  EXPECT_GT(stops, 3);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Base] WHERE [SoilID] = 'STOP2'"), 1);
+
+  // A message that ends the build: the button is off while it is up.
+  TypeInto(b->Dg_SBase, 0, "SoilID", "STOP3");
+  TypeInto(b->Dg1, 2, "Zlyr", "30");
+  BoxWatch user;
+  user.inputs.assign(kAnswers.begin(), kAnswers.end());
+  Click(b->cmdOK);
+  Flush();
+  ASSERT_EQ(user.messages.size(), 1u);
+  EXPECT_EQ(user.messages[0].text, "Layer depth must be in ascending order.");
+  EXPECT_EQ(user.boxesWithStopOffered, 0);
 }
 
 // A soil file that fails as the builder writes the soil (a full disk, held
@@ -672,14 +710,18 @@ TEST_F(BuildSoilWindowTest, EachBuildTrimsItsIdNamesItsCauseAndKeepsItsOwnLog) {
                             [](const std::string& line) { return line.starts_with("Validating"); }),
               1);
     const std::vector<std::string>& warnings = StatusWindow().ListError();
-    const bool impossible =
-        std::any_of(warnings.begin(), warnings.end(), [](const std::string& line) {
-          return line.starts_with("Impossible combination of sand and clay");
-        });
-    // Silt -99 leaves more sand than clay allows, as silt -5 does.
+    const auto warned = [&warnings](const char* start) {
+      return std::any_of(warnings.begin(), warnings.end(),
+                         [start](const std::string& line) { return line.starts_with(start); });
+    };
+    // Silt -5 leaves more sand than clay allows; a blank silt or clay is
+    // missing, and no sand is told from it.
     const std::string name = c.name;
-    EXPECT_EQ(impossible, name.starts_with("sand and clay") ||
-                              name.find("silt left blank") != std::string::npos);
+    EXPECT_EQ(warned("Impossible combination of sand and clay"), name.starts_with("sand and clay"));
+    EXPECT_EQ(warned("Sand cannot be computed:  Layer 2, "),
+              name.find("silt left blank") != std::string::npos ||
+                  name.find("clay left blank") != std::string::npos ||
+                  name.starts_with("clay and bulk density left blank"));
     FrmStatus* status = StatusForm();
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->CmdCancelRun->text(), "Stop Soil Build");

@@ -133,6 +133,29 @@ TEST(SoilBuilderEstimates, TextureGivesSandThicknessAndSoilMass) {
   CloseStatusWindow();
 }
 
+// A clay or silt left blank (read as -99) is warned as missing, never as a
+// sand computed from the missing marker (100 + 99 + 99 = 298).
+TEST(SoilBuilderEstimates, ABlankClayOrSiltIsWarnedAsMissing) {
+  const struct {
+    float clay, silt;
+    const char* warning;
+  } cases[] = {
+      {-99, -99, "Sand cannot be computed:  Layer 1, % clay and % silt are missing."},
+      {20, -99, "Sand cannot be computed:  Layer 1, % silt is missing."},
+      {-99, 40, "Sand cannot be computed:  Layer 1, % clay is missing."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.warning);
+    CloseStatusWindow();
+    BuildLayers l;
+    l.n = 1;
+    l.Zlyr[1] = 20, l.BD[1] = 1.4f, l.Clay[1] = c.clay, l.SILT[1] = c.silt;
+    DeriveLayer(l, 1);
+    EXPECT_EQ(WarningLines(), std::vector<std::string>{c.warning});
+  }
+  CloseStatusWindow();
+}
+
 BuildLayers Profile(std::vector<float> bottoms, float bd = 1.4f, float oc = 1) {
   BuildLayers l;
   l.n = static_cast<int>(bottoms.size());
@@ -317,10 +340,12 @@ TEST_F(SoilBuildTest, StopsWriteNothingAndLeaveEveryWindowEnabled) {
   struct Stop {
     const char* name;
     std::function<void(SoilBuildTest&)> setUp;
-    std::string message;  // the last message
+    std::vector<std::string> messages;  // every message, in order
     BuildFocus focus;
     bool countChosen = true;
   };
+  // Ended by the user (Cancel on a question), the build says so.
+  const std::string stopped = "Soil build stopped; nothing was written.";
   const std::string noLayers =
       "Layer information must be identified.  Select the number of layers from the drop-down "
       "list box.";
@@ -336,40 +361,40 @@ TEST_F(SoilBuildTest, StopsWriteNothingAndLeaveEveryWindowEnabled) {
     };
   };
   const Stop stops[] = {
-      {"no general row", [](SoilBuildTest&) {}, "General information must be identified.",
+      {"no general row", [](SoilBuildTest&) {}, {"General information must be identified."},
        BuildFocus::BaseGrid},
       {"long id", [](SoilBuildTest& t) { t.Base("ELEVENCHARS"); }, 
-       "Soil ID cannot be more than 10 characters.", BuildFocus::Builder},
-      {"no layer count", [](SoilBuildTest& t) { t.Base("NEW1"); }, noLayers,
+       {"Soil ID cannot be more than 10 characters."}, BuildFocus::Builder},
+      {"no layer count", [](SoilBuildTest& t) { t.Base("NEW1"); }, {noLayers},
        BuildFocus::LayerCount, false},
-      {"no layer row", [](SoilBuildTest& t) { t.Base("NEW1"); }, noLayers,
+      {"no layer row", [](SoilBuildTest& t) { t.Base("NEW1"); }, {noLayers},
        BuildFocus::LayerCount},
       {"21 layers",
        [](SoilBuildTest& t) {
          t.Base("NEW1");
          for (int i = 1; i <= 21; ++i) t.Layer(5 * i);
        },
-       "A soil has at most 20 layers; the layer table holds 21.  Delete layers until 20 are "
-       "left.",
+       {"A soil has at most 20 layers; the layer table holds 21.  Delete layers until 20 are "
+        "left."},
        BuildFocus::Builder},
       {"depths not rising",
        [](SoilBuildTest& t) {
          t.Base("NEW1");
          t.Layer(10), t.Layer(30, 20, 40, 2.5), t.Layer(20);
        },
-       "Layer depth must be in ascending order.", BuildFocus::Builder},
+       {"Layer depth must be in ascending order."}, BuildFocus::Builder},
       {"missing depth",
        [](SoilBuildTest& t) {
          t.Base("NEW1");
          t.Layer(10), t.Layer(std::nullopt);
        },
-       "The bottom depth (Zlyr) of layer 2 is missing.", BuildFocus::Builder},
+       {"The bottom depth (Zlyr) of layer 2 is missing."}, BuildFocus::Builder},
       {"no dictionary",
        [](SoilBuildTest& t) {
          t.Base("NEW1");
          fs::remove(t.prog + "/Kelvo.Ddb");
        },
-       "Data dictionary file not found: " + prog + "/Kelvo.Ddb'.  Cannot continue.",
+       {"Data dictionary file not found: " + prog + "/Kelvo.Ddb'.  Cannot continue."},
        BuildFocus::Builder},
       {"id in use after every question",
        [layers](SoilBuildTest& t) {
@@ -377,15 +402,15 @@ TEST_F(SoilBuildTest, StopsWriteNothingAndLeaveEveryWindowEnabled) {
          layers(t);
          t.Answers();
        },
-       "A soil exists with ID 'taken'.  Please specify a unique soil ID.", BuildFocus::Builder},
+       {"A soil exists with ID 'taken'.  Please specify a unique soil ID."}, BuildFocus::Builder},
       // Empty answers to the N fertilizer, yield and soil test questions,
       // Cancel to the other three.
-      {"question 1", cancelAt(0), "", BuildFocus::Builder},
-      {"question 2", cancelAt(1), "", BuildFocus::Builder},
-      {"question 3", cancelAt(2), "", BuildFocus::Builder},
-      {"question 4", cancelAt(3), "", BuildFocus::Builder},
-      {"question 5", cancelAt(4), "", BuildFocus::Builder},
-      {"question 6", cancelAt(5), "", BuildFocus::Builder},
+      {"question 1", cancelAt(0), {stopped}, BuildFocus::Builder},
+      {"question 2", cancelAt(1), {stopped}, BuildFocus::Builder},
+      {"question 3", cancelAt(2), {stopped}, BuildFocus::Builder},
+      {"question 4", cancelAt(3), {stopped}, BuildFocus::Builder},
+      {"question 5", cancelAt(4), {stopped}, BuildFocus::Builder},
+      {"question 6", cancelAt(5), {stopped}, BuildFocus::Builder},
       {"negative total N cancelled",
        [](SoilBuildTest& t) {
          t.Base("NEW1");
@@ -393,7 +418,8 @@ TEST_F(SoilBuildTest, StopsWriteNothingAndLeaveEveryWindowEnabled) {
          t.Answers();
          t.ui.answers = {ui::Answer::Cancel};
        },
-       "Something wrong with Total N, maybe forgot to initialize OC?", BuildFocus::Builder},
+       {"Something wrong with Total N, maybe forgot to initialize OC?", stopped},
+       BuildFocus::Builder},
   };
   for (const Stop& stop : stops) {
     SCOPED_TRACE(stop.name);
@@ -409,12 +435,7 @@ TEST_F(SoilBuildTest, StopsWriteNothingAndLeaveEveryWindowEnabled) {
     const BuildSoilResult r = Build(stop.countChosen);
     EXPECT_FALSE(r.built);
     EXPECT_EQ(r.focus, stop.focus);
-    if (stop.message.empty()) {
-      EXPECT_TRUE(ui.messages.empty());
-    } else {
-      ASSERT_FALSE(ui.messages.empty());
-      EXPECT_EQ(ui.messages.back().text, stop.message);
-    }
+    EXPECT_EQ(Messages(), stop.messages);
     EXPECT_EQ(Bytes(sdb), before);
     EXPECT_FALSE(formsDisabled);
     if (StatusWindowExists()) {

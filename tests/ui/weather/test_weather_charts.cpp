@@ -15,6 +15,7 @@
 #include <QMdiArea>
 #include <QPrinter>
 #include <QRadioButton>
+#include <QValueAxis>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QStyle>
@@ -238,6 +239,39 @@ TEST_F(WeatherChartTest, ChartsTheSelectedColumnsOverThePeriodAndByDayOfYear) {
   ClickHeader(form->Dg_Wth, "TMAX");
   EXPECT_FALSE(form->cmdAddToChart->isEnabled());
   EXPECT_EQ(UnconnectedControls(form), std::vector<std::string>{});
+}
+
+// A -99 in the file is a missing value, as Stats..., the import and the run
+// read it: the chart leaves a gap there, as for an empty cell, and its axis
+// does not reach down to it; a genuine value below zero is drawn.
+TEST_F(WeatherChartTest, MinusNinetyNineIsDrawnAsAGap) {
+  {
+    db::Connection c(wdb);
+    c.Execute("INSERT INTO [Weather] ([StationID], [Year], [DOY], [TMAX], [TMIN]) VALUES "
+              "('SMAL', 2000, 6, -99, -5), ('SMAL', 2000, 7, 16, -99)");
+  }
+  form->SetStationID("SMAL");
+  ClickHeader(form->Dg_Wth, "TMAX");
+  form->cmdTimeChart->click();
+  frmTimeChart* chart = frmTimeChart::Find();
+  ASSERT_NE(chart, nullptr);
+  ClickHeader(form->Dg_Wth, "TMIN");
+  form->cmdAddToChart->click();
+  qt::ChartControl* c1 = chart->Chart1;
+  ASSERT_EQ(c1->RowCount(), 7);
+  ASSERT_EQ(c1->ColumnCount(), 4);
+  const std::optional<double> none;
+  EXPECT_EQ(c1->Value(3, 2), none);  // an empty cell
+  EXPECT_EQ(c1->Value(6, 2), none);  // TMAX -99
+  EXPECT_EQ(c1->Value(7, 2), std::optional<double>(16));
+  EXPECT_EQ(c1->Value(6, 4), std::optional<double>(-5));
+  EXPECT_EQ(c1->Value(7, 4), none);  // TMIN -99
+  Flush();
+  for (QAbstractAxis* axis : c1->chart()->axes(Qt::Vertical)) {
+    if (auto* y = qobject_cast<QValueAxis*>(axis)) {
+      EXPECT_GT(y->min(), -99) << "drawn to -99";
+    }
+  }
 }
 
 TEST_F(WeatherChartTest, TheDateFilterLimitsTheSequentialChart) {

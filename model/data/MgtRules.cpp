@@ -1,0 +1,77 @@
+// The values the run reads of a management row and what it does with a
+// row that lacks one or holds one out of bounds.
+#include "model/data/MgtRules.h"
+
+namespace kelvo::data {
+
+namespace {
+
+// Every value the run reads of the rows it applies, table by table.
+constexpr RowValueRule kRules[] = {
+    {"Mgt_Irrigation_App", "Irrigation", "Amt", "amount", true, true},
+    {"Mgt_Fertilizer_App", "Fertilizer", "ANFer", "nitrogen amount", true, true},
+    {"Mgt_Fertilizer_App", "Fertilizer", "ACrbFer", "carbon amount", false, true},
+    {"Mgt_Fertilizer_App", "Fertilizer", "APFer", "phosphorus amount", false, true},
+    {"Mgt_Fertilizer_App", "Fertilizer", "DFert", "depth", true, false},
+    {"Mgt_Residue_App", "Residue", "Residue", "amount", true, true},
+    {"Mgt_Residue_App", "Residue", "DepRes", "depth", true, false},
+    {"Mgt_Tillage_App", "Tillage", "TDep", "depth", true, false},
+    {"Mgt_Irrigation_Auto", "Automatic irrigation", "AIrAm", "amount", true, true},
+};
+
+std::string Key(std::string_view table, std::string_view field) {
+  return std::string(table) + "|" + std::string(field);
+}
+
+}  // namespace
+
+std::vector<RowValueRule> RowValueRules(std::string_view table, std::string_view code) {
+  // Scheduled rows are applied on dated codes and by days after planting;
+  // the automatic irrigation reads its fixed amount under "F" only.
+  const bool applied = table == "Mgt_Irrigation_Auto" ? code == "F"
+                                                      : code == "R" || code == "Y" || code == "D";
+  std::vector<RowValueRule> rules;
+  if (!applied) return rules;
+  for (const RowValueRule& rule : kRules)
+    if (rule.Table == table) rules.push_back(rule);
+  return rules;
+}
+
+AmountMaximums AmountMaximums::Read(DictionaryLimits& dictionary) {
+  AmountMaximums m;
+  for (const RowValueRule& rule : kRules) {
+    if (!rule.Amount) continue;
+    if (const auto max = dictionary.Of(rule.Table, rule.Field).MaxNumber())
+      m.maximums_.emplace(Key(rule.Table, rule.Field), *max);
+  }
+  return m;
+}
+
+std::optional<double> AmountMaximums::Of(std::string_view table, std::string_view field) const {
+  const auto it = maximums_.find(Key(table, field));
+  if (it == maximums_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::vector<RowValueIssue> RowValueIssues(
+    std::string_view table, std::string_view code,
+    const std::function<std::optional<double>(const char* field)>& value,
+    const AmountMaximums& maximums) {
+  std::vector<RowValueIssue> issues;
+  for (const RowValueRule& rule : RowValueRules(table, code)) {
+    const std::optional<double> v = value(rule.Field);
+    if (!v) {
+      if (rule.Required) issues.push_back({rule, RowValueFinding::Missing});
+      continue;
+    }
+    if (!rule.Amount) continue;
+    if (*v < 0) {
+      issues.push_back({rule, RowValueFinding::Negative, *v});
+    } else if (const auto max = maximums.Of(rule.Table, rule.Field); max && *v > *max) {
+      issues.push_back({rule, RowValueFinding::AboveMaximum, *v, *max});
+    }
+  }
+  return issues;
+}
+
+}  // namespace kelvo::data

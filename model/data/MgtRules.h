@@ -1,0 +1,69 @@
+// What a run does with the amounts and depths of a management row, written
+// once for the run that applies the rows and for the experiment validation
+// that names beforehand what the run will skip or warn of: a row whose
+// required amount or depth is missing, or whose amount is negative, is not
+// applied; an amount above the data dictionary's maximum is applied as
+// stored, with a warning.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/DictionaryLimits.h"
+
+namespace kelvo::data {
+
+// One value of a management table that the run reads of a row it applies.
+struct RowValueRule {
+  const char* Table;  // the management table
+  const char* Noun;   // the row's kind in the run's warnings: "Irrigation"
+  const char* Field;  // the column
+  const char* What;   // the value in the run's warnings: "amount", "nitrogen amount", "depth"
+  bool Required;      // missing (Null or -99): the row is not applied
+  bool Amount;        // negative: not applied; above the maximum: applied as stored, warned
+};
+
+// The values the run reads of a row of `table` that it applies under the
+// component's timing code for the table (upper-cased): the amounts and
+// depths of scheduled irrigation, fertilizer, residue and tillage rows
+// (codes R, Y and D) and the fixed amount of automatic irrigation (code F).
+// Empty for any other table or code.
+std::vector<RowValueRule> RowValueRules(std::string_view table, std::string_view code);
+
+// What a rule finds in a row.
+enum class RowValueFinding { Missing, Negative, AboveMaximum };
+struct RowValueIssue {
+  RowValueRule Rule;
+  RowValueFinding Finding;
+  double Value = 0;    // the stored value (Negative, AboveMaximum)
+  double Maximum = 0;  // the dictionary's maximum (AboveMaximum)
+  // Whether the run leaves the row out for it (else it applies the row as stored).
+  bool SkipsRow() const { return Finding != RowValueFinding::AboveMaximum; }
+};
+
+// The data dictionary's maximums of the amounts of every rule, read once
+// for a run.
+class AmountMaximums {
+ public:
+  AmountMaximums() = default;  // no maximums: nothing is above one
+  // Reads the maximum of every amount of RowValueRules. Throws db::Error.
+  static AmountMaximums Read(DictionaryLimits& dictionary);
+  std::optional<double> Of(std::string_view table, std::string_view field) const;
+
+ private:
+  std::map<std::string, double> maximums_;  // by "Table|Field"
+};
+
+// The issues of a row of `table` under `code`, rule by rule: `value(field)`
+// gives the stored number of a column, nullopt when it is missing (Null, not
+// a number, or -99). A row with an issue that SkipsRow is not applied.
+std::vector<RowValueIssue> RowValueIssues(
+    std::string_view table, std::string_view code,
+    const std::function<std::optional<double>(const char* field)>& value,
+    const AmountMaximums& maximums);
+
+}  // namespace kelvo::data
