@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "foundation/Numeric.h"
@@ -15,6 +16,22 @@ namespace fs = std::filesystem;
 namespace kelvo {
 
 namespace {
+
+// True when the build's list of the program folder's files (KELVO_PROGRAM_FILES,
+// separated by ",") holds `name`.
+constexpr bool BuiltListHolds(std::string_view name) {
+  const std::string_view list = KELVO_PROGRAM_FILES;
+  for (std::size_t start = 0; start <= list.size();) {
+    std::size_t end = list.find(',', start);
+    if (end == std::string_view::npos) end = list.size();
+    if (list.substr(start, end - start) == name) return true;
+    start = end + 1;
+  }
+  return false;
+}
+static_assert(BuiltListHolds(kSystemDbName) && BuiltListHolds(kDictionaryDbName) &&
+                  BuiltListHolds(kUserDbName),
+              "the program folder's databases are named as the build makes them");
 
 bool Listed(const std::string& name) {
   const std::string lower = LowerAscii(name);
@@ -45,6 +62,8 @@ OwnFile Found(const std::string& name, bool throughLink) {
 }
 
 }  // namespace
+
+std::string ProgramFilePath(const std::string& name) { return PathNoCase(ProgramFolder(), name); }
 
 const std::vector<std::string>& ProgramFileNames() {
   static const std::vector<std::string> names = [] {
@@ -113,6 +132,11 @@ std::string OwnFileOpenRefusal(const std::string& path) {
   if (!own || own.isCropLibrary) return "";
   if (own.isTemplate && !own.throughLink) return "Template files cannot be opened.";
   return OwnFileWords(path, own) + " and cannot be opened.";
+}
+
+std::string OwnFileWriteRefusal(const std::string& path) {
+  const OwnFile own = OwnFileAt(path);
+  return own ? OwnFileWords(path, own) + " and cannot be written." : "";
 }
 
 bool RefusedAsOwnFileToOpen(const std::string& path) {

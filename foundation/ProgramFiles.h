@@ -21,6 +21,17 @@ inline constexpr char kEditorFileName[] = "notepad.ini";   // the text editor th
 inline constexpr char kReportFileName[] = "Report.Txt";    // the experiment, soil and crop reports
 inline constexpr char kStatsFileName[] = "stats.txt";      // the statistics window's text
 
+// The program folder's databases that the program reads and edits there
+// (the build puts them there among its other files; ProgramFiles.cpp checks
+// that its list holds these names).
+inline constexpr char kSystemDbName[] = "Kelvo.Gdb";      // the system database
+inline constexpr char kDictionaryDbName[] = "Kelvo.Ddb";  // the data dictionary
+inline constexpr char kUserDbName[] = "Kelvo.Udb";        // the user's charts
+
+// The path of the program's own file `name` in the program folder, found
+// without regard to letter case (PathNoCase).
+std::string ProgramFilePath(const std::string& name);
+
 // The names of all the program's own files, in lower case: those above and
 // those the build puts into the program folder.
 const std::vector<std::string>& ProgramFileNames();
@@ -54,6 +65,11 @@ std::string OwnFileWords(const std::string& path, const OwnFile& own);
 // place). "Template files cannot be opened." for a template named as it is,
 // else OwnFileWords and " and cannot be opened."; "" when it may be opened.
 std::string OwnFileOpenRefusal(const std::string& path);
+
+// Why a run does not write its results into `path`: it reaches one of the
+// program's own files, any of them (a run never writes into one):
+// OwnFileWords and " and cannot be written."; "" otherwise.
+std::string OwnFileWriteRefusal(const std::string& path);
 
 // Refuses to open `path` when OwnFileOpenRefusal gives a reason, and shows
 // it (exclamation icon). True when refused. For the windows that open a

@@ -16,6 +16,7 @@
 #include "platform/db/FileReplace.h"
 #include "platform/db/PathChecks.h"
 #include "platform/db/Statement.h"
+#include "platform/db/WriterClaim.h"
 #include "platform/db/Failure.h"
 #include "tabrix/SchemaText.h"
 
@@ -543,8 +544,11 @@ ConversionSummary RestructureFile(const ConversionOptions& options, const Callba
     // first also rolls back a journal a crashed program left beside it.
     try {
       oldConn.Execute("BEGIN IMMEDIATE");
-    } catch (const db::Error&) {
-      throw ConversionError(kErrFileInUse, db::FileInUseByAnotherProgram(options.oldPath));
+    } catch (const db::Error& e) {
+      if (!e.InUse())
+        throw ConversionError(kErrFileAccess,
+                              db::FailureText("'" + options.oldPath + "' cannot be converted", e));
+      throw ConversionError(kErrFileInUse, db::HeldByAnotherProgramText(options.oldPath));
     }
     const std::vector<db::TableInfo> tmpl = UserTables(tmplConn);
     const std::vector<db::TableInfo> old = UserTables(oldConn);

@@ -15,6 +15,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Numeric.h"
 #include "foundation/Paths.h"
+#include "foundation/ProgramFiles.h"
 #include "foundation/RunLog.h"
 #include "foundation/Util.h"
 #include "model/crop/ComplexCropRun.h"
@@ -190,7 +191,17 @@ std::string RefusedFileText(const RunContext& r, const std::exception& e) {
 void ClaimResultsFile(RunContext& r) {
   std::string why;
   r.RdbClaim = db::WriterClaim::TryClaim(r.RdbFile, why);
-  if (r.RdbClaim) return;
+  if (r.RdbClaim) {
+    // A run never writes into one of the program's own files, by whatever
+    // name the results file reaches it (a link to a template made after
+    // the experiment file was opened, a headless run): the file is looked
+    // at once it is claimed, so it is the file the run opens.
+    const std::string own = OwnFileWriteRefusal(r.RdbFile);
+    if (own.empty()) return;
+    r.RdbClaim.reset();
+    ReportError(true, own);
+    return;
+  }
   if (db::WriterClaim::IsClaimed(r.RdbFile)) {
     ReportError(true, AnotherRunIsWritingText(r.RdbFile) +
                           "  Run this experiment again when that run has ended.");

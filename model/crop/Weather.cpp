@@ -10,6 +10,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Numeric.h"
 #include "foundation/Paths.h"
+#include "foundation/ProgramFiles.h"
 #include "foundation/RunLog.h"
 #include "platform/db/Failure.h"
 
@@ -92,7 +93,7 @@ void CompleteTavAmp(db::Connection& WdbConn, const std::string& station, bool ta
 }  // namespace
 
 std::string DictionaryOfRun() {
-  return PathNoCase(std::filesystem::path(SystemDbPath).parent_path().string(), "Kelvo.Ddb");
+  return PathNoCase(std::filesystem::path(SystemDbPath).parent_path().string(), kDictionaryDbName);
 }
 
 WeatherLimits ReadWeatherLimits(DictionaryLimits& dictionary) {

@@ -4,19 +4,22 @@
 
 #include "platform/db/BusyTimeout.h"
 #include "platform/db/DbInternal.h"
-#include "platform/db/FileSteps.h"
+#include "platform/db/EngineOpen.h"
 #include "platform/db/FileWords.h"
 #include "platform/db/JournalGuard.h"
+#include "platform/db/Locks.h"
 #include "platform/db/PathChecks.h"
+#include "platform/db/PathLinks.h"
 #include "platform/db/SideFiles.h"
+#include "platform/db/WhatStands.h"
 
 #include <sqlite3.h>
+
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cctype>
 #include <cerrno>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 namespace kelvo::db {
@@ -79,13 +82,17 @@ namespace {
 
 std::atomic<long long> gBusyTimeoutMs{kBusyTimeout.count()};
 
+// For tests: called before the engine opens a file.
+std::function<void(const std::string&)> gEngineOpenHook;
+
 // The open mark of the file `path` for a connection; a mark refused is a
 // db::Error of the file: in use, or the reason in words that name what
 // stands in the way (a lock name that is a link), which a message names the
 // file before.
-std::unique_ptr<OpenMark> MarkOpen(const std::string& path) {
+std::unique_ptr<OpenMark> MarkOpen(const std::string& path,
+                                   const detail::WalkedPath* walked = nullptr) {
   try {
-    return std::make_unique<OpenMark>(path);
+    return walked ? std::make_unique<OpenMark>(path, *walked) : std::make_unique<OpenMark>(path);
   } catch (const ReplaceError& e) {
     if (e.InUse())
       throw Error(std::string("Cannot open database: ") + e.what(), path, {}, Cause::InUse);
@@ -93,22 +100,38 @@ std::unique_ptr<OpenMark> MarkOpen(const std::string& path) {
   }
 }
 
-// The name the engine opens the file `path` by. A replacement's work file
-// (which the replacement made, and no link) is opened with its folder's
-// links resolved and never through a link of its own name: a link put in
-// its place by somebody else would have the engine write the file it leads
-// to. `flags` gets SQLITE_OPEN_NOFOLLOW then.
-std::string EngineNameOf(const std::string& path, int& flags) {
-  if (!HasSuffix(path, kWorkFileSuffix)) return path;
-  std::error_code ec;
-  const std::filesystem::path named = std::filesystem::absolute(path, ec);
-  const std::filesystem::path folder = std::filesystem::canonical(named.parent_path(), ec);
-  if (ec) return path;
-  flags |= SQLITE_OPEN_NOFOLLOW;
-  return (folder / named.filename()).string();
+// True unless the file the mark `mark` holds is another than the one the
+// walk `walked` found at its name (a file put there between the two).
+bool MarksTheFileWalked(const OpenMark& mark, const detail::WalkedPath& walked) {
+  const std::optional<detail::FileId> marked = detail::MarkedFileOf(mark.key());
+  if (!marked) return true;  // not marked on itself (it may not be read)
+  return walked.file && detail::IdOfStat(*walked.file) == *marked;
+}
+
+// Opens the file the walk `walked` ended at (its resolved name, through no
+// link) with the engine, as `db`, and nothing else: a name swapped meanwhile
+// (for a link, or a folder of its path for a link) is refused, naming the
+// file `path`. The result code of the open.
+int OpenWithEngine(const detail::WalkedPath& walked, const std::string& path, int flags,
+                   sqlite3** db) {
+  const std::string& name = walked.resolved.empty() ? path : walked.resolved;
+  const detail::ExpectOpen expect(walked);
+  if (gEngineOpenHook) gEngineOpenHook(path);
+  const int rc = sqlite3_open_v2(name.c_str(), db, flags | SQLITE_OPEN_NOFOLLOW, nullptr);
+  // A link on the resolved name is one put there since the walk.
+  const bool symlink =
+      rc != SQLITE_OK && *db && sqlite3_extended_errcode(*db) == SQLITE_CANTOPEN_SYMLINK;
+  if (expect.refusal().empty() && !symlink) return rc;
+  sqlite3_close_v2(*db);
+  *db = nullptr;
+  throw Error(detail::ChangedText(), path, {}, Cause::LinkRefused);
 }
 
 }  // namespace
+
+void SetEngineOpenHook(std::function<void(const std::string&)> hook) {
+  gEngineOpenHook = std::move(hook);
+}
 
 std::chrono::milliseconds BusyTimeout() { return std::chrono::milliseconds(gBusyTimeoutMs.load()); }
 
@@ -211,19 +234,32 @@ void FailIfJournalRefused(sqlite3* db, const std::string& path, const std::strin
 }
 
 int RawDb::Open(const std::string& path, bool readOnlyIsEnough) {
-  int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
-  if (rc != SQLITE_OK && readOnlyIsEnough) {
-    Close();
-    rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
+  refusal_.clear();
+  // The file the walk of its path finds, and no other (as a Connection).
+  const WalkedPath walked = WalkPath(path);
+  if (!walked.refusal.empty()) {
+    refusal_ = "it " + walked.refusal;
+    return SQLITE_CANTOPEN;
   }
-  if (rc == SQLITE_OK) {
-    sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, static_cast<int>(BusyTimeout().count()));
+  try {
+    int rc = OpenWithEngine(walked, path, SQLITE_OPEN_READWRITE, &db_);
+    if (rc != SQLITE_OK && readOnlyIsEnough) {
+      Close();
+      rc = OpenWithEngine(walked, path, SQLITE_OPEN_READONLY, &db_);
+    }
+    if (rc == SQLITE_OK) {
+      sqlite3_extended_result_codes(db_, 1);
+      sqlite3_busy_timeout(db_, static_cast<int>(BusyTimeout().count()));
+    }
+    return rc;
+  } catch (const Error& e) {
+    refusal_ = "it " + e.message();
+    return SQLITE_CANTOPEN;
   }
-  return rc;
 }
 
 std::string RawDb::Message() const {
+  if (!refusal_.empty()) return refusal_;
   if (!db_) return "out of memory";
   std::string refused = TakeJournalRefusal(sqlite3_db_filename(db_, "main"));
   if (!refused.empty()) return refused;
@@ -246,6 +282,9 @@ void Fail(sqlite3* db, int rc, const std::string& path, const std::string& sql) 
   const int error = errno;
   std::string shown = sql.size() > 300 ? sql.substr(0, 300) + "..." : sql;
   FailIfJournalRefused(db, path, shown);
+  // The engine writes no file whose name another file took since it opened
+  // it (it would be writing a file that is no longer the user's).
+  if (rc == SQLITE_READONLY_DBMOVED) throw Error(MovedText(), path, shown, Cause::LinkRefused);
   std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   const std::string unique = "UNIQUE constraint failed: ";
   const std::string notNull = "NOT NULL constraint failed: ";
@@ -305,22 +344,38 @@ Connection::Connection(const std::string& connectionText, Mode mode)
   // A journal beside the file is played back as its own and nothing more.
   InstallJournalGuard();
   L.path = DataSourceOf(connectionText);
-  // A symbolic link of another user at its name is not followed.
-  const std::string link = detail::ForeignLinkText(L.path);
-  if (!link.empty()) throw Error(link, L.path, {}, Cause::LinkRefused);
+  // The path is walked once: a symbolic link on it that is not followed
+  // (another user's at its name, or at a folder of it in a folder others
+  // may write) stops the open, and the engine opens the file the walk
+  // found and no other.
+  detail::WalkedPath walked = detail::WalkPath(L.path);
+  if (!walked.refusal.empty()) throw Error(walked.refusal, L.path, {}, Cause::LinkRefused);
+  // A replacement's work file is one the replacement made, and no link: a
+  // link put at its name, whoever made it, would have the engine write the
+  // file it leads to.
+  if (walked.nameIsLink && HasSuffix(L.path, kWorkFileSuffix))
+    throw Error("is a symbolic link that this program did not make, so it is not followed; it "
+                "was left alone",
+                L.path, {}, Cause::LinkRefused);
   // Only regular files are opened: a pipe would wait for a writer for ever,
   // and a folder or a device is no database.
-  const std::string notFile = NotARegularFileReason(L.path);
-  if (!notFile.empty()) {
-    // "'<path>' is a folder, not a file.": told as "it is a folder, not a
-    // file.", after what failed, which names the file.
-    throw Error("it" + notFile.substr(notFile.find("' is ") + 1), L.path, {});
-  }
+  if (walked.file && !S_ISREG(walked.file->st_mode))
+    throw Error("it is " + detail::KindOf(walked.file->st_mode) + ", not a file.", L.path, {});
   // A journal beside it that is not played back (another user's, a link, a
   // folder, a pipe) keeps the file unopened, and is left alone.
-  const std::string refused = JournalRefusal(L.path);
+  const std::string refused =
+      walked.resolved.empty() ? JournalRefusal(L.path) : JournalRefusalBeside(walked.resolved);
   if (!refused.empty()) throw Error(refused, L.path, {}, Cause::JournalRefused);
-  L.mark = MarkOpen(L.path);
+  L.mark = MarkOpen(L.path, &walked);
+  if (!MarksTheFileWalked(*L.mark, walked)) {
+    // Marking puts back first a set of files that a killed program left
+    // half replaced: the file at the name is then the old one, walked to
+    // again. Any other file there is one put there meanwhile.
+    walked = detail::WalkPath(L.path);
+    if (!walked.refusal.empty()) throw Error(walked.refusal, L.path, {}, Cause::LinkRefused);
+    if (!MarksTheFileWalked(*L.mark, walked))
+      throw Error(detail::ChangedText(), L.path, {}, Cause::LinkRefused);
+  }
   // A file its user marked read-only is opened read-only, whoever runs the
   // program (the engine ignores the mark for the superuser): a write to it
   // fails as a write to a read-only file.
@@ -329,8 +384,7 @@ Connection::Connection(const std::string& connectionText, Mode mode)
   if (mode == Mode::Create) flags |= SQLITE_OPEN_CREATE;
   // A connection is used by one thread at a time: no per-call locking.
   flags |= SQLITE_OPEN_NOMUTEX;
-  const std::string opened = EngineNameOf(L.path, flags);
-  int rc = sqlite3_open_v2(opened.c_str(), &L.db, flags, nullptr);
+  int rc = OpenWithEngine(walked, L.path, flags, &L.db);
   if (rc != SQLITE_OK) {
     detail::FailIfJournalRefused(L.db, L.path, {});
     std::string msg = L.db ? sqlite3_errmsg(L.db) : sqlite3_errstr(rc);
@@ -351,9 +405,8 @@ Connection::Connection(const std::string& connectionText, Mode mode)
     sqlite3_free(err);
     err = nullptr;
     sqlite3* writer = nullptr;
-    if (sqlite3_open_v2(opened.c_str(), &writer,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (flags & SQLITE_OPEN_NOFOLLOW),
-                        nullptr) == SQLITE_OK) {
+    if (OpenWithEngine(walked, L.path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, &writer) ==
+        SQLITE_OK) {
       sqlite3_busy_timeout(writer, static_cast<int>(BusyTimeout().count()));
       sqlite3_exec(writer, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     }

@@ -7,6 +7,7 @@
 #include "platform/db/Value.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -25,9 +26,10 @@ struct Link;
 // (FailureText): Other for everything else (a refused value, a duplicate
 // key), whose message says it. JournalRefused: a file beside it that is not
 // played back as its journal (JournalGuard.h) keeps it unopened; the
-// message says which and why. LinkRefused: the name is a symbolic link
-// that is not followed (another user's); the message says whose and where
-// it leads, after the file's name.
+// message says which and why. LinkRefused: a symbolic link on the path is
+// not followed (another user's at the name, or at a folder of the path in a
+// folder others may write), or the engine found another file at the name
+// than the one checked; the message says which, after the file's name.
 enum class Cause {
   Other,
   Full,
@@ -164,6 +166,12 @@ class Connection {
  private:
   std::shared_ptr<detail::Link> link_;
 };
+
+// For tests: a function called with the name a file is opened by, after the
+// file was checked (and, for a connection, marked) and before the engine
+// opens it; a test puts another file or a link at the name, or in place of a
+// folder of its path, with it. Empty: none.
+void SetEngineOpenHook(std::function<void(const std::string&)> hook);
 
 // A transaction on a connection, rolled back unless committed. Transactions
 // nest: an inner one is a savepoint of the outer, so its rollback undoes only

@@ -10,6 +10,9 @@
 #include "platform/db/PathChecks.h"
 #include "platform/db/RawDb.h"
 #include "platform/db/SetFile.h"
+#include "platform/db/EngineOpen.h"
+#include "platform/db/PathLinks.h"
+#include "platform/db/WhatStands.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -44,29 +47,24 @@ void StepDone(std::size_t step) {
 // ---- one file ---------------------------------------------------------------
 
 // Refuses a replacement of, or from, the file at `path` when a symbolic
-// link of another user stands at its name (ForeignLinkText).
-static void RefuseForeignLink(const std::string& path, const char* what) {
-  const std::string link = ForeignLinkText(path);
-  if (!link.empty())
-    throw ReplaceError("'" + path + "' " + what + ": it " + link + ".")
-        .WithReason("it " + link + ".");
+// link on its path is not followed (LinkRefusal); what the walk found.
+static WalkedPath RefuseForeignLink(const std::string& path, const char* what) {
+  WalkedPath walked = WalkPath(path);
+  if (!walked.refusal.empty())
+    throw ReplaceError("'" + path + "' " + what + ": it " + walked.refusal + ".")
+        .WithReason("it " + walked.refusal + ".");
+  return walked;
 }
 
 FileReplacement::FileReplacement(std::string target) : target_(std::move(target)) {
-  RefuseForeignLink(target_, "cannot be replaced");
-  real_ = target_;
-  std::error_code ec;
-  if (fs::is_symlink(fs::symlink_status(target_, ec))) {
-    // The link stays a link: the file it points to is the one replaced.
-    const fs::path resolved = fs::weakly_canonical(fs::absolute(target_, ec), ec);
-    if (ec) throw ReplaceError("The link '" + target_ + "' cannot be followed: " + ec.message());
-    real_ = resolved.string();
-  }
+  const WalkedPath walked = RefuseForeignLink(target_, "cannot be replaced");
+  // A link stays a link: the file it points to is the one replaced.
+  real_ = walked.nameIsLink ? walked.resolved : target_;
   work_ = ReplacementWorkPathOf(real_);
   const std::string notFile = NotARegularFileReason(real_);
   if (!notFile.empty()) throw ReplaceError(notFile);
   if (!ReadOnlyReason(real_).empty()) throw ReplaceError(ReadOnlyReason(target_));
-  key_ = KeyOf(real_);
+  key_ = HeldNamesOf(walked).key;
   if (!key_.empty()) {
     {
       std::lock_guard<std::mutex> guard(gMutex);
@@ -75,9 +73,9 @@ FileReplacement::FileReplacement(std::string target) : target_(std::move(target)
     Reserve(key_, target_);
     // Another program that has the file open (even idle, with no lock of
     // the engine's) would go on writing the replaced old file.
-    if (OpenInAnotherProcess(real_)) {
+    if (ProcessHolding(real_) > 0) {
       Unreserve(key_);
-      throw ReplaceError(FileInUseByAnotherProgram(target_), true);
+      throw ReplaceError(HeldElsewhereText(target_, real_), true);
     }
   }
   try {
@@ -101,14 +99,15 @@ FileReplacement::~FileReplacement() {
 // there, and put in the target's place): it is left as it stands, and the
 // replacement stops.
 void FileReplacement::MakeWorkFile() {
-  // A second name of another file (a hard link) is never a work file: it
-  // stays, and so does the file.
-  struct stat st {};
-  if (::lstat(work_.c_str(), &st) == 0 && HasOtherNames(st))
-    throw WorkFileRefused(
-        "", OtherNamesText() + ", and it is left as it stands (move or remove it).");
-  RemoveIfThere(work_);
-  for (const char* side : kEngineFileSuffixes) RemoveIfThere(work_ + side);
+  // Only a plain file of the user with one name can be a work file (or its
+  // journal) of this program: anything else there (a link, a pipe, a
+  // folder, a socket, another user's file, a second name of another file)
+  // stays, and so does what it leads to.
+  for (const std::string& name : {work_, work_ + kJournalSuffix, work_ + kWalSuffix,
+                                  work_ + kShmSuffix}) {
+    std::string why;
+    if (!RemoveIfLeftHere(name, &why)) throw WorkFileRefused(why, "", name);
+  }
   if (gWorkFileHook) gWorkFileHook(work_);
   workFd_ = MakeNewFile(work_, 0644);
   if (workFd_ >= 0) return;
@@ -119,16 +118,15 @@ void FileReplacement::MakeWorkFile() {
 }
 
 // The failure of a replacement for its work file: `what` stands at the work
-// file's name that this program did not make ("is a symbolic link"), or
-// else `why` the work file fails. what() names the target, Reason() the
-// work file alone.
-ReplaceError FileReplacement::WorkFileRefused(const std::string& what,
-                                              const std::string& why) const {
+// file's name (or at `name` beside it) that this program did not make ("is
+// a symbolic link", "belongs to another user (nobody)"), or else `why` the
+// work file fails. what() names the target, Reason() the work file alone.
+ReplaceError FileReplacement::WorkFileRefused(const std::string& what, const std::string& why,
+                                              const std::string& name) const {
   const std::string reason =
-      "its work file '" + work_ + "' " +
-      (what.empty() ? why
-                    : what + " that this program did not make, and it is left as it stands "
-                             "(move or remove it).");
+      (name.empty() || name == work_ ? "its work file '" + work_ + "' "
+                                     : "'" + name + "', beside its work file, ") +
+      (what.empty() ? why : LeftAsItStandsText(what));
   return ReplaceError("'" + target_ + "' cannot be replaced: " + reason).WithReason(reason);
 }
 
@@ -144,22 +142,25 @@ void FileReplacement::CheckWorkFile() const {
 // what the engine left beside it.
 void FileReplacement::RemoveWorkFile() {
   if (workFd_ >= 0 && SameInode(workFd_, work_)) ::unlink(work_.c_str());
-  for (const char* side : kEngineFileSuffixes) RemoveIfThere(work_ + side);
+  for (const char* side : kEngineFileSuffixes) RemoveIfLeftHere(work_ + side);
 }
 
 void FileReplacement::CopyFrom(const std::string& source) {
-  RefuseForeignLink(source, "cannot be read");
-  const std::string notFile = NotARegularFileReason(source);
-  if (!notFile.empty()) throw ReplaceError(notFile);
-  // Closing a descriptor of a file drops the engine's locks on it, those of
-  // the read transaction below and of any connection of this program that
-  // has the file open: it is closed as CloseFile closes one.
+  const WalkedPath walked = RefuseForeignLink(source, "cannot be read");
+  if (walked.file && !S_ISREG(walked.file->st_mode))
+    throw ReplaceError("'" + source + "' is " + KindOf(walked.file->st_mode) + ", not a file.");
+  // The bytes copied are those of the file the walk found, opened where it
+  // found it. Closing a descriptor of a file drops the engine's locks on
+  // it, those of the read transaction below and of any connection of this
+  // program that has the file open: it is closed as CloseFile closes one.
+  bool changed = false;
   struct Source {
     int fd;
     ~Source() { CloseFile(fd); }
-  } in{::open(source.c_str(), O_RDONLY | O_CLOEXEC)};
+  } in{OpenWalked(walked, O_RDONLY, 0, changed)};
   if (in.fd < 0)
-    throw ReplaceError("'" + source + "' cannot be read: " + SystemErrorText(errno));
+    throw ReplaceError("'" + source + "' cannot be read: " +
+                       (changed ? "it " + ChangedText() : SystemErrorText(errno)));
   RawDb db;
   int rc = db.Open(source, true);
   if (rc != SQLITE_OK)
@@ -197,8 +198,7 @@ static void PrepareReplacement(const std::string& target, const std::string& rea
   }
   bool busy = false;
   const std::string failure = HoldOldFile(real, old, busy);
-  if (busy || OpenInAnotherProcess(real))
-    throw ReplaceError(FileInUseByAnotherProgram(target), true);
+  if (busy || ProcessHolding(real) > 0) throw ReplaceError(HeldElsewhereText(target, real), true);
   if (!failure.empty()) throw ReplaceError("'" + target + "' cannot be replaced: " + failure);
   struct stat st {};
   if (::stat(real.c_str(), &st) == 0) ::fchmod(workFd, st.st_mode & 07777);

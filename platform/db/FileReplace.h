@@ -35,13 +35,18 @@ namespace kelvo::db {
 class FileReplacement {
  public:
   // Starts the replacement of target; a work file left by an earlier,
-  // killed replacement of the same target is removed with its journal, and
-  // the work file is made new. A symbolic link is replaced by replacing the
-  // file it points to, unless it is another user's (ForeignLinkText: it is
-  // refused, naming it). Throws ReplaceError when the target is not a regular
-  // file, cannot be written (read-only) or is held by another connection,
-  // or when something stands at the work file's name again once it was
-  // removed (somebody else's: left as it stands, and named).
+  // killed replacement of the same target (a plain file of the user with
+  // one name) is removed with its journal, and the work file is made new.
+  // A symbolic link is replaced by replacing the file it points to, unless
+  // a link on the path is not followed (LinkRefusal: another user's at the
+  // name, or at a folder of the path in a folder others may write; it is
+  // refused, naming it). Throws ReplaceError when the target is not a
+  // regular file, cannot be written (read-only) or is held by another
+  // connection (naming the program that holds it where the system tells
+  // it), when anything else stands at the work file's name or its
+  // journal's (a link, a pipe, a folder, a device, a socket, another user's
+  // file, a second name of a file: left as it stands, and named), or when
+  // something stands at the work file's name again once it was removed.
   explicit FileReplacement(std::string target);
   ~FileReplacement();
   FileReplacement(const FileReplacement&) = delete;
@@ -52,11 +57,13 @@ class FileReplacement {
   const std::string& WorkPath() const { return work_; }
 
   // Makes the work file (through the descriptor it was made with) a byte
-  // copy of source. A database source is copied
+  // copy of source, the file the walk of its path finds (PathLinks.h) and
+  // no other. A database source is copied
   // while a read transaction holds it, so a hot journal beside it is rolled
   // back first and no writer changes it during the copy; any other regular
-  // file is copied as it stands. A symbolic link of another user at the
-  // source's name is not followed. Throws ReplaceError.
+  // file is copied as it stands. A link on the source's path that is not
+  // followed (LinkRefusal), or another file put at its name meanwhile,
+  // refuses the copy. Throws ReplaceError.
   void CopyFrom(const std::string& source);
 
   // Puts the work file in the target's place: the work file is flushed to
@@ -85,7 +92,8 @@ class FileReplacement {
   friend struct SetCommit;
   void MakeWorkFile();
   void CheckWorkFile() const;
-  ReplaceError WorkFileRefused(const std::string& what, const std::string& why = "") const;
+  ReplaceError WorkFileRefused(const std::string& what, const std::string& why = "",
+                               const std::string& name = "") const;
   void Rename();
   void RemoveWorkFile();
   std::string target_;

@@ -11,16 +11,19 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <new>
-#include <set>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
-#include "platform/db/FileSteps.h"
+#include "platform/db/EngineOpen.h"
 #include "platform/db/SideFiles.h"
 #include "platform/db/VfsLayer.h"
+#include "platform/db/WhatStands.h"
 
 namespace kelvo::db {
 
@@ -94,26 +97,65 @@ bool Refuses(const char* name) {
   return true;
 }
 
-// The system's open as the layer under calls it, and the file beside a
-// database this layer is opening through it now (on this thread).
-using SystemOpen = int (*)(const char*, int, int);
-SystemOpen gSystemOpen = nullptr;
-thread_local const char* tOpeningBeside = nullptr;
+// The databases open through this layer, by the full names the engine gave
+// them (a name twice when two connections have it open), each with the
+// folder it was opened in, held (null when it could not be).
+std::mutex gOpenMutex;
+using OpenSet = std::multimap<std::string, detail::FolderRef, std::less<>>;
+OpenSet gOpen;
 
-// The system's open, for the layer under: a file beside a database is opened
-// only when it may be played back. What stands at its name is looked at
-// first, and the file is opened without following a link and without waiting
-// on a pipe; what was opened is looked at again (a file put in its place
-// meanwhile is refused as well).
+// The folders the database `db` is open in (none known: empty).
+std::vector<detail::FolderRef> FoldersOf(std::string_view db) {
+  std::vector<detail::FolderRef> folders;
+  std::lock_guard<std::mutex> lock(gOpenMutex);
+  const auto [first, last] = gOpen.equal_range(db);
+  for (auto it = first; it != last; ++it)
+    if (it->second) folders.push_back(it->second);
+  return folders;
+}
+
+// The refusal of a file beside the database `db` that is no longer in the
+// folder the database was opened in; `tFolderMoved` says it was made.
+thread_local bool tFolderMoved = false;
+void RefuseMovedFolder(std::string_view side, std::string_view db) {
+  tFolderMoved = true;
+  tRefusal = {std::string(db),
+              NamedSide(side) + " is not in the folder the file was opened in (a folder of "
+                                "its path was put in place of that folder since), so it was "
+                                "left alone"};
+  errno = EPERM;
+}
+
+// The system's open, stat and unlink as the layer under calls them, and what
+// this layer is opening or removing through it now (on this thread): the
+// main database a connection said it is to be (detail::ExpectOpen), or a
+// file beside a database.
+using SystemOpen = int (*)(const char*, int, int);
+using SystemStat = int (*)(const char*, struct stat*);
+using SystemUnlink = int (*)(const char*);
+SystemOpen gSystemOpen = nullptr;
+SystemStat gSystemStat = nullptr;
+SystemUnlink gSystemUnlink = nullptr;
+thread_local detail::ExpectOpen* tOpeningMain = nullptr;
+thread_local const char* tOpeningBeside = nullptr;
+thread_local const char* tRemovingBeside = nullptr;
+
+// A file beside a database is opened only when it may be played back. What
+// stands at its name is looked at first, and the file is opened in the
+// folder the database was opened in, without following a link and without
+// waiting on a pipe; what was opened is looked at again (a file put in its
+// place meanwhile is refused as well).
 int OpenBeside(const char* name, int flags, int mode) {
-  if (!tOpeningBeside || !name || std::strcmp(name, tOpeningBeside) != 0)
-    return gSystemOpen(name, flags, mode);
   if (Refuses(name)) {
     errno = EPERM;
     return -1;
   }
-  const int fd = gSystemOpen(name, flags | O_NOFOLLOW | O_NONBLOCK, mode);
-  if (fd < 0) return fd;
+  const std::string_view db = DatabaseOf(name);
+  const int fd = detail::OpenInFolder(name, FoldersOf(db), flags | O_NONBLOCK, mode);
+  if (fd < 0) {
+    if (errno == EXDEV) RefuseMovedFolder(name, db);
+    return fd;
+  }
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     const int error = errno;
@@ -121,15 +163,43 @@ int OpenBeside(const char* name, int flags, int mode) {
     errno = error;
     return -1;
   }
-  std::string why = WhyRefused(name, st, DatabaseOf(name));
+  std::string why = WhyRefused(name, st, db);
   if (!why.empty()) {
     ::close(fd);
-    tRefusal = {std::string(DatabaseOf(name)), std::move(why)};
+    tRefusal = {std::string(db), std::move(why)};
     errno = EPERM;
     return -1;
   }
   if ((flags & O_NONBLOCK) == 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
+}
+
+// The system's open, for the layer under.
+int SystemOpenHere(const char* name, int flags, int mode) {
+  // A descriptor below 3 is given up for "/dev/null" by the layer under.
+  if (tOpeningMain && name && std::strcmp(name, "/dev/null") != 0)
+    return tOpeningMain->Open(name, flags, mode);
+  if (tOpeningBeside && name && std::strcmp(name, tOpeningBeside) == 0)
+    return OpenBeside(name, flags, mode);
+  return gSystemOpen(name, flags, mode);
+}
+
+// The system's stat, for the layer under: before it opens a main database
+// it looks for a descriptor of that file to take up instead.
+int SystemStatHere(const char* name, struct stat* st) {
+  if (tOpeningMain && name) return tOpeningMain->Stat(name, st);
+  return gSystemStat(name, st);
+}
+
+// The system's unlink, for the layer under: a file beside a database is
+// removed from the folder the database was opened in only.
+int SystemUnlinkHere(const char* name) {
+  if (!tRemovingBeside || !name || std::strcmp(name, tRemovingBeside) != 0)
+    return gSystemUnlink(name);
+  const std::string_view db = DatabaseOf(name);
+  const int rc = detail::UnlinkInFolder(name, FoldersOf(db));
+  if (rc != 0 && errno == EXDEV) RefuseMovedFolder(name, db);
+  return rc;
 }
 
 // Opens through the layer under, with `beside` (a file beside a database,
@@ -141,12 +211,6 @@ int OpeningBeside(const char* beside, Call call) {
   tOpeningBeside = nullptr;
   return rc;
 }
-
-// The databases open through this layer, by the full names the engine gave
-// them (a name twice when two connections have it open).
-std::mutex gOpenMutex;
-using OpenSet = std::multiset<std::string, std::less<>>;
-OpenSet gOpen;
 
 // One open file: the layer's part first, then the file of the layer under.
 struct File {
@@ -235,7 +299,7 @@ int ShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** ou
   File* s = Of(f);
   if (!s->isOpenDb) return Real(f)->pMethods->xShmMap(Real(f), region, size, extend, out);
   // The first call opens the database's `-shm`.
-  const std::string shm = *s->dbName + kShmSuffix;
+  const std::string shm = s->dbName->first + kShmSuffix;
   return OpeningBeside(shm.c_str(), [&] {
     return Real(f)->pMethods->xShmMap(Real(f), region, size, extend, out);
   });
@@ -272,8 +336,14 @@ int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* f, int flags, in
   // Under a layer whose open cannot be replaced, what stands there is at
   // least looked at first.
   if (beside && !gSystemOpen && name && Refuses(name)) return SQLITE_CANTOPEN;
+  // A main database that a connection said it is to be (it walked the path
+  // and checked what stands there) is opened as that file or not at all.
+  detail::ExpectOpen* expected =
+      (flags & SQLITE_OPEN_MAIN_DB) != 0 && gSystemOpen ? detail::ExpectOpen::Take() : nullptr;
+  tOpeningMain = expected;
   int rc = OpeningBeside(beside ? name : nullptr,
                          [&] { return gReal->xOpen(gReal, name, real, flags, outFlags); });
+  tOpeningMain = nullptr;
   if (rc != SQLITE_OK) {
     if (real->pMethods) real->pMethods->xClose(real);
     return rc;
@@ -290,8 +360,9 @@ int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* f, int flags, in
     if (tail > 0) s->visible = size - tail;
   }
   if ((flags & SQLITE_OPEN_MAIN_DB) != 0 && name) {
+    detail::FolderRef folder = expected ? expected->folder() : detail::HoldFolderOf(name);
     std::lock_guard<std::mutex> lock(gOpenMutex);
-    s->dbName = gOpen.emplace(name);
+    s->dbName = gOpen.emplace(name, folder);
     s->isOpenDb = true;
   }
   const int version = real->pMethods->iVersion;
@@ -337,8 +408,11 @@ std::string WhyNotRemoved(const std::string& side) {
 int Delete(sqlite3_vfs*, const char* name, int syncFolder) {
   if (!name || !OwnFileOfOpenDatabase(name) || !LookAt(name, DatabaseOf(name)).empty())
     return SQLITE_IOERR_DELETE;
+  tRemovingBeside = name;
+  tFolderMoved = false;
   const int rc = gReal->xDelete(gReal, name, syncFolder);
-  if ((rc & 0xff) == SQLITE_IOERR && rc != SQLITE_IOERR_DELETE_NOENT) {
+  tRemovingBeside = nullptr;
+  if ((rc & 0xff) == SQLITE_IOERR && rc != SQLITE_IOERR_DELETE_NOENT && !tFolderMoved) {
     std::string why = WhyNotRemoved(name);
     if (!why.empty()) tRefusal = {std::string(DatabaseOf(name)), std::move(why)};
   }
@@ -359,6 +433,19 @@ int Access(sqlite3_vfs*, const char* name, int flags, int* out) {
   return SQLITE_IOERR_ACCESS;
 }
 
+// The engine makes a database's name whole (every link on it resolved)
+// before it opens it. A name a connection walked and resolved (it said which
+// file it is to be) that the engine can no longer resolve as it stands (a
+// link on it now, or a name on it that changed between two looks) was
+// changed meanwhile: its open is refused as another file would be.
+int FullPathname(sqlite3_vfs*, const char* name, int size, char* out) {
+  const int rc = gReal->xFullPathname(gReal, name, size, out);
+  detail::ExpectOpen* expected = detail::ExpectOpen::Pending();
+  if (rc != SQLITE_OK && expected && name && std::strlen(name) < static_cast<std::size_t>(size))
+    expected->RefuseName();
+  return rc;
+}
+
 // The layer goes in as the program starts, before any file is opened.
 [[maybe_unused]] const bool kInstalled = (InstallJournalGuard(), true);
 
@@ -374,13 +461,22 @@ void InstallJournalGuard() {
     vfs.xOpen = Open;
     vfs.xDelete = Delete;
     vfs.xAccess = Access;
-    // The layer under opens the files through the system's open, which it
-    // lets be replaced: a file beside a database is opened as OpenBeside
-    // opens it.
+    vfs.xFullPathname = FullPathname;
+    // The layer under opens, looks at and removes the files through the
+    // system's calls, which it lets be replaced: a main database a
+    // connection said it is to be is opened as ExpectOpen opens it, a file
+    // beside a database as OpenBeside opens it, and removed from the folder
+    // the database was opened in.
     if (gReal->iVersion >= 3 && gReal->xGetSystemCall && gReal->xSetSystemCall) {
-      gSystemOpen = reinterpret_cast<SystemOpen>(gReal->xGetSystemCall(gReal, "open"));
-      if (gSystemOpen)
-        gReal->xSetSystemCall(gReal, "open", reinterpret_cast<sqlite3_syscall_ptr>(OpenBeside));
+      const auto replace = [](const char* call, auto& system, auto here) {
+        system = reinterpret_cast<std::remove_reference_t<decltype(system)>>(
+            gReal->xGetSystemCall(gReal, call));
+        if (system) gReal->xSetSystemCall(gReal, call, reinterpret_cast<sqlite3_syscall_ptr>(here));
+      };
+      replace("stat", gSystemStat, SystemStatHere);
+      replace("unlink", gSystemUnlink, SystemUnlinkHere);
+      // The main database's open is checked only where its stat is too.
+      if (gSystemStat) replace("open", gSystemOpen, SystemOpenHere);
     }
     sqlite3_vfs_register(&vfs, 1);
   });
@@ -396,8 +492,12 @@ std::string JournalRefusal(const std::string& path) {
     full.resize(std::strlen(full.c_str()));
   else
     full = path;
+  return JournalRefusalBeside(full);
+}
+
+std::string JournalRefusalBeside(const std::string& name) {
   for (std::string_view side : kEngineFileSuffixes) {
-    std::string why = LookAt(full + std::string(side), full);
+    std::string why = LookAt(name + std::string(side), name);
     if (!why.empty()) return why;
   }
   return "";

@@ -20,6 +20,10 @@
 //   makes anything wait. A message names each by what it is: the file's
 //   journal, its write-ahead log (`-wal`) or its shared-memory index
 //   (`-shm`).
+// - The main database a connection said it is to be (EngineOpen.h) is
+//   opened as that file, in the folder its path was walked to, or not at
+//   all; the files beside an open database are opened and removed in the
+//   folder it was opened in, and no other.
 // - A journal the engine played back but the user may not remove (the file
 //   owner's, in a shared folder that lets only the owners remove their
 //   files) keeps the database from being settled: the layer tells which and
@@ -45,6 +49,11 @@ void InstallJournalGuard();
 // none does (nothing stands there, or each is a journal that may be played
 // back). Nothing is opened to find out.
 std::string JournalRefusal(const std::string& path);
+
+// The same for a database that the engine opens by `name`, a whole name
+// already (absolute, with no link on it, as the walk of its path resolves
+// it: PathLinks.h), without making it whole again.
+std::string JournalRefusalBeside(const std::string& name);
 
 // The refusal the layer made on this thread of a file beside the database
 // the engine opened as `engineName` (sqlite3_db_filename), or of its

@@ -7,11 +7,13 @@
 #include "platform/db/Locks.h"
 #include "platform/db/SetFile.h"
 #include "platform/db/SideFiles.h"
+#include "platform/db/WhatStands.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -63,15 +65,16 @@ void SweepLeftovers(const std::string& folder) {
       // The work file of a replacement that no program is making any more:
       // its target is not held for a replacement, by its lock file here or
       // on itself (a replacement through a link to it has its lock file
-      // beside the link).
-      // A pipe of that name would wait for a writer: it is not waited on,
-      // and a link of that name is not followed.
-      // A file of that name with a second name is another file (a hard link
-      // to it), never a work file: it stays.
+      // beside the link). Only a plain file of the user with one name can
+      // be one: anything else of that name (a link, a pipe, a folder, a
+      // device, a socket, another user's file, a second name of another
+      // file) is left as it stands, and named.
       const std::string path = base + target;
-      struct stat st {};
-      if (::lstat((base + name).c_str(), &st) == 0 && HasOtherNames(st)) continue;
-      if (!LockLook(path, LockFilePathOf(path)).HeldExclusively(kOpenByte)) RemoveIfThere(base + name);
+      if (LockLook(path, LockFilePathOf(path)).HeldExclusively(kOpenByte)) continue;
+      std::string why;
+      if (!RemoveIfLeftHere(base + name, &why))
+        std::fprintf(stderr, "The work file '%s' is left alone: it %s.\n", (base + name).c_str(),
+                     why.c_str());
       continue;
     }
     // A kept old file ("X.Xdb.old~") is settled only with its set: without

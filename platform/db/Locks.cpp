@@ -8,6 +8,7 @@
 #include "platform/db/FileWords.h"
 #include "platform/db/ReplaceError.h"
 #include "platform/db/SideFiles.h"
+#include "platform/db/WhatStands.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -35,15 +36,9 @@ std::map<std::string, Held> gHeld;
 namespace {
 
 // The bytes the engine locks on a database file (SQLite's pending, reserved
-// and shared bytes), and where the mark bytes lie on it, past them. A claim
-// on the engine's bytes would refuse the engine's own locks, even in this
-// process.
+// and shared bytes), before the mark bytes on it (OnFile).
 constexpr off_t kEngineLockAt = 0x40000000;
 constexpr off_t kEngineLockBytes = 512;
-constexpr off_t kFileClaimAt = 0x50000000;
-
-// The mark bytes `bytes` as they lie on the database file itself.
-constexpr MarkBytes OnFile(MarkBytes bytes) { return {kFileClaimAt + bytes.start, bytes.len}; }
 
 // Descriptors of database files whose close waits until the engine holds
 // no lock on the file (see CloseFile); under their own mutex, as a
@@ -183,6 +178,13 @@ std::string KeyOf(const std::string& path) {
   return canonical.string();
 }
 
+std::optional<FileId> MarkedFileOf(const std::string& key) {
+  std::lock_guard<std::mutex> guard(gMutex);
+  const auto it = gHeld.find(key);
+  if (it == gHeld.end() || it->second.fileFd < 0) return std::nullopt;
+  return it->second.id;
+}
+
 std::map<std::string, Held>::iterator FindHeld(const std::string& key,
                                                const std::optional<FileId>& id) {
   auto it = gHeld.find(key);
@@ -201,23 +203,9 @@ std::string LockPathOf(const std::string& path) {
   return LockFilePathOf((folder / named.filename()).string());
 }
 
-HeldNames HeldNamesOf(const std::string& path, bool nameIsLink) {
-  if (NamesNoFile(path)) return {};
-  // A link is followed for the key alone; a name that is not absolute, or
-  // has a "." or ".." part or a doubled slash in it, is resolved by the key
-  // as the system resolves it, and by the lock file as it reads.
-  const auto part = [&](const char* p) { return path.find(p) != std::string::npos; };
-  if (nameIsLink || path[0] != '/' || path.back() == '/' || path.ends_with("/.") ||
-      path.ends_with("/..") || part("//") || part("/./") || part("/../"))
-    return {KeyOf(path), LockPathOf(path)};
-  const std::size_t slash = path.rfind('/');
-  const fs::path named = path.substr(0, slash ? slash : 1);
-  std::error_code ec;
-  fs::path folder = Resolved(named, ec);
-  if (ec) folder = named;
-  std::string key = (folder / path.substr(slash + 1)).string();
-  std::string lockPath = LockFilePathOf(key);
-  return {std::move(key), std::move(lockPath)};
+HeldNames HeldNamesOf(const WalkedPath& walked) {
+  if (walked.resolved.empty()) return {};
+  return {walked.resolved, LockFilePathOf(walked.named)};
 }
 
 std::string LockRefusedReason(const std::string& lockPath, const std::string& why) {
@@ -260,8 +248,13 @@ Lock LockFileWith(const std::string& lockPath, short type, MarkBytes bytes) {
     }
     if (fd < 0) {
       lock.error = errno;
+      // A link is never followed, and what is no plain file (a folder, a
+      // socket, which cannot be opened) is no lock file: the operation
+      // stops, naming it, rather than go on without its lock.
+      struct stat st {};
       if (lock.error == ELOOP) lock.refused = "is a symbolic link";
-      if (lock.error == EISDIR) lock.refused = "is not a file";
+      else if (::lstat(lockPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        lock.refused = S_ISLNK(st.st_mode) ? "is a symbolic link" : "is not a file";
       errno = lock.error;
       return lock;
     }
@@ -370,14 +363,14 @@ void CloseFile(int fd) {
   CloseUnclosed();
 }
 
-bool OpenInAnotherProcess(const std::string& path) {
+pid_t ProcessHolding(const std::string& path) {
   struct stat target {};
-  if (::stat(path.c_str(), &target) != 0) return false;
+  if (::stat(path.c_str(), &target) != 0) return 0;
   DIR* proc = ::opendir("/proc");
-  if (!proc) return false;
+  if (!proc) return 0;
   const std::string self = std::to_string(::getpid());
-  bool found = false;
-  while (!found) {
+  pid_t found = 0;
+  while (found == 0) {
     const dirent* entry = ::readdir(proc);
     if (!entry) break;
     const std::string pid = entry->d_name;
@@ -391,7 +384,7 @@ bool OpenInAnotherProcess(const std::string& path) {
       struct stat st {};
       if (::stat((fdFolder + "/" + fd->d_name).c_str(), &st) == 0 &&
           st.st_dev == target.st_dev && st.st_ino == target.st_ino) {
-        found = true;
+        found = static_cast<pid_t>(std::stol(pid));
         break;
       }
     }
@@ -399,6 +392,12 @@ bool OpenInAnotherProcess(const std::string& path) {
   }
   ::closedir(proc);
   return found;
+}
+
+std::string HeldElsewhereText(const std::string& shown, const std::string& path) {
+  const std::string process = ProcessText(ProcessHolding(path));
+  return InUseByAnotherProgram("The file '" + shown + "'") +
+         (process.empty() ? "" : " (" + process + ")") + ".";
 }
 
 void DropIfUnheld(std::map<std::string, Held>::iterator it) {
@@ -423,9 +422,11 @@ std::string HolderElsewhere(const std::string& path, const std::string& lockPath
     if (look.HeldExclusively(kWriterByte)) who = ": a run is writing it";
     else if (look.HeldExclusively(kOpenByte)) who = ": another program is replacing it";
   }
+  if (who.empty()) return who;
+  std::string whose = ProcessText(ProcessHolding(path));
   const std::string foreign = ForeignLockFileText(lockPath);
-  if (!who.empty() && !foreign.empty()) who += " (" + foreign + ")";
-  return who;
+  if (!foreign.empty()) whose += (whose.empty() ? "" : "; ") + foreign;
+  return whose.empty() ? who : who + " (" + whose + ")";
 }
 
 std::string ProcessText(pid_t pid) {
@@ -463,7 +464,7 @@ void Reserve(const std::string& key, const std::string& shown) {
     // Its own lock on the lock file, taken just now, is no other holder.
     const std::string who = HolderElsewhere(shown, held.lockPath, lock.fd);
     LetGoLockFile(lock.fd, held.lockPath, lock.made);
-    throw ReplaceError(who.empty() ? FileInUseByAnotherProgram(shown) : InUseText(shown, who),
+    throw ReplaceError(who.empty() ? HeldElsewhereText(shown, shown) : InUseText(shown, who),
                        true);
   }
   // Without a lock file (a folder nobody may write) the file cannot be

@@ -11,7 +11,8 @@
 // mark the other would refuse.
 #pragma once
 
-#include "platform/db/FileSteps.h"
+#include "platform/db/FileIdentity.h"
+#include "platform/db/PathLinks.h"
 #include "platform/db/ReplaceError.h"
 
 #include <sys/types.h>
@@ -47,6 +48,15 @@ inline constexpr MarkBytes kWriterByte{1, 1};
 // them the same way before it removes the file, so that nobody else holds it.
 inline constexpr MarkBytes kBothBytes{0, 2};
 
+// Where the mark bytes lie on the database file itself: far past the bytes
+// the engine locks there (a claim on those would refuse the engine's own
+// locks, even in this process).
+inline constexpr off_t kFileClaimAt = 0x50000000;
+
+// The mark bytes `bytes` as they lie on the database file itself: the
+// writer byte of a run, for one, at 0x50000001.
+constexpr MarkBytes OnFile(MarkBytes bytes) { return {kFileClaimAt + bytes.start, bytes.len}; }
+
 // One database file held by this process: its lock file, the file itself,
 // and who holds it here. An entry exists while anybody of this process
 // holds the file.
@@ -69,6 +79,10 @@ extern std::map<std::string, Held> gHeld;  // keyed by the file's canonical path
 // True for a name of no file (an empty path, ":memory:"): it has no key.
 inline bool NamesNoFile(const std::string& path) { return path.empty() || path == ":memory:"; }
 
+// The file held under `key` on itself (the file its mark or claim locks);
+// none when nothing is held there or the file is not locked on itself.
+std::optional<FileId> MarkedFileOf(const std::string& key);
+
 // The name under which a file is held: its canonical path (a symbolic link
 // and the file it points to are one file).
 std::string KeyOf(const std::string& path);
@@ -84,16 +98,17 @@ std::map<std::string, Held>::iterator FindHeld(const std::string& key,
 // opening it makes and removes no file beside the file it leads to.
 std::string LockPathOf(const std::string& path);
 
-// The names a file is held by: its key (KeyOf) and its lock file
-// (LockPathOf). Where no symbolic link stands at the name (`nameIsLink`, as
-// its lstat found it), the key is the lock file's name without "-lock": the
-// links of the folder are resolved once for both. Empty for no file (an
-// empty path, ":memory:").
+// The names a file is held by, from the walk of its path (PathLinks.h): its
+// key, the path the walk resolved (as KeyOf gives it, but of the file the
+// walk looked at, not of whatever stands at the name when it is looked at
+// again), and its lock file, beside the name as given with the links of its
+// folders resolved (LockPathOf). Empty for no file (an empty path,
+// ":memory:").
 struct HeldNames {
   std::string key;
   std::string lockPath;
 };
-HeldNames HeldNamesOf(const std::string& path, bool nameIsLink);
+HeldNames HeldNamesOf(const WalkedPath& walked);
 
 // Sets (or with F_UNLCK clears) a lock of the open file fd on `bytes` of
 // it, without waiting.
@@ -202,10 +217,11 @@ void DropIfUnheld(std::map<std::string, Held>::iterator it);
 std::string HolderHere(const Held& held);
 
 // Who of another process holds the file named `path`, when it is a run or a
-// replacement (": a run is writing it"), looked up on the lock file and the
-// file itself (through this process's own descriptor `lockFd` of the lock
-// file where it has one: its own locks do not count); "" for an open
-// connection, or nobody.
+// replacement (": a run is writing it (the program 'kelvo', process 42, of
+// the user 'ann')", with the program where the system tells it), looked up
+// on the lock file and the file itself (through this process's own
+// descriptor `lockFd` of the lock file where it has one: its own locks do
+// not count); "" for an open connection, or nobody.
 std::string HolderElsewhere(const std::string& path, const std::string& lockPath, int lockFd);
 
 // The process `pid` as a message names it: "the program 'sleep', process
@@ -217,11 +233,19 @@ std::string ProcessText(pid_t pid);
 // is a phrase joined with a blank ("by another window of this program").
 std::string InUseText(const std::string& path, const std::string& who);
 
-// True when another process holds the file at `path` open: found among the
-// open files of the processes this user may look at (on Linux the links in
-// /proc/<pid>/fd), matched by device and inode. This process's own
-// connections are not counted (its lock files tell them apart).
-bool OpenInAnotherProcess(const std::string& path);
+// Another process that holds the file at `path` open, found among the open
+// files of the processes this user may look at (on Linux the links in
+// /proc/<pid>/fd), matched by device and inode: its id; 0 when none does.
+// This process's own connections are not counted (its lock files tell them
+// apart).
+pid_t ProcessHolding(const std::string& path);
+
+// The refusal of the file named `shown` that another program holds (the
+// file at `path`): "The file '<shown>' is in use by another program (the
+// program 'sleep', process 4242, of the user 'nobody').", naming the
+// program where the system tells it (ProcessHolding, ProcessText), else
+// without the brackets.
+std::string HeldElsewhereText(const std::string& shown, const std::string& path);
 
 // Holds the file for a replacement: refused (ReplaceError, in use) when
 // anybody else holds it, by any name. `shown` names the file in the

@@ -5,6 +5,7 @@
 #include "platform/db/FileSteps.h"
 #include "platform/db/SideFiles.h"
 #include "platform/db/JournalGuard.h"
+#include "platform/db/WhatStands.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

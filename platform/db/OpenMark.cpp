@@ -4,9 +4,9 @@
 #include "platform/db/OpenMark.h"
 
 #include "platform/db/BusyTimeout.h"
-#include "platform/db/FileSteps.h"
 #include "platform/db/Leftovers.h"
 #include "platform/db/Locks.h"
+#include "platform/db/PathLinks.h"
 #include "platform/db/SetFile.h"
 
 #include <fcntl.h>
@@ -71,19 +71,21 @@ Held MarkOpen(const std::string& path, const std::string& lockPath) {
 
 }  // namespace
 
-OpenMark::OpenMark(const std::string& path) {
+OpenMark::OpenMark(const std::string& path) : OpenMark(path, WalkPath(path)) {}
+
+OpenMark::OpenMark(const std::string& path, const WalkedPath& walked) {
   if (NamesNoFile(path)) return;
-  // A symbolic link of another user at its name is not followed: neither
-  // the folder of the file it leads to is swept, nor that file marked.
-  bool nameIsLink = false;
-  if (const std::string link = ForeignLinkText(path, &nameIsLink); !link.empty())
-    throw ReplaceError("'" + path + "' cannot be used: it " + link + ".")
-        .WithReason("it " + link + ".");
-  const HeldNames names = HeldNamesOf(path, nameIsLink);
+  // A symbolic link on its path that is not followed (another user's at its
+  // name, or at a folder of it in a folder others may write): neither the
+  // folder it leads to is swept, nor a file there marked.
+  if (!walked.refusal.empty())
+    throw ReplaceError("'" + path + "' cannot be used: it " + walked.refusal + ".")
+        .WithReason("it " + walked.refusal + ".");
+  const HeldNames names = HeldNamesOf(walked);
   const std::string& key = names.key;
   std::lock_guard<std::mutex> guard(gMutex);
   SweepFolderOnce(key);
-  auto it = FindHeld(key, IdOf(path));
+  auto it = FindHeld(key, walked.file ? std::optional(IdOfStat(*walked.file)) : std::nullopt);
   if (it == gHeld.end()) {
     // The folder was swept once, but another program may have been killed
     // in the middle of replacing a set of files since. Opened as it stands,

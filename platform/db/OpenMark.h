@@ -26,16 +26,28 @@ namespace kelvo::db {
 // Holds the open mark of one database file for as long as it lives. Every
 // Connection holds one; a run holds one on every file it reads for its
 // whole length. Waits BusyTimeout() while a replacement of the file is
-// under way, then throws ReplaceError (in use). A symbolic link of another
-// user at the name is not followed (ForeignLinkText): ReplaceError naming
+// under way, then throws ReplaceError (in use). A symbolic link on the path
+// that is not followed (LinkRefusal: another user's at the name, or at a
+// folder of the path in a folder others may write): ReplaceError naming
 // it. A set whose replacement a killed program left unfinished beside the
 // file is put back whole first.
+namespace detail {
+struct WalkedPath;
+}
+
 class OpenMark {
  public:
   explicit OpenMark(const std::string& path);
+  // The mark of the file the walk `walked` of `path` found (the layer's
+  // connections walk the path once, for the mark and the engine's open).
+  OpenMark(const std::string& path, const detail::WalkedPath& walked);
   ~OpenMark();
   OpenMark(const OpenMark&) = delete;
   OpenMark& operator=(const OpenMark&) = delete;
+
+  // The name under which this process holds the file (its canonical path);
+  // empty for the name of no file.
+  const std::string& key() const { return key_; }
 
  private:
   std::string key_;

@@ -2,6 +2,7 @@
 #include "platform/db/PathChecks.h"
 
 #include "platform/db/FileSteps.h"
+#include "platform/db/WhatStands.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

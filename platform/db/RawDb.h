@@ -26,7 +26,10 @@ class RawDb {
   RawDb(const RawDb&) = delete;
   RawDb& operator=(const RawDb&) = delete;
   // Opens the file read-write (or read-only when it cannot be written and
-  // readOnlyIsEnough); the result code of the open.
+  // readOnlyIsEnough); the result code of the open. Like a Connection, it
+  // opens the file the walk of the path finds (PathLinks.h) and no other: a
+  // link on the path that is not followed, or another file put at its name
+  // meanwhile, fails the open (SQLITE_CANTOPEN), and Message() says why.
   int Open(const std::string& path, bool readOnlyIsEnough);
   int Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
   // Why the last call failed: its cause in plain words (a damaged file, a
@@ -43,6 +46,7 @@ class RawDb {
 
  private:
   sqlite3* db_ = nullptr;
+  std::string refusal_;  // why the last open was refused, in the words of a cause
 };
 
 }  // namespace kelvo::db::detail

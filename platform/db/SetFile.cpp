@@ -9,6 +9,8 @@
 #include "platform/db/OldFile.h"
 #include "platform/db/ReplaceError.h"
 #include "platform/db/SideFiles.h"
+#include "platform/db/FileSteps.h"
+#include "platform/db/WhatStands.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

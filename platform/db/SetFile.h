@@ -19,7 +19,7 @@
 // next program does not act on it.
 #pragma once
 
-#include "platform/db/FileSteps.h"
+#include "platform/db/FileIdentity.h"
 
 #include <cstddef>
 #include <optional>

@@ -5,6 +5,7 @@
 
 #include "platform/db/FileWords.h"
 #include "platform/db/Locks.h"
+#include "platform/db/PathLinks.h"
 
 #include <fcntl.h>
 
@@ -111,22 +112,27 @@ bool ClaimNew(Held& held, const std::string& path, const std::string& lockPath,
 
 std::string WriterClaimPathOf(const std::string& path) { return LockPathOf(path); }
 
+std::string HeldByAnotherProgramText(const std::string& path) {
+  return HeldElsewhereText(path, path);
+}
+
 std::string LockFileOwnerText(const std::string& path) {
   return ForeignLockFileText(LockPathOf(path));
 }
 
 std::unique_ptr<WriterClaim> WriterClaim::TryClaim(const std::string& path, std::string& why,
                                                    Scope scope) {
-  // A symbolic link of another user at its name is not followed.
-  bool nameIsLink = false;
-  if (const std::string link = ForeignLinkText(path, &nameIsLink); !link.empty()) {
-    why = "'" + path + "' " + link;
+  // A symbolic link on its path that is not followed (another user's at its
+  // name, or at a folder of it in a folder others may write).
+  const WalkedPath walked = WalkPath(path);
+  if (!walked.refusal.empty()) {
+    why = "'" + path + "' " + walked.refusal;
     return nullptr;
   }
-  const HeldNames names = HeldNamesOf(path, nameIsLink);
+  const HeldNames names = HeldNamesOf(walked);
   const std::string& key = names.key;
   std::lock_guard<std::mutex> guard(gMutex);
-  auto it = FindHeld(key, IdOf(path));
+  auto it = FindHeld(key, walked.file ? std::optional(IdOfStat(*walked.file)) : std::nullopt);
   if (it != gHeld.end()) {
     Held& held = it->second;
     if (held.reserved) {

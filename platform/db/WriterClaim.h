@@ -37,6 +37,13 @@ class WriterClaim {
 // The lock file that marks a database file open and claimed.
 std::string WriterClaimPathOf(const std::string& path);
 
+// The refusal of the file `path` that another program holds: "The file
+// '<path>' is in use by another program (the program 'kelvo', process 42, of
+// the user 'ann').", naming the program where the system tells it (found
+// among the files open in the processes this user may look at), else
+// without the brackets.
+std::string HeldByAnotherProgramText(const std::string& path);
+
 // The owner of that lock file when it is another user than the one running
 // the program: "its lock file '<lock>' belongs to the user '<name>'"; ""
 // when it is this user's or there is none. A refusal of a run names it, so

@@ -12,16 +12,19 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <thread>
 
 #include "support/ConvertChild.h"
+#include "support/ProcessWords.h"
 #include "support/SetFiles.h"
 #include "support/TabrixFixture.h"
 #include "support/TempDir.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/WriterClaim.h"
 #include "tabrix/Restructure.h"
 
 namespace kelvo::test {
@@ -162,8 +165,9 @@ TEST(TabrixKill, AConversionLeavesSetFilesAndOldCopiesOfOthersAsTheyAre) {
 
 // A program that is not KELVO holding the file open, idle and with no lock
 // of the engine's (a database browser left open on it), refuses the
-// conversion as in use: found among the system's open files, it is not left
-// writing into a replaced old file. Once it is gone, the file converts.
+// conversion as in use, naming it: found among the system's open files, it
+// is not left writing into a replaced old file. Once it is gone, the file
+// converts.
 TEST(TabrixKill, AFileAnotherProgramHoldsOpenIdleIsRefusedAsInUse) {
   TempDir dir;
   const std::string tmpl = dir / "Template.Xdb", old = dir / "Old.Xdb";
@@ -187,7 +191,8 @@ TEST(TabrixKill, AFileAnotherProgramHoldsOpenIdleIsRefusedAsInUse) {
   ::close(ready[0]);
   std::string message;
   EXPECT_EQ(ConvertInChild(old, tmpl, message), 1);
-  EXPECT_NE(message.find("The file '" + old + "' is in use by another program."),
+  EXPECT_NE(message.find("The file '" + old + "' is in use by another program (" +
+                         ProcessWords(holder) + ")."),
             std::string::npos)
       << message;
   EXPECT_EQ(Bytes(old), before);
@@ -195,6 +200,32 @@ TEST(TabrixKill, AFileAnotherProgramHoldsOpenIdleIsRefusedAsInUse) {
   ::kill(holder, SIGKILL);
   ::waitpid(holder, nullptr, 0);
   EXPECT_EQ(ConvertInChild(old, tmpl, message), 0) << message;
+}
+
+// A file that a run of another program is writing, or reading, refuses the
+// conversion naming that program, its process and its user, as a run's
+// refusal names another program that holds its results file.
+TEST(TabrixKill, AFileARunHoldsIsRefusedNamingTheRunsProgram) {
+  TempDir dir;
+  const std::string tmpl = dir / "Template.Xdb", old = dir / "Old.Xdb";
+  MakeDb(tmpl, kTemplateSql);
+  MakeDb(old, kOldSql);
+  const std::string before = Bytes(old);
+  for (const bool writing : {true, false}) {
+    SCOPED_TRACE(writing ? "writing" : "reading");
+    std::string why;
+    const std::unique_ptr<db::WriterClaim> claim =
+        writing ? db::WriterClaim::TryClaim(old, why) : nullptr;
+    const db::Connection reading(old);
+    std::string message;
+    EXPECT_EQ(ConvertInChild(old, tmpl, message), 1);
+    EXPECT_NE(message.find("The file '" + old + "' is in use" +
+                           (writing ? ": a run is writing it (" : " by another program (") +
+                           ProcessWords(::getpid()) + ")."),
+              std::string::npos)
+        << message;
+    EXPECT_EQ(Bytes(old), before);
+  }
 }
 
 // A lock name beside the file that is a link, to nothing yet or to another

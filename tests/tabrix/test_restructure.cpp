@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "support/DbFailures.h"
 #include "support/FullDisk.h"
+#include "support/NameRacer.h"
 #include "support/TabrixFixture.h"
 #include "support/TempDir.h"
 #include "platform/db/Catalog.h"
@@ -362,6 +366,139 @@ TEST(Restructure, AConversionRefusedForAFileBeingReplacedLeavesTheOtherReplaceme
   ASSERT_TRUE(fs::exists(other.WorkPath()));
   other.Commit();
   EXPECT_EQ(Bytes(f.old), tmplBytes);
+}
+
+// A conversion reads and replaces only the file it checked. A link to the
+// user's private file put at the name just as the engine opens it, and
+// another user's link at a folder of the path in a shared folder, stop it
+// with a message in the program's words that names the name; the private
+// file keeps every byte, and no copy of it is left in the shared folder.
+// The case of another user's link, which needs root to give a link away, is
+// a test of its own.
+void ExpectConversionsOfOnlyTheFileChecked(bool ofAnotherUser) {
+  TempDir dir;
+  fs::create_directories(dir / "shared");
+  fs::create_directories(dir / "private");
+  const std::string shared = fs::canonical(dir / "shared").string();
+  const std::string priv = fs::canonical(dir / "private").string();
+  ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(priv.c_str(), 0700), 0);
+  const std::string tmpl = dir / "Template.Xdb", old = shared + "/Old.Xdb",
+                    mine = priv + "/Mine.Xdb";
+  MakeDb(tmpl, kTemplateSql);
+  MakeDb(old, kOldSql);
+  MakeDb(mine, std::string(kOldSql) + "INSERT INTO [Sites] ([SiteID]) VALUES ('PRIVATE');");
+  const std::string before = Bytes(mine);
+  const struct {
+    const char* what;
+    std::string path, says;
+    std::function<void()> make, undo;
+    bool needsRoot;
+  } cases[] = {
+      {"a link to the private file put at the name as the engine opens it", old,
+       "'" + old + "' cannot be opened as a database: the file is no longer the file that was "
+                   "checked: something else was put at its name",
+       [&] {
+         db::SetEngineOpenHook([&, swapped = false](const std::string& opened) mutable {
+           if (opened != old || swapped) return;
+           swapped = true;
+           fs::rename(old, old + ".mine");
+           fs::create_symlink(mine, old);
+         });
+       },
+       [&] {
+         db::SetEngineOpenHook({});
+         fs::remove(old);
+         fs::rename(old + ".mine", old);
+       },
+       false},
+      {"another user's link at a folder of the path", shared + "/proj/Mine.Xdb",
+       "'" + shared + "/proj/Mine.Xdb' cannot be replaced: it is reached through the folder '" +
+           shared + "/proj', a symbolic link of another user (nobody) that leads to '" + priv +
+           "', so the link is not followed; it was left alone.",
+       [&] {
+         fs::create_directory_symlink(priv, shared + "/proj");
+         ASSERT_EQ(::lchown((shared + "/proj").c_str(), 65534, 65534), 0);
+       },
+       [&] { fs::remove(shared + "/proj"); }, true},
+  };
+  for (const auto& c : cases) {
+    if (c.needsRoot != ofAnotherUser) continue;
+    SCOPED_TRACE(c.what);
+    c.make();
+    try {
+      RestructureFile({c.path, tmpl, ""}, Callbacks{});
+      ADD_FAILURE() << "converted";
+    } catch (const ConversionError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+    c.undo();
+    EXPECT_TRUE(Bytes(mine) == before) << "the private file changed";
+    for (const auto& entry : fs::recursive_directory_iterator(shared)) {
+      if (entry.is_regular_file() && !entry.is_symlink()) {
+        EXPECT_EQ(Bytes(entry.path()).find("PRIVATE"), std::string::npos) << entry.path();
+      }
+    }
+  }
+}
+
+TEST(Restructure, AConversionReadsAndReplacesOnlyTheFileItChecked) {
+  ExpectConversionsOfOnlyTheFileChecked(false);
+}
+
+TEST(Restructure, AConversionFollowsNoLinkOfAnotherUserAtAFolderOfThePath) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+  ExpectConversionsOfOnlyTheFileChecked(true);
+}
+
+// Another user races conversions for the name in a shared folder anybody
+// may write: over and over it swaps the user's file with its own link to
+// the user's private file, while the user converts the file 30 times. Each
+// conversion converts the user's file or is refused in the program's words;
+// the private file keeps every byte, and no copy of it is ever left in the
+// shared folder.
+TEST(Restructure, ARacerSwappingTheNameNeverLeadsAConversionElsewhere) {
+  if (::geteuid() != 0) GTEST_SKIP() << "racing as another user needs root";
+  TempDir dir;
+  fs::create_directories(dir / "shared");
+  fs::create_directories(dir / "private");
+  const std::string shared = fs::canonical(dir / "shared").string();
+  const std::string priv = fs::canonical(dir / "private").string();
+  ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(priv.c_str(), 0700), 0);
+  const std::string tmpl = dir / "Template.Xdb", old = shared + "/Old.Xdb",
+                    link = shared + "/.racer", mine = priv + "/Mine.Xdb";
+  MakeDb(tmpl, kTemplateSql);
+  MakeDb(old, kOldSql);
+  MakeDb(mine, std::string(kOldSql) + "INSERT INTO [Sites] ([SiteID]) VALUES ('PRIVATE');");
+  fs::create_symlink(mine, link);
+  ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
+  const std::string before = Bytes(mine);
+  int converted = 0, refused = 0;
+  {
+    NameRacer racer(old, link);
+    ASSERT_TRUE(racer.Ready());
+    for (int i = 0; i < 30; ++i) {
+      try {
+        RestructureFile({old, tmpl, ""}, Callbacks{});
+        ++converted;
+      } catch (const ConversionError& e) {
+        ++refused;
+        const std::string text = e.what();
+        EXPECT_TRUE(text.find("of another user (nobody)") != std::string::npos ||
+                    text.find("something else was put at its name") != std::string::npos)
+            << text;
+      }
+    }
+  }
+  RecordProperty("converted", converted);
+  RecordProperty("refused", refused);
+  EXPECT_TRUE(Bytes(mine) == before) << "the private file changed";
+  for (const auto& entry : fs::directory_iterator(shared)) {
+    if (entry.is_regular_file() && !entry.is_symlink()) {
+      EXPECT_EQ(Bytes(entry.path()).find("PRIVATE"), std::string::npos) << entry.path();
+    }
+  }
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ EditorToolStrip BuildToolStrip(QWidget* window, QBoxLayout* into, const char* fi
 
 bool LoadEditorDictionary(QWidget* window, DataHelpPane* pane, QPushButton* toggle) {
   const std::optional<std::string> found =
-      RequiredProgramFile(window, "Kelvo.Ddb", "Data dictionary");
+      RequiredProgramFile(window, kDictionaryDbName, "Data dictionary");
   if (!found) return false;
   const std::string& ddb = *found;
   {

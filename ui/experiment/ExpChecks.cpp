@@ -11,6 +11,7 @@
 #include "foundation/FindFiles.h"
 #include "foundation/Numeric.h"
 #include "foundation/Paths.h"
+#include "foundation/ProgramFiles.h"
 #include "foundation/RunLog.h"
 #include "model/crop/InitialConditions.h"
 #include "model/crop/RunParameters.h"
@@ -626,6 +627,6 @@ void CheckPlantingCrop(const db::Recordset& planting, const std::string& cdbFile
   }
 }
 
-std::string SystemDatabaseFile() { return PathNoCase(ProgramFolder(), "kelvo.gdb"); }
+std::string SystemDatabaseFile() { return ProgramFilePath(kSystemDbName); }
 
 }  // namespace kelvo

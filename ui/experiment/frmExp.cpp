@@ -18,6 +18,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Numeric.h"
 #include "foundation/Paths.h"
+#include "foundation/ProgramFiles.h"
 #include "foundation/RunLog.h"
 #include "model/crop/RunBatch.h"
 #include "model/crop/RunChecks.h"
@@ -232,7 +233,7 @@ frmExp::frmExp(QWidget* parent) : QWidget(parent) {
   connect(chkShowID, &QCheckBox::toggled, this, [this] { chkShowID_Click(); });
 
   PicHelp->lblField->clear();
-  ddbPath_ = JoinPath(ProgramFolder(), "Kelvo.Ddb");
+  ddbPath_ = ProgramFilePath(kDictionaryDbName);
   if (!FileExists(ddbPath_)) {
     ui::MsgBox("Data dictionary not found: " + ddbPath_ + "'.  Cannot continue.", ui::Buttons::OK,
                ui::Icon::Exclamation);

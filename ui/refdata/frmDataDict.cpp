@@ -10,6 +10,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Numeric.h"
 #include "foundation/Paths.h"
+#include "foundation/ProgramFiles.h"
 #include "platform/ui/Ui.h"
 #include "ui/common/EditorGrids.h"
 #include "ui/common/FileEditor.h"
@@ -113,7 +114,7 @@ frmDataDict::frmDataDict(QWidget* parent) : QWidget(parent) {
 
   // Load: the dictionary file of the program folder, its tables listed.
   const std::optional<std::string> ddb =
-      RequiredProgramFile(this, "Kelvo.Ddb", "Data dictionary file");
+      RequiredProgramFile(this, kDictionaryDbName, "Data dictionary file");
   if (!ddb) {
     usable_ = false;
     return;

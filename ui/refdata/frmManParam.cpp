@@ -8,6 +8,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Numeric.h"
 #include "foundation/Paths.h"
+#include "foundation/ProgramFiles.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Failure.h"
@@ -95,7 +96,7 @@ frmManParam::frmManParam(QWidget* parent)
   SSTab1->setCurrentIndex(kTabs - 1);  // the window opens on "SB Kinetic"
 
   // Load: the system database of the program folder, each table whole.
-  const std::optional<std::string> gdb = RequiredProgramFile(this, "Kelvo.Gdb", "Global file");
+  const std::optional<std::string> gdb = RequiredProgramFile(this, kSystemDbName, "Global file");
   if (!gdb) {
     usable_ = false;
     return;

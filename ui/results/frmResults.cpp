@@ -36,6 +36,7 @@
 #include "foundation/GridExport.h"
 #include "foundation/Numeric.h"
 #include "foundation/Paths.h"
+#include "foundation/ProgramFiles.h"
 #include "foundation/Util.h"
 #include "platform/db/Failure.h"
 #include "platform/qt/ChartControl.h"
@@ -316,7 +317,7 @@ void frmResults::ConnectHandlers() {
   Fg_Results->installEventFilter(this);
 }
 
-std::string frmResults::DictionaryPath() const { return PathNoCase(ProgramFolder(), "Kelvo.Ddb"); }
+std::string frmResults::DictionaryPath() const { return ProgramFilePath(kDictionaryDbName); }
 
 bool frmResults::InitResultsForm() {
   trvinfo->AddImage("uncheck", TickIcon(false));
@@ -374,8 +375,8 @@ void frmResults::ReadChartLists() {
     for (const auto& d : out) list->addItem(Q(d.title));
     list->setCurrentIndex(-1);
   };
-  read("Kelvo.Gdb", stdCharts_, cboStdChart);
-  read("Kelvo.Udb", customCharts_, cboCustomChart);
+  read(kSystemDbName, stdCharts_, cboStdChart);
+  read(kUserDbName, customCharts_, cboCustomChart);
 }
 
 // ---- Experiments ---------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Numeric.h"
 #include "foundation/Paths.h"
+#include "foundation/ProgramFiles.h"
 #include "platform/qt/TreeView.h"
 #include "platform/ui/Ui.h"
 #include "ui/common/WindowUtil.h"
@@ -20,7 +21,7 @@ namespace kelvo {
 
 namespace {
 std::string S(const QString& s) { return s.toStdString(); }
-std::string UserDbPath() { return PathNoCase(ProgramFolder(), "Kelvo.Udb"); }
+std::string UserDbPath() { return ProgramFilePath(kUserDbName); }
 
 // Holds SuppressDataEvents for its lifetime and puts back what it was.
 class SuppressEvents {
@@ -36,7 +37,7 @@ class SuppressEvents {
 // the data dictionary lists them, hold the field.
 bool TypeHasXAxis(int type, const std::string& field) {
   try {
-    db::Connection ddb(ConnectionText(PathNoCase(ProgramFolder(), "Kelvo.Ddb")),
+    db::Connection ddb(ConnectionText(ProgramFilePath(kDictionaryDbName)),
                        db::Connection::Mode::ReadOnly);
     const results::MainFieldLists lists =
         results::ReadMainFields(ddb, type == 0 ? "Results" : "Results_Seasonal",
@@ -83,7 +84,7 @@ void frmResults::LoadStandardChart() {
     cboCustomChart->setCurrentIndex(-1);
   }
   cmdCustomChart[2]->setEnabled(false);
-  LoadDefinition(PathNoCase(ProgramFolder(), "Kelvo.Gdb"), stdCharts_[i]);
+  LoadDefinition(ProgramFilePath(kSystemDbName), stdCharts_[i]);
 }
 
 void frmResults::LoadCustomChart() {

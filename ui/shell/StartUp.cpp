@@ -5,6 +5,7 @@
 
 #include "foundation/Globals.h"
 #include "foundation/Paths.h"
+#include "foundation/ProgramFiles.h"
 #include "platform/ui/Ui.h"
 #include "ui/shell/frmMDI.h"
 #include "ui/shell/frmOpenFile.h"
@@ -16,7 +17,7 @@ frmMDI* Main() {
   auto* main = new frmMDI();
   main->showMaximized();
 
-  const std::string path = PathNoCase(ProgramFolder(), "Kelvo.Gdb");
+  const std::string path = ProgramFilePath(kSystemDbName);
   if (!FileExists(path)) {
     ui::SetBusyPointer(false);
     ui::MsgBox("System file not found: " + path + "'.  Cannot continue.", ui::Buttons::OK,

@@ -14,6 +14,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Numeric.h"
 #include "foundation/Paths.h"
+#include "foundation/ProgramFiles.h"
 #include "foundation/RunLog.h"
 #include "import/sol/SoilPTest.h"
 #include "platform/db/Connection.h"
@@ -764,7 +765,7 @@ double Stored(float value, const char* pattern) { return Val(Format(value, patte
 // ---------------------------------------------------------------------------
 // Data dictionary checks
 
-std::string Dictionary::Path() { return PathNoCase(ProgramFolder(), "Kelvo.Ddb"); }
+std::string Dictionary::Path() { return ProgramFilePath(kDictionaryDbName); }
 
 Dictionary::Dictionary() {
   const std::string path = Path();

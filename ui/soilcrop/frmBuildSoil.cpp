@@ -158,7 +158,7 @@ void frmBuildSoil::InitSoilBuilder() {
   cboNumLayers->clear();
   for (int n = 1; n <= soilbuild::kMaxLayers; ++n) cboNumLayers->addItem(QString::number(n));
   cboNumLayers->setCurrentIndex(-1);
-  const std::string gdb = PathNoCase(ProgramFolder(), "Kelvo.Gdb");
+  const std::string gdb = ProgramFilePath(kSystemDbName);
   try {
     // Rows of an earlier build are gone when the window loads.
     for (auto [dc, table] : {std::pair{Dc0, "BuildSoilBase"}, std::pair{Dc1, "BuildSoilLayers"}}) {

@@ -11,19 +11,25 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
+#include <vector>
 
 #include "foundation/Globals.h"
 #include "foundation/Numeric.h"
+#include "foundation/Paths.h"
 #include "foundation/RunLog.h"
 #include "foundation/TextFile.h"
 #include "support/DbFailures.h"
 #include "support/Files.h"
 #include "support/KilledWriter.h"
 #include "support/NoWaiting.h"
+#include "support/OwnFileWays.h"
 #include "harness/crop/RunFixture.h"
+#include "model/crop/KeptRunData.h"
 #include "model/crop/RunExperiment.h"
 #include "platform/db/FileReplace.h"
+#include "platform/db/Locks.h"
 #include "platform/db/WriterClaim.h"
 
 namespace kelvo::crop::test {
@@ -969,8 +975,8 @@ TEST(RunExperiment, AnotherProgramHoldingTheResultsFileIsNamedAndNotTakenForARun
     struct flock fl {};
     fl.l_type = F_RDLCK;
     fl.l_whence = SEEK_SET;
-    fl.l_start = 0x50000001;
-    fl.l_len = 1;
+    fl.l_start = db::detail::OnFile(db::detail::kWriterByte).start;
+    fl.l_len = db::detail::OnFile(db::detail::kWriterByte).len;
     if (fd >= 0 && ::fcntl(fd, F_SETLK, &fl) == 0) (void)!::write(ready[1], "y", 1);
     ::pause();
     _exit(0);
@@ -1096,6 +1102,112 @@ TEST(RunExperiment, AJournalNotOfTheUserStopsTheRunAndIsNamed) {
 TEST(RunExperiment, AJournalOrLinkOfAnotherUserStopsTheRunAndIsNamed) {
   if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
   ExpectAJournalNotOfTheUserToStopTheRun(true);
+}
+
+// A run writes its results only into the results file it checked, and never
+// into one of the program's own files: a results file reached through
+// another user's link at a folder of its path in a shared folder, a link to
+// the user's private results put at its name just as the engine opens it,
+// and a link of any kind to the program folder's results template (made
+// after the experiment file was opened, or in a run that opens nothing
+// first) each end the run before anything is written, with one fatal report
+// in the program's words that names the file; the file they lead to keeps
+// every byte. The case of another user's link, which needs root to give a
+// link away, is a test of its own.
+void ExpectRunsToWriteOnlyTheResultsFileChecked(bool ofAnotherUser) {
+  namespace fs = std::filesystem;
+  RunFiles f(ofAnotherUser ? "checkedresultsothers" : "checkedresults");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, 1);
+  AddFallow(f);
+  const std::string rdb = f.Rdb, shared = f.Folder + "/shared", priv = f.Folder + "/private",
+                    prog = f.Folder + "/program";
+  for (const std::string& folder : {shared, priv, prog}) fs::create_directories(folder);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  ASSERT_EQ(::chmod(priv.c_str(), 0700), 0);
+  // The fixture's results file is a copy of the results template until a run writes it.
+  const std::string mine = priv + "/exp.Rdb", templ = prog + "/Template.Rdb";
+  fs::copy_file(rdb, templ);
+  f.Run();
+  ASSERT_EQ(StatusWindow().Caption(), " Run completed.");
+  fs::copy_file(rdb, mine);
+  const std::string oldProgram = ProgramFolder();
+  SetProgramFolder(prog);
+  struct Case {
+    std::string what, rdb, says, victim;
+    std::function<void()> make, undo;
+    bool needsRoot = false;
+  };
+  std::vector<Case> cases = {
+      {"another user's link at a folder of the path", shared + "/proj/exp.Rdb",
+       "The results file '" + shared + "/proj/exp.Rdb' cannot be reserved for the run: '" +
+           shared + "/proj/exp.Rdb' is reached through the folder '" + shared +
+           "/proj', a symbolic link of another user (nobody) that leads to '" + priv +
+           "', so the link is not followed; it was left alone.",
+       mine,
+       [&] {
+         fs::create_directory_symlink(priv, shared + "/proj");
+         ASSERT_EQ(::lchown((shared + "/proj").c_str(), 65534, 65534), 0);
+       },
+       [&] { fs::remove(shared + "/proj"); }, true},
+      {"a link to the private results put at the name as the engine opens it", rdb,
+       "Results database '" + rdb +
+           "' cannot be used: the file is no longer the file that was checked: something else "
+           "was put at its name, or in place of a folder of its path, while it was being "
+           "opened, so it was not opened; it was left alone.",
+       mine,
+       [&] {
+         // The results file is opened afresh, not taken from the run before.
+         ReleaseKeptRunData();
+         db::SetEngineOpenHook([&, swapped = false](const std::string& opened) mutable {
+           if (opened != rdb || swapped) return;
+           swapped = true;
+           fs::rename(rdb, rdb + ".mine");
+           fs::create_symlink(mine, rdb);
+         });
+       },
+       [&] {
+         db::SetEngineOpenHook({});
+         fs::remove(rdb);
+         fs::rename(rdb + ".mine", rdb);
+       }},
+  };
+  for (const kelvo::test::OwnFileWay& way :
+       kelvo::test::OwnFileWays(prog, f.Folder, "Template.Rdb", ".Rdb"))
+    cases.push_back({std::string("the results template through ") + way.what, way.path,
+                     kelvo::test::OwnFileLinkWords(prog, way.path, "Template.Rdb") +
+                         " and cannot be written.",
+                     templ, way.make, [link = way.link] { fs::remove(link); }});
+  for (const Case& c : cases) {
+    if (c.needsRoot != ofAnotherUser) continue;
+    SCOPED_TRACE(c.what);
+    const std::string bytes = kelvo::test::Bytes(c.victim);
+    c.make();
+    f.Rdb = c.rdb;
+    f.Run();
+    f.Rdb = rdb;
+    c.undo();
+    EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
+    int named = 0;
+    for (const std::string& line : ErrorLines())
+      if (line.find(c.says) != std::string::npos) {
+        ++named;
+        EXPECT_EQ(line.rfind("* FATAL ERROR: " + c.says, 0), 0u) << line;
+      }
+    EXPECT_EQ(named, 1);
+    EXPECT_TRUE(kelvo::test::Bytes(c.victim) == bytes) << c.victim << " changed";
+  }
+  SetProgramFolder(oldProgram);
+  EXPECT_EQ(kelvo::test::Bytes(mine), kelvo::test::Bytes(rdb)) << "the run's own file changed";
+}
+
+TEST(RunExperiment, ARunWritesOnlyIntoTheResultsFileItChecked) {
+  ExpectRunsToWriteOnlyTheResultsFileChecked(false);
+}
+
+TEST(RunExperiment, ARunFollowsNoLinkOfAnotherUserAtAFolderOfTheResultsFilesPath) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+  ExpectRunsToWriteOnlyTheResultsFileChecked(true);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/db/WriterClaim.h"
 #include "support/Files.h"
 #include "support/KilledWriter.h"
+#include "support/ProcessWords.h"
 
 #include "ReplaceFixture.h"
 
@@ -276,16 +277,17 @@ TEST_F(FileReplace, LinksAreFollowedAndWhatIsNotAWritableFileIsRefused) {
 
 // Another program that holds the file open, idle and with no lock of the
 // engine's (a database browser left open on it), stops a replacement as "in
-// use", before and after the new file is made; the target stays as it was.
+// use", naming that program, before and after the new file is made; the
+// target stays as it was.
 // This program's own open files are not another program's.
 TEST_F(FileReplace, AFileAnotherProgramHoldsOpenIdleIsNotReplaced) {
   const std::string before = Bytes(target);
   {
     HoldingChild browser([&] { (void)::open(target.c_str(), O_RDWR); });
     ASSERT_TRUE(browser.Ready());
-    EXPECT_NE(CopyFileReplacing(templ, target).find("The file '" + target +
-                                                    "' is in use by another program."),
-              std::string::npos);
+    EXPECT_EQ(CopyFileReplacing(templ, target),
+              "The file '" + target + "' is in use by another program (" +
+                  test::ProcessWords(browser.Pid()) + ").");
     EXPECT_EQ(Bytes(target), before);
     EXPECT_FALSE(fs::exists(ReplacementWorkPathOf(target)));
   }
@@ -299,7 +301,8 @@ TEST_F(FileReplace, AFileAnotherProgramHoldsOpenIdleIsNotReplaced) {
       ADD_FAILURE() << "replaced";
     } catch (const ReplaceError& e) {
       EXPECT_TRUE(e.InUse()) << e.what();
-      EXPECT_STREQ(e.what(), ("The file '" + target + "' is in use by another program.").c_str());
+      EXPECT_EQ(std::string(e.what()), "The file '" + target + "' is in use by another program (" +
+                                           test::ProcessWords(browser.Pid()) + ").");
     }
     EXPECT_EQ(Bytes(target), before);
   }

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "platform/db/WriterClaim.h"
 #include "support/Files.h"
 #include "support/SetFiles.h"
+#include "support/SpecialFiles.h"
 
 #include "ReplaceFixture.h"
 
@@ -372,6 +374,94 @@ TEST_F(Leftovers, ASetFileOrAnOldCopyOfAnotherUserIsLeftAlone) {
   ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(Count(xdb, "Results"), 1);
   EXPECT_FALSE(fs::exists(xdb + ".set~"));
+}
+
+// Only a plain file of the user with one name at a work file's name (or its
+// journal's) beside a file of a Kelvo kind is a leftover of this program,
+// and goes. Anything else there (another user's link, a pipe, a folder, a
+// device, a socket, another user's plain file, a second name of the user's
+// file) was not made by it: the sweep leaves it as it stands and names it
+// in its log, and a replacement of the file (an import, a conversion)
+// stops, naming it, and leaves the file as it was. What needs root to make
+// (another user's files, a device) is a test of its own.
+void ExpectOnlyTheUsersPlainFileAtAWorkFilesNameToGo(const std::string& target,
+                                                     const std::string& templ,
+                                                     const TempDir& dir, bool needingRoot) {
+  const std::string work = ReplacementWorkPathOf(target), elsewhere = dir / "elsewhere";
+  std::ofstream(elsewhere) << "the user's other file";
+  const std::string before = Bytes(target);
+  const struct {
+    const char* what;
+    std::string at;
+    std::function<void(const std::string&)> make;
+    std::string is;  // what it is, in the words after its name
+    bool needsRoot;
+  } cases[] = {
+      {"another user's link", work,
+       [&](const std::string& at) {
+         fs::create_symlink(elsewhere, at);
+         ASSERT_EQ(::lchown(at.c_str(), 65534, 65534), 0);
+       },
+       "is a symbolic link", true},
+      {"a pipe", work, [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); },
+       "is a pipe (FIFO)", false},
+      {"a folder", work, [](const std::string& at) { fs::create_directory(at); }, "is a folder",
+       false},
+      {"a device", work, [](const std::string& at) { ASSERT_TRUE(test::MakeDeviceAt(at)); },
+       "is a device", true},
+      {"a socket", work, [](const std::string& at) { ASSERT_TRUE(test::MakeSocketAt(at)); },
+       "is a socket", false},
+      {"another user's plain file", work,
+       [](const std::string& at) {
+         std::ofstream(at) << "theirs";
+         ASSERT_EQ(::chown(at.c_str(), 65534, 65534), 0);
+       },
+       "belongs to another user (nobody)", true},
+      {"a second name of the user's file", work,
+       [&](const std::string& at) { ASSERT_EQ(::link(elsewhere.c_str(), at.c_str()), 0); },
+       "has more than one name (it is a second name, a hard link, of another file)", false},
+      {"a pipe at the work file's journal", work + "-journal",
+       [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); },
+       "is a pipe (FIFO)", false},
+  };
+  for (const auto& c : cases) {
+    if (c.needsRoot != needingRoot) continue;
+    SCOPED_TRACE(c.what);
+    c.make(c.at);
+    ::testing::internal::CaptureStderr();
+    SweepLeftovers(dir.path.string());
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("The work file '" + c.at + "' is left alone: it " + c.is + ".\n"),
+              std::string::npos)
+        << log;
+    EXPECT_TRUE(fs::exists(fs::symlink_status(c.at))) << "it was removed";
+    const std::string named = c.at == work ? "its work file '" + work + "' "
+                                           : "'" + c.at + "', beside its work file, ";
+    const std::string left = c.is.rfind("is ", 0) == 0 ? " that this program did not make," : ",";
+    EXPECT_EQ(CopyFileReplacing(templ, target),
+              "'" + target + "' cannot be replaced: " + named + c.is + left +
+                  " and it is left as it stands (move or remove it).");
+    EXPECT_TRUE(fs::exists(fs::symlink_status(c.at))) << "it was removed";
+    EXPECT_TRUE(Bytes(target) == before) << "the file was replaced";
+    fs::remove(c.at);
+  }
+  EXPECT_EQ(Bytes(elsewhere), "the user's other file");
+  // The user's own work file and journal, left by a killed replacement, go.
+  for (const std::string& left : {work, work + "-journal"}) std::ofstream(left) << "left";
+  SweepLeftovers(dir.path.string());
+  EXPECT_FALSE(fs::exists(work));
+  EXPECT_FALSE(fs::exists(work + "-journal"));
+  EXPECT_EQ(CopyFileReplacing(templ, target), "");
+}
+
+TEST_F(Leftovers, OnlyTheUsersPlainFileAtAWorkFilesNameGoes) {
+  ExpectOnlyTheUsersPlainFileAtAWorkFilesNameToGo(target, templ, dir, false);
+}
+
+TEST_F(Leftovers, NothingOfAnotherUserOrADeviceAtAWorkFilesNameGoes) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "giving a file to another user or making a device needs root";
+  ExpectOnlyTheUsersPlainFileAtAWorkFilesNameToGo(target, templ, dir, true);
 }
 
 }  // namespace

@@ -16,11 +16,14 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Failure.h"
 #include "platform/db/FileReplace.h"
+#include "platform/db/Locks.h"
 #include "platform/db/Leftovers.h"
 #include "platform/db/OpenMark.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/WriterClaim.h"
 #include "support/Files.h"
+#include "support/ProcessWords.h"
+#include "support/SpecialFiles.h"
 
 #include "ReplaceFixture.h"
 
@@ -146,8 +149,8 @@ TEST_F(OpenMarks, AFileAnyOtherConnectionHoldsIsNeverReplaced) {
 // elsewhere has its lock beside the link: opening, claiming and replacing it
 // neither take nor remove the "-lock" file beside the file it leads to (a
 // user's file there). A lock name that is a link (to a file, or to nothing
-// yet), a second name of a user's file (a hard link) or a folder stops the
-// open, the writer claim and the replacement, naming it; nothing is made
+// yet), a second name of a user's file (a hard link), a folder or a socket
+// stops the open, the writer claim and the replacement, naming it; nothing is made
 // where the link points, and the links stay, also through the sweep of the
 // folder's leftovers.
 TEST_F(OpenMarks, LockFilesAreNeverFollowed) {
@@ -182,6 +185,8 @@ TEST_F(OpenMarks, LockFilesAreNeverFollowed) {
       {"Linked.Rdb", [&](const std::string& lock) { fs::create_symlink(notes + "-lock", lock); },
        "is a symbolic link"},
       {"Folder.Rdb", [](const std::string& lock) { fs::create_directory(lock); }, "is not a file"},
+      {"Socket.Rdb", [](const std::string& lock) { ASSERT_TRUE(test::MakeSocketAt(lock)); },
+       "is not a file"},
       {"Hard.Rdb",
        [&](const std::string& lock) {
          std::ofstream(victim + "/thesis") << "the user's thesis";
@@ -212,7 +217,8 @@ TEST_F(OpenMarks, LockFilesAreNeverFollowed) {
     EXPECT_EQ(CopyFileReplacing(templ, file), "'" + file + "' cannot be used: " + reason);
     EXPECT_EQ(Bytes(file), before);
     SweepLeftovers(shared);
-    EXPECT_TRUE(fs::is_symlink(lock) || fs::is_directory(lock) || fs::hard_link_count(lock) == 2);
+    EXPECT_TRUE(fs::is_symlink(lock) || fs::is_directory(lock) || fs::is_socket(lock) ||
+                fs::hard_link_count(lock) == 2);
   }
   EXPECT_FALSE(fs::exists(victim + "/made"));
   EXPECT_EQ(Bytes(victim + "/thesis"), "the user's thesis");
@@ -237,8 +243,8 @@ TEST_F(OpenMarks, AReadLockOfAnotherProgramOnTheClaimByteIsNotTakenForARun) {
         struct flock fl {};
         fl.l_type = F_RDLCK;
         fl.l_whence = SEEK_SET;
-        fl.l_start = 0x50000001;
-        fl.l_len = 1;
+        fl.l_start = detail::OnFile(detail::kWriterByte).start;
+        fl.l_len = detail::OnFile(detail::kWriterByte).len;
         if (fd < 0 || ::fcntl(fd, command, &fl) != 0) _exit(1);
       });
       ASSERT_TRUE(other.Ready());
@@ -356,8 +362,9 @@ TEST_F(OpenMarks, TwoNamesOfOneFileAreOneFileForEveryClaim) {
       EXPECT_TRUE(WriterClaim::IsClaimed(other));
       EXPECT_EQ(WriterClaim::TryClaim(other, why), nullptr);
       EXPECT_EQ(why, "a run is writing '" + other + "'");
-      EXPECT_EQ(CopyFileReplacing(templ, other),
-                "The file '" + other + "' is in use: a run is writing it.");
+      EXPECT_EQ(CopyFileReplacing(templ, other), "The file '" + other +
+                                                     "' is in use: a run is writing it (" +
+                                                     test::ProcessWords(run.Pid()) + ").");
     }
     {
       // Another program that only has the file open by the other name is
@@ -365,8 +372,9 @@ TEST_F(OpenMarks, TwoNamesOfOneFileAreOneFileForEveryClaim) {
       HoldingChild viewer([&] { new Connection(other); });
       ASSERT_TRUE(viewer.Ready());
       EXPECT_FALSE(WriterClaim::IsClaimed(target));
-      EXPECT_EQ(CopyFileReplacing(templ, target),
-                "The file '" + target + "' is in use by another program.");
+      EXPECT_EQ(CopyFileReplacing(templ, target), "The file '" + target +
+                                                      "' is in use by another program (" +
+                                                      test::ProcessWords(viewer.Pid()) + ").");
     }
     {
       const auto claim = WriterClaim::TryClaim(target, why);
@@ -401,8 +409,10 @@ TEST_F(OpenMarks, ALockFileOfAnotherUserIsNamedWithItsOwner) {
   std::string why;
   EXPECT_EQ(WriterClaim::TryClaim(target, why), nullptr);
   EXPECT_EQ(why, "a run is writing '" + target + "' (" + owner + ")");
-  EXPECT_EQ(CopyFileReplacing(templ, target),
-            "The file '" + target + "' is in use: a run is writing it (" + owner + ").");
+  EXPECT_EQ(CopyFileReplacing(templ, target), "The file '" + target +
+                                                  "' is in use: a run is writing it (" +
+                                                  test::ProcessWords(run.Pid()) + "; " + owner +
+                                                  ").");
 
   // The user 'nobody' may not write root's lock file.
   ASSERT_EQ(::chown(lock.c_str(), 0, 0), 0);

@@ -97,7 +97,7 @@ TEST_F(ExpChecksTest, SoilAndCropLookUpsThatFindNothingWarnAndGoOn) {
       "Soil 'IB001' has no layers in '" + soil + "'; its layers were not checked.",
       "Value for 'LAImax' must be greater than 0.",
       "Species 'MZ' was not found in table N_Fix of '" + crop + "'; its limits were not checked.",
-      "Global Parameters file not found: " + prog + "/kelvo.gdb",
+      "Global Parameters file not found: " + prog + "/Kelvo.Gdb",
       "* FILENAME: [ValidateExp]",
   };
   EXPECT_EQ(Warnings(), expected);

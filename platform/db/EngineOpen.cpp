@@ -1,0 +1,149 @@
+// The file the engine opens is the file that was checked (see EngineOpen.h).
+#include "platform/db/EngineOpen.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace kelvo::db::detail {
+
+namespace {
+
+thread_local ExpectOpen* tExpected = nullptr;
+
+// The folder of `path` (the name before its last "/") and its last name.
+std::string FolderOf(const char* path) {
+  const std::string p(path);
+  const std::size_t slash = p.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : p.substr(0, slash);
+}
+std::string NameOf(const char* path) {
+  const std::string p(path);
+  const std::size_t slash = p.rfind('/');
+  return slash == std::string::npos ? p : p.substr(slash + 1);
+}
+
+// The folder held among `folders` that the folder of `path` is, as its name
+// leads there now; nullptr with errno set when none is (EXDEV: another
+// folder).
+const HeldFolder* FolderAmong(const char* path, const std::vector<FolderRef>& folders) {
+  struct stat at {};
+  if (::stat(FolderOf(path).c_str(), &at) != 0) return nullptr;
+  for (const FolderRef& folder : folders)
+    if (folder->id == IdOfStat(at)) return folder.get();
+  errno = EXDEV;
+  return nullptr;
+}
+
+}  // namespace
+
+ExpectOpen::ExpectOpen(const WalkedPath& walked) {
+  if (!walked.folder) return;
+  folder_ = walked.folder;
+  if (walked.file) file_ = IdOfStat(*walked.file);
+  name_ = NameOf(walked.resolved.c_str());
+  outer_ = tExpected;
+  tExpected = this;
+}
+
+ExpectOpen::~ExpectOpen() {
+  if (folder_ && tExpected == this) tExpected = outer_;
+}
+
+ExpectOpen* ExpectOpen::Pending() {
+  return tExpected && !tExpected->used_ ? tExpected : nullptr;
+}
+
+ExpectOpen* ExpectOpen::Take() {
+  ExpectOpen* pending = Pending();
+  if (pending) pending->used_ = true;
+  return pending;
+}
+
+std::string ChangedText() {
+  return "is no longer the file that was checked: something else was put at its name, or in "
+         "place of a folder of its path, while it was being opened, so it was not opened; it "
+         "was left alone";
+}
+
+std::string MovedText() {
+  return "is no longer the file at its name: something else was put at its name, or in place "
+         "of a folder of its path, since it was opened, so it was not written; it was left "
+         "alone";
+}
+
+void ExpectOpen::Refuse() {
+  refusal_ = ChangedText();
+  errno = EPERM;
+}
+
+namespace {
+
+// Opens `name` in the held folder `folder`, never through a link at its name
+// and never waiting on a pipe; the file must be `file` (none: a plain file
+// where nothing stood), else `changed` is set.
+int OpenChecked(const HeldFolder& folder, const std::string& name,
+                const std::optional<FileId>& file, int flags, int mode, bool& changed) {
+  changed = false;
+  const int fd = ::openat(folder.fd, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                          static_cast<mode_t>(mode));
+  if (fd < 0) {
+    changed = errno == ELOOP;
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || (file ? IdOfStat(st) != *file : !S_ISREG(st.st_mode))) {
+    ::close(fd);
+    changed = true;
+    errno = EPERM;
+    return -1;
+  }
+  // A plain file: the flag that kept a pipe from making the open wait
+  // changes nothing on it.
+  return fd;
+}
+
+}  // namespace
+
+int OpenWalked(const WalkedPath& walked, int flags, int mode, bool& changed) {
+  changed = false;
+  if (!walked.folder) return ::open(walked.resolved.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+  const std::optional<FileId> file =
+      walked.file ? std::optional(IdOfStat(*walked.file)) : std::nullopt;
+  return OpenChecked(*walked.folder, NameOf(walked.resolved.c_str()), file, flags, mode, changed);
+}
+
+int ExpectOpen::Open(const char* name, int flags, int mode) {
+  bool changed = NameOf(name) != name_;
+  const int fd = changed ? -1 : OpenChecked(*folder_, name_, file_, flags, mode, changed);
+  if (changed) Refuse();
+  return fd;
+}
+
+int ExpectOpen::Stat(const char* name, struct stat* st) const {
+  const int rc = ::stat(name, st);
+  if (rc != 0) return rc;
+  if (file_ && IdOfStat(*st) == *file_) return 0;
+  errno = ENOENT;
+  return -1;
+}
+
+int OpenInFolder(const char* path, const std::vector<FolderRef>& folders, int flags, int mode) {
+  if (folders.empty()) return ::open(path, flags | O_NOFOLLOW | O_CLOEXEC, mode);
+  const HeldFolder* folder = FolderAmong(path, folders);
+  if (!folder) return -1;
+  return ::openat(folder->fd, NameOf(path).c_str(), flags | O_NOFOLLOW | O_CLOEXEC,
+                  static_cast<mode_t>(mode));
+}
+
+int UnlinkInFolder(const char* path, const std::vector<FolderRef>& folders) {
+  if (folders.empty()) return ::unlink(path);
+  const HeldFolder* folder = FolderAmong(path, folders);
+  if (!folder) return -1;
+  return ::unlinkat(folder->fd, NameOf(path).c_str(), 0);
+}
+
+}  // namespace kelvo::db::detail
