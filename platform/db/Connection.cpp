@@ -96,6 +96,7 @@ std::unique_ptr<OpenMark> MarkOpen(const std::string& path,
   } catch (const ReplaceError& e) {
     if (e.InUse())
       throw Error(std::string("Cannot open database: ") + e.what(), path, {}, Cause::InUse);
+    if (e.Changed()) throw Error(detail::ChangedText(), path, {}, Cause::LinkRefused);
     throw Error(e.what(), path, {}).ForUser(e.Reason());
   }
 }
@@ -105,7 +106,7 @@ std::unique_ptr<OpenMark> MarkOpen(const std::string& path,
 bool MarksTheFileWalked(const OpenMark& mark, const detail::WalkedPath& walked) {
   const std::optional<detail::FileId> marked = detail::MarkedFileOf(mark.key());
   if (!marked) return true;  // not marked on itself (it may not be read)
-  return walked.file && detail::IdOfStat(*walked.file) == *marked;
+  return walked.Id() == marked;
 }
 
 // Opens the file the walk `walked` ended at (its resolved name, through no

@@ -43,8 +43,8 @@ const HeldFolder* FolderAmong(const char* path, const std::vector<FolderRef>& fo
 ExpectOpen::ExpectOpen(const WalkedPath& walked) {
   if (!walked.folder) return;
   folder_ = walked.folder;
-  if (walked.file) file_ = IdOfStat(*walked.file);
-  name_ = NameOf(walked.resolved.c_str());
+  file_ = walked.Id();
+  name_ = walked.Name();
   outer_ = tExpected;
   tExpected = this;
 }
@@ -111,9 +111,7 @@ int OpenChecked(const HeldFolder& folder, const std::string& name,
 int OpenWalked(const WalkedPath& walked, int flags, int mode, bool& changed) {
   changed = false;
   if (!walked.folder) return ::open(walked.resolved.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
-  const std::optional<FileId> file =
-      walked.file ? std::optional(IdOfStat(*walked.file)) : std::nullopt;
-  return OpenChecked(*walked.folder, NameOf(walked.resolved.c_str()), file, flags, mode, changed);
+  return OpenChecked(*walked.folder, walked.Name(), walked.Id(), flags, mode, changed);
 }
 
 int ExpectOpen::Open(const char* name, int flags, int mode) {

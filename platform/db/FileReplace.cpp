@@ -70,12 +70,12 @@ FileReplacement::FileReplacement(std::string target) : target_(std::move(target)
       std::lock_guard<std::mutex> guard(gMutex);
       SettleLeftoversOf(key_);
     }
-    Reserve(key_, target_);
+    const std::optional<FileId> held = Reserve(walked, target_);
     // Another program that has the file open (even idle, with no lock of
     // the engine's) would go on writing the replaced old file.
-    if (ProcessHolding(real_) > 0) {
+    if (ProcessHolding(held) > 0) {
       Unreserve(key_);
-      throw ReplaceError(HeldElsewhereText(target_, real_), true);
+      throw ReplaceError(HeldElsewhereText(target_, held), true);
     }
   }
   try {
@@ -190,18 +190,28 @@ static void PrepareReplacement(const std::string& target, const std::string& rea
   if (Exists(work + kJournalSuffix) || Exists(work + kWalSuffix))
     throw ReplaceError("the new file '" + work + "' is still being written");
   FlushFile(workFd, work);
+  // The file the replacement holds (Reserve): its holders and its
+  // permissions are those of that file, never of whatever its name leads to
+  // when it is looked at again.
+  std::optional<FileId> held;
+  int heldFd = -1;
   if (!key.empty()) {
     std::lock_guard<std::mutex> guard(gMutex);
     auto it = gHeld.find(key);
     if (it != gHeld.end() && (it->second.opens > 0 || it->second.writers > 0))
       throw ReplaceError(InUseText(target, HolderHere(it->second)), true);
+    if (it != gHeld.end() && it->second.fileFd >= 0) {
+      held = it->second.id;
+      heldFd = it->second.fileFd;
+    }
   }
   bool busy = false;
   const std::string failure = HoldOldFile(real, old, busy);
-  if (busy || ProcessHolding(real) > 0) throw ReplaceError(HeldElsewhereText(target, real), true);
+  if (busy || ProcessHolding(held) > 0) throw ReplaceError(HeldElsewhereText(target, held), true);
   if (!failure.empty()) throw ReplaceError("'" + target + "' cannot be replaced: " + failure);
   struct stat st {};
-  if (::stat(real.c_str(), &st) == 0) ::fchmod(workFd, st.st_mode & 07777);
+  if (heldFd >= 0 ? ::fstat(heldFd, &st) == 0 : ::stat(real.c_str(), &st) == 0)
+    ::fchmod(workFd, st.st_mode & 07777);
 }
 
 void FileReplacement::Rename() {

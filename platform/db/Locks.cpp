@@ -4,6 +4,7 @@
 // for other programs that have a file open (see Locks.h).
 #include "platform/db/Locks.h"
 
+#include "platform/db/EngineOpen.h"
 #include "platform/db/FileKinds.h"
 #include "platform/db/FileWords.h"
 #include "platform/db/ReplaceError.h"
@@ -134,25 +135,69 @@ bool LockedAgainst(int fd, short type, MarkBytes bytes) {
   return LockAgainst(fd, type, bytes).has_value();
 }
 
-// Opens the file `path` leads to, to claim it or look at its claims; -1
-// when no regular file stands there. Close it with CloseFile. `id` (when
-// given) receives the identity of the file opened.
-int OpenFileToLook(const std::string& path, FileId* id = nullptr) {
+// Opens the file `name` leads to in the folder `at` (AT_FDCWD: as named), to
+// claim it or look at its claims; -1 when no regular file stands there.
+// Close it with CloseFile. With `follow` false a link at the name is not
+// followed, and `link` (when given) is set when one stands there. `id`
+// (when given) receives the identity of the file opened.
+int OpenFileToLook(int at, const std::string& name, bool follow, FileId* id = nullptr,
+                   bool* link = nullptr) {
   // Only a regular file is opened: opening a device may act on it, and a
   // pipe would wait for a writer.
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-  const int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  int fd = ::open(path.c_str(), O_RDWR | flags);
+  if (::fstatat(at, name.c_str(), &st, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0) return -1;
+  if (link && S_ISLNK(st.st_mode)) *link = true;
+  if (!S_ISREG(st.st_mode)) return -1;
+  const int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (follow ? 0 : O_NOFOLLOW);
+  int fd = ::openat(at, name.c_str(), O_RDWR | flags);
   if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY))
-    fd = ::open(path.c_str(), O_RDONLY | flags);
-  if (fd < 0) return -1;
+    fd = ::openat(at, name.c_str(), O_RDONLY | flags);
+  if (fd < 0) {
+    if (link && errno == ELOOP) *link = true;
+    return -1;
+  }
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return -1;
   }
   if (id) *id = IdOfStat(st);
   return fd;
+}
+
+// Takes the lock `type` on the mark bytes `bytes` of the file `name` leads
+// to in the folder `at` (as OpenFileToLook opens it), for as long as the name
+// holds the file once it is locked.
+FileClaim ClaimAt(int at, const std::string& name, bool follow, short type, MarkBytes bytes) {
+  FileClaim claim;
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    FileId opened;
+    bool link = false;
+    const int fd = OpenFileToLook(at, name, follow, &opened, &link);
+    if (fd < 0) {
+      claim.changed = link;
+      return claim;
+    }
+    if (!SetFileClaim(fd, type, bytes)) {
+      const int error = errno;
+      CloseFile(fd);
+      claim.busy = error == EAGAIN || error == EACCES;
+      return claim;
+    }
+    // The claim holds for the file that still stands at the name; one that
+    // was replaced meanwhile is left for the file that took its place.
+    struct stat now {};
+    if (::fstatat(at, name.c_str(), &now, follow ? 0 : AT_SYMLINK_NOFOLLOW) == 0 &&
+        IdOfStat(now) == opened) {
+      claim.fd = fd;
+      claim.id = opened;
+      return claim;
+    }
+    CloseFile(fd);
+  }
+  // Another file took the name at every look: none of them is claimed,
+  // and nobody else holds it.
+  claim.changed = true;
+  return claim;
 }
 
 // `path` with every link resolved, as weakly_canonical resolves it: a path
@@ -217,6 +262,13 @@ ReplaceError LockRefused(const std::string& path, const std::string& lockPath,
                          const std::string& why) {
   const std::string reason = LockRefusedReason(lockPath, why);
   return ReplaceError("'" + path + "' cannot be used: " + reason).WithReason(reason);
+}
+
+ReplaceError NameChanged(const std::string& path, const std::string& verb) {
+  const std::string reason = "it " + ChangedText() + ".";
+  return ReplaceError("'" + path + "' cannot be " + verb + ": " + reason)
+      .WithReason(reason)
+      .AsChanged();
 }
 
 std::string ForeignLockFileText(const std::string& lockPath) {
@@ -304,11 +356,21 @@ bool SetFileClaim(int fd, short type, MarkBytes bytes) {
   return errno == EBADF;
 }
 
-LockLook::LockLook(const std::string& path, const std::string& lockPath, int lockFd, int fileFd)
+LockLook::LockLook(int lockFd, int fileFd, const std::string& lockPath)
     : lock_(lockFd), file_(fileFd), ownLock_(lockFd >= 0), ownFile_(fileFd >= 0) {
   if (!ownLock_)
     lock_ = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (!ownFile_) file_ = OpenFileToLook(path);
+}
+
+LockLook::LockLook(const std::string& path, const std::string& lockPath, int lockFd, int fileFd)
+    : LockLook(lockFd, fileFd, lockPath) {
+  if (!ownFile_) file_ = OpenFileToLook(AT_FDCWD, path, true);
+}
+
+LockLook::LockLook(const WalkedPath& walked, const std::string& lockPath, int lockFd,
+                   int fileFd)
+    : LockLook(lockFd, fileFd, lockPath) {
+  if (!ownFile_ && walked.folder) file_ = OpenFileToLook(walked.folder->fd, walked.Name(), false);
 }
 
 LockLook::~LockLook() {
@@ -331,28 +393,12 @@ bool LockLook::HeldExclusively(MarkBytes byte) const {
 }
 
 FileClaim ClaimFileWith(const std::string& path, short type, MarkBytes bytes) {
-  FileClaim claim;
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    FileId opened;
-    const int fd = OpenFileToLook(path, &opened);
-    if (fd < 0) return claim;
-    if (!SetFileClaim(fd, type, bytes)) {
-      const int error = errno;
-      CloseFile(fd);
-      claim.busy = error == EAGAIN || error == EACCES;
-      return claim;
-    }
-    // The claim holds for the file that still stands at the name; one that
-    // was replaced meanwhile is left for the file that took its place.
-    if (IdOf(path) == opened) {
-      claim.fd = fd;
-      claim.id = opened;
-      return claim;
-    }
-    CloseFile(fd);
-  }
-  claim.busy = true;
-  return claim;
+  return ClaimAt(AT_FDCWD, path, true, type, bytes);
+}
+
+FileClaim ClaimWalkedWith(const WalkedPath& walked, short type, MarkBytes bytes) {
+  if (!walked.folder) return {};
+  return ClaimAt(walked.folder->fd, walked.Name(), false, type, bytes);
 }
 
 void CloseFile(int fd) {
@@ -363,9 +409,8 @@ void CloseFile(int fd) {
   CloseUnclosed();
 }
 
-pid_t ProcessHolding(const std::string& path) {
-  struct stat target {};
-  if (::stat(path.c_str(), &target) != 0) return 0;
+pid_t ProcessHolding(const std::optional<FileId>& file) {
+  if (!file) return 0;
   DIR* proc = ::opendir("/proc");
   if (!proc) return 0;
   const std::string self = std::to_string(::getpid());
@@ -382,8 +427,7 @@ pid_t ProcessHolding(const std::string& path) {
     while (const dirent* fd = ::readdir(fds)) {
       if (fd->d_name[0] == '.') continue;
       struct stat st {};
-      if (::stat((fdFolder + "/" + fd->d_name).c_str(), &st) == 0 &&
-          st.st_dev == target.st_dev && st.st_ino == target.st_ino) {
+      if (::stat((fdFolder + "/" + fd->d_name).c_str(), &st) == 0 && IdOfStat(st) == *file) {
         found = static_cast<pid_t>(std::stol(pid));
         break;
       }
@@ -394,8 +438,8 @@ pid_t ProcessHolding(const std::string& path) {
   return found;
 }
 
-std::string HeldElsewhereText(const std::string& shown, const std::string& path) {
-  const std::string process = ProcessText(ProcessHolding(path));
+std::string HeldElsewhereText(const std::string& shown, const std::optional<FileId>& file) {
+  const std::string process = ProcessText(ProcessHolding(file));
   return InUseByAnotherProgram("The file '" + shown + "'") +
          (process.empty() ? "" : " (" + process + ")") + ".";
 }
@@ -415,15 +459,15 @@ std::string HolderHere(const Held& held) {
   return "";
 }
 
-std::string HolderElsewhere(const std::string& path, const std::string& lockPath, int lockFd) {
+std::string HolderElsewhere(const WalkedPath& walked, const std::string& lockPath, int lockFd) {
   std::string who;
   {
-    const LockLook look(path, lockPath, lockFd);
+    const LockLook look(walked, lockPath, lockFd);
     if (look.HeldExclusively(kWriterByte)) who = ": a run is writing it";
     else if (look.HeldExclusively(kOpenByte)) who = ": another program is replacing it";
   }
   if (who.empty()) return who;
-  std::string whose = ProcessText(ProcessHolding(path));
+  std::string whose = ProcessText(ProcessHolding(walked.Id()));
   const std::string foreign = ForeignLockFileText(lockPath);
   if (!foreign.empty()) whose += (whose.empty() ? "" : "; ") + foreign;
   return whose.empty() ? who : who + " (" + whose + ")";
@@ -446,26 +490,31 @@ std::string InUseText(const std::string& path, const std::string& who) {
   return "The file '" + path + "' is in use" + holder + ".";
 }
 
-void Reserve(const std::string& key, const std::string& shown) {
+std::optional<FileId> Reserve(const WalkedPath& walked, const std::string& shown) {
+  const HeldNames names = HeldNamesOf(walked);
   std::lock_guard<std::mutex> guard(gMutex);
-  auto it = FindHeld(key, IdOf(shown));
+  auto it = FindHeld(names.key, walked.Id());
   if (it != gHeld.end()) {
     const std::string who = HolderHere(it->second);
     throw ReplaceError(InUseText(shown, who), true);
   }
   Held held;
-  held.lockPath = LockPathOf(shown);
+  held.lockPath = names.lockPath;
   const Lock lock = LockFileWith(held.lockPath, F_WRLCK, kBothBytes);
   if (!lock.refused.empty())
     throw LockRefused(shown, held.lockPath, lock.refused);
   FileClaim claim;
-  if (!lock.busy) claim = ClaimFileWith(shown, F_WRLCK, kBothBytes);
+  if (!lock.busy) claim = ClaimWalkedWith(walked, F_WRLCK, kBothBytes);
+  if (claim.changed) {
+    LetGoLockFile(lock.fd, held.lockPath, lock.made);
+    throw NameChanged(shown, "replaced");
+  }
   if (lock.busy || claim.busy) {
     // Its own lock on the lock file, taken just now, is no other holder.
-    const std::string who = HolderElsewhere(shown, held.lockPath, lock.fd);
+    const std::string who = HolderElsewhere(walked, held.lockPath, lock.fd);
     LetGoLockFile(lock.fd, held.lockPath, lock.made);
-    throw ReplaceError(who.empty() ? HeldElsewhereText(shown, shown) : InUseText(shown, who),
-                       true);
+    throw ReplaceError(
+        who.empty() ? HeldElsewhereText(shown, walked.Id()) : InUseText(shown, who), true);
   }
   // Without a lock file (a folder nobody may write) the file cannot be
   // replaced either: the rename refuses it with its own reason.
@@ -474,7 +523,8 @@ void Reserve(const std::string& key, const std::string& shown) {
   held.fileFd = claim.fd;
   held.id = claim.id;
   held.reserved = true;
-  gHeld.emplace(key, std::move(held));
+  gHeld.emplace(names.key, std::move(held));
+  return claim.fd >= 0 ? std::optional(claim.id) : std::nullopt;
 }
 
 void Unreserve(const std::string& key) {
@@ -515,7 +565,7 @@ bool Holds::Take(const std::vector<std::string>& paths) {
     }
     const FileClaim claim = ClaimFileWith(path, F_WRLCK, kBothBytes);
     held_.push_back({lockPath, lock.fd, lock.made, claim.fd});
-    if (claim.busy) {
+    if (claim.busy || claim.changed) {
       Release();
       return false;
     }

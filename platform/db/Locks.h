@@ -143,6 +143,11 @@ std::string LockRefusedReason(const std::string& lockPath, const std::string& wh
 ReplaceError LockRefused(const std::string& path, const std::string& lockPath,
                          const std::string& why);
 
+// The failure of a mark or a claim of the file `path` whose name another
+// file or a link took since it was checked (FileClaim::changed): "'<path>'
+// cannot be <verb>: it is no longer the file that was checked: ...".
+ReplaceError NameChanged(const std::string& path, const std::string& verb);
+
 // The owner of the lock file at `lockPath` when it is not the user running
 // this program: "its lock file '<lockPath>' belongs to the user '<name>'";
 // "" when it is this user's or nothing stands there.
@@ -163,6 +168,10 @@ class LockLook {
  public:
   LockLook(const std::string& path, const std::string& lockPath, int lockFd = -1,
            int fileFd = -1);
+  // The same of the file at the name the walk `walked` resolved, in the
+  // folder it held, never through a link at its name.
+  LockLook(const WalkedPath& walked, const std::string& lockPath, int lockFd = -1,
+           int fileFd = -1);
   ~LockLook();
   LockLook(const LockLook&) = delete;
   LockLook& operator=(const LockLook&) = delete;
@@ -182,21 +191,31 @@ class LockLook {
   std::optional<Holder> HolderOf(MarkBytes byte) const;
 
  private:
+  LockLook(int lockFd, int fileFd, const std::string& lockPath);
   int lock_, file_;
   bool ownLock_, ownFile_;
 };
 
 // A claim taken, or not, on the database file itself.
 struct FileClaim {
-  int fd = -1;        // the file, locked; -1 when nothing stands there (or not a file)
-  FileId id;          // the file fd has open
-  bool busy = false;  // another holds a claim that refuses this one
+  int fd = -1;           // the file, locked; -1 when nothing stands there (or not a file)
+  FileId id;             // the file fd has open
+  bool busy = false;     // another holds a claim that refuses this one
+  bool changed = false;  // the name went on changing (or a link took it): nothing claimed
 };
 
 // Takes the lock `type` on the mark bytes `bytes` of the file `path` leads
-// to, without waiting. Nothing is claimed where no regular file stands, or where it
-// cannot be opened.
+// to, without waiting. Nothing is claimed where no regular file stands, or
+// where it cannot be opened. The claim holds for the file that still stands
+// at the name once it is locked: one replaced meanwhile is left for the file
+// that took its place, and a name that changes at every look is `changed`.
 FileClaim ClaimFileWith(const std::string& path, short type, MarkBytes bytes);
+
+// The same of the file at the name the walk `walked` resolved, in the folder
+// the walk held, never through a link at its name: a link there (put there
+// since the walk) is `changed`, and so is a name that changes at every look.
+// Nothing is claimed where the walk reached no folder.
+FileClaim ClaimWalkedWith(const WalkedPath& walked, short type, MarkBytes bytes);
 
 // Sets (or clears) the lock `type` on the mark bytes `bytes` of the
 // database file held open at fd; true when fd is -1 (nothing to claim).
@@ -216,13 +235,13 @@ void DropIfUnheld(std::map<std::string, Held>::iterator it);
 // Who of this process holds the file; empty when nobody.
 std::string HolderHere(const Held& held);
 
-// Who of another process holds the file named `path`, when it is a run or a
-// replacement (": a run is writing it (the program 'kelvo', process 42, of
-// the user 'ann')", with the program where the system tells it), looked up
-// on the lock file and the file itself (through this process's own
-// descriptor `lockFd` of the lock file where it has one: its own locks do
-// not count); "" for an open connection, or nobody.
-std::string HolderElsewhere(const std::string& path, const std::string& lockPath, int lockFd);
+// Who of another process holds the file the walk `walked` found, when it is
+// a run or a replacement (": a run is writing it (the program 'kelvo',
+// process 42, of the user 'ann')", with the program where the system tells
+// it), looked up as a LockLook of the walk looks (through this process's
+// own descriptor `lockFd` of the lock file `lockPath` where it has one: its
+// own locks do not count); "" for an open connection, or nobody.
+std::string HolderElsewhere(const WalkedPath& walked, const std::string& lockPath, int lockFd);
 
 // The process `pid` as a message names it: "the program 'sleep', process
 // 4242, of the user 'nobody'", with what of it the system tells; "" when
@@ -233,24 +252,27 @@ std::string ProcessText(pid_t pid);
 // is a phrase joined with a blank ("by another window of this program").
 std::string InUseText(const std::string& path, const std::string& who);
 
-// Another process that holds the file at `path` open, found among the open
+// Another process that holds the file `file` open, found among the open
 // files of the processes this user may look at (on Linux the links in
-// /proc/<pid>/fd), matched by device and inode: its id; 0 when none does.
-// This process's own connections are not counted (its lock files tell them
-// apart).
-pid_t ProcessHolding(const std::string& path);
+// /proc/<pid>/fd), matched by device and inode: its id; 0 when none does
+// (or no file is given). This process's own connections are not counted
+// (its lock files tell them apart).
+pid_t ProcessHolding(const std::optional<FileId>& file);
 
 // The refusal of the file named `shown` that another program holds (the
-// file at `path`): "The file '<shown>' is in use by another program (the
-// program 'sleep', process 4242, of the user 'nobody').", naming the
-// program where the system tells it (ProcessHolding, ProcessText), else
-// without the brackets.
-std::string HeldElsewhereText(const std::string& shown, const std::string& path);
+// file `file`, as found where it was checked, never by its name again):
+// "The file '<shown>' is in use by another program (the program 'sleep',
+// process 4242, of the user 'nobody').", naming the program where the
+// system tells it (ProcessHolding, ProcessText), else without the brackets.
+std::string HeldElsewhereText(const std::string& shown, const std::optional<FileId>& file);
 
-// Holds the file for a replacement: refused (ReplaceError, in use) when
-// anybody else holds it, by any name. `shown` names the file in the
-// message; the lock file is beside it.
-void Reserve(const std::string& key, const std::string& shown);
+// Holds the file the walk `walked` found for a replacement (claimed as
+// ClaimWalkedWith claims it): refused (ReplaceError, in use) when anybody
+// else holds it, by any name, and refused naming the change when another
+// file or a link took its name since the walk. `shown` names the file in
+// the message; the lock file is beside it. The file held; none when nothing
+// stands at its name.
+std::optional<FileId> Reserve(const WalkedPath& walked, const std::string& shown);
 // Ends the hold; connections of this program opened meanwhile keep their
 // marks, now on the file that stands at the key's name.
 void Unreserve(const std::string& key);

@@ -40,10 +40,12 @@ void SweepFolderOnce(const std::string& key) {
 }
 
 // Takes the shared mark of the file named `path` for a new entry of the
-// register, on its lock file `lockPath` and on the file itself. A
-// replacement holds the file only for as long as it takes: it is waited for
-// a little, as SQLite waits for a writer.
-Held MarkOpen(const std::string& path, const std::string& lockPath) {
+// register, on its lock file `lockPath` and on the file the walk `walked`
+// of the path resolved (as ClaimWalkedWith claims it). A replacement holds
+// the file only for as long as it takes: it is waited for a little, as
+// SQLite waits for a writer. A link put at the name since the walk, or a
+// name that changes at every look, is refused naming the change.
+Held MarkOpen(const std::string& path, const std::string& lockPath, const WalkedPath& walked) {
   Held held;
   held.lockPath = lockPath;
   const auto until = std::chrono::steady_clock::now() + BusyTimeout();
@@ -52,7 +54,11 @@ Held MarkOpen(const std::string& path, const std::string& lockPath) {
     if (!lock.refused.empty())
       throw LockRefused(path, held.lockPath, lock.refused);
     FileClaim claim;
-    if (!lock.busy) claim = ClaimFileWith(path, F_RDLCK, kOpenByte);
+    if (!lock.busy) claim = ClaimWalkedWith(walked, F_RDLCK, kOpenByte);
+    if (claim.changed) {
+      LetGoLockFile(lock.fd, held.lockPath, lock.made);
+      throw NameChanged(path, "used");
+    }
     // Without a lock file (a folder nobody may write) the file is marked
     // on itself alone.
     if (!lock.busy && !claim.busy) {
@@ -85,14 +91,14 @@ OpenMark::OpenMark(const std::string& path, const WalkedPath& walked) {
   const std::string& key = names.key;
   std::lock_guard<std::mutex> guard(gMutex);
   SweepFolderOnce(key);
-  auto it = FindHeld(key, walked.file ? std::optional(IdOfStat(*walked.file)) : std::nullopt);
+  auto it = FindHeld(key, walked.Id());
   if (it == gHeld.end()) {
     // The folder was swept once, but another program may have been killed
     // in the middle of replacing a set of files since. Opened as it stands,
     // a file of that set would be written in place, and the set put back
     // over it later: it is settled first.
     SettleLeftoversOf(key);
-    it = gHeld.emplace(key, MarkOpen(path, names.lockPath)).first;
+    it = gHeld.emplace(key, MarkOpen(path, names.lockPath, walked)).first;
   }
   key_ = it->first;
   ++it->second.opens;

@@ -62,6 +62,12 @@ struct WalkedPath {
   // What stands at the resolved name (as lstat gives it); none when nothing
   // does (or the walk did not get there).
   std::optional<struct stat> file;
+  // The last name of `resolved`: the file's name in `folder`.
+  std::string Name() const { return resolved.substr(resolved.rfind('/') + 1); }
+  // The identity of what stands at the resolved name; none when nothing does.
+  std::optional<FileId> Id() const {
+    return file ? std::optional(IdOfStat(*file)) : std::nullopt;
+  }
 };
 
 // Walks `path` (an empty path, or the name of no file such as ":memory:",

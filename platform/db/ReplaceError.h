@@ -14,6 +14,13 @@ class ReplaceError : public std::runtime_error {
       : std::runtime_error(what), inUse_(inUse) {}
   // True when another program or a run holds the file.
   bool InUse() const { return inUse_; }
+  // True when another file or a link took the file's name since it was
+  // checked, so that it was not used.
+  bool Changed() const { return changed_; }
+  ReplaceError& AsChanged() {
+    changed_ = true;
+    return *this;
+  }
   // Why, without naming the file itself, for a message that names it
   // already ("its lock file '...' is a symbolic link, ..."); "" when what()
   // alone says it.
@@ -25,6 +32,7 @@ class ReplaceError : public std::runtime_error {
 
  private:
   bool inUse_;
+  bool changed_ = false;
   std::string reason_;
 };
 

@@ -3,6 +3,7 @@
 // a run (or a batch) for as long as it writes the file.
 #include "platform/db/WriterClaim.h"
 
+#include "platform/db/EngineOpen.h"
 #include "platform/db/FileWords.h"
 #include "platform/db/Locks.h"
 #include "platform/db/PathLinks.h"
@@ -26,17 +27,18 @@ std::string RunWritingText(const std::string& path, const std::string& lockPath)
   return "a run is writing '" + path + "'" + (foreign.empty() ? "" : " (" + foreign + ")");
 }
 
-// Why a writer claim on the file `path` is refused by a lock another holds
-// on its claim byte (on the lock file `lockPath` or on the file; `lockFd`
-// and `fileFd` are this process's own descriptors of them, or -1): a run
-// writing it holds the byte exclusively; a shared lock there is no run's
-// of this program but another program's that holds the file, named by its
-// process and owner where the system's list of locks gives them.
-std::string ClaimRefusedText(const std::string& path, const std::string& lockPath, int lockFd,
-                             int fileFd) {
+// Why a writer claim on the file `path` (the file its walk `walked` found)
+// is refused by a lock another holds on its claim byte (on the lock file
+// `lockPath` or on the file; `lockFd` and `fileFd` are this process's own
+// descriptors of them, or -1): a run writing it holds the byte
+// exclusively; a shared lock there is no run's of this program but another
+// program's that holds the file, named by its process and owner where the
+// system's list of locks gives them.
+std::string ClaimRefusedText(const std::string& path, const WalkedPath& walked,
+                             const std::string& lockPath, int lockFd, int fileFd) {
   std::optional<LockLook::Holder> holder;
   {
-    const LockLook look(path, lockPath, lockFd, fileFd);
+    const LockLook look(walked, lockPath, lockFd, fileFd);
     holder = look.HolderOf(kWriterByte);
   }
   if (!holder || holder->exclusive) return RunWritingText(path, lockPath);
@@ -52,9 +54,16 @@ std::string LockFileFailureText(const std::string& lockPath, int error) {
   return "'" + lockPath + "' cannot be made: " + SystemErrorText(error);
 }
 
-// Claims the file for a writer where this process holds it already (open,
-// by this name or another); false with `why` set when it cannot.
-bool ClaimHeld(Held& held, const std::string& path, std::string& why) {
+// The refusal of a writer claim on the file `path` whose name another file
+// or a link took since its walk.
+std::string ChangedClaimText(const std::string& path) {
+  return "'" + path + "' " + ChangedText();
+}
+
+// Claims the file `path` (the file its walk `walked` found) for a writer
+// where this process holds it already (open, by this name or another);
+// false with `why` set when it cannot.
+bool ClaimHeld(Held& held, const std::string& path, const WalkedPath& walked, std::string& why) {
   if (held.fd < 0) {
     why = "'" + held.lockPath + "' cannot be made";
     return false;
@@ -62,7 +71,7 @@ bool ClaimHeld(Held& held, const std::string& path, std::string& why) {
   if (!SetLock(held.fd, F_WRLCK, kWriterByte)) {
     const int error = errno;
     if (error == EAGAIN || error == EACCES)
-      why = ClaimRefusedText(path, held.lockPath, held.fd, held.fileFd);
+      why = ClaimRefusedText(path, walked, held.lockPath, held.fd, held.fileFd);
     else if (error == EBADF)
       why = LockFileFailureText(held.lockPath, EACCES);
     else
@@ -71,33 +80,40 @@ bool ClaimHeld(Held& held, const std::string& path, std::string& why) {
   }
   // A file made since it was opened is claimed on itself from now on.
   if (held.fileFd < 0) {
-    const FileClaim claim = ClaimFileWith(path, F_RDLCK, kOpenByte);
+    const FileClaim claim = ClaimWalkedWith(walked, F_RDLCK, kOpenByte);
+    if (claim.changed) {
+      SetLock(held.fd, F_UNLCK, kWriterByte);
+      why = ChangedClaimText(path);
+      return false;
+    }
     held.fileFd = claim.fd;
     held.id = claim.id;
   }
   if (!SetFileClaim(held.fileFd, F_WRLCK, kWriterByte)) {
     SetLock(held.fd, F_UNLCK, kWriterByte);
-    why = ClaimRefusedText(path, held.lockPath, held.fd, held.fileFd);
+    why = ClaimRefusedText(path, walked, held.lockPath, held.fd, held.fileFd);
     return false;
   }
   return true;
 }
 
-// Claims the file for a writer where this process does not hold it yet, on
-// its lock file `lockPath` and on the file itself.
-bool ClaimNew(Held& held, const std::string& path, const std::string& lockPath,
-              std::string& why) {
+// Claims the file `path` (the file its walk `walked` found) for a writer
+// where this process does not hold it yet, on its lock file `lockPath` and
+// on the file itself.
+bool ClaimNew(Held& held, const std::string& path, const WalkedPath& walked,
+              const std::string& lockPath, std::string& why) {
   held.lockPath = lockPath;
   const Lock lock = LockFileWith(held.lockPath, F_WRLCK, kWriterByte);
   if (lock.fd < 0) {
     why = !lock.refused.empty() ? LockRefusedReason(held.lockPath, lock.refused)
-          : lock.busy           ? ClaimRefusedText(path, held.lockPath, -1, -1)
+          : lock.busy           ? ClaimRefusedText(path, walked, held.lockPath, -1, -1)
                                 : LockFileFailureText(held.lockPath, lock.error);
     return false;
   }
-  const FileClaim claim = ClaimFileWith(path, F_WRLCK, kWriterByte);
-  if (claim.busy) {
-    why = ClaimRefusedText(path, held.lockPath, lock.fd, -1);
+  const FileClaim claim = ClaimWalkedWith(walked, F_WRLCK, kWriterByte);
+  if (claim.busy || claim.changed) {
+    why = claim.changed ? ChangedClaimText(path)
+                        : ClaimRefusedText(path, walked, held.lockPath, lock.fd, -1);
     LetGoLockFile(lock.fd, held.lockPath, lock.made);
     return false;
   }
@@ -113,7 +129,7 @@ bool ClaimNew(Held& held, const std::string& path, const std::string& lockPath,
 std::string WriterClaimPathOf(const std::string& path) { return LockPathOf(path); }
 
 std::string HeldByAnotherProgramText(const std::string& path) {
-  return HeldElsewhereText(path, path);
+  return HeldElsewhereText(path, WalkPath(path).Id());
 }
 
 std::string LockFileOwnerText(const std::string& path) {
@@ -132,7 +148,7 @@ std::unique_ptr<WriterClaim> WriterClaim::TryClaim(const std::string& path, std:
   const HeldNames names = HeldNamesOf(walked);
   const std::string& key = names.key;
   std::lock_guard<std::mutex> guard(gMutex);
-  auto it = FindHeld(key, walked.file ? std::optional(IdOfStat(*walked.file)) : std::nullopt);
+  auto it = FindHeld(key, walked.Id());
   if (it != gHeld.end()) {
     Held& held = it->second;
     if (held.reserved) {
@@ -147,10 +163,10 @@ std::unique_ptr<WriterClaim> WriterClaim::TryClaim(const std::string& path, std:
       ++held.writers;
       return std::unique_ptr<WriterClaim>(new WriterClaim(it->first));
     }
-    if (!ClaimHeld(held, path, why)) return nullptr;
+    if (!ClaimHeld(held, path, walked, why)) return nullptr;
   } else {
     Held held;
-    if (!ClaimNew(held, path, names.lockPath, why)) return nullptr;
+    if (!ClaimNew(held, path, walked, names.lockPath, why)) return nullptr;
     it = gHeld.emplace(key, std::move(held)).first;
   }
   it->second.writers = 1;

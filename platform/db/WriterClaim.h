@@ -17,8 +17,9 @@ class WriterClaim {
  public:
   enum class Scope { Run, Batch };
   // Claims the file; nullptr with `why` set when another claim holds it, the
-  // lock file cannot be made, or a symbolic link of another user stands at
-  // its name (which is not followed).
+  // lock file cannot be made, a symbolic link of another user stands at
+  // its name (which is not followed), or another file or a link took its
+  // name while it was being claimed.
   static std::unique_ptr<WriterClaim> TryClaim(const std::string& path, std::string& why,
                                                Scope scope = Scope::Run);
   ~WriterClaim();
@@ -40,8 +41,9 @@ std::string WriterClaimPathOf(const std::string& path);
 // The refusal of the file `path` that another program holds: "The file
 // '<path>' is in use by another program (the program 'kelvo', process 42, of
 // the user 'ann').", naming the program where the system tells it (found
-// among the files open in the processes this user may look at), else
-// without the brackets.
+// among the files open in the processes this user may look at, of the file
+// the walk of the path finds: never of a file another user's link leads
+// to), else without the brackets.
 std::string HeldByAnotherProgramText(const std::string& path);
 
 // The owner of that lock file when it is another user than the one running
