@@ -71,10 +71,8 @@ bool frmExp::RunComponentChecks(const std::string& cdbFile, std::string& message
     }
     const ComponentSeason season =
         SeasonOf(comp, RowsOf(Grid("Mgt_Planting").dc), RowsOf(Grid("Mgt_Harvest_App").dc));
-    for (int page = 0; page < MgtPageCount; ++page) {
+    for (int page = 0; page < MgtPageCount; ++page)
       CheckManagementPage(page, comp, title, season, cdbFile, gdbFile, rules);
-      if (closed_) return true;
-    }
     Dc_Comp->MoveNext();
   }
   if (shown > 0 && shown <= Dc_Comp->Recordset().RecordCount()) Dc_Comp->MoveTo(shown);
@@ -87,7 +85,6 @@ void frmExp::CheckManagementPage(int page, const db::Recordset& comp, const std:
   SSTab2->setCurrentIndex(page);
   // Pending events run after the pages with a timing code (Stop is heard here).
   if (page != TillagePage && page != EnvModPage) ui::DoEvents();
-  if (closed_) return;
   const char* timing = TimingFieldOfPage(page);
   const std::string code = timing ? UpperCase(Trim(GetFieldString(comp, timing))) : std::string();
   const MgtRequirement need = RequirementOf(page, code);

@@ -1,0 +1,207 @@
+// What the user does in Kelvo while the experiment list's Run checks and
+// runs its experiments: the keys and clicks are handled whenever the program
+// lets events run (the checks switch pages, each run shows its progress).
+// Whatever they close, the windows the checks and the runs still use stay
+// until they are done, and every experiment is checked and run as if
+// nothing had been pressed.
+#include <gtest/gtest.h>
+
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTabBar>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+#include "RerunFixture.h"
+#include "model/crop/RunBatch.h"
+#include "ui/common/WindowUtil.h"
+#include "ui/experiment/frmExp.h"
+
+namespace kelvo::test {
+namespace {
+
+// An open editor whose checks go on: its caption names the check at work.
+frmExp* EditorBeingChecked() {
+  for (QWidget* w : QApplication::allWidgets()) {
+    auto* editor = qobject_cast<frmExp*>(w);
+    if (!editor) continue;
+    const QString caption = editor->windowTitle();
+    if (caption.startsWith("Looking for") || caption == "Validating experiment...") return editor;
+  }
+  return nullptr;
+}
+
+// The user clicks into a window, which makes it the active one with the
+// keyboard.
+void ClickInto(QWidget* w) {
+  QTest::mouseClick(w, Qt::LeftButton);
+  QCoreApplication::processEvents();
+}
+
+struct CloseCase {
+  const char* name;
+  // Presses what closes a window, the editor being checked or the list;
+  // returns the window pressed.
+  QWidget* (*press)(frmExp* editor, frmListExp* list);
+};
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
+
+class ClosingDuringABatch : public RerunTest, public ::testing::WithParamInterface<CloseCase> {};
+
+// During the checks of each experiment of a batch, the user closes the
+// editor being checked, or the list that runs them: the window stays while
+// the batch uses it, all three experiments run whole, and the same press
+// closes the window once the batch is done.
+TEST_P(ClosingDuringABatch, LeavesTheWindowUntilTheBatchIsDone) {
+  OpenMainWithRunWindows();
+  InstallExperimentList();
+  main->activateWindow();  // the user is in Kelvo
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+  crop::test::RunFiles f("closechecked");
+  const std::vector<double> ids = ThreeExperiments(f);
+  QPointer<frmListExp> list = ListWithAllSelected(f);
+  ASSERT_NE(list, nullptr);
+  int presses = 0;
+  bool gone = false;  // a window pressed was gone by the next press
+  QPointer<QWidget> pressed;
+  f.Ui.onDoEvents = [&] {
+    frmExp* editor = EditorBeingChecked();
+    if (editor && list) {
+      gone = gone || (presses > 0 && !pressed);
+      pressed = GetParam().press(editor, list);
+      ++presses;
+    }
+    QCoreApplication::processEvents();
+  };
+  f.Ui.answers = {ui::Answer::Yes};
+  QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+  f.Ui.onDoEvents = nullptr;
+  Flush();
+
+  EXPECT_GE(presses, 3);
+  for (double id : ids) EXPECT_EQ(Days(f, id), 53) << IdText(id);
+  ASSERT_TRUE(pressed && !gone) << "the window closed while the batch used it";
+  // Done, the window closes as it always does.
+  auto* editor = qobject_cast<frmExp*>(pressed.data());
+  GetParam().press(editor, editor ? list.data() : qobject_cast<frmListExp*>(pressed.data()));
+  Flush();
+  EXPECT_FALSE(pressed);
+  EndRunWindows();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, ClosingDuringABatch,
+    ::testing::Values(
+        CloseCase{"TheEditorsX",
+                  [](frmExp* e, frmListExp*) -> QWidget* {
+                    QTest::mouseClick(e->cmdClose, Qt::LeftButton);
+                    return e;
+                  }},
+        CloseCase{"CtrlF4InTheEditor",
+                  [](frmExp* e, frmListExp*) -> QWidget* {
+                    ClickInto(e->Text1[TitleBox]);
+                    QTest::keyClick(e->Text1[TitleBox], Qt::Key_F4, Qt::ControlModifier);
+                    return e;
+                  }},
+        CloseCase{"CtrlF4InTheList",
+                  [](frmExp*, frmListExp* l) -> QWidget* {
+                    ClickInto(l->cmdHelp->parentWidget());
+                    QTest::keyClick(l->ListExp, Qt::Key_F4, Qt::ControlModifier);
+                    return l;
+                  }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A command of the editor, and the moment during it at which the user
+// presses the editor's "X", after pressing the status window's stop button
+// when the case says so.
+struct EditorCase {
+  const char* name;
+  void (*command)(frmExp* editor);
+  bool (*moment)(frmExp* editor);
+  bool stopFirst;       // the status window's stop button first
+  const char* caption;  // the status window's caption once the command is done
+};
+void PrintTo(const EditorCase& c, std::ostream* os) { *os << c.name; }
+
+class ClosingTheEditorDuringItsCommand : public RerunTest,
+                                         public ::testing::WithParamInterface<EditorCase> {};
+
+bool StopOffered(const char* caption) {
+  FrmStatus* status = StatusForm();
+  return status && status->CmdCancelRun->isEnabled() &&
+         StatusWindow().Caption().rfind(caption, 0) == 0;
+}
+
+// The editor's "X" pressed while a command of the editor lets events run:
+// the editor stays until the command is done, the command ends as it would,
+// and "X" closes the editor then.
+TEST_P(ClosingTheEditorDuringItsCommand, LeavesItOpenUntilTheCommandIsDone) {
+  const EditorCase& c = GetParam();
+  OpenMainWithRunWindows();
+  InstallExperimentList();
+  crop::test::RunFiles f("closeduring");
+  const std::vector<double> ids = ThreeExperiments(f);
+  frmListExp* list = ListWithAllSelected(f);
+  ASSERT_NE(list, nullptr);
+  Select(list, 0);
+  QTest::mouseClick(list->cmdOpenExp, Qt::LeftButton);
+  Flush();
+  QPointer<frmExp> editor = qobject_cast<frmExp*>(ExpListHooks().findEditor(f.Xdb, IdText(ids[0])));
+  ASSERT_TRUE(editor);
+
+  int presses = 0;
+  bool goneWhileUsed = false;
+  f.Ui.onDoEvents = [&] {
+    if (editor && presses == 0 && c.moment(editor)) {
+      if (c.stopFirst) QTest::mouseClick(StatusForm()->CmdCancelRun, Qt::LeftButton);
+      QTest::mouseClick(editor->cmdClose, Qt::LeftButton);
+      ++presses;
+    }
+    QCoreApplication::processEvents();
+    goneWhileUsed = goneWhileUsed || (presses > 0 && !editor);
+  };
+  c.command(editor);
+  f.Ui.onDoEvents = nullptr;
+  Flush();
+
+  ASSERT_EQ(presses, 1);
+  EXPECT_FALSE(goneWhileUsed);
+  ASSERT_TRUE(editor);
+  if (c.caption) {
+    EXPECT_EQ(StatusWindow().Caption(), c.caption);
+  }
+  QTest::mouseClick(editor->cmdClose, Qt::LeftButton);
+  Flush();
+  EXPECT_FALSE(editor);
+  EndRunWindows();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ClosingTheEditorDuringItsCommand,
+    ::testing::Values(
+        EditorCase{"RunWhileItChecks",
+                   [](frmExp* e) { QTest::mouseClick(e->cmdRun, Qt::LeftButton); },
+                   [](frmExp* e) { return e->windowTitle().startsWith("Looking for"); }, false,
+                   " Run completed."},
+        EditorCase{"RunAfterCancel",
+                   [](frmExp* e) { QTest::mouseClick(e->cmdRun, Qt::LeftButton); },
+                   [](frmExp*) { return StopOffered(" Running "); }, true,
+                   " Run cancelled before completion."},
+        EditorCase{"ValidateAfterStop",
+                   [](frmExp* e) { QTest::mouseClick(e->cmdValidateExp, Qt::LeftButton); },
+                   [](frmExp*) { return StopOffered("Validating Rotation Components"); }, true,
+                   " Validation cancelled before completion."},
+        EditorCase{"PageSwitch",
+                   [](frmExp* e) {
+                     QTabBar* tabs = e->SSTab1->tabBar();
+                     QTest::mouseClick(tabs, Qt::LeftButton, {},
+                                       tabs->tabRect(InitialConditionsPage).center());
+                   },
+                   [](frmExp* e) { return e->SSTab1->currentIndex() == InitialConditionsPage; },
+                   false, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kelvo::test
