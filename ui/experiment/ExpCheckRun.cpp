@@ -40,7 +40,6 @@ bool frmExp::RunComponentChecks(const std::string& cdbFile, std::string& message
   CheckSoil(Trim(Text1[SoilBox]->text().toStdString()), lblSdbFile->text().toStdString(),
             lblXdbFile->text().toStdString(), ExpIdValue(), rules);
   const std::string gdbFile = SystemDatabaseFile();
-  RunStatus& status = StatusWindow();
 
   // The component shown now is shown again when the checks end.
   const long shown = OnRow(Dc_Comp) ? Dc_Comp->Recordset().AbsolutePosition() : 0;
@@ -59,6 +58,9 @@ bool frmExp::RunComponentChecks(const std::string& cdbFile, std::string& message
     AddEventLine("Validating rotation component No. " + std::to_string(j) + ": " +
                  GetFieldString(comp, "Title"));
     const long pct = j * 100 / n;
+    // Taken anew for each component: "X", enabled by "Stop Validation",
+    // discards the window while the pages before let events run.
+    RunStatus& status = StatusWindow();
     status.SetProgressValue(static_cast<int>(pct));
     status.SetLabel(StatusLabel::lblPct, std::to_string(pct) + "%");
     status.SetLabel(StatusLabel::lblTime, std::to_string(j) + " of " + std::to_string(n));

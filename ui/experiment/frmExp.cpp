@@ -1281,10 +1281,11 @@ void frmExp::ValidateExp(int level, std::string& wdbFile, std::string& sdbFile,
     SSTab2->setCurrentIndex(PlantingPage);
     ui::DoEvents();
     // The validation starts its own log, whatever an earlier run, build or
-    // validation left in the window: its lines and counts are its own.
+    // validation left in the window: its lines and counts are its own. The
+    // window is taken anew after each time events ran: its "X" discards it.
+    StatusWindow().StartLog();
+    StatusWindow().BeginOperation("Stop Validation", "Validating Rotation Components");
     RunStatus& status = StatusWindow();
-    status.StartLog();
-    status.BeginOperation("Stop Validation", "Validating Rotation Components");
     status.SetLabel(StatusLabel::lblPct, "0%");
     status.SetLabel(StatusLabel::lblTime, "0 of ");
     const bool completed = RunComponentChecks(cdbFile, message);

@@ -203,5 +203,60 @@ INSTANTIATE_TEST_SUITE_P(
                    false, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Stop, then the status window's "X", pressed as the window first offers
+// its stop, before the operation has gone any further: the operation ends
+// as stopped, in a window that shows it ended, and a run's window still
+// names the experiment its "View results..." opens.
+TEST_F(RerunTest, StopAndXAsTheStopIsOfferedEndTheOperation) {
+  OpenMainWithRunWindows();
+  InstallExperimentList();
+  const struct {
+    const char* name;
+    bool run;  // else Validate...
+    const char* offered;
+    const char* ended;
+  } cases[] = {
+      {"run", true, " Running ", " Run cancelled before completion."},
+      {"validation", false, "Validating Rotation Components",
+       " Validation cancelled before completion."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    crop::test::RunFiles f(std::string("stopandx") + c.name);
+    const std::vector<double> ids = ThreeExperiments(f);
+    frmListExp* list = ListWithAllSelected(f);
+    ASSERT_NE(list, nullptr);
+    Select(list, 0);
+    QTest::mouseClick(list->cmdOpenExp, Qt::LeftButton);
+    Flush();
+    auto* editor = qobject_cast<frmExp*>(ExpListHooks().findEditor(f.Xdb, IdText(ids[0])));
+    ASSERT_NE(editor, nullptr);
+    bool pressed = false;
+    f.Ui.onDoEvents = [&] {
+      if (!pressed && StopOffered(c.offered)) {
+        pressed = true;
+        QTest::mouseClick(StatusForm()->CmdCancelRun, Qt::LeftButton);
+        QTest::mouseClick(StatusForm()->cmdClose, Qt::LeftButton);
+      }
+      QCoreApplication::processEvents();
+    };
+    QTest::mouseClick(c.run ? editor->cmdRun : editor->cmdValidateExp, Qt::LeftButton);
+    f.Ui.onDoEvents = nullptr;
+    Flush();
+
+    ASSERT_TRUE(pressed);
+    EXPECT_TRUE(StatusWindow().Visible());
+    EXPECT_EQ(StatusWindow().Caption(), c.ended);
+    if (c.run) {
+      EXPECT_EQ(StatusWindow().Label(StatusLabel::lblExpID), IdText(ids[0]));
+      EXPECT_EQ(StatusWindow().Label(StatusLabel::lblExpTitle), "First");
+    }
+    CloseStatusWindow();
+    main->mdiArea()->closeAllSubWindows();
+    Flush();
+  }
+  EndRunWindows();
+}
+
 }  // namespace
 }  // namespace kelvo::test
