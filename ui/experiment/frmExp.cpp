@@ -1346,6 +1346,7 @@ void frmExp::cmdRun_Click() {
   // A run or a batch goes on: this run would run inside it (a batch's own
   // runs come through RunChecked).
   if (crop::RefusedWhileRunsGoOn()) return;
+  const crop::ChecksGoOn started;
   std::string wdb, sdb, cdb;
   if (!CheckRun(wdb, sdb, cdb)) return;
   RunWithFiles(wdb, sdb, cdb);
@@ -1381,6 +1382,7 @@ void frmExp::cmdResults_Click() {
 void frmExp::ValidateExperiment() {
   // A validation during a run or a batch would start the log the run writes.
   if (crop::RefusedWhileRunsGoOn()) return;
+  const crop::ChecksGoOn validating;
   std::string wdb, sdb, cdb;
   bool result = false;
   ValidateExp(1, wdb, sdb, cdb, result);

@@ -11,11 +11,14 @@
 #include <QTabBar>
 #include <QTest>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "RerunFixture.h"
 #include "model/crop/RunBatch.h"
+#include "model/crop/RunExperiment.h"
+#include "platform/db/Connection.h"
 #include "ui/common/WindowUtil.h"
 #include "ui/experiment/frmExp.h"
 
@@ -127,6 +130,13 @@ void PrintTo(const EditorCase& c, std::ostream* os) { *os << c.name; }
 
 class ClosingTheEditorDuringItsCommand : public RerunTest,
                                          public ::testing::WithParamInterface<EditorCase> {};
+
+// The texts of the message boxes shown.
+std::vector<std::string> Told(const crop::test::RunFiles& f) {
+  std::vector<std::string> texts;
+  for (const auto& m : f.Ui.messages) texts.push_back(m.text);
+  return texts;
+}
 
 bool StopOffered(const char* caption) {
   FrmStatus* status = StatusForm();
@@ -251,6 +261,64 @@ TEST_F(RerunTest, StopAndXAsTheStopIsOfferedEndTheOperation) {
       EXPECT_EQ(StatusWindow().Label(StatusLabel::lblExpID), IdText(ids[0]));
       EXPECT_EQ(StatusWindow().Label(StatusLabel::lblExpTitle), "First");
     }
+    CloseStatusWindow();
+    main->mdiArea()->closeAllSubWindows();
+    Flush();
+  }
+  EndRunWindows();
+}
+
+// While the editor's Run checks its experiment, the user starts something
+// else that would run inside it: the Run again (Space on its focused
+// button), Validate..., the list's Run, the list's Delete. Each is refused
+// as during a run, and the experiment is run once, whole.
+TEST_F(RerunTest, WhatIsStartedWhileARunChecksIsRefused) {
+  OpenMainWithRunWindows();
+  InstallExperimentList();
+  const struct {
+    const char* name;
+    void (*press)(frmExp* editor, frmListExp* list);
+  } cases[] = {
+      {"Space on Run", [](frmExp* e, frmListExp*) { QTest::keyClick(e->cmdRun, Qt::Key_Space); }},
+      {"Validate", [](frmExp* e, frmListExp*) { QTest::mouseClick(e->cmdValidateExp, Qt::LeftButton); }},
+      {"the list's Run", [](frmExp*, frmListExp* l) { QTest::mouseClick(l->cmdRun, Qt::LeftButton); }},
+      {"the list's Delete", [](frmExp*, frmListExp* l) { QTest::keyClick(l->ListExp, Qt::Key_Delete); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    crop::test::RunFiles f(std::string("startedwhilechecking") + std::to_string(&c - cases));
+    const std::vector<double> ids = ThreeExperiments(f);
+    frmListExp* list = ListWithAllSelected(f);
+    ASSERT_NE(list, nullptr);
+    Select(list, 0);
+    QTest::mouseClick(list->cmdOpenExp, Qt::LeftButton);
+    Flush();
+    auto* editor = qobject_cast<frmExp*>(ExpListHooks().findEditor(f.Xdb, IdText(ids[0])));
+    ASSERT_NE(editor, nullptr);
+    bool pressed = false;
+    f.Ui.onDoEvents = [&] {
+      if (!pressed && editor->windowTitle().startsWith("Looking for")) {
+        pressed = true;
+        c.press(editor, list);
+      }
+      QCoreApplication::processEvents();
+    };
+    f.Ui.messages.clear();
+    f.Ui.answers = {ui::Answer::Yes};  // a question of the start pressed is answered Yes
+    QTest::mouseClick(editor->cmdRun, Qt::LeftButton);
+    f.Ui.onDoEvents = nullptr;
+    Flush();
+
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(Told(f), std::vector<std::string>{crop::kRunInProgressMessage});
+    const std::vector<std::string>& events = StatusWindow().ListEvents();
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const std::string& e) { return e.rfind("Run started: ", 0) == 0; }),
+              1);
+    EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+    EXPECT_EQ(Days(f, ids[0]), 53);
+    EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results] WHERE [ExpID] <> " + IdText(ids[0])), 0);
+    EXPECT_EQ(db::Connection(f.Xdb).QueryValue("SELECT COUNT(*) FROM [Experiments]").AsInteger(), 3);
     CloseStatusWindow();
     main->mdiArea()->closeAllSubWindows();
     Flush();
