@@ -29,6 +29,7 @@ struct ActiveBatch {
   BatchInRun run;
 };
 ActiveBatch* g_batch = nullptr;
+int g_checks = 0;  // ChecksGoOn held
 
 bool Refuse(const std::string& text, std::string* refusal) {
   ui::MsgBox(text, ui::Buttons::OK, ui::Icon::Exclamation);
@@ -97,7 +98,10 @@ BatchInRun* BatchOfRun(const std::string& RdbFile, double ExpID) {
 
 bool BatchIsActive() { return g_batch != nullptr; }
 
-bool RunsGoOn() { return RunIsActive() || BatchIsActive(); }
+bool RunsGoOn() { return RunIsActive() || BatchIsActive() || g_checks > 0; }
+
+ChecksGoOn::ChecksGoOn() { ++g_checks; }
+ChecksGoOn::~ChecksGoOn() { --g_checks; }
 
 void StopBatchAfterThisRun() {
   if (g_batch) g_batch->run.stopped = true;

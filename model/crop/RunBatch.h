@@ -71,9 +71,24 @@ bool BatchIsActive();
 
 // The one answer to "does a run go on?": true while a run of one experiment
 // (RunExperiment) or a run of several (RunExperiments, also between two of
-// its runs, when the windows take clicks) goes on. Every start of a run, a
-// validation or a build asks it (through RefusedWhileRunsGoOn).
+// its runs, when the windows take clicks) goes on, and while a run of one
+// experiment is checked before it runs or an experiment is validated
+// (ChecksGoOn). Every start of a run, a validation or a build asks it
+// (through RefusedWhileRunsGoOn).
 bool RunsGoOn();
+
+// Held by the experiment editor's Run from the press to the end of the run
+// (its checks let events run before RunExperiment does) and by its Validate
+// to the end of the validation: RunsGoOn is true meanwhile. A run, batch,
+// validation, build or delete started while they let events run would run
+// inside them, on the editor, the status window and the files they use.
+class ChecksGoOn {
+ public:
+  ChecksGoOn();
+  ~ChecksGoOn();
+  ChecksGoOn(const ChecksGoOn&) = delete;
+  ChecksGoOn& operator=(const ChecksGoOn&) = delete;
+};
 
 // Asked first by every way a user starts a run, a validation or a soil
 // build (the experiment list's Run and Delete, the editor's Run and

@@ -586,11 +586,14 @@ bool InitStatusWindow(const std::string& XdbFile, const std::string& RdbFile, do
   if (!w.BeginOperation("Cancel Run", RunningCaption(Title),
                         [batch] { return !batch || !batch->stopped; }))
     return false;
-  w.SetLabel(StatusLabel::lblXdbFile, XdbFile);
-  w.SetLabel(StatusLabel::lblRdbFile, RdbFile);
-  w.SetLabel(StatusLabel::lblExpID, IdText(ExpID));
-  w.SetLabel(StatusLabel::lblExpTitle, Title);
-  w.DisableForms();
+  // Taken anew: a Cancel pressed as it was offered enables "X", and an "X"
+  // pressed then discarded the window while events ran.
+  RunStatus& shown = StatusWindow();
+  shown.SetLabel(StatusLabel::lblXdbFile, XdbFile);
+  shown.SetLabel(StatusLabel::lblRdbFile, RdbFile);
+  shown.SetLabel(StatusLabel::lblExpID, IdText(ExpID));
+  shown.SetLabel(StatusLabel::lblExpTitle, Title);
+  shown.DisableForms();
   return true;
 }
 

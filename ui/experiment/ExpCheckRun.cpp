@@ -40,7 +40,6 @@ bool frmExp::RunComponentChecks(const std::string& cdbFile, std::string& message
   CheckSoil(Trim(Text1[SoilBox]->text().toStdString()), lblSdbFile->text().toStdString(),
             lblXdbFile->text().toStdString(), ExpIdValue(), rules);
   const std::string gdbFile = SystemDatabaseFile();
-  RunStatus& status = StatusWindow();
 
   // The component shown now is shown again when the checks end.
   const long shown = OnRow(Dc_Comp) ? Dc_Comp->Recordset().AbsolutePosition() : 0;
@@ -59,6 +58,9 @@ bool frmExp::RunComponentChecks(const std::string& cdbFile, std::string& message
     AddEventLine("Validating rotation component No. " + std::to_string(j) + ": " +
                  GetFieldString(comp, "Title"));
     const long pct = j * 100 / n;
+    // Taken anew for each component: "X", enabled by "Stop Validation",
+    // discards the window while the pages before let events run.
+    RunStatus& status = StatusWindow();
     status.SetProgressValue(static_cast<int>(pct));
     status.SetLabel(StatusLabel::lblPct, std::to_string(pct) + "%");
     status.SetLabel(StatusLabel::lblTime, std::to_string(j) + " of " + std::to_string(n));
@@ -71,10 +73,8 @@ bool frmExp::RunComponentChecks(const std::string& cdbFile, std::string& message
     }
     const ComponentSeason season =
         SeasonOf(comp, RowsOf(Grid("Mgt_Planting").dc), RowsOf(Grid("Mgt_Harvest_App").dc));
-    for (int page = 0; page < MgtPageCount; ++page) {
+    for (int page = 0; page < MgtPageCount; ++page)
       CheckManagementPage(page, comp, title, season, cdbFile, gdbFile, rules);
-      if (closed_) return true;
-    }
     Dc_Comp->MoveNext();
   }
   if (shown > 0 && shown <= Dc_Comp->Recordset().RecordCount()) Dc_Comp->MoveTo(shown);
@@ -87,7 +87,6 @@ void frmExp::CheckManagementPage(int page, const db::Recordset& comp, const std:
   SSTab2->setCurrentIndex(page);
   // Pending events run after the pages with a timing code (Stop is heard here).
   if (page != TillagePage && page != EnvModPage) ui::DoEvents();
-  if (closed_) return;
   const char* timing = TimingFieldOfPage(page);
   const std::string code = timing ? UpperCase(Trim(GetFieldString(comp, timing))) : std::string();
   const MgtRequirement need = RequirementOf(page, code);

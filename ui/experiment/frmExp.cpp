@@ -127,6 +127,9 @@ frmExp* OpenExpEditor(const std::string& xdbFile, double expId, const std::strin
   editor->SetCaption("Experiment: " + title);
   editor->Tag = QString::fromStdString(IdText(expId));
   editor->setProperty("Tag", editor->Tag);  // the text FindForm compares
+  // Shown, the window takes clicks while it loads; it stays open until the
+  // load is done (one that fails closes it).
+  const OperationsGoingOn::Scope loading(editor->operations_);
   if (ExpHooks().showWindow)
     ExpHooks().showWindow(editor);
   else
@@ -564,6 +567,13 @@ std::string frmExp::NamedFile(const char* field) const {
 double frmExp::ExpIdValue() const { return Val(lblExpID->text().toStdString()); }
 
 void frmExp::closeEvent(QCloseEvent* event) {
+  // A close while an operation of the window lets events run waits for the
+  // user to ask again once it is done (the status window does the same
+  // while its operation works). A load that failed closes the window.
+  if (operations_.Any() && usable_) {
+    event->ignore();
+    return;
+  }
   if (!closed_) {
     closed_ = true;
     if (usable_) {
@@ -933,6 +943,7 @@ void frmExp::ShowComponentRecords() {
 }
 
 void frmExp::AddRotationComponent() {
+  const OperationsGoingOn::Scope adding(operations_);
   long order = 1;
   double expId = 0;
   {
@@ -1050,6 +1061,7 @@ bool frmExp::RequeryGrid(TableGrid& g) {
 }
 
 void frmExp::AddMgtRecord(const QString& table) {
+  const OperationsGoingOn::Scope adding(operations_);
   TableGrid& g = Grid(table);
   if (!HasRow(Dc_Comp) || Dc_Comp->Recordset().GetValue("RcID").IsNull()) {
     ui::MsgBox("A rotation component must be added or selected first.", ui::Buttons::OK,
@@ -1078,6 +1090,7 @@ void frmExp::AddMgtRecord(const QString& table) {
 }
 
 void frmExp::AddInitialCondRecord(const QString& table) {
+  const OperationsGoingOn::Scope adding(operations_);
   TableGrid& g = Grid(table);
   const double expId = ExpIdValue();
   if (!(expId > 0)) {
@@ -1208,6 +1221,7 @@ std::pair<int, QWidget*> frmExp::RefusedPlace(const crop::RunRefusal& refused) {
 
 void frmExp::ValidateExp(int level, std::string& wdbFile, std::string& sdbFile,
                          std::string& cdbFile, bool& result) {
+  const OperationsGoingOn::Scope checking(operations_);
   result = false;
   std::string message;
   const int savedPage = SSTab1->currentIndex();
@@ -1262,26 +1276,20 @@ void frmExp::ValidateExp(int level, std::string& wdbFile, std::string& sdbFile,
     CheckFileVersion(this, *path, ok);
   }
   if (level == 1) {
-    RunStatus& status = StatusWindow();
     MinimizeDocumentViewer();
     SSTab1->setCurrentIndex(RotationPage);
     ui::DoEvents();
     SSTab2->setCurrentIndex(PlantingPage);
     ui::DoEvents();
     // The validation starts its own log, whatever an earlier run, build or
-    // validation left in the window: its lines and counts are its own.
-    status.StartLog();
-    status.BeginOperation("Stop Validation", "Validating Rotation Components");
+    // validation left in the window: its lines and counts are its own. The
+    // window is taken anew after each time events ran: its "X" discards it.
+    StatusWindow().StartLog();
+    StatusWindow().BeginOperation("Stop Validation", "Validating Rotation Components");
+    RunStatus& status = StatusWindow();
     status.SetLabel(StatusLabel::lblPct, "0%");
     status.SetLabel(StatusLabel::lblTime, "0 of ");
     const bool completed = RunComponentChecks(cdbFile, message);
-    if (closed_) {
-      // The editor was closed after "Stop Validation" gave the windows back.
-      StatusWindow().SetCaption(" Validation cancelled before completion.");
-      ReleaseStatusWindow();
-      ui::SetBusyPointer(false);
-      return;
-    }
     if (!completed) {
       // A value outside its valid values: the status window is released but
       // keeps its caption, and the editor stays on the rotation components.
@@ -1339,6 +1347,7 @@ void frmExp::cmdRun_Click() {
   // A run or a batch goes on: this run would run inside it (a batch's own
   // runs come through RunChecked).
   if (crop::RefusedWhileRunsGoOn()) return;
+  const crop::ChecksGoOn started;
   std::string wdb, sdb, cdb;
   if (!CheckRun(wdb, sdb, cdb)) return;
   RunWithFiles(wdb, sdb, cdb);
@@ -1346,6 +1355,8 @@ void frmExp::cmdRun_Click() {
 
 void frmExp::RunWithFiles(const std::string& wdb, const std::string& sdb,
                           const std::string& cdb) {
+  // The run reads the experiment's row from Dc_Exp to its end.
+  const OperationsGoingOn::Scope running(operations_);
   const std::string xdb = lblXdbFile->text().toStdString();
   const std::string rdb = ResultsFileOf(xdb);
   if (!ExpHooks().runExperiment) {
@@ -1372,6 +1383,7 @@ void frmExp::cmdResults_Click() {
 void frmExp::ValidateExperiment() {
   // A validation during a run or a batch would start the log the run writes.
   if (crop::RefusedWhileRunsGoOn()) return;
+  const crop::ChecksGoOn validating;
   std::string wdb, sdb, cdb;
   bool result = false;
   ValidateExp(1, wdb, sdb, cdb, result);
@@ -1386,6 +1398,7 @@ void frmExp::cmdDataHelp_Click() {
 }
 
 void frmExp::SwitchExpTab(int previous) {
+  const OperationsGoingOn::Scope switching(operations_);
   const int current = SSTab1->currentIndex();
   currentPage_ = current;
   if (previous == BasePage && current != BasePage && ExpBaseModified) cmdSaveBase_Click();

@@ -242,8 +242,12 @@ void ResetProgress(RunStatus& s, int n) {
   ShowProgress(s, 0, n);
 }
 
-void PrepareStatus(RunStatus& s, int layers) {
-  s.BeginOperation("Stop Soil Build");
+// The window is taken anew once its stop is offered: a "Stop Soil Build"
+// pressed then enables "X", and an "X" pressed then discards the window while
+// events run.
+void PrepareStatus(int layers) {
+  StatusWindow().BeginOperation("Stop Soil Build");
+  RunStatus& s = StatusWindow();
   s.SetLabel(StatusLabel::lblNumErrors, "0");
   s.SetLabel(StatusLabel::lblNumWarnings, "0");
   s.SetCaption("Validating New Soil...");
@@ -526,8 +530,8 @@ bool Build::CheckGeneral() {
 }
 
 bool Build::FirstLevel() {
+  PrepareStatus(l.n);
   RunStatus& s = StatusWindow();
-  PrepareStatus(s, l.n);
   AddEventLine("Validating soil: " + b.SoilID);
   AddEventLine("   First level of checking of minimum data set layer fields.");
   layers.MoveFirst();

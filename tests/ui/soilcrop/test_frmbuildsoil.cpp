@@ -237,6 +237,32 @@ TEST_F(BuildSoilWindowTest, StopSoilBuildEndsTheBuildBeforeAnythingIsWritten) {
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Base] WHERE [SoilID] = 'STOP1'"), 1);
 }
 
+// "Stop Soil Build" and then the status window's "X", pressed as the stop is
+// first offered: the build ends there, nothing is written, and the window
+// that comes back says so, every window enabled.
+TEST_F(BuildSoilWindowTest, StopAndXAsTheStopIsOfferedEndTheBuild) {
+  InstallRunStatusWindow();
+  frmBuildSoil* b = BuilderWithThreeLayers("STOPX");
+  ASSERT_NE(b, nullptr);
+  const std::string before = Bytes(sdb);
+  bool pressed = false;
+  ui.onDoEvents = [&] {
+    FrmStatus* status = StatusForm();
+    if (pressed || !status || !status->CmdCancelRun->isEnabled()) return;
+    pressed = true;
+    QTest::mouseClick(status->CmdCancelRun, Qt::LeftButton);
+    QTest::mouseClick(status->cmdClose, Qt::LeftButton);
+    QCoreApplication::processEvents();
+  };
+  EXPECT_EQ(Build(b), kStopped);
+  ui.onDoEvents = nullptr;
+  EXPECT_TRUE(pressed);
+  EXPECT_EQ(Bytes(sdb), before);
+  EXPECT_EQ(StatusWindow().Caption(), " Soil build stopped.");
+  EXPECT_TRUE(StatusWindow().Visible());
+  EXPECT_TRUE(EveryWindowEnabled());
+}
+
 // A scripted user who notes, at each box the build puts up (a question or a
 // message), whether "Stop Soil Build" is drawn enabled behind it.
 class BoxWatch : public ui::ScriptedUi {

@@ -1,0 +1,330 @@
+// What the user does in Kelvo while the experiment list's Run checks and
+// runs its experiments: the keys and clicks are handled whenever the program
+// lets events run (the checks switch pages, each run shows its progress).
+// Whatever they close, the windows the checks and the runs still use stay
+// until they are done, and every experiment is checked and run as if
+// nothing had been pressed.
+#include <gtest/gtest.h>
+
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTabBar>
+#include <QTest>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "RerunFixture.h"
+#include "model/crop/RunBatch.h"
+#include "model/crop/RunExperiment.h"
+#include "platform/db/Connection.h"
+#include "ui/common/WindowUtil.h"
+#include "ui/experiment/frmExp.h"
+
+namespace kelvo::test {
+namespace {
+
+// An open editor whose checks go on: its caption names the check at work.
+frmExp* EditorBeingChecked() {
+  for (QWidget* w : QApplication::allWidgets()) {
+    auto* editor = qobject_cast<frmExp*>(w);
+    if (!editor) continue;
+    const QString caption = editor->windowTitle();
+    if (caption.startsWith("Looking for") || caption == "Validating experiment...") return editor;
+  }
+  return nullptr;
+}
+
+// The user clicks into a window, which makes it the active one with the
+// keyboard.
+void ClickInto(QWidget* w) {
+  QTest::mouseClick(w, Qt::LeftButton);
+  QCoreApplication::processEvents();
+}
+
+struct CloseCase {
+  const char* name;
+  // Presses what closes a window, the editor being checked or the list;
+  // returns the window pressed.
+  QWidget* (*press)(frmExp* editor, frmListExp* list);
+};
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
+
+class ClosingDuringABatch : public RerunTest, public ::testing::WithParamInterface<CloseCase> {};
+
+// During the checks of each experiment of a batch, the user closes the
+// editor being checked, or the list that runs them: the window stays while
+// the batch uses it, all three experiments run whole, and the same press
+// closes the window once the batch is done.
+TEST_P(ClosingDuringABatch, LeavesTheWindowUntilTheBatchIsDone) {
+  OpenMainWithRunWindows();
+  InstallExperimentList();
+  main->activateWindow();  // the user is in Kelvo
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+  crop::test::RunFiles f("closechecked");
+  const std::vector<double> ids = ThreeExperiments(f);
+  QPointer<frmListExp> list = ListWithAllSelected(f);
+  ASSERT_NE(list, nullptr);
+  int presses = 0;
+  bool gone = false;  // a window pressed was gone by the next press
+  QPointer<QWidget> pressed;
+  f.Ui.onDoEvents = [&] {
+    frmExp* editor = EditorBeingChecked();
+    if (editor && list) {
+      gone = gone || (presses > 0 && !pressed);
+      pressed = GetParam().press(editor, list);
+      ++presses;
+    }
+    QCoreApplication::processEvents();
+  };
+  f.Ui.answers = {ui::Answer::Yes};
+  QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+  f.Ui.onDoEvents = nullptr;
+  Flush();
+
+  EXPECT_GE(presses, 3);
+  for (double id : ids) EXPECT_EQ(Days(f, id), 53) << IdText(id);
+  ASSERT_TRUE(pressed && !gone) << "the window closed while the batch used it";
+  // Done, the window closes as it always does.
+  auto* editor = qobject_cast<frmExp*>(pressed.data());
+  GetParam().press(editor, editor ? list.data() : qobject_cast<frmListExp*>(pressed.data()));
+  Flush();
+  EXPECT_FALSE(pressed);
+  EndRunWindows();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, ClosingDuringABatch,
+    ::testing::Values(
+        CloseCase{"TheEditorsX",
+                  [](frmExp* e, frmListExp*) -> QWidget* {
+                    QTest::mouseClick(e->cmdClose, Qt::LeftButton);
+                    return e;
+                  }},
+        CloseCase{"CtrlF4InTheEditor",
+                  [](frmExp* e, frmListExp*) -> QWidget* {
+                    ClickInto(e->Text1[TitleBox]);
+                    QTest::keyClick(e->Text1[TitleBox], Qt::Key_F4, Qt::ControlModifier);
+                    return e;
+                  }},
+        CloseCase{"CtrlF4InTheList",
+                  [](frmExp*, frmListExp* l) -> QWidget* {
+                    ClickInto(l->cmdHelp->parentWidget());
+                    QTest::keyClick(l->ListExp, Qt::Key_F4, Qt::ControlModifier);
+                    return l;
+                  }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A command of the editor, and the moment during it at which the user
+// presses the editor's "X", after pressing the status window's stop button
+// when the case says so.
+struct EditorCase {
+  const char* name;
+  void (*command)(frmExp* editor);
+  bool (*moment)(frmExp* editor);
+  bool stopFirst;       // the status window's stop button first
+  const char* caption;  // the status window's caption once the command is done
+};
+void PrintTo(const EditorCase& c, std::ostream* os) { *os << c.name; }
+
+class ClosingTheEditorDuringItsCommand : public RerunTest,
+                                         public ::testing::WithParamInterface<EditorCase> {};
+
+// The texts of the message boxes shown.
+std::vector<std::string> Told(const crop::test::RunFiles& f) {
+  std::vector<std::string> texts;
+  for (const auto& m : f.Ui.messages) texts.push_back(m.text);
+  return texts;
+}
+
+bool StopOffered(const char* caption) {
+  FrmStatus* status = StatusForm();
+  return status && status->CmdCancelRun->isEnabled() &&
+         StatusWindow().Caption().rfind(caption, 0) == 0;
+}
+
+// The editor's "X" pressed while a command of the editor lets events run:
+// the editor stays until the command is done, the command ends as it would,
+// and "X" closes the editor then.
+TEST_P(ClosingTheEditorDuringItsCommand, LeavesItOpenUntilTheCommandIsDone) {
+  const EditorCase& c = GetParam();
+  OpenMainWithRunWindows();
+  InstallExperimentList();
+  crop::test::RunFiles f("closeduring");
+  const std::vector<double> ids = ThreeExperiments(f);
+  frmListExp* list = ListWithAllSelected(f);
+  ASSERT_NE(list, nullptr);
+  Select(list, 0);
+  QTest::mouseClick(list->cmdOpenExp, Qt::LeftButton);
+  Flush();
+  QPointer<frmExp> editor = qobject_cast<frmExp*>(ExpListHooks().findEditor(f.Xdb, IdText(ids[0])));
+  ASSERT_TRUE(editor);
+
+  int presses = 0;
+  bool goneWhileUsed = false;
+  f.Ui.onDoEvents = [&] {
+    if (editor && presses == 0 && c.moment(editor)) {
+      if (c.stopFirst) QTest::mouseClick(StatusForm()->CmdCancelRun, Qt::LeftButton);
+      QTest::mouseClick(editor->cmdClose, Qt::LeftButton);
+      ++presses;
+    }
+    QCoreApplication::processEvents();
+    goneWhileUsed = goneWhileUsed || (presses > 0 && !editor);
+  };
+  c.command(editor);
+  f.Ui.onDoEvents = nullptr;
+  Flush();
+
+  ASSERT_EQ(presses, 1);
+  EXPECT_FALSE(goneWhileUsed);
+  ASSERT_TRUE(editor);
+  if (c.caption) {
+    EXPECT_EQ(StatusWindow().Caption(), c.caption);
+  }
+  QTest::mouseClick(editor->cmdClose, Qt::LeftButton);
+  Flush();
+  EXPECT_FALSE(editor);
+  EndRunWindows();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ClosingTheEditorDuringItsCommand,
+    ::testing::Values(
+        EditorCase{"RunWhileItChecks",
+                   [](frmExp* e) { QTest::mouseClick(e->cmdRun, Qt::LeftButton); },
+                   [](frmExp* e) { return e->windowTitle().startsWith("Looking for"); }, false,
+                   " Run completed."},
+        EditorCase{"RunAfterCancel",
+                   [](frmExp* e) { QTest::mouseClick(e->cmdRun, Qt::LeftButton); },
+                   [](frmExp*) { return StopOffered(" Running "); }, true,
+                   " Run cancelled before completion."},
+        EditorCase{"ValidateAfterStop",
+                   [](frmExp* e) { QTest::mouseClick(e->cmdValidateExp, Qt::LeftButton); },
+                   [](frmExp*) { return StopOffered("Validating Rotation Components"); }, true,
+                   " Validation cancelled before completion."},
+        EditorCase{"PageSwitch",
+                   [](frmExp* e) {
+                     QTabBar* tabs = e->SSTab1->tabBar();
+                     QTest::mouseClick(tabs, Qt::LeftButton, {},
+                                       tabs->tabRect(InitialConditionsPage).center());
+                   },
+                   [](frmExp* e) { return e->SSTab1->currentIndex() == InitialConditionsPage; },
+                   false, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Stop, then the status window's "X", pressed as the window first offers
+// its stop, before the operation has gone any further: the operation ends
+// as stopped, in a window that shows it ended, and a run's window still
+// names the experiment its "View results..." opens.
+TEST_F(RerunTest, StopAndXAsTheStopIsOfferedEndTheOperation) {
+  OpenMainWithRunWindows();
+  InstallExperimentList();
+  const struct {
+    const char* name;
+    bool run;  // else Validate...
+    const char* offered;
+    const char* ended;
+  } cases[] = {
+      {"run", true, " Running ", " Run cancelled before completion."},
+      {"validation", false, "Validating Rotation Components",
+       " Validation cancelled before completion."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    crop::test::RunFiles f(std::string("stopandx") + c.name);
+    const std::vector<double> ids = ThreeExperiments(f);
+    frmListExp* list = ListWithAllSelected(f);
+    ASSERT_NE(list, nullptr);
+    Select(list, 0);
+    QTest::mouseClick(list->cmdOpenExp, Qt::LeftButton);
+    Flush();
+    auto* editor = qobject_cast<frmExp*>(ExpListHooks().findEditor(f.Xdb, IdText(ids[0])));
+    ASSERT_NE(editor, nullptr);
+    bool pressed = false;
+    f.Ui.onDoEvents = [&] {
+      if (!pressed && StopOffered(c.offered)) {
+        pressed = true;
+        QTest::mouseClick(StatusForm()->CmdCancelRun, Qt::LeftButton);
+        QTest::mouseClick(StatusForm()->cmdClose, Qt::LeftButton);
+      }
+      QCoreApplication::processEvents();
+    };
+    QTest::mouseClick(c.run ? editor->cmdRun : editor->cmdValidateExp, Qt::LeftButton);
+    f.Ui.onDoEvents = nullptr;
+    Flush();
+
+    ASSERT_TRUE(pressed);
+    EXPECT_TRUE(StatusWindow().Visible());
+    EXPECT_EQ(StatusWindow().Caption(), c.ended);
+    if (c.run) {
+      EXPECT_EQ(StatusWindow().Label(StatusLabel::lblExpID), IdText(ids[0]));
+      EXPECT_EQ(StatusWindow().Label(StatusLabel::lblExpTitle), "First");
+    }
+    CloseStatusWindow();
+    main->mdiArea()->closeAllSubWindows();
+    Flush();
+  }
+  EndRunWindows();
+}
+
+// While the editor's Run checks its experiment, the user starts something
+// else that would run inside it: the Run again (Space on its focused
+// button), Validate..., the list's Run, the list's Delete. Each is refused
+// as during a run, and the experiment is run once, whole.
+TEST_F(RerunTest, WhatIsStartedWhileARunChecksIsRefused) {
+  OpenMainWithRunWindows();
+  InstallExperimentList();
+  const struct {
+    const char* name;
+    void (*press)(frmExp* editor, frmListExp* list);
+  } cases[] = {
+      {"Space on Run", [](frmExp* e, frmListExp*) { QTest::keyClick(e->cmdRun, Qt::Key_Space); }},
+      {"Validate", [](frmExp* e, frmListExp*) { QTest::mouseClick(e->cmdValidateExp, Qt::LeftButton); }},
+      {"the list's Run", [](frmExp*, frmListExp* l) { QTest::mouseClick(l->cmdRun, Qt::LeftButton); }},
+      {"the list's Delete", [](frmExp*, frmListExp* l) { QTest::keyClick(l->ListExp, Qt::Key_Delete); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    crop::test::RunFiles f(std::string("startedwhilechecking") + std::to_string(&c - cases));
+    const std::vector<double> ids = ThreeExperiments(f);
+    frmListExp* list = ListWithAllSelected(f);
+    ASSERT_NE(list, nullptr);
+    Select(list, 0);
+    QTest::mouseClick(list->cmdOpenExp, Qt::LeftButton);
+    Flush();
+    auto* editor = qobject_cast<frmExp*>(ExpListHooks().findEditor(f.Xdb, IdText(ids[0])));
+    ASSERT_NE(editor, nullptr);
+    bool pressed = false;
+    f.Ui.onDoEvents = [&] {
+      if (!pressed && editor->windowTitle().startsWith("Looking for")) {
+        pressed = true;
+        c.press(editor, list);
+      }
+      QCoreApplication::processEvents();
+    };
+    f.Ui.messages.clear();
+    f.Ui.answers = {ui::Answer::Yes};  // a question of the start pressed is answered Yes
+    QTest::mouseClick(editor->cmdRun, Qt::LeftButton);
+    f.Ui.onDoEvents = nullptr;
+    Flush();
+
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(Told(f), std::vector<std::string>{crop::kRunInProgressMessage});
+    const std::vector<std::string>& events = StatusWindow().ListEvents();
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const std::string& e) { return e.rfind("Run started: ", 0) == 0; }),
+              1);
+    EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+    EXPECT_EQ(Days(f, ids[0]), 53);
+    EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results] WHERE [ExpID] <> " + IdText(ids[0])), 0);
+    EXPECT_EQ(db::Connection(f.Xdb).QueryValue("SELECT COUNT(*) FROM [Experiments]").AsInteger(), 3);
+    CloseStatusWindow();
+    main->mdiArea()->closeAllSubWindows();
+    Flush();
+  }
+  EndRunWindows();
+}
+
+}  // namespace
+}  // namespace kelvo::test
