@@ -41,7 +41,10 @@ wait_for() {
 }
 
 # Xvfb picks a free display and writes its number once it takes connections.
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" 2>"$work/xvfb.log" &
+# -noreset: by default the server resets when its last client leaves, and a
+# readiness probe below that leaves before openbox connects (a loaded
+# machine) made openbox's connection fail during that reset.
+Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" 2>"$work/xvfb.log" &
 server=$!
 wait_for '[ -s "$work/display" ]' "$server" "Xvfb" "$work/xvfb.log"
 export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
