@@ -16,6 +16,7 @@
 #include "platform/db/Connection.h"
 #include "support/ShellFixture.h"
 #include "ui/common/MainFrame.h"
+#include "ui/experiment/frmExp.h"
 #include "ui/shell/frmListExp.h"
 #include "ui/status/FrmStatus.h"
 #include "ui/wiring/InstallWindows.h"
@@ -95,6 +96,14 @@ class RerunTest : public ShellTest {
     QListWidget* rows = list->ListExp;
     QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
                       rows->visualItemRect(rows->item(row)).center());
+  }
+  // The editor of the list's row `row` (the experiment `id`), opened by the
+  // list's Open after a click on the row; nullptr when none opened.
+  static frmExp* OpenFromList(frmListExp* list, int row, crop::test::RunFiles& f, double id) {
+    Select(list, row);
+    QTest::mouseClick(list->cmdOpenExp, Qt::LeftButton);
+    Flush();
+    return qobject_cast<frmExp*>(ExpListHooks().findEditor(f.Xdb, IdText(id)));
   }
   // The file's list window with its three rows selected by the mouse.
   frmListExp* ListWithAllSelected(crop::test::RunFiles& f) {

@@ -155,10 +155,7 @@ TEST_P(ClosingTheEditorDuringItsCommand, LeavesItOpenUntilTheCommandIsDone) {
   const std::vector<double> ids = ThreeExperiments(f);
   frmListExp* list = ListWithAllSelected(f);
   ASSERT_NE(list, nullptr);
-  Select(list, 0);
-  QTest::mouseClick(list->cmdOpenExp, Qt::LeftButton);
-  Flush();
-  QPointer<frmExp> editor = qobject_cast<frmExp*>(ExpListHooks().findEditor(f.Xdb, IdText(ids[0])));
+  QPointer<frmExp> editor = OpenFromList(list, 0, f, ids[0]);
   ASSERT_TRUE(editor);
 
   int presses = 0;
@@ -236,10 +233,7 @@ TEST_F(RerunTest, StopAndXAsTheStopIsOfferedEndTheOperation) {
     const std::vector<double> ids = ThreeExperiments(f);
     frmListExp* list = ListWithAllSelected(f);
     ASSERT_NE(list, nullptr);
-    Select(list, 0);
-    QTest::mouseClick(list->cmdOpenExp, Qt::LeftButton);
-    Flush();
-    auto* editor = qobject_cast<frmExp*>(ExpListHooks().findEditor(f.Xdb, IdText(ids[0])));
+    frmExp* editor = OpenFromList(list, 0, f, ids[0]);
     ASSERT_NE(editor, nullptr);
     bool pressed = false;
     f.Ui.onDoEvents = [&] {
@@ -290,10 +284,7 @@ TEST_F(RerunTest, WhatIsStartedWhileARunChecksIsRefused) {
     const std::vector<double> ids = ThreeExperiments(f);
     frmListExp* list = ListWithAllSelected(f);
     ASSERT_NE(list, nullptr);
-    Select(list, 0);
-    QTest::mouseClick(list->cmdOpenExp, Qt::LeftButton);
-    Flush();
-    auto* editor = qobject_cast<frmExp*>(ExpListHooks().findEditor(f.Xdb, IdText(ids[0])));
+    frmExp* editor = OpenFromList(list, 0, f, ids[0]);
     ASSERT_NE(editor, nullptr);
     bool pressed = false;
     f.Ui.onDoEvents = [&] {

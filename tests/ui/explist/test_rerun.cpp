@@ -600,10 +600,7 @@ TEST_F(RerunTest, AValidationStartsItsOwnLogAfterAnyRun) {
 
     frmListExp* list = ListWithAllSelected(f);
     ASSERT_NE(list, nullptr);
-    Select(list, 1);
-    QTest::mouseClick(list->cmdOpenExp, Qt::LeftButton);
-    Flush();
-    auto* second = qobject_cast<frmExp*>(ExpListHooks().findEditor(f.Xdb, IdText(ids[1])));
+    frmExp* second = OpenFromList(list, 1, f, ids[1]);
     ASSERT_NE(second, nullptr);
     f.Ui.messages.clear();
     QTest::mouseClick(second->cmdValidateExp, Qt::LeftButton);
@@ -714,10 +711,7 @@ TEST_F(RerunTest, AReadOnlyExperimentFileIsValidatedAndRunWithoutASave) {
   const std::string before = Bytes(f.Xdb);
   frmListExp* list = ListWithAllSelected(f);
   ASSERT_NE(list, nullptr);
-  Select(list, 0);
-  QTest::mouseClick(list->cmdOpenExp, Qt::LeftButton);
-  Flush();
-  auto* editor = qobject_cast<frmExp*>(ExpListHooks().findEditor(f.Xdb, IdText(ids[0])));
+  frmExp* editor = OpenFromList(list, 0, f, ids[0]);
   ASSERT_NE(editor, nullptr);
   auto texts = [&] {
     std::string all;
