@@ -368,6 +368,36 @@ TEST(Restructure, AConversionRefusedForAFileBeingReplacedLeavesTheOtherReplaceme
   EXPECT_EQ(Bytes(f.old), tmplBytes);
 }
 
+// A template beside a folder anybody may write ("shared"), holding the
+// user's file Old.Xdb, and a folder only the user may enter ("private"),
+// holding the user's private file Mine.Xdb with the site PRIVATE.
+struct SharedAndPrivate {
+  TempDir dir;
+  std::string shared, priv, tmpl, old, mine;
+  SharedAndPrivate() {
+    fs::create_directories(dir / "shared");
+    fs::create_directories(dir / "private");
+    shared = fs::canonical(dir / "shared").string();
+    priv = fs::canonical(dir / "private").string();
+    EXPECT_EQ(::chmod(shared.c_str(), 0777), 0);
+    EXPECT_EQ(::chmod(priv.c_str(), 0700), 0);
+    tmpl = dir / "Template.Xdb";
+    old = shared + "/Old.Xdb";
+    mine = priv + "/Mine.Xdb";
+    MakeDb(tmpl, kTemplateSql);
+    MakeDb(old, kOldSql);
+    MakeDb(mine, std::string(kOldSql) + "INSERT INTO [Sites] ([SiteID]) VALUES ('PRIVATE');");
+  }
+  // No plain file anywhere in the shared folder holds the private site.
+  void ExpectNoPrivateCopyShared() const {
+    for (const auto& entry : fs::recursive_directory_iterator(shared)) {
+      if (entry.is_regular_file() && !entry.is_symlink()) {
+        EXPECT_EQ(Bytes(entry.path()).find("PRIVATE"), std::string::npos) << entry.path();
+      }
+    }
+  }
+};
+
 // A conversion reads and replaces only the file it checked. A link to the
 // user's private file put at the name just as the engine opens it, and
 // another user's link at a folder of the path in a shared folder, stop it
@@ -376,18 +406,9 @@ TEST(Restructure, AConversionRefusedForAFileBeingReplacedLeavesTheOtherReplaceme
 // The case of another user's link, which needs root to give a link away, is
 // a test of its own.
 void ExpectConversionsOfOnlyTheFileChecked(bool ofAnotherUser) {
-  TempDir dir;
-  fs::create_directories(dir / "shared");
-  fs::create_directories(dir / "private");
-  const std::string shared = fs::canonical(dir / "shared").string();
-  const std::string priv = fs::canonical(dir / "private").string();
-  ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
-  ASSERT_EQ(::chmod(priv.c_str(), 0700), 0);
-  const std::string tmpl = dir / "Template.Xdb", old = shared + "/Old.Xdb",
-                    mine = priv + "/Mine.Xdb";
-  MakeDb(tmpl, kTemplateSql);
-  MakeDb(old, kOldSql);
-  MakeDb(mine, std::string(kOldSql) + "INSERT INTO [Sites] ([SiteID]) VALUES ('PRIVATE');");
+  const SharedAndPrivate files;
+  const std::string &shared = files.shared, &priv = files.priv, &tmpl = files.tmpl,
+                    &old = files.old, &mine = files.mine;
   const std::string before = Bytes(mine);
   const struct {
     const char* what;
@@ -434,11 +455,7 @@ void ExpectConversionsOfOnlyTheFileChecked(bool ofAnotherUser) {
     }
     c.undo();
     EXPECT_TRUE(Bytes(mine) == before) << "the private file changed";
-    for (const auto& entry : fs::recursive_directory_iterator(shared)) {
-      if (entry.is_regular_file() && !entry.is_symlink()) {
-        EXPECT_EQ(Bytes(entry.path()).find("PRIVATE"), std::string::npos) << entry.path();
-      }
-    }
+    files.ExpectNoPrivateCopyShared();
   }
 }
 
@@ -459,18 +476,9 @@ TEST(Restructure, AConversionFollowsNoLinkOfAnotherUserAtAFolderOfThePath) {
 // shared folder.
 TEST(Restructure, ARacerSwappingTheNameNeverLeadsAConversionElsewhere) {
   if (::geteuid() != 0) GTEST_SKIP() << "racing as another user needs root";
-  TempDir dir;
-  fs::create_directories(dir / "shared");
-  fs::create_directories(dir / "private");
-  const std::string shared = fs::canonical(dir / "shared").string();
-  const std::string priv = fs::canonical(dir / "private").string();
-  ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
-  ASSERT_EQ(::chmod(priv.c_str(), 0700), 0);
-  const std::string tmpl = dir / "Template.Xdb", old = shared + "/Old.Xdb",
-                    link = shared + "/.racer", mine = priv + "/Mine.Xdb";
-  MakeDb(tmpl, kTemplateSql);
-  MakeDb(old, kOldSql);
-  MakeDb(mine, std::string(kOldSql) + "INSERT INTO [Sites] ([SiteID]) VALUES ('PRIVATE');");
+  const SharedAndPrivate files;
+  const std::string &tmpl = files.tmpl, &old = files.old, &mine = files.mine,
+                    link = files.shared + "/.racer";
   fs::create_symlink(mine, link);
   ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
   const std::string before = Bytes(mine);
@@ -494,11 +502,7 @@ TEST(Restructure, ARacerSwappingTheNameNeverLeadsAConversionElsewhere) {
   RecordProperty("converted", converted);
   RecordProperty("refused", refused);
   EXPECT_TRUE(Bytes(mine) == before) << "the private file changed";
-  for (const auto& entry : fs::directory_iterator(shared)) {
-    if (entry.is_regular_file() && !entry.is_symlink()) {
-      EXPECT_EQ(Bytes(entry.path()).find("PRIVATE"), std::string::npos) << entry.path();
-    }
-  }
+  files.ExpectNoPrivateCopyShared();
 }
 
 }  // namespace
