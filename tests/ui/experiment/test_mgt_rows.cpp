@@ -128,7 +128,8 @@ TEST_F(MgtRowsTest, RowsNoFieldCanHaveAreNamedByValidateAndSkippedByTheRun) {
   ASSERT_NE(status, nullptr);
   const std::vector<std::string> warnings = Lines(status->ListError);
   for (const char* text :
-       {"Planting row 1: day 367 of 2001 outside its year (DOY), row not applied [BuildEventList]",
+       {"Planting row 1 of rotation component 'Maize': day 367 of 2001 outside its year (DOY), row "
+        "not applied [BuildEventList]",
         "Irrigation row 2: day 0 of 2001 outside its year (DOY), row not applied [BuildEventList]",
         "Irrigation row 1: amount negative (Amt -500), row not applied on 30-MAY-2001 "
         "[ApplyManagementEvent]",
@@ -153,7 +154,9 @@ TEST_F(MgtRowsTest, RowsNoFieldCanHaveAreNamedByValidateAndSkippedByTheRun) {
 // in the run's own terms: a negative fertilizer amount in the second row (a
 // field of double precision, which the dictionary's limit check passes
 // over), a planting whose year was emptied (the run plants on its day every
-// year, and says so), a fertilizer row dated after the component's harvest.
+// year, and says so), a fertilizer row dated after the component's harvest
+// (the season the run gives the component ends then; the next, which the
+// rotation starts at the harvest, moves the row to 2003, after the run).
 // The run then tells each once.
 TEST_F(MgtRowsTest, ValidateNamesWhatTheRunSkipsOrCannotApply) {
   crop::test::RunFiles f("mgtskips");
@@ -199,9 +202,9 @@ TEST_F(MgtRowsTest, ValidateNamesWhatTheRunSkipsOrCannotApply) {
                 "(day 120); the run plants on day 120 of every year.",
                 "Value for 'ANFer' is negative (-60) in Mgt_Fertilizer_App, rotation component "
                 "'Maize', row 2 (2001, day 140); the run skips the row.",
-                "Value for 'Year' lies after the component's harvest on day 290 of 2001 in "
-                "Mgt_Fertilizer_App, rotation component 'Maize', row 3 (2002, day 160); the run "
-                "skips the row."}));
+                "Value for 'DOY' is not reached in the component's season from 01-JAN-2001 to "
+                "17-OCT-2001 in Mgt_Fertilizer_App, rotation component 'Maize', row 3 (2002, day "
+                "160); the run skips the row."}));
 
   QTest::mouseClick(editor->cmdRun, Qt::LeftButton);
   Flush();
@@ -209,11 +212,12 @@ TEST_F(MgtRowsTest, ValidateNamesWhatTheRunSkipsOrCannotApply) {
   ASSERT_NE(status, nullptr);
   const std::vector<std::string> warnings = Lines(status->ListError);
   for (const char* text :
-       {"No year for planting date; the crop is planted on day 120 of every year.",
+       {"No year for planting date of rotation component 'Maize'; the crop is planted on day 120 "
+        "of every year.",
         "Fertilizer row 2: nitrogen amount negative (ANFer -60), row not applied on 20-MAY-2001 "
         "[ApplyManagementEvent]",
-        "Fertilizer row 3: day 160 of 2002 not reached in the component's season from "
-        "01-JAN-2001 to 17-OCT-2001, row not applied [ReportRowsNotReached]"})
+        "Fertilizer row 3 of rotation component 'Maize': day 160 of 2002 not reached in its "
+        "season from 01-JAN-2001 to 17-OCT-2001, row not applied [ReportRowsNotReached]"})
     EXPECT_EQ(std::count(warnings.begin(), warnings.end(), text), 1) << text;
   const std::vector<std::string> events = Lines(status->ListEvents);
   EXPECT_TRUE(Has(events, "30-APR-2001:   Planted ")) << "planted on its day";
