@@ -56,6 +56,20 @@ struct Heard {
   }
 };
 
+// "Mgt_Irrigation_App row 3 of 'Maize'": the row as the editor's grid
+// numbers it among its component's rows.
+std::string RowName(const std::string& xdbPath, const RowKey& row) {
+  db::Connection conn(xdbPath, db::Connection::Mode::ReadOnly);
+  const std::string table = "[" + row.first + "]";
+  const db::Value rc =
+      conn.QueryValue("SELECT [RcID] FROM " + table + " WHERE [dbnum] = ?", {db::Value(row.second)});
+  const db::Value number = conn.QueryValue(
+      "SELECT COUNT(*) FROM " + table + " WHERE [RcID] = ? AND [dbnum] <= ?", {rc, db::Value(row.second)});
+  const db::Value title =
+      conn.QueryValue("SELECT [Title] FROM [Rotation_Components] WHERE [RcID] = ?", {rc});
+  return row.first + " row " + number.ToText() + " of '" + title.ToText() + "'";
+}
+
 class MgtCrossCheckTest : public ExpEditorTest {
  protected:
   void TearDown() override {
@@ -140,14 +154,8 @@ class MgtCrossCheckTest : public ExpEditorTest {
       EXPECT_EQ(figures.FirstProblem.rfind("validation: ", 0), std::string::npos)
           << figures.FirstProblem;
       hearing = nullptr;
-      if (getenv("CC_DEBUG")) {
-        std::printf("%s days=%ld fatal=%d %s V=%zu R=%zu A=%zu\n", title.c_str(), figures.Days, figures.Fatal, figures.FirstProblem.c_str(), validation.fates.size(), run.fates.size(), applied.size());
-        for (const auto& [row, fates] : run.fates) for (RowFate f : fates) std::printf("   run %s %lld %s\n", row.first.c_str(), (long long)row.second, FateName(f));
-        for (const auto& [row, fates] : validation.fates) for (RowFate f : fates) if (f != RowFate::OnlyRunKnows) std::printf("   val %s %lld %s\n", row.first.c_str(), (long long)row.second, FateName(f));
-      }
       auto mismatch = [&](const RowKey& row, const std::string& what) {
-        mismatches.push_back(title + ": " + row.first + " row " + std::to_string(row.second) +
-                             ": " + what);
+        mismatches.push_back(title + ": " + RowName(xdbPath, row) + ": " + what);
       };
       for (const auto& [row, fates] : validation.fates) {
         for (RowFate fate : fates) {
