@@ -127,7 +127,8 @@ void frmExp::CheckManagementPage(int page, const db::Recordset& comp, const std:
   const long rows = dc->HasRecordset() ? RecordCountByWalk(dc->Recordset()) : 0;
   if (rows > 0) {
     CheckManagementRows(dc->Recordset(), need.table, code, title, plan, rules);
-    if (page == PlantingPage && code == "R") CheckPlantingCrop(dc->Recordset(), cdbFile, gdbFile, rules);
+    if (page == PlantingPage && code == "R")
+      CheckPlantingCrop(dc->Recordset(), title, cdbFile, gdbFile, rules);
   } else if (need.required) {
     ReportError(false, std::string(need.missing) + title + "'.");
   }

@@ -617,8 +617,9 @@ bool FixesNitrogen(const db::Recordset& rs) {
 
 }  // namespace
 
-void CheckPlantingCrop(const db::Recordset& planting, const std::string& cdbFile,
-                       const std::string& gdbFile, FieldRules& rules) {
+void CheckPlantingCrop(const db::Recordset& planting, const std::string& title,
+                       const std::string& cdbFile, const std::string& gdbFile, FieldRules& rules) {
+  const std::string component = " for rotation component '" + title + "'.";
   if (planting.AbsolutePosition() > 0 &&
       data::PlantsNothingByDesign(NumbersAt(planting, planting.AbsolutePosition() - 1)))
     return;  // a fallow's empty planting row
@@ -626,17 +627,17 @@ void CheckPlantingCrop(const db::Recordset& planting, const std::string& cdbFile
   const std::string species = FieldText(planting, "SpeciesID");
   if (model == "C") {
     if (species.empty())
-      ReportError(false, "A species must be identified when running the complex crop model.");
+      ReportError(false, "A species must be identified when running the complex crop model" + component);
     if (FieldText(planting, "CultivarID").empty())
-      ReportError(false, "A cultivar must be identified when running the complex crop model.");
+      ReportError(false, "A cultivar must be identified when running the complex crop model" + component);
     return;
   }
   if (model != "S") {
-    ReportError(false, "Invalid (or no) crop model identified.");
+    ReportError(false, "Invalid (or no) crop model identified" + component);
     return;
   }
   if (species.empty())
-    ReportError(false, "A species must be identified when running the simple crop model.");
+    ReportError(false, "A species must be identified when running the simple crop model" + component);
   if (!FileExists(cdbFile)) {
     ReportError(false, "Crop database file not found: " + cdbFile, "[ValidateExp]");
   } else if (!species.empty()) {

@@ -148,14 +148,15 @@ void CheckSoil(const std::string& soilId, const std::string& sdbFile, const std:
                double expId, FieldRules& rules);
 
 // The crop checks of a component whose planting is dated (code R), on the
-// planting row: by CropMod, the species and cultivar warnings and, for the
+// planting row: by CropMod, the species and cultivar warnings (naming the
+// component titled `title`) and, for the
 // simple crop, the limits of its Simple_Crop row (and N_Fix row for a
 // nitrogen-fixing species) in cdbFile and of its Crop_Par row in gdbFile.
 // Missing files are warnings with the source "[ValidateExp]"; a species
 // that a table lacks is a warning and that check is skipped. A planting row
 // that plants nothing by design (a fallow's, empty) is not checked.
-void CheckPlantingCrop(const db::Recordset& planting, const std::string& cdbFile,
-                       const std::string& gdbFile, FieldRules& rules);
+void CheckPlantingCrop(const db::Recordset& planting, const std::string& title,
+                       const std::string& cdbFile, const std::string& gdbFile, FieldRules& rules);
 
 // The system database whose Crop_Par the crop checks read: Kelvo.Gdb of the
 // program folder, found without regard to letter case.
