@@ -551,7 +551,7 @@ void PlantToSoilValues(RunContext& r) {
 void StartComponent(RunContext& r, bool afterHarvest) {
   data::ComputeYearShift(*r.Mgt, *r.ExpRow, r.RotationRs, r.YearShift);
   r.ShiftedYear = CurrentDate.Year + r.YearShift;
-  data::BeginSeason(*r.Mgt, *r.ExpRow, r.RotationRs, r.YearShift, afterHarvest);
+  data::BeginSeason(*r.Mgt, r.RotationRs, r.YearShift, afterHarvest);
   data::BuildEventList(r.Events, r.RotationRs, *r.Mgt, *r.ExpRow, r.YearShift);
 }
 

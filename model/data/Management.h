@@ -218,8 +218,7 @@ void SortEvents(int first, int last, MgtEventList& list);
 // A season of the current component begins on CurrentDate (its year shift
 // already computed): at the run's start, or at the harvest of the component
 // before, whose management had that day; the ledger (db.Seasons) follows it.
-void BeginSeason(MgtDb& db, const db::Recordset& ExpRs, const db::Recordset& RotationRs,
-                 int YearShift, bool afterHarvest);
+void BeginSeason(MgtDb& db, const db::Recordset& RotationRs, int YearShift, bool afterHarvest);
 
 // The current season ends: at its harvest (CurrentDate) or at the end of the
 // run (on `lastDay`, the day serial of the run's last managed day). The

@@ -508,9 +508,7 @@ const std::vector<LedgerRow>& MgtDb::FollowedRows(double ExpID) {
   return followed_;
 }
 
-void BeginSeason(MgtDb& db, const db::Recordset& ExpRs, const db::Recordset& RotationRs,
-                 int YearShift, bool afterHarvest) {
-  (void)ExpRs;
+void BeginSeason(MgtDb& db, const db::Recordset& RotationRs, int YearShift, bool afterHarvest) {
   db.Seasons.Begin(GetFieldDouble(RotationRs, "RcID"), GetFieldString(RotationRs, "Title"),
                    CurrentDate.DateValue, afterHarvest, YearShift);
 }
