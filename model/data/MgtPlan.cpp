@@ -199,6 +199,7 @@ RotationPlan::RotationPlan(db::Connection& xdb, double ExpID, const DateRec& sta
     } else {
       v.verdict = Verdict::NotApplied;
       v.seasons = SeasonsMissedWords(db.Seasons, misses, "the component's");
+      v.field = MissedField(db.Seasons, misses.front(), *group.Copies.front());
     }
     for (const LedgerRow* copy : group.Copies) {
       RowVerdict own = v;

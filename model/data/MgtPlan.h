@@ -41,6 +41,7 @@ class RotationPlan {
     Verdict verdict = Verdict::NotFollowed;
     bool names = false;         // the copy that names the row and its copies
     std::string seasons;        // NotApplied: the seasons that miss it ("the component's season from ...")
+    std::string field;          // NotApplied: the field that puts it outside them (MissedField)
     std::vector<std::int64_t> copies;  // the row and its copies (dbnum)
   };
   RowVerdict Of(const std::string& table, std::int64_t dbnum) const;

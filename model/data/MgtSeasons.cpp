@@ -193,6 +193,19 @@ std::string SeasonsMissedWords(const SeasonLedger& ledger, const std::vector<Row
          Listed(items);
 }
 
+std::string MissedField(const SeasonLedger& ledger, const RowMiss& miss, const LedgerRow& row) {
+  if (row.Code == 'D') return "DAP";
+  if (miss.Kind != MissKind::NotReached || row.Year < 1) return "DOY";
+  const Season& s = ledger.Seasons()[static_cast<std::size_t>(miss.Season)];
+  int endYear = 0, startYear = 0, month = 0, day = 0;
+  DateFromSerial(s.End, endYear, month, day);
+  DateFromSerial(s.FirstDay, startYear, month, day);
+  DateRec date;
+  SetDateFromYearDoy(miss.RunYear, row.Doy, date);
+  const bool late = date.DateValue > s.End;
+  return (late ? miss.RunYear > endYear : miss.RunYear < startYear) ? "Year" : "DOY";
+}
+
 void SetRowToldListener(RowToldListener listener) { Listener() = std::move(listener); }
 
 bool RowToldHeard() { return static_cast<bool>(Listener()); }

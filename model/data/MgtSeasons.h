@@ -134,6 +134,13 @@ std::string RowDateWords(const LedgerRow& row);
 std::string SeasonsMissedWords(const SeasonLedger& ledger, const std::vector<RowMiss>& misses,
                                const std::string& possessive);
 
+// The field of the row that puts it outside the first season that missed
+// it: "DAP" for a row by days after planting; "Year" for a dated row whose
+// year (as the season moves it) lies after the year the season ended, or
+// before the year it started; "DOY" otherwise (a day in the season's own
+// year, a day 366, the day the component started).
+std::string MissedField(const SeasonLedger& ledger, const RowMiss& miss, const LedgerRow& row);
+
 // What the run or the experiment validation tells of a scheduled row, as a
 // listener hears it (the tests' check of the validation against the run):
 // the telling goes to the run log as ever, and the listener hears the row,

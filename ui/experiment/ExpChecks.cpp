@@ -389,13 +389,13 @@ bool DateFindings(const db::Recordset& rs, long row, const std::string& table,
 // that no season reaches and one misses (named once, at the first component
 // that holds it). The verdict, for what else the row's findings may say.
 data::RotationPlan::Verdict SeasonFindings(const db::Recordset& rs, long row,
-                                           const std::string& table, const std::string& code,
+                                           const std::string& table,
                                            const data::RotationPlan* plan, RowFindings& out) {
   using Verdict = data::RotationPlan::Verdict;
   if (!plan) return Verdict::Unknown;
   const data::RotationPlan::RowVerdict v = plan->Of(table, DbnumAt(rs, row));
   if (v.verdict == Verdict::NotApplied && v.names)
-    out.Tell(code == "D" ? "DAP" : "DOY", "is not reached in " + v.seasons, kSkips,
+    out.Tell(v.field, "is not reached in " + v.seasons, kSkips,
              data::RowFate::NotApplied, v.copies);
   return v.verdict;
 }
@@ -501,7 +501,7 @@ void CheckManagementRows(const db::Recordset& rs, const std::string& table,
     } else {
       const bool dueSometime = DateFindings(rs, row, table, code, out);
       const Verdict verdict = dueSometime && IsFollowedTable(table)
-                                  ? SeasonFindings(rs, row, table, code, plan, out)
+                                  ? SeasonFindings(rs, row, table, plan, out)
                                   : Verdict::NotFollowed;
       const bool reachable = dueSometime && verdict != Verdict::NotApplied &&
                              verdict != Verdict::Untold;

@@ -202,7 +202,7 @@ TEST_F(MgtRowsTest, ValidateNamesWhatTheRunSkipsOrCannotApply) {
                 "(day 120); the run plants on day 120 of every year.",
                 "Value for 'ANFer' is negative (-60) in Mgt_Fertilizer_App, rotation component "
                 "'Maize', row 2 (2001, day 140); the run skips the row.",
-                "Value for 'DOY' is not reached in the component's season from 01-JAN-2001 to "
+                "Value for 'Year' is not reached in the component's season from 01-JAN-2001 to "
                 "17-OCT-2001 in Mgt_Fertilizer_App, rotation component 'Maize', row 3 (2002, day "
                 "160); the run skips the row."}));
 
