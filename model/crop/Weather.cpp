@@ -366,7 +366,7 @@ struct StoredValue {
   Kind kind = Kind::Empty;
   double stored = 0;  // the number stored (TooLarge, Number)
   std::string text;   // the text stored (NotANumber)
-  float value = static_cast<float>(MissingNumber);  // as the run reads it (GetFieldSingle)
+  float value = static_cast<float>(MissingNumber);  // as GetFieldSingle reads it
 
   // The value as a warning quotes it.
   std::string Shown() const {
@@ -389,7 +389,6 @@ struct StoredValue {
 
 StoredValue ReadStored(const db::Recordset& rs, const char* field) {
   StoredValue v;
-  v.value = GetFieldSingle(rs, field);
   const int i = rs.FindField(field);
   if (i < 0 || rs.GetValue(i).IsNull()) return v;
   const std::optional<double> n = rs.GetValue(i).ToNumber();
@@ -398,8 +397,12 @@ StoredValue ReadStored(const db::Recordset& rs, const char* field) {
     v.text = rs.GetValue(i).ToText();
   } else {
     v.stored = *n;
-    v.kind = std::fabs(*n) <= std::numeric_limits<float>::max() ? StoredValue::Kind::Number
-                                                                 : StoredValue::Kind::TooLarge;
+    if (std::fabs(*n) <= std::numeric_limits<float>::max()) {
+      v.kind = StoredValue::Kind::Number;
+      v.value = static_cast<float>(*n);
+    } else {
+      v.kind = StoredValue::Kind::TooLarge;
+    }
   }
   return v;
 }
@@ -433,7 +436,7 @@ std::optional<float> DayTemperature(const StoredValue& v, const char* what,
 // more. Any other gets a warning and the run takes `instead` for it: a
 // negative number "Negative value (-5.0) for solar radiation, date =  " and
 // the date text; the missing-value marker and an empty value "Missing value
-// (-99) for ..., taken as <instead>, ..."; a number too large to be read,
+// (-99.0) for ..., taken as <instead>, ..."; a number too large to be read,
 // or text, by what it is.
 std::optional<float> DayAmount(const StoredValue& v, const char* what, const char* instead,
                                const DateRec& date) {
