@@ -103,7 +103,11 @@ std::vector<CarriedTable> UpgradeTables(DataFileKind kind) {
               {"Complex_Species_TempFactors", false}};
     case DataFileKind::Soil: return {main, {"Soil_Layers", false}};
     case DataFileKind::Weather:
-      return {main, {"Storm_Intensity", false}, {"Weather", false}, {"HourlyRain", true}};
+      return {main,
+              {"Storm_Intensity", false},
+              {"Weather", false},
+              {"HourlyRain", true},
+              {"Skipped_Lines", true}};
     case DataFileKind::Results:
       return {main, {"Results_Seasonal", false}, {"Results_Layer", true}};
     default: return {};

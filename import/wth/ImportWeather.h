@@ -70,8 +70,10 @@ std::string StationIdOfFileName(const std::string& wthPath);
 // the lines are read by their values in order, never at the columns.
 // A station line whose columns fail is read again the same way, tabs taken as
 // blanks. Other malformed data lines are skipped and counted, each quoted as
-// the file has it. Tabs and blanks around the station name are no part of
-// it. Never throws for bad input.
+// the file has it; where daily lines were skipped, a Skipped_Lines row of the
+// station keeps the days read before and after them (not in a file made
+// before that table existed). Tabs and blanks around the station name are no
+// part of it. Never throws for bad input.
 WeatherImportSummary ImportWth(db::Connection& wdb, const std::string& wthPath,
                                const std::string& stationId, const ProgressCallback& progress = {});
 

@@ -396,8 +396,9 @@ void DateFindings(const db::Recordset& rs, long row, const std::string& table,
   // A dated row past the component's season.
   const StoredDate date{static_cast<int>(*year), static_cast<int>(*doy)};
   if (season.harvest && DaysBetween(*season.harvest, date) > 0) {
-    out.Tell("Year", "lies after the component's harvest on " + DateWords(*season.harvest),
-             kSkips);
+    // In the harvest's own year it is the day that lies after it.
+    out.Tell(date.year > season.harvest->year ? "Year" : "DOY",
+             "lies after the component's harvest on " + DateWords(*season.harvest), kSkips);
   } else if (!season.harvest && season.planting && DaysBetween(*season.planting, date) > 366) {
     out.Tell("Year",
              "lies more than a year after the component's planting on " +
