@@ -104,7 +104,7 @@ std::unique_ptr<OpenMark> MarkOpen(const std::string& path,
 // True unless the file the mark `mark` holds is another than the one the
 // walk `walked` found at its name (a file put there between the two).
 bool MarksTheFileWalked(const OpenMark& mark, const detail::WalkedPath& walked) {
-  const std::optional<detail::FileId> marked = detail::MarkedFileOf(mark.key());
+  const std::optional<files::FileId> marked = detail::MarkedFileOf(mark.key());
   if (!marked) return true;  // not marked on itself (it may not be read)
   return walked.Id() == marked;
 }

@@ -386,8 +386,7 @@ bool OwnFileOfOpenDatabase(std::string_view name) {
 // "" for any other reason (a disk error, which the failure tells).
 std::string WhyNotRemoved(const std::string& side) {
   const std::string named = NamedSide(side) + " cannot be settled: ";
-  const std::size_t slash = side.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : side.substr(0, slash ? slash : 1);
+  const std::string folder = detail::FolderOfPath(side);
   struct stat file {}, dir {};
   if (::lstat(side.c_str(), &file) == 0 && ::stat(folder.c_str(), &dir) == 0 &&
       (dir.st_mode & S_ISVTX) != 0 && file.st_uid != ::geteuid() && dir.st_uid != ::geteuid()) {

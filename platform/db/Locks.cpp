@@ -66,7 +66,7 @@ bool IsKelvoLockFileName(const std::string& lockPath) {
   std::string target;
   if (!HasSuffix(lockPath, kLockFileSuffix, &target)) return false;
   HasSuffix(target, kWorkFileSuffix, &target);
-  return IsKelvoFileName(fs::path(target).filename().string());
+  return IsKelvoFileName(LastNameOf(target));
 }
 
 // True when this process holds a POSIX lock on the file `ino`, as the
@@ -140,7 +140,7 @@ bool LockedAgainst(int fd, short type, MarkBytes bytes) {
 // Close it with CloseFile. With `follow` false a link at the name is not
 // followed, and `link` (when given) is set when one stands there. `id`
 // (when given) receives the identity of the file opened.
-int OpenFileToLook(int at, const std::string& name, bool follow, FileId* id = nullptr,
+int OpenFileToLook(int at, const std::string& name, bool follow, files::FileId* id = nullptr,
                    bool* link = nullptr) {
   // Only a regular file is opened: opening a device may act on it, and a
   // pipe would wait for a writer.
@@ -160,7 +160,7 @@ int OpenFileToLook(int at, const std::string& name, bool follow, FileId* id = nu
     ::close(fd);
     return -1;
   }
-  if (id) *id = IdOfStat(st);
+  if (id) *id = files::IdOfStat(st);
   return fd;
 }
 
@@ -170,7 +170,7 @@ int OpenFileToLook(int at, const std::string& name, bool follow, FileId* id = nu
 FileClaim ClaimAt(int at, const std::string& name, bool follow, short type, MarkBytes bytes) {
   FileClaim claim;
   for (int attempt = 0; attempt < 20; ++attempt) {
-    FileId opened;
+    files::FileId opened;
     bool link = false;
     const int fd = OpenFileToLook(at, name, follow, &opened, &link);
     if (fd < 0) {
@@ -187,7 +187,7 @@ FileClaim ClaimAt(int at, const std::string& name, bool follow, short type, Mark
     // was replaced meanwhile is left for the file that took its place.
     struct stat now {};
     if (::fstatat(at, name.c_str(), &now, follow ? 0 : AT_SYMLINK_NOFOLLOW) == 0 &&
-        IdOfStat(now) == opened) {
+        files::IdOfStat(now) == opened) {
       claim.fd = fd;
       claim.id = opened;
       return claim;
@@ -223,7 +223,7 @@ std::string KeyOf(const std::string& path) {
   return canonical.string();
 }
 
-std::optional<FileId> MarkedFileOf(const std::string& key) {
+std::optional<files::FileId> MarkedFileOf(const std::string& key) {
   std::lock_guard<std::mutex> guard(gMutex);
   const auto it = gHeld.find(key);
   if (it == gHeld.end() || it->second.fileFd < 0) return std::nullopt;
@@ -231,7 +231,7 @@ std::optional<FileId> MarkedFileOf(const std::string& key) {
 }
 
 std::map<std::string, Held>::iterator FindHeld(const std::string& key,
-                                               const std::optional<FileId>& id) {
+                                               const std::optional<files::FileId>& id) {
   auto it = gHeld.find(key);
   if (it != gHeld.end() || !id) return it;
   return std::find_if(gHeld.begin(), gHeld.end(), [&](const auto& entry) {
@@ -329,7 +329,7 @@ Lock LockFileWith(const std::string& lockPath, short type, MarkBytes bytes) {
       errno = lock.error;
       return lock;
     }
-    if (SameInode(st, lockPath)) {
+    if (files::SameInode(st, lockPath)) {
       lock.fd = fd;
       lock.made = made;
       return lock;
@@ -344,7 +344,7 @@ Lock LockFileWith(const std::string& lockPath, short type, MarkBytes bytes) {
 void LetGoLockFile(int fd, const std::string& lockPath, bool made) {
   if (fd < 0) return;
   if ((made || IsKelvoLockFileName(lockPath)) && SetLock(fd, F_WRLCK, kBothBytes) &&
-      SameInode(fd, lockPath))
+      files::SameInode(fd, lockPath))
     ::unlink(lockPath.c_str());
   ::close(fd);
 }
@@ -409,7 +409,7 @@ void CloseFile(int fd) {
   CloseUnclosed();
 }
 
-pid_t ProcessHolding(const std::optional<FileId>& file) {
+pid_t ProcessHolding(const std::optional<files::FileId>& file) {
   if (!file) return 0;
   DIR* proc = ::opendir("/proc");
   if (!proc) return 0;
@@ -427,7 +427,7 @@ pid_t ProcessHolding(const std::optional<FileId>& file) {
     while (const dirent* fd = ::readdir(fds)) {
       if (fd->d_name[0] == '.') continue;
       struct stat st {};
-      if (::stat((fdFolder + "/" + fd->d_name).c_str(), &st) == 0 && IdOfStat(st) == *file) {
+      if (::stat((fdFolder + "/" + fd->d_name).c_str(), &st) == 0 && files::IdOfStat(st) == *file) {
         found = static_cast<pid_t>(std::stol(pid));
         break;
       }
@@ -438,7 +438,7 @@ pid_t ProcessHolding(const std::optional<FileId>& file) {
   return found;
 }
 
-std::string HeldElsewhereText(const std::string& shown, const std::optional<FileId>& file) {
+std::string HeldElsewhereText(const std::string& shown, const std::optional<files::FileId>& file) {
   const std::string process = ProcessText(ProcessHolding(file));
   return InUseByAnotherProgram("The file '" + shown + "'") +
          (process.empty() ? "" : " (" + process + ")") + ".";
@@ -490,7 +490,7 @@ std::string InUseText(const std::string& path, const std::string& who) {
   return "The file '" + path + "' is in use" + holder + ".";
 }
 
-std::optional<FileId> Reserve(const WalkedPath& walked, const std::string& shown) {
+std::optional<files::FileId> Reserve(const WalkedPath& walked, const std::string& shown) {
   const HeldNames names = HeldNamesOf(walked);
   std::lock_guard<std::mutex> guard(gMutex);
   auto it = FindHeld(names.key, walked.Id());
@@ -542,7 +542,7 @@ void Unreserve(const std::string& key) {
       SetLock(held.fd, F_RDLCK, kOpenByte);
       SetLock(held.fd, F_UNLCK, kWriterByte);
     }
-    if (held.fileFd >= 0 && IdOf(key) == held.id) {
+    if (held.fileFd >= 0 && files::IdOf(key) == held.id) {
       SetFileClaim(held.fileFd, F_RDLCK, kOpenByte);
       SetFileClaim(held.fileFd, F_UNLCK, kWriterByte);
     } else {

@@ -192,7 +192,7 @@ bool WriterClaim::IsClaimed(const std::string& path) {
   const std::string key = KeyOf(path);
   const std::string lockPath = LockPathOf(path);
   std::lock_guard<std::mutex> guard(gMutex);
-  auto it = FindHeld(key, IdOf(path));
+  auto it = FindHeld(key, files::IdOf(path));
   if (it != gHeld.end() && it->second.writers > 0) return true;
   const Held* own = it != gHeld.end() ? &it->second : nullptr;
   return LockLook(path, lockPath, own && own->lockPath == lockPath ? own->fd : -1,
