@@ -81,8 +81,10 @@ std::string LookAt(const std::string& side, std::string_view db) {
 
 // The last refusal of this thread, kept for the database layer to tell.
 struct Refusal {
-  std::string db;    // the database, as the engine names it
-  std::string text;  // why, in the words of JournalRefusal
+  std::string db;       // the database, as the engine names it
+  std::string text;     // why, in the words of JournalRefusal
+  bool moved = false;   // a folder of the database's path was put in place of the one it
+                        // was opened in
 };
 thread_local Refusal tRefusal;
 
@@ -122,7 +124,8 @@ void RefuseMovedFolder(std::string_view side, std::string_view db) {
   tRefusal = {std::string(db),
               NamedSide(side) + " is not in the folder the file was opened in (a folder of "
                                 "its path was put in place of that folder since), so it was "
-                                "left alone"};
+                                "left alone",
+              true};
   errno = EPERM;
 }
 
@@ -502,9 +505,12 @@ std::string JournalRefusalBeside(const std::string& name) {
   return "";
 }
 
-std::string TakeJournalRefusal(const char* engineName) {
+std::string TakeJournalRefusal(const char* engineName, bool* folderMoved) {
+  if (folderMoved) *folderMoved = false;
   if (tRefusal.text.empty() || !engineName || tRefusal.db != engineName) return "";
-  return std::exchange(tRefusal, Refusal{}).text;
+  const Refusal taken = std::exchange(tRefusal, Refusal{});
+  if (folderMoved) *folderMoved = taken.moved;
+  return taken.text;
 }
 
 }  // namespace kelvo::db
