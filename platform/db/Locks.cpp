@@ -26,6 +26,7 @@
 #include <optional>
 #include <sstream>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -409,37 +410,92 @@ void CloseFile(int fd) {
   CloseUnclosed();
 }
 
-pid_t ProcessHolding(const std::optional<files::FileId>& file) {
-  if (!file) return 0;
+namespace {
+
+// True when the open file whose entry in /proc is `fdinfo` holds a write
+// lock on the byte at `at`, as the system lists its locks there
+// ("lock:\t1: OFDLCK ADVISORY  WRITE -1 fe:00:1234 1 1").
+bool HoldsWriteLockAt(const std::string& fdinfo, off_t at) {
+  std::ifstream in(fdinfo);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("lock:", 0) != 0) continue;
+    std::istringstream text(line.substr(5));
+    std::vector<std::string> words;
+    for (std::string word; text >> word;) words.push_back(word);
+    // After the lock's kind: its holder, the file, and its first and last byte.
+    const auto write = std::find(words.begin(), words.end(), "WRITE");
+    if (write == words.end() || words.end() - write < 5) continue;
+    const long long first = std::atoll(write[3].c_str());
+    const bool toEnd = write[4] == "EOF";
+    if (first <= at && (toEnd || at <= std::atoll(write[4].c_str()))) return true;
+  }
+  return false;
+}
+
+// The processes other than this one that have the file `file` open, in the
+// order the system lists them (only the first with `firstOnly`); each that
+// holds the writer byte exclusively, on the file or on its lock file
+// `lockFile`, is told as writing it.
+std::vector<FileHolder> Holders(const std::optional<files::FileId>& file,
+                                const std::optional<files::FileId>& lockFile, bool firstOnly) {
+  std::vector<FileHolder> holders;
+  if (!file) return holders;
   DIR* proc = ::opendir("/proc");
-  if (!proc) return 0;
+  if (!proc) return holders;
   const std::string self = std::to_string(::getpid());
-  pid_t found = 0;
-  while (found == 0) {
-    const dirent* entry = ::readdir(proc);
-    if (!entry) break;
+  while (const dirent* entry = ::readdir(proc)) {
     const std::string pid = entry->d_name;
     if (pid.find_first_not_of("0123456789") != std::string::npos || pid == self) continue;
     const std::string fdFolder = "/proc/" + pid + "/fd";
     // A process of another user, or one that has ended, is not looked at.
     DIR* fds = ::opendir(fdFolder.c_str());
     if (!fds) continue;
+    bool holds = false, writing = false;
     while (const dirent* fd = ::readdir(fds)) {
       if (fd->d_name[0] == '.') continue;
       struct stat st {};
-      if (::stat((fdFolder + "/" + fd->d_name).c_str(), &st) == 0 && files::IdOfStat(st) == *file) {
-        found = static_cast<pid_t>(std::stol(pid));
-        break;
-      }
+      if (::stat((fdFolder + "/" + fd->d_name).c_str(), &st) != 0) continue;
+      const files::FileId id = files::IdOfStat(st);
+      const bool isFile = id == *file, isLock = lockFile && id == *lockFile;
+      holds = holds || isFile;
+      if ((isFile || isLock) && !writing && !firstOnly)
+        writing = HoldsWriteLockAt("/proc/" + pid + "/fdinfo/" + fd->d_name,
+                                   isFile ? OnFile(kWriterByte).start : kWriterByte.start);
+      if (holds && (firstOnly || writing)) break;
     }
     ::closedir(fds);
+    if (holds) holders.push_back({static_cast<pid_t>(std::stol(pid)), writing});
+    if (firstOnly && holds) break;
   }
   ::closedir(proc);
-  return found;
+  return holders;
+}
+
+}  // namespace
+
+pid_t ProcessHolding(const std::optional<files::FileId>& file) {
+  const std::vector<FileHolder> holders = Holders(file, std::nullopt, true);
+  return holders.empty() ? 0 : holders.front().pid;
+}
+
+std::vector<FileHolder> ProcessesHolding(const std::optional<files::FileId>& file,
+                                         const std::optional<files::FileId>& lockFile) {
+  return Holders(file, lockFile, false);
+}
+
+std::string HoldersText(const std::vector<FileHolder>& holders) {
+  if (holders.empty()) return "";
+  const auto named = std::find_if(holders.begin(), holders.end(),
+                                  [](const FileHolder& h) { return h.writing; });
+  const std::string text = ProcessText(named == holders.end() ? holders.front().pid : named->pid);
+  const std::size_t others = holders.size() - 1;
+  if (others == 0) return text;
+  return text + ", and " + std::to_string(others) +
+         (others == 1 ? " other process" : " other processes");
 }
 
 std::string HeldElsewhereText(const std::string& shown, const std::optional<files::FileId>& file) {
-  const std::string process = ProcessText(ProcessHolding(file));
+  const std::string process = HoldersText(ProcessesHolding(file));
   return InUseByAnotherProgram("The file '" + shown + "'") +
          (process.empty() ? "" : " (" + process + ")") + ".";
 }
@@ -467,7 +523,7 @@ std::string HolderElsewhere(const WalkedPath& walked, const std::string& lockPat
     else if (look.HeldExclusively(kOpenByte)) who = ": another program is replacing it";
   }
   if (who.empty()) return who;
-  std::string whose = ProcessText(ProcessHolding(walked.Id()));
+  std::string whose = HoldersText(ProcessesHolding(walked.Id(), files::IdOf(lockPath)));
   const std::string foreign = ForeignLockFileText(lockPath);
   if (!foreign.empty()) whose += (whose.empty() ? "" : "; ") + foreign;
   return whose.empty() ? who : who + " (" + whose + ")";

@@ -259,11 +259,28 @@ std::string InUseText(const std::string& path, const std::string& who);
 // (its lock files tell them apart).
 pid_t ProcessHolding(const std::optional<files::FileId>& file);
 
-// The refusal of the file named `shown` that another program holds (the
-// file `file`, as found where it was checked, never by its name again):
-// "The file '<shown>' is in use by another program (the program 'sleep',
-// process 4242, of the user 'nobody').", naming the program where the
-// system tells it (ProcessHolding, ProcessText), else without the brackets.
+// Every such process, in the order the system lists them, and whether it
+// is writing the file: it holds the writer byte exclusively on the file or
+// on its lock file `lockFile` (a run writing it), as the system lists the
+// locks of each open file (on Linux /proc/<pid>/fdinfo).
+struct FileHolder {
+  pid_t pid = 0;
+  bool writing = false;
+};
+std::vector<FileHolder> ProcessesHolding(const std::optional<files::FileId>& file,
+                                         const std::optional<files::FileId>& lockFile = {});
+
+// The words of the processes that hold a file: the one writing it (else
+// the first) as ProcessText names it, and how many others hold it: "the
+// program 'kelvo', process 42, of the user 'ann', and 2 other processes".
+// "" when there are none.
+std::string HoldersText(const std::vector<FileHolder>& holders);
+
+// The refusal of the file named `shown` that other programs hold (the file
+// `file`, as found where it was checked, never by its name again): "The
+// file '<shown>' is in use by another program (the program 'sleep', process
+// 4242, of the user 'nobody').", naming the programs where the system
+// tells them (HoldersText), else without the brackets.
 std::string HeldElsewhereText(const std::string& shown, const std::optional<files::FileId>& file);
 
 // Holds the file the walk `walked` found for a replacement (claimed as

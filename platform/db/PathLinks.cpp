@@ -129,7 +129,7 @@ std::string RefusedText(bool atName, const std::string& link, uid_t owner,
                             (target.empty() ? "" : " that leads to '" + target + "'");
   if (atName) return "is a symbolic link" + leads + ", so it is not followed; it was left alone";
   return "is reached through the folder '" + link + "', a symbolic link" + leads +
-         ", so the link is not followed; it was left alone";
+         ", so the link is not followed and was left alone";
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ WalkedPath WalkPath(const std::string& path);
 // (nobody) that leads to '<target>', so it is not followed; it was left
 // alone"; at a folder, "is reached through the folder '<link>', a symbolic
 // link of another user (nobody) that leads to '<target>', so the link is not
-// followed; it was left alone". "" when none stands in the way. `nameIsLink`
+// followed and was left alone". "" when none stands in the way. `nameIsLink`
 // (when given) receives whether a symbolic link stands at the name. Looked
 // at once per file opened, claimed or replaced.
 std::string LinkRefusal(const std::string& path, bool* nameIsLink = nullptr);
