@@ -576,7 +576,12 @@ WeatherImportSummary ReadFile(db::Connection& wdb, const std::string& path,
     s.committed = true;
     s.message = DaysMessage(s, unit);
   } catch (const std::exception& e) {
-    return Failed(path, db::UserMessage(e));
+    const auto* error = dynamic_cast<const db::Error*>(&e);
+    if (!error || !error->LeftItsName()) return Failed(path, db::UserMessage(e));
+    // The weather file is named: it, not the file read, is what failed.
+    WeatherImportSummary f = Failed(path, db::CauseText(*error, true) + ".");
+    f.failed = true;
+    return f;
   }
   return s;
 }
@@ -790,6 +795,7 @@ std::vector<WeatherImportSummary> ImportWeatherFiles(const std::vector<std::stri
 
   std::string report = kFileImportCompleted;
   bool anyProblem = false;
+  bool failed = false;  // the weather file took nothing more
   try {
     db::Connection wdb(wdbPath);
     if (!wdb.QueryValue("SELECT 1 FROM [Stations] WHERE [StationID] = ?", {db::Value(id)})
@@ -807,10 +813,31 @@ std::vector<WeatherImportSummary> ImportWeatherFiles(const std::vector<std::stri
       report += "\n" + FileNameOf(path) + ": " + text;
       out.push_back(std::move(s));
     };
+    std::vector<std::string> notReached;
     for (const auto& f : files) {
+      const std::string rai = CompanionRaiPath(f);
+      if (failed) {
+        notReached.push_back(FileNameOf(f));
+        if (!rai.empty()) notReached.push_back(FileNameOf(rai));
+        continue;
+      }
       add(f, ImportWth(wdb, f, id, progress));
-      std::string rai = CompanionRaiPath(f);
-      if (!rai.empty()) add(rai, ImportRai(wdb, rai, id, progress));
+      failed = out.back().failed;
+      if (!rai.empty() && !failed) {
+        add(rai, ImportRai(wdb, rai, id, progress));
+        failed = out.back().failed;
+      } else if (!rai.empty()) {
+        notReached.push_back(FileNameOf(rai));
+      }
+    }
+    if (failed) {
+      // One failure, told once: the files before it are as their lines say.
+      report = "Import failed." + report.substr(std::string(kFileImportCompleted).size());
+      if (!notReached.empty()) {
+        std::string names;
+        for (const std::string& name : notReached) names += (names.empty() ? "" : ", ") + name;
+        report += "\nNot imported: " + names + ".";
+      }
     }
   } catch (const std::exception& e) {
     anyProblem = true;

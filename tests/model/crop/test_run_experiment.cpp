@@ -1238,7 +1238,7 @@ void ExpectRunsToWriteOnlyTheResultsFileChecked(bool ofAnotherUser) {
        "The results file '" + shared + "/proj/exp.Rdb' cannot be reserved for the run: '" +
            shared + "/proj/exp.Rdb' is reached through the folder '" + shared +
            "/proj', a symbolic link of another user (nobody) that leads to '" + priv +
-           "', so the link is not followed; it was left alone.",
+           "', so the link is not followed and was left alone.",
        mine,
        [&] {
          fs::create_directory_symlink(priv, shared + "/proj");
