@@ -121,11 +121,12 @@ bool RunExperiments(const std::string& RdbFile, const std::vector<double>& ExpID
   // One claim for the whole batch, taken before anything is read or
   // deleted: a second run of the file is refused at once, not between two
   // of these runs. The runs claim the file under it.
-  std::string why;
+  db::WriterClaim::Refusal notClaimed;
   const std::unique_ptr<db::WriterClaim> claim =
-      db::WriterClaim::TryClaim(RdbFile, why, db::WriterClaim::Scope::Batch);
+      db::WriterClaim::TryClaim(RdbFile, notClaimed, db::WriterClaim::Scope::Batch);
   if (!claim) {
-    return Refuse(db::WriterClaim::IsClaimed(RdbFile)
+    const std::string& why = notClaimed.why;
+    return Refuse(notClaimed.byAnotherRun
                       ? AnotherRunIsWritingText(RdbFile) +
                             "  Run these experiments again when that run has ended."
                       : "The results file '" + RdbFile + "' cannot be reserved for the runs: " +

@@ -187,10 +187,12 @@ std::string RefusedFileText(const RunContext& r, const std::exception& e) {
 
 // Claims the results file for this run; another run that writes it (in
 // this program or another) makes this one a fatal report before anything
-// is read or deleted.
+// is read or deleted. A claim refused for a reason of its own (the name
+// changed, another user's link, its lock file) tells that reason: the
+// claim of the batch this run belongs to is no other run.
 void ClaimResultsFile(RunContext& r) {
-  std::string why;
-  r.RdbClaim = db::WriterClaim::TryClaim(r.RdbFile, why);
+  db::WriterClaim::Refusal refusal;
+  r.RdbClaim = db::WriterClaim::TryClaim(r.RdbFile, refusal);
   if (r.RdbClaim) {
     // A run never writes into one of the program's own files, by whatever
     // name the results file reaches it (a link to a template made after
@@ -202,7 +204,8 @@ void ClaimResultsFile(RunContext& r) {
     ReportError(true, own);
     return;
   }
-  if (db::WriterClaim::IsClaimed(r.RdbFile)) {
+  const std::string& why = refusal.why;
+  if (refusal.byAnotherRun) {
     ReportError(true, AnotherRunIsWritingText(r.RdbFile) +
                           "  Run this experiment again when that run has ended.");
   } else {

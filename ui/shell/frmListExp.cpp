@@ -363,15 +363,17 @@ QWidget* frmListExp::EditorOf(const std::string& idText) const {
 void frmListExp::cmdOpenExp_Click() {
   const OperationsGoingOn::Scope opening(operations_);
   const std::vector<int> selected = SelectedRows();
+  if (selected.empty() && ListExp->count() != 1) {
+    Info(kSelectOne);
+    ListExp->setFocus();
+    return;
+  }
+  // The file the list shows may since lead to one of the program's own files.
+  if (RefusedAsOwnFileToOpen(lblXdbFile_)) return;
   if (selected.empty()) {
-    if (ListExp->count() == 1) {
-      SetFocusRow(0, true);
-      Open_Exp(0);
-      ui::SetBusyPointer(false);
-    } else {
-      Info(kSelectOne);
-      ListExp->setFocus();
-    }
+    SetFocusRow(0, true);
+    Open_Exp(0);
+    ui::SetBusyPointer(false);
     return;
   }
   for (int row : selected) Open_Exp(row);
@@ -462,6 +464,10 @@ void frmListExp::RunSelectedExperiments() {
     ListExp->setFocus();
     return;
   }
+  // The file the list shows may since lead to one of the program's own
+  // files: its experiments are no longer there, and its runs would write
+  // into the program's results template.
+  if (RefusedAsOwnFileToOpen(lblXdbFile_)) return;
   if (selected.size() > 1 &&
       !AskYes("You have selected to run " + std::to_string(selected.size()) +
               " experiments.  Do you want to continue?"))

@@ -390,5 +390,52 @@ TEST_F(MgtRowsTest, ARefusedValueSaysTheRunDidNotStart) {
   EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 0);
 }
 
+// A row dated after the component's harvest is named by the field that puts
+// it there: in the harvest's year its day, in a later year its year. The
+// run applies none of them (the season the rotation starts at the harvest
+// moves them a year on, past the run's end).
+TEST_F(MgtRowsTest, ARowAfterTheHarvestIsNamedByTheFieldThatPutsItThere) {
+  crop::test::RunFiles f("mgtafterharvest");
+  f.AddWeather(2001, 2002);
+  f.AddExperiment(2001, 1, 1, 1);
+  const double rc = 20260101120001.0;
+  f.AddMaize(f.ExpID, rc);
+  f.Exec(f.Xdb, "UPDATE [Rotation_Components] SET [IFerI] = 'R'");
+  struct Case {
+    int year, doy;
+    double amount;  // [kg N/ha]
+    const char* field;
+  };
+  const Case cases[] = {{2001, 300, 11, "DOY"}, {2002, 100, 12, "Year"}, {2002, 300, 13, "Year"}};
+  std::vector<std::string> named;
+  for (const Case& c : cases) {
+    f.Exec(f.Xdb,
+           "INSERT INTO [Mgt_Fertilizer_App] ([ExpID], [RcID], [Year], [DOY], [IFType], [DFert],"
+           " [ANFer], [FInP]) VALUES (?, ?, ?, ?, 'FE001', 5, ?, 100)",
+           {db::Value(f.ExpID), db::Value(rc), db::Value(c.year), db::Value(c.doy),
+            db::Value(c.amount)});
+    named.push_back(std::string("Value for '") + c.field +
+                    "' is not reached in the component's season from 01-JAN-2001 to "
+                    "17-OCT-2001 in Mgt_Fertilizer_App, rotation component 'Maize', row " +
+                    std::to_string(named.size() + 1) + " (" + std::to_string(c.year) +
+                    ", day " + std::to_string(c.doy) + "); the run skips the row.");
+  }
+  editor = OpenExpEditor(f.Xdb, f.ExpID, "Rotation test");
+  ASSERT_TRUE(editor);
+  QTest::mouseClick(editor->cmdValidateExp, Qt::LeftButton);
+  FrmStatus* status = StatusForm();
+  ASSERT_NE(status, nullptr);
+  std::vector<std::string> management;
+  for (const std::string& line : Lines(status->ListError))
+    if (line.find(" in Mgt_") != std::string::npos) management.push_back(line);
+  EXPECT_EQ(management, named);
+
+  QTest::mouseClick(editor->cmdRun, Qt::LeftButton);
+  Flush();
+  status = StatusForm();
+  ASSERT_NE(status, nullptr);
+  EXPECT_FALSE(Has(Lines(status->ListEvents), "kg N/ha")) << "a row past the harvest was applied";
+}
+
 }  // namespace
 }  // namespace kelvo::test
