@@ -75,7 +75,7 @@ bool ValuesAllowRow(MgtDb& db, const std::string& procedure, const std::string& 
 
 // The first simulation layer whose bottom reaches depth (1 for a depth of 0
 // or less); a depth below the profile gives the deepest layer NL, with a
-// warning.
+// warning that names the component titled `title` when one is given.
 int SeedLayerOf(const soil::SoilProfile& soil, float depth, const std::string& procedure,
                 const std::string& title = {});
 

@@ -412,10 +412,6 @@ std::set<RowKey> PlannedNotApplied(RunFiles& f) {
   return rows;
 }
 
-long CountOf(const std::vector<std::string>& lines, const std::string& part) {
-  return Count(lines, part);
-}
-
 // The warnings about management rows (a crop stopped by frost is no concern here).
 std::vector<std::string> RowWarnings() {
   std::vector<std::string> rows;
@@ -482,8 +478,8 @@ TEST(RunManagement, ARowSeveralComponentsCarryIsAppliedByTheOneWhoseSeasonHoldsI
   for (const char* day : {"30-MAY-2001:   Irrigated using Furrow, mm with  15 mm",
                           "07-SEP-2001:   Irrigated using Furrow, mm with  25 mm",
                           "19-JUL-2002:   Irrigated using Furrow, mm with  20 mm"})
-    EXPECT_EQ(CountOf(events, day), 1) << day;
-  EXPECT_EQ(CountOf(events, "1200 mm"), 0);
+    EXPECT_EQ(Count(events, day), 1) << day;
+  EXPECT_EQ(Count(events, "1200 mm"), 0);
   EXPECT_EQ(RowWarnings(),
             std::vector<std::string>{
                 "Irrigation row 2 of rotation component 'Bean' (also in 'Bean 2' and 'Soybean'): "
@@ -538,7 +534,7 @@ TEST(RunManagement, TheDayAComponentStartsIsTheSameInTheLogAndTheWarnings) {
                                "08-SEP-2001:   Irrigated using Furrow, mm with  50 mm"}));
   EXPECT_TRUE(InOrder(events, {"07-SEP-2001:   Harvested Crop",
                                "07-SEP-2001: Started component Cover"}));
-  EXPECT_EQ(CountOf(events, "with  40 mm"), 0);
+  EXPECT_EQ(Count(events, "with  40 mm"), 0);
   EXPECT_EQ(RowWarnings(),
             std::vector<std::string>{
                 "Irrigation row 1 of rotation component 'Cover': day 250 of 2001 not reached in "
