@@ -136,7 +136,9 @@ std::string DayText(int year, int doy) {
 }
 
 // Whether the run's seasons follow the rows of the kind (the ledger).
-bool Followed(const KindInfo& kind) { return std::string("PIFRT").find(kind.Kind) != std::string::npos; }
+bool Followed(const KindInfo& kind) {
+  return std::string("PIFRT").find(kind.Kind) != std::string::npos;
+}
 
 // False when the dated row's day lies outside the year its entry goes by:
 // its stored year moved by the component's shift when shifted (environment
@@ -388,7 +390,8 @@ void ApplyDueEvents(const MgtEventList& list, int& DAP, const DateRec& day,
 
 namespace {
 
-// The numbers of a row for the rules of MgtRules.h (nullopt: Null or not a number).
+// What a row holds besides its keys, as one text: the copies of a row that a
+// file gives to several components hold the same.
 std::string RowContent(const MgtRow& row) {
   std::string text;
   const auto& names = row.Columns->Names;
@@ -501,7 +504,8 @@ const std::vector<LedgerRow>& MgtDb::FollowedRows(double ExpID) {
   if (followedRead_) return followed_;
   followedRead_ = true;
   const auto rotation =
-      Rows(Xdb, "SELECT * FROM [Rotation_Components] WHERE [ExpID] = ? ORDER BY [OrderNum], [dbnum]",
+      Rows(Xdb,
+           "SELECT * FROM [Rotation_Components] WHERE [ExpID] = ? ORDER BY [OrderNum], [dbnum]",
            {ExpID});
   int order = 0;
   for (const MgtRow& comp : rotation) AddFollowedRows(*this, ExpID, comp, order++, followed_);

@@ -39,9 +39,9 @@ class RotationPlan {
   enum class Verdict { NotFollowed, Applied, NotApplied, Untold, Unknown };
   struct RowVerdict {
     Verdict verdict = Verdict::NotFollowed;
-    bool names = false;         // the copy that names the row and its copies
-    std::string seasons;        // NotApplied: the seasons that miss it ("the component's season from ...")
-    std::string field;          // NotApplied: the field that puts it outside them (MissedField)
+    bool names = false;   // the copy that names the row and its copies
+    std::string seasons;  // NotApplied: the seasons that miss it ("the component's season ...")
+    std::string field;    // NotApplied: the field that puts it outside them (MissedField)
     std::vector<std::int64_t> copies;  // the row and its copies (dbnum)
   };
   RowVerdict Of(const std::string& table, std::int64_t dbnum) const;

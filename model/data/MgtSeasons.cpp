@@ -156,7 +156,8 @@ std::string CopiesWords(const RowGroup& group) {
 
 std::string RowDateWords(const LedgerRow& row) {
   if (row.Code == 'D') return std::to_string(row.Dap) + " days after planting";
-  return "day " + std::to_string(row.Doy) + (row.Year >= 1 ? " of " + std::to_string(row.Year) : "");
+  return "day " + std::to_string(row.Doy) +
+         (row.Year >= 1 ? " of " + std::to_string(row.Year) : std::string());
 }
 
 std::string SeasonsMissedWords(const SeasonLedger& ledger, const std::vector<RowMiss>& misses,

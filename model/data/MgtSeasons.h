@@ -31,7 +31,7 @@ struct LedgerRow {
   std::string Title;          // its component's title
   int Order = 0;              // its component's place in the rotation, from 0
   int Number = 0;             // its number among the component's rows of the table, from 1
-  char Code = ' ';            // the timing: 'R' (dated), 'Y' (dated, every year), 'D' (days after planting)
+  char Code = ' ';            // timing: 'R', 'Y' (dated), 'D' (days after planting)
   int Year = -99;             // stored year; -99 none (a row due every year)
   int Doy = -99;              // stored day of year (dated rows)
   int Dap = -99;              // days after planting ('D' rows)

@@ -52,8 +52,8 @@ std::unique_ptr<data::RotationPlan> PlanOfExperiment(const std::string& xdbFile,
     }
     return plan;
   } catch (const std::exception& e) {
-    ReportError(false, db::FailureText("The seasons of the rotation could not be worked out from '" +
-                                           xdbFile + "'; the rows they miss were not named",
+    ReportError(false, db::FailureText("The seasons of the rotation could not be worked out "
+                                       "from '" + xdbFile + "'; the rows they miss were not named",
                                        e));
     return nullptr;
   }

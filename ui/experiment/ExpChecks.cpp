@@ -376,7 +376,8 @@ bool DateFindings(const db::Recordset& rs, long row, const std::string& table,
   }
   if (!year) {
     if (planting && code == "R") {
-      out.Tell("Year", "is missing", "the run plants on day " + std::to_string(*doy) + " of every year");
+      out.Tell("Year", "is missing",
+               "the run plants on day " + std::to_string(*doy) + " of every year");
     } else if (code == "R" && table != "Mgt_Harvest_App") {
       out.Tell("Year", "is missing", kSkips, data::RowFate::NotApplied);
       return false;
@@ -627,9 +628,11 @@ void CheckPlantingCrop(const db::Recordset& planting, const std::string& title,
   const std::string species = FieldText(planting, "SpeciesID");
   if (model == "C") {
     if (species.empty())
-      ReportError(false, "A species must be identified when running the complex crop model" + component);
+      ReportError(false,
+                  "A species must be identified when running the complex crop model" + component);
     if (FieldText(planting, "CultivarID").empty())
-      ReportError(false, "A cultivar must be identified when running the complex crop model" + component);
+      ReportError(false,
+                  "A cultivar must be identified when running the complex crop model" + component);
     return;
   }
   if (model != "S") {
@@ -637,7 +640,8 @@ void CheckPlantingCrop(const db::Recordset& planting, const std::string& title,
     return;
   }
   if (species.empty())
-    ReportError(false, "A species must be identified when running the simple crop model" + component);
+    ReportError(false,
+                "A species must be identified when running the simple crop model" + component);
   if (!FileExists(cdbFile)) {
     ReportError(false, "Crop database file not found: " + cdbFile, "[ValidateExp]");
   } else if (!species.empty()) {

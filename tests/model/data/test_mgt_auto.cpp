@@ -79,7 +79,8 @@ TEST_F(MgtAuto, PlantingWindowAndItsTests) {
     } else if (c.forced) {
       EXPECT_EQ(Events(), std::vector<std::string>{CurrentDate.DateText + kDayPrefix +
                                                    "Forced to next component"});
-      EXPECT_EQ(Warnings(), std::vector<std::string>{"Planting window passed for rotation component 'Maize'"});
+      EXPECT_EQ(Warnings(), std::vector<std::string>{
+                              "Planting window passed for rotation component 'Maize'"});
     } else {
       EXPECT_TRUE(Events().empty());
     }
@@ -100,7 +101,8 @@ TEST_F(MgtAuto, AWindowThatNeverOpensEndsTheComponentOnce) {
   EXPECT_EQ(forcedOn, 151);
   EXPECT_EQ(DAP, -1);
   EXPECT_EQ(Events(), std::vector<std::string>{"30-MAY-2000:   Forced to next component"});
-  EXPECT_EQ(Warnings(), std::vector<std::string>{"Planting window passed for rotation component 'Maize'"});
+  EXPECT_EQ(Warnings(), std::vector<std::string>{
+                              "Planting window passed for rotation component 'Maize'"});
   EXPECT_FALSE(FatalErrorOccurred);
 }
 

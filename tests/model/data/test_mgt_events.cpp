@@ -85,7 +85,8 @@ TEST_F(MgtEvents, YearShiftWithoutItsReferenceRow) {
   int shift = 7;
   ComputeYearShift(*mdb, ExpRs, RotationRs, shift);
   EXPECT_EQ(shift, 7);  // left unchanged
-  EXPECT_TRUE(HasLine(Warnings(), "* FATAL ERROR: No planting date available for rotation component 'Maize'!"));
+  EXPECT_TRUE(HasLine(Warnings(),
+                      "* FATAL ERROR: No planting date available for rotation component 'Maize'!"));
   EXPECT_TRUE(FatalErrorOccurred);
 
   soil::test::ClearRunLog();

@@ -61,10 +61,11 @@ struct Heard {
 std::string RowName(const std::string& xdbPath, const RowKey& row) {
   db::Connection conn(xdbPath, db::Connection::Mode::ReadOnly);
   const std::string table = "[" + row.first + "]";
+  const db::Value dbnum(row.second);
   const db::Value rc =
-      conn.QueryValue("SELECT [RcID] FROM " + table + " WHERE [dbnum] = ?", {db::Value(row.second)});
+      conn.QueryValue("SELECT [RcID] FROM " + table + " WHERE [dbnum] = ?", {dbnum});
   const db::Value number = conn.QueryValue(
-      "SELECT COUNT(*) FROM " + table + " WHERE [RcID] = ? AND [dbnum] <= ?", {rc, db::Value(row.second)});
+      "SELECT COUNT(*) FROM " + table + " WHERE [RcID] = ? AND [dbnum] <= ?", {rc, dbnum});
   const db::Value title =
       conn.QueryValue("SELECT [Title] FROM [Rotation_Components] WHERE [RcID] = ?", {rc});
   return row.first + " row " + number.ToText() + " of '" + title.ToText() + "'";
@@ -180,7 +181,8 @@ class MgtCrossCheckTest : public ExpEditorTest {
     std::printf("%s: %zu experiments, %d tellings of rows, %zu mismatches\n", name.c_str(),
                 experiments.size(), told, mismatches.size());
     for (const std::string& m : mismatches) std::printf("  %s\n", m.c_str());
-    EXPECT_TRUE(mismatches.empty()) << mismatches.size() << " rows where Validate and the run differ";
+    EXPECT_TRUE(mismatches.empty())
+        << mismatches.size() << " rows where Validate and the run differ";
   }
 };
 
