@@ -374,7 +374,7 @@ bool SetUpRun(RunContext& r) {
   SetDateFromYearDoy(r.EndYear, r.EndDOY, r.EndDate);
   CurrentDate = r.StartDate;
   data::ResetSimpleCrop(r.Simple);
-  StartComponent(r);
+  StartComponent(r, false);
 
   StatusWindow().SetCaption(RunningCaption(RunTitle(*r.ExpRow)));
   if (!StatusWindow().ListEvents().empty()) AddEventLine("");
@@ -449,6 +449,7 @@ void WarnOfCropLeftInField(RunContext& r) {
 }
 
 RunOutcome EndOfRun(RunContext& r, std::chrono::steady_clock::time_point start) {
+  EndRunSeasons(r);
   EndResults(r);
   WarnOfCropLeftInField(r);
   const RunOutcome outcome{r.OldResultsGone, r.CropLeftInField};

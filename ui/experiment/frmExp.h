@@ -70,7 +70,9 @@ ExpEditorHooks& ExpHooks();
 
 class frmExp;
 class FieldRules;
-struct ComponentSeason;
+namespace data {
+class RotationPlan;
+}
 class ReportFile;
 
 // Finds the editor of the experiment (file by its canonical path, id) and
@@ -301,9 +303,10 @@ class frmExp : public QWidget, public CallerWindow {
   // The soil and component checks of a full validation; false, with the
   // message to show, when a value outside its valid values stopped them.
   bool RunComponentChecks(const std::string& cdbFile, std::string& message);
-  // One management page of the component under examination.
+  // One management page of the component under examination; plan: the
+  // seasons of the rotation worked out before the run (nullptr: none).
   void CheckManagementPage(int page, const db::Recordset& comp, const std::string& title,
-                           const ComponentSeason& season, const std::string& cdbFile,
+                           const data::RotationPlan* plan, const std::string& cdbFile,
                            const std::string& gdbFile, FieldRules& rules);
   // Set soil / Set weather: the dialog, then the path written through Dc_Exp.
   void SelectDataFile(DataFileKind kind);
