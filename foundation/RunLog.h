@@ -25,7 +25,9 @@ enum class StatusLabel {
 };
 
 // What changed, told to the listener after each change.
-enum class StatusChange { Caption, Shown, Events, Errors, Label, Button, Progress, Focus };
+// Offered: the buttons held while an operation went on are on now, and the
+// focus goes to Focus() if the window is still in front.
+enum class StatusChange { Caption, Shown, Events, Errors, Label, Button, Progress, Focus, Offered };
 
 class RunStatus {
  public:
@@ -111,7 +113,10 @@ class RunStatus {
   // The one release of the window once an operation has ended, whichever
   // way: CancelRequested and RunInProgress cleared, the stop button off and
   // of the others those in `offered` enabled, the window shown, every window
-  // enabled, and the focus on `focus` when one is given.
+  // enabled, and the focus on `focus` when one is given. While the buttons
+  // that start something are held (HoldStatusStarts), "View results...",
+  // "Save as..." and "Print" stay off and are offered, with the focus, when
+  // the hold ends.
   void EndOperation(std::initializer_list<StatusButton> offered,
                     std::optional<StatusButton> focus = std::nullopt);
 
@@ -136,6 +141,10 @@ class RunStatus {
 
  private:
   void Changed(StatusChange what);
+  // The buttons EndOperation offered while they were held, and the focus it
+  // gave then, offered now.
+  void OfferHeldStarts();
+  friend void HoldStatusStarts(bool held);
 
   Listener listener_;
   std::string caption_ = "Run Status";
@@ -151,7 +160,19 @@ class RunStatus {
   int progressMax_ = 100;
   int progressValue_ = 0;
   StatusButton focus_ = StatusButton::CmdCancelRun;
+  std::vector<StatusButton> offeredLater_;   // offered while held
+  std::optional<StatusButton> focusLater_;  // given while held
 };
+
+// The buttons of the status window that start something ("View
+// results...", "Save as...", "Print") are held off while an operation goes
+// on, from the first time it lets events run to its end, the opening of a
+// results window after its runs included: pressed meanwhile, they would open
+// or write what the operation is still making. The window layer's gate holds
+// them (true) and lets them go (false) when the operation has ended; what
+// the operation offered meanwhile is offered then.
+void HoldStatusStarts(bool held);
+bool StatusStartsHeld();
 
 // What the window layer provides to the status model.
 struct StatusWindowHooks {

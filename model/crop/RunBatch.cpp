@@ -29,7 +29,6 @@ struct ActiveBatch {
   BatchInRun run;
 };
 ActiveBatch* g_batch = nullptr;
-int g_checks = 0;  // ChecksGoOn held
 
 bool Refuse(const std::string& text, std::string* refusal) {
   ui::MsgBox(text, ui::Buttons::OK, ui::Icon::Exclamation);
@@ -98,24 +97,26 @@ BatchInRun* BatchOfRun(const std::string& RdbFile, double ExpID) {
 
 bool BatchIsActive() { return g_batch != nullptr; }
 
-bool RunsGoOn() { return RunIsActive() || BatchIsActive() || g_checks > 0; }
-
-ChecksGoOn::ChecksGoOn() { ++g_checks; }
-ChecksGoOn::~ChecksGoOn() { --g_checks; }
+bool RunsGoOn() { return RunIsActive() || BatchIsActive(); }
 
 void StopBatchAfterThisRun() {
   if (g_batch) g_batch->run.stopped = true;
 }
 
+const char* RunsGoingOnText() {
+  if (g_batch && !g_batch->running && !RunIsActive()) return kChecksInProgressMessage;
+  return kRunInProgressMessage;
+}
+
 bool RefusedWhileRunsGoOn() {
   if (!RunsGoOn()) return false;
-  ui::MsgBox(kRunInProgressMessage, ui::Buttons::OK, ui::Icon::Exclamation);
+  ui::MsgBox(RunsGoingOnText(), ui::Buttons::OK, ui::Icon::Exclamation);
   return true;
 }
 
 bool RunExperiments(const std::string& RdbFile, const std::vector<double>& ExpIDs,
                     const BatchSteps& steps, std::string* refusal) {
-  if (RunsGoOn()) return Refuse(kRunInProgressMessage, refusal);
+  if (RunsGoOn()) return Refuse(RunsGoingOnText(), refusal);
   const std::string readOnly = db::ReadOnlyReason(RdbFile);
   if (!readOnly.empty()) return Refuse(readOnly, refusal);
   // One claim for the whole batch, taken before anything is read or

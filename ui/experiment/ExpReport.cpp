@@ -46,7 +46,6 @@ void frmExp::ExpReport() {
     return;
   }
   if (!OnRow(Dc_Exp)) return;
-  const OperationsGoingOn::Scope reporting(operations_);
   // The report prints the experiment as stored: a pending edit of the base
   // boxes is saved first (leaving the base page would save it too).
   if (ExpBaseModified) cmdSaveBase_Click();

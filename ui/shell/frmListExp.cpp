@@ -361,7 +361,6 @@ QWidget* frmListExp::EditorOf(const std::string& idText) const {
 }
 
 void frmListExp::cmdOpenExp_Click() {
-  const OperationsGoingOn::Scope opening(operations_);
   const std::vector<int> selected = SelectedRows();
   if (selected.empty()) {
     if (ListExp->count() == 1) {
@@ -381,7 +380,6 @@ void frmListExp::cmdOpenExp_Click() {
 // ---- New and Title ----
 
 void frmListExp::NewExperiment() {
-  const OperationsGoingOn::Scope adding(operations_);
   if (!FileExists(lblXdbFile_)) {
     Info("An experiment file must be opened first.");
     return;
@@ -455,7 +453,6 @@ void frmListExp::EditExperimentTitle() {
 
 void frmListExp::RunSelectedExperiments() {
   if (RefusedWhileRunning()) return;
-  const OperationsGoingOn::Scope running(operations_);
   const std::vector<int> selected = SelectedRows();
   if (selected.empty()) {
     Info("An experiment must be selected first.");
@@ -757,12 +754,6 @@ void frmListExp::CmdClose_Click() {
 }
 
 void frmListExp::closeEvent(QCloseEvent* event) {
-  // The experiments it opens or runs are found and run through this window
-  // until they are done: a close pressed meanwhile waits to be asked again.
-  if (operations_.Any()) {
-    event->ignore();
-    return;
-  }
   // The list's file is no longer shown: "Save as..." waits for the next list
   // to become the active window.
   if (MainFrame* main = MainWindow()) main->EnableSaveAs(false);

@@ -35,6 +35,7 @@
 #include "platform/db/FileKinds.h"
 #include "platform/qt/QtUi.h"
 #include "platform/ui/Ui.h"
+#include "ui/common/InputGate.h"
 #include "ui/common/WindowUtil.h"
 #include "ui/shell/FileLists.h"
 #include "ui/shell/NewFile.h"
@@ -222,6 +223,12 @@ void frmMDI::BuildMenus() {
   mnuSep1 = mnuFile->addSeparator();
   mnuFileExit = mnuFile->addAction("E&xit", QKeySequence("F12"), this,
                                    &frmMDI::mnuFileExit_Click);
+  // File > Exit and the close of this window are heard while an operation
+  // lets events run: the program ends after the operation (the menu bar
+  // leads to Exit; the other commands of the menus are not carried out).
+  InputGate::Allow(menuBar());
+  InputGate::Allow(mnuFileExit);
+  InputGate::AllowClose(this);
 
   MnuUtil = menuBar()->addMenu("&View");
   mnuUtilSetup = MnuUtil->addAction("&Setup", this, &frmMDI::ShowSetupWindow);

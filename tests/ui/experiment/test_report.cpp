@@ -61,7 +61,8 @@ TEST_F(ExpReportTest, TwoComponentsMatchTheGoldenFileLineByLine) {
   ASSERT_TRUE(Open());
   w->Dc_Comp->MoveLast();
   w->SSTab1->setCurrentIndex(NotesPage);
-  // A second click while the report is written waits for it.
+  // A second click while the report is written reaches nothing: one
+  // report, nothing said.
   bool again = false;
   ui.onDoEvents = [&] {
     if (again) return;
@@ -70,8 +71,8 @@ TEST_F(ExpReportTest, TwoComponentsMatchTheGoldenFileLineByLine) {
   };
   ClickReport();
   ui.onDoEvents = nullptr;
-  ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].text, "A report is being written; try again when it is done.");
+  EXPECT_TRUE(again);
+  EXPECT_TRUE(ui.messages.empty());
   const std::string text = Bytes(report);
   ASSERT_FALSE(text.empty());
   // KELVO_REPORT_OUT names a file that receives the report (to review a new golden file).

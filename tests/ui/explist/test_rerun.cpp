@@ -73,6 +73,7 @@ TEST_F(RerunTest, ARerunClosesTheExperimentsOpenResultsWindow) {
   };
 
   f.Run();
+  Flush();  // the run's operation has ended: "View results..." is on
   QPointer<frmResults> first = viewResults();
   ASSERT_TRUE(first) << (f.Ui.messages.empty() ? "" : f.Ui.messages.back().text);
 

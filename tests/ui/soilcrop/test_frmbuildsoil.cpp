@@ -238,8 +238,9 @@ TEST_F(BuildSoilWindowTest, StopSoilBuildEndsTheBuildBeforeAnythingIsWritten) {
 }
 
 // "Stop Soil Build" and then the status window's "X", pressed as the stop is
-// first offered: the build ends there, nothing is written, and the window
-// that comes back says so, every window enabled.
+// first offered: the build ends there, nothing is written, the user is told
+// so, and the "X" closes the status window once the build is done, every
+// window enabled.
 TEST_F(BuildSoilWindowTest, StopAndXAsTheStopIsOfferedEndTheBuild) {
   InstallRunStatusWindow();
   frmBuildSoil* b = BuilderWithThreeLayers("STOPX");
@@ -258,8 +259,7 @@ TEST_F(BuildSoilWindowTest, StopAndXAsTheStopIsOfferedEndTheBuild) {
   ui.onDoEvents = nullptr;
   EXPECT_TRUE(pressed);
   EXPECT_EQ(Bytes(sdb), before);
-  EXPECT_EQ(StatusWindow().Caption(), " Soil build stopped.");
-  EXPECT_TRUE(StatusWindow().Visible());
+  EXPECT_FALSE(StatusWindowExists());
   EXPECT_TRUE(EveryWindowEnabled());
 }
 
