@@ -106,8 +106,8 @@ class RunStatus {
   // is cleared, the stop button is enabled with the focus, and events run
   // again, so the window offers the stop before the operation goes on. From
   // here to EndOperation a press of the stop button is this operation's.
-  // A stop pressed then enables "X", and an "X" pressed in the same events
-  // discards this window: the caller takes StatusWindow() anew after this.
+  // A stop pressed then enables "X"; an "X" pressed while the operation lets
+  // events run is kept by the window layer's input gate until it has ended.
   bool BeginOperation(const std::string& stopCaption, const std::string& caption = "",
                       const std::function<bool()>& mayBegin = nullptr);
   // The one release of the window once an operation has ended, whichever

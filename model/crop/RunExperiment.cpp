@@ -586,8 +586,6 @@ bool InitStatusWindow(const std::string& XdbFile, const std::string& RdbFile, do
   if (!w.BeginOperation("Cancel Run", RunningCaption(Title),
                         [batch] { return !batch || !batch->stopped; }))
     return false;
-  // Taken anew: a Cancel pressed as it was offered enables "X", and an "X"
-  // pressed then discarded the window while events ran.
   RunStatus& shown = StatusWindow();
   shown.SetLabel(StatusLabel::lblXdbFile, XdbFile);
   shown.SetLabel(StatusLabel::lblRdbFile, RdbFile);

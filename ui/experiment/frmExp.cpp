@@ -1268,8 +1268,7 @@ void frmExp::ValidateExp(int level, std::string& wdbFile, std::string& sdbFile,
     SSTab2->setCurrentIndex(PlantingPage);
     ui::DoEvents();
     // The validation starts its own log, whatever an earlier run, build or
-    // validation left in the window: its lines and counts are its own. The
-    // window is taken anew after each time events ran: its "X" discards it.
+    // validation left in the window: its lines and counts are its own.
     StatusWindow().StartLog();
     StatusWindow().BeginOperation("Stop Validation", "Validating Rotation Components");
     RunStatus& status = StatusWindow();

@@ -347,11 +347,11 @@ void frmListExp::OpenExpById(const std::string& idText, const std::string& title
   if (!hooks.openEditor(lblXdbFile_, idText, title, toRun)) ui::SetBusyPointer(false);
 }
 
-// While a run of several experiments goes on, the windows take clicks for
-// a moment (an editor loading, the end of one run before the next): a Run
-// or Delete then would run an experiment inside the batch, or delete and
-// close what the batch is about to run. Both are refused while a run or a
-// batch goes on; true when refused.
+// A Run or Delete while a run of several experiments goes on would run an
+// experiment inside the batch, or delete and close what the batch is about
+// to run. No press of the user's reaches them while the batch lets events
+// run (the input gate drops it); one that comes otherwise is refused, with
+// what goes on said; true when refused.
 bool frmListExp::RefusedWhileRunning() { return crop::RefusedWhileRunsGoOn(); }
 
 // The open editor of an experiment of this file.

@@ -569,8 +569,8 @@ void frmMDI::closeEvent(QCloseEvent* event) {
   for (QMdiSubWindow* sub : mdi_->subWindowList(QMdiArea::CreationOrder))
     children.emplace_back(sub);
   // They are only hidden, not deleted, until the frame goes: a run may still
-  // be working in one of them (between the runs of a batch the windows take
-  // clicks, File > Exit among them).
+  // be working in one of them (File > Exit reaches the program while an
+  // operation lets events run; the closes asked for then wait for its end).
   for (auto sub = children.rbegin(); sub != children.rend(); ++sub) {
     if (!*sub) continue;
     (*sub)->setAttribute(Qt::WA_DeleteOnClose, false);

@@ -242,9 +242,6 @@ void ResetProgress(RunStatus& s, int n) {
   ShowProgress(s, 0, n);
 }
 
-// The window is taken anew once its stop is offered: a "Stop Soil Build"
-// pressed then enables "X", and an "X" pressed then discards the window while
-// events run.
 void PrepareStatus(int layers) {
   StatusWindow().BeginOperation("Stop Soil Build");
   RunStatus& s = StatusWindow();

@@ -176,10 +176,11 @@ TEST_F(RerunTest, RunOfSeveralKeepsTheResultsOfARefusedOneAndOneLog) {
   EndRunWindows();
 }
 
-// Between two runs of a batch the windows take clicks. An editor's Run and
-// Validate... and the soil builder's Build Soil, clicked then, are refused
-// with the run-in-progress message: nothing runs inside the batch, and its
-// log keeps the first experiment's lines.
+// An editor's Run and Validate... and the soil builder's Build Soil that
+// reach their windows between two runs of a batch (pressed by the batch's own
+// step here: a press of the user's while the batch lets events run reaches
+// nothing) are refused with the run-in-progress message: nothing runs inside
+// the batch, and its log keeps the first experiment's lines.
 TEST_F(RerunTest, RunsValidationsAndBuildsStartedDuringABatchAreRefused) {
   OpenMainWithRunWindows();
   InstallExperimentList();
