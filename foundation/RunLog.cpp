@@ -202,6 +202,11 @@ void RunStatus::ViewRunResults() {
   ui::SetBusyPointer(true);
   ui::DoEvents();
   EnableForms();
+  if (!runWroteResults_) {
+    ui::SetBusyPointer(false);
+    ui::MsgBox(kRunWroteNoResultsMessage, ui::Buttons::OK, ui::Icon::Information);
+    ui::SetBusyPointer(true);
+  }
   bool shown = false;
   if (StatusHooks().openResults)
     StatusHooks().openResults(Label(StatusLabel::lblRdbFile), Label(StatusLabel::lblXdbFile),

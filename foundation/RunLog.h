@@ -130,8 +130,15 @@ class RunStatus {
   // RunInProgress cleared, the other windows enabled.
   void CancelRun();
   // "View results...": the results of the experiment in the hidden labels,
-  // through StatusWindowHooks::openResults.
+  // through StatusWindowHooks::openResults. After a run that wrote no results
+  // of its own (it ended, by a fatal error or a cancel, before its first
+  // results were saved) the user is told first that what is shown is what
+  // the results file held before that run.
   void ViewRunResults();
+  // Whether the run the window shows wrote results of its own (set as the
+  // run ends; true until a run says otherwise).
+  bool RunWroteResults() const { return runWroteResults_; }
+  void SetRunWroteResults(bool wrote) { runWroteResults_ = wrote; }
   // "Print": the printer dialog, then the run log lines, one printed line each.
   void PrintRunLog();
   // "Save as...": the save dialog, then the run log file (Windows-1252, CR LF)
@@ -160,6 +167,7 @@ class RunStatus {
   int progressMax_ = 100;
   int progressValue_ = 0;
   StatusButton focus_ = StatusButton::CmdCancelRun;
+  bool runWroteResults_ = true;
   std::vector<StatusButton> offeredLater_;   // offered while held
   std::optional<StatusButton> focusLater_;  // given while held
 };
@@ -196,6 +204,11 @@ bool StatusWindowExists();
 
 // "X": enables every window, then discards the window and its lines.
 void CloseStatusWindow();
+
+// What "View results..." says after a run that wrote no results of its own.
+inline constexpr const char* kRunWroteNoResultsMessage =
+    "The run ended before it wrote any results.  The results shown are those the results file "
+    "held before this run.";
 
 // The line of a fatal report as the run log writes every one: "* FATAL
 // ERROR: " and the trimmed text.

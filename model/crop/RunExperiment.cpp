@@ -478,6 +478,8 @@ RunOutcome EndOfRun(RunContext& r, std::chrono::steady_clock::time_point start) 
   } else {
     w.SetCaption(" Run completed.");
   }
+  // "View results..." then says whether the results shown are this run's.
+  w.SetRunWroteResults(outcome.savedResults);
   w.EndOperation({StatusButton::cmdViewResults, StatusButton::cmdPrint, StatusButton::cmdSaveAs,
                   StatusButton::cmdClose},
                  StatusButton::cmdViewResults);

@@ -474,6 +474,8 @@ void frmListExp::RunSelectedExperiments() {
     OpenExpById(rows[i].first, rows[i].second, true);
     return EditorOf(rows[i].first);
   };
+  // The experiments that were run: the batch's results window lists them.
+  std::vector<bool> ran(rows.size(), false);
   if (selected.size() == 1) {
     QWidget* editor = editorOf(0);
     if (editor && hooks.runEditor) hooks.runEditor(editor);
@@ -492,7 +494,8 @@ void frmListExp::RunSelectedExperiments() {
     };
     steps.run = [&](std::size_t i, std::string& why) {
       QWidget* editor = editorOf(i);
-      return editor && hooks.runCheckedEditor && hooks.runCheckedEditor(editor, why);
+      ran[i] = editor && hooks.runCheckedEditor && hooks.runCheckedEditor(editor, why);
+      return ran[i];
     };
     steps.title = [&](std::size_t i) { return rows[i].second; };
     if (!crop::RunExperiments(ResultsFileOf(lblXdbFile_), ids, steps)) {
@@ -503,13 +506,22 @@ void frmListExp::RunSelectedExperiments() {
   ui::SetBusyPointer(false);
   if (selected.size() < 2) return;
 
+  // The results window shows the experiments that were run, the first of
+  // them loaded: one the checks refused has no results of this run (it
+  // keeps its old ones, or has none) and would stand first in the window,
+  // ticked and loaded, in this and every later batch the window takes. When
+  // none was run there is nothing to show.
+  std::vector<std::pair<std::string, std::string>> shown;
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (ran[i]) shown.push_back(rows[i]);
+  if (shown.empty()) return;
   frmMDI* main = MainMdiWindow();
   if (main) main->mnuUtilResults_Click();
   ExperimentTransferRefs transfer = MdiTransfer();
   transfer.lblXdbFile = lblXdbFile_;
   transfer.ListExpID.clear();
   transfer.ListExpTitle.clear();
-  for (const auto& [id, title] : rows) {
+  for (const auto& [id, title] : shown) {
     transfer.ListExpID.push_back(id);
     transfer.ListExpTitle.push_back(title);
   }
