@@ -405,7 +405,8 @@ TEST_F(ExpListTest, RunsSelectedExperimentsInOrderThenShowsTheirResults) {
   EXPECT_TRUE(log.runs.empty());
 
   // Yes: every editor checks its experiment before the first one runs; one
-  // its checks refuse is not run, and the others run in list order.
+  // its checks refuse is not run, and the others run in list order. The
+  // results window gets those that ran.
   log.steps.clear();
   log.refuse = {"20010101000002"};
   ui.answers = {Answer::Yes};
@@ -414,10 +415,9 @@ TEST_F(ExpListTest, RunsSelectedExperimentsInOrderThenShowsTheirResults) {
                                                  "check 20010101000003", "run 20010101000000",
                                                  "run 20010101000003"}));
   EXPECT_NE(main->FindChild("Results"), nullptr);
-  EXPECT_EQ(log.resultsIds,
-            (std::vector<std::string>{"20010101000000", "20010101000002", "20010101000003"}));
+  EXPECT_EQ(log.resultsIds, (std::vector<std::string>{"20010101000000", "20010101000003"}));
   EXPECT_EQ(log.resultsXdb, xdb);
-  EXPECT_EQ(main->ListExpTitle, (std::vector<std::string>{"E0", "E2", "E3"}));
+  EXPECT_EQ(main->ListExpTitle, (std::vector<std::string>{"E0", "E3"}));
 }
 
 // While a run of several experiments goes on, a Delete or Run of the list
