@@ -589,7 +589,7 @@ void frmListExp::SelectAndImportXFile() {
   options.fileName = "*.??X";
   options.fileMustExist = true;
   options.filter = "DSSAT Sequence files (*.Sqx)|*.??x|All files (*.*)|*.*";
-  options.title = " Select file to import...";
+  options.title = "Select file to import...";
   if (main) options.initialDir = main->LastImpXDir;
   std::optional<std::string> file = ui::OpenFileDialog(options);
   if (!file || file->empty() || file->find('*') != std::string::npos) return;

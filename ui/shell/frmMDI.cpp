@@ -505,7 +505,7 @@ void frmMDI::NewFileFromTemplate() {
 
 void frmMDI::mnuFileSaveAs_Click() {
   ui::FileDialogOptions options;
-  options.title = " Save File As";
+  options.title = "Save File As";
   options.filter = "Kelvo experiment (*.Xdb)|*.Xdb|All files (*.*)|*.*";
   options.defaultExt = "Xdb";
   // Asked below, once every refusal of the target has been said.

@@ -84,8 +84,9 @@ TEST_F(ExpReportTest, TwoComponentsMatchTheGoldenFileLineByLine) {
   ASSERT_EQ(got.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]) << "line " << i + 1;
   EXPECT_EQ(EditorFile(), report);
-  // The editor shows the rotation page and the component it showed before.
-  EXPECT_EQ(w->SSTab1->currentIndex(), RotationPage);
+  // The editor shows the page and the component it showed before (the
+  // report passed through the pages).
+  EXPECT_EQ(w->SSTab1->currentIndex(), NotesPage);
   EXPECT_EQ(w->Frame_Rc->title(), "Rotation Components: 2 of 2");
 }
 

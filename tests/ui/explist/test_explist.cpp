@@ -532,7 +532,7 @@ TEST_F(ExpListTest, ImportCancelledDoesNothing) {
   ui.openFiles = {std::nullopt};
   w->SelectAndImportXFile();
   ASSERT_EQ(ui.fileDialogs.size(), 1u);
-  EXPECT_EQ(ui.fileDialogs[0].title, " Select file to import...");
+  EXPECT_EQ(ui.fileDialogs[0].title, "Select file to import...");
   EXPECT_EQ(ui.fileDialogs[0].initialDir, dir / "dssat");
   EXPECT_TRUE(ui.messages.empty());
   EXPECT_EQ(main->LastImpXDir, dir / "dssat");
