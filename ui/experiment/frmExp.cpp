@@ -1287,6 +1287,9 @@ void frmExp::ValidateExp(int level, std::string& wdbFile, std::string& sdbFile,
   ui::SetBusyPointer(false);
   result = true;
   SetCaption(savedCaption);
+  // A run of several shows its own state in the status window while it
+  // checks and runs its experiments.
+  if (level == 0 && crop::BatchIsActive()) return;
   StatusWindow().SetCaption(CancelRequested ? " Validation cancelled before completion."
                                             : " Validation completed.");
   ReleaseStatusWindow();

@@ -252,6 +252,63 @@ TEST_F(RerunTest, ARunOfSeveralShowsTheExperimentsThatWereRun) {
   EndRunWindows();
 }
 
+// While a run of several checks its experiments, the status window an
+// earlier run left shown tells the batch's checks, with the batch's own log:
+// never " Validation completed." over the earlier run's lines, and none of
+// its buttons offered.
+TEST_F(RerunTest, ABatchsChecksShowTheBatchNotAnEarlierRun) {
+  OpenMainWithRunWindows();
+  InstallExperimentList();
+  crop::test::RunFiles f("checksshown");
+  const std::vector<double> ids = ThreeExperiments(f);
+  RunOne(f, ids[2]);
+  Flush();
+  ASSERT_TRUE(StatusWindow().Visible());
+  frmListExp* list = ListWithAllSelected(f);
+  ASSERT_NE(list, nullptr);
+  // What the status window shows while each experiment is checked and as
+  // its check ends.
+  std::vector<std::string> captions;
+  bool earlierLines = false, offered = false;
+  auto look = [&] {
+    const RunStatus& w = StatusWindow();
+    captions.push_back(w.Caption());
+    const std::vector<std::string>& events = w.ListEvents();
+    earlierLines = earlierLines || !events.empty();
+    for (StatusButton b : {StatusButton::CmdCancelRun, StatusButton::cmdViewResults,
+                           StatusButton::cmdSaveAs, StatusButton::cmdPrint})
+      offered = offered || w.GetButton(b).Enabled;
+  };
+  bool checking = false;
+  ExperimentListHooks& hooks = ExpListHooks();
+  const auto check = hooks.checkEditor;
+  hooks.checkEditor = [&](QWidget* editor, std::string& why) {
+    checking = true;
+    const bool passed = check(editor, why);
+    checking = false;
+    look();
+    return passed;
+  };
+  f.Ui.onDoEvents = [&] {
+    QCoreApplication::processEvents();
+    if (checking) look();
+  };
+  f.Ui.answers = {ui::Answer::Yes};
+  QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+  f.Ui.onDoEvents = nullptr;
+  Flush();
+
+  ASSERT_FALSE(captions.empty());
+  for (const std::string& caption : captions)
+    EXPECT_EQ(caption.rfind(" Checking experiment ", 0), 0u) << caption;
+  EXPECT_NE(std::find(captions.begin(), captions.end(), " Checking experiment 2 of 3: Second..."),
+            captions.end());
+  EXPECT_FALSE(earlierLines) << "the earlier run's log under the batch's checks";
+  EXPECT_FALSE(offered);
+  for (double id : ids) EXPECT_EQ(Days(f, id), 53);
+  EndRunWindows();
+}
+
 // "View results..." after a run that ended before it wrote any results (its
 // weather missing) says so before it shows what the results file held from
 // the run before; after a run that wrote some days before its fatal error,
