@@ -82,7 +82,7 @@ void SetBusyPointer(bool busy) {
 
 void DoEvents() {
   if (!g_ui) return;
-  // Closed again however the pump ends, also by an exception.
+  // The gate is left however the pump ends, also by an exception.
   struct Gated {
     EventGate* gate;
     explicit Gated(EventGate* g) : gate(g) {
