@@ -565,6 +565,7 @@ SoilImportSummary Import_Sol(const std::string& fromFile, const std::string& toF
     SuppressDataEvents = false;
   }
   bool problem = s.refused || s.failed || s.soilsSkipped > 0 || s.linesSkipped > 0;
+  if (progress) progress("");  // the window's own caption behind the message
   ui::MsgBox(s.message, ui::Buttons::OK, problem ? ui::Icon::Exclamation : ui::Icon::Information);
   return s;
 }
@@ -574,7 +575,7 @@ void ChooseSolFile(const std::string& toFile, std::string& lastImpSoilDir,
   ui::FileDialogOptions options;
   options.fileName = "*.Sol";
   options.filter = "DSSAT soil files (*.Sol)|*.Sol|All files (*.*)|*.*";
-  options.title = " Select soil file to import...";
+  options.title = "Select soil file to import...";
   std::optional<std::string> chosen =
       xfile::ChooseImportFile(options, lastImpSoilDir, lastImpSoilDrv);
   if (!chosen) return;

@@ -14,6 +14,9 @@
 
 namespace kelvo::sol {
 
+// The progress of an import, as a caption for the window: an empty caption
+// says the work is done, before the final message, and the window shows its
+// own caption again.
 using ProgressCallback = std::function<void(const std::string& caption)>;
 
 struct SoilImportSummary {

@@ -843,6 +843,7 @@ std::vector<WeatherImportSummary> ImportWeatherFiles(const std::vector<std::stri
     anyProblem = true;
     report = db::FailureText("The weather file '" + wdbPath + "' could not be opened", e);
   }
+  if (progress) progress("");  // the window's own caption behind the message
   ui::MsgBox(report, ui::Buttons::OK, anyProblem ? ui::Icon::Exclamation : ui::Icon::Information);
   return out;
 }

@@ -15,6 +15,9 @@
 
 namespace kelvo::wth {
 
+// The progress of an import, as a caption for the window: an empty caption
+// says the work is done, before the final message, and the window shows its
+// own caption again.
 using ProgressCallback = std::function<void(const std::string& caption)>;
 
 // What one file's import did; `message` is the text for the window.

@@ -501,7 +501,7 @@ void SelectAndImportXFile(ExperimentListTarget& listWindow, const std::string& x
   ui::FileDialogOptions options;
   options.fileName = "*.??X";
   options.filter = "DSSAT Sequence files (*.Sqx)|*.??x|All files (*.*)|*.*";
-  options.title = " Select file to import...";
+  options.title = "Select file to import...";
   std::optional<std::string> chosen = ChooseImportFile(options, lastImpXDir, lastImpXDrv);
   if (!chosen) return;
   bool result = true;

@@ -482,6 +482,8 @@ RunOutcome EndOfRun(RunContext& r, std::chrono::steady_clock::time_point start) 
   } else {
     w.SetCaption(" Run completed.");
   }
+  // "View results..." then says whether the results shown are this run's.
+  w.SetRunWroteResults(outcome.savedResults);
   w.EndOperation({StatusButton::cmdViewResults, StatusButton::cmdPrint, StatusButton::cmdSaveAs,
                   StatusButton::cmdClose},
                  StatusButton::cmdViewResults);
@@ -590,8 +592,6 @@ bool InitStatusWindow(const std::string& XdbFile, const std::string& RdbFile, do
   if (!w.BeginOperation("Cancel Run", RunningCaption(Title),
                         [batch] { return !batch || !batch->stopped; }))
     return false;
-  // Taken anew: a Cancel pressed as it was offered enables "X", and an "X"
-  // pressed then discarded the window while events ran.
   RunStatus& shown = StatusWindow();
   shown.SetLabel(StatusLabel::lblXdbFile, XdbFile);
   shown.SetLabel(StatusLabel::lblRdbFile, RdbFile);

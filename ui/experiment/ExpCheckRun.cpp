@@ -92,8 +92,6 @@ bool frmExp::RunComponentChecks(const std::string& cdbFile, std::string& message
     AddEventLine("Validating rotation component No. " + std::to_string(j) + ": " +
                  GetFieldString(comp, "Title"));
     const long pct = j * 100 / n;
-    // Taken anew for each component: "X", enabled by "Stop Validation",
-    // discards the window while the pages before let events run.
     RunStatus& status = StatusWindow();
     status.SetProgressValue(static_cast<int>(pct));
     status.SetLabel(StatusLabel::lblPct, std::to_string(pct) + "%");

@@ -29,7 +29,6 @@
 #include "platform/qt/DataControl.h"
 #include "platform/qt/DataGrid.h"
 #include "ui/common/DataHelp.h"
-#include "ui/common/WindowUtil.h"
 #include "ui/experiment/ExpLogic.h"
 
 namespace kelvo {
@@ -315,13 +314,8 @@ class frmExp : public QWidget, public CallerWindow {
   // The report's part for the rotation components.
   void ReportComponents(ReportFile& report);
 
-  friend frmExp* OpenExpEditor(const std::string&, double, const std::string&, bool);
-
   std::map<QString, TableGrid> grids_;
   std::string ddbPath_;
-  // Its load, a page switch, a row added, its checks, its run, its report:
-  // the window stays open while they let events run.
-  OperationsGoingOn operations_;
   bool usable_ = true;
   bool closed_ = false;
   bool loadingBoxes_ = false;
