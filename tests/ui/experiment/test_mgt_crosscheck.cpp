@@ -155,8 +155,8 @@ class MgtCrossCheckTest : public ExpEditorTest {
       EXPECT_EQ(figures.FirstProblem.rfind("validation: ", 0), std::string::npos)
           << figures.FirstProblem;
       hearing = nullptr;
-      auto mismatch = [&](const RowKey& row, const std::string& what) {
-        mismatches.push_back(title + ": " + RowName(xdbPath, row) + ": " + what);
+      auto mismatch = [&, expTitle = title](const RowKey& row, const std::string& what) {
+        mismatches.push_back(expTitle + ": " + RowName(xdbPath, row) + ": " + what);
       };
       for (const auto& [row, fates] : validation.fates) {
         for (RowFate fate : fates) {
