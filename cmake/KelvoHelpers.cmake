@@ -93,6 +93,9 @@ endfunction()
 # tests/xserver/other_program. Registered with CTest as one test; the tests
 # each APART filter (a GoogleTest filter) selects are a CTest test of their
 # own, under an X server of their own, which CTest may run beside the others.
+# The APART tests are long tables of moments, which the sanitized build
+# (KELVO_SANITIZE) leaves out: there they would take several times as long,
+# and the code they drive runs under the sanitizers in the other tests.
 function(kelvo_x_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;APART" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -115,10 +118,12 @@ function(kelvo_x_test name)
   foreach(filter IN LISTS ARG_APART)
     string(REGEX REPLACE "[^A-Za-z0-9]+" "_" suffix "${filter}")
     string(REGEX REPLACE "^_|_$" "" suffix "${suffix}")
-    add_test(NAME ${name}_${suffix}
-      COMMAND ${CMAKE_SOURCE_DIR}/tests/xserver/with_x_server.sh $<TARGET_FILE:${name}>
-        --gtest_filter=${filter})
-    set_tests_properties(${name}_${suffix} PROPERTIES ENVIRONMENT "${env}")
+    if(NOT KELVO_SANITIZE)
+      add_test(NAME ${name}_${suffix}
+        COMMAND ${CMAKE_SOURCE_DIR}/tests/xserver/with_x_server.sh $<TARGET_FILE:${name}>
+          --gtest_filter=${filter})
+      set_tests_properties(${name}_${suffix} PROPERTIES ENVIRONMENT "${env}")
+    endif()
     string(APPEND rest ":${filter}")
   endforeach()
   set(args "")

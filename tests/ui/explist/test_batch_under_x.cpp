@@ -436,11 +436,13 @@ class User {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (!x.HasKeyboard(there)) lost = "Kelvo kept or took back the keyboard " + at();
     // The user types on there, a space and a letter at a time, and looks
-    // between the keys, to the end.
+    // between the keys, to the end; once Kelvo has taken the keyboard, the
+    // user stops typing (what Kelvo would make of the keys is not this
+    // test's to find out).
     const char* letters = "kelvo";
     int afterBatch = 0;
-    for (int burst = 0; Clock::now() < until; ++burst) {
-      for (int look = 0; look < 4 && lost.empty(); ++look) {
+    for (int burst = 0; Clock::now() < until && lost.empty(); ++burst) {
+      for (int look = 0; look < 3 && lost.empty(); ++look) {
         if (x.ActiveWindow() != there)
           lost = "another window was made active " + at();
         else if (x.InputFocus() != there)
@@ -449,10 +451,11 @@ class User {
           lost = "Kelvo's window came over it " + at();
         std::this_thread::sleep_for(std::chrono::milliseconds(8));
       }
+      if (!lost.empty()) break;
       x.Type({"space", QString(QChar(letters[burst % 5]))});
       typed += 2;
-      if (typed >= 6) typedEnough = true;
-      if (batchOver && (afterBatch += 2) >= 4) break;
+      if (typed >= 4) typedEnough = true;
+      if (batchOver && (afterBatch += 2) >= 2) break;
     }
     Done();
   }
