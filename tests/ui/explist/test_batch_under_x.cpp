@@ -398,7 +398,11 @@ class User {
 
   User(OtherProgram& other, xcb_window_t kelvo, Moment moment)
       : other_(other), kelvo_(kelvo), moment_(moment), thread_([this] { Act(); }) {}
-  ~User() { thread_.join(); }
+  ~User() { Join(); }
+  // Waits for the user to be done; what the try saw may be read after.
+  void Join() {
+    if (thread_.joinable()) thread_.join();
+  }
   User(const User&) = delete;
   User& operator=(const User&) = delete;
 
@@ -547,8 +551,9 @@ class KeyboardTable : public BatchUnderX, public ::testing::WithParamInterface<A
     QTimer question;
     QObject::connect(&question, &QTimer::timeout, [&] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (box && box->isVisible() && box->text().startsWith("You have selected to run"))
-        user.question = static_cast<xcb_window_t>(box->winId());
+      if (!box || !box->isVisible() || !box->text().startsWith("You have selected to run")) return;
+      user.question = static_cast<xcb_window_t>(box->winId());
+      if (user.done) QTest::keyClick(box, Qt::Key_Return);  // the user gave up on it
     });
     question.start(5);
     // Any other box is answered with Enter, and fails the try.
@@ -574,6 +579,7 @@ class KeyboardTable : public BatchUnderX, public ::testing::WithParamInterface<A
       QApplication::processEvents();
       return user.done.load();
     });
+    user.Join();
     ASSERT_TRUE(user.enterPressed) << "the run question did not get the keyboard";
     EXPECT_EQ(user.lost, "") << "the other program lost the keyboard or its place";
     EXPECT_TRUE(XSession::WaitUntil([&] { return other->KeysReceived() - before >= user.typed; }))
