@@ -3,12 +3,13 @@
 // tests, through a connection of its own: which window the window manager
 // shows active and which holds the keyboard, a window activated as a click
 // on it activates it, keys typed as the keyboard types them (the X server's
-// test extension) and clicks made as the mouse makes them (xdotool), whether a window asks for the user's attention
-// and whether it is on the screen over another, and another program with a
-// window of its own (tests/xserver/other_program) that logs the keys it
-// gets. None of it lets the tested program's events run: a test may call it
-// while the program is busy, as a user acts while a run keeps it busy, also
-// from a thread of its own (each thread with its own XSession).
+// test extension) and clicks made as the mouse makes them (xdotool),
+// whether a window asks for the user's attention and whether it is on the
+// screen over another, and another program with a window of its own
+// (tests/xserver/other_program) that logs the keys it gets. None of it lets
+// the tested program's events run: a test may call it while the program is
+// busy, as a user acts while a run keeps it busy, also from a thread of its
+// own (each thread with its own XSession).
 #pragma once
 
 #include <QProcess>

@@ -4,8 +4,10 @@
 // program's event loop is busy for long stretches (the checks, each run), so
 // what the program last heard of the window system is stale. The keys the
 // user types in the other program go there, and no window of the batch takes
-// the keyboard back; a box the batch waits on meanwhile asks for attention.
-// Run by CTest through tests/xserver/with_x_server.sh.
+// the keyboard back or comes over the other program's window; a box the
+// batch waits on meanwhile asks for attention. The moments the user turns
+// away, and the windows as the user left them, are tried as a table. Run by
+// CTest through tests/xserver/with_x_server.sh.
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
