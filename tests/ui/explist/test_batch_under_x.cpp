@@ -207,6 +207,58 @@ TEST_P(KeyboardStays, WhileTheBatchChecksAndRuns) {
 INSTANTIATE_TEST_SUITE_P(List, KeyboardStays, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Maximised" : "Normal"; });
 
+// The user stays in Kelvo through a batch, the list at its normal size and
+// maximised, and presses Enter on the run question with the keyboard: Kelvo
+// keeps the keyboard throughout, each run's status window comes in front
+// with the keyboard focus on its stop button, and the results window the
+// batch opens comes in front with the focus, as the area shows it (maximised
+// where the list is).
+TEST_F(BatchUnderX, TheUserWhoStaysInKelvoHasItsWindowsInFrontWithTheKeyboard) {
+  crop::test::RunFiles f("xstays");
+  const std::vector<double> ids = ThreeExperiments(f);
+  frmListExp* list = ListWithAllSelected(f);
+  ASSERT_NE(list, nullptr);
+  for (const bool maximised : {false, true}) {
+    SCOPED_TRACE(maximised ? "the list maximised" : "the list at its normal size");
+    for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
+      if (qobject_cast<frmResults*>(sub->widget())) sub->close();
+    Flush();
+    ShowInFront(list);
+    ShowFrameAs(FrameOf(list), maximised ? Qt::WindowMaximized : Qt::WindowNoState);
+    ComeBack("before the batch");
+    RealBoxes boxes([&](QMessageBox* box) {
+      if (x.InputFocus() != static_cast<xcb_window_t>(box->winId())) return false;
+      x.Type({"Return"});
+      return true;
+    });
+    int runs = 0, keyboard = 0, statusInFront = 0;
+    crop::SetDayObserver([&](const crop::RunContext& r) {
+      if (r.cDay != 100) return;
+      ++runs;
+      if (x.HasKeyboard(MainWindowId())) ++keyboard;
+      FrmStatus* status = StatusForm();
+      if (status && main->mdiArea()->activeSubWindow() == FrameOf(status) &&
+          QApplication::focusWidget() == status->CmdCancelRun)
+        ++statusInFront;
+    });
+    QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+    crop::SetDayObserver(nullptr);
+    Flush();
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(runs, 3);
+    EXPECT_EQ(keyboard, runs) << "Kelvo lost the keyboard during a run";
+    EXPECT_EQ(statusInFront, runs) << "a run's status window was not in front with the focus";
+    EXPECT_TRUE(x.HasKeyboard(MainWindowId())) << "Kelvo lost the keyboard after the batch";
+    QMdiSubWindow* results = main->mdiArea()->activeSubWindow();
+    ASSERT_NE(results, nullptr);
+    EXPECT_NE(qobject_cast<frmResults*>(results->widget()), nullptr)
+        << "the results window is not in front";
+    EXPECT_TRUE(results->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(results->isMaximized(), maximised);
+    CloseStatusWindow();
+  }
+}
+
 // The user goes to the other program as the batch checks its first
 // experiment; each of the next four names a weather station that no weather
 // file holds, and its check waits on a box that says so. While a box waits,
