@@ -256,12 +256,15 @@ void OpenDataFile(CallerWindow* caller, const std::string& path, bool& ok) {
   // The program's own files are no user's data, whatever name reaches them;
   // nor is an experiment file whose results file beside it is one of them
   // (its runs would write there). Told before the version check asks
-  // anything; a recent-list entry of it is no file to offer again.
-  std::string refusal = OwnFileOpenRefusal(path);
+  // anything. A recent-list entry of one of the program's files is no file
+  // to offer again; a user's experiment file stays on the list (its results
+  // file may be put right).
+  const std::string own = OwnFileOpenRefusal(path);
+  std::string refusal = own;
   if (refusal.empty() && ext == "xdb") refusal = OwnFileOpenRefusal(ResultsFileOf(path));
   if (!refusal.empty()) {
     ui::SetBusyPointer(false);
-    DropRecentFile(path);
+    if (!own.empty()) DropRecentFile(path);
     Warn(refusal);
     return;
   }

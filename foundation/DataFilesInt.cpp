@@ -4,9 +4,11 @@
 
 #include "platform/db/Catalog.h"
 #include "platform/db/Statement.h"
+#include "platform/files/FileIdentity.h"
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
@@ -22,11 +24,8 @@ std::string CanonicalPath(const std::string& path) {
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  if (fs::exists(a, ec) && fs::exists(b, ec)) {
-    bool same = fs::equivalent(a, b, ec);
-    if (!ec) return same;
-  }
+  const std::optional<files::FileId> first = files::IdOf(a), second = files::IdOf(b);
+  if (first && second) return *first == *second;
   return CanonicalPath(a) == CanonicalPath(b);
 }
 

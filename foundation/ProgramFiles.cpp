@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
 #include "foundation/Numeric.h"
 #include "foundation/Paths.h"
+#include "platform/files/FileIdentity.h"
 #include "platform/ui/Ui.h"
 
 namespace fs = std::filesystem;
@@ -38,10 +40,6 @@ bool Listed(const std::string& name) {
   for (const std::string& own : ProgramFileNames())
     if (lower == own) return true;
   return false;
-}
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // The name of the program folder's file that `name` names, as it is spelled
@@ -86,8 +84,8 @@ const std::vector<std::string>& ProgramFileNames() {
 
 OwnFile OwnFileAt(const std::string& path) {
   if (Trim(path).empty()) return {};
-  struct stat folder {};
-  if (::stat(ProgramFolder().c_str(), &folder) != 0) return {};
+  const std::optional<files::FileId> folder = files::IdOf(ProgramFolder());
+  if (!folder) return {};
   std::error_code ec;
   const fs::path given = fs::absolute(path, ec).lexically_normal();
   if (ec) return {};
@@ -98,11 +96,9 @@ OwnFile OwnFileAt(const std::string& path) {
   fs::path real = fs::weakly_canonical(given, ec);
   if (ec) real = given;
   const auto inProgramFolder = [&folder](const fs::path& name) {
-    struct stat at {};
     return Listed(name.filename().string()) &&
-           ::stat((name.has_parent_path() ? name.parent_path() : fs::path("/")).c_str(), &at) ==
-               0 &&
-           SameFile(at, folder);
+           files::IdOf((name.has_parent_path() ? name.parent_path() : fs::path("/")).string()) ==
+               folder;
   };
   if (inProgramFolder(real)) return Found(SpelledInProgramFolder(real), real != given);
   if (real != given && inProgramFolder(given)) return Found(SpelledInProgramFolder(given), false);
@@ -112,8 +108,7 @@ OwnFile OwnFileAt(const std::string& path) {
   if (::stat(path.c_str(), &file) != 0 || file.st_nlink < 2) return {};
   for (fs::directory_iterator it(ProgramFolder(), ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    struct stat own {};
-    if (Listed(name) && ::stat(it->path().c_str(), &own) == 0 && SameFile(own, file))
+    if (Listed(name) && files::IdOf(it->path().string()) == files::IdOfStat(file))
       return Found(name, true);
   }
   return {};

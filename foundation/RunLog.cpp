@@ -15,7 +15,13 @@ namespace kelvo {
 
 namespace {
 std::unique_ptr<RunStatus> g_status;
+bool g_startsHeld = false;
+
+bool StartsSomething(StatusButton b) {
+  return b == StatusButton::cmdViewResults || b == StatusButton::cmdSaveAs ||
+         b == StatusButton::cmdPrint;
 }
+}  // namespace
 
 RunStatus::RunStatus()
     : buttons_{{"Cancel run", true, "Cancel the current run."},
@@ -113,6 +119,8 @@ void RunStatus::EnableForms() {
 bool RunStatus::BeginOperation(const std::string& stopCaption, const std::string& caption,
                                const std::function<bool()>& mayBegin) {
   SetButtonCaption(StatusButton::CmdCancelRun, stopCaption);
+  offeredLater_.clear();
+  focusLater_.reset();
   for (StatusButton b : {StatusButton::CmdCancelRun, StatusButton::cmdViewResults,
                          StatusButton::cmdSaveAs, StatusButton::cmdPrint, StatusButton::cmdClose})
     SetButtonEnabled(b, false);
@@ -138,14 +146,40 @@ void RunStatus::EndOperation(std::initializer_list<StatusButton> offered,
   RunInProgress = false;
   for (StatusButton b : {StatusButton::CmdCancelRun, StatusButton::cmdViewResults,
                          StatusButton::cmdSaveAs, StatusButton::cmdPrint, StatusButton::cmdClose}) {
-    const bool on = b != StatusButton::CmdCancelRun &&
-                    std::find(offered.begin(), offered.end(), b) != offered.end();
+    bool on = b != StatusButton::CmdCancelRun &&
+              std::find(offered.begin(), offered.end(), b) != offered.end();
+    if (on && g_startsHeld && StartsSomething(b)) {
+      offeredLater_.push_back(b);
+      on = false;
+    }
     SetButtonEnabled(b, on);
   }
   Show();
   EnableForms();
-  if (focus) SetFocus(*focus);
+  if (focus && g_startsHeld && StartsSomething(*focus))
+    focusLater_ = *focus;
+  else if (focus)
+    SetFocus(*focus);
 }
+
+void RunStatus::OfferHeldStarts() {
+  const std::vector<StatusButton> offered = std::move(offeredLater_);
+  offeredLater_.clear();
+  for (StatusButton b : offered) SetButtonEnabled(b, true);
+  if (focusLater_) {
+    focus_ = *focusLater_;
+    focusLater_.reset();
+    Changed(StatusChange::Offered);
+  }
+}
+
+void HoldStatusStarts(bool held) {
+  if (held == g_startsHeld) return;
+  g_startsHeld = held;
+  if (!held && g_status) g_status->OfferHeldStarts();
+}
+
+bool StatusStartsHeld() { return g_startsHeld; }
 
 std::vector<std::string> RunStatus::RunLogLines() const {
   std::vector<std::string> lines = events_;
@@ -168,6 +202,11 @@ void RunStatus::ViewRunResults() {
   ui::SetBusyPointer(true);
   ui::DoEvents();
   EnableForms();
+  if (!runWroteResults_) {
+    ui::SetBusyPointer(false);
+    ui::MsgBox(kRunWroteNoResultsMessage, ui::Buttons::OK, ui::Icon::Information);
+    ui::SetBusyPointer(true);
+  }
   bool shown = false;
   if (StatusHooks().openResults)
     StatusHooks().openResults(Label(StatusLabel::lblRdbFile), Label(StatusLabel::lblXdbFile),

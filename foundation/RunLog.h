@@ -25,7 +25,9 @@ enum class StatusLabel {
 };
 
 // What changed, told to the listener after each change.
-enum class StatusChange { Caption, Shown, Events, Errors, Label, Button, Progress, Focus };
+// Offered: the buttons held while an operation went on are on now, and the
+// focus goes to Focus() if the window is still in front.
+enum class StatusChange { Caption, Shown, Events, Errors, Label, Button, Progress, Focus, Offered };
 
 class RunStatus {
  public:
@@ -104,14 +106,17 @@ class RunStatus {
   // is cleared, the stop button is enabled with the focus, and events run
   // again, so the window offers the stop before the operation goes on. From
   // here to EndOperation a press of the stop button is this operation's.
-  // A stop pressed then enables "X", and an "X" pressed in the same events
-  // discards this window: the caller takes StatusWindow() anew after this.
+  // A stop pressed then enables "X"; an "X" pressed while the operation lets
+  // events run is kept by the window layer's input gate until it has ended.
   bool BeginOperation(const std::string& stopCaption, const std::string& caption = "",
                       const std::function<bool()>& mayBegin = nullptr);
   // The one release of the window once an operation has ended, whichever
   // way: CancelRequested and RunInProgress cleared, the stop button off and
   // of the others those in `offered` enabled, the window shown, every window
-  // enabled, and the focus on `focus` when one is given.
+  // enabled, and the focus on `focus` when one is given. While the buttons
+  // that start something are held (HoldStatusStarts), "View results...",
+  // "Save as..." and "Print" stay off and are offered, with the focus, when
+  // the hold ends.
   void EndOperation(std::initializer_list<StatusButton> offered,
                     std::optional<StatusButton> focus = std::nullopt);
 
@@ -125,8 +130,15 @@ class RunStatus {
   // RunInProgress cleared, the other windows enabled.
   void CancelRun();
   // "View results...": the results of the experiment in the hidden labels,
-  // through StatusWindowHooks::openResults.
+  // through StatusWindowHooks::openResults. After a run that wrote no results
+  // of its own (it ended, by a fatal error or a cancel, before its first
+  // results were saved) the user is told first that what is shown is what
+  // the results file held before that run.
   void ViewRunResults();
+  // Whether the run the window shows wrote results of its own (set as the
+  // run ends; true until a run says otherwise).
+  bool RunWroteResults() const { return runWroteResults_; }
+  void SetRunWroteResults(bool wrote) { runWroteResults_ = wrote; }
   // "Print": the printer dialog, then the run log lines, one printed line each.
   void PrintRunLog();
   // "Save as...": the save dialog, then the run log file (Windows-1252, CR LF)
@@ -136,6 +148,10 @@ class RunStatus {
 
  private:
   void Changed(StatusChange what);
+  // The buttons EndOperation offered while they were held, and the focus it
+  // gave then, offered now.
+  void OfferHeldStarts();
+  friend void HoldStatusStarts(bool held);
 
   Listener listener_;
   std::string caption_ = "Run Status";
@@ -151,7 +167,20 @@ class RunStatus {
   int progressMax_ = 100;
   int progressValue_ = 0;
   StatusButton focus_ = StatusButton::CmdCancelRun;
+  bool runWroteResults_ = true;
+  std::vector<StatusButton> offeredLater_;   // offered while held
+  std::optional<StatusButton> focusLater_;  // given while held
 };
+
+// The buttons of the status window that start something ("View
+// results...", "Save as...", "Print") are held off while an operation goes
+// on, from the first time it lets events run to its end, the opening of a
+// results window after its runs included: pressed meanwhile, they would open
+// or write what the operation is still making. The window layer's gate holds
+// them (true) and lets them go (false) when the operation has ended; what
+// the operation offered meanwhile is offered then.
+void HoldStatusStarts(bool held);
+bool StatusStartsHeld();
 
 // What the window layer provides to the status model.
 struct StatusWindowHooks {
@@ -175,6 +204,11 @@ bool StatusWindowExists();
 
 // "X": enables every window, then discards the window and its lines.
 void CloseStatusWindow();
+
+// What "View results..." says after a run that wrote no results of its own.
+inline constexpr const char* kRunWroteNoResultsMessage =
+    "The run ended before it wrote any results.  The results shown are those the results file "
+    "held before this run.";
 
 // The line of a fatal report as the run log writes every one: "* FATAL
 // ERROR: " and the trimmed text.

@@ -2,6 +2,8 @@
 // file only after the new one is complete.
 #include "foundation/TextFile.h"
 
+#include "platform/files/FileIdentity.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -138,9 +140,7 @@ TextFileWriter::~TextFileWriter() {
 
 // True while the work file's name holds the file this writer made.
 bool TextFileWriter::TempIsOurs() const {
-  struct stat held {}, named {};
-  return fd_ >= 0 && ::fstat(fd_, &held) == 0 && ::lstat(temp_.c_str(), &named) == 0 &&
-         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+  return fd_ >= 0 && files::SameInode(fd_, temp_);
 }
 
 // Removes the work file while its name still holds the file this writer made.

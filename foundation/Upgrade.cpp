@@ -103,7 +103,11 @@ std::vector<CarriedTable> UpgradeTables(DataFileKind kind) {
               {"Complex_Species_TempFactors", false}};
     case DataFileKind::Soil: return {main, {"Soil_Layers", false}};
     case DataFileKind::Weather:
-      return {main, {"Storm_Intensity", false}, {"Weather", false}, {"HourlyRain", true}};
+      return {main,
+              {"Storm_Intensity", false},
+              {"Weather", false},
+              {"HourlyRain", true},
+              {"Skipped_Lines", true}};
     case DataFileKind::Results:
       return {main, {"Results_Seasonal", false}, {"Results_Layer", true}};
     default: return {};
@@ -232,7 +236,8 @@ std::string FieldsTheTemplateLacks(DataFileKind kind, const std::string& path,
 bool UpgradeDataFile(CallerWindow* window, const std::string& path,
                      const std::string& templatePath) {
   ui::BusyPointer busy;
-  std::string failure;
+  const std::string failed = "Update failed for file '" + path + "'";
+  std::string failure;  // the message, naming the file once
   {
     CaptionKeeper caption(window);
     if (window) window->Show();
@@ -240,6 +245,7 @@ bool UpgradeDataFile(CallerWindow* window, const std::string& path,
     try {
       const DataFileKind kind = DataFileKindOfExtension(path);
       failure = FieldsTheTemplateLacks(kind, path, templatePath);
+      if (!failure.empty()) failure = failed + ": " + failure;
       if (failure.empty()) {
         // The rebuilt file takes the user's file's place (and permissions)
         // only once it is whole; a failure removes it.
@@ -250,14 +256,16 @@ bool UpgradeDataFile(CallerWindow* window, const std::string& path,
         caption.Set("Copying temporary file...");
         replacement.Commit();
       }
+    } catch (const db::Error& e) {
+      // Told without its file: the failure may lie in the work file.
+      failure = failed + ": " + db::UserMessage(e);
     } catch (const std::exception& e) {
-      failure = db::UserMessage(e);
+      failure = db::FailureText(failed, e);
     }
   }
   ui::SetBusyPointer(false);
   if (!failure.empty()) {
-    Warn("Update failed for file '" + path + "': " + failure +
-         "  The file was not changed.");
+    Warn(failure + "  The file was not changed.");
     return false;
   }
   ui::MsgBox("Update completed for file '" + path + "'.", ui::Buttons::OK, ui::Icon::Information);

@@ -21,7 +21,7 @@ std::string TemplateFileOf(const std::string& path);
 
 // The tables an upgrade carries over for a kind, in order (for experiment
 // files every table of kExperimentTableList); the optional ones (HourlyRain,
-// Results_Layer) are carried only when the old file has them.
+// Skipped_Lines, Results_Layer) are carried only when the old file has them.
 struct CarriedTable {
   const char* name;
   bool optional;

@@ -1,5 +1,6 @@
 -- Weather database (.Wdb): weather stations with their monthly storm
--- intensities, daily weather and hourly rain. StationID is a fixed
+-- intensities, daily weather, hourly rain, and where the weather import left
+-- out daily lines it could not read. StationID is a fixed
 -- four-character code (CHAR), so field lists of numbers leave it out.
 
 CREATE TABLE [Stations] (
@@ -48,3 +49,16 @@ CREATE TABLE [HourlyRain] (
   [HrPrecip]  REAL                             -- rain of the hour, mm
 );
 CREATE UNIQUE INDEX [HourlyRain_Key] ON [HourlyRain] ([StationID], [Year], [DOY], [Hour]);
+
+-- Daily lines of a weather file that the import could not read, by the days
+-- it read around them in the file: a day missing from the station's weather
+-- between those days may have been on such a line. One row per run of such
+-- lines; an import that meets the same lines again adds no second row.
+CREATE TABLE [Skipped_Lines] (
+  [dbnum]     INTEGER PRIMARY KEY AUTOINCREMENT,
+  [StationID] CHAR(4) COLLATE NOCASE,          -- station id the import wrote the file's days under
+  [PrevYear]  SMALLINT,                        -- year of the day read last before the lines (Null: none before them)
+  [PrevDOY]   SMALLINT,                        -- its day of year
+  [NextYear]  SMALLINT,                        -- year of the day read first after the lines (Null: none after them)
+  [NextDOY]   SMALLINT                         -- its day of year
+);

@@ -95,6 +95,27 @@ void PrintWarnings(const std::vector<std::string>& warnings) {
   if (warnings.size() > shown) std::printf("    ... %zu more\n", warnings.size() - shown);
 }
 
+// An import that failed because a bench file is no longer the file at its
+// name: nothing more can be written, so the import stops with its one
+// message on the error output, and nothing is told as imported.
+int ImportFailed(const std::string& message) {
+  std::fflush(stdout);
+  std::string line;
+  bool first = true;
+  for (char c : message + "\n") {
+    if (c != '\n') {
+      line += c;
+      continue;
+    }
+    if (!Trim(line).empty()) {
+      std::fprintf(stderr, first ? "kelvo-bench: %s\n" : "    %s\n", Trim(line).c_str());
+      first = false;
+    }
+    line.clear();
+  }
+  return 1;
+}
+
 int Import(const std::vector<std::string>& args) {
   std::string out;
   std::vector<std::string> files;
@@ -129,6 +150,7 @@ int Import(const std::vector<std::string>& args) {
     const std::string station = wth::StationIdOfFileName(file);
     if (ext == ".SOL") {
       const sol::SoilImportSummary s = sol::ImportSol(sdb, file);
+      if (s.failed) return ImportFailed(s.message);
       std::printf("%s: soil, %d soils, %d layers, %d soils skipped, %d lines skipped%s\n",
                   file.c_str(), s.soilsImported, s.layers, s.soilsSkipped, s.linesSkipped,
                   s.refused ? " REFUSED" : "");
@@ -137,6 +159,7 @@ int Import(const std::vector<std::string>& args) {
     } else if (ext == ".WTH" || ext == ".RAI") {
       const wth::WeatherImportSummary s = ext == ".WTH" ? wth::ImportWth(wdb, file, station)
                                                         : wth::ImportRai(wdb, file, station);
+      if (s.failed) return ImportFailed(s.message);
       std::printf("%s: %s station %s, %d rows added, %d updated, %d lines skipped, %d value "
                   "flags ignored%s\n",
                   file.c_str(), ext == ".WTH" ? "weather" : "hourly rain", station.c_str(),
@@ -146,6 +169,7 @@ int Import(const std::vector<std::string>& args) {
       PrintWarnings(s.warnings);
     } else if (ext.size() == 4 && ext.back() == 'X') {
       const xfile::ImportSummary s = xfile::ImportXFile(xdb, file);
+      if (s.failed) return ImportFailed(s.message);
       std::printf("%s: experiments %d, rotation components %d, %d lines skipped, %d values "
                   "refused%s\n",
                   file.c_str(), s.experiments, s.components, s.linesSkipped, s.fieldWarnings,

@@ -372,9 +372,18 @@ class SoilWriter {
       ++s_.soilsImported;
       s_.layers += static_cast<int>(layers.size());
     } catch (const std::exception& e) {
+      const auto* error = dynamic_cast<const db::Error*>(&e);
+      // A file that is no longer at its name takes nothing more: the import
+      // stops with this one failure.
+      if (error && error->LeftItsName()) {
+        s_.failed = true;
+        s_.failedSoil = id;
+        s_.message = db::FailureText(
+            "The import into '" + sdb_.path() + "' failed at soil '" + id + "'", e);
+        return;
+      }
       // The file is named with the first cause that lies in it (a full
       // disk); the soils after it that fail the same way say the cause alone.
-      const auto* error = dynamic_cast<const db::Error*>(&e);
       const bool ofFile = error && error->cause() != db::Cause::Other;
       if (ofFile && fileNamed_) {
         skipSoil(db::CauseText(*error, false));
@@ -447,10 +456,18 @@ class SoilWriter {
   bool fileNamed_ = false;  // a warning has named the soil file with its cause
 };
 
-std::string CompletedMessage(const SoilImportSummary& s) {
-  std::string m = "File import completed.\n\n" + std::to_string(s.soilsImported) +
-                  (s.soilsImported == 1 ? " soil" : " soils") + " with " +
-                  std::to_string(s.layers) + " layers imported.";
+// What the import wrote and what it left out, and its first warnings.
+std::string Tally(const SoilImportSummary& s) {
+  std::string m = std::to_string(s.soilsImported) + (s.soilsImported == 1 ? " soil" : " soils") +
+                  " with " + std::to_string(s.layers) + " layers imported" +
+                  (s.failed ? " before the failure." : ".");
+  if (s.failed)
+    m += "\nSoil '" + s.failedSoil + "'" +
+         (s.soilsNotReached == 0 ? std::string(" was")
+                                 : " and the " + std::to_string(s.soilsNotReached) +
+                                       (s.soilsNotReached == 1 ? " soil" : " soils") +
+                                       " after it were") +
+         " not imported.";
   if (!s.replacedIds.empty()) {
     m += "\nSoils replaced:";
     for (const auto& id : s.replacedIds) m += " " + id;
@@ -461,6 +478,10 @@ std::string CompletedMessage(const SoilImportSummary& s) {
   const std::size_t shown = std::min<std::size_t>(s.warnings.size(), 10);
   for (std::size_t i = 0; i < shown; ++i) m += "\n" + s.warnings[i];
   return m;
+}
+
+std::string CompletedMessage(const SoilImportSummary& s) {
+  return "File import completed.\n\n" + Tally(s);
 }
 
 }  // namespace
@@ -510,10 +531,15 @@ SoilImportSummary ImportSol(db::Connection& sdb, const std::string& solPath,
     }
     Section sec;
     i = ReadSection(lines, i, sec);
+    if (s.failed) {
+      // Counted, not written: the file takes nothing more.
+      ++s.soilsNotReached;
+      continue;
+    }
     if (progress) progress("Processing soil id: " + Trim(Mid(sec.header, 2, 10)) + "...");
     writer.Write(sec);
   }
-  s.message = CompletedMessage(s);
+  s.message = s.failed ? s.message + "\n\n" + Tally(s) : CompletedMessage(s);
   return s;
 }
 
@@ -538,7 +564,8 @@ SoilImportSummary Import_Sol(const std::string& fromFile, const std::string& toF
     }
     SuppressDataEvents = false;
   }
-  bool problem = s.refused || s.soilsSkipped > 0 || s.linesSkipped > 0;
+  bool problem = s.refused || s.failed || s.soilsSkipped > 0 || s.linesSkipped > 0;
+  if (progress) progress("");  // the window's own caption behind the message
   ui::MsgBox(s.message, ui::Buttons::OK, problem ? ui::Icon::Exclamation : ui::Icon::Information);
   return s;
 }
@@ -548,7 +575,7 @@ void ChooseSolFile(const std::string& toFile, std::string& lastImpSoilDir,
   ui::FileDialogOptions options;
   options.fileName = "*.Sol";
   options.filter = "DSSAT soil files (*.Sol)|*.Sol|All files (*.*)|*.*";
-  options.title = " Select soil file to import...";
+  options.title = "Select soil file to import...";
   std::optional<std::string> chosen =
       xfile::ChooseImportFile(options, lastImpSoilDir, lastImpSoilDrv);
   if (!chosen) return;

@@ -497,6 +497,49 @@ class RowUpserter {
   std::optional<db::Statement> find_, insert_, update_;
 };
 
+// Where the import left out daily lines it could not read: one row of
+// Skipped_Lines per run of such lines, with the days read last before and
+// first after them in the file, so that a run can tell a day missing
+// between them from one the file never had. A weather file made before the
+// table existed gets no rows.
+class SkippedLines {
+ public:
+  SkippedLines(db::Connection& wdb, const std::string& id) : id_(id) {
+    if (db::FindTable(wdb, "Skipped_Lines"))
+      insert_.emplace(wdb,
+                      "INSERT INTO [Skipped_Lines] ([StationID], [PrevYear], [PrevDOY], "
+                      "[NextYear], [NextDOY]) SELECT ?1, ?2, ?3, ?4, ?5 WHERE NOT EXISTS "
+                      "(SELECT 1 FROM [Skipped_Lines] WHERE [StationID] = ?1 AND [PrevYear] IS ?2 "
+                      "AND [PrevDOY] IS ?3 AND [NextYear] IS ?4 AND [NextDOY] IS ?5)");
+  }
+  // A daily line left out.
+  void Skipped() { pending_ = true; }
+  // A day read: the end of the lines left out since the day read before.
+  void Read(int year, int doy) {
+    if (pending_) Write(db::Value(year), db::Value(doy));
+    prev_ = {year, doy};
+  }
+  // The end of the file.
+  void End() {
+    if (pending_) Write(db::Value(), db::Value());
+  }
+
+ private:
+  void Write(const db::Value& nextYear, const db::Value& nextDoy) {
+    pending_ = false;
+    if (!insert_) return;
+    insert_->Bind(1, id_);
+    insert_->Bind(2, prev_ ? db::Value(prev_->first) : db::Value());
+    insert_->Bind(3, prev_ ? db::Value(prev_->second) : db::Value());
+    insert_->Bind(4, nextYear).Bind(5, nextDoy);
+    insert_->Execute();
+  }
+  std::string id_;
+  std::optional<db::Statement> insert_;
+  std::optional<std::pair<int, int>> prev_;  // the day read last (year, day of year)
+  bool pending_ = false;                     // lines left out since then
+};
+
 // The frame both readers share: the station id, the first-line test, one
 // transaction around the body, and a summary that says what happened. The
 // body is called with the first line in hand.
@@ -533,7 +576,12 @@ WeatherImportSummary ReadFile(db::Connection& wdb, const std::string& path,
     s.committed = true;
     s.message = DaysMessage(s, unit);
   } catch (const std::exception& e) {
-    return Failed(path, db::UserMessage(e));
+    const auto* error = dynamic_cast<const db::Error*>(&e);
+    if (!error || !error->LeftItsName()) return Failed(path, db::UserMessage(e));
+    // The weather file is named: it, not the file read, is what failed.
+    WeatherImportSummary f = Failed(path, db::CauseText(*error, true) + ".");
+    f.failed = true;
+    return f;
   }
   return s;
 }
@@ -570,6 +618,7 @@ WeatherImportSummary ImportWth(db::Connection& wdb, const std::string& wthPath,
     std::vector<std::string> stationFields{"Station_Name"};
     for (const auto& f : kStationFields) stationFields.emplace_back(f.field);
     RowUpserter stations(wdb, "Stations", {"StationID"}, stationFields);
+    SkippedLines skipped(wdb, id);
     // Storm intensities are made only where a month has none, so values a user set stay.
     db::Statement storms(wdb,
                          "INSERT INTO [Storm_Intensity] ([StationID], [Month], [SIValue]) "
@@ -643,14 +692,17 @@ WeatherImportSummary ImportWth(db::Connection& wdb, const std::string& wthPath,
       }
       if (!more) {
         Skip(s, asRead, problem);
+        skipped.Skipped();
         continue;
       }
+      skipped.Read(year, doy);
       s.flagsIgnored += flags + *more;
       bool added = days->Write({db::Value(id), db::Value(year), db::Value(doy)}, values);
       ++(added ? s.rowsAdded : s.rowsUpdated);
       show((added ? "Adding record for " : "Updating record for ") + Str(year) +
            " DOY = " + Str(doy) + " ...");
     }
+    skipped.End();
   };
   return ReadFile(wdb, wthPath, stationId, progress, "Opening weather file...", accepts,
                   kNotAWthFile, "days", body);
@@ -743,6 +795,7 @@ std::vector<WeatherImportSummary> ImportWeatherFiles(const std::vector<std::stri
 
   std::string report = kFileImportCompleted;
   bool anyProblem = false;
+  bool failed = false;  // the weather file took nothing more
   try {
     db::Connection wdb(wdbPath);
     if (!wdb.QueryValue("SELECT 1 FROM [Stations] WHERE [StationID] = ?", {db::Value(id)})
@@ -760,15 +813,37 @@ std::vector<WeatherImportSummary> ImportWeatherFiles(const std::vector<std::stri
       report += "\n" + FileNameOf(path) + ": " + text;
       out.push_back(std::move(s));
     };
+    std::vector<std::string> notReached;
     for (const auto& f : files) {
+      const std::string rai = CompanionRaiPath(f);
+      if (failed) {
+        notReached.push_back(FileNameOf(f));
+        if (!rai.empty()) notReached.push_back(FileNameOf(rai));
+        continue;
+      }
       add(f, ImportWth(wdb, f, id, progress));
-      std::string rai = CompanionRaiPath(f);
-      if (!rai.empty()) add(rai, ImportRai(wdb, rai, id, progress));
+      failed = out.back().failed;
+      if (!rai.empty() && !failed) {
+        add(rai, ImportRai(wdb, rai, id, progress));
+        failed = out.back().failed;
+      } else if (!rai.empty()) {
+        notReached.push_back(FileNameOf(rai));
+      }
+    }
+    if (failed) {
+      // One failure, told once: the files before it are as their lines say.
+      report = "Import failed." + report.substr(std::string(kFileImportCompleted).size());
+      if (!notReached.empty()) {
+        std::string names;
+        for (const std::string& name : notReached) names += (names.empty() ? "" : ", ") + name;
+        report += "\nNot imported: " + names + ".";
+      }
     }
   } catch (const std::exception& e) {
     anyProblem = true;
     report = db::FailureText("The weather file '" + wdbPath + "' could not be opened", e);
   }
+  if (progress) progress("");  // the window's own caption behind the message
   ui::MsgBox(report, ui::Buttons::OK, anyProblem ? ui::Icon::Exclamation : ui::Icon::Information);
   return out;
 }

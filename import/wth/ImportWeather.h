@@ -15,11 +15,18 @@
 
 namespace kelvo::wth {
 
+// The progress of an import, as a caption for the window: an empty caption
+// says the work is done, before the final message, and the window shows its
+// own caption again.
 using ProgressCallback = std::function<void(const std::string& caption)>;
 
 // What one file's import did; `message` is the text for the window.
 struct WeatherImportSummary {
   bool refused = false;  // not a file of its kind, a bad station id, or a failure: nothing written
+  // The failure was the weather file's: it is no longer the file at its name
+  // (another file, or another folder of its path, was put there since it
+  // was opened), so nothing more can be written to it. Set with refused.
+  bool failed = false;
   bool committed = false;             // the rows were written
   std::string stationName;            // WTH: text after ":" of the first line
   bool stationWritten = false;        // WTH: the station row was written from a station line
@@ -70,8 +77,10 @@ std::string StationIdOfFileName(const std::string& wthPath);
 // the lines are read by their values in order, never at the columns.
 // A station line whose columns fail is read again the same way, tabs taken as
 // blanks. Other malformed data lines are skipped and counted, each quoted as
-// the file has it. Tabs and blanks around the station name are no part of
-// it. Never throws for bad input.
+// the file has it; where daily lines were skipped, a Skipped_Lines row of the
+// station keeps the days read before and after them (not in a file made
+// before that table existed). Tabs and blanks around the station name are no
+// part of it. Never throws for bad input.
 WeatherImportSummary ImportWth(db::Connection& wdb, const std::string& wthPath,
                                const std::string& stationId, const ProgressCallback& progress = {});
 
@@ -88,8 +97,11 @@ std::string CompanionRaiPath(const std::string& wthPath);
 // 4 characters), confirms a shared id for several files and the update of a
 // station that exists, then imports each file into wdbPath with its hourly
 // rain file (CompanionRaiPath) and shows one final message with what each
-// file gave. Messages go through kelvo::ui. Returns the summaries in order
-// (WTH, then its RAI when there is one); empty when the user stopped.
+// file gave. A weather file that is no longer the file at its name stops
+// the import there: the final message says the import failed, what the
+// files before wrote, and which files were not imported. Messages go
+// through kelvo::ui. Returns the summaries in order (WTH, then its RAI when
+// there is one), up to the one that failed; empty when the user stopped.
 std::vector<WeatherImportSummary> ImportWeatherFiles(const std::vector<std::string>& files,
                                                      const std::string& wdbPath,
                                                      const ProgressCallback& progress = {});

@@ -420,12 +420,14 @@ ImportSummary ImportXFile(db::Connection& xdb, const std::string& xFilePath,
     s.committed = true;
     s.message = CompletedMessage(xFilePath, s);
   } catch (const std::exception& e) {
-    ImportSummary failed;
-    failed.refused = true;
-    failed.warnings = std::move(s.warnings);
-    failed.message = db::FailureText("The file '" + xFilePath + "' could not be imported", e) +
-                     "\nNothing was written.";
-    return failed;
+    ImportSummary out;
+    out.refused = true;
+    const auto* error = dynamic_cast<const db::Error*>(&e);
+    out.failed = error && error->LeftItsName();
+    out.warnings = std::move(s.warnings);
+    out.message = db::FailureText("The file '" + xFilePath + "' could not be imported", e) +
+                  "\nNothing was written.";
+    return out;
   }
   return s;
 }
@@ -499,7 +501,7 @@ void SelectAndImportXFile(ExperimentListTarget& listWindow, const std::string& x
   ui::FileDialogOptions options;
   options.fileName = "*.??X";
   options.filter = "DSSAT Sequence files (*.Sqx)|*.??x|All files (*.*)|*.*";
-  options.title = " Select file to import...";
+  options.title = "Select file to import...";
   std::optional<std::string> chosen = ChooseImportFile(options, lastImpXDir, lastImpXDrv);
   if (!chosen) return;
   bool result = true;

@@ -83,25 +83,14 @@ data::MgtRecords ManagementRecords(RunContext& r) {
 // still applied at most once a day).
 void DayManagement(RunContext& r) {
   data::MgtRecords rec = ManagementRecords(r);
+  r.ManagedDay = CurrentDate.DateValue;
   data::ApplyAutomaticManagement(*r.Mgt, *r.ExpRow, r.RotationRs, rec, r.DAP, r.ShiftedYear,
                                  r.CropFinished, r.DaysSinceFinished, r.HarvestFlag,
                                  r.CropShootMass, r.CropHarvestIndex, r.Population * 10);
-  auto apply = [&](const data::MgtEvent& event) {
+  data::ApplyDueEvents(r.Events, r.DAP, CurrentDate, [&](const data::MgtEvent& event) {
     data::ApplyManagementEvent(event, *r.Mgt, *r.ExpRow, r.RotationRs, r.DAP, rec, r.CropShootMass,
                                r.CropHarvestIndex, r.ShiftedYear, r.HarvestFlag);
-  };
-  const int count = data::EventCount(r.Events);
-  int planted = 0;  // position of the last entry that planted today
-  for (int i = 1; i <= count; ++i) {
-    const data::MgtEvent event = r.Events[static_cast<std::size_t>(i)];
-    if (!data::EventIsDue(event, r.DAP)) continue;
-    apply(event);
-    if (event.Kind == 'P' && r.DAP == 0) planted = i;
-  }
-  for (int i = 1; i < planted; ++i) {
-    const data::MgtEvent event = r.Events[static_cast<std::size_t>(i)];
-    if (data::AppliedAtPlanting(event)) apply(event);
-  }
+  });
 }
 
 // Step 6: the weather row of the day; false when the rows have run out.
@@ -377,7 +366,7 @@ void ChangeComponent(RunContext& r) {
   data::CopySoilBiochemistryToSeasonal(soilNow, season);
   WriteResults(r, [&] { r.SeasonalRs->Insert(season); });
   r.RowsInTx = true;
-  data::ReportRowsNotReached(*r.Mgt, *r.ExpRow, r.RotationRs, r.YearShift, r.SeasonFrom);
+  data::EndSeason(*r.Mgt, *r.ExpRow, true, CurrentDate.DateValue);
 
   r.RotationRs.MoveNext();
   if (r.RotationRs.Eof()) r.RotationRs.MoveFirst();
@@ -399,11 +388,10 @@ void ChangeComponent(RunContext& r) {
   data::ResetSimpleCrop(r.Simple);
   data::InitComplexCrop(r.Complex, r.Species, 0, 0, 0, 0, 0);
 
-  StartComponent(r);
-  // The component starts with the day after the harvest.
-  int year = 0, month = 0, day = 0;
-  DateFromSerial(CurrentDate.DateValue + 1, year, month, day);
-  r.SeasonFrom = DateTextOf(year, month, day);
+  // The next component starts on the harvest day, as the log says, though
+  // that day's management was the harvested component's: its own begins
+  // the next day.
+  StartComponent(r, true);
   AddEventLine(CurrentDate.DateText + ": Started component " +
                GetFieldString(r.RotationRs, "Title"));
   r.HarvestFlag = false;
@@ -560,12 +548,17 @@ void PlantToSoilValues(RunContext& r) {
   }
 }
 
-void StartComponent(RunContext& r) {
-  r.SeasonFrom = CurrentDate.DateText;
-  r.Mgt->StartSeason();
+void StartComponent(RunContext& r, bool afterHarvest) {
   data::ComputeYearShift(*r.Mgt, *r.ExpRow, r.RotationRs, r.YearShift);
   r.ShiftedYear = CurrentDate.Year + r.YearShift;
+  data::BeginSeason(*r.Mgt, r.RotationRs, r.YearShift, afterHarvest);
   data::BuildEventList(r.Events, r.RotationRs, *r.Mgt, *r.ExpRow, r.YearShift);
+}
+
+void EndRunSeasons(RunContext& r) {
+  if (!r.Mgt || !r.ExpRow || r.ManagedDay < 0) return;  // no day was run
+  if (r.Mgt->Seasons.InSeason()) data::EndSeason(*r.Mgt, *r.ExpRow, false, r.ManagedDay);
+  data::ReportRowsNotApplied(*r.Mgt, *r.ExpRow);
 }
 
 void CommitResults(RunContext& r, bool reopen) {

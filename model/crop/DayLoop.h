@@ -14,9 +14,15 @@ namespace kelvo::crop {
 // opened (the end of the run commits the last group).
 void RunDays(RunContext& run);
 
-// Starts the current rotation component: its YearShift, ShiftedYear and
-// event list.
-void StartComponent(RunContext& run);
+// Starts the current rotation component on CurrentDate: its YearShift,
+// ShiftedYear, season and event list. afterHarvest: it starts at the harvest
+// of the component before, whose management had the day.
+void StartComponent(RunContext& run, bool afterHarvest);
+
+// At the end of the run: the current season ends with the last day whose
+// management ran, and the rows no season applied although one missed them
+// are told (data::ReportRowsNotApplied).
+void EndRunSeasons(RunContext& run);
 
 // Commits the results written so far; with reopen a new transaction starts
 // for the days to come. A commit marks the old results deleted (when their

@@ -4,6 +4,7 @@
 #include "foundation/RunLog.h"
 #include "platform/db/Failure.h"
 #include "platform/db/FileCopy.h"
+#include "platform/files/FileIdentity.h"
 
 #include <sys/stat.h>
 
@@ -15,30 +16,29 @@ namespace kelvo::crop {
 
 namespace {
 
-// The file a path names now, as it stands: device, inode, size and
-// modification time; nothing when it is missing. A kept connection is used
-// again only on the same file, unchanged since the run that kept it (a file
-// written over in place by another program must not meet its old pages in
-// the connection's cache).
-struct FileId {
-  dev_t device = 0;
-  ino_t inode = 0;
+// The file a path names now and the change it was last given: its identity
+// (device and inode), size and modification time; nothing when it is
+// missing. A kept connection is used again only on the same file, unchanged
+// since the run that kept it (a file written over in place by another
+// program must not meet its old pages in the connection's cache).
+struct FileAndChange {
+  files::FileId file;
   off_t size = 0;
   long long modified = 0;  // [ns since the epoch]
-  bool operator==(const FileId&) const = default;
+  bool operator==(const FileAndChange&) const = default;
 };
 
-std::optional<FileId> IdOf(const std::string& path) {
+std::optional<FileAndChange> FileAndChangeAt(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  return FileId{st.st_dev, st.st_ino, st.st_size,
-                st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
+  return FileAndChange{files::IdOfStat(st), st.st_size,
+                       st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
 }
 
 struct KeptConnection {
   std::string path;            // file it was opened on
   db::Connection::Mode mode;   // and how
-  FileId id;                   // the file it has open
+  FileAndChange file;          // the file it has open, as it stood then
   db::Connection connection;
 };
 
@@ -97,10 +97,10 @@ std::string WeatherKey(const RunContext& r) {
 db::Connection TakeConnection(const std::string& connectionText, db::Connection::Mode mode) {
   std::vector<KeptConnection>& kept = LastRun().connections;
   const std::string path = db::DataSourceOf(connectionText);
-  const std::optional<FileId> now = IdOf(path);
+  const std::optional<FileAndChange> now = FileAndChangeAt(path);
   for (auto it = kept.begin(); it != kept.end(); ++it) {
     if (it->path != path || it->mode != mode) continue;
-    if (now && *now == it->id) {
+    if (now && *now == it->file) {
       db::Connection c = std::move(it->connection);
       kept.erase(it);
       try {
@@ -125,7 +125,7 @@ void KeepConnections(RunContext& r) {
       {&r.GdbConn, db::Connection::Mode::ReadOnly},  {&r.RdbConn, db::Connection::Mode::ReadWrite}};
   for (const auto& [conn, mode] : runs) {
     if (!*conn) continue;
-    const std::optional<FileId> id = IdOf((*conn)->path());
+    const std::optional<FileAndChange> id = FileAndChangeAt((*conn)->path());
     if (id && !(*conn)->InTransaction()) {
       // Kept unused, the connection leaves the file free for others to
       // replace; it is used again only on the same, unchanged file.

@@ -29,7 +29,6 @@ struct ActiveBatch {
   BatchInRun run;
 };
 ActiveBatch* g_batch = nullptr;
-int g_checks = 0;  // ChecksGoOn held
 
 bool Refuse(const std::string& text, std::string* refusal) {
   ui::MsgBox(text, ui::Buttons::OK, ui::Icon::Exclamation);
@@ -87,6 +86,28 @@ void LogSkipped(BatchInRun& run, const std::string& title, const std::string& wh
   AddErrorLine(true, refused);
 }
 
+// Shows, in a status window left shown by an earlier run, validation or
+// build, that the batch checks its experiments: the batch's own log started,
+// which experiment is checked, and none of the buttons, which would stop or
+// open what is no part of the batch. A window not shown stays hidden until
+// the batch's first run or refusal shows it.
+void ShowChecking(std::size_t i, std::size_t n, const std::string& title) {
+  if (!StatusWindowExists() || !StatusWindow().Visible()) return;
+  RunStatus& w = StatusWindow();
+  if (i == 0) {
+    w.StartLog();
+    for (StatusButton b : {StatusButton::CmdCancelRun, StatusButton::cmdViewResults,
+                           StatusButton::cmdSaveAs, StatusButton::cmdPrint, StatusButton::cmdClose})
+      w.SetButtonEnabled(b, false);
+    w.SetLabel(StatusLabel::lblPct, "");
+    w.SetLabel(StatusLabel::lblTime, "");
+    w.SetProgressRange(0, 100);
+  }
+  w.SetProgressValue(static_cast<int>(i * 100 / n));
+  w.SetCaption(" Checking experiment " + std::to_string(i + 1) + " of " + std::to_string(n) +
+               (title.empty() ? std::string() : ": " + title) + "...");
+}
+
 }  // namespace
 
 BatchInRun* BatchOfRun(const std::string& RdbFile, double ExpID) {
@@ -98,34 +119,37 @@ BatchInRun* BatchOfRun(const std::string& RdbFile, double ExpID) {
 
 bool BatchIsActive() { return g_batch != nullptr; }
 
-bool RunsGoOn() { return RunIsActive() || BatchIsActive() || g_checks > 0; }
-
-ChecksGoOn::ChecksGoOn() { ++g_checks; }
-ChecksGoOn::~ChecksGoOn() { --g_checks; }
+bool RunsGoOn() { return RunIsActive() || BatchIsActive(); }
 
 void StopBatchAfterThisRun() {
   if (g_batch) g_batch->run.stopped = true;
 }
 
+const char* RunsGoingOnText() {
+  if (g_batch && !g_batch->running && !RunIsActive()) return kChecksInProgressMessage;
+  return kRunInProgressMessage;
+}
+
 bool RefusedWhileRunsGoOn() {
   if (!RunsGoOn()) return false;
-  ui::MsgBox(kRunInProgressMessage, ui::Buttons::OK, ui::Icon::Exclamation);
+  ui::MsgBox(RunsGoingOnText(), ui::Buttons::OK, ui::Icon::Exclamation);
   return true;
 }
 
 bool RunExperiments(const std::string& RdbFile, const std::vector<double>& ExpIDs,
                     const BatchSteps& steps, std::string* refusal) {
-  if (RunsGoOn()) return Refuse(kRunInProgressMessage, refusal);
+  if (RunsGoOn()) return Refuse(RunsGoingOnText(), refusal);
   const std::string readOnly = db::ReadOnlyReason(RdbFile);
   if (!readOnly.empty()) return Refuse(readOnly, refusal);
   // One claim for the whole batch, taken before anything is read or
   // deleted: a second run of the file is refused at once, not between two
   // of these runs. The runs claim the file under it.
-  std::string why;
+  db::WriterClaim::Refusal notClaimed;
   const std::unique_ptr<db::WriterClaim> claim =
-      db::WriterClaim::TryClaim(RdbFile, why, db::WriterClaim::Scope::Batch);
+      db::WriterClaim::TryClaim(RdbFile, notClaimed, db::WriterClaim::Scope::Batch);
   if (!claim) {
-    return Refuse(db::WriterClaim::IsClaimed(RdbFile)
+    const std::string& why = notClaimed.why;
+    return Refuse(notClaimed.byAnotherRun
                       ? AnotherRunIsWritingText(RdbFile) +
                             "  Run these experiments again when that run has ended."
                       : "The results file '" + RdbFile + "' cannot be reserved for the runs: " +
@@ -139,6 +163,7 @@ bool RunExperiments(const std::string& RdbFile, const std::vector<double>& ExpID
   batch.rdbKey = datafiles::CanonicalPath(RdbFile);
   const BatchScope scope(batch);
   for (std::size_t i = 0; i < ExpIDs.size() && !batch.run.stopped; ++i) {
+    ShowChecking(i, ExpIDs.size(), steps.title ? steps.title(i) : std::string());
     passed[i] = StepPasses(steps.check, i, refused[i]);
     if (passed[i]) batch.ids.push_back(ExpIDs[i]);
   }

@@ -70,33 +70,31 @@ bool RunExperiments(const std::string& RdbFile, const std::vector<double>& ExpID
 bool BatchIsActive();
 
 // The one answer to "does a run go on?": true while a run of one experiment
-// (RunExperiment) or a run of several (RunExperiments, also between two of
-// its runs, when the windows take clicks) goes on, and while a run of one
-// experiment is checked before it runs or an experiment is validated
-// (ChecksGoOn). Every start of a run, a validation or a build asks it
-// (through RefusedWhileRunsGoOn).
+// (RunExperiment) or a run of several (RunExperiments, its checks and the
+// time between two of its runs included) goes on. Every start of a run, a
+// validation or a build asks it (through RefusedWhileRunsGoOn). In the
+// windows, no input reaches such a start while an operation lets events
+// run (the window layer's gate drops it); this is the model's own rule of
+// one run at a time, which the headless runs keep too.
 bool RunsGoOn();
 
-// Held by the experiment editor's Run from the press to the end of the run
-// (its checks let events run before RunExperiment does) and by its Validate
-// to the end of the validation: RunsGoOn is true meanwhile. A run, batch,
-// validation, build or delete started while they let events run would run
-// inside them, on the editor, the status window and the files they use.
-class ChecksGoOn {
- public:
-  ChecksGoOn();
-  ~ChecksGoOn();
-  ChecksGoOn(const ChecksGoOn&) = delete;
-  ChecksGoOn& operator=(const ChecksGoOn&) = delete;
-};
+// The message of a start refused while a run of several experiments checks
+// them, before any of them runs.
+inline constexpr const char* kChecksInProgressMessage =
+    "The experiments of a run are being checked before they run.  Start this when that run "
+    "has ended.";
+
+// What goes on, for the message of a start refused while RunsGoOn: the
+// checks of a run of several experiments (kChecksInProgressMessage), else a
+// run (kRunInProgressMessage).
+const char* RunsGoingOnText();
 
 // Asked first by every way a user starts a run, a validation or a soil
 // build (the experiment list's Run and Delete, the editor's Run and
 // Validate..., the soil builder's Build Soil): while a run or a batch goes
-// on (between two runs of a batch the windows take clicks), it shows
-// kRunInProgressMessage and returns true, and the caller does nothing; such
-// a start would run inside the batch's claim and start its log anew. The
-// batch's own steps do not ask.
+// on, it shows RunsGoingOnText and returns true, and the caller does
+// nothing; such a start would run inside the batch's claim and start its log
+// anew. The batch's own steps do not ask.
 bool RefusedWhileRunsGoOn();
 
 // The end of the program while a batch goes on: the batch starts no further

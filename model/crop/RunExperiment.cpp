@@ -187,10 +187,12 @@ std::string RefusedFileText(const RunContext& r, const std::exception& e) {
 
 // Claims the results file for this run; another run that writes it (in
 // this program or another) makes this one a fatal report before anything
-// is read or deleted.
+// is read or deleted. A claim refused for a reason of its own (the name
+// changed, another user's link, its lock file) tells that reason: the
+// claim of the batch this run belongs to is no other run.
 void ClaimResultsFile(RunContext& r) {
-  std::string why;
-  r.RdbClaim = db::WriterClaim::TryClaim(r.RdbFile, why);
+  db::WriterClaim::Refusal refusal;
+  r.RdbClaim = db::WriterClaim::TryClaim(r.RdbFile, refusal);
   if (r.RdbClaim) {
     // A run never writes into one of the program's own files, by whatever
     // name the results file reaches it (a link to a template made after
@@ -202,7 +204,8 @@ void ClaimResultsFile(RunContext& r) {
     ReportError(true, own);
     return;
   }
-  if (db::WriterClaim::IsClaimed(r.RdbFile)) {
+  const std::string& why = refusal.why;
+  if (refusal.byAnotherRun) {
     ReportError(true, AnotherRunIsWritingText(r.RdbFile) +
                           "  Run this experiment again when that run has ended.");
   } else {
@@ -371,7 +374,7 @@ bool SetUpRun(RunContext& r) {
   SetDateFromYearDoy(r.EndYear, r.EndDOY, r.EndDate);
   CurrentDate = r.StartDate;
   data::ResetSimpleCrop(r.Simple);
-  StartComponent(r);
+  StartComponent(r, false);
 
   StatusWindow().SetCaption(RunningCaption(RunTitle(*r.ExpRow)));
   if (!StatusWindow().ListEvents().empty()) AddEventLine("");
@@ -446,6 +449,7 @@ void WarnOfCropLeftInField(RunContext& r) {
 }
 
 RunOutcome EndOfRun(RunContext& r, std::chrono::steady_clock::time_point start) {
+  EndRunSeasons(r);
   EndResults(r);
   WarnOfCropLeftInField(r);
   const RunOutcome outcome{r.OldResultsGone, r.CropLeftInField};
@@ -478,6 +482,8 @@ RunOutcome EndOfRun(RunContext& r, std::chrono::steady_clock::time_point start) 
   } else {
     w.SetCaption(" Run completed.");
   }
+  // "View results..." then says whether the results shown are this run's.
+  w.SetRunWroteResults(outcome.savedResults);
   w.EndOperation({StatusButton::cmdViewResults, StatusButton::cmdPrint, StatusButton::cmdSaveAs,
                   StatusButton::cmdClose},
                  StatusButton::cmdViewResults);
@@ -586,8 +592,6 @@ bool InitStatusWindow(const std::string& XdbFile, const std::string& RdbFile, do
   if (!w.BeginOperation("Cancel Run", RunningCaption(Title),
                         [batch] { return !batch || !batch->stopped; }))
     return false;
-  // Taken anew: a Cancel pressed as it was offered enables "X", and an "X"
-  // pressed then discarded the window while events ran.
   RunStatus& shown = StatusWindow();
   shown.SetLabel(StatusLabel::lblXdbFile, XdbFile);
   shown.SetLabel(StatusLabel::lblRdbFile, RdbFile);

@@ -85,7 +85,7 @@ struct RunContext {
   bool OutputDay = false;
   int YearShift = 0;
   int ShiftedYear = 0;
-  std::string SeasonFrom;  // date text of the current component's first day
+  double ManagedDay = -1;  // day serial of the last day whose management ran
   std::string CropLetter;  // "S", "C" or empty
   bool HarvestFlag = false;
   bool CropFinished = false;

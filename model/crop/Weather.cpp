@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
+#include <optional>
 
 #include "foundation/DictionaryLimits.h"
 #include "foundation/FieldAccess.h"
@@ -12,6 +14,7 @@
 #include "foundation/Paths.h"
 #include "foundation/ProgramFiles.h"
 #include "foundation/RunLog.h"
+#include "platform/db/Catalog.h"
 #include "platform/db/Failure.h"
 
 namespace kelvo::crop {
@@ -265,15 +268,46 @@ void ReadHourlyRain(db::Recordset& hr, const DateRec& date, DailyWeather& day) {
 }
 
 // A gap of at most this many days in a station's days may be lines the
-// weather import could not read (one a day, each quoted by the import); a
-// longer one is weather the file never had (a season or years without a
-// file), which no unreadable line explains.
+// weather import could not read (one a day, each quoted by the import), when
+// the import left out lines there; a longer one is weather the file never
+// had (a season or years without a file), which a few unreadable lines
+// among its days do not explain.
 constexpr int kGapOfLines = 30;  // [d]
+
+// True when the weather import left out lines of the station that lay in its
+// file between the days around the gap (day serials last and next), where
+// they may have held a day the gap lacks (Skipped_Lines; a weather file made
+// before that table existed has no record, and so no such lines).
+bool SkippedLinesWithin(db::Connection& wdb, const std::string& station, double last,
+                        double next) {
+  const auto serial = [](const db::Recordset& rs, const char* year, const char* doy,
+                         double none) {
+    if (rs.GetValue(year).IsNull() || rs.GetValue(doy).IsNull()) return none;
+    return DateSerial(GetFieldInteger(rs, year), 1, 1) + GetFieldInteger(rs, doy) - 1;
+  };
+  try {
+    if (!db::FindTable(wdb, "Skipped_Lines")) return false;
+    db::Recordset rs(wdb,
+                     "SELECT [PrevYear], [PrevDOY], [NextYear], [NextDOY] FROM [Skipped_Lines] "
+                     "WHERE [StationID] = ?",
+                     {db::Value(station)});
+    for (; !rs.Eof(); rs.MoveNext()) {
+      // The days the lines may have held lie strictly between the days read
+      // around them; one of them must lie strictly between last and next.
+      const double from = std::max(last, serial(rs, "PrevYear", "PrevDOY", last));
+      const double to = std::min(next, serial(rs, "NextYear", "NextDOY", next));
+      if (to - from >= 2) return true;
+    }
+  } catch (const db::Error&) {
+  }
+  return false;
+}
 
 // The report of a day the weather rows lack (the current row is of another
 // day). A day missing between days the station has in the weather file
 // names the station, the file, the days around it and the gap's length, and
-// where the gap is short enough, the unreadable lines that may have left it;
+// where the gap is short enough and the import left out lines of the
+// station there, the unreadable lines that may have left it;
 // a day before the station's first is told as the date alone.
 std::string MissingDayText(const db::Recordset& rs, const DateRec& date,
                            const WeatherSource& source) {
@@ -302,20 +336,132 @@ std::string MissingDayText(const db::Recordset& rs, const DateRec& date,
                      "' in the weather file '" + source.WdbConn->path() + "', between " +
                      last.DateText + " and " + next.DateText + ", days the file has: a gap of " +
                      std::to_string(gap) + (gap == 1 ? " day" : " days");
-  if (gap == 1)
-    told += " (a line the weather import could not read leaves such a gap; the import's message "
-            "quotes the line)";
-  else if (gap <= kGapOfLines)
-    told += " (lines the weather import could not read leave such a gap; the import's message "
-            "quotes them)";
+  if (gap <= kGapOfLines &&
+      SkippedLinesWithin(*source.WdbConn, source.StationCode, last.DateValue, next.DateValue)) {
+    if (gap == 1)
+      told += " (a line the weather import could not read leaves such a gap; the import's "
+              "message quotes the line)";
+    else
+      told += " (lines the weather import could not read leave such a gap; the import's message "
+              "quotes them)";
+  }
   return told + ".";
+}
+
+// A day's value as its warnings show it: with one or two decimals, and in
+// the exponent form where those would be a long row of digits ("1E+30").
+template <typename T>
+std::string ShownValue(T value) {
+  return std::fabs(value) < T(1e7) ? Format(value, "#0.0#") : Trim(Str(value));
+}
+
+// A value of a weather row as it is stored, and what the run reads of it.
+struct StoredValue {
+  enum class Kind {
+    Empty,       // Null, or no such field
+    NotANumber,  // text that reads as no number
+    TooLarge,    // a number beyond what a Single holds
+    Number,
+  };
+  Kind kind = Kind::Empty;
+  double stored = 0;  // the number stored (TooLarge, Number)
+  std::string text;   // the text stored (NotANumber)
+  float value = static_cast<float>(MissingNumber);  // as GetFieldSingle reads it
+
+  // The value as a warning quotes it.
+  std::string Shown() const {
+    switch (kind) {
+      case Kind::Empty: return "empty";
+      case Kind::NotANumber: return "'" + text + "'";
+      case Kind::TooLarge: return ShownValue(stored);
+      case Kind::Number: break;
+    }
+    return ShownValue(value);
+  }
+  // The number is the missing-value marker of the getters and of the DSSAT
+  // files (-99, also written -99.9).
+  bool IsMarker() const {
+    return kind == Kind::Number &&
+           (std::fabs(value - static_cast<float>(MissingNumber)) < 1e-4f ||
+            std::fabs(value - -99.9f) < 1e-4f);
+  }
+};
+
+StoredValue ReadStored(const db::Recordset& rs, const char* field) {
+  StoredValue v;
+  const int i = rs.FindField(field);
+  if (i < 0 || rs.GetValue(i).IsNull()) return v;
+  const std::optional<double> n = rs.GetValue(i).ToNumber();
+  if (!n) {
+    v.kind = StoredValue::Kind::NotANumber;
+    v.text = rs.GetValue(i).ToText();
+  } else {
+    v.stored = *n;
+    if (std::fabs(*n) <= std::numeric_limits<float>::max()) {
+      v.kind = StoredValue::Kind::Number;
+      v.value = static_cast<float>(*n);
+    } else {
+      v.kind = StoredValue::Kind::TooLarge;
+    }
+  }
+  return v;
+}
+
+// A day's minimum or maximum temperature that the run can use: a number of
+// -90 or more. Any other is a fatal report: an empty one by its own text
+// ("NULL value for minimum temperature, date =  " and the date text), a
+// number below -90 (which counts as missing) by the same text followed by
+// the number, one that cannot be read by what it is.
+std::optional<float> DayTemperature(const StoredValue& v, const char* what,
+                                    const std::string& nullText, const DateRec& date) {
+  using Kind = StoredValue::Kind;
+  if (v.kind == Kind::Number && !IsMissingValue(v.value)) return v.value;
+  std::string text;
+  if (v.kind == Kind::Empty) {
+    text = nullText + date.DateText;
+  } else if (v.kind == Kind::NotANumber) {
+    text = "Value (" + v.Shown() + ") not a number for " + what + ", date =  " + date.DateText;
+  } else if (v.stored > 0) {
+    text = "Value (" + v.Shown() + ") too large to be read for " + what + ", date =  " +
+           date.DateText;
+  } else {
+    text = nullText + date.DateText + ": stored as " + v.Shown() +
+           ", and a temperature below -90 counts as missing";
+  }
+  ReportError(true, text);
+  return std::nullopt;
+}
+
+// A day's rain or solar radiation that the run can use: a number of 0 or
+// more. Any other gets a warning and the run takes `instead` for it: a
+// negative number "Negative value (-5.0) for solar radiation, date =  " and
+// the date text; the missing-value marker and an empty value "Missing value
+// (-99.0) for ..., taken as <instead>, ..."; a number too large to be read,
+// or text, by what it is.
+std::optional<float> DayAmount(const StoredValue& v, const char* what, const char* instead,
+                               const DateRec& date) {
+  using Kind = StoredValue::Kind;
+  if (v.kind == Kind::Number && v.value >= 0) return v.value;
+  const std::string taken = std::string(", taken as ") + instead + ", date =  " + date.DateText;
+  std::string text;
+  if (v.kind == Kind::Empty || v.IsMarker()) {
+    text = "Missing value (" + v.Shown() + ") for " + what + taken;
+  } else if (v.kind == Kind::NotANumber) {
+    text = "Value (" + v.Shown() + ") not a number for " + what + taken;
+  } else if (v.stored > 0) {
+    text = "Value (" + v.Shown() + ") too large to be read for " + what + taken;
+  } else {
+    text = "Negative value (" + v.Shown() + ") for " + what + ", date =  " + date.DateText;
+  }
+  ReportError(false, text);
+  return std::nullopt;
 }
 
 // The warning of a value outside its limits in the dictionary, in the form
 // of the other warnings of a day's values.
 void CheckLimits(float value, const ValueLimits& limits, const char* what, const DateRec& date) {
   const auto warn = [&](const char* side, const char* which, float limit) {
-    ReportError(false, "Value (" + Format(value, "#0.0#") + ") " + side + " the data dictionary's " +
+    ReportError(false, "Value (" + ShownValue(value) + ") " + side + " the data dictionary's " +
                            which + " (" + Trim(Str(limit)) + ") for " + what + ", date =  " +
                            date.DateText);
   };
@@ -333,50 +479,43 @@ void ReadDailyWeather(const db::Recordset& rs, db::Recordset* HourlyRs, WeatherD
     ReportError(true, MissingDayText(rs, date, source));
     fatal = true;
   } else {
-    // Each value is checked once: a missing or negative one by its own
+    // Each value is checked once: one the run cannot use by its own
     // report, any other against its limits.
-    const float tmin = GetFieldSingle(rs, "TMIN");
-    if (IsMissingValue(tmin)) {
-      ReportError(true, "NULL value for minimum temperature, date =  " + date.DateText);
-      fatal = true;
+    const std::optional<float> tmin =
+        DayTemperature(ReadStored(rs, "TMIN"), "minimum temperature",
+                       "NULL value for minimum temperature, date =  ", date);
+    if (tmin) {
+      CheckLimits(*tmin, source.Limits.TMIN, "minimum temperature", date);
+      day.DayTmin = *tmin;
     } else {
-      CheckLimits(tmin, source.Limits.TMIN, "minimum temperature", date);
-      day.DayTmin = tmin;
-    }
-    const float tmax = GetFieldSingle(rs, "TMAX");
-    if (IsMissingValue(tmax)) {
-      ReportError(true, "NULL value for maximum temperature,  date =  " + date.DateText);
       fatal = true;
-    } else {
-      CheckLimits(tmax, source.Limits.TMAX, "maximum temperature", date);
-      day.DayTmax = tmax;
     }
-    if (!IsMissingValue(tmin) && !IsMissingValue(tmax) && tmin > tmax) {
-      ReportError(false, "Minimum temperature (" + Format(tmin, "#0.0#") +
-                             ") above maximum temperature (" + Format(tmax, "#0.0#") +
+    const std::optional<float> tmax =
+        DayTemperature(ReadStored(rs, "TMAX"), "maximum temperature",
+                       "NULL value for maximum temperature,  date =  ", date);
+    if (tmax) {
+      CheckLimits(*tmax, source.Limits.TMAX, "maximum temperature", date);
+      day.DayTmax = *tmax;
+    } else {
+      fatal = true;
+    }
+    if (tmin && tmax && *tmin > *tmax) {
+      ReportError(false, "Minimum temperature (" + ShownValue(*tmin) +
+                             ") above maximum temperature (" + ShownValue(*tmax) +
                              "), date =  " + date.DateText);
     }
-    const float rain = GetFieldSingle(rs, "RAIN");
-    if (rain < 0) {
-      const std::string shown =
-          rain <= MissingNumber ? std::string("empty") : Format(rain, "#0.0#");
-      ReportError(false,
-                  "Negative value (" + shown + ") for precipitation, date =  " + date.DateText);
+    if (const auto rain = DayAmount(ReadStored(rs, "RAIN"), "precipitation", "0 mm", date)) {
+      CheckLimits(*rain, source.Limits.RAIN, "precipitation", date);
+      day.DayRain = *rain * 0.1f;
+    } else {
       day.DayRain = 0;
-    } else {
-      CheckLimits(rain, source.Limits.RAIN, "precipitation", date);
-      day.DayRain = rain * 0.1f;
     }
-    const float srad = GetFieldSingle(rs, "SRAD");
-    if (srad < 0) {
-      const std::string shown =
-          srad <= MissingNumber ? std::string("empty") : Format(srad, "#0.0#");
-      ReportError(false,
-                  "Negative value (" + shown + ") for solar radiation, date =  " + date.DateText);
-      day.DaySrad = 1;
+    if (const auto srad =
+            DayAmount(ReadStored(rs, "SRAD"), "solar radiation", "1 MJ/m2", date)) {
+      CheckLimits(*srad, source.Limits.SRAD, "solar radiation", date);
+      day.DaySrad = *srad;
     } else {
-      CheckLimits(srad, source.Limits.SRAD, "solar radiation", date);
-      day.DaySrad = srad;
+      day.DaySrad = 1;
     }
   }
   if (wd.HourlyRainFlag && HourlyRs != nullptr && HourlyRs->IsOpen()) {

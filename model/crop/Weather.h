@@ -102,13 +102,17 @@ float DayLength(WeatherDay& wd, const DateRec& date, const data::EnvMod& env);
 // Reads the day's weather from the current row of WeatherRs (and the day's
 // rows of HourlyRs when the station has hourly rain), checks the date and
 // the values, applies the active modifications and sets the day length.
-// A row of another day, or an empty minimum or maximum temperature, is a
-// fatal report (the day's values then keep the previous day's); a day
-// missing between days the station has in the weather file is told so,
-// with the station, the file and the days around it; negative rain gives 0
-// and negative radiation 1, each with a warning; a minimum temperature
-// above the maximum, and a value outside its limits in the source, are each
-// a warning on the value as stored, which the run takes as it is; hourly
+// A row of another day, or a minimum or maximum temperature that is empty,
+// below -90 (missing) or cannot be read, is a fatal report (the day's values
+// then keep the previous day's); a day missing between days the station has
+// in the weather file is told so, with the station, the file and the days
+// around it (and the lines the import left out there, when it did); rain
+// and radiation that are negative, missing (empty, or the marker -99) or
+// cannot be read give 0 and 1, each with a warning that quotes the value
+// and says which; a minimum temperature above the maximum, and a value
+// outside its limits in the source, are each a warning on the value as
+// stored, which the run takes as it is; a value is quoted with one or two
+// decimals, a very large one in the exponent form ("1E+30"); hourly
 // rain that differs from the day's rain by more than 0.25 cm is a warning;
 // an hour outside 1..24 is skipped and an empty hourly amount counts 0, each
 // with a warning.

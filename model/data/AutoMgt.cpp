@@ -64,9 +64,12 @@ bool TopsoilTemperature(const soil::SoilProfile& s, float& mean) {
 // False, with a warning naming it, when a day of the row lies outside its
 // year (a missing day, Null or -99, passes: the caller has decided about
 // those).
-bool DayFits(const MgtRow& row, const char* what, const char* yearField, const char* doyField) {
+bool DayFits(const MgtRow& row, const char* table, const char* what, const char* yearField,
+             const char* doyField) {
   const int year = RowInteger(row, yearField), doy = RowInteger(row, doyField);
   if (IsMissingDate(doy) || DayInItsYear(year, doy)) return true;
+  // The caller ends the run: the row is no window.
+  NoteRowTold(table, {detail::RowDbnum(row)}, RowFate::EndsRun);
   detail::MgtWarning(std::string(what) + " day " + std::to_string(doy) +
                          (year >= 1 ? " of " + std::to_string(year) + " outside its year"
                                     : " outside the year") +
@@ -75,42 +78,50 @@ bool DayFits(const MgtRow& row, const char* what, const char* yearField, const c
   return false;
 }
 
+// A message of the component's planting, naming the component before its
+// closing mark: "Planting window passed for rotation component 'Maize'".
+std::string OfPlanting(const std::string& text, const std::string& title) {
+  const bool mark = !text.empty() && (text.back() == '.' || text.back() == '!');
+  return (mark ? text.substr(0, text.size() - 1) : text) + " for rotation component '" + title +
+         "'" + (mark ? text.substr(text.size() - 1) : "");
+}
+
 // A strict test low < value < high; a missing limit fails it.
 bool Between(const MgtRow& row, const char* low, const char* high, float value) {
   if (RowIsNull(row, low) || RowIsNull(row, high)) return false;
   return RowSingle(row, low) < value && value < RowSingle(row, high);
 }
 
-void AutomaticPlanting(MgtDb& db, const ComponentKey& key, MgtRecords& rec, int& DAP,
-                       int ShiftedYear, bool& HarvestFlag) {
+void AutomaticPlanting(MgtDb& db, const ComponentKey& key, const std::string& title,
+                       MgtRecords& rec, int& DAP, int ShiftedYear, bool& HarvestFlag) {
   const auto window = detail::ComponentRows(db, "Mgt_Planting_Auto", key);
   if (window.empty()) {
-    ReportError(true, "No automatic planting information available!");
+    ReportError(true, OfPlanting("No automatic planting information available!", title));
     return;
   }
   const MgtRow& w = window[0];
   if (RowIsNull(w, "FYear") || RowIsNull(w, "FDOY") || RowIsNull(w, "LYear") ||
       RowIsNull(w, "LDOY")) {
-    ReportError(true, "Automatic planting window dates not specified.");
+    ReportError(true, OfPlanting("Automatic planting window dates not specified.", title));
     return;
   }
   // A window whose day lies outside its year is no window: as when there is none.
-  if (!DayFits(w, "Automatic planting window start", "FYear", "FDOY") ||
-      !DayFits(w, "Automatic planting window end", "LYear", "LDOY")) {
-    ReportError(true, "No automatic planting information available!");
+  if (!DayFits(w, "Mgt_Planting_Auto", "Automatic planting window start", "FYear", "FDOY") ||
+      !DayFits(w, "Mgt_Planting_Auto", "Automatic planting window end", "LYear", "LDOY")) {
+    ReportError(true, OfPlanting("No automatic planting information available!", title));
     return;
   }
   const double today = detail::StoredDay(ShiftedYear, CurrentDate.DOY);
   if (today > detail::StoredDay(RowInteger(w, "LYear"), RowInteger(w, "LDOY"))) {
     HarvestFlag = true;
-    ReportError(false, "Planting window passed");
+    ReportError(false, OfPlanting("Planting window passed", title));
     EventLine("Forced to next component");
     return;
   }
   if (today <= detail::StoredDay(RowInteger(w, "FYear"), RowInteger(w, "FDOY"))) return;
   const float SwPltD = RowSingle(w, "SwPltD");
   if (SwPltD <= 2) {
-    ReportError(true, "Auto planting management too shallow.");
+    ReportError(true, OfPlanting("Auto planting management too shallow.", title));
     return;
   }
   float percent = 0;
@@ -122,10 +133,10 @@ void AutomaticPlanting(MgtDb& db, const ComponentKey& key, MgtRecords& rec, int&
 
   const auto planting = detail::ComponentRows(db, "Mgt_Planting", key);
   if (planting.empty()) {
-    ReportError(true, "Planting information not available");
+    ReportError(true, OfPlanting("Planting information not available", title));
     return;
   }
-  detail::PlantFromRow(planting[0], db, rec, DAP, &AutoPopulationText, kProc);
+  detail::PlantFromRow(planting[0], db, rec, DAP, &AutoPopulationText, kProc, title);
 }
 
 void AutomaticIrrigation(MgtDb& db, const ComponentKey& key, const std::string& code,
@@ -213,7 +224,7 @@ void AutomaticHarvest(MgtDb& db, const ComponentKey& key, const std::string& cod
     const MgtRow& r = rows[0];
     // A latest harvest day outside its year: the row is not used, as when
     // the component has none.
-    if (!DayFits(r, "Latest harvest", "HLYear", "HLDOY")) {
+    if (!DayFits(r, "Mgt_Harvest_Auto", "Latest harvest", "HLYear", "HLDOY")) {
       ReportError(true, "No automatic harvesting information available!");
       return;
     }
@@ -239,7 +250,8 @@ void ApplyAutomaticManagement(MgtDb& db, const db::Recordset& ExpRs,
   try {
     const ComponentKey key = detail::KeyOf(ExpRs, RotationRs);
     if (detail::TimingCode(RotationRs, "IPltI") == "A" && DAP < 0)
-      AutomaticPlanting(db, key, rec, DAP, ShiftedYear, HarvestFlag);
+      AutomaticPlanting(db, key, GetFieldString(RotationRs, "Title"), rec, DAP, ShiftedYear,
+                        HarvestFlag);
     const std::string irrigation = detail::TimingCode(RotationRs, "IIrrI");
     if (RunIrrigatesAutomatically(irrigation))
       AutomaticIrrigation(db, key, irrigation, rec.Soil);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -17,9 +18,11 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/Calendar.h"
 #include "model/data/ComplexCrop.h"
 #include "model/data/EnvMod.h"
 #include "model/data/MgtRules.h"
+#include "model/data/MgtSeasons.h"
 #include "model/data/SimpleCrop.h"
 #include "model/soil/NutrientUptake.h"
 #include "model/soil/SoilBioFluxes.h"
@@ -97,20 +100,28 @@ class MgtDb {
 
   // True the first time a row (table and dbnum) is applied on the current
   // simulated day; false when it was applied already today. Either way the
-  // row counts as reached in the component's season.
+  // row counts as reached in the current season (Seasons).
   bool FirstApplicationToday(const std::string& table, std::int64_t dbnum);
-
-  // The rows reached (due on a day, applied or not) since the current
-  // rotation component started; StartSeason forgets them.
-  bool ReachedInSeason(const std::string& table, std::int64_t dbnum) const;
-  void StartSeason();
+  // The same on the day `day` (a day serial), for a calendar worked out
+  // without a run.
+  bool FirstApplicationOn(double day, const std::string& table, std::int64_t dbnum);
 
   // True the first time in the run that the warning `what` is told of a row
   // (table and dbnum): a row's warning is given once per run, however many
   // seasons or days find it again.
   bool FirstTelling(const std::string& table, std::int64_t dbnum, const std::string& what);
-  // Whether any warning was told of the row in this run.
-  bool Told(const std::string& table, std::int64_t dbnum) const;
+
+  // The seasons of the run and what each did with the scheduled rows.
+  SeasonLedger Seasons;
+  // The rows the ledger follows: every component's scheduled rows that can
+  // come due, in the rotation's order, with the copies of one row in several
+  // components given one identity (LedgerRow). Read once.
+  const std::vector<LedgerRow>& FollowedRows(double ExpID);
+
+  // Set for the seasons the experiment validation works out before a run:
+  // the management's procedures then report nothing and throw database
+  // failures to their caller.
+  bool Quiet = false;
 
   // The row's number among the component's rows of its table, in stored
   // order, from 1 (as the experiment editor's grid lists them); 0 when it is
@@ -142,9 +153,9 @@ class MgtDb {
   std::map<std::pair<std::string, std::string>, std::string> codeNames_;  // by table, code
   double appliedDay_ = -1e300;  // day serial of the rows in applied_
   std::set<std::pair<std::string, std::int64_t>> applied_;
-  std::set<std::pair<std::string, std::int64_t>> reached_;  // in the component's season
-  std::set<std::pair<std::string, std::int64_t>> toldRows_;
   std::set<std::string> told_;  // "table|dbnum|what"
+  bool followedRead_ = false;
+  std::vector<LedgerRow> followed_;
 };
 
 // The run's records that management reads and changes, all owned by the run
@@ -179,17 +190,20 @@ struct MgtRecords {
 // keep theirs), and sorts it with SortEvents. The timing codes of the
 // rotation row select the kinds (first letter of the upper-cased code);
 // unknown or missing codes are warnings (harvest: fatal). Identical entries
-// are kept once (EventExists). A dated row whose day lies outside its year
-// (the year the shift moves it to) gives no entry; it, and a row the run can
-// never apply (a dated row without a day of year, a row timed by days after
+// are kept once (EventExists). A row the run can never apply (a dated row
+// without a day of year or with a day no year has, a row timed by days after
 // planting without a count of 0 or more, an irrigation, fertilizer, residue
-// or tillage row on reported dates without a year), is a warning that names
+// or tillage row on reported dates without a year) is a warning that names
 // the kind, the row's number among the component's rows of its table, its
 // own date and what is wrong, once per run (not at every start of the
-// component): "Irrigation row 2: day 366 of 1995, in 1997 by the
-// component's year shift, outside that year (DOY), row not applied
-// [BuildEventList]". A planting without a year says that it plants on its
-// day every year. Database failures are fatal reports.
+// component): "Irrigation row 2: day 400 of 1995 outside its year (DOY), row
+// not applied [BuildEventList]". A day 366 that the year shift moves into a
+// common year gives no entry in this season; the ledger (db.Seasons) keeps
+// it, and the run tells it at its end only if no season applied the row
+// (ReportRowsNotApplied). A planting row that plants nothing by design (a
+// fallow's, empty) gives no entry and no warning; a planting without a year
+// says, naming its component, that it plants on its day every year.
+// Database failures are fatal reports.
 void BuildEventList(MgtEventList& list, const db::Recordset& RotationRs, MgtDb& db,
                     const db::Recordset& ExpRs, int YearShift);
 
@@ -201,18 +215,28 @@ bool EventExists(const MgtEventList& list, int count, const MgtEvent& candidate)
 // sort whose order of equal keys decides which same-day entry runs first.
 void SortEvents(int first, int last, MgtEventList& list);
 
-// At the harvest that ends the current component's season (its first day's
-// date text `from`, its last CurrentDate): a warning, once per run, for each
-// scheduled irrigation, fertilizer, residue and tillage row that the run
-// applies under the component's timing codes (R, Y, D) but that no day of
-// the season reached: a dated row before the season's start or after its
-// harvest, a day of year the season never had, days after planting beyond
-// the harvest. A row already warned of in the run is not warned again.
-// "Fertilizer row 2: day 120 of 1976 not reached in the component's season
-// from 01-JAN-1974 to 20-SEP-1974, row not applied [ReportRowsNotReached]".
-// Database failures are fatal reports.
-void ReportRowsNotReached(MgtDb& db, const db::Recordset& ExpRs, const db::Recordset& RotationRs,
-                          int YearShift, const std::string& from);
+// A season of the current component begins on CurrentDate (its year shift
+// already computed): at the run's start, or at the harvest of the component
+// before, whose management had that day; the ledger (db.Seasons) follows it.
+void BeginSeason(MgtDb& db, const db::Recordset& RotationRs, int YearShift, bool afterHarvest);
+
+// The current season ends: at its harvest (CurrentDate) or at the end of the
+// run (on `lastDay`, the day serial of the run's last managed day). The
+// ledger records the rows of the component the season missed.
+void EndSeason(MgtDb& db, const db::Recordset& ExpRs, bool harvested, double lastDay);
+
+// At the end of the run: a warning, once, for each scheduled row that no
+// component or pass of the run applied on its date although a season missed
+// it (a date outside the season, a day the year shift moved into a year
+// without it, a date on the day its component started after that day's
+// management, days after planting the season did not reach). A row the file
+// gives to several components is one row: applied when any of them applied
+// it. The warning names the component(s) whose seasons missed it; rows of one
+// component and table that the same seasons missed are told in one line,
+// with their count and their first and last dates. "Fertilizer row 2 of
+// rotation component 'Maize': day 120 of 1976 not reached in its season from
+// 01-JAN-1974 to 20-SEP-1974, row not applied [ReportRowsNotReached]".
+void ReportRowsNotApplied(MgtDb& db, const db::Recordset& ExpRs);
 
 // The year shift of the component that starts on CurrentDate: from its first
 // automatic planting window, planting, irrigation ("R") or harvest ("R") row,
@@ -221,12 +245,24 @@ void ReportRowsNotReached(MgtDb& db, const db::Recordset& ExpRs, const db::Recor
 // ahead). A missing planting row for an "A" or "R" planting is fatal and
 // leaves YearShift unchanged. A reference row without year or day of year,
 // or whose day lies outside its year, dates nothing: the next one is tried,
-// and when none dates the component it is a warning and gives 0.
+// and when none dates the component it is a warning (none for a fallow's
+// empty planting row alone) and gives 0.
 void ComputeYearShift(MgtDb& db, const db::Recordset& ExpRs, const db::Recordset& RotationRs,
                       int& YearShift);
 
 // The day loop's due test, on CurrentDate and the run's DAP.
 bool EventIsDue(const MgtEvent& event, int DAP);
+// The same on the day `day`.
+bool EventIsDueOn(const MgtEvent& event, int DAP, const DateRec& day);
+
+// The scheduled entries of the day in the order the day loop applies them:
+// entries 1..n in list order, each when it is due (EventIsDueOn, with DAP
+// as it stands at that moment); then, when an entry planted today (DAP 0
+// after a planting entry), the irrigation, fertilizer, residue and tillage
+// entries at 0 days after planting that came before the planting in the
+// list (AppliedAtPlanting), again in list order.
+void ApplyDueEvents(const MgtEventList& list, int& DAP, const DateRec& day,
+                    const std::function<void(const MgtEvent&)>& apply);
 
 // Whether the entry is an irrigation, fertilizer, residue or tillage entry
 // at 0 days after planting: applied on the planting day after the planting,

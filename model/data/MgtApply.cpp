@@ -38,35 +38,11 @@ constexpr const char* kProc = "ApplyManagementEvent";
 // its leading blank: 0.5 is "0.5".
 std::string ScheduledPopulationText(float value) { return LTrim(NumberText(value)); }
 
-// The rows of a kind's table that the component's timing code selects today
-// ("R": this day of year of the stored year, "Y": this day of year of any
-// year, "D": the run's DAP; any other code: none), less the rows applied
-// already today.
+// The rows of a kind's table that the component's timing code selects today,
+// less the rows applied already today (detail::RowsDueOn).
 std::vector<MgtRow> TodaysRows(MgtDb& db, const std::string& table, const ComponentKey& key,
                                const std::string& code, int ShiftedYear, int DAP) {
-  const std::string base =
-      "SELECT * FROM " + db::QuoteName(table) + " WHERE [ExpID] = ? AND [RcID] = ? AND ";
-  std::vector<MgtRow> rows;
-  if (code == "R")
-    rows = db.Rows(db.Xdb, base + "[DOY] = ? AND [Year] = ? ORDER BY [dbnum]",
-                   {key.ExpID, key.RcID, CurrentDate.DOY, ShiftedYear});
-  else if (code == "Y")
-    rows = db.Rows(db.Xdb, base + "[DOY] = ? ORDER BY [dbnum]",
-                   {key.ExpID, key.RcID, CurrentDate.DOY});
-  else if (code == "D")
-    rows = db.Rows(db.Xdb, base + "[DAP] = ? ORDER BY [dbnum]", {key.ExpID, key.RcID, DAP});
-  std::vector<MgtRow> fresh;
-  const int YearShift = ShiftedYear - CurrentDate.Year;
-  for (MgtRow& row : rows) {
-    // A dated row whose day lies outside its year (the year the component's
-    // shift moves it to) is left out, as the event list left it out (with
-    // its warning): another entry due today must not bring it in.
-    if (code != "D" && !DayInItsYear(RunYearOf(detail::RowInteger(row, "Year"), YearShift),
-                                     detail::RowInteger(row, "DOY")))
-      continue;
-    if (db.FirstApplicationToday(table, detail::RowDbnum(row))) fresh.push_back(std::move(row));
-  }
-  return fresh;
+  return detail::RowsDueOn(db, table, key, code, CurrentDate, ShiftedYear, DAP);
 }
 
 // The first row of a system-database parameter table with the code.
@@ -75,11 +51,12 @@ std::vector<MgtRow> ParameterRows(MgtDb& db, const std::string& table, const std
                  {code});
 }
 
-void Planting(MgtDb& db, const ComponentKey& key, MgtRecords& rec, int& DAP) {
+void Planting(MgtDb& db, const ComponentKey& key, const std::string& title, MgtRecords& rec,
+              int& DAP) {
   const auto rows = detail::ComponentRows(db, "Mgt_Planting", key);
   if (rows.empty() || !db.FirstApplicationToday("Mgt_Planting", detail::RowDbnum(rows[0])))
     return;
-  detail::PlantFromRow(rows[0], db, rec, DAP, &ScheduledPopulationText, kProc);
+  detail::PlantFromRow(rows[0], db, rec, DAP, &ScheduledPopulationText, kProc, title);
 }
 
 void Harvest(bool& HarvestFlag, float CropShootMass, float CropHarvestIndex) {
@@ -98,6 +75,8 @@ void Irrigation(MgtDb& db, const MgtRow& row, const std::string& timing, const C
   const float Amt = RowSingle(row, "Amt");  // [mm]
   const float amount = Amt * 0.1f;           // [cm]
   const IrrigationEffect effect = IrrigationEffectOf(code);
+  if (effect != IrrigationEffect::NotApplied)
+    NoteRowTold("Mgt_Irrigation_App", {detail::RowDbnum(row)}, RowFate::Applied);
   if (effect == IrrigationEffect::Added) {
     s.IrrigToday += amount;
     EventLine("Irrigated using " + name + " with " + NumberText(Amt) + " mm");
@@ -137,6 +116,7 @@ std::vector<MgtRow> TypeOf(MgtDb& db, const MgtRow& row, const char* codeColumn,
   if (types.empty()) {
     ReportError(false, std::string(what) + " type " + code + " is undefined.");
     EventLine("Added " + Format(0.0, "##0") + " " + unit + " unknown");
+    NoteRowTold(std::string("Mgt_") + what + "_App", {detail::RowDbnum(row)}, RowFate::NotApplied);
   }
   return types;
 }
@@ -170,6 +150,7 @@ void Fertilizer(MgtDb& db, const MgtRow& row, const std::string& timing, const C
                              rec.Soil.OC, rec.Soil.pH, rec.Soil.NL, rec.FertInC, rec.FertInN,
                              rec.FertInP);
   EventLine("Added " + Format(app.NAmount, "##0") + " kg N/ha " + detail::ShownName(name));
+  NoteRowTold("Mgt_Fertilizer_App", {detail::RowDbnum(row)}, RowFate::Applied);
 }
 
 // Decay rates of the residue's slow, intermediate and rapid fresh organic
@@ -239,6 +220,7 @@ void Residue(MgtDb& db, const MgtRow& row, const std::string& timing, const Comp
                       rec.Soil.Thick, rec.Soil.NL, rec.ResidueInC, rec.ResidueInN,
                       rec.ResidueInP);
   EventLine("Added " + Format(batch.Amount, "##0") + " kg/ha " + detail::ShownName(name));
+  NoteRowTold("Mgt_Residue_App", {detail::RowDbnum(row)}, RowFate::Applied);
 }
 
 void Tillage(MgtDb& db, const MgtRow& row, const std::string& timing, const ComponentKey& key,
@@ -248,6 +230,7 @@ void Tillage(MgtDb& db, const MgtRow& row, const std::string& timing, const Comp
   if (types.empty()) {
     detail::MgtWarning("Tillage implement " + implement + " is undefined, row not applied",
                        kProc);
+    NoteRowTold("Mgt_Tillage_App", {detail::RowDbnum(row)}, RowFate::NotApplied);
     return;
   }
   if (!detail::ValuesAllowRow(db, kProc, "Mgt_Tillage_App", timing, key, row)) return;
@@ -266,6 +249,7 @@ void Tillage(MgtDb& db, const MgtRow& row, const std::string& timing, const Comp
                       KnDnFrac, MixFrac, DecomFac, rec.BioParams.DecompFactor,
                       rec.BioParams.DecompSettled, rec.BioParams.DecompTilled);
   EventLine("Tilled: " + detail::ShownName(name) + " to " + Format(TDep, "####0.0") + " cm");
+  NoteRowTold("Mgt_Tillage_App", {detail::RowDbnum(row)}, RowFate::Applied);
 }
 
 // The environment-modification rows an entry selects today: by the run's DAP
@@ -344,7 +328,7 @@ void ApplyManagementEvent(const MgtEvent& event, MgtDb& db, const db::Recordset&
     const ComponentKey key = detail::KeyOf(ExpRs, RotationRs);
     switch (event.Kind) {
       case 'P':
-        Planting(db, key, rec, DAP);
+        Planting(db, key, GetFieldString(RotationRs, "Title"), rec, DAP);
         break;
       case 'I':
         ApplyTodaysRows(db, "Mgt_Irrigation_App", "IIrrI", RotationRs, key, ShiftedYear, DAP,

@@ -41,7 +41,8 @@ struct KindInfo {
 
 constexpr KindInfo kKinds[] = {
     {'P', "Planting", "Mgt_Planting", "IPltI", "AN", "RY", "",
-     "Planting management not identified: NULL", "Planting management not identified: "},
+     "Planting management of rotation component '%' not identified: NULL",
+     "Planting management of rotation component '%' not identified: "},
     {'I', "Irrigation", "Mgt_Irrigation_App", "IIrrI", "AFN", "RY", "D",
      "Irrigation management not identified: NULL", "Irrigation management not identified: "},
     {'F', "Fertilizer", "Mgt_Fertilizer_App", "IFerI", "AFN", "RY", "D",
@@ -60,8 +61,9 @@ bool HasLetter(const char* letters, const std::string& letter) {
 }
 
 // The timing of a kind from the rotation row; reports unknown and missing
-// codes (harvest: fatal).
-Timing TimingOf(const KindInfo& kind, const db::Recordset& RotationRs, std::string& letter) {
+// codes (harvest: fatal) unless quiet.
+Timing TimingOf(const KindInfo& kind, const db::Recordset& RotationRs, std::string& letter,
+                bool quiet) {
   if (kind.CodeColumn == nullptr) return Timing::Dated;
   const std::string code = GetFieldString(RotationRs, kind.CodeColumn);
   letter = Left(UpperCase(code), 1);
@@ -69,10 +71,17 @@ Timing TimingOf(const KindInfo& kind, const db::Recordset& RotationRs, std::stri
   if (HasLetter(kind.Dated, letter)) return Timing::Dated;
   if (HasLetter(kind.ByDap, letter)) return Timing::ByDap;
   const bool fatal = kind.Kind == 'H';
+  if (quiet) return Timing::Unknown;
+  // The planting's messages name the component where they hold a '%'.
+  auto named = [&](std::string text) {
+    const std::size_t at = text.find('%');
+    if (at != std::string::npos) text.replace(at, 1, GetFieldString(RotationRs, "Title"));
+    return text;
+  };
   if (code == MissingText)
-    ReportError(fatal, kind.NullMessage);
+    ReportError(fatal, named(kind.NullMessage));
   else
-    ReportError(fatal, kind.OtherMessage + (fatal ? Trim(code) : code));
+    ReportError(fatal, named(kind.OtherMessage) + (fatal ? Trim(code) : code));
   return Timing::Unknown;
 }
 
@@ -80,31 +89,41 @@ Timing TimingOf(const KindInfo& kind, const db::Recordset& RotationRs, std::stri
 // warnings go. Each warning of a row is told once per run (the component's
 // list is built again every season), and names the row by its number among
 // the component's rows of its table (as the experiment editor's grid lists
-// them) and by its own date, not by the day the list is built.
+// them) and by its own date, not by the day the list is built. A quiet
+// build (the validation's calendar) tells nothing.
 struct RowInBuild {
   MgtDb& Db;
   const KindInfo& Kind;
   const MgtRow& Row;
-  int Number;     // from 1
-  int YearShift;  // of the component now starting
+  int Number;                 // from 1
+  int YearShift;              // of the component now starting
+  const std::string& Title;   // of the component
 
   // The warning text, once per run for the row and what (a field or case).
-  void Tell(const std::string& what, const std::string& text) const {
-    if (Db.FirstTelling(Kind.Table, detail::RowDbnum(Row), what)) ReportError(false, text);
+  bool Tell(const std::string& what, const std::string& text) const {
+    if (Db.Quiet || !Db.FirstTelling(Kind.Table, detail::RowDbnum(Row), what)) return false;
+    ReportError(false, text);
+    return true;
   }
   // A warning that the row is not applied, naming what is wrong and the field.
   void NotApplied(const std::string& problem, const char* field) const {
-    Tell(field, std::string(Kind.Noun) + " row " + std::to_string(Number) + ": " + problem +
-                    " (" + field + "), row not applied [BuildEventList]");
+    // The planting's warnings name its component.
+    const std::string component = Kind.Kind == 'P' ? OfComponent() : std::string();
+    if (Tell(field, std::string(Kind.Noun) + " row " + std::to_string(Number) + component + ": " +
+                        problem + " (" + field + "), row not applied [BuildEventList]"))
+      NoteRowTold(Kind.Table, {detail::RowDbnum(Row)}, RowFate::NotApplied);
   }
+  // " of rotation component 'Maize'", for the planting's warnings.
+  std::string OfComponent() const { return " of rotation component '" + Title + "'"; }
 };
 
 // A stored year moved by the shift, as a 16-bit year; false when it does not fit.
 bool ShiftedStoredYear(const RowInBuild& r, int stored, std::int16_t& year) {
   const std::int64_t shifted = static_cast<std::int64_t>(stored) - r.YearShift;
   if (shifted < -32768 || shifted > 32767) {
-    r.Tell("Year", "Year " + std::to_string(stored) +
-                       " of a management row cannot be shifted; row ignored [BuildEventList]");
+    if (r.Tell("Year", "Year " + std::to_string(stored) +
+                           " of a management row cannot be shifted; row ignored [BuildEventList]"))
+      NoteRowTold(r.Kind.Table, {detail::RowDbnum(r.Row)}, RowFate::NotApplied);
     return false;
   }
   year = static_cast<std::int16_t>(shifted);
@@ -116,13 +135,24 @@ std::string DayText(int year, int doy) {
   return "day " + std::to_string(doy) + (year >= 1 ? " of " + std::to_string(year) : "");
 }
 
-// False, with the warning, when the dated row's day lies outside the year
-// its entry goes by: its stored year moved by the component's shift when
-// shifted (environment modifications are not), none when it recurs every
-// year (year below 1).
+// Whether the run's seasons follow the rows of the kind (the ledger).
+bool Followed(const KindInfo& kind) {
+  return std::string("PIFRT").find(kind.Kind) != std::string::npos;
+}
+
+// False when the dated row's day lies outside the year its entry goes by:
+// its stored year moved by the component's shift when shifted (environment
+// modifications are not), none when it recurs every year (year below 1). A
+// day 366 that this season's shift moves into a common year is left to the
+// ledger (another season may move it into a leap year); any other day no
+// year has is a warning.
 bool DayFits(const RowInBuild& r, int year, int doy, bool shifted) {
   const int runYear = shifted ? RunYearOf(year, r.YearShift) : year;
   if (DayInItsYear(runYear, doy)) return true;
+  if (shifted && doy == 366 && Followed(r.Kind)) {
+    r.Db.Seasons.OutsideYear(r.Kind.Table, detail::RowDbnum(r.Row), runYear);
+    return false;
+  }
   std::string problem = DayText(year, doy);
   if (year < 1)
     problem += " outside the year";
@@ -157,31 +187,38 @@ void EnvModEntry(const RowInBuild& r, int year, int doy, int dap, MgtEvent& e, b
   e.Year = static_cast<std::int16_t>(year);
   e.DOY = static_cast<std::int16_t>(doy);
   e.DAP = static_cast<std::int16_t>(dap);
-  if (IsMissingValue(dap))
-    r.Tell("DAP", "No date information given for Environmental modification.");
-  else
+  if (IsMissingValue(dap)) {
+    if (r.Tell("DAP", "No date information given for Environmental modification."))
+      NoteRowTold(r.Kind.Table, {detail::RowDbnum(r.Row)}, RowFate::NotApplied);
+  } else {
     WarnUnlessDapDue(r, dap);
+  }
   e.ByDate = false;
 }
 
 // The entry of a planting row: dated; a "Y" row recurs every year on its
 // day, and so does an "R" row without a year; an "R" or "Y" row without a
-// day plants nothing.
+// day plants nothing. A row that plants nothing by design (a fallow's) gives
+// no entry and no warning.
 bool PlantingEntry(const RowInBuild& r, const std::string& letter, int year, int doy,
                    MgtEvent& e) {
+  if (PlantsNothingByDesign(detail::RowNumbers(r.Row))) return false;
   // A "Y" planting row recurs every year: its day goes by no year.
   if (!IsMissingDate(doy) && !DayFits(r, letter == "R" ? year : 0, doy, true)) return false;
   if (letter == "R") {
     if (IsMissingDate(year))
-      r.Tell("Year", IsMissingDate(doy) ? std::string("No year for planting date.")
-                                         : "No year for planting date; the crop is planted on "
-                                           "day " + std::to_string(doy) + " of every year.");
+      r.Tell("Year", IsMissingDate(doy) ? "No year for planting date" + r.OfComponent() + "."
+                                         : "No year for planting date" + r.OfComponent() +
+                                               "; the crop is planted on day " +
+                                               std::to_string(doy) + " of every year.");
     else if (!ShiftedStoredYear(r, year, e.Year))
       return false;
   }
   e.DOY = static_cast<std::int16_t>(doy);
   if (IsMissingDate(doy)) {
-    r.Tell("DOY", "No day of year for planting date; the row plants no crop.");
+    if (r.Tell("DOY", "No day of year for planting date" + r.OfComponent() +
+                          "; the row plants no crop."))
+      NoteRowTold(r.Kind.Table, {detail::RowDbnum(r.Row)}, RowFate::PlantsNothing);
     e.DOY = 0;
   }
   return true;
@@ -240,35 +277,48 @@ bool AddEvent(MgtEventList& list, const MgtEvent& e) {
 
 }  // namespace
 
-void BuildEventList(MgtEventList& list, const db::Recordset& RotationRs, MgtDb& db,
-                    const db::Recordset& ExpRs, int YearShift) {
+namespace detail {
+
+bool BuildEntries(MgtEventList& list, const db::Recordset& RotationRs, MgtDb& db,
+                  const db::Recordset& ExpRs, int YearShift) {
   list.assign(1, MgtEvent{});
   const ComponentKey key = detail::KeyOf(ExpRs, RotationRs);
+  const std::string title = GetFieldString(RotationRs, "Title");
   bool full = false;
+  bool taken = true;  // every harvest code is one the run takes
   try {
     for (const KindInfo& kind : kKinds) {
       std::string letter;
-      const Timing timing = TimingOf(kind, RotationRs, letter);
+      const Timing timing = TimingOf(kind, RotationRs, letter, db.Quiet);
+      if (timing == Timing::Unknown && kind.Kind == 'H') taken = false;
       if (timing == Timing::None || timing == Timing::Unknown) continue;
-      const auto rows = db.Rows(db.Xdb,
-                                "SELECT * FROM " + db::QuoteName(kind.Table) +
-                                    " WHERE [ExpID] = ? AND [RcID] = ? ORDER BY [dbnum]",
-                                {key.ExpID, key.RcID});
+      const auto rows = db.KeptXdbRows("SELECT * FROM " + db::QuoteName(kind.Table) +
+                                           " WHERE [ExpID] = ? AND [RcID] = ? ORDER BY [dbnum]",
+                                       {key.ExpID, key.RcID});
       int rowNumber = 0;
       for (const MgtRow& row : rows) {
         MgtEvent e;
-        if (!EntryOf({db, kind, row, ++rowNumber, YearShift}, timing, letter, e)) continue;
+        if (!EntryOf({db, kind, row, ++rowNumber, YearShift, title}, timing, letter, e)) continue;
         if (!AddEvent(list, e)) full = true;
       }
     }
   } catch (const std::exception& failure) {
+    if (db.Quiet) throw;
     detail::ReportReadFailure(failure, "BuildEventList");
   }
-  if (full)
+  if (full && !db.Quiet)
     ReportError(false, "More than " + std::to_string(kMaxMgtEvents) +
                            " management events in one rotation component; the rest ignored "
                            "[BuildEventList]");
   SortEvents(1, EventCount(list), list);
+  return taken;
+}
+
+}  // namespace detail
+
+void BuildEventList(MgtEventList& list, const db::Recordset& RotationRs, MgtDb& db,
+                    const db::Recordset& ExpRs, int YearShift) {
+  detail::BuildEntries(list, RotationRs, db, ExpRs, YearShift);
 }
 
 bool EventExists(const MgtEventList& list, int count, const MgtEvent& candidate) {
@@ -315,48 +365,172 @@ bool AppliedAtPlanting(const MgtEvent& event) {
          (event.Kind == 'I' || event.Kind == 'F' || event.Kind == 'R' || event.Kind == 'T');
 }
 
-bool EventIsDue(const MgtEvent& event, int DAP) {
-  if (event.ByDate)
-    return event.DOY == CurrentDate.DOY && (event.Year == CurrentDate.Year || event.Year < 1);
+bool EventIsDue(const MgtEvent& event, int DAP) { return EventIsDueOn(event, DAP, CurrentDate); }
+
+bool EventIsDueOn(const MgtEvent& event, int DAP, const DateRec& day) {
+  if (event.ByDate) return event.DOY == day.DOY && (event.Year == day.Year || event.Year < 1);
   return event.DAP >= 0 && event.DAP == DAP;
 }
 
-void ReportRowsNotReached(MgtDb& db, const db::Recordset& ExpRs, const db::Recordset& RotationRs,
-                          int YearShift, const std::string& from) {
-  const ComponentKey key = detail::KeyOf(ExpRs, RotationRs);
-  try {
-    for (const KindInfo& kind : kKinds) {
-      if (kind.Kind != 'I' && kind.Kind != 'F' && kind.Kind != 'R' && kind.Kind != 'T') continue;
-      const std::string code = detail::TimingCode(RotationRs, kind.CodeColumn);
-      const bool byDap = code == "D";
-      if (!byDap && code != "R" && code != "Y") continue;
-      const auto rows = db.Rows(db.Xdb,
-                                "SELECT [dbnum], [Year], [DOY], [DAP] FROM " +
-                                    db::QuoteName(kind.Table) +
-                                    " WHERE [ExpID] = ? AND [RcID] = ? ORDER BY [dbnum]",
-                                {key.ExpID, key.RcID});
-      int number = 0;
-      for (const MgtRow& row : rows) {
-        ++number;
-        const std::int64_t dbnum = detail::RowDbnum(row);
-        if (db.ReachedInSeason(kind.Table, dbnum) || db.Told(kind.Table, dbnum)) continue;
-        std::string when;
-        if (byDap) {
-          when = std::to_string(RowInteger(row, "DAP")) + " days after planting";
-        } else {
-          const int year = RowInteger(row, "Year");
-          const int runYear = RunYearOf(year, YearShift);
-          when = DayText(year, RowInteger(row, "DOY"));
-          if (year >= 1 && runYear != year)
-            when += " (" + std::to_string(runYear) + " by the component's year shift)";
-        }
-        if (db.FirstTelling(kind.Table, dbnum, "season"))
-          ReportError(false, std::string(kind.Noun) + " row " + std::to_string(number) + ": " +
-                                 when + " not reached in the component's season from " + from +
-                                 " to " + CurrentDate.DateText +
-                                 ", row not applied [ReportRowsNotReached]");
+void ApplyDueEvents(const MgtEventList& list, int& DAP, const DateRec& day,
+                    const std::function<void(const MgtEvent&)>& apply) {
+  const int count = EventCount(list);
+  int planted = 0;  // position of the last entry that planted today
+  for (int i = 1; i <= count; ++i) {
+    const MgtEvent event = list[static_cast<std::size_t>(i)];
+    if (!EventIsDueOn(event, DAP, day)) continue;
+    apply(event);
+    if (event.Kind == 'P' && DAP == 0) planted = i;
+  }
+  for (int i = 1; i < planted; ++i) {
+    const MgtEvent event = list[static_cast<std::size_t>(i)];
+    if (AppliedAtPlanting(event)) apply(event);
+  }
+}
+
+namespace {
+
+// What a row holds besides its keys, as one text: the copies of a row that a
+// file gives to several components hold the same.
+std::string RowContent(const MgtRow& row) {
+  std::string text;
+  const auto& names = row.Columns->Names;
+  for (std::size_t i = 0; i < names.size() && i < row.Values.size(); ++i) {
+    if (db::SameName(names[i], "dbnum") || db::SameName(names[i], "ExpID") ||
+        db::SameName(names[i], "RcID"))
+      continue;
+    text += row.Values[i].IsNull() ? std::string("\x01") : row.Values[i].ToText();
+    text += '\x1f';
+  }
+  return text;
+}
+
+// The rows of a component that the run's seasons follow (LedgerRow).
+void AddFollowedRows(MgtDb& db, double ExpID, const MgtRow& comp, int order,
+                     std::vector<LedgerRow>& out) {
+  const double RcID = detail::RowDouble(comp, "RcID");
+  const std::string title = detail::RowString(comp, "Title");
+  for (const KindInfo& kind : kKinds) {
+    if (!Followed(kind)) continue;
+    const std::string whole = UpperCase(detail::RowString(comp, kind.CodeColumn));
+    const char letter = whole.empty() ? ' ' : whole[0];
+    // The planting goes by its code's first letter (its entries); the other
+    // kinds apply their rows by the whole code.
+    const bool planting = kind.Kind == 'P';
+    const char code = planting ? letter : (whole.size() == 1 ? letter : ' ');
+    if (code != 'R' && code != 'Y' && (planting || code != 'D')) continue;
+    const auto rows = db.KeptXdbRows("SELECT * FROM " + db::QuoteName(kind.Table) +
+                                         " WHERE [ExpID] = ? AND [RcID] = ? ORDER BY [dbnum]",
+                                     {ExpID, RcID});
+    std::map<std::string, int> seen;  // copies of one content within the component
+    int number = 0;
+    for (const MgtRow& row : rows) {
+      ++number;
+      const std::string content = RowContent(row);
+      const int occurrence = seen[content]++;
+      // The planting plants from the component's first row only.
+      if (planting && number > 1) break;
+      LedgerRow r;
+      r.Table = kind.Table;
+      r.Noun = kind.Noun;
+      r.Dbnum = detail::RowDbnum(row);
+      r.RcID = RcID;
+      r.Title = title;
+      r.Order = order;
+      r.Number = number;
+      r.Code = code;
+      const int year = detail::RowInteger(row, "Year"), doy = detail::RowInteger(row, "DOY"),
+                dap = detail::RowInteger(row, "DAP");
+      if (code == 'D') {
+        if (IsMissingValue(dap) || dap < 0) continue;  // never due: told when built
+        r.Dap = dap;
+      } else {
+        if (planting && PlantsNothingByDesign(detail::RowNumbers(row))) continue;
+        if (IsMissingDate(doy) || doy < 1 || doy > 366) continue;  // never due
+        const bool everyYear = IsMissingDate(year) || (planting && code == 'Y');
+        // On reported dates the rows without a year are never applied (told when built).
+        if (!planting && code == 'R' && IsMissingDate(year)) continue;
+        r.Year = everyYear ? -99 : year;
+        r.Doy = doy;
       }
+      r.Identity = std::string(kind.Table) + "\x1e" + content + "\x1e" + std::to_string(occurrence);
+      out.push_back(std::move(r));
     }
+  }
+}
+
+// The rows a season missed, told once at the end of the run: the rows of one
+// component and table that the same seasons missed in one line.
+void TellRowsNotApplied(const SeasonLedger& ledger, const std::vector<RowGroup>& groups) {
+  std::size_t i = 0;
+  while (i < groups.size()) {
+    const RowGroup& first = groups[i];
+    const LedgerRow& row = *first.Copies.front();
+    const std::string copies = CopiesWords(first);
+    const std::string seasons = SeasonsMissedWords(ledger, first.Misses, "its");
+    std::size_t j = i + 1;
+    while (j < groups.size()) {
+      const LedgerRow& next = *groups[j].Copies.front();
+      if (next.RcID != row.RcID || next.Table != row.Table || CopiesWords(groups[j]) != copies ||
+          SeasonsMissedWords(ledger, groups[j].Misses, "its") != seasons)
+        break;
+      ++j;
+    }
+    const std::string component = " of rotation component '" + row.Title + "'" + copies;
+    std::string text;
+    if (j == i + 1) {
+      text = std::string(row.Noun) + " row " + std::to_string(row.Number) + component + ": " +
+             RowDateWords(row) + " not reached in " + seasons + ", row not applied";
+    } else {
+      const LedgerRow& last = *groups[j - 1].Copies.front();
+      text = std::string(row.Noun) + " rows" + component + ", " + std::to_string(j - i) +
+             " from " + RowDateWords(row) + " (row " + std::to_string(row.Number) + ") to " +
+             RowDateWords(last) + " (row " + std::to_string(last.Number) + "): not reached in " +
+             seasons + ", rows not applied";
+    }
+    ReportError(false, text + " [ReportRowsNotReached]");
+    for (std::size_t k = i; k < j; ++k) {
+      std::vector<std::int64_t> keys;
+      for (const LedgerRow* copy : groups[k].Copies) keys.push_back(copy->Dbnum);
+      NoteRowTold(row.Table, std::move(keys), RowFate::NotApplied);
+    }
+    i = j;
+  }
+}
+
+}  // namespace
+
+const std::vector<LedgerRow>& MgtDb::FollowedRows(double ExpID) {
+  if (followedRead_) return followed_;
+  followedRead_ = true;
+  const auto rotation =
+      Rows(Xdb,
+           "SELECT * FROM [Rotation_Components] WHERE [ExpID] = ? ORDER BY [OrderNum], [dbnum]",
+           {ExpID});
+  int order = 0;
+  for (const MgtRow& comp : rotation) AddFollowedRows(*this, ExpID, comp, order++, followed_);
+  return followed_;
+}
+
+void BeginSeason(MgtDb& db, const db::Recordset& RotationRs, int YearShift, bool afterHarvest) {
+  db.Seasons.Begin(GetFieldDouble(RotationRs, "RcID"), GetFieldString(RotationRs, "Title"),
+                   CurrentDate.DateValue, afterHarvest, YearShift);
+}
+
+void EndSeason(MgtDb& db, const db::Recordset& ExpRs, bool harvested, double lastDay) {
+  try {
+    db.Seasons.End(harvested ? CurrentDate.DateValue : lastDay, harvested,
+                   db.FollowedRows(GetFieldDouble(ExpRs, "ExpID")));
+  } catch (const std::exception& failure) {
+    db.Seasons.Abandon();
+    detail::ReportReadFailure(failure, "ReportRowsNotReached");
+  }
+}
+
+void ReportRowsNotApplied(MgtDb& db, const db::Recordset& ExpRs) {
+  try {
+    const std::vector<LedgerRow>& rows = db.FollowedRows(GetFieldDouble(ExpRs, "ExpID"));
+    TellRowsNotApplied(db.Seasons, RowsNotApplied(db.Seasons, rows));
   } catch (const std::exception& failure) {
     detail::ReportReadFailure(failure, "ReportRowsNotReached");
   }
@@ -399,56 +573,84 @@ std::vector<ShiftReference> ReferencesOf(const db::Recordset& RotationRs) {
 
 }  // namespace
 
-void ComputeYearShift(MgtDb& db, const db::Recordset& ExpRs, const db::Recordset& RotationRs,
-                      int& YearShift) {
+namespace detail {
+
+bool YearShiftOn(MgtDb& db, const db::Recordset& ExpRs, const db::Recordset& RotationRs,
+                 const DateRec& today, int& YearShift) {
   const std::vector<ShiftReference> refs = ReferencesOf(RotationRs);
   if (refs.empty()) {
     YearShift = 0;
-    return;
+    return true;
   }
+  const std::string component =
+      " for rotation component '" + GetFieldString(RotationRs, "Title") + "'";
   const ShiftReference* ref = nullptr;
+  const ShiftReference* undated = nullptr;  // the first reference whose row holds no date
   std::int16_t year = -99, doy = -99;
-  std::int64_t firstRow = -1;  // dbnum of the first reference row
+  std::int64_t undatedRow = -1;
   for (const ShiftReference& candidate : refs) {
     std::vector<MgtRow> rows;
     try {
       rows = detail::ComponentRows(db, candidate.Table, detail::KeyOf(ExpRs, RotationRs));
     } catch (const std::exception& failure) {
+      if (db.Quiet) throw;
       detail::ReportReadFailure(failure, "ComputeYearShift");
-      return;
+      return false;
     }
     if (rows.empty()) {
-      if (candidate.MissingFatal != nullptr)
-        ReportError(true, candidate.MissingFatal);
-      else
+      if (candidate.MissingFatal == nullptr) {
         YearShift = 0;
-      return;
+        return true;
+      }
+      if (!db.Quiet) {
+        const std::string text = candidate.MissingFatal;
+        ReportError(true, text.substr(0, text.size() - 1) + component + "!");
+      }
+      return false;
     }
-    if (firstRow < 0) firstRow = detail::RowDbnum(rows[0]);
     year = RowInteger(rows[0], candidate.YearColumn);
     doy = RowInteger(rows[0], candidate.DoyColumn);
     if (!IsMissingDate(year) && !IsMissingDate(doy) && DayInItsYear(year, doy)) {
       ref = &candidate;
       break;
     }
+    // A fallow's empty planting row dates nothing by design: no warning names it.
+    const bool fallow = std::string(candidate.Table) == "Mgt_Planting" &&
+                        PlantsNothingByDesign(detail::RowNumbers(rows[0]));
+    if (undated == nullptr && !fallow) {
+      undated = &candidate;
+      undatedRow = detail::RowDbnum(rows[0]);
+    }
   }
   if (ref == nullptr) {
     // Told once per run, not at every start of the component.
-    if (db.FirstTelling(refs.front().Table, firstRow, "shift"))
-      ReportError(false, std::string("No date in the first row of ") + refs.front().Table +
+    if (undated != nullptr && !db.Quiet && db.FirstTelling(undated->Table, undatedRow, "shift"))
+      ReportError(false, std::string("No date in the first row of ") + undated->Table +
                              ": rotation component not shifted [ComputeYearShift]");
     YearShift = 0;
-    return;
+    return true;
   }
   DateRec reference;
   SetDateFromYearDoy(year, doy, reference);
-  const double span = reference.DateValue - CurrentDate.DateValue;
+  const double span = reference.DateValue - today.DateValue;
   if (span < 0) {
-    YearShift = year - CurrentDate.Year - (doy > CurrentDate.DOY ? 0 : 1);
+    YearShift = year - today.Year - (doy > today.DOY ? 0 : 1);
   } else {
     YearShift = 0;
-    if (span > 367) ReportError(false, ref->FarAhead);
+    if (span > 367 && !db.Quiet) {
+      const std::string text = ref->FarAhead;  // "... start of rotation component."
+      ReportError(false, text.substr(0, text.size() - 1) + " '" +
+                             GetFieldString(RotationRs, "Title") + "'.");
+    }
   }
+  return true;
+}
+
+}  // namespace detail
+
+void ComputeYearShift(MgtDb& db, const db::Recordset& ExpRs, const db::Recordset& RotationRs,
+                      int& YearShift) {
+  detail::YearShiftOn(db, ExpRs, RotationRs, CurrentDate, YearShift);
 }
 
 }  // namespace kelvo::data

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "foundation/Calendar.h"
+#include "foundation/Globals.h"
 #include "foundation/Numeric.h"
 #include "foundation/RunLog.h"
 #include "model/data/EnvMod.h"
@@ -75,27 +76,20 @@ void MgtDb::CodeName(const std::string& table, const std::string& code, std::str
 }
 
 bool MgtDb::FirstApplicationToday(const std::string& table, std::int64_t dbnum) {
-  if (CurrentDate.DateValue != appliedDay_) {
+  return FirstApplicationOn(CurrentDate.DateValue, table, dbnum);
+}
+
+bool MgtDb::FirstApplicationOn(double day, const std::string& table, std::int64_t dbnum) {
+  if (day != appliedDay_) {
     applied_.clear();
-    appliedDay_ = CurrentDate.DateValue;
+    appliedDay_ = day;
   }
-  reached_.emplace(table, dbnum);
+  Seasons.Reached(table, dbnum);
   return applied_.emplace(table, dbnum).second;
 }
 
-bool MgtDb::ReachedInSeason(const std::string& table, std::int64_t dbnum) const {
-  return reached_.count({table, dbnum}) > 0;
-}
-
-void MgtDb::StartSeason() { reached_.clear(); }
-
 bool MgtDb::FirstTelling(const std::string& table, std::int64_t dbnum, const std::string& what) {
-  toldRows_.emplace(table, dbnum);
   return told_.insert(table + "|" + std::to_string(dbnum) + "|" + what).second;
-}
-
-bool MgtDb::Told(const std::string& table, std::int64_t dbnum) const {
-  return toldRows_.count({table, dbnum}) > 0;
 }
 
 int MgtDb::RowNumber(const std::string& table, double ExpID, double RcID, std::int64_t dbnum) {
@@ -149,6 +143,14 @@ std::string RowString(const MgtRow& row, std::string_view field, ReportFlag repo
 
 bool RowIsMissing(const MgtRow& row, std::string_view field) {
   return RowIsNull(row, field) || RowDouble(row, field, false) == MissingNumber;
+}
+
+RowNumberOf RowNumbers(const MgtRow& row) {
+  return [&row](const char* field) -> std::optional<double> {
+    const db::Value* v = Find(row, field);
+    if (v == nullptr || v->IsNull()) return std::nullopt;
+    return v->ToNumber();
+  };
 }
 
 std::int64_t RowDbnum(const MgtRow& row) {
@@ -213,17 +215,21 @@ bool ValuesAllowRow(MgtDb& db, const std::string& procedure, const std::string& 
                    std::to_string(db.RowNumber(table, key.ExpID, key.RcID, dbnum)) + ": " +
                    issue.Rule.What + problem,
                procedure);
+    if (issue.SkipsRow()) NoteRowTold(table, {dbnum}, RowFate::NotApplied);
   }
   return applied;
 }
 
-int SeedLayerOf(const soil::SoilProfile& soil, float depth, const std::string& procedure) {
+int SeedLayerOf(const soil::SoilProfile& soil, float depth, const std::string& procedure,
+                const std::string& title) {
   const int NL = soil.NL;
   if (NL < 1) return 1;
   int layer = 1;
   while (layer < NL && depth > soil.LayerBottom[layer]) ++layer;
   if (depth > soil.LayerBottom[NL])
-    MgtWarning("Sowing depth below the soil profile, seed placed in the deepest layer",
+    MgtWarning(std::string("Sowing depth below the soil profile") +
+                   (title.empty() ? "" : " for rotation component '" + title + "'") +
+                   ", seed placed in the deepest layer",
                procedure);
   return layer;
 }
@@ -246,6 +252,7 @@ bool NoPlantingValue(const MgtRow& row, std::string_view field) {
 float RequiredSingle(const MgtRow& row, std::string_view field, const std::string& message) {
   if (NoPlantingValue(row, field)) {
     ReportError(true, message);
+    NoteRowTold("Mgt_Planting", {RowDbnum(row)}, RowFate::EndsRun);
     return 0;
   }
   return RowSingle(row, field, false);
@@ -253,20 +260,30 @@ float RequiredSingle(const MgtRow& row, std::string_view field, const std::strin
 
 }  // namespace
 
+bool PlantingEndsRun(const MgtRow& row) {
+  for (const char* field : kPlantingValues)
+    if (PlantingValueMissing(RowNumbers(row), field)) return true;
+  const std::string model = UpperCase(RowString(row, "CropMod"));
+  return model != "S" && model != "C";
+}
+
 void PlantFromRow(const MgtRow& row, MgtDb& db, MgtRecords& rec, int& DAP,
-                  std::string (*populationText)(float), const std::string& procedure) {
+                  std::string (*populationText)(float), const std::string& procedure,
+                  const std::string& title) {
   const std::string species = UpperCase(RowString(row, "SpeciesID"));
   std::string name;
   db.CodeName("Crop_Par", species, name);
   const float shownPop = NoPlantingValue(row, "PPop") ? 0.0f : RowSingle(row, "PPop");
   EventLine("Planted " + ShownName(name) + " at " + populationText(shownPop) + " plants/m**2");
-  if (DAP >= 0) ReportError(false, "Attempt to plant crop multiple times");
+  const std::string component = " for rotation component '" + title + "'.";
+  if (DAP >= 0) ReportError(false, "Attempt to plant crop multiple times" + component);
 
-  const float population = RequiredSingle(row, "PPop", "Plant population not specified.");
-  const float depth = RequiredSingle(row, "SDepth", "Sowing Depth not specified.");
-  const int seedLayer = SeedLayerOf(rec.Soil, depth, procedure);
+  const float population =
+      RequiredSingle(row, "PPop", "Plant population not specified" + component);
+  const float depth = RequiredSingle(row, "SDepth", "Sowing Depth not specified" + component);
+  const int seedLayer = SeedLayerOf(rec.Soil, depth, procedure, title);
   const int frontLayer = ArrayMin(seedLayer, rec.Soil.NL < 1 ? 1 : rec.Soil.NL);
-  const float rowSpacing = RequiredSingle(row, "RowSpc", "Row Spacing not specified.");
+  const float rowSpacing = RequiredSingle(row, "RowSpc", "Row Spacing not specified" + component);
 
   const std::string model = UpperCase(RowString(row, "CropMod", true));
   rec.CropLetter = Left(model, 1);
@@ -291,9 +308,37 @@ void PlantFromRow(const MgtRow& row, MgtDb& db, MgtRecords& rec, int& DAP,
     soil::InitNutrientUptake(rec.PNutrient, "P", 0);
     PlantCrop(rec.Complex);
   } else {
-    ReportError(true, "Crop model not specified.");
+    ReportError(true, "Crop model not specified" + component);
+    NoteRowTold("Mgt_Planting", {RowDbnum(row)}, RowFate::EndsRun);
   }
+  if (!FatalErrorOccurred) NoteRowTold("Mgt_Planting", {RowDbnum(row)}, RowFate::Applied);
   DAP = 0;
+}
+
+std::vector<MgtRow> RowsDueOn(MgtDb& db, const std::string& table, const ComponentKey& key,
+                              const std::string& code, const DateRec& day, int ShiftedYear,
+                              int DAP) {
+  std::vector<MgtRow> due;
+  if (code != "R" && code != "Y" && code != "D") return due;
+  const int YearShift = ShiftedYear - day.Year;
+  for (MgtRow& row : db.KeptXdbRows("SELECT * FROM " + db::QuoteName(table) +
+                                        " WHERE [ExpID] = ? AND [RcID] = ? ORDER BY [dbnum]",
+                                    {key.ExpID, key.RcID})) {
+    if (code == "D") {
+      if (RowIsNull(row, "DAP") || RowInteger(row, "DAP") != DAP) continue;
+    } else {
+      if (RowIsNull(row, "DOY") || RowInteger(row, "DOY") != day.DOY) continue;
+      if (code == "R" && (RowIsNull(row, "Year") || RowInteger(row, "Year") != ShiftedYear))
+        continue;
+      // A dated row whose day lies outside its year (the year the component's
+      // shift moves it to) is left out, as the event list left it out:
+      // another entry due today must not bring it in.
+      if (!DayInItsYear(RunYearOf(RowInteger(row, "Year"), YearShift), RowInteger(row, "DOY")))
+        continue;
+    }
+    if (db.FirstApplicationOn(day.DateValue, table, RowDbnum(row))) due.push_back(std::move(row));
+  }
+  return due;
 }
 
 }  // namespace detail

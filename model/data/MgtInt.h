@@ -29,6 +29,9 @@ float RowSingle(const MgtRow& row, std::string_view field, ReportFlag report = {
 std::int16_t RowInteger(const MgtRow& row, std::string_view field, ReportFlag report = {});
 std::string RowString(const MgtRow& row, std::string_view field, ReportFlag report = {});
 std::int64_t RowDbnum(const MgtRow& row);
+// The row's numbers for the rules of MgtRules.h: nullopt for a cell that is
+// Null or holds no number.
+RowNumberOf RowNumbers(const MgtRow& row);
 
 // The current component: ExpID of the experiment row, RcID of the rotation row.
 struct ComponentKey {
@@ -72,15 +75,42 @@ bool ValuesAllowRow(MgtDb& db, const std::string& procedure, const std::string& 
 
 // The first simulation layer whose bottom reaches depth (1 for a depth of 0
 // or less); a depth below the profile gives the deepest layer NL, with a
-// warning.
-int SeedLayerOf(const soil::SoilProfile& soil, float depth, const std::string& procedure);
+// warning that names the component titled `title` when one is given.
+int SeedLayerOf(const soil::SoilProfile& soil, float depth, const std::string& procedure,
+                const std::string& title = {});
 
-// Plants from a Mgt_Planting row: the "Planted ..." line (population shown
-// by populationText), the planting values (a missing population, sowing
-// depth or row spacing is fatal and reads 0), the crop model from CropMod
-// ("S" simple, "C" complex, anything else fatal) and DAP 0.
+// Plants from a Mgt_Planting row of the component titled `title`: the
+// "Planted ..." line (population shown by populationText), the planting
+// values (a missing population, sowing depth or row spacing is fatal and
+// reads 0), the crop model from CropMod ("S" simple, "C" complex, anything
+// else fatal) and DAP 0. The fatal reports name the component.
 void PlantFromRow(const MgtRow& row, MgtDb& db, MgtRecords& rec, int& DAP,
-                  std::string (*populationText)(float), const std::string& procedure);
+                  std::string (*populationText)(float), const std::string& procedure,
+                  const std::string& title);
+
+// Whether the run ends with a fatal error when it plants from the row: a
+// planting value missing, or a crop model other than "S" and "C".
+bool PlantingEndsRun(const MgtRow& row);
+
+// BuildEventList's work; false when the harvest code is one the run does
+// not take (a fatal report unless db.Quiet).
+bool BuildEntries(MgtEventList& list, const db::Recordset& RotationRs, MgtDb& db,
+                  const db::Recordset& ExpRs, int YearShift);
+
+// ComputeYearShift for a component that starts on `today`; false when the
+// component lacks the planting row or window its code needs (a fatal report
+// unless db.Quiet; YearShift is then unchanged).
+bool YearShiftOn(MgtDb& db, const db::Recordset& ExpRs, const db::Recordset& RotationRs,
+                 const DateRec& today, int& YearShift);
+
+// The component's rows of a scheduled table that its timing code selects on
+// `day` ("R": that day of year of the stored year ShiftedYear, "Y": that day
+// of year of any year, "D": the run's DAP; any other code: none), less a
+// dated row whose day lies outside the year the shift moves it to and the
+// rows applied already that day (MgtDb::FirstApplicationOn), in stored order.
+std::vector<MgtRow> RowsDueOn(MgtDb& db, const std::string& table, const ComponentKey& key,
+                              const std::string& code, const DateRec& day, int ShiftedYear,
+                              int DAP);
 
 // The day serial of a day of year of a year (a day beyond the year's length
 // runs into the next year).

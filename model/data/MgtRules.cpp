@@ -2,6 +2,8 @@
 // row that lacks one or holds one out of bounds.
 #include "model/data/MgtRules.h"
 
+#include "foundation/FieldAccess.h"
+
 namespace kelvo::data {
 
 namespace {
@@ -72,6 +74,21 @@ std::vector<RowValueIssue> RowValueIssues(
     }
   }
   return issues;
+}
+
+bool PlantingValueMissing(const RowNumberOf& value, const char* field) {
+  const std::optional<double> v = value(field);
+  return !v || *v <= MissingNumber;
+}
+
+bool PlantsNothingByDesign(const RowNumberOf& value) {
+  for (const char* date : {"Year", "DOY"}) {
+    const std::optional<double> v = value(date);
+    if (v && !IsMissingDate(*v)) return false;
+  }
+  for (const char* field : kPlantingValues)
+    if (!PlantingValueMissing(value, field)) return false;
+  return true;
 }
 
 }  // namespace kelvo::data

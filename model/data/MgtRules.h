@@ -66,4 +66,19 @@ std::vector<RowValueIssue> RowValueIssues(
     const std::function<std::optional<double>(const char* field)>& value,
     const AmountMaximums& maximums);
 
+// A stored number of a row: nullopt when the cell is missing (Null or not a
+// number); -99 is returned as stored.
+using RowNumberOf = std::function<std::optional<double>(const char* field)>;
+
+// The values a planting reads of its row (population, sowing depth, row
+// spacing): the run that plants from a row without one of them (Null, or -99
+// and below) ends with a fatal error.
+inline constexpr const char* kPlantingValues[] = {"PPop", "SDepth", "RowSpc"};
+bool PlantingValueMissing(const RowNumberOf& value, const char* field);
+
+// A planting row that plants nothing by design, as a fallow's: no year, no
+// day of year and none of the planting values. The run gives it no entry and
+// no warning, and the experiment validation names nothing of it.
+bool PlantsNothingByDesign(const RowNumberOf& value);
+
 }  // namespace kelvo::data

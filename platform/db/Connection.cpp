@@ -42,6 +42,7 @@ Error Error::OfFile(std::string file) const {
   moved.field_ = field_;
   moved.reason_ = reason_;
   moved.userText_ = userText_;
+  moved.leftItsName_ = leftItsName_;
   return moved;
 }
 
@@ -104,7 +105,7 @@ std::unique_ptr<OpenMark> MarkOpen(const std::string& path,
 // True unless the file the mark `mark` holds is another than the one the
 // walk `walked` found at its name (a file put there between the two).
 bool MarksTheFileWalked(const OpenMark& mark, const detail::WalkedPath& walked) {
-  const std::optional<detail::FileId> marked = detail::MarkedFileOf(mark.key());
+  const std::optional<files::FileId> marked = detail::MarkedFileOf(mark.key());
   if (!marked) return true;  // not marked on itself (it may not be read)
   return walked.Id() == marked;
 }
@@ -230,8 +231,12 @@ Cause CauseOfResult(sqlite3* db, int rc, int error) {
 
 void FailIfJournalRefused(sqlite3* db, const std::string& path, const std::string& sql) {
   if (!db) return;
-  const std::string refused = TakeJournalRefusal(sqlite3_db_filename(db, "main"));
-  if (!refused.empty()) throw Error(refused, path, sql, Cause::JournalRefused);
+  bool folderMoved = false;
+  const std::string refused = TakeJournalRefusal(sqlite3_db_filename(db, "main"), &folderMoved);
+  if (refused.empty()) return;
+  Error error(refused, path, sql, Cause::JournalRefused);
+  if (folderMoved) error.AsLeftItsName();
+  throw error;
 }
 
 int RawDb::Open(const std::string& path, bool readOnlyIsEnough) {
@@ -285,7 +290,8 @@ void Fail(sqlite3* db, int rc, const std::string& path, const std::string& sql) 
   FailIfJournalRefused(db, path, shown);
   // The engine writes no file whose name another file took since it opened
   // it (it would be writing a file that is no longer the user's).
-  if (rc == SQLITE_READONLY_DBMOVED) throw Error(MovedText(), path, shown, Cause::LinkRefused);
+  if (rc == SQLITE_READONLY_DBMOVED)
+    throw Error(MovedText(), path, shown, Cause::LinkRefused).AsLeftItsName();
   std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   const std::string unique = "UNIQUE constraint failed: ";
   const std::string notNull = "NOT NULL constraint failed: ";

@@ -76,6 +76,15 @@ class Error : public std::runtime_error {
     return *this;
   }
   Cause cause() const { return cause_; }
+  // True when the file is no longer the file at its name: another file (or
+  // a link), or another folder in place of a folder of its path, was put
+  // there since the connection opened it. Nothing more can be written to it
+  // through the connection: every later write fails the same way.
+  bool LeftItsName() const { return leftItsName_; }
+  Error& AsLeftItsName() {
+    leftItsName_ = true;
+    return *this;
+  }
   // The same failure told of another file: the one the user knows, where
   // this one failed in a work file made for it.
   Error OfFile(std::string file) const;
@@ -88,6 +97,7 @@ class Error : public std::runtime_error {
   std::string reason_;
   std::string userText_;
   Cause cause_ = Cause::Other;
+  bool leftItsName_ = false;
 };
 
 // What a user is told of a failure: for a database error that failed for a

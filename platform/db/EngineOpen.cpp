@@ -13,27 +13,14 @@ namespace {
 
 thread_local ExpectOpen* tExpected = nullptr;
 
-// The folder of `path` (the name before its last "/") and its last name.
-std::string FolderOf(const char* path) {
-  const std::string p(path);
-  const std::size_t slash = p.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : p.substr(0, slash);
-}
-std::string NameOf(const char* path) {
-  const std::string p(path);
-  const std::size_t slash = p.rfind('/');
-  return slash == std::string::npos ? p : p.substr(slash + 1);
-}
-
 // The folder held among `folders` that the folder of `path` is, as its name
 // leads there now; nullptr with errno set when none is (EXDEV: another
 // folder).
 const HeldFolder* FolderAmong(const char* path, const std::vector<FolderRef>& folders) {
   struct stat at {};
-  if (::stat(FolderOf(path).c_str(), &at) != 0) return nullptr;
+  if (::stat(FolderOfPath(path).c_str(), &at) != 0) return nullptr;
   for (const FolderRef& folder : folders)
-    if (folder->id == IdOfStat(at)) return folder.get();
+    if (folder->id == files::IdOfStat(at)) return folder.get();
   errno = EXDEV;
   return nullptr;
 }
@@ -86,7 +73,7 @@ namespace {
 // and never waiting on a pipe; the file must be `file` (none: a plain file
 // where nothing stood), else `changed` is set.
 int OpenChecked(const HeldFolder& folder, const std::string& name,
-                const std::optional<FileId>& file, int flags, int mode, bool& changed) {
+                const std::optional<files::FileId>& file, int flags, int mode, bool& changed) {
   changed = false;
   const int fd = ::openat(folder.fd, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
                           static_cast<mode_t>(mode));
@@ -95,7 +82,7 @@ int OpenChecked(const HeldFolder& folder, const std::string& name,
     return -1;
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || (file ? IdOfStat(st) != *file : !S_ISREG(st.st_mode))) {
+  if (::fstat(fd, &st) != 0 || (file ? files::IdOfStat(st) != *file : !S_ISREG(st.st_mode))) {
     ::close(fd);
     changed = true;
     errno = EPERM;
@@ -115,7 +102,7 @@ int OpenWalked(const WalkedPath& walked, int flags, int mode, bool& changed) {
 }
 
 int ExpectOpen::Open(const char* name, int flags, int mode) {
-  bool changed = NameOf(name) != name_;
+  bool changed = LastNameOf(name) != name_;
   const int fd = changed ? -1 : OpenChecked(*folder_, name_, file_, flags, mode, changed);
   if (changed) Refuse();
   return fd;
@@ -124,7 +111,7 @@ int ExpectOpen::Open(const char* name, int flags, int mode) {
 int ExpectOpen::Stat(const char* name, struct stat* st) const {
   const int rc = ::stat(name, st);
   if (rc != 0) return rc;
-  if (file_ && IdOfStat(*st) == *file_) return 0;
+  if (file_ && files::IdOfStat(*st) == *file_) return 0;
   errno = ENOENT;
   return -1;
 }
@@ -133,7 +120,7 @@ int OpenInFolder(const char* path, const std::vector<FolderRef>& folders, int fl
   if (folders.empty()) return ::open(path, flags | O_NOFOLLOW | O_CLOEXEC, mode);
   const HeldFolder* folder = FolderAmong(path, folders);
   if (!folder) return -1;
-  return ::openat(folder->fd, NameOf(path).c_str(), flags | O_NOFOLLOW | O_CLOEXEC,
+  return ::openat(folder->fd, LastNameOf(path).c_str(), flags | O_NOFOLLOW | O_CLOEXEC,
                   static_cast<mode_t>(mode));
 }
 
@@ -141,7 +128,7 @@ int UnlinkInFolder(const char* path, const std::vector<FolderRef>& folders) {
   if (folders.empty()) return ::unlink(path);
   const HeldFolder* folder = FolderAmong(path, folders);
   if (!folder) return -1;
-  return ::unlinkat(folder->fd, NameOf(path).c_str(), 0);
+  return ::unlinkat(folder->fd, LastNameOf(path).c_str(), 0);
 }
 
 }  // namespace kelvo::db::detail

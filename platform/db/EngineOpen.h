@@ -15,7 +15,7 @@
 // database was opened in is refused as well.
 #pragma once
 
-#include "platform/db/FileIdentity.h"
+#include "platform/files/FileIdentity.h"
 #include "platform/db/PathLinks.h"
 
 #include <sys/stat.h>
@@ -69,7 +69,7 @@ class ExpectOpen {
   // Refuses the open: errno EPERM, and the refusal kept.
   void Refuse();
   FolderRef folder_;
-  std::optional<FileId> file_;
+  std::optional<files::FileId> file_;
   std::string name_;  // the file's name in its folder
   std::string refusal_;
   ExpectOpen* outer_ = nullptr;

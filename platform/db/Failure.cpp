@@ -1,6 +1,8 @@
 // Database failures in the words a user reads (see Failure.h).
 #include "platform/db/Failure.h"
 
+#include "platform/db/ReplaceError.h"
+
 #include <cctype>
 
 namespace kelvo::db {
@@ -45,7 +47,16 @@ std::string WithoutRepeatedFile(std::string_view what, std::string why) {
 
 std::string FailureText(std::string_view what, const std::exception& e) {
   const auto* error = dynamic_cast<const Error*>(&e);
-  if (!error) return Join(what, WithoutRepeatedFile(what, e.what()), false);
+  if (!error) {
+    const std::string why = WithoutRepeatedFile(what, e.what());
+    // A replacement refused for what stands in its way (a link, its work
+    // file, its lock file) says that alone after the file `what` names:
+    // "cannot be replaced" is no word for a file that is to be made.
+    const auto* refused = dynamic_cast<const ReplaceError*>(&e);
+    if (refused && !refused->Reason().empty() && why != e.what())
+      return Join(what, refused->Reason(), false);
+    return Join(what, why, false);
+  }
   if (error->cause() == Cause::Other) return Join(what, UserMessage(e), false);
   const bool named = !error->file().empty() && what.find(error->file()) != std::string_view::npos;
   return Join(what, CauseText(*error, !named), true);

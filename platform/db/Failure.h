@@ -23,7 +23,10 @@ namespace kelvo::db {
 // A database error without a cause of the file adds its message (a refused
 // value: "Field 'X': " and the reason) as it stands; other exceptions add
 // their what(), with "it" for a file it starts by naming that `what` names
-// ("The file 'a.Xdb' could not be written: it is read-only."). The cause is
+// ("The file 'a.Xdb' could not be written: it is read-only."), and a
+// replacement refused for what stands in its way, of the file `what` names,
+// adds that reason alone ("The file 'a.Xdb' could not be created: its work
+// file 'a.Xdb.new~' is a symbolic link, ..."). The cause is
 // worded by CauseText (Connection.h), the words of a file another program
 // holds and of a system error by FileWords.h.
 std::string FailureText(std::string_view what, const std::exception& e);

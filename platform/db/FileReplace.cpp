@@ -70,7 +70,7 @@ FileReplacement::FileReplacement(std::string target) : target_(std::move(target)
       std::lock_guard<std::mutex> guard(gMutex);
       SettleLeftoversOf(key_);
     }
-    const std::optional<FileId> held = Reserve(walked, target_);
+    const std::optional<files::FileId> held = Reserve(walked, target_);
     // Another program that has the file open (even idle, with no lock of
     // the engine's) would go on writing the replaced old file.
     if (ProcessHolding(held) > 0) {
@@ -133,7 +133,7 @@ ReplaceError FileReplacement::WorkFileRefused(const std::string& what, const std
 // Refuses the rename when the work file's name no longer holds the file this
 // replacement made: what stands there is somebody else's.
 void FileReplacement::CheckWorkFile() const {
-  if (workFd_ >= 0 && SameInode(workFd_, work_)) return;
+  if (workFd_ >= 0 && files::SameInode(workFd_, work_)) return;
   const std::string what = WhatStandsAt(work_);
   throw WorkFileRefused(what, "is gone");
 }
@@ -141,7 +141,7 @@ void FileReplacement::CheckWorkFile() const {
 // Removes the work file while it is the one this replacement made, and
 // what the engine left beside it.
 void FileReplacement::RemoveWorkFile() {
-  if (workFd_ >= 0 && SameInode(workFd_, work_)) ::unlink(work_.c_str());
+  if (workFd_ >= 0 && files::SameInode(workFd_, work_)) ::unlink(work_.c_str());
   for (const char* side : kEngineFileSuffixes) RemoveIfLeftHere(work_ + side);
 }
 
@@ -193,7 +193,7 @@ static void PrepareReplacement(const std::string& target, const std::string& rea
   // The file the replacement holds (Reserve): its holders and its
   // permissions are those of that file, never of whatever its name leads to
   // when it is looked at again.
-  std::optional<FileId> held;
+  std::optional<files::FileId> held;
   int heldFd = -1;
   if (!key.empty()) {
     std::lock_guard<std::mutex> guard(gMutex);
@@ -299,10 +299,10 @@ struct SetCommit {
     for (const FileReplacement* r : set) {
       SetMember m;
       m.path = r->key_.empty() ? KeyOf(r->real_) : r->key_;
-      const std::optional<FileId> old = IdOf(r->real_);
+      const std::optional<files::FileId> old = files::IdOf(r->real_);
       m.hadOld = old.has_value();
       if (old) m.old = *old;
-      m.next = IdOfFd(r->workFd_).value_or(FileId{});
+      m.next = files::IdOfFd(r->workFd_).value_or(files::FileId{});
       record.members.push_back(std::move(m));
     }
     return record;

@@ -2,6 +2,7 @@
 #include "platform/db/FileSteps.h"
 
 #include "platform/db/FileWords.h"
+#include "platform/db/PathLinks.h"
 #include "platform/db/ReplaceError.h"
 #include "platform/db/WhatStands.h"
 
@@ -47,9 +48,7 @@ void FlushFile(int fd, const std::string& name) {
 }
 
 void FlushFolderOf(const std::string& path) {
-  fs::path folder = fs::path(path).parent_path();
-  if (folder.empty()) folder = ".";
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = ::open(FolderOfPath(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);

@@ -81,8 +81,10 @@ std::string LookAt(const std::string& side, std::string_view db) {
 
 // The last refusal of this thread, kept for the database layer to tell.
 struct Refusal {
-  std::string db;    // the database, as the engine names it
-  std::string text;  // why, in the words of JournalRefusal
+  std::string db;       // the database, as the engine names it
+  std::string text;     // why, in the words of JournalRefusal
+  bool moved = false;   // a folder of the database's path was put in place of the one it
+                        // was opened in
 };
 thread_local Refusal tRefusal;
 
@@ -122,7 +124,8 @@ void RefuseMovedFolder(std::string_view side, std::string_view db) {
   tRefusal = {std::string(db),
               NamedSide(side) + " is not in the folder the file was opened in (a folder of "
                                 "its path was put in place of that folder since), so it was "
-                                "left alone"};
+                                "left alone",
+              true};
   errno = EPERM;
 }
 
@@ -386,8 +389,7 @@ bool OwnFileOfOpenDatabase(std::string_view name) {
 // "" for any other reason (a disk error, which the failure tells).
 std::string WhyNotRemoved(const std::string& side) {
   const std::string named = NamedSide(side) + " cannot be settled: ";
-  const std::size_t slash = side.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : side.substr(0, slash ? slash : 1);
+  const std::string folder = detail::FolderOfPath(side);
   struct stat file {}, dir {};
   if (::lstat(side.c_str(), &file) == 0 && ::stat(folder.c_str(), &dir) == 0 &&
       (dir.st_mode & S_ISVTX) != 0 && file.st_uid != ::geteuid() && dir.st_uid != ::geteuid()) {
@@ -503,9 +505,12 @@ std::string JournalRefusalBeside(const std::string& name) {
   return "";
 }
 
-std::string TakeJournalRefusal(const char* engineName) {
+std::string TakeJournalRefusal(const char* engineName, bool* folderMoved) {
+  if (folderMoved) *folderMoved = false;
   if (tRefusal.text.empty() || !engineName || tRefusal.db != engineName) return "";
-  return std::exchange(tRefusal, Refusal{}).text;
+  const Refusal taken = std::exchange(tRefusal, Refusal{});
+  if (folderMoved) *folderMoved = taken.moved;
+  return taken.text;
 }
 
 }  // namespace kelvo::db

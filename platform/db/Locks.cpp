@@ -26,6 +26,7 @@
 #include <optional>
 #include <sstream>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -66,7 +67,7 @@ bool IsKelvoLockFileName(const std::string& lockPath) {
   std::string target;
   if (!HasSuffix(lockPath, kLockFileSuffix, &target)) return false;
   HasSuffix(target, kWorkFileSuffix, &target);
-  return IsKelvoFileName(fs::path(target).filename().string());
+  return IsKelvoFileName(LastNameOf(target));
 }
 
 // True when this process holds a POSIX lock on the file `ino`, as the
@@ -140,7 +141,7 @@ bool LockedAgainst(int fd, short type, MarkBytes bytes) {
 // Close it with CloseFile. With `follow` false a link at the name is not
 // followed, and `link` (when given) is set when one stands there. `id`
 // (when given) receives the identity of the file opened.
-int OpenFileToLook(int at, const std::string& name, bool follow, FileId* id = nullptr,
+int OpenFileToLook(int at, const std::string& name, bool follow, files::FileId* id = nullptr,
                    bool* link = nullptr) {
   // Only a regular file is opened: opening a device may act on it, and a
   // pipe would wait for a writer.
@@ -160,7 +161,7 @@ int OpenFileToLook(int at, const std::string& name, bool follow, FileId* id = nu
     ::close(fd);
     return -1;
   }
-  if (id) *id = IdOfStat(st);
+  if (id) *id = files::IdOfStat(st);
   return fd;
 }
 
@@ -170,7 +171,7 @@ int OpenFileToLook(int at, const std::string& name, bool follow, FileId* id = nu
 FileClaim ClaimAt(int at, const std::string& name, bool follow, short type, MarkBytes bytes) {
   FileClaim claim;
   for (int attempt = 0; attempt < 20; ++attempt) {
-    FileId opened;
+    files::FileId opened;
     bool link = false;
     const int fd = OpenFileToLook(at, name, follow, &opened, &link);
     if (fd < 0) {
@@ -187,7 +188,7 @@ FileClaim ClaimAt(int at, const std::string& name, bool follow, short type, Mark
     // was replaced meanwhile is left for the file that took its place.
     struct stat now {};
     if (::fstatat(at, name.c_str(), &now, follow ? 0 : AT_SYMLINK_NOFOLLOW) == 0 &&
-        IdOfStat(now) == opened) {
+        files::IdOfStat(now) == opened) {
       claim.fd = fd;
       claim.id = opened;
       return claim;
@@ -223,7 +224,7 @@ std::string KeyOf(const std::string& path) {
   return canonical.string();
 }
 
-std::optional<FileId> MarkedFileOf(const std::string& key) {
+std::optional<files::FileId> MarkedFileOf(const std::string& key) {
   std::lock_guard<std::mutex> guard(gMutex);
   const auto it = gHeld.find(key);
   if (it == gHeld.end() || it->second.fileFd < 0) return std::nullopt;
@@ -231,7 +232,7 @@ std::optional<FileId> MarkedFileOf(const std::string& key) {
 }
 
 std::map<std::string, Held>::iterator FindHeld(const std::string& key,
-                                               const std::optional<FileId>& id) {
+                                               const std::optional<files::FileId>& id) {
   auto it = gHeld.find(key);
   if (it != gHeld.end() || !id) return it;
   return std::find_if(gHeld.begin(), gHeld.end(), [&](const auto& entry) {
@@ -329,7 +330,7 @@ Lock LockFileWith(const std::string& lockPath, short type, MarkBytes bytes) {
       errno = lock.error;
       return lock;
     }
-    if (SameInode(st, lockPath)) {
+    if (files::SameInode(st, lockPath)) {
       lock.fd = fd;
       lock.made = made;
       return lock;
@@ -344,7 +345,7 @@ Lock LockFileWith(const std::string& lockPath, short type, MarkBytes bytes) {
 void LetGoLockFile(int fd, const std::string& lockPath, bool made) {
   if (fd < 0) return;
   if ((made || IsKelvoLockFileName(lockPath)) && SetLock(fd, F_WRLCK, kBothBytes) &&
-      SameInode(fd, lockPath))
+      files::SameInode(fd, lockPath))
     ::unlink(lockPath.c_str());
   ::close(fd);
 }
@@ -409,37 +410,92 @@ void CloseFile(int fd) {
   CloseUnclosed();
 }
 
-pid_t ProcessHolding(const std::optional<FileId>& file) {
-  if (!file) return 0;
+namespace {
+
+// True when the open file whose entry in /proc is `fdinfo` holds a write
+// lock on the byte at `at`, as the system lists its locks there
+// ("lock:\t1: OFDLCK ADVISORY  WRITE -1 fe:00:1234 1 1").
+bool HoldsWriteLockAt(const std::string& fdinfo, off_t at) {
+  std::ifstream in(fdinfo);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("lock:", 0) != 0) continue;
+    std::istringstream text(line.substr(5));
+    std::vector<std::string> words;
+    for (std::string word; text >> word;) words.push_back(word);
+    // After the lock's kind: its holder, the file, and its first and last byte.
+    const auto write = std::find(words.begin(), words.end(), "WRITE");
+    if (write == words.end() || words.end() - write < 5) continue;
+    const long long first = std::atoll(write[3].c_str());
+    const bool toEnd = write[4] == "EOF";
+    if (first <= at && (toEnd || at <= std::atoll(write[4].c_str()))) return true;
+  }
+  return false;
+}
+
+// The processes other than this one that have the file `file` open, in the
+// order the system lists them (only the first with `firstOnly`); each that
+// holds the writer byte exclusively, on the file or on its lock file
+// `lockFile`, is told as writing it.
+std::vector<FileHolder> Holders(const std::optional<files::FileId>& file,
+                                const std::optional<files::FileId>& lockFile, bool firstOnly) {
+  std::vector<FileHolder> holders;
+  if (!file) return holders;
   DIR* proc = ::opendir("/proc");
-  if (!proc) return 0;
+  if (!proc) return holders;
   const std::string self = std::to_string(::getpid());
-  pid_t found = 0;
-  while (found == 0) {
-    const dirent* entry = ::readdir(proc);
-    if (!entry) break;
+  while (const dirent* entry = ::readdir(proc)) {
     const std::string pid = entry->d_name;
     if (pid.find_first_not_of("0123456789") != std::string::npos || pid == self) continue;
     const std::string fdFolder = "/proc/" + pid + "/fd";
     // A process of another user, or one that has ended, is not looked at.
     DIR* fds = ::opendir(fdFolder.c_str());
     if (!fds) continue;
+    bool holds = false, writing = false;
     while (const dirent* fd = ::readdir(fds)) {
       if (fd->d_name[0] == '.') continue;
       struct stat st {};
-      if (::stat((fdFolder + "/" + fd->d_name).c_str(), &st) == 0 && IdOfStat(st) == *file) {
-        found = static_cast<pid_t>(std::stol(pid));
-        break;
-      }
+      if (::stat((fdFolder + "/" + fd->d_name).c_str(), &st) != 0) continue;
+      const files::FileId id = files::IdOfStat(st);
+      const bool isFile = id == *file, isLock = lockFile && id == *lockFile;
+      holds = holds || isFile;
+      if ((isFile || isLock) && !writing && !firstOnly)
+        writing = HoldsWriteLockAt("/proc/" + pid + "/fdinfo/" + fd->d_name,
+                                   isFile ? OnFile(kWriterByte).start : kWriterByte.start);
+      if (holds && (firstOnly || writing)) break;
     }
     ::closedir(fds);
+    if (holds) holders.push_back({static_cast<pid_t>(std::stol(pid)), writing});
+    if (firstOnly && holds) break;
   }
   ::closedir(proc);
-  return found;
+  return holders;
 }
 
-std::string HeldElsewhereText(const std::string& shown, const std::optional<FileId>& file) {
-  const std::string process = ProcessText(ProcessHolding(file));
+}  // namespace
+
+pid_t ProcessHolding(const std::optional<files::FileId>& file) {
+  const std::vector<FileHolder> holders = Holders(file, std::nullopt, true);
+  return holders.empty() ? 0 : holders.front().pid;
+}
+
+std::vector<FileHolder> ProcessesHolding(const std::optional<files::FileId>& file,
+                                         const std::optional<files::FileId>& lockFile) {
+  return Holders(file, lockFile, false);
+}
+
+std::string HoldersText(const std::vector<FileHolder>& holders) {
+  if (holders.empty()) return "";
+  const auto named = std::find_if(holders.begin(), holders.end(),
+                                  [](const FileHolder& h) { return h.writing; });
+  const std::string text = ProcessText(named == holders.end() ? holders.front().pid : named->pid);
+  const std::size_t others = holders.size() - 1;
+  if (others == 0) return text;
+  return text + ", and " + std::to_string(others) +
+         (others == 1 ? " other process" : " other processes");
+}
+
+std::string HeldElsewhereText(const std::string& shown, const std::optional<files::FileId>& file) {
+  const std::string process = HoldersText(ProcessesHolding(file));
   return InUseByAnotherProgram("The file '" + shown + "'") +
          (process.empty() ? "" : " (" + process + ")") + ".";
 }
@@ -467,7 +523,7 @@ std::string HolderElsewhere(const WalkedPath& walked, const std::string& lockPat
     else if (look.HeldExclusively(kOpenByte)) who = ": another program is replacing it";
   }
   if (who.empty()) return who;
-  std::string whose = ProcessText(ProcessHolding(walked.Id()));
+  std::string whose = HoldersText(ProcessesHolding(walked.Id(), files::IdOf(lockPath)));
   const std::string foreign = ForeignLockFileText(lockPath);
   if (!foreign.empty()) whose += (whose.empty() ? "" : "; ") + foreign;
   return whose.empty() ? who : who + " (" + whose + ")";
@@ -490,7 +546,7 @@ std::string InUseText(const std::string& path, const std::string& who) {
   return "The file '" + path + "' is in use" + holder + ".";
 }
 
-std::optional<FileId> Reserve(const WalkedPath& walked, const std::string& shown) {
+std::optional<files::FileId> Reserve(const WalkedPath& walked, const std::string& shown) {
   const HeldNames names = HeldNamesOf(walked);
   std::lock_guard<std::mutex> guard(gMutex);
   auto it = FindHeld(names.key, walked.Id());
@@ -542,7 +598,7 @@ void Unreserve(const std::string& key) {
       SetLock(held.fd, F_RDLCK, kOpenByte);
       SetLock(held.fd, F_UNLCK, kWriterByte);
     }
-    if (held.fileFd >= 0 && IdOf(key) == held.id) {
+    if (held.fileFd >= 0 && files::IdOf(key) == held.id) {
       SetFileClaim(held.fileFd, F_RDLCK, kOpenByte);
       SetFileClaim(held.fileFd, F_UNLCK, kWriterByte);
     } else {

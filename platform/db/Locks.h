@@ -11,7 +11,7 @@
 // mark the other would refuse.
 #pragma once
 
-#include "platform/db/FileIdentity.h"
+#include "platform/files/FileIdentity.h"
 #include "platform/db/PathLinks.h"
 #include "platform/db/ReplaceError.h"
 
@@ -65,7 +65,7 @@ struct Held {
   std::string lockPath;   // the lock file's name
   bool made = false;      // this process made the lock file, and removes it
   int fileFd = -1;        // the file itself; -1 when nothing stood there
-  FileId id;              // the file fileFd has open
+  files::FileId id;       // the file fileFd has open
   int opens = 0;          // OpenMarks
   int writers = 0;        // WriterClaims, nested ones included
   bool batch = false;     // the first writer claim is a batch's
@@ -81,7 +81,7 @@ inline bool NamesNoFile(const std::string& path) { return path.empty() || path =
 
 // The file held under `key` on itself (the file its mark or claim locks);
 // none when nothing is held there or the file is not locked on itself.
-std::optional<FileId> MarkedFileOf(const std::string& key);
+std::optional<files::FileId> MarkedFileOf(const std::string& key);
 
 // The name under which a file is held: its canonical path (a symbolic link
 // and the file it points to are one file).
@@ -90,7 +90,7 @@ std::string KeyOf(const std::string& path);
 // The entry of the file held under `key`, or else of the file `id` (a
 // second name of a file this process holds); gHeld.end() when none.
 std::map<std::string, Held>::iterator FindHeld(const std::string& key,
-                                               const std::optional<FileId>& id);
+                                               const std::optional<files::FileId>& id);
 
 // The lock file of the file named `path`: beside the name as given, with
 // the links of its folder resolved but not a link of its own name. A file
@@ -199,7 +199,7 @@ class LockLook {
 // A claim taken, or not, on the database file itself.
 struct FileClaim {
   int fd = -1;           // the file, locked; -1 when nothing stands there (or not a file)
-  FileId id;             // the file fd has open
+  files::FileId id;      // the file fd has open
   bool busy = false;     // another holds a claim that refuses this one
   bool changed = false;  // the name went on changing (or a link took it): nothing claimed
 };
@@ -257,14 +257,31 @@ std::string InUseText(const std::string& path, const std::string& who);
 // /proc/<pid>/fd), matched by device and inode: its id; 0 when none does
 // (or no file is given). This process's own connections are not counted
 // (its lock files tell them apart).
-pid_t ProcessHolding(const std::optional<FileId>& file);
+pid_t ProcessHolding(const std::optional<files::FileId>& file);
 
-// The refusal of the file named `shown` that another program holds (the
-// file `file`, as found where it was checked, never by its name again):
-// "The file '<shown>' is in use by another program (the program 'sleep',
-// process 4242, of the user 'nobody').", naming the program where the
-// system tells it (ProcessHolding, ProcessText), else without the brackets.
-std::string HeldElsewhereText(const std::string& shown, const std::optional<FileId>& file);
+// Every such process, in the order the system lists them, and whether it
+// is writing the file: it holds the writer byte exclusively on the file or
+// on its lock file `lockFile` (a run writing it), as the system lists the
+// locks of each open file (on Linux /proc/<pid>/fdinfo).
+struct FileHolder {
+  pid_t pid = 0;
+  bool writing = false;
+};
+std::vector<FileHolder> ProcessesHolding(const std::optional<files::FileId>& file,
+                                         const std::optional<files::FileId>& lockFile = {});
+
+// The words of the processes that hold a file: the one writing it (else
+// the first) as ProcessText names it, and how many others hold it: "the
+// program 'kelvo', process 42, of the user 'ann', and 2 other processes".
+// "" when there are none.
+std::string HoldersText(const std::vector<FileHolder>& holders);
+
+// The refusal of the file named `shown` that other programs hold (the file
+// `file`, as found where it was checked, never by its name again): "The
+// file '<shown>' is in use by another program (the program 'sleep', process
+// 4242, of the user 'nobody').", naming the programs where the system
+// tells them (HoldersText), else without the brackets.
+std::string HeldElsewhereText(const std::string& shown, const std::optional<files::FileId>& file);
 
 // Holds the file the walk `walked` found for a replacement (claimed as
 // ClaimWalkedWith claims it): refused (ReplaceError, in use) when anybody
@@ -272,7 +289,7 @@ std::string HeldElsewhereText(const std::string& shown, const std::optional<File
 // file or a link took its name since the walk. `shown` names the file in
 // the message; the lock file is beside it. The file held; none when nothing
 // stands at its name.
-std::optional<FileId> Reserve(const WalkedPath& walked, const std::string& shown);
+std::optional<files::FileId> Reserve(const WalkedPath& walked, const std::string& shown);
 // Ends the hold; connections of this program opened meanwhile keep their
 // marks, now on the file that stands at the key's name.
 void Unreserve(const std::string& key);

@@ -6,6 +6,7 @@
 #include "platform/db/SideFiles.h"
 #include "platform/db/JournalGuard.h"
 #include "platform/db/WhatStands.h"
+#include "platform/files/FileIdentity.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,10 +38,9 @@ std::string HoldOldFile(const std::string& real, RawDb& old, bool& busy) {
 }
 
 bool PutBackOldCopy(const std::string& kept, const std::string& real) {
-  struct stat a {}, b {};
+  struct stat a {};
   if (::lstat(kept.c_str(), &a) != 0 || !S_ISREG(a.st_mode)) return false;
-  if (::stat(real.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino)
-    return ::unlink(kept.c_str()) == 0;
+  if (files::IdOf(real) == files::IdOfStat(a)) return ::unlink(kept.c_str()) == 0;
   const bool ok = ::rename(kept.c_str(), real.c_str()) == 0;
   if (ok) FlushFolderOf(real);
   return ok;

@@ -14,11 +14,8 @@
 #include <pthread.h>
 
 #include <chrono>
-#include <filesystem>
 #include <set>
 #include <thread>
-
-namespace fs = std::filesystem;
 
 namespace kelvo::db {
 
@@ -34,8 +31,9 @@ const int gAtFork = [] {
 }();
 
 void SweepFolderOnce(const std::string& key) {
-  const std::string folder = fs::path(key).parent_path().string();
-  if (folder.empty() || !gSweptFolders.insert(folder).second) return;
+  if (key.find('/') == std::string::npos) return;  // no file of a folder
+  const std::string folder = FolderOfPath(key);
+  if (!gSweptFolders.insert(folder).second) return;
   SweepLeftovers(folder);
 }
 

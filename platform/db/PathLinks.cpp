@@ -52,7 +52,7 @@ FolderRef Held(Fd& folder) {
   if (folder.fd < 0 || ::fstat(folder.fd, &st) != 0) return nullptr;
   const int fd = folder.owned ? std::exchange(folder.fd, -1) : ::dup(folder.fd);
   if (fd < 0) return nullptr;
-  return std::make_shared<const HeldFolder>(fd, IdOfStat(st));
+  return std::make_shared<const HeldFolder>(fd, files::IdOfStat(st));
 }
 
 // True when the user running the program or root is `uid`.
@@ -129,18 +129,25 @@ std::string RefusedText(bool atName, const std::string& link, uid_t owner,
                             (target.empty() ? "" : " that leads to '" + target + "'");
   if (atName) return "is a symbolic link" + leads + ", so it is not followed; it was left alone";
   return "is reached through the folder '" + link + "', a symbolic link" + leads +
-         ", so the link is not followed; it was left alone";
+         ", so the link is not followed and was left alone";
 }
 
 }  // namespace
 
+std::string FolderOfPath(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string LastNameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 HeldFolder::~HeldFolder() { ::close(fd); }
 
 FolderRef HoldFolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::string name =
-      slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  Fd folder(::open(name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC), true);
+  Fd folder(::open(FolderOfPath(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC), true);
   return Held(folder);
 }
 
@@ -161,8 +168,7 @@ WalkedPath WalkPath(const std::string& path) {
                      std::none_of(given.begin(), given.end(), [](const std::string& n) {
                        return n == "." || n == "..";
                      });
-  const std::string folderPath =
-      plain ? absolute.substr(0, std::max<std::size_t>(absolute.rfind('/'), 1)) : "";
+  const std::string folderPath = plain ? FolderOfPath(absolute) : "";
   std::deque<std::string> rest;
   std::vector<std::string> parts;  // the names resolved so far, from the root
   Fd folder;
@@ -171,7 +177,7 @@ WalkedPath WalkPath(const std::string& path) {
     for (auto it = tKnown.begin(); it != tKnown.end(); ++it) {
       if (it->path != folderPath) continue;
       struct stat at {};
-      if (::stat(folderPath.c_str(), &at) == 0 && IdOfStat(at) == it->folder->id) {
+      if (::stat(folderPath.c_str(), &at) == 0 && files::IdOfStat(at) == it->folder->id) {
         known = it->folder;
         parts = it->parts;
         rest.push_back(given.back());

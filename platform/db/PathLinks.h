@@ -15,7 +15,7 @@
 // no other.
 #pragma once
 
-#include "platform/db/FileIdentity.h"
+#include "platform/files/FileIdentity.h"
 
 #include <sys/stat.h>
 
@@ -25,16 +25,23 @@
 
 namespace kelvo::db::detail {
 
+// A path cut at its last "/": the folder (the names before it; "/" for a
+// name in the root, "." for a name without a folder) and the last name
+// (after it). Every file of the layer cuts a path into its folder and its
+// name with these.
+std::string FolderOfPath(const std::string& path);
+std::string LastNameOf(const std::string& path);
+
 // A folder held open (as a path only: to look at and act in it by the names
 // of its files, never by its own path again), with its identity; closed
 // when the last holder lets it go.
 struct HeldFolder {
-  HeldFolder(int fd, FileId id) : fd(fd), id(id) {}
+  HeldFolder(int fd, files::FileId id) : fd(fd), id(id) {}
   ~HeldFolder();
   HeldFolder(const HeldFolder&) = delete;
   HeldFolder& operator=(const HeldFolder&) = delete;
   const int fd;
-  const FileId id;
+  const files::FileId id;
 };
 using FolderRef = std::shared_ptr<const HeldFolder>;
 
@@ -63,10 +70,10 @@ struct WalkedPath {
   // does (or the walk did not get there).
   std::optional<struct stat> file;
   // The last name of `resolved`: the file's name in `folder`.
-  std::string Name() const { return resolved.substr(resolved.rfind('/') + 1); }
+  std::string Name() const { return LastNameOf(resolved); }
   // The identity of what stands at the resolved name; none when nothing does.
-  std::optional<FileId> Id() const {
-    return file ? std::optional(IdOfStat(*file)) : std::nullopt;
+  std::optional<files::FileId> Id() const {
+    return file ? std::optional(files::IdOfStat(*file)) : std::nullopt;
   }
 };
 
@@ -80,7 +87,7 @@ WalkedPath WalkPath(const std::string& path);
 // (nobody) that leads to '<target>', so it is not followed; it was left
 // alone"; at a folder, "is reached through the folder '<link>', a symbolic
 // link of another user (nobody) that leads to '<target>', so the link is not
-// followed; it was left alone". "" when none stands in the way. `nameIsLink`
+// followed and was left alone". "" when none stands in the way. `nameIsLink`
 // (when given) receives whether a symbolic link stands at the name. Looked
 // at once per file opened, claimed or replaced.
 std::string LinkRefusal(const std::string& path, bool* nameIsLink = nullptr);

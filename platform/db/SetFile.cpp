@@ -92,12 +92,6 @@ SetFileState ParseSetText(const std::string& text, ReplacementSet& set) {
   return SetFileState::NotWhole;
 }
 
-// The name of a path after its last "/".
-std::string NameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Why what stands at `path`, if anything, is not a plain file (a link to
 // elsewhere, a folder, a pipe); "" when it is one or nothing is there.
 // `what` names it in the reason.
@@ -123,7 +117,7 @@ std::string WhyOtherNames(const std::string& what, const std::string& path,
                           const std::string& alsoAt = {}) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0 || !HasOtherNames(st)) return "";
-  if (!alsoAt.empty() && st.st_nlink == 2 && IdOf(alsoAt) == IdOf(path)) return "";
+  if (!alsoAt.empty() && st.st_nlink == 2 && files::IdOf(alsoAt) == files::IdOf(path)) return "";
   return what + " " + OtherNamesText();
 }
 
@@ -143,8 +137,8 @@ void LogLeftAlone(const std::string& setPath, const std::string& why) {
 // since, and the set is left as it stands.
 bool SetCanBePutBack(const ReplacementSet& set) {
   for (const SetMember& m : set.members) {
-    const std::optional<FileId> now = IdOf(m.path);
-    const std::optional<FileId> kept = IdOf(ReplacedOldPathOf(m.path));
+    const std::optional<files::FileId> now = files::IdOf(m.path);
+    const std::optional<files::FileId> kept = files::IdOf(ReplacedOldPathOf(m.path));
     if (m.hadOld) {
       const bool keptBeside = kept == m.old && (!now || now == m.next || now == m.old);
       const bool notMoved = !kept && now == m.old;
@@ -199,7 +193,7 @@ SetFileState ReadSetFile(const std::string& path, ReplacementSet& set) {
 }
 
 std::string WhyNotAMemberIn(const std::string& folder, const std::string& path) {
-  const std::string name = NameOf(path);
+  const std::string name = LastNameOf(path);
   const std::string inFolder = folder.ends_with('/') ? folder + name : folder + "/" + name;
   if (path != inFolder || name == "." || name == ".." || path.find('\n') != std::string::npos)
     return "its member '" + path + "' is not in its folder";
@@ -208,10 +202,8 @@ std::string WhyNotAMemberIn(const std::string& folder, const std::string& path) 
 }
 
 std::string CanonicalFolderOf(const std::string& path) {
-  fs::path folder = fs::path(path).parent_path();
-  if (folder.empty()) folder = ".";
   std::error_code ec;
-  const fs::path canonical = fs::canonical(folder, ec);
+  const fs::path canonical = fs::canonical(FolderOfPath(path), ec);
   return ec ? "" : canonical.string();
 }
 
@@ -221,9 +213,9 @@ std::string WhyLeftAlone(const std::string& setPath, SetFileState state,
   if (const std::string why = WhyNotThisUsers("it", setPath); !why.empty()) return why;
   if (const std::string why = WhyOtherNames("it", setPath); !why.empty()) return why;
   std::string own;
-  if (!HasSuffix(setPath, kSetFileSuffix, &own) || !IsKelvoFileName(NameOf(own)))
+  if (!HasSuffix(setPath, kSetFileSuffix, &own) || !IsKelvoFileName(LastNameOf(own)))
     return "it is not beside a file of a KELVO kind";
-  const std::string ownName = NameOf(own);
+  const std::string ownName = LastNameOf(own);
   const std::string folder = CanonicalFolderOf(setPath);
   if (folder.empty()) return "its folder cannot be found";
   for (const SetMember& m : set.members) {
@@ -240,7 +232,7 @@ std::string WhyLeftAlone(const std::string& setPath, SetFileState state,
   }
   if (state == SetFileState::Whole &&
       std::none_of(set.members.begin(), set.members.end(),
-                   [&](const SetMember& m) { return NameOf(m.path) == ownName; }))
+                   [&](const SetMember& m) { return LastNameOf(m.path) == ownName; }))
     return "it is not named after one of its members";
   return "";
 }
@@ -332,7 +324,7 @@ void SettleSet(const std::string& setPath) {
     bool removed = true;
     for (const SetMember& m : set.members) {
       const std::string kept = ReplacedOldPathOf(m.path);
-      if (m.hadOld && IdOf(kept) == m.old && !RemoveOldCopy(kept)) removed = false;
+      if (m.hadOld && files::IdOf(kept) == m.old && !RemoveOldCopy(kept)) removed = false;
     }
     if (!removed) return;
   } else if (!PutBackSet(set)) {

@@ -19,7 +19,7 @@
 // next program does not act on it.
 #pragma once
 
-#include "platform/db/FileIdentity.h"
+#include "platform/files/FileIdentity.h"
 
 #include <cstddef>
 #include <optional>
@@ -29,9 +29,9 @@
 namespace kelvo::db::detail {
 
 struct SetMember {
-  std::string path;     // the target, as its canonical path
-  bool hadOld = false;  // a file stood there: it is kept beside until the set is finished
-  FileId next, old;     // the new file and the old one
+  std::string path;         // the target, as its canonical path
+  bool hadOld = false;      // a file stood there: it is kept beside until the set is finished
+  files::FileId next, old;  // the new file and the old one
 };
 
 struct ReplacementSet {

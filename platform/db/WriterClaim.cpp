@@ -31,19 +31,19 @@ std::string RunWritingText(const std::string& path, const std::string& lockPath)
 // is refused by a lock another holds on its claim byte (on the lock file
 // `lockPath` or on the file; `lockFd` and `fileFd` are this process's own
 // descriptors of them, or -1): a run writing it holds the byte
-// exclusively; a shared lock there is no run's of this program but another
-// program's that holds the file, named by its process and owner where the
-// system's list of locks gives them.
-std::string ClaimRefusedText(const std::string& path, const WalkedPath& walked,
-                             const std::string& lockPath, int lockFd, int fileFd) {
+// exclusively (a refusal by another run); a shared lock there is no run's of
+// this program but another program's that holds the file, named by its
+// process and owner where the system's list of locks gives them.
+WriterClaim::Refusal ClaimRefused(const std::string& path, const WalkedPath& walked,
+                                  const std::string& lockPath, int lockFd, int fileFd) {
   std::optional<LockLook::Holder> holder;
   {
     const LockLook look(walked, lockPath, lockFd, fileFd);
     holder = look.HolderOf(kWriterByte);
   }
-  if (!holder || holder->exclusive) return RunWritingText(path, lockPath);
+  if (!holder || holder->exclusive) return {RunWritingText(path, lockPath), true};
   const std::string process = ProcessText(holder->pid);
-  return "another program holds '" + path + "'" + (process.empty() ? "" : " (" + process + ")");
+  return {"another program holds '" + path + "'" + (process.empty() ? "" : " (" + process + ")")};
 }
 
 // Why the lock file at `lockPath` cannot be opened or made (`error`): its
@@ -62,20 +62,21 @@ std::string ChangedClaimText(const std::string& path) {
 
 // Claims the file `path` (the file its walk `walked` found) for a writer
 // where this process holds it already (open, by this name or another);
-// false with `why` set when it cannot.
-bool ClaimHeld(Held& held, const std::string& path, const WalkedPath& walked, std::string& why) {
+// false with `refusal` set when it cannot.
+bool ClaimHeld(Held& held, const std::string& path, const WalkedPath& walked,
+               WriterClaim::Refusal& refusal) {
   if (held.fd < 0) {
-    why = "'" + held.lockPath + "' cannot be made";
+    refusal = {"'" + held.lockPath + "' cannot be made"};
     return false;
   }
   if (!SetLock(held.fd, F_WRLCK, kWriterByte)) {
     const int error = errno;
     if (error == EAGAIN || error == EACCES)
-      why = ClaimRefusedText(path, walked, held.lockPath, held.fd, held.fileFd);
+      refusal = ClaimRefused(path, walked, held.lockPath, held.fd, held.fileFd);
     else if (error == EBADF)
-      why = LockFileFailureText(held.lockPath, EACCES);
+      refusal = {LockFileFailureText(held.lockPath, EACCES)};
     else
-      why = "'" + held.lockPath + "' cannot be locked: " + SystemErrorText(error);
+      refusal = {"'" + held.lockPath + "' cannot be locked: " + SystemErrorText(error)};
     return false;
   }
   // A file made since it was opened is claimed on itself from now on.
@@ -83,7 +84,7 @@ bool ClaimHeld(Held& held, const std::string& path, const WalkedPath& walked, st
     const FileClaim claim = ClaimWalkedWith(walked, F_RDLCK, kOpenByte);
     if (claim.changed) {
       SetLock(held.fd, F_UNLCK, kWriterByte);
-      why = ChangedClaimText(path);
+      refusal = {ChangedClaimText(path)};
       return false;
     }
     held.fileFd = claim.fd;
@@ -91,7 +92,7 @@ bool ClaimHeld(Held& held, const std::string& path, const WalkedPath& walked, st
   }
   if (!SetFileClaim(held.fileFd, F_WRLCK, kWriterByte)) {
     SetLock(held.fd, F_UNLCK, kWriterByte);
-    why = ClaimRefusedText(path, walked, held.lockPath, held.fd, held.fileFd);
+    refusal = ClaimRefused(path, walked, held.lockPath, held.fd, held.fileFd);
     return false;
   }
   return true;
@@ -101,19 +102,24 @@ bool ClaimHeld(Held& held, const std::string& path, const WalkedPath& walked, st
 // where this process does not hold it yet, on its lock file `lockPath` and
 // on the file itself.
 bool ClaimNew(Held& held, const std::string& path, const WalkedPath& walked,
-              const std::string& lockPath, std::string& why) {
+              const std::string& lockPath, WriterClaim::Refusal& refusal) {
   held.lockPath = lockPath;
   const Lock lock = LockFileWith(held.lockPath, F_WRLCK, kWriterByte);
   if (lock.fd < 0) {
-    why = !lock.refused.empty() ? LockRefusedReason(held.lockPath, lock.refused)
-          : lock.busy           ? ClaimRefusedText(path, walked, held.lockPath, -1, -1)
-                                : LockFileFailureText(held.lockPath, lock.error);
+    if (!lock.refused.empty())
+      refusal = {LockRefusedReason(held.lockPath, lock.refused)};
+    else if (lock.busy)
+      refusal = ClaimRefused(path, walked, held.lockPath, -1, -1);
+    else
+      refusal = {LockFileFailureText(held.lockPath, lock.error)};
     return false;
   }
   const FileClaim claim = ClaimWalkedWith(walked, F_WRLCK, kWriterByte);
   if (claim.busy || claim.changed) {
-    why = claim.changed ? ChangedClaimText(path)
-                        : ClaimRefusedText(path, walked, held.lockPath, lock.fd, -1);
+    if (claim.changed)
+      refusal = {ChangedClaimText(path)};
+    else
+      refusal = ClaimRefused(path, walked, held.lockPath, lock.fd, -1);
     LetGoLockFile(lock.fd, held.lockPath, lock.made);
     return false;
   }
@@ -138,11 +144,20 @@ std::string LockFileOwnerText(const std::string& path) {
 
 std::unique_ptr<WriterClaim> WriterClaim::TryClaim(const std::string& path, std::string& why,
                                                    Scope scope) {
+  Refusal refusal;
+  std::unique_ptr<WriterClaim> claim = TryClaim(path, refusal, scope);
+  why = refusal.why;
+  return claim;
+}
+
+std::unique_ptr<WriterClaim> WriterClaim::TryClaim(const std::string& path, Refusal& refusal,
+                                                   Scope scope) {
+  refusal = {};
   // A symbolic link on its path that is not followed (another user's at its
   // name, or at a folder of it in a folder others may write).
   const WalkedPath walked = WalkPath(path);
   if (!walked.refusal.empty()) {
-    why = "'" + path + "' " + walked.refusal;
+    refusal.why = "'" + path + "' " + walked.refusal;
     return nullptr;
   }
   const HeldNames names = HeldNamesOf(walked);
@@ -152,21 +167,21 @@ std::unique_ptr<WriterClaim> WriterClaim::TryClaim(const std::string& path, std:
   if (it != gHeld.end()) {
     Held& held = it->second;
     if (held.reserved) {
-      why = "'" + path + "' is being replaced";
+      refusal.why = "'" + path + "' is being replaced";
       return nullptr;
     }
     if (held.writers > 0) {
       if (!held.batch) {
-        why = RunWritingText(path, held.lockPath);
+        refusal = {RunWritingText(path, held.lockPath), true};
         return nullptr;
       }
       ++held.writers;
       return std::unique_ptr<WriterClaim>(new WriterClaim(it->first));
     }
-    if (!ClaimHeld(held, path, walked, why)) return nullptr;
+    if (!ClaimHeld(held, path, walked, refusal)) return nullptr;
   } else {
     Held held;
-    if (!ClaimNew(held, path, walked, names.lockPath, why)) return nullptr;
+    if (!ClaimNew(held, path, walked, names.lockPath, refusal)) return nullptr;
     it = gHeld.emplace(key, std::move(held)).first;
   }
   it->second.writers = 1;
@@ -192,7 +207,7 @@ bool WriterClaim::IsClaimed(const std::string& path) {
   const std::string key = KeyOf(path);
   const std::string lockPath = LockPathOf(path);
   std::lock_guard<std::mutex> guard(gMutex);
-  auto it = FindHeld(key, IdOf(path));
+  auto it = FindHeld(key, files::IdOf(path));
   if (it != gHeld.end() && it->second.writers > 0) return true;
   const Held* own = it != gHeld.end() ? &it->second : nullptr;
   return LockLook(path, lockPath, own && own->lockPath == lockPath ? own->fd : -1,

@@ -16,10 +16,23 @@ namespace kelvo::db {
 class WriterClaim {
  public:
   enum class Scope { Run, Batch };
-  // Claims the file; nullptr with `why` set when another claim holds it, the
-  // lock file cannot be made, a symbolic link of another user stands at
-  // its name (which is not followed), or another file or a link took its
-  // name while it was being claimed.
+  // Why a claim was refused: in words, and whether it was another run's
+  // claim that holds the file (a run of this program or of another that is
+  // writing it), not the claim's own reason (its lock file, a link, the
+  // name changed, another program that holds the file, a replacement).
+  struct Refusal {
+    std::string why;
+    bool byAnotherRun = false;
+  };
+  // Claims the file; nullptr with `refusal` set when another claim holds
+  // it, the lock file cannot be made, a symbolic link of another user
+  // stands at its name (which is not followed), or another file or a link
+  // took its name while it was being claimed. A claim of this process's
+  // own batch holds the file for the runs of the batch, which claim it
+  // under it.
+  static std::unique_ptr<WriterClaim> TryClaim(const std::string& path, Refusal& refusal,
+                                               Scope scope = Scope::Run);
+  // The same with the refusal's words alone.
   static std::unique_ptr<WriterClaim> TryClaim(const std::string& path, std::string& why,
                                                Scope scope = Scope::Run);
   ~WriterClaim();

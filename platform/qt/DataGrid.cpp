@@ -318,6 +318,21 @@ bool DataGrid::Commit() {
   }
 }
 
+void DataGrid::EndCellEdit() {
+  if (state() != QAbstractItemView::EditingState) return;
+  // The cell's editor lives in the viewport: the one with the focus, else
+  // the one shown there.
+  QWidget* editor = nullptr;
+  QWidget* focus = QApplication::focusWidget();
+  for (QWidget* w : viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (!w->isVisible()) continue;
+    if (!editor || (focus && (w == focus || w->isAncestorOf(focus)))) editor = w;
+  }
+  if (!editor) return;
+  commitData(editor);
+  closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 bool DataGrid::AddRow(const std::vector<std::pair<std::string, db::Value>>& values) {
   if (!control_ || !control_->HasRecordset()) return false;
   db::Recordset& rs = control_->Recordset();

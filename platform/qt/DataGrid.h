@@ -106,6 +106,12 @@ class DataGrid : public QTableView {
   // write is shown as a message, the change is dropped and false returned.
   bool Commit();
 
+  // Ends the edit of a cell under way as leaving the cell ends it: the text
+  // typed goes to the row and the cell's editor closes. Called before the
+  // rows change under a cell being edited (its editor would be left behind,
+  // the text lost). Nothing when no cell is being edited.
+  void EndCellEdit();
+
   // Appends a row with the given field values (others take the table's
   // defaults), writes it and makes it current. A refused row is shown as a
   // message, nothing is added and false returned.

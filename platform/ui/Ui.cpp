@@ -9,6 +9,7 @@ namespace kelvo::ui {
 
 namespace {
 UserInterface* g_ui = nullptr;
+EventGate* g_gate = nullptr;
 
 UserInterface& Required(const char* what) {
   if (!g_ui) throw std::logic_error(std::string("No user interface installed for ") + what);
@@ -18,6 +19,9 @@ UserInterface& Required(const char* what) {
 
 void Install(UserInterface* ui) { g_ui = ui; }
 UserInterface* Installed() { return g_ui; }
+
+void InstallEventGate(EventGate* gate) { g_gate = gate; }
+EventGate* InstalledEventGate() { return g_gate; }
 
 Answer MsgBox(const std::string& text, Buttons buttons, Icon icon, const std::string& title,
               int defaultButton) {
@@ -77,7 +81,20 @@ void SetBusyPointer(bool busy) {
 }
 
 void DoEvents() {
-  if (g_ui) g_ui->DoEvents();
+  if (!g_ui) return;
+  // The gate is left however the pump ends, also by an exception.
+  struct Gated {
+    EventGate* gate;
+    explicit Gated(EventGate* g) : gate(g) {
+      if (gate) gate->Entered();
+    }
+    ~Gated() {
+      if (gate) gate->Left();
+    }
+    Gated(const Gated&) = delete;
+    Gated& operator=(const Gated&) = delete;
+  } gated(g_gate);
+  g_ui->DoEvents();
 }
 
 int FindForm(const std::string& text) { return g_ui ? g_ui->FindForm(text) : -1; }

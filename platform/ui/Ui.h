@@ -77,6 +77,21 @@ class UserInterface {
 void Install(UserInterface* ui);
 UserInterface* Installed();
 
+// The gate that every pump of events goes through (DoEvents below): while an
+// operation lets events run, it decides what the user's input may reach. The
+// window layer installs one; without one (a headless run) the pump is not
+// gated.
+class EventGate {
+ public:
+  virtual ~EventGate() = default;
+  // A pump is entered (events are about to run inside an operation) and left.
+  virtual void Entered() = 0;
+  virtual void Left() = 0;
+};
+// Installs the gate (nullptr removes it); the caller keeps it alive.
+void InstallEventGate(EventGate* gate);
+EventGate* InstalledEventGate();
+
 // Forwarders to the installed implementation. Without one, DoEvents and
 // SetBusyPointer do nothing (a headless run), FindForm answers -1, and the
 // dialogs throw std::logic_error (no one could answer them).
@@ -100,6 +115,7 @@ std::optional<std::string> SaveFileDialog(const FileDialogOptions& options);
 std::optional<std::string> FolderDialog(const std::string& title, const std::string& startFolder);
 bool PrintLines(const std::string& documentName, const std::vector<std::string>& lines);
 void SetBusyPointer(bool busy);
+// Lets pending window events run, through the installed gate.
 void DoEvents();
 int FindForm(const std::string& text);
 

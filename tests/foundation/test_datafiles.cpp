@@ -88,6 +88,20 @@ TEST_F(OpenFiles, RefusalsByPath) {
   }
   EXPECT_TRUE(windows.created.empty());
 
+  // Of the refused entries of the recent list, only one that reaches a file
+  // of the program's leaves it: the user's experiment file stays (its
+  // results file may be put right), a link to the template goes.
+  const std::string linked = dir / "Linked.Sdb";
+  fs::create_symlink(prog + "/Template.Sdb", linked);
+  WriteListFile(RecentListPath(), {beside, linked});
+  for (const std::string& refused : {beside, linked}) {
+    SCOPED_TRACE(refused);
+    bool opened = true;
+    OpenDataFile(nullptr, refused, opened);
+    EXPECT_FALSE(opened);
+  }
+  EXPECT_EQ(ReadRecentFiles(), std::vector<std::string>{beside});
+
   // A file named like a template outside the program folder opens.
   ui.messages.clear();
   bool ok = false;

@@ -144,6 +144,39 @@ TEST_F(Upgrade, FailureLeavesTheFileByteIdentical) {
   }
 }
 
+// What stands in the way of the rebuilt file (a folder at its work file's
+// name, left as it stands; the file made read-only by its user) is named
+// after the user's file, which the message names once; the file keeps its
+// bytes.
+TEST_F(Upgrade, WhatStandsInTheWayIsToldNamingTheFileOnce) {
+  const std::string blocked = NewFile("Blocked.Xdb"), readOnly = NewFile("Kept.Sdb");
+  fs::create_directories(blocked + ".new~");
+  const struct {
+    std::string path, says;
+  } cases[] = {
+      {blocked, "Update failed for file '" + blocked + "': its work file '" + blocked +
+                    ".new~' is a folder that this program did not make, and it is left as it "
+                    "stands (move or remove it).  The file was not changed."},
+      {readOnly, "Update failed for file '" + readOnly +
+                     "': it is read-only.  The file was not changed."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    MakeOlder(c.path);
+    if (c.path == readOnly)
+      fs::permissions(readOnly,
+                      fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string before = Bytes(c.path);
+    ui.messages.clear();
+    bool ok = true;
+    CheckFileVersion(nullptr, c.path, ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(MessageTexts().back(), c.says);
+    EXPECT_EQ(Bytes(c.path), before);
+  }
+  EXPECT_TRUE(fs::is_directory(blocked + ".new~"));
+}
+
 // An older file with fields the current structure lacks: the message names
 // the user's file and each such field with its table (no work file), and
 // says that Tabrix can convert the file; the file is unchanged.
@@ -332,8 +365,7 @@ TEST_F(Upgrade, WhatIsNotAFileOfItsKindOrIsReadOnlyIsRefusedByName) {
   ui.messages.clear();
   bool ok = true;
   CheckFileVersion(nullptr, readOnly, ok);
-  EXPECT_NE(MessageTexts().back().find("The file '" + readOnly + "' is read-only."),
-            std::string::npos)
+  EXPECT_NE(MessageTexts().back().find("'" + readOnly + "': it is read-only."), std::string::npos)
       << MessageTexts().back();
   EXPECT_EQ(Bytes(readOnly), before);
 }

@@ -27,6 +27,10 @@
 //   package  experiments packaged into five files over the last package:
 //            each file whole once the next program has settled what the
 //            killed one left, and nothing left beside them.
+//   convert  Tabrix converting a weather file that has a column the
+//            template lacks: under the file's name, the old file byte for
+//            byte or the whole converted one, every day with the kept
+//            column's values.
 // The data come from the public DSSAT files (--data, default the dssat folder
 // of the build's KELVO_SHARED_DATA_DIR; a folder given with --data that holds
 // no DSSAT data is a failure).

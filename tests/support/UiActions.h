@@ -1,14 +1,18 @@
 // What a user does in a window that many window tests do the same way: a
-// click on a tab, a menu entry chosen with the mouse, and reading and
-// closing every real message box with Enter.
+// click on a tab, a menu entry chosen with the mouse, a click on the close
+// box of a child window's frame, and reading and closing every real message
+// box with Enter.
 #pragma once
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QString>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -49,6 +53,27 @@ inline void ClickMenuEntry(QMainWindow& window, QMenu* menu, QAction* entry) {
   ASSERT_TRUE(menu->isVisible()) << menu->title().toStdString() << " did not open";
   QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
   QApplication::processEvents();
+}
+
+// Clicks the close box in the title bar of a child window's frame, where the
+// frame's style draws it.
+inline void ClickCloseBox(QMdiSubWindow* frame) {
+  QStyleOptionTitleBar title;
+  title.initFrom(frame);
+  title.subControls = QStyle::SC_All;
+  title.titleBarFlags = frame->windowFlags();
+  title.titleBarState = frame->windowState();
+  QStyle* style = frame->style();
+  const int border = style->styleHint(QStyle::SH_TitleBar_NoBorder, &title, frame) ? 0 : 4;
+  const int height = style->pixelMetric(QStyle::PM_TitleBarHeight, &title, frame) - border;
+  title.rect = QRect(border, border, frame->width() - 2 * border, height);
+  const QRect box =
+      style->subControlRect(QStyle::CC_TitleBar, &title, QStyle::SC_TitleBarCloseButton, frame);
+  ASSERT_TRUE(box.isValid()) << "no close box drawn";
+  // The pointer comes over the box first: the frame takes a press for the
+  // part of its title bar the pointer is over.
+  QTest::mouseMove(frame, box.center());
+  QTest::mouseClick(frame, Qt::LeftButton, {}, box.center());
 }
 
 // While it lives, the program's message boxes are the real ones, and the user

@@ -15,6 +15,7 @@
 #include <memory>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "support/ConvertChild.h"
 #include "support/ProcessWords.h"
@@ -224,6 +225,55 @@ TEST(TabrixKill, AFileARunHoldsIsRefusedNamingTheRunsProgram) {
                            ProcessWords(::getpid()) + ")."),
               std::string::npos)
         << message;
+    EXPECT_EQ(Bytes(old), before);
+  }
+}
+
+// A file three other programs hold (KELVO open on it, idle, in two of them
+// and running into it in the third) refuses the conversion naming one of
+// them and how many others: the one running when one is, else the first.
+TEST(TabrixKill, AFileSeveralProgramsHoldIsRefusedNamingTheRunAndTheOthers) {
+  TempDir dir;
+  const std::string tmpl = dir / "Template.Xdb", old = dir / "Old.Xdb";
+  MakeDb(tmpl, kTemplateSql);
+  MakeDb(old, kOldSql);
+  const std::string before = Bytes(old);
+  for (const bool running : {true, false}) {
+    SCOPED_TRACE(running ? "one of them running" : "all idle");
+    // Three holders, each open on the file, the last one writing it when running.
+    std::vector<pid_t> holders;
+    for (int k = 0; k < 3; ++k) {
+      int ready[2];
+      ASSERT_EQ(::pipe(ready), 0);
+      const pid_t pid = ::fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        const db::Connection open(old);
+        std::string why;
+        const std::unique_ptr<db::WriterClaim> claim =
+            running && k == 2 ? db::WriterClaim::TryClaim(old, why) : nullptr;
+        if (!running || k != 2 || claim) (void)!::write(ready[1], "y", 1);
+        ::pause();
+        _exit(0);
+      }
+      char c = 0;
+      EXPECT_EQ(::read(ready[0], &c, 1), 1);
+      ::close(ready[0]);
+      ::close(ready[1]);
+      holders.push_back(pid);
+    }
+    std::string message;
+    EXPECT_EQ(ConvertInChild(old, tmpl, message), 1);
+    const std::string named =
+        running ? "The file '" + old + "' is in use: a run is writing it (" +
+                      ProcessWords(holders[2]) + ", and 2 other processes)."
+                : "The file '" + old + "' is in use by another program (" +
+                      ProcessWords(holders[0]) + ", and 2 other processes).";
+    EXPECT_NE(message.find(named), std::string::npos) << message;
+    for (const pid_t pid : holders) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
     EXPECT_EQ(Bytes(old), before);
   }
 }

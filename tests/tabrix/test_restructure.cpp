@@ -436,7 +436,7 @@ void ExpectConversionsOfOnlyTheFileChecked(bool ofAnotherUser) {
       {"another user's link at a folder of the path", shared + "/proj/Mine.Xdb",
        "'" + shared + "/proj/Mine.Xdb' cannot be replaced: it is reached through the folder '" +
            shared + "/proj', a symbolic link of another user (nobody) that leads to '" + priv +
-           "', so the link is not followed; it was left alone.",
+           "', so the link is not followed and was left alone.",
        [&] {
          fs::create_directory_symlink(priv, shared + "/proj");
          ASSERT_EQ(::lchown((shared + "/proj").c_str(), 65534, 65534), 0);

@@ -116,7 +116,7 @@ TEST_F(ShellTest, FolderSelectionTakesTheChosenFilesFolder) {
   ui.openFiles.push_back(dir / "soils/x.Sdb");
   setup->cmdSelect[0]->click();
   EXPECT_EQ(setup->Folder(SoilDir), dir / "soils");
-  EXPECT_EQ(ui.fileDialogs.back().title, " Select a soil file in the default soil directory...");
+  EXPECT_EQ(ui.fileDialogs.back().title, "Select a soil file in the default soil directory...");
   // Cancelled, or the preset pattern back: unchanged.
   ui.openFiles.push_back(std::nullopt);
   setup->cmdSelect[0]->click();

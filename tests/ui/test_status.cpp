@@ -77,6 +77,7 @@ TEST_F(StatusTest, RunShowsProgressReportsAndDisablesTheOtherWindows) {
   EXPECT_EQ(form->ListError->palette().color(QPalette::Text), QColor(192, 0, 0));
 
   FinishRun(s, " Run terminated with fatal error.");
+  Flush();  // the operation has ended: its buttons that start something come on
   EXPECT_EQ(form->windowTitle(), " Run terminated with fatal error.");
   EXPECT_TRUE(other->isEnabled());
   EXPECT_FALSE(form->CmdCancelRun->isEnabled());
@@ -189,6 +190,7 @@ TEST_F(StatusTest, TheWindowThatStartedItKeepsItsStateAndFocus) {
   QTest::mouseClick(box, Qt::LeftButton);
   EXPECT_EQ(main->mdiArea()->activeSubWindow(), starter);
   FinishRun(s, " Run cancelled before completion.");
+  Flush();
   s.SetFocus(StatusButton::cmdViewResults);
   EXPECT_EQ(QApplication::focusWidget(), form->cmdViewResults);
   EXPECT_TRUE(starter->isMaximized());

@@ -101,7 +101,7 @@ std::optional<std::string> ChooseEditorFile(DataFileKind kind) {
   ui::FileDialogOptions o;
   o.fileName = pattern;
   o.filter = "KELVO " + noun + " files (" + pattern + ")|" + pattern + "|All files (*.*)|*.*";
-  o.title = " Select " + noun + " file...";
+  o.title = "Select " + noun + " file...";
   o.initialDir = ProgramFolder();
   o.fileMustExist = true;
   std::optional<std::string> chosen = ui::OpenFileDialog(o);

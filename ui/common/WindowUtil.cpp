@@ -18,6 +18,7 @@
 #include "platform/db/Failure.h"
 #include "platform/qt/WindowSystem.h"
 #include "platform/ui/Ui.h"
+#include "ui/common/InputGate.h"
 #include "ui/common/MainFrame.h"
 
 namespace kelvo {
@@ -283,5 +284,10 @@ std::optional<std::string> RequiredProgramFile(QWidget* window, const std::strin
   window->close();
   return std::nullopt;
 }
+
+// Every window's input goes through the one gate while an operation lets
+// events run: the gate is installed as the application starts.
+static void InstallInputGate() { InputGate::Instance(); }
+Q_COREAPP_STARTUP_FUNCTION(InstallInputGate)
 
 }  // namespace kelvo

@@ -43,33 +43,6 @@ class CaptionDuring {
   QString kept_;
 };
 
-// The operations of a window that let events run while they go on using the
-// window: its load, a page switch, its checks, its run. While one goes on the
-// window ignores a close, whichever way it comes (its "X", its frame's close
-// box, Ctrl+F4, the end of the program): handled while the operation lets
-// events run, the close would delete what the operation is about to use
-// again. Each such operation holds a Scope for its length; the window's
-// closeEvent asks Any().
-class OperationsGoingOn {
- public:
-  class Scope {
-   public:
-    explicit Scope(OperationsGoingOn& operations) : operations_(operations) {
-      ++operations_.count_;
-    }
-    ~Scope() { --operations_.count_; }
-    Scope(const Scope&) = delete;
-    Scope& operator=(const Scope&) = delete;
-
-   private:
-    OperationsGoingOn& operations_;
-  };
-  bool Any() const { return count_ > 0; }
-
- private:
-  int count_ = 0;
-};
-
 // The MDI frame that holds a window, or the window itself when it stands alone.
 QWidget* FrameOf(QWidget* window);
 

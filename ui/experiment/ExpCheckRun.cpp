@@ -3,13 +3,17 @@
 // window, the management page under examination shown, and a click on "Stop
 // Validation" heard between the pages. The checks themselves are in
 // ExpChecks.cpp.
+#include <memory>
 #include <string>
 
+#include "foundation/Calendar.h"
 #include "foundation/FieldAccess.h"
 #include "foundation/Globals.h"
 #include "foundation/Numeric.h"
 #include "foundation/RunLog.h"
 #include "platform/ui/Ui.h"
+#include "model/crop/RunExperiment.h"
+#include "model/data/MgtPlan.h"
 #include "ui/experiment/ExpChecks.h"
 #include "ui/experiment/frmExp.h"
 #include "platform/db/Failure.h"
@@ -22,9 +26,37 @@ bool OnRow(qt::DataControl* dc) {
   return dc && dc->HasRecordset() && dc->Recordset().AbsolutePosition() > 0;
 }
 
-// The rows a grid's data control holds; nullptr when it has none open.
-const db::Recordset* RowsOf(qt::DataControl* dc) {
-  return dc && dc->HasRecordset() ? &dc->Recordset() : nullptr;
+// The seasons of the experiment's rotation as a run of its stored dates
+// would give them; nullptr, with a warning, when the file cannot be read.
+// The line that says once from where only the run can tell the seasons.
+std::unique_ptr<data::RotationPlan> PlanOfExperiment(const std::string& xdbFile, double expId) {
+  try {
+    db::Connection conn(xdbFile, db::Connection::Mode::ReadOnly);
+    db::Recordset exp(conn, "SELECT * FROM [Experiments] WHERE [ExpID] = ? ORDER BY [dbnum]",
+                      {db::Value(expId)});
+    const double sy = GetFieldDouble(exp, "SYear"), sd = GetFieldDouble(exp, "SDOY"),
+                 ny = GetFieldDouble(exp, "NYRS");
+    if (exp.Eof() || sy <= MissingNumber || sd <= MissingNumber || ny <= MissingNumber)
+      return nullptr;  // the run refuses the experiment: no season to work out
+    int year = static_cast<int>(sy), doy = static_cast<int>(sd), endYear = 0, endDoy = 0;
+    crop::RunStartDay(year, doy);
+    crop::RunEndDate(year, doy, static_cast<int>(ny), endYear, endDoy);
+    DateRec start, end;
+    SetDateFromYearDoy(year, doy, start);
+    SetDateFromYearDoy(endYear, endDoy, end);
+    auto plan = std::make_unique<data::RotationPlan>(conn, expId, start, end);
+    if (!plan->UnknownRows().empty()) {
+      AddEventLine(OnlyTheRunKnowsText(*plan));
+      for (const auto& [table, dbnum] : plan->UnknownRows())
+        data::NoteRowTold(table, {dbnum}, data::RowFate::OnlyRunKnows);
+    }
+    return plan;
+  } catch (const std::exception& e) {
+    ReportError(false, db::FailureText("The seasons of the rotation could not be worked out "
+                                       "from '" + xdbFile + "'; the rows they miss were not named",
+                                       e));
+    return nullptr;
+  }
 }
 
 // The component's title as the warnings end with it: empty when it has none.
@@ -40,6 +72,8 @@ bool frmExp::RunComponentChecks(const std::string& cdbFile, std::string& message
   CheckSoil(Trim(Text1[SoilBox]->text().toStdString()), lblSdbFile->text().toStdString(),
             lblXdbFile->text().toStdString(), ExpIdValue(), rules);
   const std::string gdbFile = SystemDatabaseFile();
+  const std::unique_ptr<data::RotationPlan> plan =
+      PlanOfExperiment(lblXdbFile->text().toStdString(), ExpIdValue());
 
   // The component shown now is shown again when the checks end.
   const long shown = OnRow(Dc_Comp) ? Dc_Comp->Recordset().AbsolutePosition() : 0;
@@ -58,8 +92,6 @@ bool frmExp::RunComponentChecks(const std::string& cdbFile, std::string& message
     AddEventLine("Validating rotation component No. " + std::to_string(j) + ": " +
                  GetFieldString(comp, "Title"));
     const long pct = j * 100 / n;
-    // Taken anew for each component: "X", enabled by "Stop Validation",
-    // discards the window while the pages before let events run.
     RunStatus& status = StatusWindow();
     status.SetProgressValue(static_cast<int>(pct));
     status.SetLabel(StatusLabel::lblPct, std::to_string(pct) + "%");
@@ -71,10 +103,8 @@ bool frmExp::RunComponentChecks(const std::string& cdbFile, std::string& message
       message = "Value for '" + *field + "' is not valid.";
       return false;  // the editor stays on this component
     }
-    const ComponentSeason season =
-        SeasonOf(comp, RowsOf(Grid("Mgt_Planting").dc), RowsOf(Grid("Mgt_Harvest_App").dc));
     for (int page = 0; page < MgtPageCount; ++page)
-      CheckManagementPage(page, comp, title, season, cdbFile, gdbFile, rules);
+      CheckManagementPage(page, comp, title, plan.get(), cdbFile, gdbFile, rules);
     Dc_Comp->MoveNext();
   }
   if (shown > 0 && shown <= Dc_Comp->Recordset().RecordCount()) Dc_Comp->MoveTo(shown);
@@ -82,7 +112,7 @@ bool frmExp::RunComponentChecks(const std::string& cdbFile, std::string& message
 }
 
 void frmExp::CheckManagementPage(int page, const db::Recordset& comp, const std::string& title,
-                                 const ComponentSeason& season, const std::string& cdbFile,
+                                 const data::RotationPlan* plan, const std::string& cdbFile,
                                  const std::string& gdbFile, FieldRules& rules) {
   SSTab2->setCurrentIndex(page);
   // Pending events run after the pages with a timing code (Stop is heard here).
@@ -94,8 +124,9 @@ void frmExp::CheckManagementPage(int page, const db::Recordset& comp, const std:
   qt::DataControl* dc = Grid(need.table).dc;
   const long rows = dc->HasRecordset() ? RecordCountByWalk(dc->Recordset()) : 0;
   if (rows > 0) {
-    CheckManagementRows(dc->Recordset(), need.table, code, title, season, rules);
-    if (page == PlantingPage && code == "R") CheckPlantingCrop(dc->Recordset(), cdbFile, gdbFile, rules);
+    CheckManagementRows(dc->Recordset(), need.table, code, title, plan, rules);
+    if (page == PlantingPage && code == "R")
+      CheckPlantingCrop(dc->Recordset(), title, cdbFile, gdbFile, rules);
   } else if (need.required) {
     ReportError(false, std::string(need.missing) + title + "'.");
   }

@@ -278,50 +278,135 @@ std::vector<DayFields> AutomaticDays(const std::string& table) {
   return {};
 }
 
-// The scheduled tables whose rows the run applies by the day they give.
-bool IsAppliedTable(const std::string& table) {
-  return table == "Mgt_Irrigation_App" || table == "Mgt_Fertilizer_App" ||
-         table == "Mgt_Residue_App" || table == "Mgt_Tillage_App";
+// The number of a cell of the row, nullopt when Null or not a number.
+data::RowNumberOf NumbersAt(const db::Recordset& rs, long row) {
+  return [&rs, row](const char* field) -> std::optional<double> {
+    const int i = rs.FindField(field);
+    return i < 0 ? std::nullopt : rs.ValueAt(row, i).ToNumber();
+  };
 }
 
-// Days from a stored date to another (b - a), as the calendar counts them.
-double DaysBetween(const StoredDate& a, const StoredDate& b) {
-  DateRec da, db;
-  SetDateFromYearDoy(a.year, a.doy, da);
-  SetDateFromYearDoy(b.year, b.doy, db);
-  return db.DateValue - da.DateValue;
-}
-
-std::string DateWords(const StoredDate& d) {
-  return "day " + std::to_string(d.doy) + " of " + std::to_string(d.year);
+std::int64_t DbnumAt(const db::Recordset& rs, long row) {
+  const auto v = NumbersAt(rs, row)("dbnum");
+  return v ? static_cast<std::int64_t>(*v) : -1;
 }
 
 // The findings of one row in the run's terms, told as "Value for '<field>'
-// <what><where>; <consequence>.", each field once; what they named.
+// <what><where>; <consequence>.", each field once; what they named. A
+// finding about what the run does with the row is heard by the listener of
+// data::NoteRowTold with its fate.
 class RowFindings {
  public:
-  RowFindings(const db::Recordset& rs, std::function<std::string()> where)
-      : rs_(rs), where_(std::move(where)) {}
+  RowFindings(const db::Recordset& rs, const std::string& table, long row,
+              std::function<std::string()> where)
+      : rs_(rs), table_(table), row_(row), where_(std::move(where)) {}
 
-  void Tell(const std::string& field, const std::string& what, const std::string& consequence) {
+  void Tell(const std::string& field, const std::string& what, const std::string& consequence,
+            std::optional<data::RowFate> fate = std::nullopt,
+            std::vector<std::int64_t> copies = {}) {
     const int i = rs_.FindField(field);
     const std::string name = i < 0 ? field : rs_.FieldName(i);
     if (!named_.insert(Upper(name)).second) return;
     ReportError(false, "Value for '" + name + "' " + what + where_() + "; " + consequence + ".");
+    if (!fate) return;
+    if (copies.empty()) copies.push_back(DbnumAt(rs_, row_));
+    data::NoteRowTold(table_, std::move(copies), *fate);
   }
   const std::set<std::string>& Named() const { return named_; }
 
  private:
   const db::Recordset& rs_;
+  const std::string& table_;
+  long row_;
   std::function<std::string()> where_;
   std::set<std::string> named_;
 };
 
 const char* kSkips = "the run skips the row";
 
-// The amounts and depths the run reads of the row (RowValueIssues).
+const char* kPlantsNothing = "the run plants no crop by the row";
+
+// The tables whose rows the run's seasons follow (data::LedgerRow).
+bool IsFollowedTable(const std::string& table) {
+  return table == "Mgt_Planting" || table == "Mgt_Irrigation_App" ||
+         table == "Mgt_Fertilizer_App" || table == "Mgt_Residue_App" ||
+         table == "Mgt_Tillage_App";
+}
+
+// The dates of a row of a scheduled table (planting, irrigation, fertilizer,
+// residue, tillage, harvest) under the component's timing code, as the run
+// reads them: a date no season can have. False when the row can never come
+// due (the run never plants by it or never applies it).
+bool DateFindings(const db::Recordset& rs, long row, const std::string& table,
+                  const std::string& code, RowFindings& out) {
+  if (code == "D") {
+    const int i = rs.FindField("DAP");
+    const std::optional<double> dap = i < 0 ? std::nullopt : rs.ValueAt(row, i).ToNumber();
+    if (!dap || IsMissingValue(*dap)) {
+      out.Tell("DAP", "is missing", kSkips, data::RowFate::NotApplied);
+      return false;
+    }
+    if (*dap < 0) {
+      out.Tell("DAP", "is negative (" + Trim(Str(*dap)) + ")", kSkips, data::RowFate::NotApplied);
+      return false;
+    }
+    return true;
+  }
+  if (code != "R" && code != "Y") return true;
+  const bool planting = table == "Mgt_Planting";
+  const auto doy = WholeAt(rs, row, "DOY");
+  // A "Y" planting recurs every year: its day goes by no year.
+  const auto year = planting && code == "Y" ? std::nullopt : WholeAt(rs, row, "Year");
+  if (!doy) {
+    if (planting)
+      out.Tell("DOY", "is missing", kPlantsNothing, data::RowFate::PlantsNothing);
+    else
+      out.Tell("DOY", "is missing", kSkips, data::RowFate::NotApplied);
+    return false;
+  }
+  // A day 366 depends on the year the seasons' shifts move the row to: the
+  // seasons worked out before the run tell it. Any other day no year has
+  // never comes; so is a day outside the year of a row the shift does not
+  // follow (a harvest).
+  const int y = year ? static_cast<int>(*year) : 0;
+  const int d = static_cast<int>(*doy);
+  if (d < 1 || d > 366 || (!IsFollowedTable(table) && !data::DayInItsYear(y, d))) {
+    out.Tell("DOY", "lies outside its year", kSkips, data::RowFate::NotApplied);
+    return false;
+  }
+  if (!year) {
+    if (planting && code == "R") {
+      out.Tell("Year", "is missing",
+               "the run plants on day " + std::to_string(*doy) + " of every year");
+    } else if (code == "R" && table != "Mgt_Harvest_App") {
+      out.Tell("Year", "is missing", kSkips, data::RowFate::NotApplied);
+      return false;
+    }
+  }
+  return true;
+}
+
+// What the seasons worked out before the run do with a followed row: a row
+// that no season reaches and one misses (named once, at the first component
+// that holds it). The verdict, for what else the row's findings may say.
+data::RotationPlan::Verdict SeasonFindings(const db::Recordset& rs, long row,
+                                           const std::string& table,
+                                           const data::RotationPlan* plan, RowFindings& out) {
+  using Verdict = data::RotationPlan::Verdict;
+  if (!plan) return Verdict::Unknown;
+  const data::RotationPlan::RowVerdict v = plan->Of(table, DbnumAt(rs, row));
+  if (v.verdict == Verdict::NotApplied && v.names)
+    out.Tell(v.field, "is not reached in " + v.seasons, kSkips,
+             data::RowFate::NotApplied, v.copies);
+  return v.verdict;
+}
+
+// The amounts and depths the run reads of the row (RowValueIssues); an
+// amount above the maximum is told as the run applies it only of a row a
+// season may reach.
 void AmountFindings(const db::Recordset& rs, long row, const std::string& table,
-                    const std::string& code, FieldRules& rules, RowFindings& out) {
+                    const std::string& code, bool reachable, FieldRules& rules,
+                    RowFindings& out) {
   const auto value = [&](const char* field) -> std::optional<double> {
     const int i = rs.FindField(field);
     const std::optional<double> v = i < 0 ? std::nullopt : rs.ValueAt(row, i).ToNumber();
@@ -333,76 +418,20 @@ void AmountFindings(const db::Recordset& rs, long row, const std::string& table,
     const std::string shown = Trim(Str(issue.Value));
     switch (issue.Finding) {
       case data::RowValueFinding::Missing:
-        out.Tell(issue.Rule.Field, "is missing", kSkips);
+        out.Tell(issue.Rule.Field, "is missing", kSkips, data::RowFate::NotApplied);
         break;
       case data::RowValueFinding::Negative:
-        out.Tell(issue.Rule.Field, "is negative (" + shown + ")", kSkips);
+        out.Tell(issue.Rule.Field, "is negative (" + shown + ")", kSkips,
+                 data::RowFate::NotApplied);
         break;
       case data::RowValueFinding::AboveMaximum:
-        out.Tell(issue.Rule.Field,
-                 "(" + shown + ") is above the data dictionary's maximum of " +
-                     Trim(Str(issue.Maximum)),
-                 "the run applies it as stored");
+        if (reachable)
+          out.Tell(issue.Rule.Field,
+                   "(" + shown + ") is above the data dictionary's maximum of " +
+                       Trim(Str(issue.Maximum)),
+                   "the run applies it as stored");
         break;
     }
-  }
-}
-
-// A day 366 of a leap year in a row whose year the component's shift moves.
-void LeapDayFinding(std::optional<long> year, long doy, RowFindings& out) {
-  if (year && doy == 366 && IsLeapYear(static_cast<int>(*year)))
-    out.Tell("DOY", "is day 366 of a leap year",
-             "the run skips the row in a season that the component's year shift moves into a "
-             "common year");
-}
-
-// The dates of a row of a scheduled table (planting, irrigation, fertilizer,
-// residue, tillage, harvest) under the component's timing code, as the run
-// reads them, and a dated row that cannot fall in the component's season.
-void DateFindings(const db::Recordset& rs, long row, const std::string& table,
-                  const std::string& code, const ComponentSeason& season, RowFindings& out) {
-  if (code == "D") {
-    const int i = rs.FindField("DAP");
-    const std::optional<double> dap = i < 0 ? std::nullopt : rs.ValueAt(row, i).ToNumber();
-    if (!dap || IsMissingValue(*dap))
-      out.Tell("DAP", "is missing", kSkips);
-    else if (*dap < 0)
-      out.Tell("DAP", "is negative (" + Trim(Str(*dap)) + ")", kSkips);
-    return;
-  }
-  if (code != "R" && code != "Y") return;
-  const bool planting = table == "Mgt_Planting";
-  const auto doy = WholeAt(rs, row, "DOY");
-  // A "Y" planting recurs every year: its day goes by no year.
-  const auto year = planting && code == "Y" ? std::nullopt : WholeAt(rs, row, "Year");
-  if (!doy) {
-    out.Tell("DOY", "is missing", planting ? "the run plants no crop by the row" : kSkips);
-    return;
-  }
-  if (!data::DayInItsYear(year ? static_cast<int>(*year) : 0, static_cast<int>(*doy))) {
-    out.Tell("DOY", "lies outside its year", kSkips);
-    return;
-  }
-  if (!year) {
-    if (planting && code == "R")
-      out.Tell("Year", "is missing",
-               "the run plants on day " + std::to_string(*doy) + " of every year");
-    else if (code == "R" && table != "Mgt_Harvest_App")
-      out.Tell("Year", "is missing", kSkips);
-    return;
-  }
-  LeapDayFinding(year, *doy, out);
-  if (!IsAppliedTable(table)) return;
-  // A dated row past the component's season.
-  const StoredDate date{static_cast<int>(*year), static_cast<int>(*doy)};
-  if (season.harvest && DaysBetween(*season.harvest, date) > 0) {
-    out.Tell("Year", "lies after the component's harvest on " + DateWords(*season.harvest),
-             kSkips);
-  } else if (!season.harvest && season.planting && DaysBetween(*season.planting, date) > 366) {
-    out.Tell("Year",
-             "lies more than a year after the component's planting on " +
-                 DateWords(*season.planting),
-             "the run applies the row only if the crop is still in the field then");
   }
 }
 
@@ -412,77 +441,84 @@ void EnvModFindings(const db::Recordset& rs, long row, RowFindings& out) {
   const auto year = WholeAt(rs, row, "Year"), doy = WholeAt(rs, row, "DOY");
   if (year && doy) {
     if (!data::DayInItsYear(static_cast<int>(*year), static_cast<int>(*doy)))
-      out.Tell("DOY", "lies outside its year", kSkips);
+      out.Tell("DOY", "lies outside its year", kSkips, data::RowFate::NotApplied);
     return;
   }
   const int i = rs.FindField("DAP");
   const std::optional<double> dap = i < 0 ? std::nullopt : rs.ValueAt(row, i).ToNumber();
   if (!dap || IsMissingValue(*dap))
-    out.Tell("DAP", "is missing in a row without a date,", kSkips);
+    out.Tell("DAP", "is missing in a row without a date,", kSkips, data::RowFate::NotApplied);
   else if (*dap < 0)
-    out.Tell("DAP", "is negative (" + Trim(Str(*dap)) + ")", kSkips);
+    out.Tell("DAP", "is negative (" + Trim(Str(*dap)) + ")", kSkips, data::RowFate::NotApplied);
 }
 
-// The values the first planting row must hold for the run to plant.
-void PlantingFindings(const db::Recordset& rs, long row, RowFindings& out) {
+// The values the first planting row must hold for the run to plant by it:
+// told as the end of the run when a season plants by the row, as the end of
+// a run that plants by it when only the run knows whether one does.
+void PlantingFindings(const db::Recordset& rs, long row, data::RotationPlan::Verdict verdict,
+                      RowFindings& out) {
+  using Verdict = data::RotationPlan::Verdict;
   if (row != 0) return;  // the run plants from the first row
-  for (const char* field : {"PPop", "SDepth", "RowSpc"}) {
-    const int i = rs.FindField(field);
-    const std::optional<double> v = i < 0 ? std::nullopt : rs.ValueAt(row, i).ToNumber();
-    if (!v || *v <= MissingNumber) out.Tell(field, "is missing", "the run ends with a fatal error");
-  }
+  if (verdict != Verdict::Applied && verdict != Verdict::Unknown &&
+      verdict != Verdict::NotFollowed)
+    return;
+  const std::string consequence = verdict == Verdict::Applied
+                                      ? "the run ends with a fatal error"
+                                      : "the run ends with a fatal error if it plants by the row";
+  for (const char* field : data::kPlantingValues)
+    if (data::PlantingValueMissing(NumbersAt(rs, row), field))
+      out.Tell(field, "is missing", consequence, data::RowFate::EndsRun);
 }
 
 }  // namespace
 
-ComponentSeason SeasonOf(const db::Recordset& comp, const db::Recordset* planting,
-                         const db::Recordset* harvest) {
-  ComponentSeason season;
-  auto timing = [&](const char* field) { return UpperCase(Trim(GetFieldString(comp, field))); };
-  if (timing("IPltI") == "R" && planting && planting->RecordCount() > 0) {
-    const auto year = WholeAt(*planting, 0, "Year"), doy = WholeAt(*planting, 0, "DOY");
-    if (year && doy && data::DayInItsYear(static_cast<int>(*year), static_cast<int>(*doy)))
-      season.planting = StoredDate{static_cast<int>(*year), static_cast<int>(*doy)};
-  }
-  if (timing("IHarI") == "R" && harvest) {
-    for (long r = 0; r < harvest->RecordCount(); ++r) {
-      const auto year = WholeAt(*harvest, r, "Year"), doy = WholeAt(*harvest, r, "DOY");
-      if (!year || !doy || !data::DayInItsYear(static_cast<int>(*year), static_cast<int>(*doy)))
-        continue;
-      const StoredDate d{static_cast<int>(*year), static_cast<int>(*doy)};
-      if (season.planting && DaysBetween(*season.planting, d) < 0) continue;
-      if (!season.harvest || DaysBetween(d, *season.harvest) > 0) season.harvest = d;
-    }
-  }
-  return season;
-}
-
 void CheckManagementRows(const db::Recordset& rs, const std::string& table,
                          const std::string& code, const std::string& title,
-                         const ComponentSeason& season, FieldRules& rules) {
+                         const data::RotationPlan* plan, FieldRules& rules) {
+  using Verdict = data::RotationPlan::Verdict;
   const std::string in = " in " + table + ", rotation component '" + title + "', row ";
   auto where = [&](long row) { return in + std::to_string(row + 1) + RowDateText(rs, row, code); };
   const std::vector<DayFields> automatic = AutomaticDays(table);
+  const bool planting = table == "Mgt_Planting";
   // What the run does with the row comes first; the limits of the fields it
   // named are not told again.
   auto runFindings = [&](long row) {
-    RowFindings out(rs, [&] { return where(row); });
-    AmountFindings(rs, row, table, code, rules, out);
+    RowFindings out(rs, table, row, [&] { return where(row); });
+    // A fallow plants nothing by design: its empty planting row is no finding.
+    if (planting && data::PlantsNothingByDesign(NumbersAt(rs, row))) return out.Named();
     if (table == "Mgt_EnvMod_App") {
+      AmountFindings(rs, row, table, code, true, rules, out);
       EnvModFindings(rs, row, out);
     } else if (!automatic.empty()) {
+      AmountFindings(rs, row, table, code, true, rules, out);
       for (const DayFields& d : automatic) {
         const auto doy = WholeAt(rs, row, d.doy), year = WholeAt(rs, row, d.year);
+        // An automatic planting window or latest harvest day outside its
+        // year is no window: the run ends as without one.
         if (doy && !data::DayInItsYear(year ? static_cast<int>(*year) : 0, static_cast<int>(*doy)))
-          out.Tell(d.doy, "lies outside its year", kSkips);
+          out.Tell(d.doy, "lies outside its year", "the run ends with a fatal error",
+                   data::RowFate::EndsRun);
       }
     } else {
-      DateFindings(rs, row, table, code, season, out);
-      if (table == "Mgt_Planting") PlantingFindings(rs, row, out);
+      const bool dueSometime = DateFindings(rs, row, table, code, out);
+      const Verdict verdict = dueSometime && IsFollowedTable(table)
+                                  ? SeasonFindings(rs, row, table, plan, out)
+                                  : Verdict::NotFollowed;
+      const bool reachable = dueSometime && verdict != Verdict::NotApplied &&
+                             verdict != Verdict::Untold;
+      AmountFindings(rs, row, table, code, reachable, rules, out);
+      if (planting && dueSometime) PlantingFindings(rs, row, verdict, out);
     }
     return out.Named();
   };
   rules.CheckTableLimits(rs, table, where, runFindings);
+}
+
+std::string OnlyTheRunKnowsText(const data::RotationPlan& plan) {
+  return "From " + plan.OpenFrom() +
+         " on, only the run can tell which management rows the seasons reach: rotation "
+         "component '" + plan.OpenComponent() + "' starts a season then, and " + plan.OpenWhy() +
+         ". The run names each row it does not apply.";
 }
 
 // Whether the experiment's initial N by layer sets the labile N a run starts
@@ -582,23 +618,30 @@ bool FixesNitrogen(const db::Recordset& rs) {
 
 }  // namespace
 
-void CheckPlantingCrop(const db::Recordset& planting, const std::string& cdbFile,
-                       const std::string& gdbFile, FieldRules& rules) {
+void CheckPlantingCrop(const db::Recordset& planting, const std::string& title,
+                       const std::string& cdbFile, const std::string& gdbFile, FieldRules& rules) {
+  const std::string component = " for rotation component '" + title + "'.";
+  if (planting.AbsolutePosition() > 0 &&
+      data::PlantsNothingByDesign(NumbersAt(planting, planting.AbsolutePosition() - 1)))
+    return;  // a fallow's empty planting row
   const std::string model = Upper(FieldText(planting, "CropMod"));
   const std::string species = FieldText(planting, "SpeciesID");
   if (model == "C") {
     if (species.empty())
-      ReportError(false, "A species must be identified when running the complex crop model.");
+      ReportError(false,
+                  "A species must be identified when running the complex crop model" + component);
     if (FieldText(planting, "CultivarID").empty())
-      ReportError(false, "A cultivar must be identified when running the complex crop model.");
+      ReportError(false,
+                  "A cultivar must be identified when running the complex crop model" + component);
     return;
   }
   if (model != "S") {
-    ReportError(false, "Invalid (or no) crop model identified.");
+    ReportError(false, "Invalid (or no) crop model identified" + component);
     return;
   }
   if (species.empty())
-    ReportError(false, "A species must be identified when running the simple crop model.");
+    ReportError(false,
+                "A species must be identified when running the simple crop model" + component);
   if (!FileExists(cdbFile)) {
     ReportError(false, "Crop database file not found: " + cdbFile, "[ValidateExp]");
   } else if (!species.empty()) {

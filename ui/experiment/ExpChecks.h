@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "foundation/DictionaryLimits.h"
+#include "model/data/MgtPlan.h"
 #include "model/data/MgtRules.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
@@ -111,42 +112,30 @@ struct MgtRequirement {
 // code: the timing code in upper case ("" for EnvModPage).
 MgtRequirement RequirementOf(int page, const std::string& code);
 
-// A day as a management row stores it: a year and a day of year.
-struct StoredDate {
-  int year = 0;
-  int doy = 0;
-};
-
-// What a rotation component's rows tell of its season, for the rows that
-// cannot fall in it: its dated planting (planting code R, first row), and
-// when it is harvested on reported dates (harvest code R) the first
-// harvest on or after that planting, which ends it.
-struct ComponentSeason {
-  std::optional<StoredDate> planting;
-  std::optional<StoredDate> harvest;
-};
-// planting and harvest: the component's Mgt_Planting and Mgt_Harvest_App
-// rows (nullptr: none); they are not moved.
-ComponentSeason SeasonOf(const db::Recordset& comp, const db::Recordset* planting,
-                         const db::Recordset* harvest);
-
 // Every row of a management table of a rotation component (rs not moved,
 // code the page's upper-cased timing code, "" for environment
 // modifications), each warning naming the table, the component and the row
 // with its date. First what a run does with the row, in the run's own
 // terms: an amount or depth it needs that is missing, an amount below 0, a
-// missing or impossible date (a day outside its year, a dated row without
-// its year or day, days after planting missing or below 0), an empty cell
-// the planting needs, a row past the component's season: "Value for 'ANFer'
-// is negative (-60) in Mgt_Fertilizer_App, rotation component 'Maize', row
-// 2 (2001, day 130); the run skips the row."; an amount above the
-// dictionary's maximum: "...; the run applies it as stored.". Then the
+// missing or impossible date (a day no year has, a dated row without its
+// year or day, days after planting missing or below 0), an empty cell the
+// planting needs, a row the seasons of the rotation miss (plan: the seasons
+// worked out before the run; nullptr when they could not be): "Value for
+// 'ANFer' is negative (-60) in Mgt_Fertilizer_App, rotation component
+// 'Maize', row 2 (2001, day 130); the run skips the row."; an amount above
+// the dictionary's maximum: "...; the run applies it as stored.". A row
+// the file gives to several components is named once, at the first of
+// them. A fallow's empty planting row gets no finding. Then the
 // dictionary's limits of the fields not already named: "Value for 'PPop'
-// must be less than 2000 in Mgt_Planting, ..., row 1 (2001, day
-// 120).".
+// must be less than 2000 in Mgt_Planting, ..., row 1 (2001, day 120).".
 void CheckManagementRows(const db::Recordset& rs, const std::string& table,
                          const std::string& code, const std::string& title,
-                         const ComponentSeason& season, FieldRules& rules);
+                         const data::RotationPlan* plan, FieldRules& rules);
+
+// The line the validation gives once when the seasons from some point on
+// depend on the crop (plan not Complete) and rows lie in them: which rows
+// those seasons reach only the run can tell.
+std::string OnlyTheRunKnowsText(const data::RotationPlan& plan);
 
 // The soil checks: a second search for the file of the soil id, beside the
 // experiment file xdbFile first (the fatal error "Soil file containing <id>
@@ -159,13 +148,15 @@ void CheckSoil(const std::string& soilId, const std::string& sdbFile, const std:
                double expId, FieldRules& rules);
 
 // The crop checks of a component whose planting is dated (code R), on the
-// planting row: by CropMod, the species and cultivar warnings and, for the
+// planting row: by CropMod, the species and cultivar warnings (naming the
+// component titled `title`) and, for the
 // simple crop, the limits of its Simple_Crop row (and N_Fix row for a
 // nitrogen-fixing species) in cdbFile and of its Crop_Par row in gdbFile.
 // Missing files are warnings with the source "[ValidateExp]"; a species
-// that a table lacks is a warning and that check is skipped.
-void CheckPlantingCrop(const db::Recordset& planting, const std::string& cdbFile,
-                       const std::string& gdbFile, FieldRules& rules);
+// that a table lacks is a warning and that check is skipped. A planting row
+// that plants nothing by design (a fallow's, empty) is not checked.
+void CheckPlantingCrop(const db::Recordset& planting, const std::string& title,
+                       const std::string& cdbFile, const std::string& gdbFile, FieldRules& rules);
 
 // The system database whose Crop_Par the crop checks read: Kelvo.Gdb of the
 // program folder, found without regard to letter case.

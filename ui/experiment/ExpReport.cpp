@@ -46,13 +46,14 @@ void frmExp::ExpReport() {
     return;
   }
   if (!OnRow(Dc_Exp)) return;
-  const OperationsGoingOn::Scope reporting(operations_);
   // The report prints the experiment as stored: a pending edit of the base
   // boxes is saved first (leaving the base page would save it too).
   if (ExpBaseModified) cmdSaveBase_Click();
   const std::string path = JoinPath(ProgramFolder(), kReportFileName);
   const std::string title = Caption();
   const long component = OnRow(Dc_Comp) ? Dc_Comp->Recordset().AbsolutePosition() : 0;
+  // The report passes through the pages; the user's page comes back after.
+  const int page = SSTab1->currentIndex();
   std::string failure;
   {
     ui::BusyPointer busy;
@@ -77,9 +78,10 @@ void frmExp::ExpReport() {
       failure = db::FailureText("", e);
     }
   }
-  // The component shown before is shown again.
+  // The component and the page shown before are shown again.
   if (Dc_Comp->HasRecordset() && component > 0 && component <= Dc_Comp->Recordset().RecordCount())
     Dc_Comp->MoveTo(component);
+  SSTab1->setCurrentIndex(page);
   if (!failure.empty()) {
     ui::MsgBox("The report could not be written to '" + path + "': " + failure, ui::Buttons::OK,
                ui::Icon::Exclamation);

@@ -127,9 +127,6 @@ frmExp* OpenExpEditor(const std::string& xdbFile, double expId, const std::strin
   editor->SetCaption("Experiment: " + title);
   editor->Tag = QString::fromStdString(IdText(expId));
   editor->setProperty("Tag", editor->Tag);  // the text FindForm compares
-  // Shown, the window takes clicks while it loads; it stays open until the
-  // load is done (one that fails closes it).
-  const OperationsGoingOn::Scope loading(editor->operations_);
   if (ExpHooks().showWindow)
     ExpHooks().showWindow(editor);
   else
@@ -567,13 +564,6 @@ std::string frmExp::NamedFile(const char* field) const {
 double frmExp::ExpIdValue() const { return Val(lblExpID->text().toStdString()); }
 
 void frmExp::closeEvent(QCloseEvent* event) {
-  // A close while an operation of the window lets events run waits for the
-  // user to ask again once it is done (the status window does the same
-  // while its operation works). A load that failed closes the window.
-  if (operations_.Any() && usable_) {
-    event->ignore();
-    return;
-  }
   if (!closed_) {
     closed_ = true;
     if (usable_) {
@@ -943,7 +933,6 @@ void frmExp::ShowComponentRecords() {
 }
 
 void frmExp::AddRotationComponent() {
-  const OperationsGoingOn::Scope adding(operations_);
   long order = 1;
   double expId = 0;
   {
@@ -1061,7 +1050,6 @@ bool frmExp::RequeryGrid(TableGrid& g) {
 }
 
 void frmExp::AddMgtRecord(const QString& table) {
-  const OperationsGoingOn::Scope adding(operations_);
   TableGrid& g = Grid(table);
   if (!HasRow(Dc_Comp) || Dc_Comp->Recordset().GetValue("RcID").IsNull()) {
     ui::MsgBox("A rotation component must be added or selected first.", ui::Buttons::OK,
@@ -1090,7 +1078,6 @@ void frmExp::AddMgtRecord(const QString& table) {
 }
 
 void frmExp::AddInitialCondRecord(const QString& table) {
-  const OperationsGoingOn::Scope adding(operations_);
   TableGrid& g = Grid(table);
   const double expId = ExpIdValue();
   if (!(expId > 0)) {
@@ -1221,7 +1208,6 @@ std::pair<int, QWidget*> frmExp::RefusedPlace(const crop::RunRefusal& refused) {
 
 void frmExp::ValidateExp(int level, std::string& wdbFile, std::string& sdbFile,
                          std::string& cdbFile, bool& result) {
-  const OperationsGoingOn::Scope checking(operations_);
   result = false;
   std::string message;
   const int savedPage = SSTab1->currentIndex();
@@ -1282,8 +1268,7 @@ void frmExp::ValidateExp(int level, std::string& wdbFile, std::string& sdbFile,
     SSTab2->setCurrentIndex(PlantingPage);
     ui::DoEvents();
     // The validation starts its own log, whatever an earlier run, build or
-    // validation left in the window: its lines and counts are its own. The
-    // window is taken anew after each time events ran: its "X" discards it.
+    // validation left in the window: its lines and counts are its own.
     StatusWindow().StartLog();
     StatusWindow().BeginOperation("Stop Validation", "Validating Rotation Components");
     RunStatus& status = StatusWindow();
@@ -1302,6 +1287,9 @@ void frmExp::ValidateExp(int level, std::string& wdbFile, std::string& sdbFile,
   ui::SetBusyPointer(false);
   result = true;
   SetCaption(savedCaption);
+  // A run of several shows its own state in the status window while it
+  // checks and runs its experiments.
+  if (level == 0 && crop::BatchIsActive()) return;
   StatusWindow().SetCaption(CancelRequested ? " Validation cancelled before completion."
                                             : " Validation completed.");
   ReleaseStatusWindow();
@@ -1347,7 +1335,6 @@ void frmExp::cmdRun_Click() {
   // A run or a batch goes on: this run would run inside it (a batch's own
   // runs come through RunChecked).
   if (crop::RefusedWhileRunsGoOn()) return;
-  const crop::ChecksGoOn started;
   std::string wdb, sdb, cdb;
   if (!CheckRun(wdb, sdb, cdb)) return;
   RunWithFiles(wdb, sdb, cdb);
@@ -1355,8 +1342,6 @@ void frmExp::cmdRun_Click() {
 
 void frmExp::RunWithFiles(const std::string& wdb, const std::string& sdb,
                           const std::string& cdb) {
-  // The run reads the experiment's row from Dc_Exp to its end.
-  const OperationsGoingOn::Scope running(operations_);
   const std::string xdb = lblXdbFile->text().toStdString();
   const std::string rdb = ResultsFileOf(xdb);
   if (!ExpHooks().runExperiment) {
@@ -1383,7 +1368,6 @@ void frmExp::cmdResults_Click() {
 void frmExp::ValidateExperiment() {
   // A validation during a run or a batch would start the log the run writes.
   if (crop::RefusedWhileRunsGoOn()) return;
-  const crop::ChecksGoOn validating;
   std::string wdb, sdb, cdb;
   bool result = false;
   ValidateExp(1, wdb, sdb, cdb, result);
@@ -1398,7 +1382,6 @@ void frmExp::cmdDataHelp_Click() {
 }
 
 void frmExp::SwitchExpTab(int previous) {
-  const OperationsGoingOn::Scope switching(operations_);
   const int current = SSTab1->currentIndex();
   currentPage_ = current;
   if (previous == BasePage && current != BasePage && ExpBaseModified) cmdSaveBase_Click();

@@ -29,7 +29,6 @@
 #include "platform/qt/DataControl.h"
 #include "platform/qt/DataGrid.h"
 #include "ui/common/DataHelp.h"
-#include "ui/common/WindowUtil.h"
 #include "ui/experiment/ExpLogic.h"
 
 namespace kelvo {
@@ -70,7 +69,9 @@ ExpEditorHooks& ExpHooks();
 
 class frmExp;
 class FieldRules;
-struct ComponentSeason;
+namespace data {
+class RotationPlan;
+}
 class ReportFile;
 
 // Finds the editor of the experiment (file by its canonical path, id) and
@@ -301,9 +302,10 @@ class frmExp : public QWidget, public CallerWindow {
   // The soil and component checks of a full validation; false, with the
   // message to show, when a value outside its valid values stopped them.
   bool RunComponentChecks(const std::string& cdbFile, std::string& message);
-  // One management page of the component under examination.
+  // One management page of the component under examination; plan: the
+  // seasons of the rotation worked out before the run (nullptr: none).
   void CheckManagementPage(int page, const db::Recordset& comp, const std::string& title,
-                           const ComponentSeason& season, const std::string& cdbFile,
+                           const data::RotationPlan* plan, const std::string& cdbFile,
                            const std::string& gdbFile, FieldRules& rules);
   // Set soil / Set weather: the dialog, then the path written through Dc_Exp.
   void SelectDataFile(DataFileKind kind);
@@ -312,13 +314,8 @@ class frmExp : public QWidget, public CallerWindow {
   // The report's part for the rotation components.
   void ReportComponents(ReportFile& report);
 
-  friend frmExp* OpenExpEditor(const std::string&, double, const std::string&, bool);
-
   std::map<QString, TableGrid> grids_;
   std::string ddbPath_;
-  // Its load, a page switch, a row added, its checks, its run, its report:
-  // the window stays open while they let events run.
-  OperationsGoingOn operations_;
   bool usable_ = true;
   bool closed_ = false;
   bool loadingBoxes_ = false;

@@ -547,7 +547,7 @@ void frmMsdData::ImportMeasuredData() {
   ui::FileDialogOptions options;
   options.fileName = "*.*";
   options.filter = "DSSAT files (*.??T)|*.??T|All files (*.*)|*.*";
-  options.title = " Select file to import...";
+  options.title = "Select file to import...";
   options.fileMustExist = true;
   MainFrame* main = MainWindow();
   options.initialDir = main && !main->LastImpXDir.empty() ? main->LastImpXDir : ProgramFolder();

@@ -69,7 +69,7 @@ bool CopyTemplateFiles(CallerWindow* progress, const std::string& templatePath,
             ui::Icon::Exclamation);
     return false;
   }
-  std::string failure;
+  std::string failure;  // the message of a refusal or a failure
   try {
     // Held first: a target the file layer refuses (in use, read-only, no
     // plain file) is refused before the user is asked to replace it.
@@ -85,13 +85,11 @@ bool CopyTemplateFiles(CallerWindow* progress, const std::string& templatePath,
     replacement.CopyFrom(templatePath);
     replacement.Commit();
   } catch (const std::exception& e) {
-    failure = e.what();
+    failure = db::FailureText("The file '" + target + "' could not be created", e);
   }
   if (!failure.empty()) {
     ui::SetBusyPointer(false);
-    Message(db::FailureText("The file '" + target + "' could not be created",
-                            std::runtime_error(failure)),
-            ui::Icon::Exclamation);
+    Message(failure, ui::Icon::Exclamation);
     return false;
   }
 

@@ -347,11 +347,11 @@ void frmListExp::OpenExpById(const std::string& idText, const std::string& title
   if (!hooks.openEditor(lblXdbFile_, idText, title, toRun)) ui::SetBusyPointer(false);
 }
 
-// While a run of several experiments goes on, the windows take clicks for
-// a moment (an editor loading, the end of one run before the next): a Run
-// or Delete then would run an experiment inside the batch, or delete and
-// close what the batch is about to run. Both are refused while a run or a
-// batch goes on; true when refused.
+// A Run or Delete while a run of several experiments goes on would run an
+// experiment inside the batch, or delete and close what the batch is about
+// to run. No press of the user's reaches them while the batch lets events
+// run (the input gate drops it); one that comes otherwise is refused, with
+// what goes on said; true when refused.
 bool frmListExp::RefusedWhileRunning() { return crop::RefusedWhileRunsGoOn(); }
 
 // The open editor of an experiment of this file.
@@ -361,17 +361,18 @@ QWidget* frmListExp::EditorOf(const std::string& idText) const {
 }
 
 void frmListExp::cmdOpenExp_Click() {
-  const OperationsGoingOn::Scope opening(operations_);
   const std::vector<int> selected = SelectedRows();
+  if (selected.empty() && ListExp->count() != 1) {
+    Info(kSelectOne);
+    ListExp->setFocus();
+    return;
+  }
+  // The file the list shows may since lead to one of the program's own files.
+  if (RefusedAsOwnFileToOpen(lblXdbFile_)) return;
   if (selected.empty()) {
-    if (ListExp->count() == 1) {
-      SetFocusRow(0, true);
-      Open_Exp(0);
-      ui::SetBusyPointer(false);
-    } else {
-      Info(kSelectOne);
-      ListExp->setFocus();
-    }
+    SetFocusRow(0, true);
+    Open_Exp(0);
+    ui::SetBusyPointer(false);
     return;
   }
   for (int row : selected) Open_Exp(row);
@@ -381,7 +382,6 @@ void frmListExp::cmdOpenExp_Click() {
 // ---- New and Title ----
 
 void frmListExp::NewExperiment() {
-  const OperationsGoingOn::Scope adding(operations_);
   if (!FileExists(lblXdbFile_)) {
     Info("An experiment file must be opened first.");
     return;
@@ -455,13 +455,16 @@ void frmListExp::EditExperimentTitle() {
 
 void frmListExp::RunSelectedExperiments() {
   if (RefusedWhileRunning()) return;
-  const OperationsGoingOn::Scope running(operations_);
   const std::vector<int> selected = SelectedRows();
   if (selected.empty()) {
     Info("An experiment must be selected first.");
     ListExp->setFocus();
     return;
   }
+  // The file the list shows may since lead to one of the program's own
+  // files: its experiments are no longer there, and its runs would write
+  // into the program's results template.
+  if (RefusedAsOwnFileToOpen(lblXdbFile_)) return;
   if (selected.size() > 1 &&
       !AskYes("You have selected to run " + std::to_string(selected.size()) +
               " experiments.  Do you want to continue?"))
@@ -477,6 +480,8 @@ void frmListExp::RunSelectedExperiments() {
     OpenExpById(rows[i].first, rows[i].second, true);
     return EditorOf(rows[i].first);
   };
+  // The experiments that were run: the batch's results window lists them.
+  std::vector<bool> ran(rows.size(), false);
   if (selected.size() == 1) {
     QWidget* editor = editorOf(0);
     if (editor && hooks.runEditor) hooks.runEditor(editor);
@@ -495,7 +500,8 @@ void frmListExp::RunSelectedExperiments() {
     };
     steps.run = [&](std::size_t i, std::string& why) {
       QWidget* editor = editorOf(i);
-      return editor && hooks.runCheckedEditor && hooks.runCheckedEditor(editor, why);
+      ran[i] = editor && hooks.runCheckedEditor && hooks.runCheckedEditor(editor, why);
+      return ran[i];
     };
     steps.title = [&](std::size_t i) { return rows[i].second; };
     if (!crop::RunExperiments(ResultsFileOf(lblXdbFile_), ids, steps)) {
@@ -506,13 +512,22 @@ void frmListExp::RunSelectedExperiments() {
   ui::SetBusyPointer(false);
   if (selected.size() < 2) return;
 
+  // The results window shows the experiments that were run, the first of
+  // them loaded: one the checks refused has no results of this run (it
+  // keeps its old ones, or has none) and would stand first in the window,
+  // ticked and loaded, in this and every later batch the window takes. When
+  // none was run there is nothing to show.
+  std::vector<std::pair<std::string, std::string>> shown;
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (ran[i]) shown.push_back(rows[i]);
+  if (shown.empty()) return;
   frmMDI* main = MainMdiWindow();
   if (main) main->mnuUtilResults_Click();
   ExperimentTransferRefs transfer = MdiTransfer();
   transfer.lblXdbFile = lblXdbFile_;
   transfer.ListExpID.clear();
   transfer.ListExpTitle.clear();
-  for (const auto& [id, title] : rows) {
+  for (const auto& [id, title] : shown) {
     transfer.ListExpID.push_back(id);
     transfer.ListExpTitle.push_back(title);
   }
@@ -580,7 +595,7 @@ void frmListExp::SelectAndImportXFile() {
   options.fileName = "*.??X";
   options.fileMustExist = true;
   options.filter = "DSSAT Sequence files (*.Sqx)|*.??x|All files (*.*)|*.*";
-  options.title = " Select file to import...";
+  options.title = "Select file to import...";
   if (main) options.initialDir = main->LastImpXDir;
   std::optional<std::string> file = ui::OpenFileDialog(options);
   if (!file || file->empty() || file->find('*') != std::string::npos) return;
@@ -757,12 +772,6 @@ void frmListExp::CmdClose_Click() {
 }
 
 void frmListExp::closeEvent(QCloseEvent* event) {
-  // The experiments it opens or runs are found and run through this window
-  // until they are done: a close pressed meanwhile waits to be asked again.
-  if (operations_.Any()) {
-    event->ignore();
-    return;
-  }
   // The list's file is no longer shown: "Save as..." waits for the next list
   // to become the active window.
   if (MainFrame* main = MainWindow()) main->EnableSaveAs(false);

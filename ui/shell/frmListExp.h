@@ -17,7 +17,6 @@
 
 #include "import/xfile/ImportXFile.h"
 #include "platform/qt/DataControl.h"
-#include "ui/common/WindowUtil.h"
 #include "ui/shell/ExpListParts.h"
 
 namespace kelvo {
@@ -167,9 +166,6 @@ class frmListExp : public QWidget, public xfile::ExperimentListTarget {
 
   std::string lblXdbFile_;
   bool placed_ = false;
-  // Opening and running experiments: the window stays open while their
-  // editors load and run.
-  OperationsGoingOn operations_;
 };
 
 }  // namespace kelvo

@@ -35,6 +35,7 @@
 #include "platform/db/FileKinds.h"
 #include "platform/qt/QtUi.h"
 #include "platform/ui/Ui.h"
+#include "ui/common/InputGate.h"
 #include "ui/common/WindowUtil.h"
 #include "ui/shell/FileLists.h"
 #include "ui/shell/NewFile.h"
@@ -222,6 +223,12 @@ void frmMDI::BuildMenus() {
   mnuSep1 = mnuFile->addSeparator();
   mnuFileExit = mnuFile->addAction("E&xit", QKeySequence("F12"), this,
                                    &frmMDI::mnuFileExit_Click);
+  // File > Exit and the close of this window are heard while an operation
+  // lets events run: the program ends after the operation (the menu bar
+  // leads to Exit; the other commands of the menus are not carried out).
+  InputGate::Allow(menuBar());
+  InputGate::Allow(mnuFileExit);
+  InputGate::AllowClose(this);
 
   MnuUtil = menuBar()->addMenu("&View");
   mnuUtilSetup = MnuUtil->addAction("&Setup", this, &frmMDI::ShowSetupWindow);
@@ -498,7 +505,7 @@ void frmMDI::NewFileFromTemplate() {
 
 void frmMDI::mnuFileSaveAs_Click() {
   ui::FileDialogOptions options;
-  options.title = " Save File As";
+  options.title = "Save File As";
   options.filter = "Kelvo experiment (*.Xdb)|*.Xdb|All files (*.*)|*.*";
   options.defaultExt = "Xdb";
   // Asked below, once every refusal of the target has been said.
@@ -562,8 +569,8 @@ void frmMDI::closeEvent(QCloseEvent* event) {
   for (QMdiSubWindow* sub : mdi_->subWindowList(QMdiArea::CreationOrder))
     children.emplace_back(sub);
   // They are only hidden, not deleted, until the frame goes: a run may still
-  // be working in one of them (between the runs of a batch the windows take
-  // clicks, File > Exit among them).
+  // be working in one of them (File > Exit reaches the program while an
+  // operation lets events run; the closes asked for then wait for its end).
   for (auto sub = children.rbegin(); sub != children.rend(); ++sub) {
     if (!*sub) continue;
     (*sub)->setAttribute(Qt::WA_DeleteOnClose, false);

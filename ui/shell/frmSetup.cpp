@@ -47,13 +47,13 @@ struct SelectDialog {
 };
 constexpr SelectDialog kSelect[4] = {
     {"*.Sdb", "Kelvo soil files (*.Sdb)|*.Sdb|All files (*.*)|*.*",
-     " Select a soil file in the default soil directory..."},
+     "Select a soil file in the default soil directory..."},
     {"*.Wdb", "Kelvo weather files (*.Wdb)|*.Wdb|All files (*.*)|*.*",
-     " Select a weather file in the default weather directory..."},
+     "Select a weather file in the default weather directory..."},
     {"*.Cdb", "Kelvo crop files (*.Cdb)|*.Cdb|All files (*.*)|*.*",
-     " Select a crop file in the default crop directory..."},
+     "Select a crop file in the default crop directory..."},
     {"*.Xdb", "Kelvo experiment files (*.Xdb)|*.Xdb|All files (*.*)|*.*",
-     " Select an experiment file in the default experiment directory..."},
+     "Select an experiment file in the default experiment directory..."},
 };
 
 }  // namespace

@@ -33,6 +33,8 @@ constexpr float kParticleDensity = 2.65f;
 constexpr double kPerHour = 0.0416666679084301;
 
 constexpr const char* kTitle = "Expert Soil Builder";
+// The status window's caption once a build has written its soil.
+constexpr const char* kBuildCompleted = " Soil build completed.";
 
 // A formula's double result stored as the single it is kept in.
 float S(double v) { return static_cast<float>(v); }
@@ -242,9 +244,6 @@ void ResetProgress(RunStatus& s, int n) {
   ShowProgress(s, 0, n);
 }
 
-// The window is taken anew once its stop is offered: a "Stop Soil Build"
-// pressed then enables "X", and an "X" pressed then discards the window while
-// events run.
 void PrepareStatus(int layers) {
   StatusWindow().BeginOperation("Stop Soil Build");
   RunStatus& s = StatusWindow();
@@ -258,7 +257,7 @@ void PrepareStatus(int layers) {
 // printed, saved and closed, and every window works again.
 void FinishStatus(bool built) {
   RunStatus& s = StatusWindow();
-  s.SetCaption(built ? " Soil build completed." : " Soil build stopped.");
+  s.SetCaption(built ? kBuildCompleted : " Soil build stopped.");
   s.EndOperation({StatusButton::cmdPrint, StatusButton::cmdSaveAs, StatusButton::cmdClose},
                  StatusButton::cmdClose);
 }
@@ -367,6 +366,9 @@ std::optional<Management> AskManagement() {
       m.SoilTestChoice = *choice;
       break;
     }
+    // Asked again, with why.
+    ui::MsgBox(std::to_string(*choice) + " is not one of the soil tests: enter a number from 1 to 6.",
+               ui::Buttons::OK, ui::Icon::Information, kTitle);
   }
   const auto pTest = AskNumber("What is the value of the soil P test? (mg kg^-1)");
   if (!pTest) return std::nullopt;
@@ -649,7 +651,8 @@ bool Build::Write() {
                     err),
                 BuildFocus::Builder, ui::Icon::Exclamation);
   }
-  s.SetCaption(caption);
+  // The window says the build is done behind the message that says so.
+  s.SetCaption(kBuildCompleted);
   std::string message = "Soil information was built, check for accuracy.";
   if (!outside.empty()) {
     message += "\n\nThese estimates lie outside their limits in the data dictionary (see the "

@@ -195,6 +195,9 @@ bool frmBuildSoil::HasCurrentRow(qt::DataControl* dc) const {
 }
 
 void frmBuildSoil::CommitGrids() {
+  // A cell still being edited (the layer count turned with the wheel, the
+  // focus left in the cell) hands its text over first.
+  for (qt::DataGrid* grid : {Dg_SBase, Dg1}) grid->EndCellEdit();
   if (Dc0->HasRecordset()) Dg_SBase->Commit();
   if (Dc1->HasRecordset()) Dg1->Commit();
 }

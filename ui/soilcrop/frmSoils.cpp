@@ -488,8 +488,9 @@ void frmSoils::ChooseSoilFile() {
 bool frmSoils::Import_Sol(const std::string& fromFile, const std::string& toFile) {
   CommitGrids();
   const std::string caption = Caption();
-  sol::SoilImportSummary s =
-      sol::Import_Sol(fromFile, toFile, [this](const std::string& text) { SetCaption(text); });
+  sol::SoilImportSummary s = sol::Import_Sol(fromFile, toFile, [this, &caption](const std::string& text) {
+    SetCaption(text.empty() ? caption : text);
+  });
   SetCaption(caption);
   lblSdbFile_Change();
   if (s.soilsImported > 0 && Dc_SBase->HasRecordset() && Dc_SBase->Recordset().RecordCount() > 0)
@@ -505,7 +506,9 @@ void frmSoils::ChooseSolFile() {
   if (main) dir = main->LastImpSoilDir, drv = main->LastImpSoilDrv;
   CommitGrids();
   const std::string caption = Caption();
-  sol::ChooseSolFile(SdbFile(), dir, drv, [this](const std::string& text) { SetCaption(text); });
+  sol::ChooseSolFile(SdbFile(), dir, drv, [this, &caption](const std::string& text) {
+    SetCaption(text.empty() ? caption : text);
+  });
   SetCaption(caption);
   if (main) main->LastImpSoilDir = dir, main->LastImpSoilDrv = drv;
   lblSdbFile_Change();

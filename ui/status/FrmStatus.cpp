@@ -21,6 +21,7 @@
 
 #include "foundation/Globals.h"
 #include "platform/ui/Ui.h"
+#include "ui/common/InputGate.h"
 #include "ui/common/MainFrame.h"
 #include "ui/common/WindowUtil.h"
 
@@ -203,6 +204,8 @@ FrmStatus::FrmStatus(RunStatus& status, QWidget* parent) : QWidget(parent), stat
   layout->addWidget(PicBot, 1);
 
   connect(CmdCancelRun, &QPushButton::clicked, this, &FrmStatus::CancelRun);
+  // The stop button is heard while its operation lets events run.
+  InputGate::Allow(CmdCancelRun);
   connect(cmdClose, &QPushButton::clicked, this, &FrmStatus::CloseStatusWindow);
   connect(cmdViewResults, &QPushButton::clicked, this, &FrmStatus::ViewRunResults);
   connect(cmdPrint, &QPushButton::clicked, this, &FrmStatus::PrintRunLog);
@@ -301,6 +304,14 @@ void FrmStatus::Refresh(StatusChange what) {
       StatusBar->setRange(status_.ProgressMin(), status_.ProgressMax());
       StatusBar->setValue(status_.ProgressValue());
       break;
+    case StatusChange::Offered:
+      // The buttons held during the operation are on. The focus goes to the
+      // one the operation's end named only while this window is still the
+      // one in front: a window the operation opened after (a batch's
+      // results) keeps it.
+      if (QMdiSubWindow* sub = SubWindowOf(this); sub && sub->mdiArea()->currentSubWindow() != sub)
+        break;
+      [[fallthrough]];
     case StatusChange::Focus:
       // The keyboard focus only while the user is in this program: given
       // while the user works in another one, it would be where the keys go

@@ -7,6 +7,7 @@
 #include "foundation/Calendar.h"
 #include "foundation/FieldAccess.h"
 #include "foundation/Numeric.h"
+#include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Statement.h"
@@ -15,8 +16,23 @@ namespace kelvo::weather {
 
 namespace {
 
-// The tables whose rows belong to a station, by its StationID.
-constexpr const char* kOwnedTables[] = {"Storm_Intensity", "Weather", "HourlyRain"};
+// The tables whose rows belong to a station, by its StationID; an optional
+// one is missing from a weather file made before it existed (the lines the
+// import skipped).
+struct OwnedTable {
+  const char* name;
+  bool optional;
+};
+constexpr OwnedTable kOwnedTables[] = {
+    {"Storm_Intensity", false}, {"Weather", false}, {"HourlyRain", false}, {"Skipped_Lines", true}};
+
+// The owned tables of the file.
+std::vector<std::string> OwnedTables(db::Connection& conn) {
+  std::vector<std::string> tables;
+  for (const OwnedTable& table : kOwnedTables)
+    if (!table.optional || db::FindTable(conn, table.name)) tables.emplace_back(table.name);
+  return tables;
+}
 
 // The StationID of a Stations row (the empty text for Null).
 std::string StationIdOf(db::Connection& conn, long long dbnum) {
@@ -54,8 +70,8 @@ void WriteBlankDays(db::Connection& conn, const std::string& id, const DaySpan& 
 // deleted station, or rows left without a station before a station takes
 // the id over.
 void DeleteRowsOfId(db::Connection& conn, const std::string& id) {
-  for (const char* table : kOwnedTables)
-    conn.Execute(std::string("DELETE FROM [") + table + "] WHERE [StationID] = ?", {id});
+  for (const std::string& table : OwnedTables(conn))
+    conn.Execute("DELETE FROM [" + table + "] WHERE [StationID] = ?", {id});
 }
 
 }  // namespace
@@ -99,10 +115,10 @@ void CopyStation(const std::string& wdbPath, long long stationDbnum, const std::
   conn.Execute("INSERT INTO [Stations] ([StationID]" + stationCols + ") SELECT ?" + stationCols +
                    " FROM [Stations] WHERE [dbnum] = ?",
                {newId, stationDbnum});
-  for (const char* table : kOwnedTables) {
+  for (const std::string& table : OwnedTables(conn)) {
     const std::string cols = ColumnsBesideKey(conn, table, "StationID");
-    conn.Execute(std::string("INSERT INTO [") + table + "] ([StationID]" + cols + ") SELECT ?" +
-                     cols + " FROM [" + table + "] WHERE [StationID] = ? ORDER BY [dbnum]",
+    conn.Execute("INSERT INTO [" + table + "] ([StationID]" + cols + ") SELECT ?" + cols +
+                     " FROM [" + table + "] WHERE [StationID] = ? ORDER BY [dbnum]",
                  {newId, fromId});
   }
   t.Commit();
@@ -123,8 +139,8 @@ void RenameStation(const std::string& wdbPath, long long stationDbnum, const std
   const std::string oldId = StationIdOf(conn, stationDbnum);
   if (UpperCase(oldId) != UpperCase(newId)) DeleteRowsOfId(conn, newId);
   conn.Execute("UPDATE [Stations] SET [StationID] = ? WHERE [dbnum] = ?", {newId, stationDbnum});
-  for (const char* table : kOwnedTables)
-    conn.Execute(std::string("UPDATE [") + table + "] SET [StationID] = ? WHERE [StationID] = ?",
+  for (const std::string& table : OwnedTables(conn))
+    conn.Execute("UPDATE [" + table + "] SET [StationID] = ? WHERE [StationID] = ?",
                  {newId, oldId});
   t.Commit();
 }

@@ -40,15 +40,18 @@ void AddStation(const std::string& wdbPath, const std::string& id, const std::st
                 const std::optional<DaySpan>& span);
 
 // Copies the Stations row with that row number, and the storm-intensity,
-// daily and hourly rows of its id, under newId. Throws on failure.
+// daily and hourly rows of its id and the lines its import skipped, under
+// newId. Throws on failure.
 void CopyStation(const std::string& wdbPath, long long stationDbnum, const std::string& newId);
 
 // Deletes the Stations row with that row number and every Weather,
-// Storm_Intensity and HourlyRain row of its id. Throws on failure.
+// Storm_Intensity, HourlyRain and Skipped_Lines row of its id. Throws on
+// failure.
 void DeleteStation(const std::string& wdbPath, long long stationDbnum);
 
 // Gives the Stations row with that row number the id newId and moves the
-// rows of its old id (storm intensities, days, hourly rain) with it.
+// rows of its old id (storm intensities, days, hourly rain, skipped lines)
+// with it.
 // Throws on failure.
 void RenameStation(const std::string& wdbPath, long long stationDbnum, const std::string& newId);
 

@@ -437,7 +437,8 @@ void frmWeather::ImportFiles(const std::vector<std::string>& files) {
   CommitGrids();
   const std::string saved = Caption();
   std::vector<wth::WeatherImportSummary> done = wth::ImportWeatherFiles(
-      files, WdbFile(), [this](const std::string& text) { SetCaption(text); });
+      files, WdbFile(),
+      [this, &saved](const std::string& text) { SetCaption(text.empty() ? saved : text); });
   SetCaption(saved);
   if (done.empty()) return;
   OpenWeatherDatabase();

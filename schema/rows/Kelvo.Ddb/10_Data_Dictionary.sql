@@ -474,6 +474,11 @@ VALUES
   (NULL, 'HourlyRain', 'DOY', 'Day of year', 'd', 'Day of year.', NULL, NULL, NULL),
   (NULL, 'HourlyRain', 'Hour', 'Hour', 'h', 'Hour of the day.', 1, 24, NULL),
   (NULL, 'HourlyRain', 'HrPrecip', 'Rain', 'mm', 'Precipitation of the hour.', 0, 300, NULL),
+  (NULL, 'Skipped_Lines', 'StationID', 'Station ID', '', 'Station id the weather import wrote the file''s days under.', NULL, NULL, NULL),
+  (NULL, 'Skipped_Lines', 'PrevYear', 'Year before', 'yr', 'Year of the day the import read last before lines it could not read (empty: none).', NULL, NULL, NULL),
+  (NULL, 'Skipped_Lines', 'PrevDOY', 'Day before', 'd', 'Day of year of the day read last before the lines.', NULL, NULL, NULL),
+  (NULL, 'Skipped_Lines', 'NextYear', 'Year after', 'yr', 'Year of the day the import read first after lines it could not read (empty: none).', NULL, NULL, NULL),
+  (NULL, 'Skipped_Lines', 'NextDOY', 'Day after', 'd', 'Day of year of the day read first after the lines.', NULL, NULL, NULL),
   (NULL, 'Crop_Par', 'Code', 'Crop code', '', 'Two-letter DSSAT crop code.', NULL, NULL, NULL),
   (NULL, 'Crop_Par', 'Name', 'Name', '', 'Name of the crop.', NULL, NULL, NULL),
   (NULL, 'Crop_Par', 'RootC', 'Root C', '%', 'Carbon of the root dry matter.', 0, 60, NULL),
@@ -608,15 +613,15 @@ VALUES
   ('Crop stress', 'Results', 'PhotoFac', 'Photoperiod factor', '-', 'Photoperiod factor of development (1 no effect).', NULL, NULL, NULL),
   ('Soil C', 'Results', 'C_FertBl', 'Fertilizer C, soil', 'kg C/ha', 'C of fertilizer not yet released, soil layers.', NULL, NULL, NULL),
   ('Soil C', 'Results', 'C_ActInoBl', 'Active inorganic C, soil', 'kg C/ha', 'Active inorganic (carbonate) C, soil layers.', NULL, NULL, NULL),
-  ('Soil C', 'Results', 'C_SloInoBl', 'Slow inorganic C, soil', 'kg C/ha', 'Slow inorganic (carbonate) C, soil layers.', NULL, NULL, NULL),
+  ('Soil C', 'Results', 'C_SloInoBl', 'Slow inorganic C, soil', 'kg C/ha', 'Slow inorganic (carbonate) C, soil layers.', NULL, NULL, NULL);
+
+INSERT INTO [Data_Dictionary] ([Module], [Table], [Field], [Short], [Units], [Comments], [Min], [Max], [GraphType])
+VALUES
   ('Soil C', 'Results', 'C_ActOrgBl', 'Active organic C, soil', 'kg C/ha', 'Active soil organic C, all layers.', NULL, NULL, NULL),
   ('Soil C', 'Results', 'C_SloOrgBl', 'Slow organic C, soil', 'kg C/ha', 'Slow soil organic C, all layers.', NULL, NULL, NULL),
   ('Soil C', 'Results', 'C_ResOrgBl', 'Resistant organic C, soil', 'kg C/ha', 'Resistant soil organic C, all layers.', NULL, NULL, NULL),
   ('Soil C', 'Results', 'C_RapFOMBl', 'Rapid FOM C, soil', 'kg C/ha', 'Rapidly decomposing fresh organic C, all layers.', NULL, NULL, NULL),
-  ('Soil C', 'Results', 'C_IntFOMBl', 'Intermediate FOM C, soil', 'kg C/ha', 'Intermediate fresh organic C, all layers.', NULL, NULL, NULL);
-
-INSERT INTO [Data_Dictionary] ([Module], [Table], [Field], [Short], [Units], [Comments], [Min], [Max], [GraphType])
-VALUES
+  ('Soil C', 'Results', 'C_IntFOMBl', 'Intermediate FOM C, soil', 'kg C/ha', 'Intermediate fresh organic C, all layers.', NULL, NULL, NULL),
   ('Soil C', 'Results', 'C_SloFOMBl', 'Slow FOM C, soil', 'kg C/ha', 'Slowly decomposing fresh organic C, all layers.', NULL, NULL, NULL),
   ('Soil C', 'Results', 'C_RapFOMAb', 'Rapid FOM C, surface', 'kg C/ha', 'Rapidly decomposing fresh organic C on the surface.', NULL, NULL, NULL),
   ('Soil C', 'Results', 'C_IntFOMAb', 'Intermediate FOM C, surface', 'kg C/ha', 'Intermediate fresh organic C on the surface.', NULL, NULL, NULL),

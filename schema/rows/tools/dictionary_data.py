@@ -514,6 +514,14 @@ Hour | Hour | h | 1 | 24 | Hour of the day.
 HrPrecip | Rain | mm | 0 | 300 | Precipitation of the hour.
 """
 
+TABLES["Skipped_Lines"] = """
+StationID | Station ID | | | | Station id the weather import wrote the file's days under.
+PrevYear | Year before | yr | | | Year of the day the import read last before lines it could not read (empty: none).
+PrevDOY | Day before | d | | | Day of year of the day read last before the lines.
+NextYear | Year after | yr | | | Year of the day the import read first after lines it could not read (empty: none).
+NextDOY | Day after | d | | | Day of year of the day read first after the lines.
+"""
+
 TABLES["Crop_Par"] = """
 Code | Crop code | | | | Two-letter DSSAT crop code.
 Name | Name | | | | Name of the crop.

@@ -266,6 +266,40 @@ TEST_F(WeatherImportTest, MalformedLinesAreSkippedAndAFailureWritesNothing) {
   EXPECT_EQ(Count("Stations"), 0);
 }
 
+// Where the import leaves daily lines out, the station keeps the days read
+// around them (none before the file's first day read, none after its last),
+// so that a run can tell a day they may have held from one the file never
+// had; the same lines met again are kept once. A weather file made before
+// that record existed still imports.
+TEST_F(WeatherImportTest, SkippedDailyLinesAreKeptByTheDaysAroundThem) {
+  const std::string text = kSmallFile.substr(0, kSmallFile.find("26001")) +
+                           "26001  1x.0  30.0  20.0   1.0  15.0   100\r\n"  // before any day
+                           "26002  11.0  31.0  21.0   0.0  15.0   100\r\n"
+                           "26003  1x.0  30.0  20.0   1.0  15.0   100\r\n"  // two in a row
+                           "26400  10.0  30.0  20.0   1.0  15.0   100\r\n"
+                           "26005  12.0  32.0  22.0   0.0  16.0   120\r\n"
+                           "260\t06  10.0\r\n";                             // after the last
+  const auto kept = [&] {
+    return Get("SELECT GROUP_CONCAT(IFNULL([PrevYear] || '-' || [PrevDOY], '') || '..' || "
+               "IFNULL([NextYear] || '-' || [NextDOY], ''), ' ') FROM (SELECT * FROM "
+               "[Skipped_Lines] WHERE [StationID] = 'SMAL' ORDER BY [dbnum])")
+        .ToText();
+  };
+  for (int pass = 1; pass <= 2; ++pass) {
+    SCOPED_TRACE(pass);
+    WeatherImportSummary s = ImportWth(*db, Write("SKIP.WTH", text), "SMAL");
+    ASSERT_TRUE(s.committed) << s.message;
+    EXPECT_EQ(s.linesSkipped, 4);
+    EXPECT_EQ(kept(), "..2026-2 2026-2..2026-5 2026-5..");
+  }
+
+  db->Execute("DROP TABLE [Skipped_Lines]");
+  WeatherImportSummary older = ImportWth(*db, Write("SKIP.WTH", text), "OLDR");
+  EXPECT_TRUE(older.committed) << older.message;
+  EXPECT_EQ(older.linesSkipped, 4);
+  EXPECT_EQ(Count("Weather", "[StationID] = 'OLDR'"), 2);
+}
+
 TEST_F(WeatherImportTest, FlagLettersAfterValuesAreIgnoredAndCounted) {
   std::string text = kSmallFile +
                      "26004  10.0  41.0a 16.4   0.0  15.0   100\r\n"  // flag in TMIN's columns

@@ -898,7 +898,7 @@ TEST_F(ImportButtonTest, FilePickerRemembersTheFolderAndCancelImportsNothing) {
   ui.openFiles = {std::nullopt};
   SelectAndImportXFile(w, dbPath, lastDir, lastDrv);
   ASSERT_EQ(ui.fileDialogs.size(), 1u);
-  EXPECT_EQ(ui.fileDialogs[0].title, " Select file to import...");
+  EXPECT_EQ(ui.fileDialogs[0].title, "Select file to import...");
   EXPECT_EQ(ui.fileDialogs[0].filter, "DSSAT Sequence files (*.Sqx)|*.??x|All files (*.*)|*.*");
   EXPECT_EQ(ui.fileDialogs[0].initialDir, "/start");
   EXPECT_TRUE(ui.messages.empty());

@@ -30,6 +30,7 @@
 #include "harness/crop/RunFixture.h"
 #include "model/crop/RunBatch.h"
 #include "model/crop/RunExperiment.h"
+#include "platform/db/Connection.h"
 #include "platform/db/FileReplace.h"
 #include "platform/db/WriterClaim.h"
 #include "support/Files.h"
@@ -254,6 +255,88 @@ TEST(RunExperiments, ASecondProgramsBatchIsRefusedAtOnceAndTheFirstKeepsEveryRes
 TEST(RunExperiments, ASecondBatchRefusedByALockOfAnotherUserNamesItsOwner) {
   if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
   ExpectASecondBatchRefusedAtOnce(true);
+}
+
+// A run of a batch whose results file's name another user's link took after
+// the batch claimed the file, in the experiment list's batch and in
+// kelvo-bench's pass, is refused for that link in the claim's own words:
+// the batch's own claim is no other run, and no run is said to be writing
+// the file. The file the link leads to keeps every byte. (Giving a link to
+// another user needs root.)
+TEST(RunExperiments, ARunOfABatchRefusedForItsOwnReasonIsNotToldAsAnotherRun) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+  RunFiles f("claimreason");
+  const std::vector<double> ids = FallowExperiments(f, 7, {"Second"});
+  const std::string rdb = f.Rdb, elsewhere = f.Folder + "/elsewhere.Rdb";
+  fs::copy_file(rdb, elsewhere);
+  const std::string bytes = kelvo::test::Bytes(elsewhere);
+  const std::string said = "* FATAL ERROR: The results file '" + rdb +
+                           "' cannot be reserved for the run: '" + rdb +
+                           "' is a symbolic link of another user (nobody) that leads to '" +
+                           elsewhere + "', so it is not followed; it was left alone.";
+  bool taken = false;
+  const auto takeName = [&] {
+    if (taken) return;
+    taken = true;
+    fs::rename(rdb, rdb + ".mine");
+    fs::create_symlink(elsewhere, rdb);
+    EXPECT_EQ(::lchown(rdb.c_str(), 65534, 65534), 0);
+  };
+  const auto giveBack = [&] {
+    fs::remove(rdb);
+    fs::rename(rdb + ".mine", rdb);
+    taken = false;
+  };
+  // The run log's lines: `said` for each run refused, never another run.
+  const auto expectToldAsTheLink = [&](const std::vector<std::string>& log, int runsRefused) {
+    int told = 0;
+    for (const std::string& line : log) {
+      EXPECT_EQ(line.find("Another run is writing"), std::string::npos) << line;
+      told += line == said;
+    }
+    EXPECT_EQ(told, runsRefused);
+    EXPECT_TRUE(kelvo::test::Bytes(elsewhere) == bytes) << "the file the link leads to changed";
+  };
+  {
+    SCOPED_TRACE("the experiment list's batch, the name taken before the second run");
+    BatchSteps steps;
+    steps.check = [](std::size_t, std::string&) { return true; };
+    steps.run = [&](std::size_t i, std::string&) {
+      if (i == 1) takeName();
+      RunOne(f, ids[i]);
+      return true;
+    };
+    ASSERT_TRUE(RunExperiments(rdb, ids, steps));
+    giveBack();
+    expectToldAsTheLink(StatusWindow().ListError(), 1);
+  }
+  {
+    SCOPED_TRACE("kelvo-bench's pass, the name taken as the batch checks its first experiment");
+    // Its checks want a planting row for each component.
+    f.Exec(f.Xdb,
+           "INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [CropMod], [SpeciesID])"
+           " SELECT [ExpID], [RcID], 'S', 'MZ' FROM [Rotation_Components]");
+    db::SetEngineOpenHook([&](const std::string& opened) {
+      if (opened == f.Wdb) takeName();
+    });
+    db::Connection xdb(f.Xdb);
+    std::vector<bench::RunFigures> figures;
+    std::string refusal;
+    const bool ran = bench::RunBenchExperiments(
+        xdb, ids, {f.Xdb, rdb, f.Sdb, f.Wdb, f.Cdb}, 0,
+        [&](const bench::RunFigures& r) { figures.push_back(r); }, refusal);
+    db::SetEngineOpenHook({});
+    giveBack();
+    ASSERT_TRUE(ran) << refusal;
+    ASSERT_EQ(figures.size(), 2u);
+    std::vector<std::string> log;
+    for (const bench::RunFigures& r : figures) {
+      EXPECT_TRUE(r.Fatal);
+      EXPECT_EQ(r.FirstProblem, said);
+      log.insert(log.end(), r.Log.begin(), r.Log.end());
+    }
+    expectToldAsTheLink(log, 2);
+  }
 }
 
 // Every experiment is checked before any is run; one its checks refuse is

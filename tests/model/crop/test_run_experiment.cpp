@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -26,6 +27,7 @@
 #include "support/NoWaiting.h"
 #include "support/OwnFileWays.h"
 #include "harness/crop/RunFixture.h"
+#include "import/wth/ImportWeather.h"
 #include "model/crop/KeptRunData.h"
 #include "model/crop/RunExperiment.h"
 #include "platform/db/FileReplace.h"
@@ -464,10 +466,10 @@ void AddQuietFallow(RunFiles& f) {
 
 // A day missing between days the station has in its weather file is told
 // with the station, the file, the days around it and the gap's length, also
-// where the day before lies outside the run's period; only a gap short
-// enough to be lines the weather import could not read says so. A day
-// before the station's first day keeps the date alone, whatever another
-// station holds.
+// where the day before lies outside the run's period; days that no import
+// left out (here taken away by hand) are not said to be lines the import
+// could not read. A day before the station's first day keeps the date
+// alone, whatever another station holds.
 TEST(RunExperiment, AMissingDayBetweenTheStationsDaysIsToldWithStationAndFile) {
   struct Case {
     const char* name;
@@ -478,12 +480,10 @@ TEST(RunExperiment, AMissingDayBetweenTheStationsDaysIsToldWithStationAndFile) {
   const Case cases[] = {
       {"inside", 2001, 40, "",
        ": the day is missing for station 'TEST' in the weather file '%s', between 08-FEB-2001 "
-       "and 10-FEB-2001, days the file has: a gap of 1 day (a line the weather import could not "
-       "read leaves such a gap; the import's message quotes the line)."},
+       "and 10-FEB-2001, days the file has: a gap of 1 day."},
       {"across_years", 2000, -1, "DELETE FROM [Weather] WHERE [Year] = 2001 AND [DOY] < 4",
        ": the day is missing for station 'TEST' in the weather file '%s', between 31-DEC-2000 "
-       "and 04-JAN-2001, days the file has: a gap of 3 days (lines the weather import could not "
-       "read leave such a gap; the import's message quotes them)."},
+       "and 04-JAN-2001, days the file has: a gap of 3 days."},
       // Seasons the file never had: no unreadable line left them out.
       {"seasons", 2000, -1,
        "DELETE FROM [Weather] WHERE ([Year] = 2000 AND [DOY] > 200) OR ([Year] = 2001 AND [DOY] "
@@ -518,6 +518,100 @@ TEST(RunExperiment, AMissingDayBetweenTheStationsDaysIsToldWithStationAndFile) {
     ASSERT_FALSE(errors.empty());
     EXPECT_EQ(errors[0], expected);
     EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
+  }
+}
+
+// A daily line of the weather file as the fixture's DSSAT files write it.
+std::string WthDay(int year, int doy) {
+  char line[64];
+  std::snprintf(line, sizeof line, "%02d%03d  10.0  12.0   2.0   0.0", year % 100, doy);
+  return line;
+}
+
+// A DSSAT weather file of station TEST with the daily lines given.
+std::string WthFile(const std::vector<std::string>& lines) {
+  std::string text =
+      "*WEATHER DATA : Test\r\n\r\n"
+      "@ INSI      LAT     LONG  ELEV   TAV   AMP REFHT WNDHT\r\n"
+      "  TEST   40.000  -80.000   100  12.0  10.0   2.0   3.0\r\n"
+      "@DATE  SRAD  TMAX  TMIN  RAIN\r\n";
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// A gap in a station's days is said to be where lines the weather import
+// could not read may have been only where the import left out lines of the
+// station between the days around it: in the same file, or at the end of
+// the file before; not where a line is simply absent, nor for lines left
+// out elsewhere in the file, nor in a weather file made before the import
+// kept what it left out (which still imports).
+TEST(RunExperiment, AGapIsSaidToBeUnreadableLinesOnlyWhereTheImportLeftLinesOut) {
+  const std::string unreadable = "01040  1x.0  12.0   2.0   0.0";  // a letter inside a number
+  // The days of 2001 from `first` to 50, the line of day 40 as given (none
+  // when empty), and another day's line as given.
+  const auto days = [&](int first, const std::string& day40, int otherDoy = 0,
+                        const std::string& other = "") {
+    std::vector<std::string> lines;
+    for (int doy = first; doy <= 50; ++doy) {
+      if (doy == 40) {
+        if (!day40.empty()) lines.push_back(day40);
+      } else {
+        lines.push_back(doy == otherDoy ? other : WthDay(2001, doy));
+      }
+    }
+    return lines;
+  };
+  const std::string oneDay =
+      "09-FEB-2001: the day is missing for station 'TEST' in the weather file '%s', between "
+      "08-FEB-2001 and 10-FEB-2001, days the file has: a gap of 1 day";
+  struct Case {
+    const char* name;
+    std::vector<std::vector<std::string>> files;  // imported in order
+    bool olderFile;                               // without the import's record
+    int skipped;                                  // lines the imports leave out
+    std::string said;                             // after "Weather data not found for date =  "
+  };
+  const Case cases[] = {
+      {"line_skipped", {days(1, unreadable)}, false, 1,
+       oneDay + " (a line the weather import could not read leaves such a gap; the import's "
+                "message quotes the line)."},
+      {"line_absent", {days(1, "")}, false, 0, oneDay + "."},
+      {"skipped_elsewhere", {days(1, "", 45, unreadable)}, false, 1, oneDay + "."},
+      {"older_file", {days(1, unreadable)}, true, 1, oneDay + "."},
+      // The last lines of the file before: days 365 and 366 of 2000, then
+      // 1 and 2 of 2001, which the next file lacks.
+      {"end_of_the_file_before",
+       {{WthDay(2000, 363), WthDay(2000, 364), unreadable, unreadable},
+        days(3, WthDay(2001, 40))},
+       false, 2,
+       "01-JAN-2001: the day is missing for station 'TEST' in the weather file '%s', between "
+       "29-DEC-2000 and 03-JAN-2001, days the file has: a gap of 4 days (lines the weather "
+       "import could not read leave such a gap; the import's message quotes them)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunFiles f(std::string("gap_lines_") + c.name);
+    {
+      db::Connection w(f.Wdb);
+      if (c.olderFile) w.Execute("DROP TABLE [Skipped_Lines]");
+      int skipped = 0;
+      for (std::size_t i = 0; i < c.files.size(); ++i) {
+        const std::string path = f.Folder + "/TEST" + std::to_string(i) + ".WTH";
+        std::ofstream(path, std::ios::binary) << WthFile(c.files[i]);
+        const wth::WeatherImportSummary s = wth::ImportWth(w, path, "TEST");
+        ASSERT_TRUE(s.committed) << s.message;
+        skipped += s.linesSkipped;
+      }
+      ASSERT_EQ(skipped, c.skipped);
+    }
+    f.AddExperiment(2001, 1, 1, 1);
+    AddQuietFallow(f);
+    f.Run();
+    std::string said = c.said;
+    said.replace(said.find("%s"), 2, f.Wdb);
+    const std::vector<std::string> errors = ErrorLines();
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors[0], "* FATAL ERROR: Weather data not found for date =  " + said);
   }
 }
 
@@ -851,7 +945,8 @@ TEST(RunExperiment, WeatherDaysOutsideTheirLimitsAreWarnedOfOnceAndTheRunGoesOn)
                 "Value (60.0) above the data dictionary's maximum (50) for solar radiation, "
                 "date =  08-JAN-2001",
                 "Negative value (-1.0) for precipitation, date =  09-JAN-2001",
-                "Negative value (empty) for solar radiation, date =  09-JAN-2001"}));
+                "Missing value (empty) for solar radiation, taken as 1 MJ/m2, date =  "
+                "09-JAN-2001"}));
   EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
   EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 365);
   EXPECT_NEAR(f.Number("SELECT [Rain] FROM [Results] WHERE [DOY] = 6"), 5000, 1e-3);
@@ -1143,7 +1238,7 @@ void ExpectRunsToWriteOnlyTheResultsFileChecked(bool ofAnotherUser) {
        "The results file '" + shared + "/proj/exp.Rdb' cannot be reserved for the run: '" +
            shared + "/proj/exp.Rdb' is reached through the folder '" + shared +
            "/proj', a symbolic link of another user (nobody) that leads to '" + priv +
-           "', so the link is not followed; it was left alone.",
+           "', so the link is not followed and was left alone.",
        mine,
        [&] {
          fs::create_directory_symlink(priv, shared + "/proj");

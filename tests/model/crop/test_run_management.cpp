@@ -1,12 +1,18 @@
 // Scheduled management through whole runs: rows at 0 days after planting
 // applied on the planting day, whatever planted the crop; a row's warning
 // told once in a run, with the row's own date; amounts above the data
-// dictionary's maximum applied and told; rows no day of a season reached
-// named at its harvest. On the fixture's files and on public DSSAT trials.
+// dictionary's maximum applied and told; rows no season reached told once
+// at the end of the run, naming the seasons that missed them, and never a
+// row some component or pass applied; a fallow's empty planting row told of
+// nowhere; the day a component starts. On the fixture's files and on public
+// DSSAT trials; the seasons the experiment validation works out before the
+// run (data::RotationPlan) name the same rows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +23,8 @@
 #include "import/wth/ImportWeather.h"
 #include "import/xfile/ImportXFile.h"
 #include "model/crop/RunExperiment.h"
+#include "model/data/MgtPlan.h"
+#include "model/data/MgtSeasons.h"
 
 namespace kelvo::crop::test {
 namespace {
@@ -223,8 +231,10 @@ void AddYearlyMaize(RunFiles& f, int years) {
 // Each row the run cannot apply is told once in a run of four seasons,
 // with its own date, not once a season with the day its component
 // started: a day outside its year, an amount below 0 (told on the day it
-// is first due), a dated row without a year. The valid rows are applied
-// every season.
+// is first due), a dated row without a year. A day 366 is told at the end of
+// the run, with every season that missed it: the year shift moves it into
+// 2004, a leap year, in the fourth season, which ends before 31 December.
+// The valid rows are applied every season.
 TEST(RunManagement, ARowsWarningIsToldOnceARunWithItsOwnDate) {
   RunFiles f("warned_once");
   AddYearlyMaize(f, 4);
@@ -240,12 +250,17 @@ TEST(RunManagement, ARowsWarningIsToldOnceARunWithItsOwnDate) {
          {id, rc});
   f.Run();
   EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+  const std::string without = " by the year shift, a year without that day)";
   const std::vector<std::string> told = {
       "Irrigation row 1: day 150 without a year (Year), row not applied [BuildEventList]",
-      "Fertilizer row 1: day 366 of 2001 outside its year (DOY), row not applied "
-      "[BuildEventList]",
       "Fertilizer row 2: nitrogen amount negative (ANFer -60), row not applied on 10-MAY-2001 "
-      "[ApplyManagementEvent]"};
+      "[ApplyManagementEvent]",
+      "Fertilizer row 1 of rotation component 'Maize': day 366 of 2001 not reached in its "
+      "seasons from 01-JAN-2001 to 17-OCT-2001 (2001 has no such day), from 17-OCT-2001 to "
+      "17-OCT-2002 (moved to 2002" + without + ", from 17-OCT-2002 to 17-OCT-2003 (moved to 2003" +
+          without + ", from 17-OCT-2003 to 16-OCT-2004 (moved to 2004 by the year shift) and "
+          "from 16-OCT-2004 to 31-DEC-2004 (moved to 2005" + without + ", row not applied "
+          "[ReportRowsNotReached]"};
   EXPECT_EQ(ErrorLines(), told);
   // Four seasons of the rows that apply.
   EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results_Seasonal]"), 4);
@@ -277,10 +292,12 @@ TEST(RunManagement, AnAmountAboveTheDictionarysMaximumIsAppliedAndToldOnce) {
 }
 
 // A dated row past its component's season (a one-season component of 2001,
-// a fertilizer row of 2003) is named at the first harvest that leaves it
-// unapplied, once in the run; so is a row timed after the harvest by days
-// after planting. Rows of the season are not named.
-TEST(RunManagement, RowsNoDayOfTheSeasonReachedAreNamedAtItsHarvest) {
+// a fertilizer row of 2003) is named at the end of the run, once, with each
+// season that missed it (the year shift moves it on a year each season);
+// so is a row timed after the harvest by days after planting. The last
+// season, which the end of the run cuts, misses neither. Rows of the season
+// are not named.
+TEST(RunManagement, RowsNoSeasonReachedAreNamedOnceWithTheSeasonsThatMissedThem) {
   RunFiles f("past_season");
   AddYearlyMaize(f, 3);
   const db::Value id(f.ExpID), rc(kRc);
@@ -295,14 +312,255 @@ TEST(RunManagement, RowsNoDayOfTheSeasonReachedAreNamedAtItsHarvest) {
          " VALUES (?1, ?2, 30, 'IR001', 20), (?1, ?2, 200, 'IR001', 25)",
          {id, rc});
   f.Run();
+  const std::string seasons =
+      "seasons from 01-JAN-2001 to 17-OCT-2001, from 17-OCT-2001 to 17-OCT-2002";
   EXPECT_EQ(ErrorLines(),
             (std::vector<std::string>{
-                "Irrigation row 2: 200 days after planting not reached in the component's season "
-                "from 01-JAN-2001 to 17-OCT-2001, row not applied [ReportRowsNotReached]",
-                "Fertilizer row 2: day 100 of 2003 not reached in the component's season from "
-                "01-JAN-2001 to 17-OCT-2001, row not applied [ReportRowsNotReached]"}));
+                "Irrigation row 2 of rotation component 'Maize': 200 days after planting not "
+                "reached in its " + seasons + " and from 17-OCT-2002 to 17-OCT-2003, row not "
+                "applied [ReportRowsNotReached]",
+                "Fertilizer row 2 of rotation component 'Maize': day 100 of 2003 not reached in "
+                "its " + seasons + " (moved to 2004 by the year shift) and from 17-OCT-2002 to "
+                "17-OCT-2003 (moved to 2005 by the year shift), row not applied "
+                "[ReportRowsNotReached]"}));
   EXPECT_EQ(Count(EventLines(), "Added 40 kg N/ha"), 3);
   EXPECT_EQ(Count(EventLines(), "Added 50 kg N/ha"), 0);
+}
+
+// A rotation component of simple maize planted and harvested on dated rows
+// (a fallow when plantDoy is 0: its planting row empty, as the DSSAT import
+// leaves a fallow's); irrigation and fertilizer on dated rows.
+void AddComponent(RunFiles& f, double rc, int order, const std::string& title, int plantYear,
+                  int plantDoy, int harvestYear, int harvestDoy) {
+  const db::Value id(f.ExpID), rcId(rc);
+  f.Exec(f.Xdb,
+         "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
+         " [IIrrI], [IFerI], [IResI], [ITilI], [IHarI]) VALUES (?, ?, ?, ?, 'R', 'R', 'R', 'N',"
+         " 'N', 'R')",
+         {id, rcId, db::Value(order), db::Value(title)});
+  if (plantDoy > 0)
+    f.Exec(f.Xdb,
+           "INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [CropMod], [SpeciesID], [Year], [DOY],"
+           " [PPop], [RowSpc], [SDepth]) VALUES (?, ?, 'S', 'MZ', ?, ?, 8, 75, 5)",
+           {id, rcId, db::Value(plantYear), db::Value(plantDoy)});
+  else
+    f.Exec(f.Xdb,
+           "INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [CropMod], [SpeciesID], [CultivarID])"
+           " VALUES (?, ?, 'S', 'FA', 'IB0001')",
+           {id, rcId});
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_Harvest_App] ([ExpID], [RcID], [Year], [DOY], [HBPc], [HKnDnPc])"
+         " VALUES (?, ?, ?, ?, 50, 50)",
+         {id, rcId, db::Value(harvestYear), db::Value(harvestDoy)});
+}
+
+// Irrigation rows of a component on dated days (year, day of year, mm).
+void AddIrrigation(RunFiles& f, double rc, const std::vector<std::array<int, 3>>& rows) {
+  for (const auto& [year, doy, mm] : rows)
+    f.Exec(f.Xdb,
+           "INSERT INTO [Mgt_Irrigation_App] ([ExpID], [RcID], [Year], [DOY], [IrrCod], [Amt])"
+           " VALUES (?, ?, ?, ?, 'IR001', ?)",
+           {db::Value(f.ExpID), db::Value(rc), db::Value(year), db::Value(doy), db::Value(mm)});
+}
+
+using RowKey = std::pair<std::string, std::int64_t>;  // table, dbnum
+
+// The rows the run told it did not apply (with their copies), and those it
+// applied, heard while it ran.
+struct RunHearing {
+  std::set<RowKey> notApplied, applied;
+  int toldNotApplied = 0;  // tellings, one per row and copies
+};
+RunHearing RunAndHear(RunFiles& f) {
+  RunHearing h;
+  data::SetRowToldListener([&](const data::RowTold& told) {
+    for (std::int64_t dbnum : told.Rows) {
+      if (told.Fate == data::RowFate::Applied) h.applied.insert({told.Table, dbnum});
+      if (told.Fate == data::RowFate::NotApplied) h.notApplied.insert({told.Table, dbnum});
+    }
+    if (told.Fate == data::RowFate::NotApplied) ++h.toldNotApplied;
+  });
+  f.Run();
+  data::SetRowToldListener(nullptr);
+  return h;
+}
+
+// The rows the seasons worked out before the run (as the experiment
+// validation works them out) say no season applies.
+std::set<RowKey> PlannedNotApplied(RunFiles& f) {
+  db::Connection conn(f.Xdb, db::Connection::Mode::ReadOnly);
+  db::Recordset exp(conn, "SELECT * FROM [Experiments] WHERE [ExpID] = ?", {db::Value(f.ExpID)});
+  int year = static_cast<int>(exp.GetValue("SYear").AsReal());
+  int doy = static_cast<int>(exp.GetValue("SDOY").AsReal());
+  int endYear = 0, endDoy = 0;
+  RunStartDay(year, doy);
+  RunEndDate(year, doy, static_cast<int>(exp.GetValue("NYrs").AsReal()), endYear, endDoy);
+  DateRec start, end;
+  SetDateFromYearDoy(year, doy, start);
+  SetDateFromYearDoy(endYear, endDoy, end);
+  const data::RotationPlan plan(conn, f.ExpID, start, end);
+  EXPECT_TRUE(plan.Complete());
+  std::set<RowKey> rows;
+  for (const char* table : {"Mgt_Planting", "Mgt_Irrigation_App", "Mgt_Fertilizer_App"}) {
+    db::Recordset rs(conn, std::string("SELECT [dbnum] FROM [") + table + "]");
+    for (; !rs.Eof(); rs.MoveNext()) {
+      const auto dbnum = static_cast<std::int64_t>(rs.GetValue(0).AsReal());
+      if (plan.Of(table, dbnum).verdict == data::RotationPlan::Verdict::NotApplied)
+        rows.insert({table, dbnum});
+    }
+  }
+  return rows;
+}
+
+// The warnings about management rows (a crop stopped by frost is no concern here).
+std::vector<std::string> RowWarnings() {
+  std::vector<std::string> rows;
+  for (const std::string& line : ErrorLines())
+    if (line.find(" row") != std::string::npos) rows.push_back(line);
+  return rows;
+}
+
+// A taro-like crop of one season, planted on day 177 of 1992 and harvested
+// on day 138 of 1993, run for a year: the rotation starts it again at the
+// harvest, its dates moved a year on. Its rows of 31 December 1992 (day 366
+// of a leap year) are applied in the first season; the second season, whose
+// shift moves them into 1993 (a common year), does not tell them not
+// applied. A row no season reaches (day 306 of 1993) is told once.
+TEST(RunManagement, ARowAppliedInTheFirstSeasonIsNotToldByTheRestartedComponent) {
+  RunFiles f("restarted");
+  f.AddWeather(1992, 1993);
+  f.AddExperiment(1992, 167, 1, 1);
+  f.AddInitialNitrogen();
+  AddComponent(f, kRc, 1, "Taro", 1992, 177, 1993, 138);
+  AddIrrigation(f, kRc, {{1992, 200, 10}, {1992, 366, 11}, {1993, 306, 12}});
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_Fertilizer_App] ([ExpID], [RcID], [Year], [DOY], [IFType], [DFert],"
+         " [ANFer], [FInP]) VALUES (?1, ?2, 1992, 366, 'FE001', 5, 2, 100),"
+         " (?1, ?2, 1992, 366, 'FE005', 5, 3, 100)",
+         {db::Value(f.ExpID), db::Value(kRc)});
+  const RunHearing heard = RunAndHear(f);
+  EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+  EXPECT_TRUE(InOrder(LinesOn("31-DEC-1992"),
+                      {"Irrigated using Furrow, mm with  11 mm", "Added 2 kg N/ha "}));
+  EXPECT_TRUE(InOrder(LinesOn("31-DEC-1992"), {"Added 3 kg N/ha "}));
+  EXPECT_TRUE(InOrder(EventLines(), {"18-MAY-1993: Started component Taro"}));
+  EXPECT_EQ(RowWarnings(),
+            std::vector<std::string>{
+                "Irrigation row 3 of rotation component 'Taro': day 306 of 1993 not reached in "
+                "its season from 15-JUN-1992 to 18-MAY-1993, row not applied "
+                "[ReportRowsNotReached]"});
+  for (const RowKey& row : heard.notApplied) EXPECT_EQ(heard.applied.count(row), 0u) << row.first;
+  EXPECT_EQ(PlannedNotApplied(f), heard.notApplied);
+}
+
+// A level the file gives to several components is one set of rows: the
+// irrigation rows that bean, bean and soybean all carry are applied by the
+// component whose season holds their day, and none of them tells them not
+// applied. The row dated in the fallow between (none of the three applied
+// it) is told once, naming the three and the seasons that missed it; its
+// amount above the dictionary's maximum does not keep it from being told.
+TEST(RunManagement, ARowSeveralComponentsCarryIsAppliedByTheOneWhoseSeasonHoldsIt) {
+  RunFiles f("shared_level");
+  f.AddWeather(2001, 2002);
+  f.AddExperiment(2001, 1, 2, 1);
+  f.AddInitialNitrogen();
+  const double bean = 20260101120001, fallow = 20260101120002, bean2 = 20260101120003,
+               soy = 20260101120004;
+  AddComponent(f, bean, 1, "Bean", 2001, 100, 2001, 180);
+  AddComponent(f, fallow, 2, "Fallow", 0, 0, 2001, 200);
+  AddComponent(f, bean2, 3, "Bean 2", 2001, 210, 2001, 300);
+  AddComponent(f, soy, 4, "Soybean", 2002, 120, 2002, 250);
+  for (double rc : {bean, bean2, soy})
+    AddIrrigation(f, rc, {{2001, 150, 15}, {2001, 190, 1200}, {2001, 250, 25}, {2002, 200, 20}});
+  const RunHearing heard = RunAndHear(f);
+  EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+  const std::vector<std::string> events = EventLines();
+  for (const char* day : {"30-MAY-2001:   Irrigated using Furrow, mm with  15 mm",
+                          "07-SEP-2001:   Irrigated using Furrow, mm with  25 mm",
+                          "19-JUL-2002:   Irrigated using Furrow, mm with  20 mm"})
+    EXPECT_EQ(Count(events, day), 1) << day;
+  EXPECT_EQ(Count(events, "1200 mm"), 0);
+  EXPECT_EQ(RowWarnings(),
+            std::vector<std::string>{
+                "Irrigation row 2 of rotation component 'Bean' (also in 'Bean 2' and 'Soybean'): "
+                "day 190 of 2001 not reached in the seasons of 'Bean' from 01-JAN-2001 to "
+                "29-JUN-2001, 'Bean 2' from 19-JUL-2001 to 27-OCT-2001 and 'Soybean' from "
+                "27-OCT-2001 to 07-SEP-2002, row not applied [ReportRowsNotReached]"});
+  EXPECT_EQ(heard.toldNotApplied, 1);
+  EXPECT_EQ(heard.notApplied.size(), 3u);  // the row and its two copies
+  for (const RowKey& row : heard.notApplied) EXPECT_EQ(heard.applied.count(row), 0u) << row.first;
+  EXPECT_EQ(PlannedNotApplied(f), heard.notApplied);
+}
+
+// Rows a component's early end leaves (a crop harvested 30 days after its
+// planting, its irrigation planned for months after) are told in one line
+// for the component: how many, and the first and last date.
+TEST(RunManagement, RowsAnEarlyHarvestLeavesAreToldInOneLine) {
+  RunFiles f("early_end");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, 1);
+  f.AddInitialNitrogen();
+  AddComponent(f, kRc, 1, "Pineapple", 2001, 120, 2001, 150);
+  AddIrrigation(f, kRc, {{2001, 130, 10}, {2001, 160, 10}, {2001, 170, 10}, {2001, 200, 10},
+                         {2001, 230, 10}, {2001, 260, 10}});
+  f.Run();
+  EXPECT_EQ(RowWarnings(),
+            std::vector<std::string>{
+                "Irrigation rows of rotation component 'Pineapple', 5 from day 160 of 2001 (row "
+                "2) to day 260 of 2001 (row 6): not reached in its season from 01-JAN-2001 to "
+                "30-MAY-2001, rows not applied [ReportRowsNotReached]"});
+}
+
+// A component started at the harvest of the one before starts on that day,
+// as the log says, and its season in the warnings starts then too; that
+// day's management is the harvested component's (it comes before the
+// harvest in the day), so the harvested component's row of the day is
+// applied, and the next component's row of the day is told, truly, as not
+// applied; its row of the next day is applied.
+TEST(RunManagement, TheDayAComponentStartsIsTheSameInTheLogAndTheWarnings) {
+  RunFiles f("start_day");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, 1);
+  f.AddInitialNitrogen();
+  const double maize = 20260101120001, cover = 20260101120002;
+  AddComponent(f, maize, 1, "Maize", 2001, 120, 2001, 250);
+  AddComponent(f, cover, 2, "Cover", 2001, 260, 2001, 340);
+  AddIrrigation(f, maize, {{2001, 250, 30}});
+  AddIrrigation(f, cover, {{2001, 250, 40}, {2001, 251, 50}});
+  const RunHearing heard = RunAndHear(f);
+  const std::vector<std::string> events = EventLines();
+  EXPECT_TRUE(InOrder(events, {"07-SEP-2001:   Irrigated using Furrow, mm with  30 mm",
+                               "07-SEP-2001: Started component Cover",
+                               "08-SEP-2001:   Irrigated using Furrow, mm with  50 mm"}));
+  EXPECT_TRUE(InOrder(events, {"07-SEP-2001:   Harvested Crop",
+                               "07-SEP-2001: Started component Cover"}));
+  EXPECT_EQ(Count(events, "with  40 mm"), 0);
+  EXPECT_EQ(RowWarnings(),
+            std::vector<std::string>{
+                "Irrigation row 1 of rotation component 'Cover': day 250 of 2001 not reached in "
+                "its season from 07-SEP-2001 to 06-DEC-2001 (dated on the day the component "
+                "started, whose management was the harvested component's), row not applied "
+                "[ReportRowsNotReached]"});
+  EXPECT_EQ(PlannedNotApplied(f), heard.notApplied);
+}
+
+// A fallow (its planting row empty by design) gets no warning of its
+// planting row, in a rotation of maize, fallow and maize again; its
+// harvest on a date dates it.
+TEST(RunManagement, AFallowsEmptyPlantingRowIsNoWarning) {
+  RunFiles f("fallow");
+  f.AddWeather(2001, 2002);
+  f.AddExperiment(2001, 1, 2, 1);
+  f.AddInitialNitrogen();
+  AddComponent(f, 20260101120001, 1, "Maize", 2001, 120, 2001, 250);
+  AddComponent(f, 20260101120002, 2, "Fallow", 0, 0, 2002, 100);
+  AddComponent(f, 20260101120003, 3, "Maize 2", 2002, 120, 2002, 250);
+  f.Run();
+  EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+  EXPECT_EQ(ErrorLines(), std::vector<std::string>{});
+  EXPECT_TRUE(InOrder(EventLines(), {"07-SEP-2001: Started component Fallow",
+                                     "10-APR-2002: Started component Maize 2",
+                                     "30-APR-2002:   Planted "}));
 }
 
 }  // namespace

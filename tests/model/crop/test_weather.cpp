@@ -1,6 +1,13 @@
-// Day length, weather modifications and the station's storm intensities.
+// Day length, weather modifications, the station's storm intensities, and
+// the words of a run about daily values it cannot take as they stand.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "foundation/Calendar.h"
 #include "foundation/Globals.h"
 #include "foundation/RunLog.h"
 #include "harness/crop/RunFixture.h"
@@ -144,6 +151,122 @@ TEST(Weather, MissingTavAndAmpAreEstimatedFromTheDays) {
     for (const std::string& line : test::ErrorLines())
       EXPECT_EQ(line.find("-99"), std::string::npos) << line;
     FatalErrorOccurred = false;
+  }
+}
+
+// A one-year run on the fixture's weather, a fallow that names no
+// management: its only warnings are the weather's.
+void AddQuietFallowYear(test::RunFiles& f) {
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, 1);
+  f.Exec(f.Xdb,
+         "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
+         " [IIrrI], [IFerI], [IResI], [ITilI], [IHarI]) VALUES (?, 1, 1, 'Fallow', 'N', 'N',"
+         " 'N', 'N', 'N', 'R')",
+         {db::Value(f.ExpID)});
+}
+
+// The text of day `doy` of 2001 in the run's lines.
+std::string DayText(int doy) {
+  DateRec d;
+  SetDateFromYearDoy(2001, doy, d);
+  return d.DateText;
+}
+
+// Rain and solar radiation that the run cannot take as they stand: the
+// warning quotes the value as stored, in a form a reader can read, and says
+// what is wrong with it (negative, missing: empty or the marker -99, too
+// large to be read, no number); the run takes 0 mm or 1 MJ/m2 for it, as
+// the day's results show. A value above the dictionary's maximum is used as
+// stored, a very large one quoted in the exponent form.
+TEST(WeatherWords, RainAndRadiationTheRunCannotTakeAreToldByWhatIsWrong) {
+  struct Case {
+    const char* field;
+    db::Value stored;
+    std::string said;  // before ", date =  " and the day
+    double used;       // the day's value in the results (SRAA, or Rain in mm)
+  };
+  const Case cases[] = {
+      {"SRAD", db::Value(), "Missing value (empty) for solar radiation, taken as 1 MJ/m2", 1},
+      {"SRAD", db::Value(-99.0), "Missing value (-99.0) for solar radiation, taken as 1 MJ/m2",
+       1},
+      {"SRAD", db::Value(-99.9), "Missing value (-99.9) for solar radiation, taken as 1 MJ/m2",
+       1},
+      {"SRAD", db::Value(-5.0), "Negative value (-5.0) for solar radiation", 1},
+      {"SRAD", db::Value(-1e30), "Negative value (-1E+30) for solar radiation", 1},
+      {"SRAD", db::Value(1e308),
+       "Value (1E+308) too large to be read for solar radiation, taken as 1 MJ/m2", 1},
+      {"SRAD", db::Value(-1e308), "Negative value (-1E+308) for solar radiation", 1},
+      {"SRAD", db::Value("n/a"), "Value ('n/a') not a number for solar radiation, taken as 1 MJ/m2",
+       1},
+      {"SRAD", db::Value(60.0),
+       "Value (60.0) above the data dictionary's maximum (50) for solar radiation", 60},
+      {"SRAD", db::Value(2.5e7),
+       "Value (2.5E+07) above the data dictionary's maximum (50) for solar radiation", 2.5e7},
+      {"RAIN", db::Value(), "Missing value (empty) for precipitation, taken as 0 mm", 0},
+      {"RAIN", db::Value(-99.0), "Missing value (-99.0) for precipitation, taken as 0 mm", 0},
+      {"RAIN", db::Value(-1.0), "Negative value (-1.0) for precipitation", 0},
+      {"RAIN", db::Value(1e308),
+       "Value (1E+308) too large to be read for precipitation, taken as 0 mm", 0},
+  };
+  test::RunFiles f("wx_words");
+  AddQuietFallowYear(f);
+  // Each case on a day of its own, from day 5 on.
+  std::vector<std::string> expected;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const int doy = 5 + static_cast<int>(i);
+    f.Exec(f.Wdb, std::string("UPDATE [Weather] SET [") + c.field + "] = ? WHERE [DOY] = ?",
+           {c.stored, db::Value(doy)});
+    expected.push_back(c.said + ", date =  " + DayText(doy));
+  }
+  f.Run();
+  EXPECT_EQ(test::ErrorLines(), expected);
+  EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(expected[i]);
+    const std::string column = std::string(c.field) == "SRAD" ? "SRAA" : "Rain";
+    EXPECT_NEAR(f.Number("SELECT [" + column + "] FROM [Results] WHERE [DOY] = " +
+                         std::to_string(5 + i)),
+                c.used, std::fabs(c.used) * 1e-6 + 1e-6);
+  }
+}
+
+// A minimum or maximum temperature the run cannot take ends the run; the
+// report says what was stored: nothing, a number below -90 (which counts as
+// missing, whatever it is), a number too large to be read, or no number.
+TEST(WeatherWords, TemperaturesTheRunCannotTakeAreToldByWhatIsWrong) {
+  struct Case {
+    const char* field;
+    db::Value stored;
+    std::string said;  // the fatal report
+  };
+  const std::string day = "05-JAN-2001";
+  const std::string minNull = "NULL value for minimum temperature, date =  " + day;
+  const std::string maxNull = "NULL value for maximum temperature,  date =  " + day;
+  const std::string missing = ", and a temperature below -90 counts as missing";
+  const Case cases[] = {
+      {"TMIN", db::Value(), minNull},
+      {"TMIN", db::Value(-99.0), minNull + ": stored as -99.0" + missing},
+      {"TMIN", db::Value(-1e30), minNull + ": stored as -1E+30" + missing},
+      {"TMAX", db::Value(-95.0), maxNull + ": stored as -95.0" + missing},
+      {"TMAX", db::Value(1e308),
+       "Value (1E+308) too large to be read for maximum temperature, date =  " + day},
+      {"TMIN", db::Value("cold"),
+       "Value ('cold') not a number for minimum temperature, date =  " + day},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    test::RunFiles f("wx_words_t");
+    AddQuietFallowYear(f);
+    f.Exec(f.Wdb, std::string("UPDATE [Weather] SET [") + c.field + "] = ? WHERE [DOY] = 5",
+           {c.stored});
+    f.Run();
+    const std::vector<std::string> errors = test::ErrorLines();
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors[0], "* FATAL ERROR: " + c.said);
+    EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
   }
 }
 

@@ -425,12 +425,15 @@ TEST_F(MgtApply, PlantingWithMissingValuesAndAnUnknownModel) {
   EXPECT_TRUE(FatalErrorOccurred);
   EXPECT_EQ(Warnings(),
             (std::vector<std::string>{
-                "Attempt to plant crop multiple times", "* FATAL ERROR: Plant population not specified.",
+                "Attempt to plant crop multiple times for rotation component 'Maize'.",
+                "* FATAL ERROR: Plant population not specified for rotation component 'Maize'.",
                 "Experiment ended with Fatal Error",
-                "Sowing depth below the soil profile, seed placed in the deepest layer on "
-                "05-MAY-2000 [ApplyManagementEvent]",
-                "* FATAL ERROR: Row Spacing not specified.", "Experiment ended with Fatal Error",
-                "* FATAL ERROR: Crop model not specified.", "Experiment ended with Fatal Error"}));
+                "Sowing depth below the soil profile for rotation component 'Maize', seed placed "
+                "in the deepest layer on 05-MAY-2000 [ApplyManagementEvent]",
+                "* FATAL ERROR: Row Spacing not specified for rotation component 'Maize'.",
+                "Experiment ended with Fatal Error",
+                "* FATAL ERROR: Crop model not specified for rotation component 'Maize'.",
+                "Experiment ended with Fatal Error"}));
 }
 
 // A population written -99 (the DSSAT mark of a missing value) is missing
@@ -445,7 +448,8 @@ TEST_F(MgtApply, PopulationOfMinus99IsMissing) {
   EXPECT_EQ(Events(), std::vector<std::string>{kDay + "Planted Maize at 0 plants/m**2"});
   EXPECT_TRUE(FatalErrorOccurred);
   ASSERT_FALSE(Warnings().empty());
-  EXPECT_EQ(Warnings().front(), "* FATAL ERROR: Plant population not specified.");
+  EXPECT_EQ(Warnings().front(),
+            "* FATAL ERROR: Plant population not specified for rotation component 'Maize'.");
 }
 
 TEST(SeedLayer, FirstLayerWhoseBottomReachesTheDepth) {

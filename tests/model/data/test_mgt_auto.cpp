@@ -79,7 +79,8 @@ TEST_F(MgtAuto, PlantingWindowAndItsTests) {
     } else if (c.forced) {
       EXPECT_EQ(Events(), std::vector<std::string>{CurrentDate.DateText + kDayPrefix +
                                                    "Forced to next component"});
-      EXPECT_EQ(Warnings(), std::vector<std::string>{"Planting window passed"});
+      EXPECT_EQ(Warnings(), std::vector<std::string>{
+                              "Planting window passed for rotation component 'Maize'"});
     } else {
       EXPECT_TRUE(Events().empty());
     }
@@ -100,7 +101,8 @@ TEST_F(MgtAuto, AWindowThatNeverOpensEndsTheComponentOnce) {
   EXPECT_EQ(forcedOn, 151);
   EXPECT_EQ(DAP, -1);
   EXPECT_EQ(Events(), std::vector<std::string>{"30-MAY-2000:   Forced to next component"});
-  EXPECT_EQ(Warnings(), std::vector<std::string>{"Planting window passed"});
+  EXPECT_EQ(Warnings(), std::vector<std::string>{
+                              "Planting window passed for rotation component 'Maize'"});
   EXPECT_FALSE(FatalErrorOccurred);
 }
 
@@ -118,9 +120,12 @@ TEST_F(MgtAuto, PlantingWithoutItsRowsOrTooShallow) {
     const char* fatal;
   };
   const Case cases[] = {
-      {"UPDATE [Mgt_Planting_Auto] SET [SwPltD] = 2", "Auto planting management too shallow."},
-      {"DELETE FROM [Mgt_Planting]", "Planting information not available"},
-      {"DELETE FROM [Mgt_Planting_Auto]", "No automatic planting information available!"},
+      {"UPDATE [Mgt_Planting_Auto] SET [SwPltD] = 2",
+       "Auto planting management too shallow for rotation component 'Maize'."},
+      {"DELETE FROM [Mgt_Planting]",
+       "Planting information not available for rotation component 'Maize'"},
+      {"DELETE FROM [Mgt_Planting_Auto]",
+       "No automatic planting information available for rotation component 'Maize'!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fatal);
@@ -275,12 +280,14 @@ TEST_F(MgtAuto, DaysOutsideTheirYearAndNegativeAmountsAreNotUsed) {
       {"ANG", "UPDATE [Mgt_Planting_Auto] SET [FDOY] = 0",
        {"Automatic planting window start day 0 of 1990 outside its year (FDOY), row not applied" +
             on,
-        "* FATAL ERROR: No automatic planting information available!",
+        "* FATAL ERROR: No automatic planting information available for rotation component "
+        "'Maize'!",
         "Experiment ended with Fatal Error"}},
       {"ANG", "UPDATE [Mgt_Planting_Auto] SET [LDOY] = 366",
        {"Automatic planting window end day 366 of 1990 outside its year (LDOY), row not applied" +
             on,
-        "* FATAL ERROR: No automatic planting information available!",
+        "* FATAL ERROR: No automatic planting information available for rotation component "
+        "'Maize'!",
         "Experiment ended with Fatal Error"}},
       {"NNA", "UPDATE [Mgt_Harvest_Auto] SET [HLDOY] = 400",
        {"Latest harvest day 400 of 1990 outside its year (HLDOY), row not applied" + on,

@@ -52,11 +52,11 @@ TEST_F(MgtEvents, YearShiftMovesTheFirstDatedRowToItsNextOccurrence) {
        ""},
       {"yearly planting", "Y", "N", "G", "Mgt_Planting", 1990, 121, 2000, 1, 0, ""},
       {"far ahead", "R", "N", "G", "Mgt_Planting", 2002, 121, 2000, 1, 0,
-       "Planting occurs more than a year after start of rotation component."},
+       "Planting occurs more than a year after start of rotation component 'Maize'."},
       {"far ahead window", "A", "N", "G", "Mgt_Planting_Auto", 2002, 121, 2000, 1, 0,
-       "Planting window opens more than a year after start of rotation component."},
+       "Planting window opens more than a year after start of rotation component 'Maize'."},
       {"far ahead irrigation", "N", "R", "G", "Mgt_Irrigation_App", 2002, 121, 2000, 1, 0,
-       "First irrigation is more than a year after start of rotation component."},
+       "First irrigation is more than a year after start of rotation component 'Maize'."},
   };
   for (const ShiftCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -85,14 +85,16 @@ TEST_F(MgtEvents, YearShiftWithoutItsReferenceRow) {
   int shift = 7;
   ComputeYearShift(*mdb, ExpRs, RotationRs, shift);
   EXPECT_EQ(shift, 7);  // left unchanged
-  EXPECT_TRUE(HasLine(Warnings(), "* FATAL ERROR: No planting date available!"));
+  EXPECT_TRUE(HasLine(Warnings(),
+                      "* FATAL ERROR: No planting date available for rotation component 'Maize'!"));
   EXPECT_TRUE(FatalErrorOccurred);
 
   soil::test::ClearRunLog();
   SetCodes("A", "N", "N", "N", "N", "G");
   ComputeYearShift(*mdb, ExpRs, RotationRs, shift);
   EXPECT_TRUE(
-      HasLine(Warnings(), "* FATAL ERROR: No automatic planting information available!"));
+      HasLine(Warnings(), "* FATAL ERROR: No automatic planting information available for "
+                          "rotation component 'Maize'!"));
 
   // A reference row without a year: warning, no shift.
   soil::test::ClearRunLog();
@@ -170,12 +172,14 @@ TEST_F(MgtEvents, MissingAndUnknownCodes) {
   };
   const Case cases[] = {
       {"", "", "", "", "", "",
-       {"Planting management not identified: NULL", "Irrigation management not identified: NULL",
+       {"Planting management of rotation component 'Maize' not identified: NULL",
+        "Irrigation management not identified: NULL",
         "No Fertilizer management identified: NULL", "No residue management identified: NULL",
         "Tillage code not identified: NULL", "* FATAL ERROR: Harvest code not identified: NULL",
         "Experiment ended with Fatal Error"}},
       {"D", "X", "X", "X", "F", "N",
-       {"Planting management not identified: D", "Irrigation management not identified: X",
+       {"Planting management of rotation component 'Maize' not identified: D",
+        "Irrigation management not identified: X",
         "Fertilizer management not identified: X", "Residue management not identified: X",
         "Tillage code not identified:  F", "* FATAL ERROR: Harvest code not identified: N",
         "Experiment ended with Fatal Error"}},
@@ -227,7 +231,8 @@ TEST_F(MgtEvents, IdenticalRowsGiveOneEntryAndPlantingRowsDoNotInherit) {
   EXPECT_EQ(list[2], Ev(0, 130, 0, 'P', true));
   EXPECT_EQ(list[3], Ev(2000, 150, -99, 'I', true));
   EXPECT_TRUE(HasLine(Warnings(),
-                      "No year for planting date; the crop is planted on day 130 of every year."));
+                      "No year for planting date of rotation component 'Maize'; the crop is "
+                      "planted on day 130 of every year."));
 }
 
 TEST_F(MgtEvents, EnvironmentRowsWithoutDateAreTimedByDaysAfterPlanting) {
@@ -245,9 +250,12 @@ TEST_F(MgtEvents, EnvironmentRowsWithoutDateAreTimedByDaysAfterPlanting) {
 
 // Rows the run can never apply are named, each with its kind, its row
 // number among the component's rows of its table, its own date and what is
-// wrong; a dated row whose day lies outside its year (the year the
-// component's shift moves it to; day 366 only in a leap year) gives no
-// entry, the others keep theirs. Valid rows are listed as before.
+// wrong (a planting row with its component too); a dated row whose day lies
+// outside its year (the year the component's shift moves it to; day 366
+// only in a leap year) gives no entry, the others keep theirs. A day 366
+// that this season's shift moves into a common year is no warning here: the
+// ledger keeps it for the run's end (another season may move it into a leap
+// year). Valid rows are listed as before.
 TEST_F(MgtEvents, RowsTheRunCannotApplyAreNamed) {
   struct Case {
     const char* codes;  // planting, irrigation, fertilizer, residue, tillage, harvest
@@ -265,17 +273,13 @@ TEST_F(MgtEvents, RowsTheRunCannotApplyAreNamed) {
        {Ev(2005, 150, -99, 'I', true), Ev(2000, 366, -99, 'I', true)},
        {"Irrigation row 2: day 0 of 1995, in 2005 by the component's year shift, outside that "
         "year (DOY), row not applied" + on,
-        "Irrigation row 3: day 366 of 1995, in 2005 by the component's year shift, outside that "
-        "year (DOY), row not applied" + on,
-        "Irrigation row 4: day 366 of 1996, in 2006 by the component's year shift, outside that "
-        "year (DOY), row not applied" + on,
         "Irrigation row 5: day -5 of 1995, in 2005 by the component's year shift, outside that "
         "year (DOY), row not applied" + on}},
       {"RNNNNG",
        "INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [Year], [DOY]) VALUES (?1, ?2, 1995, 367)",
        {},
-       {"Planting row 1: day 367 of 1995, in 2005 by the component's year shift, outside that "
-        "year (DOY), row not applied" + on}},
+       {"Planting row 1 of rotation component 'Maize': day 367 of 1995, in 2005 by the "
+        "component's year shift, outside that year (DOY), row not applied" + on}},
       {"NNYNNG",
        "INSERT INTO [Mgt_Fertilizer_App] ([ExpID], [RcID], [DOY]) VALUES (?1, ?2, 367),"
        " (?1, ?2, 366)",

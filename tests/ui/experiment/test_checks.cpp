@@ -61,8 +61,10 @@ TEST_F(ExpChecksTest, TwoFaultsOfEachKindGiveTheirWarningsAndTheCounts) {
       "(1700, day 400).",
       "An automatic irrigation record is needed for rotation component ' '.",
       "An automatic harvest record is needed for rotation component ' '.",
-      "A species must be identified when running the complex crop model.",
-      "A cultivar must be identified when running the complex crop model.",
+      "A species must be identified when running the complex crop model for rotation component "
+      "'Second'.",
+      "A cultivar must be identified when running the complex crop model for rotation component "
+      "'Second'.",
   };
   EXPECT_EQ(Warnings(), expected);
   RunStatus& status = StatusWindow();

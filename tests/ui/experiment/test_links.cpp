@@ -104,7 +104,8 @@ TEST_F(ExpLinksTest, SetSoilWritesThePathThroughTheEditorAndTheLabelFollows) {
   EXPECT_EQ(StoredPath("soilfp", otherExp), "(null)");
   EXPECT_EQ(Count(xdb, "SELECT COUNT(*) FROM [Experiments] WHERE [ISwPho] || [ISwNit] || [ISwWat] = 'NNY'"), 1);
 
-  // Cancel, a file of another kind, a soil file that is no database: nothing changes.
+  // Cancel, a file of another kind, a soil file that is no database, the
+  // program's template: nothing changes, the File line keeps its path.
   std::filesystem::create_directories(prog + "/Data");
   std::ofstream(dir / "broken.Sdb") << "not a database";
   struct Case {
@@ -115,6 +116,7 @@ TEST_F(ExpLinksTest, SetSoilWritesThePathThroughTheEditorAndTheLabelFollows) {
       {std::nullopt, ""},
       {dir / "weather.Wdb", "The file '" + (dir / "weather.Wdb") + "' is not a soil file (*.Sdb)."},
       {dir / "broken.Sdb", "The file '" + (dir / "broken.Sdb") + "' cannot be opened as a KELVO soil file."},
+      {prog + "/Template.Sdb", "Template files cannot be opened."},
   };
   for (const Case& c : cases) {
     ui.openFiles.push_back(c.chosen);

@@ -128,7 +128,8 @@ TEST_F(MgtRowsTest, RowsNoFieldCanHaveAreNamedByValidateAndSkippedByTheRun) {
   ASSERT_NE(status, nullptr);
   const std::vector<std::string> warnings = Lines(status->ListError);
   for (const char* text :
-       {"Planting row 1: day 367 of 2001 outside its year (DOY), row not applied [BuildEventList]",
+       {"Planting row 1 of rotation component 'Maize': day 367 of 2001 outside its year (DOY), row "
+        "not applied [BuildEventList]",
         "Irrigation row 2: day 0 of 2001 outside its year (DOY), row not applied [BuildEventList]",
         "Irrigation row 1: amount negative (Amt -500), row not applied on 30-MAY-2001 "
         "[ApplyManagementEvent]",
@@ -153,7 +154,9 @@ TEST_F(MgtRowsTest, RowsNoFieldCanHaveAreNamedByValidateAndSkippedByTheRun) {
 // in the run's own terms: a negative fertilizer amount in the second row (a
 // field of double precision, which the dictionary's limit check passes
 // over), a planting whose year was emptied (the run plants on its day every
-// year, and says so), a fertilizer row dated after the component's harvest.
+// year, and says so), a fertilizer row dated after the component's harvest
+// (the season the run gives the component ends then; the next, which the
+// rotation starts at the harvest, moves the row to 2003, after the run).
 // The run then tells each once.
 TEST_F(MgtRowsTest, ValidateNamesWhatTheRunSkipsOrCannotApply) {
   crop::test::RunFiles f("mgtskips");
@@ -199,9 +202,9 @@ TEST_F(MgtRowsTest, ValidateNamesWhatTheRunSkipsOrCannotApply) {
                 "(day 120); the run plants on day 120 of every year.",
                 "Value for 'ANFer' is negative (-60) in Mgt_Fertilizer_App, rotation component "
                 "'Maize', row 2 (2001, day 140); the run skips the row.",
-                "Value for 'Year' lies after the component's harvest on day 290 of 2001 in "
-                "Mgt_Fertilizer_App, rotation component 'Maize', row 3 (2002, day 160); the run "
-                "skips the row."}));
+                "Value for 'Year' is not reached in the component's season from 01-JAN-2001 to "
+                "17-OCT-2001 in Mgt_Fertilizer_App, rotation component 'Maize', row 3 (2002, day "
+                "160); the run skips the row."}));
 
   QTest::mouseClick(editor->cmdRun, Qt::LeftButton);
   Flush();
@@ -209,17 +212,154 @@ TEST_F(MgtRowsTest, ValidateNamesWhatTheRunSkipsOrCannotApply) {
   ASSERT_NE(status, nullptr);
   const std::vector<std::string> warnings = Lines(status->ListError);
   for (const char* text :
-       {"No year for planting date; the crop is planted on day 120 of every year.",
+       {"No year for planting date of rotation component 'Maize'; the crop is planted on day 120 "
+        "of every year.",
         "Fertilizer row 2: nitrogen amount negative (ANFer -60), row not applied on 20-MAY-2001 "
         "[ApplyManagementEvent]",
-        "Fertilizer row 3: day 160 of 2002 not reached in the component's season from "
-        "01-JAN-2001 to 17-OCT-2001, row not applied [ReportRowsNotReached]"})
+        "Fertilizer row 3 of rotation component 'Maize': day 160 of 2002 not reached in its "
+        "season from 01-JAN-2001 to 17-OCT-2001, row not applied [ReportRowsNotReached]"})
     EXPECT_EQ(std::count(warnings.begin(), warnings.end(), text), 1) << text;
   const std::vector<std::string> events = Lines(status->ListEvents);
   EXPECT_TRUE(Has(events, "30-APR-2001:   Planted ")) << "planted on its day";
   EXPECT_TRUE(Has(events, "05-MAY-2001:   Added 50 kg N/ha"));
   EXPECT_FALSE(Has(events, "Added -60")) << "a negative amount was applied";
   EXPECT_FALSE(Has(events, "Added 30 kg N/ha")) << "a row past the season was applied";
+}
+
+// In a rotation of maize, a fallow and maize again, Validate names first,
+// in the run's words, what the run tells at its end: an irrigation row both
+// maize components carry (one level of the file), dated in the fallow,
+// which neither applies (named once, with the seasons of both), and a
+// fertilizer row of the second maize dated on the day it starts, whose
+// management is the fallow's. The fallow's empty planting row is named by
+// neither; the rows some component applies are named by neither.
+TEST_F(MgtRowsTest, ValidateNamesTheRowsTheSeasonsMissAsTheRunTellsThem) {
+  crop::test::RunFiles f("mgtseasons");
+  f.AddWeather(2001, 2002);
+  f.AddExperiment(2001, 1, 1, 1);
+  const db::Value id(f.ExpID);
+  const double maize = 20260101120001, fallow = 20260101120002, maize2 = 20260101120003;
+  f.Exec(f.Xdb,
+         "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
+         " [IIrrI], [IFerI], [IResI], [ITilI], [IHarI]) VALUES"
+         " (?1, ?2, 1, 'Maize', 'R', 'R', 'N', 'N', 'N', 'R'),"
+         " (?1, ?3, 2, 'Fallow', 'R', 'N', 'N', 'N', 'N', 'R'),"
+         " (?1, ?4, 3, 'Maize 2', 'R', 'R', 'R', 'N', 'N', 'R')",
+         {id, db::Value(maize), db::Value(fallow), db::Value(maize2)});
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [CropMod], [SpeciesID], [CultivarID],"
+         " [Year], [DOY], [PPop], [RowSpc], [SDepth]) VALUES"
+         " (?1, ?2, 'S', 'MZ', NULL, 2001, 120, 8, 75, 5),"
+         " (?1, ?3, 'S', 'FA', 'IB0001', NULL, NULL, NULL, NULL, NULL),"
+         " (?1, ?4, 'S', 'MZ', NULL, 2001, 280, 8, 75, 5)",
+         {id, db::Value(maize), db::Value(fallow), db::Value(maize2)});
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_Harvest_App] ([ExpID], [RcID], [Year], [DOY], [HBPc], [HKnDnPc])"
+         " VALUES (?1, ?2, 2001, 250, 50, 50), (?1, ?3, 2001, 270, 50, 50),"
+         " (?1, ?4, 2001, 350, 50, 50)",
+         {id, db::Value(maize), db::Value(fallow), db::Value(maize2)});
+  for (const double rc : {maize, maize2})
+    f.Exec(f.Xdb,
+           "INSERT INTO [Mgt_Irrigation_App] ([ExpID], [RcID], [Year], [DOY], [IrrCod], [Amt])"
+           " VALUES (?1, ?2, 2001, 150, 'IR001', 15), (?1, ?2, 2001, 260, 'IR001', 20),"
+           " (?1, ?2, 2001, 300, 'IR001', 25)",
+           {id, db::Value(rc)});
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_Fertilizer_App] ([ExpID], [RcID], [Year], [DOY], [IFType], [DFert],"
+         " [ANFer], [FInP]) VALUES (?, ?, 2001, 270, 'FE001', 5, 40, 100)",
+         {id, db::Value(maize2)});
+  editor = OpenExpEditor(f.Xdb, f.ExpID, "Rotation test");
+  ASSERT_TRUE(editor);
+
+  QTest::mouseClick(editor->cmdValidateExp, Qt::LeftButton);
+  FrmStatus* status = StatusForm();
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(StatusWindow().Caption(), " Validation completed.");
+  std::vector<std::string> management;
+  for (const std::string& line : Lines(status->ListError))
+    if (line.find(" in Mgt_") != std::string::npos) management.push_back(line);
+  const std::string startDay =
+      " (dated on the day the component started, whose management was the harvested "
+      "component's)";
+  EXPECT_EQ(management,
+            (std::vector<std::string>{
+                "Value for 'DOY' is not reached in the seasons of 'Maize' from 01-JAN-2001 to "
+                "07-SEP-2001 and 'Maize 2' from 27-SEP-2001 to 16-DEC-2001 in Mgt_Irrigation_App, "
+                "rotation component 'Maize', row 2 (2001, day 260); the run skips the row.",
+                "Value for 'DOY' is not reached in the component's season from 27-SEP-2001 to "
+                "16-DEC-2001" + startDay + " in Mgt_Fertilizer_App, rotation component 'Maize 2', "
+                "row 1 (2001, day 270); the run skips the row."}));
+  EXPECT_FALSE(Has(Lines(status->ListEvents), "only the run can tell"));
+
+  QTest::mouseClick(editor->cmdRun, Qt::LeftButton);
+  Flush();
+  status = StatusForm();
+  ASSERT_NE(status, nullptr);
+  std::vector<std::string> rows;
+  for (const std::string& line : Lines(status->ListError))
+    if (line.find(" row") != std::string::npos) rows.push_back(line);
+  EXPECT_EQ(rows,
+            (std::vector<std::string>{
+                "Irrigation row 2 of rotation component 'Maize' (also in 'Maize 2'): day 260 of "
+                "2001 not reached in the seasons of 'Maize' from 01-JAN-2001 to 07-SEP-2001 and "
+                "'Maize 2' from 27-SEP-2001 to 16-DEC-2001, row not applied "
+                "[ReportRowsNotReached]",
+                "Fertilizer row 1 of rotation component 'Maize 2': day 270 of 2001 not reached "
+                "in its season from 27-SEP-2001 to 16-DEC-2001" + startDay + ", row not applied "
+                "[ReportRowsNotReached]"}));
+  const std::vector<std::string> events = Lines(status->ListEvents);
+  EXPECT_TRUE(Has(events, "27-SEP-2001: Started component Maize 2"));
+  EXPECT_TRUE(Has(events, "30-MAY-2001:   Irrigated using ")) << "the first maize's row";
+  EXPECT_TRUE(Has(events, "27-OCT-2001:   Irrigated using ")) << "the second maize's row";
+  EXPECT_FALSE(Has(events, "17-SEP-2001:   Irrigated using ")) << "a row of the fallow's days";
+  EXPECT_FALSE(Has(events, "Added 40 kg N/ha")) << "the start day's management was the fallow's";
+}
+
+// A day 366 of a leap year in a single season, which no year shift moves,
+// is no finding of Validate, and the run applies it on 31 December. Where
+// the season ends when the crop matures, Validate cannot know which rows it
+// reaches: it says so once, and names none of them.
+TEST_F(MgtRowsTest, ADay366ThatNoShiftMovesIsNoFinding) {
+  struct Case {
+    const char* harvest;  // the component's harvest code
+    bool onlyTheRunKnows;
+  };
+  for (const Case c : {Case{"R", false}, Case{"M", true}}) {
+    SCOPED_TRACE(c.harvest);
+    crop::test::RunFiles f(std::string("leapday") + c.harvest);
+    f.AddWeather(2004, 2005);
+    f.AddExperiment(2004, 1, 1, 1);
+    const double rc = 20260101120001.0;
+    f.AddMaize(f.ExpID, rc, true);
+    f.Exec(f.Xdb, "UPDATE [Mgt_Planting] SET [Year] = 2004");
+    f.Exec(f.Xdb, "UPDATE [Mgt_Harvest_App] SET [Year] = 2005, [DOY] = 30");
+    f.Exec(f.Xdb, "UPDATE [Rotation_Components] SET [IHarI] = ?", {db::Value(c.harvest)});
+    f.Exec(f.Xdb,
+           "INSERT INTO [Mgt_Irrigation_App] ([ExpID], [RcID], [Year], [DOY], [IrrCod], [Amt])"
+           " VALUES (?, ?, 2004, 366, 'IR001', 20)",
+           {db::Value(f.ExpID), db::Value(rc)});
+    editor = OpenExpEditor(f.Xdb, f.ExpID, "Rotation test");
+    ASSERT_TRUE(editor);
+    QTest::mouseClick(editor->cmdValidateExp, Qt::LeftButton);
+    FrmStatus* status = StatusForm();
+    ASSERT_NE(status, nullptr);
+    EXPECT_FALSE(Has(Lines(status->ListError), " in Mgt_"));
+    EXPECT_EQ(Has(Lines(status->ListEvents),
+                  "From 01-JAN-2004 on, only the run can tell which management rows the seasons "
+                  "reach: rotation component 'Maize' starts a season then, and it is harvested "
+                  "when its crop matures. The run names each row it does not apply."),
+              c.onlyTheRunKnows);
+    if (!c.onlyTheRunKnows) {
+      QTest::mouseClick(editor->cmdRun, Qt::LeftButton);
+      Flush();
+      status = StatusForm();
+      ASSERT_NE(status, nullptr);
+      EXPECT_TRUE(Has(Lines(status->ListEvents), "31-DEC-2004:   Irrigated using "));
+      EXPECT_FALSE(Has(Lines(status->ListError), " row "));
+    }
+    editor->close();
+    Flush();
+  }
 }
 
 // A value of the editor that the file refuses stops Run..., and the box
@@ -248,6 +388,53 @@ TEST_F(MgtRowsTest, ARefusedValueSaysTheRunDidNotStart) {
             "Title: the text of 300 characters is longer than the field's size of 255.\n\n"
             "The run did not start.");
   EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 0);
+}
+
+// A row dated after the component's harvest is named by the field that puts
+// it there: in the harvest's year its day, in a later year its year. The
+// run applies none of them (the season the rotation starts at the harvest
+// moves them a year on, past the run's end).
+TEST_F(MgtRowsTest, ARowAfterTheHarvestIsNamedByTheFieldThatPutsItThere) {
+  crop::test::RunFiles f("mgtafterharvest");
+  f.AddWeather(2001, 2002);
+  f.AddExperiment(2001, 1, 1, 1);
+  const double rc = 20260101120001.0;
+  f.AddMaize(f.ExpID, rc);
+  f.Exec(f.Xdb, "UPDATE [Rotation_Components] SET [IFerI] = 'R'");
+  struct Case {
+    int year, doy;
+    double amount;  // [kg N/ha]
+    const char* field;
+  };
+  const Case cases[] = {{2001, 300, 11, "DOY"}, {2002, 100, 12, "Year"}, {2002, 300, 13, "Year"}};
+  std::vector<std::string> named;
+  for (const Case& c : cases) {
+    f.Exec(f.Xdb,
+           "INSERT INTO [Mgt_Fertilizer_App] ([ExpID], [RcID], [Year], [DOY], [IFType], [DFert],"
+           " [ANFer], [FInP]) VALUES (?, ?, ?, ?, 'FE001', 5, ?, 100)",
+           {db::Value(f.ExpID), db::Value(rc), db::Value(c.year), db::Value(c.doy),
+            db::Value(c.amount)});
+    named.push_back(std::string("Value for '") + c.field +
+                    "' is not reached in the component's season from 01-JAN-2001 to "
+                    "17-OCT-2001 in Mgt_Fertilizer_App, rotation component 'Maize', row " +
+                    std::to_string(named.size() + 1) + " (" + std::to_string(c.year) +
+                    ", day " + std::to_string(c.doy) + "); the run skips the row.");
+  }
+  editor = OpenExpEditor(f.Xdb, f.ExpID, "Rotation test");
+  ASSERT_TRUE(editor);
+  QTest::mouseClick(editor->cmdValidateExp, Qt::LeftButton);
+  FrmStatus* status = StatusForm();
+  ASSERT_NE(status, nullptr);
+  std::vector<std::string> management;
+  for (const std::string& line : Lines(status->ListError))
+    if (line.find(" in Mgt_") != std::string::npos) management.push_back(line);
+  EXPECT_EQ(management, named);
+
+  QTest::mouseClick(editor->cmdRun, Qt::LeftButton);
+  Flush();
+  status = StatusForm();
+  ASSERT_NE(status, nullptr);
+  EXPECT_FALSE(Has(Lines(status->ListEvents), "kg N/ha")) << "a row past the harvest was applied";
 }
 
 }  // namespace

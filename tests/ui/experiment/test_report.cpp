@@ -61,7 +61,8 @@ TEST_F(ExpReportTest, TwoComponentsMatchTheGoldenFileLineByLine) {
   ASSERT_TRUE(Open());
   w->Dc_Comp->MoveLast();
   w->SSTab1->setCurrentIndex(NotesPage);
-  // A second click while the report is written waits for it.
+  // A second click while the report is written reaches nothing: one
+  // report, nothing said.
   bool again = false;
   ui.onDoEvents = [&] {
     if (again) return;
@@ -70,8 +71,8 @@ TEST_F(ExpReportTest, TwoComponentsMatchTheGoldenFileLineByLine) {
   };
   ClickReport();
   ui.onDoEvents = nullptr;
-  ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].text, "A report is being written; try again when it is done.");
+  EXPECT_TRUE(again);
+  EXPECT_TRUE(ui.messages.empty());
   const std::string text = Bytes(report);
   ASSERT_FALSE(text.empty());
   // KELVO_REPORT_OUT names a file that receives the report (to review a new golden file).
@@ -83,8 +84,9 @@ TEST_F(ExpReportTest, TwoComponentsMatchTheGoldenFileLineByLine) {
   ASSERT_EQ(got.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]) << "line " << i + 1;
   EXPECT_EQ(EditorFile(), report);
-  // The editor shows the rotation page and the component it showed before.
-  EXPECT_EQ(w->SSTab1->currentIndex(), RotationPage);
+  // The editor shows the page and the component it showed before (the
+  // report passed through the pages).
+  EXPECT_EQ(w->SSTab1->currentIndex(), NotesPage);
   EXPECT_EQ(w->Frame_Rc->title(), "Rotation Components: 2 of 2");
 }
 

@@ -14,6 +14,7 @@
 
 #include "foundation/Numeric.h"
 #include "foundation/Util.h"
+#include "model/crop/RunBatch.h"
 #include "model/crop/RunExperiment.h"
 #include "ui/shell/ExpListLogic.h"
 
@@ -404,7 +405,8 @@ TEST_F(ExpListTest, RunsSelectedExperimentsInOrderThenShowsTheirResults) {
   EXPECT_TRUE(log.runs.empty());
 
   // Yes: every editor checks its experiment before the first one runs; one
-  // its checks refuse is not run, and the others run in list order.
+  // its checks refuse is not run, and the others run in list order. The
+  // results window gets those that ran.
   log.steps.clear();
   log.refuse = {"20010101000002"};
   ui.answers = {Answer::Yes};
@@ -413,16 +415,17 @@ TEST_F(ExpListTest, RunsSelectedExperimentsInOrderThenShowsTheirResults) {
                                                  "check 20010101000003", "run 20010101000000",
                                                  "run 20010101000003"}));
   EXPECT_NE(main->FindChild("Results"), nullptr);
-  EXPECT_EQ(log.resultsIds,
-            (std::vector<std::string>{"20010101000000", "20010101000002", "20010101000003"}));
+  EXPECT_EQ(log.resultsIds, (std::vector<std::string>{"20010101000000", "20010101000003"}));
   EXPECT_EQ(log.resultsXdb, xdb);
-  EXPECT_EQ(main->ListExpTitle, (std::vector<std::string>{"E0", "E2", "E3"}));
+  EXPECT_EQ(main->ListExpTitle, (std::vector<std::string>{"E0", "E3"}));
 }
 
-// While a run of several experiments goes on, the windows take clicks for a
-// moment (an editor loading, the end of one run before the next). The
-// list's Delete and Run are refused then, with the message of a run in
-// progress: the rows stay, and the batch runs each experiment once.
+// While a run of several experiments goes on, a Delete or Run of the list
+// that reaches it (pressed by the batch's own steps here: a user's press
+// while the batch lets events run reaches nothing) is refused with a message
+// that says what goes on: the checks of the run before any experiment runs,
+// the run once one has. The rows stay, and the batch runs each experiment
+// once.
 TEST_F(ExpListTest, DeleteAndRunAreRefusedWhileARunOfSeveralGoesOn) {
   const std::string xdb = NewXdb("Busy.Xdb");
   for (int i = 0; i < 3; ++i) AddExperiment(xdb, 20010101000000.0 + i, "E" + std::to_string(i));
@@ -465,7 +468,8 @@ TEST_F(ExpListTest, DeleteAndRunAreRefusedWhileARunOfSeveralGoesOn) {
     EXPECT_EQ(Titles(w), (std::vector<std::string>{"E0", "E1", "E2"}));
     EXPECT_EQ(Count(xdb, "SELECT COUNT(*) FROM [Experiments]"), 3);
     const std::vector<std::string> texts = MessageTexts();
-    EXPECT_EQ(std::count(texts.begin(), texts.end(), crop::kRunInProgressMessage), 1);
+    const char* said = c.atRun ? crop::kRunInProgressMessage : crop::kChecksInProgressMessage;
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), said), 1);
   }
 }
 
@@ -528,7 +532,7 @@ TEST_F(ExpListTest, ImportCancelledDoesNothing) {
   ui.openFiles = {std::nullopt};
   w->SelectAndImportXFile();
   ASSERT_EQ(ui.fileDialogs.size(), 1u);
-  EXPECT_EQ(ui.fileDialogs[0].title, " Select file to import...");
+  EXPECT_EQ(ui.fileDialogs[0].title, "Select file to import...");
   EXPECT_EQ(ui.fileDialogs[0].initialDir, dir / "dssat");
   EXPECT_TRUE(ui.messages.empty());
   EXPECT_EQ(main->LastImpXDir, dir / "dssat");

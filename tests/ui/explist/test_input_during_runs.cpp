@@ -1,9 +1,10 @@
 // What the user does in Kelvo while the experiment list's Run checks and
-// runs its experiments: the keys and clicks are handled whenever the program
-// lets events run (the checks switch pages, each run shows its progress).
-// Whatever they close, the windows the checks and the runs still use stay
-// until they are done, and every experiment is checked and run as if
-// nothing had been pressed.
+// runs its experiments: the keys and clicks come whenever the program lets
+// events run (the checks switch pages, each run shows its progress), and
+// only the stop button, File > Exit and the frames of the windows take them
+// then. A close asked for meanwhile waits for the operation's end, when it
+// is carried out; every experiment is checked and run as if nothing had been
+// pressed.
 #include <gtest/gtest.h>
 
 #include <QMdiSubWindow>
@@ -21,6 +22,7 @@
 #include "platform/db/Connection.h"
 #include "ui/common/WindowUtil.h"
 #include "ui/experiment/frmExp.h"
+#include "ui/results/frmResults.h"
 
 namespace kelvo::test {
 namespace {
@@ -54,10 +56,10 @@ void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
 class ClosingDuringABatch : public RerunTest, public ::testing::WithParamInterface<CloseCase> {};
 
 // During the checks of each experiment of a batch, the user closes the
-// editor being checked, or the list that runs them: the window stays while
-// the batch uses it, all three experiments run whole, and the same press
-// closes the window once the batch is done.
-TEST_P(ClosingDuringABatch, LeavesTheWindowUntilTheBatchIsDone) {
+// editor being checked, or the list that runs them: each window stays while
+// the batch uses it, all three experiments run whole, and once the batch is
+// done each window pressed closes, as asked.
+TEST_P(ClosingDuringABatch, ClosesTheWindowOnceTheBatchIsDone) {
   OpenMainWithRunWindows();
   InstallExperimentList();
   main->activateWindow();  // the user is in Kelvo
@@ -66,31 +68,27 @@ TEST_P(ClosingDuringABatch, LeavesTheWindowUntilTheBatchIsDone) {
   const std::vector<double> ids = ThreeExperiments(f);
   QPointer<frmListExp> list = ListWithAllSelected(f);
   ASSERT_NE(list, nullptr);
-  int presses = 0;
-  bool gone = false;  // a window pressed was gone by the next press
-  QPointer<QWidget> pressed;
+  std::vector<QPointer<QWidget>> pressed;
+  bool gone = false;  // a window pressed was gone while the batch went on
   f.Ui.onDoEvents = [&] {
+    for (const QPointer<QWidget>& w : pressed) gone = gone || !w;
     frmExp* editor = EditorBeingChecked();
-    if (editor && list) {
-      gone = gone || (presses > 0 && !pressed);
-      pressed = GetParam().press(editor, list);
-      ++presses;
-    }
+    if (editor && list) pressed.emplace_back(GetParam().press(editor, list));
     QCoreApplication::processEvents();
   };
   f.Ui.answers = {ui::Answer::Yes};
   QTest::mouseClick(list->cmdRun, Qt::LeftButton);
   f.Ui.onDoEvents = nullptr;
-  Flush();
 
-  EXPECT_GE(presses, 3);
+  EXPECT_GE(pressed.size(), 3u);
+  EXPECT_FALSE(gone) << "a window closed while the batch used it";
   for (double id : ids) EXPECT_EQ(Days(f, id), 53) << IdText(id);
-  ASSERT_TRUE(pressed && !gone) << "the window closed while the batch used it";
-  // Done, the window closes as it always does.
-  auto* editor = qobject_cast<frmExp*>(pressed.data());
-  GetParam().press(editor, editor ? list.data() : qobject_cast<frmListExp*>(pressed.data()));
+  for (const QPointer<QWidget>& w : pressed) EXPECT_TRUE(w) << "closed before the batch's end";
+  // Done, the closes asked for are carried out (the windows deleted once
+  // events run again).
   Flush();
-  EXPECT_FALSE(pressed);
+  Flush();
+  for (const QPointer<QWidget>& w : pressed) EXPECT_FALSE(w);
   EndRunWindows();
 }
 
@@ -146,8 +144,8 @@ bool StopOffered(const char* caption) {
 
 // The editor's "X" pressed while a command of the editor lets events run:
 // the editor stays until the command is done, the command ends as it would,
-// and "X" closes the editor then.
-TEST_P(ClosingTheEditorDuringItsCommand, LeavesItOpenUntilTheCommandIsDone) {
+// and the editor closes then, as asked.
+TEST_P(ClosingTheEditorDuringItsCommand, ClosesItOnceTheCommandIsDone) {
   const EditorCase& c = GetParam();
   OpenMainWithRunWindows();
   InstallExperimentList();
@@ -171,15 +169,16 @@ TEST_P(ClosingTheEditorDuringItsCommand, LeavesItOpenUntilTheCommandIsDone) {
   };
   c.command(editor);
   f.Ui.onDoEvents = nullptr;
-  Flush();
 
   ASSERT_EQ(presses, 1);
   EXPECT_FALSE(goneWhileUsed);
-  ASSERT_TRUE(editor);
+  ASSERT_TRUE(editor && editor->isVisible()) << "closed before its command was done";
   if (c.caption) {
     EXPECT_EQ(StatusWindow().Caption(), c.caption);
   }
-  QTest::mouseClick(editor->cmdClose, Qt::LeftButton);
+  // Done: the "X" pressed meanwhile is carried out (the editor deleted once
+  // events run again).
+  Flush();
   Flush();
   EXPECT_FALSE(editor);
   EndRunWindows();
@@ -212,8 +211,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Stop, then the status window's "X", pressed as the window first offers
 // its stop, before the operation has gone any further: the operation ends
-// as stopped, in a window that shows it ended, and a run's window still
-// names the experiment its "View results..." opens.
+// as stopped, in the window that shows it ended, and a run's window still
+// names the experiment its "View results..." opens. The "X" is carried out
+// once the operation has ended: the window closes then.
 TEST_F(RerunTest, StopAndXAsTheStopIsOfferedEndTheOperation) {
   OpenMainWithRunWindows();
   InstallExperimentList();
@@ -246,16 +246,17 @@ TEST_F(RerunTest, StopAndXAsTheStopIsOfferedEndTheOperation) {
     };
     QTest::mouseClick(c.run ? editor->cmdRun : editor->cmdValidateExp, Qt::LeftButton);
     f.Ui.onDoEvents = nullptr;
-    Flush();
 
     ASSERT_TRUE(pressed);
+    ASSERT_TRUE(StatusWindowExists());
     EXPECT_TRUE(StatusWindow().Visible());
     EXPECT_EQ(StatusWindow().Caption(), c.ended);
     if (c.run) {
       EXPECT_EQ(StatusWindow().Label(StatusLabel::lblExpID), IdText(ids[0]));
       EXPECT_EQ(StatusWindow().Label(StatusLabel::lblExpTitle), "First");
     }
-    CloseStatusWindow();
+    Flush();
+    EXPECT_FALSE(StatusWindowExists()) << "the X pressed during the operation";
     main->mdiArea()->closeAllSubWindows();
     Flush();
   }
@@ -264,9 +265,10 @@ TEST_F(RerunTest, StopAndXAsTheStopIsOfferedEndTheOperation) {
 
 // While the editor's Run checks its experiment, the user starts something
 // else that would run inside it: the Run again (Space on its focused
-// button), Validate..., the list's Run, the list's Delete. Each is refused
-// as during a run, and the experiment is run once, whole.
-TEST_F(RerunTest, WhatIsStartedWhileARunChecksIsRefused) {
+// button), Validate..., the list's Run, the list's Delete. None of them
+// reaches its window, then or later: nothing is asked or told, and the
+// experiment is run once, whole.
+TEST_F(RerunTest, WhatIsStartedWhileARunChecksReachesNothing) {
   OpenMainWithRunWindows();
   InstallExperimentList();
   const struct {
@@ -301,7 +303,7 @@ TEST_F(RerunTest, WhatIsStartedWhileARunChecksIsRefused) {
     Flush();
 
     ASSERT_TRUE(pressed);
-    EXPECT_EQ(Told(f), std::vector<std::string>{crop::kRunInProgressMessage});
+    EXPECT_EQ(Told(f), std::vector<std::string>{});
     const std::vector<std::string>& events = StatusWindow().ListEvents();
     EXPECT_EQ(std::count_if(events.begin(), events.end(),
                             [](const std::string& e) { return e.rfind("Run started: ", 0) == 0; }),
@@ -310,6 +312,71 @@ TEST_F(RerunTest, WhatIsStartedWhileARunChecksIsRefused) {
     EXPECT_EQ(Days(f, ids[0]), 53);
     EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results] WHERE [ExpID] <> " + IdText(ids[0])), 0);
     EXPECT_EQ(db::Connection(f.Xdb).QueryValue("SELECT COUNT(*) FROM [Experiments]").AsInteger(), 3);
+    CloseStatusWindow();
+    main->mdiArea()->closeAllSubWindows();
+    Flush();
+  }
+  EndRunWindows();
+}
+
+// Space pressed as a batch's last run ends, while the list makes the
+// batch's results window (each time the program lets events run then): the
+// key goes to what has the focus, first the status window's "View
+// results...", then the half-made results window's "X". Nothing of it is
+// carried out until the batch and the opening of its window are done: no
+// window is opened or closed meanwhile, and the batch's window shows its
+// first experiment whole. Once done, "View results..." is on and opens the
+// last one's. A table of moments: one press at each of the first times
+// events run after the last run ended, and a press at every one of them.
+TEST_F(RerunTest, SpaceAsABatchEndsReachesNothingUntilItsResultsAreOpen) {
+  OpenMainWithRunWindows();
+  InstallExperimentList();
+  main->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+  constexpr int kEvery = -1;
+  for (const int moment : {0, 1, 2, 3, 4, 5, kEvery}) {
+    SCOPED_TRACE(moment == kEvery ? std::string("every time") : "moment " + std::to_string(moment));
+    crop::test::RunFiles f("spaceatend" + std::to_string(moment + 1));
+    const std::vector<double> ids = ThreeExperiments(f);
+    frmListExp* list = ListWithAllSelected(f);
+    ASSERT_NE(list, nullptr);
+    auto runsEnded = [] {
+      const std::vector<std::string>& events = StatusWindow().ListEvents();
+      return std::count_if(events.begin(), events.end(), [](const std::string& e) {
+        return e.rfind("Run completed: ", 0) == 0;
+      });
+    };
+    int pumps = 0, presses = 0;
+    f.Ui.onDoEvents = [&] {
+      FrmStatus* status = StatusForm();
+      if (status && runsEnded() == 3 && presses < 30 &&
+          (moment == kEvery || pumps++ == moment)) {
+        ++presses;  // counted first: a press that reached View results ran events again
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : status->cmdViewResults, Qt::Key_Space);
+      }
+      QCoreApplication::processEvents();
+    };
+    f.Ui.answers = {ui::Answer::Yes};
+    QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+    f.Ui.onDoEvents = nullptr;
+    const std::vector<std::string> captionsAtTheEnd = Captions();
+    Flush();
+
+    EXPECT_GE(presses, 1);
+    for (double id : ids) EXPECT_EQ(Days(f, id), 53) << IdText(id);
+    EXPECT_EQ(std::count(captionsAtTheEnd.begin(), captionsAtTheEnd.end(), "Results: Third"), 0)
+        << "a press reached View results...";
+    QMdiSubWindow* batchResults = main->FindChild("Results");
+    ASSERT_NE(batchResults, nullptr) << ::testing::PrintToString(Captions());
+    auto* shown = qobject_cast<frmResults*>(batchResults->widget());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->lblExpID, IdText(ids[0]));
+    EXPECT_EQ(shown->cboX->findText("Date"), shown->cboX->currentIndex()) << "its fields listed";
+    ASSERT_TRUE(StatusForm()->cmdViewResults->isEnabled());
+    QTest::mouseClick(StatusForm()->cmdViewResults, Qt::LeftButton);
+    Flush();
+    EXPECT_NE(main->FindChild("Results: Third"), nullptr);
     CloseStatusWindow();
     main->mdiArea()->closeAllSubWindows();
     Flush();

@@ -152,9 +152,10 @@ TEST_F(OwnFiles, TheOpenFileWindowDoesNotOpenThem) {
 
 // A list shows a user's file whose name, since, leads to the program's
 // template (each way): Copy..., Import... and Delete refuse to write into it
-// before their first question, the list keeps its experiments, and the
-// template keeps its bytes.
-TEST_F(OwnFiles, TheListDoesNotImportCopyOrDeleteInThem) {
+// before their first question, Open and Run refuse to read its experiments
+// from it, the list keeps its experiments, and the template keeps its
+// bytes.
+TEST_F(OwnFiles, TheListDoesNotImportCopyDeleteOpenOrRunInThem) {
   const std::string templateBytes = Bytes(prog + "/Template.Xdb");
   const std::string snx = std::string(KELVO_FIXTURES_DIR) + "/dssat/UFGA8201.MZX";
   for (const Way& way : WaysTo("Template.Xdb", ".Xdb")) {
@@ -198,6 +199,17 @@ TEST_F(OwnFiles, TheListDoesNotImportCopyOrDeleteInThem) {
     Flush();
     EXPECT_EQ(MessageTexts(), refusal) << "Delete";
     EXPECT_EQ(list->ListExp->count(), 1) << "the list emptied";
+
+    // Open and Run read the experiment from the file: they say it leads to
+    // the template, as Delete does, before they open an editor.
+    for (QPushButton* button : {list->cmdOpenExp, list->cmdRun}) {
+      ui.messages.clear();
+      QTest::mouseClick(button, Qt::LeftButton);
+      Flush();
+      EXPECT_EQ(MessageTexts(), std::vector<std::string>{LinkWords(path, "Template.Xdb") +
+                                                         " and cannot be opened."})
+          << button->objectName().toStdString();
+    }
     EXPECT_TRUE(Bytes(prog + "/Template.Xdb") == templateBytes) << "the template was written";
 
     FrameOf(list)->close();

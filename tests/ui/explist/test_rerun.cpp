@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTreeWidgetItem>
 #include <QTest>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "model/crop/RunValues.h"
 #include "platform/db/FileReplace.h"
 #include "platform/db/WriterClaim.h"
+#include "platform/qt/TreeView.h"
 #include "support/Files.h"
 #include "ui/common/MainFrame.h"
 #include "ui/common/WindowUtil.h"
@@ -73,6 +75,7 @@ TEST_F(RerunTest, ARerunClosesTheExperimentsOpenResultsWindow) {
   };
 
   f.Run();
+  Flush();  // the run's operation has ended: "View results..." is on
   QPointer<frmResults> first = viewResults();
   ASSERT_TRUE(first) << (f.Ui.messages.empty() ? "" : f.Ui.messages.back().text);
 
@@ -175,10 +178,192 @@ TEST_F(RerunTest, RunOfSeveralKeepsTheResultsOfARefusedOneAndOneLog) {
   EndRunWindows();
 }
 
-// Between two runs of a batch the windows take clicks. An editor's Run and
-// Validate... and the soil builder's Build Soil, clicked then, are refused
-// with the run-in-progress message: nothing runs inside the batch, and its
-// log keeps the first experiment's lines.
+// The experiments a run of several shows in its results window, the
+// "Results" window: those that were run, in the list's order, the first one
+// loaded and ticked. One the checks refused (here the first, whose soil is
+// nowhere) has no place in it, in this batch or a later one that refuses it
+// again; once it runs, it is shown. A batch that runs none opens no window.
+TEST_F(RerunTest, ARunOfSeveralShowsTheExperimentsThatWereRun) {
+  OpenMainWithRunWindows();
+  InstallExperimentList();
+  crop::test::RunFiles f("shownafterbatch");
+  const std::vector<double> ids = ThreeExperiments(f);
+  frmListExp* list = ListWithAllSelected(f);
+  ASSERT_NE(list, nullptr);
+  auto batch = [&] {
+    f.Ui.messages.clear();
+    f.Ui.answers = {ui::Answer::Yes};
+    QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+    Flush();
+    std::vector<std::string> told;
+    for (const auto& m : f.Ui.messages) told.push_back(m.text);
+    return told;
+  };
+  // The "Results" window's experiments, and the one it loaded.
+  auto shown = [&](std::string& loaded) {
+    std::vector<std::string> nodes;
+    QMdiSubWindow* sub = main->FindChild("Results");
+    auto* w = sub ? qobject_cast<frmResults*>(sub->widget()) : nullptr;
+    if (!w) return nodes;
+    loaded = w->lblExpID;
+    QTreeWidgetItem* root = w->trvinfo->Node(1);
+    for (int i = 0; i < root->childCount(); ++i)
+      nodes.push_back(root->child(i)->text(0).toStdString() +
+                      (w->trvinfo->ImageOf(root->child(i)) == frmResults::kTicked ? " ticked" : ""));
+    return nodes;
+  };
+  const std::string noResults =
+      "There are no results for the current experiment, you need to run the experiment first.";
+  f.Exec(f.Xdb, "UPDATE [Experiments] SET [SoilID] = 'NOSOIL' WHERE [ExpID] = ?",
+         {db::Value(ids[0])});
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass == 0 ? "the first batch" : "a later batch");
+    const std::vector<std::string> told = batch();
+    EXPECT_EQ(std::count(told.begin(), told.end(), noResults), 0);
+    EXPECT_EQ(Days(f, ids[0]), 0);
+    std::string loaded;
+    EXPECT_EQ(shown(loaded), (std::vector<std::string>{"1: Second ticked", "2: Third"}));
+    EXPECT_EQ(loaded, IdText(ids[1]));
+  }
+  // Its soil found (and its editor, which showed the soil that was nowhere,
+  // closed), the first one runs and comes first.
+  f.Exec(f.Xdb, "UPDATE [Experiments] SET [SoilID] = (SELECT [SoilID] FROM [Experiments] WHERE"
+                " [ExpID] = ?) WHERE [ExpID] = ?",
+         {db::Value(ids[1]), db::Value(ids[0])});
+  main->mdiArea()->closeAllSubWindows();
+  Flush();
+  list = ListWithAllSelected(f);
+  ASSERT_NE(list, nullptr);
+  batch();
+  EXPECT_EQ(Days(f, ids[0]), 53);
+  std::string loaded;
+  EXPECT_EQ(shown(loaded), (std::vector<std::string>{"1: First ticked", "2: Second", "3: Third"}));
+  EXPECT_EQ(loaded, IdText(ids[0]));
+
+  // None of them runs: no results window.
+  main->mdiArea()->closeAllSubWindows();
+  Flush();
+  list = ListWithAllSelected(f);
+  ASSERT_NE(list, nullptr);
+  f.Exec(f.Xdb, "UPDATE [Experiments] SET [SoilID] = 'NOSOIL'");
+  const std::vector<std::string> told = batch();
+  EXPECT_EQ(std::count(told.begin(), told.end(), noResults), 0);
+  EXPECT_EQ(main->FindChild("Results"), nullptr);
+  EndRunWindows();
+}
+
+// While a run of several checks its experiments, the status window an
+// earlier run left shown tells the batch's checks, with the batch's own log:
+// never " Validation completed." over the earlier run's lines, and none of
+// its buttons offered.
+TEST_F(RerunTest, ABatchsChecksShowTheBatchNotAnEarlierRun) {
+  OpenMainWithRunWindows();
+  InstallExperimentList();
+  crop::test::RunFiles f("checksshown");
+  const std::vector<double> ids = ThreeExperiments(f);
+  RunOne(f, ids[2]);
+  Flush();
+  ASSERT_TRUE(StatusWindow().Visible());
+  frmListExp* list = ListWithAllSelected(f);
+  ASSERT_NE(list, nullptr);
+  // What the status window shows while each experiment is checked and as
+  // its check ends.
+  std::vector<std::string> captions;
+  bool earlierLines = false, offered = false;
+  auto look = [&] {
+    const RunStatus& w = StatusWindow();
+    captions.push_back(w.Caption());
+    const std::vector<std::string>& events = w.ListEvents();
+    earlierLines = earlierLines || !events.empty();
+    for (StatusButton b : {StatusButton::CmdCancelRun, StatusButton::cmdViewResults,
+                           StatusButton::cmdSaveAs, StatusButton::cmdPrint})
+      offered = offered || w.GetButton(b).Enabled;
+  };
+  bool checking = false;
+  ExperimentListHooks& hooks = ExpListHooks();
+  const auto check = hooks.checkEditor;
+  hooks.checkEditor = [&](QWidget* editor, std::string& why) {
+    checking = true;
+    const bool passed = check(editor, why);
+    checking = false;
+    look();
+    return passed;
+  };
+  f.Ui.onDoEvents = [&] {
+    QCoreApplication::processEvents();
+    if (checking) look();
+  };
+  f.Ui.answers = {ui::Answer::Yes};
+  QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+  f.Ui.onDoEvents = nullptr;
+  Flush();
+
+  ASSERT_FALSE(captions.empty());
+  for (const std::string& caption : captions)
+    EXPECT_EQ(caption.rfind(" Checking experiment ", 0), 0u) << caption;
+  EXPECT_NE(std::find(captions.begin(), captions.end(), " Checking experiment 2 of 3: Second..."),
+            captions.end());
+  EXPECT_FALSE(earlierLines) << "the earlier run's log under the batch's checks";
+  EXPECT_FALSE(offered);
+  for (double id : ids) EXPECT_EQ(Days(f, id), 53);
+  EndRunWindows();
+}
+
+// "View results..." after a run that ended before it wrote any results (its
+// weather missing) says so before it shows what the results file held from
+// the run before; after a run that wrote some days before its fatal error,
+// those days are shown without a word.
+TEST_F(RerunTest, ViewResultsSaysWhenTheRunWroteNoResults) {
+  OpenMainWithRunWindows();
+  crop::test::RunFiles f("viewfatal");
+  const std::vector<double> ids = ThreeExperiments(f);
+  RunOne(f, ids[0]);
+  ASSERT_EQ(Days(f, ids[0]), 53);
+  const struct {
+    const char* name;
+    const char* weather;  // what becomes of the weather before the run
+    bool told;
+    long days;  // the first experiment's daily rows after the run
+  } cases[] = {
+      {"no weather at all", "DELETE FROM [Weather]", true, 53},
+      {"no maximum temperature on the last day",
+       "UPDATE [Weather] SET [TMAX] = NULL WHERE [Year] = 2001 AND [DOY] = 365", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (std::string(c.name) != "no weather at all") f.AddWeather(2001, 2001);
+    f.Exec(f.Wdb, c.weather);
+    f.Exec(f.Xdb, "UPDATE [Experiments] SET [Frop] = 5");  // 73 daily rows when whole
+    RunOne(f, ids[0]);
+    Flush();
+    EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
+    if (c.days > 0) {
+      EXPECT_EQ(Days(f, ids[0]), c.days) << "the old results are kept";
+    } else {
+      EXPECT_GT(Days(f, ids[0]), 53) << "the run's own days replace them";
+    }
+    f.Ui.messages.clear();
+    FrmStatus* status = StatusForm();
+    ASSERT_NE(status, nullptr);
+    ASSERT_TRUE(status->cmdViewResults->isEnabled());
+    QTest::mouseClick(status->cmdViewResults, Qt::LeftButton);
+    Flush();
+    std::vector<std::string> told;
+    for (const auto& m : f.Ui.messages) told.push_back(m.text);
+    EXPECT_EQ(told, c.told ? std::vector<std::string>{kRunWroteNoResultsMessage}
+                           : std::vector<std::string>{});
+    EXPECT_NE(main->FindChild("Results: First"), nullptr);
+    main->mdiArea()->closeAllSubWindows();
+    Flush();
+  }
+  EndRunWindows();
+}
+
+// An editor's Run and Validate... and the soil builder's Build Soil that
+// reach their windows between two runs of a batch (pressed by the batch's own
+// step here: a press of the user's while the batch lets events run reaches
+// nothing) are refused with the run-in-progress message: nothing runs inside
+// the batch, and its log keeps the first experiment's lines.
 TEST_F(RerunTest, RunsValidationsAndBuildsStartedDuringABatchAreRefused) {
   OpenMainWithRunWindows();
   InstallExperimentList();

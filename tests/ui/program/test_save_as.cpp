@@ -8,9 +8,11 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "support/DbFailures.h"
@@ -359,6 +361,44 @@ TEST_F(SaveAsFromAList, ARefusedTargetIsToldBeforeAnyQuestion) {
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{"The file '" + kept +
                                                      "' could not be created: it is read-only."});
   EXPECT_TRUE(Bytes(kept) == before);
+}
+
+// A new file reached through another user's link at its folder, in a
+// folder every user may write: Save as... and File > New each say, naming
+// the file once, that the link is not followed and was left alone (the
+// file is to be made, not replaced); nothing is made where the link leads.
+// (Giving a link to another user needs root.)
+TEST_F(SaveAsFromAList, ANewFileThroughAnotherUsersFolderLinkNamesTheLink) {
+  namespace fs = std::filesystem;
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+  frmListExp* list = OpenList("Walk.Xdb");
+  ASSERT_NE(list, nullptr);
+  const std::string shared = dir / "shared", elsewhere = dir / "elsewhere";
+  fs::create_directories(shared);
+  fs::create_directories(elsewhere);
+  fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+  const std::string link = shared + "/gui", target = link + "/Linked.Xdb";
+  fs::create_directory_symlink(elsewhere, link);
+  ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
+  const std::string why = ": it is reached through the folder '" + link +
+                          "', a symbolic link of another user (nobody) that leads to '" +
+                          elsewhere + "', so the link is not followed and was left alone.";
+  const struct {
+    const char* what;
+    std::function<void()> choose;
+    std::string said;
+  } cases[] = {
+      {"Save as...", [&] { SaveAs(target); }, "The file '" + target + "' could not be written" + why},
+      {"File > New", [&] { FileNew(target); }, "The file '" + target + "' could not be created" + why},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Activate(list);
+    c.choose();
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{c.said});
+    EXPECT_TRUE(fs::is_empty(elsewhere)) << "a file was made where the link leads";
+    EXPECT_TRUE(fs::is_symlink(link));
+  }
 }
 
 // A damaged experiment file saved into another folder: the message says the

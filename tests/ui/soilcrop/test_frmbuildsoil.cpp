@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QWheelEvent>
 #include <QTest>
 
 #include <algorithm>
@@ -156,7 +157,15 @@ TEST_F(BuildSoilWindowTest, BuildsASoilAndRefusesADuplicateOrACancelledOne) {
   EXPECT_EQ(b->cboNumLayers->currentText().toStdString(), "3");
   EXPECT_TRUE(UnconnectedControls(b).empty());
 
+  // The message that the soil was built shows over the status window's end,
+  // not its last progress ("Estimating Soil Layer Properties...").
+  std::vector<std::string> captionsAtBoxes;
+  ui.onMessage = [&](const ui::ScriptedUi::Message&) {
+    captionsAtBoxes.push_back(StatusWindow().Caption());
+  };
   EXPECT_EQ(Build(b), "Soil information was built, check for accuracy.");
+  ui.onMessage = nullptr;
+  EXPECT_EQ(captionsAtBoxes, std::vector<std::string>{" Soil build completed."});
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Base] WHERE [SoilID] = 'BUILT1'"), 1);
   // Single-precision columns: the written 0.11 reads back as the single nearest to it.
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Layers] WHERE [SoilID] = 'BUILT1' AND"
@@ -238,8 +247,9 @@ TEST_F(BuildSoilWindowTest, StopSoilBuildEndsTheBuildBeforeAnythingIsWritten) {
 }
 
 // "Stop Soil Build" and then the status window's "X", pressed as the stop is
-// first offered: the build ends there, nothing is written, and the window
-// that comes back says so, every window enabled.
+// first offered: the build ends there, nothing is written, the user is told
+// so, and the "X" closes the status window once the build is done, every
+// window enabled.
 TEST_F(BuildSoilWindowTest, StopAndXAsTheStopIsOfferedEndTheBuild) {
   InstallRunStatusWindow();
   frmBuildSoil* b = BuilderWithThreeLayers("STOPX");
@@ -258,8 +268,7 @@ TEST_F(BuildSoilWindowTest, StopAndXAsTheStopIsOfferedEndTheBuild) {
   ui.onDoEvents = nullptr;
   EXPECT_TRUE(pressed);
   EXPECT_EQ(Bytes(sdb), before);
-  EXPECT_EQ(StatusWindow().Caption(), " Soil build stopped.");
-  EXPECT_TRUE(StatusWindow().Visible());
+  EXPECT_FALSE(StatusWindowExists());
   EXPECT_TRUE(EveryWindowEnabled());
 }
 
@@ -432,6 +441,32 @@ TEST_F(BuildSoilWindowTest, LayerRowsFollowTheCountAndTheButtons) {
   EXPECT_EQ(again->Dc0->Recordset().RecordCount(), 0);
   EXPECT_EQ(again->Dc1->Recordset().RecordCount(), 0);
   EXPECT_EQ(again->cboNumLayers->currentIndex(), -1);
+}
+
+// The layer count changed while a layer's cell is being edited (the wheel
+// turned over the selector, the focus left in the cell): the text typed into
+// the cell is kept, and the grid takes the new rows without the cell's
+// editor left behind (Qt's complaint of an editor that no longer belongs to
+// the view fails every test).
+TEST_F(BuildSoilWindowTest, TheLayerCountChangedWhileACellIsEditedKeepsTheCell) {
+  frmBuildSoil* b = BuilderWithThreeLayers("EDIT1");
+  ASSERT_NE(b, nullptr);
+  QLineEdit* editor = nullptr;
+  TypeIntoCellOnly(b->Dg1, 1, "Clay", "33", &editor);
+  ASSERT_NE(editor, nullptr);
+  // Two turns of the wheel down over the selector, the focus left in the cell.
+  const QPoint over = b->cboNumLayers->rect().center();
+  for (int turn = 0; turn < 2; ++turn) {
+    QWheelEvent wheel(over, b->cboNumLayers->mapToGlobal(over), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(b->cboNumLayers, &wheel);
+  }
+  Flush();
+  Flush();
+  EXPECT_EQ(b->cboNumLayers->currentText().toStdString(), "5");
+  EXPECT_EQ(b->Dc1->Recordset().RecordCount(), 5);
+  b->Dc1->MoveTo(2);
+  EXPECT_EQ(b->Dc1->Recordset().GetValue("Clay").ToText(), "33");
 }
 
 // An id too long for a soil, typed into the general grid's new-row line, is

@@ -510,7 +510,7 @@ TEST_F(CropsTest, FileChoiceVersionsAndTheWindowWithoutAFile) {
   Click(form->cmdFile);
   ASSERT_EQ(ui.fileDialogs.size(), 1u);
   EXPECT_EQ(ui.fileDialogs[0].filter, "KELVO crop files (*.Cdb)|*.Cdb|All files (*.*)|*.*");
-  EXPECT_EQ(ui.fileDialogs[0].title, " Select crop file...");
+  EXPECT_EQ(ui.fileDialogs[0].title, "Select crop file...");
   EXPECT_EQ(ui.fileDialogs[0].initialDir, prog);
   EXPECT_EQ(form->CdbFile(), "");
   ui.openFiles = {prog + "/Template.Cdb"};

@@ -330,11 +330,22 @@ TEST_F(SoilsTest, ButtonsImportAndOpenOtherFilesAndTheShellLocates) {
       main->FindChild(DataFileCaption(DataFileKind::Soil, sdb))->widget());
   ASSERT_NE(soils, nullptr);
   // Import...: the dialog, the question, the import; its folder is remembered.
+  // The message that tells the import's end shows over the window's own
+  // caption, not the last soil's progress.
   ui.openFiles = {(kSoils / "WA.SOL").string()};
   ui.answers = {ui::Answer::Yes};
+  const std::string caption = soils->windowTitle().toStdString();
+  std::vector<std::string> captionsAtBoxes;
+  ui.onMessage = [&](const ui::ScriptedUi::Message&) {
+    captionsAtBoxes.push_back(soils->windowTitle().toStdString());
+  };
   soils->cmdImport->click();
+  ui.onMessage = nullptr;
   ASSERT_FALSE(ui.fileDialogs.empty());
+  EXPECT_EQ(ui.fileDialogs.back().title, "Select soil file to import...");
   EXPECT_EQ(ui.fileDialogs.back().filter, "DSSAT soil files (*.Sol)|*.Sol|All files (*.*)|*.*");
+  ASSERT_EQ(captionsAtBoxes.size(), 2u);  // the question, the end
+  EXPECT_EQ(captionsAtBoxes.back(), caption);
   EXPECT_EQ(soils->Dc_SBase->Recordset().RecordCount(), 2);
   EXPECT_EQ(main->LastImpSoilDir, kSoils.string());
   // The shell positions the open editor on a soil.

@@ -456,12 +456,15 @@ TEST_F(SoilBuildTest, CheckersWarnAndBadAnswersAreAskedAgain) {
   Exec(gdb, "UPDATE [BuildSoilLayers] SET [pH] = 12");
   Answers({"abc", "120", "30", "8000", "1e9", "5", "0", "7", "-1", "3", "10"});
   ASSERT_TRUE(Build().built);
+  const char* notATest = " is not one of the soil tests: enter a number from 1 to 6.";
   EXPECT_EQ(Messages(), (std::vector<std::string>{
                             "'abc' is not a number.",
                             "The answer must be a whole number from -32768 to 32767.",
+                            "0" + std::string(notATest), "7" + std::string(notATest),
+                            "-1" + std::string(notATest),
                             "Soil information was built, check for accuracy."}));
-  // The menu came back for 0, 7 and -1; the years, with the reason, for a
-  // number beyond 16 bits.
+  // The menu came back for 0, 7 and -1, each time with the reason; the
+  // years, with the reason, for a number beyond 16 bits.
   EXPECT_EQ(ui.inputPrompts.size(), 11u);
   const std::vector<std::string>& w = StatusWindow().ListError();
   for (const char* expected :

@@ -92,8 +92,18 @@ TEST_F(WeatherTest, OpensThroughTheShellWithEmptyLists) {
 
 TEST_F(WeatherTest, ImportListsTheStationItsDaysAndYears) {
   Open();
+  // The message that tells the import's end shows over the window's own
+  // caption, not the import's last progress ("Updating data tables...").
+  const std::string caption = form->windowTitle().toStdString();
+  std::vector<std::string> captionsAtBoxes;
+  ui.onMessage = [&](const ui::ScriptedUi::Message&) {
+    captionsAtBoxes.push_back(form->windowTitle().toStdString());
+  };
   if (!Import("ITHY7501.WTH", "ITHY")) GTEST_SKIP() << "no shared DSSAT data";
+  ui.onMessage = nullptr;
   ASSERT_FALSE(ui.messages.empty());
+  ASSERT_FALSE(captionsAtBoxes.empty());
+  EXPECT_EQ(captionsAtBoxes.back(), caption);
   EXPECT_EQ(form->Dc_Stations->Recordset().RecordCount(), 1);
   EXPECT_EQ(CurrentId(), "ITHY");
   EXPECT_EQ(form->Dc_Stations->Recordset().GetValue("Station_Name").ToText(), "Hyderabad,India");
@@ -260,7 +270,7 @@ TEST_F(WeatherTest, TheShellPositionsOnAStationAndFileOpensAnother) {
   ui.openFiles = {other};
   form->cmdFile->click();
   ASSERT_FALSE(ui.fileDialogs.empty());
-  EXPECT_EQ(ui.fileDialogs.back().title, " Select weather file...");
+  EXPECT_EQ(ui.fileDialogs.back().title, "Select weather file...");
   EXPECT_EQ(form->WdbFile(), other);
   EXPECT_EQ(form->Dc_Stations->Recordset().RecordCount(), 0);
   EXPECT_EQ(form->windowTitle().toStdString(), DataFileCaption(DataFileKind::Weather, other));

@@ -33,8 +33,8 @@ class StationTest : public EditorTest<frmWeather> {
  protected:
   std::string wdb;
 
-  // ITHY: 12 storm intensities, the days of 1975, hourly rain of day 1;
-  // GAGR: a station without a name or rows.
+  // ITHY: 12 storm intensities, the days of 1975, hourly rain of day 1, a
+  // line its import could not read; GAGR: a station without a name or rows.
   void SetUp() override {
     EditorTest::SetUp();
     InstallWeatherEditor();  // the chart and statistics windows
@@ -56,6 +56,8 @@ class StationTest : public EditorTest<frmWeather> {
       c.Execute("INSERT INTO [HourlyRain] ([StationID], [Year], [DOY], [Hour], [HrPrecip]) "
                 "VALUES ('ITHY', 1975, 1, ?, 1.5)",
                 {h});
+    c.Execute("INSERT INTO [Skipped_Lines] ([StationID], [PrevYear], [PrevDOY], [NextYear], "
+              "[NextDOY]) VALUES ('ITHY', 1975, 39, 1975, 41)");
     t.Commit();
   }
 
@@ -72,7 +74,8 @@ class StationTest : public EditorTest<frmWeather> {
   // Rows of the station in each table it owns, and its Stations row.
   std::vector<long long> Owned(const std::string& id) {
     std::vector<long long> n;
-    for (const char* table : {"Stations", "Storm_Intensity", "Weather", "HourlyRain"})
+    for (const char* table :
+         {"Stations", "Storm_Intensity", "Weather", "HourlyRain", "Skipped_Lines"})
       n.push_back(Count(std::string("SELECT COUNT(*) FROM [") + table + "] WHERE [StationID] = ?",
                         {id}));
     return n;
@@ -98,7 +101,7 @@ TEST_F(StationTest, AddWritesTheStationItsStormIntensitiesAndTheBlankDays) {
                                 "Station ID must be 4 characters or less.",
                                 "The specified station ID already exists, please specify a "
                                 "unique ID value."}));
-  EXPECT_EQ(Owned("NEWS"), (std::vector<long long>{1, 12, 731, 731}));
+  EXPECT_EQ(Owned("NEWS"), (std::vector<long long>{1, 12, 731, 731, 0}));
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [Stations] WHERE [StationID] = 'NEWS' AND [Lat] = 0 AND "
                   "[Long] = 0 AND [Elev] = 0 AND [tav] = 0 AND [amp] = 0 AND [tmht] = 0 AND "
                   "[wmht] = 0 AND [Station_Name] = 'New station'"),
@@ -123,7 +126,7 @@ TEST_F(StationTest, AddWritesTheStationItsStormIntensitiesAndTheBlankDays) {
   EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Start day is not valid.",
                                                       "End day is not valid.",
                                                       "End day is not valid."}));
-  EXPECT_EQ(Owned("ONE"), (std::vector<long long>{1, 12, 11, 11}));
+  EXPECT_EQ(Owned("ONE"), (std::vector<long long>{1, 12, 11, 11, 0}));
   EXPECT_EQ(Count("SELECT MIN([DOY]) FROM [Weather] WHERE [StationID] = 'ONE'"), 10);
 
   // Years the wrong way round are asked again; a 0 then ends the span: the
@@ -133,7 +136,7 @@ TEST_F(StationTest, AddWritesTheStationItsStormIntensitiesAndTheBlankDays) {
   form->cmdAddStation->click();
   EXPECT_EQ(MessageTexts(),
             std::vector<std::string>{"End year must not be before start year."});
-  EXPECT_EQ(Owned("REV"), (std::vector<long long>{1, 12, 0, 0}));
+  EXPECT_EQ(Owned("REV"), (std::vector<long long>{1, 12, 0, 0, 0}));
 
   // No id, or no title: nothing is written.
   const long long stations = Count("SELECT COUNT(*) FROM [Stations]");
@@ -167,7 +170,7 @@ TEST_F(StationTest, AnAnswerWithoutANumberIsAskedAgain) {
     ui.messages.clear();
     QTest::mouseClick(form->cmdAddStation, Qt::LeftButton);
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{"'" + c.refused + "' is not a number."});
-    EXPECT_EQ(Owned(c.id), (std::vector<long long>{1, 12, c.days, c.days}));
+    EXPECT_EQ(Owned(c.id), (std::vector<long long>{1, 12, c.days, c.days, 0}));
   }
 }
 
@@ -186,8 +189,8 @@ TEST_F(StationTest, AFailedStationIdEditSaysWhyWithoutStatementOrPath) {
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text,
             "The station id could not be changed; nothing was written.\ninjected failure");
-  EXPECT_EQ(Owned("ITHY"), (std::vector<long long>{1, 12, 365, 3}));
-  EXPECT_EQ(Owned("ITHX"), (std::vector<long long>{0, 0, 0, 0}));
+  EXPECT_EQ(Owned("ITHY"), (std::vector<long long>{1, 12, 365, 3, 1}));
+  EXPECT_EQ(Owned("ITHX"), (std::vector<long long>{0, 0, 0, 0, 0}));
 }
 
 // A station id edited in a weather file that fails (a full disk, held by
@@ -208,8 +211,8 @@ TEST_F(StationTest, AStationIdEditInAFailingFileIsToldByItsCause) {
       ASSERT_FALSE(ui.messages.empty());
       for (const auto& m : ui.messages) ExpectPlainFailure(m.text, wdb, c);
     }
-    EXPECT_EQ(Owned("ITHY"), (std::vector<long long>{1, 12, 365, 3}));
-    EXPECT_EQ(Owned("ITHX"), (std::vector<long long>{0, 0, 0, 0}));
+    EXPECT_EQ(Owned("ITHY"), (std::vector<long long>{1, 12, 365, 3, 1}));
+    EXPECT_EQ(Owned("ITHX"), (std::vector<long long>{0, 0, 0, 0, 0}));
   }
 }
 
@@ -298,7 +301,7 @@ TEST_F(StationTest, CopyTakesEveryRowAndDeleteLeavesNone) {
   Inputs({"ITH2"});
   form->CmdCopy_Stations->click();
   EXPECT_TRUE(ui.messages.empty());
-  EXPECT_EQ(Owned("ITH2"), (std::vector<long long>{1, 12, 365, 3}));
+  EXPECT_EQ(Owned("ITH2"), (std::vector<long long>{1, 12, 365, 3, 1}));
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [Stations] a JOIN [Stations] b ON a.[StationID] = 'ITHY' "
                   "AND b.[StationID] = 'ITH2' AND a.[Station_Name] = b.[Station_Name] AND a.[Lat] "
                   "= b.[Lat] AND a.[Elev] = b.[Elev] AND a.[amp] = b.[amp]"),
@@ -320,14 +323,14 @@ TEST_F(StationTest, CopyTakesEveryRowAndDeleteLeavesNone) {
     EXPECT_EQ(ui.messages[0].text,
               "Are you sure you want to delete station 'ITHY' and all associated records?");
     EXPECT_EQ(ui.messages[0].defaultAnswer, ui::Answer::No);
-    EXPECT_EQ(Owned("ITHY"), (std::vector<long long>{1, 12, 365, 3}));
+    EXPECT_EQ(Owned("ITHY"), (std::vector<long long>{1, 12, 365, 3, 1}));
   }
   ui.messages.clear();
   ui.answers = {ui::Answer::Yes};
   form->cmdDeleteStation->click();
   EXPECT_EQ(MessageTexts().back(), "Record deletion completed.");
-  EXPECT_EQ(Owned("ITHY"), (std::vector<long long>{0, 0, 0, 0}));
-  EXPECT_EQ(Owned("ITH2"), (std::vector<long long>{1, 12, 365, 3}));
+  EXPECT_EQ(Owned("ITHY"), (std::vector<long long>{0, 0, 0, 0, 0}));
+  EXPECT_EQ(Owned("ITH2"), (std::vector<long long>{1, 12, 365, 3, 1}));
 
   // Delete on a selected station row asks the same question, then removes
   // the station whole; a station without a name is asked about plainly.
@@ -341,7 +344,7 @@ TEST_F(StationTest, CopyTakesEveryRowAndDeleteLeavesNone) {
   ASSERT_FALSE(ui.messages.empty());
   EXPECT_EQ(ui.messages[0].text,
             "Are you sure you want to delete station 'GAGR' and all associated records?");
-  EXPECT_EQ(Owned("GAGR"), (std::vector<long long>{0, 0, 0, 0}));
+  EXPECT_EQ(Owned("GAGR"), (std::vector<long long>{0, 0, 0, 0, 0}));
 
   // The last station: an empty list and empty detail grids.
   ui.answers = {ui::Answer::Yes};
@@ -365,8 +368,8 @@ TEST_F(StationTest, AStationIdEditMovesItsRowsOrIsRefused) {
   const int row = static_cast<int>(form->Dc_Stations->Recordset().AbsolutePosition()) - 1;
   TypeInto(form->Dg_Stations, row, "StationID", "ITHX");
   EXPECT_TRUE(ui.messages.empty()) << MessageTexts().front();
-  EXPECT_EQ(Owned("ITHX"), (std::vector<long long>{1, 12, 365, 3}));
-  EXPECT_EQ(Owned("ITHY"), (std::vector<long long>{0, 0, 0, 0}));
+  EXPECT_EQ(Owned("ITHX"), (std::vector<long long>{1, 12, 365, 3, 1}));
+  EXPECT_EQ(Owned("ITHY"), (std::vector<long long>{0, 0, 0, 0, 0}));
   EXPECT_EQ(CurrentId(), "ITHX");
   EXPECT_EQ(form->Dc_Wth->Recordset().RecordCount(), 365);
 
@@ -379,7 +382,7 @@ TEST_F(StationTest, AStationIdEditMovesItsRowsOrIsRefused) {
   TypeInto(form->Dg_Stations, row, "StationID", "ITHXX");
   TypeInto(form->Dg_Wth, 0, "StationID", "GAGR");
   EXPECT_EQ(MessageTexts(), refused);
-  EXPECT_EQ(Owned("ITHX"), (std::vector<long long>{1, 12, 365, 3}));
+  EXPECT_EQ(Owned("ITHX"), (std::vector<long long>{1, 12, 365, 3, 1}));
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [Weather] WHERE [StationID] NOT IN (SELECT [StationID] "
                   "FROM [Stations])"),
             0);

@@ -1,6 +1,11 @@
-// Internals of the database layer: a file's identity (its device and inode),
-// by which two names of one file are one file and a file opened is told
-// from the file checked before.
+// A file's identity: its device and inode. Two names of one file (a symbolic
+// link, a second hard link, a second path to its folder) give one identity;
+// a file put at a name in place of another gives another. Every comparison
+// of files by what they are rather than by their names is made with these:
+// the database layer's (two names of one file are one file for every claim,
+// a file opened is told from the file checked), and the foundation's (the
+// program's own files by whatever name reaches them, a work file still at
+// its name, two paths of one file).
 #pragma once
 
 #include <sys/stat.h>
@@ -8,7 +13,7 @@
 #include <optional>
 #include <string>
 
-namespace kelvo::db::detail {
+namespace kelvo::files {
 
 // A file's identity: its device and inode.
 struct FileId {
@@ -33,4 +38,4 @@ bool SameInode(int fd, const std::string& path);
 // The same for an open file whose fstat gave `held`.
 bool SameInode(const struct stat& held, const std::string& path);
 
-}  // namespace kelvo::db::detail
+}  // namespace kelvo::files

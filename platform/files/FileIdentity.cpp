@@ -1,9 +1,9 @@
 // A file's identity (see FileIdentity.h).
-#include "platform/db/FileIdentity.h"
+#include "platform/files/FileIdentity.h"
 
 #include <sys/stat.h>
 
-namespace kelvo::db::detail {
+namespace kelvo::files {
 
 FileId IdOfStat(const struct stat& st) {
   return FileId{static_cast<unsigned long long>(st.st_dev),
@@ -29,8 +29,7 @@ bool SameInode(int fd, const std::string& path) {
 
 bool SameInode(const struct stat& held, const std::string& path) {
   struct stat named {};
-  return ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-         held.st_ino == named.st_ino;
+  return ::lstat(path.c_str(), &named) == 0 && IdOfStat(held) == IdOfStat(named);
 }
 
-}  // namespace kelvo::db::detail
+}  // namespace kelvo::files

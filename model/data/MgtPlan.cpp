@@ -1,0 +1,218 @@
+// The seasons of an experiment's rotation worked out before a run (see
+// MgtPlan.h): the run's year shift, event list, due test and row selection
+// walked over the days without a crop.
+#include "model/data/MgtPlan.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "foundation/FieldAccess.h"
+#include "foundation/IrrigationMethods.h"
+#include "foundation/Numeric.h"
+#include "model/data/Management.h"
+#include "model/data/MgtInt.h"
+#include "platform/db/Recordset.h"
+
+namespace kelvo::data {
+
+namespace {
+
+DateRec NextDay(const DateRec& day) {
+  int year = 0, month = 0, d = 0;
+  DateFromSerial(day.DateValue + 1, year, month, d);
+  DateRec next;
+  SetDateFromYearDoy(year, DayOfYear(year, month, static_cast<std::int16_t>(d)), next);
+  return next;
+}
+
+// Why the end of the component's season depends on the crop (empty: the
+// rows fix it): the automatic management the run tries each day.
+std::string CropDecides(const db::Recordset& RotationRs) {
+  if (detail::TimingCode(RotationRs, "IPltI") == "A") return "it is planted automatically";
+  const std::string harvest = detail::TimingCode(RotationRs, "IHarI");
+  if (harvest == "M") return "it is harvested when its crop matures";
+  if (harvest == "A") return "it is harvested automatically after its crop matures";
+  return {};
+}
+
+// Whether the automatic management the component's codes ask for ends the
+// run on its first day, whatever the crop: automatic irrigation without its
+// row or without a management depth, an automatic harvest without its row or
+// with a latest day outside its year, an automatic planting without its
+// window or with a window day missing or outside its year.
+bool AutomaticManagementEndsRun(MgtDb& db, const detail::ComponentKey& key,
+                                const db::Recordset& RotationRs) {
+  auto dayOutside = [](const MgtRow& row, const char* yearField, const char* doyField) {
+    const int year = detail::RowInteger(row, yearField), doy = detail::RowInteger(row, doyField);
+    return !IsMissingDate(doy) && !DayInItsYear(year, doy);
+  };
+  if (RunIrrigatesAutomatically(detail::TimingCode(RotationRs, "IIrrI"))) {
+    const auto rows = detail::ComponentRows(db, "Mgt_Irrigation_Auto", key);
+    if (rows.empty() || !(detail::RowSingle(rows[0], "DSoil") > 0)) return true;
+  }
+  if (detail::TimingCode(RotationRs, "IHarI") == "A") {
+    const auto rows = detail::ComponentRows(db, "Mgt_Harvest_Auto", key);
+    if (rows.empty() || dayOutside(rows[0], "HLYear", "HLDOY")) return true;
+  }
+  if (detail::TimingCode(RotationRs, "IPltI") == "A") {
+    const auto rows = detail::ComponentRows(db, "Mgt_Planting_Auto", key);
+    if (rows.empty()) return true;
+    for (const char* field : {"FYear", "FDOY", "LYear", "LDOY"})
+      if (detail::RowIsNull(rows[0], field)) return true;
+    if (dayOutside(rows[0], "FYear", "FDOY") || dayOutside(rows[0], "LYear", "LDOY")) return true;
+  }
+  return false;
+}
+
+// The walk over the seasons; false when it stopped at a season whose end only
+// the run knows (openWhy says why).
+struct Walk {
+  MgtDb& db;
+  const db::Recordset& ExpRs;
+  db::Recordset& RotationRs;
+  const DateRec& end;
+  const std::vector<LedgerRow>& rows;
+  std::string openComponent, openFrom, openWhy;
+
+  // One season from `today`; the day it ended by its harvest in `harvestDay`.
+  // False when the run ends (or only the run knows) within it.
+  bool Season(const DateRec& today, bool afterHarvest, DateRec& harvestDay) {
+    int shift = 0;
+    if (!detail::YearShiftOn(db, ExpRs, RotationRs, today, shift)) return false;  // fatal
+    const std::string title = GetFieldString(RotationRs, "Title");
+    db.Seasons.Begin(GetFieldDouble(RotationRs, "RcID"), title, today.DateValue, afterHarvest,
+                     shift);
+    MgtEventList list;
+    if (!detail::BuildEntries(list, RotationRs, db, ExpRs, shift)) {  // fatal harvest code
+      db.Seasons.Abandon();
+      return false;
+    }
+    const detail::ComponentKey key = detail::KeyOf(ExpRs, RotationRs);
+    const bool endsFirstDay = AutomaticManagementEndsRun(db, key, RotationRs);
+    if (const std::string why = CropDecides(RotationRs); !why.empty() && !endsFirstDay) {
+      openComponent = title;
+      openFrom = today.DateText;
+      openWhy = why;
+      return false;  // the season stays open: what it misses, only the run knows
+    }
+    const std::string codes[4] = {
+        detail::TimingCode(RotationRs, "IIrrI"), detail::TimingCode(RotationRs, "IFerI"),
+        detail::TimingCode(RotationRs, "IResI"), detail::TimingCode(RotationRs, "ITilI")};
+    DateRec day = afterHarvest ? NextDay(today) : today;
+    int DAP = -1;
+    bool harvested = false;
+    bool ends = endsFirstDay;
+    while (day.DateValue < end.DateValue) {
+      const int shiftedYear = day.Year + shift;
+      ApplyDueEvents(list, DAP, day, [&](const MgtEvent& e) {
+        auto rowsOf = [&](const char* table, const std::string& code) {
+          detail::RowsDueOn(db, table, key, code, day, shiftedYear, DAP);
+        };
+        switch (e.Kind) {
+          case 'P': {
+            const auto planting = detail::ComponentRows(db, "Mgt_Planting", key);
+            if (planting.empty() ||
+                !db.FirstApplicationOn(day.DateValue, "Mgt_Planting",
+                                       detail::RowDbnum(planting[0])))
+              break;
+            if (detail::PlantingEndsRun(planting[0])) ends = true;
+            DAP = 0;
+            break;
+          }
+          case 'I': rowsOf("Mgt_Irrigation_App", codes[0]); break;
+          case 'F': rowsOf("Mgt_Fertilizer_App", codes[1]); break;
+          case 'R': rowsOf("Mgt_Residue_App", codes[2]); break;
+          case 'T': rowsOf("Mgt_Tillage_App", codes[3]); break;
+          case 'H': harvested = true; break;
+          default: break;
+        }
+      });
+      if (ends) {
+        db.Seasons.End(day.DateValue, false, rows);
+        return false;
+      }
+      if (harvested) {
+        db.Seasons.End(day.DateValue, true, rows);
+        harvestDay = day;
+        return true;
+      }
+      if (DAP >= 0) ++DAP;
+      day = NextDay(day);
+    }
+    db.Seasons.End(end.DateValue - 1, false, rows);
+    return false;
+  }
+
+  // The seasons from the run's start; false when only the run knows the rest.
+  bool Run(const DateRec& start) {
+    if (RotationRs.Eof()) return true;  // no component: the run ends at once
+    DateRec today = start;
+    bool afterHarvest = false;
+    while (today.DateValue < end.DateValue) {
+      DateRec harvestDay;
+      if (!Season(today, afterHarvest, harvestDay)) return openWhy.empty();
+      today = harvestDay;
+      afterHarvest = true;
+      RotationRs.MoveNext();
+      if (RotationRs.Eof()) RotationRs.MoveFirst();
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+RotationPlan::RotationPlan(db::Connection& xdb, double ExpID, const DateRec& start,
+                           const DateRec& end) {
+  MgtDb db(xdb, xdb, xdb);
+  db.Quiet = true;
+  db::Recordset ExpRs(xdb, "SELECT * FROM [Experiments] WHERE [ExpID] = ? ORDER BY [dbnum]",
+                      {db::Value(ExpID)});
+  db::Recordset RotationRs(
+      xdb, "SELECT * FROM [Rotation_Components] WHERE [ExpID] = ? ORDER BY [OrderNum], [dbnum]",
+      {db::Value(ExpID)});
+  const std::vector<LedgerRow>& rows = db.FollowedRows(ExpID);
+  Walk walk{db, ExpRs, RotationRs, end, rows, {}, {}, {}};
+  complete_ = walk.Run(start);
+  openComponent_ = walk.openComponent;
+  openFrom_ = walk.openFrom;
+  openWhy_ = walk.openWhy;
+
+  for (const RowGroup& group : RowGroups(rows)) {
+    RowVerdict v;
+    std::vector<RowMiss> misses;
+    bool reached = false;
+    for (const LedgerRow* copy : group.Copies) {
+      v.copies.push_back(copy->Dbnum);
+      reached = reached || db.Seasons.WasReached(copy->Table, copy->Dbnum);
+      const std::vector<RowMiss> m = db.Seasons.MissesOf(*copy);
+      misses.insert(misses.end(), m.begin(), m.end());
+    }
+    std::stable_sort(misses.begin(), misses.end(),
+                     [](const RowMiss& a, const RowMiss& b) { return a.Season < b.Season; });
+    if (reached) {
+      v.verdict = Verdict::Applied;
+    } else if (!complete_) {
+      v.verdict = Verdict::Unknown;
+    } else if (misses.empty()) {
+      v.verdict = Verdict::Untold;
+    } else {
+      v.verdict = Verdict::NotApplied;
+      v.seasons = SeasonsMissedWords(db.Seasons, misses, "the component's");
+      v.field = MissedField(db.Seasons, misses.front(), *group.Copies.front());
+    }
+    for (const LedgerRow* copy : group.Copies) {
+      RowVerdict own = v;
+      own.names = copy == group.Copies.front();
+      verdicts_[{copy->Table, copy->Dbnum}] = own;
+      if (v.verdict == Verdict::Unknown) unknown_.emplace_back(copy->Table, copy->Dbnum);
+    }
+  }
+}
+
+RotationPlan::RowVerdict RotationPlan::Of(const std::string& table, std::int64_t dbnum) const {
+  const auto it = verdicts_.find({table, dbnum});
+  return it == verdicts_.end() ? RowVerdict{} : it->second;
+}
+
+}  // namespace kelvo::data

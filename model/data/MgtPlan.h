@@ -1,0 +1,67 @@
+// The seasons a run will give an experiment's rotation, worked out before
+// the run from the stored rows alone, by the run's own management
+// procedures: each component's year shift and event list as the run computes
+// them, and its days walked with the run's due test and row selection, with
+// no crop and no weather. The walk goes on from component to component as
+// long as the rows fix each season's end (a harvest on a date or days after a
+// dated planting, or none at all); a season that ends when its crop matures,
+// or that plants automatically, ends the walk: from there on only the run
+// knows. The experiment validation reads from it what the run will do with
+// each scheduled row, so that it names first what the run tells.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/Calendar.h"
+#include "model/data/MgtSeasons.h"
+#include "platform/db/Connection.h"
+
+namespace kelvo::data {
+
+class RotationPlan {
+ public:
+  // Works out the seasons of experiment ExpID of the experiment file on
+  // `xdb` for a run from `start` to `end` (not simulated). Throws db::Error
+  // when the file cannot be read.
+  RotationPlan(db::Connection& xdb, double ExpID, const DateRec& start, const DateRec& end);
+
+  // What the run will do with a followed row (LedgerRow), by its table and
+  // key. NotFollowed: a row the ledger does not follow (the validation
+  // judges it on its own values); Applied: a season reaches it; NotApplied:
+  // no season reaches it and one misses it, which the run tells; Untold: no
+  // season reaches or misses it (its component never starts, or the run ends
+  // before its day); Unknown: the seasons that may reach it are those only
+  // the run knows.
+  enum class Verdict { NotFollowed, Applied, NotApplied, Untold, Unknown };
+  struct RowVerdict {
+    Verdict verdict = Verdict::NotFollowed;
+    bool names = false;   // the copy that names the row and its copies
+    std::string seasons;  // NotApplied: the seasons that miss it ("the component's season ...")
+    std::string field;    // NotApplied: the field that puts it outside them (MissedField)
+    std::vector<std::int64_t> copies;  // the row and its copies (dbnum)
+  };
+  RowVerdict Of(const std::string& table, std::int64_t dbnum) const;
+
+  // Whether the walk reached the run's end (or the end a fatal report gives it).
+  bool Complete() const { return complete_; }
+  // Where the walk stopped, when it did not reach the end: the component,
+  // the day its season starts and why the run alone knows its end ("it is
+  // harvested when its crop matures").
+  const std::string& OpenComponent() const { return openComponent_; }
+  const std::string& OpenFrom() const { return openFrom_; }
+  const std::string& OpenWhy() const { return openWhy_; }
+  // The followed rows whose fate only the run knows, by table (dbnum).
+  const std::vector<std::pair<std::string, std::int64_t>>& UnknownRows() const { return unknown_; }
+
+ private:
+  std::map<std::pair<std::string, std::int64_t>, RowVerdict> verdicts_;
+  std::vector<std::pair<std::string, std::int64_t>> unknown_;
+  bool complete_ = true;
+  std::string openComponent_, openFrom_, openWhy_;
+};
+
+}  // namespace kelvo::data
