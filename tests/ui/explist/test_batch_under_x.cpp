@@ -492,7 +492,9 @@ class User {
     const auto granted = Clock::now() + std::chrono::seconds(3);
     while (!x.HasKeyboard(there) && Clock::now() < granted)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (!x.HasKeyboard(there)) lost = "Kelvo kept or took back the keyboard " + at();
+    if (!x.HasKeyboard(there))
+      lost = "Kelvo took the keyboard back at once: the other program did not hold it in the " +
+             at();
     // The user types on there, a space and a letter at a time, and looks
     // between the keys, to the end; once Kelvo has taken the keyboard, the
     // user stops typing (what Kelvo would make of the keys is not this
