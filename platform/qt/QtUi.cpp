@@ -116,7 +116,8 @@ int CaptionWidthNeeded(const QWidget* window) {
 // blocks, the event loop may hear nothing).
 class WaitingBox : public QObject {
  public:
-  explicit WaitingBox(QDialog* box) : box_(box), away_(!WindowWithKeyboardNow()) {
+  explicit WaitingBox(QDialog* box)
+      : box_(box), away_(KeyboardNow() == Keyboard::AnotherProgram) {
     if (away_) box->setAttribute(Qt::WA_DontShowOnScreen);
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] { Look(); });
     connect(&look_, &QTimer::timeout, this, [this] { Look(); });
@@ -138,13 +139,14 @@ class WaitingBox : public QObject {
 
  private:
   void Look() {
-    if (WindowWithKeyboardNow()) {  // the user is in this program
+    const Keyboard keyboard = KeyboardNow();
+    if (keyboard == Keyboard::ThisProgram) {  // the user is (back) in this program
       look_.stop();
       Unmark();
       PutOnScreen();
       return;
     }
-    if (marked_.empty()) {
+    if (keyboard == Keyboard::AnotherProgram && marked_.empty()) {
       for (QWidget* window : QApplication::topLevelWidgets()) {
         if (!window->isVisible() || window->testAttribute(Qt::WA_DontShowOnScreen)) continue;
         AskForAttention(window, true);
