@@ -84,18 +84,23 @@ function(kelvo_test name)
   endif()
 endfunction()
 
-# kelvo_x_test(<name> SOURCES ... DEPS ...): a Qt test program for what
-# depends on the window system (which window is active, where the keys go,
-# another program's window), which the offscreen platform cannot show: it
-# runs on Qt's X11 platform under an X server of its own with a window
-# manager (tests/xserver/with_x_server.sh starts both, and fails when it
-# cannot), and may start the other program tests/xserver/other_program.
-# Registered with CTest as one test.
+# kelvo_x_test(<name> SOURCES ... DEPS ... [APART <filter>...]): a Qt test
+# program for what depends on the window system (which window is active,
+# where the keys go, another program's window), which the offscreen platform
+# cannot show: it runs on Qt's X11 platform under an X server of its own with
+# a window manager (tests/xserver/with_x_server.sh starts both, and fails
+# when it cannot), and may start the other program
+# tests/xserver/other_program. Registered with CTest as one test; the tests
+# each APART filter (a GoogleTest filter) selects are a CTest test of their
+# own, under an X server of their own, which CTest may run beside the others.
+# The APART tests are long tables of moments, which the sanitized build
+# (KELVO_SANITIZE) leaves out: there they would take several times as long,
+# and the code they drive runs under the sanitizers in the other tests.
 function(kelvo_x_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;APART" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main kelvo_qt_test_main
-    PkgConfig::XCB)
+    PkgConfig::XCB PkgConfig::XCB_XTEST)
   kelvo_test_flags(${name} QT)
   if(KELVO_PCH)
     target_precompile_headers(${name} REUSE_FROM kelvo_qt_test_main)
@@ -105,12 +110,29 @@ function(kelvo_x_test name)
   target_compile_definitions(${name} PRIVATE
     KELVO_OTHER_PROGRAM="$<TARGET_FILE:kelvo_other_program>")
   add_dependencies(${name} kelvo_other_program)
-  add_test(NAME ${name}
-    COMMAND ${CMAKE_SOURCE_DIR}/tests/xserver/with_x_server.sh $<TARGET_FILE:${name}>)
   set(env "QT_QPA_PLATFORM=xcb")
   if(KELVO_SANITIZE)
     string(APPEND env ";${KELVO_SANITIZER_ENV}")
   endif()
+  set(rest "")
+  foreach(filter IN LISTS ARG_APART)
+    string(REGEX REPLACE "[^A-Za-z0-9]+" "_" suffix "${filter}")
+    string(REGEX REPLACE "^_|_$" "" suffix "${suffix}")
+    if(NOT KELVO_SANITIZE)
+      add_test(NAME ${name}_${suffix}
+        COMMAND ${CMAKE_SOURCE_DIR}/tests/xserver/with_x_server.sh $<TARGET_FILE:${name}>
+          --gtest_filter=${filter})
+      set_tests_properties(${name}_${suffix} PROPERTIES ENVIRONMENT "${env}")
+    endif()
+    string(APPEND rest ":${filter}")
+  endforeach()
+  set(args "")
+  if(rest)
+    set(args "--gtest_filter=-${rest}")
+    string(REPLACE "=-:" "=-" args "${args}")
+  endif()
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/xserver/with_x_server.sh $<TARGET_FILE:${name}> ${args})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
 endfunction()
 

@@ -102,23 +102,23 @@ int CaptionWidthNeeded(const QWidget* window) {
 }
 
 // A box that waits for the user's answer while the user works in another
-// program (a batch's checks found no weather station, say) is shown without
-// the keyboard: it waits behind the other program, which keeps the keys the
-// user types. Meanwhile the program's windows ask for the user's attention
-// (a blinking task-bar entry), until the user comes back or the wait ends.
-// Once the user comes back (to one of the program's windows, or with a click
-// on the box) the box takes the keyboard, to be answered with it. Looked at
-// as the box starts to wait, whenever the event loop hears that the keyboard
-// moved, and every quarter second while the box waits without the keyboard
-// (coming back to a window the box blocks, the event loop may hear nothing).
+// program (a batch's checks found no weather station, say) stays off the
+// screen until the user comes back: put on the screen, the window manager
+// would stack it over the program the user works in (a new window goes on
+// top, and with a box that blocks the program's windows the main window
+// comes along), and Qt would ask it to activate the box. The program's
+// windows block as the box's own would meanwhile, and they ask for the
+// user's attention (a blinking task-bar entry). Once the user comes back to
+// one of the program's windows, the box is put on the screen, in front with
+// the keyboard, to be answered with it. Looked at as the box starts to wait,
+// whenever the event loop hears that the keyboard moved, and every tenth of a
+// second while the box waits off the screen (coming back to a window the box
+// blocks, the event loop may hear nothing).
 class WaitingBox : public QObject {
  public:
-  explicit WaitingBox(QWidget* box) : box_(box), away_(!WindowWithKeyboardNow()) {
-    if (away_) {
-      box->setAttribute(Qt::WA_ShowWithoutActivating);
-      box->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
-      qApp->installEventFilter(this);
-    }
+  explicit WaitingBox(QDialog* box)
+      : box_(box), away_(KeyboardNow() == Keyboard::AnotherProgram) {
+    if (away_) box->setAttribute(Qt::WA_DontShowOnScreen);
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] { Look(); });
     connect(&look_, &QTimer::timeout, this, [this] { Look(); });
     look_.start(0);
@@ -127,31 +127,34 @@ class WaitingBox : public QObject {
   WaitingBox(const WaitingBox&) = delete;
   WaitingBox& operator=(const WaitingBox&) = delete;
 
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::MouseButtonPress && away_) {
-      auto* widget = qobject_cast<QWidget*>(watched);
-      if (widget && (widget == box_ || box_->isAncestorOf(widget))) TakeKeyboard();
+  // Runs the box until it is answered; the answer (QDialog::exec's).
+  int Exec() {
+    int answer = box_->exec();
+    while (showAgain_) {  // taken off to be put on the screen
+      showAgain_ = false;
+      answer = box_->exec();
     }
-    return QObject::eventFilter(watched, event);
+    return answer;
   }
 
  private:
   void Look() {
-    if (WindowWithKeyboardNow()) {  // the user is in this program
+    const Keyboard keyboard = KeyboardNow();
+    if (keyboard == Keyboard::ThisProgram) {  // the user is (back) in this program
       look_.stop();
       Unmark();
-      TakeKeyboard();
+      PutOnScreen();
       return;
     }
-    if (marked_.empty()) {
+    if (keyboard == Keyboard::AnotherProgram && marked_.empty()) {
       for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (!window->isVisible()) continue;
+        if (!window->isVisible() || window->testAttribute(Qt::WA_DontShowOnScreen)) continue;
         AskForAttention(window, true);
         marked_.emplace_back(window);
       }
     }
     if (away_)
-      look_.start(250);
+      look_.start(100);
     else
       look_.stop();
   }
@@ -162,18 +165,19 @@ class WaitingBox : public QObject {
     marked_.clear();
   }
 
-  // The user came back: from now on the box is a box like any other.
-  void TakeKeyboard() {
+  // The user came back: from now on the box is a box like any other. Hidden,
+  // it ends the wait that runs it off the screen (Exec runs it again).
+  void PutOnScreen() {
     if (!away_) return;
     away_ = false;
-    qApp->removeEventFilter(this);
-    if (QWindow* window = box_->windowHandle())
-      window->setFlag(Qt::WindowDoesNotAcceptFocus, false);
-    box_->activateWindow();
+    showAgain_ = box_->isVisible();
+    if (showAgain_) box_->hide();
+    box_->setAttribute(Qt::WA_DontShowOnScreen, false);
   }
 
-  QWidget* box_;
-  bool away_;  // shown while the user was in another program, not yet back
+  QDialog* box_;
+  bool away_;  // the box waits off the screen until the user comes back
+  bool showAgain_ = false;
   std::vector<QPointer<QWidget>> marked_;  // the windows that ask for attention
   QTimer look_;
 };
@@ -296,7 +300,7 @@ Answer QtUi::MsgBox(const std::string& text, Buttons buttons, Icon icon,
     grid->addItem(spacer, grid->rowCount(), 0, 1, grid->columnCount());
   }
   WaitingBox waiting(&box);
-  const int pressed = box.exec();
+  const int pressed = waiting.Exec();
   return AnswerOf(static_cast<QMessageBox::StandardButton>(pressed), buttons);
 }
 
@@ -307,7 +311,7 @@ std::optional<std::string> QtUi::InputBox(const std::string& prompt, const std::
   box.setLabelText(Q(prompt));
   box.setTextValue(Q(defaultText));
   WaitingBox waiting(&box);
-  if (box.exec() != QDialog::Accepted) return std::nullopt;
+  if (waiting.Exec() != QDialog::Accepted) return std::nullopt;
   return box.textValue().toStdString();
 }
 

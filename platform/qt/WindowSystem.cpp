@@ -55,8 +55,9 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
   return atom ? atom->atom : XCB_NONE;
 }
 
-// The X server's answer: true with `holder` set when it answered.
-bool AskXServer(QWidget*& holder) {
+// The X server's answer: true with `holder` set when it answered, and
+// `given` whether any window was given the keyboard.
+bool AskXServer(QWidget*& holder, bool& given) {
   xcb_connection_t* c = XConnection();
   if (!c) return false;
   const ReplyPtr<xcb_get_input_focus_reply_t> focus(
@@ -64,11 +65,8 @@ bool AskXServer(QWidget*& holder) {
   if (!focus) return false;  // the connection failed: Qt's last-known state
   // None, or PointerRoot (keys go to whatever window is under the pointer):
   // no window was given the keyboard.
-  if (focus->focus == XCB_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT) {
-    holder = nullptr;
-    return true;
-  }
-  holder = TopLevelOfXWindow(c, focus->focus);
+  given = focus->focus != XCB_NONE && focus->focus != XCB_INPUT_FOCUS_POINTER_ROOT;
+  holder = given ? TopLevelOfXWindow(c, focus->focus) : nullptr;
   return true;
 }
 #endif
@@ -105,10 +103,22 @@ void AskForAttention(QWidget* window, bool on) {
 QWidget* WindowWithKeyboardNow() {
 #if QT_CONFIG(xcb)
   QWidget* holder = nullptr;
-  if (AskXServer(holder)) return holder;
+  bool given = false;
+  if (AskXServer(holder, given)) return holder;
 #endif
   if (QGuiApplication::applicationState() != Qt::ApplicationActive) return nullptr;
   return QApplication::activeWindow();
+}
+
+Keyboard KeyboardNow() {
+#if QT_CONFIG(xcb)
+  QWidget* holder = nullptr;
+  bool given = false;
+  if (AskXServer(holder, given))
+    return !given ? Keyboard::NoWindow : holder ? Keyboard::ThisProgram : Keyboard::AnotherProgram;
+#endif
+  return QGuiApplication::applicationState() == Qt::ApplicationActive ? Keyboard::ThisProgram
+                                                                       : Keyboard::AnotherProgram;
 }
 
 }  // namespace kelvo::qt

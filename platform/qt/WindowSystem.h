@@ -20,6 +20,14 @@ namespace kelvo::qt {
 // once, so its answer is never stale).
 QWidget* WindowWithKeyboardNow();
 
+// Who holds the keyboard now, asked as WindowWithKeyboardNow is: a window of
+// this program, another program's window (the user works there), or no
+// window (a window system without a window manager sends the keys to the
+// window under the pointer; a window manager passes through it for a moment
+// as it moves the keyboard).
+enum class Keyboard { ThisProgram, AnotherProgram, NoWindow };
+Keyboard KeyboardNow();
+
 // Marks a shown top-level window as asking for the user's attention (a
 // blinking task-bar entry), or takes the mark away. On X11 it is the window
 // manager's _NET_WM_STATE_DEMANDS_ATTENTION, which the window manager also

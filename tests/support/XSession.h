@@ -2,12 +2,14 @@
 // (tests/xserver/with_x_server.sh) does and sees outside the program it
 // tests, through a connection of its own: which window the window manager
 // shows active and which holds the keyboard, a window activated as a click
-// on it activates it, keys typed and clicks made as the keyboard and the
-// mouse make them (xdotool),
-// whether a window asks for the user's attention, and another program with
-// a window of its own (tests/xserver/other_program) that logs the keys it
-// gets. None of it lets the tested program's events run: a test may call it
-// while the program is busy, as a user acts while a run keeps it busy.
+// on it activates it, keys typed as the keyboard types them (the X server's
+// test extension) and clicks made as the mouse makes them (xdotool),
+// whether a window asks for the user's attention and whether it is on the
+// screen over another, and another program with a window of its own
+// (tests/xserver/other_program) that logs the keys it gets. None of it lets
+// the tested program's events run: a test may call it while the program is
+// busy, as a user acts while a run keeps it busy, also from a thread of its
+// own (each thread with its own XSession).
 #pragma once
 
 #include <QProcess>
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -68,6 +71,13 @@ class XSession {
   // test waits until it is active with the keyboard. False when it did not
   // become so within kPatience.
   bool Activate(xcb_window_t window) {
+    AskToActivate(window);
+    return WaitUntil([&] { return HasKeyboard(window); });
+  }
+
+  // Asks the window manager to activate the window, as a click on its
+  // task-bar entry does, and goes on at once.
+  void AskToActivate(xcb_window_t window) {
     xcb_client_message_event_t e{};
     e.response_type = XCB_CLIENT_MESSAGE;
     e.format = 32;
@@ -79,7 +89,26 @@ class XSession {
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&e));
     xcb_flush(c_);
-    return WaitUntil([&] { return HasKeyboard(window); });
+  }
+
+  // Whether the window is on the screen over `other`: viewable, and the
+  // window manager's frame that holds it stacked above the one that holds
+  // `other` (the X server's own stacking order of the root's children).
+  bool ShownAbove(xcb_window_t window, xcb_window_t other) {
+    Reply<xcb_get_window_attributes_reply_t> a(
+        xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, window), nullptr));
+    if (!a || a->map_state != XCB_MAP_STATE_VIEWABLE) return false;
+    const xcb_window_t frame = TopOf(window), otherFrame = TopOf(other);
+    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c_, xcb_query_tree(c_, root_), nullptr));
+    if (!tree || frame == XCB_NONE || otherFrame == XCB_NONE) return false;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int n = xcb_query_tree_children_length(tree.get());
+    int at = -1, otherAt = -1;  // bottom first
+    for (int i = 0; i < n; ++i) {
+      if (children[i] == frame) at = i;
+      if (children[i] == otherFrame) otherAt = i;
+    }
+    return at > otherAt && otherAt >= 0;
   }
 
   // Whether the window asks for the user's attention (the window manager's
@@ -97,10 +126,22 @@ class XSession {
     return false;
   }
 
-  // Types the keys (xdotool's names, e.g. "space") as the keyboard types
-  // them: the X server sends them to the window that holds the keyboard.
-  static void Type(const QStringList& keys) {
-    Xdotool(QStringList{"key", "--delay", "20"} + keys);
+  // Types the keys ("space", "Return", or a lower-case letter or digit) as
+  // the keyboard types them (the X server's test extension): the X server
+  // sends them to the window that holds the keyboard. Returns once the X
+  // server has sent them.
+  void Type(const QStringList& keys) {
+    for (const QString& key : keys) {
+      const xcb_keycode_t code = KeyCode(key);
+      EXPECT_NE(code, 0) << "no key types " << key.toStdString();
+      if (code == 0) continue;
+      for (const uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
+        xcb_test_fake_input(c_, type, code, XCB_CURRENT_TIME, root_, 0, 0, 0);
+        xcb_flush(c_);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    }
+    free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));  // handled by now
   }
 
   // Clicks the left mouse button at (x, y) inside the window, as the mouse
@@ -137,6 +178,38 @@ class XSession {
   };
   template <class T>
   using Reply = std::unique_ptr<T, Free>;
+
+  // The key that types the key name's symbol without a modifier; 0 if none.
+  xcb_keycode_t KeyCode(const QString& key) {
+    const uint32_t symbol = key == "space"    ? 0x20
+                            : key == "Return" ? 0xff0d
+                            : key.size() == 1 ? key[0].unicode()
+                                              : 0;
+    const xcb_setup_t* setup = xcb_get_setup(c_);
+    const int count = setup->max_keycode - setup->min_keycode + 1;
+    Reply<xcb_get_keyboard_mapping_reply_t> map(xcb_get_keyboard_mapping_reply(
+        c_, xcb_get_keyboard_mapping(c_, setup->min_keycode, static_cast<uint8_t>(count)),
+        nullptr));
+    if (!map || symbol == 0) return 0;
+    const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(map.get());
+    for (int k = 0; k < count; ++k)
+      if (symbols[k * map->keysyms_per_keycode] == symbol)
+        return static_cast<xcb_keycode_t>(setup->min_keycode + k);
+    return 0;
+  }
+
+  // The child of the root that holds the window (the window manager's
+  // frame, or the window itself); XCB_NONE when the window is gone.
+  xcb_window_t TopOf(xcb_window_t window) {
+    for (int depth = 0; depth < 16; ++depth) {
+      Reply<xcb_query_tree_reply_t> tree(
+          xcb_query_tree_reply(c_, xcb_query_tree(c_, window), nullptr));
+      if (!tree) return XCB_NONE;
+      if (tree->parent == tree->root || tree->parent == XCB_NONE) return window;
+      window = tree->parent;
+    }
+    return XCB_NONE;
+  }
 
   xcb_atom_t Atom(const char* name) {
     Reply<xcb_intern_atom_reply_t> a(xcb_intern_atom_reply(

@@ -79,6 +79,7 @@ MainFrame::~MainFrame() {
   // The child area and its windows go after this part of the frame: nothing
   // they do then reaches the caption.
   disconnect(activationLink_);
+  disconnect(maximiseLink_);
   disconnect(focusLink_);
   disconnect(stateLink_);
   delete captionWatch_;
@@ -89,6 +90,9 @@ MainFrame::~MainFrame() {
 
 void MainFrame::OwnCaption(QMdiArea* area) {
   captionArea_ = area;
+  area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
+  maximiseLink_ = connect(area, &QMdiArea::subWindowActivated, this,
+                          [this](QMdiSubWindow* activated) { MaximiseAsTheAreaDoes(activated); });
   activationLink_ = connect(area, &QMdiArea::subWindowActivated, this, [this] { ShowCaption(); });
   // A window that comes while the user is in another program (one a run
   // opens) is kept from changing the other windows' states: the event loop
@@ -104,16 +108,37 @@ void MainFrame::OwnCaption(QMdiArea* area) {
 }
 
 void MainFrame::KeepStatesWhileAway() {
-  if (!captionArea_) return;
-  const bool away = !ProgramIsActive();
-  if (away == away_) return;
-  away_ = away;
-  if (away) {
-    keptDontMaximise_ = captionArea_->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
-    captionArea_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
-  } else {
-    captionArea_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, keptDontMaximise_);
+  if (captionArea_) away_ = !ProgramIsActive();
+}
+
+void MainFrame::MaximiseAsTheAreaDoes(QMdiSubWindow* activated) {
+  const QPointer<QMdiSubWindow> before = lastActivated_;
+  if (activated) lastActivated_ = activated;
+  QMdiArea* area = captionArea_;
+  if (!area || !activated || activated == before || maximising_ || away_ ||
+      area->property(kKeepingWindowStates).toInt() > 0)
+    return;
+  maximising_ = true;
+  // The window active before may be on its way out (closed while
+  // maximised): the area is maximised all the same.
+  bool maximised = before && before->isMaximized();
+  for (QMdiSubWindow* other : area->subWindowList()) {
+    if (other == activated || !other->isVisible() || !other->isMaximized()) continue;
+    maximised = true;
+    // Set back to its normal size, the frame is shown again, which would
+    // make it the active one: disabled meanwhile, it cannot be.
+    const bool disabled = other->testAttribute(Qt::WA_Disabled);
+    other->setEnabled(false);
+    ShowFrameAs(other, Qt::WindowNoState);
+    other->setEnabled(!disabled);
   }
+  if (maximised) {
+    if (activated->isMaximized())
+      activated->raise();  // over the ones set back, which came in front
+    else
+      ShowFrameAs(activated, Qt::WindowMaximized);
+  }
+  maximising_ = false;
 }
 
 void MainFrame::SetPassingCaption(const std::string& text) {

@@ -97,11 +97,20 @@ class MainFrame : public QMainWindow {
   // minimised window would come back maximised in place of the maximised
   // one, which would be shown at its normal size.
   void FocusOnReturn();
+  // The area's habit, kept without its side effect: a child window made
+  // active while another one is shown maximised is maximised in its turn,
+  // and the maximised ones are set back to their normal size. Qt's area
+  // does it with window states that make Qt ask the window system to
+  // activate this frame (asked while the user may be going to another
+  // program, the window system would grant it afterwards and take the
+  // keyboard from there): the area is told not to, and this does it without
+  // such a request. Not while a KeepingWindowStates goes on, nor while the
+  // program is not the active application (see KeepStatesWhileAway).
+  void MaximiseAsTheAreaDoes(QMdiSubWindow* activated);
   // While the program is not the active application, a child window the
   // area makes active (one a run opens or shows) is not maximised because
-  // the one before it was, nor is that one set back to its normal size: Qt
-  // would activate the frame's window with either change, taking the
-  // keyboard from the program the user works in. Each window keeps its
+  // the one before it was, nor is that one set back to its normal size: the
+  // user comes back to the windows as they were left. Each window keeps its
   // state, and the new one comes in front at its own size. Once the program
   // is active again the area maximises as before. Decided on the window
   // system's present state whenever the event loop hears that the keyboard
@@ -109,8 +118,9 @@ class MainFrame : public QMainWindow {
   // window it brings forward).
   void KeepStatesWhileAway();
   bool away_ = false;
-  bool keptDontMaximise_ = false;  // the area's option before the program was left
-  QMetaObject::Connection focusLink_, stateLink_;
+  bool maximising_ = false;  // MaximiseAsTheAreaDoes is at work
+  QPointer<QMdiSubWindow> lastActivated_;  // the child window the area made active last
+  QMetaObject::Connection focusLink_, stateLink_, maximiseLink_;
 
   QString passing_;
   QPointer<QMdiArea> captionArea_;

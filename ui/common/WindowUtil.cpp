@@ -157,11 +157,13 @@ QWidget* FrameOf(QWidget* window) {
 namespace {
 
 // Sets the frame's state and shows it, as showMaximized, showNormal and
-// showMinimized do. A state that holds Qt::WindowActive activates the window
-// (a child frame: the window its area lives in); the frame keeps it only
-// while the program is the active application.
+// showMinimized do. A state that holds Qt::WindowActive makes Qt ask the
+// window system to activate the window (a child frame: the window its area
+// lives in): a child frame never keeps it (the area keeps its active frame
+// active without it), a window that stands alone only while the program is
+// the active application.
 void SetFrameState(QWidget* frame, Qt::WindowStates state, bool programActive) {
-  if (!programActive) state &= ~Qt::WindowActive;
+  if (!frame->isWindow() || !programActive) state &= ~Qt::WindowActive;
   frame->setWindowState(state);
   frame->show();
 }
@@ -220,7 +222,7 @@ void ShowInFront(QWidget* window) {
   if (!area) return;
   // Made current while the user is in another program, the frame is not
   // maximised in place of a maximised current one, which keeps its state:
-  // either change would activate the program's window.
+  // the user comes back to the windows as they were left.
   if (active)
     area->setActiveSubWindow(sub);
   else
@@ -238,7 +240,7 @@ bool ProgramIsActive() {
 }
 
 void ActivateWithinProgram(QWidget* window) {
-  if (ProgramIsActive()) window->activateWindow();
+  if (FrameOf(window)->isWindow() && ProgramIsActive()) window->activateWindow();
 }
 
 void MinimizeBehind(QWidget* window) {
@@ -251,12 +253,11 @@ void MinimizeBehind(QWidget* window) {
     return;
   }
   const bool maximised = current->isMaximized();
-  const bool kept = area->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
-  area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
-  ShowFrameAs(sub, Qt::WindowMinimized);
-  area->setActiveSubWindow(current);
-  if (maximised && !current->isMaximized()) ShowFrameAs(current, Qt::WindowMaximized);
-  area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, kept);
+  KeepingWindowStates(area, [&] {
+    ShowFrameAs(sub, Qt::WindowMinimized);
+    area->setActiveSubWindow(current);
+    if (maximised && !current->isMaximized()) ShowFrameAs(current, Qt::WindowMaximized);
+  });
 }
 
 void OnEnterKey(QWidget* control, std::function<void()> action) {

@@ -50,6 +50,11 @@ QWidget* FrameOf(QWidget* window);
 // for ShowInFront (the child area forgets it).
 void TrackStateBeforeMinimised(QWidget* frame);
 
+// The property of a child area that counts the KeepingWindowStates going on
+// in it: the main window's area maximises the window it activates only while
+// none is (see MainFrame).
+inline constexpr const char* kKeepingWindowStates = "kelvoKeepingWindowStates";
+
 // Runs `change` (which may activate a child window) without the area's habit
 // of maximising the window it activates when the active one is maximised and
 // restoring that one: the user's maximised window stays maximised.
@@ -57,25 +62,31 @@ template <class Change>
 void KeepingWindowStates(QMdiArea* area, Change change) {
   const bool kept = area->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
   area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
+  area->setProperty(kKeepingWindowStates, area->property(kKeepingWindowStates).toInt() + 1);
   change();
+  area->setProperty(kKeepingWindowStates, area->property(kKeepingWindowStates).toInt() - 1);
   area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, kept);
 }
 
 // Puts a window's frame into the state (maximised, normal or minimised) and
-// shows it, as showMaximized, showNormal and showMinimized do, except that
-// while the program is not the active application the frame's state is set
-// without Qt::WindowActive: Qt activates the window a child frame lives in
-// when the area's active frame is given a state that holds it (and a window
-// that stands alone when its own state does), which would take the keyboard
-// from the program the user works in.
+// shows it, as showMaximized, showNormal and showMinimized do, except that a
+// child window's frame is given the state without Qt::WindowActive (and a
+// window that stands alone too while the program is not the active
+// application): Qt asks the window system to activate the window a child
+// frame lives in when a frame is given a state that holds it (a window that
+// stands alone when its own state does). Asked while the user may be going
+// to another program, the window system would grant it afterwards and take
+// the keyboard from the program the user works in; the frame that is active
+// in its area stays so without it.
 void ShowFrameAs(QWidget* frame, Qt::WindowState state);
 
 // Shows the window's frame in front and active. A maximised or normal frame
 // keeps its size; a minimised one is restored to its state before. A child
 // window comes forward inside its area (while the program is not the active
-// application, at its own size, the area's other windows keeping theirs); a
-// window that stands alone is raised over the program's other windows only
-// while the program is the active application.
+// application, at its own size, the area's other windows keeping theirs);
+// the window system is never asked to activate or raise the main window for
+// it. A window that stands alone is raised over the program's other windows
+// only while the program is the active application.
 void ShowInFront(QWidget* window);
 
 // True while this program is the active application: the window that holds
@@ -87,12 +98,16 @@ void ShowInFront(QWidget* window);
 // parents), makes it false.
 bool ProgramIsActive();
 
-// The one way a window shown by the program takes the keyboard: the window
-// it lives in (the main window for a child window) is activated, but only
-// while the program already is the active application. A window shown while
-// the user works in another program (the status window of a run, an editor
-// a run's checks open) leaves the keyboard where the user put it; it is in
-// front, with the focus, when the user comes back.
+// The one way a window shown by the program takes the keyboard. A child
+// window has it once its frame is the area's current one (ShowInFront) and
+// the main window is the active one, which it already is while the user is
+// in the program: the window system is never asked to activate the main
+// window (asked while the user may be going to another program, it would
+// grant the request afterwards). A window that stands alone is activated,
+// but only while the program already is the active application. A window
+// shown while the user works in another program (the status window of a
+// run, an editor a run's checks open) leaves the keyboard where the user
+// put it; it is in front, with the focus, when the user comes back.
 void ActivateWithinProgram(QWidget* window);
 
 // Minimises the window's frame in the background: the child area's current

@@ -4,8 +4,12 @@
 // program's event loop is busy for long stretches (the checks, each run), so
 // what the program last heard of the window system is stale. The keys the
 // user types in the other program go there, and no window of the batch takes
-// the keyboard back; a box the batch waits on meanwhile asks for attention.
-// Run by CTest through tests/xserver/with_x_server.sh.
+// the keyboard back or comes over the other program's window; a box the
+// batch waits on meanwhile asks for attention. The moments the user turns
+// away, and the windows as the user left them, are tried as a table. Run by
+// CTest through tests/xserver/with_x_server.sh.
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -13,9 +17,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "RerunFixture.h"
@@ -23,6 +29,7 @@
 #include "platform/qt/QtUi.h"
 #include "support/XSession.h"
 #include "ui/common/WindowUtil.h"
+#include "ui/results/frmResults.h"
 
 namespace kelvo::test {
 namespace {
@@ -68,6 +75,26 @@ class RealBoxes {
   QTimer user_;
 };
 
+// Counts, while it lives, Qt's warnings that a window was asked to take the
+// keyboard although it refuses it ("requestActivate() called for ... which
+// has Qt::WindowDoesNotAcceptFocus set").
+class RefusedActivations {
+ public:
+  RefusedActivations() { previous_ = qInstallMessageHandler(&Heard); }
+  ~RefusedActivations() { qInstallMessageHandler(previous_); }
+  RefusedActivations(const RefusedActivations&) = delete;
+  RefusedActivations& operator=(const RefusedActivations&) = delete;
+  static int Count() { return count_; }
+
+ private:
+  static void Heard(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (text.contains("requestActivate()")) ++count_;
+    if (previous_) previous_(type, context, text);
+  }
+  static inline QtMessageHandler previous_ = nullptr;
+  static inline int count_ = 0;
+};
+
 class BatchUnderX : public RerunTest {
  protected:
   XSession x;
@@ -109,7 +136,7 @@ class BatchUnderX : public RerunTest {
     EXPECT_EQ(x.ActiveWindow(), other->Window()) << "the other program lost its window " << when;
     EXPECT_EQ(x.InputFocus(), other->Window()) << "the other program lost the keyboard " << when;
     if (keysLost) return;  // counted already; no second wait
-    XSession::Type({"space", "space"});
+    x.Type({"space", "space"});
     typed += 2;
     keysLost = !XSession::WaitUntil([&] { return other->KeysReceived() >= typed; });
     EXPECT_FALSE(keysLost) << "the spaces typed " << when << " did not reach the other program";
@@ -180,76 +207,473 @@ TEST_P(KeyboardStays, WhileTheBatchChecksAndRuns) {
 INSTANTIATE_TEST_SUITE_P(List, KeyboardStays, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Maximised" : "Normal"; });
 
-// The user goes to the other program as the batch checks its first
-// experiment; the second names a weather station that no weather file holds,
-// and its check waits on a box that says so. While the box waits, Kelvo's
-// window asks for the user's attention, and the other program keeps the
-// keyboard. The user comes back with a click into the box: the box has the
-// keyboard and Enter answers it, and the mark goes; the batch runs the other
-// two.
-TEST_F(BatchUnderX, ABoxTheBatchWaitsOnAsksForAttention) {
-  crop::test::RunFiles f("xattention");
+// The user stays in Kelvo through a batch, the list at its normal size and
+// maximised, and presses Enter on the run question with the keyboard: Kelvo
+// keeps the keyboard throughout, each run's status window comes in front
+// with the keyboard focus on its stop button, and the results window the
+// batch opens comes in front with the focus, as the area shows it (maximised
+// where the list is).
+TEST_F(BatchUnderX, TheUserWhoStaysInKelvoHasItsWindowsInFrontWithTheKeyboard) {
+  crop::test::RunFiles f("xstays");
   const std::vector<double> ids = ThreeExperiments(f);
-  f.Exec(f.Xdb, "UPDATE [Experiments] SET [StationID] = 'NOWHERE' WHERE [ExpID] = ?",
-         {db::Value(ids[1])});
   frmListExp* list = ListWithAllSelected(f);
   ASSERT_NE(list, nullptr);
+  for (const bool maximised : {false, true}) {
+    SCOPED_TRACE(maximised ? "the list maximised" : "the list at its normal size");
+    for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
+      if (qobject_cast<frmResults*>(sub->widget())) sub->close();
+    Flush();
+    ShowInFront(list);
+    ShowFrameAs(FrameOf(list), maximised ? Qt::WindowMaximized : Qt::WindowNoState);
+    ComeBack("before the batch");
+    RealBoxes boxes([&](QMessageBox* box) {
+      if (x.InputFocus() != static_cast<xcb_window_t>(box->winId())) return false;
+      x.Type({"Return"});
+      return true;
+    });
+    int runs = 0, keyboard = 0, statusInFront = 0;
+    crop::SetDayObserver([&](const crop::RunContext& r) {
+      if (r.cDay != 100) return;
+      ++runs;
+      if (x.HasKeyboard(MainWindowId())) ++keyboard;
+      FrmStatus* status = StatusForm();
+      if (status && main->mdiArea()->activeSubWindow() == FrameOf(status) &&
+          QApplication::focusWidget() == status->CmdCancelRun)
+        ++statusInFront;
+    });
+    QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+    crop::SetDayObserver(nullptr);
+    Flush();
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(runs, 3);
+    EXPECT_EQ(keyboard, runs) << "Kelvo lost the keyboard during a run";
+    EXPECT_EQ(statusInFront, runs) << "a run's status window was not in front with the focus";
+    EXPECT_TRUE(x.HasKeyboard(MainWindowId())) << "Kelvo lost the keyboard after the batch";
+    QMdiSubWindow* results = main->mdiArea()->activeSubWindow();
+    ASSERT_NE(results, nullptr);
+    EXPECT_NE(qobject_cast<frmResults*>(results->widget()), nullptr)
+        << "the results window is not in front";
+    EXPECT_TRUE(results->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(results->isMaximized(), maximised);
+    CloseStatusWindow();
+  }
+}
 
-  // The station's box: the user, in the other program, sees Kelvo's window
-  // marked, comes back with a click into the box, and presses Enter on the
-  // keyboard once the box has it. Each step is looked at again until it is
-  // seen, or until the test's patience runs out.
-  bool marked = false, keyboardThere = false, boxTookKeyboard = false;
-  std::optional<std::chrono::steady_clock::time_point> markedBy, backBy;
-  auto late = [](std::optional<std::chrono::steady_clock::time_point>& by) {
-    const auto now = std::chrono::steady_clock::now();
-    if (!by) by = now + XSession::kPatience;
-    return now > *by;
+// The user goes to the other program as the batch checks its first
+// experiment; each of the next four names a weather station that no weather
+// file holds, and its check waits on a box that says so. While a box waits,
+// Kelvo's window asks for the user's attention; neither the box nor Kelvo's
+// window is on the screen over the other program's window, and the other
+// program keeps the keyboard: the keys the user types there arrive there.
+// The user comes back to Kelvo (as with a click on its task-bar entry): the
+// box comes with the keyboard, a click into it keeps it there, and Enter
+// answers it; the mark goes. Then the user goes to the other program again
+// as the batch checks the next experiment. The batch runs the two others.
+TEST_F(BatchUnderX, ABoxTheBatchWaitsOnLeavesTheOtherProgramInFront) {
+  crop::test::RunFiles f("xattention");
+  const std::vector<double> ids = ThreeExperiments(f);
+  constexpr int kBoxes = 4;
+  std::vector<double> all = {ids[0]};
+  for (int k = 0; k < kBoxes; ++k) {
+    const double id = ids[0] + 10 + k;
+    f.Exec(f.Xdb,
+           "INSERT INTO [Experiments] ([ExpID], [Title], [NYrs], [SYear], [SDOY], [Frop],"
+           " [SoilID], [StationID], [ISwWat], [ISwNit], [ISwPho]) SELECT ?, ?, [NYrs], [SYear],"
+           " [SDOY], [Frop], [SoilID], 'NOWHERE', [ISwWat], [ISwNit], [ISwPho]"
+           " FROM [Experiments] WHERE [ExpID] = ?",
+           {db::Value(id), db::Value("Nowhere " + std::to_string(k + 1)), db::Value(ids[0])});
+    AddMaize(f, id, ("Nowhere " + std::to_string(k + 1)).c_str());
+    all.push_back(id);
+  }
+  all.push_back(ids[1]);
+  f.Exec(f.Xdb, "DELETE FROM [Experiments] WHERE [ExpID] = ?", {db::Value(ids[2])});
+  bool ok = false;
+  WindowCaller caller(main.get());
+  OpenDataFile(&caller, f.Xdb, ok);
+  ASSERT_TRUE(ok);
+  frmListExp* list = frmListExp::OpenWindows().back();
+  ASSERT_EQ(list->ListExp->count(), kBoxes + 2);
+  list->ListExp->selectAll();
+
+  // Each station's box, looked at again until each step is seen (or the
+  // step's patience runs out): while the user is in the other program, and
+  // once the box has waited a moment (the window manager has had time to put
+  // on the screen whatever it was asked to), what the user sees and where
+  // the keys go; then the user comes back, finds the box with the keyboard,
+  // clicks into it and presses Enter.
+  struct Seen {
+    bool marked = false, keyboardThere = false, keysArrived = false, boxOver = false,
+         frameOver = false, boxTookKeyboard = false, keptAfterClick = false;
   };
+  std::vector<Seen> seen;
+  enum class Step { Away, Back, Clicked } step = Step::Away;
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point since{};
+  bool left = false;  // the user is in the other program
   RealBoxes boxes([&](QMessageBox* box) {
     if (box->text().startsWith("You have selected to run")) return RealBoxes::Enter(box);
-    if (!backBy) {
-      marked = x.DemandsAttention(MainWindowId());
-      if (!marked && !late(markedBy)) return false;
-      keyboardThere = x.HasKeyboard(other->Window());
-      XSession::Click(static_cast<xcb_window_t>(box->winId()), 10, 10);
-      late(backBy);
-      return false;
+    const auto waited = [&](int ms) { return Clock::now() - since > std::chrono::milliseconds(ms); };
+    const auto boxWindow = static_cast<xcb_window_t>(box->winId());
+    switch (step) {
+      case Step::Away: {
+        if (since == Clock::time_point{}) {
+          since = Clock::now();
+          seen.emplace_back();
+        }
+        Seen& now = seen.back();
+        now.marked = x.DemandsAttention(MainWindowId());
+        if ((!now.marked && !waited(10000)) || !waited(300)) return false;
+        now.keyboardThere = x.HasKeyboard(other->Window());
+        now.boxOver = x.ShownAbove(boxWindow, other->Window());
+        now.frameOver = x.ShownAbove(MainWindowId(), other->Window());
+        x.Type({"space", "b"});
+        typed += 2;
+        now.keysArrived = XSession::WaitUntil([&] { return other->KeysReceived() >= typed; });
+        if (!now.keysArrived) typed = other->KeysReceived();
+        x.AskToActivate(MainWindowId());
+        left = false;
+        step = Step::Back;
+        since = Clock::now();
+        return false;
+      }
+      case Step::Back:
+        seen.back().boxTookKeyboard = x.InputFocus() == boxWindow;
+        if (!seen.back().boxTookKeyboard && !waited(10000)) return false;
+        if (!seen.back().boxTookKeyboard) break;  // answered without the keyboard below
+        XSession::Click(boxWindow, 10, 10);
+        step = Step::Clicked;
+        since = Clock::now();
+        return false;
+      case Step::Clicked:
+        seen.back().keptAfterClick = x.InputFocus() == boxWindow;
+        if (!seen.back().keptAfterClick && !waited(2000)) return false;
+        if (!seen.back().keptAfterClick) break;
+        x.Type({"Return"});
+        step = Step::Away;
+        since = {};
+        return true;
     }
-    boxTookKeyboard = x.InputFocus() == static_cast<xcb_window_t>(box->winId());
-    if (!boxTookKeyboard && !late(backBy)) return false;
-    if (!boxTookKeyboard) return RealBoxes::Enter(box);
-    XSession::Type({"Return"});
-    return true;
+    step = Step::Away;
+    since = {};
+    return RealBoxes::Enter(box);
   });
   ExperimentListHooks& hooks = ExpListHooks();
   const auto check = hooks.checkEditor;
-  bool left = false;
   hooks.checkEditor = [&](QWidget* editor, std::string& why) {
     if (!left) {
-      Leave("as the batch checks its first experiment");
+      Leave("as the batch checks an experiment");
       TypeThere("during the checks");
       left = true;
     }
     return check(editor, why);
   };
-  QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+  const int refusedBefore = RefusedActivations::Count();
+  {
+    RefusedActivations refused;
+    QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+  }
   hooks.checkEditor = check;
   QApplication::processEvents();
 
-  ASSERT_EQ(boxes.shown.size(), 2u);
-  EXPECT_NE(boxes.shown[1].find("NOWHERE"), std::string::npos) << boxes.shown[1];
-  EXPECT_TRUE(marked) << "Kelvo's window did not ask for attention while the box waited";
-  EXPECT_TRUE(keyboardThere) << "the box took the keyboard from the other program";
-  EXPECT_TRUE(boxTookKeyboard) << "back in Kelvo, the box did not get the keyboard";
+  EXPECT_EQ(RefusedActivations::Count() - refusedBefore, 0)
+      << "Qt was asked to activate a box that refuses the keyboard";
+  ASSERT_EQ(boxes.shown.size(), 1u + kBoxes);
+  ASSERT_EQ(seen.size(), static_cast<size_t>(kBoxes));
+  for (int k = 0; k < kBoxes; ++k) {
+    SCOPED_TRACE("box " + std::to_string(k + 1));
+    EXPECT_NE(boxes.shown[1 + k].find("NOWHERE"), std::string::npos) << boxes.shown[1 + k];
+    EXPECT_TRUE(seen[k].marked) << "Kelvo's window did not ask for attention while the box waited";
+    EXPECT_TRUE(seen[k].keyboardThere) << "the box took the keyboard from the other program";
+    EXPECT_TRUE(seen[k].keysArrived) << "keys typed while the box waited did not reach the other program";
+    EXPECT_FALSE(seen[k].boxOver) << "the box is on the screen over the other program";
+    EXPECT_FALSE(seen[k].frameOver) << "Kelvo's window is on the screen over the other program";
+    EXPECT_TRUE(seen[k].boxTookKeyboard) << "back in Kelvo, the box did not get the keyboard";
+    EXPECT_TRUE(seen[k].keptAfterClick) << "a click into the box took the keyboard from it";
+  }
   EXPECT_TRUE(XSession::WaitUntil([&] {
     QApplication::processEvents();
     return !x.DemandsAttention(MainWindowId());
   })) << "the mark stayed after the user came back and answered";
-  EXPECT_GT(Days(f, ids[0]), 0);
-  EXPECT_EQ(Days(f, ids[1]), 0);
-  EXPECT_GT(Days(f, ids[2]), 0);
+  EXPECT_GT(Days(f, all.front()), 0);
+  for (int k = 1; k <= kBoxes; ++k) EXPECT_EQ(Days(f, all[k]), 0);
+  EXPECT_GT(Days(f, all.back()), 0);
 }
+
+// ---- The keyboard during a batch, as a table of moments and arrangements ----
+
+// Where the user leaves the windows before pressing Run.
+enum class Arrangement { ListNormal, ListMaximised, ListMinimised, EditorMaximised };
+
+const char* NameOf(Arrangement a) {
+  switch (a) {
+    case Arrangement::ListNormal: return "ListNormal";
+    case Arrangement::ListMaximised: return "ListMaximised";
+    case Arrangement::ListMinimised: return "ListMinimised";
+    case Arrangement::EditorMaximised: return "EditorMaximised";
+  }
+  return "";
+}
+
+// When the user turns to the other program: so long after pressing Enter on
+// the run question, or (a negative time) as the first run has gone on a
+// while.
+struct Moment {
+  const char* name;
+  int afterEnterMs;
+};
+constexpr Moment kMoments[] = {{"0.1 s after Enter", 100}, {"0.3 s after Enter", 300},
+                               {"0.5 s after Enter", 500}, {"1 s after Enter", 1000},
+                               {"2 s after Enter", 2000},  {"during the runs", -1}};
+// Each cell of the table is tried so many times: a race lost one time in
+// three shows in one of them but for a chance of 2 in 100.
+constexpr int kTries = 10;
+
+// The user of one try, on a thread of its own while the program's thread is
+// busy with the batch: presses Enter on the run question once it has the
+// keyboard, turns to the other program at the moment, and types spaces and
+// letters there until the batch has ended, watching all along that the
+// other program keeps the keyboard and its window and that Kelvo's window
+// does not come over it.
+class User {
+ public:
+  // Set by the program's thread.
+  std::atomic<xcb_window_t> question{XCB_NONE};  // the run question, once shown
+  std::atomic<bool> runsGoOn{false};             // the first run has gone on a while
+  std::atomic<bool> batchOver{false};            // the batch and its results window are done
+  // Set by this thread.
+  std::atomic<bool> turned{false};       // the user has turned to the other program
+  std::atomic<bool> typedEnough{false};  // a few keys typed since
+  std::atomic<bool> done{false};
+
+  // What the try saw.
+  bool enterPressed = false;
+  int typed = 0;
+  std::string lost;  // how and when the other program lost the keyboard or its place first
+
+  User(OtherProgram& other, xcb_window_t kelvo, Moment moment)
+      : other_(other), kelvo_(kelvo), moment_(moment), thread_([this] { Act(); }) {}
+  ~User() { Join(); }
+  // Waits for the user to be done; what the try saw may be read after.
+  void Join() {
+    if (thread_.joinable()) thread_.join();
+  }
+  User(const User&) = delete;
+  User& operator=(const User&) = delete;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  void Act() {
+    XSession x;
+    const xcb_window_t there = other_.Window();
+    const auto until = Clock::now() + XSession::kPatience;
+    // The question has the keyboard: Enter answers it.
+    while (Clock::now() < until && (question == XCB_NONE || x.InputFocus() != question.load()))
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (Clock::now() >= until) return Done();
+    x.Type({"Return"});
+    enterPressed = true;
+    const auto enter = Clock::now();
+    if (moment_.afterEnterMs >= 0)
+      std::this_thread::sleep_until(enter + std::chrono::milliseconds(moment_.afterEnterMs));
+    else
+      while (!runsGoOn && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const auto turnedAt = Clock::now();
+    auto at = [&] {
+      return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                Clock::now() - turnedAt).count()) +
+             " ms after the user turned to it" + (batchOver ? ", after the batch" : "");
+    };
+    x.AskToActivate(there);
+    turned = true;
+    // The window manager activates the other program at once: it may
+    // only lose it again.
+    const auto granted = Clock::now() + std::chrono::seconds(3);
+    while (!x.HasKeyboard(there) && Clock::now() < granted)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!x.HasKeyboard(there))
+      lost = "Kelvo took the keyboard back at once: the other program did not hold it in the " +
+             at();
+    // The user types on there, a space and a letter at a time, and looks
+    // between the keys, to the end; once Kelvo has taken the keyboard, the
+    // user stops typing (what Kelvo would make of the keys is not this
+    // test's to find out).
+    const char* letters = "kelvo";
+    int afterBatch = 0;
+    for (int burst = 0; Clock::now() < until && lost.empty(); ++burst) {
+      for (int look = 0; look < 3 && lost.empty(); ++look) {
+        if (x.ActiveWindow() != there)
+          lost = "another window was made active " + at();
+        else if (x.InputFocus() != there)
+          lost = "the keyboard went elsewhere " + at();
+        else if (x.ShownAbove(kelvo_, there))
+          lost = "Kelvo's window came over it " + at();
+        std::this_thread::sleep_for(std::chrono::milliseconds(8));
+      }
+      if (!lost.empty()) break;
+      x.Type({"space", QString(QChar(letters[burst % 5]))});
+      typed += 2;
+      if (typed >= 4) typedEnough = true;
+      if (batchOver && (afterBatch += 2) >= 2) break;
+    }
+    Done();
+  }
+  void Done() {
+    turned = typedEnough = true;
+    done = true;
+  }
+
+  OtherProgram& other_;
+  xcb_window_t kelvo_;
+  Moment moment_;
+  std::thread thread_;
+};
+
+class KeyboardTable : public BatchUnderX, public ::testing::WithParamInterface<Arrangement> {
+ protected:
+  std::unique_ptr<crop::test::RunFiles> made;  // after the fixture's program folder
+  crop::test::RunFiles& Files() { return *made; }
+  std::vector<double> ids;
+  std::vector<long> days, seasons;  // of each experiment's whole run
+  frmListExp* list = nullptr;
+
+  void SetUp() override {
+    BatchUnderX::SetUp();
+    if (HasFatalFailure()) return;
+    made = std::make_unique<crop::test::RunFiles>(std::string("xtable") + NameOf(GetParam()));
+    crop::test::RunFiles& files = Files();
+    // Two experiments of the fixture's maize season, each run whole once.
+    ids = ThreeExperiments(files);
+    ids.pop_back();
+    files.Exec(files.Xdb, "DELETE FROM [Experiments] WHERE [ExpID] > ?", {db::Value(ids[1])});
+    for (double id : ids) {
+      RunOne(files, id);
+      days.push_back(Days(files, id));
+      seasons.push_back(Seasons(id));
+      ASSERT_GT(days.back(), 0);
+      ASSERT_GT(seasons.back(), 0);
+    }
+    CloseStatusWindow();
+    bool ok = false;
+    WindowCaller caller(main.get());
+    OpenDataFile(&caller, files.Xdb, ok);
+    ASSERT_TRUE(ok);
+    list = frmListExp::OpenWindows().back();
+    ASSERT_EQ(list->ListExp->count(), 2);
+  }
+
+  long Seasons(double id) {
+    return Files().Count("SELECT COUNT(*) FROM [Results_Seasonal] WHERE [ExpID] = " + IdText(id));
+  }
+
+  // The windows as the user leaves them, Kelvo active, both rows selected.
+  void Arrange() {
+    for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
+      if (qobject_cast<frmExp*>(sub->widget()) || qobject_cast<frmResults*>(sub->widget()))
+        sub->close();
+    Flush();
+    QWidget* frame = FrameOf(list);
+    ShowFrameAs(frame, Qt::WindowNoState);
+    ShowInFront(list);
+    switch (GetParam()) {
+      case Arrangement::ListNormal:
+        break;
+      case Arrangement::ListMaximised:
+        ShowFrameAs(frame, Qt::WindowMaximized);
+        break;
+      case Arrangement::ListMinimised:
+        ShowFrameAs(frame, Qt::WindowMinimized);
+        break;
+      case Arrangement::EditorMaximised:
+        if (QWidget* editor = OpenFromList(list, 0, Files(), ids[0]))
+          ShowFrameAs(FrameOf(editor), Qt::WindowMaximized);
+        break;
+    }
+    list->ListExp->clearSelection();
+    for (int row = 0; row < 2; ++row) list->ListExp->item(row)->setSelected(true);
+    Flush();
+  }
+
+  // One try: the batch of both experiments, the user turning away at the
+  // moment. Failures name the cell and the try.
+  void Try(const Moment& moment) {
+    Arrange();
+    ComeBack("before the batch");
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    const int before = other->KeysReceived();
+    User user(*other, MainWindowId(), moment);
+    // The run question shows: the user reads it and presses Enter.
+    QTimer question;
+    QObject::connect(&question, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible() || !box->text().startsWith("You have selected to run")) return;
+      user.question = static_cast<xcb_window_t>(box->winId());
+      if (user.done) QTest::keyClick(box, Qt::Key_Return);  // the user gave up on it
+    });
+    question.start(5);
+    // Any other box is answered with Enter, and fails the try.
+    RealBoxes boxes([](QMessageBox* box) {
+      return !box->text().startsWith("You have selected to run") && RealBoxes::Enter(box);
+    });
+    crop::SetDayObserver([&](const crop::RunContext& r) {
+      // Until the user turns away, the runs take their time (a day a few
+      // milliseconds): the moments fall in the checks, the first and the
+      // second run.
+      if (!user.turned) std::this_thread::sleep_for(std::chrono::milliseconds(3));
+      if (r.ExpID == ids[0] && r.cDay == 60) user.runsGoOn = true;
+      // The last run waits until the user has typed a few keys: the switch
+      // comes before the batch's end, whatever the moment.
+      if (r.ExpID == ids[1] && r.cDay == 200)
+        XSession::WaitUntil([&] { return user.typedEnough.load(); });
+    });
+    list->cmdRun->click();
+    crop::SetDayObserver(nullptr);
+    question.stop();
+    user.batchOver = true;
+    XSession::WaitUntil([&] {
+      QApplication::processEvents();
+      return user.done.load();
+    });
+    user.Join();
+    ASSERT_TRUE(user.enterPressed) << "the run question did not get the keyboard";
+    EXPECT_EQ(user.lost, "") << "the other program lost the keyboard or its place";
+    EXPECT_TRUE(XSession::WaitUntil([&] { return other->KeysReceived() - before >= user.typed; }))
+        << other->KeysReceived() - before << " of " << user.typed
+        << " keys typed reached the other program";
+    for (size_t k = 0; k < ids.size(); ++k) {
+      EXPECT_EQ(Days(Files(), ids[k]), days[k]) << "experiment " << k + 1 << " lost daily rows";
+      EXPECT_EQ(Seasons(ids[k]), seasons[k]) << "experiment " << k + 1 << " lost its season";
+    }
+    EXPECT_TRUE(boxes.shown.empty());
+    CloseStatusWindow();
+  }
+};
+
+// The user starts a run of two experiments that already have results from
+// the list (at its normal size, maximised, minimised, or behind a maximised
+// editor), presses Enter on the question, and turns to another program at
+// one of the moments: 0.1 to 2 seconds after Enter (the checks open the
+// editors, the runs show the status window, the batch opens its results
+// window) or as the first run goes on. Each moment is tried ten times. The
+// other program keeps the keyboard and stays over Kelvo's window throughout,
+// every key typed there arrives there, and every run is whole (its daily
+// rows and its seasonal row).
+TEST_P(KeyboardTable, StaysWithTheOtherProgramAtEveryMoment) {
+  for (const Moment& moment : kMoments)
+    for (int k = 1; k <= kTries; ++k) {
+      SCOPED_TRACE(std::string(NameOf(GetParam())) + ", the switch " + moment.name + ", try " +
+                   std::to_string(k));
+      Try(moment);
+      if (HasFatalFailure()) return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Batch, KeyboardTable,
+                         ::testing::Values(Arrangement::ListNormal, Arrangement::ListMaximised,
+                                           Arrangement::ListMinimised,
+                                           Arrangement::EditorMaximised),
+                         [](const auto& info) { return std::string(NameOf(info.param)); });
 
 }  // namespace
 }  // namespace kelvo::test
