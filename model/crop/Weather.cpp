@@ -274,19 +274,22 @@ void ReadHourlyRain(db::Recordset& hr, const DateRec& date, DailyWeather& day) {
 // among its days do not explain.
 constexpr int kGapOfLines = 30;  // [d]
 
-// True when the weather import left out lines of the station that lay in its
-// file between the days around the gap (day serials last and next), where
-// they may have held a day the gap lacks (Skipped_Lines; a weather file made
-// before that table existed has no record, and so no such lines).
-bool SkippedLinesWithin(db::Connection& wdb, const std::string& station, double last,
-                        double next) {
+// What a gap of the station's days between day serials last and next owes
+// to the weather import: where the import left out lines of the station
+// that lay in its file between the days around the gap (Skipped_Lines), and
+// so may have held a day the gap lacks, the hint that says so; where it left
+// none there (a weather file made before that table existed has no record,
+// and so no such lines), nothing; where the record cannot be read, that it
+// could not, and why.
+std::string SkippedLinesHint(db::Connection& wdb, const std::string& station, double last,
+                             double next, long gap) {
   const auto serial = [](const db::Recordset& rs, const char* year, const char* doy,
                          double none) {
     if (rs.GetValue(year).IsNull() || rs.GetValue(doy).IsNull()) return none;
     return DateSerial(GetFieldInteger(rs, year), 1, 1) + GetFieldInteger(rs, doy) - 1;
   };
   try {
-    if (!db::FindTable(wdb, "Skipped_Lines")) return false;
+    if (!db::FindTable(wdb, "Skipped_Lines")) return "";
     db::Recordset rs(wdb,
                      "SELECT [PrevYear], [PrevDOY], [NextYear], [NextDOY] FROM [Skipped_Lines] "
                      "WHERE [StationID] = ?",
@@ -296,11 +299,17 @@ bool SkippedLinesWithin(db::Connection& wdb, const std::string& station, double 
       // around them; one of them must lie strictly between last and next.
       const double from = std::max(last, serial(rs, "PrevYear", "PrevDOY", last));
       const double to = std::min(next, serial(rs, "NextYear", "NextDOY", next));
-      if (to - from >= 2) return true;
+      if (to - from < 2) continue;
+      return gap == 1 ? " (a line the weather import could not read leaves such a gap; the "
+                        "import's message quotes the line)"
+                      : " (lines the weather import could not read leave such a gap; the "
+                        "import's message quotes them)";
     }
-  } catch (const db::Error&) {
+  } catch (const db::Error& e) {
+    return " (whether lines the weather import could not read leave it is not known: " +
+           db::FailureText("the weather file's record of such lines could not be read", e) + ")";
   }
-  return false;
+  return "";
 }
 
 // The report of a day the weather rows lack (the current row is of another
@@ -325,8 +334,13 @@ std::string MissingDayText(const db::Recordset& rs, const DateRec& date,
     if (before.Eof()) return text;
     lastYear = GetFieldInteger(before, "Year");
     lastDoy = GetFieldInteger(before, "DOY");
-  } catch (const db::Error&) {
-    return text;
+  } catch (const db::Error& e) {
+    return text + ": " +
+           db::FailureText("the days station '" + source.StationCode +
+                               "' has before it could not be read from the weather file '" +
+                               source.WdbConn->path() + "'",
+                           e) +
+           ".";
   }
   DateRec last, next;
   SetDateFromYearDoy(lastYear, lastDoy, last);
@@ -336,15 +350,9 @@ std::string MissingDayText(const db::Recordset& rs, const DateRec& date,
                      "' in the weather file '" + source.WdbConn->path() + "', between " +
                      last.DateText + " and " + next.DateText + ", days the file has: a gap of " +
                      std::to_string(gap) + (gap == 1 ? " day" : " days");
-  if (gap <= kGapOfLines &&
-      SkippedLinesWithin(*source.WdbConn, source.StationCode, last.DateValue, next.DateValue)) {
-    if (gap == 1)
-      told += " (a line the weather import could not read leaves such a gap; the import's "
-              "message quotes the line)";
-    else
-      told += " (lines the weather import could not read leave such a gap; the import's message "
-              "quotes them)";
-  }
+  if (gap <= kGapOfLines)
+    told += SkippedLinesHint(*source.WdbConn, source.StationCode, last.DateValue,
+                             next.DateValue, gap);
   return told + ".";
 }
 

@@ -567,23 +567,27 @@ TEST(RunExperiment, AGapIsSaidToBeUnreadableLinesOnlyWhereTheImportLeftLinesOut)
   struct Case {
     const char* name;
     std::vector<std::vector<std::string>> files;  // imported in order
-    bool olderFile;                               // without the import's record
+    enum { Kept, Absent, Damaged } record;        // the import's record of lines left out
     int skipped;                                  // lines the imports leave out
     std::string said;                             // after "Weather data not found for date =  "
   };
   const Case cases[] = {
-      {"line_skipped", {days(1, unreadable)}, false, 1,
+      {"line_skipped", {days(1, unreadable)}, Case::Kept, 1,
        oneDay + " (a line the weather import could not read leaves such a gap; the import's "
                 "message quotes the line)."},
-      {"line_absent", {days(1, "")}, false, 0, oneDay + "."},
-      {"skipped_elsewhere", {days(1, "", 45, unreadable)}, false, 1, oneDay + "."},
-      {"older_file", {days(1, unreadable)}, true, 1, oneDay + "."},
+      {"line_absent", {days(1, "")}, Case::Kept, 0, oneDay + "."},
+      {"skipped_elsewhere", {days(1, "", 45, unreadable)}, Case::Kept, 1, oneDay + "."},
+      {"older_file", {days(1, unreadable)}, Case::Absent, 1, oneDay + "."},
+      // A record the run cannot read is said to be so, with the reason.
+      {"damaged_record", {days(1, unreadable)}, Case::Damaged, 1,
+       oneDay + " (whether lines the weather import could not read leave it is not known: the "
+                "weather file's record of such lines could not be read: no such column: PrevYear)."},
       // The last lines of the file before: days 365 and 366 of 2000, then
       // 1 and 2 of 2001, which the next file lacks.
       {"end_of_the_file_before",
        {{WthDay(2000, 363), WthDay(2000, 364), unreadable, unreadable},
         days(3, WthDay(2001, 40))},
-       false, 2,
+       Case::Kept, 2,
        "01-JAN-2001: the day is missing for station 'TEST' in the weather file '%s', between "
        "29-DEC-2000 and 03-JAN-2001, days the file has: a gap of 4 days (lines the weather "
        "import could not read leave such a gap; the import's message quotes them)."},
@@ -593,7 +597,7 @@ TEST(RunExperiment, AGapIsSaidToBeUnreadableLinesOnlyWhereTheImportLeftLinesOut)
     RunFiles f(std::string("gap_lines_") + c.name);
     {
       db::Connection w(f.Wdb);
-      if (c.olderFile) w.Execute("DROP TABLE [Skipped_Lines]");
+      if (c.record == Case::Absent) w.Execute("DROP TABLE [Skipped_Lines]");
       int skipped = 0;
       for (std::size_t i = 0; i < c.files.size(); ++i) {
         const std::string path = f.Folder + "/TEST" + std::to_string(i) + ".WTH";
@@ -603,6 +607,10 @@ TEST(RunExperiment, AGapIsSaidToBeUnreadableLinesOnlyWhereTheImportLeftLinesOut)
         skipped += s.linesSkipped;
       }
       ASSERT_EQ(skipped, c.skipped);
+      if (c.record == Case::Damaged) {
+        w.Execute("DROP TABLE [Skipped_Lines]");
+        w.Execute("CREATE TABLE [Skipped_Lines] ([StationID] TEXT)");
+      }
     }
     f.AddExperiment(2001, 1, 1, 1);
     AddQuietFallow(f);
