@@ -184,7 +184,6 @@ void InputGate::Entered() {
 
 void InputGate::Left() {
   if (--depth_ > 0) return;
-  depth_ = 0;
   // Whether the operation goes on is seen once the program next runs events
   // outside a pump of it.
   if (operation_) back_.start(0);

@@ -47,8 +47,6 @@ class InputGate : public QObject, public ui::EventGate {
   // close ends the program after the operation.
   static void AllowClose(QWidget* window);
 
-  // True while events run inside an operation.
-  bool Gating() const { return depth_ > 0; }
   // True from an operation's first pump to its end.
   bool OperationGoesOn() const { return operation_; }
 
