@@ -27,16 +27,18 @@ bool OnRow(qt::DataControl* dc) {
 }
 
 // The seasons of the experiment's rotation as a run of its stored dates
-// would give them; nullptr, with a warning, when the file cannot be read.
-// The line that says once from where only the run can tell the seasons.
+// would give them; nullptr when the run would refuse those dates, and, with a
+// warning, when the file cannot be read. Where the seasons stop being known
+// before the run's end, the log says once from where only the run can tell.
 std::unique_ptr<data::RotationPlan> PlanOfExperiment(const std::string& xdbFile, double expId) {
   try {
     db::Connection conn(xdbFile, db::Connection::Mode::ReadOnly);
     db::Recordset exp(conn, "SELECT * FROM [Experiments] WHERE [ExpID] = ? ORDER BY [dbnum]",
                       {db::Value(expId)});
+    if (exp.Eof()) return nullptr;
     const double sy = GetFieldDouble(exp, "SYear"), sd = GetFieldDouble(exp, "SDOY"),
                  ny = GetFieldDouble(exp, "NYRS");
-    if (exp.Eof() || sy <= MissingNumber || sd <= MissingNumber || ny <= MissingNumber)
+    if (sy <= MissingNumber || sd <= MissingNumber || ny <= MissingNumber)
       return nullptr;  // the run refuses the experiment: no season to work out
     int year = static_cast<int>(sy), doy = static_cast<int>(sd), endYear = 0, endDoy = 0;
     crop::RunStartDay(year, doy);
