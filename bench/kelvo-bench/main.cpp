@@ -76,18 +76,25 @@ void CopyTemplates(const std::vector<std::pair<std::string, fs::path>>& files) {
   }
 }
 
-// "Import completed." and its lines, indented under the file name.
-void PrintMessage(const std::string& message) {
+// The non-blank lines of a message on `out`, trimmed, each after "    ",
+// the first after `first` when one is given.
+void PrintLines(std::FILE* out, const std::string& message, const char* first = nullptr) {
   std::string line;
   for (char c : message + "\n") {
     if (c == '\n' || c == '\r') {
-      if (!Trim(line).empty()) std::printf("    %s\n", Trim(line).c_str());
+      if (!Trim(line).empty()) {
+        std::fprintf(out, "%s%s\n", first ? first : "    ", Trim(line).c_str());
+        first = nullptr;
+      }
       line.clear();
     } else {
       line += c;
     }
   }
 }
+
+// "Import completed." and its lines, indented under the file name.
+void PrintMessage(const std::string& message) { PrintLines(stdout, message); }
 
 void PrintWarnings(const std::vector<std::string>& warnings) {
   const size_t shown = std::min<size_t>(warnings.size(), 5);
@@ -100,19 +107,7 @@ void PrintWarnings(const std::vector<std::string>& warnings) {
 // message on the error output, and nothing is told as imported.
 int ImportFailed(const std::string& message) {
   std::fflush(stdout);
-  std::string line;
-  bool first = true;
-  for (char c : message + "\n") {
-    if (c != '\n') {
-      line += c;
-      continue;
-    }
-    if (!Trim(line).empty()) {
-      std::fprintf(stderr, first ? "kelvo-bench: %s\n" : "    %s\n", Trim(line).c_str());
-      first = false;
-    }
-    line.clear();
-  }
+  PrintLines(stderr, message, "kelvo-bench: ");
   return 1;
 }
 

@@ -62,7 +62,12 @@ for i in $(seq 1 6); do
       echo "import $i: a failure told as an import, or told more than once"
       cat "$TOP/import.log"; exit 1
     fi
-      [ "$told" = 1 ] && stopped=$((stopped + 1))
+    # A failure is told in words (a swap may also refuse the bench files as
+    # they are made or opened), never a crash.
+    if [ "$status" != 1 ] || ! grep -q "^kelvo-bench: " "$TOP/import.log"; then
+      echo "import $i: ended with status $status without a message"; cat "$TOP/import.log"; exit 1
+    fi
+    [ "$told" = 1 ] && stopped=$((stopped + 1))
     cp "$TOP/import.log" "$TOP/stopped.log"
   fi
 done

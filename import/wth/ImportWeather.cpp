@@ -793,9 +793,8 @@ std::vector<WeatherImportSummary> ImportWeatherFiles(const std::vector<std::stri
                  ui::Buttons::YesNo, ui::Icon::Question) != ui::Answer::Yes)
     return out;
 
-  std::string report = kFileImportCompleted;
+  std::string report;
   bool anyProblem = false;
-  bool failed = false;  // the weather file took nothing more
   try {
     db::Connection wdb(wdbPath);
     if (!wdb.QueryValue("SELECT 1 FROM [Stations] WHERE [StationID] = ?", {db::Value(id)})
@@ -805,40 +804,31 @@ std::vector<WeatherImportSummary> ImportWeatherFiles(const std::vector<std::stri
                    ui::Buttons::YesNo, ui::Icon::Question) != ui::Answer::Yes)
       return out;
     ui::BusyPointer busy;
-    report += "\n";
-    auto add = [&](const std::string& path, WeatherImportSummary s) {
-      anyProblem = anyProblem || s.refused || s.linesSkipped > 0 || s.flagsIgnored > 0;
-      std::string text = s.message;
-      if (s.committed) text = text.substr(text.find("\n\n") + 2);  // without the first line
-      report += "\n" + FileNameOf(path) + ": " + text;
-      out.push_back(std::move(s));
-    };
-    std::vector<std::string> notReached;
+    // Each weather file, then its hourly rain file where there is one.
+    std::vector<std::pair<std::string, bool>> toImport;  // the file, and whether it is rain
     for (const auto& f : files) {
-      const std::string rai = CompanionRaiPath(f);
+      toImport.emplace_back(f, false);
+      if (std::string rai = CompanionRaiPath(f); !rai.empty()) toImport.emplace_back(rai, true);
+    }
+    std::string lines, notReached;
+    bool failed = false;  // the weather file took nothing more
+    for (const auto& [path, rain] : toImport) {
       if (failed) {
-        notReached.push_back(FileNameOf(f));
-        if (!rai.empty()) notReached.push_back(FileNameOf(rai));
+        notReached += (notReached.empty() ? "" : ", ") + FileNameOf(path);
         continue;
       }
-      add(f, ImportWth(wdb, f, id, progress));
-      failed = out.back().failed;
-      if (!rai.empty() && !failed) {
-        add(rai, ImportRai(wdb, rai, id, progress));
-        failed = out.back().failed;
-      } else if (!rai.empty()) {
-        notReached.push_back(FileNameOf(rai));
-      }
+      WeatherImportSummary s =
+          rain ? ImportRai(wdb, path, id, progress) : ImportWth(wdb, path, id, progress);
+      anyProblem = anyProblem || s.refused || s.linesSkipped > 0 || s.flagsIgnored > 0;
+      failed = s.failed;
+      std::string text = s.message;
+      if (s.committed) text = text.substr(text.find("\n\n") + 2);  // without the first line
+      lines += "\n" + FileNameOf(path) + ": " + text;
+      out.push_back(std::move(s));
     }
-    if (failed) {
-      // One failure, told once: the files before it are as their lines say.
-      report = "Import failed." + report.substr(std::string(kFileImportCompleted).size());
-      if (!notReached.empty()) {
-        std::string names;
-        for (const std::string& name : notReached) names += (names.empty() ? "" : ", ") + name;
-        report += "\nNot imported: " + names + ".";
-      }
-    }
+    // A failure is told once: the files before it are as their lines say.
+    report = std::string(failed ? "Import failed." : kFileImportCompleted) + "\n" + lines;
+    if (!notReached.empty()) report += "\nNot imported: " + notReached + ".";
   } catch (const std::exception& e) {
     anyProblem = true;
     report = db::FailureText("The weather file '" + wdbPath + "' could not be opened", e);

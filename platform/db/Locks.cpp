@@ -519,8 +519,9 @@ std::string HolderElsewhere(const WalkedPath& walked, const std::string& lockPat
   std::string who;
   {
     const LockLook look(walked, lockPath, lockFd);
-    if (look.HeldExclusively(kWriterByte)) who = ": a run is writing it";
-    else if (look.HeldExclusively(kOpenByte)) who = ": another program is replacing it";
+    // A replacement holds both bytes exclusively, a run the writer byte alone.
+    if (look.HeldExclusively(kOpenByte)) who = ": another program is replacing it";
+    else if (look.HeldExclusively(kWriterByte)) who = ": a run is writing it";
   }
   if (who.empty()) return who;
   std::string whose = HoldersText(ProcessesHolding(walked.Id(), files::IdOf(lockPath)));

@@ -252,12 +252,15 @@ TEST(TabrixKill, AFileSeveralProgramsHoldIsRefusedNamingTheRunAndTheOthers) {
         std::string why;
         const std::unique_ptr<db::WriterClaim> claim =
             running && k == 2 ? db::WriterClaim::TryClaim(old, why) : nullptr;
-        if (!running || k != 2 || claim) (void)!::write(ready[1], "y", 1);
+        // Told either way: a claim refused fails the test, never hangs it.
+        const char held = !running || k != 2 || claim ? 'y' : 'n';
+        (void)!::write(ready[1], &held, 1);
         ::pause();
         _exit(0);
       }
       char c = 0;
       EXPECT_EQ(::read(ready[0], &c, 1), 1);
+      EXPECT_EQ(c, 'y') << "holder " << k << " could not claim the file";
       ::close(ready[0]);
       ::close(ready[1]);
       holders.push_back(pid);

@@ -338,6 +338,28 @@ TEST_F(OpenMarks, AnotherUsersLinkAtAFilesNameIsNotFollowed) {
   EXPECT_EQ(Count(mine, "Other"), 3);
 }
 
+// A replacement under way in another program is no run: a writer claim it
+// refuses says that program is replacing the file, not that another run is
+// writing it, and so does a second replacement; once it ends, both go
+// ahead.
+TEST_F(OpenMarks, AReplacementInAnotherProgramIsToldAsThatNotAsARun) {
+  {
+    HoldingChild replacing([&] { new FileReplacement(target); });
+    ASSERT_TRUE(replacing.Ready());
+    const std::string who = test::ProcessWords(replacing.Pid());
+    WriterClaim::Refusal refusal;
+    EXPECT_EQ(WriterClaim::TryClaim(target, refusal), nullptr);
+    EXPECT_FALSE(refusal.byAnotherRun);
+    EXPECT_EQ(refusal.why, "another program is replacing '" + target + "' (" + who + ")");
+    EXPECT_EQ(CopyFileReplacing(templ, target),
+              "The file '" + target + "' is in use: another program is replacing it (" + who +
+                  ").");
+  }
+  WriterClaim::Refusal refusal;
+  EXPECT_NE(WriterClaim::TryClaim(target, refusal), nullptr) << refusal.why;
+  EXPECT_FALSE(refusal.byAnotherRun);
+}
+
 // Two names of one file are one file for every claim: through a link to it,
 // a second hard link or a path through a linked folder, a run writing the
 // file (in another program or in this one) refuses a second claim at once,
