@@ -203,8 +203,10 @@ void EnvModEntry(const RowInBuild& r, int year, int doy, int dap, MgtEvent& e, b
 bool PlantingEntry(const RowInBuild& r, const std::string& letter, int year, int doy,
                    MgtEvent& e) {
   if (PlantsNothingByDesign(detail::RowNumbers(r.Row))) return false;
-  // A "Y" planting row recurs every year: its day goes by no year.
-  if (!IsMissingDate(doy) && !DayFits(r, letter == "R" ? year : 0, doy, true)) return false;
+  // A "Y" planting row recurs every year: its day goes by no year, and no
+  // year shift moves it.
+  const bool yearly = letter != "R";
+  if (!IsMissingDate(doy) && !DayFits(r, yearly ? 0 : year, doy, !yearly)) return false;
   if (letter == "R") {
     if (IsMissingDate(year))
       r.Tell("Year", IsMissingDate(doy) ? "No year for planting date" + r.OfComponent() + "."
