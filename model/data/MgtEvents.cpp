@@ -408,8 +408,7 @@ std::string RowContent(const MgtRow& row) {
 }
 
 // The rows of a component that the run's seasons follow (LedgerRow).
-void AddFollowedRows(MgtDb& db, double ExpID, const MgtRow& comp, int order,
-                     std::vector<LedgerRow>& out) {
+void AddFollowedRows(MgtDb& db, double ExpID, const MgtRow& comp, std::vector<LedgerRow>& out) {
   const double RcID = detail::RowDouble(comp, "RcID");
   const std::string title = detail::RowString(comp, "Title");
   for (const KindInfo& kind : kKinds) {
@@ -438,7 +437,6 @@ void AddFollowedRows(MgtDb& db, double ExpID, const MgtRow& comp, int order,
       r.Dbnum = detail::RowDbnum(row);
       r.RcID = RcID;
       r.Title = title;
-      r.Order = order;
       r.Number = number;
       r.Code = code;
       const int year = detail::RowInteger(row, "Year"), doy = detail::RowInteger(row, "DOY"),
@@ -509,8 +507,7 @@ const std::vector<LedgerRow>& MgtDb::FollowedRows(double ExpID) {
       Rows(Xdb,
            "SELECT * FROM [Rotation_Components] WHERE [ExpID] = ? ORDER BY [OrderNum], [dbnum]",
            {ExpID});
-  int order = 0;
-  for (const MgtRow& comp : rotation) AddFollowedRows(*this, ExpID, comp, order++, followed_);
+  for (const MgtRow& comp : rotation) AddFollowedRows(*this, ExpID, comp, followed_);
   return followed_;
 }
 
