@@ -420,8 +420,8 @@ StoredValue ReadStored(const db::Recordset& rs, const char* field) {
 // ("NULL value for minimum temperature, date =  " and the date text), a
 // number below -90 (which counts as missing) by the same text followed by
 // the number, one that cannot be read by what it is.
-std::optional<float> DayTemperature(const StoredValue& v, const char* what,
-                                    const std::string& nullText, const DateRec& date) {
+std::optional<float> DayTemperature(const StoredValue& v, const char* what, const char* nullText,
+                                    const DateRec& date) {
   using Kind = StoredValue::Kind;
   if (v.kind == Kind::Number && !IsMissingValue(v.value)) return v.value;
   std::string text;

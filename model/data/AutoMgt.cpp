@@ -79,8 +79,11 @@ bool DayFits(const MgtRow& row, const char* table, const char* what, const char*
 }
 
 // A message of the component's planting, naming the component before its
-// closing mark: "Planting window passed for rotation component 'Maize'".
-std::string OfPlanting(const std::string& text, const std::string& title) {
+// closing mark: "Planting window passed for rotation component 'Maize'". The
+// title is read only here and at the planting, not on each day the planting
+// waits for its window and soil.
+std::string OfPlanting(const std::string& text, const db::Recordset& RotationRs) {
+  const std::string title = GetFieldString(RotationRs, "Title");
   const bool mark = !text.empty() && (text.back() == '.' || text.back() == '!');
   return (mark ? text.substr(0, text.size() - 1) : text) + " for rotation component '" + title +
          "'" + (mark ? text.substr(text.size() - 1) : "");
@@ -92,36 +95,36 @@ bool Between(const MgtRow& row, const char* low, const char* high, float value) 
   return RowSingle(row, low) < value && value < RowSingle(row, high);
 }
 
-void AutomaticPlanting(MgtDb& db, const ComponentKey& key, const std::string& title,
+void AutomaticPlanting(MgtDb& db, const ComponentKey& key, const db::Recordset& RotationRs,
                        MgtRecords& rec, int& DAP, int ShiftedYear, bool& HarvestFlag) {
   const auto window = detail::ComponentRows(db, "Mgt_Planting_Auto", key);
   if (window.empty()) {
-    ReportError(true, OfPlanting("No automatic planting information available!", title));
+    ReportError(true, OfPlanting("No automatic planting information available!", RotationRs));
     return;
   }
   const MgtRow& w = window[0];
   if (RowIsNull(w, "FYear") || RowIsNull(w, "FDOY") || RowIsNull(w, "LYear") ||
       RowIsNull(w, "LDOY")) {
-    ReportError(true, OfPlanting("Automatic planting window dates not specified.", title));
+    ReportError(true, OfPlanting("Automatic planting window dates not specified.", RotationRs));
     return;
   }
   // A window whose day lies outside its year is no window: as when there is none.
   if (!DayFits(w, "Mgt_Planting_Auto", "Automatic planting window start", "FYear", "FDOY") ||
       !DayFits(w, "Mgt_Planting_Auto", "Automatic planting window end", "LYear", "LDOY")) {
-    ReportError(true, OfPlanting("No automatic planting information available!", title));
+    ReportError(true, OfPlanting("No automatic planting information available!", RotationRs));
     return;
   }
   const double today = detail::StoredDay(ShiftedYear, CurrentDate.DOY);
   if (today > detail::StoredDay(RowInteger(w, "LYear"), RowInteger(w, "LDOY"))) {
     HarvestFlag = true;
-    ReportError(false, OfPlanting("Planting window passed", title));
+    ReportError(false, OfPlanting("Planting window passed", RotationRs));
     EventLine("Forced to next component");
     return;
   }
   if (today <= detail::StoredDay(RowInteger(w, "FYear"), RowInteger(w, "FDOY"))) return;
   const float SwPltD = RowSingle(w, "SwPltD");
   if (SwPltD <= 2) {
-    ReportError(true, OfPlanting("Auto planting management too shallow.", title));
+    ReportError(true, OfPlanting("Auto planting management too shallow.", RotationRs));
     return;
   }
   float percent = 0;
@@ -133,10 +136,11 @@ void AutomaticPlanting(MgtDb& db, const ComponentKey& key, const std::string& ti
 
   const auto planting = detail::ComponentRows(db, "Mgt_Planting", key);
   if (planting.empty()) {
-    ReportError(true, OfPlanting("Planting information not available", title));
+    ReportError(true, OfPlanting("Planting information not available", RotationRs));
     return;
   }
-  detail::PlantFromRow(planting[0], db, rec, DAP, &AutoPopulationText, kProc, title);
+  detail::PlantFromRow(planting[0], db, rec, DAP, &AutoPopulationText, kProc,
+                       GetFieldString(RotationRs, "Title"));
 }
 
 void AutomaticIrrigation(MgtDb& db, const ComponentKey& key, const std::string& code,
@@ -250,8 +254,7 @@ void ApplyAutomaticManagement(MgtDb& db, const db::Recordset& ExpRs,
   try {
     const ComponentKey key = detail::KeyOf(ExpRs, RotationRs);
     if (detail::TimingCode(RotationRs, "IPltI") == "A" && DAP < 0)
-      AutomaticPlanting(db, key, GetFieldString(RotationRs, "Title"), rec, DAP, ShiftedYear,
-                        HarvestFlag);
+      AutomaticPlanting(db, key, RotationRs, rec, DAP, ShiftedYear, HarvestFlag);
     const std::string irrigation = detail::TimingCode(RotationRs, "IIrrI");
     if (RunIrrigatesAutomatically(irrigation))
       AutomaticIrrigation(db, key, irrigation, rec.Soil);

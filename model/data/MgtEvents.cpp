@@ -203,8 +203,10 @@ void EnvModEntry(const RowInBuild& r, int year, int doy, int dap, MgtEvent& e, b
 bool PlantingEntry(const RowInBuild& r, const std::string& letter, int year, int doy,
                    MgtEvent& e) {
   if (PlantsNothingByDesign(detail::RowNumbers(r.Row))) return false;
-  // A "Y" planting row recurs every year: its day goes by no year.
-  if (!IsMissingDate(doy) && !DayFits(r, letter == "R" ? year : 0, doy, true)) return false;
+  // A "Y" planting row recurs every year: its day goes by no year, and no
+  // year shift moves it.
+  const bool yearly = letter != "R";
+  if (!IsMissingDate(doy) && !DayFits(r, yearly ? 0 : year, doy, !yearly)) return false;
   if (letter == "R") {
     if (IsMissingDate(year))
       r.Tell("Year", IsMissingDate(doy) ? "No year for planting date" + r.OfComponent() + "."
@@ -406,8 +408,7 @@ std::string RowContent(const MgtRow& row) {
 }
 
 // The rows of a component that the run's seasons follow (LedgerRow).
-void AddFollowedRows(MgtDb& db, double ExpID, const MgtRow& comp, int order,
-                     std::vector<LedgerRow>& out) {
+void AddFollowedRows(MgtDb& db, double ExpID, const MgtRow& comp, std::vector<LedgerRow>& out) {
   const double RcID = detail::RowDouble(comp, "RcID");
   const std::string title = detail::RowString(comp, "Title");
   for (const KindInfo& kind : kKinds) {
@@ -436,7 +437,6 @@ void AddFollowedRows(MgtDb& db, double ExpID, const MgtRow& comp, int order,
       r.Dbnum = detail::RowDbnum(row);
       r.RcID = RcID;
       r.Title = title;
-      r.Order = order;
       r.Number = number;
       r.Code = code;
       const int year = detail::RowInteger(row, "Year"), doy = detail::RowInteger(row, "DOY"),
@@ -507,8 +507,7 @@ const std::vector<LedgerRow>& MgtDb::FollowedRows(double ExpID) {
       Rows(Xdb,
            "SELECT * FROM [Rotation_Components] WHERE [ExpID] = ? ORDER BY [OrderNum], [dbnum]",
            {ExpID});
-  int order = 0;
-  for (const MgtRow& comp : rotation) AddFollowedRows(*this, ExpID, comp, order++, followed_);
+  for (const MgtRow& comp : rotation) AddFollowedRows(*this, ExpID, comp, followed_);
   return followed_;
 }
 

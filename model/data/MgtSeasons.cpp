@@ -72,7 +72,6 @@ void SeasonLedger::End(double last, bool harvested, const std::vector<LedgerRow>
     return;
   }
   s.End = last;
-  s.Harvested = harvested;
   const int index = static_cast<int>(seasons_.size()) - 1;
   for (const LedgerRow& row : rows) {
     if (row.RcID != s.RcID) continue;
@@ -208,8 +207,6 @@ std::string MissedField(const SeasonLedger& ledger, const RowMiss& miss, const L
 }
 
 void SetRowToldListener(RowToldListener listener) { Listener() = std::move(listener); }
-
-bool RowToldHeard() { return static_cast<bool>(Listener()); }
 
 void NoteRowTold(const std::string& table, std::vector<std::int64_t> rows, RowFate fate) {
   if (Listener()) Listener()(RowTold{table, std::move(rows), fate});

@@ -29,7 +29,6 @@ struct LedgerRow {
   std::int64_t Dbnum = -1;    // the row's key
   double RcID = 0;            // its component
   std::string Title;          // its component's title
-  int Order = 0;              // its component's place in the rotation, from 0
   int Number = 0;             // its number among the component's rows of the table, from 1
   char Code = ' ';            // timing: 'R', 'Y' (dated), 'D' (days after planting)
   int Year = -99;             // stored year; -99 none (a row due every year)
@@ -48,7 +47,6 @@ struct Season {
   double Start = 0;         // the day the component started (the log's "Started component" day)
   double FirstDay = 0;      // the first day its management runs
   double End = 0;           // its harvest day, or the run's last day
-  bool Harvested = false;   // ended by its harvest; else by the end of the run
   int YearShift = 0;        // the component's year shift in this season
 };
 
@@ -160,6 +158,5 @@ struct RowTold {
 using RowToldListener = std::function<void(const RowTold&)>;
 void SetRowToldListener(RowToldListener listener);
 void NoteRowTold(const std::string& table, std::vector<std::int64_t> rows, RowFate fate);
-bool RowToldHeard();  // a listener is set
 
 }  // namespace kelvo::data

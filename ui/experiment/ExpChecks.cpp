@@ -340,8 +340,7 @@ bool IsFollowedTable(const std::string& table) {
 bool DateFindings(const db::Recordset& rs, long row, const std::string& table,
                   const std::string& code, RowFindings& out) {
   if (code == "D") {
-    const int i = rs.FindField("DAP");
-    const std::optional<double> dap = i < 0 ? std::nullopt : rs.ValueAt(row, i).ToNumber();
+    const std::optional<double> dap = NumbersAt(rs, row)("DAP");
     if (!dap || IsMissingValue(*dap)) {
       out.Tell("DAP", "is missing", kSkips, data::RowFate::NotApplied);
       return false;
@@ -407,11 +406,9 @@ data::RotationPlan::Verdict SeasonFindings(const db::Recordset& rs, long row,
 void AmountFindings(const db::Recordset& rs, long row, const std::string& table,
                     const std::string& code, bool reachable, FieldRules& rules,
                     RowFindings& out) {
-  const auto value = [&](const char* field) -> std::optional<double> {
-    const int i = rs.FindField(field);
-    const std::optional<double> v = i < 0 ? std::nullopt : rs.ValueAt(row, i).ToNumber();
-    if (!v || *v == MissingNumber) return std::nullopt;
-    return v;
+  const auto value = [number = NumbersAt(rs, row)](const char* field) {
+    const std::optional<double> v = number(field);
+    return v && *v == MissingNumber ? std::nullopt : v;
   };
   for (const data::RowValueIssue& issue :
        data::RowValueIssues(table, code, value, rules.Maximums())) {
@@ -444,8 +441,7 @@ void EnvModFindings(const db::Recordset& rs, long row, RowFindings& out) {
       out.Tell("DOY", "lies outside its year", kSkips, data::RowFate::NotApplied);
     return;
   }
-  const int i = rs.FindField("DAP");
-  const std::optional<double> dap = i < 0 ? std::nullopt : rs.ValueAt(row, i).ToNumber();
+  const std::optional<double> dap = NumbersAt(rs, row)("DAP");
   if (!dap || IsMissingValue(*dap))
     out.Tell("DAP", "is missing in a row without a date,", kSkips, data::RowFate::NotApplied);
   else if (*dap < 0)

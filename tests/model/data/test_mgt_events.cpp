@@ -280,6 +280,12 @@ TEST_F(MgtEvents, RowsTheRunCannotApplyAreNamed) {
        {},
        {"Planting row 1 of rotation component 'Maize': day 367 of 1995, in 2005 by the "
         "component's year shift, outside that year (DOY), row not applied" + on}},
+      // A yearly planting on day 366 goes by no year, whatever the shift:
+      // no year the shift gives it can leave it out.
+      {"YNNNNG",
+       "INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [Year], [DOY]) VALUES (?1, ?2, 1995, 366)",
+       {Ev(0, 366, 0, 'P', true)},
+       {}},
       {"NNYNNG",
        "INSERT INTO [Mgt_Fertilizer_App] ([ExpID], [RcID], [DOY]) VALUES (?1, ?2, 367),"
        " (?1, ?2, 366)",
