@@ -366,7 +366,7 @@ void ChangeComponent(RunContext& r) {
   data::CopySoilBiochemistryToSeasonal(soilNow, season);
   WriteResults(r, [&] { r.SeasonalRs->Insert(season); });
   r.RowsInTx = true;
-  data::EndSeason(*r.Mgt, *r.ExpRow, true, CurrentDate.DateValue);
+  data::EndSeason(*r.Mgt, *r.ExpRow, data::SeasonEnd::Harvest, CurrentDate.DateValue);
 
   r.RotationRs.MoveNext();
   if (r.RotationRs.Eof()) r.RotationRs.MoveFirst();
@@ -557,8 +557,14 @@ void StartComponent(RunContext& r, bool afterHarvest) {
 
 void EndRunSeasons(RunContext& r) {
   if (!r.Mgt || !r.ExpRow || r.ManagedDay < 0) return;  // no day was run
-  if (r.Mgt->Seasons.InSeason()) data::EndSeason(*r.Mgt, *r.ExpRow, false, r.ManagedDay);
-  data::ReportRowsNotApplied(*r.Mgt, *r.ExpRow);
+  data::SeasonEnd how = data::SeasonEnd::Stopped;  // its weather ended, a cancel, a failure
+  if (FatalErrorOccurred)
+    how = data::SeasonEnd::Fatal;
+  else if (!CancelRequested && r.Failure.empty() && r.WeatherEndedOn.empty() &&
+           CurrentDate.DateValue >= r.EndDate.DateValue)
+    how = data::SeasonEnd::LastDay;
+  if (r.Mgt->Seasons.InSeason()) data::EndSeason(*r.Mgt, *r.ExpRow, how, r.ManagedDay);
+  data::ReportRowsNotApplied(*r.Mgt, *r.ExpRow, how, r.ManagedDay);
 }
 
 void CommitResults(RunContext& r, bool reopen) {

@@ -220,23 +220,34 @@ void SortEvents(int first, int last, MgtEventList& list);
 // before, whose management had that day; the ledger (db.Seasons) follows it.
 void BeginSeason(MgtDb& db, const db::Recordset& RotationRs, int YearShift, bool afterHarvest);
 
-// The current season ends: at its harvest (CurrentDate) or at the end of the
-// run (on `lastDay`, the day serial of the run's last managed day). The
-// ledger records the rows of the component the season missed.
-void EndSeason(MgtDb& db, const db::Recordset& ExpRs, bool harvested, double lastDay);
+// The current season ends on `lastDay` (a day serial): at its harvest, or,
+// when the run ends, on the last day whose management ran (`how` says how
+// the run ended). The ledger records the rows of the component the season
+// missed.
+void EndSeason(MgtDb& db, const db::Recordset& ExpRs, SeasonEnd how, double lastDay);
 
-// At the end of the run: a warning, once, for each scheduled row that no
-// component or pass of the run applied on its date although a season missed
-// it (a date outside the season, a day the year shift moved into a year
-// without it, a date on the day its component started after that day's
-// management, days after planting the season did not reach). A row the file
-// gives to several components is one row: applied when any of them applied
-// it. The warning names the component(s) whose seasons missed it; rows of one
-// component and table that the same seasons missed are told in one line,
-// with their count and their first and last dates. "Fertilizer row 2 of
-// rotation component 'Maize': day 120 of 1976 not reached in its season from
-// 01-JAN-1974 to 20-SEP-1974, row not applied [ReportRowsNotReached]".
-void ReportRowsNotApplied(MgtDb& db, const db::Recordset& ExpRs);
+// At the end of the run, which ended as `how` says after managing
+// `lastDay`: a warning, once, for each scheduled row that a season of the
+// run did not apply (RowsToTell): a date outside the season, a day the year
+// shift moved into a year without it, a date on the day its component
+// started after that day's management, days after planting the season did
+// not reach, a day after the run's last day. A row the file gives to
+// several components is one row: applied on a day when any of them applied
+// it that day. A row no season applied names the component(s) whose seasons
+// missed it; a component the run starts again gets its rows anew, and a
+// season of it that does not apply a row an earlier season applied is told,
+// naming that season and the seasons that applied it. Rows of one component
+// and table told alike are one line, with their count and their first and
+// last dates: "Fertilizer row 2 of rotation component 'Maize': day 120 of
+// 1976 not reached in its season from 01-JAN-1974 to 20-SEP-1974, row not
+// applied [ReportRowsNotReached]". A row dated after the run's last day:
+// "... not reached in the run, whose last day is 31-DEC-2001, row not
+// applied"; after a fatal end, the rows the run never reached are one
+// line: "Rows the run never reached, as it ended on 05-JUL-1978 before
+// their seasons, not applied: Irrigation rows of ...; Fertilizer row 2 of
+// ...". A run stopped early by its weather or a cancel does not tell the
+// rows after the day it stopped.
+void ReportRowsNotApplied(MgtDb& db, const db::Recordset& ExpRs, SeasonEnd how, double lastDay);
 
 // The year shift of the component that starts on CurrentDate: from its first
 // automatic planting window, planting, irrigation ("R") or harvest ("R") row,

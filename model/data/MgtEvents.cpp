@@ -459,43 +459,92 @@ void AddFollowedRows(MgtDb& db, double ExpID, const MgtRow& comp, std::vector<Le
   }
 }
 
-// The rows a season missed, told once at the end of the run: the rows of one
-// component and table that the same seasons missed in one line.
-void TellRowsNotApplied(const SeasonLedger& ledger, const std::vector<RowGroup>& groups) {
+// The rows told i..j-1 (of one component and table) as a line names them:
+// "Irrigation row 2 of rotation component 'Maize': day 260 of 2001", or
+// "Irrigation rows of rotation component 'Maize', 5 from day 160 of 2001
+// (row 2) to day 260 of 2001 (row 6)".
+std::string RowsWords(const std::vector<RowTelling>& told, std::size_t i, std::size_t j) {
+  const LedgerRow& row = *told[i].Group.Copies.front();
+  const std::string component =
+      " of rotation component '" + row.Title + "'" + CopiesWords(told[i].Group);
+  if (j == i + 1)
+    return std::string(row.Noun) + " row " + std::to_string(row.Number) + component + ": " +
+           RowDateWords(row);
+  const LedgerRow& last = *told[j - 1].Group.Copies.front();
+  return std::string(row.Noun) + " rows" + component + ", " + std::to_string(j - i) + " from " +
+         RowDateWords(row) + " (row " + std::to_string(row.Number) + ") to " +
+         RowDateWords(last) + " (row " + std::to_string(last.Number) + ")";
+}
+
+void NoteTold(const std::vector<RowTelling>& told, std::size_t i, std::size_t j, RowFate fate) {
+  for (std::size_t k = i; k < j; ++k) {
+    std::vector<std::int64_t> keys;
+    for (const LedgerRow* copy : told[k].Group.Copies) keys.push_back(copy->Dbnum);
+    NoteRowTold(told[k].Group.Copies.front()->Table, std::move(keys), fate);
+  }
+}
+
+// The rows the run did not apply, told once at its end (RowsToTell): the
+// rows of one component and table told alike in one line; the rows a fatal
+// end left unreached all in one line.
+void TellRows(const SeasonLedger& ledger, const std::vector<RowTelling>& told) {
+  // What a line says of a row besides the row itself.
+  auto reason = [&](const RowTelling& t) {
+    std::string words = NotReachedWords(ledger, t, "its", false);
+    if (t.Told == Telling::NotInSeasons)
+      words += "|" + SeasonsAppliedWords(ledger, t.AppliedIn, "its");
+    return words;
+  };
+  std::vector<std::string> unreached;  // after a fatal end
   std::size_t i = 0;
-  while (i < groups.size()) {
-    const RowGroup& first = groups[i];
-    const LedgerRow& row = *first.Copies.front();
-    const std::string copies = CopiesWords(first);
-    const std::string seasons = SeasonsMissedWords(ledger, first.Misses, "its");
+  while (i < told.size()) {
+    const RowTelling& first = told[i];
+    const LedgerRow& row = *first.Group.Copies.front();
+    const std::string copies = CopiesWords(first.Group);
+    const std::string why = reason(first);
     std::size_t j = i + 1;
-    while (j < groups.size()) {
-      const LedgerRow& next = *groups[j].Copies.front();
-      if (next.RcID != row.RcID || next.Table != row.Table || CopiesWords(groups[j]) != copies ||
-          SeasonsMissedWords(ledger, groups[j].Misses, "its") != seasons)
+    while (j < told.size()) {
+      const LedgerRow& next = *told[j].Group.Copies.front();
+      if (next.RcID != row.RcID || next.Table != row.Table || told[j].Told != first.Told ||
+          CopiesWords(told[j].Group) != copies || reason(told[j]) != why)
         break;
       ++j;
     }
-    const std::string component = " of rotation component '" + row.Title + "'" + copies;
-    std::string text;
-    if (j == i + 1) {
-      text = std::string(row.Noun) + " row " + std::to_string(row.Number) + component + ": " +
-             RowDateWords(row) + " not reached in " + seasons + ", row not applied";
-    } else {
-      const LedgerRow& last = *groups[j - 1].Copies.front();
-      text = std::string(row.Noun) + " rows" + component + ", " + std::to_string(j - i) +
-             " from " + RowDateWords(row) + " (row " + std::to_string(row.Number) + ") to " +
-             RowDateWords(last) + " (row " + std::to_string(last.Number) + "): not reached in " +
-             seasons + ", rows not applied";
+    const bool several = j > i + 1;
+    const std::string rows = RowsWords(told, i, j) + (several ? ":" : "");
+    switch (first.Told) {
+      case Telling::AfterFatal:
+        unreached.push_back(RowsWords(told, i, j));
+        break;
+      case Telling::NotInSeasons: {
+        const bool seasons = first.Group.Misses.size() > 1;
+        ReportError(false, rows + " not reached in " +
+                               SeasonsMissedWords(ledger, first.Group.Misses, "its") + ", " +
+                               (several ? "rows" : "row") + " not applied in " +
+                               (seasons ? "those seasons" : "that season") + "; " +
+                               SeasonsAppliedWords(ledger, first.AppliedIn, "its") +
+                               (several ? " applied them" : " applied it") +
+                               " [ReportRowsNotReached]");
+        break;
+      }
+      default:
+        ReportError(false, rows + " not reached in " + NotReachedWords(ledger, first, "its", false) +
+                               ", " + (several ? "rows" : "row") +
+                               " not applied [ReportRowsNotReached]");
+        break;
     }
-    ReportError(false, text + " [ReportRowsNotReached]");
-    for (std::size_t k = i; k < j; ++k) {
-      std::vector<std::int64_t> keys;
-      for (const LedgerRow* copy : groups[k].Copies) keys.push_back(copy->Dbnum);
-      NoteRowTold(row.Table, std::move(keys), RowFate::NotApplied);
-    }
+    NoteTold(told, i, j,
+             first.Told == Telling::NotInSeasons ? RowFate::NotInSeason : RowFate::NotApplied);
     i = j;
   }
+  if (unreached.empty()) return;
+  std::string list;
+  for (const std::string& rows : unreached) list += (list.empty() ? "" : "; ") + rows;
+  int year = 0, month = 0, day = 0;
+  DateFromSerial(ledger.RunLastDay(), year, month, day);
+  ReportError(false, "Rows the run never reached, as it ended on " + DateTextOf(year, month, day) +
+                         " before their seasons, not applied: " + list +
+                         " [ReportRowsNotReached]");
 }
 
 }  // namespace
@@ -516,20 +565,21 @@ void BeginSeason(MgtDb& db, const db::Recordset& RotationRs, int YearShift, bool
                    CurrentDate.DateValue, afterHarvest, YearShift);
 }
 
-void EndSeason(MgtDb& db, const db::Recordset& ExpRs, bool harvested, double lastDay) {
+void EndSeason(MgtDb& db, const db::Recordset& ExpRs, SeasonEnd how, double lastDay) {
   try {
-    db.Seasons.End(harvested ? CurrentDate.DateValue : lastDay, harvested,
-                   db.FollowedRows(GetFieldDouble(ExpRs, "ExpID")));
+    db.Seasons.End(lastDay, how, db.FollowedRows(GetFieldDouble(ExpRs, "ExpID")));
   } catch (const std::exception& failure) {
     db.Seasons.Abandon();
     detail::ReportReadFailure(failure, "ReportRowsNotReached");
   }
 }
 
-void ReportRowsNotApplied(MgtDb& db, const db::Recordset& ExpRs) {
+void ReportRowsNotApplied(MgtDb& db, const db::Recordset& ExpRs, SeasonEnd how,
+                          double lastDay) {
+  db.Seasons.RunEnded(lastDay, how);
   try {
     const std::vector<LedgerRow>& rows = db.FollowedRows(GetFieldDouble(ExpRs, "ExpID"));
-    TellRowsNotApplied(db.Seasons, RowsNotApplied(db.Seasons, rows));
+    TellRows(db.Seasons, RowsToTell(db.Seasons, rows));
   } catch (const std::exception& failure) {
     detail::ReportReadFailure(failure, "ReportRowsNotReached");
   }

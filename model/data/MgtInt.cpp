@@ -84,7 +84,7 @@ bool MgtDb::FirstApplicationOn(double day, const std::string& table, std::int64_
     applied_.clear();
     appliedDay_ = day;
   }
-  Seasons.Reached(table, dbnum);
+  Seasons.Reached(table, dbnum, day);
   return applied_.emplace(table, dbnum).second;
 }
 

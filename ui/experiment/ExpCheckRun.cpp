@@ -28,8 +28,7 @@ bool OnRow(qt::DataControl* dc) {
 
 // The seasons of the experiment's rotation as a run of its stored dates
 // would give them; nullptr when the run would refuse those dates, and, with a
-// warning, when the file cannot be read. Where the seasons stop being known
-// before the run's end, the log says once from where only the run can tell.
+// warning, when the file cannot be read.
 std::unique_ptr<data::RotationPlan> PlanOfExperiment(const std::string& xdbFile, double expId) {
   try {
     db::Connection conn(xdbFile, db::Connection::Mode::ReadOnly);
@@ -46,13 +45,7 @@ std::unique_ptr<data::RotationPlan> PlanOfExperiment(const std::string& xdbFile,
     DateRec start, end;
     SetDateFromYearDoy(year, doy, start);
     SetDateFromYearDoy(endYear, endDoy, end);
-    auto plan = std::make_unique<data::RotationPlan>(conn, expId, start, end);
-    if (!plan->UnknownRows().empty()) {
-      AddEventLine(OnlyTheRunKnowsText(*plan));
-      for (const auto& [table, dbnum] : plan->UnknownRows())
-        data::NoteRowTold(table, {dbnum}, data::RowFate::OnlyRunKnows);
-    }
-    return plan;
+    return std::make_unique<data::RotationPlan>(conn, expId, start, end);
   } catch (const std::exception& e) {
     ReportError(false, db::FailureText("The seasons of the rotation could not be worked out "
                                        "from '" + xdbFile + "'; the rows they miss were not named",
@@ -87,6 +80,7 @@ bool frmExp::RunComponentChecks(const std::string& cdbFile, std::string& message
   }
   const long n = RecordCountByWalk(Dc_Comp->Recordset());
   long j = 0;
+  bool toldOpen = false;  // the line from where only the run can tell
   while (OnRow(Dc_Comp) && !CancelRequested) {
     const db::Recordset& comp = Dc_Comp->Recordset();
     ++j;
@@ -101,6 +95,16 @@ bool frmExp::RunComponentChecks(const std::string& cdbFile, std::string& message
     if (GetFieldInteger(comp, "OrderNum") < 1)
       ReportError(false, "Order number for component " + std::to_string(j) + " is missing or invalid");
     if (Trim(title).empty()) ReportError(false, "Title must be specified for rotation component.");
+    // Where the seasons stop being known before the run's end, the log says
+    // once, under the component whose season starts there, from where only
+    // the run can tell.
+    if (plan && !toldOpen && !plan->Complete() && !plan->UnknownRows().empty() &&
+        GetFieldDouble(comp, "RcID") == plan->OpenRcID()) {
+      toldOpen = true;
+      AddEventLine(OnlyTheRunKnowsText(*plan));
+      for (const auto& [table, dbnum] : plan->UnknownRows())
+        data::NoteRowTold(table, {dbnum}, data::RowFate::OnlyRunKnows);
+    }
     if (const auto field = rules.CheckRecordChoices(comp)) {
       message = "Value for '" + *field + "' is not valid.";
       return false;  // the editor stays on this component

@@ -386,8 +386,10 @@ bool DateFindings(const db::Recordset& rs, long row, const std::string& table,
 }
 
 // What the seasons worked out before the run do with a followed row: a row
-// that no season reaches and one misses (named once, at the first component
-// that holds it). The verdict, for what else the row's findings may say.
+// that no season applies and the run tells, or one a season of its
+// component misses while another applies it (named once, at the first
+// component that holds it). The verdict, for what else the row's findings
+// may say.
 data::RotationPlan::Verdict SeasonFindings(const db::Recordset& rs, long row,
                                            const std::string& table,
                                            const data::RotationPlan* plan, RowFindings& out) {
@@ -397,6 +399,11 @@ data::RotationPlan::Verdict SeasonFindings(const db::Recordset& rs, long row,
   if (v.verdict == Verdict::NotApplied && v.names)
     out.Tell(v.field, "is not reached in " + v.seasons, kSkips,
              data::RowFate::NotApplied, v.copies);
+  // A season of a component the run starts again that misses a row another applies.
+  if (v.verdict == Verdict::Applied && v.names && !v.notInSeasons.empty())
+    out.Tell(v.notInField, "is not reached in " + v.notInSeasons,
+             "the run does not apply it there, only in " + v.appliedIn,
+             data::RowFate::NotInSeason, v.copies);
   return v.verdict;
 }
 
