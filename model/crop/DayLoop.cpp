@@ -87,7 +87,7 @@ void DayManagement(RunContext& r) {
   data::ApplyAutomaticManagement(*r.Mgt, *r.ExpRow, r.RotationRs, rec, r.DAP, r.ShiftedYear,
                                  r.CropFinished, r.DaysSinceFinished, r.HarvestFlag,
                                  r.CropShootMass, r.CropHarvestIndex, r.Population * 10);
-  data::ApplyDueEvents(r.Events, r.DAP, CurrentDate, [&](const data::MgtEvent& event) {
+  data::ApplyDueEvents(r.Events, r.EventsDue, r.DAP, CurrentDate, [&](const data::MgtEvent& event) {
     data::ApplyManagementEvent(event, *r.Mgt, *r.ExpRow, r.RotationRs, r.DAP, rec, r.CropShootMass,
                                r.CropHarvestIndex, r.ShiftedYear, r.HarvestFlag);
   });
@@ -553,6 +553,7 @@ void StartComponent(RunContext& r, bool afterHarvest) {
   r.ShiftedYear = CurrentDate.Year + r.YearShift;
   data::BeginSeason(*r.Mgt, r.RotationRs, r.YearShift, afterHarvest);
   data::BuildEventList(r.Events, r.RotationRs, *r.Mgt, *r.ExpRow, r.YearShift);
+  r.EventsDue = data::DueEntries(r.Events);
 }
 
 void EndRunSeasons(RunContext& r) {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -113,6 +114,19 @@ class MgtDb {
 
   // The seasons of the run and what each did with the scheduled rows.
   SeasonLedger Seasons;
+  // The rows of a scheduled table of one component (ExpID, RcID) in stored
+  // order, read once and given again while nothing is written to the
+  // experiment database, with their positions by the day of year and by the
+  // days after planting they hold (a Null cell is in neither): the day loop
+  // looks up a day's rows by their date.
+  struct IndexedRows {
+    std::vector<MgtRow> Rows;
+    std::map<int, std::vector<std::size_t>> ByDoy, ByDap;
+    std::int64_t Changes = 0;  // the connection's count of written rows when read
+    bool Read = false;
+  };
+  const IndexedRows& RowsByDate(const std::string& table, double ExpID, double RcID);
+
   // The rows the ledger follows: every component's scheduled rows that can
   // come due, in the rotation's order, with the copies of one row in several
   // components given one identity (LedgerRow). Read once.
@@ -150,6 +164,7 @@ class MgtDb {
     std::vector<MgtRow> Rows;
   };
   std::map<std::string, Kept> kept_;  // by query text: one component's rows each
+  std::map<std::tuple<std::string, double, double>, IndexedRows> byDate_;
   std::map<std::pair<std::string, std::string>, std::string> codeNames_;  // by table, code
   double appliedDay_ = -1e300;  // day serial of the rows in applied_
   std::set<std::pair<std::string, std::int64_t>> applied_;
@@ -266,14 +281,33 @@ bool EventIsDue(const MgtEvent& event, int DAP);
 // The same on the day `day`.
 bool EventIsDueOn(const MgtEvent& event, int DAP, const DateRec& day);
 
+// The entries of an event list by the days they can come due, worked out
+// once for the list (when its component starts): an entry not dated (by
+// days after planting) can come due on any day, a dated one only on its day
+// of year. A day's entries are then found without testing every entry.
+class DueEntries {
+ public:
+  DueEntries() = default;
+  explicit DueEntries(const MgtEventList& list);
+  // The positions (1..n, ascending) of the entries not dated.
+  const std::vector<int>& AnyDay() const { return anyDay_; }
+  // The positions (ascending) of the dated entries of day of year doy (1..366).
+  const std::vector<int>& OnDay(int doy) const;
+
+ private:
+  std::vector<int> anyDay_;
+  std::vector<std::vector<int>> byDoy_;  // 0..366
+};
+
 // The scheduled entries of the day in the order the day loop applies them:
 // entries 1..n in list order, each when it is due (EventIsDueOn, with DAP
 // as it stands at that moment); then, when an entry planted today (DAP 0
 // after a planting entry), the irrigation, fertilizer, residue and tillage
 // entries at 0 days after planting that came before the planting in the
-// list (AppliedAtPlanting), again in list order.
-void ApplyDueEvents(const MgtEventList& list, int& DAP, const DateRec& day,
-                    const std::function<void(const MgtEvent&)>& apply);
+// list (AppliedAtPlanting), again in list order. `due` is the list's
+// DueEntries: only the entries it gives for the day are tested.
+void ApplyDueEvents(const MgtEventList& list, const DueEntries& due, int& DAP,
+                    const DateRec& day, const std::function<void(const MgtEvent&)>& apply);
 
 // Whether the entry is an irrigation, fertilizer, residue or tillage entry
 // at 0 days after planting: applied on the planting day after the planting,

@@ -3,7 +3,9 @@
 // year shift that moves the component's stored dates onto the simulation
 // calendar.
 #include <cstdint>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "foundation/Calendar.h"
@@ -267,13 +269,18 @@ bool EntryOf(const RowInBuild& r, Timing timing, const std::string& letter, MgtE
   return true;
 }
 
-// Adds a copy of the entry unless an equal one is listed; false when the
-// list is full.
-bool AddEvent(MgtEventList& list, const MgtEvent& e) {
-  const int n = EventCount(list);
-  if (EventExists(list, n, e)) return true;
-  if (n >= kMaxMgtEvents) return false;
+// The entries of a list being built, as EventExists compares them (Kind,
+// DAP, DOY, Year), so that a component of many rows is not searched again
+// for every row.
+using EntryKey = std::tuple<char, std::int16_t, std::int16_t, std::int16_t>;
+
+// Adds a copy of the entry unless an equal one is listed (EventExists);
+// false when the list is full.
+bool AddEvent(MgtEventList& list, std::set<EntryKey>& listed, const MgtEvent& e) {
+  if (listed.count({e.Kind, e.DAP, e.DOY, e.Year})) return true;
+  if (EventCount(list) >= kMaxMgtEvents) return false;
   list.push_back(e);
+  listed.insert({e.Kind, e.DAP, e.DOY, e.Year});
   return true;
 }
 
@@ -288,20 +295,19 @@ bool BuildEntries(MgtEventList& list, const db::Recordset& RotationRs, MgtDb& db
   const std::string title = GetFieldString(RotationRs, "Title");
   bool full = false;
   bool taken = true;  // every harvest code is one the run takes
+  std::set<EntryKey> listed;
   try {
     for (const KindInfo& kind : kKinds) {
       std::string letter;
       const Timing timing = TimingOf(kind, RotationRs, letter, db.Quiet);
       if (timing == Timing::Unknown && kind.Kind == 'H') taken = false;
       if (timing == Timing::None || timing == Timing::Unknown) continue;
-      const auto rows = db.KeptXdbRows("SELECT * FROM " + db::QuoteName(kind.Table) +
-                                           " WHERE [ExpID] = ? AND [RcID] = ? ORDER BY [dbnum]",
-                                       {key.ExpID, key.RcID});
+      const std::vector<MgtRow>& rows = db.RowsByDate(kind.Table, key.ExpID, key.RcID).Rows;
       int rowNumber = 0;
       for (const MgtRow& row : rows) {
         MgtEvent e;
         if (!EntryOf({db, kind, row, ++rowNumber, YearShift, title}, timing, letter, e)) continue;
-        if (!AddEvent(list, e)) full = true;
+        if (!AddEvent(list, listed, e)) full = true;
       }
     }
   } catch (const std::exception& failure) {
@@ -374,17 +380,42 @@ bool EventIsDueOn(const MgtEvent& event, int DAP, const DateRec& day) {
   return event.DAP >= 0 && event.DAP == DAP;
 }
 
-void ApplyDueEvents(const MgtEventList& list, int& DAP, const DateRec& day,
-                    const std::function<void(const MgtEvent&)>& apply) {
+DueEntries::DueEntries(const MgtEventList& list) : byDoy_(367) {
   const int count = EventCount(list);
-  int planted = 0;  // position of the last entry that planted today
   for (int i = 1; i <= count; ++i) {
+    const MgtEvent& e = list[static_cast<std::size_t>(i)];
+    if (!e.ByDate)
+      anyDay_.push_back(i);
+    else if (e.DOY >= 1 && e.DOY <= 366)  // no day has another
+      byDoy_[static_cast<std::size_t>(e.DOY)].push_back(i);
+  }
+}
+
+const std::vector<int>& DueEntries::OnDay(int doy) const {
+  static const std::vector<int> none;
+  return doy >= 1 && doy < static_cast<int>(byDoy_.size()) ? byDoy_[static_cast<std::size_t>(doy)]
+                                                            : none;
+}
+
+void ApplyDueEvents(const MgtEventList& list, const DueEntries& due, int& DAP,
+                    const DateRec& day, const std::function<void(const MgtEvent&)>& apply) {
+  // The entries that can be due today, in list order: the undated and the
+  // dated ones of today's day of year, merged.
+  const std::vector<int>& any = due.AnyDay();
+  const std::vector<int>& dated = due.OnDay(day.DOY);
+  int planted = 0;  // position of the last entry that planted today
+  auto a = any.begin();
+  auto d = dated.begin();
+  while (a != any.end() || d != dated.end()) {
+    const int i = d == dated.end() || (a != any.end() && *a < *d) ? *a++ : *d++;
     const MgtEvent event = list[static_cast<std::size_t>(i)];
     if (!EventIsDueOn(event, DAP, day)) continue;
     apply(event);
     if (event.Kind == 'P' && DAP == 0) planted = i;
   }
-  for (int i = 1; i < planted; ++i) {
+  // Rows at 0 days after planting are undated entries.
+  for (const int i : any) {
+    if (i >= planted) break;
     const MgtEvent event = list[static_cast<std::size_t>(i)];
     if (AppliedAtPlanting(event)) apply(event);
   }
@@ -420,9 +451,7 @@ void AddFollowedRows(MgtDb& db, double ExpID, const MgtRow& comp, std::vector<Le
     const bool planting = kind.Kind == 'P';
     const char code = planting ? letter : (whole.size() == 1 ? letter : ' ');
     if (code != 'R' && code != 'Y' && (planting || code != 'D')) continue;
-    const auto rows = db.KeptXdbRows("SELECT * FROM " + db::QuoteName(kind.Table) +
-                                         " WHERE [ExpID] = ? AND [RcID] = ? ORDER BY [dbnum]",
-                                     {ExpID, RcID});
+    const std::vector<MgtRow>& rows = db.RowsByDate(kind.Table, ExpID, RcID).Rows;
     std::map<std::string, int> seen;  // copies of one content within the component
     int number = 0;
     for (const MgtRow& row : rows) {

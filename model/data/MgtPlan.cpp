@@ -115,13 +115,14 @@ struct Walk {
     const std::string codes[4] = {
         detail::TimingCode(RotationRs, "IIrrI"), detail::TimingCode(RotationRs, "IFerI"),
         detail::TimingCode(RotationRs, "IResI"), detail::TimingCode(RotationRs, "ITilI")};
+    const DueEntries due(list);
     DateRec day = afterHarvest ? NextDay(today) : today;
     int DAP = -1;
     bool harvested = false;
     bool ends = endsFirstDay;
     while (day.DateValue < end.DateValue) {
       const int shiftedYear = day.Year + shift;
-      ApplyDueEvents(list, DAP, day, [&](const MgtEvent& e) {
+      ApplyDueEvents(list, due, DAP, day, [&](const MgtEvent& e) {
         auto rowsOf = [&](const char* table, const std::string& code) {
           detail::RowsDueOn(db, table, key, code, day, shiftedYear, DAP);
         };

@@ -3,6 +3,7 @@
 #include "model/data/MgtSeasons.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "foundation/Calendar.h"
 
@@ -33,6 +34,19 @@ RowToldListener& Listener() {
 
 }  // namespace
 
+int SeasonLedger::TableId(const std::string& table) {
+  const int id = FoundTableId(table);
+  if (id >= 0) return id;
+  tables_.push_back(table);
+  return static_cast<int>(tables_.size()) - 1;
+}
+
+int SeasonLedger::FoundTableId(const std::string& table) const {
+  for (std::size_t i = 0; i < tables_.size(); ++i)
+    if (tables_[i] == table) return static_cast<int>(i);
+  return -1;
+}
+
 void SeasonLedger::Begin(double RcID, const std::string& title, double start, bool afterHarvest,
                          int YearShift) {
   Season s;
@@ -49,7 +63,7 @@ void SeasonLedger::Begin(double RcID, const std::string& title, double start, bo
 }
 
 void SeasonLedger::Reached(const std::string& table, std::int64_t dbnum, double day) {
-  const Key key{table, dbnum};
+  const Key key{TableId(table), dbnum};
   reachedInSeason_.insert(key);
   std::vector<int>& in = reachedIn_[key];
   const int season = static_cast<int>(seasons_.size()) - 1;
@@ -58,7 +72,7 @@ void SeasonLedger::Reached(const std::string& table, std::int64_t dbnum, double 
 }
 
 void SeasonLedger::OutsideYear(const std::string& table, std::int64_t dbnum, int runYear) {
-  if (open_) outsideInSeason_[{table, dbnum}] = runYear;
+  if (open_) outsideInSeason_[{TableId(table), dbnum}] = runYear;
 }
 
 void SeasonLedger::Abandon() {
@@ -101,7 +115,7 @@ void SeasonLedger::End(double last, SeasonEnd how, const std::vector<LedgerRow>&
   const int index = static_cast<int>(seasons_.size()) - 1;
   for (const LedgerRow& row : rows) {
     if (row.RcID != s.RcID) continue;
-    const Key key{row.Table, row.Dbnum};
+    const Key key{TableId(row.Table), row.Dbnum};
     if (reachedInSeason_.count(key)) continue;
     RowMiss miss;
     miss.Season = index;
@@ -115,12 +129,10 @@ void SeasonLedger::End(double last, SeasonEnd how, const std::vector<LedgerRow>&
     if (row.Code != 'D' && row.Year >= 1) {
       miss.RunYear = row.Year - s.YearShift;
       miss.Moved = s.YearShift != 0;
-      DateRec d;
-      SetDateFromYearDoy(miss.RunYear, row.Doy, d);
-      miss.Date = d.DateValue;
-      if (s.FirstDay > s.Start && d.DateValue == s.Start)
+      miss.Date = DateSerial(miss.RunYear, 1, row.Doy);  // the day of year of that year
+      if (s.FirstDay > s.Start && miss.Date == s.Start)
         miss.Kind = MissKind::StartDay;
-      else if (d.DateValue >= s.FirstDay && !harvested)
+      else if (miss.Date >= s.FirstDay && !harvested)
         miss.Cut = true;  // the run ended before its day
     } else if (const int common = row.Code != 'D' && row.Doy == 366
                                       ? CommonYearEndWithin(s.FirstDay, last)
@@ -138,28 +150,28 @@ void SeasonLedger::End(double last, SeasonEnd how, const std::vector<LedgerRow>&
 }
 
 bool SeasonLedger::WasReached(const std::string& table, std::int64_t dbnum) const {
-  return reachedIn_.count({table, dbnum}) > 0;
+  return reachedIn_.count({FoundTableId(table), dbnum}) > 0;
 }
 
 const std::vector<int>& SeasonLedger::ReachedIn(const std::string& table,
                                                 std::int64_t dbnum) const {
   static const std::vector<int> none;
-  const auto it = reachedIn_.find({table, dbnum});
+  const auto it = reachedIn_.find({FoundTableId(table), dbnum});
   return it == reachedIn_.end() ? none : it->second;
 }
 
 bool SeasonLedger::ReachedOn(const std::string& table, std::int64_t dbnum, double day) const {
-  return reachedOn_.count({{table, dbnum}, day}) > 0;
+  return reachedOn_.count({{FoundTableId(table), dbnum}, day}) > 0;
 }
 
 std::vector<RowMiss> SeasonLedger::MissesOf(const LedgerRow& row) const {
-  const auto it = misses_.find({row.Table, row.Dbnum});
+  const auto it = misses_.find({FoundTableId(row.Table), row.Dbnum});
   return it == misses_.end() ? std::vector<RowMiss>{} : it->second;
 }
 
 std::vector<RowGroup> RowGroups(const std::vector<LedgerRow>& rows) {
   std::vector<RowGroup> groups;
-  std::map<std::string, std::size_t> byIdentity;
+  std::unordered_map<std::string, std::size_t> byIdentity;
   for (const LedgerRow& row : rows) {
     const auto [it, added] = byIdentity.emplace(row.Identity, groups.size());
     if (added) groups.emplace_back();

@@ -110,7 +110,11 @@ class SeasonLedger {
   std::vector<RowMiss> MissesOf(const LedgerRow& row) const;
 
  private:
-  using Key = std::pair<std::string, std::int64_t>;
+  // A row by its table (as a number: the tables met, in their order) and dbnum.
+  using Key = std::pair<int, std::int64_t>;
+  int TableId(const std::string& table);
+  int FoundTableId(const std::string& table) const;  // -1: none met
+  std::vector<std::string> tables_;
   std::vector<Season> seasons_;
   bool open_ = false;
   std::set<Key> reachedInSeason_;
