@@ -201,6 +201,18 @@ std::string NumberText(float value) {
 
 std::string ShownName(const std::string& name) { return Trim(Left(name, 30)); }
 
+std::string HarvestText(MgtDb& db, const MgtRecords& rec, float yield) {
+  const std::string species = UpperCase(Trim(rec.CropLetter == "S"   ? rec.Simple.SpeciesID
+                                             : rec.CropLetter == "C" ? rec.Species.SpeciesID
+                                                                     : std::string()));
+  std::string name = "Crop";
+  if (!species.empty()) {
+    db.CodeName("Crop_Par", species, name);
+    name = ShownName(name);
+  }
+  return "Harvested " + name + " " + Format(yield, "####0.0") + " kg/ha";
+}
+
 void MgtWarning(const std::string& text, const std::string& procedure) {
   ReportError(false, text + " on " + CurrentDate.DateText + " [" + procedure + "]");
 }

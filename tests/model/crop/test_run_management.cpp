@@ -570,7 +570,7 @@ TEST(RunManagement, TheDayAComponentStartsIsTheSameInTheLogAndTheWarnings) {
   EXPECT_TRUE(InOrder(events, {"07-SEP-2001:   Irrigated using Furrow, mm with  30 mm",
                                "07-SEP-2001: Started component Cover",
                                "08-SEP-2001:   Irrigated using Furrow, mm with  50 mm"}));
-  EXPECT_TRUE(InOrder(events, {"07-SEP-2001:   Harvested Crop",
+  EXPECT_TRUE(InOrder(events, {"07-SEP-2001:   Harvested Maize",
                                "07-SEP-2001: Started component Cover"}));
   EXPECT_EQ(Count(events, "with  40 mm"), 0);
   EXPECT_EQ(RowWarnings(),
@@ -584,7 +584,8 @@ TEST(RunManagement, TheDayAComponentStartsIsTheSameInTheLogAndTheWarnings) {
 
 // A fallow (its planting row empty by design) gets no warning of its
 // planting row, in a rotation of maize, fallow and maize again; its
-// harvest on a date dates it.
+// harvest on a date dates it, and its harvest gives no event line. The
+// maize's harvest line names the crop.
 TEST(RunManagement, AFallowsEmptyPlantingRowIsNoWarning) {
   RunFiles f("fallow");
   f.AddWeather(2001, 2002);
@@ -596,9 +597,12 @@ TEST(RunManagement, AFallowsEmptyPlantingRowIsNoWarning) {
   f.Run();
   EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
   EXPECT_EQ(ErrorLines(), std::vector<std::string>{});
-  EXPECT_TRUE(InOrder(EventLines(), {"07-SEP-2001: Started component Fallow",
+  EXPECT_TRUE(InOrder(EventLines(), {"07-SEP-2001:   Harvested Maize ",
+                                     "07-SEP-2001: Started component Fallow",
                                      "10-APR-2002: Started component Maize 2",
                                      "30-APR-2002:   Planted "}));
+  // The fallow harvests nothing and says nothing of a harvest.
+  EXPECT_TRUE(LinesOn("10-APR-2002").empty());
 }
 
 }  // namespace

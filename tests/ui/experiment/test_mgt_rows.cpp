@@ -389,6 +389,43 @@ TEST_F(MgtRowsTest, ADay366ThatNoShiftMovesIsNoFinding) {
   }
 }
 
+// Where Validate's seasons stop (the second component is harvested when its
+// crop matures), the line that says from where only the run can tell stands
+// under that component's line, not before the first component's.
+TEST_F(MgtRowsTest, TheLineFromWhereOnlyTheRunKnowsStandsUnderItsComponent) {
+  crop::test::RunFiles f("mgtopenline");
+  f.AddWeather(2001, 2002);
+  f.AddExperiment(2001, 1, 2, 1);
+  const double maize = 20260101120001.0, cover = 20260101120002.0;
+  f.AddMaize(f.ExpID, maize);
+  f.Exec(f.Xdb,
+         "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
+         " [IIrrI], [IFerI], [IResI], [ITilI], [IHarI]) VALUES (?, ?, 2, 'Cover', 'R', 'N', 'N',"
+         " 'N', 'N', 'M')",
+         {db::Value(f.ExpID), db::Value(cover)});
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [CropMod], [SpeciesID], [Year], [DOY],"
+         " [PPop], [RowSpc], [SDepth]) VALUES (?, ?, 'S', 'MZ', 2001, 300, 8, 75, 5)",
+         {db::Value(f.ExpID), db::Value(cover)});
+  editor = OpenExpEditor(f.Xdb, f.ExpID, "Rotation test");
+  ASSERT_TRUE(editor);
+  QTest::mouseClick(editor->cmdValidateExp, Qt::LeftButton);
+  FrmStatus* status = StatusForm();
+  ASSERT_NE(status, nullptr);
+  const std::vector<std::string> events = Lines(status->ListEvents);
+  const auto at = std::find(events.begin(), events.end(),
+                            "Validating rotation component No. 2: Cover");
+  ASSERT_NE(at, events.end());
+  ASSERT_NE(at + 1, events.end());
+  EXPECT_EQ(*(at + 1),
+            "From 17-OCT-2001 on, only the run can tell which management rows the seasons "
+            "reach: rotation component 'Cover' starts a season then, and it is harvested when "
+            "its crop matures. The run names each row it does not apply.");
+  EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                          [](const std::string& l) { return Has({l}, "only the run can tell"); }),
+            1);
+}
+
 // A value of the editor that the file refuses stops Run..., and the box
 // says that the run did not start, and why. Behind the box the maximised
 // editor reads its own caption again, not that of the search the checks
