@@ -15,6 +15,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -199,6 +200,27 @@ struct MgtRecords {
   double& ResidueInN;                 // the day's residue N [kg ha-1]
   double& ResidueInP;                 // the day's residue P [kg ha-1]
 };
+
+// A kind of scheduled management as the run reads it: its letter, its name
+// in the run's messages, its table, and the column of the component's timing
+// code for it (nullptr for environment modifications, whose rows are all
+// listed).
+struct ScheduledKind {
+  char Kind = ' ';                   // 'P', 'I', 'F', 'R', 'T', 'E', 'H'
+  const char* Noun = "";             // "Irrigation"
+  const char* Table = nullptr;       // "Mgt_Irrigation_App"
+  const char* CodeColumn = nullptr;  // "IIrrI"
+};
+// The kinds in the order the event list is built (P, I, F, R, T, E, H).
+std::vector<ScheduledKind> ScheduledKinds();
+// The kind of the letter (Table nullptr for a letter that is none).
+ScheduledKind ScheduledKindOf(char kind);
+// Whether the run takes a component's timing code of the kind (its first
+// letter, upper-cased; "-" stands for a missing code): one that lists the
+// kind's rows, or none by design (automatic, none). A code it does not take
+// is a warning and the kind's rows are not applied; for the harvest it ends
+// the run with a fatal error.
+bool RunTakesTimingCode(char kind, std::string_view code);
 
 // Rebuilds the component's event list from its rows of the seven management
 // tables, with stored years moved by YearShift (environment modifications

@@ -10,7 +10,7 @@
 
 #include "foundation/Calendar.h"
 #include "foundation/FieldAccess.h"
-#include "foundation/HarvestCodes.h"
+#include "foundation/TimingCodes.h"
 #include "foundation/Numeric.h"
 #include "foundation/RunLog.h"
 #include "model/data/DataInt.h"
@@ -42,7 +42,7 @@ struct KindInfo {
 };
 
 constexpr KindInfo kKinds[] = {
-    {'P', "Planting", "Mgt_Planting", "IPltI", "AN", "RY", "",
+    {'P', "Planting", "Mgt_Planting", "IPltI", kPlantingCodesWithoutRows, kPlantingCodesDated, "",
      "Planting management of rotation component '%' not identified: NULL",
      "Planting management of rotation component '%' not identified: "},
     {'I', "Irrigation", "Mgt_Irrigation_App", "IIrrI", "AFN", "RY", "D",
@@ -137,133 +137,114 @@ std::string DayText(int year, int doy) {
   return "day " + std::to_string(doy) + (year >= 1 ? " of " + std::to_string(year) : "");
 }
 
-// Whether the run's seasons follow the rows of the kind (the ledger).
-bool Followed(const KindInfo& kind) {
-  return std::string("PIFRT").find(kind.Kind) != std::string::npos;
+// The warning of a row whose dates keep it from coming due (JudgeRowDates),
+// once per run. A day 366 that this season's shift moves into a common year
+// is left to the ledger, for the kinds it follows (another season may move
+// it into a leap year).
+void TellDates(const RowInBuild& r, const DateVerdict& v, const std::string& letter, int year,
+               int doy, int dap) {
+  switch (v.Problem) {
+    case DateProblem::None:
+      return;
+    case DateProblem::DapMissing:
+      r.NotApplied("days after planting missing", "DAP");
+      return;
+    case DateProblem::DapNegative:
+      r.NotApplied("days after planting " + std::to_string(dap) + " below 0", "DAP");
+      return;
+    case DateProblem::NoDate:
+      if (r.Tell("DAP", "No date information given for Environmental modification."))
+        NoteRowTold(r.Kind.Table, {detail::RowDbnum(r.Row)}, RowFate::NotApplied);
+      return;
+    case DateProblem::DoyMissing:
+      if (r.Kind.Kind != 'P') {
+        r.NotApplied("day of year missing", "DOY");
+      } else if (r.Tell("DOY", "No day of year for planting date" + r.OfComponent() +
+                                   "; the row plants no crop.")) {
+        NoteRowTold(r.Kind.Table, {detail::RowDbnum(r.Row)}, RowFate::PlantsNothing);
+      }
+      return;
+    case DateProblem::DayOutsideYear: {
+      if (v.ShiftDecides && KindIsFollowed(r.Kind.Kind)) {
+        r.Db.Seasons.OutsideYear(r.Kind.Table, detail::RowDbnum(r.Row), v.RunYear);
+        return;
+      }
+      const int shown = r.Kind.Kind == 'P' && letter != "R" ? 0 : year;  // a "Y" planting: none
+      std::string problem = DayText(shown, doy);
+      if (shown < 1)
+        problem += " outside the year";
+      else if (v.RunYear != shown)
+        problem += ", in " + std::to_string(v.RunYear) +
+                   " by the component's year shift, outside that year";
+      else
+        problem += " outside its year";
+      r.NotApplied(problem, "DOY");
+      return;
+    }
+    case DateProblem::NoYear:
+      r.NotApplied(DayText(0, doy) + " without a year", "Year");
+      return;
+  }
 }
 
-// False when the dated row's day lies outside the year its entry goes by:
-// its stored year moved by the component's shift when shifted (environment
-// modifications are not), none when it recurs every year (year below 1). A
-// day 366 that this season's shift moves into a common year is left to the
-// ledger (another season may move it into a leap year); any other day no
-// year has is a warning.
-bool DayFits(const RowInBuild& r, int year, int doy, bool shifted) {
-  const int runYear = shifted ? RunYearOf(year, r.YearShift) : year;
-  if (DayInItsYear(runYear, doy)) return true;
-  if (shifted && doy == 366 && Followed(r.Kind)) {
-    r.Db.Seasons.OutsideYear(r.Kind.Table, detail::RowDbnum(r.Row), runYear);
-    return false;
-  }
-  std::string problem = DayText(year, doy);
-  if (year < 1)
-    problem += " outside the year";
-  else if (runYear != year)
-    problem += ", in " + std::to_string(runYear) +
-               " by the component's year shift, outside that year";
-  else
-    problem += " outside its year";
-  r.NotApplied(problem, "DOY");
-  return false;
-}
-
-// A row timed by days after planting is due only on a count of 0 or more.
-void WarnUnlessDapDue(const RowInBuild& r, int dap) {
-  if (dap >= 0) return;
-  r.NotApplied(IsMissingValue(dap) ? std::string("days after planting missing")
-                                   : "days after planting " + std::to_string(dap) + " below 0",
-               "DAP");
-}
-
-// The entry of an environment-modification row: by its date when it has
-// one (not shifted), else by days after planting.
-void EnvModEntry(const RowInBuild& r, int year, int doy, int dap, MgtEvent& e, bool& given) {
-  if (!IsMissingDate(year) && !IsMissingDate(doy)) {
-    given = DayFits(r, year, doy, false);
-    e.Year = static_cast<std::int16_t>(year);
-    e.DOY = static_cast<std::int16_t>(doy);
-    e.DAP = -99;
-    e.ByDate = true;
-    return;
-  }
-  e.Year = static_cast<std::int16_t>(year);
-  e.DOY = static_cast<std::int16_t>(doy);
-  e.DAP = static_cast<std::int16_t>(dap);
-  if (IsMissingValue(dap)) {
-    if (r.Tell("DAP", "No date information given for Environmental modification."))
-      NoteRowTold(r.Kind.Table, {detail::RowDbnum(r.Row)}, RowFate::NotApplied);
-  } else {
-    WarnUnlessDapDue(r, dap);
-  }
-  e.ByDate = false;
-}
-
-// The entry of a planting row: dated; a "Y" row recurs every year on its
-// day, and so does an "R" row without a year; an "R" or "Y" row without a
-// day plants nothing. A row that plants nothing by design (a fallow's) gives
-// no entry and no warning.
-bool PlantingEntry(const RowInBuild& r, const std::string& letter, int year, int doy,
-                   MgtEvent& e) {
-  if (PlantsNothingByDesign(detail::RowNumbers(r.Row))) return false;
-  // A "Y" planting row recurs every year: its day goes by no year, and no
-  // year shift moves it.
-  const bool yearly = letter != "R";
-  if (!IsMissingDate(doy) && !DayFits(r, yearly ? 0 : year, doy, !yearly)) return false;
-  if (letter == "R") {
-    if (IsMissingDate(year))
-      r.Tell("Year", IsMissingDate(doy) ? "No year for planting date" + r.OfComponent() + "."
-                                         : "No year for planting date" + r.OfComponent() +
-                                               "; the crop is planted on day " +
-                                               std::to_string(doy) + " of every year.");
-    else if (!ShiftedStoredYear(r, year, e.Year))
-      return false;
-  }
-  e.DOY = static_cast<std::int16_t>(doy);
-  if (IsMissingDate(doy)) {
-    if (r.Tell("DOY", "No day of year for planting date" + r.OfComponent() +
-                          "; the row plants no crop."))
-      NoteRowTold(r.Kind.Table, {detail::RowDbnum(r.Row)}, RowFate::PlantsNothing);
-    e.DOY = 0;
-  }
-  return true;
-}
-
-// The entry of one row; false when the row gives none.
+// The entry of one row; false when the row gives none. Its dates are judged
+// as the experiment validation judges them (JudgeRowDates): a row whose day
+// lies outside the year it goes by gives no entry; the others that never come
+// due keep their entries (as the list has always held them) and are told.
+// An environment modification is dated when it gives a year and a day (not
+// shifted), else timed by days after planting. A "Y" planting row recurs
+// every year on its day, and so does an "R" one without a year; one without
+// a day plants nothing. A row that plants nothing by design (a fallow's)
+// gives no entry and no warning. On reported dates ("R") the rows applied are
+// those of the day's stored year, so an irrigation, fertilizer, residue or
+// tillage row without one never is; a harvest row without one recurs every
+// year.
 bool EntryOf(const RowInBuild& r, Timing timing, const std::string& letter, MgtEvent& e) {
   e = MgtEvent{};  // every row starts from a cleared entry
-  e.Kind = r.Kind.Kind;
+  const char kind = r.Kind.Kind;
+  e.Kind = kind;
   const std::int16_t year = RowInteger(r.Row, "Year");
   const std::int16_t doy = RowInteger(r.Row, "DOY");
   const std::int16_t dap = RowInteger(r.Row, "DAP");
-  if (r.Kind.Kind == 'E') {
-    bool given = true;
-    EnvModEntry(r, year, doy, dap, e, given);
-    return given;
+  if (kind == 'P' && PlantsNothingByDesign(detail::RowNumbers(r.Row))) return false;
+  const char code = timing == Timing::ByDap ? 'D' : letter.empty() ? ' ' : letter[0];
+  const DateVerdict v = JudgeRowDates(kind, code, year, doy, dap, r.YearShift);
+  if (v.Problem == DateProblem::DayOutsideYear) {
+    TellDates(r, v, letter, year, doy, dap);
+    return false;
+  }
+  if (kind == 'P' && v.EveryYear)
+    r.Tell("Year", IsMissingDate(doy) ? "No year for planting date" + r.OfComponent() + "."
+                                      : "No year for planting date" + r.OfComponent() +
+                                            "; the crop is planted on day " +
+                                            std::to_string(doy) + " of every year.");
+  TellDates(r, v, letter, year, doy, dap);
+  if (kind == 'E') {
+    e.ByDate = !IsMissingDate(year) && !IsMissingDate(doy);
+    e.Year = year;
+    e.DOY = doy;
+    e.DAP = e.ByDate ? -99 : dap;
+    return true;
   }
   if (timing == Timing::ByDap) {
     e.Year = -99;
     e.DOY = -99;
     e.DAP = dap;
     e.ByDate = false;
-    WarnUnlessDapDue(r, dap);
     return true;
   }
   e.ByDate = true;
-  if (r.Kind.Kind == 'P') return PlantingEntry(r, letter, year, doy, e);
-  if (IsMissingDate(doy))
-    r.NotApplied("day of year missing", "DOY");
-  else if (!DayFits(r, year, doy, true))
-    return false;
-  // A row without a year recurs every year, whatever the shift. On reported
-  // dates ("R") the rows applied are those of the day's stored year, so an
-  // irrigation, fertilizer, residue or tillage row without one never is.
-  if (IsMissingDate(year)) {
-    e.Year = -99;
-    if (letter == "R" && r.Kind.Kind != 'H')
-      r.NotApplied(DayText(0, doy) + " without a year", "Year");
-  } else if (!ShiftedStoredYear(r, year, e.Year)) {
-    return false;
+  if (kind == 'P') {
+    // Year 0 (every year) unless an "R" row gives one; DOY 0 (never) without a day.
+    if (letter == "R" && !IsMissingDate(year) && !ShiftedStoredYear(r, year, e.Year))
+      return false;
+    e.DOY = IsMissingDate(doy) ? 0 : doy;
+    return true;
   }
+  if (IsMissingDate(year))
+    e.Year = -99;
+  else if (!ShiftedStoredYear(r, year, e.Year))
+    return false;
   e.DOY = doy;
   e.DAP = -99;
   return true;
@@ -323,6 +304,28 @@ bool BuildEntries(MgtEventList& list, const db::Recordset& RotationRs, MgtDb& db
 }
 
 }  // namespace detail
+
+std::vector<ScheduledKind> ScheduledKinds() {
+  std::vector<ScheduledKind> kinds;
+  for (const KindInfo& kind : kKinds)
+    kinds.push_back({kind.Kind, kind.Noun, kind.Table, kind.CodeColumn});
+  return kinds;
+}
+
+ScheduledKind ScheduledKindOf(char kind) {
+  for (const KindInfo& k : kKinds)
+    if (k.Kind == kind) return {k.Kind, k.Noun, k.Table, k.CodeColumn};
+  return {};
+}
+
+bool RunTakesTimingCode(char kind, std::string_view code) {
+  const std::string letter = Left(UpperCase(code), 1);
+  for (const KindInfo& k : kKinds)
+    if (k.Kind == kind)
+      return k.CodeColumn == nullptr || HasLetter(k.NoEntries, letter) ||
+             HasLetter(k.Dated, letter) || HasLetter(k.ByDap, letter);
+  return false;
+}
 
 void BuildEventList(MgtEventList& list, const db::Recordset& RotationRs, MgtDb& db,
                     const db::Recordset& ExpRs, int YearShift) {
@@ -443,7 +446,7 @@ void AddFollowedRows(MgtDb& db, double ExpID, const MgtRow& comp, std::vector<Le
   const double RcID = detail::RowDouble(comp, "RcID");
   const std::string title = detail::RowString(comp, "Title");
   for (const KindInfo& kind : kKinds) {
-    if (!Followed(kind)) continue;
+    if (!KindIsFollowed(kind.Kind)) continue;
     const std::string whole = UpperCase(detail::RowString(comp, kind.CodeColumn));
     const char letter = whole.empty() ? ' ' : whole[0];
     // The planting goes by its code's first letter (its entries); the other
@@ -509,7 +512,7 @@ void NoteTold(const std::vector<RowTelling>& told, std::size_t i, std::size_t j,
   for (std::size_t k = i; k < j; ++k) {
     std::vector<std::int64_t> keys;
     for (const LedgerRow* copy : told[k].Group.Copies) keys.push_back(copy->Dbnum);
-    NoteRowTold(told[k].Group.Copies.front()->Table, std::move(keys), fate);
+    NoteRowTold(told[k].Group.Copies.front()->Table, std::move(keys), fate, true);
   }
 }
 
@@ -562,8 +565,11 @@ void TellRows(const SeasonLedger& ledger, const std::vector<RowTelling>& told) {
                                " not applied [ReportRowsNotReached]");
         break;
     }
-    NoteTold(told, i, j,
-             first.Told == Telling::NotInSeasons ? RowFate::NotInSeason : RowFate::NotApplied);
+    // Heard right after the line that tells them (the rows a fatal end left
+    // after their one line).
+    if (first.Told != Telling::AfterFatal)
+      NoteTold(told, i, j,
+               first.Told == Telling::NotInSeasons ? RowFate::NotInSeason : RowFate::NotApplied);
     i = j;
   }
   if (unreached.empty()) return;
@@ -574,6 +580,8 @@ void TellRows(const SeasonLedger& ledger, const std::vector<RowTelling>& told) {
   ReportError(false, "Rows the run never reached, as it ended on " + DateTextOf(year, month, day) +
                          " before their seasons, not applied: " + list +
                          " [ReportRowsNotReached]");
+  for (std::size_t k = 0; k < told.size(); ++k)
+    if (told[k].Told == Telling::AfterFatal) NoteTold(told, k, k + 1, RowFate::NotApplied);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 
 #include "foundation/FieldAccess.h"
 #include "foundation/IrrigationMethods.h"
@@ -36,32 +37,19 @@ std::string CropDecides(const db::Recordset& RotationRs) {
 }
 
 // Whether the automatic management the component's codes ask for ends the
-// run on its first day, whatever the crop: automatic irrigation without its
-// row or without a management depth, an automatic harvest without its row or
-// with a latest day outside its year, an automatic planting without its
-// window or with a window day missing or outside its year.
+// run on its first day, whatever the crop: a table it reads without its row,
+// or whose row the run's own automatic management refuses
+// (detail::JudgeAutomaticRow).
 bool AutomaticManagementEndsRun(MgtDb& db, const detail::ComponentKey& key,
                                 const db::Recordset& RotationRs) {
-  auto dayOutside = [](const MgtRow& row, const char* yearField, const char* doyField) {
-    const int year = detail::RowInteger(row, yearField), doy = detail::RowInteger(row, doyField);
-    return !IsMissingDate(doy) && !DayInItsYear(year, doy);
+  auto refused = [&](const char* table) {
+    const auto rows = detail::ComponentRows(db, table, key);
+    return rows.empty() || detail::JudgeAutomaticRow(table, rows[0]).EndsRun();
   };
-  if (RunIrrigatesAutomatically(detail::TimingCode(RotationRs, "IIrrI"))) {
-    const auto rows = detail::ComponentRows(db, "Mgt_Irrigation_Auto", key);
-    if (rows.empty() || !(detail::RowSingle(rows[0], "DSoil") > 0)) return true;
-  }
-  if (detail::TimingCode(RotationRs, "IHarI") == "A") {
-    const auto rows = detail::ComponentRows(db, "Mgt_Harvest_Auto", key);
-    if (rows.empty() || dayOutside(rows[0], "HLYear", "HLDOY")) return true;
-  }
-  if (detail::TimingCode(RotationRs, "IPltI") == "A") {
-    const auto rows = detail::ComponentRows(db, "Mgt_Planting_Auto", key);
-    if (rows.empty()) return true;
-    for (const char* field : {"FYear", "FDOY", "LYear", "LDOY"})
-      if (detail::RowIsNull(rows[0], field)) return true;
-    if (dayOutside(rows[0], "FYear", "FDOY") || dayOutside(rows[0], "LYear", "LDOY")) return true;
-  }
-  return false;
+  return (RunIrrigatesAutomatically(detail::TimingCode(RotationRs, "IIrrI")) &&
+          refused("Mgt_Irrigation_Auto")) ||
+         (detail::TimingCode(RotationRs, "IHarI") == "A" && refused("Mgt_Harvest_Auto")) ||
+         (detail::TimingCode(RotationRs, "IPltI") == "A" && refused("Mgt_Planting_Auto"));
 }
 
 // The walk over the seasons; false when it stopped at a season whose end only
@@ -73,6 +61,7 @@ struct Walk {
   const DateRec& end;
   const std::vector<LedgerRow>& rows;
   std::string openComponent, openFrom, openWhy;
+  std::set<double> started;  // the components (RcID) whose season began
   double openRcID = 0;
   // How the run ends, when the walk reaches it: after managing lastDay (none:
   // the run ends before it manages a day).
@@ -89,6 +78,7 @@ struct Walk {
   // One season from `today`; the day it ended by its harvest in `harvestDay`.
   // False when the run ends (or only the run knows) within it.
   bool Season(const DateRec& today, bool afterHarvest, DateRec& harvestDay) {
+    started.insert(GetFieldDouble(RotationRs, "RcID"));
     int shift = 0;
     if (!detail::YearShiftOn(db, ExpRs, RotationRs, today, shift)) {  // fatal
       Fatal(today.DateValue);
@@ -112,10 +102,14 @@ struct Walk {
       openWhy = why;
       return false;  // the season stays open: what it misses, only the run knows
     }
-    const std::string codes[4] = {
-        detail::TimingCode(RotationRs, "IIrrI"), detail::TimingCode(RotationRs, "IFerI"),
-        detail::TimingCode(RotationRs, "IResI"), detail::TimingCode(RotationRs, "ITilI")};
     const DueEntries due(list);
+    // The kinds whose rows the run applies by the rows it selects each day,
+    // with the component's code for each.
+    std::map<char, std::pair<const char*, std::string>> selected;
+    for (const char kind : {'I', 'F', 'R', 'T'}) {
+      const ScheduledKind k = ScheduledKindOf(kind);
+      selected[kind] = {k.Table, detail::TimingCode(RotationRs, k.CodeColumn)};
+    }
     DateRec day = afterHarvest ? NextDay(today) : today;
     int DAP = -1;
     bool harvested = false;
@@ -123,9 +117,6 @@ struct Walk {
     while (day.DateValue < end.DateValue) {
       const int shiftedYear = day.Year + shift;
       ApplyDueEvents(list, due, DAP, day, [&](const MgtEvent& e) {
-        auto rowsOf = [&](const char* table, const std::string& code) {
-          detail::RowsDueOn(db, table, key, code, day, shiftedYear, DAP);
-        };
         switch (e.Kind) {
           case 'P': {
             const auto planting = detail::ComponentRows(db, "Mgt_Planting", key);
@@ -137,12 +128,13 @@ struct Walk {
             DAP = 0;
             break;
           }
-          case 'I': rowsOf("Mgt_Irrigation_App", codes[0]); break;
-          case 'F': rowsOf("Mgt_Fertilizer_App", codes[1]); break;
-          case 'R': rowsOf("Mgt_Residue_App", codes[2]); break;
-          case 'T': rowsOf("Mgt_Tillage_App", codes[3]); break;
           case 'H': harvested = true; break;
-          default: break;
+          default:
+            // The rows the run would apply today reach their season.
+            if (const auto it = selected.find(e.Kind); it != selected.end())
+              detail::RowsDueOn(db, it->second.first, key, it->second.second, day, shiftedYear,
+                                DAP);
+            break;
         }
       });
       managed = true;
@@ -194,8 +186,9 @@ RotationPlan::RotationPlan(db::Connection& xdb, double ExpID, const DateRec& sta
       xdb, "SELECT * FROM [Rotation_Components] WHERE [ExpID] = ? ORDER BY [OrderNum], [dbnum]",
       {db::Value(ExpID)});
   const std::vector<LedgerRow>& rows = db.FollowedRows(ExpID);
-  Walk walk{db, ExpRs, RotationRs, end, rows, {}, {}, {}};
+  Walk walk{db, ExpRs, RotationRs, end, rows, {}, {}, {}, {}};
   complete_ = walk.Run(start);
+  started_ = std::move(walk.started);
   openComponent_ = walk.openComponent;
   openRcID_ = walk.openRcID;
   openFrom_ = walk.openFrom;
@@ -251,6 +244,11 @@ RotationPlan::RotationPlan(db::Connection& xdb, double ExpID, const DateRec& sta
       if (!complete_) unknown_.emplace_back(copy->Table, copy->Dbnum);
     }
   }
+}
+
+RotationPlan::Start RotationPlan::StartsComponent(double RcID) const {
+  if (started_.count(RcID)) return Start::Yes;
+  return complete_ ? Start::No : Start::Unknown;
 }
 
 RotationPlan::RowVerdict RotationPlan::Of(const std::string& table, std::int64_t dbnum) const {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,6 +53,13 @@ class RotationPlan {
   };
   RowVerdict Of(const std::string& table, std::int64_t dbnum) const;
 
+  // Whether the run starts a season of the component (its RcID): Yes when
+  // one of the seasons worked out begins with it (also one the run ends at
+  // once), No when they reach the run's end without it, Unknown when only the
+  // run knows.
+  enum class Start { Yes, No, Unknown };
+  Start StartsComponent(double RcID) const;
+
   // Whether the walk reached the run's end (or the end a fatal report gives it).
   bool Complete() const { return complete_; }
   // Where the walk stopped, when it did not reach the end: the component,
@@ -68,6 +76,7 @@ class RotationPlan {
  private:
   std::map<std::pair<std::string, std::int64_t>, RowVerdict> verdicts_;
   std::vector<std::pair<std::string, std::int64_t>> unknown_;
+  std::set<double> started_;  // RcID
   bool complete_ = true;
   std::string openComponent_, openFrom_, openWhy_;
   double openRcID_ = 0;

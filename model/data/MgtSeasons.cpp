@@ -360,8 +360,9 @@ std::string MissedField(const SeasonLedger& ledger, const RowMiss& miss, const L
 
 void SetRowToldListener(RowToldListener listener) { Listener() = std::move(listener); }
 
-void NoteRowTold(const std::string& table, std::vector<std::int64_t> rows, RowFate fate) {
-  if (Listener()) Listener()(RowTold{table, std::move(rows), fate});
+void NoteRowTold(const std::string& table, std::vector<std::int64_t> rows, RowFate fate,
+                 bool ofSeasons) {
+  if (Listener()) Listener()(RowTold{table, std::move(rows), fate, ofSeasons});
 }
 
 }  // namespace kelvo::data

@@ -210,7 +210,9 @@ std::string MissedField(const SeasonLedger& ledger, const RowMiss& miss, const L
 // What the run or the experiment validation tells of a scheduled row, as a
 // listener hears it (the tests' check of the validation against the run):
 // the telling goes to the run log as ever, and the listener hears the row,
-// its copies, and what the telling says becomes of it. No listener by default.
+// its copies, and what the telling says becomes of it, right after the line
+// that tells it is written (a line of the warning list; of the event list for
+// OnlyRunKnows). No listener by default.
 enum class RowFate {
   Applied,        // the run applied the row
   NotApplied,     // the row is skipped or never reached: it changes nothing
@@ -223,9 +225,14 @@ struct RowTold {
   std::string Table;
   std::vector<std::int64_t> Rows;  // the row and its copies (dbnum)
   RowFate Fate = RowFate::NotApplied;
+  // Told of the seasons that reach the row (their dates, which from some day
+  // on only the run knows), not of the row's own dates, values or codes,
+  // which the validation knows before any run.
+  bool OfSeasons = false;
 };
 using RowToldListener = std::function<void(const RowTold&)>;
 void SetRowToldListener(RowToldListener listener);
-void NoteRowTold(const std::string& table, std::vector<std::int64_t> rows, RowFate fate);
+void NoteRowTold(const std::string& table, std::vector<std::int64_t> rows, RowFate fate,
+                 bool ofSeasons = false);
 
 }  // namespace kelvo::data

@@ -6,7 +6,7 @@
 
 #include "MgtFixture.h"
 #include "foundation/Globals.h"
-#include "foundation/HarvestCodes.h"
+#include "foundation/TimingCodes.h"
 
 namespace kelvo::data::test {
 namespace {

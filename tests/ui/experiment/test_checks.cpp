@@ -1,6 +1,7 @@
 // The full validation behind "Validate...": the soil and component checks
-// reported in the run status window, Stop during the checks, a value outside
-// its valid values, and the limit, timing-code and crop rules on their own.
+// reported in the run status window, Stop during the checks, a timing code
+// outside its valid values, and the limit, timing-code and crop rules on
+// their own.
 #include "ExpFixture.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,11 @@ TEST_F(ExpChecksTest, TwoFaultsOfEachKindGiveTheirWarningsAndTheCounts) {
       "(1700, day 400).",
       "An automatic irrigation record is needed for rotation component ' '.",
       "An automatic harvest record is needed for rotation component ' '.",
+      // The run ends on its first day (no automatic irrigation record), before
+      // the second component's season: its planting row is never reached.
+      "Value for 'DOY' is not reached in the run, which ends with a fatal error on 01-JAN-1992 "
+      "in Mgt_Planting, rotation component 'Second', row 1 (1992, day 130); the run skips the "
+      "row.",
       "A species must be identified when running the complex crop model for rotation component "
       "'Second'.",
       "A cultivar must be identified when running the complex crop model for rotation component "
@@ -68,7 +74,7 @@ TEST_F(ExpChecksTest, TwoFaultsOfEachKindGiveTheirWarningsAndTheCounts) {
   };
   EXPECT_EQ(Warnings(), expected);
   RunStatus& status = StatusWindow();
-  EXPECT_EQ(status.Label(StatusLabel::lblNumWarnings), "8");
+  EXPECT_EQ(status.Label(StatusLabel::lblNumWarnings), "9");
   EXPECT_EQ(status.Label(StatusLabel::lblNumErrors), "0");
   EXPECT_EQ(Events(), (std::vector<std::string>{"Validating soil IB001...", "Last soil layer is No. 1.",
                                                 "Bottom of last soil layer is at 20 cm.",
@@ -205,20 +211,38 @@ TEST_F(ExpChecksTest, StopValidationIsOfferedWithTheFocusAsTheWindowComesUp) {
   }
 }
 
-TEST_F(ExpChecksTest, AValueOutsideItsChoicesStopsTheValidation) {
-  // Letter case does not matter; a code no list holds stops at the first such field.
-  Exec(xdb, "UPDATE [Rotation_Components] SET [IIrrI] = 'f', [IHarI] = 'Z' WHERE [RcID] = ?", {kRc2});
+// A timing code outside its choices is a finding of the component's row,
+// with what the run does then, and the validation goes on to its end: no
+// box, the remaining components and pages checked. Letter case does not
+// matter.
+TEST_F(ExpChecksTest, ATimingCodeOutsideItsChoicesIsAFindingAndTheValidationGoesOn) {
+  Exec(xdb, "UPDATE [Rotation_Components] SET [IPltI] = 'F', [IFerI] = 'q', [ITilI] = NULL, "
+            "[IHarI] = 'W', [IIrrI] = 'r' WHERE [RcID] = ?",
+       {kRc2});
   ASSERT_TRUE(Open());
+  w->SSTab1->setCurrentIndex(NotesPage);
   ClickValidate();
-  ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].text, "Value for 'IHarI' is not valid.");
-  EXPECT_EQ(ui.messages[0].icon, ui::Icon::Exclamation);
+  EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
+  const std::string where = " in Rotation_Components, rotation component 'Second', row 2; ";
+  EXPECT_EQ(Warnings(),
+            (std::vector<std::string>{
+                "Value for 'IPltI' (F) is not valid" + where +
+                    "the run plants no crop in the component.",
+                "Value for 'IFerI' (q) is not valid" + where +
+                    "the run applies none of the component's Mgt_Fertilizer_App rows.",
+                "Value for 'ITilI' is missing" + where +
+                    "the run applies none of the component's Mgt_Tillage_App rows.",
+                // The first component is harvested at maturity: whether the
+                // run gets to the second, only the run knows.
+                "Value for 'IHarI' (W) is not valid" + where +
+                    "the run ends with a fatal error if it starts the component.",
+            }));
   RunStatus& status = StatusWindow();
-  EXPECT_EQ(status.Caption(), "Validating Rotation Components");
+  EXPECT_EQ(status.Caption(), " Validation completed.");
+  EXPECT_EQ(status.Label(StatusLabel::lblTime), "2 of 2");
   EXPECT_TRUE(status.GetButton(StatusButton::cmdClose).Enabled);
   EXPECT_FALSE(status.GetButton(StatusButton::CmdCancelRun).Enabled);
-  EXPECT_EQ(w->SSTab1->currentIndex(), RotationPage);
-  EXPECT_EQ(w->Frame_Rc->title(), "Rotation Components: 2 of 2");
+  EXPECT_EQ(w->SSTab1->currentIndex(), NotesPage);
   EXPECT_EQ(w->windowTitle(), "Experiment: Maize");
   EXPECT_TRUE(w->isEnabled());
 }
@@ -253,10 +277,10 @@ TEST_F(ExpChecksTest, LimitsCompareAsWrittenAndSkipWhatTheyCannotCheck) {
                     "' is not a number: 'lots'.",
                 "Value for 'Big' must be less than -.5."}));
   // Valid values: only fixed-length text with choices; 'x' matches 'X'.
-  EXPECT_EQ(rules.CheckRecordChoices(rs), std::nullopt);
+  EXPECT_TRUE(rules.CheckRecordChoices(rs).empty());
   Exec(db, "UPDATE [T] SET [Code] = NULL");
   rs.Requery();
-  EXPECT_EQ(rules.CheckRecordChoices(rs), std::optional<std::string>("Code"));
+  EXPECT_EQ(rules.CheckRecordChoices(rs), std::vector<std::string>{"Code"});
   EXPECT_EQ(captions.front(), "Checking field limits, table = 'T'...");
   EXPECT_EQ(captions.back(), "Checking valid values, field = 'Big'...");
 }
