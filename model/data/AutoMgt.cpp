@@ -211,8 +211,11 @@ void AutomaticIrrigation(MgtDb& db, const ComponentKey& key, const std::string& 
   }
 }
 
-void HarvestLine(const MgtRecords& rec, float CropShootMass, float CropHarvestIndex,
-                 float PopulationX10) {
+// The harvest's line when the component planted a crop (a fallow harvests
+// nothing and says nothing of it).
+void HarvestLine(MgtDb& db, const MgtRecords& rec, int DAP, float CropShootMass,
+                 float CropHarvestIndex, float PopulationX10) {
+  if (DAP < 0) return;
   float yield = 0;  // [kg ha-1]
   if (rec.CropLetter == "S") {
     yield = CropShootMass * 10 * CropHarvestIndex;
@@ -221,12 +224,12 @@ void HarvestLine(const MgtRecords& rec, float CropShootMass, float CropHarvestIn
     for (int k = 1; k <= rec.Complex.Components && k <= 2; ++k) grain += rec.Complex.GrainMass[k];
     yield = grain * PopulationX10;
   }
-  EventLine("Harvested Crop  " + Format(yield, "####0.0") + " kg/ha");
+  EventLine(detail::HarvestText(db, rec, yield));
 }
 
 void AutomaticHarvest(MgtDb& db, const ComponentKey& key, const std::string& code,
-                      const db::Recordset& RotationRs, const MgtRecords& rec, int ShiftedYear,
-                      bool CropFinished,
+                      const db::Recordset& RotationRs, const MgtRecords& rec, int DAP,
+                      int ShiftedYear, bool CropFinished,
                       int DaysSinceFinished, bool& HarvestFlag, float CropShootMass,
                       float CropHarvestIndex, float PopulationX10) {
   if (code == "M") {
@@ -254,7 +257,7 @@ void AutomaticHarvest(MgtDb& db, const ComponentKey& key, const std::string& cod
     if (!(beforeLatest && DaysSinceFinished >= HDlay && HDlay > 0)) return;
   }
   HarvestFlag = true;
-  HarvestLine(rec, CropShootMass, CropHarvestIndex, PopulationX10);
+  HarvestLine(db, rec, DAP, CropShootMass, CropHarvestIndex, PopulationX10);
 }
 
 }  // namespace
@@ -273,7 +276,7 @@ void ApplyAutomaticManagement(MgtDb& db, const db::Recordset& ExpRs,
       AutomaticIrrigation(db, key, irrigation, RotationRs, rec.Soil);
     const std::string harvest = detail::TimingCode(RotationRs, "IHarI");
     if (harvest == "M" || harvest == "A")
-      AutomaticHarvest(db, key, harvest, RotationRs, rec, ShiftedYear, CropFinished,
+      AutomaticHarvest(db, key, harvest, RotationRs, rec, DAP, ShiftedYear, CropFinished,
                        DaysSinceFinished,
                        HarvestFlag, CropShootMass, CropHarvestIndex, PopulationX10);
   } catch (const std::exception& failure) {

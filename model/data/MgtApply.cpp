@@ -53,10 +53,12 @@ void Planting(MgtDb& db, const ComponentKey& key, const std::string& title, MgtR
   detail::PlantFromRow(rows[0], db, rec, DAP, &ScheduledPopulationText, kProc, title);
 }
 
-void Harvest(bool& HarvestFlag, float CropShootMass, float CropHarvestIndex) {
+// The harvest flag; the harvest's line when the component planted a crop (a
+// fallow harvests nothing and says nothing of it).
+void Harvest(MgtDb& db, const MgtRecords& rec, int DAP, bool& HarvestFlag, float CropShootMass,
+             float CropHarvestIndex) {
   HarvestFlag = true;
-  EventLine("Harvested Crop  " + Format(CropShootMass * 10 * CropHarvestIndex, "####0.0") +
-            " kg/ha");
+  if (DAP >= 0) EventLine(detail::HarvestText(db, rec, CropShootMass * 10 * CropHarvestIndex));
 }
 
 void Irrigation(MgtDb& db, const MgtRow& row, const std::string& timing, const ComponentKey& key,
@@ -347,7 +349,7 @@ void ApplyManagementEvent(const MgtEvent& event, MgtDb& db, const db::Recordset&
                         });
         break;
       case 'H':
-        Harvest(HarvestFlag, CropShootMass, CropHarvestIndex);
+        Harvest(db, rec, DAP, HarvestFlag, CropShootMass, CropHarvestIndex);
         break;
       case 'E':
         EnvironmentModification(db, event, key, DAP, rec.Env);

@@ -3,7 +3,9 @@
 // year shift that moves the component's stored dates onto the simulation
 // calendar.
 #include <cstdint>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "foundation/Calendar.h"
@@ -249,13 +251,18 @@ bool EntryOf(const RowInBuild& r, Timing timing, const std::string& letter, MgtE
   return true;
 }
 
-// Adds a copy of the entry unless an equal one is listed; false when the
-// list is full.
-bool AddEvent(MgtEventList& list, const MgtEvent& e) {
-  const int n = EventCount(list);
-  if (EventExists(list, n, e)) return true;
-  if (n >= kMaxMgtEvents) return false;
+// The entries of a list being built, as EventExists compares them (Kind,
+// DAP, DOY, Year), so that a component of many rows is not searched again
+// for every row.
+using EntryKey = std::tuple<char, std::int16_t, std::int16_t, std::int16_t>;
+
+// Adds a copy of the entry unless an equal one is listed (EventExists);
+// false when the list is full.
+bool AddEvent(MgtEventList& list, std::set<EntryKey>& listed, const MgtEvent& e) {
+  if (listed.count({e.Kind, e.DAP, e.DOY, e.Year})) return true;
+  if (EventCount(list) >= kMaxMgtEvents) return false;
   list.push_back(e);
+  listed.insert({e.Kind, e.DAP, e.DOY, e.Year});
   return true;
 }
 
@@ -270,20 +277,19 @@ bool BuildEntries(MgtEventList& list, const db::Recordset& RotationRs, MgtDb& db
   const std::string title = GetFieldString(RotationRs, "Title");
   bool full = false;
   bool taken = true;  // every harvest code is one the run takes
+  std::set<EntryKey> listed;
   try {
     for (const KindInfo& kind : kKinds) {
       std::string letter;
       const Timing timing = TimingOf(kind, RotationRs, letter, db.Quiet);
       if (timing == Timing::Unknown && kind.Kind == 'H') taken = false;
       if (timing == Timing::None || timing == Timing::Unknown) continue;
-      const auto rows = db.KeptXdbRows("SELECT * FROM " + db::QuoteName(kind.Table) +
-                                           " WHERE [ExpID] = ? AND [RcID] = ? ORDER BY [dbnum]",
-                                       {key.ExpID, key.RcID});
+      const std::vector<MgtRow>& rows = db.RowsByDate(kind.Table, key.ExpID, key.RcID).Rows;
       int rowNumber = 0;
       for (const MgtRow& row : rows) {
         MgtEvent e;
         if (!EntryOf({db, kind, row, ++rowNumber, YearShift, title}, timing, letter, e)) continue;
-        if (!AddEvent(list, e)) full = true;
+        if (!AddEvent(list, listed, e)) full = true;
       }
     }
   } catch (const std::exception& failure) {
@@ -378,17 +384,42 @@ bool EventIsDueOn(const MgtEvent& event, int DAP, const DateRec& day) {
   return event.DAP >= 0 && event.DAP == DAP;
 }
 
-void ApplyDueEvents(const MgtEventList& list, int& DAP, const DateRec& day,
-                    const std::function<void(const MgtEvent&)>& apply) {
+DueEntries::DueEntries(const MgtEventList& list) : byDoy_(367) {
   const int count = EventCount(list);
-  int planted = 0;  // position of the last entry that planted today
   for (int i = 1; i <= count; ++i) {
+    const MgtEvent& e = list[static_cast<std::size_t>(i)];
+    if (!e.ByDate)
+      anyDay_.push_back(i);
+    else if (e.DOY >= 1 && e.DOY <= 366)  // no day has another
+      byDoy_[static_cast<std::size_t>(e.DOY)].push_back(i);
+  }
+}
+
+const std::vector<int>& DueEntries::OnDay(int doy) const {
+  static const std::vector<int> none;
+  return doy >= 1 && doy < static_cast<int>(byDoy_.size()) ? byDoy_[static_cast<std::size_t>(doy)]
+                                                            : none;
+}
+
+void ApplyDueEvents(const MgtEventList& list, const DueEntries& due, int& DAP,
+                    const DateRec& day, const std::function<void(const MgtEvent&)>& apply) {
+  // The entries that can be due today, in list order: the undated and the
+  // dated ones of today's day of year, merged.
+  const std::vector<int>& any = due.AnyDay();
+  const std::vector<int>& dated = due.OnDay(day.DOY);
+  int planted = 0;  // position of the last entry that planted today
+  auto a = any.begin();
+  auto d = dated.begin();
+  while (a != any.end() || d != dated.end()) {
+    const int i = d == dated.end() || (a != any.end() && *a < *d) ? *a++ : *d++;
     const MgtEvent event = list[static_cast<std::size_t>(i)];
     if (!EventIsDueOn(event, DAP, day)) continue;
     apply(event);
     if (event.Kind == 'P' && DAP == 0) planted = i;
   }
-  for (int i = 1; i < planted; ++i) {
+  // Rows at 0 days after planting are undated entries.
+  for (const int i : any) {
+    if (i >= planted) break;
     const MgtEvent event = list[static_cast<std::size_t>(i)];
     if (AppliedAtPlanting(event)) apply(event);
   }
@@ -424,9 +455,7 @@ void AddFollowedRows(MgtDb& db, double ExpID, const MgtRow& comp, std::vector<Le
     const bool planting = kind.Kind == 'P';
     const char code = planting ? letter : (whole.size() == 1 ? letter : ' ');
     if (code != 'R' && code != 'Y' && (planting || code != 'D')) continue;
-    const auto rows = db.KeptXdbRows("SELECT * FROM " + db::QuoteName(kind.Table) +
-                                         " WHERE [ExpID] = ? AND [RcID] = ? ORDER BY [dbnum]",
-                                     {ExpID, RcID});
+    const std::vector<MgtRow>& rows = db.RowsByDate(kind.Table, ExpID, RcID).Rows;
     std::map<std::string, int> seen;  // copies of one content within the component
     int number = 0;
     for (const MgtRow& row : rows) {
@@ -463,43 +492,97 @@ void AddFollowedRows(MgtDb& db, double ExpID, const MgtRow& comp, std::vector<Le
   }
 }
 
-// The rows a season missed, told once at the end of the run: the rows of one
-// component and table that the same seasons missed in one line.
-void TellRowsNotApplied(const SeasonLedger& ledger, const std::vector<RowGroup>& groups) {
+// The rows told i..j-1 (of one component and table) as a line names them:
+// "Irrigation row 2 of rotation component 'Maize': day 260 of 2001", or
+// "Irrigation rows of rotation component 'Maize', 5 from day 160 of 2001
+// (row 2) to day 260 of 2001 (row 6)".
+std::string RowsWords(const std::vector<RowTelling>& told, std::size_t i, std::size_t j) {
+  const LedgerRow& row = *told[i].Group.Copies.front();
+  const std::string component =
+      " of rotation component '" + row.Title + "'" + CopiesWords(told[i].Group);
+  if (j == i + 1)
+    return std::string(row.Noun) + " row " + std::to_string(row.Number) + component + ": " +
+           RowDateWords(row);
+  const LedgerRow& last = *told[j - 1].Group.Copies.front();
+  return std::string(row.Noun) + " rows" + component + ", " + std::to_string(j - i) + " from " +
+         RowDateWords(row) + " (row " + std::to_string(row.Number) + ") to " +
+         RowDateWords(last) + " (row " + std::to_string(last.Number) + ")";
+}
+
+void NoteTold(const std::vector<RowTelling>& told, std::size_t i, std::size_t j, RowFate fate) {
+  for (std::size_t k = i; k < j; ++k) {
+    std::vector<std::int64_t> keys;
+    for (const LedgerRow* copy : told[k].Group.Copies) keys.push_back(copy->Dbnum);
+    NoteRowTold(told[k].Group.Copies.front()->Table, std::move(keys), fate, true);
+  }
+}
+
+// The rows the run did not apply, told once at its end (RowsToTell): the
+// rows of one component and table told alike in one line; the rows a fatal
+// end left unreached all in one line.
+void TellRows(const SeasonLedger& ledger, const std::vector<RowTelling>& told) {
+  // What a line says of a row besides the row itself.
+  auto reason = [&](const RowTelling& t) {
+    std::string words = NotReachedWords(ledger, t, "its", false);
+    if (t.Told == Telling::NotInSeasons)
+      words += "|" + SeasonsAppliedWords(ledger, t.AppliedIn, "its");
+    return words;
+  };
+  std::vector<std::string> unreached;  // after a fatal end
   std::size_t i = 0;
-  while (i < groups.size()) {
-    const RowGroup& first = groups[i];
-    const LedgerRow& row = *first.Copies.front();
-    const std::string copies = CopiesWords(first);
-    const std::string seasons = SeasonsMissedWords(ledger, first.Misses, "its");
+  while (i < told.size()) {
+    const RowTelling& first = told[i];
+    const LedgerRow& row = *first.Group.Copies.front();
+    const std::string copies = CopiesWords(first.Group);
+    const std::string why = reason(first);
     std::size_t j = i + 1;
-    while (j < groups.size()) {
-      const LedgerRow& next = *groups[j].Copies.front();
-      if (next.RcID != row.RcID || next.Table != row.Table || CopiesWords(groups[j]) != copies ||
-          SeasonsMissedWords(ledger, groups[j].Misses, "its") != seasons)
+    while (j < told.size()) {
+      const LedgerRow& next = *told[j].Group.Copies.front();
+      if (next.RcID != row.RcID || next.Table != row.Table || told[j].Told != first.Told ||
+          CopiesWords(told[j].Group) != copies || reason(told[j]) != why)
         break;
       ++j;
     }
-    const std::string component = " of rotation component '" + row.Title + "'" + copies;
-    std::string text;
-    if (j == i + 1) {
-      text = std::string(row.Noun) + " row " + std::to_string(row.Number) + component + ": " +
-             RowDateWords(row) + " not reached in " + seasons + ", row not applied";
-    } else {
-      const LedgerRow& last = *groups[j - 1].Copies.front();
-      text = std::string(row.Noun) + " rows" + component + ", " + std::to_string(j - i) +
-             " from " + RowDateWords(row) + " (row " + std::to_string(row.Number) + ") to " +
-             RowDateWords(last) + " (row " + std::to_string(last.Number) + "): not reached in " +
-             seasons + ", rows not applied";
+    const bool several = j > i + 1;
+    const std::string rows = RowsWords(told, i, j) + (several ? ":" : "");
+    switch (first.Told) {
+      case Telling::AfterFatal:
+        unreached.push_back(RowsWords(told, i, j));
+        break;
+      case Telling::NotInSeasons: {
+        const bool seasons = first.Group.Misses.size() > 1;
+        ReportError(false, rows + " not reached in " +
+                               SeasonsMissedWords(ledger, first.Group.Misses, "its") + ", " +
+                               (several ? "rows" : "row") + " not applied in " +
+                               (seasons ? "those seasons" : "that season") + "; " +
+                               SeasonsAppliedWords(ledger, first.AppliedIn, "its") +
+                               (several ? " applied them" : " applied it") +
+                               " [ReportRowsNotReached]");
+        break;
+      }
+      default:
+        ReportError(false, rows + " not reached in " + NotReachedWords(ledger, first, "its", false) +
+                               ", " + (several ? "rows" : "row") +
+                               " not applied [ReportRowsNotReached]");
+        break;
     }
-    ReportError(false, text + " [ReportRowsNotReached]");
-    for (std::size_t k = i; k < j; ++k) {
-      std::vector<std::int64_t> keys;
-      for (const LedgerRow* copy : groups[k].Copies) keys.push_back(copy->Dbnum);
-      NoteRowTold(row.Table, std::move(keys), RowFate::NotApplied, true);
-    }
+    // Heard right after the line that tells them (the rows a fatal end left
+    // after their one line).
+    if (first.Told != Telling::AfterFatal)
+      NoteTold(told, i, j,
+               first.Told == Telling::NotInSeasons ? RowFate::NotInSeason : RowFate::NotApplied);
     i = j;
   }
+  if (unreached.empty()) return;
+  std::string list;
+  for (const std::string& rows : unreached) list += (list.empty() ? "" : "; ") + rows;
+  int year = 0, month = 0, day = 0;
+  DateFromSerial(ledger.RunLastDay(), year, month, day);
+  ReportError(false, "Rows the run never reached, as it ended on " + DateTextOf(year, month, day) +
+                         " before their seasons, not applied: " + list +
+                         " [ReportRowsNotReached]");
+  for (std::size_t k = 0; k < told.size(); ++k)
+    if (told[k].Told == Telling::AfterFatal) NoteTold(told, k, k + 1, RowFate::NotApplied);
 }
 
 }  // namespace
@@ -520,20 +603,21 @@ void BeginSeason(MgtDb& db, const db::Recordset& RotationRs, int YearShift, bool
                    CurrentDate.DateValue, afterHarvest, YearShift);
 }
 
-void EndSeason(MgtDb& db, const db::Recordset& ExpRs, bool harvested, double lastDay) {
+void EndSeason(MgtDb& db, const db::Recordset& ExpRs, SeasonEnd how, double lastDay) {
   try {
-    db.Seasons.End(harvested ? CurrentDate.DateValue : lastDay, harvested,
-                   db.FollowedRows(GetFieldDouble(ExpRs, "ExpID")));
+    db.Seasons.End(lastDay, how, db.FollowedRows(GetFieldDouble(ExpRs, "ExpID")));
   } catch (const std::exception& failure) {
     db.Seasons.Abandon();
     detail::ReportReadFailure(failure, "ReportRowsNotReached");
   }
 }
 
-void ReportRowsNotApplied(MgtDb& db, const db::Recordset& ExpRs) {
+void ReportRowsNotApplied(MgtDb& db, const db::Recordset& ExpRs, SeasonEnd how,
+                          double lastDay) {
+  db.Seasons.RunEnded(lastDay, how);
   try {
     const std::vector<LedgerRow>& rows = db.FollowedRows(GetFieldDouble(ExpRs, "ExpID"));
-    TellRowsNotApplied(db.Seasons, RowsNotApplied(db.Seasons, rows));
+    TellRows(db.Seasons, RowsToTell(db.Seasons, rows));
   } catch (const std::exception& failure) {
     detail::ReportReadFailure(failure, "ReportRowsNotReached");
   }

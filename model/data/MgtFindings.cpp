@@ -175,6 +175,14 @@ std::vector<RowFinding> ManagementFindings::OfRow(const std::string& table,
         out.Add(v.field, "is not reached in " + v.seasons, kSkips, RowFate::NotApplied);
         out.list.back().Copies = std::move(v.copies);
         out.list.back().OfSeasons = true;
+      } else if (v.verdict == Verdict::Applied && v.names && !v.notInSeasons.empty()) {
+        // A season of a component the run starts again that misses a row
+        // another season applies.
+        out.Add(v.notInField, "is not reached in " + v.notInSeasons,
+                "the run does not apply it there, only in " + v.appliedIn,
+                RowFate::NotInSeason);
+        out.list.back().Copies = std::move(v.copies);
+        out.list.back().OfSeasons = true;
       }
     }
   }

@@ -59,6 +59,11 @@ std::string NumberText(float value);
 // trimmed of blanks.
 std::string ShownName(const std::string& name);
 
+// The event line of a harvest of the crop planted in the component, with its
+// yield [kg ha-1]: "Harvested Maize 2250.0 kg/ha", the crop named as its
+// planting line named it ("Crop" when the records name no species).
+std::string HarvestText(MgtDb& db, const MgtRecords& rec, float yield);
+
 // A new warning of the management events, naming the simulated day and the
 // procedure: text + " on " + date text + " [" + procedure + "]".
 void MgtWarning(const std::string& text, const std::string& procedure);

@@ -30,8 +30,7 @@ bool OnRow(qt::DataControl* dc) {
 
 // The seasons of the experiment's rotation as a run of its stored dates
 // would give them; nullptr when the run would refuse those dates, and, with a
-// warning, when the file cannot be read. Where the seasons stop being known
-// before the run's end, the log says once from where only the run can tell.
+// warning, when the file cannot be read.
 std::unique_ptr<data::RotationPlan> PlanOfExperiment(const std::string& xdbFile, double expId) {
   try {
     db::Connection conn(xdbFile, db::Connection::Mode::ReadOnly);
@@ -48,13 +47,7 @@ std::unique_ptr<data::RotationPlan> PlanOfExperiment(const std::string& xdbFile,
     DateRec start, end;
     SetDateFromYearDoy(year, doy, start);
     SetDateFromYearDoy(endYear, endDoy, end);
-    auto plan = std::make_unique<data::RotationPlan>(conn, expId, start, end);
-    if (!plan->UnknownRows().empty()) {
-      AddEventLine(OnlyTheRunKnowsText(*plan));
-      for (const auto& [table, dbnum] : plan->UnknownRows())
-        data::NoteRowTold(table, {dbnum}, data::RowFate::OnlyRunKnows);
-    }
-    return plan;
+    return std::make_unique<data::RotationPlan>(conn, expId, start, end);
   } catch (const std::exception& e) {
     ReportError(false, db::FailureText("The seasons of the rotation could not be worked out "
                                        "from '" + xdbFile + "'; the rows they miss were not named",
@@ -108,6 +101,7 @@ void frmExp::RunComponentChecks(const std::string& cdbFile) {
   }
   const long n = RecordCountByWalk(Dc_Comp->Recordset());
   long j = 0;
+  bool toldOpen = false;  // the line from where only the run can tell
   while (OnRow(Dc_Comp) && !CancelRequested) {
     const db::Recordset& comp = Dc_Comp->Recordset();
     ++j;
@@ -122,6 +116,16 @@ void frmExp::RunComponentChecks(const std::string& cdbFile) {
     if (GetFieldInteger(comp, "OrderNum") < 1)
       ReportError(false, "Order number for component " + std::to_string(j) + " is missing or invalid");
     if (Trim(title).empty()) ReportError(false, "Title must be specified for rotation component.");
+    // Where the seasons stop being known before the run's end, the log says
+    // once, under the component whose season starts there, from where only
+    // the run can tell.
+    if (plan && !toldOpen && !plan->Complete() && !plan->UnknownRows().empty() &&
+        GetFieldDouble(comp, "RcID") == plan->OpenRcID()) {
+      toldOpen = true;
+      AddEventLine(OnlyTheRunKnowsText(*plan));
+      for (const auto& [table, dbnum] : plan->UnknownRows())
+        data::NoteRowTold(table, {dbnum}, data::RowFate::OnlyRunKnows);
+    }
     CheckComponentRow(comp, j, title, findings, rules);
     for (int page = 0; page < MgtPageCount; ++page)
       CheckManagementPage(page, comp, title, findings, cdbFile, gdbFile, rules);

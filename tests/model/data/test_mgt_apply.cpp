@@ -349,21 +349,33 @@ TEST_F(MgtApply, ADatabaseFailureIsAFatalReport) {
   EXPECT_EQ(EventCount(list), 0);
 }
 
+// The harvest names the crop the component planted, as the planting line
+// names it; a component that planted nothing (a fallow) is harvested without
+// a line.
 TEST_F(MgtApply, HarvestLine) {
   struct Case {
     float shoot, hi;
-    const char* line;
+    const char* crop;  // the crop model's letter, "" for none planted
+    int DAP;
+    std::vector<std::string> lines;
   };
-  const Case cases[] = {{500, 0.45f, "Harvested Crop  2250.0 kg/ha"},
-                        {0, 0.45f, "Harvested Crop  0.0 kg/ha"}};
+  const Case cases[] = {{500, 0.45f, "S", 100, {kDay + "Harvested Maize 2250.0 kg/ha"}},
+                        {0, 0.45f, "S", 100, {kDay + "Harvested Maize 0.0 kg/ha"}},
+                        {500, 0.45f, "C", 80, {kDay + "Harvested Maize 2250.0 kg/ha"}},
+                        {0, 0, "", -1, {}}};
+  Simple.SpeciesID = "MZ";
+  Species.SpeciesID = "MZ";
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.crop);
     soil::test::ClearRunLog();
     HarvestFlag = false;
+    CropLetter = c.crop;
+    DAP = c.DAP;
     CropShootMass = c.shoot;
     CropHarvestIndex = c.hi;
     Apply(Entry('H'));
     EXPECT_TRUE(HarvestFlag);
-    EXPECT_EQ(Events(), std::vector<std::string>{kDay + c.line});
+    EXPECT_EQ(Events(), c.lines);
   }
 }
 

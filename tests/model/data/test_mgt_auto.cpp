@@ -356,6 +356,8 @@ TEST_F(MgtAuto, HarvestAtMaturityOrAfterADelay) {
       {"A", true, 9, 301, "[HLDOY] = NULL", true},
   };
   CropLetter = "S";
+  Simple.SpeciesID = "MZ";
+  DAP = 100;
   CropShootMass = 500;
   CropHarvestIndex = 0.45f;
   for (const Case& c : cases) {
@@ -369,7 +371,7 @@ TEST_F(MgtAuto, HarvestAtMaturityOrAfterADelay) {
     EXPECT_EQ(HarvestFlag, c.harvested);
     if (c.harvested) {
       EXPECT_EQ(Events(), std::vector<std::string>{CurrentDate.DateText + kDayPrefix +
-                                                   "Harvested Crop  2250.0 kg/ha"});
+                                                   "Harvested Maize 2250.0 kg/ha"});
     }
     Xdb("UPDATE [Mgt_Harvest_Auto] SET [HDlay] = 3, [HLDOY] = 300");
   }
@@ -378,12 +380,14 @@ TEST_F(MgtAuto, HarvestAtMaturityOrAfterADelay) {
 TEST_F(MgtAuto, HarvestLineOfAComplexCrop) {
   SetCodes("N", "N", "N", "N", "N", "M");
   CropLetter = "C";
+  Species.SpeciesID = "MZ";
+  DAP = 90;
   Complex.Components = 2;
   Complex.GrainMass[1] = 2;
   Complex.GrainMass[2] = 0.5f;
   PopulationX10 = 80;
   Auto(true, 0);
-  EXPECT_EQ(LastEvent(), CurrentDate.DateText + kDayPrefix + "Harvested Crop  200.0 kg/ha");
+  EXPECT_EQ(LastEvent(), CurrentDate.DateText + kDayPrefix + "Harvested Maize 200.0 kg/ha");
   Xdb("DELETE FROM [Mgt_Harvest_Auto]");
   SetCodes("N", "N", "N", "N", "N", "A");
   soil::test::ClearRunLog();

@@ -449,5 +449,44 @@ TEST(EventIsDue, DatedEntriesByDayAndYearOthersByDaysAfterPlanting) {
   for (const Case& c : cases) EXPECT_EQ(EventIsDue(c.e, c.DAP), c.due);
 }
 
+// The entries of a day come in list order, each tested as it is reached (a
+// planting makes DAP 0 for the entries after it), then the rows at 0 days
+// after planting listed before the planting; the entries of other days, of
+// another year and not yet due are not applied. The entries are found by
+// their day (DueEntries): an undated entry holding a day of year (an
+// environment modification by days after planting) is still tested every day.
+TEST(ApplyDueEvents, TheDaysEntriesInListOrderThenTheRowsAtPlanting) {
+  MgtEventList list(1);
+  for (const MgtEvent& e :
+       {Ev(-99, -99, 0, 'I', false), Ev(-99, -99, 3, 'F', false), Ev(2000, 126, -99, 'R', true),
+        Ev(-99, 126, 2, 'E', false), Ev(0, 126, 0, 'P', true), Ev(-99, -99, 0, 'T', false),
+        Ev(2000, 127, -99, 'F', true), Ev(2001, 126, -99, 'F', true), Ev(-99, 200, 0, 'E', false)})
+    list.push_back(e);
+  const DueEntries due(list);
+  struct Case {
+    int year, doy, DAP;
+    std::string applied;  // kind and position, in the order applied
+  };
+  const Case cases[] = {
+      {2000, 126, -1, "R3 P5 T6 E9 I1"},
+      {2000, 127, 1, "F7"},
+      {2000, 129, 3, "F2"},
+      {2001, 126, 4, "P5 F8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.doy);
+    DateRec day;
+    SetDateFromYearDoy(c.year, c.doy, day);
+    int DAP = c.DAP;
+    std::string applied;
+    ApplyDueEvents(list, due, DAP, day, [&](const MgtEvent& e) {
+      const auto at = std::find(list.begin() + 1, list.end(), e) - list.begin();
+      applied += (applied.empty() ? "" : " ") + std::string(1, e.Kind) + std::to_string(at);
+      if (e.Kind == 'P' && DAP < 0) DAP = 0;
+    });
+    EXPECT_EQ(applied, c.applied);
+  }
+}
+
 }  // namespace
 }  // namespace kelvo::data::test

@@ -62,6 +62,11 @@ TEST_F(ExpChecksTest, TwoFaultsOfEachKindGiveTheirWarningsAndTheCounts) {
       "(1700, day 400).",
       "An automatic irrigation record is needed for rotation component ' '.",
       "An automatic harvest record is needed for rotation component ' '.",
+      // The run ends on its first day (no automatic irrigation record), before
+      // the second component's season: its planting row is never reached.
+      "Value for 'DOY' is not reached in the run, which ends with a fatal error on 01-JAN-1992 "
+      "in Mgt_Planting, rotation component 'Second', row 1 (1992, day 130); the run skips the "
+      "row.",
       "A species must be identified when running the complex crop model for rotation component "
       "'Second'.",
       "A cultivar must be identified when running the complex crop model for rotation component "
@@ -69,7 +74,7 @@ TEST_F(ExpChecksTest, TwoFaultsOfEachKindGiveTheirWarningsAndTheCounts) {
   };
   EXPECT_EQ(Warnings(), expected);
   RunStatus& status = StatusWindow();
-  EXPECT_EQ(status.Label(StatusLabel::lblNumWarnings), "8");
+  EXPECT_EQ(status.Label(StatusLabel::lblNumWarnings), "9");
   EXPECT_EQ(status.Label(StatusLabel::lblNumErrors), "0");
   EXPECT_EQ(Events(), (std::vector<std::string>{"Validating soil IB001...", "Last soil layer is No. 1.",
                                                 "Bottom of last soil layer is at 20 cm.",

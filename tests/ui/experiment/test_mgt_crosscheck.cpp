@@ -47,6 +47,7 @@ const char* FateName(RowFate fate) {
     case RowFate::PlantsNothing: return "plants nothing";
     case RowFate::EndsRun: return "ends the run";
     case RowFate::OnlyRunKnows: return "only the run knows";
+    case RowFate::NotInSeason: return "not applied in a season";
   }
   return "?";
 }
