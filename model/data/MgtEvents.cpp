@@ -108,12 +108,14 @@ struct RowInBuild {
     return true;
   }
   // A warning that the row is not applied, naming what is wrong and the field.
-  void NotApplied(const std::string& problem, const char* field) const {
+  // ofSeasons: for a year the component's shift, decided by the run, puts
+  // it in (RowTold::OfSeasons).
+  void NotApplied(const std::string& problem, const char* field, bool ofSeasons = false) const {
     // The planting's warnings name its component.
     const std::string component = Kind.Kind == 'P' ? OfComponent() : std::string();
     if (Tell(field, std::string(Kind.Noun) + " row " + std::to_string(Number) + component + ": " +
                         problem + " (" + field + "), row not applied [BuildEventList]"))
-      NoteRowTold(Kind.Table, {detail::RowDbnum(Row)}, RowFate::NotApplied);
+      NoteRowTold(Kind.Table, {detail::RowDbnum(Row)}, RowFate::NotApplied, ofSeasons);
   }
   // " of rotation component 'Maize'", for the planting's warnings.
   std::string OfComponent() const { return " of rotation component '" + Title + "'"; }
@@ -123,9 +125,9 @@ struct RowInBuild {
 bool ShiftedStoredYear(const RowInBuild& r, int stored, std::int16_t& year) {
   const std::int64_t shifted = static_cast<std::int64_t>(stored) - r.YearShift;
   if (shifted < -32768 || shifted > 32767) {
-    if (r.Tell("Year", "Year " + std::to_string(stored) +
-                           " of a management row cannot be shifted; row ignored [BuildEventList]"))
-      NoteRowTold(r.Kind.Table, {detail::RowDbnum(r.Row)}, RowFate::NotApplied);
+    r.NotApplied("year " + std::to_string(stored) +
+                     " cannot be moved by the component's year shift",
+                 "Year", true);
     return false;
   }
   year = static_cast<std::int16_t>(shifted);
@@ -153,8 +155,7 @@ void TellDates(const RowInBuild& r, const DateVerdict& v, const std::string& let
       r.NotApplied("days after planting " + std::to_string(dap) + " below 0", "DAP");
       return;
     case DateProblem::NoDate:
-      if (r.Tell("DAP", "No date information given for Environmental modification."))
-        NoteRowTold(r.Kind.Table, {detail::RowDbnum(r.Row)}, RowFate::NotApplied);
+      r.NotApplied("No date information given for Environmental modification", "DAP");
       return;
     case DateProblem::DoyMissing:
       if (r.Kind.Kind != 'P') {

@@ -345,7 +345,8 @@ void CheckComponentRow(const db::Recordset& comp, long number, const std::string
                        const data::ManagementFindings& findings, FieldRules& rules) {
   const long row = comp.AbsolutePosition() - 1;
   if (row < 0) return;
-  RowFindings out(comp, "Rotation_Components", row, [&] {
+  const std::string table = "Rotation_Components";
+  RowFindings out(comp, table, row, [&] {
     return " in Rotation_Components, rotation component '" + title + "', row " +
            std::to_string(number);
   });

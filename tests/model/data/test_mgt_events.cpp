@@ -39,6 +39,56 @@ struct ShiftCase {
   const char* warning; // expected warning, "" for none
 };
 
+// The one verdict of a row's dates that the run's event list and the
+// experiment validation share: with the component's shift known (the run) a
+// day 366 goes by the year the shift moves it to; before the run (no shift)
+// it is left to the seasons for the kinds they follow, and a harvest goes by
+// its stored year.
+TEST(RowDates, OneVerdictForTheRunAndTheValidation) {
+  using P = DateProblem;
+  const std::optional<int> none;
+  struct Case {
+    char kind, letter;
+    int year, doy, dap;
+    std::optional<int> shift;
+    P problem;
+    const char* field;
+    int runYear;
+    bool everyYear, shiftDecides;
+  };
+  const Case cases[] = {
+      {'I', 'R', 2001, 366, -99, 0, P::DayOutsideYear, "DOY", 2001, false, true},
+      {'I', 'R', 2001, 366, -99, -3, P::None, "", 2004, false, true},
+      {'I', 'R', 2001, 366, -99, none, P::None, "", 2001, false, true},
+      {'H', 'R', 2001, 366, -99, none, P::DayOutsideYear, "DOY", 2001, false, true},
+      {'H', 'R', 2000, 366, -99, -1, P::DayOutsideYear, "DOY", 2001, false, true},
+      {'R', 'Y', 2001, 400, -99, none, P::DayOutsideYear, "DOY", 2001, false, false},
+      {'F', 'R', -99, 100, -99, 0, P::NoYear, "Year", -99, false, false},
+      {'F', 'Y', -99, 100, -99, 0, P::None, "", -99, false, false},
+      {'H', 'R', -99, 100, -99, 0, P::None, "", -99, true, false},
+      {'T', 'R', -99, -99, -99, 0, P::DoyMissing, "DOY", -99, false, false},
+      {'P', 'R', -99, -99, -99, none, P::DoyMissing, "DOY", -99, true, false},
+      {'P', 'Y', 1990, 366, -99, 5, P::None, "", -99, false, false},
+      {'P', 'R', 1990, 400, -99, 0, P::DayOutsideYear, "DOY", 1990, false, false},
+      {'I', 'D', 2001, 100, -99, 0, P::DapMissing, "DAP", -99, false, false},
+      {'I', 'D', 2001, 100, -3, 0, P::DapNegative, "DAP", -99, false, false},
+      {'E', ' ', 1990, 366, 10, -10, P::DayOutsideYear, "DOY", 1990, false, false},
+      {'E', ' ', -99, 5, -99, 0, P::NoDate, "DAP", -99, false, false},
+      {'E', ' ', -99, -99, -2, 0, P::DapNegative, "DAP", -99, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, c.kind) + c.letter + " " + std::to_string(c.year) + "/" +
+                 std::to_string(c.doy) + " dap " + std::to_string(c.dap) + " shift " +
+                 (c.shift ? std::to_string(*c.shift) : "unknown"));
+    const DateVerdict v = JudgeRowDates(c.kind, c.letter, c.year, c.doy, c.dap, c.shift);
+    EXPECT_EQ(v.Problem, c.problem);
+    EXPECT_STREQ(v.Field, c.field);
+    EXPECT_EQ(v.RunYear, c.runYear);
+    EXPECT_EQ(v.EveryYear, c.everyYear);
+    EXPECT_EQ(v.ShiftDecides, c.shiftDecides);
+  }
+}
+
 TEST_F(MgtEvents, YearShiftMovesTheFirstDatedRowToItsNextOccurrence) {
   const ShiftCase cases[] = {
       {"ahead this year", "R", "N", "G", "Mgt_Planting", 1990, 121, 2000, 1, -10, ""},
@@ -244,8 +294,9 @@ TEST_F(MgtEvents, EnvironmentRowsWithoutDateAreTimedByDaysAfterPlanting) {
   ASSERT_EQ(EventCount(list), 2);
   EXPECT_EQ(list[1], Ev(-99, -99, 10, 'E', false));
   EXPECT_EQ(list[2], Ev(-99, 5, -99, 'E', false));
-  EXPECT_EQ(Warnings(),
-            std::vector<std::string>{"No date information given for Environmental modification."});
+  EXPECT_EQ(Warnings(), std::vector<std::string>{
+                            "Environment modification row 2: No date information given for "
+                            "Environmental modification (DAP), row not applied [BuildEventList]"});
 }
 
 // Rows the run can never apply are named, each with its kind, its row

@@ -247,6 +247,53 @@ TEST_F(ExpChecksTest, ATimingCodeOutsideItsChoicesIsAFindingAndTheValidationGoes
   EXPECT_TRUE(w->isEnabled());
 }
 
+// An automatic row the run refuses on the component's first day is named
+// with the field at fault as ending the run, as the run ends on it.
+TEST_F(ExpChecksTest, AutomaticRowsTheRunRefusesAreNamedAsEndingTheRun) {
+  const struct {
+    const char* codes;  // IPltI, IIrrI, IHarI of the first component
+    const char* sql;
+    const char* line;
+  } cases[] = {
+      {"ANM", "UPDATE [Mgt_Planting_Auto] SET [FYear] = 1992, [FDOY] = 100, [LDOY] = 150",
+       "Value for 'LYear' is missing in Mgt_Planting_Auto, rotation component 'First', row 1; "
+       "the run ends with a fatal error."},
+      {"ANM",
+       "UPDATE [Mgt_Planting_Auto] SET [FYear] = 1992, [FDOY] = 100, [LYear] = 1993, [LDOY] = 366",
+       "Value for 'LDOY' lies outside its year in Mgt_Planting_Auto, rotation component 'First', "
+       "row 1; the run ends with a fatal error."},
+      {"RAM", "UPDATE [Mgt_Irrigation_Auto] SET [DSoil] = 0",
+       "Value for 'DSoil' (0) is not above 0 in Mgt_Irrigation_Auto, rotation component 'First', "
+       "row 1; the run ends with a fatal error."},
+      {"RAM", "UPDATE [Mgt_Irrigation_Auto] SET [DSoil] = NULL",
+       "Value for 'DSoil' is missing in Mgt_Irrigation_Auto, rotation component 'First', row 1; "
+       "the run ends with a fatal error."},
+      {"RNA", "UPDATE [Mgt_Harvest_Auto] SET [HLYear] = 1993, [HLDOY] = 400",
+       "Value for 'HLDOY' lies outside its year in Mgt_Harvest_Auto, rotation component 'First', "
+       "row 1; the run ends with a fatal error."},
+  };
+  Exec(xdb, "UPDATE [Mgt_Irrigation_Auto] SET [DSoil] = 30");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    const std::string codes = c.codes;
+    Exec(xdb, "UPDATE [Rotation_Components] SET [IPltI] = ?, [IIrrI] = ?, [IHarI] = ? WHERE "
+              "[RcID] = ?",
+         {codes.substr(0, 1), codes.substr(1, 1), codes.substr(2, 1), kRc1});
+    Exec(xdb, c.sql);
+    ASSERT_TRUE(Open());
+    ClickValidate();
+    std::vector<std::string> automatic;
+    for (const std::string& line : Warnings())
+      if (line.find("_Auto, ") != std::string::npos) automatic.push_back(line);
+    EXPECT_EQ(automatic, std::vector<std::string>{c.line});
+    EXPECT_EQ(StatusWindow().Caption(), " Validation completed.");
+    w->close();
+    delete w.data();
+    CloseStatusWindow();
+    Exec(xdb, "UPDATE [Mgt_Irrigation_Auto] SET [DSoil] = 30");
+  }
+}
+
 // The limit rules on one row of a small table: a table of field, value and warning.
 TEST_F(ExpChecksTest, LimitsCompareAsWrittenAndSkipWhatTheyCannotCheck) {
   const std::string db = dir / "limits.Xdb";
