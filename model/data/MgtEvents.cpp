@@ -525,7 +525,7 @@ void TellRows(const SeasonLedger& ledger, const std::vector<RowTelling>& told) {
   auto reason = [&](const RowTelling& t) {
     std::string words = NotReachedWords(ledger, t, "its", false);
     if (t.Told == Telling::NotInSeasons)
-      words += "|" + SeasonsAppliedWords(ledger, t.AppliedIn, "its");
+      words += "|" + SeasonsAppliedWords(ledger, t.AppliedIn, "its", t.Group.Copies.front()->RcID);
     return words;
   };
   std::vector<std::string> unreached;  // after a fatal end
@@ -552,10 +552,10 @@ void TellRows(const SeasonLedger& ledger, const std::vector<RowTelling>& told) {
       case Telling::NotInSeasons: {
         const bool seasons = first.Group.Misses.size() > 1;
         ReportError(false, rows + " not reached in " +
-                               SeasonsMissedWords(ledger, first.Group.Misses, "its") + ", " +
+                               NotReachedWords(ledger, first, "its", false) + ", " +
                                (several ? "rows" : "row") + " not applied in " +
                                (seasons ? "those seasons" : "that season") + "; " +
-                               SeasonsAppliedWords(ledger, first.AppliedIn, "its") +
+                               SeasonsAppliedWords(ledger, first.AppliedIn, "its", row.RcID) +
                                (several ? " applied them" : " applied it") +
                                " [ReportRowsNotReached]");
         break;

@@ -226,9 +226,9 @@ RotationPlan::RotationPlan(db::Connection& xdb, double ExpID, const DateRec& sta
     } else if (reached) {
       v.verdict = Verdict::Applied;
       if (t) {
-        v.notInSeasons = SeasonsMissedWords(db.Seasons, t->Group.Misses, possessive);
+        v.notInSeasons = NotReachedWords(db.Seasons, *t, possessive, true);
         v.notInField = MissedField(db.Seasons, t->Group.Misses.front(), first);
-        v.appliedIn = SeasonsAppliedWords(db.Seasons, t->AppliedIn, possessive);
+        v.appliedIn = SeasonsAppliedWords(db.Seasons, t->AppliedIn, possessive, first.RcID);
       }
     } else if (!complete_) {
       v.verdict = Verdict::Unknown;

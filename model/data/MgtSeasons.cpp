@@ -265,16 +265,17 @@ std::string RowDateWords(const LedgerRow& row) {
 
 namespace {
 
-// "its season(s) from A to B[ and from C to D]", or, over several
-// components, "the season(s) of 'A' from ... and 'B' from ...", each item
-// followed by its note.
+// "its season(s) from A to B[ and from C to D]" when every season is of the
+// component RcID (the one whose row the words are about), else "the
+// season(s) of 'A' from ... and 'B' from ...", each item followed by its
+// note.
 std::string SeasonsWords(const SeasonLedger& ledger, const std::vector<int>& indices,
-                         const std::vector<std::string>& notes, const std::string& possessive) {
+                         const std::vector<std::string>& notes, const std::string& possessive,
+                         double RcID) {
   const std::vector<Season>& seasons = ledger.Seasons();
   bool oneComponent = true;
   for (int i : indices)
-    oneComponent = oneComponent && seasons[static_cast<std::size_t>(i)].RcID ==
-                                       seasons[static_cast<std::size_t>(indices.front())].RcID;
+    oneComponent = oneComponent && seasons[static_cast<std::size_t>(i)].RcID == RcID;
   std::vector<std::string> items;
   for (std::size_t k = 0; k < indices.size(); ++k) {
     const Season& s = seasons[static_cast<std::size_t>(indices[k])];
@@ -290,7 +291,7 @@ std::string SeasonsWords(const SeasonLedger& ledger, const std::vector<int>& ind
 }  // namespace
 
 std::string SeasonsMissedWords(const SeasonLedger& ledger, const std::vector<RowMiss>& misses,
-                               const std::string& possessive) {
+                               const std::string& possessive, double RcID) {
   std::vector<int> indices;
   std::vector<std::string> notes;
   for (const RowMiss& m : misses) {
@@ -313,15 +314,16 @@ std::string SeasonsMissedWords(const SeasonLedger& ledger, const std::vector<Row
     indices.push_back(m.Season);
     notes.push_back(note);
   }
-  return SeasonsWords(ledger, indices, notes, possessive);
+  return SeasonsWords(ledger, indices, notes, possessive, RcID);
 }
 
 std::string SeasonsAppliedWords(const SeasonLedger& ledger, const std::vector<int>& seasons,
-                                const std::string& possessive) {
+                                const std::string& possessive, double RcID) {
   if (seasons.size() <= 2)
-    return SeasonsWords(ledger, seasons, std::vector<std::string>(seasons.size()), possessive);
+    return SeasonsWords(ledger, seasons, std::vector<std::string>(seasons.size()), possessive,
+                        RcID);
   // Many seasons (a rotation run for decades): the first, and how many more.
-  return SeasonsWords(ledger, {seasons.front()}, {std::string()}, possessive) + " and " +
+  return SeasonsWords(ledger, {seasons.front()}, {std::string()}, possessive, RcID) + " and " +
          std::to_string(seasons.size() - 1) + " later ones";
 }
 
@@ -337,7 +339,7 @@ std::string NotReachedWords(const SeasonLedger& ledger, const RowTelling& told,
                             const std::string& possessive, bool beforeTheRun) {
   const std::vector<RowMiss>& misses = told.Group.Misses;
   if (told.Told == Telling::NotApplied || told.Told == Telling::NotInSeasons)
-    return SeasonsMissedWords(ledger, misses, possessive);
+    return SeasonsMissedWords(ledger, misses, possessive, told.Group.Copies.front()->RcID);
   std::string words = RunEndWords(ledger, beforeTheRun);
   if (!misses.empty() && misses.front().Moved && misses.front().RunYear != 0 &&
       misses.front().Kind == MissKind::NotReached)

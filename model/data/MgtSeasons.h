@@ -170,22 +170,23 @@ std::string CopiesWords(const RowGroup& group);
 // planting".
 std::string RowDateWords(const LedgerRow& row);
 
-// The seasons that missed a row, for "not reached in ...": "its season from
-// 05-JUL-2000 to 12-OCT-2000", "its seasons from A to B and from C to D
-// (moved to 2004 by the year shift)", "the seasons of 'Bean' from A to B and
-// 'Soybean' from C to D"; possessive replaces "its" ("the component's"). A
+// The seasons that missed a row of component RcID, for "not reached in
+// ...": "its season from 05-JUL-2000 to 12-OCT-2000", "its seasons from A to
+// B and from C to D (moved to 2004 by the year shift)", and where a season
+// is another component's, "the seasons of 'Bean' from A to B and 'Soybean'
+// from C to D"; possessive replaces "its" ("the component's"). A
 // season whose shift moves a day 366 into a common year says so ("(moved to
 // 2005 by the year shift, a year without that day)", "(2001 has no such
 // day)"), and one that started on the row's day says that day's management
 // was the harvested component's.
 std::string SeasonsMissedWords(const SeasonLedger& ledger, const std::vector<RowMiss>& misses,
-                               const std::string& possessive);
+                               const std::string& possessive, double RcID);
 
-// The seasons that applied a row: "its season from A to B", "the season of
-// 'Bean' from A to B", "its season from A to B and 32 later ones" (more
-// than two).
+// The seasons that applied a row of component RcID: "its season from A to
+// B", "the season of 'Bean' from A to B", "its season from A to B and 32
+// later ones" (more than two).
 std::string SeasonsAppliedWords(const SeasonLedger& ledger, const std::vector<int>& seasons,
-                                const std::string& possessive);
+                                const std::string& possessive, double RcID);
 
 // Why the run never reached a row after its end, as the end of "not
 // reached in ...": "the run, whose last day is 31-DEC-2001", "the run, which

@@ -68,6 +68,34 @@ class MgtRowsTest : public ShellTest {
                        [&](const std::string& l) { return l.find(text) != std::string::npos; });
   }
 
+  // A component of simple maize titled `title`, `order`th in the rotation:
+  // its timing codes (IPltI, IIrrI, IFerI, IResI, ITilI and IHarI, a letter
+  // each), its planting row on day plantDoy of plantYear (0: no year) and,
+  // unless it is harvested at maturity, its harvest row on day harvestDoy of
+  // harvestYear, or (harvestYear 0) at harvestDoy days after planting.
+  static void AddComponent(crop::test::RunFiles& f, double rc, int order, const char* title,
+                           const std::string& codes, int plantYear, int plantDoy,
+                           int harvestYear = 0, int harvestDoy = 0) {
+    const db::Value id(f.ExpID), rcId(rc);
+    auto year = [](int y) { return y > 0 ? db::Value(y) : db::Value(); };
+    std::vector<db::Value> values = {id, rcId, db::Value(order), db::Value(title)};
+    for (const char letter : codes) values.emplace_back(std::string(1, letter));
+    f.Exec(f.Xdb,
+           "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
+           " [IIrrI], [IFerI], [IResI], [ITilI], [IHarI]) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+           values);
+    f.Exec(f.Xdb,
+           "INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [CropMod], [SpeciesID], [Year], [DOY],"
+           " [PPop], [RowSpc], [SDepth]) VALUES (?, ?, 'S', 'MZ', ?, ?, 8, 75, 5)",
+           {id, rcId, year(plantYear), db::Value(plantDoy)});
+    if (codes[5] == 'M') return;
+    f.Exec(f.Xdb,
+           "INSERT INTO [Mgt_Harvest_App] ([ExpID], [RcID], [Year], [DOY], [DAP], [HBPc],"
+           " [HKnDnPc]) VALUES (?, ?, ?, ?, ?, 50, 50)",
+           {id, rcId, year(harvestYear), harvestYear > 0 ? db::Value(harvestDoy) : db::Value(),
+            harvestYear > 0 ? db::Value() : db::Value(harvestDoy)});
+  }
+
   // Validate's findings about management rows, as the status window lists them.
   std::vector<std::string> ValidateRowFindings() {
     QTest::mouseClick(editor->cmdValidateExp, Qt::LeftButton);
@@ -396,17 +424,8 @@ TEST_F(MgtRowsTest, TheLineFromWhereOnlyTheRunKnowsStandsUnderItsComponent) {
   crop::test::RunFiles f("mgtopenline");
   f.AddWeather(2001, 2002);
   f.AddExperiment(2001, 1, 2, 1);
-  const double maize = 20260101120001.0, cover = 20260101120002.0;
-  f.AddMaize(f.ExpID, maize);
-  f.Exec(f.Xdb,
-         "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
-         " [IIrrI], [IFerI], [IResI], [ITilI], [IHarI]) VALUES (?, ?, 2, 'Cover', 'R', 'N', 'N',"
-         " 'N', 'N', 'M')",
-         {db::Value(f.ExpID), db::Value(cover)});
-  f.Exec(f.Xdb,
-         "INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [CropMod], [SpeciesID], [Year], [DOY],"
-         " [PPop], [RowSpc], [SDepth]) VALUES (?, ?, 'S', 'MZ', 2001, 300, 8, 75, 5)",
-         {db::Value(f.ExpID), db::Value(cover)});
+  f.AddMaize(f.ExpID, 20260101120001.0);
+  AddComponent(f, 20260101120002.0, 2, "Cover", "RNNNNM", 2001, 300);
   editor = OpenExpEditor(f.Xdb, f.ExpID, "Rotation test");
   ASSERT_TRUE(editor);
   QTest::mouseClick(editor->cmdValidateExp, Qt::LeftButton);
@@ -514,19 +533,7 @@ TEST_F(MgtRowsTest, RowsDatedAfterTheRunsLastDayAreToldOnBothSides) {
   f.AddWeather(2001, 2002);
   f.AddExperiment(2001, 1, 1, 1);
   const db::Value id(f.ExpID), rc(20260101120001.0);
-  f.Exec(f.Xdb,
-         "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
-         " [IIrrI], [IFerI], [IResI], [ITilI], [IHarI]) VALUES (?, ?, 1, 'Wheat', 'R', 'R',"
-         " 'N', 'N', 'N', 'R')",
-         {id, rc});
-  f.Exec(f.Xdb,
-         "INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [CropMod], [SpeciesID], [Year], [DOY],"
-         " [PPop], [RowSpc], [SDepth]) VALUES (?, ?, 'S', 'MZ', 2001, 280, 8, 75, 5)",
-         {id, rc});
-  f.Exec(f.Xdb,
-         "INSERT INTO [Mgt_Harvest_App] ([ExpID], [RcID], [Year], [DOY], [HBPc], [HKnDnPc])"
-         " VALUES (?, ?, 2002, 180, 50, 50)",
-         {id, rc});
+  AddComponent(f, rc.AsReal(), 1, "Wheat", "RRNNNR", 2001, 280, 2002, 180);
   f.Exec(f.Xdb,
          "INSERT INTO [Mgt_Irrigation_App] ([ExpID], [RcID], [Year], [DOY], [IrrCod], [Amt])"
          " VALUES (?1, ?2, 2001, 300, 'IR001', 20), (?1, ?2, 2002, 10, 'IR001', 21),"
@@ -563,22 +570,9 @@ TEST_F(MgtRowsTest, ASeasonOfARestartedComponentThatMissesItsRowsIsToldForThatSe
   crop::test::RunFiles f("mgtrestart");
   f.AddWeather(2001, 2002);
   f.AddExperiment(2001, 1, 2, 1);
-  const db::Value id(f.ExpID), wheat(20260101120001.0), maize(20260101120002.0);
-  f.Exec(f.Xdb,
-         "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
-         " [IIrrI], [IFerI], [IResI], [ITilI], [IHarI]) VALUES"
-         " (?1, ?2, 1, 'Wheat', 'R', 'N', 'N', 'N', 'R', 'R'),"
-         " (?1, ?3, 2, 'Maize', 'R', 'N', 'N', 'N', 'N', 'R')",
-         {id, wheat, maize});
-  f.Exec(f.Xdb,
-         "INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [CropMod], [SpeciesID], [Year], [DOY],"
-         " [PPop], [RowSpc], [SDepth]) VALUES (?1, ?2, 'S', 'MZ', 2001, 187, 8, 75, 5),"
-         " (?1, ?3, 'S', 'MZ', 2001, 349, 8, 75, 5)",
-         {id, wheat, maize});
-  f.Exec(f.Xdb,
-         "INSERT INTO [Mgt_Harvest_App] ([ExpID], [RcID], [Year], [DOY], [HBPc], [HKnDnPc])"
-         " VALUES (?1, ?2, 2001, 333, 50, 50), (?1, ?3, 2002, 172, 50, 50)",
-         {id, wheat, maize});
+  const db::Value id(f.ExpID), wheat(20260101120001.0);
+  AddComponent(f, wheat.AsReal(), 1, "Wheat", "RNNNRR", 2001, 187, 2001, 333);
+  AddComponent(f, 20260101120002.0, 2, "Maize", "RNNNNR", 2001, 349, 2002, 172);
   f.Exec(f.Xdb,
          "INSERT INTO [Mgt_Tillage_App] ([ExpID], [RcID], [Year], [DOY], [TImpl], [TDep])"
          " VALUES (?1, ?2, 2001, 159, 'TI001', 20), (?1, ?2, 2001, 161, 'TI004', 20),"
@@ -642,20 +636,7 @@ TEST_F(MgtRowsTest, AYearlyPlantingOnDay366IsToldForASeasonWhoseYearLacksIt) {
     crop::test::RunFiles f("mgtyearly366_" + std::to_string(c.years));
     f.AddWeather(2003, 2002 + c.years);
     f.AddExperiment(2003, 1, c.years, 1);
-    const db::Value id(f.ExpID), rc(20260101120001.0);
-    f.Exec(f.Xdb,
-           "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
-           " [IIrrI], [IFerI], [IResI], [ITilI], [IHarI]) VALUES (?, ?, 1, 'Wheat', 'Y', 'N',"
-           " 'N', 'N', 'N', 'D')",
-           {id, rc});
-    f.Exec(f.Xdb,
-           "INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [CropMod], [SpeciesID], [DOY], [PPop],"
-           " [RowSpc], [SDepth]) VALUES (?, ?, 'S', 'MZ', 366, 8, 75, 5)",
-           {id, rc});
-    f.Exec(f.Xdb,
-           "INSERT INTO [Mgt_Harvest_App] ([ExpID], [RcID], [DAP], [HBPc], [HKnDnPc])"
-           " VALUES (?, ?, 60, 50, 50)",
-           {id, rc});
+    AddComponent(f, 20260101120001.0, 1, "Wheat", "YNNNND", 0, 366, 0, 60);
     editor = OpenExpEditor(f.Xdb, f.ExpID, "Rotation test");
     ASSERT_TRUE(editor);
     EXPECT_EQ(ValidateRowFindings(),
