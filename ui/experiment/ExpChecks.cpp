@@ -15,7 +15,6 @@
 #include "foundation/RunLog.h"
 #include "model/crop/InitialConditions.h"
 #include "model/crop/RunParameters.h"
-#include "model/data/Management.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Failure.h"
 
