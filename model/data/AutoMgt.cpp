@@ -195,6 +195,9 @@ void AutomaticIrrigation(MgtDb& db, const ComponentKey& key, const std::string& 
   name = detail::ShownName(name);
   const IrrigationEffect effect = IrrigationEffectOf(method);
   const float mm = amount * 10;
+  const std::int64_t dbnum = detail::RowDbnum(r);
+  if (effect != IrrigationEffect::NotApplied)
+    NoteRowTold("Mgt_Irrigation_Auto", {dbnum}, RowFate::Applied);
   if (effect == IrrigationEffect::Added) {
     s.IrrigToday += amount;
     EventLine("Irrigated using " + name + " with " + Format(mm, "##0.0") + " mm");
@@ -206,7 +209,17 @@ void AutomaticIrrigation(MgtDb& db, const ComponentKey& key, const std::string& 
     if (amount > s.PondMax) s.PondMax = amount;
     EventLine(name + " = " + Format(mm, "##0.00") + " mm");
   } else {
-    ReportError(false, name + " not used by model.");
+    // A method the model does not use changes nothing. The warning names
+    // the row, its code and the first day it would have irrigated, once per
+    // run; the line is written every time.
+    if (db.FirstTelling("Mgt_Irrigation_Auto", dbnum, "IAMe")) {
+      detail::MgtWarning(
+          "Automatic irrigation row " +
+              std::to_string(db.RowNumber("Mgt_Irrigation_Auto", key.ExpID, key.RcID, dbnum)) +
+              ": " + name + " not used by model (IAMe " + method + "), row not applied",
+          kProc);
+      NoteRowTold("Mgt_Irrigation_Auto", {dbnum}, RowFate::NotApplied);
+    }
     EventLine("IGNORED " + name + " -- " + Format(mm, "##0.00") + " mm");
   }
 }

@@ -358,8 +358,9 @@ int RunYearOf(int storedYear, int YearShift);
 // component"). A planting window or latest harvest day outside its year is
 // a warning naming it, and the row is not used (as when the component has
 // none: fatal); a missing or negative fixed irrigation amount is a warning
-// (once per run) and no irrigation. PopulationX10 is the complex crop's
-// plants m-2 x 10.
+// (once per run) and no irrigation; so is an irrigation method the model
+// does not use (IrrigationEffectOf), whose "IGNORED" line is written each
+// time. PopulationX10 is the complex crop's plants m-2 x 10.
 void ApplyAutomaticManagement(MgtDb& db, const db::Recordset& ExpRs,
                               const db::Recordset& RotationRs, MgtRecords& rec, int& DAP,
                               int ShiftedYear, bool CropFinished, int DaysSinceFinished,
@@ -370,9 +371,10 @@ void ApplyAutomaticManagement(MgtDb& db, const db::Recordset& ExpRs,
 // that belong to today (by the kind's timing code, the entry for environment
 // modification) and applies each (at most once a day), with one event line
 // each. Rows with a missing (Null or -99) or negative amount, a missing
-// depth (RowValueRules; warned once per run), a day outside their year, or
-// an unknown fertilizer, residue or tillage code, are warnings and change
-// nothing; an amount above the dictionary's maximum (MgtDb::Maximums) is
+// depth (RowValueRules; warned once per run), a day outside their year, an
+// unknown fertilizer, residue or tillage code, or an irrigation method the
+// model does not use (its "IGNORED" line each time, the warning once per
+// run), are warnings and change nothing; an amount above the dictionary's maximum (MgtDb::Maximums) is
 // applied as stored and warned once per run. Database failures are fatal
 // reports.
 void ApplyManagementEvent(const MgtEvent& event, MgtDb& db, const db::Recordset& ExpRs,

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "foundation/FieldAccess.h"
+#include "foundation/IrrigationMethods.h"
 #include "foundation/Numeric.h"
 #include "model/data/MgtInt.h"
 
@@ -30,6 +31,16 @@ bool IsAutomaticTable(std::string_view table) {
 }
 
 std::string NumberWords(double value) { return Trim(Str(value)); }
+
+// What is said of a row's irrigation method (column IrrCod or IAMe) when the
+// run applies no water by it (IrrigationEffectOf, as the run decides it);
+// nullopt when the run uses the method.
+std::optional<std::string> UnusedIrrigationMethod(const MgtRow& row, const char* column) {
+  const std::string method = detail::RowString(row, column);
+  if (IrrigationEffectOf(method) != IrrigationEffect::NotApplied) return std::nullopt;
+  if (method == MissingText) return std::string("is missing");
+  return "(" + method + ") is an irrigation method not used by model";
+}
 
 // The findings of one row, gathered in order.
 struct Findings {
@@ -152,6 +163,10 @@ std::vector<RowFinding> ManagementFindings::OfRow(const std::string& table,
                 kEndsRun, RowFate::EndsRun);
         break;
     }
+    if (table == "Mgt_Irrigation_Auto")
+      if (const auto what = UnusedIrrigationMethod(row, "IAMe"))
+        out.Add("IAMe", *what, "the run applies no water by the automatic irrigation",
+                RowFate::NotApplied);
     return out.list;
   }
   if (kind == ' ') return out.list;
@@ -197,10 +212,16 @@ std::vector<RowFinding> ManagementFindings::OfRow(const std::string& table,
       applicable = false;
     }
   }
+  // The method the run decides an irrigation row's effect by.
+  if (kind == 'I')
+    if (const auto what = UnusedIrrigationMethod(row, "IrrCod")) {
+      out.Skips("IrrCod", *what);
+      applicable = false;
+    }
   amounts(applicable);
-  // The values the planting reads of the first row: told as the end of the
-  // run when a season plants by the row, as the end of a run that plants by
-  // it when only the run knows whether one does.
+  // The values and the crop model the planting reads of the first row: told
+  // as the end of the run when a season plants by the row, as the end of a
+  // run that plants by it when only the run knows whether one does.
   if (kind == 'P' && dueSometime && first &&
       (verdict == Verdict::Applied || verdict == Verdict::Unknown ||
        verdict == Verdict::NotFollowed)) {
@@ -210,6 +231,12 @@ std::vector<RowFinding> ManagementFindings::OfRow(const std::string& table,
     for (const char* field : kPlantingValues)
       if (PlantingValueMissing(detail::RowNumbers(row), field))
         out.Add(field, "is missing", consequence, RowFate::EndsRun);
+    const std::string model = detail::RowString(row, "CropMod");
+    if (!RunTakesCropModel(model))
+      out.Add("CropMod",
+              model == MissingText ? std::string("is missing")
+                                   : "(" + model + ") is not a crop model (S simple, C complex)",
+              consequence, RowFate::EndsRun);
   }
   return out.list;
 }

@@ -295,8 +295,7 @@ float RequiredSingle(const MgtRow& row, std::string_view field, const std::strin
 bool PlantingEndsRun(const MgtRow& row) {
   for (const char* field : kPlantingValues)
     if (PlantingValueMissing(RowNumbers(row), field)) return true;
-  const std::string model = UpperCase(RowString(row, "CropMod"));
-  return model != "S" && model != "C";
+  return !RunTakesCropModel(RowString(row, "CropMod"));
 }
 
 void PlantFromRow(const MgtRow& row, MgtDb& db, MgtRecords& rec, int& DAP,

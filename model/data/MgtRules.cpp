@@ -6,6 +6,7 @@
 
 #include "foundation/Calendar.h"
 #include "foundation/FieldAccess.h"
+#include "foundation/Numeric.h"
 #include "model/data/Management.h"
 
 namespace kelvo::data {
@@ -83,6 +84,11 @@ std::vector<RowValueIssue> RowValueIssues(
 bool PlantingValueMissing(const RowNumberOf& value, const char* field) {
   const std::optional<double> v = value(field);
   return !v || *v <= MissingNumber;
+}
+
+bool RunTakesCropModel(std::string_view cropMod) {
+  const std::string model = UpperCase(cropMod);
+  return model == "S" || model == "C";
 }
 
 bool PlantsNothingByDesign(const RowNumberOf& value) {

@@ -77,6 +77,11 @@ using RowNumberOf = std::function<std::optional<double>(const char* field)>;
 inline constexpr const char* kPlantingValues[] = {"PPop", "SDepth", "RowSpc"};
 bool PlantingValueMissing(const RowNumberOf& value, const char* field);
 
+// Whether a run plants by a planting row's crop model (its CropMod, the
+// whole text upper-cased): "S" the simple crop, "C" the complex crop. A
+// planting by any other model, or by none, ends the run with a fatal error.
+bool RunTakesCropModel(std::string_view cropMod);
+
 // A planting row that plants nothing by design, as a fallow's: no year, no
 // day of year and none of the planting values. The run gives it no entry and
 // no warning, and the experiment validation names nothing of it.

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "foundation/FieldAccess.h"
+#include "model/data/MgtSeasons.h"
 #include "ui/experiment/ExpChecks.h"
 #include "ui/status/FrmStatus.h"
 
@@ -24,7 +25,8 @@ class ExpChecksTest : public ExpEditorTest {
     // so that only what a test changes is named.
     Exec(xdb, "UPDATE [Mgt_Planting] SET [Year] = 1992, [DOY] = 120, [PPop] = 8, [SDepth] = 5, "
               "[RowSpc] = 75");
-    Exec(xdb, "UPDATE [Mgt_Irrigation_App] SET [Year] = 1992, [DOY] = 150");
+    Exec(xdb, "UPDATE [Mgt_Irrigation_App] SET [Year] = 1992, [DOY] = 150, [IrrCod] = 'IR001'");
+    Exec(xdb, "UPDATE [Mgt_Irrigation_Auto] SET [IAMe] = 'IR001'");
     Exec(xdb, "UPDATE [Mgt_EnvMod_App] SET [DAP] = 10");
     InstallStatusWindow({});
   }
@@ -292,6 +294,57 @@ TEST_F(ExpChecksTest, AutomaticRowsTheRunRefusesAreNamedAsEndingTheRun) {
     CloseStatusWindow();
     Exec(xdb, "UPDATE [Mgt_Irrigation_Auto] SET [DSoil] = 30");
   }
+}
+
+// An irrigation method the model does not use, of a dated row or of the
+// automatic irrigation, is named with the row and what the run does then,
+// and heard with that fate.
+TEST_F(ExpChecksTest, IrrigationMethodsTheModelDoesNotUseAreNamedWithWhatTheRunDoes) {
+  const struct {
+    const char* irrigation;  // IIrrI of the first component
+    const char* sql;
+    const char* undo;
+    const char* line;
+    data::RowFate fate;
+  } cases[] = {
+      {"R", "UPDATE [Mgt_Irrigation_App] SET [IrrCod] = 'IR008' WHERE [Amt] = 20",
+       "UPDATE [Mgt_Irrigation_App] SET [IrrCod] = 'IR001'",
+       "Value for 'IrrCod' (IR008) is an irrigation method not used by model in "
+       "Mgt_Irrigation_App, rotation component 'First', row 2 (1992, day 150); the run skips the "
+       "row.",
+       data::RowFate::NotApplied},
+      {"A", "UPDATE [Mgt_Irrigation_Auto] SET [IAMe] = 'IR010', [DSoil] = 30",
+       "UPDATE [Mgt_Irrigation_Auto] SET [IAMe] = 'IR001'",
+       "Value for 'IAMe' (IR010) is an irrigation method not used by model in "
+       "Mgt_Irrigation_Auto, rotation component 'First', row 1; the run applies no water by the "
+       "automatic irrigation.",
+       data::RowFate::NotApplied},
+  };
+  std::vector<data::RowTold> heard;
+  data::SetRowToldListener([&](const data::RowTold& told) {
+    if (told.Fate != data::RowFate::OnlyRunKnows) heard.push_back(told);
+  });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    Exec(xdb, "UPDATE [Rotation_Components] SET [IIrrI] = ? WHERE [RcID] = ?",
+         {c.irrigation, kRc1});
+    Exec(xdb, c.sql);
+    heard.clear();
+    ASSERT_TRUE(Open());
+    ClickValidate();
+    std::vector<std::string> named;
+    for (const std::string& line : Warnings())
+      if (line.find("' (") != std::string::npos) named.push_back(line);
+    EXPECT_EQ(named, std::vector<std::string>{c.line});
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].Fate, c.fate);
+    EXPECT_EQ(StatusWindow().Caption(), " Validation completed.");
+    w->close();
+    delete w.data();
+    CloseStatusWindow();
+    Exec(xdb, c.undo);
+  }
+  data::SetRowToldListener(nullptr);
 }
 
 // The limit rules on one row of a small table: a table of field, value and warning.

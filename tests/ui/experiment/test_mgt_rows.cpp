@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "harness/crop/RunFixture.h"
+#include "model/data/MgtSeasons.h"
 #include "support/GridDriver.h"
 #include "support/ShellFixture.h"
 #include "support/UiActions.h"
@@ -647,6 +648,43 @@ TEST_F(MgtRowsTest, AYearlyPlantingOnDay366IsToldForASeasonWhoseYearLacksIt) {
     editor->close();
     Flush();
   }
+}
+
+// A crop model the run does not take (a bean of model X after a maize) ends
+// the run when it plants by the row: Validate names the row, its code and
+// that end first, and both sides are heard with that fate on the same row.
+TEST_F(MgtRowsTest, ACropModelTheRunDoesNotTakeIsNamedAsTheRunsEnd) {
+  crop::test::RunFiles f("mgtcropmodel");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, 1);
+  f.AddMaize(f.ExpID, 20260101120001.0);
+  AddComponent(f, 20260101120002.0, 2, "Bean", "RNNNNR", 2001, 300, 2001, 350);
+  f.Exec(f.Xdb, "UPDATE [Mgt_Planting] SET [CropMod] = 'X' WHERE [RcID] = 20260101120002");
+  using Rows = std::vector<std::pair<std::string, std::int64_t>>;  // table, dbnum
+  Rows validated, run;
+  Rows* hearing = &validated;
+  data::SetRowToldListener([&](const data::RowTold& told) {
+    if (told.Fate == data::RowFate::EndsRun) hearing->emplace_back(told.Table, told.Rows.front());
+  });
+  editor = OpenExpEditor(f.Xdb, f.ExpID, "Rotation test");
+  ASSERT_TRUE(editor);
+  const std::vector<std::string> named = ValidateRowFindings();
+  EXPECT_TRUE(Has(named, "Value for 'CropMod' (X) is not a crop model (S simple, C complex) in "
+                         "Mgt_Planting, rotation component 'Bean', row 1 (2001, day 300); the "
+                         "run ends with a fatal error."));
+  hearing = &run;
+  std::vector<std::string> events;
+  RunRowsNotApplied(events);
+  data::SetRowToldListener(nullptr);
+  EXPECT_TRUE(Has(Lines(StatusForm()->ListError),
+                  "* FATAL ERROR: Crop model not specified for rotation component 'Bean'."));
+  EXPECT_TRUE(Has(events, "27-OCT-2001:   Planted "));
+  db::Connection c(f.Xdb, db::Connection::Mode::ReadOnly);
+  const std::pair<std::string, std::int64_t> bean{
+      "Mgt_Planting",
+      c.QueryValue("SELECT [dbnum] FROM [Mgt_Planting] WHERE [CropMod] = 'X'").AsInteger()};
+  EXPECT_EQ(validated, Rows{bean});
+  EXPECT_EQ(run, Rows{bean});
 }
 
 }  // namespace
