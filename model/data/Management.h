@@ -279,11 +279,13 @@ void EndSeason(MgtDb& db, const db::Recordset& ExpRs, SeasonEnd how, double last
 // 1976 not reached in its season from 01-JAN-1974 to 20-SEP-1974, row not
 // applied [ReportRowsNotReached]". A row dated after the run's last day:
 // "... not reached in the run, whose last day is 31-DEC-2001, row not
-// applied"; after a fatal end, the rows the run never reached are one
-// line: "Rows the run never reached, as it ended on 05-JUL-1978 before
-// their seasons, not applied: Irrigation rows of ...; Fertilizer row 2 of
-// ...". A run stopped early by its weather or a cancel does not tell the
-// rows after the day it stopped.
+// applied"; after an early end, the rows the run never reached are one
+// line that says why (EarlyEndWords): "Rows the run never reached, as it
+// ended on 05-JUL-1978 before their seasons, not applied: Irrigation rows
+// of ...; Fertilizer row 2 of ...", "..., as it stopped on 01-JAN-1983 when
+// its weather data ended, ...", "..., as it was cancelled on 05-MAY-2000,
+// ...". A row an earlier season applied is not told again for a season the
+// end cut short.
 void ReportRowsNotApplied(MgtDb& db, const db::Recordset& ExpRs, SeasonEnd how, double lastDay);
 
 // The year shift of the component that starts on CurrentDate: from its first
