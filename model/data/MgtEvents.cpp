@@ -142,7 +142,8 @@ std::string DayText(int year, int doy) {
 // The warning of a row whose dates keep it from coming due (JudgeRowDates),
 // once per run. A day 366 that this season's shift moves into a common year
 // is left to the ledger, for the kinds it follows (another season may move
-// it into a leap year).
+// it into a leap year); a harvest's is told now, as of the season, and the
+// ledger keeps the season (the validation's seasons name it).
 void TellDates(const RowInBuild& r, const DateVerdict& v, const std::string& letter, int year,
                int doy, int dap) {
   switch (v.Problem) {
@@ -166,9 +167,9 @@ void TellDates(const RowInBuild& r, const DateVerdict& v, const std::string& let
       }
       return;
     case DateProblem::DayOutsideYear: {
-      if (v.ShiftDecides && KindIsFollowed(r.Kind.Kind)) {
+      if (v.ShiftDecides) {
         r.Db.Seasons.OutsideYear(r.Kind.Table, detail::RowDbnum(r.Row), v.RunYear);
-        return;
+        if (KindIsFollowed(r.Kind.Kind)) return;
       }
       const int shown = r.Kind.Kind == 'P' && letter != "R" ? 0 : year;  // a "Y" planting: none
       std::string problem = DayText(shown, doy);
@@ -179,7 +180,7 @@ void TellDates(const RowInBuild& r, const DateVerdict& v, const std::string& let
                    " by the component's year shift, outside that year";
       else
         problem += " outside its year";
-      r.NotApplied(problem, "DOY");
+      r.NotApplied(problem, "DOY", v.ShiftDecides);
       return;
     }
     case DateProblem::NoYear:

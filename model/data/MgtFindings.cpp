@@ -54,12 +54,16 @@ struct Findings {
   }
 };
 
-// What keeps the row from coming due by its dates (JudgeRowDates, the shift
-// not known before the run); false when it never comes due.
-bool DateFindings(char kind, char letter, const MgtRow& row, Findings& out) {
-  const int year = RowInteger(row, "Year"), doy = RowInteger(row, "DOY"),
-            dap = RowInteger(row, "DAP");
-  const DateVerdict v = JudgeRowDates(kind, letter, year, doy, dap, std::nullopt);
+// The row's dates as the run judges them, the shift not known before the run.
+DateVerdict DatesOf(char kind, char letter, const MgtRow& row) {
+  return JudgeRowDates(kind, letter, RowInteger(row, "Year"), RowInteger(row, "DOY"),
+                       RowInteger(row, "DAP"), std::nullopt);
+}
+
+// What keeps the row from coming due by its dates (DatesOf); false when it
+// never comes due.
+bool DateFindings(char kind, const DateVerdict& v, const MgtRow& row, Findings& out) {
+  const int doy = RowInteger(row, "DOY"), dap = RowInteger(row, "DAP");
   switch (v.Problem) {
     case DateProblem::None:
       if (kind == 'P' && v.EveryYear)
@@ -178,8 +182,18 @@ std::vector<RowFinding> ManagementFindings::OfRow(const std::string& table,
     amounts(true);
     return out.list;
   }
-  const bool dueSometime = DateFindings(kind, letter, row, out);
+  const DateVerdict dates = DatesOf(kind, letter, row);
+  const bool dueSometime = DateFindings(kind, dates, row, out);
   Verdict verdict = Verdict::NotFollowed;
+  // A harvest on day 366: a season whose shift moves it into a year without
+  // that day does not list it.
+  if (dueSometime && kind == 'H' && dates.ShiftDecides && plan_)
+    if (const RotationPlan::RowVerdict v = plan_->Of(table, detail::RowDbnum(row));
+        v.verdict == Verdict::NotApplied) {
+      out.Add(v.field, "lies outside its year in " + v.seasons, "the run skips the row there",
+              RowFate::NotApplied);
+      out.list.back().OfSeasons = true;
+    }
   if (dueSometime && KindIsFollowed(kind)) {
     verdict = Verdict::Unknown;
     if (plan_) {

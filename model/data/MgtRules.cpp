@@ -135,7 +135,7 @@ DateVerdict JudgeRowDates(char kind, char letter, int year, int doy, int dap,
   if (!yearly && !noYear) {
     v.RunYear = shift ? RunYearOf(year, *shift) : year;
     v.ShiftDecides = doy == 366;
-    if (!DayInItsYear(v.RunYear, doy) && !(v.ShiftDecides && !shift && KindIsFollowed(kind)))
+    if (!DayInItsYear(v.RunYear, doy) && !(v.ShiftDecides && !shift))
       return problem(DateProblem::DayOutsideYear, "DOY");
   } else if (!DayInItsYear(0, doy)) {
     return problem(DateProblem::DayOutsideYear, "DOY");

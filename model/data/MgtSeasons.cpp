@@ -76,7 +76,18 @@ void SeasonLedger::Reached(const std::string& table, std::int64_t dbnum, double 
 }
 
 void SeasonLedger::OutsideYear(const std::string& table, std::int64_t dbnum, int runYear) {
-  if (open_) outsideInSeason_[{TableId(table), dbnum}] = runYear;
+  if (!open_) return;
+  const Key key{TableId(table), dbnum};
+  outsideInSeason_[key] = runYear;
+  const Season& s = seasons_.back();
+  yearsWithoutDay_[key].push_back({s.Start, runYear, s.YearShift != 0});
+}
+
+const std::vector<SeasonLedger::YearWithoutDay>& SeasonLedger::YearsWithoutDay(
+    const std::string& table, std::int64_t dbnum) const {
+  static const std::vector<YearWithoutDay> none;
+  const auto it = yearsWithoutDay_.find({FoundTableId(table), dbnum});
+  return it == yearsWithoutDay_.end() ? none : it->second;
 }
 
 void SeasonLedger::Abandon() {

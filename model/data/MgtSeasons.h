@@ -115,6 +115,17 @@ class SeasonLedger {
   bool ReachedOn(const std::string& table, std::int64_t dbnum, double day) const;
   // The seasons that missed the row, in their order (empty: none).
   std::vector<RowMiss> MissesOf(const LedgerRow& row) const;
+  // The seasons whose year shift moved the row's day 366 into a year
+  // without it (OutsideYear), in their order, kept whatever becomes of the
+  // season (the run builds its list, and tells such a harvest row, when the
+  // season starts, also one that runs no day of its own).
+  struct YearWithoutDay {
+    double SeasonStart = 0;  // the day the season started (day serial)
+    int RunYear = 0;         // the year the row's day fell in
+    bool Moved = false;      // the season's year shift moved the row's year
+  };
+  const std::vector<YearWithoutDay>& YearsWithoutDay(const std::string& table,
+                                                     std::int64_t dbnum) const;
 
  private:
   // A row by its table (as a number: the tables met, in their order) and dbnum.
@@ -129,6 +140,7 @@ class SeasonLedger {
   std::map<Key, std::vector<int>> reachedIn_;  // seasons, by any season
   std::set<std::pair<Key, double>> reachedOn_;
   std::map<Key, std::vector<RowMiss>> misses_;
+  std::map<Key, std::vector<YearWithoutDay>> yearsWithoutDay_;
   SeasonEnd runEnd_ = SeasonEnd::LastDay;  // until the run says how it ended
   double runLastDay_ = 0;
 };

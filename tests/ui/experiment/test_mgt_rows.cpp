@@ -687,5 +687,53 @@ TEST_F(MgtRowsTest, ACropModelTheRunDoesNotTakeIsNamedAsTheRunsEnd) {
   EXPECT_EQ(run, Rows{bean});
 }
 
+// A harvest dated on day 366 goes by the year each season's shift moves it
+// to, and Validate says what the run does: a taro harvested on 31 December
+// 1992 is started again that day, its shift moving the harvest into 1993,
+// which has no such day (both name the row for that season); a maize row of
+// day 366 of 1991, which the shift of its one season moves into 1992, is
+// harvested on 31 December 1992 and named by neither.
+TEST_F(MgtRowsTest, AHarvestOnDay366GoesByTheYearTheShiftMovesItTo) {
+  const struct {
+    int storedYear, plantDoy, startDoy;
+    bool cover;  // a second component, which the run starts at the harvest
+    const char* validate;
+    const char* run;
+  } cases[] = {
+      {1992, 177, 167, false,
+       "Value for 'DOY' lies outside its year in the component's season from 31-DEC-1992 (moved "
+       "to 1993 by the year shift, a year without that day) in Mgt_Harvest_App, rotation "
+       "component 'Crop', row 1 (1992, day 366); the run skips the row there.",
+       "Harvest row 1: day 366 of 1992, in 1993 by the component's year shift, outside that year "
+       "(DOY), row not applied [BuildEventList]"},
+      {1991, 100, 1, true, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.storedYear);
+    crop::test::RunFiles f("mgtharvest366_" + std::to_string(c.storedYear));
+    f.AddWeather(1992, 1993);
+    f.AddExperiment(1992, c.startDoy, 1, 1);
+    AddComponent(f, 20260101120001.0, 1, "Crop", "RNNNNR", c.storedYear, c.plantDoy,
+                 c.storedYear, 366);
+    if (c.cover) AddComponent(f, 20260101120002.0, 2, "Cover", "RNNNNR", 1993, 10, 1993, 200);
+    editor = OpenExpEditor(f.Xdb, f.ExpID, "Rotation test");
+    ASSERT_TRUE(editor);
+    std::vector<std::string> validated;
+    for (const std::string& line : ValidateRowFindings())
+      if (line.find("Mgt_Harvest_App") != std::string::npos) validated.push_back(line);
+    EXPECT_EQ(validated, *c.validate ? std::vector<std::string>{c.validate}
+                                     : std::vector<std::string>{});
+    std::vector<std::string> events;
+    RunRowsNotApplied(events);
+    std::vector<std::string> told;
+    for (const std::string& line : Lines(StatusForm()->ListError))
+      if (line.rfind("Harvest row", 0) == 0) told.push_back(line);
+    EXPECT_EQ(told, *c.run ? std::vector<std::string>{c.run} : std::vector<std::string>{});
+    EXPECT_TRUE(Has(events, "31-DEC-1992:   Harvested Maize"));
+    editor->close();
+    Flush();
+  }
+}
+
 }  // namespace
 }  // namespace kelvo::test
