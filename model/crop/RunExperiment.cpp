@@ -626,6 +626,9 @@ void CheckRunFiles(const std::string& WdbFile, const std::string& SdbFile,
 RunOutcome RunExperiment(const db::Recordset& expRow, const std::string& XdbFile,
                          const std::string& WdbFile, const std::string& SdbFile,
                          const std::string& CdbFile, const std::string& RdbFile, double ExpID) {
+  // The run is an operation that lets events run each day (a part of the
+  // batch or the command that started it).
+  ui::Operation operation;
   // A run started from an event handler while another run pumps events
   // would share the status window and the run's globals with it: it is
   // refused before it touches either.

@@ -40,6 +40,8 @@ void PrintTable(ReportFile& report, int indent, qt::DataControl* dc) {
 }  // namespace
 
 void frmExp::ExpReport() {
+  // The report lets events run while it writes: one operation to its end.
+  ui::Operation operation;
   if (ReportFile::Busy()) {
     ui::MsgBox("A report is being written; try again when it is done.", ui::Buttons::OK,
                ui::Icon::Information);

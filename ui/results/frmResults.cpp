@@ -182,6 +182,7 @@ void frmResults::BuildControls() {
   setProperty("Tag", "frmResults");
   auto* top = new QHBoxLayout;
   cmdClose = Button("X", "Close");
+  cmdClose->setObjectName("cmdClose");
   cmdClear = Button("Clear", "Clear current chart and selections.");
   cmdStats = new QPushButton("Stats...");
   cmdPrint = new QPushButton("&Print...");

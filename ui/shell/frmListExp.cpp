@@ -454,6 +454,9 @@ void frmListExp::EditExperimentTitle() {
 // ---- Run and results ----
 
 void frmListExp::RunSelectedExperiments() {
+  // The checks, the runs and the opening of their results window are one
+  // operation: it ends when this returns.
+  ui::Operation operation;
   if (RefusedWhileRunning()) return;
   const std::vector<int> selected = SelectedRows();
   if (selected.empty()) {

@@ -247,6 +247,11 @@ void frmMDI::BuildMenus() {
   mnuHelpModelDoc = mnuHelp->addAction("&Model documentation...", this,
                                        &frmMDI::ShowModelDocumentation);
   mnuHelpAbout = mnuHelp->addAction("&About", this, &frmMDI::ShowAboutBox);
+  // The help is read while an operation lets events run: it opens a
+  // document viewer beside the operation's windows. The about box, a box
+  // that would hold the operation until it is closed, waits.
+  InputGate::Allow(mnuHelpKELVO);
+  InputGate::Allow(mnuHelpModelDoc);
 }
 
 namespace {

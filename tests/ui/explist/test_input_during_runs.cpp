@@ -50,6 +50,10 @@ struct CloseCase {
   // Presses what closes a window, the editor being checked or the list;
   // returns the window pressed.
   QWidget* (*press)(frmExp* editor, frmListExp* list);
+  // Whether the window closes once the batch is done: a click on its close
+  // button does, a close key does not (the batch moves the focus between
+  // its windows, and the key may reach any of them).
+  bool closes;
 };
 void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
 
@@ -58,7 +62,8 @@ class ClosingDuringABatch : public RerunTest, public ::testing::WithParamInterfa
 // During the checks of each experiment of a batch, the user closes the
 // editor being checked, or the list that runs them: each window stays while
 // the batch uses it, all three experiments run whole, and once the batch is
-// done each window pressed closes, as asked.
+// done each window whose close button was clicked closes, as asked; a close
+// key closes nothing.
 TEST_P(ClosingDuringABatch, ClosesTheWindowOnceTheBatchIsDone) {
   OpenMainWithRunWindows();
   InstallExperimentList();
@@ -88,7 +93,7 @@ TEST_P(ClosingDuringABatch, ClosesTheWindowOnceTheBatchIsDone) {
   // events run again).
   Flush();
   Flush();
-  for (const QPointer<QWidget>& w : pressed) EXPECT_FALSE(w);
+  for (const QPointer<QWidget>& w : pressed) EXPECT_EQ(!w, GetParam().closes);
   EndRunWindows();
 }
 
@@ -99,19 +104,22 @@ INSTANTIATE_TEST_SUITE_P(
                   [](frmExp* e, frmListExp*) -> QWidget* {
                     QTest::mouseClick(e->cmdClose, Qt::LeftButton);
                     return e;
-                  }},
+                  },
+                  true},
         CloseCase{"CtrlF4InTheEditor",
                   [](frmExp* e, frmListExp*) -> QWidget* {
                     ClickInto(e->Text1[TitleBox]);
                     QTest::keyClick(e->Text1[TitleBox], Qt::Key_F4, Qt::ControlModifier);
                     return e;
-                  }},
+                  },
+                  false},
         CloseCase{"CtrlF4InTheList",
                   [](frmExp*, frmListExp* l) -> QWidget* {
                     ClickInto(l->cmdHelp->parentWidget());
                     QTest::keyClick(l->ListExp, Qt::Key_F4, Qt::ControlModifier);
                     return l;
-                  }}),
+                  },
+                  false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A command of the editor, and the moment during it at which the user
