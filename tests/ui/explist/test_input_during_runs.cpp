@@ -7,10 +7,13 @@
 // pressed.
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <string>
@@ -20,6 +23,8 @@
 #include "model/crop/RunBatch.h"
 #include "model/crop/RunExperiment.h"
 #include "platform/db/Connection.h"
+#include "platform/qt/QtUi.h"
+#include "support/UiActions.h"
 #include "ui/common/WindowUtil.h"
 #include "ui/experiment/frmExp.h"
 #include "ui/results/frmResults.h"
@@ -389,6 +394,100 @@ TEST_F(RerunTest, SpaceAsABatchEndsReachesNothingUntilItsResultsAreOpen) {
     main->mdiArea()->closeAllSubWindows();
     Flush();
   }
+  EndRunWindows();
+}
+
+// The program's real message boxes, each read and answered with Enter by
+// the user; after each answer events run a while before the step that
+// showed the box goes on (the pass of the event loop in which a box hides
+// runs what falls due then). Every time the program lets events run,
+// `onDoEvents` is called first.
+class AnsweredBoxes : public qt::QtUi {
+ public:
+  AnsweredBoxes() : previous_(ui::Installed()) {
+    ui::Install(this);
+    QObject::connect(&user_, &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible()) return;
+      shown.push_back(box->text().remove(QChar(0x200B)).toStdString());
+      QTest::keyClick(box, Qt::Key_Return);
+      QEventLoop after;
+      QTimer::singleShot(150, &after, &QEventLoop::quit);
+      after.exec();
+    });
+    user_.start(10);
+  }
+  ~AnsweredBoxes() override {
+    user_.stop();
+    ui::Install(previous_);
+  }
+  AnsweredBoxes(const AnsweredBoxes&) = delete;
+  AnsweredBoxes& operator=(const AnsweredBoxes&) = delete;
+
+  void DoEvents() override {
+    if (onDoEvents) onDoEvents();
+    qt::QtUi::DoEvents();
+  }
+
+  std::function<void()> onDoEvents;
+  std::vector<std::string> shown;
+
+ private:
+  ui::UserInterface* previous_;
+  QTimer user_;
+};
+
+// The user clicks the close button of the help window, open beside the
+// list, as a batch checks its first experiment; the second names a weather
+// station no file holds, and the batch waits on the box that says so until
+// the user answers it. The close clicked is the batch's to carry out when it
+// has ended: the help window stays through the box and the runs after it,
+// and closes once the batch (and the opening of its results window) is done.
+TEST_F(RerunTest, AClickedCloseWaitsThroughTheBoxesOfTheBatchForItsEnd) {
+  OpenMainWithRunWindows();
+  InstallExperimentList();
+  main->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+  WriteFile(prog + "/KELVO.rtf", "{\\rtf1 Help of Kelvo.\\par}");
+  crop::test::RunFiles f("closethroughbox");
+  const std::vector<double> ids = ThreeExperiments(f);
+  f.Exec(f.Xdb, "UPDATE [Experiments] SET [StationID] = 'NOWHERE' WHERE [ExpID] = ?",
+         {db::Value(ids[1])});
+  main->StartHelpProgram();
+  QMdiSubWindow* helpFrame = main->FindChild("Help");
+  ASSERT_NE(helpFrame, nullptr);
+  QPointer<QWidget> help = helpFrame;
+  QPushButton* x = helpFrame->widget()->findChild<QPushButton*>("CmdClose");
+  ASSERT_NE(x, nullptr);
+  frmListExp* list = ListWithAllSelected(f);
+  ASSERT_NE(list, nullptr);
+  AnsweredBoxes boxes;
+  bool clicked = false, closedDuring = false;
+  boxes.onDoEvents = [&] {
+    closedDuring = closedDuring || !help || !help->isVisible();
+    if (clicked || !EditorBeingChecked()) return;
+    clicked = true;
+    QTest::mouseClick(x, Qt::LeftButton);
+  };
+  crop::SetDayObserver([&](const crop::RunContext&) {
+    closedDuring = closedDuring || !help || !help->isVisible();
+  });
+  // Run pressed with the keyboard, the mouse free for the click meanwhile.
+  list->cmdRun->setFocus();
+  QTest::keyClick(list->cmdRun, Qt::Key_Space);
+  crop::SetDayObserver(nullptr);
+  boxes.onDoEvents = nullptr;
+
+  ASSERT_TRUE(clicked);
+  ASSERT_EQ(boxes.shown.size(), 2u);
+  EXPECT_NE(boxes.shown[1].find("NOWHERE"), std::string::npos) << boxes.shown[1];
+  EXPECT_FALSE(closedDuring) << "the close was carried out before the batch's end";
+  EXPECT_EQ(Days(f, ids[0]), 53);
+  EXPECT_EQ(Days(f, ids[2]), 53);
+  ASSERT_TRUE(help && help->isVisible());
+  Flush();
+  Flush();
+  EXPECT_TRUE(!help || !help->isVisible()) << "the close clicked was not carried out";
   EndRunWindows();
 }
 
