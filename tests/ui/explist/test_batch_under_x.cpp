@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPointer>
+#include <QStyle>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -674,6 +675,109 @@ INSTANTIATE_TEST_SUITE_P(Batch, KeyboardTable,
                                            Arrangement::ListMinimised,
                                            Arrangement::EditorMaximised),
                          [](const auto& info) { return std::string(NameOf(info.param)); });
+
+// ---- A close key during a batch, as a table of moments ----
+
+// When, in the fifth run of a batch of ten, the user clicks the list's title
+// bar (and 0.05 s later presses Ctrl+W): on the run's day so-and-so.
+struct CloseKeyMoment {
+  const char* name;
+  int day;
+};
+constexpr CloseKeyMoment kCloseKeyMoments[] = {
+    {"as the fifth run starts", 1}, {"in the middle of it", 180}, {"as it ends", 362}};
+constexpr int kCloseKeyTries = 3;
+
+class CloseKeyTable : public BatchUnderX,
+                      public ::testing::WithParamInterface<CloseKeyMoment> {};
+
+// The user stays in Kelvo through a batch of ten runs. During the fifth the
+// user clicks the list's title bar, as if to go to the list, and 0.05 s
+// later presses Ctrl+W, the key that closes the window in front; the batch
+// goes on meanwhile, and its next run brings the status window forward with
+// the keyboard. A key is no close during an operation: after the batch every
+// window is still open, the status window with the log of all ten runs.
+TEST_P(CloseKeyTable, NothingClosesAfterTheBatch) {
+  const CloseKeyMoment moment = GetParam();
+  crop::test::RunFiles f(std::string("xclosekey") + std::to_string(moment.day));
+  std::vector<double> ids = ThreeExperiments(f);
+  for (int k = 4; k <= 10; ++k) {
+    const double id = ids[0] + k;
+    f.Exec(f.Xdb,
+           "INSERT INTO [Experiments] ([ExpID], [Title], [NYrs], [SYear], [SDOY], [Frop],"
+           " [SoilID], [StationID], [ISwWat], [ISwNit], [ISwPho]) SELECT ?, ?, [NYrs], [SYear],"
+           " [SDOY], [Frop], [SoilID], [StationID], [ISwWat], [ISwNit], [ISwPho]"
+           " FROM [Experiments] WHERE [ExpID] = ?",
+           {db::Value(id), db::Value("Run " + std::to_string(k)), db::Value(ids[0])});
+    AddMaize(f, id, ("Run " + std::to_string(k)).c_str());
+    ids.push_back(id);
+  }
+  bool ok = false;
+  WindowCaller caller(main.get());
+  OpenDataFile(&caller, f.Xdb, ok);
+  ASSERT_TRUE(ok);
+  frmListExp* list = frmListExp::OpenWindows().back();
+  ASSERT_EQ(list->ListExp->count(), 10);
+  for (int k = 1; k <= kCloseKeyTries; ++k) {
+    SCOPED_TRACE(std::string("the click ") + moment.name + ", try " + std::to_string(k));
+    for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
+      if (qobject_cast<frmResults*>(sub->widget())) sub->close();
+    CloseStatusWindow();
+    Flush();
+    ShowInFront(list);
+    list->ListExp->selectAll();
+    ComeBack("before the batch");
+    RealBoxes boxes(RealBoxes::Enter);
+    // The user's hand, on a thread of its own while the program is busy.
+    std::atomic<bool> go{false}, done{false};
+    QMdiSubWindow* frame = qobject_cast<QMdiSubWindow*>(FrameOf(list));
+    ASSERT_NE(frame, nullptr);
+    const int titleBar = frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame);
+    const QPoint title = frame->mapTo(main.get(), QPoint(frame->width() / 3, titleBar / 2));
+    const xcb_window_t kelvo = MainWindowId();
+    std::thread hand([&] {
+      XSession own;
+      XSession::WaitUntil([&] { return go.load(); });
+      own.ClickAt(kelvo, title.x(), title.y());
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      own.Chord({"Control_L", "w"});
+      done = true;
+    });
+    crop::SetDayObserver([&](const crop::RunContext& r) {
+      const auto run = std::find(ids.begin(), ids.end(), r.ExpID) - ids.begin();
+      if (run == 4 && r.cDay == moment.day) go = true;
+      // The keys reach the program while the batch goes on.
+      if (run == 9 && r.cDay == 100) XSession::WaitUntil([&] { return done.load(); });
+    });
+    QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+    crop::SetDayObserver(nullptr);
+    go = true;
+    hand.join();
+    std::vector<QPointer<QMdiSubWindow>> open;
+    for (QMdiSubWindow* sub : main->mdiArea()->subWindowList()) open.emplace_back(sub);
+    for (int pass = 0; pass < 20; ++pass) {
+      Flush();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(done.load());
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    for (const QPointer<QMdiSubWindow>& sub : open)
+      EXPECT_TRUE(sub && sub->isVisible()) << "closed after the batch: "
+                                           << (sub ? sub->windowTitle().toStdString() : "");
+    ASSERT_TRUE(StatusWindowExists()) << "the status window closed, its log lost";
+    const std::vector<std::string>& events = StatusWindow().ListEvents();
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const std::string& e) { return e.rfind("Run completed: ", 0) == 0; }),
+              10);
+    for (double id : ids) EXPECT_EQ(Days(f, id), 53) << "experiment " << IdText(id);
+    if (HasFailure()) return;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Batch, CloseKeyTable, ::testing::ValuesIn(kCloseKeyMoments),
+                         [](const auto& info) {
+                           return "Day" + std::to_string(info.param.day) + "OfTheFifthRun";
+                         });
 
 }  // namespace
 }  // namespace kelvo::test
