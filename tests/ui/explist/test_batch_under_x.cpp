@@ -687,6 +687,7 @@ struct CloseKeyMoment {
 constexpr CloseKeyMoment kCloseKeyMoments[] = {
     {"as the fifth run starts", 1}, {"in the middle of it", 180}, {"as it ends", 362}};
 constexpr int kCloseKeyTries = 3;
+void PrintTo(const CloseKeyMoment& m, std::ostream* os) { *os << m.name; }
 
 class CloseKeyTable : public BatchUnderX,
                       public ::testing::WithParamInterface<CloseKeyMoment> {};
