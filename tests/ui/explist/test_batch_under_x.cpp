@@ -8,10 +8,12 @@
 // batch waits on meanwhile asks for attention. The moments the user turns
 // away, and the windows as the user left them, are tried as a table. Run by
 // CTest through tests/xserver/with_x_server.sh.
+#include <QEventLoop>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QStyle>
 #include <QTimer>
 
@@ -398,6 +400,86 @@ TEST_F(BatchUnderX, ABoxTheBatchWaitsOnLeavesTheOtherProgramInFront) {
   EXPECT_GT(Days(f, all.front()), 0);
   for (int k = 1; k <= kBoxes; ++k) EXPECT_EQ(Days(f, all[k]), 0);
   EXPECT_GT(Days(f, all.back()), 0);
+}
+
+// The user clicks the close button of the help window, open beside the
+// list, as a batch checks its first experiment, and turns to the other
+// program as it checks the second, which names a weather station no file
+// holds: the box that says so waits off the screen. The user comes back, the
+// box comes with the keyboard, and Enter answers it. The close clicked is
+// the batch's to carry out once it has ended, however its box was shown,
+// hidden and shown again and answered: the help window stays through the
+// box and the run after it, and closes once the batch is done.
+TEST_F(BatchUnderX, AClickedCloseWaitsThroughAWaitingBoxForTheBatchsEnd) {
+  WriteFile(prog + "/KELVO.rtf", "{\\rtf1 Help of Kelvo.\\par}");
+  crop::test::RunFiles f("xclosewaits");
+  const std::vector<double> ids = ThreeExperiments(f);
+  f.Exec(f.Xdb, "UPDATE [Experiments] SET [StationID] = 'NOWHERE' WHERE [ExpID] = ?",
+         {db::Value(ids[1])});
+  main->StartHelpProgram();
+  QMdiSubWindow* helpFrame = main->FindChild("Help");
+  ASSERT_NE(helpFrame, nullptr);
+  QPointer<QWidget> help = helpFrame;
+  QPushButton* helpX = helpFrame->widget()->findChild<QPushButton*>("CmdClose");
+  ASSERT_NE(helpX, nullptr);
+  frmListExp* list = ListWithAllSelected(f);
+  ASSERT_NE(list, nullptr);
+  ShowInFront(list);
+  // Beside the list, its close button in sight.
+  helpFrame->setGeometry(list->parentWidget()->geometry().right() + 10, 0, 380, 300);
+  Flush();
+  bool away = false, answered = false, closedDuring = false;
+  RealBoxes boxes([&](QMessageBox* box) {
+    if (box->text().startsWith("You have selected to run")) return RealBoxes::Enter(box);
+    if (away) {  // the box waits off the screen: the user comes back
+      away = false;
+      ComeBack("while the box waits");
+      return false;
+    }
+    if (x.InputFocus() != static_cast<xcb_window_t>(box->winId())) return false;
+    x.Type({"Return"});
+    // Events run a while as the box goes, before the batch goes on.
+    QEventLoop after;
+    QTimer::singleShot(150, &after, &QEventLoop::quit);
+    after.exec();
+    answered = true;
+    return true;
+  });
+  ExperimentListHooks& hooks = ExpListHooks();
+  const auto check = hooks.checkEditor;
+  int checks = 0;
+  hooks.checkEditor = [&](QWidget* editor, std::string& why) {
+    closedDuring = closedDuring || !help || !help->isVisible();
+    if (checks == 0) {
+      // The help window in sight over the editor the check opened.
+      helpFrame->raise();
+      const QPoint at = helpX->mapTo(main.get(), helpX->rect().center());
+      x.ClickAt(MainWindowId(), at.x(), at.y());
+    }
+    if (checks++ == 1) {
+      Leave("as the batch checks the experiment whose station is missing");
+      away = true;
+    }
+    return check(editor, why);
+  };
+  crop::SetDayObserver([&](const crop::RunContext&) {
+    closedDuring = closedDuring || !help || !help->isVisible();
+  });
+  QTest::keyClick(list->cmdRun, Qt::Key_Space);
+  crop::SetDayObserver(nullptr);
+  hooks.checkEditor = check;
+
+  EXPECT_EQ(checks, 3);
+  ASSERT_TRUE(answered);
+  ASSERT_EQ(boxes.shown.size(), 2u);
+  EXPECT_NE(boxes.shown[1].find("NOWHERE"), std::string::npos) << boxes.shown[1];
+  EXPECT_FALSE(closedDuring) << "the close was carried out before the batch's end";
+  EXPECT_EQ(Days(f, ids[0]), 53);
+  EXPECT_EQ(Days(f, ids[2]), 53);
+  ASSERT_TRUE(help && help->isVisible());
+  Flush();
+  Flush();
+  EXPECT_TRUE(!help || !help->isVisible()) << "the close clicked was not carried out";
 }
 
 // ---- The keyboard during a batch, as a table of moments and arrangements ----
