@@ -411,19 +411,13 @@ TEST_F(BatchUnderX, ABoxTheBatchWaitsOnLeavesTheOtherProgramInFront) {
 // hidden and shown again and answered: the help window stays through the
 // box and the run after it, and closes once the batch is done.
 TEST_F(BatchUnderX, AClickedCloseWaitsThroughAWaitingBoxForTheBatchsEnd) {
-  WriteFile(prog + "/KELVO.rtf", "{\\rtf1 Help of Kelvo.\\par}");
   crop::test::RunFiles f("xclosewaits");
-  const std::vector<double> ids = ThreeExperiments(f);
-  f.Exec(f.Xdb, "UPDATE [Experiments] SET [StationID] = 'NOWHERE' WHERE [ExpID] = ?",
-         {db::Value(ids[1])});
-  main->StartHelpProgram();
-  QMdiSubWindow* helpFrame = main->FindChild("Help");
-  ASSERT_NE(helpFrame, nullptr);
+  const BatchWithABox b = HelpBesideABatchWithABox(f);
+  if (HasFailure()) return;
+  QMdiSubWindow* helpFrame = b.help;
   QPointer<QWidget> help = helpFrame;
-  QPushButton* helpX = helpFrame->widget()->findChild<QPushButton*>("CmdClose");
-  ASSERT_NE(helpX, nullptr);
-  frmListExp* list = ListWithAllSelected(f);
-  ASSERT_NE(list, nullptr);
+  QPushButton* helpX = b.helpClose;
+  frmListExp* list = b.list;
   ShowInFront(list);
   // Beside the list, its close button in sight.
   helpFrame->setGeometry(list->parentWidget()->geometry().right() + 10, 0, 380, 300);
@@ -471,15 +465,7 @@ TEST_F(BatchUnderX, AClickedCloseWaitsThroughAWaitingBoxForTheBatchsEnd) {
 
   EXPECT_EQ(checks, 3);
   ASSERT_TRUE(answered);
-  ASSERT_EQ(boxes.shown.size(), 2u);
-  EXPECT_NE(boxes.shown[1].find("NOWHERE"), std::string::npos) << boxes.shown[1];
-  EXPECT_FALSE(closedDuring) << "the close was carried out before the batch's end";
-  EXPECT_EQ(Days(f, ids[0]), 53);
-  EXPECT_EQ(Days(f, ids[2]), 53);
-  ASSERT_TRUE(help && help->isVisible());
-  Flush();
-  Flush();
-  EXPECT_TRUE(!help || !help->isVisible()) << "the close clicked was not carried out";
+  ExpectTheCloseWaitedForTheBatch(f, b, boxes.shown, closedDuring, help);
 }
 
 // ---- The keyboard during a batch, as a table of moments and arrangements ----

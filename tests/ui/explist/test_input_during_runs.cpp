@@ -448,19 +448,12 @@ TEST_F(RerunTest, AClickedCloseWaitsThroughTheBoxesOfTheBatchForItsEnd) {
   InstallExperimentList();
   main->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
-  WriteFile(prog + "/KELVO.rtf", "{\\rtf1 Help of Kelvo.\\par}");
   crop::test::RunFiles f("closethroughbox");
-  const std::vector<double> ids = ThreeExperiments(f);
-  f.Exec(f.Xdb, "UPDATE [Experiments] SET [StationID] = 'NOWHERE' WHERE [ExpID] = ?",
-         {db::Value(ids[1])});
-  main->StartHelpProgram();
-  QMdiSubWindow* helpFrame = main->FindChild("Help");
-  ASSERT_NE(helpFrame, nullptr);
-  QPointer<QWidget> help = helpFrame;
-  QPushButton* x = helpFrame->widget()->findChild<QPushButton*>("CmdClose");
-  ASSERT_NE(x, nullptr);
-  frmListExp* list = ListWithAllSelected(f);
-  ASSERT_NE(list, nullptr);
+  const BatchWithABox b = HelpBesideABatchWithABox(f);
+  if (HasFailure()) return;
+  QPointer<QWidget> help = b.help;
+  QPushButton* x = b.helpClose;
+  frmListExp* list = b.list;
   AnsweredBoxes boxes;
   bool clicked = false, closedDuring = false;
   boxes.onDoEvents = [&] {
@@ -479,15 +472,7 @@ TEST_F(RerunTest, AClickedCloseWaitsThroughTheBoxesOfTheBatchForItsEnd) {
   boxes.onDoEvents = nullptr;
 
   ASSERT_TRUE(clicked);
-  ASSERT_EQ(boxes.shown.size(), 2u);
-  EXPECT_NE(boxes.shown[1].find("NOWHERE"), std::string::npos) << boxes.shown[1];
-  EXPECT_FALSE(closedDuring) << "the close was carried out before the batch's end";
-  EXPECT_EQ(Days(f, ids[0]), 53);
-  EXPECT_EQ(Days(f, ids[2]), 53);
-  ASSERT_TRUE(help && help->isVisible());
-  Flush();
-  Flush();
-  EXPECT_TRUE(!help || !help->isVisible()) << "the close clicked was not carried out";
+  ExpectTheCloseWaitedForTheBatch(f, b, boxes.shown, closedDuring, help);
   EndRunWindows();
 }
 
