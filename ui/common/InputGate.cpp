@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "foundation/RunLog.h"
+#include "platform/qt/QtUi.h"
 
 namespace kelvo {
 
@@ -225,9 +226,7 @@ bool InputGate::Reaches(QObject* receiver, QEvent* event) const {
   }
   auto* widget = static_cast<QWidget*>(receiver);
   // A box opened meanwhile (by the input that reaches) takes its own input.
-  if (QWidget* modal = QApplication::activeModalWidget();
-      modal && (modal == widget || modal->isAncestorOf(widget)))
-    return true;
+  if (qt::InBoxWaitedOn(widget)) return true;
   // A menu moves and opens its submenus; it carries out only what reaches.
   if (auto* menu = qobject_cast<QMenu*>(widget)) {
     if (event->type() == QEvent::ContextMenu) return false;
@@ -287,9 +286,7 @@ bool InputGate::eventFilter(QObject* watched, QEvent* event) {
     const bool window = kind == Qt::Window || kind == Qt::Dialog || kind == Qt::SubWindow ||
                         qobject_cast<QMdiSubWindow*>(widget->parentWidget());
     if (!window) return false;
-    if (QWidget* modal = QApplication::activeModalWidget();
-        modal && (modal == widget || modal->isAncestorOf(widget)))
-      return false;
+    if (qt::InBoxWaitedOn(widget)) return false;
     KeepClose(WindowOf(widget));
     event->ignore();
     return true;
