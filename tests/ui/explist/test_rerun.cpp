@@ -256,6 +256,36 @@ TEST_F(RerunTest, ARunOfSeveralShowsTheExperimentsThatWereRun) {
 // earlier run left shown tells the batch's checks, with the batch's own log:
 // never " Validation completed." over the earlier run's lines, and none of
 // its buttons offered.
+// The results window a batch opens in front at its end has the keyboard in
+// its tree of fields: the Spaces the user presses next (typed ahead during
+// the batch) neither close it nor run the batch again.
+TEST_F(RerunTest, SpacesAfterABatchLeaveItsResultsWindowOpen) {
+  OpenMainWithRunWindows();
+  InstallExperimentList();
+  main->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+  crop::test::RunFiles f("spacesafterbatch");
+  ThreeExperiments(f);
+  frmListExp* list = ListWithAllSelected(f);
+  ASSERT_NE(list, nullptr);
+  f.Ui.answers = {ui::Answer::Yes};
+  QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+  Flush();
+  ASSERT_EQ(f.Ui.messages.size(), 1u);
+  QPointer<QMdiSubWindow> results = main->mdiArea()->activeSubWindow();
+  ASSERT_TRUE(results);
+  auto* window = qobject_cast<frmResults*>(results->widget());
+  ASSERT_NE(window, nullptr) << "the results window is not in front";
+  EXPECT_EQ(QApplication::focusWidget(), window->trvinfo);
+  for (int press = 0; press < 2; ++press) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    Flush();
+  }
+  EXPECT_TRUE(results) << "a Space closed the results window";
+  EXPECT_EQ(main->mdiArea()->activeSubWindow(), results);
+  EXPECT_EQ(f.Ui.messages.size(), 1u) << "a Space ran the batch again";
+}
+
 TEST_F(RerunTest, ABatchsChecksShowTheBatchNotAnEarlierRun) {
   OpenMainWithRunWindows();
   InstallExperimentList();
