@@ -496,6 +496,9 @@ void frmListExp::RunSelectedExperiments() {
     // reason back; the batch puts it into the run log.
     steps.check = [&](std::size_t i, std::string& why) {
       QWidget* editor = editorOf(i);
+      // The status window shown meanwhile tells which experiment is
+      // checked: it stays in front of the editor the check opens.
+      if (StatusWindowExists() && StatusWindow().Visible()) StatusWindow().Show();
       return editor && hooks.checkEditor && hooks.checkEditor(editor, why);
     };
     steps.run = [&](std::size_t i, std::string& why) {

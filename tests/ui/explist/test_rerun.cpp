@@ -297,12 +297,18 @@ TEST_F(RerunTest, ABatchsChecksShowTheBatchNotAnEarlierRun) {
   frmListExp* list = ListWithAllSelected(f);
   ASSERT_NE(list, nullptr);
   // What the status window shows while each experiment is checked and as
-  // its check ends.
+  // its check ends, and that it is in front of the windows the checks open.
   std::vector<std::string> captions;
-  bool earlierLines = false, offered = false;
+  bool earlierLines = false, offered = false, covered = false;
   auto look = [&] {
     const RunStatus& w = StatusWindow();
     captions.push_back(w.Caption());
+    // The status window is drawn over every other child window: over the
+    // editor each check opens.
+    QMdiSubWindow* top = nullptr;
+    for (QMdiSubWindow* sub : main->mdiArea()->subWindowList(QMdiArea::StackingOrder))
+      if (sub->isVisible() && !sub->isMinimized()) top = sub;
+    covered = covered || !StatusForm() || top != FrameOf(StatusForm());
     const std::vector<std::string>& events = w.ListEvents();
     earlierLines = earlierLines || !events.empty();
     for (StatusButton b : {StatusButton::CmdCancelRun, StatusButton::cmdViewResults,
@@ -335,6 +341,7 @@ TEST_F(RerunTest, ABatchsChecksShowTheBatchNotAnEarlierRun) {
             captions.end());
   EXPECT_FALSE(earlierLines) << "the earlier run's log under the batch's checks";
   EXPECT_FALSE(offered);
+  EXPECT_FALSE(covered) << "a window the checks opened covered the status window";
   for (double id : ids) EXPECT_EQ(Days(f, id), 53);
   EndRunWindows();
 }
