@@ -349,7 +349,8 @@ TEST_F(RerunTest, ABatchsChecksShowTheBatchNotAnEarlierRun) {
 // "View results..." after a run that ended before it wrote any results (its
 // weather missing) says so before it shows what the results file held from
 // the run before; after a run that wrote some days before its fatal error,
-// those days are shown without a word.
+// those days are shown without a word; when the file holds no results of
+// the experiment at all, the results window alone says so.
 TEST_F(RerunTest, ViewResultsSaysWhenTheRunWroteNoResults) {
   OpenMainWithRunWindows();
   crop::test::RunFiles f("viewfatal");
@@ -393,6 +394,21 @@ TEST_F(RerunTest, ViewResultsSaysWhenTheRunWroteNoResults) {
     main->mdiArea()->closeAllSubWindows();
     Flush();
   }
+  // An experiment that never had results: the one message that fits, the
+  // results window's own.
+  f.Exec(f.Wdb, "DELETE FROM [Weather]");
+  ASSERT_EQ(Days(f, ids[1]), 0);
+  RunOne(f, ids[1]);
+  Flush();
+  EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
+  f.Ui.messages.clear();
+  ASSERT_NE(StatusForm(), nullptr);
+  QTest::mouseClick(StatusForm()->cmdViewResults, Qt::LeftButton);
+  Flush();
+  std::vector<std::string> told;
+  for (const auto& m : f.Ui.messages) told.push_back(m.text);
+  EXPECT_EQ(told, std::vector<std::string>{"There are no results for the current experiment, you "
+                                           "need to run the experiment first."});
   EndRunWindows();
 }
 
