@@ -524,6 +524,15 @@ void frmListExp::RunSelectedExperiments() {
   for (std::size_t i = 0; i < rows.size(); ++i)
     if (ran[i]) shown.push_back(rows[i]);
   if (shown.empty()) return;
+  // A "Results" window still open (from an earlier batch, or the menu's)
+  // would keep its loaded experiment and list these unticked after it: it
+  // gives way to a new one, which opens on the first of these, ticked and
+  // loaded.
+  if (QWidget* open = FindFormWidget("Results")) {
+    QWidget* frame = FrameOf(open);
+    frame->close();
+    if (!frame->isVisible()) delete frame;
+  }
   frmMDI* main = MainMdiWindow();
   if (main) main->mnuUtilResults_Click();
   ExperimentTransferRefs transfer = MdiTransfer();

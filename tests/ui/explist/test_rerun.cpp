@@ -256,6 +256,61 @@ TEST_F(RerunTest, ARunOfSeveralShowsTheExperimentsThatWereRun) {
 // earlier run left shown tells the batch's checks, with the batch's own log:
 // never " Validation completed." over the earlier run's lines, and none of
 // its buttons offered.
+// A batch whose results window is still open from a batch of other
+// experiments takes that window again and opens it on its own first
+// experiment, as a new window opens: its experiments listed, the first
+// ticked and loaded, none of the earlier batch's.
+TEST_F(RerunTest, ABatchTakesTheOpenResultsWindowForItsOwnExperiments) {
+  OpenMainWithRunWindows();
+  InstallExperimentList();
+  crop::test::RunFiles f("resultstakenagain");
+  std::vector<double> ids = ThreeExperiments(f);
+  ids.push_back(ids[0] + 3);
+  f.Exec(f.Xdb,
+         "INSERT INTO [Experiments] ([ExpID], [Title], [NYrs], [SYear], [SDOY], [Frop], [SoilID],"
+         " [StationID], [ISwWat], [ISwNit], [ISwPho]) SELECT ?, 'Fourth', [NYrs], [SYear], [SDOY],"
+         " [Frop], [SoilID], [StationID], [ISwWat], [ISwNit], [ISwPho] FROM [Experiments]"
+         " WHERE [ExpID] = ?",
+         {db::Value(ids[3]), db::Value(ids[0])});
+  AddMaize(f, ids[3], "Fourth");
+  bool ok = false;
+  WindowCaller caller(main.get());
+  OpenDataFile(&caller, f.Xdb, ok);
+  ASSERT_TRUE(ok);
+  frmListExp* list = frmListExp::OpenWindows().back();
+  ASSERT_EQ(list->ListExp->count(), 4);
+  for (int first : {0, 2}) {
+    SCOPED_TRACE("the batch of rows " + std::to_string(first + 1) + " and " +
+                 std::to_string(first + 2));
+    Select(list, first);
+    QTest::mouseClick(list->ListExp->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      list->ListExp->visualItemRect(list->ListExp->item(first + 1)).center());
+    ASSERT_EQ(list->ListExp->selectedItems().size(), 2);
+    f.Ui.answers = {ui::Answer::Yes};
+    QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+    Flush();
+    QMdiSubWindow* sub = main->FindChild("Results");
+    ASSERT_NE(sub, nullptr);
+    auto* w = qobject_cast<frmResults*>(sub->widget());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->lblExpID, IdText(ids[first]));
+    QTreeWidgetItem* root = w->trvinfo->Node(1);
+    std::vector<std::string> nodes;
+    for (int i = 0; i < root->childCount(); ++i)
+      nodes.push_back(root->child(i)->text(0).toStdString() +
+                      (w->trvinfo->ImageOf(root->child(i)) == frmResults::kTicked ? " ticked" : ""));
+    const char* titles[] = {"First", "Second", "Third", "Fourth"};
+    EXPECT_EQ(nodes, (std::vector<std::string>{std::string("1: ") + titles[first] + " ticked",
+                                               std::string("2: ") + titles[first + 1]}));
+    // Its chart shows the loaded experiment's fields.
+    EXPECT_GT(w->Fieldcount().size(), 0u);
+    for (QMdiSubWindow* s : main->mdiArea()->subWindowList())
+      if (qobject_cast<frmExp*>(s->widget())) s->close();
+    Flush();
+  }
+  EndRunWindows();
+}
+
 // The results window a batch opens in front at its end has the keyboard in
 // its tree of fields: the Spaces the user presses next (typed ahead during
 // the batch) neither close it nor run the batch again.
