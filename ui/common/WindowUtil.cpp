@@ -324,7 +324,8 @@ class ContentKeeper : public QObject {
     if (!button->property(kClickedFocus).toBool() || !button->hasFocus()) return;
     button->setProperty(kClickedFocus, false);
     QWidget* before = WidgetProperty(form_, kLastFocus);
-    GiveFocus(CanHoldContent(before, form_) ? before : ContentOf(form_));
+    QWidget* to = CanHoldContent(before, form_) ? before : ContentOf(form_);
+    GiveFocus(to ? to : form_);  // a window without content keeps it itself
   }
 
   QWidget* form_;
