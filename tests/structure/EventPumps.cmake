@@ -20,6 +20,7 @@ set(allowed
   "app/main.cpp|app.exec()|the program's event loop"
   "platform/qt/QtUi.cpp|QCoreApplication::processEvents()|the gate's own pump (ui::DoEvents)"
   "platform/qt/QtUi.cpp|box_->exec()|a message or input box"
+  "platform/qt/QtUi.cpp|stand.exec()|the modal wait of a box, held by its stand-in"
   "platform/qt/QtUi.cpp|dialog.exec()|a file or printer dialog"
   "platform/qt/ChartControl.cpp|sendPostedEvents(nullptr, QEvent::LayoutRequest)|a chart drawn off the screen laid out: layouts only"
   "ui/wiring/InstallWindows.cpp|picker.exec()|the file picker, a modal box"

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMdiSubWindow>
@@ -19,6 +20,7 @@
 #include <algorithm>
 
 #include "foundation/RunLog.h"
+#include "platform/qt/QtUi.h"
 
 namespace kelvo {
 
@@ -88,13 +90,6 @@ bool AllowedWithin(const QWidget* widget) {
     if (w->isWindow() && w->windowType() != Qt::Popup) break;
   }
   return false;
-}
-
-// Whether the widget stands in the box that waits now (opened meanwhile by
-// what reaches, or the operation's own), which takes its own input.
-bool InModalBox(const QWidget* widget) {
-  QWidget* modal = QApplication::activeModalWidget();
-  return modal && (modal == widget || modal->isAncestorOf(widget));
 }
 
 // The child window's frame that holds a widget; nullptr when it stands in
@@ -186,7 +181,7 @@ bool ClosesItsWindow(const QAction* action) {
 // Whether a click on the widget reaches it, or is kept: what the pointer
 // over it shows.
 bool ClickReaches(QWidget* widget) {
-  return InModalBox(widget) || qobject_cast<QMenu*>(widget) || AllowedWithin(widget) ||
+  return qt::InBoxWaitedOn(widget) || qobject_cast<QMenu*>(widget) || AllowedWithin(widget) ||
          qobject_cast<QMdiSubWindow*>(widget) || qobject_cast<QScrollBar*>(widget) ||
          IsCloseButton(widget);
 }
@@ -207,10 +202,11 @@ QPalette HeldPalette(QPalette palette) {
 // input does not reach (a close button, whose click is kept, and the
 // buttons of a box or a menu are not).
 bool DrawnHeld(QAbstractButton* button) {
-  if (IsCloseButton(button) || AllowedWithin(button)) return false;
+  if (IsCloseButton(button) || AllowedWithin(button) || qt::InBoxWaitedOn(button)) return false;
   const QWidget* window = button->window();
-  return !window->isModal() && !qobject_cast<const QMenu*>(window) &&
-         window->windowType() != Qt::Popup && window->windowType() != Qt::ToolTip;
+  return !window->isModal() && !qobject_cast<const QDialog*>(window) &&
+         !qobject_cast<const QMenu*>(window) && window->windowType() != Qt::Popup &&
+         window->windowType() != Qt::ToolTip;
 }
 
 }  // namespace
@@ -356,7 +352,7 @@ bool InputGate::Reaches(QObject* receiver, QEvent* event) const {
   }
   auto* widget = static_cast<QWidget*>(receiver);
   // A box opened meanwhile (by the input that reaches) takes its own input.
-  if (InModalBox(widget)) return true;
+  if (qt::InBoxWaitedOn(widget)) return true;
   // A menu moves and opens its submenus; it carries out only what reaches.
   if (auto* menu = qobject_cast<QMenu*>(widget)) {
     if (event->type() == QEvent::ContextMenu) return false;
@@ -499,7 +495,7 @@ bool InputGate::eventFilter(QObject* watched, QEvent* event) {
     const Qt::WindowType kind = widget->windowType();
     const bool window = kind == Qt::Window || kind == Qt::Dialog || kind == Qt::SubWindow ||
                         qobject_cast<QMdiSubWindow*>(widget->parentWidget());
-    if (!window || InModalBox(widget)) return false;
+    if (!window || qt::InBoxWaitedOn(widget)) return false;
     // A window closed by what reaches: its frame's close box, the frame
     // menu's Close clicked, the end of the program.
     KeepClose(WindowOf(widget));

@@ -185,6 +185,7 @@ frmExp::frmExp(QWidget* parent) : QWidget(parent) {
 
   auto* body = new QHBoxLayout();
   SSTab1 = new QTabWidget(this);
+  NameContent(this, SSTab1);  // the fields of the page shown
   body->addWidget(SSTab1, 1);
   PicHelp = new DataHelpPane(DataHelpPane::Kind::Experiment, this);
   body->addWidget(PicHelp);

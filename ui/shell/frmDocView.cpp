@@ -84,6 +84,7 @@ frmDocView::frmDocView(QWidget* parent) : QWidget(parent) {
   RTBox1 = new qt::RichTextBox(this);
   RTBox1->setObjectName("RTBox1");
   RTBox1->SetNavigationOnly(true);
+  NameContent(this, RTBox1);
 
   PicBot = new QWidget(this);
   auto* bot = new QHBoxLayout(PicBot);
