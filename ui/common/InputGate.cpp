@@ -308,6 +308,7 @@ void InputGate::End(bool now) {
   ReleaseSigns();
   HoldStatusStarts(false);
   if (closes_.empty() && presses_.empty()) return;
+  keptLevel_ = level_;
   if (now)
     CarryOutNow();
   else
@@ -319,7 +320,7 @@ void InputGate::CarryOutKept() {
   if (operation_) return;
   // The step that held the operation is still on its way out (a box it
   // shows after): the windows it works in stay until it has returned.
-  if (LoopLevel() > level_) {
+  if (LoopLevel() > keptLevel_) {
     carry_.start(kLookAgainMs);
     return;
   }

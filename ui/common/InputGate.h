@@ -115,6 +115,7 @@ class InputGate : public QObject, public ui::EventGate {
   int level_ = 0;         // the event loop the operation's step was called from
   QTimer back_;           // looks whether that step has returned
   QTimer carry_;          // carries out the closes kept once the program is back
+  int keptLevel_ = 0;     // there: the event loop of the step of the operation that kept them
   std::vector<QPointer<QWidget>> closes_;
   std::vector<QPointer<QAbstractButton>> presses_;
 
