@@ -377,11 +377,15 @@ Connection::Connection(const std::string& connectionText, Mode mode)
   if (!MarksTheFileWalked(*L.mark, walked)) {
     // Marking puts back first a set of files that a killed program left
     // half replaced: the file at the name is then the old one, walked to
-    // again. Any other file there is one put there meanwhile.
+    // again. Any other file there is one put there meanwhile, or, where
+    // this program held the name already, since it opened the file it
+    // holds.
     walked = detail::WalkPath(L.path);
     if (!walked.refusal.empty()) throw Error(walked.refusal, L.path, {}, Cause::LinkRefused);
     if (!MarksTheFileWalked(*L.mark, walked))
-      throw Error(detail::ChangedText(), L.path, {}, Cause::LinkRefused);
+      throw Error(L.mark->heldBefore() ? detail::ReplacedSinceOpenedText()
+                                       : detail::ChangedText(),
+                  L.path, {}, Cause::LinkRefused);
   }
   // A file its user marked read-only is opened read-only, whoever runs the
   // program (the engine ignores the mark for the superuser): a write to it
