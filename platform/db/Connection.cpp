@@ -527,6 +527,16 @@ std::int64_t Connection::TotalChanges() const { return sqlite3_total_changes64(l
 
 bool Connection::InTransaction() const { return sqlite3_get_autocommit(link_->db) == 0; }
 
+bool Connection::LeftItsName() const {
+  if (!link_ || !link_->db) return false;
+  // The engine's own test before it writes: the file it holds against what
+  // its name leads to now.
+  int moved = 0;
+  if (sqlite3_file_control(link_->db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK)
+    return false;
+  return moved != 0;
+}
+
 Transaction::Transaction(Connection& conn) : link_(conn.link()) {
   // Outside any transaction the count starts again, whatever went before.
   if (sqlite3_get_autocommit(link_->db)) link_->transactionDepth = 0;

@@ -168,6 +168,13 @@ class Connection {
   // True while a transaction is open on this connection.
   bool InTransaction() const;
 
+  // True when the file this connection has open is no longer the file at
+  // its name: another file, or another folder in place of a folder of its
+  // path, was put there, or the file was removed or renamed, since it was
+  // opened. The connection still reads the file it opened; every write to
+  // it fails (Error::LeftItsName).
+  bool LeftItsName() const;
+
   // The file's open mark (see OpenMark): Unmark lets other programs replace
   // the file while this connection stays open unused (a cache that checks
   // the file is still the same before using it again); Remark marks it
