@@ -4,63 +4,131 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
 #include "foundation/Paths.h"
 #include "platform/ui/Ui.h"
 #include "ui/common/InputGate.h"
 
 namespace kelvo {
 
+namespace {
+
+// The wait before a reload put off by an operation or a box looks again.
+constexpr int kRetry = 100;  // [ms]
+
+// Every watch of the program's windows.
+std::vector<LostFileWatch*>& Watches() {
+  static std::vector<LostFileWatch*> watches;
+  return watches;
+}
+
+// Two paths of one name: equal once made whole (the folders' links
+// resolved, the last name as it stands).
+bool SameName(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  std::error_code ea, eb;
+  const std::filesystem::path wa = std::filesystem::weakly_canonical(a, ea);
+  const std::filesystem::path wb = std::filesystem::weakly_canonical(b, eb);
+  return !ea && !eb && wa == wb;
+}
+
+}  // namespace
+
 LostFileWatch::LostFileWatch(QWidget* window, DataFileKind kind, std::function<std::string()> file,
                              std::vector<qt::DataControl*> controls, std::function<void()> reload)
     : QObject(window), window_(window), kind_(kind), file_(std::move(file)),
       reload_(std::move(reload)) {
   for (qt::DataControl* dc : controls) controls_.emplace_back(dc);
+  Watches().push_back(this);
   // The keyboard comes into the window from elsewhere (another window,
   // another program, a box): the user looks at it again.
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
     if (!window_ || !now || (now != window_ && !window_->isAncestorOf(now))) return;
     if (old && (old == window_ || window_->isAncestorOf(old))) return;
-    KeyboardCameIn();
+    if (Lost()) ReloadLater({this});
   });
 }
 
-bool LostFileWatch::Lost() const {
+LostFileWatch::~LostFileWatch() {
+  std::vector<LostFileWatch*>& all = Watches();
+  all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+bool LostFileWatch::ControlsLost() const {
+  return std::any_of(controls_.begin(), controls_.end(),
+                     [](const QPointer<qt::DataControl>& dc) { return dc && dc->FileLeftItsName(); });
+}
+
+bool LostFileWatch::Lost() const { return pending_ != FileAtName::Kept || ControlsLost(); }
+
+void LostFileWatch::CloseControls() {
   for (const QPointer<qt::DataControl>& dc : controls_)
-    if (dc && dc->FileLeftItsName()) return true;
-  return false;
+    if (dc) dc->Close();
 }
 
 FileAtName LostFileWatch::LetGoIfLost() {
-  if (!Lost()) return FileAtName::Kept;
-  for (const QPointer<qt::DataControl>& dc : controls_)
-    if (dc) dc->Close();
+  if (pending_ != FileAtName::Kept) {
+    const FileAtName found = pending_;
+    pending_ = FileAtName::Kept;
+    CloseControls();
+    return found;
+  }
+  if (!ControlsLost()) return FileAtName::Kept;
   const std::string path = file_();
+  const FileAtName found = FileExists(path) ? FileAtName::Replaced : FileAtName::Gone;
+  // Every window of the file lets go of it now: the file at the name can be
+  // opened only once none holds the lost one.
+  CloseControls();
+  std::vector<QPointer<LostFileWatch>> others;
+  for (LostFileWatch* other : Watches()) {
+    if (other == this || !other->ControlsLost() || !SameName(other->file_(), path)) continue;
+    other->CloseControls();
+    other->pending_ = found;
+    others.emplace_back(other);
+  }
+
   const db::KelvoFileKind* row = DataFileKindRow(kind_);
-  const std::string file =
-      "The " + std::string(row ? row->noun : "data") + " file '" + path + "'";
-  if (FileExists(path)) {
+  const std::string file = "The " + std::string(row ? row->noun : "data") + " file '" + path + "'";
+  if (found == FileAtName::Replaced)
     ui::MsgBox(file + " was replaced since this window opened it: the window now shows the file "
                       "at that name.",
                ui::Buttons::OK, ui::Icon::Exclamation);
-    return FileAtName::Replaced;
-  }
-  ui::MsgBox(file + " is no longer at its name: it was removed or moved since this window opened "
-                    "it, and the window no longer shows it.",
-             ui::Buttons::OK, ui::Icon::Exclamation);
-  return FileAtName::Gone;
+  else
+    ui::MsgBox(file + " is no longer at its name: it was removed or moved since this window "
+                      "opened it, and the window no longer shows it.",
+               ui::Buttons::OK, ui::Icon::Exclamation);
+  // The other windows read their file again now, as this one goes on to
+  // (their reload takes the answer above without a word).
+  for (const QPointer<LostFileWatch>& other : others)
+    if (other && other->window_ && other->pending_ != FileAtName::Kept) other->reload_();
+  return found;
 }
 
-void LostFileWatch::KeyboardCameIn() {
-  if (looking_) return;
-  looking_ = true;
-  // After the event that moved the keyboard: a box is not shown, nor the
-  // window read again, in the middle of a change of focus.
-  QTimer::singleShot(0, this, [this] {
-    looking_ = false;
-    if (!window_ || InputGate::Instance().OperationGoesOn() || QApplication::activeModalWidget())
+void LostFileWatch::ReloadLater(std::vector<QPointer<LostFileWatch>> watches) {
+  // A window whose reload is due already is not read twice.
+  watches.erase(std::remove_if(watches.begin(), watches.end(),
+                               [](const QPointer<LostFileWatch>& w) { return !w || w->reloading_; }),
+                watches.end());
+  if (watches.empty()) return;
+  for (const QPointer<LostFileWatch>& w : watches) w->reloading_ = true;
+  // After the event that called for it: a box is not shown, nor a window
+  // read again, in the middle of a change of focus or of another window's
+  // reading; nor while an operation goes on or a box waits, but as soon as
+  // they have ended. The windows are read one after the other, as one step.
+  const auto due = [watches] {
+    for (const QPointer<LostFileWatch>& w : watches)
+      if (w) w->reloading_ = false;
+    if (InputGate::Instance().OperationGoesOn() || QApplication::activeModalWidget()) {
+      QTimer::singleShot(kRetry, [watches] { ReloadLater(watches); });
       return;
-    if (Lost()) reload_();
-  });
+    }
+    for (const QPointer<LostFileWatch>& w : watches)
+      if (w && w->window_ && w->Lost()) w->reload_();
+  };
+  QTimer::singleShot(0, watches.front(), due);
 }
 
 }  // namespace kelvo

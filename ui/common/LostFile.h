@@ -5,7 +5,10 @@
 // The watch lets go of such a file before the window reads its file again
 // and when the keyboard comes into the window from elsewhere: the controls
 // are closed, the user is told once, and the window shows the file now at
-// the name, or none when nothing stands there.
+// the name, or none when nothing stands there. Every window that shows the
+// same lost file lets go of it at the same moment (this program can open
+// the file now at the name only once none holds the lost one), and reads
+// its file again after it without another word.
 #pragma once
 
 #include <QObject>
@@ -33,31 +36,43 @@ class LostFileWatch : public QObject {
   // The watch of `window`, which shows the file `file()` of `kind` through
   // `controls`. `reload` reads the window's file again (it starts with
   // LetGoIfLost()); the watch calls it when the keyboard comes into the
-  // window and a control's file has left its name, after the event and
-  // never while an operation goes on or a box waits.
+  // window and its file has left its name (after the event, never while an
+  // operation goes on or a box waits), and when another window of the same
+  // file lets go of it.
   LostFileWatch(QWidget* window, DataFileKind kind, std::function<std::string()> file,
                 std::vector<qt::DataControl*> controls, std::function<void()> reload);
+  ~LostFileWatch() override;
 
-  // True when a control has a file open that has left its name.
+  // True when the window shows a file that has left its name: a control
+  // has it open, or another window of the file let go of it and this one
+  // has not read its file again since.
   bool Lost() const;
 
-  // Lets go of a lost file: every control is closed and the user is told
-  // what the window shows now: "The soil file '…' was replaced since this
-  // window opened it: the window now shows the file at that name." or
-  // "… is no longer at its name: it was removed or moved since this window
-  // opened it, and the window no longer shows it.". Kept, and nothing done,
-  // when no control has such a file open.
+  // Lets go of a lost file: the controls of every window that shows it are
+  // closed, and the user is told once what the windows show now: "The soil
+  // file '…' was replaced since this window opened it: the window now shows
+  // the file at that name." or "… is no longer at its name: it was removed
+  // or moved since this window opened it, and the window no longer shows
+  // it."; then the other windows read their file again, and there the same
+  // call gives the same answer without a word. Kept, and nothing done, when
+  // the window's file is still at its name.
   FileAtName LetGoIfLost();
 
  private:
-  void KeyboardCameIn();
+  bool ControlsLost() const;
+  void CloseControls();
+  // Reads the files of the windows of `watches` again, one after the
+  // other, after the event that called for it; while an operation goes on
+  // or a box waits, once they have ended.
+  static void ReloadLater(std::vector<QPointer<LostFileWatch>> watches);
 
   QPointer<QWidget> window_;
   DataFileKind kind_;
   std::function<std::string()> file_;
   std::vector<QPointer<qt::DataControl>> controls_;
   std::function<void()> reload_;
-  bool looking_ = false;  // a look after the keyboard came in is pending
+  FileAtName pending_ = FileAtName::Kept;  // what another window's let-go found
+  bool reloading_ = false;                 // a reload after the event is due
 };
 
 }  // namespace kelvo
