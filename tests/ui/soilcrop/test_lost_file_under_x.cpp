@@ -1,0 +1,105 @@
+// The soil window under a real X server with a window manager, whose file
+// is replaced while the user is in another program: when the user comes
+// back to Kelvo (the window manager gives it the keyboard again), the
+// window stops showing the lost file, says so once, and shows the file now
+// at the name. Run by CTest through tests/xserver/with_x_server.sh.
+#include <QGuiApplication>
+#include <QMdiSubWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/EditorFixture.h"
+#include "support/Files.h"
+#include "support/XSession.h"
+#include "ui/soilcrop/frmSoils.h"
+#include "ui/wiring/InstallWindows.h"
+
+namespace kelvo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LostFileUnderX : public EditorTest<frmSoils> {
+ protected:
+  XSession x;
+  std::unique_ptr<OtherProgram> other;
+
+  void SetUp() override {
+    EditorTest::SetUp();
+    ASSERT_TRUE(x.Connected()) << "no X server at DISPLAY (run through with_x_server.sh)";
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    Main();
+    InstallSoilEditor();
+    other = std::make_unique<OtherProgram>("Another program", dir / "keys.txt");
+    ASSERT_NE(other->Window(), XCB_NONE) << other->Errors();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    ASSERT_TRUE(x.Activate(MainWindowId()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+  }
+  void TearDown() override {
+    other.reset();
+    EditorTest::TearDown();
+  }
+  xcb_window_t MainWindowId() const { return static_cast<xcb_window_t>(main->winId()); }
+  // A soil file of the template with the soils given.
+  std::string SoilFile(const std::string& name, std::initializer_list<const char*> ids) {
+    const std::string path = NewDataFile(name);
+    db::Connection c(path);
+    for (const char* id : ids)
+      c.Execute("INSERT INTO [Soil_Base] ([SoilID]) VALUES (?)", {std::string(id)});
+    return path;
+  }
+};
+
+TEST_F(LostFileUnderX, ComingBackToKelvoTheSoilWindowShowsTheFileAtTheName) {
+  const std::string sdb = SoilFile("mine.Sdb", {"MINE000001", "MINE000002"});
+  const std::string theirs = SoilFile("theirs.Sdb", {"THEIRS0001"});
+  bool ok = false;
+  ShowSoilInForm(sdb, "", ok);
+  ASSERT_TRUE(ok);
+  auto* soils = qobject_cast<frmSoils*>(
+      main->FindChild(DataFileCaption(DataFileKind::Soil, sdb))->widget());
+  ASSERT_NE(soils, nullptr);
+  soils->Dg_SBase->setFocus();
+  Flush();
+  ASSERT_EQ(soils->Dc_SBase->Recordset().RecordCount(), 2);
+
+  // In the other program the file is replaced; nothing is said meanwhile.
+  ASSERT_TRUE(x.Activate(other->Window()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !main->isActiveWindow(); }));
+  fs::rename(sdb, sdb + ".mine");
+  fs::copy_file(theirs, sdb);
+  ui.messages.clear();
+  Flush();
+  EXPECT_TRUE(ui.messages.empty());
+
+  // Back in Kelvo: told once, and the window shows the file at the name.
+  ASSERT_TRUE(x.Activate(MainWindowId()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !ui.messages.empty(); }))
+      << "nothing was said as the user came back";
+  Flush();
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{
+                                "The soil file '" + sdb +
+                                "' was replaced since this window opened it: the window now "
+                                "shows the file at that name."});
+  ASSERT_TRUE(soils->Dc_SBase->HasRecordset());
+  EXPECT_EQ(soils->Dc_SBase->Recordset().RecordCount(), 1);
+  EXPECT_EQ(soils->Dc_SBase->Recordset().GetValue("SoilID").ToText(), "THEIRS0001");
+
+  // Leaving and coming back again says nothing more.
+  ASSERT_TRUE(x.Activate(other->Window()));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !main->isActiveWindow(); }));
+  ASSERT_TRUE(x.Activate(MainWindowId()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+  Flush();
+  EXPECT_EQ(MessageTexts().size(), 1u);
+}
+
+}  // namespace
+}  // namespace kelvo::test
