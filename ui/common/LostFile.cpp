@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "foundation/Paths.h"
+#include "foundation/ProgramFiles.h"
 #include "platform/ui/Ui.h"
 #include "ui/common/InputGate.h"
 
@@ -43,11 +44,18 @@ LostFileWatch::LostFileWatch(QWidget* window, DataFileKind kind, std::function<s
       reload_(std::move(reload)) {
   for (qt::DataControl* dc : controls) controls_.emplace_back(dc);
   Watches().push_back(this);
-  // The keyboard comes into the window from elsewhere (another window,
-  // another program, a box): the user looks at it again.
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-    if (!window_ || !now || (now != window_ && !window_->isAncestorOf(now))) return;
-    if (old && (old == window_ || window_->isAncestorOf(old))) return;
+  // The user comes back to this program from another, where the file may
+  // have been replaced or removed: the program active again after it was
+  // left (its first activation is no coming back).
+  wasActive_ = QGuiApplication::applicationState() == Qt::ApplicationActive;
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    if (state != Qt::ApplicationActive) {
+      left_ = left_ || wasActive_;
+      return;
+    }
+    wasActive_ = true;
+    if (!left_) return;
+    left_ = false;
     if (Lost()) ReloadLater({this});
   });
 }
@@ -78,7 +86,10 @@ FileAtName LostFileWatch::LetGoIfLost() {
   }
   if (!ControlsLost()) return FileAtName::Kept;
   const std::string path = file_();
-  const FileAtName found = FileExists(path) ? FileAtName::Replaced : FileAtName::Gone;
+  // A name that now reaches one of the program's own files is not read.
+  const std::string own = FileExists(path) ? OwnFileOpenRefusal(path) : std::string();
+  const FileAtName found =
+      FileExists(path) && own.empty() ? FileAtName::Replaced : FileAtName::Gone;
   // Every window of the file lets go of it now: the file at the name can be
   // opened only once none holds the lost one.
   CloseControls();
@@ -95,6 +106,10 @@ FileAtName LostFileWatch::LetGoIfLost() {
   if (found == FileAtName::Replaced)
     ui::MsgBox(file + " was replaced since this window opened it: the window now shows the file "
                       "at that name.",
+               ui::Buttons::OK, ui::Icon::Exclamation);
+  else if (!own.empty())
+    ui::MsgBox(file + " was replaced since this window opened it, and the window no longer shows "
+                      "it.\n" + own,
                ui::Buttons::OK, ui::Icon::Exclamation);
   else
     ui::MsgBox(file + " is no longer at its name: it was removed or moved since this window "

@@ -2,13 +2,15 @@
 // open through its data controls; when another file is put at the file's
 // name, or the file is removed or renamed, while the window is open, the
 // controls go on reading the lost file, and every write to it is refused.
-// The watch lets go of such a file before the window reads its file again
-// and when the keyboard comes into the window from elsewhere: the controls
+// Only another program replaces or removes a file this one holds open, so
+// the watch lets go of such a file before the window reads its file again
+// and when the user comes back to this program from another: the controls
 // are closed, the user is told once, and the window shows the file now at
-// the name, or none when nothing stands there. Every window that shows the
-// same lost file lets go of it at the same moment (this program can open
-// the file now at the name only once none holds the lost one), and reads
-// its file again after it without another word.
+// the name, or none when nothing stands there or it is one of the
+// program's own files. Every window that shows the same lost file lets go
+// of it at the same moment (this program can open the file now at the name
+// only once none holds the lost one), and reads its file again after it
+// without another word.
 #pragma once
 
 #include <QObject>
@@ -35,10 +37,10 @@ class LostFileWatch : public QObject {
  public:
   // The watch of `window`, which shows the file `file()` of `kind` through
   // `controls`. `reload` reads the window's file again (it starts with
-  // LetGoIfLost()); the watch calls it when the keyboard comes into the
-  // window and its file has left its name (after the event, never while an
-  // operation goes on or a box waits), and when another window of the same
-  // file lets go of it.
+  // LetGoIfLost()); the watch calls it when the user comes back to this
+  // program and the window's file has left its name (after the event, never
+  // while an operation goes on or a box waits), and when another window of
+  // the same file lets go of it.
   LostFileWatch(QWidget* window, DataFileKind kind, std::function<std::string()> file,
                 std::vector<qt::DataControl*> controls, std::function<void()> reload);
   ~LostFileWatch() override;
@@ -51,11 +53,14 @@ class LostFileWatch : public QObject {
   // Lets go of a lost file: the controls of every window that shows it are
   // closed, and the user is told once what the windows show now: "The soil
   // file '…' was replaced since this window opened it: the window now shows
-  // the file at that name." or "… is no longer at its name: it was removed
-  // or moved since this window opened it, and the window no longer shows
-  // it."; then the other windows read their file again, and there the same
-  // call gives the same answer without a word. Kept, and nothing done, when
-  // the window's file is still at its name.
+  // the file at that name." (Replaced); "… is no longer at its name: it was
+  // removed or moved since this window opened it, and the window no longer
+  // shows it." (Gone); and for a name that now reaches one of the program's
+  // own files, which no window opens, "… was replaced since this window
+  // opened it, and the window no longer shows it." and the refusal's words
+  // (Gone). Then the other windows read their file again, and there the
+  // same call gives the same answer without a word. Kept, and nothing done,
+  // when the window's file is still at its name.
   FileAtName LetGoIfLost();
 
  private:
@@ -73,6 +78,8 @@ class LostFileWatch : public QObject {
   std::function<void()> reload_;
   FileAtName pending_ = FileAtName::Kept;  // what another window's let-go found
   bool reloading_ = false;                 // a reload after the event is due
+  bool wasActive_ = false;                 // the program was active since the watch was made
+  bool left_ = false;                      // the user left the program since
 };
 
 }  // namespace kelvo

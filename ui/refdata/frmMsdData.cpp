@@ -558,14 +558,14 @@ void frmMsdData::SaveMsdNotes() {
 }
 
 void frmMsdData::ImportMeasuredData() {
+  // The window's file may since lead to one of the program's own files.
+  if (RefusedAsOwnFileToChange(lblXdbFile_)) return;
   // A file that left its name takes no import: the window shows the file
   // now at the name first, and the user imports into it with another click.
   if (lostFile_->Lost()) {
     OpenMsdDatabase();
     return;
   }
-  // The window's file may since lead to one of the program's own files.
-  if (RefusedAsOwnFileToChange(lblXdbFile_)) return;
   ui::FileDialogOptions options;
   options.fileName = "*.*";
   options.filter = "DSSAT files (*.??T)|*.??T|All files (*.*)|*.*";

@@ -594,14 +594,14 @@ void frmListExp::OpenMeasuredDataWindow() {
 }
 
 void frmListExp::SelectAndImportXFile() {
+  // The file the list shows may since lead to one of the program's own files.
+  if (RefusedAsOwnFileToChange(lblXdbFile_)) return;
   // A file that left its name takes no import: the list shows the file now
   // at the name first, and the user imports into it with another click.
   if (lostFile_->Lost()) {
     lblXdbFile_Change();
     return;
   }
-  // The file the list shows may since lead to one of the program's own files.
-  if (RefusedAsOwnFileToChange(lblXdbFile_)) return;
   frmMDI* main = MainMdiWindow();
   ui::FileDialogOptions options;
   options.fileName = "*.??X";

@@ -508,14 +508,14 @@ bool frmSoils::Import_Sol(const std::string& fromFile, const std::string& toFile
 }
 
 void frmSoils::ChooseSolFile() {
+  // The window's file may since lead to one of the program's own files.
+  if (RefusedAsOwnFileToChange(SdbFile())) return;
   // A file that left its name takes no import: the window shows the file
   // now at the name first, and the user imports into it with another click.
   if (lostFile_->Lost()) {
     lblSdbFile_Change();
     return;
   }
-  // The window's file may since lead to one of the program's own files.
-  if (RefusedAsOwnFileToChange(SdbFile())) return;
   std::string dir, drv;
   MainFrame* main = MainWindow();
   if (main) dir = main->LastImpSoilDir, drv = main->LastImpSoilDrv;

@@ -435,14 +435,14 @@ void frmWeather::ChooseWeatherFile() {
 }
 
 void frmWeather::ImportWeatherFiles() {
+  // The window's file may since lead to one of the program's own files.
+  if (RefusedAsOwnFileToChange(WdbFile())) return;
   // A file that left its name takes no import: the window shows the file
   // now at the name first, and the user imports into it with another click.
   if (lostFile_->Lost()) {
     OpenWeatherDatabase();
     return;
   }
-  // The window's file may since lead to one of the program's own files.
-  if (RefusedAsOwnFileToChange(WdbFile())) return;
   CommitGrids();
   std::vector<std::string> files = PickImportFiles() ? PickImportFiles()(this) : std::vector<std::string>{};
   if (files.empty()) return;

@@ -1,10 +1,13 @@
 // A window whose data file left its name while it was open (another file
 // put at the name, or the file moved away) stops showing the lost file when
-// the keyboard comes back into it: it says so once, and shows the file now
-// at the name, or none. Other windows of the same file follow it without a
-// word, and nothing is written to the file put at the name. (The soil and
-// weather windows, with their imports, are tested with their windows.)
+// it reads its file again: it says so once, and shows the file now at the
+// name. Other windows of the same file follow it without a word, and
+// nothing of the lost file is written to the file put at the name. (The
+// soil and weather windows, with their imports, are tested with their
+// windows; the user's coming back from another program under a real X
+// server.)
 #include <QComboBox>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -26,13 +29,9 @@ constexpr double kMaize = 20010101000000;
 
 class LostFiles : public ProgramWindows {
  protected:
-  // The keyboard leaves for the main window's area and comes into `into`;
-  // then the events run until what the windows put off after them has run.
-  void KeyboardInto(QWidget* into) {
-    main->mdiArea()->setFocus();
+  void Press(QAbstractButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton);
     Flush();
-    into->setFocus();
-    for (int i = 0; i < 3; ++i) Flush();
   }
   // A copy of the template of `path`'s kind, filled by `fill`, put at
   // `path` in place of the file there (which is moved aside).
@@ -66,16 +65,16 @@ class LostFiles : public ProgramWindows {
 };
 
 // The experiment list, and the experiment editor and the measured-data
-// window beside it: the window the keyboard comes into tells once; every
-// window of the file then shows the file at the name.
+// window beside it: the window that reads its file again (the list's
+// Refresh, the measured-data window's Import...) tells once; every window
+// of the file then shows the file at the name, and the import is not begun.
 TEST_F(LostFiles, TheWindowsOfAnExperimentFileShowTheFileAtTheName) {
-  enum class Into { List, Editor, MeasuredData };
+  enum class Road { ListRefresh, MeasuredDataImport };
   const struct {
     const char* what;
-    Into into;
-  } cases[] = {{"the list", Into::List},
-               {"the editor", Into::Editor},
-               {"the measured-data window", Into::MeasuredData}};
+    Road road;
+  } cases[] = {{"the list's Refresh", Road::ListRefresh},
+               {"the measured-data window's Import...", Road::MeasuredDataImport}};
   int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -91,18 +90,18 @@ TEST_F(LostFiles, TheWindowsOfAnExperimentFileShowTheFileAtTheName) {
     ASSERT_EQ(msd->CboExp->count(), 1);
     PutAnotherAt(xdb, TwoExperiments);
     ui.messages.clear();
-    KeyboardInto(c.into == Into::List     ? static_cast<QWidget*>(list->ListExp)
-                 : c.into == Into::Editor ? static_cast<QWidget*>(editor->txtNotes)
-                                          : static_cast<QWidget*>(msd->CboExp));
+    ui.fileDialogs.clear();
+    Press(c.road == Road::ListRefresh ? list->cmdRefresh : msd->cmdImport);
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{Replaced("experiment", xdb)});
+    EXPECT_TRUE(ui.fileDialogs.empty()) << "an import was begun";
     EXPECT_EQ(ListItems(list), (std::vector<std::string>{"Maize again", "Wheat"}));
     ASSERT_TRUE(editor->Dc_Exp->HasRecordset());
     EXPECT_EQ(editor->Dc_Exp->Recordset().GetValue("Title").ToText(), "Maize again");
     ASSERT_EQ(msd->CboExp->count(), 2);
     EXPECT_EQ(msd->CboExp->itemText(1).toStdString(), "Wheat");
-    // Once: the keyboard's next coming finds the file at its name.
+    // Once: the next reading finds the file at its name.
     ui.messages.clear();
-    KeyboardInto(list->ListExp);
+    Press(list->cmdRefresh);
     EXPECT_TRUE(ui.messages.empty()) << MessageTexts().front();
     // Nothing of the lost file went into the file put at the name (the
     // editor gives the experiment it shows a row of notes, as it does on
@@ -117,41 +116,27 @@ TEST_F(LostFiles, TheWindowsOfAnExperimentFileShowTheFileAtTheName) {
   }
 }
 
-// The crop editor, on a file replaced and on a file moved away: it shows
-// the crops of the file at the name, or none and its table buttons off.
-TEST_F(LostFiles, TheCropEditorShowsTheFileAtTheNameOrNone) {
-  for (const bool removed : {false, true}) {
-    SCOPED_TRACE(removed ? "moved away" : "replaced");
-    const std::string cdb = dir / (removed ? "gone.Cdb" : "crops.Cdb");
-    fs::copy_file(prog + "/Template.Cdb", cdb);
-    db::Connection(cdb).Execute("INSERT INTO [Simple_Crop] ([SpeciesID]) VALUES ('MZ')");
-    auto* crops = OpenExisting<frmCrops>(cdb);
-    ASSERT_NE(crops, nullptr);
-    ASSERT_EQ(crops->Dc_Simple_Crop->Recordset().RecordCount(), 1);
-    if (removed)
-      fs::rename(cdb, cdb + ".mine");
-    else
-      PutAnotherAt(cdb, [](db::Connection& c) {
-        c.Execute("INSERT INTO [Simple_Crop] ([SpeciesID]) VALUES ('WH'), ('SB')");
-      });
-    ui.messages.clear();
-    KeyboardInto(crops->Dg_Simple_Crop);
-    if (removed) {
-      EXPECT_EQ(MessageTexts(), std::vector<std::string>{
-                                    "The crop file '" + cdb +
-                                    "' is no longer at its name: it was removed or moved since "
-                                    "this window opened it, and the window no longer shows it."});
-      EXPECT_FALSE(crops->Dc_Simple_Crop->HasRecordset());
-      EXPECT_EQ(crops->Dg_Simple_Crop->model()->rowCount(), 0);
-      EXPECT_FALSE(crops->cmdAddRecSimple->isEnabled());
-    } else {
-      EXPECT_EQ(MessageTexts(), std::vector<std::string>{Replaced("crop", cdb)});
-      ASSERT_TRUE(crops->Dc_Simple_Crop->HasRecordset());
-      EXPECT_EQ(crops->Dc_Simple_Crop->Recordset().RecordCount(), 2);
-    }
-    FrameOf(crops)->close();
-    Flush();
-  }
+// The crop editor, positioned on a crop by the program (as the experiment
+// editor's View crop does) after its file was replaced: it says so once and
+// finds the crop in the file at the name.
+TEST_F(LostFiles, TheCropEditorFindsItsCropInTheFileAtTheName) {
+  const std::string cdb = dir / "crops.Cdb";
+  fs::copy_file(prog + "/Template.Cdb", cdb);
+  db::Connection(cdb).Execute("INSERT INTO [Simple_Crop] ([SpeciesID]) VALUES ('MZ')");
+  auto* crops = OpenExisting<frmCrops>(cdb);
+  ASSERT_NE(crops, nullptr);
+  ASSERT_EQ(crops->Dc_Simple_Crop->Recordset().RecordCount(), 1);
+  PutAnotherAt(cdb, [](db::Connection& c) {
+    c.Execute("INSERT INTO [Simple_Crop] ([SpeciesID]) VALUES ('WH'), ('SB')");
+  });
+  ui.messages.clear();
+  EXPECT_TRUE(ShowCropSpeciesInForm(cdb, "S", "WH"));
+  Flush();
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{Replaced("crop", cdb)});
+  ASSERT_TRUE(crops->Dc_Simple_Crop->HasRecordset());
+  EXPECT_EQ(crops->Dc_Simple_Crop->Recordset().RecordCount(), 2);
+  EXPECT_EQ(crops->Dc_Simple_Crop->Recordset().GetValue("SpeciesID").ToText(), "WH");
+  EXPECT_EQ(test::Count(cdb + ".mine", "SELECT COUNT(*) FROM [Simple_Crop]"), 1);
 }
 
 }  // namespace

@@ -1,14 +1,16 @@
-// The soil window under a real X server with a window manager, whose file
-// is replaced while the user is in another program: when the user comes
-// back to Kelvo (the window manager gives it the keyboard again), the
-// window stops showing the lost file, says so once, and shows the file now
-// at the name. Run by CTest through tests/xserver/with_x_server.sh.
+// The soil and crop windows under a real X server with a window manager,
+// whose files are replaced or moved away while the user is in another
+// program: when the user comes back to Kelvo (the window manager gives it
+// the keyboard again), each window stops showing its lost file, says so
+// once, and shows the file now at the name, or none. Run by CTest through
+// tests/xserver/with_x_server.sh.
 #include <QGuiApplication>
 #include <QMdiSubWindow>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -17,6 +19,7 @@
 #include "support/EditorFixture.h"
 #include "support/Files.h"
 #include "support/XSession.h"
+#include "ui/soilcrop/frmCrops.h"
 #include "ui/soilcrop/frmSoils.h"
 #include "ui/wiring/InstallWindows.h"
 
@@ -36,6 +39,7 @@ class LostFileUnderX : public EditorTest<frmSoils> {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     Main();
     InstallSoilEditor();
+    InstallCropEditor();
     other = std::make_unique<OtherProgram>("Another program", dir / "keys.txt");
     ASSERT_NE(other->Window(), XCB_NONE) << other->Errors();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
@@ -57,40 +61,57 @@ class LostFileUnderX : public EditorTest<frmSoils> {
   }
 };
 
-TEST_F(LostFileUnderX, ComingBackToKelvoTheSoilWindowShowsTheFileAtTheName) {
+TEST_F(LostFileUnderX, ComingBackToKelvoTheWindowsShowTheFilesAtTheirNames) {
   const std::string sdb = SoilFile("mine.Sdb", {"MINE000001", "MINE000002"});
   const std::string theirs = SoilFile("theirs.Sdb", {"THEIRS0001"});
+  const std::string cdb = NewDataFile("crops.Cdb");
+  db::Connection(cdb).Execute("INSERT INTO [Simple_Crop] ([SpeciesID]) VALUES ('MZ')");
   bool ok = false;
   ShowSoilInForm(sdb, "", ok);
   ASSERT_TRUE(ok);
+  ShowCropFileInForm(cdb, ok);
+  ASSERT_TRUE(ok);
   auto* soils = qobject_cast<frmSoils*>(
       main->FindChild(DataFileCaption(DataFileKind::Soil, sdb))->widget());
-  ASSERT_NE(soils, nullptr);
+  auto* crops = qobject_cast<frmCrops*>(
+      main->FindChild(DataFileCaption(DataFileKind::Crop, cdb))->widget());
+  ASSERT_TRUE(soils && crops);
   soils->Dg_SBase->setFocus();
   Flush();
   ASSERT_EQ(soils->Dc_SBase->Recordset().RecordCount(), 2);
+  ASSERT_EQ(crops->Dc_Simple_Crop->Recordset().RecordCount(), 1);
 
-  // In the other program the file is replaced; nothing is said meanwhile.
+  // In the other program the soil file is replaced and the crop file moved
+  // away; nothing is said meanwhile.
   ASSERT_TRUE(x.Activate(other->Window()));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !main->isActiveWindow(); }));
   fs::rename(sdb, sdb + ".mine");
   fs::copy_file(theirs, sdb);
+  fs::rename(cdb, cdb + ".mine");
   ui.messages.clear();
   Flush();
   EXPECT_TRUE(ui.messages.empty());
 
-  // Back in Kelvo: told once, and the window shows the file at the name.
+  // Back in Kelvo: each window tells once, and shows the file at its name
+  // or none.
   ASSERT_TRUE(x.Activate(MainWindowId()));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !ui.messages.empty(); }))
-      << "nothing was said as the user came back";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ui.messages.size() >= 2; }))
+      << "not told as the user came back";
   Flush();
-  EXPECT_EQ(MessageTexts(), std::vector<std::string>{
-                                "The soil file '" + sdb +
-                                "' was replaced since this window opened it: the window now "
-                                "shows the file at that name."});
+  std::vector<std::string> told = MessageTexts();
+  std::sort(told.begin(), told.end());
+  EXPECT_EQ(told, (std::vector<std::string>{
+                      "The crop file '" + cdb +
+                          "' is no longer at its name: it was removed or moved since this window "
+                          "opened it, and the window no longer shows it.",
+                      "The soil file '" + sdb +
+                          "' was replaced since this window opened it: the window now shows the "
+                          "file at that name."}));
   ASSERT_TRUE(soils->Dc_SBase->HasRecordset());
   EXPECT_EQ(soils->Dc_SBase->Recordset().RecordCount(), 1);
   EXPECT_EQ(soils->Dc_SBase->Recordset().GetValue("SoilID").ToText(), "THEIRS0001");
+  EXPECT_FALSE(crops->Dc_Simple_Crop->HasRecordset());
+  EXPECT_EQ(crops->Dg_Simple_Crop->model()->rowCount(), 0);
 
   // Leaving and coming back again says nothing more.
   ASSERT_TRUE(x.Activate(other->Window()));
@@ -98,7 +119,7 @@ TEST_F(LostFileUnderX, ComingBackToKelvoTheSoilWindowShowsTheFileAtTheName) {
   ASSERT_TRUE(x.Activate(MainWindowId()));
   ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
   Flush();
-  EXPECT_EQ(MessageTexts().size(), 1u);
+  EXPECT_EQ(MessageTexts().size(), 2u);
 }
 
 }  // namespace
