@@ -31,15 +31,8 @@ namespace {
 
 const std::string kFull = "the disk is full";
 
-int Times(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
-long Rows(const std::string& file, const std::string& table) {
-  return static_cast<long>(test::Count(file, "SELECT COUNT(*) FROM [" + table + "]"));
-}
+using test::Rows;
+using test::Times;
 
 // The values of one column of a table, in stored order.
 std::vector<std::string> Column(const std::string& file, const std::string& table,

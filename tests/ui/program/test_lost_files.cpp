@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ProgramFixture.h"
+#include "support/LostFiles.h"
 #include "ui/common/WindowUtil.h"
 #include "ui/refdata/frmMsdData.h"
 
@@ -57,11 +58,6 @@ class LostFiles : public ProgramWindows {
     c.Execute("INSERT INTO [Experiments] ([ExpID], [Title]) VALUES (20010101000000, 'Maize "
               "again'), (20020202000000, 'Wheat')");
   }
-  static std::string Replaced(const char* noun, const std::string& path) {
-    return std::string("The ") + noun + " file '" + path +
-           "' was replaced since this window opened it: the window now shows the file at that "
-           "name.";
-  }
 };
 
 // The experiment list, and the experiment editor and the measured-data
@@ -92,7 +88,7 @@ TEST_F(LostFiles, TheWindowsOfAnExperimentFileShowTheFileAtTheName) {
     ui.messages.clear();
     ui.fileDialogs.clear();
     Press(c.road == Road::ListRefresh ? list->cmdRefresh : msd->cmdImport);
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{Replaced("experiment", xdb)});
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{ReplacedWords("experiment", xdb)});
     EXPECT_TRUE(ui.fileDialogs.empty()) << "an import was begun";
     EXPECT_EQ(ListItems(list), (std::vector<std::string>{"Maize again", "Wheat"}));
     ASSERT_TRUE(editor->Dc_Exp->HasRecordset());
@@ -132,7 +128,7 @@ TEST_F(LostFiles, TheCropEditorFindsItsCropInTheFileAtTheName) {
   ui.messages.clear();
   EXPECT_TRUE(ShowCropSpeciesInForm(cdb, "S", "WH"));
   Flush();
-  EXPECT_EQ(MessageTexts(), std::vector<std::string>{Replaced("crop", cdb)});
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{ReplacedWords("crop", cdb)});
   ASSERT_TRUE(crops->Dc_Simple_Crop->HasRecordset());
   EXPECT_EQ(crops->Dc_Simple_Crop->Recordset().RecordCount(), 2);
   EXPECT_EQ(crops->Dc_Simple_Crop->Recordset().GetValue("SpeciesID").ToText(), "WH");

@@ -15,6 +15,7 @@
 #include "import/sol/ImportSoil.h"
 #include "platform/db/Connection.h"
 #include "support/Files.h"
+#include "support/LostFiles.h"
 #include "ui/soilcrop/frmSoils.h"
 #include "ui/wiring/InstallWindows.h"
 
@@ -354,15 +355,8 @@ TEST_F(SoilsTest, AWindowWhoseFileLeftItsNameShowsTheFileAtTheName) {
   const std::string theirBytes = Bytes(theirs);
   Main();
   InstallSoilEditor();
-  enum class Moment { BeforeImport, DuringImport, Removed };
-  const struct {
-    const char* what;
-    Moment moment;
-  } cases[] = {{"replaced before Import...", Moment::BeforeImport},
-               {"replaced while the import writes", Moment::DuringImport},
-               {"removed before Import...", Moment::Removed}};
   int n = 0;
-  for (const auto& c : cases) {
+  for (const LostMoment& c : kImportMoments) {
     SCOPED_TRACE(c.what);
     const std::string mine = NewDataFile("mine" + std::to_string(++n) + ".Sdb");
     {
@@ -376,33 +370,22 @@ TEST_F(SoilsTest, AWindowWhoseFileLeftItsNameShowsTheFileAtTheName) {
         main->FindChild(DataFileCaption(DataFileKind::Soil, mine))->widget());
     ASSERT_NE(soils, nullptr);
     ASSERT_EQ(soils->Dc_SBase->Recordset().RecordCount(), 3);
-    const auto takeName = [&] {
-      fs::rename(mine, mine + ".mine");
-      if (c.moment != Moment::Removed) fs::copy_file(theirs, mine);
-    };
-    QMetaObject::Connection swap;
-    if (c.moment == Moment::DuringImport)
-      swap = QObject::connect(soils, &QWidget::windowTitleChanged, [&](const QString& title) {
-        if (title == "Processing soil id: NEWS000002...") takeName();
-      });
-    else
-      takeName();
     ui.messages.clear();
     ui.fileDialogs.clear();
     ui.openFiles = {newSol};
     ui.answers = {ui::Answer::Yes};
-    QTest::mouseClick(soils->cmdImport, Qt::LeftButton);
-    QObject::disconnect(swap);
+    {
+      const NameTaken taken(soils, c.at, mine, theirs, "Processing soil id: NEWS000002...");
+      QTest::mouseClick(soils->cmdImport, Qt::LeftButton);
+    }
     Flush();
-    const std::string replaced = "The soil file '" + mine +
-                                 "' was replaced since this window opened it: the window now "
-                                 "shows the file at that name.";
-    switch (c.moment) {
-      case Moment::BeforeImport:
+    const std::string replaced = ReplacedWords("soil", mine);
+    switch (c.at) {
+      case LostAt::BeforeCommand:
         EXPECT_EQ(MessageTexts(), std::vector<std::string>{replaced});
         EXPECT_TRUE(ui.fileDialogs.empty()) << "an import was begun";
         break;
-      case Moment::DuringImport: {
+      case LostAt::WhileWriting: {
         const std::vector<std::string> told = MessageTexts();
         ASSERT_EQ(told.size(), 3u) << ::testing::PrintToString(told);
         EXPECT_EQ(told[1].rfind("The import into '" + mine + "' failed at soil 'NEWS000002': the "
@@ -414,16 +397,12 @@ TEST_F(SoilsTest, AWindowWhoseFileLeftItsNameShowsTheFileAtTheName) {
         EXPECT_EQ(test::Count(mine + ".mine", "SELECT COUNT(*) FROM [Soil_Base]"), 4);
         break;
       }
-      case Moment::Removed:
-        EXPECT_EQ(MessageTexts(),
-                  std::vector<std::string>{"The soil file '" + mine +
-                                           "' is no longer at its name: it was removed or moved "
-                                           "since this window opened it, and the window no "
-                                           "longer shows it."});
+      case LostAt::Removed:
+        EXPECT_EQ(MessageTexts(), std::vector<std::string>{GoneWords("soil", mine)});
         EXPECT_TRUE(ui.fileDialogs.empty()) << "an import was begun";
         break;
     }
-    if (c.moment == Moment::Removed) {
+    if (c.at == LostAt::Removed) {
       EXPECT_FALSE(soils->Dc_SBase->HasRecordset());
       EXPECT_EQ(soils->Dg_SBase->model()->rowCount(), 0);
       EXPECT_EQ(soils->Dg_SLayers->model()->rowCount(), 0);

@@ -18,6 +18,7 @@
 
 #include "support/EditorFixture.h"
 #include "support/Files.h"
+#include "support/LostFiles.h"
 #include "support/XSession.h"
 #include "ui/soilcrop/frmCrops.h"
 #include "ui/soilcrop/frmSoils.h"
@@ -100,13 +101,8 @@ TEST_F(LostFileUnderX, ComingBackToKelvoTheWindowsShowTheFilesAtTheirNames) {
   Flush();
   std::vector<std::string> told = MessageTexts();
   std::sort(told.begin(), told.end());
-  EXPECT_EQ(told, (std::vector<std::string>{
-                      "The crop file '" + cdb +
-                          "' is no longer at its name: it was removed or moved since this window "
-                          "opened it, and the window no longer shows it.",
-                      "The soil file '" + sdb +
-                          "' was replaced since this window opened it: the window now shows the "
-                          "file at that name."}));
+  EXPECT_EQ(told,
+            (std::vector<std::string>{GoneWords("crop", cdb), ReplacedWords("soil", sdb)}));
   ASSERT_TRUE(soils->Dc_SBase->HasRecordset());
   EXPECT_EQ(soils->Dc_SBase->Recordset().RecordCount(), 1);
   EXPECT_EQ(soils->Dc_SBase->Recordset().GetValue("SoilID").ToText(), "THEIRS0001");

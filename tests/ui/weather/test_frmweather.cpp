@@ -13,6 +13,7 @@
 
 #include "support/EditorFixture.h"
 #include "support/Files.h"
+#include "support/LostFiles.h"
 #include "support/GridDriver.h"
 #include "import/wth/ImportWeather.h"
 #include "platform/db/Connection.h"
@@ -150,15 +151,8 @@ TEST_F(WeatherTest, AWindowWhoseFileLeftItsNameShowsTheFileAtTheName) {
   };
   Main();
   InstallWeatherEditor();
-  enum class Moment { BeforeImport, DuringImport, Removed };
-  const struct {
-    const char* what;
-    Moment moment;
-  } cases[] = {{"replaced before Import...", Moment::BeforeImport},
-               {"replaced while the import writes", Moment::DuringImport},
-               {"removed before Import...", Moment::Removed}};
   int n = 0;
-  for (const auto& c : cases) {
+  for (const LostMoment& c : kImportMoments) {
     SCOPED_TRACE(c.what);
     const std::string mine = NewDataFile("mine" + std::to_string(++n) + ".Wdb");
     station(mine, "MINE", 2);
@@ -171,48 +165,34 @@ TEST_F(WeatherTest, AWindowWhoseFileLeftItsNameShowsTheFileAtTheName) {
     ASSERT_NE(w, nullptr);
     ASSERT_EQ(w->Dc_Stations->Recordset().RecordCount(), 1);
     ASSERT_EQ(w->Dc_Wth->Recordset().RecordCount(), 2);
-    const auto takeName = [&] {
-      fs::rename(mine, mine + ".mine");
-      if (c.moment != Moment::Removed) fs::copy_file(theirs, mine);
-    };
-    QMetaObject::Connection swap;
-    if (c.moment == Moment::DuringImport)
-      swap = QObject::connect(w, &QWidget::windowTitleChanged, [&](const QString& title) {
-        if (title == "Opening weather file...") takeName();
-      });
-    else
-      takeName();
     picks = 0;
     ui.messages.clear();
     ui.answers = {ui::Answer::Yes};
     ui.inputs = {std::string("NEWS")};
-    QTest::mouseClick(w->cmdImport, Qt::LeftButton);
-    QObject::disconnect(swap);
+    {
+      const NameTaken taken(w, c.at, mine, theirs, "Opening weather file...");
+      QTest::mouseClick(w->cmdImport, Qt::LeftButton);
+    }
     Flush();
-    const std::string replaced = "The weather file '" + mine +
-                                 "' was replaced since this window opened it: the window now "
-                                 "shows the file at that name.";
+    const std::string replaced = ReplacedWords("weather", mine);
     const std::vector<std::string> told = MessageTexts();
-    switch (c.moment) {
-      case Moment::BeforeImport:
+    switch (c.at) {
+      case LostAt::BeforeCommand:
         EXPECT_EQ(told, std::vector<std::string>{replaced});
         EXPECT_EQ(picks, 0) << "an import was begun";
         break;
-      case Moment::DuringImport:
+      case LostAt::WhileWriting:
         ASSERT_EQ(told.size(), 3u) << ::testing::PrintToString(told);
         EXPECT_EQ(told[1].rfind("Import failed.", 0), 0u) << told[1];
         EXPECT_NE(told[1].find("is no longer the file at its name"), std::string::npos) << told[1];
         EXPECT_EQ(told[2], replaced);
         break;
-      case Moment::Removed:
-        EXPECT_EQ(told, std::vector<std::string>{
-                            "The weather file '" + mine +
-                            "' is no longer at its name: it was removed or moved since this "
-                            "window opened it, and the window no longer shows it."});
+      case LostAt::Removed:
+        EXPECT_EQ(told, std::vector<std::string>{GoneWords("weather", mine)});
         EXPECT_EQ(picks, 0) << "an import was begun";
         break;
     }
-    if (c.moment == Moment::Removed) {
+    if (c.at == LostAt::Removed) {
       for (qt::DataGrid* g : {w->Dg_Stations, w->Dg_SI, w->Dg_Wth, w->DG_Hour})
         EXPECT_EQ(g->model()->rowCount(), 0) << g->objectName().toStdString();
       EXPECT_EQ(w->cboState->count(), 0);
