@@ -4,7 +4,6 @@
 // the keyboard again), each window stops showing its lost file, says so
 // once, and shows the file now at the name, or none. Run by CTest through
 // tests/xserver/with_x_server.sh.
-#include <QGuiApplication>
 #include <QMdiSubWindow>
 #include <QTest>
 
@@ -36,16 +35,10 @@ class LostFileUnderX : public EditorTest<frmSoils> {
 
   void SetUp() override {
     EditorTest::SetUp();
-    ASSERT_TRUE(x.Connected()) << "no X server at DISPLAY (run through with_x_server.sh)";
-    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     Main();
     InstallSoilEditor();
     InstallCropEditor();
-    other = std::make_unique<OtherProgram>("Another program", dir / "keys.txt");
-    ASSERT_NE(other->Window(), XCB_NONE) << other->Errors();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-    ASSERT_TRUE(x.Activate(MainWindowId()));
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    StartBesideAnotherProgram(x, other, main.get(), dir / "keys.txt");
   }
   void TearDown() override {
     other.reset();
