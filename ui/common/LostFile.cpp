@@ -56,7 +56,7 @@ LostFileWatch::LostFileWatch(QWidget* window, DataFileKind kind, std::function<s
     wasActive_ = true;
     if (!left_) return;
     left_ = false;
-    if (Lost()) ReloadLater({this});
+    if (Lost()) ReloadLater();
   });
 }
 
@@ -100,7 +100,6 @@ FileAtName LostFileWatch::LetGoIfLost() {
     other->pending_ = found;
     others.emplace_back(other);
   }
-
   const db::KelvoFileKind* row = DataFileKindRow(kind_);
   const std::string file = "The " + std::string(row ? row->noun : "data") + " file '" + path + "'";
   if (found == FileAtName::Replaced)
@@ -122,28 +121,25 @@ FileAtName LostFileWatch::LetGoIfLost() {
   return found;
 }
 
-void LostFileWatch::ReloadLater(std::vector<QPointer<LostFileWatch>> watches) {
-  // A window whose reload is due already is not read twice.
-  watches.erase(std::remove_if(watches.begin(), watches.end(),
-                               [](const QPointer<LostFileWatch>& w) { return !w || w->reloading_; }),
-                watches.end());
-  if (watches.empty()) return;
-  for (const QPointer<LostFileWatch>& w : watches) w->reloading_ = true;
-  // After the event that called for it: a box is not shown, nor a window
-  // read again, in the middle of a change of focus or of another window's
-  // reading; nor while an operation goes on or a box waits, but as soon as
-  // they have ended. The windows are read one after the other, as one step.
-  const auto due = [watches] {
-    for (const QPointer<LostFileWatch>& w : watches)
-      if (w) w->reloading_ = false;
+void LostFileWatch::ReloadLater() {
+  if (reloading_) return;  // a reload is due already
+  reloading_ = true;
+  // After the event that called for it: a box is not shown, nor the window
+  // read again, in the middle of the program's activation; nor while an
+  // operation goes on or a box waits, but as soon as they have ended.
+  QTimer::singleShot(0, this, [this] {
+    reloading_ = false;
+    if (!window_ || !Lost()) return;
     if (InputGate::Instance().OperationGoesOn() || QApplication::activeModalWidget()) {
-      QTimer::singleShot(kRetry, [watches] { ReloadLater(watches); });
+      reloading_ = true;
+      QTimer::singleShot(kRetry, this, [this] {
+        reloading_ = false;
+        ReloadLater();
+      });
       return;
     }
-    for (const QPointer<LostFileWatch>& w : watches)
-      if (w && w->window_ && w->Lost()) w->reload_();
-  };
-  QTimer::singleShot(0, watches.front(), due);
+    reload_();
+  });
 }
 
 }  // namespace kelvo

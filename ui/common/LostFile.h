@@ -66,10 +66,9 @@ class LostFileWatch : public QObject {
  private:
   bool ControlsLost() const;
   void CloseControls();
-  // Reads the files of the windows of `watches` again, one after the
-  // other, after the event that called for it; while an operation goes on
-  // or a box waits, once they have ended.
-  static void ReloadLater(std::vector<QPointer<LostFileWatch>> watches);
+  // Reads the window's file again after the event that called for it;
+  // while an operation goes on or a box waits, once they have ended.
+  void ReloadLater();
 
   QPointer<QWidget> window_;
   DataFileKind kind_;
