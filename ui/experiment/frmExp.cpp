@@ -1296,14 +1296,7 @@ void frmExp::ValidateExp(int level, std::string& wdbFile, std::string& sdbFile,
     RunStatus& status = StatusWindow();
     status.SetLabel(StatusLabel::lblPct, "0%");
     status.SetLabel(StatusLabel::lblTime, "0 of ");
-    const bool completed = RunComponentChecks(cdbFile, message);
-    if (!completed) {
-      // A value outside its valid values: the status window is released but
-      // keeps its caption, and the editor stays on the rotation components.
-      result = true;
-      ReleaseStatusWindow();
-      return messageExit();
-    }
+    RunComponentChecks(cdbFile);
   }
   SSTab1->setCurrentIndex(savedPage);
   ui::SetBusyPointer(false);
