@@ -7,14 +7,19 @@
 // whole, as the file holds no other experiment's); one experiment run again
 // among many (its rows deleted from among the others'); and the fixed cost
 // of a run (set-up, file opening, clearing, end) measured on a run cancelled
-// after its first day.
+// after its first day; and a public trial with many dated management rows
+// against the same run without them.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 
 #include "foundation/RunLog.h"
 #include "harness/crop/RunFixture.h"
+#include "import/sol/ImportSoil.h"
+#include "import/wth/ImportWeather.h"
+#include "import/xfile/ImportXFile.h"
 #include "model/crop/RunExperiment.h"
+#include "model/crop/RunParameters.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
 
@@ -130,6 +135,75 @@ void BM_RunFixedCost(benchmark::State& st) {
   }
 }
 BENCHMARK(BM_RunFixedCost)->Unit(benchmark::kMillisecond);
+
+// The first experiment of UFGA8201.MZX (maize at Gainesville, 1982) run for
+// 28 years, as imported (argument 0) or with that many irrigation rows of
+// 0.1 mm dated on consecutive days from its start (its irrigation on
+// reported dates): the cost of dated rows on the days of a run. Second
+// argument 1: the public weather of 1982 alone, so the run stops when it
+// ends (about 310 days); 28: that year's weather repeated for every year of
+// the run, so the rotation starts its maize 28 times, each time with the
+// rows moved on by its year shift. The days run are the counter "days".
+void BM_RunManyDatedRows(benchmark::State& st) {
+  const std::string data = KELVO_SHARED_DATA_DIR "/dssat/";
+  if (!std::filesystem::exists(data + "experiments/UFGA8201.MZX")) {
+    st.SkipWithError("no shared DSSAT data");
+    return;
+  }
+  test::RunFiles files("bench_dated_rows");
+  {
+    db::Connection sdb(files.Sdb);
+    sol::ImportSol(sdb, data + "soil/SOIL.SOL");
+    db::Connection wdb(files.Wdb);
+    wth::ImportWth(wdb, data + "weather/UFGA8201.WTH", "UFGA");
+    // Through the run's end date (day 56 of 2010); 31 December of a leap
+    // year as the 30th.
+    const int last = st.range(1) > 1 ? 1982 + static_cast<int>(st.range(1)) : 1982;
+    for (int year = 1983; year <= last; ++year)
+      wdb.Execute("INSERT INTO [Weather] ([StationID], [Year], [DOY], [SRAD], [TMAX], [TMIN],"
+                  " [RAIN], [DEWP], [WIND], [PAR]) SELECT [StationID], ?1, [DOY], [SRAD], [TMAX],"
+                  " [TMIN], [RAIN], [DEWP], [WIND], [PAR] FROM [Weather] WHERE [Year] = 1982"
+                  " UNION ALL SELECT [StationID], ?1, 366, [SRAD], [TMAX], [TMIN], [RAIN], [DEWP],"
+                  " [WIND], [PAR] FROM [Weather] WHERE [Year] = 1982 AND [DOY] = 365 AND ?1 % 4 = 0",
+                  {db::Value(year)});
+    db::Connection xdb(files.Xdb);
+    xfile::ImportXFile(xdb, data + "experiments/UFGA8201.MZX");
+    db::Recordset exp(xdb, "SELECT * FROM [Experiments] WHERE [Title] LIKE '% - 1'");
+    files.ExpID = exp.GetValue("ExpID").AsReal();
+    ApplyModelSwitches(
+        RunModeOfSwitches(exp.GetValue("ISwPho"), exp.GetValue("ISwNit"), exp.GetValue("ISwWat")));
+    const db::Value id(files.ExpID);
+    xdb.Execute("UPDATE [Experiments] SET [NYrs] = 28 WHERE [ExpID] = ?", {id});
+    if (st.range(0) > 0) {
+      const db::Value rc = xdb.QueryValue(
+          "SELECT [RcID] FROM [Rotation_Components] WHERE [ExpID] = ?", {id});
+      xdb.Execute("UPDATE [Rotation_Components] SET [IIrrI] = 'R' WHERE [ExpID] = ?", {id});
+      xdb.Execute("DELETE FROM [Mgt_Irrigation_App] WHERE [ExpID] = ?", {id});
+      // One row a day from the start (day 56 of 1982).
+      xdb.Execute("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?)"
+                  " INSERT INTO [Mgt_Irrigation_App] ([ExpID], [RcID], [Year], [DOY], [IrrCod],"
+                  " [Amt]) SELECT ?, ?, CAST(strftime('%Y', date('1982-02-25', '+' || i ||"
+                  " ' days')) AS INTEGER), CAST(strftime('%j', date('1982-02-25', '+' || i ||"
+                  " ' days')) AS INTEGER), 'IR001', 0.1 FROM n",
+                  {db::Value(static_cast<std::int64_t>(st.range(0))), id, rc});
+    }
+  }
+  long days = 0;
+  for (auto _ : st) {
+    files.Run();
+    st.PauseTiming();
+    days = files.Count("SELECT COUNT(*) FROM [Results]");
+    st.ResumeTiming();
+  }
+  st.counters["days"] = static_cast<double>(days);
+  st.SetLabel(st.range(0) > 0 ? "with the rows" : "without them");
+}
+BENCHMARK(BM_RunManyDatedRows)
+    ->Args({0, 1})
+    ->Args({10000, 1})
+    ->Args({0, 28})
+    ->Args({10000, 28})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kelvo::crop

@@ -213,10 +213,11 @@ bool HasErrorContaining(const std::string& text) {
 }
 
 double HarvestLineYield() {
-  const std::string mark = "Harvested Crop  ";
+  // "...:   Harvested Maize 2250.0 kg/ha": the number before the unit.
   for (const std::string& e : StatusWindow().ListEvents()) {
-    const auto at = e.find(mark);
-    if (at != std::string::npos) return std::stod(e.substr(at + mark.size()));
+    const auto unit = e.rfind(" kg/ha");
+    if (e.find(":   Harvested ") == std::string::npos || unit == std::string::npos) continue;
+    return std::stod(e.substr(e.rfind(' ', unit - 1) + 1));
   }
   return -1;
 }

@@ -63,7 +63,8 @@ class RunFiles {
 // The warnings list of the status window.
 std::vector<std::string> ErrorLines();
 bool HasErrorContaining(const std::string& text);
-// The figure of the first "Harvested Crop" event line [kg ha-1]; -1 when none.
+// The figure of the first harvest's event line ("Harvested Maize 2250.0
+// kg/ha") [kg ha-1]; -1 when none.
 double HarvestLineYield();
 
 }  // namespace kelvo::crop::test

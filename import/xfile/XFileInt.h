@@ -109,8 +109,10 @@ class Importer {
   void Harvest();
   void SimulationControls();
   void SimulationLine(const std::string& key, const std::string& line);
-  // Warns, once per treatment and code, of a harvest code that no run takes.
-  void WarnOfHarvestCode(const TreatmentLevels& rec, const db::Value& code);
+  // Warns, once per treatment and code, of a planting or harvest code (field
+  // IPltI or IHarI) that no run takes.
+  void WarnOfTimingCode(const TreatmentLevels& rec, const std::string& field,
+                        const db::Value& code);
   // Warns, once per treatment and method, of the components of the current
   // experiment that are irrigated automatically by a method no run applies.
   void WarnOfIrrigationMethods();
@@ -144,7 +146,7 @@ class Importer {
   std::set<std::pair<double, std::string>>
       experimentFieldsSet_;                             // (ExpID, field) written by run settings
   std::set<std::pair<double, double>> tillageCodeSet_;  // components whose ITilI is set
-  std::set<std::pair<double, std::string>> harvestCodesWarned_;  // (ExpID, code) warned of
+  std::set<std::pair<double, std::string>> timingCodesWarned_;  // (ExpID, field + code) warned of
   std::set<std::pair<double, std::string>>
       irrigationMethodsWarned_;  // (ExpID, method) warned of
 };

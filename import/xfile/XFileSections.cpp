@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "foundation/DataLine.h"
-#include "foundation/HarvestCodes.h"
+#include "foundation/TimingCodes.h"
 #include "foundation/IrrigationMethods.h"
 #include "foundation/Numeric.h"
 #include "import/xfile/XFileInt.h"
@@ -432,20 +432,28 @@ void Importer::WriteExperimentOnce(double expId, const FieldValues& fields) {
   if (!open.empty()) WriteRow("Experiments", RowKey{expId}, RowKind::One, open);
 }
 
-void Importer::WarnOfHarvestCode(const TreatmentLevels& rec, const db::Value& code) {
-  if (code.IsNull() || RunTakesHarvestCode(code.AsText())) return;
+void Importer::WarnOfTimingCode(const TreatmentLevels& rec, const std::string& field,
+                                const db::Value& code) {
+  const bool planting = field == "IPltI";
+  if (code.IsNull() || (planting ? RunTakesPlantingCode(code.AsText())
+                                 : RunTakesHarvestCode(code.AsText())))
+    return;
   const std::string text = Trim(code.AsText());
-  if (!harvestCodesWarned_.insert({rec.ExpID, text}).second) return;
-  std::string taken =
-      std::string(kHarvestCodesWithoutRows) + kHarvestCodesDated + kHarvestCodesByDap;
+  if (!timingCodesWarned_.insert({rec.ExpID, field + text}).second) return;
+  std::string taken = planting ? std::string(kPlantingCodesWithoutRows) + kPlantingCodesDated
+                               : std::string(kHarvestCodesWithoutRows) + kHarvestCodesDated +
+                                     kHarvestCodesByDap;
   std::sort(taken.begin(), taken.end());
   std::string list;
   for (const char letter : taken) list += (list.empty() ? "" : ", ") + std::string(1, letter);
+  const std::string outcome =
+      planting ? "the run will plant no crop in the component (\"Planting management of "
+                 "rotation component ... not identified: " + text + "\")"
+               : "the run will stop with \"Harvest code not identified: " + text + "\"";
   summary_.warnings.push_back("SIMULATION CONTROLS: treatment " + std::to_string(rec.Number) +
-                              " of '" + title_ + "' has the harvest code '" + text +
-                              "', which no run takes (" + list +
-                              "); it was imported as it stands, and the run will stop with "
-                              "\"Harvest code not identified: " + text + "\".");
+                              " of '" + title_ + "' has the " + (planting ? "planting" : "harvest") +
+                              " code '" + text + "', which no run takes (" + list +
+                              "); it was imported as it stands, and " + outcome + ".");
 }
 
 // Read from the rows as the import leaves them: the timing code and the
@@ -575,7 +583,8 @@ void Importer::SimulationLine(const std::string& key, const std::string& line) {
       WriteExperimentOnce(rec.ExpID, f);
     } else if (k == "MANA") {
       for (const auto& [field, value] : f)
-        if (std::string_view(field) == "IHarI") WarnOfHarvestCode(rec, value);
+        if (std::string_view(field) == "IPltI" || std::string_view(field) == "IHarI")
+          WarnOfTimingCode(rec, field, value);
       FieldValues codes = f;
       if (tillageCodeSet_.insert({rec.ExpID, rec.RcID}).second)
         codes.emplace_back("ITilI", db::Value("N"));

@@ -87,7 +87,7 @@ void DayManagement(RunContext& r) {
   data::ApplyAutomaticManagement(*r.Mgt, *r.ExpRow, r.RotationRs, rec, r.DAP, r.ShiftedYear,
                                  r.CropFinished, r.DaysSinceFinished, r.HarvestFlag,
                                  r.CropShootMass, r.CropHarvestIndex, r.Population * 10);
-  data::ApplyDueEvents(r.Events, r.DAP, CurrentDate, [&](const data::MgtEvent& event) {
+  data::ApplyDueEvents(r.Events, r.EventsDue, r.DAP, CurrentDate, [&](const data::MgtEvent& event) {
     data::ApplyManagementEvent(event, *r.Mgt, *r.ExpRow, r.RotationRs, r.DAP, rec, r.CropShootMass,
                                r.CropHarvestIndex, r.ShiftedYear, r.HarvestFlag);
   });
@@ -366,7 +366,7 @@ void ChangeComponent(RunContext& r) {
   data::CopySoilBiochemistryToSeasonal(soilNow, season);
   WriteResults(r, [&] { r.SeasonalRs->Insert(season); });
   r.RowsInTx = true;
-  data::EndSeason(*r.Mgt, *r.ExpRow, true, CurrentDate.DateValue);
+  data::EndSeason(*r.Mgt, *r.ExpRow, data::SeasonEnd::Harvest, CurrentDate.DateValue);
 
   r.RotationRs.MoveNext();
   if (r.RotationRs.Eof()) r.RotationRs.MoveFirst();
@@ -553,12 +553,19 @@ void StartComponent(RunContext& r, bool afterHarvest) {
   r.ShiftedYear = CurrentDate.Year + r.YearShift;
   data::BeginSeason(*r.Mgt, r.RotationRs, r.YearShift, afterHarvest);
   data::BuildEventList(r.Events, r.RotationRs, *r.Mgt, *r.ExpRow, r.YearShift);
+  r.EventsDue = data::DueEntries(r.Events);
 }
 
 void EndRunSeasons(RunContext& r) {
   if (!r.Mgt || !r.ExpRow || r.ManagedDay < 0) return;  // no day was run
-  if (r.Mgt->Seasons.InSeason()) data::EndSeason(*r.Mgt, *r.ExpRow, false, r.ManagedDay);
-  data::ReportRowsNotApplied(*r.Mgt, *r.ExpRow);
+  data::SeasonEnd how = data::SeasonEnd::Stopped;  // its weather ended, a cancel, a failure
+  if (FatalErrorOccurred)
+    how = data::SeasonEnd::Fatal;
+  else if (!CancelRequested && r.Failure.empty() && r.WeatherEndedOn.empty() &&
+           CurrentDate.DateValue >= r.EndDate.DateValue)
+    how = data::SeasonEnd::LastDay;
+  if (r.Mgt->Seasons.InSeason()) data::EndSeason(*r.Mgt, *r.ExpRow, how, r.ManagedDay);
+  data::ReportRowsNotApplied(*r.Mgt, *r.ExpRow, how, r.ManagedDay);
 }
 
 void CommitResults(RunContext& r, bool reopen) {

@@ -20,8 +20,9 @@ void RunDays(RunContext& run);
 void StartComponent(RunContext& run, bool afterHarvest);
 
 // At the end of the run: the current season ends with the last day whose
-// management ran, and the rows no season applied although one missed them
-// are told (data::ReportRowsNotApplied).
+// management ran, and the rows a season did not apply are told, as the run
+// ended (its last day, a fatal error, or stopped early) says
+// (data::ReportRowsNotApplied).
 void EndRunSeasons(RunContext& run);
 
 // Commits the results written so far; with reopen a new transaction starts

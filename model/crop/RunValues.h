@@ -74,6 +74,7 @@ struct RunContext {
   soil::SoilBioCrop BioCrop;         // the crop values handed to the soil biochemistry
   std::unique_ptr<data::MgtDb> Mgt;  // management's queries on the run's connections
   data::MgtEventList Events;         // event list of the current rotation component
+  data::DueEntries EventsDue;        // its entries by the days they can come due
 
   // Calendar, counters and state.
   int FROP = 0;  // output interval [d]

@@ -416,25 +416,27 @@ StoredValue ReadStored(const db::Recordset& rs, const char* field) {
 }
 
 // A day's minimum or maximum temperature that the run can use: a number of
-// -90 or more. Any other is a fatal report: an empty one by its own text
-// ("NULL value for minimum temperature, date =  " and the date text), a
-// number below -90 (which counts as missing) by the same text followed by
-// the number, one that cannot be read by what it is.
-std::optional<float> DayTemperature(const StoredValue& v, const char* what, const char* nullText,
-                                    const DateRec& date) {
+// -90 or more. Any other is a fatal report that quotes the value as it
+// stands: an empty one "NULL value for minimum temperature, date =  " and
+// the date text; the missing-value marker "Missing value (-99.0) for ...";
+// another number below -90 (which counts as missing) "Value (-95.0) below
+// -90 for ..., which counts as missing"; one that cannot be read by what it
+// is.
+std::optional<float> DayTemperature(const StoredValue& v, const char* what, const DateRec& date) {
   using Kind = StoredValue::Kind;
   if (v.kind == Kind::Number && !IsMissingValue(v.value)) return v.value;
+  const std::string day = ", date =  " + date.DateText;
   std::string text;
   if (v.kind == Kind::Empty) {
-    text = nullText + date.DateText;
+    text = std::string("NULL value for ") + what + day;
   } else if (v.kind == Kind::NotANumber) {
-    text = "Value (" + v.Shown() + ") not a number for " + what + ", date =  " + date.DateText;
+    text = "Value (" + v.Shown() + ") not a number for " + what + day;
   } else if (v.stored > 0) {
-    text = "Value (" + v.Shown() + ") too large to be read for " + what + ", date =  " +
-           date.DateText;
+    text = "Value (" + v.Shown() + ") too large to be read for " + what + day;
+  } else if (v.IsMarker()) {
+    text = "Missing value (" + v.Shown() + ") for " + what + day;
   } else {
-    text = nullText + date.DateText + ": stored as " + v.Shown() +
-           ", and a temperature below -90 counts as missing";
+    text = "Value (" + v.Shown() + ") below -90 for " + what + ", which counts as missing" + day;
   }
   ReportError(true, text);
   return std::nullopt;
@@ -466,12 +468,12 @@ std::optional<float> DayAmount(const StoredValue& v, const char* what, const cha
 }
 
 // The warning of a value outside its limits in the dictionary, in the form
-// of the other warnings of a day's values.
+// of the other warnings of a day's values: the run uses it as stored.
 void CheckLimits(float value, const ValueLimits& limits, const char* what, const DateRec& date) {
   const auto warn = [&](const char* side, const char* which, float limit) {
     ReportError(false, "Value (" + ShownValue(value) + ") " + side + " the data dictionary's " +
-                           which + " (" + Trim(Str(limit)) + ") for " + what + ", date =  " +
-                           date.DateText);
+                           which + " (" + Trim(Str(limit)) + ") for " + what +
+                           ", used as stored, date =  " + date.DateText);
   };
   if (limits.Min && value < *limits.Min) warn("below", "minimum", *limits.Min);
   if (limits.Max && value > *limits.Max) warn("above", "maximum", *limits.Max);
@@ -490,8 +492,7 @@ void ReadDailyWeather(const db::Recordset& rs, db::Recordset* HourlyRs, WeatherD
     // Each value is checked once: one the run cannot use by its own
     // report, any other against its limits.
     const std::optional<float> tmin =
-        DayTemperature(ReadStored(rs, "TMIN"), "minimum temperature",
-                       "NULL value for minimum temperature, date =  ", date);
+        DayTemperature(ReadStored(rs, "TMIN"), "minimum temperature", date);
     if (tmin) {
       CheckLimits(*tmin, source.Limits.TMIN, "minimum temperature", date);
       day.DayTmin = *tmin;
@@ -499,8 +500,7 @@ void ReadDailyWeather(const db::Recordset& rs, db::Recordset* HourlyRs, WeatherD
       fatal = true;
     }
     const std::optional<float> tmax =
-        DayTemperature(ReadStored(rs, "TMAX"), "maximum temperature",
-                       "NULL value for maximum temperature,  date =  ", date);
+        DayTemperature(ReadStored(rs, "TMAX"), "maximum temperature", date);
     if (tmax) {
       CheckLimits(*tmax, source.Limits.TMAX, "maximum temperature", date);
       day.DayTmax = *tmax;

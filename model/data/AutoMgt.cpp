@@ -61,21 +61,32 @@ bool TopsoilTemperature(const soil::SoilProfile& s, float& mean) {
   return true;
 }
 
-// False, with a warning naming it, when a day of the row lies outside its
-// year (a missing day, Null or -99, passes: the caller has decided about
-// those).
-bool DayFits(const MgtRow& row, const char* table, const char* what, const char* yearField,
-             const char* doyField) {
-  const int year = RowInteger(row, yearField), doy = RowInteger(row, doyField);
-  if (IsMissingDate(doy) || DayInItsYear(year, doy)) return true;
-  // The caller ends the run: the row is no window.
-  NoteRowTold(table, {detail::RowDbnum(row)}, RowFate::EndsRun);
-  detail::MgtWarning(std::string(what) + " day " + std::to_string(doy) +
-                         (year >= 1 ? " of " + std::to_string(year) + " outside its year"
-                                    : " outside the year") +
-                         " (" + doyField + "), row not applied",
-                     kProc);
-  return false;
+// The component's title, for the messages that name it; read only for a
+// message or the planting, not on each day the planting waits.
+std::string TitleOf(const db::Recordset& RotationRs) { return GetFieldString(RotationRs, "Title"); }
+
+// Tells what of the row (JudgeAutomaticRow) ends the run, each telling
+// heard right after its line: a day outside its year as a warning that names
+// the row ("Latest harvest of rotation component 'Maize': day 400 of 2001
+// outside its year (HLDOY), row not applied"), before the fatal report
+// `fatal`; any other problem by the fatal report, which names the component.
+void EndRunForRow(const MgtRow& row, const char* table, const detail::AutoRowVerdict& v,
+                  const std::string& title, const std::string& fatal) {
+  const std::int64_t dbnum = detail::RowDbnum(row);
+  if (v.Problem == detail::AutoRowProblem::DayOutsideYear) {
+    const int year = RowInteger(row, v.YearField), doy = RowInteger(row, v.Field);
+    detail::MgtWarning(std::string(v.What) + " of rotation component '" + title + "': day " +
+                           std::to_string(doy) +
+                           (year >= 1 ? " of " + std::to_string(year) + " outside its year"
+                                      : " outside the year") +
+                           " (" + v.Field + "), row not applied",
+                       kProc);
+    NoteRowTold(table, {dbnum}, RowFate::EndsRun);
+    ReportError(true, fatal);
+    return;
+  }
+  ReportError(true, fatal);
+  NoteRowTold(table, {dbnum}, RowFate::EndsRun);
 }
 
 // A message of the component's planting, naming the component before its
@@ -83,7 +94,7 @@ bool DayFits(const MgtRow& row, const char* table, const char* what, const char*
 // title is read only here and at the planting, not on each day the planting
 // waits for its window and soil.
 std::string OfPlanting(const std::string& text, const db::Recordset& RotationRs) {
-  const std::string title = GetFieldString(RotationRs, "Title");
+  const std::string title = TitleOf(RotationRs);
   const bool mark = !text.empty() && (text.back() == '.' || text.back() == '!');
   return (mark ? text.substr(0, text.size() - 1) : text) + " for rotation component '" + title +
          "'" + (mark ? text.substr(text.size() - 1) : "");
@@ -103,15 +114,13 @@ void AutomaticPlanting(MgtDb& db, const ComponentKey& key, const db::Recordset& 
     return;
   }
   const MgtRow& w = window[0];
-  if (RowIsNull(w, "FYear") || RowIsNull(w, "FDOY") || RowIsNull(w, "LYear") ||
-      RowIsNull(w, "LDOY")) {
-    ReportError(true, OfPlanting("Automatic planting window dates not specified.", RotationRs));
-    return;
-  }
   // A window whose day lies outside its year is no window: as when there is none.
-  if (!DayFits(w, "Mgt_Planting_Auto", "Automatic planting window start", "FYear", "FDOY") ||
-      !DayFits(w, "Mgt_Planting_Auto", "Automatic planting window end", "LYear", "LDOY")) {
-    ReportError(true, OfPlanting("No automatic planting information available!", RotationRs));
+  if (const auto v = detail::JudgeAutomaticRow("Mgt_Planting_Auto", w); v.EndsRun()) {
+    EndRunForRow(w, "Mgt_Planting_Auto", v, TitleOf(RotationRs),
+                 OfPlanting(v.Problem == detail::AutoRowProblem::DayMissing
+                                ? "Automatic planting window dates not specified."
+                                : "No automatic planting information available!",
+                            RotationRs));
     return;
   }
   const double today = detail::StoredDay(ShiftedYear, CurrentDate.DOY);
@@ -144,18 +153,20 @@ void AutomaticPlanting(MgtDb& db, const ComponentKey& key, const db::Recordset& 
 }
 
 void AutomaticIrrigation(MgtDb& db, const ComponentKey& key, const std::string& code,
-                         soil::SoilProfile& s) {
+                         const db::Recordset& RotationRs, soil::SoilProfile& s) {
   const auto rows = detail::ComponentRows(db, "Mgt_Irrigation_Auto", key);
   if (rows.empty()) {
     ReportError(true, "No automatic irrigation information available!");
     return;
   }
   const MgtRow& r = rows[0];
-  const float DSoil = RowSingle(r, "DSoil");
-  if (!(DSoil > 0)) {
-    ReportError(true, "Management depth of automatic irrigation not specified.");
+  if (const auto v = detail::JudgeAutomaticRow("Mgt_Irrigation_Auto", r); v.EndsRun()) {
+    EndRunForRow(r, "Mgt_Irrigation_Auto", v, TitleOf(RotationRs),
+                 "Management depth of automatic irrigation not specified for rotation "
+                 "component '" + TitleOf(RotationRs) + "'.");
     return;
   }
+  const float DSoil = RowSingle(r, "DSoil");
   float capacity = 0;
   float available = 0;
   for (int J = 1; J <= s.NL && s.LayerTop[J] < DSoil; ++J) {
@@ -200,8 +211,11 @@ void AutomaticIrrigation(MgtDb& db, const ComponentKey& key, const std::string& 
   }
 }
 
-void HarvestLine(const MgtRecords& rec, float CropShootMass, float CropHarvestIndex,
-                 float PopulationX10) {
+// The harvest's line when the component planted a crop (a fallow harvests
+// nothing and says nothing of it).
+void HarvestLine(MgtDb& db, const MgtRecords& rec, int DAP, float CropShootMass,
+                 float CropHarvestIndex, float PopulationX10) {
+  if (DAP < 0) return;
   float yield = 0;  // [kg ha-1]
   if (rec.CropLetter == "S") {
     yield = CropShootMass * 10 * CropHarvestIndex;
@@ -210,11 +224,12 @@ void HarvestLine(const MgtRecords& rec, float CropShootMass, float CropHarvestIn
     for (int k = 1; k <= rec.Complex.Components && k <= 2; ++k) grain += rec.Complex.GrainMass[k];
     yield = grain * PopulationX10;
   }
-  EventLine("Harvested Crop  " + Format(yield, "####0.0") + " kg/ha");
+  EventLine(detail::HarvestText(db, rec, yield));
 }
 
 void AutomaticHarvest(MgtDb& db, const ComponentKey& key, const std::string& code,
-                      const MgtRecords& rec, int ShiftedYear, bool CropFinished,
+                      const db::Recordset& RotationRs, const MgtRecords& rec, int DAP,
+                      int ShiftedYear, bool CropFinished,
                       int DaysSinceFinished, bool& HarvestFlag, float CropShootMass,
                       float CropHarvestIndex, float PopulationX10) {
   if (code == "M") {
@@ -228,8 +243,9 @@ void AutomaticHarvest(MgtDb& db, const ComponentKey& key, const std::string& cod
     const MgtRow& r = rows[0];
     // A latest harvest day outside its year: the row is not used, as when
     // the component has none.
-    if (!DayFits(r, "Mgt_Harvest_Auto", "Latest harvest", "HLYear", "HLDOY")) {
-      ReportError(true, "No automatic harvesting information available!");
+    if (const auto v = detail::JudgeAutomaticRow("Mgt_Harvest_Auto", r); v.EndsRun()) {
+      EndRunForRow(r, "Mgt_Harvest_Auto", v, TitleOf(RotationRs),
+                   "No automatic harvesting information available!");
       return;
     }
     const std::int16_t HDlay = RowInteger(r, "HDlay");
@@ -241,7 +257,7 @@ void AutomaticHarvest(MgtDb& db, const ComponentKey& key, const std::string& cod
     if (!(beforeLatest && DaysSinceFinished >= HDlay && HDlay > 0)) return;
   }
   HarvestFlag = true;
-  HarvestLine(rec, CropShootMass, CropHarvestIndex, PopulationX10);
+  HarvestLine(db, rec, DAP, CropShootMass, CropHarvestIndex, PopulationX10);
 }
 
 }  // namespace
@@ -257,14 +273,40 @@ void ApplyAutomaticManagement(MgtDb& db, const db::Recordset& ExpRs,
       AutomaticPlanting(db, key, RotationRs, rec, DAP, ShiftedYear, HarvestFlag);
     const std::string irrigation = detail::TimingCode(RotationRs, "IIrrI");
     if (RunIrrigatesAutomatically(irrigation))
-      AutomaticIrrigation(db, key, irrigation, rec.Soil);
+      AutomaticIrrigation(db, key, irrigation, RotationRs, rec.Soil);
     const std::string harvest = detail::TimingCode(RotationRs, "IHarI");
     if (harvest == "M" || harvest == "A")
-      AutomaticHarvest(db, key, harvest, rec, ShiftedYear, CropFinished, DaysSinceFinished,
+      AutomaticHarvest(db, key, harvest, RotationRs, rec, DAP, ShiftedYear, CropFinished,
+                       DaysSinceFinished,
                        HarvestFlag, CropShootMass, CropHarvestIndex, PopulationX10);
   } catch (const std::exception& failure) {
     detail::ReportReadFailure(failure, kProc);
   }
 }
+
+namespace detail {
+
+AutoRowVerdict JudgeAutomaticRow(std::string_view table, const MgtRow& row) {
+  AutoRowVerdict v;
+  auto outside = [&](const char* yearField, const char* doyField, const char* what) {
+    const int year = RowInteger(row, yearField), doy = RowInteger(row, doyField);
+    if (IsMissingDate(doy) || DayInItsYear(year, doy)) return false;
+    v = {AutoRowProblem::DayOutsideYear, doyField, yearField, what};
+    return true;
+  };
+  if (table == "Mgt_Planting_Auto") {
+    for (const char* field : {"FYear", "FDOY", "LYear", "LDOY"})
+      if (RowIsNull(row, field)) return {AutoRowProblem::DayMissing, field, "", ""};
+    if (outside("FYear", "FDOY", "Automatic planting window start")) return v;
+    outside("LYear", "LDOY", "Automatic planting window end");
+  } else if (table == "Mgt_Harvest_Auto") {
+    outside("HLYear", "HLDOY", "Latest harvest");
+  } else if (table == "Mgt_Irrigation_Auto") {
+    if (!(RowSingle(row, "DSoil") > 0)) v = {AutoRowProblem::DepthNotAbove0, "DSoil", "", ""};
+  }
+  return v;
+}
+
+}  // namespace detail
 
 }  // namespace kelvo::data

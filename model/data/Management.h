@@ -15,6 +15,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -113,6 +115,19 @@ class MgtDb {
 
   // The seasons of the run and what each did with the scheduled rows.
   SeasonLedger Seasons;
+  // The rows of a scheduled table of one component (ExpID, RcID) in stored
+  // order, read once and given again while nothing is written to the
+  // experiment database, with their positions by the day of year and by the
+  // days after planting they hold (a Null cell is in neither): the day loop
+  // looks up a day's rows by their date.
+  struct IndexedRows {
+    std::vector<MgtRow> Rows;
+    std::map<int, std::vector<std::size_t>> ByDoy, ByDap;
+    std::int64_t Changes = 0;  // the connection's count of written rows when read
+    bool Read = false;
+  };
+  const IndexedRows& RowsByDate(const std::string& table, double ExpID, double RcID);
+
   // The rows the ledger follows: every component's scheduled rows that can
   // come due, in the rotation's order, with the copies of one row in several
   // components given one identity (LedgerRow). Read once.
@@ -150,6 +165,7 @@ class MgtDb {
     std::vector<MgtRow> Rows;
   };
   std::map<std::string, Kept> kept_;  // by query text: one component's rows each
+  std::map<std::tuple<std::string, double, double>, IndexedRows> byDate_;
   std::map<std::pair<std::string, std::string>, std::string> codeNames_;  // by table, code
   double appliedDay_ = -1e300;  // day serial of the rows in applied_
   std::set<std::pair<std::string, std::int64_t>> applied_;
@@ -184,6 +200,27 @@ struct MgtRecords {
   double& ResidueInN;                 // the day's residue N [kg ha-1]
   double& ResidueInP;                 // the day's residue P [kg ha-1]
 };
+
+// A kind of scheduled management as the run reads it: its letter, its name
+// in the run's messages, its table, and the column of the component's timing
+// code for it (nullptr for environment modifications, whose rows are all
+// listed).
+struct ScheduledKind {
+  char Kind = ' ';                   // 'P', 'I', 'F', 'R', 'T', 'E', 'H'
+  const char* Noun = "";             // "Irrigation"
+  const char* Table = nullptr;       // "Mgt_Irrigation_App"
+  const char* CodeColumn = nullptr;  // "IIrrI"
+};
+// The kinds in the order the event list is built (P, I, F, R, T, E, H).
+std::vector<ScheduledKind> ScheduledKinds();
+// The kind of the letter (Table nullptr for a letter that is none).
+ScheduledKind ScheduledKindOf(char kind);
+// Whether the run takes a component's timing code of the kind (its first
+// letter, upper-cased; "-" stands for a missing code): one that lists the
+// kind's rows, or none by design (automatic, none). A code it does not take
+// is a warning and the kind's rows are not applied; for the harvest it ends
+// the run with a fatal error.
+bool RunTakesTimingCode(char kind, std::string_view code);
 
 // Rebuilds the component's event list from its rows of the seven management
 // tables, with stored years moved by YearShift (environment modifications
@@ -220,23 +257,34 @@ void SortEvents(int first, int last, MgtEventList& list);
 // before, whose management had that day; the ledger (db.Seasons) follows it.
 void BeginSeason(MgtDb& db, const db::Recordset& RotationRs, int YearShift, bool afterHarvest);
 
-// The current season ends: at its harvest (CurrentDate) or at the end of the
-// run (on `lastDay`, the day serial of the run's last managed day). The
-// ledger records the rows of the component the season missed.
-void EndSeason(MgtDb& db, const db::Recordset& ExpRs, bool harvested, double lastDay);
+// The current season ends on `lastDay` (a day serial): at its harvest, or,
+// when the run ends, on the last day whose management ran (`how` says how
+// the run ended). The ledger records the rows of the component the season
+// missed.
+void EndSeason(MgtDb& db, const db::Recordset& ExpRs, SeasonEnd how, double lastDay);
 
-// At the end of the run: a warning, once, for each scheduled row that no
-// component or pass of the run applied on its date although a season missed
-// it (a date outside the season, a day the year shift moved into a year
-// without it, a date on the day its component started after that day's
-// management, days after planting the season did not reach). A row the file
-// gives to several components is one row: applied when any of them applied
-// it. The warning names the component(s) whose seasons missed it; rows of one
-// component and table that the same seasons missed are told in one line,
-// with their count and their first and last dates. "Fertilizer row 2 of
-// rotation component 'Maize': day 120 of 1976 not reached in its season from
-// 01-JAN-1974 to 20-SEP-1974, row not applied [ReportRowsNotReached]".
-void ReportRowsNotApplied(MgtDb& db, const db::Recordset& ExpRs);
+// At the end of the run, which ended as `how` says after managing
+// `lastDay`: a warning, once, for each scheduled row that a season of the
+// run did not apply (RowsToTell): a date outside the season, a day the year
+// shift moved into a year without it, a date on the day its component
+// started after that day's management, days after planting the season did
+// not reach, a day after the run's last day. A row the file gives to
+// several components is one row: applied on a day when any of them applied
+// it that day. A row no season applied names the component(s) whose seasons
+// missed it; a component the run starts again gets its rows anew, and a
+// season of it that does not apply a row an earlier season applied is told,
+// naming that season and the seasons that applied it. Rows of one component
+// and table told alike are one line, with their count and their first and
+// last dates: "Fertilizer row 2 of rotation component 'Maize': day 120 of
+// 1976 not reached in its season from 01-JAN-1974 to 20-SEP-1974, row not
+// applied [ReportRowsNotReached]". A row dated after the run's last day:
+// "... not reached in the run, whose last day is 31-DEC-2001, row not
+// applied"; after a fatal end, the rows the run never reached are one
+// line: "Rows the run never reached, as it ended on 05-JUL-1978 before
+// their seasons, not applied: Irrigation rows of ...; Fertilizer row 2 of
+// ...". A run stopped early by its weather or a cancel does not tell the
+// rows after the day it stopped.
+void ReportRowsNotApplied(MgtDb& db, const db::Recordset& ExpRs, SeasonEnd how, double lastDay);
 
 // The year shift of the component that starts on CurrentDate: from its first
 // automatic planting window, planting, irrigation ("R") or harvest ("R") row,
@@ -255,14 +303,33 @@ bool EventIsDue(const MgtEvent& event, int DAP);
 // The same on the day `day`.
 bool EventIsDueOn(const MgtEvent& event, int DAP, const DateRec& day);
 
+// The entries of an event list by the days they can come due, worked out
+// once for the list (when its component starts): an entry not dated (by
+// days after planting) can come due on any day, a dated one only on its day
+// of year. A day's entries are then found without testing every entry.
+class DueEntries {
+ public:
+  DueEntries() = default;
+  explicit DueEntries(const MgtEventList& list);
+  // The positions (1..n, ascending) of the entries not dated.
+  const std::vector<int>& AnyDay() const { return anyDay_; }
+  // The positions (ascending) of the dated entries of day of year doy (1..366).
+  const std::vector<int>& OnDay(int doy) const;
+
+ private:
+  std::vector<int> anyDay_;
+  std::vector<std::vector<int>> byDoy_;  // 0..366
+};
+
 // The scheduled entries of the day in the order the day loop applies them:
 // entries 1..n in list order, each when it is due (EventIsDueOn, with DAP
 // as it stands at that moment); then, when an entry planted today (DAP 0
 // after a planting entry), the irrigation, fertilizer, residue and tillage
 // entries at 0 days after planting that came before the planting in the
-// list (AppliedAtPlanting), again in list order.
-void ApplyDueEvents(const MgtEventList& list, int& DAP, const DateRec& day,
-                    const std::function<void(const MgtEvent&)>& apply);
+// list (AppliedAtPlanting), again in list order. `due` is the list's
+// DueEntries: only the entries it gives for the day are tested.
+void ApplyDueEvents(const MgtEventList& list, const DueEntries& due, int& DAP,
+                    const DateRec& day, const std::function<void(const MgtEvent&)>& apply);
 
 // Whether the entry is an irrigation, fertilizer, residue or tillage entry
 // at 0 days after planting: applied on the planting day after the planting,

@@ -45,12 +45,6 @@ std::vector<MgtRow> TodaysRows(MgtDb& db, const std::string& table, const Compon
   return detail::RowsDueOn(db, table, key, code, CurrentDate, ShiftedYear, DAP);
 }
 
-// The first row of a system-database parameter table with the code.
-std::vector<MgtRow> ParameterRows(MgtDb& db, const std::string& table, const std::string& code) {
-  return db.Rows(db.Gdb, "SELECT * FROM " + db::QuoteName(table) + " WHERE [Code] = ? ORDER BY [dbnum] LIMIT 1",
-                 {code});
-}
-
 void Planting(MgtDb& db, const ComponentKey& key, const std::string& title, MgtRecords& rec,
               int& DAP) {
   const auto rows = detail::ComponentRows(db, "Mgt_Planting", key);
@@ -59,10 +53,12 @@ void Planting(MgtDb& db, const ComponentKey& key, const std::string& title, MgtR
   detail::PlantFromRow(rows[0], db, rec, DAP, &ScheduledPopulationText, kProc, title);
 }
 
-void Harvest(bool& HarvestFlag, float CropShootMass, float CropHarvestIndex) {
+// The harvest flag; the harvest's line when the component planted a crop (a
+// fallow harvests nothing and says nothing of it).
+void Harvest(MgtDb& db, const MgtRecords& rec, int DAP, bool& HarvestFlag, float CropShootMass,
+             float CropHarvestIndex) {
   HarvestFlag = true;
-  EventLine("Harvested Crop  " + Format(CropShootMass * 10 * CropHarvestIndex, "####0.0") +
-            " kg/ha");
+  if (DAP >= 0) EventLine(detail::HarvestText(db, rec, CropShootMass * 10 * CropHarvestIndex));
 }
 
 void Irrigation(MgtDb& db, const MgtRow& row, const std::string& timing, const ComponentKey& key,
@@ -106,24 +102,34 @@ double OrZero(const MgtRow& row, const char* field) {
   return RowIsNull(row, field) ? 0 : v;
 }
 
-// The parameter row of the type that the row's code column names. A code
-// the table lacks is the warning "<what> type <code> is undefined." and the
-// line "Added 0 <unit> unknown": nothing is placed.
-std::vector<MgtRow> TypeOf(MgtDb& db, const MgtRow& row, const char* codeColumn,
-                           const char* table, const char* what, const char* unit) {
-  const std::string code = Trim(RowString(row, codeColumn));
-  auto types = ParameterRows(db, table, code);
+// The parameter row of the row's code (detail::ParameterRowOfCode). A code
+// the table lacks is a warning, once per run, that names the row and the day
+// ("Residue row 2: Residue type IB001 is undefined (ResCode), row not applied
+// on 30-APR-1990"), and, where the row's kind writes one, the line "Added 0
+// <unit> unknown": nothing is placed.
+std::vector<MgtRow> TypeOf(MgtDb& db, const MgtRow& row, const ComponentKey& key,
+                           const char* table, const char* unit) {
+  const detail::CodeLookup& lookup = *detail::CodeLookupOf(table);
+  const std::string code = detail::LookedUpCode(lookup, row);
+  auto types = detail::ParameterRowOfCode(db, lookup, code);
   if (types.empty()) {
-    ReportError(false, std::string(what) + " type " + code + " is undefined.");
-    EventLine("Added " + Format(0.0, "##0") + " " + unit + " unknown");
-    NoteRowTold(std::string("Mgt_") + what + "_App", {detail::RowDbnum(row)}, RowFate::NotApplied);
+    const std::int64_t dbnum = detail::RowDbnum(row);
+    if (db.FirstTelling(table, dbnum, lookup.Column)) {
+      detail::MgtWarning(std::string(lookup.Noun) + " row " +
+                             std::to_string(db.RowNumber(table, key.ExpID, key.RcID, dbnum)) +
+                             ": " + lookup.Words + " " + code + " is undefined (" +
+                             lookup.Column + "), row not applied",
+                         kProc);
+      NoteRowTold(table, {dbnum}, RowFate::NotApplied);
+    }
+    if (unit) EventLine("Added " + Format(0.0, "##0") + " " + unit + " unknown");
   }
   return types;
 }
 
 void Fertilizer(MgtDb& db, const MgtRow& row, const std::string& timing, const ComponentKey& key,
                 MgtRecords& rec) {
-  const auto types = TypeOf(db, row, "IFType", "Fert_Par", "Fertilizer", "kg N/ha");
+  const auto types = TypeOf(db, row, key, "Mgt_Fertilizer_App", "kg N/ha");
   if (types.empty()) return;
   if (!detail::ValuesAllowRow(db, kProc, "Mgt_Fertilizer_App", timing, key, row)) return;
   const MgtRow& t = types[0];
@@ -193,7 +199,7 @@ double ContentOf(const MgtRow& row, const MgtRow& type, const char* field) {
 
 void Residue(MgtDb& db, const MgtRow& row, const std::string& timing, const ComponentKey& key,
              MgtRecords& rec) {
-  const auto types = TypeOf(db, row, "ResCode", "Residue_Par", "Residue", "kg/ha");
+  const auto types = TypeOf(db, row, key, "Mgt_Residue_App", "kg/ha");
   if (types.empty()) return;
   if (!detail::ValuesAllowRow(db, kProc, "Mgt_Residue_App", timing, key, row)) return;
   const MgtRow& t = types[0];
@@ -225,14 +231,8 @@ void Residue(MgtDb& db, const MgtRow& row, const std::string& timing, const Comp
 
 void Tillage(MgtDb& db, const MgtRow& row, const std::string& timing, const ComponentKey& key,
              MgtRecords& rec) {
-  const std::string implement = Trim(RowString(row, "TImpl"));
-  const auto types = ParameterRows(db, "Till_Par", implement);
-  if (types.empty()) {
-    detail::MgtWarning("Tillage implement " + implement + " is undefined, row not applied",
-                       kProc);
-    NoteRowTold("Mgt_Tillage_App", {detail::RowDbnum(row)}, RowFate::NotApplied);
-    return;
-  }
+  const auto types = TypeOf(db, row, key, "Mgt_Tillage_App", nullptr);
+  if (types.empty()) return;
   if (!detail::ValuesAllowRow(db, kProc, "Mgt_Tillage_App", timing, key, row)) return;
   const MgtRow& t = types[0];
   const std::string name = RowString(t, "Name", false);
@@ -308,14 +308,14 @@ void EnvironmentModification(MgtDb& db, const MgtEvent& e, const ComponentKey& k
   }
 }
 
-// Applies every row the kind's timing code selects today with
-// apply(row, code).
+// Applies every row of the kind ('I', 'F', 'R', 'T') that its timing code
+// selects today with apply(row, code).
 template <typename Apply>
-void ApplyTodaysRows(MgtDb& db, const char* table, const char* codeColumn,
-                     const db::Recordset& RotationRs, const ComponentKey& key, int ShiftedYear,
-                     int DAP, Apply apply) {
-  const std::string code = detail::TimingCode(RotationRs, codeColumn);
-  for (const MgtRow& row : TodaysRows(db, table, key, code, ShiftedYear, DAP)) apply(row, code);
+void ApplyTodaysRows(MgtDb& db, char kind, const db::Recordset& RotationRs,
+                     const ComponentKey& key, int ShiftedYear, int DAP, Apply apply) {
+  const ScheduledKind k = ScheduledKindOf(kind);
+  const std::string code = detail::TimingCode(RotationRs, k.CodeColumn);
+  for (const MgtRow& row : TodaysRows(db, k.Table, key, code, ShiftedYear, DAP)) apply(row, code);
 }
 
 }  // namespace
@@ -331,31 +331,31 @@ void ApplyManagementEvent(const MgtEvent& event, MgtDb& db, const db::Recordset&
         Planting(db, key, GetFieldString(RotationRs, "Title"), rec, DAP);
         break;
       case 'I':
-        ApplyTodaysRows(db, "Mgt_Irrigation_App", "IIrrI", RotationRs, key, ShiftedYear, DAP,
+        ApplyTodaysRows(db, 'I', RotationRs, key, ShiftedYear, DAP,
                         [&](const MgtRow& row, const std::string& code) {
                           Irrigation(db, row, code, key, rec.Soil);
                         });
         break;
       case 'F':
-        ApplyTodaysRows(db, "Mgt_Fertilizer_App", "IFerI", RotationRs, key, ShiftedYear, DAP,
+        ApplyTodaysRows(db, 'F', RotationRs, key, ShiftedYear, DAP,
                         [&](const MgtRow& row, const std::string& code) {
                           Fertilizer(db, row, code, key, rec);
                         });
         break;
       case 'R':
-        ApplyTodaysRows(db, "Mgt_Residue_App", "IResI", RotationRs, key, ShiftedYear, DAP,
+        ApplyTodaysRows(db, 'R', RotationRs, key, ShiftedYear, DAP,
                         [&](const MgtRow& row, const std::string& code) {
                           Residue(db, row, code, key, rec);
                         });
         break;
       case 'H':
-        Harvest(HarvestFlag, CropShootMass, CropHarvestIndex);
+        Harvest(db, rec, DAP, HarvestFlag, CropShootMass, CropHarvestIndex);
         break;
       case 'E':
         EnvironmentModification(db, event, key, DAP, rec.Env);
         break;
       case 'T':
-        ApplyTodaysRows(db, "Mgt_Tillage_App", "ITilI", RotationRs, key, ShiftedYear, DAP,
+        ApplyTodaysRows(db, 'T', RotationRs, key, ShiftedYear, DAP,
                         [&](const MgtRow& row, const std::string& code) {
                           Tillage(db, row, code, key, rec);
                         });
@@ -367,5 +367,37 @@ void ApplyManagementEvent(const MgtEvent& event, MgtDb& db, const db::Recordset&
     detail::ReportReadFailure(failure, kProc);
   }
 }
+
+namespace detail {
+
+namespace {
+
+constexpr CodeLookup kCodeLookups[] = {
+    {"Mgt_Fertilizer_App", "IFType", "Fert_Par", "Fertilizer", "Fertilizer type"},
+    {"Mgt_Residue_App", "ResCode", "Residue_Par", "Residue", "Residue type"},
+    {"Mgt_Tillage_App", "TImpl", "Till_Par", "Tillage", "Tillage implement"},
+};
+
+}  // namespace
+
+const CodeLookup* CodeLookupOf(std::string_view table) {
+  for (const CodeLookup& lookup : kCodeLookups)
+    if (table == lookup.Table) return &lookup;
+  return nullptr;
+}
+
+std::string LookedUpCode(const CodeLookup& lookup, const MgtRow& row) {
+  return Trim(RowString(row, lookup.Column));
+}
+
+std::vector<MgtRow> ParameterRowOfCode(MgtDb& db, const CodeLookup& lookup,
+                                       const std::string& code) {
+  return db.Rows(db.Gdb,
+                 "SELECT * FROM " + db::QuoteName(lookup.ParTable) +
+                     " WHERE [Code] = ? ORDER BY [dbnum] LIMIT 1",
+                 {code});
+}
+
+}  // namespace detail
 
 }  // namespace kelvo::data

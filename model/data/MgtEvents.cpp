@@ -3,12 +3,14 @@
 // year shift that moves the component's stored dates onto the simulation
 // calendar.
 #include <cstdint>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "foundation/Calendar.h"
 #include "foundation/FieldAccess.h"
-#include "foundation/HarvestCodes.h"
+#include "foundation/TimingCodes.h"
 #include "foundation/Numeric.h"
 #include "foundation/RunLog.h"
 #include "model/data/DataInt.h"
@@ -40,7 +42,7 @@ struct KindInfo {
 };
 
 constexpr KindInfo kKinds[] = {
-    {'P', "Planting", "Mgt_Planting", "IPltI", "AN", "RY", "",
+    {'P', "Planting", "Mgt_Planting", "IPltI", kPlantingCodesWithoutRows, kPlantingCodesDated, "",
      "Planting management of rotation component '%' not identified: NULL",
      "Planting management of rotation component '%' not identified: "},
     {'I', "Irrigation", "Mgt_Irrigation_App", "IIrrI", "AFN", "RY", "D",
@@ -106,12 +108,14 @@ struct RowInBuild {
     return true;
   }
   // A warning that the row is not applied, naming what is wrong and the field.
-  void NotApplied(const std::string& problem, const char* field) const {
+  // ofSeasons: for a year the component's shift, decided by the run, puts
+  // it in (RowTold::OfSeasons).
+  void NotApplied(const std::string& problem, const char* field, bool ofSeasons = false) const {
     // The planting's warnings name its component.
     const std::string component = Kind.Kind == 'P' ? OfComponent() : std::string();
     if (Tell(field, std::string(Kind.Noun) + " row " + std::to_string(Number) + component + ": " +
                         problem + " (" + field + "), row not applied [BuildEventList]"))
-      NoteRowTold(Kind.Table, {detail::RowDbnum(Row)}, RowFate::NotApplied);
+      NoteRowTold(Kind.Table, {detail::RowDbnum(Row)}, RowFate::NotApplied, ofSeasons);
   }
   // " of rotation component 'Maize'", for the planting's warnings.
   std::string OfComponent() const { return " of rotation component '" + Title + "'"; }
@@ -121,9 +125,9 @@ struct RowInBuild {
 bool ShiftedStoredYear(const RowInBuild& r, int stored, std::int16_t& year) {
   const std::int64_t shifted = static_cast<std::int64_t>(stored) - r.YearShift;
   if (shifted < -32768 || shifted > 32767) {
-    if (r.Tell("Year", "Year " + std::to_string(stored) +
-                           " of a management row cannot be shifted; row ignored [BuildEventList]"))
-      NoteRowTold(r.Kind.Table, {detail::RowDbnum(r.Row)}, RowFate::NotApplied);
+    r.NotApplied("year " + std::to_string(stored) +
+                     " cannot be moved by the component's year shift",
+                 "Year", true);
     return false;
   }
   year = static_cast<std::int16_t>(shifted);
@@ -135,145 +139,130 @@ std::string DayText(int year, int doy) {
   return "day " + std::to_string(doy) + (year >= 1 ? " of " + std::to_string(year) : "");
 }
 
-// Whether the run's seasons follow the rows of the kind (the ledger).
-bool Followed(const KindInfo& kind) {
-  return std::string("PIFRT").find(kind.Kind) != std::string::npos;
+// The warning of a row whose dates keep it from coming due (JudgeRowDates),
+// once per run. A day 366 that this season's shift moves into a common year
+// is left to the ledger, for the kinds it follows (another season may move
+// it into a leap year).
+void TellDates(const RowInBuild& r, const DateVerdict& v, const std::string& letter, int year,
+               int doy, int dap) {
+  switch (v.Problem) {
+    case DateProblem::None:
+      return;
+    case DateProblem::DapMissing:
+      r.NotApplied("days after planting missing", "DAP");
+      return;
+    case DateProblem::DapNegative:
+      r.NotApplied("days after planting " + std::to_string(dap) + " below 0", "DAP");
+      return;
+    case DateProblem::NoDate:
+      r.NotApplied("No date information given for Environmental modification", "DAP");
+      return;
+    case DateProblem::DoyMissing:
+      if (r.Kind.Kind != 'P') {
+        r.NotApplied("day of year missing", "DOY");
+      } else if (r.Tell("DOY", "No day of year for planting date" + r.OfComponent() +
+                                   "; the row plants no crop.")) {
+        NoteRowTold(r.Kind.Table, {detail::RowDbnum(r.Row)}, RowFate::PlantsNothing);
+      }
+      return;
+    case DateProblem::DayOutsideYear: {
+      if (v.ShiftDecides && KindIsFollowed(r.Kind.Kind)) {
+        r.Db.Seasons.OutsideYear(r.Kind.Table, detail::RowDbnum(r.Row), v.RunYear);
+        return;
+      }
+      const int shown = r.Kind.Kind == 'P' && letter != "R" ? 0 : year;  // a "Y" planting: none
+      std::string problem = DayText(shown, doy);
+      if (shown < 1)
+        problem += " outside the year";
+      else if (v.RunYear != shown)
+        problem += ", in " + std::to_string(v.RunYear) +
+                   " by the component's year shift, outside that year";
+      else
+        problem += " outside its year";
+      r.NotApplied(problem, "DOY");
+      return;
+    }
+    case DateProblem::NoYear:
+      r.NotApplied(DayText(0, doy) + " without a year", "Year");
+      return;
+  }
 }
 
-// False when the dated row's day lies outside the year its entry goes by:
-// its stored year moved by the component's shift when shifted (environment
-// modifications are not), none when it recurs every year (year below 1). A
-// day 366 that this season's shift moves into a common year is left to the
-// ledger (another season may move it into a leap year); any other day no
-// year has is a warning.
-bool DayFits(const RowInBuild& r, int year, int doy, bool shifted) {
-  const int runYear = shifted ? RunYearOf(year, r.YearShift) : year;
-  if (DayInItsYear(runYear, doy)) return true;
-  if (shifted && doy == 366 && Followed(r.Kind)) {
-    r.Db.Seasons.OutsideYear(r.Kind.Table, detail::RowDbnum(r.Row), runYear);
-    return false;
-  }
-  std::string problem = DayText(year, doy);
-  if (year < 1)
-    problem += " outside the year";
-  else if (runYear != year)
-    problem += ", in " + std::to_string(runYear) +
-               " by the component's year shift, outside that year";
-  else
-    problem += " outside its year";
-  r.NotApplied(problem, "DOY");
-  return false;
-}
-
-// A row timed by days after planting is due only on a count of 0 or more.
-void WarnUnlessDapDue(const RowInBuild& r, int dap) {
-  if (dap >= 0) return;
-  r.NotApplied(IsMissingValue(dap) ? std::string("days after planting missing")
-                                   : "days after planting " + std::to_string(dap) + " below 0",
-               "DAP");
-}
-
-// The entry of an environment-modification row: by its date when it has
-// one (not shifted), else by days after planting.
-void EnvModEntry(const RowInBuild& r, int year, int doy, int dap, MgtEvent& e, bool& given) {
-  if (!IsMissingDate(year) && !IsMissingDate(doy)) {
-    given = DayFits(r, year, doy, false);
-    e.Year = static_cast<std::int16_t>(year);
-    e.DOY = static_cast<std::int16_t>(doy);
-    e.DAP = -99;
-    e.ByDate = true;
-    return;
-  }
-  e.Year = static_cast<std::int16_t>(year);
-  e.DOY = static_cast<std::int16_t>(doy);
-  e.DAP = static_cast<std::int16_t>(dap);
-  if (IsMissingValue(dap)) {
-    if (r.Tell("DAP", "No date information given for Environmental modification."))
-      NoteRowTold(r.Kind.Table, {detail::RowDbnum(r.Row)}, RowFate::NotApplied);
-  } else {
-    WarnUnlessDapDue(r, dap);
-  }
-  e.ByDate = false;
-}
-
-// The entry of a planting row: dated; a "Y" row recurs every year on its
-// day, and so does an "R" row without a year; an "R" or "Y" row without a
-// day plants nothing. A row that plants nothing by design (a fallow's) gives
-// no entry and no warning.
-bool PlantingEntry(const RowInBuild& r, const std::string& letter, int year, int doy,
-                   MgtEvent& e) {
-  if (PlantsNothingByDesign(detail::RowNumbers(r.Row))) return false;
-  // A "Y" planting row recurs every year: its day goes by no year, and no
-  // year shift moves it.
-  const bool yearly = letter != "R";
-  if (!IsMissingDate(doy) && !DayFits(r, yearly ? 0 : year, doy, !yearly)) return false;
-  if (letter == "R") {
-    if (IsMissingDate(year))
-      r.Tell("Year", IsMissingDate(doy) ? "No year for planting date" + r.OfComponent() + "."
-                                         : "No year for planting date" + r.OfComponent() +
-                                               "; the crop is planted on day " +
-                                               std::to_string(doy) + " of every year.");
-    else if (!ShiftedStoredYear(r, year, e.Year))
-      return false;
-  }
-  e.DOY = static_cast<std::int16_t>(doy);
-  if (IsMissingDate(doy)) {
-    if (r.Tell("DOY", "No day of year for planting date" + r.OfComponent() +
-                          "; the row plants no crop."))
-      NoteRowTold(r.Kind.Table, {detail::RowDbnum(r.Row)}, RowFate::PlantsNothing);
-    e.DOY = 0;
-  }
-  return true;
-}
-
-// The entry of one row; false when the row gives none.
+// The entry of one row; false when the row gives none. Its dates are judged
+// as the experiment validation judges them (JudgeRowDates): a row whose day
+// lies outside the year it goes by gives no entry; the others that never come
+// due keep their entries (as the list has always held them) and are told.
+// An environment modification is dated when it gives a year and a day (not
+// shifted), else timed by days after planting. A "Y" planting row recurs
+// every year on its day, and so does an "R" one without a year; one without
+// a day plants nothing. A row that plants nothing by design (a fallow's)
+// gives no entry and no warning. On reported dates ("R") the rows applied are
+// those of the day's stored year, so an irrigation, fertilizer, residue or
+// tillage row without one never is; a harvest row without one recurs every
+// year.
 bool EntryOf(const RowInBuild& r, Timing timing, const std::string& letter, MgtEvent& e) {
   e = MgtEvent{};  // every row starts from a cleared entry
-  e.Kind = r.Kind.Kind;
+  const char kind = r.Kind.Kind;
+  e.Kind = kind;
   const std::int16_t year = RowInteger(r.Row, "Year");
   const std::int16_t doy = RowInteger(r.Row, "DOY");
   const std::int16_t dap = RowInteger(r.Row, "DAP");
-  if (r.Kind.Kind == 'E') {
-    bool given = true;
-    EnvModEntry(r, year, doy, dap, e, given);
-    return given;
+  if (kind == 'P' && PlantsNothingByDesign(detail::RowNumbers(r.Row))) return false;
+  const char code = timing == Timing::ByDap ? 'D' : letter.empty() ? ' ' : letter[0];
+  const DateVerdict v = JudgeRowDates(kind, code, year, doy, dap, r.YearShift);
+  if (v.Problem == DateProblem::DayOutsideYear) {
+    TellDates(r, v, letter, year, doy, dap);
+    return false;
+  }
+  if (kind == 'P' && v.EveryYear)
+    r.Tell("Year", IsMissingDate(doy) ? "No year for planting date" + r.OfComponent() + "."
+                                      : "No year for planting date" + r.OfComponent() +
+                                            "; the crop is planted on day " +
+                                            std::to_string(doy) + " of every year.");
+  TellDates(r, v, letter, year, doy, dap);
+  if (kind == 'E') {
+    e.ByDate = !IsMissingDate(year) && !IsMissingDate(doy);
+    e.Year = year;
+    e.DOY = doy;
+    e.DAP = e.ByDate ? -99 : dap;
+    return true;
   }
   if (timing == Timing::ByDap) {
     e.Year = -99;
     e.DOY = -99;
     e.DAP = dap;
     e.ByDate = false;
-    WarnUnlessDapDue(r, dap);
     return true;
   }
   e.ByDate = true;
-  if (r.Kind.Kind == 'P') return PlantingEntry(r, letter, year, doy, e);
-  if (IsMissingDate(doy))
-    r.NotApplied("day of year missing", "DOY");
-  else if (!DayFits(r, year, doy, true))
-    return false;
-  // A row without a year recurs every year, whatever the shift. On reported
-  // dates ("R") the rows applied are those of the day's stored year, so an
-  // irrigation, fertilizer, residue or tillage row without one never is.
-  if (IsMissingDate(year)) {
-    e.Year = -99;
-    if (letter == "R" && r.Kind.Kind != 'H')
-      r.NotApplied(DayText(0, doy) + " without a year", "Year");
-  } else if (!ShiftedStoredYear(r, year, e.Year)) {
-    return false;
+  if (kind == 'P') {
+    // Year 0 (every year) unless an "R" row gives one; DOY 0 (never) without a day.
+    if (letter == "R" && !IsMissingDate(year) && !ShiftedStoredYear(r, year, e.Year))
+      return false;
+    e.DOY = IsMissingDate(doy) ? 0 : doy;
+    return true;
   }
+  if (IsMissingDate(year))
+    e.Year = -99;
+  else if (!ShiftedStoredYear(r, year, e.Year))
+    return false;
   e.DOY = doy;
   e.DAP = -99;
   return true;
 }
 
-// Adds a copy of the entry unless an equal one is listed; false when the
-// list is full.
-bool AddEvent(MgtEventList& list, const MgtEvent& e) {
-  const int n = EventCount(list);
-  if (EventExists(list, n, e)) return true;
-  if (n >= kMaxMgtEvents) return false;
+// The entries of a list being built, as EventExists compares them (Kind,
+// DAP, DOY, Year), so that a component of many rows is not searched again
+// for every row.
+using EntryKey = std::tuple<char, std::int16_t, std::int16_t, std::int16_t>;
+
+// Adds a copy of the entry unless an equal one is listed (EventExists);
+// false when the list is full.
+bool AddEvent(MgtEventList& list, std::set<EntryKey>& listed, const MgtEvent& e) {
+  if (listed.count({e.Kind, e.DAP, e.DOY, e.Year})) return true;
+  if (EventCount(list) >= kMaxMgtEvents) return false;
   list.push_back(e);
+  listed.insert({e.Kind, e.DAP, e.DOY, e.Year});
   return true;
 }
 
@@ -288,20 +277,19 @@ bool BuildEntries(MgtEventList& list, const db::Recordset& RotationRs, MgtDb& db
   const std::string title = GetFieldString(RotationRs, "Title");
   bool full = false;
   bool taken = true;  // every harvest code is one the run takes
+  std::set<EntryKey> listed;
   try {
     for (const KindInfo& kind : kKinds) {
       std::string letter;
       const Timing timing = TimingOf(kind, RotationRs, letter, db.Quiet);
       if (timing == Timing::Unknown && kind.Kind == 'H') taken = false;
       if (timing == Timing::None || timing == Timing::Unknown) continue;
-      const auto rows = db.KeptXdbRows("SELECT * FROM " + db::QuoteName(kind.Table) +
-                                           " WHERE [ExpID] = ? AND [RcID] = ? ORDER BY [dbnum]",
-                                       {key.ExpID, key.RcID});
+      const std::vector<MgtRow>& rows = db.RowsByDate(kind.Table, key.ExpID, key.RcID).Rows;
       int rowNumber = 0;
       for (const MgtRow& row : rows) {
         MgtEvent e;
         if (!EntryOf({db, kind, row, ++rowNumber, YearShift, title}, timing, letter, e)) continue;
-        if (!AddEvent(list, e)) full = true;
+        if (!AddEvent(list, listed, e)) full = true;
       }
     }
   } catch (const std::exception& failure) {
@@ -317,6 +305,28 @@ bool BuildEntries(MgtEventList& list, const db::Recordset& RotationRs, MgtDb& db
 }
 
 }  // namespace detail
+
+std::vector<ScheduledKind> ScheduledKinds() {
+  std::vector<ScheduledKind> kinds;
+  for (const KindInfo& kind : kKinds)
+    kinds.push_back({kind.Kind, kind.Noun, kind.Table, kind.CodeColumn});
+  return kinds;
+}
+
+ScheduledKind ScheduledKindOf(char kind) {
+  for (const KindInfo& k : kKinds)
+    if (k.Kind == kind) return {k.Kind, k.Noun, k.Table, k.CodeColumn};
+  return {};
+}
+
+bool RunTakesTimingCode(char kind, std::string_view code) {
+  const std::string letter = Left(UpperCase(code), 1);
+  for (const KindInfo& k : kKinds)
+    if (k.Kind == kind)
+      return k.CodeColumn == nullptr || HasLetter(k.NoEntries, letter) ||
+             HasLetter(k.Dated, letter) || HasLetter(k.ByDap, letter);
+  return false;
+}
 
 void BuildEventList(MgtEventList& list, const db::Recordset& RotationRs, MgtDb& db,
                     const db::Recordset& ExpRs, int YearShift) {
@@ -374,17 +384,42 @@ bool EventIsDueOn(const MgtEvent& event, int DAP, const DateRec& day) {
   return event.DAP >= 0 && event.DAP == DAP;
 }
 
-void ApplyDueEvents(const MgtEventList& list, int& DAP, const DateRec& day,
-                    const std::function<void(const MgtEvent&)>& apply) {
+DueEntries::DueEntries(const MgtEventList& list) : byDoy_(367) {
   const int count = EventCount(list);
-  int planted = 0;  // position of the last entry that planted today
   for (int i = 1; i <= count; ++i) {
+    const MgtEvent& e = list[static_cast<std::size_t>(i)];
+    if (!e.ByDate)
+      anyDay_.push_back(i);
+    else if (e.DOY >= 1 && e.DOY <= 366)  // no day has another
+      byDoy_[static_cast<std::size_t>(e.DOY)].push_back(i);
+  }
+}
+
+const std::vector<int>& DueEntries::OnDay(int doy) const {
+  static const std::vector<int> none;
+  return doy >= 1 && doy < static_cast<int>(byDoy_.size()) ? byDoy_[static_cast<std::size_t>(doy)]
+                                                            : none;
+}
+
+void ApplyDueEvents(const MgtEventList& list, const DueEntries& due, int& DAP,
+                    const DateRec& day, const std::function<void(const MgtEvent&)>& apply) {
+  // The entries that can be due today, in list order: the undated and the
+  // dated ones of today's day of year, merged.
+  const std::vector<int>& any = due.AnyDay();
+  const std::vector<int>& dated = due.OnDay(day.DOY);
+  int planted = 0;  // position of the last entry that planted today
+  auto a = any.begin();
+  auto d = dated.begin();
+  while (a != any.end() || d != dated.end()) {
+    const int i = d == dated.end() || (a != any.end() && *a < *d) ? *a++ : *d++;
     const MgtEvent event = list[static_cast<std::size_t>(i)];
     if (!EventIsDueOn(event, DAP, day)) continue;
     apply(event);
     if (event.Kind == 'P' && DAP == 0) planted = i;
   }
-  for (int i = 1; i < planted; ++i) {
+  // Rows at 0 days after planting are undated entries.
+  for (const int i : any) {
+    if (i >= planted) break;
     const MgtEvent event = list[static_cast<std::size_t>(i)];
     if (AppliedAtPlanting(event)) apply(event);
   }
@@ -412,7 +447,7 @@ void AddFollowedRows(MgtDb& db, double ExpID, const MgtRow& comp, std::vector<Le
   const double RcID = detail::RowDouble(comp, "RcID");
   const std::string title = detail::RowString(comp, "Title");
   for (const KindInfo& kind : kKinds) {
-    if (!Followed(kind)) continue;
+    if (!KindIsFollowed(kind.Kind)) continue;
     const std::string whole = UpperCase(detail::RowString(comp, kind.CodeColumn));
     const char letter = whole.empty() ? ' ' : whole[0];
     // The planting goes by its code's first letter (its entries); the other
@@ -420,9 +455,7 @@ void AddFollowedRows(MgtDb& db, double ExpID, const MgtRow& comp, std::vector<Le
     const bool planting = kind.Kind == 'P';
     const char code = planting ? letter : (whole.size() == 1 ? letter : ' ');
     if (code != 'R' && code != 'Y' && (planting || code != 'D')) continue;
-    const auto rows = db.KeptXdbRows("SELECT * FROM " + db::QuoteName(kind.Table) +
-                                         " WHERE [ExpID] = ? AND [RcID] = ? ORDER BY [dbnum]",
-                                     {ExpID, RcID});
+    const std::vector<MgtRow>& rows = db.RowsByDate(kind.Table, ExpID, RcID).Rows;
     std::map<std::string, int> seen;  // copies of one content within the component
     int number = 0;
     for (const MgtRow& row : rows) {
@@ -459,43 +492,97 @@ void AddFollowedRows(MgtDb& db, double ExpID, const MgtRow& comp, std::vector<Le
   }
 }
 
-// The rows a season missed, told once at the end of the run: the rows of one
-// component and table that the same seasons missed in one line.
-void TellRowsNotApplied(const SeasonLedger& ledger, const std::vector<RowGroup>& groups) {
+// The rows told i..j-1 (of one component and table) as a line names them:
+// "Irrigation row 2 of rotation component 'Maize': day 260 of 2001", or
+// "Irrigation rows of rotation component 'Maize', 5 from day 160 of 2001
+// (row 2) to day 260 of 2001 (row 6)".
+std::string RowsWords(const std::vector<RowTelling>& told, std::size_t i, std::size_t j) {
+  const LedgerRow& row = *told[i].Group.Copies.front();
+  const std::string component =
+      " of rotation component '" + row.Title + "'" + CopiesWords(told[i].Group);
+  if (j == i + 1)
+    return std::string(row.Noun) + " row " + std::to_string(row.Number) + component + ": " +
+           RowDateWords(row);
+  const LedgerRow& last = *told[j - 1].Group.Copies.front();
+  return std::string(row.Noun) + " rows" + component + ", " + std::to_string(j - i) + " from " +
+         RowDateWords(row) + " (row " + std::to_string(row.Number) + ") to " +
+         RowDateWords(last) + " (row " + std::to_string(last.Number) + ")";
+}
+
+void NoteTold(const std::vector<RowTelling>& told, std::size_t i, std::size_t j, RowFate fate) {
+  for (std::size_t k = i; k < j; ++k) {
+    std::vector<std::int64_t> keys;
+    for (const LedgerRow* copy : told[k].Group.Copies) keys.push_back(copy->Dbnum);
+    NoteRowTold(told[k].Group.Copies.front()->Table, std::move(keys), fate, true);
+  }
+}
+
+// The rows the run did not apply, told once at its end (RowsToTell): the
+// rows of one component and table told alike in one line; the rows a fatal
+// end left unreached all in one line.
+void TellRows(const SeasonLedger& ledger, const std::vector<RowTelling>& told) {
+  // What a line says of a row besides the row itself.
+  auto reason = [&](const RowTelling& t) {
+    std::string words = NotReachedWords(ledger, t, "its", false);
+    if (t.Told == Telling::NotInSeasons)
+      words += "|" + SeasonsAppliedWords(ledger, t.AppliedIn, "its", t.Group.Copies.front()->RcID);
+    return words;
+  };
+  std::vector<std::string> unreached;  // after a fatal end
   std::size_t i = 0;
-  while (i < groups.size()) {
-    const RowGroup& first = groups[i];
-    const LedgerRow& row = *first.Copies.front();
-    const std::string copies = CopiesWords(first);
-    const std::string seasons = SeasonsMissedWords(ledger, first.Misses, "its");
+  while (i < told.size()) {
+    const RowTelling& first = told[i];
+    const LedgerRow& row = *first.Group.Copies.front();
+    const std::string copies = CopiesWords(first.Group);
+    const std::string why = reason(first);
     std::size_t j = i + 1;
-    while (j < groups.size()) {
-      const LedgerRow& next = *groups[j].Copies.front();
-      if (next.RcID != row.RcID || next.Table != row.Table || CopiesWords(groups[j]) != copies ||
-          SeasonsMissedWords(ledger, groups[j].Misses, "its") != seasons)
+    while (j < told.size()) {
+      const LedgerRow& next = *told[j].Group.Copies.front();
+      if (next.RcID != row.RcID || next.Table != row.Table || told[j].Told != first.Told ||
+          CopiesWords(told[j].Group) != copies || reason(told[j]) != why)
         break;
       ++j;
     }
-    const std::string component = " of rotation component '" + row.Title + "'" + copies;
-    std::string text;
-    if (j == i + 1) {
-      text = std::string(row.Noun) + " row " + std::to_string(row.Number) + component + ": " +
-             RowDateWords(row) + " not reached in " + seasons + ", row not applied";
-    } else {
-      const LedgerRow& last = *groups[j - 1].Copies.front();
-      text = std::string(row.Noun) + " rows" + component + ", " + std::to_string(j - i) +
-             " from " + RowDateWords(row) + " (row " + std::to_string(row.Number) + ") to " +
-             RowDateWords(last) + " (row " + std::to_string(last.Number) + "): not reached in " +
-             seasons + ", rows not applied";
+    const bool several = j > i + 1;
+    const std::string rows = RowsWords(told, i, j) + (several ? ":" : "");
+    switch (first.Told) {
+      case Telling::AfterFatal:
+        unreached.push_back(RowsWords(told, i, j));
+        break;
+      case Telling::NotInSeasons: {
+        const bool seasons = first.Group.Misses.size() > 1;
+        ReportError(false, rows + " not reached in " +
+                               NotReachedWords(ledger, first, "its", false) + ", " +
+                               (several ? "rows" : "row") + " not applied in " +
+                               (seasons ? "those seasons" : "that season") + "; " +
+                               SeasonsAppliedWords(ledger, first.AppliedIn, "its", row.RcID) +
+                               (several ? " applied them" : " applied it") +
+                               " [ReportRowsNotReached]");
+        break;
+      }
+      default:
+        ReportError(false, rows + " not reached in " + NotReachedWords(ledger, first, "its", false) +
+                               ", " + (several ? "rows" : "row") +
+                               " not applied [ReportRowsNotReached]");
+        break;
     }
-    ReportError(false, text + " [ReportRowsNotReached]");
-    for (std::size_t k = i; k < j; ++k) {
-      std::vector<std::int64_t> keys;
-      for (const LedgerRow* copy : groups[k].Copies) keys.push_back(copy->Dbnum);
-      NoteRowTold(row.Table, std::move(keys), RowFate::NotApplied);
-    }
+    // Heard right after the line that tells them (the rows a fatal end left
+    // after their one line).
+    if (first.Told != Telling::AfterFatal)
+      NoteTold(told, i, j,
+               first.Told == Telling::NotInSeasons ? RowFate::NotInSeason : RowFate::NotApplied);
     i = j;
   }
+  if (unreached.empty()) return;
+  std::string list;
+  for (const std::string& rows : unreached) list += (list.empty() ? "" : "; ") + rows;
+  int year = 0, month = 0, day = 0;
+  DateFromSerial(ledger.RunLastDay(), year, month, day);
+  ReportError(false, "Rows the run never reached, as it ended on " + DateTextOf(year, month, day) +
+                         " before their seasons, not applied: " + list +
+                         " [ReportRowsNotReached]");
+  for (std::size_t k = 0; k < told.size(); ++k)
+    if (told[k].Told == Telling::AfterFatal) NoteTold(told, k, k + 1, RowFate::NotApplied);
 }
 
 }  // namespace
@@ -516,20 +603,21 @@ void BeginSeason(MgtDb& db, const db::Recordset& RotationRs, int YearShift, bool
                    CurrentDate.DateValue, afterHarvest, YearShift);
 }
 
-void EndSeason(MgtDb& db, const db::Recordset& ExpRs, bool harvested, double lastDay) {
+void EndSeason(MgtDb& db, const db::Recordset& ExpRs, SeasonEnd how, double lastDay) {
   try {
-    db.Seasons.End(harvested ? CurrentDate.DateValue : lastDay, harvested,
-                   db.FollowedRows(GetFieldDouble(ExpRs, "ExpID")));
+    db.Seasons.End(lastDay, how, db.FollowedRows(GetFieldDouble(ExpRs, "ExpID")));
   } catch (const std::exception& failure) {
     db.Seasons.Abandon();
     detail::ReportReadFailure(failure, "ReportRowsNotReached");
   }
 }
 
-void ReportRowsNotApplied(MgtDb& db, const db::Recordset& ExpRs) {
+void ReportRowsNotApplied(MgtDb& db, const db::Recordset& ExpRs, SeasonEnd how,
+                          double lastDay) {
+  db.Seasons.RunEnded(lastDay, how);
   try {
     const std::vector<LedgerRow>& rows = db.FollowedRows(GetFieldDouble(ExpRs, "ExpID"));
-    TellRowsNotApplied(db.Seasons, RowsNotApplied(db.Seasons, rows));
+    TellRows(db.Seasons, RowsToTell(db.Seasons, rows));
   } catch (const std::exception& failure) {
     detail::ReportReadFailure(failure, "ReportRowsNotReached");
   }

@@ -64,6 +64,26 @@ std::vector<MgtRow> MgtDb::KeptXdbRows(const std::string& sql,
   return rows;
 }
 
+const MgtDb::IndexedRows& MgtDb::RowsByDate(const std::string& table, double ExpID,
+                                             double RcID) {
+  const std::int64_t changes = Xdb.TotalChanges();
+  IndexedRows& kept = byDate_[{table, ExpID, RcID}];
+  if (kept.Read && kept.Changes == changes) return kept;
+  kept = IndexedRows{};
+  kept.Rows = Rows(Xdb,
+                   "SELECT * FROM " + db::QuoteName(table) +
+                       " WHERE [ExpID] = ? AND [RcID] = ? ORDER BY [dbnum]",
+                   {ExpID, RcID});
+  kept.Changes = changes;
+  kept.Read = true;
+  for (std::size_t i = 0; i < kept.Rows.size(); ++i) {
+    const MgtRow& row = kept.Rows[i];
+    if (!detail::RowIsNull(row, "DOY")) kept.ByDoy[detail::RowInteger(row, "DOY")].push_back(i);
+    if (!detail::RowIsNull(row, "DAP")) kept.ByDap[detail::RowInteger(row, "DAP")].push_back(i);
+  }
+  return kept;
+}
+
 void MgtDb::CodeName(const std::string& table, const std::string& code, std::string& name) {
   auto key = std::make_pair(table, code);
   const auto it = codeNames_.find(key);
@@ -84,7 +104,7 @@ bool MgtDb::FirstApplicationOn(double day, const std::string& table, std::int64_
     applied_.clear();
     appliedDay_ = day;
   }
-  Seasons.Reached(table, dbnum);
+  Seasons.Reached(table, dbnum, day);
   return applied_.emplace(table, dbnum).second;
 }
 
@@ -180,6 +200,18 @@ std::string NumberText(float value) {
 }
 
 std::string ShownName(const std::string& name) { return Trim(Left(name, 30)); }
+
+std::string HarvestText(MgtDb& db, const MgtRecords& rec, float yield) {
+  const std::string species = UpperCase(Trim(rec.CropLetter == "S"   ? rec.Simple.SpeciesID
+                                             : rec.CropLetter == "C" ? rec.Species.SpeciesID
+                                                                     : std::string()));
+  std::string name = "Crop";
+  if (!species.empty()) {
+    db.CodeName("Crop_Par", species, name);
+    name = ShownName(name);
+  }
+  return "Harvested " + name + " " + Format(yield, "####0.0") + " kg/ha";
+}
 
 void MgtWarning(const std::string& text, const std::string& procedure) {
   ReportError(false, text + " on " + CurrentDate.DateText + " [" + procedure + "]");
@@ -321,13 +353,14 @@ std::vector<MgtRow> RowsDueOn(MgtDb& db, const std::string& table, const Compone
   std::vector<MgtRow> due;
   if (code != "R" && code != "Y" && code != "D") return due;
   const int YearShift = ShiftedYear - day.Year;
-  for (MgtRow& row : db.KeptXdbRows("SELECT * FROM " + db::QuoteName(table) +
-                                        " WHERE [ExpID] = ? AND [RcID] = ? ORDER BY [dbnum]",
-                                    {key.ExpID, key.RcID})) {
-    if (code == "D") {
-      if (RowIsNull(row, "DAP") || RowInteger(row, "DAP") != DAP) continue;
-    } else {
-      if (RowIsNull(row, "DOY") || RowInteger(row, "DOY") != day.DOY) continue;
+  // The rows of the day's date (by days after planting: of today's count).
+  const MgtDb::IndexedRows& rows = db.RowsByDate(table, key.ExpID, key.RcID);
+  const auto& byDate = code == "D" ? rows.ByDap : rows.ByDoy;
+  const auto at = byDate.find(code == "D" ? DAP : day.DOY);
+  if (at == byDate.end()) return due;
+  for (const std::size_t i : at->second) {
+    const MgtRow& row = rows.Rows[i];
+    if (code != "D") {
       if (code == "R" && (RowIsNull(row, "Year") || RowInteger(row, "Year") != ShiftedYear))
         continue;
       // A dated row whose day lies outside its year (the year the component's
@@ -336,7 +369,7 @@ std::vector<MgtRow> RowsDueOn(MgtDb& db, const std::string& table, const Compone
       if (!DayInItsYear(RunYearOf(RowInteger(row, "Year"), YearShift), RowInteger(row, "DOY")))
         continue;
     }
-    if (db.FirstApplicationOn(day.DateValue, table, RowDbnum(row))) due.push_back(std::move(row));
+    if (db.FirstApplicationOn(day.DateValue, table, RowDbnum(row))) due.push_back(row);
   }
   return due;
 }

@@ -59,6 +59,11 @@ std::string NumberText(float value);
 // trimmed of blanks.
 std::string ShownName(const std::string& name);
 
+// The event line of a harvest of the crop planted in the component, with its
+// yield [kg ha-1]: "Harvested Maize 2250.0 kg/ha", the crop named as its
+// planting line named it ("Crop" when the records name no species).
+std::string HarvestText(MgtDb& db, const MgtRecords& rec, float yield);
+
 // A new warning of the management events, naming the simulated day and the
 // procedure: text + " on " + date text + " [" + procedure + "]".
 void MgtWarning(const std::string& text, const std::string& procedure);
@@ -111,6 +116,48 @@ bool YearShiftOn(MgtDb& db, const db::Recordset& ExpRs, const db::Recordset& Rot
 std::vector<MgtRow> RowsDueOn(MgtDb& db, const std::string& table, const ComponentKey& key,
                               const std::string& code, const DateRec& day, int ShiftedYear,
                               int DAP);
+
+// What in the first row of an automatic table ends the run on the
+// component's first day, as the run reads the row there (the run's own
+// automatic management and the seasons worked out before it judge the row
+// alike): a window date of the automatic planting missing (FYear, FDOY,
+// LYear, LDOY Null) or a window day outside its year; a latest harvest day
+// outside its year; a management depth of the automatic irrigation not above
+// 0 (or missing).
+enum class AutoRowProblem { None, DayMissing, DayOutsideYear, DepthNotAbove0 };
+struct AutoRowVerdict {
+  AutoRowProblem Problem = AutoRowProblem::None;
+  const char* Field = "";      // the field at fault: "FDOY", "DSoil"
+  const char* YearField = "";  // DayOutsideYear: the year of the day: "FYear"
+  const char* What = "";       // DayOutsideYear: the day in the run's words: "Latest harvest"
+  bool EndsRun() const { return Problem != AutoRowProblem::None; }
+};
+// table: Mgt_Planting_Auto, Mgt_Harvest_Auto or Mgt_Irrigation_Auto (any
+// other: None).
+AutoRowVerdict JudgeAutomaticRow(std::string_view table, const MgtRow& row);
+
+// A code of a scheduled row that the run looks up in a parameter table of
+// the system database before it applies the row: a fertilizer type, a
+// residue type, a tillage implement. A code the table lacks leaves the row
+// unapplied.
+struct CodeLookup {
+  const char* Table;     // the management table: "Mgt_Residue_App"
+  const char* Column;    // its code column: "ResCode"
+  const char* ParTable;  // the parameter table the code names a row of: "Residue_Par"
+  const char* Noun;      // the row's kind in the run's warnings: "Residue"
+  const char* Words;     // the code in the run's warnings: "Residue type"
+};
+// The look-up of a management table's rows; nullptr when they name no code
+// the run looks up.
+const CodeLookup* CodeLookupOf(std::string_view table);
+// The code the run looks up for a row: its column's text, trimmed ("-" when
+// the cell is empty).
+std::string LookedUpCode(const CodeLookup& lookup, const MgtRow& row);
+// The first row of the parameter table with the code, on db.Gdb (empty when
+// it has none): the look-up of the run and of the experiment validation.
+// Database failures throw db::Error.
+std::vector<MgtRow> ParameterRowOfCode(MgtDb& db, const CodeLookup& lookup,
+                                       const std::string& code);
 
 // The day serial of a day of year of a year (a day beyond the year's length
 // runs into the next year).

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 
 #include "foundation/FieldAccess.h"
 #include "foundation/IrrigationMethods.h"
@@ -36,32 +37,19 @@ std::string CropDecides(const db::Recordset& RotationRs) {
 }
 
 // Whether the automatic management the component's codes ask for ends the
-// run on its first day, whatever the crop: automatic irrigation without its
-// row or without a management depth, an automatic harvest without its row or
-// with a latest day outside its year, an automatic planting without its
-// window or with a window day missing or outside its year.
+// run on its first day, whatever the crop: a table it reads without its row,
+// or whose row the run's own automatic management refuses
+// (detail::JudgeAutomaticRow).
 bool AutomaticManagementEndsRun(MgtDb& db, const detail::ComponentKey& key,
                                 const db::Recordset& RotationRs) {
-  auto dayOutside = [](const MgtRow& row, const char* yearField, const char* doyField) {
-    const int year = detail::RowInteger(row, yearField), doy = detail::RowInteger(row, doyField);
-    return !IsMissingDate(doy) && !DayInItsYear(year, doy);
+  auto refused = [&](const char* table) {
+    const auto rows = detail::ComponentRows(db, table, key);
+    return rows.empty() || detail::JudgeAutomaticRow(table, rows[0]).EndsRun();
   };
-  if (RunIrrigatesAutomatically(detail::TimingCode(RotationRs, "IIrrI"))) {
-    const auto rows = detail::ComponentRows(db, "Mgt_Irrigation_Auto", key);
-    if (rows.empty() || !(detail::RowSingle(rows[0], "DSoil") > 0)) return true;
-  }
-  if (detail::TimingCode(RotationRs, "IHarI") == "A") {
-    const auto rows = detail::ComponentRows(db, "Mgt_Harvest_Auto", key);
-    if (rows.empty() || dayOutside(rows[0], "HLYear", "HLDOY")) return true;
-  }
-  if (detail::TimingCode(RotationRs, "IPltI") == "A") {
-    const auto rows = detail::ComponentRows(db, "Mgt_Planting_Auto", key);
-    if (rows.empty()) return true;
-    for (const char* field : {"FYear", "FDOY", "LYear", "LDOY"})
-      if (detail::RowIsNull(rows[0], field)) return true;
-    if (dayOutside(rows[0], "FYear", "FDOY") || dayOutside(rows[0], "LYear", "LDOY")) return true;
-  }
-  return false;
+  return (RunIrrigatesAutomatically(detail::TimingCode(RotationRs, "IIrrI")) &&
+          refused("Mgt_Irrigation_Auto")) ||
+         (detail::TimingCode(RotationRs, "IHarI") == "A" && refused("Mgt_Harvest_Auto")) ||
+         (detail::TimingCode(RotationRs, "IPltI") == "A" && refused("Mgt_Planting_Auto"));
 }
 
 // The walk over the seasons; false when it stopped at a season whose end only
@@ -73,41 +61,62 @@ struct Walk {
   const DateRec& end;
   const std::vector<LedgerRow>& rows;
   std::string openComponent, openFrom, openWhy;
+  std::set<double> started;  // the components (RcID) whose season began
+  double openRcID = 0;
+  // How the run ends, when the walk reaches it: after managing lastDay (none:
+  // the run ends before it manages a day).
+  SeasonEnd how = SeasonEnd::LastDay;
+  double lastDay = 0;
+  bool managed = false;
+
+  // The run ends with a fatal error after managing `day`.
+  void Fatal(double day) {
+    how = SeasonEnd::Fatal;
+    lastDay = day;
+  }
 
   // One season from `today`; the day it ended by its harvest in `harvestDay`.
   // False when the run ends (or only the run knows) within it.
   bool Season(const DateRec& today, bool afterHarvest, DateRec& harvestDay) {
+    started.insert(GetFieldDouble(RotationRs, "RcID"));
     int shift = 0;
-    if (!detail::YearShiftOn(db, ExpRs, RotationRs, today, shift)) return false;  // fatal
+    if (!detail::YearShiftOn(db, ExpRs, RotationRs, today, shift)) {  // fatal
+      Fatal(today.DateValue);
+      return false;
+    }
     const std::string title = GetFieldString(RotationRs, "Title");
     db.Seasons.Begin(GetFieldDouble(RotationRs, "RcID"), title, today.DateValue, afterHarvest,
                      shift);
     MgtEventList list;
     if (!detail::BuildEntries(list, RotationRs, db, ExpRs, shift)) {  // fatal harvest code
       db.Seasons.Abandon();
+      Fatal(today.DateValue);
       return false;
     }
     const detail::ComponentKey key = detail::KeyOf(ExpRs, RotationRs);
     const bool endsFirstDay = AutomaticManagementEndsRun(db, key, RotationRs);
     if (const std::string why = CropDecides(RotationRs); !why.empty() && !endsFirstDay) {
       openComponent = title;
+      openRcID = GetFieldDouble(RotationRs, "RcID");
       openFrom = today.DateText;
       openWhy = why;
       return false;  // the season stays open: what it misses, only the run knows
     }
-    const std::string codes[4] = {
-        detail::TimingCode(RotationRs, "IIrrI"), detail::TimingCode(RotationRs, "IFerI"),
-        detail::TimingCode(RotationRs, "IResI"), detail::TimingCode(RotationRs, "ITilI")};
+    const DueEntries due(list);
+    // The kinds whose rows the run applies by the rows it selects each day,
+    // with the component's code for each.
+    std::map<char, std::pair<const char*, std::string>> selected;
+    for (const char kind : {'I', 'F', 'R', 'T'}) {
+      const ScheduledKind k = ScheduledKindOf(kind);
+      selected[kind] = {k.Table, detail::TimingCode(RotationRs, k.CodeColumn)};
+    }
     DateRec day = afterHarvest ? NextDay(today) : today;
     int DAP = -1;
     bool harvested = false;
     bool ends = endsFirstDay;
     while (day.DateValue < end.DateValue) {
       const int shiftedYear = day.Year + shift;
-      ApplyDueEvents(list, DAP, day, [&](const MgtEvent& e) {
-        auto rowsOf = [&](const char* table, const std::string& code) {
-          detail::RowsDueOn(db, table, key, code, day, shiftedYear, DAP);
-        };
+      ApplyDueEvents(list, due, DAP, day, [&](const MgtEvent& e) {
         switch (e.Kind) {
           case 'P': {
             const auto planting = detail::ComponentRows(db, "Mgt_Planting", key);
@@ -119,27 +128,32 @@ struct Walk {
             DAP = 0;
             break;
           }
-          case 'I': rowsOf("Mgt_Irrigation_App", codes[0]); break;
-          case 'F': rowsOf("Mgt_Fertilizer_App", codes[1]); break;
-          case 'R': rowsOf("Mgt_Residue_App", codes[2]); break;
-          case 'T': rowsOf("Mgt_Tillage_App", codes[3]); break;
           case 'H': harvested = true; break;
-          default: break;
+          default:
+            // The rows the run would apply today reach their season.
+            if (const auto it = selected.find(e.Kind); it != selected.end())
+              detail::RowsDueOn(db, it->second.first, key, it->second.second, day, shiftedYear,
+                                DAP);
+            break;
         }
       });
+      managed = true;
       if (ends) {
-        db.Seasons.End(day.DateValue, false, rows);
+        Fatal(day.DateValue);
+        db.Seasons.End(day.DateValue, how, rows);
         return false;
       }
       if (harvested) {
-        db.Seasons.End(day.DateValue, true, rows);
+        db.Seasons.End(day.DateValue, SeasonEnd::Harvest, rows);
         harvestDay = day;
         return true;
       }
       if (DAP >= 0) ++DAP;
       day = NextDay(day);
     }
-    db.Seasons.End(end.DateValue - 1, false, rows);
+    how = SeasonEnd::LastDay;
+    lastDay = end.DateValue - 1;
+    db.Seasons.End(lastDay, how, rows);
     return false;
   }
 
@@ -172,42 +186,69 @@ RotationPlan::RotationPlan(db::Connection& xdb, double ExpID, const DateRec& sta
       xdb, "SELECT * FROM [Rotation_Components] WHERE [ExpID] = ? ORDER BY [OrderNum], [dbnum]",
       {db::Value(ExpID)});
   const std::vector<LedgerRow>& rows = db.FollowedRows(ExpID);
-  Walk walk{db, ExpRs, RotationRs, end, rows, {}, {}, {}};
+  Walk walk{db, ExpRs, RotationRs, end, rows, {}, {}, {}, {}};
   complete_ = walk.Run(start);
+  started_ = std::move(walk.started);
   openComponent_ = walk.openComponent;
+  openRcID_ = walk.openRcID;
   openFrom_ = walk.openFrom;
   openWhy_ = walk.openWhy;
 
+  // What the run tells at its end, as the run works it out; a run that
+  // manages no day tells nothing.
+  std::map<std::pair<std::string, std::int64_t>, RowTelling> told;
+  if (complete_ && walk.managed) {
+    db.Seasons.RunEnded(walk.lastDay, walk.how);
+    for (RowTelling& t : RowsToTell(db.Seasons, rows)) {
+      const LedgerRow& first = *t.Group.Copies.front();
+      told.emplace(std::make_pair(first.Table, first.Dbnum), std::move(t));
+    }
+  }
+  const std::string possessive = "the component's";
   for (const RowGroup& group : RowGroups(rows)) {
+    const LedgerRow& first = *group.Copies.front();
     RowVerdict v;
-    std::vector<RowMiss> misses;
     bool reached = false;
     for (const LedgerRow* copy : group.Copies) {
       v.copies.push_back(copy->Dbnum);
       reached = reached || db.Seasons.WasReached(copy->Table, copy->Dbnum);
-      const std::vector<RowMiss> m = db.Seasons.MissesOf(*copy);
-      misses.insert(misses.end(), m.begin(), m.end());
     }
-    std::stable_sort(misses.begin(), misses.end(),
-                     [](const RowMiss& a, const RowMiss& b) { return a.Season < b.Season; });
-    if (reached) {
+    const auto it = told.find({first.Table, first.Dbnum});
+    const RowTelling* t = it == told.end() ? nullptr : &it->second;
+    if (t && t->Told != Telling::NotInSeasons) {
+      v.verdict = Verdict::NotApplied;
+      v.seasons = NotReachedWords(db.Seasons, *t, possessive, true);
+      const std::vector<RowMiss>& misses = t->Group.Misses;
+      if (misses.empty())
+        v.field = first.Code == 'D' ? "DAP" : "DOY";
+      else
+        v.field = MissedField(db.Seasons, misses.front(), first);
+    } else if (reached) {
       v.verdict = Verdict::Applied;
+      if (t) {
+        v.notInSeasons = NotReachedWords(db.Seasons, *t, possessive, true);
+        v.notInField = MissedField(db.Seasons, t->Group.Misses.front(), first);
+        v.appliedIn = SeasonsAppliedWords(db.Seasons, t->AppliedIn, possessive, first.RcID);
+      }
     } else if (!complete_) {
       v.verdict = Verdict::Unknown;
-    } else if (misses.empty()) {
-      v.verdict = Verdict::Untold;
     } else {
-      v.verdict = Verdict::NotApplied;
-      v.seasons = SeasonsMissedWords(db.Seasons, misses, "the component's");
-      v.field = MissedField(db.Seasons, misses.front(), *group.Copies.front());
+      v.verdict = Verdict::Untold;
     }
     for (const LedgerRow* copy : group.Copies) {
       RowVerdict own = v;
       own.names = copy == group.Copies.front();
       verdicts_[{copy->Table, copy->Dbnum}] = own;
-      if (v.verdict == Verdict::Unknown) unknown_.emplace_back(copy->Table, copy->Dbnum);
+      // Where only the run knows the seasons, a later one may also miss a
+      // row an earlier one applied.
+      if (!complete_) unknown_.emplace_back(copy->Table, copy->Dbnum);
     }
   }
+}
+
+RotationPlan::Start RotationPlan::StartsComponent(double RcID) const {
+  if (started_.count(RcID)) return Start::Yes;
+  return complete_ ? Start::No : Start::Unknown;
 }
 
 RotationPlan::RowVerdict RotationPlan::Of(const std::string& table, std::int64_t dbnum) const {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,20 +32,33 @@ class RotationPlan {
 
   // What the run will do with a followed row (LedgerRow), by its table and
   // key. NotFollowed: a row the ledger does not follow (the validation
-  // judges it on its own values); Applied: a season reaches it; NotApplied:
-  // no season reaches it and one misses it, which the run tells; Untold: no
-  // season reaches or misses it (its component never starts, or the run ends
-  // before its day); Unknown: the seasons that may reach it are those only
-  // the run knows.
+  // judges it on its own values); Applied: a season reaches it (and, when
+  // notInSeasons is given, another season of its component does not, which
+  // the run tells); NotApplied: no season applies it, which the run tells
+  // (a season misses it, or its day lies after the run's end); Untold: no
+  // season reaches or misses it (its component never starts in a run that
+  // reaches its last day); Unknown: the seasons that may reach it are those
+  // only the run knows.
   enum class Verdict { NotFollowed, Applied, NotApplied, Untold, Unknown };
   struct RowVerdict {
     Verdict verdict = Verdict::NotFollowed;
     bool names = false;   // the copy that names the row and its copies
-    std::string seasons;  // NotApplied: the seasons that miss it ("the component's season ...")
+    std::string seasons;  // NotApplied: where it is not reached, after "not reached in "
+                          // ("the component's season ...", "the run, whose last day is ...")
     std::string field;    // NotApplied: the field that puts it outside them (MissedField)
+    std::string notInSeasons;  // Applied: the seasons of its component that do not apply it
+    std::string notInField;    // the field that puts it outside them
+    std::string appliedIn;     // the seasons that apply it ("the component's season ...")
     std::vector<std::int64_t> copies;  // the row and its copies (dbnum)
   };
   RowVerdict Of(const std::string& table, std::int64_t dbnum) const;
+
+  // Whether the run starts a season of the component (its RcID): Yes when
+  // one of the seasons worked out begins with it (also one the run ends at
+  // once), No when they reach the run's end without it, Unknown when only the
+  // run knows.
+  enum class Start { Yes, No, Unknown };
+  Start StartsComponent(double RcID) const;
 
   // Whether the walk reached the run's end (or the end a fatal report gives it).
   bool Complete() const { return complete_; }
@@ -52,16 +66,20 @@ class RotationPlan {
   // the day its season starts and why the run alone knows its end ("it is
   // harvested when its crop matures").
   const std::string& OpenComponent() const { return openComponent_; }
+  double OpenRcID() const { return openRcID_; }
   const std::string& OpenFrom() const { return openFrom_; }
   const std::string& OpenWhy() const { return openWhy_; }
-  // The followed rows whose fate only the run knows, by table (dbnum).
+  // The followed rows whose fate only the run knows, by table (dbnum): where
+  // the walk stopped, every followed row (a later season may miss it).
   const std::vector<std::pair<std::string, std::int64_t>>& UnknownRows() const { return unknown_; }
 
  private:
   std::map<std::pair<std::string, std::int64_t>, RowVerdict> verdicts_;
   std::vector<std::pair<std::string, std::int64_t>> unknown_;
+  std::set<double> started_;  // RcID
   bool complete_ = true;
   std::string openComponent_, openFrom_, openWhy_;
+  double openRcID_ = 0;
 };
 
 }  // namespace kelvo::data

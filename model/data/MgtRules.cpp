@@ -1,8 +1,12 @@
-// The values the run reads of a management row and what it does with a
-// row that lacks one or holds one out of bounds.
+// The dates and values the run reads of a management row and what it does
+// with a row that lacks one or holds one out of bounds.
 #include "model/data/MgtRules.h"
 
+#include <string_view>
+
+#include "foundation/Calendar.h"
 #include "foundation/FieldAccess.h"
+#include "model/data/Management.h"
 
 namespace kelvo::data {
 
@@ -89,6 +93,50 @@ bool PlantsNothingByDesign(const RowNumberOf& value) {
   for (const char* field : kPlantingValues)
     if (!PlantingValueMissing(value, field)) return false;
   return true;
+}
+
+bool KindIsFollowed(char kind) {
+  return std::string_view("PIFRT").find(kind) != std::string_view::npos;
+}
+
+DateVerdict JudgeRowDates(char kind, char letter, int year, int doy, int dap,
+                          std::optional<int> shift) {
+  DateVerdict v;
+  auto problem = [&v](DateProblem p, const char* field) {
+    v.Problem = p;
+    v.Field = field;
+    return v;
+  };
+  auto byDap = [&]() {
+    if (IsMissingValue(dap)) return problem(DateProblem::DapMissing, "DAP");
+    if (dap < 0) return problem(DateProblem::DapNegative, "DAP");
+    return v;
+  };
+  if (kind == 'E') {
+    if (IsMissingDate(year) || IsMissingDate(doy)) {
+      if (IsMissingValue(dap)) return problem(DateProblem::NoDate, "DAP");
+      return byDap();
+    }
+    v.RunYear = year;
+    if (!DayInItsYear(year, doy)) return problem(DateProblem::DayOutsideYear, "DOY");
+    return v;
+  }
+  if (letter == 'D') return byDap();
+  const bool yearly = kind == 'P' && letter != 'R';  // a "Y" planting goes by no year
+  const bool noYear = !yearly && IsMissingDate(year);
+  v.EveryYear = noYear && letter == 'R' && (kind == 'P' || kind == 'H');
+  if (IsMissingDate(doy)) return problem(DateProblem::DoyMissing, "DOY");
+  if (!yearly && !noYear) {
+    v.RunYear = shift ? RunYearOf(year, *shift) : year;
+    v.ShiftDecides = doy == 366;
+    if (!DayInItsYear(v.RunYear, doy) && !(v.ShiftDecides && !shift && KindIsFollowed(kind)))
+      return problem(DateProblem::DayOutsideYear, "DOY");
+  } else if (!DayInItsYear(0, doy)) {
+    return problem(DateProblem::DayOutsideYear, "DOY");
+  }
+  if (noYear && letter == 'R' && kind != 'P' && kind != 'H')
+    return problem(DateProblem::NoYear, "Year");
+  return v;
 }
 
 }  // namespace kelvo::data

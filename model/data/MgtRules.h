@@ -1,9 +1,10 @@
-// What a run does with the amounts and depths of a management row, written
-// once for the run that applies the rows and for the experiment validation
-// that names beforehand what the run will skip or warn of: a row whose
-// required amount or depth is missing, or whose amount is negative, is not
-// applied; an amount above the data dictionary's maximum is applied as
-// stored, with a warning.
+// What a run does with the dates, amounts and depths of a management row,
+// written once for the run that lists and applies the rows and for the
+// experiment validation that names beforehand what the run will skip or warn
+// of: a row whose dates never come due is not applied; a row whose required
+// amount or depth is missing, or whose amount is negative, is not applied; an
+// amount above the data dictionary's maximum is applied as stored, with a
+// warning.
 #pragma once
 
 #include <functional>
@@ -80,5 +81,47 @@ bool PlantingValueMissing(const RowNumberOf& value, const char* field);
 // day of year and none of the planting values. The run gives it no entry and
 // no warning, and the experiment validation names nothing of it.
 bool PlantsNothingByDesign(const RowNumberOf& value);
+
+// What keeps a scheduled row from coming due by its dates.
+enum class DateProblem {
+  None,            // the row comes due by its dates
+  DapMissing,      // timed by days after planting without a count
+  DapNegative,     // timed by days after planting with a count below 0
+  NoDate,          // an environment modification with neither a date nor days after planting
+  DoyMissing,      // dated without a day of year (a planting by it plants no crop)
+  DayOutsideYear,  // its day lies outside the year it goes by
+  NoYear,          // on reported dates ("R") without a year: no day's stored year is its own
+};
+struct DateVerdict {
+  DateProblem Problem = DateProblem::None;
+  const char* Field = "";  // the field that keeps the row from coming due: "DAP", "DOY", "Year"
+  int RunYear = -99;       // the year its day goes by (-99: none, it recurs every year)
+  // A planting or harvest on reported dates without a year: due on its day
+  // every year (a planting says so; also with its day missing).
+  bool EveryYear = false;
+  // Its day is 366 and its year is one the component's year shift moves: a
+  // season whose shift moves it into a common year misses it (the seasons
+  // tell it, for the kinds they follow, KindIsFollowed).
+  bool ShiftDecides = false;
+};
+
+// The kinds of scheduled rows whose fate the seasons of a run follow
+// (SeasonLedger): planting, irrigation, fertilizer, residue, tillage.
+bool KindIsFollowed(char kind);
+
+// The dates of a scheduled row as the run lists it (BuildEventList): kind
+// 'P', 'I', 'F', 'R', 'T', 'E' or 'H'; letter the first letter of the kind's
+// upper-cased timing code ('R' or 'Y' dated, 'D' by days after planting;
+// not read for 'E'); year, doy and dap as the run reads them (-99 and below
+// missing). An environment modification goes by its date, not shifted, when
+// it gives both year and day, else by days after planting; a "Y" planting
+// goes by no year. The other dated rows go by their stored year moved by the
+// component's shift; with the shift not known (nullopt: before the run) a
+// day 366 that a shift moves is judged by the seasons for the kinds they
+// follow (None, ShiftDecides), and a harvest's by its stored year. The first
+// problem in the run's order: days after planting, the day, the day's
+// year, the year.
+DateVerdict JudgeRowDates(char kind, char letter, int year, int doy, int dap,
+                          std::optional<int> shift);
 
 }  // namespace kelvo::data

@@ -3,6 +3,7 @@
 #include "model/data/MgtSeasons.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "foundation/Calendar.h"
 
@@ -33,6 +34,19 @@ RowToldListener& Listener() {
 
 }  // namespace
 
+int SeasonLedger::TableId(const std::string& table) {
+  const int id = FoundTableId(table);
+  if (id >= 0) return id;
+  tables_.push_back(table);
+  return static_cast<int>(tables_.size()) - 1;
+}
+
+int SeasonLedger::FoundTableId(const std::string& table) const {
+  for (std::size_t i = 0; i < tables_.size(); ++i)
+    if (tables_[i] == table) return static_cast<int>(i);
+  return -1;
+}
+
 void SeasonLedger::Begin(double RcID, const std::string& title, double start, bool afterHarvest,
                          int YearShift) {
   Season s;
@@ -48,13 +62,17 @@ void SeasonLedger::Begin(double RcID, const std::string& title, double start, bo
   outsideInSeason_.clear();
 }
 
-void SeasonLedger::Reached(const std::string& table, std::int64_t dbnum) {
-  reachedInSeason_.emplace(table, dbnum);
-  reached_.emplace(table, dbnum);
+void SeasonLedger::Reached(const std::string& table, std::int64_t dbnum, double day) {
+  const Key key{TableId(table), dbnum};
+  reachedInSeason_.insert(key);
+  std::vector<int>& in = reachedIn_[key];
+  const int season = static_cast<int>(seasons_.size()) - 1;
+  if (in.empty() || in.back() != season) in.push_back(season);
+  reachedOn_.emplace(key, day);
 }
 
 void SeasonLedger::OutsideYear(const std::string& table, std::int64_t dbnum, int runYear) {
-  if (open_) outsideInSeason_[{table, dbnum}] = runYear;
+  if (open_) outsideInSeason_[{TableId(table), dbnum}] = runYear;
 }
 
 void SeasonLedger::Abandon() {
@@ -63,7 +81,28 @@ void SeasonLedger::Abandon() {
   open_ = false;
 }
 
-void SeasonLedger::End(double last, bool harvested, const std::vector<LedgerRow>& rows) {
+void SeasonLedger::RunEnded(double lastDay, SeasonEnd how) {
+  runEnd_ = how;
+  runLastDay_ = lastDay;
+}
+
+namespace {
+
+double LastDayOfYear(int year) { return DateSerial(year, 12, 31); }
+
+// The first year whose 31 December lies in [first, last] and which has no
+// day 366; 0 when none.
+int CommonYearEndWithin(double first, double last) {
+  int year = 0, month = 0, day = 0;
+  DateFromSerial(first, year, month, day);
+  for (; LastDayOfYear(year) <= last; ++year)
+    if (!IsLeapYear(year)) return year;
+  return 0;
+}
+
+}  // namespace
+
+void SeasonLedger::End(double last, SeasonEnd how, const std::vector<LedgerRow>& rows) {
   if (!open_) return;
   open_ = false;
   Season& s = seasons_.back();
@@ -72,50 +111,67 @@ void SeasonLedger::End(double last, bool harvested, const std::vector<LedgerRow>
     return;
   }
   s.End = last;
+  const bool harvested = how == SeasonEnd::Harvest;
   const int index = static_cast<int>(seasons_.size()) - 1;
   for (const LedgerRow& row : rows) {
     if (row.RcID != s.RcID) continue;
-    const Key key{row.Table, row.Dbnum};
+    const Key key{TableId(row.Table), row.Dbnum};
     if (reachedInSeason_.count(key)) continue;
     RowMiss miss;
     miss.Season = index;
     if (const auto out = outsideInSeason_.find(key); out != outsideInSeason_.end()) {
       miss.Kind = MissKind::OutsideYear;
       miss.RunYear = out->second;
+      miss.Moved = s.YearShift != 0;
       misses_[key].push_back(miss);
       continue;
     }
-    const bool dated = row.Code != 'D' && row.Year >= 1;
-    if (dated) {
+    if (row.Code != 'D' && row.Year >= 1) {
       miss.RunYear = row.Year - s.YearShift;
-      DateRec d;
-      SetDateFromYearDoy(miss.RunYear, row.Doy, d);
-      if (s.FirstDay > s.Start && d.DateValue == s.Start) {
+      miss.Moved = s.YearShift != 0;
+      miss.Date = DateSerial(miss.RunYear, 1, row.Doy);  // the day of year of that year
+      if (s.FirstDay > s.Start && miss.Date == s.Start)
         miss.Kind = MissKind::StartDay;
-      } else if (d.DateValue < s.FirstDay || harvested) {
-        miss.Kind = MissKind::NotReached;
-      } else {
-        continue;  // the run ended before its day
-      }
-    } else if (!harvested) {
-      continue;  // due every year or by days after planting: the run ended first
+      else if (miss.Date >= s.FirstDay && !harvested)
+        miss.Cut = true;  // the run ended before its day
+    } else if (const int common = row.Code != 'D' && row.Doy == 366
+                                      ? CommonYearEndWithin(s.FirstDay, last)
+                                      : 0;
+               common != 0) {
+      // A row of day 366 of every year in a season that ran past the end of
+      // a year without that day.
+      miss.Kind = MissKind::OutsideYear;
+      miss.RunYear = common;
+    } else {
+      miss.Cut = !harvested;  // every year or by days after planting: the run ended first
     }
     misses_[key].push_back(miss);
   }
 }
 
 bool SeasonLedger::WasReached(const std::string& table, std::int64_t dbnum) const {
-  return reached_.count({table, dbnum}) > 0;
+  return reachedIn_.count({FoundTableId(table), dbnum}) > 0;
+}
+
+const std::vector<int>& SeasonLedger::ReachedIn(const std::string& table,
+                                                std::int64_t dbnum) const {
+  static const std::vector<int> none;
+  const auto it = reachedIn_.find({FoundTableId(table), dbnum});
+  return it == reachedIn_.end() ? none : it->second;
+}
+
+bool SeasonLedger::ReachedOn(const std::string& table, std::int64_t dbnum, double day) const {
+  return reachedOn_.count({{FoundTableId(table), dbnum}, day}) > 0;
 }
 
 std::vector<RowMiss> SeasonLedger::MissesOf(const LedgerRow& row) const {
-  const auto it = misses_.find({row.Table, row.Dbnum});
+  const auto it = misses_.find({FoundTableId(row.Table), row.Dbnum});
   return it == misses_.end() ? std::vector<RowMiss>{} : it->second;
 }
 
 std::vector<RowGroup> RowGroups(const std::vector<LedgerRow>& rows) {
   std::vector<RowGroup> groups;
-  std::map<std::string, std::size_t> byIdentity;
+  std::unordered_map<std::string, std::size_t> byIdentity;
   for (const LedgerRow& row : rows) {
     const auto [it, added] = byIdentity.emplace(row.Identity, groups.size());
     if (added) groups.emplace_back();
@@ -124,23 +180,71 @@ std::vector<RowGroup> RowGroups(const std::vector<LedgerRow>& rows) {
   return groups;
 }
 
-std::vector<RowGroup> RowsNotApplied(const SeasonLedger& ledger,
-                                     const std::vector<LedgerRow>& rows) {
-  std::vector<RowGroup> told;
+std::vector<RowTelling> RowsToTell(const SeasonLedger& ledger,
+                                   const std::vector<LedgerRow>& rows) {
+  const SeasonEnd end = ledger.RunEnd();
+  const bool endCuts = end == SeasonEnd::LastDay || end == SeasonEnd::Fatal;
+  const std::vector<Season>& seasons = ledger.Seasons();
+  auto bySeason = [](const RowMiss& a, const RowMiss& b) { return a.Season < b.Season; };
+  std::vector<RowTelling> told;
   for (RowGroup& group : RowGroups(rows)) {
-    const bool applied = std::any_of(group.Copies.begin(), group.Copies.end(),
-                                     [&](const LedgerRow* r) {
-                                       return ledger.WasReached(r->Table, r->Dbnum);
-                                     });
-    if (applied) continue;
+    std::vector<int> appliedIn;
     for (const LedgerRow* copy : group.Copies) {
-      const std::vector<RowMiss> misses = ledger.MissesOf(*copy);
-      group.Misses.insert(group.Misses.end(), misses.begin(), misses.end());
+      const std::vector<int>& in = ledger.ReachedIn(copy->Table, copy->Dbnum);
+      appliedIn.insert(appliedIn.end(), in.begin(), in.end());
     }
-    if (group.Misses.empty()) continue;
-    std::stable_sort(group.Misses.begin(), group.Misses.end(),
-                     [](const RowMiss& a, const RowMiss& b) { return a.Season < b.Season; });
-    told.push_back(std::move(group));
+    std::sort(appliedIn.begin(), appliedIn.end());
+    appliedIn.erase(std::unique(appliedIn.begin(), appliedIn.end()), appliedIn.end());
+    // The seasons' own misses, and whether one lies before the run's end;
+    // the misses of days the run ended before.
+    std::vector<RowMiss> own, cut;
+    bool ownBeforeTheEnd = false;
+    for (const LedgerRow* copy : group.Copies) {
+      for (const RowMiss& m : ledger.MissesOf(*copy)) {
+        if (m.Cut) {
+          cut.push_back(m);
+          continue;
+        }
+        // A day after the run's last day is the run's end, whichever season missed it.
+        const double day = m.Kind == MissKind::OutsideYear ? LastDayOfYear(m.RunYear) : m.Date;
+        const bool late = endCuts && day > ledger.RunLastDay();
+        if (!appliedIn.empty()) {
+          // Applied on the same day by any component, or, for a row without
+          // a day of its own, by another component: one row, applied.
+          const double rc = seasons[static_cast<std::size_t>(m.Season)].RcID;
+          const bool excused = std::any_of(
+              group.Copies.begin(), group.Copies.end(), [&](const LedgerRow* c) {
+                return m.Date > 0 ? ledger.ReachedOn(c->Table, c->Dbnum, m.Date)
+                                  : c->RcID != rc && ledger.WasReached(c->Table, c->Dbnum);
+              });
+          if (late || excused) continue;
+        }
+        own.push_back(m);
+        ownBeforeTheEnd = ownBeforeTheEnd || !late;
+      }
+    }
+    std::stable_sort(own.begin(), own.end(), bySeason);
+    RowTelling t;
+    if (!appliedIn.empty()) {
+      if (own.empty()) continue;
+      t.Told = Telling::NotInSeasons;
+      t.AppliedIn = std::move(appliedIn);
+      group.Misses = std::move(own);
+    } else if (ownBeforeTheEnd) {
+      t.Told = Telling::NotApplied;
+      group.Misses = std::move(own);
+    } else if (end == SeasonEnd::Fatal || (end == SeasonEnd::LastDay &&
+                                            !(own.empty() && cut.empty()))) {
+      // After a fatal end, also the rows of components that never started.
+      t.Told = end == SeasonEnd::Fatal ? Telling::AfterFatal : Telling::AfterLastDay;
+      own.insert(own.end(), cut.begin(), cut.end());
+      std::stable_sort(own.begin(), own.end(), bySeason);
+      group.Misses = std::move(own);
+    } else {
+      continue;
+    }
+    t.Group = std::move(group);
+    told.push_back(std::move(t));
   }
   return told;
 }
@@ -159,38 +263,88 @@ std::string RowDateWords(const LedgerRow& row) {
          (row.Year >= 1 ? " of " + std::to_string(row.Year) : std::string());
 }
 
-std::string SeasonsMissedWords(const SeasonLedger& ledger, const std::vector<RowMiss>& misses,
-                               const std::string& possessive) {
+namespace {
+
+// "its season(s) from A to B[ and from C to D]" when every season is of the
+// component RcID (the one whose row the words are about), else "the
+// season(s) of 'A' from ... and 'B' from ...", each item followed by its
+// note.
+std::string SeasonsWords(const SeasonLedger& ledger, const std::vector<int>& indices,
+                         const std::vector<std::string>& notes, const std::string& possessive,
+                         double RcID) {
   const std::vector<Season>& seasons = ledger.Seasons();
   bool oneComponent = true;
-  for (const RowMiss& m : misses)
-    oneComponent = oneComponent && seasons[m.Season].RcID == seasons[misses.front().Season].RcID;
+  for (int i : indices)
+    oneComponent = oneComponent && seasons[static_cast<std::size_t>(i)].RcID == RcID;
   std::vector<std::string> items;
-  for (const RowMiss& m : misses) {
-    const Season& s = seasons[static_cast<std::size_t>(m.Season)];
-    std::string item = (oneComponent ? std::string() : "'" + s.Title + "' ") + "from " +
-                       DayTextOfSerial(s.Start) + " to " + DayTextOfSerial(s.End);
-    switch (m.Kind) {
-      case MissKind::NotReached:
-        if (s.YearShift != 0 && m.RunYear != 0)
-          item += " (moved to " + std::to_string(m.RunYear) + " by the year shift)";
-        break;
-      case MissKind::OutsideYear:
-        item += s.YearShift != 0 ? " (moved to " + std::to_string(m.RunYear) +
-                                       " by the year shift, a year without that day)"
-                                 : " (" + std::to_string(m.RunYear) + " has no such day)";
-        break;
-      case MissKind::StartDay:
-        item += " (dated on the day the component started, whose management was the harvested "
-                "component's)";
-        break;
-    }
-    items.push_back(item);
+  for (std::size_t k = 0; k < indices.size(); ++k) {
+    const Season& s = seasons[static_cast<std::size_t>(indices[k])];
+    items.push_back((oneComponent ? std::string() : "'" + s.Title + "' ") + "from " +
+                    DayTextOfSerial(s.Start) + " to " + DayTextOfSerial(s.End) + notes[k]);
   }
   const bool several = items.size() > 1;
   return (oneComponent ? possessive + (several ? " seasons " : " season ")
                        : std::string(several ? "the seasons of " : "the season of ")) +
          Listed(items);
+}
+
+}  // namespace
+
+std::string SeasonsMissedWords(const SeasonLedger& ledger, const std::vector<RowMiss>& misses,
+                               const std::string& possessive, double RcID) {
+  std::vector<int> indices;
+  std::vector<std::string> notes;
+  for (const RowMiss& m : misses) {
+    std::string note;
+    switch (m.Kind) {
+      case MissKind::NotReached:
+        if (m.Moved && m.RunYear != 0)
+          note = " (moved to " + std::to_string(m.RunYear) + " by the year shift)";
+        break;
+      case MissKind::OutsideYear:
+        note = m.Moved ? " (moved to " + std::to_string(m.RunYear) +
+                             " by the year shift, a year without that day)"
+                       : " (" + std::to_string(m.RunYear) + " has no such day)";
+        break;
+      case MissKind::StartDay:
+        note = " (dated on the day the component started, whose management was the harvested "
+               "component's)";
+        break;
+    }
+    indices.push_back(m.Season);
+    notes.push_back(note);
+  }
+  return SeasonsWords(ledger, indices, notes, possessive, RcID);
+}
+
+std::string SeasonsAppliedWords(const SeasonLedger& ledger, const std::vector<int>& seasons,
+                                const std::string& possessive, double RcID) {
+  if (seasons.size() <= 2)
+    return SeasonsWords(ledger, seasons, std::vector<std::string>(seasons.size()), possessive,
+                        RcID);
+  // Many seasons (a rotation run for decades): the first, and how many more.
+  return SeasonsWords(ledger, {seasons.front()}, {std::string()}, possessive, RcID) + " and " +
+         std::to_string(seasons.size() - 1) + " later ones";
+}
+
+std::string RunEndWords(const SeasonLedger& ledger, bool beforeTheRun) {
+  const std::string day = DayTextOfSerial(ledger.RunLastDay());
+  if (ledger.RunEnd() == SeasonEnd::Fatal)
+    return std::string("the run, which ") + (beforeTheRun ? "ends" : "ended") +
+           " with a fatal error on " + day;
+  return "the run, whose last day is " + day;
+}
+
+std::string NotReachedWords(const SeasonLedger& ledger, const RowTelling& told,
+                            const std::string& possessive, bool beforeTheRun) {
+  const std::vector<RowMiss>& misses = told.Group.Misses;
+  if (told.Told == Telling::NotApplied || told.Told == Telling::NotInSeasons)
+    return SeasonsMissedWords(ledger, misses, possessive, told.Group.Copies.front()->RcID);
+  std::string words = RunEndWords(ledger, beforeTheRun);
+  if (!misses.empty() && misses.front().Moved && misses.front().RunYear != 0 &&
+      misses.front().Kind == MissKind::NotReached)
+    words += " (moved to " + std::to_string(misses.front().RunYear) + " by the year shift)";
+  return words;
 }
 
 std::string MissedField(const SeasonLedger& ledger, const RowMiss& miss, const LedgerRow& row) {
@@ -208,8 +362,9 @@ std::string MissedField(const SeasonLedger& ledger, const RowMiss& miss, const L
 
 void SetRowToldListener(RowToldListener listener) { Listener() = std::move(listener); }
 
-void NoteRowTold(const std::string& table, std::vector<std::int64_t> rows, RowFate fate) {
-  if (Listener()) Listener()(RowTold{table, std::move(rows), fate});
+void NoteRowTold(const std::string& table, std::vector<std::int64_t> rows, RowFate fate,
+                 bool ofSeasons) {
+  if (Listener()) Listener()(RowTold{table, std::move(rows), fate, ofSeasons});
 }
 
 }  // namespace kelvo::data

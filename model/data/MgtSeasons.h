@@ -50,16 +50,28 @@ struct Season {
   int YearShift = 0;        // the component's year shift in this season
 };
 
+// How a season, or the run, ended.
+enum class SeasonEnd {
+  Harvest,  // the component was harvested (a season only)
+  LastDay,  // the run reached its last day
+  Fatal,    // the run ended with a fatal error
+  Stopped,  // the run stopped early for another reason (its weather ended, a cancel)
+};
+
 // How a season missed a row.
 enum class MissKind {
   NotReached,   // its date lies outside the season, or days after planting the season did not reach
-  OutsideYear,  // the year shift moves its day into a year without it (day 366)
+  OutsideYear,  // its day 366 falls in a year without it (moved there by the year shift, or a
+                // yearly row in a season that passed the end of a common year)
   StartDay,     // dated on the day the component started, after that day's management
 };
 struct RowMiss {
   int Season = 0;  // index into Seasons()
   MissKind Kind = MissKind::NotReached;
-  int RunYear = 0;   // the row's year in the season (dated rows with a year)
+  int RunYear = 0;    // the row's year in the season (a dated row with a year; OutsideYear: the year)
+  bool Moved = false;  // the season's year shift moved the row's year
+  double Date = 0;    // the row's day in the season (a dated row with a year), else 0
+  bool Cut = false;   // the run ended before the row's day: the season did not run past it
 };
 
 class SeasonLedger {
@@ -68,34 +80,50 @@ class SeasonLedger {
   // `afterHarvest` when it started at the harvest of the one before.
   void Begin(double RcID, const std::string& title, double start, bool afterHarvest,
              int YearShift);
-  // The current season reached the row: it was due on one of its days.
-  void Reached(const std::string& table, std::int64_t dbnum);
+  // The current season reached the row: it was due on `day`.
+  void Reached(const std::string& table, std::int64_t dbnum, double day);
   // The current season leaves the row out: its day lies outside runYear.
   void OutsideYear(const std::string& table, std::int64_t dbnum, int runYear);
-  // The current season ends on `last` (its harvest day when harvested);
-  // `rows` are the followed rows of the experiment, and the season's
-  // component's rows it did not reach are its misses: a dated row before its
-  // first day or on the start day, and, when it was harvested, every row it
-  // did not reach. A season that ran no day of its own records nothing.
-  void End(double last, bool harvested, const std::vector<LedgerRow>& rows);
+  // The current season ends on `last` (its harvest day when harvested, else
+  // the last day the run managed); `rows` are the followed rows of the
+  // experiment, and the season's component's rows it did not reach are its
+  // misses. A season the run ended (not harvested) misses what lies before
+  // its first day or on its start day, a day 366 of a year it ran past, and
+  // marks the rest cut (the run ended before their day). A season that ran
+  // no day of its own records nothing.
+  void End(double last, SeasonEnd how, const std::vector<LedgerRow>& rows);
   // Drops the current season (the run ended before it ran a day).
   void Abandon();
   bool InSeason() const { return open_; }
+  // The run ended after managing `lastDay`.
+  void RunEnded(double lastDay, SeasonEnd how);
+  SeasonEnd RunEnd() const { return runEnd_; }
+  double RunLastDay() const { return runLastDay_; }
 
   const std::vector<Season>& Seasons() const { return seasons_; }
   // Whether any season reached the row.
   bool WasReached(const std::string& table, std::int64_t dbnum) const;
+  // The seasons that reached the row, and the days they applied it on.
+  const std::vector<int>& ReachedIn(const std::string& table, std::int64_t dbnum) const;
+  bool ReachedOn(const std::string& table, std::int64_t dbnum, double day) const;
   // The seasons that missed the row, in their order (empty: none).
   std::vector<RowMiss> MissesOf(const LedgerRow& row) const;
 
  private:
-  using Key = std::pair<std::string, std::int64_t>;
+  // A row by its table (as a number: the tables met, in their order) and dbnum.
+  using Key = std::pair<int, std::int64_t>;
+  int TableId(const std::string& table);
+  int FoundTableId(const std::string& table) const;  // -1: none met
+  std::vector<std::string> tables_;
   std::vector<Season> seasons_;
   bool open_ = false;
   std::set<Key> reachedInSeason_;
   std::map<Key, int> outsideInSeason_;  // run year by row
-  std::set<Key> reached_;               // by any season
+  std::map<Key, std::vector<int>> reachedIn_;  // seasons, by any season
+  std::set<std::pair<Key, double>> reachedOn_;
   std::map<Key, std::vector<RowMiss>> misses_;
+  SeasonEnd runEnd_ = SeasonEnd::Stopped;  // until the run says how it ended
+  double runLastDay_ = 0;
 };
 
 // A row as the user sees it, with its copies in other components (a level
@@ -105,11 +133,32 @@ struct RowGroup {
   std::vector<RowMiss> Misses;           // of all copies, in season order
 };
 
-// The rows no season reached and some season missed, each with its copies:
-// a row is applied when any copy was reached. In the rotation's order, then
-// table, then row number.
-std::vector<RowGroup> RowsNotApplied(const SeasonLedger& ledger,
-                                     const std::vector<LedgerRow>& rows);
+// What the run tells of a row group it did not apply in some season.
+enum class Telling {
+  NotApplied,      // no season applied it; Misses: the seasons that missed it
+  AfterLastDay,    // no season applied it, and its day lies after the run's last day
+  AfterFatal,      // no season applied it, and the run ended with a fatal error before its day
+  NotInSeasons,    // a season applied it; Misses: the seasons of its component that did not
+};
+struct RowTelling {
+  RowGroup Group;
+  Telling Told = Telling::NotApplied;
+  std::vector<int> AppliedIn;  // NotInSeasons: the seasons that applied it
+};
+
+// The rows the run tells it did not apply, each with its copies, in the
+// rotation's order, then table, then row number. A row is one row in every
+// component that carries a copy of it; a miss of a season is told unless a
+// season applied the row on the same day (any component), or, for a row
+// without a day of its own (by days after planting, every year), unless
+// another component applied it. A season's miss of a day after the run's
+// last day (a run that reached its last day or ended with a fatal error) is
+// the run's end, not the season's: such a row is told as lying after the
+// run's end when no season applied it, and not at all when one did. After a
+// fatal end, the rows no season reached or missed (their components never
+// started) are told with them.
+std::vector<RowTelling> RowsToTell(const SeasonLedger& ledger,
+                                   const std::vector<LedgerRow>& rows);
 
 // The identity groups of the rows (every row in one group), in the same order.
 std::vector<RowGroup> RowGroups(const std::vector<LedgerRow>& rows);
@@ -121,16 +170,36 @@ std::string CopiesWords(const RowGroup& group);
 // planting".
 std::string RowDateWords(const LedgerRow& row);
 
-// The seasons that missed a row, for "not reached in ...": "its season from
-// 05-JUL-2000 to 12-OCT-2000", "its seasons from A to B and from C to D
-// (moved to 2004 by the year shift)", "the seasons of 'Bean' from A to B and
-// 'Soybean' from C to D"; possessive replaces "its" ("the component's"). A
+// The seasons that missed a row of component RcID, for "not reached in
+// ...": "its season from 05-JUL-2000 to 12-OCT-2000", "its seasons from A to
+// B and from C to D (moved to 2004 by the year shift)", and where a season
+// is another component's, "the seasons of 'Bean' from A to B and 'Soybean'
+// from C to D"; possessive replaces "its" ("the component's"). A
 // season whose shift moves a day 366 into a common year says so ("(moved to
 // 2005 by the year shift, a year without that day)", "(2001 has no such
 // day)"), and one that started on the row's day says that day's management
 // was the harvested component's.
 std::string SeasonsMissedWords(const SeasonLedger& ledger, const std::vector<RowMiss>& misses,
-                               const std::string& possessive);
+                               const std::string& possessive, double RcID);
+
+// The seasons that applied a row of component RcID: "its season from A to
+// B", "the season of 'Bean' from A to B", "its season from A to B and 32
+// later ones" (more than two).
+std::string SeasonsAppliedWords(const SeasonLedger& ledger, const std::vector<int>& seasons,
+                                const std::string& possessive, double RcID);
+
+// Why the run never reached a row after its end, as the end of "not
+// reached in ...": "the run, whose last day is 31-DEC-2001", "the run, which
+// ended with a fatal error on 05-JUL-1978".
+// The validation speaks before the run ("ends"), the run after it ("ended").
+std::string RunEndWords(const SeasonLedger& ledger, bool beforeTheRun);
+
+// Where a told row was not reached, after "not reached in ": "its season
+// from A to B" (the seasons that missed it, SeasonsMissedWords), or "the
+// run, whose last day is 31-DEC-2001 (moved to 2002 by the year shift)"
+// (RunEndWords, with the year the last season moved the row to).
+std::string NotReachedWords(const SeasonLedger& ledger, const RowTelling& told,
+                            const std::string& possessive, bool beforeTheRun);
 
 // The field of the row that puts it outside the first season that missed
 // it: "DAP" for a row by days after planting; "Year" for a dated row whose
@@ -142,21 +211,29 @@ std::string MissedField(const SeasonLedger& ledger, const RowMiss& miss, const L
 // What the run or the experiment validation tells of a scheduled row, as a
 // listener hears it (the tests' check of the validation against the run):
 // the telling goes to the run log as ever, and the listener hears the row,
-// its copies, and what the telling says becomes of it. No listener by default.
+// its copies, and what the telling says becomes of it, right after the line
+// that tells it is written (a line of the warning list; of the event list for
+// OnlyRunKnows). No listener by default.
 enum class RowFate {
   Applied,        // the run applied the row
   NotApplied,     // the row is skipped or never reached: it changes nothing
   PlantsNothing,  // a planting row by which no crop is planted
   EndsRun,        // the run ends with a fatal error at the row
   OnlyRunKnows,   // the validation cannot know the row's fate: the run decides it
+  NotInSeason,    // a season of its component does not apply the row another season applied
 };
 struct RowTold {
   std::string Table;
   std::vector<std::int64_t> Rows;  // the row and its copies (dbnum)
   RowFate Fate = RowFate::NotApplied;
+  // Told of the seasons that reach the row (their dates, which from some day
+  // on only the run knows), not of the row's own dates, values or codes,
+  // which the validation knows before any run.
+  bool OfSeasons = false;
 };
 using RowToldListener = std::function<void(const RowTold&)>;
 void SetRowToldListener(RowToldListener listener);
-void NoteRowTold(const std::string& table, std::vector<std::int64_t> rows, RowFate fate);
+void NoteRowTold(const std::string& table, std::vector<std::int64_t> rows, RowFate fate,
+                 bool ofSeasons = false);
 
 }  // namespace kelvo::data

@@ -9,11 +9,15 @@
 // (tests/xserver/other_program) that logs the keys it gets. None of it lets
 // the tested program's events run: a test may call it while the program is
 // busy, as a user acts while a run keeps it busy, also from a thread of its
-// own (each thread with its own XSession).
+// own (each thread with its own XSession). StartBesideAnotherProgram
+// begins such a test.
 #pragma once
 
+#include <QGuiApplication>
 #include <QProcess>
 #include <QStringList>
+#include <QTest>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -297,5 +301,20 @@ class OtherProgram {
   QProcess program_;
   xcb_window_t window_ = XCB_NONE;
 };
+
+// The start of a test under the X server: a connection to it, Qt on it,
+// another program with its window (its keys logged to `keyLog`), and the
+// tested program's `main` window on the screen, active with the keyboard.
+// Fails the test where any of it is missing.
+inline void StartBesideAnotherProgram(XSession& x, std::unique_ptr<OtherProgram>& other,
+                                      QWidget* main, const std::string& keyLog) {
+  ASSERT_TRUE(x.Connected()) << "no X server at DISPLAY (run through with_x_server.sh)";
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+  other = std::make_unique<OtherProgram>("Another program", keyLog);
+  ASSERT_NE(other->Window(), XCB_NONE) << other->Errors();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+  ASSERT_TRUE(x.Activate(static_cast<xcb_window_t>(main->winId())));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+}
 
 }  // namespace kelvo::test

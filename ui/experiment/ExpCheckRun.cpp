@@ -10,9 +10,11 @@
 #include "foundation/FieldAccess.h"
 #include "foundation/Globals.h"
 #include "foundation/Numeric.h"
+#include "foundation/Paths.h"
 #include "foundation/RunLog.h"
 #include "platform/ui/Ui.h"
 #include "model/crop/RunExperiment.h"
+#include "model/data/MgtFindings.h"
 #include "model/data/MgtPlan.h"
 #include "ui/experiment/ExpChecks.h"
 #include "ui/experiment/frmExp.h"
@@ -28,8 +30,7 @@ bool OnRow(qt::DataControl* dc) {
 
 // The seasons of the experiment's rotation as a run of its stored dates
 // would give them; nullptr when the run would refuse those dates, and, with a
-// warning, when the file cannot be read. Where the seasons stop being known
-// before the run's end, the log says once from where only the run can tell.
+// warning, when the file cannot be read.
 std::unique_ptr<data::RotationPlan> PlanOfExperiment(const std::string& xdbFile, double expId) {
   try {
     db::Connection conn(xdbFile, db::Connection::Mode::ReadOnly);
@@ -46,16 +47,27 @@ std::unique_ptr<data::RotationPlan> PlanOfExperiment(const std::string& xdbFile,
     DateRec start, end;
     SetDateFromYearDoy(year, doy, start);
     SetDateFromYearDoy(endYear, endDoy, end);
-    auto plan = std::make_unique<data::RotationPlan>(conn, expId, start, end);
-    if (!plan->UnknownRows().empty()) {
-      AddEventLine(OnlyTheRunKnowsText(*plan));
-      for (const auto& [table, dbnum] : plan->UnknownRows())
-        data::NoteRowTold(table, {dbnum}, data::RowFate::OnlyRunKnows);
-    }
-    return plan;
+    return std::make_unique<data::RotationPlan>(conn, expId, start, end);
   } catch (const std::exception& e) {
     ReportError(false, db::FailureText("The seasons of the rotation could not be worked out "
                                        "from '" + xdbFile + "'; the rows they miss were not named",
+                                       e));
+    return nullptr;
+  }
+}
+
+// The system database the run looks its codes up in, opened for the
+// validation; nullptr when it is missing (the run refuses to start without
+// it, and the crop checks name it), and, with a warning, when it cannot be
+// read.
+std::unique_ptr<db::Connection> OpenSystemDatabase(const std::string& gdbFile) {
+  if (!FileExists(gdbFile)) return nullptr;
+  try {
+    return std::make_unique<db::Connection>(gdbFile, db::Connection::Mode::ReadOnly);
+  } catch (const std::exception& e) {
+    ReportError(false, db::FailureText("The system database '" + gdbFile +
+                                           "' could not be read; the codes of the management "
+                                           "rows were not looked up",
                                        e));
     return nullptr;
   }
@@ -69,13 +81,15 @@ std::string TitleOf(const db::Recordset& comp) {
 
 }  // namespace
 
-bool frmExp::RunComponentChecks(const std::string& cdbFile, std::string& message) {
+void frmExp::RunComponentChecks(const std::string& cdbFile) {
   FieldRules rules(ddbPath_, [this](const std::string& caption) { SetCaption(caption); });
   CheckSoil(Trim(Text1[SoilBox]->text().toStdString()), lblSdbFile->text().toStdString(),
             lblXdbFile->text().toStdString(), ExpIdValue(), rules);
   const std::string gdbFile = SystemDatabaseFile();
   const std::unique_ptr<data::RotationPlan> plan =
       PlanOfExperiment(lblXdbFile->text().toStdString(), ExpIdValue());
+  const std::unique_ptr<db::Connection> gdb = OpenSystemDatabase(gdbFile);
+  data::ManagementFindings findings(gdb.get(), plan.get(), rules.Maximums());
 
   // The component shown now is shown again when the checks end.
   const long shown = OnRow(Dc_Comp) ? Dc_Comp->Recordset().AbsolutePosition() : 0;
@@ -83,10 +97,11 @@ bool frmExp::RunComponentChecks(const std::string& cdbFile, std::string& message
     Dc_Comp->Refresh();  // stands on the first component and binds its tables
   } catch (const std::exception& e) {
     ReportError(false, db::FailureText("The rotation components could not be read", e));
-    return true;
+    return;
   }
   const long n = RecordCountByWalk(Dc_Comp->Recordset());
   long j = 0;
+  bool toldOpen = false;  // the line from where only the run can tell
   while (OnRow(Dc_Comp) && !CancelRequested) {
     const db::Recordset& comp = Dc_Comp->Recordset();
     ++j;
@@ -101,20 +116,26 @@ bool frmExp::RunComponentChecks(const std::string& cdbFile, std::string& message
     if (GetFieldInteger(comp, "OrderNum") < 1)
       ReportError(false, "Order number for component " + std::to_string(j) + " is missing or invalid");
     if (Trim(title).empty()) ReportError(false, "Title must be specified for rotation component.");
-    if (const auto field = rules.CheckRecordChoices(comp)) {
-      message = "Value for '" + *field + "' is not valid.";
-      return false;  // the editor stays on this component
+    // Where the seasons stop being known before the run's end, the log says
+    // once, under the component whose season starts there, from where only
+    // the run can tell.
+    if (plan && !toldOpen && !plan->Complete() && !plan->UnknownRows().empty() &&
+        GetFieldDouble(comp, "RcID") == plan->OpenRcID()) {
+      toldOpen = true;
+      AddEventLine(OnlyTheRunKnowsText(*plan));
+      for (const auto& [table, dbnum] : plan->UnknownRows())
+        data::NoteRowTold(table, {dbnum}, data::RowFate::OnlyRunKnows);
     }
+    CheckComponentRow(comp, j, title, findings, rules);
     for (int page = 0; page < MgtPageCount; ++page)
-      CheckManagementPage(page, comp, title, plan.get(), cdbFile, gdbFile, rules);
+      CheckManagementPage(page, comp, title, findings, cdbFile, gdbFile, rules);
     Dc_Comp->MoveNext();
   }
   if (shown > 0 && shown <= Dc_Comp->Recordset().RecordCount()) Dc_Comp->MoveTo(shown);
-  return true;
 }
 
 void frmExp::CheckManagementPage(int page, const db::Recordset& comp, const std::string& title,
-                                 const data::RotationPlan* plan, const std::string& cdbFile,
+                                 data::ManagementFindings& findings, const std::string& cdbFile,
                                  const std::string& gdbFile, FieldRules& rules) {
   SSTab2->setCurrentIndex(page);
   // Pending events run after the pages with a timing code (Stop is heard here).
@@ -126,7 +147,7 @@ void frmExp::CheckManagementPage(int page, const db::Recordset& comp, const std:
   qt::DataControl* dc = Grid(need.table).dc;
   const long rows = dc->HasRecordset() ? RecordCountByWalk(dc->Recordset()) : 0;
   if (rows > 0) {
-    CheckManagementRows(dc->Recordset(), need.table, code, title, plan, rules);
+    CheckManagementRows(dc->Recordset(), need.table, code, title, findings, rules);
     if (page == PlantingPage && code == "R")
       CheckPlantingCrop(dc->Recordset(), title, cdbFile, gdbFile, rules);
   } else if (need.required) {

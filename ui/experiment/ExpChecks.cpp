@@ -15,7 +15,6 @@
 #include "foundation/RunLog.h"
 #include "model/crop/InitialConditions.h"
 #include "model/crop/RunParameters.h"
-#include "model/data/Management.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Failure.h"
 
@@ -175,9 +174,10 @@ const data::AmountMaximums& FieldRules::Maximums() {
   return *maximums_;
 }
 
-std::optional<std::string> FieldRules::CheckRecordChoices(const db::Recordset& rs) {
+std::vector<std::string> FieldRules::CheckRecordChoices(const db::Recordset& rs) {
   if (caption_) caption_("Checking valid values, field = '" + lastField_ + "'...");
-  if (!ddb_ || rs.AbsolutePosition() < 1) return std::nullopt;
+  std::vector<std::string> invalid;
+  if (!ddb_ || rs.AbsolutePosition() < 1) return invalid;
   for (int i = 0; i < rs.FieldCount(); ++i) {
     if (rs.FieldType(i) != db::adChar) continue;
     const std::vector<std::string>& choices = ChoicesOf(rs.FieldName(i));
@@ -185,9 +185,9 @@ std::optional<std::string> FieldRules::CheckRecordChoices(const db::Recordset& r
     const db::Value& v = rs.GetValue(i);
     const std::string value = Upper(KeyText(v));
     if (v.IsNull() || std::find(choices.begin(), choices.end(), value) == choices.end())
-      return rs.FieldName(i);
+      invalid.push_back(rs.FieldName(i));
   }
-  return std::nullopt;
+  return invalid;
 }
 
 const char* TimingFieldOfPage(int page) {
@@ -264,20 +264,6 @@ std::string RowDateText(const db::Recordset& rs, long row, const std::string& co
          std::to_string(*doy) + ")";
 }
 
-// A year and day of year that a table's rows hold.
-struct DayFields {
-  const char* year;
-  const char* doy;
-};
-
-// The days of the automatic tables that the run reads as dates, in their
-// stored years.
-std::vector<DayFields> AutomaticDays(const std::string& table) {
-  if (table == "Mgt_Planting_Auto") return {{"FYear", "FDOY"}, {"LYear", "LDOY"}};
-  if (table == "Mgt_Harvest_Auto") return {{"HLYear", "HLDOY"}};
-  return {};
-}
-
 // The number of a cell of the row, nullopt when Null or not a number.
 data::RowNumberOf NumbersAt(const db::Recordset& rs, long row) {
   return [&rs, row](const char* field) -> std::optional<double> {
@@ -291,10 +277,10 @@ std::int64_t DbnumAt(const db::Recordset& rs, long row) {
   return v ? static_cast<std::int64_t>(*v) : -1;
 }
 
-// The findings of one row in the run's terms, told as "Value for '<field>'
-// <what><where>; <consequence>.", each field once; what they named. A
-// finding about what the run does with the row is heard by the listener of
-// data::NoteRowTold with its fate.
+// The findings of one row, told as "Value for '<field>' <what><where>;
+// <consequence>." (without a consequence: "...<where>."), each field once;
+// what they named. A finding about what the run does with the row is heard by
+// the listener of data::NoteRowTold with its fate.
 class RowFindings {
  public:
   RowFindings(const db::Recordset& rs, const std::string& table, long row,
@@ -303,14 +289,18 @@ class RowFindings {
 
   void Tell(const std::string& field, const std::string& what, const std::string& consequence,
             std::optional<data::RowFate> fate = std::nullopt,
-            std::vector<std::int64_t> copies = {}) {
+            std::vector<std::int64_t> copies = {}, bool ofSeasons = false) {
     const int i = rs_.FindField(field);
     const std::string name = i < 0 ? field : rs_.FieldName(i);
     if (!named_.insert(Upper(name)).second) return;
-    ReportError(false, "Value for '" + name + "' " + what + where_() + "; " + consequence + ".");
+    ReportError(false, "Value for '" + name + "' " + what + where_() +
+                           (consequence.empty() ? "" : "; " + consequence) + ".");
     if (!fate) return;
     if (copies.empty()) copies.push_back(DbnumAt(rs_, row_));
-    data::NoteRowTold(table_, std::move(copies), *fate);
+    data::NoteRowTold(table_, std::move(copies), *fate, ofSeasons);
+  }
+  void Tell(const data::RowFinding& f) {
+    Tell(f.Field, f.What, f.Consequence, f.Fate, f.Copies, f.OfSeasons);
   }
   const std::set<std::string>& Named() const { return named_; }
 
@@ -322,192 +312,51 @@ class RowFindings {
   std::set<std::string> named_;
 };
 
-const char* kSkips = "the run skips the row";
-
-const char* kPlantsNothing = "the run plants no crop by the row";
-
-// The tables whose rows the run's seasons follow (data::LedgerRow).
-bool IsFollowedTable(const std::string& table) {
-  return table == "Mgt_Planting" || table == "Mgt_Irrigation_App" ||
-         table == "Mgt_Fertilizer_App" || table == "Mgt_Residue_App" ||
-         table == "Mgt_Tillage_App";
-}
-
-// The dates of a row of a scheduled table (planting, irrigation, fertilizer,
-// residue, tillage, harvest) under the component's timing code, as the run
-// reads them: a date no season can have. False when the row can never come
-// due (the run never plants by it or never applies it).
-bool DateFindings(const db::Recordset& rs, long row, const std::string& table,
-                  const std::string& code, RowFindings& out) {
-  if (code == "D") {
-    const std::optional<double> dap = NumbersAt(rs, row)("DAP");
-    if (!dap || IsMissingValue(*dap)) {
-      out.Tell("DAP", "is missing", kSkips, data::RowFate::NotApplied);
-      return false;
-    }
-    if (*dap < 0) {
-      out.Tell("DAP", "is negative (" + Trim(Str(*dap)) + ")", kSkips, data::RowFate::NotApplied);
-      return false;
-    }
-    return true;
-  }
-  if (code != "R" && code != "Y") return true;
-  const bool planting = table == "Mgt_Planting";
-  const auto doy = WholeAt(rs, row, "DOY");
-  // A "Y" planting recurs every year: its day goes by no year.
-  const auto year = planting && code == "Y" ? std::nullopt : WholeAt(rs, row, "Year");
-  if (!doy) {
-    if (planting)
-      out.Tell("DOY", "is missing", kPlantsNothing, data::RowFate::PlantsNothing);
-    else
-      out.Tell("DOY", "is missing", kSkips, data::RowFate::NotApplied);
-    return false;
-  }
-  // A day 366 depends on the year the seasons' shifts move the row to: the
-  // seasons worked out before the run tell it. Any other day no year has
-  // never comes; so is a day outside the year of a row the shift does not
-  // follow (a harvest).
-  const int y = year ? static_cast<int>(*year) : 0;
-  const int d = static_cast<int>(*doy);
-  if (d < 1 || d > 366 || (!IsFollowedTable(table) && !data::DayInItsYear(y, d))) {
-    out.Tell("DOY", "lies outside its year", kSkips, data::RowFate::NotApplied);
-    return false;
-  }
-  if (!year) {
-    if (planting && code == "R") {
-      out.Tell("Year", "is missing",
-               "the run plants on day " + std::to_string(*doy) + " of every year");
-    } else if (code == "R" && table != "Mgt_Harvest_App") {
-      out.Tell("Year", "is missing", kSkips, data::RowFate::NotApplied);
-      return false;
-    }
-  }
-  return true;
-}
-
-// What the seasons worked out before the run do with a followed row: a row
-// that no season reaches and one misses (named once, at the first component
-// that holds it). The verdict, for what else the row's findings may say.
-data::RotationPlan::Verdict SeasonFindings(const db::Recordset& rs, long row,
-                                           const std::string& table,
-                                           const data::RotationPlan* plan, RowFindings& out) {
-  using Verdict = data::RotationPlan::Verdict;
-  if (!plan) return Verdict::Unknown;
-  const data::RotationPlan::RowVerdict v = plan->Of(table, DbnumAt(rs, row));
-  if (v.verdict == Verdict::NotApplied && v.names)
-    out.Tell(v.field, "is not reached in " + v.seasons, kSkips,
-             data::RowFate::NotApplied, v.copies);
-  return v.verdict;
-}
-
-// The amounts and depths the run reads of the row (RowValueIssues); an
-// amount above the maximum is told as the run applies it only of a row a
-// season may reach.
-void AmountFindings(const db::Recordset& rs, long row, const std::string& table,
-                    const std::string& code, bool reachable, FieldRules& rules,
-                    RowFindings& out) {
-  const auto value = [number = NumbersAt(rs, row)](const char* field) {
-    const std::optional<double> v = number(field);
-    return v && *v == MissingNumber ? std::nullopt : v;
-  };
-  for (const data::RowValueIssue& issue :
-       data::RowValueIssues(table, code, value, rules.Maximums())) {
-    const std::string shown = Trim(Str(issue.Value));
-    switch (issue.Finding) {
-      case data::RowValueFinding::Missing:
-        out.Tell(issue.Rule.Field, "is missing", kSkips, data::RowFate::NotApplied);
-        break;
-      case data::RowValueFinding::Negative:
-        out.Tell(issue.Rule.Field, "is negative (" + shown + ")", kSkips,
-                 data::RowFate::NotApplied);
-        break;
-      case data::RowValueFinding::AboveMaximum:
-        if (reachable)
-          out.Tell(issue.Rule.Field,
-                   "(" + shown + ") is above the data dictionary's maximum of " +
-                       Trim(Str(issue.Maximum)),
-                   "the run applies it as stored");
-        break;
-    }
-  }
-}
-
-// The dates of an environment modification: by its day (not shifted) when
-// it gives one, else by days after planting.
-void EnvModFindings(const db::Recordset& rs, long row, RowFindings& out) {
-  const auto year = WholeAt(rs, row, "Year"), doy = WholeAt(rs, row, "DOY");
-  if (year && doy) {
-    if (!data::DayInItsYear(static_cast<int>(*year), static_cast<int>(*doy)))
-      out.Tell("DOY", "lies outside its year", kSkips, data::RowFate::NotApplied);
-    return;
-  }
-  const std::optional<double> dap = NumbersAt(rs, row)("DAP");
-  if (!dap || IsMissingValue(*dap))
-    out.Tell("DAP", "is missing in a row without a date,", kSkips, data::RowFate::NotApplied);
-  else if (*dap < 0)
-    out.Tell("DAP", "is negative (" + Trim(Str(*dap)) + ")", kSkips, data::RowFate::NotApplied);
-}
-
-// The values the first planting row must hold for the run to plant by it:
-// told as the end of the run when a season plants by the row, as the end of
-// a run that plants by it when only the run knows whether one does.
-void PlantingFindings(const db::Recordset& rs, long row, data::RotationPlan::Verdict verdict,
-                      RowFindings& out) {
-  using Verdict = data::RotationPlan::Verdict;
-  if (row != 0) return;  // the run plants from the first row
-  if (verdict != Verdict::Applied && verdict != Verdict::Unknown &&
-      verdict != Verdict::NotFollowed)
-    return;
-  const std::string consequence = verdict == Verdict::Applied
-                                      ? "the run ends with a fatal error"
-                                      : "the run ends with a fatal error if it plants by the row";
-  for (const char* field : data::kPlantingValues)
-    if (data::PlantingValueMissing(NumbersAt(rs, row), field))
-      out.Tell(field, "is missing", consequence, data::RowFate::EndsRun);
-}
-
 }  // namespace
 
 void CheckManagementRows(const db::Recordset& rs, const std::string& table,
                          const std::string& code, const std::string& title,
-                         const data::RotationPlan* plan, FieldRules& rules) {
-  using Verdict = data::RotationPlan::Verdict;
+                         data::ManagementFindings& findings, FieldRules& rules) {
   const std::string in = " in " + table + ", rotation component '" + title + "', row ";
   auto where = [&](long row) { return in + std::to_string(row + 1) + RowDateText(rs, row, code); };
-  const std::vector<DayFields> automatic = AutomaticDays(table);
-  const bool planting = table == "Mgt_Planting";
+  bool lookups = true;  // false once the system database could not be read
   // What the run does with the row comes first; the limits of the fields it
   // named are not told again.
   auto runFindings = [&](long row) {
     RowFindings out(rs, table, row, [&] { return where(row); });
-    // A fallow plants nothing by design: its empty planting row is no finding.
-    if (planting && data::PlantsNothingByDesign(NumbersAt(rs, row))) return out.Named();
-    if (table == "Mgt_EnvMod_App") {
-      AmountFindings(rs, row, table, code, true, rules, out);
-      EnvModFindings(rs, row, out);
-    } else if (!automatic.empty()) {
-      AmountFindings(rs, row, table, code, true, rules, out);
-      for (const DayFields& d : automatic) {
-        const auto doy = WholeAt(rs, row, d.doy), year = WholeAt(rs, row, d.year);
-        // An automatic planting window or latest harvest day outside its
-        // year is no window: the run ends as without one.
-        if (doy && !data::DayInItsYear(year ? static_cast<int>(*year) : 0, static_cast<int>(*doy)))
-          out.Tell(d.doy, "lies outside its year", "the run ends with a fatal error",
-                   data::RowFate::EndsRun);
-      }
-    } else {
-      const bool dueSometime = DateFindings(rs, row, table, code, out);
-      const Verdict verdict = dueSometime && IsFollowedTable(table)
-                                  ? SeasonFindings(rs, row, table, plan, out)
-                                  : Verdict::NotFollowed;
-      const bool reachable = dueSometime && verdict != Verdict::NotApplied &&
-                             verdict != Verdict::Untold;
-      AmountFindings(rs, row, table, code, reachable, rules, out);
-      if (planting && dueSometime) PlantingFindings(rs, row, verdict, out);
+    try {
+      if (lookups)
+        for (const data::RowFinding& f :
+             findings.OfRow(table, code, data::RowOfRecordset(rs, row), row == 0))
+          out.Tell(f);
+    } catch (const std::exception& e) {
+      lookups = false;
+      ReportError(false, db::FailureText("What the run does with the rows of " + table +
+                                             " could not be worked out",
+                                         e));
     }
     return out.Named();
   };
   rules.CheckTableLimits(rs, table, where, runFindings);
+}
+
+void CheckComponentRow(const db::Recordset& comp, long number, const std::string& title,
+                       const data::ManagementFindings& findings, FieldRules& rules) {
+  const long row = comp.AbsolutePosition() - 1;
+  if (row < 0) return;
+  const std::string table = "Rotation_Components";
+  RowFindings out(comp, table, row, [&] {
+    return " in Rotation_Components, rotation component '" + title + "', row " +
+           std::to_string(number);
+  });
+  for (const data::RowFinding& f : findings.OfComponent(data::RowOfRecordset(comp, row)))
+    out.Tell(f);
+  for (const std::string& field : rules.CheckRecordChoices(comp)) {
+    const int i = comp.FindField(field);
+    const db::Value& v = comp.GetValue(i);
+    out.Tell(field, v.IsNull() ? std::string("is missing") : "(" + KeyText(v) + ") is not valid",
+             "");
+  }
 }
 
 std::string OnlyTheRunKnowsText(const data::RotationPlan& plan) {

@@ -1,8 +1,9 @@
 // The checks that the full validation of an experiment makes on stored rows:
 // the limits of numeric fields and the valid values of coded fields from the
 // data dictionary, the management rows that a rotation component's timing
-// codes call for, and the soil and crop look-ups. Findings go to the run
-// status window through ReportError and AddEventLine; nothing here stops a
+// codes call for (what the run will do with each, as the model works it
+// out), and the soil and crop look-ups. Findings go to the run status window
+// through ReportError and AddEventLine; nothing here stops a validation or a
 // run. Toolkit-free: the experiment editor drives the checks component by
 // component and shows their progress.
 #pragma once
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "foundation/DictionaryLimits.h"
+#include "model/data/MgtFindings.h"
 #include "model/data/MgtPlan.h"
 #include "model/data/MgtRules.h"
 #include "platform/db/Connection.h"
@@ -64,9 +66,9 @@ class FieldRules {
 
   // Valid values of the current row of rs: every fixed-length text field
   // (type 129) that has choices must hold one of them (letter case and
-  // trailing blanks ignored; Null is none of them). Returns the name of the
-  // first field that does not; nullopt when every field passes.
-  std::optional<std::string> CheckRecordChoices(const db::Recordset& rs);
+  // trailing blanks ignored; Null is none of them). Returns the names of the
+  // fields that do not, in field order (none when every field passes).
+  std::vector<std::string> CheckRecordChoices(const db::Recordset& rs);
 
  private:
   const DictionaryLimit& LimitsOf(const std::string& table, const std::string& field);
@@ -115,22 +117,28 @@ MgtRequirement RequirementOf(int page, const std::string& code);
 // Every row of a management table of a rotation component (rs not moved,
 // code the page's upper-cased timing code, "" for environment
 // modifications), each warning naming the table, the component and the row
-// with its date. First what a run does with the row, in the run's own
-// terms: an amount or depth it needs that is missing, an amount below 0, a
-// missing or impossible date (a day no year has, a dated row without its
-// year or day, days after planting missing or below 0), an empty cell the
-// planting needs, a row the seasons of the rotation miss (plan: the seasons
-// worked out before the run; nullptr when they could not be): "Value for
+// with its date. First what the run does with the row, as the model works
+// it out with the run's own rules (data::ManagementFindings): "Value for
 // 'ANFer' is negative (-60) in Mgt_Fertilizer_App, rotation component
-// 'Maize', row 2 (2001, day 130); the run skips the row."; an amount above
-// the dictionary's maximum: "...; the run applies it as stored.". A row
-// the file gives to several components is named once, at the first of
-// them. A fallow's empty planting row gets no finding. Then the
-// dictionary's limits of the fields not already named: "Value for 'PPop'
-// must be less than 2000 in Mgt_Planting, ..., row 1 (2001, day 120).".
+// 'Maize', row 2 (2001, day 130); the run skips the row.", "Value for
+// 'ResCode' (IB001) is not a code of Residue_Par in Mgt_Residue_App, ...;
+// the run skips the row.", "...; the run applies it as stored."; each
+// heard by data::NoteRowTold's listener with its fate. Then the dictionary's
+// limits of the fields not already named: "Value for 'PPop' must be less
+// than 2000 in Mgt_Planting, ..., row 1 (2001, day 120).".
 void CheckManagementRows(const db::Recordset& rs, const std::string& table,
                          const std::string& code, const std::string& title,
-                         const data::RotationPlan* plan, FieldRules& rules);
+                         data::ManagementFindings& findings, FieldRules& rules);
+
+// The current row of a component's recordset, the number-th component of
+// the rotation, titled `title`: first each timing code the run does not take
+// and what the run does then (data::ManagementFindings::OfComponent), then
+// each fixed-length text field not among its valid values and not already
+// named: "Value for 'IHarI' (W) is not valid in Rotation_Components, rotation
+// component 'Maize', row 2; the run ends with a fatal error when the
+// component starts.". Nothing here stops the validation.
+void CheckComponentRow(const db::Recordset& comp, long number, const std::string& title,
+                       const data::ManagementFindings& findings, FieldRules& rules);
 
 // The line the validation gives once when the seasons from some point on
 // depend on the crop (plan not Complete) and rows lie in them: which rows

@@ -29,6 +29,7 @@
 #include "platform/ui/Ui.h"
 #include "ui/common/CompactButtons.h"
 #include "ui/common/GridPattern.h"
+#include "ui/common/LostFile.h"
 #include "ui/common/PathLabel.h"
 #include "ui/common/WindowUtil.h"
 #include "ui/experiment/ExpLogic.h"
@@ -213,6 +214,11 @@ frmExp::frmExp(QWidget* parent) : QWidget(parent) {
   txtNotes = new QPlainTextEdit(Frame1[NotesPage]);
   (new QVBoxLayout(Frame1[NotesPage]))->addWidget(txtNotes);
   connect(txtNotes, &QPlainTextEdit::textChanged, this, [this] { SaveExpNotes(); });
+  std::vector<qt::DataControl*> controls = {Dc_Exp, Dc_Notes, Dc_Comp};
+  for (auto& [name, g] : grids_) controls.push_back(g.dc);
+  lostFile_ = new LostFileWatch(
+      this, DataFileKind::Experiment, [this] { return lblXdbFile->text().toStdString(); },
+      controls, [this] { ShowFileAtItsName(); });
   SSTab1->setCurrentIndex(BasePage);
   connect(SSTab1, &QTabWidget::currentChanged, this, [this](int) { SwitchExpTab(currentPage_); });
   connect(SSTab2, &QTabWidget::currentChanged, this,
@@ -695,6 +701,16 @@ bool frmExp::OpenExperiment() {
   return true;
 }
 
+void frmExp::ShowFileAtItsName() {
+  const FileAtName at = lostFile_->LetGoIfLost();
+  if (at == FileAtName::Kept) return;
+  // What was typed for the lost file's experiment goes into no other file.
+  ExpBaseModified = false;
+  if (at == FileAtName::Replaced && OpenExperiment()) return;
+  usable_ = false;
+  FrameOf(this)->close();
+}
+
 void frmExp::FillBaseBoxes() {
   db::Recordset& exp = Dc_Exp->Recordset();
   for (int i = 0; i < BaseBoxCount; ++i)
@@ -848,6 +864,12 @@ bool frmExp::SaveBaseRow(std::vector<std::string>& problems) {
 }
 
 void frmExp::cmdRefresh_Click() {
+  // A file that left its name is not written: the window shows the file now
+  // at the name instead.
+  if (lostFile_->Lost()) {
+    ShowFileAtItsName();
+    return;
+  }
   std::vector<qt::DataControl*> controls = {Dc_Exp, Dc_Notes, Dc_Comp};
   for (auto& [name, g] : grids_) controls.push_back(g.dc);
   FlagGuard suppress(SuppressDataEvents);
@@ -1276,14 +1298,7 @@ void frmExp::ValidateExp(int level, std::string& wdbFile, std::string& sdbFile,
     RunStatus& status = StatusWindow();
     status.SetLabel(StatusLabel::lblPct, "0%");
     status.SetLabel(StatusLabel::lblTime, "0 of ");
-    const bool completed = RunComponentChecks(cdbFile, message);
-    if (!completed) {
-      // A value outside its valid values: the status window is released but
-      // keeps its caption, and the editor stays on the rotation components.
-      result = true;
-      ReleaseStatusWindow();
-      return messageExit();
-    }
+    RunComponentChecks(cdbFile);
   }
   SSTab1->setCurrentIndex(savedPage);
   ui::SetBusyPointer(false);

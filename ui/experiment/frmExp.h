@@ -68,9 +68,10 @@ struct ExpEditorHooks {
 ExpEditorHooks& ExpHooks();
 
 class frmExp;
+class LostFileWatch;
 class FieldRules;
 namespace data {
-class RotationPlan;
+class ManagementFindings;
 }
 class ReportFile;
 
@@ -273,6 +274,10 @@ class frmExp : public QWidget, public CallerWindow {
   TableGrid& MakeGrid(const QString& table, const QString& frameCaption, QWidget* parent,
                       const QString& addName, const QString& delName, const QString& copyName);
   bool OpenExperiment();
+  // The experiment's file left its name while the window showed it: the
+  // window lets go of it (and says so once), and shows the experiment of
+  // the file now at the name, or closes when that file holds none.
+  void ShowFileAtItsName();
   // Reads the grid's rows again and hides its key columns; a message and false on failure.
   bool RequeryGrid(TableGrid& g);
   // "-" of a one-row table: deletes the row, then hides the grid and enables "+".
@@ -299,13 +304,13 @@ class frmExp : public QWidget, public CallerWindow {
   // the one the checks reached; the planting tab for a missing planting) and
   // the box or button to fill, when there is one.
   std::pair<int, QWidget*> RefusedPlace(const crop::RunRefusal& refused);
-  // The soil and component checks of a full validation; false, with the
-  // message to show, when a value outside its valid values stopped them.
-  bool RunComponentChecks(const std::string& cdbFile, std::string& message);
-  // One management page of the component under examination; plan: the
-  // seasons of the rotation worked out before the run (nullptr: none).
+  // The soil and component checks of a full validation; a value outside its
+  // valid values is a finding in the list, as every other.
+  void RunComponentChecks(const std::string& cdbFile);
+  // One management page of the component under examination; findings: what
+  // the run will do with the rows, worked out by the model.
   void CheckManagementPage(int page, const db::Recordset& comp, const std::string& title,
-                           const data::RotationPlan* plan, const std::string& cdbFile,
+                           data::ManagementFindings& findings, const std::string& cdbFile,
                            const std::string& gdbFile, FieldRules& rules);
   // Set soil / Set weather: the dialog, then the path written through Dc_Exp.
   void SelectDataFile(DataFileKind kind);
@@ -315,6 +320,7 @@ class frmExp : public QWidget, public CallerWindow {
   void ReportComponents(ReportFile& report);
 
   std::map<QString, TableGrid> grids_;
+  LostFileWatch* lostFile_ = nullptr;  // lets go of the file when it left its name
   std::string ddbPath_;
   bool usable_ = true;
   bool closed_ = false;

@@ -29,6 +29,7 @@
 #include "platform/db/Failure.h"
 #include "platform/qt/QtUi.h"
 #include "platform/ui/Ui.h"
+#include "ui/common/LostFile.h"
 #include "ui/common/WindowUtil.h"
 #include "ui/shell/ExpListLogic.h"
 #include "ui/shell/frmMDI.h"
@@ -169,6 +170,8 @@ frmListExp::frmListExp(QWidget* parent) : QWidget(parent) {
   setWindowTitle("Experiment File:");
   setWindowIcon(ProgramIcon());
   Instances().push_back(this);
+  lostFile_ = new LostFileWatch(this, DataFileKind::Experiment, [this] { return lblXdbFile_; },
+                                {&Dc_Exp}, [this] { lblXdbFile_Change(); });
 
   auto button = [this](QWidget* panel, const char* name, const char* caption, const char* tip,
                        bool enabled, void (frmListExp::*handler)()) {
@@ -287,6 +290,9 @@ void frmListExp::lblXdbFile_Change() {
   }
   ListExpID.clear();
   qt::SetTag(ListExp, Q(lblXdbFile_));
+  // A file that left its name since the list read it is let go of (and said
+  // so once); what follows reads the file now at the name.
+  if (lostFile_->LetGoIfLost() == FileAtName::Gone) return;
   std::vector<ExperimentListRow> rows;
   try {
     rows = ReadExperimentList(lblXdbFile_);
@@ -605,6 +611,12 @@ void frmListExp::OpenMeasuredDataWindow() {
 void frmListExp::SelectAndImportXFile() {
   // The file the list shows may since lead to one of the program's own files.
   if (RefusedAsOwnFileToChange(lblXdbFile_)) return;
+  // A file that left its name takes no import: the list shows the file now
+  // at the name first, and the user imports into it with another click.
+  if (lostFile_->Lost()) {
+    lblXdbFile_Change();
+    return;
+  }
   frmMDI* main = MainMdiWindow();
   ui::FileDialogOptions options;
   options.fileName = "*.??X";

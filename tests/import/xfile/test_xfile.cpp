@@ -527,28 +527,35 @@ TEST_F(XFileTest, AutomaticHarvestLineWithADateOrADelay) {
   }
 }
 
-// A harvest code that no run takes (W and X, automatic mowing of a forage
-// trial) is kept as the file has it, with a warning that names the code, the
-// experiment and the treatment; the codes a run takes give none.
-TEST_F(XFileTest, HarvestCodeThatNoRunTakesIsKeptWithAWarning) {
+// A planting or harvest code that no run takes (harvest W and X, automatic
+// mowing of a forage trial; planting F) is kept as the file has it, with a
+// warning that names the code, the experiment and the treatment; the codes a
+// run takes give none.
+TEST_F(XFileTest, TimingCodesThatNoRunTakesAreKeptWithAWarning) {
   const std::string text =
       "*EXP.DETAILS: AGZG1501AL ALFALFA MOWING\r\n" + kTreatmentHeader +
       Treatment(1, "Dated", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}) +
       Treatment(2, "Mowed", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}) +
       Treatment(3, "Mowed by height", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3}) +
       Treatment(4, "At maturity", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4}) +
+      Treatment(5, "Planted F", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5}) +
+      Treatment(6, "Planted yearly", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 6}) +
       "*SIMULATION CONTROLS\r\n@N MANAGEMENT  PLANT IRRIG FERTI RESID HARVS\r\n" +
       At({{1, 2, "1"}, {4, 2, "MA"}, {20, 1, "R"}, {44, 1, "R"}}) +
       At({{1, 2, "2"}, {4, 2, "MA"}, {20, 1, "R"}, {44, 1, "W"}}) +
       At({{1, 2, "3"}, {4, 2, "MA"}, {20, 1, "R"}, {44, 1, "X"}}) +
-      At({{1, 2, "4"}, {4, 2, "MA"}, {20, 1, "R"}, {44, 1, "m"}});
+      At({{1, 2, "4"}, {4, 2, "MA"}, {20, 1, "R"}, {44, 1, "m"}}) +
+      At({{1, 2, "5"}, {4, 2, "MA"}, {20, 1, "F"}, {44, 1, "R"}}) +
+      At({{1, 2, "6"}, {4, 2, "MA"}, {20, 1, "y"}, {44, 1, "R"}});
   ImportSummary s = ImportText(text);
   ASSERT_TRUE(s.committed) << s.message;
   EXPECT_EQ(s.linesSkipped, 0);
   EXPECT_EQ(s.fieldWarnings, 0);
   EXPECT_EQ(Texts("SELECT [IHarI] FROM [Rotation_Components] ORDER BY [dbnum]"),
-            (std::vector<std::string>{"R", "W", "X", "m"}));
-  ASSERT_EQ(s.warnings.size(), 2u) << s.message;
+            (std::vector<std::string>{"R", "W", "X", "m", "R", "R"}));
+  EXPECT_EQ(Texts("SELECT [IPltI] FROM [Rotation_Components] ORDER BY [dbnum]"),
+            (std::vector<std::string>{"R", "R", "R", "R", "F", "y"}));
+  ASSERT_EQ(s.warnings.size(), 3u) << s.message;
   EXPECT_EQ(s.warnings[0],
             "SIMULATION CONTROLS: treatment 2 of 'AGZG1501AL ALFALFA MOWING' has the harvest code "
             "'W', which no run takes (A, D, G, M, R, Y); it was imported as it stands, and the "
@@ -556,7 +563,13 @@ TEST_F(XFileTest, HarvestCodeThatNoRunTakesIsKeptWithAWarning) {
   EXPECT_NE(
       s.warnings[1].find("treatment 3 of 'AGZG1501AL ALFALFA MOWING' has the harvest code 'X'"),
       std::string::npos);
+  EXPECT_EQ(s.warnings[2],
+            "SIMULATION CONTROLS: treatment 5 of 'AGZG1501AL ALFALFA MOWING' has the planting "
+            "code 'F', which no run takes (A, N, R, Y); it was imported as it stands, and the run "
+            "will plant no crop in the component (\"Planting management of rotation component "
+            "... not identified: F\").");
   EXPECT_NE(s.message.find(s.warnings[0]), std::string::npos);
+  EXPECT_NE(s.message.find(s.warnings[2]), std::string::npos);
 }
 
 // A component irrigated automatically ("A" or "F", any case) by a method no

@@ -896,7 +896,9 @@ TEST(RunExperiment, BadWeatherValuesAreReportedOnTheirDay) {
       {"tmin", "UPDATE [Weather] SET [TMIN] = NULL WHERE [DOY] = 5",
        "* FATAL ERROR: NULL value for minimum temperature, date =  05-JAN-2001", true},
       {"tmax", "UPDATE [Weather] SET [TMAX] = -95 WHERE [DOY] = 5",
-       "* FATAL ERROR: NULL value for maximum temperature,  date =  05-JAN-2001", true},
+       "* FATAL ERROR: Value (-95.0) below -90 for maximum temperature, which counts as missing, "
+       "date =  05-JAN-2001",
+       true},
       {"rain", "UPDATE [Weather] SET [RAIN] = -1 WHERE [DOY] = 5",
        "Negative value (-1.0) for precipitation, date =  05-JAN-2001", false},
       {"srad", "UPDATE [Weather] SET [SRAD] = -5 WHERE [DOY] = 5",
@@ -945,13 +947,13 @@ TEST(RunExperiment, WeatherDaysOutsideTheirLimitsAreWarnedOfOnceAndTheRunGoesOn)
             (std::vector<std::string>{
                 "Minimum temperature (30.0) above maximum temperature (2.7), date =  05-JAN-2001",
                 "Value (5000.0) above the data dictionary's maximum (1000) for precipitation, "
-                "date =  06-JAN-2001",
+                "used as stored, date =  06-JAN-2001",
                 "Value (-80.0) below the data dictionary's minimum (-70) for minimum temperature, "
-                "date =  07-JAN-2001",
+                "used as stored, date =  07-JAN-2001",
                 "Value (65.0) above the data dictionary's maximum (60) for maximum temperature, "
-                "date =  07-JAN-2001",
+                "used as stored, date =  07-JAN-2001",
                 "Value (60.0) above the data dictionary's maximum (50) for solar radiation, "
-                "date =  08-JAN-2001",
+                "used as stored, date =  08-JAN-2001",
                 "Negative value (-1.0) for precipitation, date =  09-JAN-2001",
                 "Missing value (empty) for solar radiation, taken as 1 MJ/m2, date =  "
                 "09-JAN-2001"}));
@@ -977,8 +979,8 @@ TEST(RunExperiment, WeatherLimitsAreTheDictionarysAsItStands) {
   SystemDbPath = prog + "/Kelvo.Gdb";
   f.Exec(f.Wdb, "UPDATE [Weather] SET [RAIN] = 150 WHERE [DOY] = 6");
   const std::string above =
-      "Value (150.0) above the data dictionary's maximum (100) for precipitation, date =  "
-      "06-JAN-2001";
+      "Value (150.0) above the data dictionary's maximum (100) for precipitation, used as "
+      "stored, date =  06-JAN-2001";
   f.Run();
   EXPECT_EQ(ErrorLines(), std::vector<std::string>{});
   f.Exec(prog + "/Kelvo.Ddb",

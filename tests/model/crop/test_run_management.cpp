@@ -425,7 +425,8 @@ std::vector<std::string> RowWarnings() {
 // harvest, its dates moved a year on. Its rows of 31 December 1992 (day 366
 // of a leap year) are applied in the first season; the second season, whose
 // shift moves them into 1993 (a common year), does not tell them not
-// applied. A row no season reaches (day 306 of 1993) is told once.
+// applied. A row no season reaches (day 306 of 1993, after the run's last
+// day) is told once.
 TEST(RunManagement, ARowAppliedInTheFirstSeasonIsNotToldByTheRestartedComponent) {
   RunFiles f("restarted");
   f.AddWeather(1992, 1993);
@@ -447,7 +448,7 @@ TEST(RunManagement, ARowAppliedInTheFirstSeasonIsNotToldByTheRestartedComponent)
   EXPECT_EQ(RowWarnings(),
             std::vector<std::string>{
                 "Irrigation row 3 of rotation component 'Taro': day 306 of 1993 not reached in "
-                "its season from 15-JUN-1992 to 18-MAY-1993, row not applied "
+                "the run, whose last day is 15-JUN-1993, row not applied "
                 "[ReportRowsNotReached]"});
   for (const RowKey& row : heard.notApplied) EXPECT_EQ(heard.applied.count(row), 0u) << row.first;
   EXPECT_EQ(PlannedNotApplied(f), heard.notApplied);
@@ -511,6 +512,43 @@ TEST(RunManagement, RowsAnEarlyHarvestLeavesAreToldInOneLine) {
                 "30-MAY-2001, rows not applied [ReportRowsNotReached]"});
 }
 
+// A run that ends with a fatal error (the bean's planting row lacks its
+// population) tells the rows it never reached in one line, with the day it
+// ended: the bean's rows after that day, the maize's row of the next year
+// (which its season, harvested before, did not reach either) and the rows
+// of the cover crop, which never started. Validate's seasons name the same
+// rows. The rows the run reached are applied and not told.
+TEST(RunManagement, RowsAFatalEndLeavesAreToldInOneLine) {
+  RunFiles f("fatal_end");
+  f.AddWeather(2001, 2002);
+  f.AddExperiment(2001, 1, 2, 1);
+  f.AddInitialNitrogen();
+  const double maize = 20260101120001, bean = 20260101120002, cover = 20260101120003;
+  AddComponent(f, maize, 1, "Maize", 2001, 120, 2001, 200);
+  AddComponent(f, bean, 2, "Bean", 2001, 210, 2001, 300);
+  AddComponent(f, cover, 3, "Cover", 2001, 310, 2002, 100);
+  f.Exec(f.Xdb, "UPDATE [Mgt_Planting] SET [PPop] = NULL WHERE [RcID] = ?", {db::Value(bean)});
+  AddIrrigation(f, maize, {{2001, 150, 10}, {2001, 190, 11}, {2002, 150, 12}});
+  AddIrrigation(f, bean, {{2001, 220, 13}, {2001, 250, 14}});
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_Fertilizer_App] ([ExpID], [RcID], [Year], [DOY], [IFType], [DFert],"
+         " [ANFer], [FInP]) VALUES (?, ?, 2001, 320, 'FE001', 5, 30, 100)",
+         {db::Value(f.ExpID), db::Value(cover)});
+  const RunHearing heard = RunAndHear(f);
+  EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
+  EXPECT_EQ(RowWarnings(),
+            std::vector<std::string>{
+                "Rows the run never reached, as it ended on 29-JUL-2001 before their seasons, "
+                "not applied: Irrigation row 3 of rotation component 'Maize': day 150 of 2002; "
+                "Irrigation rows of rotation component 'Bean', 2 from day 220 of 2001 (row 1) "
+                "to day 250 of 2001 (row 2); Planting row 1 of rotation component 'Cover': day "
+                "310 of 2001; Fertilizer row 1 of rotation component 'Cover': day 320 of 2001 "
+                "[ReportRowsNotReached]"});
+  EXPECT_EQ(Count(EventLines(), "Irrigated using "), 2);
+  EXPECT_EQ(heard.toldNotApplied, 5);
+  EXPECT_EQ(PlannedNotApplied(f), heard.notApplied);
+}
+
 // A component started at the harvest of the one before starts on that day,
 // as the log says, and its season in the warnings starts then too; that
 // day's management is the harvested component's (it comes before the
@@ -532,7 +570,7 @@ TEST(RunManagement, TheDayAComponentStartsIsTheSameInTheLogAndTheWarnings) {
   EXPECT_TRUE(InOrder(events, {"07-SEP-2001:   Irrigated using Furrow, mm with  30 mm",
                                "07-SEP-2001: Started component Cover",
                                "08-SEP-2001:   Irrigated using Furrow, mm with  50 mm"}));
-  EXPECT_TRUE(InOrder(events, {"07-SEP-2001:   Harvested Crop",
+  EXPECT_TRUE(InOrder(events, {"07-SEP-2001:   Harvested Maize",
                                "07-SEP-2001: Started component Cover"}));
   EXPECT_EQ(Count(events, "with  40 mm"), 0);
   EXPECT_EQ(RowWarnings(),
@@ -546,7 +584,8 @@ TEST(RunManagement, TheDayAComponentStartsIsTheSameInTheLogAndTheWarnings) {
 
 // A fallow (its planting row empty by design) gets no warning of its
 // planting row, in a rotation of maize, fallow and maize again; its
-// harvest on a date dates it.
+// harvest on a date dates it, and its harvest gives no event line. The
+// maize's harvest line names the crop.
 TEST(RunManagement, AFallowsEmptyPlantingRowIsNoWarning) {
   RunFiles f("fallow");
   f.AddWeather(2001, 2002);
@@ -558,9 +597,12 @@ TEST(RunManagement, AFallowsEmptyPlantingRowIsNoWarning) {
   f.Run();
   EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
   EXPECT_EQ(ErrorLines(), std::vector<std::string>{});
-  EXPECT_TRUE(InOrder(EventLines(), {"07-SEP-2001: Started component Fallow",
+  EXPECT_TRUE(InOrder(EventLines(), {"07-SEP-2001:   Harvested Maize ",
+                                     "07-SEP-2001: Started component Fallow",
                                      "10-APR-2002: Started component Maize 2",
                                      "30-APR-2002:   Planted "}));
+  // The fallow harvests nothing and says nothing of a harvest.
+  EXPECT_TRUE(LinesOn("10-APR-2002").empty());
 }
 
 }  // namespace

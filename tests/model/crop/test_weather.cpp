@@ -200,9 +200,12 @@ TEST(WeatherWords, RainAndRadiationTheRunCannotTakeAreToldByWhatIsWrong) {
       {"SRAD", db::Value("n/a"), "Value ('n/a') not a number for solar radiation, taken as 1 MJ/m2",
        1},
       {"SRAD", db::Value(60.0),
-       "Value (60.0) above the data dictionary's maximum (50) for solar radiation", 60},
+       "Value (60.0) above the data dictionary's maximum (50) for solar radiation, used as stored",
+       60},
       {"SRAD", db::Value(2.5e7),
-       "Value (2.5E+07) above the data dictionary's maximum (50) for solar radiation", 2.5e7},
+       "Value (2.5E+07) above the data dictionary's maximum (50) for solar radiation, used as "
+       "stored",
+       2.5e7},
       {"RAIN", db::Value(), "Missing value (empty) for precipitation, taken as 0 mm", 0},
       {"RAIN", db::Value(-99.0), "Missing value (-99.0) for precipitation, taken as 0 mm", 0},
       {"RAIN", db::Value(-1.0), "Negative value (-1.0) for precipitation", 0},
@@ -234,8 +237,9 @@ TEST(WeatherWords, RainAndRadiationTheRunCannotTakeAreToldByWhatIsWrong) {
 }
 
 // A minimum or maximum temperature the run cannot take ends the run; the
-// report says what was stored: nothing, a number below -90 (which counts as
-// missing, whatever it is), a number too large to be read, or no number.
+// report quotes the value as it stands: nothing, the missing-value marker,
+// another number below -90 (which counts as missing, whatever it is), a
+// number too large to be read, or no number.
 TEST(WeatherWords, TemperaturesTheRunCannotTakeAreToldByWhatIsWrong) {
   struct Case {
     const char* field;
@@ -243,14 +247,14 @@ TEST(WeatherWords, TemperaturesTheRunCannotTakeAreToldByWhatIsWrong) {
     std::string said;  // the fatal report
   };
   const std::string day = "05-JAN-2001";
-  const std::string minNull = "NULL value for minimum temperature, date =  " + day;
-  const std::string maxNull = "NULL value for maximum temperature,  date =  " + day;
-  const std::string missing = ", and a temperature below -90 counts as missing";
+  const std::string missing = ", which counts as missing, date =  " + day;
   const Case cases[] = {
-      {"TMIN", db::Value(), minNull},
-      {"TMIN", db::Value(-99.0), minNull + ": stored as -99.0" + missing},
-      {"TMIN", db::Value(-1e30), minNull + ": stored as -1E+30" + missing},
-      {"TMAX", db::Value(-95.0), maxNull + ": stored as -95.0" + missing},
+      {"TMIN", db::Value(), "NULL value for minimum temperature, date =  " + day},
+      {"TMAX", db::Value(), "NULL value for maximum temperature, date =  " + day},
+      {"TMIN", db::Value(-99.0), "Missing value (-99.0) for minimum temperature, date =  " + day},
+      {"TMAX", db::Value(-99.9), "Missing value (-99.9) for maximum temperature, date =  " + day},
+      {"TMIN", db::Value(-1e30), "Value (-1E+30) below -90 for minimum temperature" + missing},
+      {"TMAX", db::Value(-95.0), "Value (-95.0) below -90 for maximum temperature" + missing},
       {"TMAX", db::Value(1e308),
        "Value (1E+308) too large to be read for maximum temperature, date =  " + day},
       {"TMIN", db::Value("cold"),

@@ -238,7 +238,9 @@ TEST_F(MgtApply, FertilizerWithUnknownTypeOrMissingAmount) {
   Apply(Entry('F'));
   EXPECT_EQ(Events(), std::vector<std::string>{kDay + "Added 0 kg N/ha unknown"});
   EXPECT_EQ(Warnings(),
-            (std::vector<std::string>{"Fertilizer type FE999 is undefined.",
+            (std::vector<std::string>{"Fertilizer row 1: Fertilizer type FE999 is undefined "
+                                      "(IFType), row not applied on 05-MAY-2000 "
+                                      "[ApplyManagementEvent]",
                                       "Fertilizer row 2: nitrogen amount missing (ANFer), row "
                                       "not applied on 05-MAY-2000 [ApplyManagementEvent]"}));
   EXPECT_EQ(N.Fert, before);
@@ -270,9 +272,17 @@ TEST_F(MgtApply, ResidueWithUnknownTypeOrMissingDepth) {
   Apply(Entry('R'));
   EXPECT_EQ(Events(), std::vector<std::string>{kDay + "Added 0 kg/ha unknown"});
   EXPECT_EQ(Warnings(), (std::vector<std::string>{
-                            "Residue type XX is undefined.",
+                            "Residue row 1: Residue type XX is undefined (ResCode), row not "
+                            "applied on 05-MAY-2000 [ApplyManagementEvent]",
                             "Residue row 2: depth missing (DepRes), row not applied on "
                             "05-MAY-2000 [ApplyManagementEvent]"}));
+  EXPECT_EQ(ResInC, 0);
+  // A row is warned of once per run: the next year's application only logs its line.
+  soil::test::ClearRunLog();
+  Today(2001, 126);
+  Apply(Entry('R'));
+  EXPECT_EQ(Events(), std::vector<std::string>{"06-MAY-2001:   Added 0 kg/ha unknown"});
+  EXPECT_TRUE(Warnings().empty());
   EXPECT_EQ(ResInC, 0);
 }
 
@@ -286,8 +296,8 @@ TEST_F(MgtApply, TillageLineAndUnknownImplement) {
   EXPECT_TRUE(Events().empty());
   EXPECT_EQ(Soil.BD, bd);
   EXPECT_EQ(Warnings(), (std::vector<std::string>{
-                            "Tillage implement TI999 is undefined, row not applied on "
-                            "05-MAY-2000 [ApplyManagementEvent]",
+                            "Tillage row 1: Tillage implement TI999 is undefined (TImpl), row "
+                            "not applied on 05-MAY-2000 [ApplyManagementEvent]",
                             "Tillage row 2: depth missing (TDep), row not applied on "
                             "05-MAY-2000 [ApplyManagementEvent]"}));
 
@@ -339,21 +349,33 @@ TEST_F(MgtApply, ADatabaseFailureIsAFatalReport) {
   EXPECT_EQ(EventCount(list), 0);
 }
 
+// The harvest names the crop the component planted, as the planting line
+// names it; a component that planted nothing (a fallow) is harvested without
+// a line.
 TEST_F(MgtApply, HarvestLine) {
   struct Case {
     float shoot, hi;
-    const char* line;
+    const char* crop;  // the crop model's letter, "" for none planted
+    int DAP;
+    std::vector<std::string> lines;
   };
-  const Case cases[] = {{500, 0.45f, "Harvested Crop  2250.0 kg/ha"},
-                        {0, 0.45f, "Harvested Crop  0.0 kg/ha"}};
+  const Case cases[] = {{500, 0.45f, "S", 100, {kDay + "Harvested Maize 2250.0 kg/ha"}},
+                        {0, 0.45f, "S", 100, {kDay + "Harvested Maize 0.0 kg/ha"}},
+                        {500, 0.45f, "C", 80, {kDay + "Harvested Maize 2250.0 kg/ha"}},
+                        {0, 0, "", -1, {}}};
+  Simple.SpeciesID = "MZ";
+  Species.SpeciesID = "MZ";
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.crop);
     soil::test::ClearRunLog();
     HarvestFlag = false;
+    CropLetter = c.crop;
+    DAP = c.DAP;
     CropShootMass = c.shoot;
     CropHarvestIndex = c.hi;
     Apply(Entry('H'));
     EXPECT_TRUE(HarvestFlag);
-    EXPECT_EQ(Events(), std::vector<std::string>{kDay + c.line});
+    EXPECT_EQ(Events(), c.lines);
   }
 }
 

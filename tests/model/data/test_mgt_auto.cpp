@@ -261,8 +261,10 @@ TEST_F(MgtAuto, IrrigationWithoutItsValues) {
 }
 
 // A window or latest harvest day outside its year is named and the row is
-// not used: the run stops as when the component has none. A negative fixed
-// irrigation amount is named and nothing is irrigated; -99 is missing.
+// not used: the run stops as when the component has none; so it does, naming
+// the component, for a window without one of its dates and a management
+// depth not above 0. A negative fixed irrigation amount is named and nothing
+// is irrigated; -99 is missing.
 TEST_F(MgtAuto, DaysOutsideTheirYearAndNegativeAmountsAreNotUsed) {
   Xdb("INSERT INTO [Mgt_Harvest_Auto] ([ExpID], [RcID], [HLYear], [HLDOY], [HDlay]) VALUES"
       " (?, ?, 1990, 300, 3)",
@@ -278,25 +280,35 @@ TEST_F(MgtAuto, DaysOutsideTheirYearAndNegativeAmountsAreNotUsed) {
   const std::string on = " on 29-APR-2000 [ApplyAutomaticManagement]";
   const Case cases[] = {
       {"ANG", "UPDATE [Mgt_Planting_Auto] SET [FDOY] = 0",
-       {"Automatic planting window start day 0 of 1990 outside its year (FDOY), row not applied" +
-            on,
+       {"Automatic planting window start of rotation component 'Maize': day 0 of 1990 outside its "
+        "year (FDOY), row not applied" + on,
         "* FATAL ERROR: No automatic planting information available for rotation component "
         "'Maize'!",
         "Experiment ended with Fatal Error"}},
       {"ANG", "UPDATE [Mgt_Planting_Auto] SET [LDOY] = 366",
-       {"Automatic planting window end day 366 of 1990 outside its year (LDOY), row not applied" +
-            on,
+       {"Automatic planting window end of rotation component 'Maize': day 366 of 1990 outside its "
+        "year (LDOY), row not applied" + on,
         "* FATAL ERROR: No automatic planting information available for rotation component "
         "'Maize'!",
         "Experiment ended with Fatal Error"}},
       {"NNA", "UPDATE [Mgt_Harvest_Auto] SET [HLDOY] = 400",
-       {"Latest harvest day 400 of 1990 outside its year (HLDOY), row not applied" + on,
+       {"Latest harvest of rotation component 'Maize': day 400 of 1990 outside its year (HLDOY), "
+        "row not applied" + on,
         "* FATAL ERROR: No automatic harvesting information available!",
         "Experiment ended with Fatal Error"}},
       {"NFG", "UPDATE [Mgt_Irrigation_Auto] SET [AIrAm] = -25",
        {"Automatic irrigation row 1: amount negative (AIrAm -25), row not applied" + on}},
       {"NFG", "UPDATE [Mgt_Irrigation_Auto] SET [AIrAm] = -99",
        {"Automatic irrigation row 1: amount missing (AIrAm), row not applied" + on}},
+      // A window without one of its dates, a management depth not above 0.
+      {"ANG", "UPDATE [Mgt_Planting_Auto] SET [LYear] = NULL",
+       {"* FATAL ERROR: Automatic planting window dates not specified for rotation component "
+        "'Maize'.",
+        "Experiment ended with Fatal Error"}},
+      {"NAG", "UPDATE [Mgt_Irrigation_Auto] SET [DSoil] = 0",
+       {"* FATAL ERROR: Management depth of automatic irrigation not specified for rotation "
+        "component 'Maize'.",
+        "Experiment ended with Fatal Error"}},
       // Leap years hold a day 366; a missing latest day leaves the delay to decide.
       {"ANG", "UPDATE [Mgt_Planting_Auto] SET [LYear] = 1992, [LDOY] = 366", {}},
       {"NNA", "UPDATE [Mgt_Harvest_Auto] SET [HLDOY] = -99", {}},
@@ -319,7 +331,7 @@ TEST_F(MgtAuto, DaysOutsideTheirYearAndNegativeAmountsAreNotUsed) {
     EXPECT_TRUE(Events().empty());
     Xdb("UPDATE [Mgt_Planting_Auto] SET [FDOY] = 100, [LYear] = 1990, [LDOY] = 150");
     Xdb("UPDATE [Mgt_Harvest_Auto] SET [HLDOY] = 300");
-    Xdb("UPDATE [Mgt_Irrigation_Auto] SET [AIrAm] = 25");
+    Xdb("UPDATE [Mgt_Irrigation_Auto] SET [AIrAm] = 25, [DSoil] = 30");
   }
 }
 
@@ -344,6 +356,8 @@ TEST_F(MgtAuto, HarvestAtMaturityOrAfterADelay) {
       {"A", true, 9, 301, "[HLDOY] = NULL", true},
   };
   CropLetter = "S";
+  Simple.SpeciesID = "MZ";
+  DAP = 100;
   CropShootMass = 500;
   CropHarvestIndex = 0.45f;
   for (const Case& c : cases) {
@@ -357,7 +371,7 @@ TEST_F(MgtAuto, HarvestAtMaturityOrAfterADelay) {
     EXPECT_EQ(HarvestFlag, c.harvested);
     if (c.harvested) {
       EXPECT_EQ(Events(), std::vector<std::string>{CurrentDate.DateText + kDayPrefix +
-                                                   "Harvested Crop  2250.0 kg/ha"});
+                                                   "Harvested Maize 2250.0 kg/ha"});
     }
     Xdb("UPDATE [Mgt_Harvest_Auto] SET [HDlay] = 3, [HLDOY] = 300");
   }
@@ -366,12 +380,14 @@ TEST_F(MgtAuto, HarvestAtMaturityOrAfterADelay) {
 TEST_F(MgtAuto, HarvestLineOfAComplexCrop) {
   SetCodes("N", "N", "N", "N", "N", "M");
   CropLetter = "C";
+  Species.SpeciesID = "MZ";
+  DAP = 90;
   Complex.Components = 2;
   Complex.GrainMass[1] = 2;
   Complex.GrainMass[2] = 0.5f;
   PopulationX10 = 80;
   Auto(true, 0);
-  EXPECT_EQ(LastEvent(), CurrentDate.DateText + kDayPrefix + "Harvested Crop  200.0 kg/ha");
+  EXPECT_EQ(LastEvent(), CurrentDate.DateText + kDayPrefix + "Harvested Maize 200.0 kg/ha");
   Xdb("DELETE FROM [Mgt_Harvest_Auto]");
   SetCodes("N", "N", "N", "N", "N", "A");
   soil::test::ClearRunLog();

@@ -6,7 +6,7 @@
 
 #include "MgtFixture.h"
 #include "foundation/Globals.h"
-#include "foundation/HarvestCodes.h"
+#include "foundation/TimingCodes.h"
 
 namespace kelvo::data::test {
 namespace {
@@ -38,6 +38,56 @@ struct ShiftCase {
   int shift;           // expected YearShift
   const char* warning; // expected warning, "" for none
 };
+
+// The one verdict of a row's dates that the run's event list and the
+// experiment validation share: with the component's shift known (the run) a
+// day 366 goes by the year the shift moves it to; before the run (no shift)
+// it is left to the seasons for the kinds they follow, and a harvest goes by
+// its stored year.
+TEST(RowDates, OneVerdictForTheRunAndTheValidation) {
+  using P = DateProblem;
+  const std::optional<int> none;
+  struct Case {
+    char kind, letter;
+    int year, doy, dap;
+    std::optional<int> shift;
+    P problem;
+    const char* field;
+    int runYear;
+    bool everyYear, shiftDecides;
+  };
+  const Case cases[] = {
+      {'I', 'R', 2001, 366, -99, 0, P::DayOutsideYear, "DOY", 2001, false, true},
+      {'I', 'R', 2001, 366, -99, -3, P::None, "", 2004, false, true},
+      {'I', 'R', 2001, 366, -99, none, P::None, "", 2001, false, true},
+      {'H', 'R', 2001, 366, -99, none, P::DayOutsideYear, "DOY", 2001, false, true},
+      {'H', 'R', 2000, 366, -99, -1, P::DayOutsideYear, "DOY", 2001, false, true},
+      {'R', 'Y', 2001, 400, -99, none, P::DayOutsideYear, "DOY", 2001, false, false},
+      {'F', 'R', -99, 100, -99, 0, P::NoYear, "Year", -99, false, false},
+      {'F', 'Y', -99, 100, -99, 0, P::None, "", -99, false, false},
+      {'H', 'R', -99, 100, -99, 0, P::None, "", -99, true, false},
+      {'T', 'R', -99, -99, -99, 0, P::DoyMissing, "DOY", -99, false, false},
+      {'P', 'R', -99, -99, -99, none, P::DoyMissing, "DOY", -99, true, false},
+      {'P', 'Y', 1990, 366, -99, 5, P::None, "", -99, false, false},
+      {'P', 'R', 1990, 400, -99, 0, P::DayOutsideYear, "DOY", 1990, false, false},
+      {'I', 'D', 2001, 100, -99, 0, P::DapMissing, "DAP", -99, false, false},
+      {'I', 'D', 2001, 100, -3, 0, P::DapNegative, "DAP", -99, false, false},
+      {'E', ' ', 1990, 366, 10, -10, P::DayOutsideYear, "DOY", 1990, false, false},
+      {'E', ' ', -99, 5, -99, 0, P::NoDate, "DAP", -99, false, false},
+      {'E', ' ', -99, -99, -2, 0, P::DapNegative, "DAP", -99, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, c.kind) + c.letter + " " + std::to_string(c.year) + "/" +
+                 std::to_string(c.doy) + " dap " + std::to_string(c.dap) + " shift " +
+                 (c.shift ? std::to_string(*c.shift) : "unknown"));
+    const DateVerdict v = JudgeRowDates(c.kind, c.letter, c.year, c.doy, c.dap, c.shift);
+    EXPECT_EQ(v.Problem, c.problem);
+    EXPECT_STREQ(v.Field, c.field);
+    EXPECT_EQ(v.RunYear, c.runYear);
+    EXPECT_EQ(v.EveryYear, c.everyYear);
+    EXPECT_EQ(v.ShiftDecides, c.shiftDecides);
+  }
+}
 
 TEST_F(MgtEvents, YearShiftMovesTheFirstDatedRowToItsNextOccurrence) {
   const ShiftCase cases[] = {
@@ -244,8 +294,9 @@ TEST_F(MgtEvents, EnvironmentRowsWithoutDateAreTimedByDaysAfterPlanting) {
   ASSERT_EQ(EventCount(list), 2);
   EXPECT_EQ(list[1], Ev(-99, -99, 10, 'E', false));
   EXPECT_EQ(list[2], Ev(-99, 5, -99, 'E', false));
-  EXPECT_EQ(Warnings(),
-            std::vector<std::string>{"No date information given for Environmental modification."});
+  EXPECT_EQ(Warnings(), std::vector<std::string>{
+                            "Environment modification row 2: No date information given for "
+                            "Environmental modification (DAP), row not applied [BuildEventList]"});
 }
 
 // Rows the run can never apply are named, each with its kind, its row
@@ -396,6 +447,45 @@ TEST(EventIsDue, DatedEntriesByDayAndYearOthersByDaysAfterPlanting) {
       {Ev(-99, -99, 0, 'E', false), 0, true},
   };
   for (const Case& c : cases) EXPECT_EQ(EventIsDue(c.e, c.DAP), c.due);
+}
+
+// The entries of a day come in list order, each tested as it is reached (a
+// planting makes DAP 0 for the entries after it), then the rows at 0 days
+// after planting listed before the planting; the entries of other days, of
+// another year and not yet due are not applied. The entries are found by
+// their day (DueEntries): an undated entry holding a day of year (an
+// environment modification by days after planting) is still tested every day.
+TEST(ApplyDueEvents, TheDaysEntriesInListOrderThenTheRowsAtPlanting) {
+  MgtEventList list(1);
+  for (const MgtEvent& e :
+       {Ev(-99, -99, 0, 'I', false), Ev(-99, -99, 3, 'F', false), Ev(2000, 126, -99, 'R', true),
+        Ev(-99, 126, 2, 'E', false), Ev(0, 126, 0, 'P', true), Ev(-99, -99, 0, 'T', false),
+        Ev(2000, 127, -99, 'F', true), Ev(2001, 126, -99, 'F', true), Ev(-99, 200, 0, 'E', false)})
+    list.push_back(e);
+  const DueEntries due(list);
+  struct Case {
+    int year, doy, DAP;
+    std::string applied;  // kind and position, in the order applied
+  };
+  const Case cases[] = {
+      {2000, 126, -1, "R3 P5 T6 E9 I1"},
+      {2000, 127, 1, "F7"},
+      {2000, 129, 3, "F2"},
+      {2001, 126, 4, "P5 F8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.doy);
+    DateRec day;
+    SetDateFromYearDoy(c.year, c.doy, day);
+    int DAP = c.DAP;
+    std::string applied;
+    ApplyDueEvents(list, due, DAP, day, [&](const MgtEvent& e) {
+      const auto at = std::find(list.begin() + 1, list.end(), e) - list.begin();
+      applied += (applied.empty() ? "" : " ") + std::string(1, e.Kind) + std::to_string(at);
+      if (e.Kind == 'P' && DAP < 0) DAP = 0;
+    });
+    EXPECT_EQ(applied, c.applied);
+  }
 }
 
 }  // namespace

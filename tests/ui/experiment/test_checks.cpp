@@ -1,6 +1,7 @@
 // The full validation behind "Validate...": the soil and component checks
-// reported in the run status window, Stop during the checks, a value outside
-// its valid values, and the limit, timing-code and crop rules on their own.
+// reported in the run status window, Stop during the checks, a timing code
+// outside its valid values, and the limit, timing-code and crop rules on
+// their own.
 #include "ExpFixture.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,11 @@ TEST_F(ExpChecksTest, TwoFaultsOfEachKindGiveTheirWarningsAndTheCounts) {
       "(1700, day 400).",
       "An automatic irrigation record is needed for rotation component ' '.",
       "An automatic harvest record is needed for rotation component ' '.",
+      // The run ends on its first day (no automatic irrigation record), before
+      // the second component's season: its planting row is never reached.
+      "Value for 'DOY' is not reached in the run, which ends with a fatal error on 01-JAN-1992 "
+      "in Mgt_Planting, rotation component 'Second', row 1 (1992, day 130); the run skips the "
+      "row.",
       "A species must be identified when running the complex crop model for rotation component "
       "'Second'.",
       "A cultivar must be identified when running the complex crop model for rotation component "
@@ -68,7 +74,7 @@ TEST_F(ExpChecksTest, TwoFaultsOfEachKindGiveTheirWarningsAndTheCounts) {
   };
   EXPECT_EQ(Warnings(), expected);
   RunStatus& status = StatusWindow();
-  EXPECT_EQ(status.Label(StatusLabel::lblNumWarnings), "8");
+  EXPECT_EQ(status.Label(StatusLabel::lblNumWarnings), "9");
   EXPECT_EQ(status.Label(StatusLabel::lblNumErrors), "0");
   EXPECT_EQ(Events(), (std::vector<std::string>{"Validating soil IB001...", "Last soil layer is No. 1.",
                                                 "Bottom of last soil layer is at 20 cm.",
@@ -205,22 +211,87 @@ TEST_F(ExpChecksTest, StopValidationIsOfferedWithTheFocusAsTheWindowComesUp) {
   }
 }
 
-TEST_F(ExpChecksTest, AValueOutsideItsChoicesStopsTheValidation) {
-  // Letter case does not matter; a code no list holds stops at the first such field.
-  Exec(xdb, "UPDATE [Rotation_Components] SET [IIrrI] = 'f', [IHarI] = 'Z' WHERE [RcID] = ?", {kRc2});
+// A timing code outside its choices is a finding of the component's row,
+// with what the run does then, and the validation goes on to its end: no
+// box, the remaining components and pages checked. Letter case does not
+// matter.
+TEST_F(ExpChecksTest, ATimingCodeOutsideItsChoicesIsAFindingAndTheValidationGoesOn) {
+  Exec(xdb, "UPDATE [Rotation_Components] SET [IPltI] = 'F', [IFerI] = 'q', [ITilI] = NULL, "
+            "[IHarI] = 'W', [IIrrI] = 'r' WHERE [RcID] = ?",
+       {kRc2});
   ASSERT_TRUE(Open());
+  w->SSTab1->setCurrentIndex(NotesPage);
   ClickValidate();
-  ASSERT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ui.messages[0].text, "Value for 'IHarI' is not valid.");
-  EXPECT_EQ(ui.messages[0].icon, ui::Icon::Exclamation);
+  EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
+  const std::string where = " in Rotation_Components, rotation component 'Second', row 2; ";
+  EXPECT_EQ(Warnings(),
+            (std::vector<std::string>{
+                "Value for 'IPltI' (F) is not valid" + where +
+                    "the run plants no crop in the component.",
+                "Value for 'IFerI' (q) is not valid" + where +
+                    "the run applies none of the component's Mgt_Fertilizer_App rows.",
+                "Value for 'ITilI' is missing" + where +
+                    "the run applies none of the component's Mgt_Tillage_App rows.",
+                // The first component is harvested at maturity: whether the
+                // run gets to the second, only the run knows.
+                "Value for 'IHarI' (W) is not valid" + where +
+                    "the run ends with a fatal error if it starts the component.",
+            }));
   RunStatus& status = StatusWindow();
-  EXPECT_EQ(status.Caption(), "Validating Rotation Components");
+  EXPECT_EQ(status.Caption(), " Validation completed.");
+  EXPECT_EQ(status.Label(StatusLabel::lblTime), "2 of 2");
   EXPECT_TRUE(status.GetButton(StatusButton::cmdClose).Enabled);
   EXPECT_FALSE(status.GetButton(StatusButton::CmdCancelRun).Enabled);
-  EXPECT_EQ(w->SSTab1->currentIndex(), RotationPage);
-  EXPECT_EQ(w->Frame_Rc->title(), "Rotation Components: 2 of 2");
+  EXPECT_EQ(w->SSTab1->currentIndex(), NotesPage);
   EXPECT_EQ(w->windowTitle(), "Experiment: Maize");
   EXPECT_TRUE(w->isEnabled());
+}
+
+// An automatic row the run refuses on the component's first day is named
+// with the field at fault as ending the run, as the run ends on it.
+TEST_F(ExpChecksTest, AutomaticRowsTheRunRefusesAreNamedAsEndingTheRun) {
+  const struct {
+    const char* codes;  // IPltI, IIrrI, IHarI of the first component
+    const char* sql;
+    const char* line;
+  } cases[] = {
+      {"ANM", "UPDATE [Mgt_Planting_Auto] SET [FYear] = 1992, [FDOY] = 100, [LDOY] = 150",
+       "Value for 'LYear' is missing in Mgt_Planting_Auto, rotation component 'First', row 1; "
+       "the run ends with a fatal error."},
+      {"ANM",
+       "UPDATE [Mgt_Planting_Auto] SET [FYear] = 1992, [FDOY] = 100, [LYear] = 1993, [LDOY] = 366",
+       "Value for 'LDOY' lies outside its year in Mgt_Planting_Auto, rotation component 'First', "
+       "row 1; the run ends with a fatal error."},
+      {"RAM", "UPDATE [Mgt_Irrigation_Auto] SET [DSoil] = 0",
+       "Value for 'DSoil' (0) is not above 0 in Mgt_Irrigation_Auto, rotation component 'First', "
+       "row 1; the run ends with a fatal error."},
+      {"RAM", "UPDATE [Mgt_Irrigation_Auto] SET [DSoil] = NULL",
+       "Value for 'DSoil' is missing in Mgt_Irrigation_Auto, rotation component 'First', row 1; "
+       "the run ends with a fatal error."},
+      {"RNA", "UPDATE [Mgt_Harvest_Auto] SET [HLYear] = 1993, [HLDOY] = 400",
+       "Value for 'HLDOY' lies outside its year in Mgt_Harvest_Auto, rotation component 'First', "
+       "row 1; the run ends with a fatal error."},
+  };
+  Exec(xdb, "UPDATE [Mgt_Irrigation_Auto] SET [DSoil] = 30");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    const std::string codes = c.codes;
+    Exec(xdb, "UPDATE [Rotation_Components] SET [IPltI] = ?, [IIrrI] = ?, [IHarI] = ? WHERE "
+              "[RcID] = ?",
+         {codes.substr(0, 1), codes.substr(1, 1), codes.substr(2, 1), kRc1});
+    Exec(xdb, c.sql);
+    ASSERT_TRUE(Open());
+    ClickValidate();
+    std::vector<std::string> automatic;
+    for (const std::string& line : Warnings())
+      if (line.find("_Auto, ") != std::string::npos) automatic.push_back(line);
+    EXPECT_EQ(automatic, std::vector<std::string>{c.line});
+    EXPECT_EQ(StatusWindow().Caption(), " Validation completed.");
+    w->close();
+    delete w.data();
+    CloseStatusWindow();
+    Exec(xdb, "UPDATE [Mgt_Irrigation_Auto] SET [DSoil] = 30");
+  }
 }
 
 // The limit rules on one row of a small table: a table of field, value and warning.
@@ -253,10 +324,10 @@ TEST_F(ExpChecksTest, LimitsCompareAsWrittenAndSkipWhatTheyCannotCheck) {
                     "' is not a number: 'lots'.",
                 "Value for 'Big' must be less than -.5."}));
   // Valid values: only fixed-length text with choices; 'x' matches 'X'.
-  EXPECT_EQ(rules.CheckRecordChoices(rs), std::nullopt);
+  EXPECT_TRUE(rules.CheckRecordChoices(rs).empty());
   Exec(db, "UPDATE [T] SET [Code] = NULL");
   rs.Requery();
-  EXPECT_EQ(rules.CheckRecordChoices(rs), std::optional<std::string>("Code"));
+  EXPECT_EQ(rules.CheckRecordChoices(rs), std::vector<std::string>{"Code"});
   EXPECT_EQ(captions.front(), "Checking field limits, table = 'T'...");
   EXPECT_EQ(captions.back(), "Checking valid values, field = 'Big'...");
 }

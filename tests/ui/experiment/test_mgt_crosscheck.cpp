@@ -1,13 +1,19 @@
 // What "Validate..." says the run will do with each management row, checked
 // against what the run does, on every experiment of the public DSSAT data
-// (the shared set and the coverage set, one test each): every row Validate
-// says the run skips or plants nothing by, the run does not apply; every row
-// whose planting Validate says ends the run, the run ends on; and every row
-// the run tells it did not apply, plants nothing by or ends on, Validate
-// named first with the same outcome, or named among the rows whose fate only
-// the run can know. The run never tells a row it applied as not applied.
-// Both sides are heard through data::SetRowToldListener, which hears each
-// telling with the row it names.
+// (the shared set and the coverage set, one test each) and of a small file
+// of the codes a run does not take: every row Validate says the run skips or
+// plants nothing by, the run does not apply (a component whose planting code
+// Validate says plants nothing gets no planting); every row whose planting,
+// automatic row or harvest code Validate says ends the run, the run ends on;
+// and every row the run tells it did not apply, plants nothing by or ends
+// on, Validate named first with the same outcome. Only where the run tells
+// of the seasons that reach a row may Validate have said instead that, from
+// some day on, only the run knows which rows the seasons reach; a row's own
+// dates, values and codes Validate always knows. The run never tells a row it
+// applied as not applied. Both sides are heard through
+// data::SetRowToldListener, which hears each telling with the row it names,
+// right after its line: each telling must be a line of Validate's list or
+// of the run log that names the row.
 #include "ExpFixture.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <regex>
 #include <set>
 
 #include "harness/crop/BenchRun.h"
@@ -40,6 +47,7 @@ const char* FateName(RowFate fate) {
     case RowFate::PlantsNothing: return "plants nothing";
     case RowFate::EndsRun: return "ends the run";
     case RowFate::OnlyRunKnows: return "only the run knows";
+    case RowFate::NotInSeason: return "not applied in a season";
   }
   return "?";
 }
@@ -47,8 +55,12 @@ const char* FateName(RowFate fate) {
 // What one side told of each row.
 struct Heard {
   std::map<RowKey, std::set<RowFate>> fates;
+  std::set<std::pair<RowKey, RowFate>> ownRow;  // told of the row itself, not of its seasons
   void Add(const data::RowTold& told) {
-    for (std::int64_t dbnum : told.Rows) fates[{told.Table, dbnum}].insert(told.Fate);
+    for (std::int64_t dbnum : told.Rows) {
+      fates[{told.Table, dbnum}].insert(told.Fate);
+      if (!told.OfSeasons) ownRow.insert({{told.Table, dbnum}, told.Fate});
+    }
   }
   bool Has(const RowKey& row, RowFate fate) const {
     const auto it = fates.find(row);
@@ -56,19 +68,83 @@ struct Heard {
   }
 };
 
-// "Mgt_Irrigation_App row 3 of 'Maize'": the row as the editor's grid
-// numbers it among its component's rows.
-std::string RowName(const std::string& xdbPath, const RowKey& row) {
+// A row as the editor's grid shows it: its number among its component's rows
+// of its table (the component's number in the rotation for
+// Rotation_Components) and its component's title.
+struct RowPlace {
+  long number = 0;
+  std::string title;
+  double expId = 0, rcId = 0;
+};
+RowPlace PlaceOf(const std::string& xdbPath, const RowKey& row) {
   db::Connection conn(xdbPath, db::Connection::Mode::ReadOnly);
   const std::string table = "[" + row.first + "]";
   const db::Value dbnum(row.second);
-  const db::Value rc =
-      conn.QueryValue("SELECT [RcID] FROM " + table + " WHERE [dbnum] = ?", {dbnum});
-  const db::Value number = conn.QueryValue(
-      "SELECT COUNT(*) FROM " + table + " WHERE [RcID] = ? AND [dbnum] <= ?", {rc, dbnum});
-  const db::Value title =
-      conn.QueryValue("SELECT [Title] FROM [Rotation_Components] WHERE [RcID] = ?", {rc});
-  return row.first + " row " + number.ToText() + " of '" + title.ToText() + "'";
+  RowPlace place;
+  place.expId = conn.QueryValue("SELECT [ExpID] FROM " + table + " WHERE [dbnum] = ?", {dbnum})
+                    .AsReal();
+  place.rcId = conn.QueryValue("SELECT [RcID] FROM " + table + " WHERE [dbnum] = ?", {dbnum})
+                   .AsReal();
+  const db::Value exp(place.expId), rc(place.rcId);
+  place.number =
+      row.first == "Rotation_Components"
+          ? conn.QueryValue("SELECT COUNT(*) FROM [Rotation_Components] WHERE [ExpID] = ? AND "
+                            "([OrderNum] < (SELECT [OrderNum] FROM [Rotation_Components] WHERE "
+                            "[dbnum] = ?) OR ([OrderNum] = (SELECT [OrderNum] FROM "
+                            "[Rotation_Components] WHERE [dbnum] = ?) AND [dbnum] <= ?))",
+                            {exp, dbnum, dbnum, dbnum})
+                .AsInteger()
+          : conn.QueryValue("SELECT COUNT(*) FROM " + table +
+                                " WHERE [ExpID] = ? AND [RcID] = ? AND [dbnum] <= ?",
+                            {exp, rc, dbnum})
+                .AsInteger();
+  place.title = conn.QueryValue("SELECT [Title] FROM [Rotation_Components] WHERE [ExpID] = ? AND "
+                                "[RcID] = ?",
+                                {exp, rc})
+                    .ToText();
+  return place;
+}
+
+// "Mgt_Irrigation_App row 3 of 'Maize'".
+std::string RowName(const std::string& xdbPath, const RowKey& row) {
+  const RowPlace place = PlaceOf(xdbPath, row);
+  return row.first + " row " + std::to_string(place.number) + " of '" + place.title + "'";
+}
+
+// Whether the line names the row: by its number ("row 3", or a range "(row
+// 2) to ... (row 7)" that holds it), or, for a row the run reads alone of its
+// component (the component's row, its first planting row, its automatic
+// rows), by its component; and, where it names a rotation component, by its
+// own.
+bool NamesRow(const std::string& line, const RowKey& row, const RowPlace& place) {
+  const std::string component = "'" + place.title + "'";
+  if (line.find("rotation component '") != std::string::npos &&
+      line.find(component) == std::string::npos)
+    return false;
+  static const std::regex single(R"(\brow (\d+)\b)");
+  static const std::regex range(R"(\(row (\d+)\) to .*\(row (\d+)\))");
+  std::smatch m;
+  if (std::regex_search(line, m, range) && std::stol(m[1]) <= place.number &&
+      place.number <= std::stol(m[2]))
+    return true;
+  for (auto it = std::sregex_iterator(line.begin(), line.end(), single);
+       it != std::sregex_iterator(); ++it)
+    if (std::stol((*it)[1]) == place.number) return true;
+  const bool automatic =
+      row.first.size() > 5 && row.first.compare(row.first.size() - 5, 5, "_Auto") == 0;
+  const bool aloneInComponent = row.first == "Rotation_Components" || automatic ||
+                                (row.first == "Mgt_Planting" && place.number == 1);
+  return aloneInComponent && line.find(component) != std::string::npos;
+}
+
+// The last line the log holds of its warnings (of its events, for
+// events), past the lines a report adds after its own.
+std::string LastLine(bool events) {
+  const std::vector<std::string>& lines =
+      events ? StatusWindow().ListEvents() : StatusWindow().ListError();
+  for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+    if (*it != "Experiment ended with Fatal Error" && it->rfind("* FILENAME:", 0) != 0) return *it;
+  return {};
 }
 
 class MgtCrossCheckTest : public ExpEditorTest {
@@ -78,12 +154,12 @@ class MgtCrossCheckTest : public ExpEditorTest {
     ExpEditorTest::TearDown();
   }
 
-  // Imports the data set's soils, weather and experiments into files named
-  // after it, validates and runs each experiment, and checks the two against
+  // Imports the soils, weather and experiment files into files named after
+  // the set, validates and runs each experiment, and checks the two against
   // each other.
-  void CrossCheck(const std::string& name, const fs::path& set,
+  void CrossCheck(const std::string& name, const std::vector<fs::path>& experimentFiles,
+                  const std::vector<fs::path>& weatherFiles,
                   const std::vector<fs::path>& soilFiles) {
-    if (!fs::exists(set / "experiments")) GTEST_SKIP() << "no shared data at " << set;
     if (!fs::exists(dir / "crops.cdb"))
       fs::copy_file(std::string(KELVO_SCHEMA_DIR) + "/crops.cdb", dir / "crops.cdb");
     const std::string xdbPath = NewFile(name + ".Xdb");
@@ -93,16 +169,12 @@ class MgtCrossCheckTest : public ExpEditorTest {
       for (const fs::path& f : soilFiles)
         ASSERT_FALSE(sol::ImportSol(sdb, f.string()).refused) << f;
       db::Connection wdb(NewFile(name + ".Wdb"));
-      for (const auto& f : fs::directory_iterator(set / "weather")) {
-        const std::string path = f.path().string();
+      for (const fs::path& f : weatherFiles) {
+        const std::string path = f.string();
         ASSERT_FALSE(wth::ImportWth(wdb, path, wth::StationIdOfFileName(path)).refused) << path;
       }
       db::Connection xdb(xdbPath);
-      std::vector<fs::path> files;
-      for (const auto& f : fs::directory_iterator(set / "experiments"))
-        if (f.path().extension().string().back() == 'X') files.push_back(f.path());
-      std::sort(files.begin(), files.end());
-      for (const fs::path& f : files) {
+      for (const fs::path& f : experimentFiles) {
         const xfile::ImportSummary s = xfile::ImportXFile(xdb, f.string());
         ASSERT_FALSE(s.refused) << f << ": " << s.message;
       }
@@ -118,11 +190,14 @@ class MgtCrossCheckTest : public ExpEditorTest {
     SystemDbPath = prog + "/Kelvo.Gdb";  // the run's system database and dictionary
     Heard* hearing = nullptr;
     std::set<RowKey> applied;
+    // Each telling with the line it came right after.
+    std::vector<std::pair<data::RowTold, std::string>> lines;
     data::SetRowToldListener([&](const data::RowTold& told) {
       if (told.Fate == RowFate::Applied) {
         for (std::int64_t dbnum : told.Rows) applied.insert({told.Table, dbnum});
       } else if (hearing) {
         hearing->Add(told);
+        lines.emplace_back(told, LastLine(told.Fate == RowFate::OnlyRunKnows));
       }
     });
     std::vector<std::string> mismatches;
@@ -132,6 +207,7 @@ class MgtCrossCheckTest : public ExpEditorTest {
       // Validate, as the user presses it.
       Heard validation;
       hearing = &validation;
+      lines.clear();
       MainFileList().Path = dir.path.string();
       ui.messages.clear();
       w = OpenExpEditor(xdbPath, id, title);
@@ -139,6 +215,8 @@ class MgtCrossCheckTest : public ExpEditorTest {
       QTest::mouseClick(w->cmdValidateExp, Qt::LeftButton);
       for (const auto& m : ui.messages) ADD_FAILURE() << m.text;
       EXPECT_EQ(StatusWindow().Caption(), " Validation completed.");
+      const std::vector<std::string> validationLines = StatusWindow().ListError();
+      const std::vector<std::string> validationEvents = StatusWindow().ListEvents();
       CloseStatusWindow();
       delete w.data();
       // The run, as the experiment list and kelvo-bench run it; the output
@@ -158,6 +236,20 @@ class MgtCrossCheckTest : public ExpEditorTest {
       auto mismatch = [&, expTitle = title](const RowKey& row, const std::string& what) {
         mismatches.push_back(expTitle + ": " + RowName(xdbPath, row) + ": " + what);
       };
+      auto isIn = [](const std::vector<std::string>& list, const std::string& line) {
+        return std::find(list.begin(), list.end(), line) != list.end();
+      };
+      // Each telling is a line of the list or the log that names its row.
+      for (const auto& [telling, line] : lines) {
+        const RowKey row{telling.Table, telling.Rows.front()};
+        const bool shown = isIn(validationLines, line) || isIn(validationEvents, line) ||
+                           isIn(figures.Log, line);
+        if (!shown)
+          mismatch(row, "told with no line of Validate's list or the run log ('" + line + "')");
+        else if (telling.Fate != RowFate::OnlyRunKnows &&
+                 !NamesRow(line, row, PlaceOf(xdbPath, row)))
+          mismatch(row, "told by a line that does not name it: '" + line + "'");
+      }
       for (const auto& [row, fates] : validation.fates) {
         for (RowFate fate : fates) {
           ++told;
@@ -165,6 +257,17 @@ class MgtCrossCheckTest : public ExpEditorTest {
             mismatch(row, std::string("Validate: ") + FateName(fate) + "; the run applied it");
           if (fate == RowFate::EndsRun && !figures.Fatal)
             mismatch(row, "Validate: the run ends with a fatal error; the run ended without one");
+          // A component by whose planting code no crop is planted.
+          if (fate == RowFate::PlantsNothing && row.first == "Rotation_Components") {
+            const RowPlace place = PlaceOf(xdbPath, row);
+            db::Connection conn(xdbPath, db::Connection::Mode::ReadOnly);
+            db::Recordset planting(
+                conn, "SELECT [dbnum] FROM [Mgt_Planting] WHERE [ExpID] = ? AND [RcID] = ?",
+                {db::Value(place.expId), db::Value(place.rcId)});
+            for (; !planting.Eof(); planting.MoveNext())
+              if (applied.count({"Mgt_Planting", planting.GetValue(0).AsInteger()}))
+                mismatch(row, "Validate: the component plants nothing; the run planted");
+          }
         }
       }
       for (const auto& [row, fates] : run.fates) {
@@ -172,7 +275,9 @@ class MgtCrossCheckTest : public ExpEditorTest {
           ++told;
           if (fate == RowFate::NotApplied && applied.count(row))
             mismatch(row, "the run told it not applied, and applied it");
-          if (!validation.Has(row, fate) && !validation.Has(row, RowFate::OnlyRunKnows))
+          const bool ofSeasons = run.ownRow.count({row, fate}) == 0;
+          if (!validation.Has(row, fate) &&
+              !(ofSeasons && validation.Has(row, RowFate::OnlyRunKnows)))
             mismatch(row, std::string("the run: ") + FateName(fate) +
                               "; Validate named it not so first");
         }
@@ -183,6 +288,19 @@ class MgtCrossCheckTest : public ExpEditorTest {
     for (const std::string& m : mismatches) std::printf("  %s\n", m.c_str());
     EXPECT_TRUE(mismatches.empty())
         << mismatches.size() << " rows where Validate and the run differ";
+  }
+
+  // The files of a data set: experiments, weather, and its soils.
+  void CrossCheckSet(const std::string& name, const fs::path& set,
+                     const std::vector<fs::path>& soilFiles) {
+    if (!fs::exists(set / "experiments")) GTEST_SKIP() << "no shared data at " << set;
+    std::vector<fs::path> experiments, weather;
+    for (const auto& f : fs::directory_iterator(set / "experiments"))
+      if (f.path().extension().string().back() == 'X') experiments.push_back(f.path());
+    for (const auto& f : fs::directory_iterator(set / "weather")) weather.push_back(f.path());
+    std::sort(experiments.begin(), experiments.end());
+    std::sort(weather.begin(), weather.end());
+    CrossCheck(name, experiments, weather, soilFiles);
   }
 };
 
@@ -197,14 +315,24 @@ std::vector<fs::path> SoilFilesOf(const fs::path& set) {
 }
 
 TEST_F(MgtCrossCheckTest, ValidateNamesWhatTheRunDoesOnTheSharedSet) {
-  CrossCheck("shared", kData / "dssat", SoilFilesOf(kData / "dssat"));
+  CrossCheckSet("shared", kData / "dssat", SoilFilesOf(kData / "dssat"));
 }
 
 // The coverage set takes its generic soils from the shared set's SOIL.SOL.
 TEST_F(MgtCrossCheckTest, ValidateNamesWhatTheRunDoesOnTheCoverageSet) {
   std::vector<fs::path> soils = SoilFilesOf(kData / "dssat-coverage");
   soils.insert(soils.begin(), kData / "dssat" / "soil" / "SOIL.SOL");
-  CrossCheck("coverage", kData / "dssat-coverage", soils);
+  CrossCheckSet("coverage", kData / "dssat-coverage", soils);
+}
+
+// A maize trial whose treatments each hold a code the run does not take: a
+// residue type, a tillage implement and a fertilizer type the system
+// database lacks (beside a row of a type it holds), the harvest codes W and
+// X, the planting code F.
+TEST_F(MgtCrossCheckTest, ValidateNamesTheCodesTheRunDoesNotTake) {
+  const fs::path fixtures(KELVO_FIXTURES_DIR);
+  CrossCheck("codes", {fixtures / "dssat" / "UFGA8202.MZX"},
+             {fixtures / "dssat" / "UFGA8201.WTH"}, {fixtures / "dssat" / "UFGA.SOL"});
 }
 
 }  // namespace

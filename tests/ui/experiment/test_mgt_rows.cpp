@@ -68,6 +68,60 @@ class MgtRowsTest : public ShellTest {
                        [&](const std::string& l) { return l.find(text) != std::string::npos; });
   }
 
+  // A component of simple maize titled `title`, `order`th in the rotation:
+  // its timing codes (IPltI, IIrrI, IFerI, IResI, ITilI and IHarI, a letter
+  // each), its planting row on day plantDoy of plantYear (0: no year) and,
+  // unless it is harvested at maturity, its harvest row on day harvestDoy of
+  // harvestYear, or (harvestYear 0) at harvestDoy days after planting.
+  static void AddComponent(crop::test::RunFiles& f, double rc, int order, const char* title,
+                           const std::string& codes, int plantYear, int plantDoy,
+                           int harvestYear = 0, int harvestDoy = 0) {
+    const db::Value id(f.ExpID), rcId(rc);
+    auto year = [](int y) { return y > 0 ? db::Value(y) : db::Value(); };
+    std::vector<db::Value> values = {id, rcId, db::Value(order), db::Value(title)};
+    for (const char letter : codes) values.emplace_back(std::string(1, letter));
+    f.Exec(f.Xdb,
+           "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
+           " [IIrrI], [IFerI], [IResI], [ITilI], [IHarI]) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+           values);
+    f.Exec(f.Xdb,
+           "INSERT INTO [Mgt_Planting] ([ExpID], [RcID], [CropMod], [SpeciesID], [Year], [DOY],"
+           " [PPop], [RowSpc], [SDepth]) VALUES (?, ?, 'S', 'MZ', ?, ?, 8, 75, 5)",
+           {id, rcId, year(plantYear), db::Value(plantDoy)});
+    if (codes[5] == 'M') return;
+    f.Exec(f.Xdb,
+           "INSERT INTO [Mgt_Harvest_App] ([ExpID], [RcID], [Year], [DOY], [DAP], [HBPc],"
+           " [HKnDnPc]) VALUES (?, ?, ?, ?, ?, 50, 50)",
+           {id, rcId, year(harvestYear), harvestYear > 0 ? db::Value(harvestDoy) : db::Value(),
+            harvestYear > 0 ? db::Value() : db::Value(harvestDoy)});
+  }
+
+  // Validate's findings about management rows, as the status window lists them.
+  std::vector<std::string> ValidateRowFindings() {
+    QTest::mouseClick(editor->cmdValidateExp, Qt::LeftButton);
+    FrmStatus* status = StatusForm();
+    EXPECT_NE(status, nullptr);
+    if (!status) return {};
+    EXPECT_EQ(StatusWindow().Caption(), " Validation completed.");
+    std::vector<std::string> findings;
+    for (const std::string& line : Lines(status->ListError))
+      if (line.find(" in Mgt_") != std::string::npos) findings.push_back(line);
+    return findings;
+  }
+  // The run's lines at its end about the rows it did not apply; its events.
+  std::vector<std::string> RunRowsNotApplied(std::vector<std::string>& events) {
+    QTest::mouseClick(editor->cmdRun, Qt::LeftButton);
+    Flush();
+    FrmStatus* status = StatusForm();
+    EXPECT_NE(status, nullptr);
+    if (!status) return {};
+    std::vector<std::string> told;
+    for (const std::string& line : Lines(status->ListError))
+      if (line.find("[ReportRowsNotReached]") != std::string::npos) told.push_back(line);
+    events = Lines(status->ListEvents);
+    return told;
+  }
+
   QPointer<frmExp> editor;
 };
 
@@ -156,7 +210,8 @@ TEST_F(MgtRowsTest, RowsNoFieldCanHaveAreNamedByValidateAndSkippedByTheRun) {
 // over), a planting whose year was emptied (the run plants on its day every
 // year, and says so), a fertilizer row dated after the component's harvest
 // (the season the run gives the component ends then; the next, which the
-// rotation starts at the harvest, moves the row to 2003, after the run).
+// rotation starts at the harvest, moves the row to 2003; the run ends with
+// 2001).
 // The run then tells each once.
 TEST_F(MgtRowsTest, ValidateNamesWhatTheRunSkipsOrCannotApply) {
   crop::test::RunFiles f("mgtskips");
@@ -202,9 +257,9 @@ TEST_F(MgtRowsTest, ValidateNamesWhatTheRunSkipsOrCannotApply) {
                 "(day 120); the run plants on day 120 of every year.",
                 "Value for 'ANFer' is negative (-60) in Mgt_Fertilizer_App, rotation component "
                 "'Maize', row 2 (2001, day 140); the run skips the row.",
-                "Value for 'Year' is not reached in the component's season from 01-JAN-2001 to "
-                "17-OCT-2001 in Mgt_Fertilizer_App, rotation component 'Maize', row 3 (2002, day "
-                "160); the run skips the row."}));
+                "Value for 'Year' is not reached in the run, whose last day is 31-DEC-2001 in "
+                "Mgt_Fertilizer_App, rotation component 'Maize', row 3 (2002, day 160); the run "
+                "skips the row."}));
 
   QTest::mouseClick(editor->cmdRun, Qt::LeftButton);
   Flush();
@@ -216,8 +271,8 @@ TEST_F(MgtRowsTest, ValidateNamesWhatTheRunSkipsOrCannotApply) {
         "of every year.",
         "Fertilizer row 2: nitrogen amount negative (ANFer -60), row not applied on 20-MAY-2001 "
         "[ApplyManagementEvent]",
-        "Fertilizer row 3 of rotation component 'Maize': day 160 of 2002 not reached in its "
-        "season from 01-JAN-2001 to 17-OCT-2001, row not applied [ReportRowsNotReached]"})
+        "Fertilizer row 3 of rotation component 'Maize': day 160 of 2002 not reached in the run, "
+        "whose last day is 31-DEC-2001, row not applied [ReportRowsNotReached]"})
     EXPECT_EQ(std::count(warnings.begin(), warnings.end(), text), 1) << text;
   const std::vector<std::string> events = Lines(status->ListEvents);
   EXPECT_TRUE(Has(events, "30-APR-2001:   Planted ")) << "planted on its day";
@@ -362,6 +417,34 @@ TEST_F(MgtRowsTest, ADay366ThatNoShiftMovesIsNoFinding) {
   }
 }
 
+// Where Validate's seasons stop (the second component is harvested when its
+// crop matures), the line that says from where only the run can tell stands
+// under that component's line, not before the first component's.
+TEST_F(MgtRowsTest, TheLineFromWhereOnlyTheRunKnowsStandsUnderItsComponent) {
+  crop::test::RunFiles f("mgtopenline");
+  f.AddWeather(2001, 2002);
+  f.AddExperiment(2001, 1, 2, 1);
+  f.AddMaize(f.ExpID, 20260101120001.0);
+  AddComponent(f, 20260101120002.0, 2, "Cover", "RNNNNM", 2001, 300);
+  editor = OpenExpEditor(f.Xdb, f.ExpID, "Rotation test");
+  ASSERT_TRUE(editor);
+  QTest::mouseClick(editor->cmdValidateExp, Qt::LeftButton);
+  FrmStatus* status = StatusForm();
+  ASSERT_NE(status, nullptr);
+  const std::vector<std::string> events = Lines(status->ListEvents);
+  const auto at = std::find(events.begin(), events.end(),
+                            "Validating rotation component No. 2: Cover");
+  ASSERT_NE(at, events.end());
+  ASSERT_NE(at + 1, events.end());
+  EXPECT_EQ(*(at + 1),
+            "From 17-OCT-2001 on, only the run can tell which management rows the seasons "
+            "reach: rotation component 'Cover' starts a season then, and it is harvested when "
+            "its crop matures. The run names each row it does not apply.");
+  EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                          [](const std::string& l) { return Has({l}, "only the run can tell"); }),
+            1);
+}
+
 // A value of the editor that the file refuses stops Run..., and the box
 // says that the run did not start, and why. Behind the box the maximised
 // editor reads its own caption again, not that of the search the checks
@@ -391,9 +474,9 @@ TEST_F(MgtRowsTest, ARefusedValueSaysTheRunDidNotStart) {
 }
 
 // A row dated after the component's harvest is named by the field that puts
-// it there: in the harvest's year its day, in a later year its year. The
-// run applies none of them (the season the rotation starts at the harvest
-// moves them a year on, past the run's end).
+// it there: in the harvest's year its day, in a later year (after the run's
+// last day) its year. The run applies none of them (the season the rotation
+// starts at the harvest moves them a year on, past the run's end).
 TEST_F(MgtRowsTest, ARowAfterTheHarvestIsNamedByTheFieldThatPutsItThere) {
   crop::test::RunFiles f("mgtafterharvest");
   f.AddWeather(2001, 2002);
@@ -414,9 +497,13 @@ TEST_F(MgtRowsTest, ARowAfterTheHarvestIsNamedByTheFieldThatPutsItThere) {
            " [ANFer], [FInP]) VALUES (?, ?, ?, ?, 'FE001', 5, ?, 100)",
            {db::Value(f.ExpID), db::Value(rc), db::Value(c.year), db::Value(c.doy),
             db::Value(c.amount)});
-    named.push_back(std::string("Value for '") + c.field +
-                    "' is not reached in the component's season from 01-JAN-2001 to "
-                    "17-OCT-2001 in Mgt_Fertilizer_App, rotation component 'Maize', row " +
+    // A row of the harvest's year lies outside the season; one of a later
+    // year after the run's last day too.
+    const std::string where = c.year == 2001
+                                  ? "the component's season from 01-JAN-2001 to 17-OCT-2001"
+                                  : "the run, whose last day is 31-DEC-2001";
+    named.push_back(std::string("Value for '") + c.field + "' is not reached in " + where +
+                    " in Mgt_Fertilizer_App, rotation component 'Maize', row " +
                     std::to_string(named.size() + 1) + " (" + std::to_string(c.year) +
                     ", day " + std::to_string(c.doy) + "); the run skips the row.");
   }
@@ -435,6 +522,131 @@ TEST_F(MgtRowsTest, ARowAfterTheHarvestIsNamedByTheFieldThatPutsItThere) {
   status = StatusForm();
   ASSERT_NE(status, nullptr);
   EXPECT_FALSE(Has(Lines(status->ListEvents), "kg N/ha")) << "a row past the harvest was applied";
+}
+
+// A run of 2001 that ends with its crop still in the field (planted in
+// October, harvested on a date of 2002) does not reach the irrigation rows
+// dated in 2002: Validate names each, and the run tells them in one line,
+// with their count and first and last dates; the row of 2001 is applied.
+TEST_F(MgtRowsTest, RowsDatedAfterTheRunsLastDayAreToldOnBothSides) {
+  crop::test::RunFiles f("mgtafterend");
+  f.AddWeather(2001, 2002);
+  f.AddExperiment(2001, 1, 1, 1);
+  const db::Value id(f.ExpID), rc(20260101120001.0);
+  AddComponent(f, rc.AsReal(), 1, "Wheat", "RRNNNR", 2001, 280, 2002, 180);
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_Irrigation_App] ([ExpID], [RcID], [Year], [DOY], [IrrCod], [Amt])"
+         " VALUES (?1, ?2, 2001, 300, 'IR001', 20), (?1, ?2, 2002, 10, 'IR001', 21),"
+         " (?1, ?2, 2002, 20, 'IR001', 22), (?1, ?2, 2002, 40, 'IR001', 23)",
+         {id, rc});
+  editor = OpenExpEditor(f.Xdb, f.ExpID, "Rotation test");
+  ASSERT_TRUE(editor);
+
+  std::vector<std::string> named;
+  for (const auto& [row, doy] : {std::pair{2, 10}, {3, 20}, {4, 40}})
+    named.push_back("Value for 'Year' is not reached in the run, whose last day is 31-DEC-2001 "
+                    "in Mgt_Irrigation_App, rotation component 'Wheat', row " +
+                    std::to_string(row) + " (2002, day " + std::to_string(doy) +
+                    "); the run skips the row.");
+  EXPECT_EQ(ValidateRowFindings(), named);
+
+  std::vector<std::string> events;
+  EXPECT_EQ(RunRowsNotApplied(events),
+            std::vector<std::string>{
+                "Irrigation rows of rotation component 'Wheat', 3 from day 10 of 2002 (row 2) to "
+                "day 40 of 2002 (row 4): not reached in the run, whose last day is 31-DEC-2001, "
+                "rows not applied [ReportRowsNotReached]"});
+  EXPECT_TRUE(Has(events, "27-OCT-2001:   Irrigated using "));
+  EXPECT_FALSE(Has(events, "with  21 mm"));
+}
+
+// A component the rotation starts again gets its rows anew: the wheat's
+// tillage rows of June 2001 are applied in its first season; the year shift
+// of its second season (from the maize's harvest on 21 June 2002) moves them
+// before that season's start, so the second wheat gets no tillage. Validate
+// names each row for that season, and the run tells them in one line, each
+// naming the season that applied them.
+TEST_F(MgtRowsTest, ASeasonOfARestartedComponentThatMissesItsRowsIsToldForThatSeason) {
+  crop::test::RunFiles f("mgtrestart");
+  f.AddWeather(2001, 2002);
+  f.AddExperiment(2001, 1, 2, 1);
+  const db::Value id(f.ExpID), wheat(20260101120001.0);
+  AddComponent(f, wheat.AsReal(), 1, "Wheat", "RNNNRR", 2001, 187, 2001, 333);
+  AddComponent(f, 20260101120002.0, 2, "Maize", "RNNNNR", 2001, 349, 2002, 172);
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_Tillage_App] ([ExpID], [RcID], [Year], [DOY], [TImpl], [TDep])"
+         " VALUES (?1, ?2, 2001, 159, 'TI001', 20), (?1, ?2, 2001, 161, 'TI004', 20),"
+         " (?1, ?2, 2001, 171, 'TI005', 15)",
+         {id, wheat});
+  editor = OpenExpEditor(f.Xdb, f.ExpID, "Rotation test");
+  ASSERT_TRUE(editor);
+
+  const std::string second =
+      "season from 21-JUN-2002 to 29-NOV-2002 (moved to 2002 by the year shift)";
+  const std::string first = "season from 01-JAN-2001 to 29-NOV-2001";
+  std::vector<std::string> named;
+  for (const auto& [row, doy] : {std::pair{1, 159}, {2, 161}, {3, 171}})
+    named.push_back("Value for 'DOY' is not reached in the component's " + second +
+                    " in Mgt_Tillage_App, rotation component 'Wheat', row " +
+                    std::to_string(row) + " (2001, day " + std::to_string(doy) +
+                    "); the run does not apply it there, only in the component's " + first +
+                    ".");
+  EXPECT_EQ(ValidateRowFindings(), named);
+
+  std::vector<std::string> events;
+  EXPECT_EQ(RunRowsNotApplied(events),
+            std::vector<std::string>{
+                "Tillage rows of rotation component 'Wheat', 3 from day 159 of 2001 (row 1) to "
+                "day 171 of 2001 (row 3): not reached in its " + second + ", rows not applied "
+                "in that season; its " + first + " applied them [ReportRowsNotReached]"});
+  EXPECT_TRUE(Has(events, "08-JUN-2001:   Tilled: "));
+  EXPECT_TRUE(Has(events, "21-JUN-2002: Started component Wheat"));
+  EXPECT_TRUE(Has(events, "06-JUL-2002:   Planted "));
+  EXPECT_FALSE(Has(events, "-2002:   Tilled: "));
+}
+
+// A yearly planting on day 366 plants only in a leap year: a season that
+// runs past the end of a common year without planting is told for that
+// season, by Validate and by the run: where no season plants (a run of
+// 2003), and where the season of 2003 and 2004 planted on 31 December 2004
+// and the next, of 2005, plants nothing.
+TEST_F(MgtRowsTest, AYearlyPlantingOnDay366IsToldForASeasonWhoseYearLacksIt) {
+  struct Case {
+    int years;
+    std::string validate, run;
+  };
+  const std::string common = " not reached in the component's ";
+  const Case cases[] = {
+      {1,
+       "season from 01-JAN-2003 to 31-DEC-2003 (2003 has no such day) in Mgt_Planting, "
+       "rotation component 'Wheat', row 1 (day 366); the run skips the row.",
+       "Planting row 1 of rotation component 'Wheat': day 366 not reached in its season from "
+       "01-JAN-2003 to 31-DEC-2003 (2003 has no such day), row not applied "
+       "[ReportRowsNotReached]"},
+      {3,
+       "season from 01-MAR-2005 to 31-DEC-2005 (2005 has no such day) in Mgt_Planting, "
+       "rotation component 'Wheat', row 1 (day 366); the run does not apply it there, only in "
+       "the component's season from 01-JAN-2003 to 01-MAR-2005.",
+       "Planting row 1 of rotation component 'Wheat': day 366 not reached in its season from "
+       "01-MAR-2005 to 31-DEC-2005 (2005 has no such day), row not applied in that season; its "
+       "season from 01-JAN-2003 to 01-MAR-2005 applied it [ReportRowsNotReached]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.years);
+    crop::test::RunFiles f("mgtyearly366_" + std::to_string(c.years));
+    f.AddWeather(2003, 2002 + c.years);
+    f.AddExperiment(2003, 1, c.years, 1);
+    AddComponent(f, 20260101120001.0, 1, "Wheat", "YNNNND", 0, 366, 0, 60);
+    editor = OpenExpEditor(f.Xdb, f.ExpID, "Rotation test");
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(ValidateRowFindings(),
+              std::vector<std::string>{"Value for 'DOY' is" + common + c.validate});
+    std::vector<std::string> events;
+    EXPECT_EQ(RunRowsNotApplied(events), std::vector<std::string>{c.run});
+    EXPECT_EQ(Has(events, "31-DEC-2004:   Planted "), c.years == 3);
+    editor->close();
+    Flush();
+  }
 }
 
 }  // namespace

@@ -107,15 +107,9 @@ class BatchUnderX : public RerunTest {
 
   void SetUp() override {
     RerunTest::SetUp();
-    ASSERT_TRUE(x.Connected()) << "no X server at DISPLAY (run through with_x_server.sh)";
-    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     OpenMainWithRunWindows();
     InstallExperimentList();
-    other = std::make_unique<OtherProgram>("Another program", dir / "keys.txt");
-    ASSERT_NE(other->Window(), XCB_NONE) << other->Errors();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-    ASSERT_TRUE(x.Activate(MainWindowId()));
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    StartBesideAnotherProgram(x, other, main.get(), dir / "keys.txt");
   }
   void TearDown() override {
     crop::SetDayObserver(nullptr);

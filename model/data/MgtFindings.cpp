@@ -1,0 +1,263 @@
+// The findings of the experiment validation about management rows and
+// timing codes, by the run's own rules (see MgtFindings.h).
+#include "model/data/MgtFindings.h"
+
+#include <string_view>
+
+#include "foundation/FieldAccess.h"
+#include "foundation/Numeric.h"
+#include "model/data/MgtInt.h"
+
+namespace kelvo::data {
+
+using detail::RowInteger;
+
+namespace {
+
+constexpr const char* kSkips = "the run skips the row";
+constexpr const char* kEndsRun = "the run ends with a fatal error";
+
+// The kind of the scheduled table ('P', 'I', ...); ' ' for any other table.
+char KindOfTable(std::string_view table) {
+  for (const ScheduledKind& k : ScheduledKinds())
+    if (k.Table && table == k.Table) return k.Kind;
+  return ' ';
+}
+
+bool IsAutomaticTable(std::string_view table) {
+  return table == "Mgt_Planting_Auto" || table == "Mgt_Harvest_Auto" ||
+         table == "Mgt_Irrigation_Auto";
+}
+
+std::string NumberWords(double value) { return Trim(Str(value)); }
+
+// The findings of one row, gathered in order.
+struct Findings {
+  std::vector<RowFinding> list;
+  void Add(std::string field, std::string what, std::string consequence,
+           std::optional<RowFate> fate = std::nullopt) {
+    list.push_back({std::move(field), std::move(what), std::move(consequence), fate, {}, false});
+  }
+  void Skips(std::string field, std::string what) {
+    Add(std::move(field), std::move(what), kSkips, RowFate::NotApplied);
+  }
+};
+
+// What keeps the row from coming due by its dates (JudgeRowDates, the shift
+// not known before the run); false when it never comes due.
+bool DateFindings(char kind, char letter, const MgtRow& row, Findings& out) {
+  const int year = RowInteger(row, "Year"), doy = RowInteger(row, "DOY"),
+            dap = RowInteger(row, "DAP");
+  const DateVerdict v = JudgeRowDates(kind, letter, year, doy, dap, std::nullopt);
+  switch (v.Problem) {
+    case DateProblem::None:
+      if (kind == 'P' && v.EveryYear)
+        out.Add("Year", "is missing", "the run plants on day " + std::to_string(doy) +
+                                          " of every year");
+      return true;
+    case DateProblem::DapMissing:
+      out.Skips("DAP", "is missing");
+      return false;
+    case DateProblem::NoDate:
+      out.Skips("DAP", "is missing in a row without a date,");
+      return false;
+    case DateProblem::DapNegative:
+      out.Skips("DAP", "is negative (" + std::to_string(dap) + ")");
+      return false;
+    case DateProblem::DoyMissing:
+      if (kind == 'P')
+        out.Add("DOY", "is missing", "the run plants no crop by the row",
+                RowFate::PlantsNothing);
+      else
+        out.Skips("DOY", "is missing");
+      return false;
+    case DateProblem::DayOutsideYear:
+      out.Skips("DOY", "lies outside its year");
+      return false;
+    case DateProblem::NoYear:
+      out.Skips("Year", "is missing");
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+ManagementFindings::ManagementFindings(db::Connection* gdb, const RotationPlan* plan,
+                                       AmountMaximums maximums)
+    : plan_(plan), maximums_(std::move(maximums)) {
+  if (gdb) {
+    gdb_ = std::make_unique<MgtDb>(*gdb, *gdb, *gdb);
+    gdb_->Quiet = true;
+  }
+}
+
+ManagementFindings::~ManagementFindings() = default;
+
+std::vector<RowFinding> ManagementFindings::OfRow(const std::string& table,
+                                                  const std::string& code, const MgtRow& row,
+                                                  bool first) {
+  using Verdict = RotationPlan::Verdict;
+  Findings out;
+  const char kind = KindOfTable(table);
+  // A fallow plants nothing by design: its empty planting row is no finding.
+  if (kind == 'P' && PlantsNothingByDesign(detail::RowNumbers(row))) return out.list;
+  const auto value = [&row](const char* field) -> std::optional<double> {
+    if (detail::RowIsMissing(row, field)) return std::nullopt;
+    return detail::RowDouble(row, field, false);
+  };
+  // The amounts and depths the run reads of the row; one above the maximum
+  // is told as the run applies it only of a row the run may apply.
+  auto amounts = [&](bool applicable) {
+    for (const RowValueIssue& issue : RowValueIssues(table, code, value, maximums_)) {
+      const std::string shown = NumberWords(issue.Value);
+      switch (issue.Finding) {
+        case RowValueFinding::Missing:
+          out.Skips(issue.Rule.Field, "is missing");
+          break;
+        case RowValueFinding::Negative:
+          out.Skips(issue.Rule.Field, "is negative (" + shown + ")");
+          break;
+        case RowValueFinding::AboveMaximum:
+          if (applicable)
+            out.Add(issue.Rule.Field,
+                    "(" + shown + ") is above the data dictionary's maximum of " +
+                        NumberWords(issue.Maximum),
+                    "the run applies it as stored");
+          break;
+      }
+    }
+  };
+
+  if (IsAutomaticTable(table)) {
+    amounts(true);
+    // The run reads the component's first row only.
+    if (!first) return out.list;
+    const detail::AutoRowVerdict v = detail::JudgeAutomaticRow(table, row);
+    switch (v.Problem) {
+      case detail::AutoRowProblem::None:
+        break;
+      case detail::AutoRowProblem::DayMissing:
+        out.Add(v.Field, "is missing", kEndsRun, RowFate::EndsRun);
+        break;
+      case detail::AutoRowProblem::DayOutsideYear:
+        out.Add(v.Field, "lies outside its year", kEndsRun, RowFate::EndsRun);
+        break;
+      case detail::AutoRowProblem::DepthNotAbove0:
+        out.Add(v.Field,
+                detail::RowIsMissing(row, v.Field)
+                    ? std::string("is missing")
+                    : "(" + NumberWords(detail::RowDouble(row, v.Field, false)) +
+                          ") is not above 0",
+                kEndsRun, RowFate::EndsRun);
+        break;
+    }
+    return out.list;
+  }
+  if (kind == ' ') return out.list;
+
+  // The run lists the kind's rows on dated codes and by days after planting
+  // (an environment modification by its own dates).
+  const char letter = kind == 'E' ? ' ' : code.empty() ? ' ' : code[0];
+  if (kind != 'E' && letter != 'R' && letter != 'Y' && letter != 'D') {
+    amounts(true);
+    return out.list;
+  }
+  const bool dueSometime = DateFindings(kind, letter, row, out);
+  Verdict verdict = Verdict::NotFollowed;
+  if (dueSometime && KindIsFollowed(kind)) {
+    verdict = Verdict::Unknown;
+    if (plan_) {
+      RotationPlan::RowVerdict v = plan_->Of(table, detail::RowDbnum(row));
+      verdict = v.verdict;
+      // Named once, at the first component that holds the row.
+      if (v.verdict == Verdict::NotApplied && v.names) {
+        out.Add(v.field, "is not reached in " + v.seasons, kSkips, RowFate::NotApplied);
+        out.list.back().Copies = std::move(v.copies);
+        out.list.back().OfSeasons = true;
+      } else if (v.verdict == Verdict::Applied && v.names && !v.notInSeasons.empty()) {
+        // A season of a component the run starts again that misses a row
+        // another season applies.
+        out.Add(v.notInField, "is not reached in " + v.notInSeasons,
+                "the run does not apply it there, only in " + v.appliedIn,
+                RowFate::NotInSeason);
+        out.list.back().Copies = std::move(v.copies);
+        out.list.back().OfSeasons = true;
+      }
+    }
+  }
+  bool applicable = dueSometime && verdict != Verdict::NotApplied && verdict != Verdict::Untold;
+  // The code the run looks up before it applies the row.
+  if (const detail::CodeLookup* lookup = detail::CodeLookupOf(table); lookup && gdb_) {
+    const std::string looked = detail::LookedUpCode(*lookup, row);
+    if (detail::ParameterRowOfCode(*gdb_, *lookup, looked).empty()) {
+      out.Skips(lookup->Column, looked.empty() || looked == MissingText
+                                    ? std::string("is missing")
+                                    : "(" + looked + ") is not a code of " + lookup->ParTable);
+      applicable = false;
+    }
+  }
+  amounts(applicable);
+  // The values the planting reads of the first row: told as the end of the
+  // run when a season plants by the row, as the end of a run that plants by
+  // it when only the run knows whether one does.
+  if (kind == 'P' && dueSometime && first &&
+      (verdict == Verdict::Applied || verdict == Verdict::Unknown ||
+       verdict == Verdict::NotFollowed)) {
+    const std::string consequence = verdict == Verdict::Applied
+                                        ? kEndsRun
+                                        : "the run ends with a fatal error if it plants by the row";
+    for (const char* field : kPlantingValues)
+      if (PlantingValueMissing(detail::RowNumbers(row), field))
+        out.Add(field, "is missing", consequence, RowFate::EndsRun);
+  }
+  return out.list;
+}
+
+std::vector<RowFinding> ManagementFindings::OfComponent(const MgtRow& component) const {
+  std::vector<RowFinding> findings;
+  for (const ScheduledKind& k : ScheduledKinds()) {
+    if (!k.CodeColumn) continue;
+    const std::string code = detail::RowString(component, k.CodeColumn);
+    if (RunTakesTimingCode(k.Kind, code)) continue;
+    RowFinding f;
+    f.Field = k.CodeColumn;
+    f.What = code == MissingText ? std::string("is missing") : "(" + Trim(code) + ") is not valid";
+    if (k.Kind == 'P') {
+      f.Consequence = "the run plants no crop in the component";
+      f.Fate = RowFate::PlantsNothing;
+    } else if (k.Kind == 'H') {
+      // The run ends at the start of the component's first season.
+      const RotationPlan::Start start =
+          plan_ ? plan_->StartsComponent(detail::RowDouble(component, "RcID", false))
+                : RotationPlan::Start::Unknown;
+      if (start == RotationPlan::Start::Yes) {
+        f.Consequence = "the run ends with a fatal error when the component starts";
+        f.Fate = RowFate::EndsRun;
+      } else if (start == RotationPlan::Start::Unknown) {
+        f.Consequence = "the run ends with a fatal error if it starts the component";
+      } else {
+        f.Consequence = "the run never starts the component";
+      }
+    } else {
+      f.Consequence = std::string("the run applies none of the component's ") + k.Table + " rows";
+      f.Fate = RowFate::NotApplied;
+    }
+    findings.push_back(std::move(f));
+  }
+  return findings;
+}
+
+MgtRow RowOfRecordset(const db::Recordset& rs, long row) {
+  auto columns = std::make_shared<MgtColumns>();
+  columns->Sql = rs.Source();
+  MgtRow r{nullptr, {}};
+  for (int i = 0; i < rs.FieldCount(); ++i) {
+    columns->Names.push_back(rs.FieldName(i));
+    r.Values.push_back(rs.ValueAt(row, i));
+  }
+  r.Columns = std::move(columns);
+  return r;
+}
+
+}  // namespace kelvo::data
