@@ -1,7 +1,9 @@
 # The structure checks catch what they are there for: small trees, each with
 # one include in one spelling, are checked by WindowFolders.cmake,
 # Layers.cmake and DatabaseCycles.cmake, which must refuse every faulty
-# include and pass the sound ones. Run by CTest as
+# include and pass the sound ones; and trees with one line that may let
+# events run, checked by EventPumps.cmake, which must refuse every such line
+# but the gate's pump and the modal boxes it lists. Run by CTest as
 #   cmake -DWORK_DIR=<scratch folder> -P SelfTest.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -97,7 +99,19 @@ set(cases
   "DatabaseCycles|platform/db/Statement.cpp|#include \"Connection.h\"|passed"
   "DatabaseCycles|platform/db/Db.cpp|#include \"platform/db/Words.h\"|passed"
   "DatabaseCycles|platform/db/Connection.cpp|#include \"Low.h\"|passed"
-  "DatabaseCycles|platform/db/Db.cpp|#include \"foundation/Paths.h\"|passed")
+  "DatabaseCycles|platform/db/Db.cpp|#include \"foundation/Paths.h\"|passed"
+  "EventPumps|ui/results/frmStats.cpp|  QCoreApplication::processEvents()|refused"
+  "EventPumps|ui/results/frmStats.cpp|  qApp->processEvents(QEventLoop::AllEvents, 50)|refused"
+  "EventPumps|model/crop/Run.cpp|  QCoreApplication::sendPostedEvents()|refused"
+  "EventPumps|ui/shell/frmMDI.cpp|  QEventLoop wait|refused"
+  "EventPumps|ui/shell/frmMDI.cpp|  other.exec()|refused"
+  "EventPumps|platform/qt/ChartControl.cpp|  QCoreApplication::sendPostedEvents()|refused"
+  "EventPumps|harness/crop/Bench.cpp|  QTest::qWait(10)|refused"
+  "EventPumps|ui/results/frmStats.cpp|  ui::DoEvents()|passed"
+  "EventPumps|ui/results/frmStats.cpp|  // no processEvents here, nor exec()|passed"
+  "EventPumps|platform/qt/QtUi.cpp|void QtUi::DoEvents() { QCoreApplication::processEvents() }|passed"
+  "EventPumps|ui/shell/frmMDI.cpp|  about.exec()|passed"
+  "EventPumps|platform/qt/ChartControl.cpp|  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest)|passed")
 
 set(faults "")
 set(n 0)

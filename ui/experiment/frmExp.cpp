@@ -153,6 +153,7 @@ frmExp::frmExp(QWidget* parent) : QWidget(parent) {
   auto* outer = new QVBoxLayout(this);
   auto* top = new QHBoxLayout();  // PicTop
   cmdClose = new QPushButton("X", this);
+  cmdClose->setObjectName("cmdClose");
   cmdValidateExp = new QPushButton("&Validate...", this);
   cmdValidateExp->setToolTip("Validate the current run (check data entry).");
   cmdRun = new QPushButton("&Run...", this);
@@ -185,6 +186,7 @@ frmExp::frmExp(QWidget* parent) : QWidget(parent) {
 
   auto* body = new QHBoxLayout();
   SSTab1 = new QTabWidget(this);
+  NameContent(this, SSTab1);  // the fields of the page shown
   body->addWidget(SSTab1, 1);
   PicHelp = new DataHelpPane(DataHelpPane::Kind::Experiment, this);
   body->addWidget(PicHelp);
@@ -1347,6 +1349,8 @@ bool frmExp::RunChecked(std::string& why) {
 }
 
 void frmExp::cmdRun_Click() {
+  // The checks and the run are one operation, however many boxes they show.
+  ui::Operation operation;
   // A run or a batch goes on: this run would run inside it (a batch's own
   // runs come through RunChecked).
   if (crop::RefusedWhileRunsGoOn()) return;
@@ -1381,6 +1385,7 @@ void frmExp::cmdResults_Click() {
 }
 
 void frmExp::ValidateExperiment() {
+  ui::Operation operation;
   // A validation during a run or a batch would start the log the run writes.
   if (crop::RefusedWhileRunsGoOn()) return;
   std::string wdb, sdb, cdb;

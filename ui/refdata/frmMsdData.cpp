@@ -69,6 +69,7 @@ frmMsdData::frmMsdData(QWidget* parent) : QWidget(parent) {
   auto* outer = new QVBoxLayout(this);
   auto* top = new QHBoxLayout();
   cmdClose = Button("X", "Close", this);
+  cmdClose->setObjectName("cmdClose");
   cmdClose->setFixedSize(24, 24);
   CboExp = new QComboBox(this);
   CboExp->setFont(FixedFont());

@@ -460,6 +460,9 @@ void frmListExp::EditExperimentTitle() {
 // ---- Run and results ----
 
 void frmListExp::RunSelectedExperiments() {
+  // The checks, the runs and the opening of their results window are one
+  // operation: it ends when this returns.
+  ui::Operation operation;
   if (RefusedWhileRunning()) return;
   const std::vector<int> selected = SelectedRows();
   if (selected.empty()) {
@@ -502,6 +505,9 @@ void frmListExp::RunSelectedExperiments() {
     // reason back; the batch puts it into the run log.
     steps.check = [&](std::size_t i, std::string& why) {
       QWidget* editor = editorOf(i);
+      // The status window shown meanwhile tells which experiment is
+      // checked: it stays in front of the editor the check opens.
+      if (StatusWindowExists() && StatusWindow().Visible()) StatusWindow().Show();
       return editor && hooks.checkEditor && hooks.checkEditor(editor, why);
     };
     steps.run = [&](std::size_t i, std::string& why) {
@@ -527,6 +533,15 @@ void frmListExp::RunSelectedExperiments() {
   for (std::size_t i = 0; i < rows.size(); ++i)
     if (ran[i]) shown.push_back(rows[i]);
   if (shown.empty()) return;
+  // A "Results" window still open (from an earlier batch, or the menu's)
+  // would keep its loaded experiment and list these unticked after it: it
+  // gives way to a new one, which opens on the first of these, ticked and
+  // loaded.
+  if (QWidget* open = FindFormWidget("Results")) {
+    QWidget* frame = FrameOf(open);
+    frame->close();
+    if (!frame->isVisible()) delete frame;
+  }
   frmMDI* main = MainMdiWindow();
   if (main) main->mnuUtilResults_Click();
   ExperimentTransferRefs transfer = MdiTransfer();

@@ -133,6 +133,7 @@ frmCrops::frmCrops(QWidget* parent) : QWidget(parent) {
 
   auto* body = new QHBoxLayout();
   SSTab1 = new QTabWidget(this);
+  NameContent(this, SSTab1);  // the fields of the page shown
   SSTab1->setObjectName("SSTab1");
   Frame1[0] = new QWidget(SSTab1);
   Frame1[1] = new QWidget(SSTab1);
