@@ -96,6 +96,9 @@ endfunction()
 # The APART tests are long tables of moments, which the sanitized build
 # (KELVO_SANITIZE) leaves out: there they would take several times as long,
 # and the code they drive runs under the sanitizers in the other tests.
+# Every test made here carries the CTest label `xserver`, and the APART
+# tables the label `xtable` too, so that a run may leave them out
+# (ctest -LE xtable, or -LE xserver); the CI runs them all.
 function(kelvo_x_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;APART" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -121,7 +124,8 @@ function(kelvo_x_test name)
       add_test(NAME ${name}_${suffix}
         COMMAND ${CMAKE_SOURCE_DIR}/tests/xserver/with_x_server.sh $<TARGET_FILE:${name}>
           --gtest_filter=${filter})
-      set_tests_properties(${name}_${suffix} PROPERTIES ENVIRONMENT "${env}")
+      set_tests_properties(${name}_${suffix} PROPERTIES ENVIRONMENT "${env}"
+        LABELS "xserver;xtable")
     endif()
   endforeach()
   set(args "")
@@ -131,7 +135,7 @@ function(kelvo_x_test name)
   endif()
   add_test(NAME ${name}
     COMMAND ${CMAKE_SOURCE_DIR}/tests/xserver/with_x_server.sh $<TARGET_FILE:${name}> ${args})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" LABELS xserver)
 endfunction()
 
 # kelvo_links_widgets(<target> <var>): sets <var> to whether <target> links Qt

@@ -202,7 +202,7 @@ void RunStatus::ViewRunResults() {
   ui::SetBusyPointer(true);
   ui::DoEvents();
   EnableForms();
-  if (!runWroteResults_) {
+  if (!runWroteResults_ && earlierResultsHeld_) {
     ui::SetBusyPointer(false);
     ui::MsgBox(kRunWroteNoResultsMessage, ui::Buttons::OK, ui::Icon::Information);
     ui::SetBusyPointer(true);

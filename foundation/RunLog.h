@@ -133,12 +133,17 @@ class RunStatus {
   // through StatusWindowHooks::openResults. After a run that wrote no results
   // of its own (it ended, by a fatal error or a cancel, before its first
   // results were saved) the user is told first that what is shown is what
-  // the results file held before that run.
+  // the results file held before that run, when it held results of the
+  // experiment (when it held none, the results window says so).
   void ViewRunResults();
-  // Whether the run the window shows wrote results of its own (set as the
-  // run ends; true until a run says otherwise).
+  // Whether the run the window shows wrote results of its own, and whether
+  // the results file then holds results of the experiment from before it
+  // (set as the run ends; true until a run says otherwise).
   bool RunWroteResults() const { return runWroteResults_; }
-  void SetRunWroteResults(bool wrote) { runWroteResults_ = wrote; }
+  void SetRunWroteResults(bool wrote, bool earlierHeld = true) {
+    runWroteResults_ = wrote;
+    earlierResultsHeld_ = earlierHeld;
+  }
   // "Print": the printer dialog, then the run log lines, one printed line each.
   void PrintRunLog();
   // "Save as...": the save dialog, then the run log file (Windows-1252, CR LF)
@@ -168,6 +173,7 @@ class RunStatus {
   int progressValue_ = 0;
   StatusButton focus_ = StatusButton::CmdCancelRun;
   bool runWroteResults_ = true;
+  bool earlierResultsHeld_ = true;
   std::vector<StatusButton> offeredLater_;   // offered while held
   std::optional<StatusButton> focusLater_;  // given while held
 };

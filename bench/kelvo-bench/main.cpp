@@ -102,9 +102,10 @@ void PrintWarnings(const std::vector<std::string>& warnings) {
   if (warnings.size() > shown) std::printf("    ... %zu more\n", warnings.size() - shown);
 }
 
-// An import that failed because a bench file is no longer the file at its
-// name: nothing more can be written, so the import stops with its one
-// message on the error output, and nothing is told as imported.
+// An import whose write failed for a cause of a bench file (a full disk, a
+// file no longer at its name): nothing more is written, so the import stops
+// with its one message on the error output, and nothing is told as
+// imported.
 int ImportFailed(const std::string& message) {
   std::fflush(stdout);
   PrintLines(stderr, message, "kelvo-bench: ");

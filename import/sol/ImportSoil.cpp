@@ -373,25 +373,20 @@ class SoilWriter {
       s_.layers += static_cast<int>(layers.size());
     } catch (const std::exception& e) {
       const auto* error = dynamic_cast<const db::Error*>(&e);
-      // A file that is no longer at its name takes nothing more: the import
-      // stops with this one failure.
-      if (error && error->LeftItsName()) {
+      // A failure of the soil file itself (a full disk, a file that is no
+      // longer at its name) takes nothing more: the import stops with this
+      // one failure, so the soils written are the first ones of the soil
+      // file, in order, and none is written after a failure wherever it
+      // still fits.
+      if (error && error->OfTheFile()) {
         s_.failed = true;
         s_.failedSoil = id;
         s_.message = db::FailureText(
             "The import into '" + sdb_.path() + "' failed at soil '" + id + "'", e);
         return;
       }
-      // The file is named with the first cause that lies in it (a full
-      // disk); the soils after it that fail the same way say the cause alone.
-      const bool ofFile = error && error->cause() != db::Cause::Other;
-      if (ofFile && fileNamed_) {
-        skipSoil(db::CauseText(*error, false));
-      } else {
-        ++s_.soilsSkipped;
-        s_.warnings.push_back(db::FailureText("Soil '" + id + "' was not imported", e));
-      }
-      fileNamed_ = fileNamed_ || ofFile;
+      ++s_.soilsSkipped;
+      s_.warnings.push_back(db::FailureText("Soil '" + id + "' was not imported", e));
     }
   }
 
@@ -453,7 +448,6 @@ class SoilWriter {
 
   db::Connection& sdb_;
   SoilImportSummary& s_;
-  bool fileNamed_ = false;  // a warning has named the soil file with its cause
 };
 
 // What the import wrote and what it left out, and its first warnings.

@@ -26,11 +26,11 @@ struct SoilImportSummary {
   int layers = 0;                        // layer rows written
   int soilsSkipped = 0;                  // malformed or truncated soils left out
   int linesSkipped = 0;                  // malformed layer lines left out
-  // The import failed and stopped: the soil file is no longer the file at
-  // its name (another file, or another folder of its path, was put there
-  // since it was opened), so nothing more could be written to it. The soils
-  // written before stay; `failedSoil` and the `soilsNotReached` after it
-  // were not imported.
+  // The import failed and stopped: a write failed for a cause of the soil
+  // file (a full disk; a file no longer at its name, because another file,
+  // or another folder of its path, was put there since it was opened), so
+  // nothing more was written to it. The soils written before stay;
+  // `failedSoil` and the `soilsNotReached` after it were not imported.
   bool failed = false;
   std::string failedSoil;
   int soilsNotReached = 0;
@@ -43,10 +43,11 @@ inline constexpr const char* kNotASolFile =
 
 // Reads the SOL file into the open soil database. The file is refused when
 // its path does not contain ".sol" (any case) or its first line lacks
-// "*SOILS". A soil that cannot be written is left out with a warning and
-// the next one is written, but for a soil file that is no longer the file
-// at its name: the import stops there, failed (summary.failed), with one
-// message that says what was imported before. Never throws for bad input.
+// "*SOILS". A soil that cannot be written for its own values is left out
+// with a warning and the next one is written; a write that fails for a
+// cause of the soil file (a full disk, a file no longer at its name) stops
+// the import there, failed (summary.failed), with one message that says
+// what was imported before. Never throws for bad input.
 SoilImportSummary ImportSol(db::Connection& sdb, const std::string& solPath,
                             const ProgressCallback& progress = {});
 

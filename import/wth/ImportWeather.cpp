@@ -577,8 +577,10 @@ WeatherImportSummary ReadFile(db::Connection& wdb, const std::string& path,
     s.message = DaysMessage(s, unit);
   } catch (const std::exception& e) {
     const auto* error = dynamic_cast<const db::Error*>(&e);
-    if (!error || !error->LeftItsName()) return Failed(path, db::UserMessage(e));
-    // The weather file is named: it, not the file read, is what failed.
+    if (!error || !error->OfTheFile()) return Failed(path, db::UserMessage(e));
+    // A failure of the weather file (a full disk, a file no longer at its
+    // name) takes no later file either. The weather file is named: it, not
+    // the file read, is what failed.
     WeatherImportSummary f = Failed(path, db::CauseText(*error, true) + ".");
     f.failed = true;
     return f;

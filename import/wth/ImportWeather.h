@@ -23,9 +23,10 @@ using ProgressCallback = std::function<void(const std::string& caption)>;
 // What one file's import did; `message` is the text for the window.
 struct WeatherImportSummary {
   bool refused = false;  // not a file of its kind, a bad station id, or a failure: nothing written
-  // The failure was the weather file's: it is no longer the file at its name
-  // (another file, or another folder of its path, was put there since it
-  // was opened), so nothing more can be written to it. Set with refused.
+  // The failure was the weather file's (a full disk; a file no longer at its
+  // name, because another file, or another folder of its path, was put
+  // there since it was opened), so nothing more is written to it. Set with
+  // refused.
   bool failed = false;
   bool committed = false;             // the rows were written
   std::string stationName;            // WTH: text after ":" of the first line
@@ -97,8 +98,8 @@ std::string CompanionRaiPath(const std::string& wthPath);
 // 4 characters), confirms a shared id for several files and the update of a
 // station that exists, then imports each file into wdbPath with its hourly
 // rain file (CompanionRaiPath) and shows one final message with what each
-// file gave. A weather file that is no longer the file at its name stops
-// the import there: the final message says the import failed, what the
+// file gave. A write that fails for a cause of the weather file (a full
+// disk, a file no longer at its name) stops the import there: the final message says the import failed, what the
 // files before wrote, and which files were not imported. Messages go
 // through kelvo::ui. Returns the summaries in order (WTH, then its RAI when
 // there is one), up to the one that failed; empty when the user stopped.

@@ -31,9 +31,10 @@ struct ImportOptions {
 // What one import did; `message` is the final message for the window.
 struct ImportSummary {
   bool refused = false;    // not an experiment file, or the import failed: nothing written
-  // The failure was the experiment file's: it is no longer the file at its
-  // name (another file, or another folder of its path, was put there since
-  // it was opened), so nothing more can be written to it. Set with refused.
+  // The failure was the experiment file's (a full disk; a file no longer at
+  // its name, because another file, or another folder of its path, was put
+  // there since it was opened), so nothing more is written to it. Set with
+  // refused.
   bool failed = false;
   bool committed = false;  // the rows were written
   std::string fileTitle;   // text after "*EXP.DETAILS:"

@@ -138,6 +138,7 @@ bool RefusedWhileRunsGoOn() {
 
 bool RunExperiments(const std::string& RdbFile, const std::vector<double>& ExpIDs,
                     const BatchSteps& steps, std::string* refusal) {
+  ui::Operation operation;
   if (RunsGoOn()) return Refuse(RunsGoingOnText(), refusal);
   const std::string readOnly = db::ReadOnlyReason(RdbFile);
   if (!readOnly.empty()) return Refuse(readOnly, refusal);

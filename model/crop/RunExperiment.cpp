@@ -142,6 +142,28 @@ void ClearResults(RunContext& r) {
 
 // What the results file holds of the experiment after a run that could not
 // save all it wrote, for the run's fatal report.
+// Whether the run's results file holds results of its experiment, daily or
+// seasonal, read through the run's connection (or one of its own when the
+// run ended before it opened the file); false when the file cannot be read.
+bool HoldsResultsOf(RunContext& r) {
+  try {
+    std::optional<db::Connection> own;
+    if (!r.RdbConn) {
+      if (!FileExists(r.RdbFile)) return false;
+      own.emplace(r.RdbFile, db::Connection::Mode::ReadOnly);
+    }
+    db::Connection& rdb = r.RdbConn ? *r.RdbConn : *own;
+    for (const char* table : {"Results", "Results_Seasonal"})
+      if (rdb.QueryValue(std::string("SELECT COUNT(*) FROM [") + table + "] WHERE [ExpID] = ?",
+                         {db::Value(r.ExpID)})
+              .AsInteger() > 0)
+        return true;
+  } catch (const std::exception&) {
+    // Unreadable now: the results window tells what it finds.
+  }
+  return false;
+}
+
 std::string ResultsKeptText(const RunContext& r) {
   if (!r.OldResultsGone) return "The results file keeps the results it held before this run.";
   if (r.SavedThrough.empty()) return "The results file holds no daily results of this run.";
@@ -462,6 +484,9 @@ RunOutcome EndOfRun(RunContext& r, std::chrono::steady_clock::time_point start) 
   r.ResultsRs.reset();
   r.LayerRs.reset();
   r.SeasonalRs.reset();
+  // A run that saved nothing leaves what the file held of the experiment
+  // before it, which may be nothing.
+  const bool earlierHeld = !outcome.savedResults && HoldsResultsOf(r);
   if (r.RdbConn) RestoreResultsConnection(*r.RdbConn);
   KeepConnections(r);
   r.RdbClaim.reset();
@@ -483,7 +508,7 @@ RunOutcome EndOfRun(RunContext& r, std::chrono::steady_clock::time_point start) 
     w.SetCaption(" Run completed.");
   }
   // "View results..." then says whether the results shown are this run's.
-  w.SetRunWroteResults(outcome.savedResults);
+  w.SetRunWroteResults(outcome.savedResults, earlierHeld);
   w.EndOperation({StatusButton::cmdViewResults, StatusButton::cmdPrint, StatusButton::cmdSaveAs,
                   StatusButton::cmdClose},
                  StatusButton::cmdViewResults);
@@ -626,6 +651,9 @@ void CheckRunFiles(const std::string& WdbFile, const std::string& SdbFile,
 RunOutcome RunExperiment(const db::Recordset& expRow, const std::string& XdbFile,
                          const std::string& WdbFile, const std::string& SdbFile,
                          const std::string& CdbFile, const std::string& RdbFile, double ExpID) {
+  // The run is an operation that lets events run each day (a part of the
+  // batch or the command that started it).
+  ui::Operation operation;
   // A run started from an event handler while another run pumps events
   // would share the status window and the run's globals with it: it is
   // refused before it touches either.

@@ -377,11 +377,15 @@ Connection::Connection(const std::string& connectionText, Mode mode)
   if (!MarksTheFileWalked(*L.mark, walked)) {
     // Marking puts back first a set of files that a killed program left
     // half replaced: the file at the name is then the old one, walked to
-    // again. Any other file there is one put there meanwhile.
+    // again. Any other file there is one put there meanwhile, or, where
+    // this program held the name already, since it opened the file it
+    // holds.
     walked = detail::WalkPath(L.path);
     if (!walked.refusal.empty()) throw Error(walked.refusal, L.path, {}, Cause::LinkRefused);
     if (!MarksTheFileWalked(*L.mark, walked))
-      throw Error(detail::ChangedText(), L.path, {}, Cause::LinkRefused);
+      throw Error(L.mark->heldBefore() ? detail::ReplacedSinceOpenedText()
+                                       : detail::ChangedText(),
+                  L.path, {}, Cause::LinkRefused);
   }
   // A file its user marked read-only is opened read-only, whoever runs the
   // program (the engine ignores the mark for the superuser): a write to it
@@ -522,6 +526,16 @@ std::int64_t Connection::LastInsertId() const { return sqlite3_last_insert_rowid
 std::int64_t Connection::TotalChanges() const { return sqlite3_total_changes64(link_->db); }
 
 bool Connection::InTransaction() const { return sqlite3_get_autocommit(link_->db) == 0; }
+
+bool Connection::LeftItsName() const {
+  if (!link_ || !link_->db) return false;
+  // The engine's own test before it writes: the file it holds against what
+  // its name leads to now.
+  int moved = 0;
+  if (sqlite3_file_control(link_->db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK)
+    return false;
+  return moved != 0;
+}
 
 Transaction::Transaction(Connection& conn) : link_(conn.link()) {
   // Outside any transaction the count starts again, whatever went before.

@@ -76,6 +76,11 @@ class Error : public std::runtime_error {
     return *this;
   }
   Cause cause() const { return cause_; }
+  // True when the failure is the file's rather than the row's (a full disk,
+  // a file in use, read-only or damaged, a file no longer at its name): the
+  // writes after it fail the same way or land wherever they still fit, so a
+  // run of writes (an import) stops at it.
+  bool OfTheFile() const { return cause_ != Cause::Other || leftItsName_; }
   // True when the file is no longer the file at its name: another file (or
   // a link), or another folder in place of a folder of its path, was put
   // there since the connection opened it. Nothing more can be written to it
@@ -162,6 +167,13 @@ class Connection {
 
   // True while a transaction is open on this connection.
   bool InTransaction() const;
+
+  // True when the file this connection has open is no longer the file at
+  // its name: another file, or another folder in place of a folder of its
+  // path, was put there, or the file was removed or renamed, since it was
+  // opened. The connection still reads the file it opened; every write to
+  // it fails (Error::LeftItsName).
+  bool LeftItsName() const;
 
   // The file's open mark (see OpenMark): Unmark lets other programs replace
   // the file while this connection stays open unused (a cache that checks

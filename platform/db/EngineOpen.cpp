@@ -56,6 +56,12 @@ std::string ChangedText() {
          "was left alone";
 }
 
+std::string ReplacedSinceOpenedText() {
+  return "is not the file this program has open by that name: something else was put at its "
+         "name, or in place of a folder of its path, since this program opened it, so it was "
+         "not opened; it was left alone";
+}
+
 std::string MovedText() {
   return "is no longer the file at its name: something else was put at its name, or in place "
          "of a folder of its path, since it was opened, so it was not written; it was left "

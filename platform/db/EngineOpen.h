@@ -82,6 +82,12 @@ class ExpectOpen {
 // checked: ...; it was left alone".
 std::string ChangedText();
 
+// The same when this program holds a file by that name already, opened
+// before another was put at its name (or in place of a folder of its path):
+// "is not the file this program has open by that name: ...; it was left
+// alone".
+std::string ReplacedSinceOpenedText();
+
 // The same of an open file when the engine finds, before it writes it, that
 // another file took its name: "is no longer the file at its name: ...; it
 // was left alone".

@@ -250,14 +250,20 @@ struct SetCommit {
 
   // The next program puts back only a set whose files are all of a Kelvo
   // kind in the folder of its set files: a set of other files could not be
-  // put back after a kill, and is not begun.
+  // put back after a kill, and is not begun. The refusal gives the reason
+  // found (a link at a member's name, a line break in its path).
   static void CheckOneFolder(const Set& set) {
     const std::string folder = CanonicalFolderOf(set.front()->key_);
-    for (const FileReplacement* r : set)
-      if (r->key_.empty() || folder.empty() || !WhyNotAMemberIn(folder, r->key_).empty())
-        throw ReplaceError("'" + r->target_ + "' cannot be replaced with the others: the files "
-                           "of a set are replaced together only when all are KELVO files of one "
-                           "folder");
+    for (const FileReplacement* r : set) {
+      const std::string why =
+          r->key_.empty() || folder.empty()
+              ? std::string()
+              : WhyNotAMemberIn(folder, r->key_, "the set's member '" + r->key_ + "'");
+      if (!r->key_.empty() && !folder.empty() && why.empty()) continue;
+      throw ReplaceError("'" + r->target_ + "' cannot be replaced with the others: the files "
+                         "of a set are replaced together only when all are KELVO files of one "
+                         "folder" + (why.empty() ? "" : ", and " + why));
+    }
   }
 
   // The set keeps the old file under ReplacedOldPathOf and writes its set

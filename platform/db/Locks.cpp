@@ -393,6 +393,14 @@ bool LockLook::HeldExclusively(MarkBytes byte) const {
          (file_ >= 0 && LockedAgainst(file_, F_RDLCK, OnFile(byte)));
 }
 
+LockLook::Claimant LockLook::WhoHolds() const {
+  if (HeldExclusively(kOpenByte)) return {Holding::Replacement};
+  const std::optional<Holder> holder = HolderOf(kWriterByte);
+  if (!holder) return {};
+  if (holder->exclusive) return {Holding::Run};
+  return {Holding::OpenElsewhere, holder->pid};
+}
+
 FileClaim ClaimFileWith(const std::string& path, short type, MarkBytes bytes) {
   return ClaimAt(AT_FDCWD, path, true, type, bytes);
 }
@@ -516,14 +524,11 @@ std::string HolderHere(const Held& held) {
 }
 
 std::string HolderElsewhere(const WalkedPath& walked, const std::string& lockPath, int lockFd) {
-  std::string who;
-  {
-    const LockLook look(walked, lockPath, lockFd);
-    // A replacement holds both bytes exclusively, a run the writer byte alone.
-    if (look.HeldExclusively(kOpenByte)) who = ": another program is replacing it";
-    else if (look.HeldExclusively(kWriterByte)) who = ": a run is writing it";
-  }
-  if (who.empty()) return who;
+  const LockLook::Holding holding = LockLook(walked, lockPath, lockFd).WhoHolds().holding;
+  if (holding != LockLook::Holding::Replacement && holding != LockLook::Holding::Run) return "";
+  const std::string who = holding == LockLook::Holding::Replacement
+                              ? ": another program is replacing it"
+                              : ": a run is writing it";
   std::string whose = HoldersText(ProcessesHolding(walked.Id(), files::IdOf(lockPath)));
   const std::string foreign = ForeignLockFileText(lockPath);
   if (!foreign.empty()) whose += (whose.empty() ? "" : "; ") + foreign;

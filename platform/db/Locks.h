@@ -189,6 +189,17 @@ class LockLook {
     pid_t pid = 0;
   };
   std::optional<Holder> HolderOf(MarkBytes byte) const;
+  // Who holds the file against a writer, as the mark bytes tell it: a
+  // replacement holds both bytes exclusively (the open byte too, which no
+  // run holds so), a run the writer byte alone, and another program's open
+  // file holds them shared (with its process where the system's list of
+  // locks gives it). The one place where a replacement is told from a run.
+  enum class Holding { Nobody, Replacement, Run, OpenElsewhere };
+  struct Claimant {
+    Holding holding = Holding::Nobody;
+    pid_t pid = 0;  // of an open file elsewhere; 0 when the list names none
+  };
+  Claimant WhoHolds() const;
 
  private:
   LockLook(int lockFd, int fileFd, const std::string& lockPath);

@@ -90,6 +90,7 @@ OpenMark::OpenMark(const std::string& path, const WalkedPath& walked) {
   std::lock_guard<std::mutex> guard(gMutex);
   SweepFolderOnce(key);
   auto it = FindHeld(key, walked.Id());
+  heldBefore_ = it != gHeld.end();
   if (it == gHeld.end()) {
     // The folder was swept once, but another program may have been killed
     // in the middle of replacing a set of files since. Opened as it stands,

@@ -48,9 +48,13 @@ class OpenMark {
   // The name under which this process holds the file (its canonical path);
   // empty for the name of no file.
   const std::string& key() const { return key_; }
+  // True when this process held the file by that name already (another
+  // connection's or run's mark, which this one joined) before this mark.
+  bool heldBefore() const { return heldBefore_; }
 
  private:
   std::string key_;
+  bool heldBefore_ = false;
 };
 
 }  // namespace kelvo::db

@@ -192,13 +192,16 @@ SetFileState ReadSetFile(const std::string& path, ReplacementSet& set) {
   return ParseSetText(text, set);
 }
 
-std::string WhyNotAMemberIn(const std::string& folder, const std::string& path) {
+std::string WhyNotAMemberIn(const std::string& folder, const std::string& path,
+                            const std::string& member) {
+  const std::string named = member.empty() ? "its member '" + path + "'" : member;
+  if (path.find('\n') != std::string::npos)
+    return named + " has a line break in its path, which a set file cannot hold";
   const std::string name = LastNameOf(path);
   const std::string inFolder = folder.ends_with('/') ? folder + name : folder + "/" + name;
-  if (path != inFolder || name == "." || name == ".." || path.find('\n') != std::string::npos)
-    return "its member '" + path + "' is not in its folder";
-  if (!IsKelvoFileName(name)) return "its member '" + path + "' is not a file of a KELVO kind";
-  return WhyNotAPlainFile("its member '" + path + "'", path);
+  if (path != inFolder || name == "." || name == "..") return named + " is not in its folder";
+  if (!IsKelvoFileName(name)) return named + " is not a file of a KELVO kind";
+  return WhyNotAPlainFile(named, path);
 }
 
 std::string CanonicalFolderOf(const std::string& path) {

@@ -53,9 +53,13 @@ SetFileState ReadSetFile(const std::string& path, ReplacementSet& set);
 
 // Why `path` cannot be a member of a set whose set files are in `folder` (a
 // canonical path); "" when it can: it names a file of a Kelvo kind in that
-// folder itself (no ".." or link in the way, no line break in the name), and
-// what stands there, if anything, is a plain file, not a link to elsewhere.
-std::string WhyNotAMemberIn(const std::string& folder, const std::string& path);
+// folder itself (no ".." or link in the way), with no line break in its path
+// (a set file holds one path a line), and what stands there, if anything,
+// is a plain file, not a link to elsewhere. The reason names the member as
+// `member` ("its member '<path>'" when empty): "its member '/a/B.Sdb' is a
+// symbolic link".
+std::string WhyNotAMemberIn(const std::string& folder, const std::string& path,
+                            const std::string& member = {});
 
 // The canonical path of the folder of a file; "" when it cannot be found.
 std::string CanonicalFolderOf(const std::string& path);

@@ -30,29 +30,30 @@ std::string RunWritingText(const std::string& path, const std::string& lockPath)
 // Why a writer claim on the file `path` (the file its walk `walked` found)
 // is refused by a lock another holds on its claim byte (on the lock file
 // `lockPath` or on the file; `lockFd` and `fileFd` are this process's own
-// descriptors of them, or -1): a run writing it holds the byte
-// exclusively (a refusal by another run); a replacement holds it so too,
-// and the open byte as well, which no run holds exclusively; a shared lock
-// there is no run's of this program but another program's that holds the
-// file, named by its process and owner where the system's list of locks
-// gives them.
+// descriptors of them, or -1), told by who holds it (LockLook::WhoHolds):
+// another run writing it (a refusal by another run); another program
+// replacing it; or another program that holds the file open, named by its
+// process and owner where the system's list of locks gives them.
 WriterClaim::Refusal ClaimRefused(const std::string& path, const WalkedPath& walked,
                                   const std::string& lockPath, int lockFd, int fileFd) {
-  std::optional<LockLook::Holder> holder;
-  bool replacing = false;
-  {
-    const LockLook look(walked, lockPath, lockFd, fileFd);
-    holder = look.HolderOf(kWriterByte);
-    replacing = look.HeldExclusively(kOpenByte);
+  const LockLook::Claimant claimant = LockLook(walked, lockPath, lockFd, fileFd).WhoHolds();
+  switch (claimant.holding) {
+    case LockLook::Holding::Replacement: {
+      const std::string whose = HoldersText(ProcessesHolding(walked.Id(), files::IdOf(lockPath)));
+      return {"another program is replacing '" + path + "'" +
+              (whose.empty() ? "" : " (" + whose + ")")};
+    }
+    case LockLook::Holding::OpenElsewhere: {
+      const std::string process = ProcessText(claimant.pid);
+      return {"another program holds '" + path + "'" +
+              (process.empty() ? "" : " (" + process + ")")};
+    }
+    case LockLook::Holding::Run:
+    case LockLook::Holding::Nobody:
+      // No holder left by the look (it let go since): told as a run.
+      break;
   }
-  if (replacing) {
-    const std::string whose = HoldersText(ProcessesHolding(walked.Id(), files::IdOf(lockPath)));
-    return {"another program is replacing '" + path + "'" +
-            (whose.empty() ? "" : " (" + whose + ")")};
-  }
-  if (!holder || holder->exclusive) return {RunWritingText(path, lockPath), true};
-  const std::string process = ProcessText(holder->pid);
-  return {"another program holds '" + path + "'" + (process.empty() ? "" : " (" + process + ")")};
+  return {RunWritingText(path, lockPath), true};
 }
 
 // Why the lock file at `lockPath` cannot be opened or made (`error`): its

@@ -560,7 +560,8 @@ void ChartControl::Render(QPainter& painter, const QRectF& target, QSize layoutS
   }
   chart_->setGeometry(QRectF(QPointF(0, 0), layoutSize));
   if (chart_->layout()) chart_->layout()->activate();
-  QCoreApplication::sendPostedEvents();
+  // The layouts the new size asked for, done now; no other event runs.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   view_->scene()->render(&painter, target, QRectF(QPointF(0, 0), layoutSize),
                          Qt::IgnoreAspectRatio);
 }

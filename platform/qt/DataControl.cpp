@@ -41,6 +41,17 @@ void DataControl::Refresh() {
   AfterMove();
 }
 
+bool DataControl::FileLeftItsName() const { return conn_ && conn_->LeftItsName(); }
+
+void DataControl::Close() {
+  recordset_.reset();
+  conn_.reset();
+  openedWith_.clear();
+  // No current row: bound grids and captions empty, nothing to move to.
+  emit RowsReset();
+  emit PositionChanged(db::adPosUnknown);
+}
+
 db::Recordset& DataControl::Recordset() {
   if (!recordset_) throw std::logic_error("The data control has not been refreshed");
   return *recordset_;

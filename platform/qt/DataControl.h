@@ -45,6 +45,15 @@ class DataControl : public QObject {
   void Refresh();
 
   bool HasRecordset() const { return recordset_ && recordset_->IsOpen(); }
+
+  // True when the file the control has open is no longer the file at its
+  // name (db::Connection::LeftItsName): its rows are of a file the user's
+  // name no longer leads to.
+  bool FileLeftItsName() const;
+  // Lets go of the file: no recordset and no connection, so bound grids
+  // show no rows (RowsReset and PositionChanged follow, MoveComplete does
+  // not: there is no row); the next Refresh opens the file at the name.
+  void Close();
   // The recordset of the last Refresh; throws std::logic_error before one.
   db::Recordset& Recordset();
 

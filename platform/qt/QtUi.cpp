@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPrintDialog>
@@ -101,27 +102,42 @@ int CaptionWidthNeeded(const QWidget* window) {
   return QFontMetrics(font).horizontalAdvance(window->windowTitle()) + 4 * bar + 2 * kMargin;
 }
 
-// A box that waits for the user's answer while the user works in another
-// program (a batch's checks found no weather station, say) stays off the
-// screen until the user comes back: put on the screen, the window manager
-// would stack it over the program the user works in (a new window goes on
-// top, and with a box that blocks the program's windows the main window
-// comes along), and Qt would ask it to activate the box. The program's
-// windows block as the box's own would meanwhile, and they ask for the
-// user's attention (a blinking task-bar entry). Once the user comes back to
-// one of the program's windows, the box is put on the screen, in front with
-// the keyboard, to be answered with it. Looked at as the box starts to wait,
-// whenever the event loop hears that the keyboard moved, and every tenth of a
-// second while the box waits off the screen (coming back to a window the box
-// blocks, the event loop may hear nothing).
+// Called with each box before it is shown (a test's hook); empty: none.
+std::function<void(QWidget*)> g_beforeBoxShows;
+
+// The property of the stand-in of a box (below) that names the box.
+constexpr const char* kShownBox = "kelvoShownBox";
+
+// A box that waits for the user's answer (a question, the message a batch's
+// checks stop on) while the program's other windows wait with it, shown so
+// that only the user's own moves give it the keyboard.
+//
+// Qt shows a modal box by asking the window manager to activate it as it
+// maps, and again whenever a window the box blocks gains or loses the
+// keyboard, the user leaving it too. A window manager that activates
+// windows on request grants each such request when it comes to it, also
+// after the user has turned to another program meanwhile: the box takes the
+// keyboard there, and the keys typed in the other program answer it. Under
+// such a window manager the wait is held by a stand-in that is never on the
+// screen (a modal dialog that blocks the program's windows, which Qt never
+// asks to activate since it is never exposed), and the box is shown as a
+// window of its own that the window manager knows as the modal dialog of the
+// program's window it belongs to (transient for it, in the modal state).
+// The window manager itself then decides, as it maps the box, whether the
+// box gets the keyboard (only while that window has it: the user is in the
+// program), stacks the box just above that window (so behind the program
+// the user works in), and hands it the keyboard once the user comes back to
+// that window. Elsewhere the box is a modal box as Qt shows it.
+//
+// While the user works in another program, the program's windows ask for
+// the user's attention (a blinking task-bar entry) until the user comes
+// back. Looked at as the box shows, whenever the event loop hears that the
+// keyboard moved, and every tenth of a second while the box waits.
 class WaitingBox : public QObject {
  public:
-  explicit WaitingBox(QDialog* box)
-      : box_(box), away_(KeyboardNow() == Keyboard::AnotherProgram) {
-    if (away_) box->setAttribute(Qt::WA_DontShowOnScreen);
+  explicit WaitingBox(QDialog* box) : box_(box) {
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this] { Look(); });
     connect(&look_, &QTimer::timeout, this, [this] { Look(); });
-    look_.start(0);
   }
   ~WaitingBox() override { Unmark(); }
   WaitingBox(const WaitingBox&) = delete;
@@ -129,34 +145,39 @@ class WaitingBox : public QObject {
 
   // Runs the box until it is answered; the answer (QDialog::exec's).
   int Exec() {
-    int answer = box_->exec();
-    while (showAgain_) {  // taken off to be put on the screen
-      showAgain_ = false;
-      answer = box_->exec();
-    }
+    if (g_beforeBoxShows) g_beforeBoxShows(box_);
+    look_.start(0);
+    if (!WindowManagerActivatesOnRequest()) return box_->exec();
+    QDialog stand(box_->parentWidget());
+    stand.setAttribute(Qt::WA_DontShowOnScreen);
+    stand.setWindowTitle(box_->windowTitle());
+    stand.setProperty(kShownBox, QVariant::fromValue(static_cast<QObject*>(box_)));
+    stand.winId();
+    box_->setWindowModality(Qt::NonModal);
+    MarkModalForWindowManager(box_);
+    connect(box_, &QDialog::finished, &stand, &QDialog::done);
+    // Shown transient for the window it belongs to, for the window manager;
+    // then, inside the program, for the stand-in, which thus does not block it.
+    box_->show();
+    box_->windowHandle()->setTransientParent(stand.windowHandle());
+    const int answer = stand.exec();
+    box_->hide();
     return answer;
   }
 
  private:
   void Look() {
     const Keyboard keyboard = KeyboardNow();
-    if (keyboard == Keyboard::ThisProgram) {  // the user is (back) in this program
-      look_.stop();
+    if (keyboard == Keyboard::ThisProgram) {
       Unmark();
-      PutOnScreen();
-      return;
-    }
-    if (keyboard == Keyboard::AnotherProgram && marked_.empty()) {
+    } else if (keyboard == Keyboard::AnotherProgram && marked_.empty()) {
       for (QWidget* window : QApplication::topLevelWidgets()) {
         if (!window->isVisible() || window->testAttribute(Qt::WA_DontShowOnScreen)) continue;
         AskForAttention(window, true);
         marked_.emplace_back(window);
       }
     }
-    if (away_)
-      look_.start(100);
-    else
-      look_.stop();
+    look_.start(100);
   }
 
   void Unmark() {
@@ -165,22 +186,19 @@ class WaitingBox : public QObject {
     marked_.clear();
   }
 
-  // The user came back: from now on the box is a box like any other. Hidden,
-  // it ends the wait that runs it off the screen (Exec runs it again).
-  void PutOnScreen() {
-    if (!away_) return;
-    away_ = false;
-    showAgain_ = box_->isVisible();
-    if (showAgain_) box_->hide();
-    box_->setAttribute(Qt::WA_DontShowOnScreen, false);
-  }
-
   QDialog* box_;
-  bool away_;  // the box waits off the screen until the user comes back
-  bool showAgain_ = false;
   std::vector<QPointer<QWidget>> marked_;  // the windows that ask for attention
   QTimer look_;
 };
+
+// The window a box belongs to: the active window, or, when the program has
+// none (the user works in another program), its main window.
+QWidget* BoxParent() {
+  if (QWidget* active = QApplication::activeWindow(); active && active->isVisible()) return active;
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (qobject_cast<QMainWindow*>(window) && window->isVisible()) return window;
+  return nullptr;
+}
 
 }  // namespace
 
@@ -269,6 +287,23 @@ bool PrintLinesTo(QPrinter& printer, const std::string& documentName,
 
 void SetTag(QWidget* window, const QString& tag) { window->setProperty("Tag", tag); }
 
+QWidget* BoxWaitedOn() {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (!modal) return nullptr;
+  if (auto* box = qobject_cast<QWidget*>(modal->property(kShownBox).value<QObject*>())) return box;
+  return modal;
+}
+
+bool InBoxWaitedOn(const QWidget* widget) {
+  for (QWidget* box : {QApplication::activeModalWidget(), BoxWaitedOn()})
+    if (box && (box == widget || box->isAncestorOf(widget))) return true;
+  return false;
+}
+
+void SetBeforeBoxShows(std::function<void(QWidget* box)> hook) {
+  g_beforeBoxShows = std::move(hook);
+}
+
 QString TagOf(const QWidget* window) { return window->property("Tag").toString(); }
 
 QtUi::~QtUi() {
@@ -279,7 +314,7 @@ QtUi::~QtUi() {
 Answer QtUi::MsgBox(const std::string& text, Buttons buttons, Icon icon,
                     const std::string& title, int defaultButton) {
   QMessageBox box(IconOf(icon), TitleOr(title), BreakableText(Q(text)),
-                  StandardButtonsOf(buttons), QApplication::activeWindow());
+                  StandardButtonsOf(buttons), BoxParent());
   // The places to break are for the eye: text copied from the box is the
   // text as written.
   QClipboard* clipboard = QGuiApplication::clipboard();
@@ -306,7 +341,7 @@ Answer QtUi::MsgBox(const std::string& text, Buttons buttons, Icon icon,
 
 std::optional<std::string> QtUi::InputBox(const std::string& prompt, const std::string& title,
                                           const std::string& defaultText) {
-  QInputDialog box(QApplication::activeWindow());
+  QInputDialog box(BoxParent());
   box.setWindowTitle(TitleOr(title));
   box.setLabelText(Q(prompt));
   box.setTextValue(Q(defaultText));

@@ -69,6 +69,16 @@ QStringList NameFiltersOf(const std::string& filter);
 bool PrintLinesTo(QPrinter& printer, const std::string& documentName,
                   const std::vector<std::string>& lines);
 
+// The box the program waits on now, as the user sees it: the modal box, or
+// the box a stand-in waits for (see QtUi.cpp); nullptr when none.
+QWidget* BoxWaitedOn();
+// Whether the widget is that box, the modal window or a part of either.
+bool InBoxWaitedOn(const QWidget* widget);
+
+// Calls `hook` with each message or input box after it is made, before it is
+// shown (a test's way to make a box slow to come up); empty: none.
+void SetBeforeBoxShows(std::function<void(QWidget* box)> hook);
+
 // A window's tag (the text FindForm compares besides the caption).
 void SetTag(QWidget* window, const QString& tag);
 QString TagOf(const QWidget* window);

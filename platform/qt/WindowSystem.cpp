@@ -9,6 +9,7 @@
 #if QT_CONFIG(xcb)
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -98,6 +99,39 @@ void AskForAttention(QWidget* window, bool on) {
   }
 #endif
   if (on) window->windowHandle()->alert(0);
+}
+
+bool WindowManagerActivatesOnRequest() {
+#if QT_CONFIG(xcb)
+  xcb_connection_t* c = XConnection();
+  if (!c) return false;
+  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+  const xcb_atom_t wanted = Atom(c, "_NET_ACTIVE_WINDOW");
+  const ReplyPtr<xcb_get_property_reply_t> supported(xcb_get_property_reply(
+      c, xcb_get_property(c, 0, root, Atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 4096),
+      nullptr));
+  if (!supported || supported->format != 32) return false;
+  const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(supported.get()));
+  const int n = xcb_get_property_value_length(supported.get()) / 4;
+  return std::find(atoms, atoms + n, wanted) != atoms + n;
+#else
+  return false;
+#endif
+}
+
+void MarkModalForWindowManager(QWidget* window) {
+#if QT_CONFIG(xcb)
+  xcb_connection_t* c = XConnection();
+  if (!c || window->isVisible()) return;
+  // The property of a window not yet mapped is the client's to set; Qt adds
+  // its own states to what it finds there as it maps the window.
+  const xcb_atom_t modal = Atom(c, "_NET_WM_STATE_MODAL");
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()),
+                      Atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1, &modal);
+  xcb_flush(c);
+#else
+  (void)window;
+#endif
 }
 
 QWidget* WindowWithKeyboardNow() {

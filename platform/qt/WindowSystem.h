@@ -35,4 +35,19 @@ Keyboard KeyboardNow();
 // until the window is activated (and cannot be taken away before).
 void AskForAttention(QWidget* window, bool on);
 
+// True when a window manager runs that activates a window when a program
+// asks it to (EWMH's _NET_ACTIVE_WINDOW, on X11). Qt asks it so for every
+// modal window it maps, and again for the modal window whenever a window the
+// modal window blocks gains or loses the keyboard; such a window manager
+// grants each request when it comes to it, also after the user has turned to
+// another program meanwhile.
+bool WindowManagerActivatesOnRequest();
+
+// Tells the window manager that the top-level window, not yet shown, is the
+// modal dialog of the window it is transient for (EWMH's
+// _NET_WM_STATE_MODAL): the window manager hands it the keyboard whenever
+// the user activates that window. Qt keeps the state when it shows the
+// window. Does nothing but on X11.
+void MarkModalForWindowManager(QWidget* window);
+
 }  // namespace kelvo::qt

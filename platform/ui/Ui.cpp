@@ -97,6 +97,15 @@ void DoEvents() {
   g_ui->DoEvents();
 }
 
+Operation::Operation() : gate_(g_gate) {
+  if (gate_) gate_->Began();
+}
+
+Operation::~Operation() {
+  // A gate taken away meanwhile is not told.
+  if (gate_ && gate_ == g_gate) gate_->Ended();
+}
+
 int FindForm(const std::string& text) { return g_ui ? g_ui->FindForm(text) : -1; }
 
 WindowPlace CenterInMdi(double mdiWidth, double mdiHeight, double width, double height) {

@@ -87,10 +87,30 @@ class EventGate {
   // A pump is entered (events are about to run inside an operation) and left.
   virtual void Entered() = 0;
   virtual void Left() = 0;
+  // A step that holds an operation (Operation below) begins and returns.
+  virtual void Began() = 0;
+  virtual void Ended() = 0;
 };
 // Installs the gate (nullptr removes it); the caller keeps it alive.
 void InstallEventGate(EventGate* gate);
 EventGate* InstalledEventGate();
+
+// An operation, held by the step that starts it (a run, a run of several, a
+// validation) for as long as it goes on: the operation's pumps are one
+// operation for the gate, which ends it when the outermost step holding it
+// returns, whatever boxes the step showed and answered meanwhile. A step
+// inside another (a run inside a run of several) holds a part of the outer
+// one. Without a gate it does nothing.
+class Operation {
+ public:
+  Operation();
+  ~Operation();
+  Operation(const Operation&) = delete;
+  Operation& operator=(const Operation&) = delete;
+
+ private:
+  EventGate* gate_;  // the gate told of the begin, told of the end
+};
 
 // Forwarders to the installed implementation. Without one, DoEvents and
 // SetBusyPointer do nothing (a headless run), FindForm answers -1, and the

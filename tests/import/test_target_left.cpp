@@ -29,17 +29,8 @@ namespace {
 
 const std::string kLeft = "no longer the file at its name";
 
-// How many times `part` stands in `text`.
-int Times(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
-long Rows(const std::string& file, const std::string& table) {
-  db::Connection conn(file, db::Connection::Mode::ReadOnly);
-  return static_cast<long>(conn.QueryValue("SELECT COUNT(*) FROM [" + table + "]").AsInteger());
-}
+using test::Rows;
+using test::Times;
 
 // A project folder with the target database made from its template, and
 // the two ways to take its name from it while an import goes on: the user's

@@ -6,8 +6,14 @@
 # (the imports sit beside the model and include neither it nor anything
 # above; harness, the headless drivers, sits beside the windows and includes
 # none of them; Tabrix and the database build tool use platform/ alone).
-# A top folder that holds sources and has no place here is refused too, so
-# a new folder is placed before it is checked. Build trees (a folder with a
+# Inside platform/ each folder has its own place:
+#   files  <-  db  <-  qt
+#   ui               <-  qt
+# (a file's identity below the database layer, the toolkit-free interfaces
+# beside them, their Qt side above both); the layers above include from any
+# of them. A top folder, or a folder of platform/, that holds sources and has
+# no place here is refused too, so a new folder is placed before it is
+# checked. Build trees (a folder with a
 # CMakeCache.txt) and hidden folders are no sources. Every spelling of an
 # include is read. Run by CTest as
 #   cmake -DSOURCE_DIR=<repository> -P Layers.cmake
@@ -20,7 +26,6 @@ endif()
 include(${CMAKE_CURRENT_LIST_DIR}/Includes.cmake)
 
 # Each top folder and the top folders it may include from.
-set(allowed_platform platform)
 set(allowed_foundation platform foundation)
 set(allowed_model platform foundation model)
 set(allowed_import platform foundation import)
@@ -32,6 +37,21 @@ set(allowed_schema platform schema)
 set(allowed_bench platform foundation model import ui harness bench)
 set(allowed_fuzz platform foundation model import harness fuzz)
 set(allowed_tests platform foundation model import ui harness tabrix tests)
+# The folders of platform/ and the folders of platform/ each may include from.
+set(allowed_platform/files platform/files)
+set(allowed_platform/db platform/files platform/db)
+set(allowed_platform/ui platform/ui)
+set(allowed_platform/qt platform/files platform/db platform/ui platform/qt)
+
+# The place of a file (a path relative to SOURCE_DIR) in the layers: its top
+# folder, or for a file of platform/ the folder of platform/ it is in.
+function(kelvo_place_of path out)
+  string(REGEX MATCH "^[^/]+" top "${path}")
+  if(top STREQUAL "platform" AND path MATCHES "^platform/([^/]+)/")
+    set(top "platform/${CMAKE_MATCH_1}")
+  endif()
+  set(${out} "${top}" PARENT_SCOPE)
+endfunction()
 
 foreach(layer platform foundation model import)
   if(NOT IS_DIRECTORY ${SOURCE_DIR}/${layer})
@@ -54,7 +74,7 @@ foreach(layer IN LISTS entries)
   if(NOT sources)
     continue()
   endif()
-  if(NOT DEFINED allowed_${layer})
+  if(NOT DEFINED allowed_${layer} AND NOT layer STREQUAL "platform")
     list(GET sources 0 first)
     list(APPEND faults "${first}: ${layer}/ has no place in the layers (add it to Layers.cmake)")
     continue()
@@ -62,18 +82,29 @@ foreach(layer IN LISTS entries)
   list(APPEND checked ${layer})
   foreach(source IN LISTS sources)
     math(EXPR count "${count} + 1")
+    # A file of platform/ has the place of its folder there; a file of
+    # another layer may include from any folder of platform/.
+    kelvo_place_of(${source} place)
+    if(NOT DEFINED allowed_${place})
+      list(APPEND faults "${source}: ${place}/ has no place in the layers (add it to Layers.cmake)")
+      continue()
+    endif()
     kelvo_include_lines(${source} includes)
     foreach(line IN LISTS includes)
       kelvo_include_target(${source} "${line}" included)
       if(NOT included)
         continue()
       endif()
-      string(REGEX REPLACE "/.*$" "" top "${included}")
-      if(top IN_LIST allowed_${layer})
+      if(layer STREQUAL "platform")
+        kelvo_place_of(${included} top)
+      else()
+        string(REGEX REPLACE "/.*$" "" top "${included}")
+      endif()
+      if(top IN_LIST allowed_${place})
         continue()
       endif()
       string(STRIP "${line}" line)
-      list(APPEND faults "${source}: ${line} (${layer}/ includes from ${top}/)")
+      list(APPEND faults "${source}: ${line} (${place}/ includes from ${top}/)")
     endforeach()
   endforeach()
 endforeach()

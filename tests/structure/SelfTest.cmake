@@ -1,7 +1,9 @@
 # The structure checks catch what they are there for: small trees, each with
 # one include in one spelling, are checked by WindowFolders.cmake,
 # Layers.cmake and DatabaseCycles.cmake, which must refuse every faulty
-# include and pass the sound ones. Run by CTest as
+# include and pass the sound ones; and trees with one line that may let
+# events run, checked by EventPumps.cmake, which must refuse every such line
+# but the gate's pump and the modal boxes it lists. Run by CTest as
 #   cmake -DWORK_DIR=<scratch folder> -P SelfTest.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -12,12 +14,15 @@ endif()
 # A tree with the folders the checks expect and one file holding `line`;
 # the named headers exist, as in a tree that builds. In the database layer
 # the core's connection includes its statement, a low part includes a file
-# the line may include, and the wording of failures includes the connection.
+# the line may include, and the wording of failures includes the connection;
+# platform/ has its folders for a file's identity, the interfaces and their
+# Qt side.
 function(make_tree root file line)
   file(REMOVE_RECURSE ${root})
   foreach(header ui/common/Common.h ui/wiring/Wiring.h ui/shell/frmMDI.h
                  ui/results/frmStats.h ui/results/Beside.h platform/db/Db.h
-                 platform/db/Statement.h foundation/Paths.h model/crop/Run.h
+                 platform/db/Statement.h platform/files/Id.h platform/ui/Ui.h
+                 platform/qt/Control.h foundation/Paths.h model/crop/Run.h
                  import/sol/Sol.h app/Main.h harness/Bench.h tabrix/Convert.h)
     file(WRITE ${root}/${header} "#pragma once\n")
   endforeach()
@@ -41,6 +46,19 @@ set(cases
   "WindowFolders|ui/results/frmStats.cpp|#include <QWidget>|passed"
   "WindowFolders|ui/wiring/Wiring.cpp|#include \"../shell/frmMDI.h\"|passed"
   "Layers|platform/db/Db.cpp|#include \"foundation/Paths.h\"|refused"
+  "Layers|platform/files/Id.cpp|#include \"platform/db/Db.h\"|refused"
+  "Layers|platform/files/Id.cpp|#include <platform/db/Db.h>|refused"
+  "Layers|platform/files/Id.cpp|#include \"../db/Db.h\"|refused"
+  "Layers|platform/files/Id.cpp|#include \"Id.h\"|passed"
+  "Layers|platform/db/Db.cpp|#include \"../files/Id.h\"|passed"
+  "Layers|platform/db/Db.cpp|#include \"platform/qt/Control.h\"|refused"
+  "Layers|platform/db/Db.cpp|#include \"platform/ui/Ui.h\"|refused"
+  "Layers|platform/ui/Ui.cpp|#include \"platform/db/Db.h\"|refused"
+  "Layers|platform/qt/Control.cpp|#include \"platform/db/Db.h\"|passed"
+  "Layers|platform/qt/Control.cpp|#include \"platform/ui/Ui.h\"|passed"
+  "Layers|platform/Loose.cpp|#include <string>|refused"
+  "Layers|platform/extra/Tool.cpp|#include <string>|refused"
+  "Layers|foundation/Paths.cpp|#include \"platform/files/Id.h\"|passed"
   "Layers|foundation/Paths.cpp|#include <model/crop/Run.h>|refused"
   "Layers|foundation/Paths.cpp|#include \"../import/sol/Sol.h\"|refused"
   "Layers|model/crop/Run.cpp|#include \"../../ui/common/Common.h\"|refused"
@@ -81,7 +99,19 @@ set(cases
   "DatabaseCycles|platform/db/Statement.cpp|#include \"Connection.h\"|passed"
   "DatabaseCycles|platform/db/Db.cpp|#include \"platform/db/Words.h\"|passed"
   "DatabaseCycles|platform/db/Connection.cpp|#include \"Low.h\"|passed"
-  "DatabaseCycles|platform/db/Db.cpp|#include \"foundation/Paths.h\"|passed")
+  "DatabaseCycles|platform/db/Db.cpp|#include \"foundation/Paths.h\"|passed"
+  "EventPumps|ui/results/frmStats.cpp|  QCoreApplication::processEvents()|refused"
+  "EventPumps|ui/results/frmStats.cpp|  qApp->processEvents(QEventLoop::AllEvents, 50)|refused"
+  "EventPumps|model/crop/Run.cpp|  QCoreApplication::sendPostedEvents()|refused"
+  "EventPumps|ui/shell/frmMDI.cpp|  QEventLoop wait|refused"
+  "EventPumps|ui/shell/frmMDI.cpp|  other.exec()|refused"
+  "EventPumps|platform/qt/ChartControl.cpp|  QCoreApplication::sendPostedEvents()|refused"
+  "EventPumps|harness/crop/Bench.cpp|  QTest::qWait(10)|refused"
+  "EventPumps|ui/results/frmStats.cpp|  ui::DoEvents()|passed"
+  "EventPumps|ui/results/frmStats.cpp|  // no processEvents here, nor exec()|passed"
+  "EventPumps|platform/qt/QtUi.cpp|void QtUi::DoEvents() { QCoreApplication::processEvents() }|passed"
+  "EventPumps|ui/shell/frmMDI.cpp|  about.exec()|passed"
+  "EventPumps|platform/qt/ChartControl.cpp|  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest)|passed")
 
 set(faults "")
 set(n 0)

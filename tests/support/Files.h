@@ -1,5 +1,6 @@
-// Reading what a test left in its files: a file's bytes, and one value of a
-// query on a database file; and the first page of a table or an index made
+// Reading what a test left in its files: a file's bytes, one value of a
+// query on a database file, the rows of a table, and how often a message
+// says a thing; and the first page of a table or an index made
 // unreadable, as a damaged disk leaves it.
 #pragma once
 
@@ -25,6 +26,18 @@ inline double Count(const std::string& path, const std::string& sql,
                     const std::vector<db::Value>& params = {}) {
   db::Connection conn(path, db::Connection::Mode::ReadOnly);
   return conn.QueryValue(sql, params).ToNumber().value_or(-1);
+}
+
+// The rows of a table of a database file.
+inline long Rows(const std::string& path, const std::string& table) {
+  return static_cast<long>(Count(path, "SELECT COUNT(*) FROM [" + table + "]"));
+}
+
+// How many times `part` stands in `text` (a message that names a cause once).
+inline int Times(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
 }
 
 // Overwrites the header of the first page of the table or index of that

@@ -2,18 +2,22 @@
 // (tests/xserver/with_x_server.sh) does and sees outside the program it
 // tests, through a connection of its own: which window the window manager
 // shows active and which holds the keyboard, a window activated as a click
-// on it activates it, keys typed as the keyboard types them (the X server's
-// test extension) and clicks made as the mouse makes them (xdotool),
+// on it activates it, keys typed as the keyboard types them, alone or
+// together (the X server's test extension), and clicks made as the mouse makes them (xdotool),
 // whether a window asks for the user's attention and whether it is on the
 // screen over another, and another program with a window of its own
 // (tests/xserver/other_program) that logs the keys it gets. None of it lets
 // the tested program's events run: a test may call it while the program is
 // busy, as a user acts while a run keeps it busy, also from a thread of its
-// own (each thread with its own XSession).
+// own (each thread with its own XSession). StartBesideAnotherProgram
+// begins such a test.
 #pragma once
 
+#include <QGuiApplication>
 #include <QProcess>
 #include <QStringList>
+#include <QTest>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -25,6 +29,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace kelvo::test {
 
@@ -135,12 +140,39 @@ class XSession {
       const xcb_keycode_t code = KeyCode(key);
       EXPECT_NE(code, 0) << "no key types " << key.toStdString();
       if (code == 0) continue;
-      for (const uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
-        xcb_test_fake_input(c_, type, code, XCB_CURRENT_TIME, root_, 0, 0, 0);
-        xcb_flush(c_);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
+      for (const uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) Fake(type, code);
     }
+    free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));  // handled by now
+  }
+
+  // Presses the keys together, as a hand does (the first held while the
+  // next go down: {"Control_L", "w"} is Ctrl+W), then lets them go in the
+  // other order. Returns once the X server has sent them.
+  void Chord(const QStringList& keys) {
+    std::vector<xcb_keycode_t> codes;
+    for (const QString& key : keys) {
+      codes.push_back(KeyCode(key));
+      EXPECT_NE(codes.back(), 0) << "no key types " << key.toStdString();
+      if (codes.back() == 0) return;
+    }
+    for (xcb_keycode_t code : codes) Fake(XCB_KEY_PRESS, code);
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code) Fake(XCB_KEY_RELEASE, *code);
+    free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));  // handled by now
+  }
+
+  // Moves the pointer to (x, y) inside the window and clicks the left
+  // button there, as the mouse does (the X server's test extension, with no
+  // other program to start: it may be called from a thread of its own).
+  void ClickAt(xcb_window_t window, int x, int y) {
+    Reply<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(
+        c_, xcb_translate_coordinates(c_, window, root_, static_cast<int16_t>(x),
+                                      static_cast<int16_t>(y)),
+        nullptr));
+    ASSERT_TRUE(at) << "the window is gone";
+    xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, at->dst_x, at->dst_y, 0);
+    xcb_flush(c_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (const uint8_t type : {uint8_t(XCB_BUTTON_PRESS), uint8_t(XCB_BUTTON_RELEASE)}) Fake(type, 1);
     free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));  // handled by now
   }
 
@@ -179,12 +211,22 @@ class XSession {
   template <class T>
   using Reply = std::unique_ptr<T, Free>;
 
+  // A key (or, with a button event, a mouse button) going down or up, as
+  // the keyboard (the mouse) sends it.
+  void Fake(uint8_t type, xcb_keycode_t code) {
+    xcb_test_fake_input(c_, type, code, XCB_CURRENT_TIME, root_, 0, 0, 0);
+    xcb_flush(c_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+
   // The key that types the key name's symbol without a modifier; 0 if none.
   xcb_keycode_t KeyCode(const QString& key) {
-    const uint32_t symbol = key == "space"    ? 0x20
-                            : key == "Return" ? 0xff0d
-                            : key.size() == 1 ? key[0].unicode()
-                                              : 0;
+    const uint32_t symbol = key == "space"       ? 0x20
+                            : key == "Return"    ? 0xff0d
+                            : key == "Control_L" ? 0xffe3
+                            : key == "F4"        ? 0xffc1
+                            : key.size() == 1    ? key[0].unicode()
+                                                 : 0;
     const xcb_setup_t* setup = xcb_get_setup(c_);
     const int count = setup->max_keycode - setup->min_keycode + 1;
     Reply<xcb_get_keyboard_mapping_reply_t> map(xcb_get_keyboard_mapping_reply(
@@ -259,5 +301,20 @@ class OtherProgram {
   QProcess program_;
   xcb_window_t window_ = XCB_NONE;
 };
+
+// The start of a test under the X server: a connection to it, Qt on it,
+// another program with its window (its keys logged to `keyLog`), and the
+// tested program's `main` window on the screen, active with the keyboard.
+// Fails the test where any of it is missing.
+inline void StartBesideAnotherProgram(XSession& x, std::unique_ptr<OtherProgram>& other,
+                                      QWidget* main, const std::string& keyLog) {
+  ASSERT_TRUE(x.Connected()) << "no X server at DISPLAY (run through with_x_server.sh)";
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+  other = std::make_unique<OtherProgram>("Another program", keyLog);
+  ASSERT_NE(other->Window(), XCB_NONE) << other->Errors();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+  ASSERT_TRUE(x.Activate(static_cast<xcb_window_t>(main->winId())));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+}
 
 }  // namespace kelvo::test

@@ -1,18 +1,25 @@
 // The one gate of the user's input while an operation lets events run, met
 // as a user meets it in the main window with a child window and the status
 // window: what reaches (the stop button, File > Exit and its key, the frames
-// of the windows), what is dropped (clicks, keys, menu commands), and what
-// is kept for the operation's end (a close, however asked for, carried out
-// once). The status window's buttons that start something stay off until
-// the operation has ended.
+// of the windows, what only moves the view, the help), what is dropped
+// (clicks, keys, menu commands) and shows that it is held (entries and
+// buttons off, the hourglass over it), and what is kept for the operation's
+// end (a click on a close button or a close box, carried out once; a key is
+// no close). The status window's buttons that start something stay off
+// until the operation has ended.
 #include "support/ShellFixture.h"
 #include "support/UiActions.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <functional>
 
@@ -26,24 +33,35 @@
 namespace kelvo::test {
 namespace {
 
-// A child window: a command, a text box and its "X", each counted.
+// A child window: a command, a text box, a button captioned "X" that is a
+// command too, its close button (named as every window names it, captioned
+// as it may be), a list of many lines and a choice, each counted.
 class Child : public QWidget {
  public:
   Child() {
     auto* layout = new QVBoxLayout(this);
     command = new QPushButton("Command", this);
     box = new QLineEdit(this);
-    x = new QPushButton("X", this);
-    for (QWidget* w : {static_cast<QWidget*>(command), static_cast<QWidget*>(box),
-                       static_cast<QWidget*>(x)})
+    marked = new QPushButton("X", this);
+    x = new QPushButton("Close", this);
+    x->setObjectName("cmdClose");
+    lines = new QListWidget(this);
+    for (int i = 0; i < 200; ++i) lines->addItem(QString("Line %1").arg(i));
+    choice = new QComboBox(this);
+    choice->addItems({"One", "Two", "Three"});
+    for (QWidget* w : std::initializer_list<QWidget*>{command, box, marked, x, lines, choice})
       layout->addWidget(w);
     connect(command, &QPushButton::clicked, this, [this] { ++commands; });
+    connect(marked, &QPushButton::clicked, this, [this] { ++commands; });
     connect(x, &QPushButton::clicked, this, [this] { FrameOf(this)->close(); });
     setWindowTitle("Child");
   }
   QPushButton* command;
   QLineEdit* box;
+  QPushButton* marked;
   QPushButton* x;
+  QListWidget* lines;
+  QComboBox* choice;
   int commands = 0;
   int closes = 0;
 
@@ -68,7 +86,7 @@ class InputGateTest : public ShellTest {
     // Counted after its close.
     frame->setAttribute(Qt::WA_DeleteOnClose, false);
     child->setAttribute(Qt::WA_DeleteOnClose, false);
-    frame->resize(300, 200);
+    frame->resize(300, 320);
     frame->show();
     main->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
@@ -91,7 +109,9 @@ class InputGateTest : public ShellTest {
 
 // Each input, done while an operation lets events run: whether it reached
 // its window then, and whether the child window is closed once the
-// operation has ended (the program back in its event loop).
+// operation has ended (the program back in its event loop). A click on the
+// close button or the close box closes it then; a close key does not, nor
+// a command that is only captioned "X".
 TEST_F(InputGateTest, OnlyTheStopExitAndTheFramesTakeInputAndACloseWaitsForTheEnd) {
   const struct {
     const char* name;
@@ -114,25 +134,27 @@ TEST_F(InputGateTest, OnlyTheStopExitAndTheFramesTakeInputAndACloseWaitsForTheEn
       {"Ctrl+N",
        [this] { QTest::keyClick(child->box, Qt::Key_N, Qt::ControlModifier); },
        false},
-      {"the X clicked twice",
+      {"the close button clicked twice",
        [this] {
          QTest::mouseClick(child->x, Qt::LeftButton);
          QTest::mouseClick(child->x, Qt::LeftButton);
        },
        true},
-      {"Space on the focused X",
+      {"Space on the focused close button",
        [this] {
          child->x->setFocus();
          QTest::keyClick(child->x, Qt::Key_Space);
        },
        false},
+      {"a command captioned X clicked",
+       [this] { QTest::mouseClick(child->marked, Qt::LeftButton); }, false},
       {"the frame's close box", [this] { ClickCloseBox(frame); }, true},
       {"Ctrl+F4 in the window",
        [this] { QTest::keyClick(child->box, Qt::Key_F4, Qt::ControlModifier); },
-       true},
+       false},
       {"Ctrl+W in the window",
        [this] { QTest::keyClick(child->box, Qt::Key_W, Qt::ControlModifier); },
-       QKeySequence::keyBindings(QKeySequence::Close).contains(QKeySequence(Qt::CTRL | Qt::Key_W))},
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -252,6 +274,148 @@ TEST_F(InputGateTest, TheStatusWindowsStartsWaitForTheEndOfTheOperation) {
     CloseStatusWindow();
     Flush();
   }
+}
+
+// A turn of the wheel over a widget, as the mouse sends it.
+void Wheel(QWidget* widget, int notches) {
+  const QPoint at = widget->rect().center();
+  QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(widget, &wheel);
+}
+
+// While an operation lets events run, what only moves the view reaches as
+// it does at rest: the wheel scrolls a list (not a choice, which it would
+// change), its scroll bar is dragged, the status window's lines are scrolled,
+// selected and copied, and the help opens, by F1 and by the Help menu; the
+// about box, which would hold the operation, does not.
+TEST_F(InputGateTest, WhatOnlyMovesTheViewReaches) {
+  WriteFile(prog + "/KELVO.rtf", "{\\rtf1 Help of Kelvo.\\par [Experiment List]\\par}");
+  WriteFile(prog + "/ModelDoc.Rtf", "{\\rtf1 The model.\\par}");
+  RunStatus& status = StatusWindow();
+  for (int i = 0; i < 300; ++i) AddEventLine("Event " + std::to_string(i));
+  status.Show();
+  FrmStatus* form = StatusForm();
+  ASSERT_NE(form, nullptr);
+  Flush();
+  QScrollBar* events = form->ListEvents->verticalScrollBar();
+  const int eventsAt = events->value();
+  const int choice = child->choice->currentIndex();
+  QScrollBar* lines = child->lines->verticalScrollBar();
+  int wheeled = -1, dragged = -1;
+  std::string copied;
+  DuringAnOperation([&] {
+    Wheel(child->lines->viewport(), 3);
+    wheeled = lines->value();
+    QTest::mouseClick(lines, Qt::LeftButton, {}, QPoint(lines->width() / 2, lines->height() - 20));
+    dragged = lines->value();
+    Wheel(child->choice, 1);
+    Wheel(form->ListEvents->viewport(), -3);
+    QListWidget* list = form->ListEvents;
+    QListWidgetItem* line = list->itemAt(QPoint(5, 5));
+    ASSERT_NE(line, nullptr);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(line).center());
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    copied = QGuiApplication::clipboard()->text().toStdString();
+    EXPECT_EQ(copied, line->text().toStdString());
+    QTest::keyClick(main.get(), Qt::Key_F1);
+    ClickMenuEntry(*main, main->mnuHelp, main->mnuHelpModelDoc);
+    ClickMenuEntry(*main, main->mnuHelp, main->mnuHelpAbout);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the about box opened";
+  });
+  EXPECT_GT(wheeled, 0) << "the wheel did not scroll the list";
+  EXPECT_GT(dragged, wheeled) << "the scroll bar did not move";
+  EXPECT_EQ(child->choice->currentIndex(), choice) << "the wheel changed the choice";
+  EXPECT_LT(events->value(), eventsAt) << "the events list did not scroll back";
+  EXPECT_FALSE(copied.empty());
+  EXPECT_NE(main->FindChild("Help"), nullptr) << "F1 opened no help";
+  EXPECT_NE(main->FindChild("Kelvo Model Documentation"), nullptr);
+  Flush();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the about box opened after";
+  CloseStatusWindow();
+  Flush();
+}
+
+// What is held shows it while an operation lets events run: a menu opened
+// then shows its held entries off (File > New..., the Window menu's windows,
+// Help > About) and those that reach on (File > Exit, the help); the pointer
+// is the hourglass over a command and the default pointer over the stop
+// button, the status window's lists and the close button, whose click is
+// kept; once the operation has gone on a moment its held buttons are drawn
+// off. Once it has ended, every entry and button is as it was and the
+// pointer is the program's own.
+TEST_F(InputGateTest, WhatIsHeldShowsItIsHeld) {
+  RunStatus& status = StatusWindow();
+  status.BeginOperation("Cancel Run");
+  FrmStatus* form = StatusForm();
+  ASSERT_NE(form, nullptr);
+  Flush();
+  const QPalette before = child->command->palette();
+  auto drawnOff = [](QWidget* w) {
+    const QPalette& p = w->palette();
+    return p.color(QPalette::Active, QPalette::ButtonText) ==
+           p.color(QPalette::Disabled, QPalette::ButtonText);
+  };
+  ASSERT_FALSE(drawnOff(child->command)) << "the style draws an enabled button as one that is off";
+  struct Entry {
+    QMenu* menu;
+    QAction* action;
+    bool on;  // during the operation
+  };
+  std::vector<Entry> entries = {{main->mnuFile, main->mnuFileNew, false},
+                                {main->mnuFile, main->mnuFileExit, true},
+                                {main->mnuHelp, main->mnuHelpKELVO, true},
+                                {main->mnuHelp, main->mnuHelpModelDoc, true},
+                                {main->mnuHelp, main->mnuHelpAbout, false}};
+  std::vector<std::string> wrong;
+  int windowEntriesOn = -1;
+  auto pointerOver = [](QWidget* w) {
+    QTest::mouseMove(w, w->rect().center());
+    const QCursor* c = QApplication::overrideCursor();
+    return c ? c->shape() : w->cursor().shape();
+  };
+  DuringAnOperation([&] {
+    for (const Entry& e : entries) {
+      QMenuBar* bar = main->menuBar();
+      QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(e.menu->menuAction()).center());
+      QApplication::processEvents();
+      if (e.action->isEnabled() != e.on) wrong.push_back(e.action->text().toStdString());
+      QTest::keyClick(e.menu, Qt::Key_Escape);
+    }
+    QMenuBar* bar = main->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      bar->actionGeometry(main->mnuWindow->menuAction()).center());
+    QApplication::processEvents();
+    windowEntriesOn = 0;
+    for (QAction* a : main->mnuWindow->actions()) windowEntriesOn += a->isEnabled() ? 1 : 0;
+    QTest::keyClick(main->mnuWindow, Qt::Key_Escape);
+    EXPECT_EQ(pointerOver(child->command), Qt::WaitCursor);
+    EXPECT_EQ(pointerOver(child->box), Qt::WaitCursor);
+    EXPECT_EQ(pointerOver(form->CmdCancelRun), Qt::ArrowCursor);
+    EXPECT_EQ(pointerOver(form->ListEvents->viewport()), Qt::ArrowCursor);
+    EXPECT_NE(pointerOver(child->x), Qt::WaitCursor);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return drawnOff(child->command); }))
+        << "the held command is not drawn off";
+    EXPECT_TRUE(drawnOff(child->marked));
+    EXPECT_FALSE(drawnOff(form->CmdCancelRun)) << "the stop button is drawn off";
+    EXPECT_FALSE(drawnOff(child->x)) << "the close button, whose click is kept, is drawn off";
+  });
+  EXPECT_EQ(wrong, std::vector<std::string>{}) << "entries on that are held, or off that reach";
+  EXPECT_EQ(windowEntriesOn, 0) << "the Window menu offers its windows";
+  status.EndOperation({StatusButton::cmdClose});
+  Flush();
+  EXPECT_FALSE(InputGate::Instance().OperationGoesOn());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(child->command->palette(), before);
+  for (const Entry& e : entries) EXPECT_TRUE(e.action->isEnabled()) << e.action->text().toStdString();
+  QMenuBar* bar = main->menuBar();
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(main->mnuWindow->menuAction()).center());
+  QApplication::processEvents();
+  for (QAction* a : main->mnuWindow->actions()) EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+  QTest::keyClick(main->mnuWindow, Qt::Key_Escape);
+  CloseStatusWindow();
+  Flush();
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ EditorToolStrip BuildToolStrip(QWidget* window, QBoxLayout* into, const char* fi
                                const char* importTip, const char* dataHelpTip) {
   EditorToolStrip t;
   t.cmdClose = SmallButton("X", "Close", window);
+  t.cmdClose->setObjectName("cmdClose");
   t.cmdFile = new QPushButton("File:", window);
   t.cmdFile->setToolTip(fileTip);
   t.fileLabel = FileLabel(window);

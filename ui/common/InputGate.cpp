@@ -2,20 +2,25 @@
 #include "ui/common/InputGate.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QShortcutEvent>
+#include <QScrollBar>
+#include <QThread>
 #include <QWindow>
 
 #include <algorithm>
 
 #include "foundation/RunLog.h"
+#include "platform/qt/QtUi.h"
 
 namespace kelvo {
 
@@ -26,7 +31,18 @@ namespace {
 constexpr const char* kAllowed = "kelvoInputGateAllows";
 constexpr const char* kCloseAllowed = "kelvoInputGateClosesAtOnce";
 
+// How long an operation goes on before its held buttons are drawn off: a
+// page switch or a window's load, over in a moment, draws nothing, which
+// would only flicker.
+constexpr int kDrawHeldAfterMs = 300;
+// How often the gate looks again while a box of the operation waits.
+constexpr int kLookAgainMs = 20;
+
 QPointer<InputGate> g_gate;
+
+// The event loops running now: the program's own, and one for each box (or
+// menu, or drag) that waits within it.
+int LoopLevel() { return QThread::currentThread()->loopLevel(); }
 
 bool IsMouse(QEvent::Type type) {
   return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
@@ -65,6 +81,17 @@ bool IsInput(QEvent::Type type) {
 
 bool Allowed(const QObject* object) { return object && object->property(kAllowed).toBool(); }
 
+// Whether the widget, or one of its parents within its window, lets input
+// through; a popup (a combo box's list) is within the window of the widget
+// that opened it.
+bool AllowedWithin(const QWidget* widget) {
+  for (const QWidget* w = widget; w; w = w->parentWidget()) {
+    if (Allowed(w)) return true;
+    if (w->isWindow() && w->windowType() != Qt::Popup) break;
+  }
+  return false;
+}
+
 // The child window's frame that holds a widget; nullptr when it stands in
 // no child area.
 QMdiSubWindow* FrameHolding(QObject* object) {
@@ -84,10 +111,21 @@ bool IsCloseKey(const QKeySequence& key) {
   return QKeySequence::keyBindings(QKeySequence::Close).contains(key);
 }
 
-// A window's "X", the button that closes it.
+// A window's close button, known by its name ("cmdClose" in every window
+// that has one, however it is captioned).
 bool IsCloseButton(const QObject* object) {
-  const auto* button = qobject_cast<const QAbstractButton*>(object);
-  return button && button->text() == "X";
+  return qobject_cast<const QAbstractButton*>(object) &&
+         object->objectName().compare("cmdClose", Qt::CaseInsensitive) == 0;
+}
+
+// Whether the wheel over the widget moves a view and nothing else: a scroll
+// bar, or a view that scrolls (its viewport, where the wheel lands). A
+// spin box, a combo box or a tab bar, which the wheel changes, is none.
+bool WheelScrolls(const QWidget* widget) {
+  if (qobject_cast<const QScrollBar*>(widget) || qobject_cast<const QAbstractScrollArea*>(widget))
+    return true;
+  const auto* area = qobject_cast<const QAbstractScrollArea*>(widget->parentWidget());
+  return area && area->viewport() == widget;
 }
 
 // The action of a menu that the input would carry out; nullptr when it
@@ -132,11 +170,43 @@ QAction* ActionCarriedOut(QMenu* menu, QEvent* event) {
   return action;
 }
 
-// Whether the action closes its window (the frame menu's Close).
+// Whether the action closes its window (a child window frame's Close, known
+// by the keys the window system gives a close).
 bool ClosesItsWindow(const QAction* action) {
   for (const QKeySequence& key : action->shortcuts())
     if (IsCloseKey(key)) return true;
   return false;
+}
+
+// Whether a click on the widget reaches it, or is kept: what the pointer
+// over it shows.
+bool ClickReaches(QWidget* widget) {
+  return qt::InBoxWaitedOn(widget) || qobject_cast<QMenu*>(widget) || AllowedWithin(widget) ||
+         qobject_cast<QMdiSubWindow*>(widget) || qobject_cast<QScrollBar*>(widget) ||
+         IsCloseButton(widget);
+}
+
+// A palette that draws a widget as one that is off: its active and inactive
+// colours are those it has when disabled.
+QPalette HeldPalette(QPalette palette) {
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+    for (const QPalette::ColorRole role :
+         {QPalette::ButtonText, QPalette::WindowText, QPalette::Text, QPalette::Button,
+          QPalette::Base, QPalette::Light, QPalette::Midlight, QPalette::Dark, QPalette::Mid,
+          QPalette::Shadow, QPalette::Highlight, QPalette::HighlightedText})
+      palette.setBrush(group, role, palette.brush(QPalette::Disabled, role));
+  return palette;
+}
+
+// Whether a button is drawn held while the gate holds the input: one the
+// input does not reach (a close button, whose click is kept, and the
+// buttons of a box or a menu are not).
+bool DrawnHeld(QAbstractButton* button) {
+  if (IsCloseButton(button) || AllowedWithin(button) || qt::InBoxWaitedOn(button)) return false;
+  const QWidget* window = button->window();
+  return !window->isModal() && !qobject_cast<const QDialog*>(window) &&
+         !qobject_cast<const QMenu*>(window) && window->windowType() != Qt::Popup &&
+         window->windowType() != Qt::ToolTip;
 }
 
 }  // namespace
@@ -157,12 +227,15 @@ void InputGate::AllowClose(QWidget* window) {
 }
 
 InputGate::InputGate(QObject* parent) : QObject(parent) {
-  back_.setSingleShot(true);
+  for (QTimer* timer : {&back_, &carry_, &drawHeld_}) timer->setSingleShot(true);
   connect(&back_, &QTimer::timeout, this, &InputGate::EndWhenBack);
+  connect(&carry_, &QTimer::timeout, this, &InputGate::CarryOutKept);
+  connect(&drawHeld_, &QTimer::timeout, this, &InputGate::DrawButtonsHeld);
   // The program ends (after an Exit heard during the operation): what the
   // operation kept is done before the windows go.
   connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
-    if (operation_) End();
+    if (operation_) End(true);
+    CarryOutNow();
   });
   QCoreApplication::instance()->installEventFilter(this);
   ui::InstallEventGate(this);
@@ -170,39 +243,92 @@ InputGate::InputGate(QObject* parent) : QObject(parent) {
 
 InputGate::~InputGate() {
   if (ui::InstalledEventGate() == this) ui::InstallEventGate(nullptr);
-  if (operation_) HoldStatusStarts(false);
+  if (operation_) {
+    HoldStatusStarts(false);
+    ReleaseSigns();
+  }
+}
+
+// ---- The operation: its begin and its end ----
+
+void InputGate::Began() {
+  if (scopes_++ == 0 && !operation_) level_ = LoopLevel();
+}
+
+void InputGate::Ended() {
+  if (--scopes_ > 0 || !operation_) return;
+  if (!unheld_) {
+    End(false);  // the step that held it returns: the closes once it has
+  } else if (pumps_ == 0) {
+    back_.start(0);
+  }
 }
 
 void InputGate::Entered() {
-  if (depth_++ > 0) return;
+  ++pumps_;
   back_.stop();
-  if (!operation_) {
-    operation_ = true;
-    HoldStatusStarts(true);
+  if (operation_) return;
+  if (scopes_ == 0) {
+    unheld_ = true;
+    level_ = LoopLevel();
   }
+  Begin();
 }
 
 void InputGate::Left() {
-  if (--depth_ > 0) return;
-  // Whether the operation goes on is seen once the program next runs events
-  // outside a pump of it.
-  if (operation_) back_.start(0);
+  // An operation no step holds has ended once the step that ran the pump
+  // has returned to its event loop, seen when events next run outside a
+  // pump.
+  if (--pumps_ == 0 && operation_ && unheld_ && scopes_ == 0) back_.start(0);
+}
+
+void InputGate::Begin() {
+  operation_ = true;
+  HoldStatusStarts(true);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  pointer_ = true;
+  PointAt(QApplication::widgetAt(QCursor::pos()));
+  drawHeld_.start(kDrawHeldAfterMs);
 }
 
 void InputGate::EndWhenBack() {
-  if (!operation_ || depth_ > 0) return;  // the next pump's end looks again
-  // A box open now may be the operation's, which waits on it.
-  if (QApplication::activeModalWidget()) {
-    back_.start(50);
+  if (!operation_ || pumps_ > 0 || scopes_ > 0) return;  // looked at again when those end
+  // A box (or menu) of the step waits: its event loop runs within the step.
+  if (LoopLevel() > level_) {
+    back_.start(kLookAgainMs);
     return;
   }
-  End();
+  End(true);
 }
 
-void InputGate::End() {
+void InputGate::End(bool now) {
   operation_ = false;
+  unheld_ = false;
   back_.stop();
+  ReleaseSigns();
   HoldStatusStarts(false);
+  if (closes_.empty() && presses_.empty()) return;
+  keptLevel_ = level_;
+  if (now)
+    CarryOutNow();
+  else
+    carry_.start(0);
+}
+
+void InputGate::CarryOutKept() {
+  // A later operation carries them out at its own end.
+  if (operation_) return;
+  // The step that held the operation is still on its way out (a box it
+  // shows after): the windows it works in stay until it has returned.
+  if (LoopLevel() > keptLevel_) {
+    carry_.start(kLookAgainMs);
+    return;
+  }
+  CarryOutNow();
+}
+
+void InputGate::CarryOutNow() {
+  carry_.stop();
   // Each kept close once, as the user asked for it: a window's "X" pressed
   // (its own command, which may do more than close), else a close.
   const std::vector<QPointer<QWidget>> closes = std::move(closes_);
@@ -215,6 +341,8 @@ void InputGate::End() {
     if (window) window->close();
 }
 
+// ---- What reaches, and what is kept ----
+
 bool InputGate::Reaches(QObject* receiver, QEvent* event) const {
   if (!receiver->isWidgetType()) {
     // The window an input comes to passes it to one of its widgets, where
@@ -225,21 +353,21 @@ bool InputGate::Reaches(QObject* receiver, QEvent* event) const {
   }
   auto* widget = static_cast<QWidget*>(receiver);
   // A box opened meanwhile (by the input that reaches) takes its own input.
-  if (QWidget* modal = QApplication::activeModalWidget();
-      modal && (modal == widget || modal->isAncestorOf(widget)))
-    return true;
+  if (qt::InBoxWaitedOn(widget)) return true;
   // A menu moves and opens its submenus; it carries out only what reaches.
   if (auto* menu = qobject_cast<QMenu*>(widget)) {
     if (event->type() == QEvent::ContextMenu) return false;
     QAction* action = ActionCarriedOut(menu, event);
     return !action || Allowed(action);
   }
-  for (QWidget* w = widget; w; w = w->parentWidget()) {
-    if (Allowed(w)) return true;
-    if (w->isWindow()) break;
-  }
+  if (AllowedWithin(widget)) return true;
+  const QEvent::Type type = event->type();
+  // What only moves the view: the wheel over a view that scrolls, the mouse
+  // on a scroll bar (not its menu, whose entries are held).
+  if (type == QEvent::Wheel) return WheelScrolls(widget);
+  if (qobject_cast<QScrollBar*>(widget)) return IsMouse(type);
   // The frame of a child window is moved and resized by the mouse.
-  return qobject_cast<QMdiSubWindow*>(widget) && IsMouse(event->type());
+  return qobject_cast<QMdiSubWindow*>(widget) && IsMouse(type);
 }
 
 void InputGate::KeepClose(QWidget* window) {
@@ -254,31 +382,113 @@ void InputGate::KeepPress(QAbstractButton* button) {
 }
 
 void InputGate::KeepCloseAskedBy(QObject* receiver, QEvent* event) {
-  const QEvent::Type type = event->type();
-  if (type == QEvent::Shortcut) {
-    if (!IsCloseKey(static_cast<QShortcutEvent*>(event)->key())) return;
-    QWidget* owner = qobject_cast<QWidget*>(receiver);
-    if (!owner) owner = qobject_cast<QWidget*>(receiver->parent());
-    if (!owner) owner = QApplication::focusWidget();
-    if (QMdiSubWindow* sub = owner ? FrameHolding(owner) : nullptr) KeepClose(sub);
-    return;
-  }
-  // A window's "X" clicked. A key is no close asked for: the keys typed
-  // meanwhile go to whatever has the focus as the operation moves it (a
-  // window it opens), so each is dropped.
-  if (type == QEvent::MouseButtonRelease && IsCloseButton(receiver)) {
+  // Only a click asks for a close: a key goes to whatever has the focus as
+  // the operation moves it (a window it brings forward), and a close key,
+  // an Enter or a Space meant for one window would close another.
+  if (event->type() != QEvent::MouseButtonRelease) return;
+  if (IsCloseButton(receiver)) {
     auto* x = static_cast<QAbstractButton*>(receiver);
     if (x->isEnabled()) KeepPress(x);
     return;
   }
-  if (auto* menu = qobject_cast<QMenu*>(receiver); menu && type == QEvent::MouseButtonRelease)
+  if (auto* menu = qobject_cast<QMenu*>(receiver))
     if (QAction* action = ActionCarriedOut(menu, event); action && ClosesItsWindow(action))
       KeepClose(FrameHolding(action));
 }
 
+// ---- The signs of what is held ----
+
+void InputGate::PointAt(QWidget* widget) {
+  if (!pointer_ || !widget) return;
+  const QCursor shape = ClickReaches(widget) ? widget->cursor() : QCursor(Qt::WaitCursor);
+  const QCursor* now = QApplication::overrideCursor();
+  if (now && now->shape() != shape.shape()) QApplication::changeOverrideCursor(shape);
+}
+
+void InputGate::HoldMenu(QMenu* menu) {
+  HeldEntries held{menu, {}};
+  for (QAction* action : menu->actions()) {
+    if (action->isSeparator() || action->menu() || !action->isEnabled() || Allowed(action) ||
+        ClosesItsWindow(action))
+      continue;
+    action->setEnabled(false);
+    held.entries.emplace_back(action);
+  }
+  if (!held.entries.empty()) menus_.push_back(std::move(held));
+}
+
+void InputGate::ReleaseMenu(QMenu* menu) {
+  for (auto it = menus_.begin(); it != menus_.end();) {
+    if (it->menu && it->menu != menu) {
+      ++it;
+      continue;
+    }
+    for (const QPointer<QAction>& action : it->entries)
+      if (action) action->setEnabled(true);
+    it = menus_.erase(it);
+  }
+}
+
+void InputGate::DrawHeld(QAbstractButton* button) {
+  if (!DrawnHeld(button)) return;
+  for (const Drawn& d : buttons_)
+    if (d.button == button) return;
+  buttons_.push_back({button, button->palette(), button->testAttribute(Qt::WA_SetPalette)});
+  button->setPalette(HeldPalette(button->palette()));
+}
+
+void InputGate::DrawButtonsHeld() {
+  if (!operation_) return;
+  drawn_ = true;
+  for (QWidget* widget : QApplication::allWidgets())
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) DrawHeld(button);
+}
+
+void InputGate::ReleaseSigns() {
+  drawHeld_.stop();
+  drawn_ = false;
+  for (const Drawn& d : buttons_) {
+    if (!d.button) continue;
+    d.button->setPalette(d.ownPalette ? d.palette : QPalette());
+  }
+  buttons_.clear();
+  ReleaseMenu(nullptr);
+  if (pointer_) {
+    pointer_ = false;
+    QApplication::restoreOverrideCursor();
+  }
+}
+
 bool InputGate::eventFilter(QObject* watched, QEvent* event) {
-  if (depth_ == 0) return false;
   const QEvent::Type type = event->type();
+  if (operation_ && watched->isWidgetType()) {
+    auto* widget = static_cast<QWidget*>(watched);
+    switch (type) {
+      // The pointer shows, for the widget it is over, whether a click
+      // reaches it. The widgets the pointer leaves are told last, from the
+      // innermost out, before those it enters are told, from the outermost
+      // in: the pointer is over the last one entered, or the parent of the
+      // last one left.
+      case QEvent::Enter:
+      case QEvent::MouseMove:
+        PointAt(widget);
+        break;
+      case QEvent::Leave:
+        PointAt(widget->parentWidget());
+        break;
+      case QEvent::Show:
+        if (auto* menu = qobject_cast<QMenu*>(widget)) HoldMenu(menu);
+        else if (drawn_)
+          if (auto* button = qobject_cast<QAbstractButton*>(widget)) DrawHeld(button);
+        break;
+      case QEvent::Hide:
+        if (auto* menu = qobject_cast<QMenu*>(widget)) ReleaseMenu(menu);
+        break;
+      default:
+        break;
+    }
+  }
+  if (pumps_ == 0) return false;
   if (type == QEvent::Close) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->property(kCloseAllowed).toBool()) return false;
@@ -286,10 +496,9 @@ bool InputGate::eventFilter(QObject* watched, QEvent* event) {
     const Qt::WindowType kind = widget->windowType();
     const bool window = kind == Qt::Window || kind == Qt::Dialog || kind == Qt::SubWindow ||
                         qobject_cast<QMdiSubWindow*>(widget->parentWidget());
-    if (!window) return false;
-    if (QWidget* modal = QApplication::activeModalWidget();
-        modal && (modal == widget || modal->isAncestorOf(widget)))
-      return false;
+    if (!window || qt::InBoxWaitedOn(widget)) return false;
+    // A window closed by what reaches: its frame's close box, the frame
+    // menu's Close clicked, the end of the program.
     KeepClose(WindowOf(widget));
     event->ignore();
     return true;

@@ -1,8 +1,11 @@
 // Helpers shared by the windows.
 #include "ui/common/WindowUtil.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -10,6 +13,8 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 
 #include <algorithm>
 
@@ -258,6 +263,96 @@ void MinimizeBehind(QWidget* window) {
     area->setActiveSubWindow(current);
     if (maximised && !current->isMaximized()) ShowFrameAs(current, Qt::WindowMaximized);
   });
+}
+
+namespace {
+
+constexpr const char* kContent = "kelvoContent";
+// The property of a button that took the focus by a mouse click, until it
+// gives it back.
+constexpr const char* kClickedFocus = "kelvoClickedFocus";
+// The property of a child window that names the widget that last had its
+// focus and is no button.
+constexpr const char* kLastFocus = "kelvoLastFocus";
+
+bool IsCommandButton(const QWidget* w) {
+  const auto* button = qobject_cast<const QAbstractButton*>(w);
+  return button && !button->isCheckable();
+}
+
+// Whether the widget can hold the window's keyboard as its content.
+bool CanHoldContent(const QWidget* w, const QWidget* window) {
+  return w && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(window) &&
+         !qobject_cast<const QAbstractButton*>(w) && !qobject_cast<const QTabBar*>(w) &&
+         !qobject_cast<const QTabWidget*>(w) && !qobject_cast<const QComboBox*>(w);
+}
+
+QWidget* WidgetProperty(const QObject* o, const char* name) {
+  return qobject_cast<QWidget*>(o->property(name).value<QObject*>());
+}
+
+// Gives the focus of the window to the widget: at once when the window has
+// the keyboard, otherwise as the window next gets it.
+void GiveFocus(QWidget* w) {
+  if (w && !w->hasFocus()) w->setFocus(Qt::OtherFocusReason);
+}
+
+// Watches a child window's buttons: one that took the focus by a click gives
+// it back as it is released.
+class ContentKeeper : public QObject {
+ public:
+  ContentKeeper(QWidget* form) : QObject(form), form_(form) {
+    for (QAbstractButton* button : form->findChildren<QAbstractButton*>()) {
+      if (button->isCheckable()) continue;
+      button->installEventFilter(this);
+      connect(button, &QAbstractButton::released, this, [this, button] { GiveBack(button); });
+    }
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+      if (now && form_->isAncestorOf(now) && !qobject_cast<QAbstractButton*>(now))
+        form_->setProperty(kLastFocus, QVariant::fromValue(static_cast<QObject*>(now)));
+    });
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::FocusIn)
+      watched->setProperty(kClickedFocus,
+                           static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason);
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  void GiveBack(QAbstractButton* button) {
+    if (!button->property(kClickedFocus).toBool() || !button->hasFocus()) return;
+    button->setProperty(kClickedFocus, false);
+    QWidget* before = WidgetProperty(form_, kLastFocus);
+    QWidget* to = CanHoldContent(before, form_) ? before : ContentOf(form_);
+    GiveFocus(to ? to : form_);  // a window without content keeps it itself
+  }
+
+  QWidget* form_;
+};
+
+}  // namespace
+
+QWidget* ContentOf(QWidget* window) {
+  // The named widget, or the first widget inside it that can hold the
+  // keyboard (a page: its first field).
+  QWidget* within = window;
+  if (QWidget* named = WidgetProperty(window, kContent)) {
+    if (CanHoldContent(named, window)) return named;
+    within = named;
+  }
+  for (QWidget* w = within->nextInFocusChain(); w && w != within; w = w->nextInFocusChain())
+    if (within->isAncestorOf(w) && CanHoldContent(w, window)) return w;
+  return nullptr;
+}
+
+void NameContent(QWidget* window, QWidget* content) {
+  window->setProperty(kContent, QVariant::fromValue(static_cast<QObject*>(content)));
+}
+
+void KeepKeyboardInContent(QWidget* form) {
+  if (!form->focusWidget() || IsCommandButton(form->focusWidget())) GiveFocus(ContentOf(form));
+  new ContentKeeper(form);
 }
 
 void OnEnterKey(QWidget* control, std::function<void()> action) {

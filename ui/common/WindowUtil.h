@@ -110,6 +110,26 @@ bool ProgramIsActive();
 // put it; it is in front, with the focus, when the user comes back.
 void ActivateWithinProgram(QWidget* window);
 
+// The part of a window that holds its keyboard focus when the window opens
+// and after a command of its has run: the widget the window names
+// (NameContent), else the first widget in its focus order that takes the
+// keyboard and is neither a button (which closes the window or starts
+// something), a page tab nor a drop-down list (a key there starts a choice),
+// nor hidden; nullptr when there is none.
+QWidget* ContentOf(QWidget* window);
+// Names the widget that is the window's content (see ContentOf).
+void NameContent(QWidget* window, QWidget* content);
+
+// Keeps the keyboard of a child window out of the buttons that close it or
+// start something: the window opens with the focus on its content, and a
+// button clicked with the mouse gives the focus back as it is released,
+// before its command runs, to the widget of the window that had it before
+// (else to the content). So a key the user presses after a command (a Space
+// typed ahead while it ran) neither presses the button again nor closes a
+// window the command opened; the click still takes the focus from where it
+// was as it is pressed, so that an edit in progress is written back first.
+void KeepKeyboardInContent(QWidget* form);
+
 // Minimises the window's frame in the background: the child area's current
 // window stays current and keeps its state (a maximised one stays
 // maximised). The area left alone would activate the window it minimises

@@ -4,6 +4,8 @@
 // program folder, one "name: value" line each, and opened in the text
 // editor. The line layout is ReportFile's, shared with the soil and crop
 // reports.
+#include <QPointer>
+
 #include <cstdint>
 
 #include "foundation/Numeric.h"
@@ -40,6 +42,8 @@ void PrintTable(ReportFile& report, int indent, qt::DataControl* dc) {
 }  // namespace
 
 void frmExp::ExpReport() {
+  // The report lets events run while it writes: one operation to its end.
+  ui::Operation operation;
   if (ReportFile::Busy()) {
     ui::MsgBox("A report is being written; try again when it is done.", ui::Buttons::OK,
                ui::Icon::Information);
@@ -52,8 +56,12 @@ void frmExp::ExpReport() {
   const std::string path = JoinPath(ProgramFolder(), kReportFileName);
   const std::string title = Caption();
   const long component = OnRow(Dc_Comp) ? Dc_Comp->Recordset().AbsolutePosition() : 0;
-  // The report passes through the pages; the user's page comes back after.
+  // The report passes through the pages; the user's page comes back after,
+  // with the field the user was in and the help the pane showed for it.
   const int page = SSTab1->currentIndex();
+  QPointer<QWidget> focus = focusWidget();
+  const QString helpTable = PicHelp->lblTable->text();
+  const QString helpField = PicHelp->lblField->text();
   std::string failure;
   {
     ui::BusyPointer busy;
@@ -82,6 +90,9 @@ void frmExp::ExpReport() {
   if (Dc_Comp->HasRecordset() && component > 0 && component <= Dc_Comp->Recordset().RecordCount())
     Dc_Comp->MoveTo(component);
   SSTab1->setCurrentIndex(page);
+  if (focus && focus->isVisible() && isAncestorOf(focus)) focus->setFocus(Qt::OtherFocusReason);
+  if (PicHelp->lblTable->text() != helpTable) PicHelp->SetTable(helpTable);
+  if (PicHelp->lblField->text() != helpField) PicHelp->SetField(helpField);
   if (!failure.empty()) {
     ui::MsgBox("The report could not be written to '" + path + "': " + failure, ui::Buttons::OK,
                ui::Icon::Exclamation);

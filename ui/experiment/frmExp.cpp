@@ -29,6 +29,7 @@
 #include "platform/ui/Ui.h"
 #include "ui/common/CompactButtons.h"
 #include "ui/common/GridPattern.h"
+#include "ui/common/LostFile.h"
 #include "ui/common/PathLabel.h"
 #include "ui/common/WindowUtil.h"
 #include "ui/experiment/ExpLogic.h"
@@ -152,6 +153,7 @@ frmExp::frmExp(QWidget* parent) : QWidget(parent) {
   auto* outer = new QVBoxLayout(this);
   auto* top = new QHBoxLayout();  // PicTop
   cmdClose = new QPushButton("X", this);
+  cmdClose->setObjectName("cmdClose");
   cmdValidateExp = new QPushButton("&Validate...", this);
   cmdValidateExp->setToolTip("Validate the current run (check data entry).");
   cmdRun = new QPushButton("&Run...", this);
@@ -184,6 +186,7 @@ frmExp::frmExp(QWidget* parent) : QWidget(parent) {
 
   auto* body = new QHBoxLayout();
   SSTab1 = new QTabWidget(this);
+  NameContent(this, SSTab1);  // the fields of the page shown
   body->addWidget(SSTab1, 1);
   PicHelp = new DataHelpPane(DataHelpPane::Kind::Experiment, this);
   body->addWidget(PicHelp);
@@ -211,6 +214,11 @@ frmExp::frmExp(QWidget* parent) : QWidget(parent) {
   txtNotes = new QPlainTextEdit(Frame1[NotesPage]);
   (new QVBoxLayout(Frame1[NotesPage]))->addWidget(txtNotes);
   connect(txtNotes, &QPlainTextEdit::textChanged, this, [this] { SaveExpNotes(); });
+  std::vector<qt::DataControl*> controls = {Dc_Exp, Dc_Notes, Dc_Comp};
+  for (auto& [name, g] : grids_) controls.push_back(g.dc);
+  lostFile_ = new LostFileWatch(
+      this, DataFileKind::Experiment, [this] { return lblXdbFile->text().toStdString(); },
+      controls, [this] { ShowFileAtItsName(); });
   SSTab1->setCurrentIndex(BasePage);
   connect(SSTab1, &QTabWidget::currentChanged, this, [this](int) { SwitchExpTab(currentPage_); });
   connect(SSTab2, &QTabWidget::currentChanged, this,
@@ -693,6 +701,16 @@ bool frmExp::OpenExperiment() {
   return true;
 }
 
+void frmExp::ShowFileAtItsName() {
+  const FileAtName at = lostFile_->LetGoIfLost();
+  if (at == FileAtName::Kept) return;
+  // What was typed for the lost file's experiment goes into no other file.
+  ExpBaseModified = false;
+  if (at == FileAtName::Replaced && OpenExperiment()) return;
+  usable_ = false;
+  FrameOf(this)->close();
+}
+
 void frmExp::FillBaseBoxes() {
   db::Recordset& exp = Dc_Exp->Recordset();
   for (int i = 0; i < BaseBoxCount; ++i)
@@ -846,6 +864,12 @@ bool frmExp::SaveBaseRow(std::vector<std::string>& problems) {
 }
 
 void frmExp::cmdRefresh_Click() {
+  // A file that left its name is not written: the window shows the file now
+  // at the name instead.
+  if (lostFile_->Lost()) {
+    ShowFileAtItsName();
+    return;
+  }
   std::vector<qt::DataControl*> controls = {Dc_Exp, Dc_Notes, Dc_Comp};
   for (auto& [name, g] : grids_) controls.push_back(g.dc);
   FlagGuard suppress(SuppressDataEvents);
@@ -1325,6 +1349,8 @@ bool frmExp::RunChecked(std::string& why) {
 }
 
 void frmExp::cmdRun_Click() {
+  // The checks and the run are one operation, however many boxes they show.
+  ui::Operation operation;
   // A run or a batch goes on: this run would run inside it (a batch's own
   // runs come through RunChecked).
   if (crop::RefusedWhileRunsGoOn()) return;
@@ -1359,6 +1385,7 @@ void frmExp::cmdResults_Click() {
 }
 
 void frmExp::ValidateExperiment() {
+  ui::Operation operation;
   // A validation during a run or a batch would start the log the run writes.
   if (crop::RefusedWhileRunsGoOn()) return;
   std::string wdb, sdb, cdb;

@@ -68,6 +68,7 @@ struct ExpEditorHooks {
 ExpEditorHooks& ExpHooks();
 
 class frmExp;
+class LostFileWatch;
 class FieldRules;
 namespace data {
 class ManagementFindings;
@@ -273,6 +274,10 @@ class frmExp : public QWidget, public CallerWindow {
   TableGrid& MakeGrid(const QString& table, const QString& frameCaption, QWidget* parent,
                       const QString& addName, const QString& delName, const QString& copyName);
   bool OpenExperiment();
+  // The experiment's file left its name while the window showed it: the
+  // window lets go of it (and says so once), and shows the experiment of
+  // the file now at the name, or closes when that file holds none.
+  void ShowFileAtItsName();
   // Reads the grid's rows again and hides its key columns; a message and false on failure.
   bool RequeryGrid(TableGrid& g);
   // "-" of a one-row table: deletes the row, then hides the grid and enables "+".
@@ -315,6 +320,7 @@ class frmExp : public QWidget, public CallerWindow {
   void ReportComponents(ReportFile& report);
 
   std::map<QString, TableGrid> grids_;
+  LostFileWatch* lostFile_ = nullptr;  // lets go of the file when it left its name
   std::string ddbPath_;
   bool usable_ = true;
   bool closed_ = false;

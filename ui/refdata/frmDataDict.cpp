@@ -46,6 +46,7 @@ frmDataDict::frmDataDict(QWidget* parent) : QWidget(parent) {
   auto* outer = new QVBoxLayout(this);
   auto* top = new QHBoxLayout();
   CmdClose = SmallButton("X", "Close", this);
+  CmdClose->setObjectName("CmdClose");
   cboTable = new QComboBox(this);
   cboTable->setEditable(true);
   cboTable->setInsertPolicy(QComboBox::NoInsert);

@@ -25,6 +25,7 @@
 #include "platform/qt/QtUi.h"
 #include "platform/ui/Ui.h"
 #include "ui/common/GridPattern.h"
+#include "ui/common/LostFile.h"
 #include "ui/common/MainFrame.h"
 #include "ui/common/WindowUtil.h"
 
@@ -68,6 +69,7 @@ frmMsdData::frmMsdData(QWidget* parent) : QWidget(parent) {
   auto* outer = new QVBoxLayout(this);
   auto* top = new QHBoxLayout();
   cmdClose = Button("X", "Close", this);
+  cmdClose->setObjectName("cmdClose");
   cmdClose->setFixedSize(24, 24);
   CboExp = new QComboBox(this);
   CboExp->setFont(FixedFont());
@@ -158,6 +160,8 @@ frmMsdData::frmMsdData(QWidget* parent) : QWidget(parent) {
   connect(cmdDeleteRecord, &QPushButton::clicked, this, [this] { ConfirmDeleteRecord(); });
   connect(cmdDeleteAll, &QPushButton::clicked, this, [this] { DeleteAllFieldRecords(); });
   connect(txtNotes, &QPlainTextEdit::textChanged, this, [this] { SaveMsdNotes(); });
+  lostFile_ = new LostFileWatch(this, DataFileKind::Experiment, [this] { return lblXdbFile_; },
+                                {Dc_Msd, Dc_Exp, Dc_Notes, Dc1}, [this] { OpenMsdDatabase(); });
 }
 
 void frmMsdData::ShowError(const std::string& what, const std::exception& e) {
@@ -219,7 +223,10 @@ void frmMsdData::HideKeyColumns() {
 // ---- File and experiment ----
 
 void frmMsdData::OpenMsdDatabase() {
-  if (!FileExists(lblXdbFile_)) return;
+  // A file that left its name since the window read it is let go of (and
+  // said so once); what follows reads the file now at the name.
+  const FileAtName at = lostFile_->LetGoIfLost();
+  if (at != FileAtName::Gone && !FileExists(lblXdbFile_)) return;
   ui::BusyPointer busy;
   ListFields->blockSignals(true);
   ListFields->clear();
@@ -227,6 +234,16 @@ void frmMsdData::OpenMsdDatabase() {
   Dg_Msd->hide();
   lblGridCaption->clear();
   lblExpID_.clear();
+  if (at != FileAtName::Kept) {
+    // The notes shown were the lost file's.
+    loadingNotes_ = true;
+    txtNotes->clear();
+    loadingNotes_ = false;
+  }
+  if (at == FileAtName::Gone) {
+    CboExp->clear();
+    return;
+  }
   try {
     for (qt::DataControl* dc : {Dc_Msd, Dc_Exp, Dc_Notes, Dc1})
       dc->SetConnectionString(lblXdbFile_);
@@ -544,6 +561,12 @@ void frmMsdData::SaveMsdNotes() {
 void frmMsdData::ImportMeasuredData() {
   // The window's file may since lead to one of the program's own files.
   if (RefusedAsOwnFileToChange(lblXdbFile_)) return;
+  // A file that left its name takes no import: the window shows the file
+  // now at the name first, and the user imports into it with another click.
+  if (lostFile_->Lost()) {
+    OpenMsdDatabase();
+    return;
+  }
   ui::FileDialogOptions options;
   options.fileName = "*.*";
   options.filter = "DSSAT files (*.??T)|*.??T|All files (*.*)|*.*";

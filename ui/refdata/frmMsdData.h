@@ -40,6 +40,8 @@ class MsdFieldList : public QListWidget {
   bool pressed_ = false;
 };
 
+class LostFileWatch;
+
 class frmMsdData : public QWidget {
   Q_OBJECT
 
@@ -48,7 +50,10 @@ class frmMsdData : public QWidget {
 
   // The hidden labels: setting the file opens it and lists its experiments;
   // setting the id (text, possibly with a leading blank) shows that
-  // experiment. Each handler runs only when the text changes.
+  // experiment. Each handler runs only when the text changes. Opening the
+  // file again (OpenMsdDatabase) lets go first of a file that left its name
+  // since the window read it, and says so: the window lists the
+  // experiments of the file at the name, or none.
   void SetXdbFile(const std::string& path);
   void SetExpID(const std::string& idText);
   const std::string& lblXdbFile() const { return lblXdbFile_; }
@@ -103,6 +108,7 @@ class frmMsdData : public QWidget {
   std::string lblExpID_;
   bool loadingNotes_ = false;
   bool notesErrorShown_ = false;
+  LostFileWatch* lostFile_;  // lets go of the file when it left its name
 };
 
 // Opens the measured-data window of an experiment file: an open window is

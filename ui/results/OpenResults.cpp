@@ -71,6 +71,7 @@ frmResults* FindResultsWindow(const std::string& rdbFile, double expId) {
 
 void OpenResults(const std::string& rdbFile, const std::string& xdbFile, double expId,
                  const std::string& title, bool& shown) {
+  ui::Operation operation;
   shown = false;
   frmResults* w = FindResultsWindow(rdbFile, expId);
   if (w) {

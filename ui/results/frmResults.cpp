@@ -182,6 +182,7 @@ void frmResults::BuildControls() {
   setProperty("Tag", "frmResults");
   auto* top = new QHBoxLayout;
   cmdClose = Button("X", "Close");
+  cmdClose->setObjectName("cmdClose");
   cmdClear = Button("Clear", "Clear current chart and selections.");
   cmdStats = new QPushButton("Stats...");
   cmdPrint = new QPushButton("&Print...");
@@ -221,6 +222,7 @@ void frmResults::BuildControls() {
   // Imported treatments share long titles and differ at their end: a title
   // too long for the pane keeps its number, its start and its end.
   trvinfo->setTextElideMode(Qt::ElideMiddle);
+  NameContent(this, trvinfo);
   cboXLong = new QComboBox;
   cboX = new QComboBox;
   cboX->setVisible(false);

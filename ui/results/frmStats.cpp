@@ -54,6 +54,7 @@ frmStats::frmStats(QWidget* parent) : QWidget(parent) {
   outer->setContentsMargins(4, 4, 4, 4);
   auto* top = new QHBoxLayout();
   CmdClose = Button("X", "Close", this);
+  CmdClose->setObjectName("CmdClose");
   CmdClose->setFixedWidth(24);
   cmdRun = Button("Run ...", "Calculate statistics.", this);
   cmdClear = Button("Clear", "Clear selections/reset.", this);

@@ -96,6 +96,7 @@ void frmTimeChart::BuildControls() {
 
   auto* top = new QHBoxLayout();  // PicTop
   cmdClose = Button("X", "Close", this);
+  cmdClose->setObjectName("cmdClose");
   cmdClose->setFixedWidth(24);
   cmdClear = Button("Clear", "Clear/reset  the chart.", this);
   cmdPrint = Button("&Print...", "Print the current chart.", this);

@@ -17,6 +17,7 @@
 #include "foundation/Paths.h"
 #include "platform/qt/QtUi.h"
 #include "platform/ui/Ui.h"
+#include "ui/common/InputGate.h"
 #include "ui/common/WindowUtil.h"
 #include "ui/shell/frmMDI.h"
 
@@ -57,6 +58,7 @@ frmDocView::frmDocView(QWidget* parent) : QWidget(parent) {
   auto* top = new QHBoxLayout(PicTop);
   top->setContentsMargins(2, 2, 2, 2);
   CmdClose = ToolButton("X", "Close", PicTop);
+  CmdClose->setObjectName("CmdClose");
   QFont bold = CmdClose->font();
   bold.setBold(true);
   CmdClose->setFont(bold);
@@ -82,6 +84,7 @@ frmDocView::frmDocView(QWidget* parent) : QWidget(parent) {
   RTBox1 = new qt::RichTextBox(this);
   RTBox1->setObjectName("RTBox1");
   RTBox1->SetNavigationOnly(true);
+  NameContent(this, RTBox1);
 
   PicBot = new QWidget(this);
   auto* bot = new QHBoxLayout(PicBot);
@@ -101,6 +104,11 @@ frmDocView::frmDocView(QWidget* parent) : QWidget(parent) {
   connect(cboTopic, &QComboBox::activated, this,
           [this](int index) { GoToTopic(cboTopic->itemText(index)); });
   OnEnterKey(txtFind, [this]() { cmdFind_Click(); });  // FindOnEnter
+  // Reading a document is heard while an operation lets events run: finding
+  // and moving in it change nothing else.
+  for (QWidget* w : std::initializer_list<QWidget*>{RTBox1, cmdTop, cmdBottom, cmdFind, txtFind,
+                                                    cboTopic})
+    InputGate::Allow(w);
 
   resize(Px(9495), Px(7470));
 }

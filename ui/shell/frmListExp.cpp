@@ -29,6 +29,7 @@
 #include "platform/db/Failure.h"
 #include "platform/qt/QtUi.h"
 #include "platform/ui/Ui.h"
+#include "ui/common/LostFile.h"
 #include "ui/common/WindowUtil.h"
 #include "ui/shell/ExpListLogic.h"
 #include "ui/shell/frmMDI.h"
@@ -169,6 +170,8 @@ frmListExp::frmListExp(QWidget* parent) : QWidget(parent) {
   setWindowTitle("Experiment File:");
   setWindowIcon(ProgramIcon());
   Instances().push_back(this);
+  lostFile_ = new LostFileWatch(this, DataFileKind::Experiment, [this] { return lblXdbFile_; },
+                                {&Dc_Exp}, [this] { lblXdbFile_Change(); });
 
   auto button = [this](QWidget* panel, const char* name, const char* caption, const char* tip,
                        bool enabled, void (frmListExp::*handler)()) {
@@ -287,6 +290,9 @@ void frmListExp::lblXdbFile_Change() {
   }
   ListExpID.clear();
   qt::SetTag(ListExp, Q(lblXdbFile_));
+  // A file that left its name since the list read it is let go of (and said
+  // so once); what follows reads the file now at the name.
+  if (lostFile_->LetGoIfLost() == FileAtName::Gone) return;
   std::vector<ExperimentListRow> rows;
   try {
     rows = ReadExperimentList(lblXdbFile_);
@@ -454,6 +460,9 @@ void frmListExp::EditExperimentTitle() {
 // ---- Run and results ----
 
 void frmListExp::RunSelectedExperiments() {
+  // The checks, the runs and the opening of their results window are one
+  // operation: it ends when this returns.
+  ui::Operation operation;
   if (RefusedWhileRunning()) return;
   const std::vector<int> selected = SelectedRows();
   if (selected.empty()) {
@@ -496,6 +505,9 @@ void frmListExp::RunSelectedExperiments() {
     // reason back; the batch puts it into the run log.
     steps.check = [&](std::size_t i, std::string& why) {
       QWidget* editor = editorOf(i);
+      // The status window shown meanwhile tells which experiment is
+      // checked: it stays in front of the editor the check opens.
+      if (StatusWindowExists() && StatusWindow().Visible()) StatusWindow().Show();
       return editor && hooks.checkEditor && hooks.checkEditor(editor, why);
     };
     steps.run = [&](std::size_t i, std::string& why) {
@@ -521,6 +533,15 @@ void frmListExp::RunSelectedExperiments() {
   for (std::size_t i = 0; i < rows.size(); ++i)
     if (ran[i]) shown.push_back(rows[i]);
   if (shown.empty()) return;
+  // A "Results" window still open (from an earlier batch, or the menu's)
+  // would keep its loaded experiment and list these unticked after it: it
+  // gives way to a new one, which opens on the first of these, ticked and
+  // loaded.
+  if (QWidget* open = FindFormWidget("Results")) {
+    QWidget* frame = FrameOf(open);
+    frame->close();
+    if (!frame->isVisible()) delete frame;
+  }
   frmMDI* main = MainMdiWindow();
   if (main) main->mnuUtilResults_Click();
   ExperimentTransferRefs transfer = MdiTransfer();
@@ -590,6 +611,12 @@ void frmListExp::OpenMeasuredDataWindow() {
 void frmListExp::SelectAndImportXFile() {
   // The file the list shows may since lead to one of the program's own files.
   if (RefusedAsOwnFileToChange(lblXdbFile_)) return;
+  // A file that left its name takes no import: the list shows the file now
+  // at the name first, and the user imports into it with another click.
+  if (lostFile_->Lost()) {
+    lblXdbFile_Change();
+    return;
+  }
   frmMDI* main = MainMdiWindow();
   ui::FileDialogOptions options;
   options.fileName = "*.??X";

@@ -21,6 +21,8 @@
 
 namespace kelvo {
 
+class LostFileWatch;
+
 // What the list needs of the windows of other parts, installed by the
 // program. A command whose window is missing says so and does nothing.
 struct ExperimentListHooks {
@@ -111,7 +113,9 @@ class frmListExp : public QWidget, public xfile::ExperimentListTarget {
   std::vector<std::string> ListExpID;  // id text of each row
   qt::DataControl Dc_Exp;              // the file's Experiments rows
 
-  // The hidden file label: setting it reloads the list.
+  // The hidden file label: setting it reloads the list. Reloading lets go
+  // first of a file that left its name since the list read it, and says
+  // so: the list shows the file at the name, or none.
   const std::string& lblXdbFile() const { return lblXdbFile_; }
   void SetXdbFile(const std::string& path);
 
@@ -166,6 +170,7 @@ class frmListExp : public QWidget, public xfile::ExperimentListTarget {
 
   std::string lblXdbFile_;
   bool placed_ = false;
+  LostFileWatch* lostFile_;  // lets go of the file when it left its name
 };
 
 }  // namespace kelvo

@@ -247,6 +247,11 @@ void frmMDI::BuildMenus() {
   mnuHelpModelDoc = mnuHelp->addAction("&Model documentation...", this,
                                        &frmMDI::ShowModelDocumentation);
   mnuHelpAbout = mnuHelp->addAction("&About", this, &frmMDI::ShowAboutBox);
+  // The help is read while an operation lets events run: it opens a
+  // document viewer beside the operation's windows. The about box, a box
+  // that would hold the operation until it is closed, waits.
+  InputGate::Allow(mnuHelpKELVO);
+  InputGate::Allow(mnuHelpModelDoc);
 }
 
 namespace {
@@ -386,6 +391,7 @@ QMdiSubWindow* frmMDI::AddChild(QWidget* form) {
   sub->setAttribute(Qt::WA_DeleteOnClose);
   if (sized) sub->resize(size);  // a window's design size is its outer size
   sub->installEventFilter(this);  // fitted into the child area when shown
+  KeepKeyboardInContent(form);
   TrackStateBeforeMinimised(sub);  // brought forward as it was before
   // A window that closes by itself (its own "X" or Cancel, or code that
   // closes it) takes its frame along once it is gone: an empty frame would

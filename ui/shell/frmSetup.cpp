@@ -65,6 +65,7 @@ frmSetup::frmSetup(QWidget* parent) : QWidget(parent) {
 
   auto* top = new QHBoxLayout;
   cmdClose = new QPushButton("X");
+  cmdClose->setObjectName("cmdClose");
   cmdClose->setToolTip("Close");
   cmdSave = new QPushButton("Save");
   cmdSave->setToolTip("Save as default setup.");

@@ -295,6 +295,8 @@ void frmBuildSoil::CancelSoilBuilder() {
 void frmBuildSoil::ShowSoilBuilderHelp() { ShowHelpTopic("Other Topics: Building a Soil"); }
 
 void frmBuildSoil::BuildSoil() {
+  // The build, its status window and its end message are one operation.
+  ui::Operation operation;
   // A build during a run or a batch would start the log the run writes.
   if (crop::RefusedWhileRunsGoOn()) return;
   if (!Dc0->HasRecordset() || !Dc1->HasRecordset()) return;

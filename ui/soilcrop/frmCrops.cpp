@@ -28,6 +28,7 @@
 #include "ui/common/EditorGrids.h"
 #include "ui/common/FileEditor.h"
 #include "ui/common/GridPattern.h"
+#include "ui/common/LostFile.h"
 #include "ui/common/MainFrame.h"
 #include "ui/common/WindowUtil.h"
 #include "ui/soilcrop/CropLogic.h"
@@ -132,6 +133,7 @@ frmCrops::frmCrops(QWidget* parent) : QWidget(parent) {
 
   auto* body = new QHBoxLayout();
   SSTab1 = new QTabWidget(this);
+  NameContent(this, SSTab1);  // the fields of the page shown
   SSTab1->setObjectName("SSTab1");
   Frame1[0] = new QWidget(SSTab1);
   Frame1[1] = new QWidget(SSTab1);
@@ -261,6 +263,10 @@ frmCrops::frmCrops(QWidget* parent) : QWidget(parent) {
     connect(t->copy, &QPushButton::clicked, this, [this, t] { CopyRecord(*t); });
   // The table buttons need a file.
   EnableTableButtons(false);
+  std::vector<qt::DataControl*> controls;
+  for (Table* t : Tables()) controls.push_back(t->dc);
+  lostFile_ = new LostFileWatch(this, DataFileKind::Crop, [this] { return CdbFile(); }, controls,
+                                [this] { SetCdbFile(CdbFile()); });
 
   // The help pane's load: the dictionary, then the pane when the setup asks for it.
   usable_ = LoadEditorDictionary(this, PicHelp, cmdDataHelp);
@@ -330,6 +336,14 @@ bool frmCrops::CommitGrids() {
 }
 
 bool frmCrops::SetCdbFile(const std::string& path) {
+  // The file shown, when it left its name since the window read it, is let
+  // go of (and said so once): it is read again below from the name, or the
+  // window shows none.
+  if (path == CdbFile() && lostFile_->LetGoIfLost() == FileAtName::Gone) {
+    EnableTableButtons(false);
+    for (Table* t : Tables()) ShowPosition(*t);
+    return false;
+  }
   if (!FileExists(path)) return false;
   if (simple.dc->HasRecordset() && datafiles::SameFile(path, CdbFile())) return true;
   CommitGrids();
@@ -639,6 +653,9 @@ void frmCrops::CmdClose_Click() {
 void frmCrops::SetHelp(qt::DataGrid* grid) { kelvo::SetHelp(grid, PicHelp); }
 
 bool frmCrops::LocateSpecies(const std::string& cropMod, const std::string& speciesId) {
+  // The species are looked for in the file at the name, not in one that
+  // left it.
+  if (lostFile_->Lost()) SetCdbFile(CdbFile());
   const std::string mod = UpperCase(cropMod);
   Table* t = mod == "S" ? &simple : mod == "C" ? &species : nullptr;
   if (!t) return false;

@@ -24,6 +24,7 @@
 namespace kelvo {
 
 class DataHelpPane;
+class LostFileWatch;
 
 class frmCrops : public QWidget {
   Q_OBJECT
@@ -68,7 +69,9 @@ class frmCrops : public QWidget {
 
   // Setting the file label opens the file (nothing for a missing file or
   // the file already shown); false when the file could not be read, the
-  // window then shows what it showed before.
+  // window then shows what it showed before. The file the window shows,
+  // when it left its name since the window read it, is let go of first and
+  // said so: the window reads the file at the name, or shows none.
   bool SetCdbFile(const std::string& path);
   std::string CdbFile() const { return lblCdbFile->text().toStdString(); }
 
@@ -120,6 +123,7 @@ class frmCrops : public QWidget {
   std::vector<Table*> Tables() { return {&simple, &species, &cultivars, &phases, &tempFactors}; }
 
   bool usable_ = true;
+  LostFileWatch* lostFile_;  // lets go of the file when it left its name
 };
 
 // Opens (or brings back) the window of the crop file and puts it on the

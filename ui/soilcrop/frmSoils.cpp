@@ -26,6 +26,7 @@
 #include "ui/common/FileEditor.h"
 #include "ui/common/GridPattern.h"
 #include "ui/common/KeyColumn.h"
+#include "ui/common/LostFile.h"
 #include "ui/common/MainFrame.h"
 #include "ui/common/WindowUtil.h"
 #include "ui/soilcrop/SoilLogic.h"
@@ -162,6 +163,10 @@ frmSoils::frmSoils(QWidget* parent) : QWidget(parent) {
   connect(cmdExpert_Soil_Builder, &QPushButton::clicked, this,
           [this] { cmdExpert_Soil_Builder_Click(); });
 
+  lostFile_ = new LostFileWatch(
+      this, DataFileKind::Soil, [this] { return SdbFile(); }, {Dc_SBase, Dc_SLayers},
+      [this] { lblSdbFile_Change(); });
+
   usable_ = LoadEditorDictionary(this, PicHelp, cmdDataHelp);
 }
 
@@ -197,8 +202,12 @@ void frmSoils::SetSoilID(const std::string& id) {
 
 void frmSoils::lblSdbFile_Change() {
   const std::string path = SdbFile();
-  if (!FileExists(path)) {
-    ui::MsgBox("Soil file not found: " + path);
+  // A file that left its name since the window read it is let go of (and
+  // said so once); what follows reads the file now at the name.
+  const FileAtName at = lostFile_->LetGoIfLost();
+  if (at == FileAtName::Gone || !FileExists(path)) {
+    if (at != FileAtName::Gone) ui::MsgBox("Soil file not found: " + path);
+    lblSBasePos->setText(QString::fromStdString(PositionCaption(Dc_SBase)));
     return;
   }
   CommitGrids();
@@ -501,6 +510,12 @@ bool frmSoils::Import_Sol(const std::string& fromFile, const std::string& toFile
 void frmSoils::ChooseSolFile() {
   // The window's file may since lead to one of the program's own files.
   if (RefusedAsOwnFileToChange(SdbFile())) return;
+  // A file that left its name takes no import: the window shows the file
+  // now at the name first, and the user imports into it with another click.
+  if (lostFile_->Lost()) {
+    lblSdbFile_Change();
+    return;
+  }
   std::string dir, drv;
   MainFrame* main = MainWindow();
   if (main) dir = main->LastImpSoilDir, drv = main->LastImpSoilDrv;

@@ -18,6 +18,7 @@
 namespace kelvo {
 
 class DataHelpPane;
+class LostFileWatch;
 
 class frmSoils : public QWidget {
   Q_OBJECT
@@ -45,7 +46,9 @@ class frmSoils : public QWidget {
   DataHelpPane* PicHelp;
 
   // Setting the file label opens the file; setting the soil id positions the
-  // soil list on it.
+  // soil list on it. Reading the file again (lblSdbFile_Change) lets go
+  // first of a file that left its name since the window read it, and says
+  // so: the window reads the file at the name, or shows none.
   void SetSdbFile(const std::string& path);
   std::string SdbFile() const { return lblSdbFile->text().toStdString(); }
   void SetSoilID(const std::string& id);
@@ -88,6 +91,7 @@ class frmSoils : public QWidget {
 
   bool usable_ = true;
   std::string lblSoilID_;
+  LostFileWatch* lostFile_;  // lets go of the file when it left its name
 };
 
 }  // namespace kelvo

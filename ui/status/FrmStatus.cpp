@@ -153,6 +153,7 @@ FrmStatus::FrmStatus(RunStatus& status, QWidget* parent) : QWidget(parent), stat
   top->setSpacing(Px(15));
   using B = StatusButton;
   cmdClose = MakeButton(PicTop, status.GetButton(B::cmdClose), Px(315));
+  cmdClose->setObjectName("cmdClose");
   QFont bold = cmdClose->font();
   bold.setBold(true);
   bold.setPointSizeF(9.75);
@@ -204,8 +205,13 @@ FrmStatus::FrmStatus(RunStatus& status, QWidget* parent) : QWidget(parent), stat
   layout->addWidget(PicBot, 1);
 
   connect(CmdCancelRun, &QPushButton::clicked, this, &FrmStatus::CancelRun);
-  // The stop button is heard while its operation lets events run.
+  // The stop button is heard while its operation lets events run, and the
+  // two lists are read then: scrolled, their lines selected and copied.
   InputGate::Allow(CmdCancelRun);
+  for (QListWidget* list : {ListEvents, ListError}) {
+    InputGate::Allow(list);
+    list->setCursor(Qt::ArrowCursor);
+  }
   connect(cmdClose, &QPushButton::clicked, this, &FrmStatus::CloseStatusWindow);
   connect(cmdViewResults, &QPushButton::clicked, this, &FrmStatus::ViewRunResults);
   connect(cmdPrint, &QPushButton::clicked, this, &FrmStatus::PrintRunLog);
@@ -363,7 +369,8 @@ void FrmStatus::ReturnToStarter() {
 }
 
 // The hourglass over the window while an operation works; the cancel button
-// keeps the default pointer.
+// and the two lists, which the user's input reaches then, keep the default
+// pointer.
 void FrmStatus::ShowBusyPointer() {
   if (RunInProgress) setCursor(Qt::WaitCursor);
   else unsetCursor();

@@ -1,6 +1,7 @@
 // Station maintenance writes (see WeatherStations.h).
 #include "ui/weather/WeatherStations.h"
 
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -26,11 +27,21 @@ struct OwnedTable {
 constexpr OwnedTable kOwnedTables[] = {
     {"Storm_Intensity", false}, {"Weather", false}, {"HourlyRain", false}, {"Skipped_Lines", true}};
 
-// The owned tables of the file.
+// The owned tables of the file. An optional table is a record of hints: one
+// without the columns a station's rows are found and kept in order by
+// (StationID, dbnum) holds no rows of a station, and a station is copied,
+// renamed or deleted without it.
 std::vector<std::string> OwnedTables(db::Connection& conn) {
   std::vector<std::string> tables;
-  for (const OwnedTable& table : kOwnedTables)
-    if (!table.optional || db::FindTable(conn, table.name)) tables.emplace_back(table.name);
+  for (const OwnedTable& table : kOwnedTables) {
+    if (table.optional) {
+      const std::optional<std::string> found = db::FindTable(conn, table.name);
+      if (!found) continue;
+      const db::TableInfo info = db::DescribeTable(conn, *found);
+      if (info.ColumnIndex("StationID") < 0 || info.ColumnIndex("dbnum") < 0) continue;
+    }
+    tables.emplace_back(table.name);
+  }
   return tables;
 }
 

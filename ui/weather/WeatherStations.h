@@ -41,7 +41,8 @@ void AddStation(const std::string& wdbPath, const std::string& id, const std::st
 
 // Copies the Stations row with that row number, and the storm-intensity,
 // daily and hourly rows of its id and the lines its import skipped, under
-// newId. Throws on failure.
+// newId; a record of skipped lines without a StationID or dbnum column
+// holds no rows of the station, and is left as it is. Throws on failure.
 void CopyStation(const std::string& wdbPath, long long stationDbnum, const std::string& newId);
 
 // Deletes the Stations row with that row number and every Weather,

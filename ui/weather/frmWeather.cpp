@@ -21,6 +21,7 @@
 #include "ui/common/FileEditor.h"
 #include "ui/common/GridPattern.h"
 #include "ui/common/KeyColumn.h"
+#include "ui/common/LostFile.h"
 #include "ui/common/WindowUtil.h"
 
 namespace kelvo {
@@ -191,6 +192,9 @@ frmWeather::frmWeather(QWidget* parent) : QWidget(parent) {
   connect(cmdHelp, &QPushButton::clicked, this,
           [] { ShowHelpTopic("Weather Data Form: General Information"); });
   ConnectRowButtons();
+  lostFile_ = new LostFileWatch(
+      this, DataFileKind::Weather, [this] { return WdbFile(); },
+      {Dc_Stations, Dc_SI, Dc_Wth, Dc_Hour}, [this] { OpenWeatherDatabase(); });
 
   usable_ = LoadEditorDictionary(this, PicHelp, cmdDataHelp);
 }
@@ -246,8 +250,14 @@ void frmWeather::RequeryStations(const std::string& name) {
 
 void frmWeather::OpenWeatherDatabase() {
   const std::string path = WdbFile();
-  if (!FileExists(path)) {
-    ui::MsgBox("Weather file not found: " + path);
+  // A file that left its name since the window read it is let go of (and
+  // said so once); what follows reads the file now at the name.
+  const FileAtName at = lostFile_->LetGoIfLost();
+  if (at == FileAtName::Gone || !FileExists(path)) {
+    if (at != FileAtName::Gone) ui::MsgBox("Weather file not found: " + path);
+    for (QComboBox* combo : {cboState, cboStation, cboYr}) combo->clear();
+    wthStation_.reset();
+    for (QLabel* label : {lblStationsPos, lblWthPos, lblHourPos}) label->clear();
     return;
   }
   CommitGrids();
@@ -427,6 +437,12 @@ void frmWeather::ChooseWeatherFile() {
 void frmWeather::ImportWeatherFiles() {
   // The window's file may since lead to one of the program's own files.
   if (RefusedAsOwnFileToChange(WdbFile())) return;
+  // A file that left its name takes no import: the window shows the file
+  // now at the name first, and the user imports into it with another click.
+  if (lostFile_->Lost()) {
+    OpenWeatherDatabase();
+    return;
+  }
   CommitGrids();
   std::vector<std::string> files = PickImportFiles() ? PickImportFiles()(this) : std::vector<std::string>{};
   if (files.empty()) return;

@@ -24,6 +24,7 @@
 namespace kelvo {
 
 class DataHelpPane;
+class LostFileWatch;
 
 class frmWeather : public QWidget {
   Q_OBJECT
@@ -53,6 +54,9 @@ class frmWeather : public QWidget {
   // The chart and statistics buttons of the daily grid.
   QPushButton *cmdTimeChart, *cmdAddToChart, *cmdStats;
 
+  // Setting the file opens it. Reading the file again (OpenWeatherDatabase)
+  // lets go first of a file that left its name since the window read it,
+  // and says so: the window reads the file at the name, or shows none.
   void SetWdbFile(const std::string& path);
   std::string WdbFile() const { return lblWdbFile->text().toStdString(); }
   void SetStationID(const std::string& id);
@@ -114,6 +118,7 @@ class frmWeather : public QWidget {
   // What the daily grid shows: the station and the year (0: all years).
   std::optional<std::string> wthStation_;  // none: the grid shows no station
   int wthYear_ = 0;
+  LostFileWatch* lostFile_;  // lets go of the file when it left its name
 };
 
 }  // namespace kelvo

@@ -152,6 +152,64 @@ TEST_F(EngineOpen, TheEngineOpensTheFileThatWasCheckedOrNone) {
   EXPECT_EQ(Count(mine, "Results"), 66);
 }
 
+// A file this program holds open by a name (a window's) that another file
+// took since (another file put at the name, or another folder in place of
+// its folder) is not the file a new open of that name finds: the open is
+// refused in words that say the name changed since this program opened the
+// file, not while it was being opened; once nothing here holds the old
+// file, the file at the name opens.
+TEST_F(EngineOpen, AFileReplacedSinceThisProgramOpenedItIsToldSo) {
+  const std::string other = dir / "Other.Rdb";
+  MakeDb(other, "Results", 7);
+  const struct {
+    const char* what;
+    std::function<void()> swap, undo;
+  } cases[] = {
+      {"another file at the name",
+       [&] {
+         fs::rename(name, name + ".mine");
+         fs::copy_file(other, name);
+       },
+       [&] {
+         fs::remove(name);
+         fs::rename(name + ".mine", name);
+       }},
+      {"another folder in place of its folder",
+       [&] {
+         fs::rename(proj, proj + ".mine");
+         fs::create_directories(proj);
+         fs::copy_file(other, name);
+       },
+       [&] {
+         fs::remove_all(proj);
+         fs::rename(proj + ".mine", proj);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      Connection held(name);
+      EXPECT_EQ(held.QueryValue("SELECT COUNT(*) FROM [Results]").AsInteger(), 5);
+      c.swap();
+      try {
+        Connection again(name);
+        ADD_FAILURE() << "opened while the old file is held";
+      } catch (const Error& e) {
+        EXPECT_EQ(e.cause(), Cause::LinkRefused) << e.what();
+        const std::string what = "The file '" + name + "' could not be opened";
+        EXPECT_EQ(FailureText(what, e),
+                  what + ": the file is not the file this program has open by that name: "
+                         "something else was put at its name, or in place of a folder of its "
+                         "path, since this program opened it, so it was not opened; it was "
+                         "left alone.");
+      }
+    }
+    EXPECT_EQ(Connection(name).QueryValue("SELECT COUNT(*) FROM [Results]").AsInteger(), 7);
+    c.undo();
+  }
+  EXPECT_EQ(Count(name, "Results"), 5);
+}
+
 // The journal of an open file is opened and removed only in the folder the
 // file was opened in: with a link to the private folder put in place of a
 // folder of its path while the file is open, a write is refused naming the

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -216,13 +217,36 @@ TEST_F(ReplaceSet, AnOldCopyThatCannotBeRemovedIsNeverPutBack) {
 
 // A replacement of a set begins only when every target is a file of a Kelvo
 // kind in one folder, as the next program puts back no other set: files in
-// two folders or of another kind are refused before anything moves.
+// two folders or of another kind, a link put at a member's name since it
+// was held, or a folder whose name holds a line break (a set file holds one
+// path a line) are refused before anything moves, and the refusal gives the
+// reason found.
 TEST_F(ReplaceSet, ASetOfFilesInTwoFoldersOrOfAnotherKindIsNotBegun) {
   fs::create_directories(dir / "elsewhere");
+  fs::create_directories(dir / "line\nbreak");
+  const std::string folder = fs::canonical(dir.path).string();
+  const std::string linked = dir / "Linked.Sdb";
   const struct {
     const char* name;
     std::string second;
-  } cases[] = {{"two folders", dir / "elsewhere/Second.Sdb"}, {"another kind", dir / "notes.txt"}};
+    std::function<void(const std::string&)> after;  // done once the set holds its files
+    std::string why;                                 // the reason the refusal gives
+  } cases[] = {
+      {"two folders", dir / "elsewhere/Second.Sdb", {},
+       "the set's member '" + folder + "/elsewhere/Second.Sdb' is not in its folder"},
+      {"another kind", dir / "notes.txt", {},
+       "the set's member '" + folder + "/notes.txt' is not a file of a KELVO kind"},
+      {"a link put at a member's name", dir / "Second.Sdb",
+       [&](const std::string& second) {
+         fs::rename(second, linked);
+         fs::create_symlink(linked, second);
+       },
+       "the set's member '" + folder + "/Second.Sdb' is a symbolic link"},
+      {"a line break in its folder's name", dir / "line\nbreak/Second.Sdb", {},
+       "the set's member '" + folder +
+           "/line\nbreak/Second.Sdb' has a line break in its path, which a set file cannot "
+           "hold"},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::ofstream(c.second) << "before";
@@ -230,21 +254,25 @@ TEST_F(ReplaceSet, ASetOfFilesInTwoFoldersOrOfAnotherKindIsNotBegun) {
     {
       FileReplacement a(target), b(c.second);
       for (FileReplacement* r : {&a, &b}) r->CopyFrom(templ);
+      if (c.after) c.after(c.second);
       try {
         FileReplacement::CommitAll({&a, &b});
         ADD_FAILURE() << "replaced";
       } catch (const ReplaceError& e) {
         EXPECT_NE(std::string(e.what()).find("'" + c.second + "' cannot be replaced with the "
-                                             "others"),
+                                             "others: the files of a set are replaced together "
+                                             "only when all are KELVO files of one folder, and " +
+                                             c.why),
                   std::string::npos)
             << e.what();
       }
     }
     EXPECT_EQ(Bytes(target), before);
     EXPECT_EQ(Bytes(c.second), "before");
-    for (const std::string& folder : {dir.path.string(), dir / "elsewhere"})
-      EXPECT_EQ(TildeFilesIn(folder), "") << folder;
+    for (const std::string& f : {dir.path.string(), dir / "elsewhere", dir / "line\nbreak"})
+      EXPECT_EQ(TildeFilesIn(f), "") << f;
   }
+  EXPECT_TRUE(fs::is_symlink(dir / "Second.Sdb")) << "the link put there was removed";
 }
 
 // A kept old file without its set file is no leftover of this program (a

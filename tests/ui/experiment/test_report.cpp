@@ -2,6 +2,7 @@
 // in the text editor; an experiment without components; a folder the report
 // cannot be written to.
 #include "ExpFixture.h"
+#include "support/GridDriver.h"
 #include "support/ScopedEnv.h"
 
 #include "foundation/Util.h"
@@ -88,6 +89,33 @@ TEST_F(ExpReportTest, TwoComponentsMatchTheGoldenFileLineByLine) {
   // report passed through the pages).
   EXPECT_EQ(w->SSTab1->currentIndex(), NotesPage);
   EXPECT_EQ(w->Frame_Rc->title(), "Rotation Components: 2 of 2");
+}
+
+// After the report, which passes through the pages, the user finds the page
+// and the data help as they were: the help of a box of the base page, and of
+// a cell of the component grid on the rotation page.
+TEST_F(ExpReportTest, TheReportLeavesThePageAndItsHelpAsTheyWere) {
+  ASSERT_TRUE(Open());
+  w->show();
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  if (!w->PicHelp->PaneShown()) QTest::mouseClick(w->cmdDataHelp, Qt::LeftButton);
+  ASSERT_TRUE(w->PicHelp->PaneShown());
+  for (const int page : {int(BasePage), int(RotationPage)}) {
+    SCOPED_TRACE(page == BasePage ? "a box of the base page" : "a cell of the component grid");
+    w->SSTab1->setCurrentIndex(page);
+    QApplication::processEvents();
+    if (page == BasePage) QTest::mouseClick(w->Text1[PersonBox], Qt::LeftButton);
+    else ClickCell(w->Dg_Comp, 0, "Title");
+    QApplication::processEvents();
+    const QString table = w->PicHelp->lblTable->text(), name = w->PicHelp->lblField->text();
+    ASSERT_FALSE(name.isEmpty()) << "the help shows no field";
+    ClickReport();
+    QApplication::processEvents();
+    EXPECT_EQ(w->SSTab1->currentIndex(), page);
+    EXPECT_EQ(w->PicHelp->lblTable->text().toStdString() + "." + w->PicHelp->lblField->text().toStdString(),
+              table.toStdString() + "." + name.toStdString());
+  }
 }
 
 TEST_F(ExpReportTest, WithoutComponentsOrInitialConditionsTheReportIsShort) {

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 #include <filesystem>
@@ -69,6 +71,51 @@ class RerunTest : public ShellTest {
     }
     return ids;
   }
+  // A batch whose check waits on a box, and a window beside it that the
+  // user closes meanwhile: the three experiments, the second naming a
+  // weather station no file holds (its check says so in a box), the help
+  // window open and its list with the three rows selected.
+  struct BatchWithABox {
+    std::vector<double> ids;
+    QMdiSubWindow* help = nullptr;       // the help window's frame
+    QPushButton* helpClose = nullptr;    // its close button
+    frmListExp* list = nullptr;
+  };
+  BatchWithABox HelpBesideABatchWithABox(crop::test::RunFiles& f) {
+    BatchWithABox b;
+    WriteFile(prog + "/KELVO.rtf", "{\\rtf1 Help of Kelvo.\\par}");
+    b.ids = ThreeExperiments(f);
+    f.Exec(f.Xdb, "UPDATE [Experiments] SET [StationID] = 'NOWHERE' WHERE [ExpID] = ?",
+           {db::Value(b.ids[1])});
+    main->StartHelpProgram();
+    b.help = main->FindChild("Help");
+    EXPECT_NE(b.help, nullptr);
+    if (b.help) b.helpClose = b.help->widget()->findChild<QPushButton*>("CmdClose");
+    EXPECT_NE(b.helpClose, nullptr);
+    b.list = ListWithAllSelected(f);
+    EXPECT_NE(b.list, nullptr);
+    return b;
+  }
+
+  // The batch of HelpBesideABatchWithABox has ended: its box was shown (the
+  // second of the boxes `shown`, the run question first) and its two other
+  // experiments ran; the help window, whose close was clicked during the
+  // batch, stayed to its end (`closedDuring`: it went meanwhile) and
+  // closes now that events run again.
+  void ExpectTheCloseWaitedForTheBatch(crop::test::RunFiles& f, const BatchWithABox& b,
+                                       const std::vector<std::string>& shown, bool closedDuring,
+                                       const QPointer<QWidget>& help) {
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NE(shown[1].find("NOWHERE"), std::string::npos) << shown[1];
+    EXPECT_FALSE(closedDuring) << "the close was carried out before the batch's end";
+    EXPECT_EQ(Days(f, b.ids[0]), 53);
+    EXPECT_EQ(Days(f, b.ids[2]), 53);
+    ASSERT_TRUE(help && help->isVisible());
+    Flush();
+    Flush();
+    EXPECT_TRUE(!help || !help->isVisible()) << "the close clicked was not carried out";
+  }
+
   static void RunOne(crop::test::RunFiles& f, double id) {
     db::Connection conn(f.Xdb);
     db::Recordset row(conn, "SELECT * FROM [Experiments] WHERE [ExpID] = ?", {db::Value(id)});

@@ -8,10 +8,13 @@
 // batch waits on meanwhile asks for attention. The moments the user turns
 // away, and the windows as the user left them, are tried as a table. Run by
 // CTest through tests/xserver/with_x_server.sh.
+#include <QEventLoop>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
+#include <QStyle>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -44,7 +47,7 @@ class RealBoxes {
   explicit RealBoxes(Answer answer) : previous_(ui::Installed()), answer_(std::move(answer)) {
     ui::Install(&real_);
     QObject::connect(&user_, &QTimer::timeout, [this] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      auto* box = qobject_cast<QMessageBox*>(qt::BoxWaitedOn());
       if (!box || !box->isVisible() || box == answered_) return;
       if (!answer_(box)) return;
       answered_ = box;
@@ -104,15 +107,9 @@ class BatchUnderX : public RerunTest {
 
   void SetUp() override {
     RerunTest::SetUp();
-    ASSERT_TRUE(x.Connected()) << "no X server at DISPLAY (run through with_x_server.sh)";
-    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     OpenMainWithRunWindows();
     InstallExperimentList();
-    other = std::make_unique<OtherProgram>("Another program", dir / "keys.txt");
-    ASSERT_NE(other->Window(), XCB_NONE) << other->Errors();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-    ASSERT_TRUE(x.Activate(MainWindowId()));
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    StartBesideAnotherProgram(x, other, main.get(), dir / "keys.txt");
   }
   void TearDown() override {
     crop::SetDayObserver(nullptr);
@@ -142,6 +139,9 @@ class BatchUnderX : public RerunTest {
     EXPECT_FALSE(keysLost) << "the spaces typed " << when << " did not reach the other program";
   }
 };
+
+// Each moment around a box is tried so many times.
+constexpr int kBoxTries = 10;
 
 class KeyboardStays : public BatchUnderX, public ::testing::WithParamInterface<bool> {};
 
@@ -399,6 +399,255 @@ TEST_F(BatchUnderX, ABoxTheBatchWaitsOnLeavesTheOtherProgramInFront) {
   EXPECT_GT(Days(f, all.back()), 0);
 }
 
+// The user clicks the close button of the help window, open beside the
+// list, as a batch checks its first experiment, and turns to the other
+// program as it checks the second, which names a weather station no file
+// holds: the box that says so waits while the user is away. The user comes
+// back, the box comes with the keyboard, and Enter answers it. The close
+// clicked is the batch's to carry out once it has ended, however its box
+// waited and was answered: the help window stays through the box and the
+// run after it, and closes once the batch is done.
+TEST_F(BatchUnderX, AClickedCloseWaitsThroughAWaitingBoxForTheBatchsEnd) {
+  crop::test::RunFiles f("xclosewaits");
+  const BatchWithABox b = HelpBesideABatchWithABox(f);
+  if (HasFailure()) return;
+  QMdiSubWindow* helpFrame = b.help;
+  QPointer<QWidget> help = helpFrame;
+  QPushButton* helpX = b.helpClose;
+  frmListExp* list = b.list;
+  ShowInFront(list);
+  // Beside the list, its close button in sight.
+  helpFrame->setGeometry(list->parentWidget()->geometry().right() + 10, 0, 380, 300);
+  Flush();
+  bool away = false, answered = false, closedDuring = false;
+  RealBoxes boxes([&](QMessageBox* box) {
+    if (box->text().startsWith("You have selected to run")) return RealBoxes::Enter(box);
+    if (away) {  // the box waits: the user comes back to Kelvo's window
+      away = false;
+      x.AskToActivate(MainWindowId());
+      return false;
+    }
+    if (x.InputFocus() != static_cast<xcb_window_t>(box->winId())) return false;
+    x.Type({"Return"});
+    // Events run a while as the box goes, before the batch goes on.
+    QEventLoop after;
+    QTimer::singleShot(150, &after, &QEventLoop::quit);
+    after.exec();
+    answered = true;
+    return true;
+  });
+  ExperimentListHooks& hooks = ExpListHooks();
+  const auto check = hooks.checkEditor;
+  int checks = 0;
+  hooks.checkEditor = [&](QWidget* editor, std::string& why) {
+    closedDuring = closedDuring || !help || !help->isVisible();
+    if (checks == 0) {
+      // The help window in sight over the editor the check opened.
+      helpFrame->raise();
+      const QPoint at = helpX->mapTo(main.get(), helpX->rect().center());
+      x.ClickAt(MainWindowId(), at.x(), at.y());
+    }
+    if (checks++ == 1) {
+      Leave("as the batch checks the experiment whose station is missing");
+      away = true;
+    }
+    return check(editor, why);
+  };
+  crop::SetDayObserver([&](const crop::RunContext&) {
+    closedDuring = closedDuring || !help || !help->isVisible();
+  });
+  QTest::keyClick(list->cmdRun, Qt::Key_Space);
+  crop::SetDayObserver(nullptr);
+  hooks.checkEditor = check;
+
+  EXPECT_EQ(checks, 3);
+  ASSERT_TRUE(answered);
+  ExpectTheCloseWaitedForTheBatch(f, b, boxes.shown, closedDuring, help);
+}
+
+// ---- A box that comes up as the user turns to another program ----
+
+// When the user turns to the other program, next to the making and the
+// showing of a box the batch's checks wait on.
+enum class Turn {
+  BeforeTheBoxIsMade,       // the switch done as the check of the experiment begins
+  AsTheBoxIsMade,           // asked for as the check begins, racing the box's making
+  BetweenMakingAndShowing,  // done while the box, made, is slow to come up
+  AsTheBoxShows,            // asked for as the box is about to be shown
+  AsTheBoxMaps,             // asked for as soon as the box is seen on the screen
+  AfterTheBoxShows,         // once the box has the keyboard
+};
+
+const char* NameOf(Turn t) {
+  switch (t) {
+    case Turn::BeforeTheBoxIsMade: return "BeforeTheBoxIsMade";
+    case Turn::AsTheBoxIsMade: return "AsTheBoxIsMade";
+    case Turn::BetweenMakingAndShowing: return "BetweenMakingAndShowing";
+    case Turn::AsTheBoxShows: return "AsTheBoxShows";
+    case Turn::AsTheBoxMaps: return "AsTheBoxMaps";
+    case Turn::AfterTheBoxShows: return "AfterTheBoxShows";
+  }
+  return "";
+}
+
+class BoxAsTheUserTurns : public BatchUnderX, public ::testing::WithParamInterface<Turn> {
+ protected:
+  std::unique_ptr<crop::test::RunFiles> files;
+  std::vector<double> ids;
+  frmListExp* list = nullptr;
+
+  void SetUp() override {
+    BatchUnderX::SetUp();
+    if (HasFatalFailure()) return;
+    files = std::make_unique<crop::test::RunFiles>(std::string("xturn") + NameOf(GetParam()));
+    ids = ThreeExperiments(*files);
+    files->Exec(files->Xdb, "UPDATE [Experiments] SET [StationID] = 'ZZZZ' WHERE [ExpID] = ?",
+                {db::Value(ids[1])});
+    list = ListWithAllSelected(*files);
+    ASSERT_NE(list, nullptr);
+  }
+  void TearDown() override {
+    qt::SetBeforeBoxShows(nullptr);
+    BatchUnderX::TearDown();
+  }
+
+  // What one try saw of the station's box.
+  struct Seen {
+    bool shown = false;            // the box came up
+    bool keysArrived = false;      // the keys typed in the other program arrived there
+    bool otherKept = false;        // the other program kept the keyboard meanwhile
+    bool boxAbove = false;         // the box was on the screen over the other program
+    bool frameAbove = false;       // so was Kelvo's window
+    bool boxTookKeyboard = false;  // back in Kelvo, the box had the keyboard
+    bool answeredOnReturn = false; // and the user's Enter answered it
+  };
+
+  // One try: the batch of the three experiments, the second of which names
+  // a weather station no file holds; its check waits on a box that says so.
+  // The user turns to the other program at the moment, types Enter, a space
+  // and a letter there, comes back to Kelvo's window and answers the box
+  // with Enter.
+  Seen Try(Turn turn) {
+    for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
+      if (qobject_cast<frmExp*>(sub->widget()) || qobject_cast<frmResults*>(sub->widget()))
+        sub->close();
+    Flush();
+    ComeBack("before the batch");
+    Seen seen;
+    const xcb_window_t there = other->Window();
+    // The user turns away, and waits until the window manager has done so
+    // when `done`.
+    auto turnAway = [&](bool done) {
+      if (done) Leave("next to the box");
+      else x.AskToActivate(there);
+    };
+    ExperimentListHooks& hooks = ExpListHooks();
+    const auto check = hooks.checkEditor;
+    int checks = 0;
+    hooks.checkEditor = [&](QWidget* editor, std::string& why) {
+      if (checks++ == 1 && turn == Turn::BeforeTheBoxIsMade) turnAway(true);
+      if (checks == 2 && turn == Turn::AsTheBoxIsMade) turnAway(false);
+      return check(editor, why);
+    };
+    qt::SetBeforeBoxShows([&](QWidget* box) {
+      auto* message = qobject_cast<QMessageBox*>(box);
+      if (!message || !message->text().contains("ZZZZ")) return;
+      if (turn == Turn::BetweenMakingAndShowing) turnAway(true);
+      if (turn == Turn::AsTheBoxShows) turnAway(false);
+    });
+    enum class Step { Shown, Away, Typed, Back } step = Step::Shown;
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point since = Clock::now();
+    const auto waited = [&](int ms) { return Clock::now() - since > std::chrono::milliseconds(ms); };
+    int typed = other->KeysReceived();
+    RealBoxes boxes([&](QMessageBox* box) {
+      if (box->text().startsWith("You have selected to run")) return RealBoxes::Enter(box);
+      const auto boxWindow = static_cast<xcb_window_t>(box->winId());
+      switch (step) {
+        case Step::Shown:
+          seen.shown = true;
+          if (turn == Turn::AsTheBoxMaps) turnAway(false);
+          if (turn == Turn::AfterTheBoxShows) {
+            if (x.InputFocus() != boxWindow && !waited(5000)) return false;
+            turnAway(false);
+          }
+          step = Step::Away;
+          since = Clock::now();
+          return false;
+        case Step::Away:
+          // The window manager has had time to do whatever it was asked.
+          if (!x.HasKeyboard(there) && !waited(5000)) return false;
+          if (!waited(300)) return false;
+          seen.boxAbove = x.ShownAbove(boxWindow, there);
+          seen.frameAbove = x.ShownAbove(MainWindowId(), there);
+          x.Type({"Return", "space", "k"});
+          typed += 3;
+          step = Step::Typed;
+          since = Clock::now();
+          return false;
+        case Step::Typed:
+          seen.keysArrived = other->KeysReceived() >= typed;
+          if (!seen.keysArrived && !waited(3000)) return false;
+          seen.otherKept = x.HasKeyboard(there);
+          typed = other->KeysReceived();
+          x.AskToActivate(MainWindowId());
+          step = Step::Back;
+          since = Clock::now();
+          return false;
+        case Step::Back:
+          seen.boxTookKeyboard = x.InputFocus() == boxWindow;
+          if (!seen.boxTookKeyboard && !waited(10000)) return false;
+          if (!seen.boxTookKeyboard) return RealBoxes::Enter(box);
+          x.Type({"Return"});
+          seen.answeredOnReturn = true;
+          return true;
+      }
+      return false;
+    });
+    QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+    hooks.checkEditor = check;
+    qt::SetBeforeBoxShows(nullptr);
+    Flush();
+    EXPECT_EQ(checks, 3);
+    EXPECT_EQ(boxes.shown.size(), 2u);
+    EXPECT_GT(Days(*files, ids[0]), 0) << "the first experiment did not run";
+    EXPECT_EQ(Days(*files, ids[1]), 0) << "the refused experiment has results";
+    EXPECT_GT(Days(*files, ids[2]), 0) << "the third experiment did not run";
+    CloseStatusWindow();
+    return seen;
+  }
+};
+
+// The user turns to the other program at one of the moments around the box
+// a batch's checks wait on (its weather station is in no file): before the
+// box is made, as it is made, while it is slow to come up after it was made,
+// as it is shown, as soon as it is on the screen, or once it has the
+// keyboard. Each moment is tried ten times. The box never takes the keyboard
+// from the other program: the Enter, space and letter typed there arrive
+// there and answer nothing; neither the box nor Kelvo's window comes over
+// the other program; back in Kelvo's window the user finds the box with the
+// keyboard and answers it with Enter, and the batch runs the two others.
+TEST_P(BoxAsTheUserTurns, LeavesTheKeysToTheOtherProgram) {
+  for (int k = 1; k <= kBoxTries; ++k) {
+    SCOPED_TRACE(std::string("the switch ") + NameOf(GetParam()) + ", try " + std::to_string(k));
+    const Seen seen = Try(GetParam());
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(seen.shown) << "the box did not come up";
+    EXPECT_TRUE(seen.keysArrived) << "keys typed in the other program did not arrive there";
+    EXPECT_TRUE(seen.otherKept) << "the other program lost the keyboard";
+    EXPECT_FALSE(seen.boxAbove) << "the box came over the other program";
+    EXPECT_FALSE(seen.frameAbove) << "Kelvo's window came over the other program";
+    EXPECT_TRUE(seen.boxTookKeyboard) << "back in Kelvo, the box did not have the keyboard";
+    EXPECT_TRUE(seen.answeredOnReturn) << "the box was not answered by the user's Enter";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Box, BoxAsTheUserTurns,
+                         ::testing::Values(Turn::BeforeTheBoxIsMade, Turn::AsTheBoxIsMade,
+                                           Turn::BetweenMakingAndShowing, Turn::AsTheBoxShows,
+                                           Turn::AsTheBoxMaps, Turn::AfterTheBoxShows),
+                         [](const auto& info) { return std::string(NameOf(info.param)); });
+
 // ---- The keyboard during a batch, as a table of moments and arrangements ----
 
 // Where the user leaves the windows before pressing Run.
@@ -606,7 +855,7 @@ class KeyboardTable : public BatchUnderX, public ::testing::WithParamInterface<A
     // The run question shows: the user reads it and presses Enter.
     QTimer question;
     QObject::connect(&question, &QTimer::timeout, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      auto* box = qobject_cast<QMessageBox*>(qt::BoxWaitedOn());
       if (!box || !box->isVisible() || !box->text().startsWith("You have selected to run")) return;
       user.question = static_cast<xcb_window_t>(box->winId());
       if (user.done) QTest::keyClick(box, Qt::Key_Return);  // the user gave up on it
@@ -674,6 +923,110 @@ INSTANTIATE_TEST_SUITE_P(Batch, KeyboardTable,
                                            Arrangement::ListMinimised,
                                            Arrangement::EditorMaximised),
                          [](const auto& info) { return std::string(NameOf(info.param)); });
+
+// ---- A close key during a batch, as a table of moments ----
+
+// When, in the fifth run of a batch of ten, the user clicks the list's title
+// bar (and 0.05 s later presses Ctrl+W): on the run's day so-and-so.
+struct CloseKeyMoment {
+  const char* name;
+  int day;
+};
+constexpr CloseKeyMoment kCloseKeyMoments[] = {
+    {"as the fifth run starts", 1}, {"in the middle of it", 180}, {"as it ends", 362}};
+constexpr int kCloseKeyTries = 3;
+void PrintTo(const CloseKeyMoment& m, std::ostream* os) { *os << m.name; }
+
+class CloseKeyTable : public BatchUnderX,
+                      public ::testing::WithParamInterface<CloseKeyMoment> {};
+
+// The user stays in Kelvo through a batch of ten runs. During the fifth the
+// user clicks the list's title bar, as if to go to the list, and 0.05 s
+// later presses Ctrl+W, the key that closes the window in front; the batch
+// goes on meanwhile, and its next run brings the status window forward with
+// the keyboard. A key is no close during an operation: after the batch every
+// window is still open, the status window with the log of all ten runs.
+TEST_P(CloseKeyTable, NothingClosesAfterTheBatch) {
+  const CloseKeyMoment moment = GetParam();
+  crop::test::RunFiles f(std::string("xclosekey") + std::to_string(moment.day));
+  std::vector<double> ids = ThreeExperiments(f);
+  for (int k = 4; k <= 10; ++k) {
+    const double id = ids[0] + k;
+    f.Exec(f.Xdb,
+           "INSERT INTO [Experiments] ([ExpID], [Title], [NYrs], [SYear], [SDOY], [Frop],"
+           " [SoilID], [StationID], [ISwWat], [ISwNit], [ISwPho]) SELECT ?, ?, [NYrs], [SYear],"
+           " [SDOY], [Frop], [SoilID], [StationID], [ISwWat], [ISwNit], [ISwPho]"
+           " FROM [Experiments] WHERE [ExpID] = ?",
+           {db::Value(id), db::Value("Run " + std::to_string(k)), db::Value(ids[0])});
+    AddMaize(f, id, ("Run " + std::to_string(k)).c_str());
+    ids.push_back(id);
+  }
+  bool ok = false;
+  WindowCaller caller(main.get());
+  OpenDataFile(&caller, f.Xdb, ok);
+  ASSERT_TRUE(ok);
+  frmListExp* list = frmListExp::OpenWindows().back();
+  ASSERT_EQ(list->ListExp->count(), 10);
+  for (int k = 1; k <= kCloseKeyTries; ++k) {
+    SCOPED_TRACE(std::string("the click ") + moment.name + ", try " + std::to_string(k));
+    for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
+      if (qobject_cast<frmResults*>(sub->widget())) sub->close();
+    CloseStatusWindow();
+    Flush();
+    ShowInFront(list);
+    list->ListExp->selectAll();
+    ComeBack("before the batch");
+    RealBoxes boxes(RealBoxes::Enter);
+    // The user's hand, on a thread of its own while the program is busy.
+    std::atomic<bool> go{false}, done{false};
+    QMdiSubWindow* frame = qobject_cast<QMdiSubWindow*>(FrameOf(list));
+    ASSERT_NE(frame, nullptr);
+    const int titleBar = frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame);
+    const QPoint title = frame->mapTo(main.get(), QPoint(frame->width() / 3, titleBar / 2));
+    const xcb_window_t kelvo = MainWindowId();
+    std::thread hand([&] {
+      XSession own;
+      XSession::WaitUntil([&] { return go.load(); });
+      own.ClickAt(kelvo, title.x(), title.y());
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      own.Chord({"Control_L", "w"});
+      done = true;
+    });
+    crop::SetDayObserver([&](const crop::RunContext& r) {
+      const auto run = std::find(ids.begin(), ids.end(), r.ExpID) - ids.begin();
+      if (run == 4 && r.cDay == moment.day) go = true;
+      // The keys reach the program while the batch goes on.
+      if (run == 9 && r.cDay == 100) XSession::WaitUntil([&] { return done.load(); });
+    });
+    QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+    crop::SetDayObserver(nullptr);
+    go = true;
+    hand.join();
+    std::vector<QPointer<QMdiSubWindow>> open;
+    for (QMdiSubWindow* sub : main->mdiArea()->subWindowList()) open.emplace_back(sub);
+    for (int pass = 0; pass < 20; ++pass) {
+      Flush();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(done.load());
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    for (const QPointer<QMdiSubWindow>& sub : open)
+      EXPECT_TRUE(sub && sub->isVisible()) << "closed after the batch: "
+                                           << (sub ? sub->windowTitle().toStdString() : "");
+    ASSERT_TRUE(StatusWindowExists()) << "the status window closed, its log lost";
+    const std::vector<std::string>& events = StatusWindow().ListEvents();
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const std::string& e) { return e.rfind("Run completed: ", 0) == 0; }),
+              10);
+    for (double id : ids) EXPECT_EQ(Days(f, id), 53) << "experiment " << IdText(id);
+    if (HasFailure()) return;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Batch, CloseKeyTable, ::testing::ValuesIn(kCloseKeyMoments),
+                         [](const auto& info) {
+                           return "Day" + std::to_string(info.param.day) + "OfTheFifthRun";
+                         });
 
 }  // namespace
 }  // namespace kelvo::test

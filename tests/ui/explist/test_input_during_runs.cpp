@@ -7,10 +7,13 @@
 // pressed.
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <string>
@@ -20,6 +23,8 @@
 #include "model/crop/RunBatch.h"
 #include "model/crop/RunExperiment.h"
 #include "platform/db/Connection.h"
+#include "platform/qt/QtUi.h"
+#include "support/UiActions.h"
 #include "ui/common/WindowUtil.h"
 #include "ui/experiment/frmExp.h"
 #include "ui/results/frmResults.h"
@@ -50,6 +55,10 @@ struct CloseCase {
   // Presses what closes a window, the editor being checked or the list;
   // returns the window pressed.
   QWidget* (*press)(frmExp* editor, frmListExp* list);
+  // Whether the window closes once the batch is done: a click on its close
+  // button does, a close key does not (the batch moves the focus between
+  // its windows, and the key may reach any of them).
+  bool closes;
 };
 void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
 
@@ -58,7 +67,8 @@ class ClosingDuringABatch : public RerunTest, public ::testing::WithParamInterfa
 // During the checks of each experiment of a batch, the user closes the
 // editor being checked, or the list that runs them: each window stays while
 // the batch uses it, all three experiments run whole, and once the batch is
-// done each window pressed closes, as asked.
+// done each window whose close button was clicked closes, as asked; a close
+// key closes nothing.
 TEST_P(ClosingDuringABatch, ClosesTheWindowOnceTheBatchIsDone) {
   OpenMainWithRunWindows();
   InstallExperimentList();
@@ -88,7 +98,7 @@ TEST_P(ClosingDuringABatch, ClosesTheWindowOnceTheBatchIsDone) {
   // events run again).
   Flush();
   Flush();
-  for (const QPointer<QWidget>& w : pressed) EXPECT_FALSE(w);
+  for (const QPointer<QWidget>& w : pressed) EXPECT_EQ(!w, GetParam().closes);
   EndRunWindows();
 }
 
@@ -99,19 +109,22 @@ INSTANTIATE_TEST_SUITE_P(
                   [](frmExp* e, frmListExp*) -> QWidget* {
                     QTest::mouseClick(e->cmdClose, Qt::LeftButton);
                     return e;
-                  }},
+                  },
+                  true},
         CloseCase{"CtrlF4InTheEditor",
                   [](frmExp* e, frmListExp*) -> QWidget* {
                     ClickInto(e->Text1[TitleBox]);
                     QTest::keyClick(e->Text1[TitleBox], Qt::Key_F4, Qt::ControlModifier);
                     return e;
-                  }},
+                  },
+                  false},
         CloseCase{"CtrlF4InTheList",
                   [](frmExp*, frmListExp* l) -> QWidget* {
                     ClickInto(l->cmdHelp->parentWidget());
                     QTest::keyClick(l->ListExp, Qt::Key_F4, Qt::ControlModifier);
                     return l;
-                  }}),
+                  },
+                  false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A command of the editor, and the moment during it at which the user
@@ -381,6 +394,85 @@ TEST_F(RerunTest, SpaceAsABatchEndsReachesNothingUntilItsResultsAreOpen) {
     main->mdiArea()->closeAllSubWindows();
     Flush();
   }
+  EndRunWindows();
+}
+
+// The program's real message boxes, each read and answered with Enter by
+// the user; after each answer events run a while before the step that
+// showed the box goes on (the pass of the event loop in which a box hides
+// runs what falls due then). Every time the program lets events run,
+// `onDoEvents` is called first.
+class AnsweredBoxes : public qt::QtUi {
+ public:
+  AnsweredBoxes() : previous_(ui::Installed()) {
+    ui::Install(this);
+    QObject::connect(&user_, &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible()) return;
+      shown.push_back(box->text().remove(QChar(0x200B)).toStdString());
+      QTest::keyClick(box, Qt::Key_Return);
+      QEventLoop after;
+      QTimer::singleShot(150, &after, &QEventLoop::quit);
+      after.exec();
+    });
+    user_.start(10);
+  }
+  ~AnsweredBoxes() override {
+    user_.stop();
+    ui::Install(previous_);
+  }
+  AnsweredBoxes(const AnsweredBoxes&) = delete;
+  AnsweredBoxes& operator=(const AnsweredBoxes&) = delete;
+
+  void DoEvents() override {
+    if (onDoEvents) onDoEvents();
+    qt::QtUi::DoEvents();
+  }
+
+  std::function<void()> onDoEvents;
+  std::vector<std::string> shown;
+
+ private:
+  ui::UserInterface* previous_;
+  QTimer user_;
+};
+
+// The user clicks the close button of the help window, open beside the
+// list, as a batch checks its first experiment; the second names a weather
+// station no file holds, and the batch waits on the box that says so until
+// the user answers it. The close clicked is the batch's to carry out when it
+// has ended: the help window stays through the box and the runs after it,
+// and closes once the batch (and the opening of its results window) is done.
+TEST_F(RerunTest, AClickedCloseWaitsThroughTheBoxesOfTheBatchForItsEnd) {
+  OpenMainWithRunWindows();
+  InstallExperimentList();
+  main->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+  crop::test::RunFiles f("closethroughbox");
+  const BatchWithABox b = HelpBesideABatchWithABox(f);
+  if (HasFailure()) return;
+  QPointer<QWidget> help = b.help;
+  QPushButton* x = b.helpClose;
+  frmListExp* list = b.list;
+  AnsweredBoxes boxes;
+  bool clicked = false, closedDuring = false;
+  boxes.onDoEvents = [&] {
+    closedDuring = closedDuring || !help || !help->isVisible();
+    if (clicked || !EditorBeingChecked()) return;
+    clicked = true;
+    QTest::mouseClick(x, Qt::LeftButton);
+  };
+  crop::SetDayObserver([&](const crop::RunContext&) {
+    closedDuring = closedDuring || !help || !help->isVisible();
+  });
+  // Run pressed with the keyboard, the mouse free for the click meanwhile.
+  list->cmdRun->setFocus();
+  QTest::keyClick(list->cmdRun, Qt::Key_Space);
+  crop::SetDayObserver(nullptr);
+  boxes.onDoEvents = nullptr;
+
+  ASSERT_TRUE(clicked);
+  ExpectTheCloseWaitedForTheBatch(f, b, boxes.shown, closedDuring, help);
   EndRunWindows();
 }
 

@@ -8,8 +8,9 @@
 // "View results..." and "Save as...", and File > Exit (F12). Each step ends
 // whole, as if nothing had been pressed: nothing is asked, told, written or
 // opened by the inputs, the windows the step uses stay until it is done, the
-// closes asked for are carried out once it is, and F12 ends the program
-// after the step (a run of several: after the run shown).
+// closes clicked are carried out once it is (a close key closes nothing),
+// and F12 ends the program after the step (a run of several: after the run
+// shown).
 #include <gtest/gtest.h>
 
 #include <QMdiSubWindow>
@@ -329,7 +330,8 @@ TEST_P(InputDuringAStep, EndsWholeAndClosesWhatWasClosedOnceDone) {
   Scene s;
   SetScene(s, "inputs");
   if (HasFatalFailure()) return;
-  std::vector<QPointer<QWidget>> closed;  // the windows a close was asked of
+  std::vector<QPointer<QWidget>> closed;  // the windows a close was clicked of
+  std::vector<QPointer<QWidget>> keyed;   // the windows Ctrl+W was pressed in
   bool goneDuring = false;
   RunStep(
       s,
@@ -354,7 +356,7 @@ TEST_P(InputDuringAStep, EndsWholeAndClosesWhatWasClosedOnceDone) {
         // and Ctrl+W where the focus is. A window its operation disabled
         // (the other windows during a run or a validation) takes no click.
         if (QWidget* focus = QApplication::focusWidget()) {
-          if (QMdiSubWindow* sub = FrameHolding(focus)) closed.emplace_back(sub);
+          if (QMdiSubWindow* sub = FrameHolding(focus)) keyed.emplace_back(sub);
           QTest::keyClick(focus, Qt::Key_W, Qt::ControlModifier);
         }
         if (QWidget* window = step.window(s)) {
@@ -377,13 +379,19 @@ TEST_P(InputDuringAStep, EndsWholeAndClosesWhatWasClosedOnceDone) {
     EXPECT_FALSE(std::filesystem::exists(s.report)) << "a report was written";
   }
   step.outcome(s, false);
-  EXPECT_FALSE(closed.empty()) << "no close was asked for";
+  EXPECT_FALSE(closed.empty() && keyed.empty()) << "no close was asked for";
   // Done: each close asked for is carried out (the windows deleted once
   // events run again).
   Flush();
   Flush();
   for (const QPointer<QWidget>& w : closed)
     EXPECT_TRUE(!w || !w->isVisible()) << w->windowTitle().toStdString();
+  // A window only a close key was pressed in stays.
+  for (const QPointer<QWidget>& w : keyed) {
+    if (std::find(closed.begin(), closed.end(), w) == closed.end()) {
+      EXPECT_TRUE(w && w->isVisible()) << "closed by a key";
+    }
+  }
   EXPECT_EQ(db::Connection(s.f->Xdb).QueryValue("SELECT COUNT(*) FROM [Experiments]").AsInteger(),
             3);
   EXPECT_EQ(Told(s), step.told) << "something pressed was carried out after the step";

@@ -256,6 +256,91 @@ TEST_F(RerunTest, ARunOfSeveralShowsTheExperimentsThatWereRun) {
 // earlier run left shown tells the batch's checks, with the batch's own log:
 // never " Validation completed." over the earlier run's lines, and none of
 // its buttons offered.
+// A batch whose results window is still open from a batch of other
+// experiments takes that window again and opens it on its own first
+// experiment, as a new window opens: its experiments listed, the first
+// ticked and loaded, none of the earlier batch's.
+TEST_F(RerunTest, ABatchTakesTheOpenResultsWindowForItsOwnExperiments) {
+  OpenMainWithRunWindows();
+  InstallExperimentList();
+  crop::test::RunFiles f("resultstakenagain");
+  std::vector<double> ids = ThreeExperiments(f);
+  ids.push_back(ids[0] + 3);
+  f.Exec(f.Xdb,
+         "INSERT INTO [Experiments] ([ExpID], [Title], [NYrs], [SYear], [SDOY], [Frop], [SoilID],"
+         " [StationID], [ISwWat], [ISwNit], [ISwPho]) SELECT ?, 'Fourth', [NYrs], [SYear], [SDOY],"
+         " [Frop], [SoilID], [StationID], [ISwWat], [ISwNit], [ISwPho] FROM [Experiments]"
+         " WHERE [ExpID] = ?",
+         {db::Value(ids[3]), db::Value(ids[0])});
+  AddMaize(f, ids[3], "Fourth");
+  bool ok = false;
+  WindowCaller caller(main.get());
+  OpenDataFile(&caller, f.Xdb, ok);
+  ASSERT_TRUE(ok);
+  frmListExp* list = frmListExp::OpenWindows().back();
+  ASSERT_EQ(list->ListExp->count(), 4);
+  for (int first : {0, 2}) {
+    SCOPED_TRACE("the batch of rows " + std::to_string(first + 1) + " and " +
+                 std::to_string(first + 2));
+    Select(list, first);
+    QTest::mouseClick(list->ListExp->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      list->ListExp->visualItemRect(list->ListExp->item(first + 1)).center());
+    ASSERT_EQ(list->ListExp->selectedItems().size(), 2);
+    f.Ui.answers = {ui::Answer::Yes};
+    QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+    Flush();
+    QMdiSubWindow* sub = main->FindChild("Results");
+    ASSERT_NE(sub, nullptr);
+    auto* w = qobject_cast<frmResults*>(sub->widget());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->lblExpID, IdText(ids[first]));
+    QTreeWidgetItem* root = w->trvinfo->Node(1);
+    std::vector<std::string> nodes;
+    for (int i = 0; i < root->childCount(); ++i)
+      nodes.push_back(root->child(i)->text(0).toStdString() +
+                      (w->trvinfo->ImageOf(root->child(i)) == frmResults::kTicked ? " ticked" : ""));
+    const char* titles[] = {"First", "Second", "Third", "Fourth"};
+    EXPECT_EQ(nodes, (std::vector<std::string>{std::string("1: ") + titles[first] + " ticked",
+                                               std::string("2: ") + titles[first + 1]}));
+    // Its chart shows the loaded experiment's fields.
+    EXPECT_GT(w->Fieldcount().size(), 0u);
+    for (QMdiSubWindow* s : main->mdiArea()->subWindowList())
+      if (qobject_cast<frmExp*>(s->widget())) s->close();
+    Flush();
+  }
+  EndRunWindows();
+}
+
+// The results window a batch opens in front at its end has the keyboard in
+// its tree of fields: the Spaces the user presses next (typed ahead during
+// the batch) neither close it nor run the batch again.
+TEST_F(RerunTest, SpacesAfterABatchLeaveItsResultsWindowOpen) {
+  OpenMainWithRunWindows();
+  InstallExperimentList();
+  main->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+  crop::test::RunFiles f("spacesafterbatch");
+  ThreeExperiments(f);
+  frmListExp* list = ListWithAllSelected(f);
+  ASSERT_NE(list, nullptr);
+  f.Ui.answers = {ui::Answer::Yes};
+  QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+  Flush();
+  ASSERT_EQ(f.Ui.messages.size(), 1u);
+  QPointer<QMdiSubWindow> results = main->mdiArea()->activeSubWindow();
+  ASSERT_TRUE(results);
+  auto* window = qobject_cast<frmResults*>(results->widget());
+  ASSERT_NE(window, nullptr) << "the results window is not in front";
+  EXPECT_EQ(QApplication::focusWidget(), window->trvinfo);
+  for (int press = 0; press < 2; ++press) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    Flush();
+  }
+  EXPECT_TRUE(results) << "a Space closed the results window";
+  EXPECT_EQ(main->mdiArea()->activeSubWindow(), results);
+  EXPECT_EQ(f.Ui.messages.size(), 1u) << "a Space ran the batch again";
+}
+
 TEST_F(RerunTest, ABatchsChecksShowTheBatchNotAnEarlierRun) {
   OpenMainWithRunWindows();
   InstallExperimentList();
@@ -267,12 +352,18 @@ TEST_F(RerunTest, ABatchsChecksShowTheBatchNotAnEarlierRun) {
   frmListExp* list = ListWithAllSelected(f);
   ASSERT_NE(list, nullptr);
   // What the status window shows while each experiment is checked and as
-  // its check ends.
+  // its check ends, and that it is in front of the windows the checks open.
   std::vector<std::string> captions;
-  bool earlierLines = false, offered = false;
+  bool earlierLines = false, offered = false, covered = false;
   auto look = [&] {
     const RunStatus& w = StatusWindow();
     captions.push_back(w.Caption());
+    // The status window is drawn over every other child window: over the
+    // editor each check opens.
+    QMdiSubWindow* top = nullptr;
+    for (QMdiSubWindow* sub : main->mdiArea()->subWindowList(QMdiArea::StackingOrder))
+      if (sub->isVisible() && !sub->isMinimized()) top = sub;
+    covered = covered || !StatusForm() || top != FrameOf(StatusForm());
     const std::vector<std::string>& events = w.ListEvents();
     earlierLines = earlierLines || !events.empty();
     for (StatusButton b : {StatusButton::CmdCancelRun, StatusButton::cmdViewResults,
@@ -305,6 +396,7 @@ TEST_F(RerunTest, ABatchsChecksShowTheBatchNotAnEarlierRun) {
             captions.end());
   EXPECT_FALSE(earlierLines) << "the earlier run's log under the batch's checks";
   EXPECT_FALSE(offered);
+  EXPECT_FALSE(covered) << "a window the checks opened covered the status window";
   for (double id : ids) EXPECT_EQ(Days(f, id), 53);
   EndRunWindows();
 }
@@ -312,7 +404,8 @@ TEST_F(RerunTest, ABatchsChecksShowTheBatchNotAnEarlierRun) {
 // "View results..." after a run that ended before it wrote any results (its
 // weather missing) says so before it shows what the results file held from
 // the run before; after a run that wrote some days before its fatal error,
-// those days are shown without a word.
+// those days are shown without a word; when the file holds no results of
+// the experiment at all, the results window alone says so.
 TEST_F(RerunTest, ViewResultsSaysWhenTheRunWroteNoResults) {
   OpenMainWithRunWindows();
   crop::test::RunFiles f("viewfatal");
@@ -356,6 +449,21 @@ TEST_F(RerunTest, ViewResultsSaysWhenTheRunWroteNoResults) {
     main->mdiArea()->closeAllSubWindows();
     Flush();
   }
+  // An experiment that never had results: the one message that fits, the
+  // results window's own.
+  f.Exec(f.Wdb, "DELETE FROM [Weather]");
+  ASSERT_EQ(Days(f, ids[1]), 0);
+  RunOne(f, ids[1]);
+  Flush();
+  EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
+  f.Ui.messages.clear();
+  ASSERT_NE(StatusForm(), nullptr);
+  QTest::mouseClick(StatusForm()->cmdViewResults, Qt::LeftButton);
+  Flush();
+  std::vector<std::string> told;
+  for (const auto& m : f.Ui.messages) told.push_back(m.text);
+  EXPECT_EQ(told, std::vector<std::string>{"There are no results for the current experiment, you "
+                                           "need to run the experiment first."});
   EndRunWindows();
 }
 

@@ -2,6 +2,7 @@
 // that has one, a window that opens takes the focus, Tab follows the
 // experiment editor's page as it reads, and the Window menu reaches every
 // window, each of its access keys choosing one.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QListWidget>
@@ -15,8 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "ProgramFixture.h"
 #include "support/GridDriver.h"
+#include "support/ScopedEnv.h"
+#include "ui/common/WindowUtil.h"
 
 namespace kelvo::test {
 namespace {
@@ -205,6 +212,101 @@ TEST_F(Keyboard, TheWindowMenuReachesEveryWindow) {
   EXPECT_EQ(chosen, QString("5 %1").arg(captions[4]));
   ASSERT_NE(main->mdiArea()->activeSubWindow(), nullptr);
   EXPECT_EQ(main->mdiArea()->activeSubWindow()->windowTitle(), captions.back());
+}
+
+// A window a command opens has the keyboard in its content, never on a
+// button that closes it or starts something, and the window the command
+// was given in keeps it out of the command's button: the Spaces the user
+// presses afterwards (typed ahead as it ran) close nothing and start
+// nothing again. Each command is clicked with the mouse, then Space is
+// pressed twice where the keyboard is, in the window in front and, once the
+// window the command opened is closed by its "X", in the window behind it.
+TEST_F(Keyboard, SpacesAfterACommandCloseNothingAndStartNothing) {
+  NoTextEditor noEditor(dir.path);  // reports open in the program's own viewer
+  auto* list = MaizeList();
+  ASSERT_NE(list, nullptr);
+  const std::string mzx = std::string(KELVO_FIXTURES_DIR) + "/dssat/UFGA8201.MZX";
+  const std::string xdb = list->lblXdbFile();
+  struct Command {
+    const char* name;
+    std::function<QWidget*()> window;  // where it is clicked
+    std::function<QPushButton*(QWidget*)> button;
+    std::function<void()> script;  // the answers it asks for
+    const char* opens;             // the caption of the window it opens; null: none
+    std::function<bool()> ran = [] { return true; };  // it did its work
+  };
+  const std::vector<Command> commands = {
+      {"Report... of the experiment editor",
+       [&]() -> QWidget* { return OpenExpEditor(xdb, 20010101000000, "Maize"); },
+       [](QWidget* w) { return w->findChild<QPushButton*>("cmdReport"); }, [] {}, "Report.Txt"},
+      {"Open of the experiment list",
+       [&]() -> QWidget* {
+         list->ListExp->setCurrentRow(0);
+         return list;
+       },
+       [&](QWidget*) { return list->cmdOpenExp; }, [] {}, "Experiment: Maize"},
+      {"Import... of the experiment list", [&]() -> QWidget* { return list; },
+       [&](QWidget*) { return list->cmdImport; },
+       [&] {
+         ui.openFiles = {mzx};
+         ui.answers = {ui::Answer::Yes};
+       },
+       nullptr, [&] { return list->ListExp->count() > 1; }},
+  };
+  for (const Command& command : commands) {
+    SCOPED_TRACE(command.name);
+    main->mdiArea()->closeAllSubWindows();
+    Flush();
+    list = OpenExisting<frmListExp>(xdb);
+    ASSERT_NE(list, nullptr);
+    QPointer<QWidget> where = command.window();
+    ASSERT_TRUE(where);
+    kelvo::ShowInFront(where);
+    Flush();
+    QPushButton* button = command.button(where);
+    ASSERT_NE(button, nullptr);
+    ui.messages.clear();
+    ui.fileDialogs.clear();
+    command.script();
+    QTest::mouseClick(button, Qt::LeftButton);
+    Flush();
+    ASSERT_TRUE(command.ran());
+    QPointer<QMdiSubWindow> front = main->mdiArea()->activeSubWindow();
+    ASSERT_TRUE(front);
+    if (command.opens) {
+      ASSERT_EQ(front->windowTitle().toStdString(), command.opens);
+    }
+    // The keyboard is in the window in front, on no button.
+    auto* onButton = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    EXPECT_TRUE(HasFocus(front)) << "the keyboard is not in the window in front";
+    EXPECT_EQ(onButton, nullptr) << "the keyboard is on " << onButton->text().toStdString();
+    const auto windows = main->mdiArea()->subWindowList().size();
+    const size_t asked = ui.fileDialogs.size() + ui.messages.size();
+    for (int press = 0; press < 2; ++press) Press(Qt::Key_Space);
+    EXPECT_TRUE(front) << "a Space closed the window in front";
+    EXPECT_EQ(main->mdiArea()->subWindowList().size(), windows) << "a Space opened or closed a window";
+    EXPECT_EQ(ui.fileDialogs.size() + ui.messages.size(), asked) << "a Space ran the command again";
+    if (!command.opens || !front) continue;
+    // The window the command opened closed by its "X": the keyboard is in
+    // the window that comes in front, on no button, and Space closes and
+    // starts nothing there either (the command's window is behind the
+    // report; the list's new editor leaves the area's next window in front).
+    QAbstractButton* x = nullptr;
+    for (QAbstractButton* b : front->widget()->findChildren<QAbstractButton*>())
+      if (b->text() == "X") x = b;
+    ASSERT_NE(x, nullptr);
+    QTest::mouseClick(x, Qt::LeftButton);
+    Flush();
+    ASSERT_TRUE(where);
+    QPointer<QMdiSubWindow> next = main->mdiArea()->activeSubWindow();
+    onButton = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    EXPECT_EQ(onButton, nullptr) << "the keyboard is on " << onButton->text().toStdString();
+    const auto behind = main->mdiArea()->subWindowList().size();
+    for (int press = 0; press < 2; ++press) Press(Qt::Key_Space);
+    EXPECT_TRUE(where) << "a Space closed the window the command was given in";
+    EXPECT_TRUE(next) << "a Space closed the window in front";
+    EXPECT_EQ(main->mdiArea()->subWindowList().size(), behind) << "a Space opened or closed a window";
+  }
 }
 
 }  // namespace

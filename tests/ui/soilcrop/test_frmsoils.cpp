@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <QMdiSubWindow>
+#include <QTest>
 
 #include <filesystem>
+#include <fstream>
 
 #include "support/EditorFixture.h"
 #include "support/DbFailures.h"
 #include "import/sol/ImportSoil.h"
 #include "platform/db/Connection.h"
 #include "support/Files.h"
+#include "support/LostFiles.h"
 #include "ui/soilcrop/frmSoils.h"
 #include "ui/wiring/InstallWindows.h"
 
@@ -317,6 +320,106 @@ TEST_F(SoilsTest, CopyRefusesAColumnNameThatCannotBeQuoted) {
             std::string::npos)
       << ui.messages[0].text;
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Base] WHERE [SoilID] = 'S2'"), 0);
+}
+
+// The window's soil file replaced by another file while the window shows it
+// (before Import... is pressed, or while the import writes), or removed: the
+// window stops showing the lost file, says so once, and shows the file now
+// at the name (or none); an import it had begun stops where the name was
+// taken, and nothing else is told (no box about the soil's layers). The
+// file put at the name is read, never written.
+TEST_F(SoilsTest, AWindowWhoseFileLeftItsNameShowsTheFileAtTheName) {
+  const std::string one = Bytes(std::string(KELVO_FIXTURES_DIR) + "/dssat/UFGA.SOL");
+  const std::size_t start = one.find("*IBMZ910014");
+  // A soil file of the fixture's soil under the ids given.
+  const auto solOf = [&](std::initializer_list<const char*> ids) {
+    std::string text = one.substr(0, start);
+    for (const char* id : ids) {
+      std::string soil = one.substr(start);
+      soil.replace(1, 10, id);
+      text += soil + "\n";
+    }
+    return text;
+  };
+  const auto write = [&](const std::string& name, const std::string& text) {
+    std::ofstream(dir / name, std::ios::binary) << text;
+    return dir / name;
+  };
+  const std::string mineSol = write("MINE.SOL", solOf({"MINE000001", "MINE000002", "MINE000003"}));
+  const std::string newSol = write("NEW.SOL", solOf({"NEWS000001", "NEWS000002", "NEWS000003"}));
+  const std::string theirs = NewDataFile("theirs.Sdb");
+  {
+    db::Connection c(theirs);
+    ASSERT_EQ(sol::ImportSol(c, write("THEIRS.SOL", solOf({"THEIRS0001"}))).soilsImported, 1);
+  }
+  const std::string theirBytes = Bytes(theirs);
+  Main();
+  InstallSoilEditor();
+  int n = 0;
+  for (const LostMoment& c : kImportMoments) {
+    SCOPED_TRACE(c.what);
+    const std::string mine = NewDataFile("mine" + std::to_string(++n) + ".Sdb");
+    {
+      db::Connection conn(mine);
+      ASSERT_EQ(sol::ImportSol(conn, mineSol).soilsImported, 3);
+    }
+    bool ok = false;
+    ShowSoilInForm(mine, "", ok);
+    ASSERT_TRUE(ok);
+    auto* soils = qobject_cast<frmSoils*>(
+        main->FindChild(DataFileCaption(DataFileKind::Soil, mine))->widget());
+    ASSERT_NE(soils, nullptr);
+    ASSERT_EQ(soils->Dc_SBase->Recordset().RecordCount(), 3);
+    ui.messages.clear();
+    ui.fileDialogs.clear();
+    ui.openFiles = {newSol};
+    ui.answers = {ui::Answer::Yes};
+    {
+      const NameTaken taken(soils, c.at, mine, theirs, "Processing soil id: NEWS000002...");
+      QTest::mouseClick(soils->cmdImport, Qt::LeftButton);
+    }
+    Flush();
+    const std::string replaced = ReplacedWords("soil", mine);
+    switch (c.at) {
+      case LostAt::BeforeCommand:
+        EXPECT_EQ(MessageTexts(), std::vector<std::string>{replaced});
+        EXPECT_TRUE(ui.fileDialogs.empty()) << "an import was begun";
+        break;
+      case LostAt::WhileWriting: {
+        const std::vector<std::string> told = MessageTexts();
+        ASSERT_EQ(told.size(), 3u) << ::testing::PrintToString(told);
+        EXPECT_EQ(told[1].rfind("The import into '" + mine + "' failed at soil 'NEWS000002': the "
+                                "file is no longer the file at its name",
+                                0),
+                  0u)
+            << told[1];
+        EXPECT_EQ(told[2], replaced);
+        EXPECT_EQ(test::Count(mine + ".mine", "SELECT COUNT(*) FROM [Soil_Base]"), 4);
+        break;
+      }
+      case LostAt::Removed:
+        EXPECT_EQ(MessageTexts(), std::vector<std::string>{GoneWords("soil", mine)});
+        EXPECT_TRUE(ui.fileDialogs.empty()) << "an import was begun";
+        break;
+    }
+    if (c.at == LostAt::Removed) {
+      EXPECT_FALSE(soils->Dc_SBase->HasRecordset());
+      EXPECT_EQ(soils->Dg_SBase->model()->rowCount(), 0);
+      EXPECT_EQ(soils->Dg_SLayers->model()->rowCount(), 0);
+    } else {
+      ASSERT_TRUE(soils->Dc_SBase->HasRecordset());
+      EXPECT_EQ(soils->Dc_SBase->Recordset().RecordCount(), 1);
+      EXPECT_EQ(soils->Dg_SBase->model()->rowCount(), 1);
+      EXPECT_EQ(soils->Dc_SBase->Recordset().GetValue("SoilID").ToText(), "THEIRS0001");
+      EXPECT_EQ(soils->Dc_SLayers->Recordset().RecordCount(), 8);
+      EXPECT_TRUE(Bytes(mine) == theirBytes) << "the file put at the name was written";
+    }
+    EXPECT_EQ(test::Count(mine + ".mine", "SELECT COUNT(*) FROM [Soil_Layers] WHERE [SoilID] LIKE "
+                                   "'MINE%'"),
+              24);
+    soils->cmdClose->click();
+    Flush();
+  }
 }
 
 TEST_F(SoilsTest, ButtonsImportAndOpenOtherFilesAndTheShellLocates) {

@@ -9,9 +9,11 @@
 #include <QTest>
 
 #include <filesystem>
+#include <fstream>
 
 #include "support/EditorFixture.h"
 #include "support/Files.h"
+#include "support/LostFiles.h"
 #include "support/GridDriver.h"
 #include "import/wth/ImportWeather.h"
 #include "platform/db/Connection.h"
@@ -50,8 +52,9 @@ class WeatherTest : public EditorTest<frmWeather> {
   }
 
   double Count(const std::string& sql) { return test::Count(wdb, sql); }
-  std::string CurrentId() {
-    db::Recordset& rs = form->Dc_Stations->Recordset();
+  std::string CurrentId() { return CurrentIdOf(form); }
+  static std::string CurrentIdOf(frmWeather* w) {
+    db::Recordset& rs = w->Dc_Stations->Recordset();
     if (rs.Bof() || rs.Eof()) return "<none>";
     return rs.GetValue("StationID").ToText();
   }
@@ -117,6 +120,95 @@ TEST_F(WeatherTest, ImportListsTheStationItsDaysAndYears) {
   Import("ITHY7501.WTH", "ITHY", true);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [Weather]"), 365);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [Stations]"), 1);
+}
+
+// The window's weather file replaced by another file while the window
+// shows it (removed and a copy put at its name before Import... is pressed,
+// or swapped while the import writes), or removed: the window stops showing
+// the lost file and its stations, says so once, and shows the file now at
+// the name (or none); an import it had begun fails as the file left its
+// name. The file put at the name is read, never written.
+TEST_F(WeatherTest, AWindowWhoseFileLeftItsNameShowsTheFileAtTheName) {
+  const std::string theirs = NewDataFile("theirs.Wdb");
+  const auto station = [](const std::string& file, const char* id, int days) {
+    db::Connection c(file);
+    c.Execute("INSERT INTO [Stations] ([StationID], [Station_Name]) VALUES (?, ?)",
+              {std::string(id), std::string(id) + " station"});
+    for (int d = 1; d <= days; ++d)
+      c.Execute("INSERT INTO [Weather] ([StationID], [Year], [DOY]) VALUES (?, 1982, ?)",
+                {std::string(id), d});
+  };
+  station(theirs, "THRS", 3);
+  const std::string theirBytes = Bytes(theirs);
+  const std::string wth = dir / "NEW.WTH";
+  std::ofstream(wth) << "*WEATHER DATA : New\n\n@ INSI      LAT     LONG  ELEV   TAV   AMP\n"
+                        "  NEWS   29.630  -82.370    10  20.9  13.0\n@DATE  SRAD  TMAX  TMIN  RAIN\n"
+                        "82001   5.9  24.4  15.6  19.0\n";
+  int picks = 0;
+  frmWeather::PickImportFiles() = [&](frmWeather*) {
+    ++picks;
+    return std::vector<std::string>{wth};
+  };
+  Main();
+  InstallWeatherEditor();
+  int n = 0;
+  for (const LostMoment& c : kImportMoments) {
+    SCOPED_TRACE(c.what);
+    const std::string mine = NewDataFile("mine" + std::to_string(++n) + ".Wdb");
+    station(mine, "MINE", 2);
+    WindowCaller caller(main.get());
+    bool ok = false;
+    OpenDataFile(&caller, mine, ok);
+    ASSERT_TRUE(ok);
+    auto* w = qobject_cast<frmWeather*>(
+        main->FindChild(DataFileCaption(DataFileKind::Weather, mine))->widget());
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->Dc_Stations->Recordset().RecordCount(), 1);
+    ASSERT_EQ(w->Dc_Wth->Recordset().RecordCount(), 2);
+    picks = 0;
+    ui.messages.clear();
+    ui.answers = {ui::Answer::Yes};
+    ui.inputs = {std::string("NEWS")};
+    {
+      const NameTaken taken(w, c.at, mine, theirs, "Opening weather file...");
+      QTest::mouseClick(w->cmdImport, Qt::LeftButton);
+    }
+    Flush();
+    const std::string replaced = ReplacedWords("weather", mine);
+    const std::vector<std::string> told = MessageTexts();
+    switch (c.at) {
+      case LostAt::BeforeCommand:
+        EXPECT_EQ(told, std::vector<std::string>{replaced});
+        EXPECT_EQ(picks, 0) << "an import was begun";
+        break;
+      case LostAt::WhileWriting:
+        ASSERT_EQ(told.size(), 3u) << ::testing::PrintToString(told);
+        EXPECT_EQ(told[1].rfind("Import failed.", 0), 0u) << told[1];
+        EXPECT_NE(told[1].find("is no longer the file at its name"), std::string::npos) << told[1];
+        EXPECT_EQ(told[2], replaced);
+        break;
+      case LostAt::Removed:
+        EXPECT_EQ(told, std::vector<std::string>{GoneWords("weather", mine)});
+        EXPECT_EQ(picks, 0) << "an import was begun";
+        break;
+    }
+    if (c.at == LostAt::Removed) {
+      for (qt::DataGrid* g : {w->Dg_Stations, w->Dg_SI, w->Dg_Wth, w->DG_Hour})
+        EXPECT_EQ(g->model()->rowCount(), 0) << g->objectName().toStdString();
+      EXPECT_EQ(w->cboState->count(), 0);
+    } else {
+      EXPECT_EQ(CurrentIdOf(w), "THRS");
+      EXPECT_EQ(w->Dc_Stations->Recordset().RecordCount(), 1);
+      EXPECT_EQ(w->Dc_Wth->Recordset().RecordCount(), 3);
+      EXPECT_EQ(Items(w->cboState), (std::vector<std::string>{"All", "THRS station"}));
+      EXPECT_TRUE(Bytes(mine) == theirBytes) << "the file put at the name was written";
+    }
+    EXPECT_EQ(test::Count(mine + ".mine", "SELECT COUNT(*) FROM [Weather] WHERE [StationID] = "
+                                          "'MINE'"),
+              2);
+    w->cmdClose->click();
+    Flush();
+  }
 }
 
 TEST_F(WeatherTest, FiltersAndLocateFollowTheStations) {

@@ -362,6 +362,54 @@ TEST_F(StationTest, CopyTakesEveryRowAndDeleteLeavesNone) {
   EXPECT_EQ(MessageTexts().back(), "A weather station must be selected first.");
 }
 
+// A file whose record of skipped lines lacks a column: the record is a
+// hint, not the station's data. Without StationID it holds no rows of a
+// station, and Copy and Delete take the station without it, leaving it as
+// it is; without another column its rows still go with the station. No
+// message, and no statement or engine text.
+TEST_F(StationTest, CopyAndDeleteTakeTheStationWhateverColumnItsSkippedLinesLack) {
+  const struct {
+    const char* lacks;
+    long long copied;  // the copy's rows of skipped lines
+  } cases[] = {{"StationID", -1}, {"PrevYear", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("without ") + c.lacks);
+    wdb = NewDataFile(std::string("Lacks") + c.lacks + ".Wdb");
+    {
+      db::Connection conn(wdb);
+      conn.Execute("INSERT INTO [Stations] ([StationID], [Station_Name]) VALUES ('ITHY', 'Hyd')");
+      conn.Execute("INSERT INTO [Weather] ([StationID], [Year], [DOY]) VALUES ('ITHY', 1975, 1)");
+      conn.Execute("INSERT INTO [Skipped_Lines] ([StationID], [PrevYear], [PrevDOY], [NextYear], "
+                   "[NextDOY]) VALUES ('ITHY', 1975, 39, 1975, 41)");
+      conn.Execute(std::string("ALTER TABLE [Skipped_Lines] DROP COLUMN [") + c.lacks + "]");
+    }
+    const std::string hintsOf = c.copied < 0 ? "SELECT -1 WHERE ? IS NOT NULL"
+                                             : "SELECT COUNT(*) FROM [Skipped_Lines] WHERE "
+                                               "[StationID] = ?";
+    Open();
+    form->SetStationID("ITHY");
+    ui.messages.clear();
+    Inputs({"COPY"});
+    QTest::mouseClick(form->CmdCopy_Stations, Qt::LeftButton);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM [Stations] WHERE [StationID] = 'COPY'"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM [Weather] WHERE [StationID] = 'COPY'"), 1);
+    EXPECT_EQ(Count(hintsOf, {std::string("COPY")}), c.copied);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM [Skipped_Lines]"), c.copied < 0 ? 1 : 2);
+
+    form->SetStationID("ITHY");
+    ui.messages.clear();
+    ui.answers = {ui::Answer::Yes};
+    QTest::mouseClick(form->cmdDeleteStation, Qt::LeftButton);
+    EXPECT_EQ(MessageTexts().back(), "Record deletion completed.");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM [Stations] WHERE [StationID] = 'ITHY'"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM [Skipped_Lines]"), 1);
+    form->close();
+    form = nullptr;
+    Flush();
+  }
+}
+
 TEST_F(StationTest, AStationIdEditMovesItsRowsOrIsRefused) {
   Open();
   form->SetStationID("ITHY");
