@@ -514,6 +514,27 @@ TEST(RunManagement, RowsAnEarlyHarvestLeavesAreToldInOneLine) {
                 "30-MAY-2001, rows not applied [ReportRowsNotReached]"});
 }
 
+// A two-year run of maize (planted on day 120 of 2001, harvested on day
+// 200), bean (days 210 to 300) and a cover crop (day 310 to day 100 of
+// 2002), with weather from 2001 to lastWeatherYear: the maize irrigated on
+// days 150 and 190 of 2001 and 150 of 2002, the bean on days 220 and 250,
+// the cover crop fertilized on day 320.
+constexpr double kMaize = 20260101120001, kBean = 20260101120002, kCover = 20260101120003;
+void AddMaizeBeanCover(RunFiles& f, int lastWeatherYear) {
+  f.AddWeather(2001, lastWeatherYear);
+  f.AddExperiment(2001, 1, 2, 1);
+  f.AddInitialNitrogen();
+  AddComponent(f, kMaize, 1, "Maize", 2001, 120, 2001, 200);
+  AddComponent(f, kBean, 2, "Bean", 2001, 210, 2001, 300);
+  AddComponent(f, kCover, 3, "Cover", 2001, 310, 2002, 100);
+  AddIrrigation(f, kMaize, {{2001, 150, 10}, {2001, 190, 11}, {2002, 150, 12}});
+  AddIrrigation(f, kBean, {{2001, 220, 13}, {2001, 250, 14}});
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_Fertilizer_App] ([ExpID], [RcID], [Year], [DOY], [IFType], [DFert],"
+         " [ANFer], [FInP]) VALUES (?, ?, 2001, 320, 'FE001', 5, 30, 100)",
+         {db::Value(f.ExpID), db::Value(kCover)});
+}
+
 // A run that ends with a fatal error (the bean's planting row lacks its
 // population) tells the rows it never reached in one line, with the day it
 // ended: the bean's rows after that day, the maize's row of the next year
@@ -522,20 +543,8 @@ TEST(RunManagement, RowsAnEarlyHarvestLeavesAreToldInOneLine) {
 // rows. The rows the run reached are applied and not told.
 TEST(RunManagement, RowsAFatalEndLeavesAreToldInOneLine) {
   RunFiles f("fatal_end");
-  f.AddWeather(2001, 2002);
-  f.AddExperiment(2001, 1, 2, 1);
-  f.AddInitialNitrogen();
-  const double maize = 20260101120001, bean = 20260101120002, cover = 20260101120003;
-  AddComponent(f, maize, 1, "Maize", 2001, 120, 2001, 200);
-  AddComponent(f, bean, 2, "Bean", 2001, 210, 2001, 300);
-  AddComponent(f, cover, 3, "Cover", 2001, 310, 2002, 100);
-  f.Exec(f.Xdb, "UPDATE [Mgt_Planting] SET [PPop] = NULL WHERE [RcID] = ?", {db::Value(bean)});
-  AddIrrigation(f, maize, {{2001, 150, 10}, {2001, 190, 11}, {2002, 150, 12}});
-  AddIrrigation(f, bean, {{2001, 220, 13}, {2001, 250, 14}});
-  f.Exec(f.Xdb,
-         "INSERT INTO [Mgt_Fertilizer_App] ([ExpID], [RcID], [Year], [DOY], [IFType], [DFert],"
-         " [ANFer], [FInP]) VALUES (?, ?, 2001, 320, 'FE001', 5, 30, 100)",
-         {db::Value(f.ExpID), db::Value(cover)});
+  AddMaizeBeanCover(f, 2002);
+  f.Exec(f.Xdb, "UPDATE [Mgt_Planting] SET [PPop] = NULL WHERE [RcID] = ?", {db::Value(kBean)});
   const RunHearing heard = RunAndHear(f);
   EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
   EXPECT_EQ(RowWarnings(),
@@ -578,20 +587,8 @@ TEST(RunManagement, RowsAStopLeavesAreToldInOneLineWithItsCause) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.caption);
     RunFiles f("stopped_" + std::to_string(c.cancelOnDay));
-    f.AddWeather(2001, c.lastWeatherYear);
-    f.AddExperiment(2001, 1, 2, 1);
-    f.AddInitialNitrogen();
-    const double maize = 20260101120001, bean = 20260101120002, cover = 20260101120003;
-    AddComponent(f, maize, 1, "Maize", 2001, 120, 2001, 200);
-    AddComponent(f, bean, 2, "Bean", 2001, 210, 2001, 300);
-    AddComponent(f, cover, 3, "Cover", 2001, 310, 2002, 100);
-    AddIrrigation(f, maize, {{2001, 150, 10}, {2001, 190, 11}, {2002, 150, 12}});
-    AddIrrigation(f, bean, {{2001, 220, 13}, {2001, 250, 14}});
-    AddIrrigation(f, cover, {{2002, 50, 15}});
-    f.Exec(f.Xdb,
-           "INSERT INTO [Mgt_Fertilizer_App] ([ExpID], [RcID], [Year], [DOY], [IFType], [DFert],"
-           " [ANFer], [FInP]) VALUES (?, ?, 2001, 320, 'FE001', 5, 30, 100)",
-           {db::Value(f.ExpID), db::Value(cover)});
+    AddMaizeBeanCover(f, c.lastWeatherYear);
+    AddIrrigation(f, kCover, {{2002, 50, 15}});
     int pumps = 0;
     // The first two pumps are the status window's own; then one a day.
     if (c.cancelOnDay > 0)

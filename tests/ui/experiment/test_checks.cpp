@@ -35,6 +35,23 @@ class ExpChecksTest : public ExpEditorTest {
     QTest::mouseClick(w->cmdValidateExp, Qt::LeftButton);
   }
   static std::vector<std::string> Warnings() { return StatusWindow().ListError(); }
+  // Opens the editor, validates as the user clicks Validate, and closes the
+  // editor and the status window again: the warnings that hold `part`.
+  std::vector<std::string> ValidatedWarningsWith(const std::string& part) {
+    std::vector<std::string> lines;
+    if (!Open()) {
+      ADD_FAILURE() << "the editor did not open";
+      return lines;
+    }
+    ClickValidate();
+    for (const std::string& line : Warnings())
+      if (line.find(part) != std::string::npos) lines.push_back(line);
+    EXPECT_EQ(StatusWindow().Caption(), " Validation completed.");
+    w->close();
+    delete w.data();
+    CloseStatusWindow();
+    return lines;
+  }
   static std::vector<std::string> Events() { return StatusWindow().ListEvents(); }
 };
 
@@ -282,16 +299,7 @@ TEST_F(ExpChecksTest, AutomaticRowsTheRunRefusesAreNamedAsEndingTheRun) {
               "[RcID] = ?",
          {codes.substr(0, 1), codes.substr(1, 1), codes.substr(2, 1), kRc1});
     Exec(xdb, c.sql);
-    ASSERT_TRUE(Open());
-    ClickValidate();
-    std::vector<std::string> automatic;
-    for (const std::string& line : Warnings())
-      if (line.find("_Auto, ") != std::string::npos) automatic.push_back(line);
-    EXPECT_EQ(automatic, std::vector<std::string>{c.line});
-    EXPECT_EQ(StatusWindow().Caption(), " Validation completed.");
-    w->close();
-    delete w.data();
-    CloseStatusWindow();
+    EXPECT_EQ(ValidatedWarningsWith("_Auto, "), std::vector<std::string>{c.line});
     Exec(xdb, "UPDATE [Mgt_Irrigation_Auto] SET [DSoil] = 30");
   }
 }
@@ -330,18 +338,9 @@ TEST_F(ExpChecksTest, IrrigationMethodsTheModelDoesNotUseAreNamedWithWhatTheRunD
          {c.irrigation, kRc1});
     Exec(xdb, c.sql);
     heard.clear();
-    ASSERT_TRUE(Open());
-    ClickValidate();
-    std::vector<std::string> named;
-    for (const std::string& line : Warnings())
-      if (line.find("' (") != std::string::npos) named.push_back(line);
-    EXPECT_EQ(named, std::vector<std::string>{c.line});
+    EXPECT_EQ(ValidatedWarningsWith("' ("), std::vector<std::string>{c.line});
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].Fate, c.fate);
-    EXPECT_EQ(StatusWindow().Caption(), " Validation completed.");
-    w->close();
-    delete w.data();
-    CloseStatusWindow();
     Exec(xdb, c.undo);
   }
   data::SetRowToldListener(nullptr);
