@@ -209,17 +209,10 @@ void AutomaticIrrigation(MgtDb& db, const ComponentKey& key, const std::string& 
     if (amount > s.PondMax) s.PondMax = amount;
     EventLine(name + " = " + Format(mm, "##0.00") + " mm");
   } else {
-    // A method the model does not use changes nothing. The warning names
-    // the row, its code and the first day it would have irrigated, once per
-    // run; the line is written every time.
-    if (db.FirstTelling("Mgt_Irrigation_Auto", dbnum, "IAMe")) {
-      detail::MgtWarning(
-          "Automatic irrigation row " +
-              std::to_string(db.RowNumber("Mgt_Irrigation_Auto", key.ExpID, key.RcID, dbnum)) +
-              ": " + name + " not used by model (IAMe " + method + "), row not applied",
-          kProc);
-      NoteRowTold("Mgt_Irrigation_Auto", {dbnum}, RowFate::NotApplied);
-    }
+    // A method the model does not use changes nothing: told once per run,
+    // on the first day it would have irrigated, its line written every time.
+    detail::TellMethodNotUsed(db, kProc, "Mgt_Irrigation_Auto", "Automatic irrigation", "IAMe",
+                              key, r, name + " not used by model");
     EventLine("IGNORED " + name + " -- " + Format(mm, "##0.00") + " mm");
   }
 }

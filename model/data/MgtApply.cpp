@@ -84,19 +84,10 @@ void Irrigation(MgtDb& db, const MgtRow& row, const std::string& timing, const C
     if (amount > s.PondMax) s.PondMax = amount;
     EventLine(name + " = " + NumberText(Amt) + " mm");
   } else {
-    // A method the model does not use changes nothing. The warning names
-    // the row, its code and the day, once per run; the line is written
-    // every time.
-    const std::int64_t dbnum = detail::RowDbnum(row);
-    if (db.FirstTelling("Mgt_Irrigation_App", dbnum, "IrrCod")) {
-      detail::MgtWarning("Irrigation row " +
-                             std::to_string(db.RowNumber("Mgt_Irrigation_App", key.ExpID,
-                                                         key.RcID, dbnum)) +
-                             ": " + name + " irrigation not used by model (IrrCod " + code +
-                             "), row not applied",
-                         kProc);
-      NoteRowTold("Mgt_Irrigation_App", {dbnum}, RowFate::NotApplied);
-    }
+    // A method the model does not use changes nothing: told once per run,
+    // its line written every time.
+    detail::TellMethodNotUsed(db, kProc, "Mgt_Irrigation_App", "Irrigation", "IrrCod", key, row,
+                              name + " irrigation not used by model");
     EventLine("IGNORED " + name + " -- " + NumberText(Amt) + " mm");
   }
 }
