@@ -189,8 +189,9 @@ std::vector<std::int64_t> HarvestRowsOnDay366(MgtDb& db, double ExpID) {
     for (const MgtRow& row :
          db.RowsByDate("Mgt_Harvest_App", ExpID, detail::RowDouble(comp, "RcID")).Rows) {
       const DateVerdict v =
-          JudgeRowDates('H', code[0], detail::RowInteger(row, "Year"), detail::RowInteger(row, "DOY"),
-                        detail::RowInteger(row, "DAP"), std::nullopt);
+          JudgeRowDates('H', code[0], detail::RowInteger(row, "Year"),
+                        detail::RowInteger(row, "DOY"), detail::RowInteger(row, "DAP"),
+                        std::nullopt);
       if (v.Problem == DateProblem::None && v.ShiftDecides) found.push_back(detail::RowDbnum(row));
     }
   }
