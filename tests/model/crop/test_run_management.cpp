@@ -560,35 +560,45 @@ TEST(RunManagement, RowsAFatalEndLeavesAreToldInOneLine) {
   EXPECT_EQ(PlannedNotApplied(f), heard.notApplied);
 }
 
-// A run stopped before its last day, by the end of its weather or by a
-// Cancel, tells the rows it never reached in one line with the day it
-// stopped and why: the maize's row of the next year (its season, harvested
-// before, did not reach it either), the cover crop's rows after that day.
-// Those are the rows it told, each as of a stop no validation foresees; the
-// rows it reached are applied and not told.
+// A run stopped before its last day, by the end of its weather, by a
+// Cancel or by results it could not write (on day 250), tells the rows it
+// never reached in one line with the day it stopped and why: the maize's
+// row of the next year (its season, harvested before, did not reach it
+// either), the cover crop's rows after that day. Those are the rows it
+// told, each as of a stop no validation foresees; the rows it reached are
+// applied and not told.
 TEST(RunManagement, RowsAStopLeavesAreToldInOneLineWithItsCause) {
+  const std::string afterDay250 =
+      ", not applied: Irrigation row 3 of rotation component 'Maize': day 150 of 2002; Planting "
+      "row 1 of rotation component 'Cover': day 310 of 2001; Irrigation row 1 of rotation "
+      "component 'Cover': day 50 of 2002; Fertilizer row 1 of rotation component 'Cover': day "
+      "320 of 2001 [ReportRowsNotReached]";
   const struct {
     int lastWeatherYear;
     int cancelOnDay;  // of the run, from 1; 0: no cancel
+    bool failOnDay250;
     const char* caption;
-    const char* line;
+    std::string line;
   } cases[] = {
-      {2001, 0, " Run stopped early on 01-JAN-2002: weather data ended on 31-DEC-2001.",
+      {2001, 0, false, " Run stopped early on 01-JAN-2002: weather data ended on 31-DEC-2001.",
        "Rows the run never reached, as it stopped on 01-JAN-2002 when its weather data ended, "
        "not applied: Irrigation row 3 of rotation component 'Maize': day 150 of 2002; "
        "Irrigation row 1 of rotation component 'Cover': day 50 of 2002 [ReportRowsNotReached]"},
-      {2002, 250, " Run cancelled before completion.",
-       "Rows the run never reached, as it was cancelled on 07-SEP-2001, not applied: Irrigation "
-       "row 3 of rotation component 'Maize': day 150 of 2002; Planting row 1 of rotation "
-       "component 'Cover': day 310 of 2001; Irrigation row 1 of rotation component 'Cover': day "
-       "50 of 2002; Fertilizer row 1 of rotation component 'Cover': day 320 of 2001 "
-       "[ReportRowsNotReached]"},
+      {2002, 250, false, " Run cancelled before completion.",
+       "Rows the run never reached, as it was cancelled on 07-SEP-2001" + afterDay250},
+      {2002, 0, true, " Run terminated with fatal error.",
+       "Rows the run never reached, as it stopped on 07-SEP-2001 after a failure" + afterDay250},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.caption);
-    RunFiles f("stopped_" + std::to_string(c.cancelOnDay));
+    RunFiles f("stopped_" + std::to_string(c.cancelOnDay) + (c.failOnDay250 ? "_failed" : ""));
     AddMaizeBeanCover(f, c.lastWeatherYear);
     AddIrrigation(f, kCover, {{2002, 50, 15}});
+    if (c.failOnDay250)
+      f.Exec(f.Rdb,
+             "CREATE TRIGGER [FailDay250] BEFORE INSERT ON [Results_Layer] WHEN"
+             " (SELECT COUNT(*) FROM [Results]) >= 250 BEGIN SELECT RAISE(ABORT, 'disk full'); "
+             "END");
     int pumps = 0;
     // The first two pumps are the status window's own; then one a day.
     if (c.cancelOnDay > 0)
@@ -600,7 +610,7 @@ TEST(RunManagement, RowsAStopLeavesAreToldInOneLineWithItsCause) {
     EXPECT_EQ(RowWarnings(), std::vector<std::string>{c.line});
     EXPECT_EQ(Count(EventLines(), "Irrigated using "), 4);
     EXPECT_EQ(heard.ofStop, heard.notApplied);
-    EXPECT_EQ(heard.toldNotApplied, c.cancelOnDay > 0 ? 4 : 2);
+    EXPECT_EQ(heard.toldNotApplied, c.lastWeatherYear == 2001 ? 2 : 4);
     for (const RowKey& row : heard.notApplied) EXPECT_EQ(heard.applied.count(row), 0u);
   }
 }
