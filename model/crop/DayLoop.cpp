@@ -558,12 +558,15 @@ void StartComponent(RunContext& r, bool afterHarvest) {
 
 void EndRunSeasons(RunContext& r) {
   if (!r.Mgt || !r.ExpRow || r.ManagedDay < 0) return;  // no day was run
-  data::SeasonEnd how = data::SeasonEnd::Stopped;  // its weather ended, a cancel, a failure
+  data::SeasonEnd how = data::SeasonEnd::LastDay;
   if (FatalErrorOccurred)
     how = data::SeasonEnd::Fatal;
-  else if (!CancelRequested && r.Failure.empty() && r.WeatherEndedOn.empty() &&
-           CurrentDate.DateValue >= r.EndDate.DateValue)
-    how = data::SeasonEnd::LastDay;
+  else if (CancelRequested)
+    how = data::SeasonEnd::Cancelled;
+  else if (!r.WeatherEndedOn.empty())
+    how = data::SeasonEnd::WeatherEnded;
+  else if (!r.Failure.empty() || CurrentDate.DateValue < r.EndDate.DateValue)
+    how = data::SeasonEnd::Failed;  // stopped by a failure before its last day
   if (r.Mgt->Seasons.InSeason()) data::EndSeason(*r.Mgt, *r.ExpRow, how, r.ManagedDay);
   data::ReportRowsNotApplied(*r.Mgt, *r.ExpRow, how, r.ManagedDay);
 }

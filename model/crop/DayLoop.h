@@ -21,8 +21,8 @@ void StartComponent(RunContext& run, bool afterHarvest);
 
 // At the end of the run: the current season ends with the last day whose
 // management ran, and the rows a season did not apply are told, as the run
-// ended (its last day, a fatal error, or stopped early) says
-// (data::ReportRowsNotApplied).
+// ended (its last day, a fatal error, or stopped early by the end of its
+// weather, a cancel or a failure) says (data::ReportRowsNotApplied).
 void EndRunSeasons(RunContext& run);
 
 // Commits the results written so far; with reopen a new transaction starts

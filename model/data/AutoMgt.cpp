@@ -195,6 +195,9 @@ void AutomaticIrrigation(MgtDb& db, const ComponentKey& key, const std::string& 
   name = detail::ShownName(name);
   const IrrigationEffect effect = IrrigationEffectOf(method);
   const float mm = amount * 10;
+  const std::int64_t dbnum = detail::RowDbnum(r);
+  if (effect != IrrigationEffect::NotApplied)
+    NoteRowTold("Mgt_Irrigation_Auto", {dbnum}, RowFate::Applied);
   if (effect == IrrigationEffect::Added) {
     s.IrrigToday += amount;
     EventLine("Irrigated using " + name + " with " + Format(mm, "##0.0") + " mm");
@@ -206,7 +209,10 @@ void AutomaticIrrigation(MgtDb& db, const ComponentKey& key, const std::string& 
     if (amount > s.PondMax) s.PondMax = amount;
     EventLine(name + " = " + Format(mm, "##0.00") + " mm");
   } else {
-    ReportError(false, name + " not used by model.");
+    // A method the model does not use changes nothing: told once per run,
+    // on the first day it would have irrigated, its line written every time.
+    detail::TellMethodNotUsed(db, kProc, "Mgt_Irrigation_Auto", "Automatic irrigation", "IAMe",
+                              key, r, name + " not used by model");
     EventLine("IGNORED " + name + " -- " + Format(mm, "##0.00") + " mm");
   }
 }

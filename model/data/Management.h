@@ -279,11 +279,13 @@ void EndSeason(MgtDb& db, const db::Recordset& ExpRs, SeasonEnd how, double last
 // 1976 not reached in its season from 01-JAN-1974 to 20-SEP-1974, row not
 // applied [ReportRowsNotReached]". A row dated after the run's last day:
 // "... not reached in the run, whose last day is 31-DEC-2001, row not
-// applied"; after a fatal end, the rows the run never reached are one
-// line: "Rows the run never reached, as it ended on 05-JUL-1978 before
-// their seasons, not applied: Irrigation rows of ...; Fertilizer row 2 of
-// ...". A run stopped early by its weather or a cancel does not tell the
-// rows after the day it stopped.
+// applied"; after an early end, the rows the run never reached are one
+// line that says why (EarlyEndWords): "Rows the run never reached, as it
+// ended on 05-JUL-1978 before their seasons, not applied: Irrigation rows
+// of ...; Fertilizer row 2 of ...", "..., as it stopped on 01-JAN-1983 when
+// its weather data ended, ...", "..., as it was cancelled on 05-MAY-2000,
+// ...". A row an earlier season applied is not told again for a season the
+// end cut short.
 void ReportRowsNotApplied(MgtDb& db, const db::Recordset& ExpRs, SeasonEnd how, double lastDay);
 
 // The year shift of the component that starts on CurrentDate: from its first
@@ -358,8 +360,9 @@ int RunYearOf(int storedYear, int YearShift);
 // component"). A planting window or latest harvest day outside its year is
 // a warning naming it, and the row is not used (as when the component has
 // none: fatal); a missing or negative fixed irrigation amount is a warning
-// (once per run) and no irrigation. PopulationX10 is the complex crop's
-// plants m-2 x 10.
+// (once per run) and no irrigation; so is an irrigation method the model
+// does not use (IrrigationEffectOf), whose "IGNORED" line is written each
+// time. PopulationX10 is the complex crop's plants m-2 x 10.
 void ApplyAutomaticManagement(MgtDb& db, const db::Recordset& ExpRs,
                               const db::Recordset& RotationRs, MgtRecords& rec, int& DAP,
                               int ShiftedYear, bool CropFinished, int DaysSinceFinished,
@@ -370,9 +373,10 @@ void ApplyAutomaticManagement(MgtDb& db, const db::Recordset& ExpRs,
 // that belong to today (by the kind's timing code, the entry for environment
 // modification) and applies each (at most once a day), with one event line
 // each. Rows with a missing (Null or -99) or negative amount, a missing
-// depth (RowValueRules; warned once per run), a day outside their year, or
-// an unknown fertilizer, residue or tillage code, are warnings and change
-// nothing; an amount above the dictionary's maximum (MgtDb::Maximums) is
+// depth (RowValueRules; warned once per run), a day outside their year, an
+// unknown fertilizer, residue or tillage code, or an irrigation method the
+// model does not use (its "IGNORED" line each time, the warning once per
+// run), are warnings and change nothing; an amount above the dictionary's maximum (MgtDb::Maximums) is
 // applied as stored and warned once per run. Database failures are fatal
 // reports.
 void ApplyManagementEvent(const MgtEvent& event, MgtDb& db, const db::Recordset& ExpRs,

@@ -84,7 +84,10 @@ void Irrigation(MgtDb& db, const MgtRow& row, const std::string& timing, const C
     if (amount > s.PondMax) s.PondMax = amount;
     EventLine(name + " = " + NumberText(Amt) + " mm");
   } else {
-    ReportError(false, name + " irrigation not used by model.");
+    // A method the model does not use changes nothing: told once per run,
+    // its line written every time.
+    detail::TellMethodNotUsed(db, kProc, "Mgt_Irrigation_App", "Irrigation", "IrrCod", key, row,
+                              name + " irrigation not used by model");
     EventLine("IGNORED " + name + " -- " + NumberText(Amt) + " mm");
   }
 }

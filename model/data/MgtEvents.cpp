@@ -142,7 +142,8 @@ std::string DayText(int year, int doy) {
 // The warning of a row whose dates keep it from coming due (JudgeRowDates),
 // once per run. A day 366 that this season's shift moves into a common year
 // is left to the ledger, for the kinds it follows (another season may move
-// it into a leap year).
+// it into a leap year); a harvest's is told now, as of the season, and the
+// ledger keeps the season (the validation's seasons name it).
 void TellDates(const RowInBuild& r, const DateVerdict& v, const std::string& letter, int year,
                int doy, int dap) {
   switch (v.Problem) {
@@ -166,9 +167,9 @@ void TellDates(const RowInBuild& r, const DateVerdict& v, const std::string& let
       }
       return;
     case DateProblem::DayOutsideYear: {
-      if (v.ShiftDecides && KindIsFollowed(r.Kind.Kind)) {
+      if (v.ShiftDecides) {
         r.Db.Seasons.OutsideYear(r.Kind.Table, detail::RowDbnum(r.Row), v.RunYear);
-        return;
+        if (KindIsFollowed(r.Kind.Kind)) return;
       }
       const int shown = r.Kind.Kind == 'P' && letter != "R" ? 0 : year;  // a "Y" planting: none
       std::string problem = DayText(shown, doy);
@@ -179,7 +180,7 @@ void TellDates(const RowInBuild& r, const DateVerdict& v, const std::string& let
                    " by the component's year shift, outside that year";
       else
         problem += " outside its year";
-      r.NotApplied(problem, "DOY");
+      r.NotApplied(problem, "DOY", v.ShiftDecides);
       return;
     }
     case DateProblem::NoYear:
@@ -509,17 +510,20 @@ std::string RowsWords(const std::vector<RowTelling>& told, std::size_t i, std::s
          RowDateWords(last) + " (row " + std::to_string(last.Number) + ")";
 }
 
-void NoteTold(const std::vector<RowTelling>& told, std::size_t i, std::size_t j, RowFate fate) {
+// ofStop: told of an early stop no validation can foresee (StopsUnforeseen).
+void NoteTold(const std::vector<RowTelling>& told, std::size_t i, std::size_t j, RowFate fate,
+              bool ofStop = false) {
   for (std::size_t k = i; k < j; ++k) {
     std::vector<std::int64_t> keys;
     for (const LedgerRow* copy : told[k].Group.Copies) keys.push_back(copy->Dbnum);
-    NoteRowTold(told[k].Group.Copies.front()->Table, std::move(keys), fate, true);
+    NoteRowTold(told[k].Group.Copies.front()->Table, std::move(keys), fate, true, ofStop);
   }
 }
 
 // The rows the run did not apply, told once at its end (RowsToTell): the
-// rows of one component and table told alike in one line; the rows a fatal
-// end left unreached all in one line.
+// rows of one component and table told alike in one line; the rows an early
+// end (a fatal error, the end of the weather, a cancel, a failure) left
+// unreached all in one line, which says why.
 void TellRows(const SeasonLedger& ledger, const std::vector<RowTelling>& told) {
   // What a line says of a row besides the row itself.
   auto reason = [&](const RowTelling& t) {
@@ -528,7 +532,7 @@ void TellRows(const SeasonLedger& ledger, const std::vector<RowTelling>& told) {
       words += "|" + SeasonsAppliedWords(ledger, t.AppliedIn, "its", t.Group.Copies.front()->RcID);
     return words;
   };
-  std::vector<std::string> unreached;  // after a fatal end
+  std::vector<std::string> unreached;  // after an early end
   std::size_t i = 0;
   while (i < told.size()) {
     const RowTelling& first = told[i];
@@ -546,7 +550,7 @@ void TellRows(const SeasonLedger& ledger, const std::vector<RowTelling>& told) {
     const bool several = j > i + 1;
     const std::string rows = RowsWords(told, i, j) + (several ? ":" : "");
     switch (first.Told) {
-      case Telling::AfterFatal:
+      case Telling::AfterEarlyEnd:
         unreached.push_back(RowsWords(told, i, j));
         break;
       case Telling::NotInSeasons: {
@@ -566,9 +570,9 @@ void TellRows(const SeasonLedger& ledger, const std::vector<RowTelling>& told) {
                                " not applied [ReportRowsNotReached]");
         break;
     }
-    // Heard right after the line that tells them (the rows a fatal end left
+    // Heard right after the line that tells them (the rows an early end left
     // after their one line).
-    if (first.Told != Telling::AfterFatal)
+    if (first.Told != Telling::AfterEarlyEnd)
       NoteTold(told, i, j,
                first.Told == Telling::NotInSeasons ? RowFate::NotInSeason : RowFate::NotApplied);
     i = j;
@@ -576,13 +580,12 @@ void TellRows(const SeasonLedger& ledger, const std::vector<RowTelling>& told) {
   if (unreached.empty()) return;
   std::string list;
   for (const std::string& rows : unreached) list += (list.empty() ? "" : "; ") + rows;
-  int year = 0, month = 0, day = 0;
-  DateFromSerial(ledger.RunLastDay(), year, month, day);
-  ReportError(false, "Rows the run never reached, as it ended on " + DateTextOf(year, month, day) +
-                         " before their seasons, not applied: " + list +
-                         " [ReportRowsNotReached]");
+  ReportError(false, "Rows the run never reached, " + EarlyEndWords(ledger) +
+                         ", not applied: " + list + " [ReportRowsNotReached]");
+  const bool unforeseen = StopsUnforeseen(ledger.RunEnd());
   for (std::size_t k = 0; k < told.size(); ++k)
-    if (told[k].Told == Telling::AfterFatal) NoteTold(told, k, k + 1, RowFate::NotApplied);
+    if (told[k].Told == Telling::AfterEarlyEnd)
+      NoteTold(told, k, k + 1, RowFate::NotApplied, unforeseen);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "foundation/FieldAccess.h"
+#include "foundation/IrrigationMethods.h"
 #include "foundation/Numeric.h"
 #include "model/data/MgtInt.h"
 
@@ -31,6 +32,16 @@ bool IsAutomaticTable(std::string_view table) {
 
 std::string NumberWords(double value) { return Trim(Str(value)); }
 
+// What is said of a row's irrigation method (column IrrCod or IAMe) when the
+// run applies no water by it (IrrigationEffectOf, as the run decides it);
+// nullopt when the run uses the method.
+std::optional<std::string> UnusedIrrigationMethod(const MgtRow& row, const char* column) {
+  const std::string method = detail::RowString(row, column);
+  if (IrrigationEffectOf(method) != IrrigationEffect::NotApplied) return std::nullopt;
+  if (method == MissingText) return std::string("is missing");
+  return "(" + method + ") is an irrigation method not used by model";
+}
+
 // The findings of one row, gathered in order.
 struct Findings {
   std::vector<RowFinding> list;
@@ -43,12 +54,16 @@ struct Findings {
   }
 };
 
-// What keeps the row from coming due by its dates (JudgeRowDates, the shift
-// not known before the run); false when it never comes due.
-bool DateFindings(char kind, char letter, const MgtRow& row, Findings& out) {
-  const int year = RowInteger(row, "Year"), doy = RowInteger(row, "DOY"),
-            dap = RowInteger(row, "DAP");
-  const DateVerdict v = JudgeRowDates(kind, letter, year, doy, dap, std::nullopt);
+// The row's dates as the run judges them, the shift not known before the run.
+DateVerdict DatesOf(char kind, char letter, const MgtRow& row) {
+  return JudgeRowDates(kind, letter, RowInteger(row, "Year"), RowInteger(row, "DOY"),
+                       RowInteger(row, "DAP"), std::nullopt);
+}
+
+// What keeps the row from coming due by its dates (DatesOf); false when it
+// never comes due.
+bool DateFindings(char kind, const DateVerdict& v, const MgtRow& row, Findings& out) {
+  const int doy = RowInteger(row, "DOY"), dap = RowInteger(row, "DAP");
   switch (v.Problem) {
     case DateProblem::None:
       if (kind == 'P' && v.EveryYear)
@@ -152,6 +167,10 @@ std::vector<RowFinding> ManagementFindings::OfRow(const std::string& table,
                 kEndsRun, RowFate::EndsRun);
         break;
     }
+    if (table == "Mgt_Irrigation_Auto")
+      if (const auto what = UnusedIrrigationMethod(row, "IAMe"))
+        out.Add("IAMe", *what, "the run applies no water by the automatic irrigation",
+                RowFate::NotApplied);
     return out.list;
   }
   if (kind == ' ') return out.list;
@@ -163,8 +182,18 @@ std::vector<RowFinding> ManagementFindings::OfRow(const std::string& table,
     amounts(true);
     return out.list;
   }
-  const bool dueSometime = DateFindings(kind, letter, row, out);
+  const DateVerdict dates = DatesOf(kind, letter, row);
+  const bool dueSometime = DateFindings(kind, dates, row, out);
   Verdict verdict = Verdict::NotFollowed;
+  // A harvest on day 366: a season whose shift moves it into a year without
+  // that day does not list it.
+  if (dueSometime && kind == 'H' && dates.ShiftDecides && plan_)
+    if (const RotationPlan::RowVerdict v = plan_->Of(table, detail::RowDbnum(row));
+        v.verdict == Verdict::NotApplied) {
+      out.Add(v.field, "lies outside its year in " + v.seasons, "the run skips the row there",
+              RowFate::NotApplied);
+      out.list.back().OfSeasons = true;
+    }
   if (dueSometime && KindIsFollowed(kind)) {
     verdict = Verdict::Unknown;
     if (plan_) {
@@ -197,10 +226,16 @@ std::vector<RowFinding> ManagementFindings::OfRow(const std::string& table,
       applicable = false;
     }
   }
+  // The method the run decides an irrigation row's effect by.
+  if (kind == 'I')
+    if (const auto what = UnusedIrrigationMethod(row, "IrrCod")) {
+      out.Skips("IrrCod", *what);
+      applicable = false;
+    }
   amounts(applicable);
-  // The values the planting reads of the first row: told as the end of the
-  // run when a season plants by the row, as the end of a run that plants by
-  // it when only the run knows whether one does.
+  // The values and the crop model the planting reads of the first row: told
+  // as the end of the run when a season plants by the row, as the end of a
+  // run that plants by it when only the run knows whether one does.
   if (kind == 'P' && dueSometime && first &&
       (verdict == Verdict::Applied || verdict == Verdict::Unknown ||
        verdict == Verdict::NotFollowed)) {
@@ -210,6 +245,12 @@ std::vector<RowFinding> ManagementFindings::OfRow(const std::string& table,
     for (const char* field : kPlantingValues)
       if (PlantingValueMissing(detail::RowNumbers(row), field))
         out.Add(field, "is missing", consequence, RowFate::EndsRun);
+    const std::string model = detail::RowString(row, "CropMod");
+    if (!RunTakesCropModel(model))
+      out.Add("CropMod",
+              model == MissingText ? std::string("is missing")
+                                   : "(" + model + ") is not a crop model (S simple, C complex)",
+              consequence, RowFate::EndsRun);
   }
   return out.list;
 }

@@ -52,8 +52,11 @@ class ManagementFindings {
   // the run plants from and reads of an automatic table. In the run's order:
   // its dates (a date that never comes due; a planting without a year plants
   // on its day every year), the seasons that miss it, a code the system
-  // database lacks, its amounts and depths, the planting values a planting by
-  // it needs; for an automatic table, what ends the run on its first day. A
+  // database lacks, an irrigation method the model does not use, its amounts
+  // and depths, the planting values and crop model a planting by it needs;
+  // for an automatic
+  // table, what ends the run on its first day and an automatic irrigation
+  // method the model does not use. A
   // fallow's empty planting row has none. Throws db::Error when the system
   // database cannot be read.
   std::vector<RowFinding> OfRow(const std::string& table, const std::string& code,

@@ -252,6 +252,20 @@ bool ValuesAllowRow(MgtDb& db, const std::string& procedure, const std::string& 
   return applied;
 }
 
+void TellMethodNotUsed(MgtDb& db, const std::string& procedure, const std::string& table,
+                       const char* noun, const char* column, const ComponentKey& key,
+                       const MgtRow& row, const std::string& sentence) {
+  const std::int64_t dbnum = RowDbnum(row);
+  if (!db.FirstTelling(table, dbnum, column)) return;
+  const std::string method = RowString(row, column);
+  MgtWarning(std::string(noun) + " row " +
+                 std::to_string(db.RowNumber(table, key.ExpID, key.RcID, dbnum)) + ": " +
+                 sentence + " (" + column + " " +
+                 (method == MissingText ? std::string("missing") : method) + "), row not applied",
+             procedure);
+  NoteRowTold(table, {dbnum}, RowFate::NotApplied);
+}
+
 int SeedLayerOf(const soil::SoilProfile& soil, float depth, const std::string& procedure,
                 const std::string& title) {
   const int NL = soil.NL;
@@ -295,8 +309,7 @@ float RequiredSingle(const MgtRow& row, std::string_view field, const std::strin
 bool PlantingEndsRun(const MgtRow& row) {
   for (const char* field : kPlantingValues)
     if (PlantingValueMissing(RowNumbers(row), field)) return true;
-  const std::string model = UpperCase(RowString(row, "CropMod"));
-  return model != "S" && model != "C";
+  return !RunTakesCropModel(RowString(row, "CropMod"));
 }
 
 void PlantFromRow(const MgtRow& row, MgtDb& db, MgtRecords& rec, int& DAP,

@@ -78,6 +78,16 @@ void MgtWarning(const std::string& text, const std::string& procedure);
 bool ValuesAllowRow(MgtDb& db, const std::string& procedure, const std::string& table,
                     const std::string& code, const ComponentKey& key, const MgtRow& row);
 
+// The warning, once per run, of a row whose irrigation method (in `column`)
+// the model does not use (IrrigationEffectOf): it names the row of `table`
+// by its number, keeps the sentence the run says of the method, and names
+// the method and the day: "Irrigation row 2: Drip irrigation not used by
+// model (IrrCod IR007), row not applied on 05-MAY-2000 [procedure]". Heard
+// as not applied.
+void TellMethodNotUsed(MgtDb& db, const std::string& procedure, const std::string& table,
+                       const char* noun, const char* column, const ComponentKey& key,
+                       const MgtRow& row, const std::string& sentence);
+
 // The first simulation layer whose bottom reaches depth (1 for a depth of 0
 // or less); a depth below the profile gives the deepest layer NL, with a
 // warning that names the component titled `title` when one is given.

@@ -10,6 +10,7 @@
 #include "foundation/FieldAccess.h"
 #include "foundation/IrrigationMethods.h"
 #include "foundation/Numeric.h"
+#include "foundation/TimingCodes.h"
 #include "model/data/Management.h"
 #include "model/data/MgtInt.h"
 #include "platform/db/Recordset.h"
@@ -174,6 +175,42 @@ struct Walk {
   }
 };
 
+// The harvest rows whose day 366 each season's year shift decides
+// (JudgeRowDates: ShiftDecides) of the components that harvest on their
+// rows' dates.
+std::vector<std::int64_t> HarvestRowsOnDay366(MgtDb& db, double ExpID) {
+  std::vector<std::int64_t> found;
+  const auto rotation = db.Rows(
+      db.Xdb, "SELECT * FROM [Rotation_Components] WHERE [ExpID] = ? ORDER BY [OrderNum], [dbnum]",
+      {ExpID});
+  for (const MgtRow& comp : rotation) {
+    const std::string code = UpperCase(detail::RowString(comp, "IHarI"));
+    if (!CodeIsOneOf(code, {kHarvestCodesDated})) continue;
+    for (const MgtRow& row :
+         db.RowsByDate("Mgt_Harvest_App", ExpID, detail::RowDouble(comp, "RcID")).Rows) {
+      const DateVerdict v =
+          JudgeRowDates('H', code[0], detail::RowInteger(row, "Year"),
+                        detail::RowInteger(row, "DOY"), detail::RowInteger(row, "DAP"),
+                        std::nullopt);
+      if (v.Problem == DateProblem::None && v.ShiftDecides) found.push_back(detail::RowDbnum(row));
+    }
+  }
+  return found;
+}
+
+// The first season whose year shift moved a day 366 into a year without
+// it, after "lies outside its year in ": "the component's season from
+// 31-DEC-1992 (moved to 1993 by the year shift, a year without that day)",
+// "... from 01-JAN-1991 (1991 has no such day)".
+std::string SeasonWithoutDayWords(const SeasonLedger::YearWithoutDay& year) {
+  int y = 0, month = 0, day = 0;
+  DateFromSerial(year.SeasonStart, y, month, day);
+  return "the component's season from " + DateTextOf(y, month, day) +
+         (year.Moved ? " (moved to " + std::to_string(year.RunYear) +
+                           " by the year shift, a year without that day)"
+                     : " (" + std::to_string(year.RunYear) + " has no such day)");
+}
+
 }  // namespace
 
 RotationPlan::RotationPlan(db::Connection& xdb, double ExpID, const DateRec& start,
@@ -243,6 +280,22 @@ RotationPlan::RotationPlan(db::Connection& xdb, double ExpID, const DateRec& sta
       // row an earlier one applied.
       if (!complete_) unknown_.emplace_back(copy->Table, copy->Dbnum);
     }
+  }
+  // A harvest row on day 366: the run tells it, once, when it builds the
+  // list of the first season whose year lacks the day.
+  for (const std::int64_t dbnum : HarvestRowsOnDay366(db, ExpID)) {
+    const auto& years = db.Seasons.YearsWithoutDay("Mgt_Harvest_App", dbnum);
+    if (years.empty()) {
+      if (!complete_) unknown_.emplace_back("Mgt_Harvest_App", dbnum);
+      continue;
+    }
+    RowVerdict v;
+    v.verdict = Verdict::NotApplied;
+    v.names = true;
+    v.seasons = SeasonWithoutDayWords(years.front());
+    v.field = "DOY";
+    v.copies = {dbnum};
+    verdicts_[{"Mgt_Harvest_App", dbnum}] = std::move(v);
   }
 }
 

@@ -38,7 +38,9 @@ class RotationPlan {
   // (a season misses it, or its day lies after the run's end); Untold: no
   // season reaches or misses it (its component never starts in a run that
   // reaches its last day); Unknown: the seasons that may reach it are those
-  // only the run knows.
+  // only the run knows. A harvest row on day 366 of a year is NotApplied
+  // when a season's year shift moves it into a year without that day (seasons
+  // names the first such season, field "DOY"), else NotFollowed.
   enum class Verdict { NotFollowed, Applied, NotApplied, Untold, Unknown };
   struct RowVerdict {
     Verdict verdict = Verdict::NotFollowed;
@@ -70,7 +72,8 @@ class RotationPlan {
   const std::string& OpenFrom() const { return openFrom_; }
   const std::string& OpenWhy() const { return openWhy_; }
   // The followed rows whose fate only the run knows, by table (dbnum): where
-  // the walk stopped, every followed row (a later season may miss it).
+  // the walk stopped, every followed row (a later season may miss it), and
+  // every harvest row on day 366 that no season worked out misses.
   const std::vector<std::pair<std::string, std::int64_t>>& UnknownRows() const { return unknown_; }
 
  private:

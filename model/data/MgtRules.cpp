@@ -6,6 +6,7 @@
 
 #include "foundation/Calendar.h"
 #include "foundation/FieldAccess.h"
+#include "foundation/Numeric.h"
 #include "model/data/Management.h"
 
 namespace kelvo::data {
@@ -85,6 +86,11 @@ bool PlantingValueMissing(const RowNumberOf& value, const char* field) {
   return !v || *v <= MissingNumber;
 }
 
+bool RunTakesCropModel(std::string_view cropMod) {
+  const std::string model = UpperCase(cropMod);
+  return model == "S" || model == "C";
+}
+
 bool PlantsNothingByDesign(const RowNumberOf& value) {
   for (const char* date : {"Year", "DOY"}) {
     const std::optional<double> v = value(date);
@@ -129,7 +135,7 @@ DateVerdict JudgeRowDates(char kind, char letter, int year, int doy, int dap,
   if (!yearly && !noYear) {
     v.RunYear = shift ? RunYearOf(year, *shift) : year;
     v.ShiftDecides = doy == 366;
-    if (!DayInItsYear(v.RunYear, doy) && !(v.ShiftDecides && !shift && KindIsFollowed(kind)))
+    if (!DayInItsYear(v.RunYear, doy) && !(v.ShiftDecides && !shift))
       return problem(DateProblem::DayOutsideYear, "DOY");
   } else if (!DayInItsYear(0, doy)) {
     return problem(DateProblem::DayOutsideYear, "DOY");

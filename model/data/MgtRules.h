@@ -77,6 +77,11 @@ using RowNumberOf = std::function<std::optional<double>(const char* field)>;
 inline constexpr const char* kPlantingValues[] = {"PPop", "SDepth", "RowSpc"};
 bool PlantingValueMissing(const RowNumberOf& value, const char* field);
 
+// Whether a run plants by a planting row's crop model (its CropMod, the
+// whole text upper-cased): "S" the simple crop, "C" the complex crop. A
+// planting by any other model, or by none, ends the run with a fatal error.
+bool RunTakesCropModel(std::string_view cropMod);
+
 // A planting row that plants nothing by design, as a fallow's: no year, no
 // day of year and none of the planting values. The run gives it no entry and
 // no warning, and the experiment validation names nothing of it.
@@ -101,7 +106,8 @@ struct DateVerdict {
   bool EveryYear = false;
   // Its day is 366 and its year is one the component's year shift moves: a
   // season whose shift moves it into a common year misses it (the seasons
-  // tell it, for the kinds they follow, KindIsFollowed).
+  // tell it at the run's end, for the kinds they follow, KindIsFollowed; a
+  // harvest's is told when the season's list is built).
   bool ShiftDecides = false;
 };
 
@@ -117,8 +123,8 @@ bool KindIsFollowed(char kind);
 // it gives both year and day, else by days after planting; a "Y" planting
 // goes by no year. The other dated rows go by their stored year moved by the
 // component's shift; with the shift not known (nullopt: before the run) a
-// day 366 that a shift moves is judged by the seasons for the kinds they
-// follow (None, ShiftDecides), and a harvest's by its stored year. The first
+// day 366 that a shift moves is left to the seasons (None, ShiftDecides):
+// each season's shift decides whether its year has that day. The first
 // problem in the run's order: days after planting, the day, the day's
 // year, the year.
 DateVerdict JudgeRowDates(char kind, char letter, int year, int doy, int dap,

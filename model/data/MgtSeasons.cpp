@@ -34,6 +34,10 @@ RowToldListener& Listener() {
 
 }  // namespace
 
+bool EndsEarly(SeasonEnd how) { return how != SeasonEnd::Harvest && how != SeasonEnd::LastDay; }
+
+bool StopsUnforeseen(SeasonEnd how) { return EndsEarly(how) && how != SeasonEnd::Fatal; }
+
 int SeasonLedger::TableId(const std::string& table) {
   const int id = FoundTableId(table);
   if (id >= 0) return id;
@@ -72,7 +76,18 @@ void SeasonLedger::Reached(const std::string& table, std::int64_t dbnum, double 
 }
 
 void SeasonLedger::OutsideYear(const std::string& table, std::int64_t dbnum, int runYear) {
-  if (open_) outsideInSeason_[{TableId(table), dbnum}] = runYear;
+  if (!open_) return;
+  const Key key{TableId(table), dbnum};
+  outsideInSeason_[key] = runYear;
+  const Season& s = seasons_.back();
+  yearsWithoutDay_[key].push_back({s.Start, runYear, s.YearShift != 0});
+}
+
+const std::vector<SeasonLedger::YearWithoutDay>& SeasonLedger::YearsWithoutDay(
+    const std::string& table, std::int64_t dbnum) const {
+  static const std::vector<YearWithoutDay> none;
+  const auto it = yearsWithoutDay_.find({FoundTableId(table), dbnum});
+  return it == yearsWithoutDay_.end() ? none : it->second;
 }
 
 void SeasonLedger::Abandon() {
@@ -183,7 +198,7 @@ std::vector<RowGroup> RowGroups(const std::vector<LedgerRow>& rows) {
 std::vector<RowTelling> RowsToTell(const SeasonLedger& ledger,
                                    const std::vector<LedgerRow>& rows) {
   const SeasonEnd end = ledger.RunEnd();
-  const bool endCuts = end == SeasonEnd::LastDay || end == SeasonEnd::Fatal;
+  const bool endCuts = end == SeasonEnd::LastDay || EndsEarly(end);
   const std::vector<Season>& seasons = ledger.Seasons();
   auto bySeason = [](const RowMiss& a, const RowMiss& b) { return a.Season < b.Season; };
   std::vector<RowTelling> told;
@@ -233,10 +248,9 @@ std::vector<RowTelling> RowsToTell(const SeasonLedger& ledger,
     } else if (ownBeforeTheEnd) {
       t.Told = Telling::NotApplied;
       group.Misses = std::move(own);
-    } else if (end == SeasonEnd::Fatal || (end == SeasonEnd::LastDay &&
-                                            !(own.empty() && cut.empty()))) {
-      // After a fatal end, also the rows of components that never started.
-      t.Told = end == SeasonEnd::Fatal ? Telling::AfterFatal : Telling::AfterLastDay;
+    } else if (EndsEarly(end) || (end == SeasonEnd::LastDay && !(own.empty() && cut.empty()))) {
+      // After an early end, also the rows of components that never started.
+      t.Told = EndsEarly(end) ? Telling::AfterEarlyEnd : Telling::AfterLastDay;
       own.insert(own.end(), cut.begin(), cut.end());
       std::stable_sort(own.begin(), own.end(), bySeason);
       group.Misses = std::move(own);
@@ -332,7 +346,22 @@ std::string RunEndWords(const SeasonLedger& ledger, bool beforeTheRun) {
   if (ledger.RunEnd() == SeasonEnd::Fatal)
     return std::string("the run, which ") + (beforeTheRun ? "ends" : "ended") +
            " with a fatal error on " + day;
+  if (EndsEarly(ledger.RunEnd())) return "the run, " + EarlyEndWords(ledger);
   return "the run, whose last day is " + day;
+}
+
+std::string EarlyEndWords(const SeasonLedger& ledger) {
+  const std::string day = DayTextOfSerial(ledger.RunLastDay());
+  switch (ledger.RunEnd()) {
+    case SeasonEnd::WeatherEnded:
+      return "as it stopped on " + day + " when its weather data ended";
+    case SeasonEnd::Cancelled:
+      return "as it was cancelled on " + day;
+    case SeasonEnd::Failed:
+      return "as it stopped on " + day + " after a failure";
+    default:
+      return "as it ended on " + day + " before their seasons";
+  }
 }
 
 std::string NotReachedWords(const SeasonLedger& ledger, const RowTelling& told,
@@ -363,8 +392,8 @@ std::string MissedField(const SeasonLedger& ledger, const RowMiss& miss, const L
 void SetRowToldListener(RowToldListener listener) { Listener() = std::move(listener); }
 
 void NoteRowTold(const std::string& table, std::vector<std::int64_t> rows, RowFate fate,
-                 bool ofSeasons) {
-  if (Listener()) Listener()(RowTold{table, std::move(rows), fate, ofSeasons});
+                 bool ofSeasons, bool ofStop) {
+  if (Listener()) Listener()(RowTold{table, std::move(rows), fate, ofSeasons, ofStop});
 }
 
 }  // namespace kelvo::data

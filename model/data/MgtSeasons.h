@@ -52,11 +52,18 @@ struct Season {
 
 // How a season, or the run, ended.
 enum class SeasonEnd {
-  Harvest,  // the component was harvested (a season only)
-  LastDay,  // the run reached its last day
-  Fatal,    // the run ended with a fatal error
-  Stopped,  // the run stopped early for another reason (its weather ended, a cancel)
+  Harvest,       // the component was harvested (a season only)
+  LastDay,       // the run reached its last day
+  Fatal,         // the run ended with a fatal error
+  WeatherEnded,  // the run stopped early: its weather data ended
+  Cancelled,     // the run stopped early: the user cancelled it
+  Failed,        // the run stopped early: a failure (results that could not be saved)
 };
+// Whether the run ended before its last day (a fatal error or an early stop).
+bool EndsEarly(SeasonEnd how);
+// Whether the run stopped early for a reason no validation can foresee from
+// the experiment's rows: its weather ended, a cancel, a failure.
+bool StopsUnforeseen(SeasonEnd how);
 
 // How a season missed a row.
 enum class MissKind {
@@ -108,6 +115,17 @@ class SeasonLedger {
   bool ReachedOn(const std::string& table, std::int64_t dbnum, double day) const;
   // The seasons that missed the row, in their order (empty: none).
   std::vector<RowMiss> MissesOf(const LedgerRow& row) const;
+  // The seasons whose year shift moved the row's day 366 into a year
+  // without it (OutsideYear), in their order, kept whatever becomes of the
+  // season (the run builds its list, and tells such a harvest row, when the
+  // season starts, also one that runs no day of its own).
+  struct YearWithoutDay {
+    double SeasonStart = 0;  // the day the season started (day serial)
+    int RunYear = 0;         // the year the row's day fell in
+    bool Moved = false;      // the season's year shift moved the row's year
+  };
+  const std::vector<YearWithoutDay>& YearsWithoutDay(const std::string& table,
+                                                     std::int64_t dbnum) const;
 
  private:
   // A row by its table (as a number: the tables met, in their order) and dbnum.
@@ -122,7 +140,8 @@ class SeasonLedger {
   std::map<Key, std::vector<int>> reachedIn_;  // seasons, by any season
   std::set<std::pair<Key, double>> reachedOn_;
   std::map<Key, std::vector<RowMiss>> misses_;
-  SeasonEnd runEnd_ = SeasonEnd::Stopped;  // until the run says how it ended
+  std::map<Key, std::vector<YearWithoutDay>> yearsWithoutDay_;
+  SeasonEnd runEnd_ = SeasonEnd::LastDay;  // until the run says how it ended
   double runLastDay_ = 0;
 };
 
@@ -137,7 +156,7 @@ struct RowGroup {
 enum class Telling {
   NotApplied,      // no season applied it; Misses: the seasons that missed it
   AfterLastDay,    // no season applied it, and its day lies after the run's last day
-  AfterFatal,      // no season applied it, and the run ended with a fatal error before its day
+  AfterEarlyEnd,   // no season applied it, and the run ended early (EndsEarly) before its day
   NotInSeasons,    // a season applied it; Misses: the seasons of its component that did not
 };
 struct RowTelling {
@@ -152,11 +171,11 @@ struct RowTelling {
 // season applied the row on the same day (any component), or, for a row
 // without a day of its own (by days after planting, every year), unless
 // another component applied it. A season's miss of a day after the run's
-// last day (a run that reached its last day or ended with a fatal error) is
+// last day (a run that reached its last day or ended early, EndsEarly) is
 // the run's end, not the season's: such a row is told as lying after the
-// run's end when no season applied it, and not at all when one did. After a
-// fatal end, the rows no season reached or missed (their components never
-// started) are told with them.
+// run's end when no season applied it, and not at all when one did. After an
+// early end, the rows no season reached or missed (their seasons were cut
+// short, or their components never started) are told with them.
 std::vector<RowTelling> RowsToTell(const SeasonLedger& ledger,
                                    const std::vector<LedgerRow>& rows);
 
@@ -190,9 +209,17 @@ std::string SeasonsAppliedWords(const SeasonLedger& ledger, const std::vector<in
 
 // Why the run never reached a row after its end, as the end of "not
 // reached in ...": "the run, whose last day is 31-DEC-2001", "the run, which
-// ended with a fatal error on 05-JUL-1978".
+// ended with a fatal error on 05-JUL-1978", "the run, as it was cancelled on
+// 05-MAY-2000" (EarlyEndWords).
 // The validation speaks before the run ("ends"), the run after it ("ended").
 std::string RunEndWords(const SeasonLedger& ledger, bool beforeTheRun);
+
+// Why the run never reached the rows after its early end (EndsEarly), for
+// the one line that tells them: "as it ended on 05-JUL-1978 before their
+// seasons" (a fatal error), "as it stopped on 01-JAN-1983 when its weather
+// data ended", "as it was cancelled on 05-MAY-2000", "as it stopped on
+// 05-MAY-2000 after a failure".
+std::string EarlyEndWords(const SeasonLedger& ledger);
 
 // Where a told row was not reached, after "not reached in ": "its season
 // from A to B" (the seasons that missed it, SeasonsMissedWords), or "the
@@ -230,10 +257,13 @@ struct RowTold {
   // on only the run knows), not of the row's own dates, values or codes,
   // which the validation knows before any run.
   bool OfSeasons = false;
+  // Told of a stop of the run that no validation can foresee (StopsUnforeseen:
+  // its weather ended, a cancel, a failure): the run never reached the row.
+  bool OfStop = false;
 };
 using RowToldListener = std::function<void(const RowTold&)>;
 void SetRowToldListener(RowToldListener listener);
 void NoteRowTold(const std::string& table, std::vector<std::int64_t> rows, RowFate fate,
-                 bool ofSeasons = false);
+                 bool ofSeasons = false, bool ofStop = false);
 
 }  // namespace kelvo::data

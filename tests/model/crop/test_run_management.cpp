@@ -369,6 +369,7 @@ using RowKey = std::pair<std::string, std::int64_t>;  // table, dbnum
 // applied, heard while it ran.
 struct RunHearing {
   std::set<RowKey> notApplied, applied;
+  std::set<RowKey> ofStop;  // told of a stop no validation foresees
   int toldNotApplied = 0;  // tellings, one per row and copies
 };
 RunHearing RunAndHear(RunFiles& f) {
@@ -377,6 +378,7 @@ RunHearing RunAndHear(RunFiles& f) {
     for (std::int64_t dbnum : told.Rows) {
       if (told.Fate == data::RowFate::Applied) h.applied.insert({told.Table, dbnum});
       if (told.Fate == data::RowFate::NotApplied) h.notApplied.insert({told.Table, dbnum});
+      if (told.OfStop) h.ofStop.insert({told.Table, dbnum});
     }
     if (told.Fate == data::RowFate::NotApplied) ++h.toldNotApplied;
   });
@@ -512,6 +514,27 @@ TEST(RunManagement, RowsAnEarlyHarvestLeavesAreToldInOneLine) {
                 "30-MAY-2001, rows not applied [ReportRowsNotReached]"});
 }
 
+// A two-year run of maize (planted on day 120 of 2001, harvested on day
+// 200), bean (days 210 to 300) and a cover crop (day 310 to day 100 of
+// 2002), with weather from 2001 to lastWeatherYear: the maize irrigated on
+// days 150 and 190 of 2001 and 150 of 2002, the bean on days 220 and 250,
+// the cover crop fertilized on day 320.
+constexpr double kMaize = 20260101120001, kBean = 20260101120002, kCover = 20260101120003;
+void AddMaizeBeanCover(RunFiles& f, int lastWeatherYear) {
+  f.AddWeather(2001, lastWeatherYear);
+  f.AddExperiment(2001, 1, 2, 1);
+  f.AddInitialNitrogen();
+  AddComponent(f, kMaize, 1, "Maize", 2001, 120, 2001, 200);
+  AddComponent(f, kBean, 2, "Bean", 2001, 210, 2001, 300);
+  AddComponent(f, kCover, 3, "Cover", 2001, 310, 2002, 100);
+  AddIrrigation(f, kMaize, {{2001, 150, 10}, {2001, 190, 11}, {2002, 150, 12}});
+  AddIrrigation(f, kBean, {{2001, 220, 13}, {2001, 250, 14}});
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_Fertilizer_App] ([ExpID], [RcID], [Year], [DOY], [IFType], [DFert],"
+         " [ANFer], [FInP]) VALUES (?, ?, 2001, 320, 'FE001', 5, 30, 100)",
+         {db::Value(f.ExpID), db::Value(kCover)});
+}
+
 // A run that ends with a fatal error (the bean's planting row lacks its
 // population) tells the rows it never reached in one line, with the day it
 // ended: the bean's rows after that day, the maize's row of the next year
@@ -520,20 +543,8 @@ TEST(RunManagement, RowsAnEarlyHarvestLeavesAreToldInOneLine) {
 // rows. The rows the run reached are applied and not told.
 TEST(RunManagement, RowsAFatalEndLeavesAreToldInOneLine) {
   RunFiles f("fatal_end");
-  f.AddWeather(2001, 2002);
-  f.AddExperiment(2001, 1, 2, 1);
-  f.AddInitialNitrogen();
-  const double maize = 20260101120001, bean = 20260101120002, cover = 20260101120003;
-  AddComponent(f, maize, 1, "Maize", 2001, 120, 2001, 200);
-  AddComponent(f, bean, 2, "Bean", 2001, 210, 2001, 300);
-  AddComponent(f, cover, 3, "Cover", 2001, 310, 2002, 100);
-  f.Exec(f.Xdb, "UPDATE [Mgt_Planting] SET [PPop] = NULL WHERE [RcID] = ?", {db::Value(bean)});
-  AddIrrigation(f, maize, {{2001, 150, 10}, {2001, 190, 11}, {2002, 150, 12}});
-  AddIrrigation(f, bean, {{2001, 220, 13}, {2001, 250, 14}});
-  f.Exec(f.Xdb,
-         "INSERT INTO [Mgt_Fertilizer_App] ([ExpID], [RcID], [Year], [DOY], [IFType], [DFert],"
-         " [ANFer], [FInP]) VALUES (?, ?, 2001, 320, 'FE001', 5, 30, 100)",
-         {db::Value(f.ExpID), db::Value(cover)});
+  AddMaizeBeanCover(f, 2002);
+  f.Exec(f.Xdb, "UPDATE [Mgt_Planting] SET [PPop] = NULL WHERE [RcID] = ?", {db::Value(kBean)});
   const RunHearing heard = RunAndHear(f);
   EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
   EXPECT_EQ(RowWarnings(),
@@ -547,6 +558,61 @@ TEST(RunManagement, RowsAFatalEndLeavesAreToldInOneLine) {
   EXPECT_EQ(Count(EventLines(), "Irrigated using "), 2);
   EXPECT_EQ(heard.toldNotApplied, 5);
   EXPECT_EQ(PlannedNotApplied(f), heard.notApplied);
+}
+
+// A run stopped before its last day, by the end of its weather, by a
+// Cancel or by results it could not write (on day 250), tells the rows it
+// never reached in one line with the day it stopped and why: the maize's
+// row of the next year (its season, harvested before, did not reach it
+// either), the cover crop's rows after that day. Those are the rows it
+// told, each as of a stop no validation foresees; the rows it reached are
+// applied and not told.
+TEST(RunManagement, RowsAStopLeavesAreToldInOneLineWithItsCause) {
+  const std::string afterDay250 =
+      ", not applied: Irrigation row 3 of rotation component 'Maize': day 150 of 2002; Planting "
+      "row 1 of rotation component 'Cover': day 310 of 2001; Irrigation row 1 of rotation "
+      "component 'Cover': day 50 of 2002; Fertilizer row 1 of rotation component 'Cover': day "
+      "320 of 2001 [ReportRowsNotReached]";
+  const struct {
+    int lastWeatherYear;
+    int cancelOnDay;  // of the run, from 1; 0: no cancel
+    bool failOnDay250;
+    const char* caption;
+    std::string line;
+  } cases[] = {
+      {2001, 0, false, " Run stopped early on 01-JAN-2002: weather data ended on 31-DEC-2001.",
+       "Rows the run never reached, as it stopped on 01-JAN-2002 when its weather data ended, "
+       "not applied: Irrigation row 3 of rotation component 'Maize': day 150 of 2002; "
+       "Irrigation row 1 of rotation component 'Cover': day 50 of 2002 [ReportRowsNotReached]"},
+      {2002, 250, false, " Run cancelled before completion.",
+       "Rows the run never reached, as it was cancelled on 07-SEP-2001" + afterDay250},
+      {2002, 0, true, " Run terminated with fatal error.",
+       "Rows the run never reached, as it stopped on 07-SEP-2001 after a failure" + afterDay250},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caption);
+    RunFiles f("stopped_" + std::to_string(c.cancelOnDay) + (c.failOnDay250 ? "_failed" : ""));
+    AddMaizeBeanCover(f, c.lastWeatherYear);
+    AddIrrigation(f, kCover, {{2002, 50, 15}});
+    if (c.failOnDay250)
+      f.Exec(f.Rdb,
+             "CREATE TRIGGER [FailDay250] BEFORE INSERT ON [Results_Layer] WHEN"
+             " (SELECT COUNT(*) FROM [Results]) >= 250 BEGIN SELECT RAISE(ABORT, 'disk full'); "
+             "END");
+    int pumps = 0;
+    // The first two pumps are the status window's own; then one a day.
+    if (c.cancelOnDay > 0)
+      f.Ui.onDoEvents = [&] {
+        if (++pumps == 2 + c.cancelOnDay) StatusWindow().CancelRun();
+      };
+    const RunHearing heard = RunAndHear(f);
+    EXPECT_EQ(StatusWindow().Caption(), c.caption);
+    EXPECT_EQ(RowWarnings(), std::vector<std::string>{c.line});
+    EXPECT_EQ(Count(EventLines(), "Irrigated using "), 4);
+    EXPECT_EQ(heard.ofStop, heard.notApplied);
+    EXPECT_EQ(heard.toldNotApplied, c.lastWeatherYear == 2001 ? 2 : 4);
+    for (const RowKey& row : heard.notApplied) EXPECT_EQ(heard.applied.count(row), 0u);
+  }
 }
 
 // A component started at the harvest of the one before starts on that day,

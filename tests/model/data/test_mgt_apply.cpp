@@ -41,7 +41,9 @@ TEST_F(MgtApply, IrrigationCodes) {
       {"IR006", 30, 5, 1, 0, 3, 1, -1, "Flood depth =  30 mm", ""},
       {"IR009", 150, 0, 10, 0, 0, 15, 15, "Bund height =  150 mm", ""},
       {"IR009", 50, 0, 10, 0, 0, 10, 5, "Bund height =  50 mm", ""},
-      {"IR007", 20, 0, 1, 0, 0, 1, -1, "IGNORED Drip --  20 mm", "Drip irrigation not used by model."},
+      {"IR007", 20, 0, 1, 0, 0, 1, -1, "IGNORED Drip --  20 mm",
+       "Irrigation row 1: Drip irrigation not used by model (IrrCod IR007), row not applied on "
+       "05-MAY-2000 [ApplyManagementEvent]"},
       {"IR002", 20, 0, 1, 2, 0, 1, -1, "Irrigated using unknown with  20 mm", ""},
       {"IR003", 0.5f, 0, 1, 0.05f, 0, 1, -1,
        "Irrigated using Furrow irrigation with alterna with  0.5 mm", ""},
@@ -72,6 +74,27 @@ TEST_F(MgtApply, IrrigationCodes) {
     else
       EXPECT_TRUE(Warnings().empty());
   }
+}
+
+// A method the model does not use is named once in a run, with its row and
+// the first day it came due; every day it comes due writes its IGNORED line.
+TEST_F(MgtApply, AnUnusedIrrigationMethodIsToldOnceARun) {
+  SetCodes("N", "Y", "N", "N", "N", "G");
+  Xdb("INSERT INTO [Mgt_Irrigation_App] ([ExpID], [RcID], [Year], [DOY], [IrrCod], [Amt])"
+      " VALUES (?1, ?2, 2000, 126, 'IR001', 20), (?1, ?2, 2000, 126, 'IR007', 2)",
+      {kExpID, kRcID});
+  Apply(Entry('I'));
+  Today(2001, 126);
+  Apply(Entry('I'));
+  EXPECT_FLOAT_EQ(Soil.IrrigToday, 4);
+  EXPECT_EQ(Events(), (std::vector<std::string>{
+                          kDay + "Irrigated using Sprinkler with  20 mm",
+                          kDay + "IGNORED Drip --  2 mm",
+                          "06-MAY-2001:   Irrigated using Sprinkler with  20 mm",
+                          "06-MAY-2001:   IGNORED Drip --  2 mm"}));
+  EXPECT_EQ(Warnings(), std::vector<std::string>{
+                            "Irrigation row 2: Drip irrigation not used by model (IrrCod IR007), "
+                            "row not applied on 05-MAY-2000 [ApplyManagementEvent]"});
 }
 
 TEST_F(MgtApply, RowsAreAppliedOncePerDayAndMissingAmountsSkipped) {

@@ -188,7 +188,8 @@ TEST_F(MgtAuto, IrrigationMethods) {
   const Case cases[] = {
       {"IR006", "Flood depth = 25.00 mm", ""},
       {"IR009", "Bund height = 25.00 mm", ""},
-      {"IR007", "IGNORED Drip -- 25.00 mm", "Drip not used by model."},
+      {"IR007", "IGNORED Drip -- 25.00 mm",
+       "Automatic irrigation row 1: Drip not used by model (IAMe IR007), row not applied on "},
   };
   SetCodes("N", "F", "N", "N", "N", "G");
   SetWater(0.2f);
@@ -205,7 +206,13 @@ TEST_F(MgtAuto, IrrigationMethods) {
     Auto();
     EXPECT_EQ(Events(), std::vector<std::string>{CurrentDate.DateText + kDayPrefix + c.line});
     if (*c.warning) {
-      EXPECT_EQ(Warnings(), std::vector<std::string>{c.warning});
+      EXPECT_EQ(Warnings(), std::vector<std::string>{c.warning + CurrentDate.DateText +
+                                                     " [ApplyAutomaticManagement]"});
+      // Told once in a run; the line is written every day it would irrigate.
+      soil::test::ClearRunLog();
+      Auto();
+      EXPECT_EQ(Events(), std::vector<std::string>{CurrentDate.DateText + kDayPrefix + c.line});
+      EXPECT_TRUE(Warnings().empty());
     }
     const std::string m = c.method;
     EXPECT_FLOAT_EQ(Soil.Pond, m == "IR006" ? 2.5f : 1);  // replaced, not added

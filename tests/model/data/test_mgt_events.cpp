@@ -42,8 +42,7 @@ struct ShiftCase {
 // The one verdict of a row's dates that the run's event list and the
 // experiment validation share: with the component's shift known (the run) a
 // day 366 goes by the year the shift moves it to; before the run (no shift)
-// it is left to the seasons for the kinds they follow, and a harvest goes by
-// its stored year.
+// it is left to the seasons, a harvest's too.
 TEST(RowDates, OneVerdictForTheRunAndTheValidation) {
   using P = DateProblem;
   const std::optional<int> none;
@@ -60,7 +59,8 @@ TEST(RowDates, OneVerdictForTheRunAndTheValidation) {
       {'I', 'R', 2001, 366, -99, 0, P::DayOutsideYear, "DOY", 2001, false, true},
       {'I', 'R', 2001, 366, -99, -3, P::None, "", 2004, false, true},
       {'I', 'R', 2001, 366, -99, none, P::None, "", 2001, false, true},
-      {'H', 'R', 2001, 366, -99, none, P::DayOutsideYear, "DOY", 2001, false, true},
+      {'H', 'R', 2001, 366, -99, none, P::None, "", 2001, false, true},
+      {'H', 'R', 2001, 366, -99, -3, P::None, "", 2004, false, true},
       {'H', 'R', 2000, 366, -99, -1, P::DayOutsideYear, "DOY", 2001, false, true},
       {'R', 'Y', 2001, 400, -99, none, P::DayOutsideYear, "DOY", 2001, false, false},
       {'F', 'R', -99, 100, -99, 0, P::NoYear, "Year", -99, false, false},

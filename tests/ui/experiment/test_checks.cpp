@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "foundation/FieldAccess.h"
+#include "model/data/MgtSeasons.h"
 #include "ui/experiment/ExpChecks.h"
 #include "ui/status/FrmStatus.h"
 
@@ -24,7 +25,8 @@ class ExpChecksTest : public ExpEditorTest {
     // so that only what a test changes is named.
     Exec(xdb, "UPDATE [Mgt_Planting] SET [Year] = 1992, [DOY] = 120, [PPop] = 8, [SDepth] = 5, "
               "[RowSpc] = 75");
-    Exec(xdb, "UPDATE [Mgt_Irrigation_App] SET [Year] = 1992, [DOY] = 150");
+    Exec(xdb, "UPDATE [Mgt_Irrigation_App] SET [Year] = 1992, [DOY] = 150, [IrrCod] = 'IR001'");
+    Exec(xdb, "UPDATE [Mgt_Irrigation_Auto] SET [IAMe] = 'IR001'");
     Exec(xdb, "UPDATE [Mgt_EnvMod_App] SET [DAP] = 10");
     InstallStatusWindow({});
   }
@@ -33,6 +35,23 @@ class ExpChecksTest : public ExpEditorTest {
     QTest::mouseClick(w->cmdValidateExp, Qt::LeftButton);
   }
   static std::vector<std::string> Warnings() { return StatusWindow().ListError(); }
+  // Opens the editor, validates as the user clicks Validate, and closes the
+  // editor and the status window again: the warnings that hold `part`.
+  std::vector<std::string> ValidatedWarningsWith(const std::string& part) {
+    std::vector<std::string> lines;
+    if (!Open()) {
+      ADD_FAILURE() << "the editor did not open";
+      return lines;
+    }
+    ClickValidate();
+    for (const std::string& line : Warnings())
+      if (line.find(part) != std::string::npos) lines.push_back(line);
+    EXPECT_EQ(StatusWindow().Caption(), " Validation completed.");
+    w->close();
+    delete w.data();
+    CloseStatusWindow();
+    return lines;
+  }
   static std::vector<std::string> Events() { return StatusWindow().ListEvents(); }
 };
 
@@ -280,18 +299,51 @@ TEST_F(ExpChecksTest, AutomaticRowsTheRunRefusesAreNamedAsEndingTheRun) {
               "[RcID] = ?",
          {codes.substr(0, 1), codes.substr(1, 1), codes.substr(2, 1), kRc1});
     Exec(xdb, c.sql);
-    ASSERT_TRUE(Open());
-    ClickValidate();
-    std::vector<std::string> automatic;
-    for (const std::string& line : Warnings())
-      if (line.find("_Auto, ") != std::string::npos) automatic.push_back(line);
-    EXPECT_EQ(automatic, std::vector<std::string>{c.line});
-    EXPECT_EQ(StatusWindow().Caption(), " Validation completed.");
-    w->close();
-    delete w.data();
-    CloseStatusWindow();
+    EXPECT_EQ(ValidatedWarningsWith("_Auto, "), std::vector<std::string>{c.line});
     Exec(xdb, "UPDATE [Mgt_Irrigation_Auto] SET [DSoil] = 30");
   }
+}
+
+// An irrigation method the model does not use, of a dated row or of the
+// automatic irrigation, is named with the row and what the run does then,
+// and heard with that fate.
+TEST_F(ExpChecksTest, IrrigationMethodsTheModelDoesNotUseAreNamedWithWhatTheRunDoes) {
+  const struct {
+    const char* irrigation;  // IIrrI of the first component
+    const char* sql;
+    const char* undo;
+    const char* line;
+    data::RowFate fate;
+  } cases[] = {
+      {"R", "UPDATE [Mgt_Irrigation_App] SET [IrrCod] = 'IR008' WHERE [Amt] = 20",
+       "UPDATE [Mgt_Irrigation_App] SET [IrrCod] = 'IR001'",
+       "Value for 'IrrCod' (IR008) is an irrigation method not used by model in "
+       "Mgt_Irrigation_App, rotation component 'First', row 2 (1992, day 150); the run skips the "
+       "row.",
+       data::RowFate::NotApplied},
+      {"A", "UPDATE [Mgt_Irrigation_Auto] SET [IAMe] = 'IR010', [DSoil] = 30",
+       "UPDATE [Mgt_Irrigation_Auto] SET [IAMe] = 'IR001'",
+       "Value for 'IAMe' (IR010) is an irrigation method not used by model in "
+       "Mgt_Irrigation_Auto, rotation component 'First', row 1; the run applies no water by the "
+       "automatic irrigation.",
+       data::RowFate::NotApplied},
+  };
+  std::vector<data::RowTold> heard;
+  data::SetRowToldListener([&](const data::RowTold& told) {
+    if (told.Fate != data::RowFate::OnlyRunKnows) heard.push_back(told);
+  });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    Exec(xdb, "UPDATE [Rotation_Components] SET [IIrrI] = ? WHERE [RcID] = ?",
+         {c.irrigation, kRc1});
+    Exec(xdb, c.sql);
+    heard.clear();
+    EXPECT_EQ(ValidatedWarningsWith("' ("), std::vector<std::string>{c.line});
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].Fate, c.fate);
+    Exec(xdb, c.undo);
+  }
+  data::SetRowToldListener(nullptr);
 }
 
 // The limit rules on one row of a small table: a table of field, value and warning.

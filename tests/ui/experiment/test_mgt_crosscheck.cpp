@@ -13,7 +13,9 @@
 // applied as not applied. Both sides are heard through
 // data::SetRowToldListener, which hears each telling with the row it names,
 // right after its line: each telling must be a line of Validate's list or
-// of the run log that names the row.
+// of the run log that names the row. A run stopped early by the end of its
+// weather tells the rows it never reached, which Validate cannot foresee:
+// such tellings are the run's alone.
 #include "ExpFixture.h"
 
 #include <gtest/gtest.h>
@@ -56,10 +58,12 @@ const char* FateName(RowFate fate) {
 struct Heard {
   std::map<RowKey, std::set<RowFate>> fates;
   std::set<std::pair<RowKey, RowFate>> ownRow;  // told of the row itself, not of its seasons
+  std::set<std::pair<RowKey, RowFate>> notOfStop;  // told other than of an unforeseen stop
   void Add(const data::RowTold& told) {
     for (std::int64_t dbnum : told.Rows) {
       fates[{told.Table, dbnum}].insert(told.Fate);
       if (!told.OfSeasons) ownRow.insert({{told.Table, dbnum}, told.Fate});
+      if (!told.OfStop) notOfStop.insert({{told.Table, dbnum}, told.Fate});
     }
   }
   bool Has(const RowKey& row, RowFate fate) const {
@@ -276,7 +280,10 @@ class MgtCrossCheckTest : public ExpEditorTest {
           if (fate == RowFate::NotApplied && applied.count(row))
             mismatch(row, "the run told it not applied, and applied it");
           const bool ofSeasons = run.ownRow.count({row, fate}) == 0;
-          if (!validation.Has(row, fate) &&
+          // A stop no validation foresees (the weather ended, a cancel) is
+          // the run's alone.
+          const bool ofStop = run.notOfStop.count({row, fate}) == 0;
+          if (!validation.Has(row, fate) && !ofStop &&
               !(ofSeasons && validation.Has(row, RowFate::OnlyRunKnows)))
             mismatch(row, std::string("the run: ") + FateName(fate) +
                               "; Validate named it not so first");
@@ -328,7 +335,11 @@ TEST_F(MgtCrossCheckTest, ValidateNamesWhatTheRunDoesOnTheCoverageSet) {
 // A maize trial whose treatments each hold a code the run does not take: a
 // residue type, a tillage implement and a fertilizer type the system
 // database lacks (beside a row of a type it holds), the harvest codes W and
-// X, the planting code F.
+// X, the planting code F, irrigation methods the model does not use (IR008
+// and IR010 on dates, IR008 for the automatic irrigation); and a treatment
+// harvested on a date of 1983 with an irrigation row of 1983, whose weather
+// ends with 1982: the run never reaches the row, which Validate's seasons
+// apply.
 TEST_F(MgtCrossCheckTest, ValidateNamesTheCodesTheRunDoesNotTake) {
   const fs::path fixtures(KELVO_FIXTURES_DIR);
   CrossCheck("codes", {fixtures / "dssat" / "UFGA8202.MZX"},

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "harness/crop/RunFixture.h"
+#include "model/data/MgtSeasons.h"
 #include "support/GridDriver.h"
 #include "support/ShellFixture.h"
 #include "support/UiActions.h"
@@ -644,6 +645,91 @@ TEST_F(MgtRowsTest, AYearlyPlantingOnDay366IsToldForASeasonWhoseYearLacksIt) {
     std::vector<std::string> events;
     EXPECT_EQ(RunRowsNotApplied(events), std::vector<std::string>{c.run});
     EXPECT_EQ(Has(events, "31-DEC-2004:   Planted "), c.years == 3);
+    editor->close();
+    Flush();
+  }
+}
+
+// A crop model the run does not take (a bean of model X after a maize) ends
+// the run when it plants by the row: Validate names the row, its code and
+// that end first, and both sides are heard with that fate on the same row.
+TEST_F(MgtRowsTest, ACropModelTheRunDoesNotTakeIsNamedAsTheRunsEnd) {
+  crop::test::RunFiles f("mgtcropmodel");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, 1);
+  f.AddMaize(f.ExpID, 20260101120001.0);
+  AddComponent(f, 20260101120002.0, 2, "Bean", "RNNNNR", 2001, 300, 2001, 350);
+  f.Exec(f.Xdb, "UPDATE [Mgt_Planting] SET [CropMod] = 'X' WHERE [RcID] = 20260101120002");
+  using Rows = std::vector<std::pair<std::string, std::int64_t>>;  // table, dbnum
+  Rows validated, run;
+  Rows* hearing = &validated;
+  data::SetRowToldListener([&](const data::RowTold& told) {
+    if (told.Fate == data::RowFate::EndsRun) hearing->emplace_back(told.Table, told.Rows.front());
+  });
+  editor = OpenExpEditor(f.Xdb, f.ExpID, "Rotation test");
+  ASSERT_TRUE(editor);
+  const std::vector<std::string> named = ValidateRowFindings();
+  EXPECT_TRUE(Has(named, "Value for 'CropMod' (X) is not a crop model (S simple, C complex) in "
+                         "Mgt_Planting, rotation component 'Bean', row 1 (2001, day 300); the "
+                         "run ends with a fatal error."));
+  hearing = &run;
+  std::vector<std::string> events;
+  RunRowsNotApplied(events);
+  data::SetRowToldListener(nullptr);
+  EXPECT_TRUE(Has(Lines(StatusForm()->ListError),
+                  "* FATAL ERROR: Crop model not specified for rotation component 'Bean'."));
+  EXPECT_TRUE(Has(events, "27-OCT-2001:   Planted "));
+  db::Connection c(f.Xdb, db::Connection::Mode::ReadOnly);
+  const std::pair<std::string, std::int64_t> bean{
+      "Mgt_Planting",
+      c.QueryValue("SELECT [dbnum] FROM [Mgt_Planting] WHERE [CropMod] = 'X'").AsInteger()};
+  EXPECT_EQ(validated, Rows{bean});
+  EXPECT_EQ(run, Rows{bean});
+}
+
+// A harvest dated on day 366 goes by the year each season's shift moves it
+// to, and Validate says what the run does: a taro harvested on 31 December
+// 1992 is started again that day, its shift moving the harvest into 1993,
+// which has no such day (both name the row for that season); a maize row of
+// day 366 of 1991, which the shift of its one season moves into 1992, is
+// harvested on 31 December 1992 and named by neither.
+TEST_F(MgtRowsTest, AHarvestOnDay366GoesByTheYearTheShiftMovesItTo) {
+  const struct {
+    int storedYear, plantDoy, startDoy;
+    bool cover;  // a second component, which the run starts at the harvest
+    const char* validate;
+    const char* run;
+  } cases[] = {
+      {1992, 177, 167, false,
+       "Value for 'DOY' lies outside its year in the component's season from 31-DEC-1992 (moved "
+       "to 1993 by the year shift, a year without that day) in Mgt_Harvest_App, rotation "
+       "component 'Crop', row 1 (1992, day 366); the run skips the row there.",
+       "Harvest row 1: day 366 of 1992, in 1993 by the component's year shift, outside that year "
+       "(DOY), row not applied [BuildEventList]"},
+      {1991, 100, 1, true, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.storedYear);
+    crop::test::RunFiles f("mgtharvest366_" + std::to_string(c.storedYear));
+    f.AddWeather(1992, 1993);
+    f.AddExperiment(1992, c.startDoy, 1, 1);
+    AddComponent(f, 20260101120001.0, 1, "Crop", "RNNNNR", c.storedYear, c.plantDoy,
+                 c.storedYear, 366);
+    if (c.cover) AddComponent(f, 20260101120002.0, 2, "Cover", "RNNNNR", 1993, 10, 1993, 200);
+    editor = OpenExpEditor(f.Xdb, f.ExpID, "Rotation test");
+    ASSERT_TRUE(editor);
+    std::vector<std::string> validated;
+    for (const std::string& line : ValidateRowFindings())
+      if (line.find("Mgt_Harvest_App") != std::string::npos) validated.push_back(line);
+    EXPECT_EQ(validated, *c.validate ? std::vector<std::string>{c.validate}
+                                     : std::vector<std::string>{});
+    std::vector<std::string> events;
+    RunRowsNotApplied(events);
+    std::vector<std::string> told;
+    for (const std::string& line : Lines(StatusForm()->ListError))
+      if (line.rfind("Harvest row", 0) == 0) told.push_back(line);
+    EXPECT_EQ(told, *c.run ? std::vector<std::string>{c.run} : std::vector<std::string>{});
+    EXPECT_TRUE(Has(events, "31-DEC-1992:   Harvested Maize"));
     editor->close();
     Flush();
   }
