@@ -1,9 +1,9 @@
 // The irrigation methods (codes of Irr_Par, as Mgt_Irrigation_App.IrrCod and
 // Mgt_Irrigation_Auto.IAMe hold them) that a run applies, and what each does,
 // and the irrigation timing codes that make a run irrigate automatically. The
-// run's irrigation reads them here, and the experiment import warns of an
-// automatic method that no run applies (the run would add no water and log
-// each irrigation as ignored).
+// run's irrigation and the experiment validation read them here, and the
+// experiment import warns of a dated or automatic method that no run applies
+// (the run would add no water and log each irrigation as ignored).
 #pragma once
 
 #include <string>

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <ctime>
+#include <optional>
 
 #include "foundation/DataLine.h"
 #include "foundation/Globals.h"
 #include "foundation/Numeric.h"
+#include "foundation/Paths.h"
 #include "foundation/Util.h"
 #include "import/xfile/ImportPicker.h"
 #include "import/xfile/XFileInt.h"
@@ -47,8 +49,9 @@ bool TimestampIds::operator()(double& id) {
 // ---------------------------------------------------------------------------
 // Reading
 
-Importer::Importer(db::Connection& xdb, const ImportOptions& options, ImportSummary& summary)
-    : xdb_(xdb), options_(options), summary_(summary), newId_(options.newId) {}
+Importer::Importer(db::Connection& xdb, const ImportOptions& options, ImportSummary& summary,
+                   ParameterCodes* codes)
+    : xdb_(xdb), options_(options), summary_(summary), newId_(options.newId), codes_(codes) {}
 
 void Importer::Next() { ReadDssatLine(*file_, line_, kind_); }
 
@@ -397,6 +400,24 @@ std::string CompletedMessage(const std::string& path, const ImportSummary& s) {
   return m;
 }
 
+// The system database the run looks management codes up in (SystemDbPath),
+// opened to read; none when no path is set or no file is there (the run
+// refuses to start then). One that cannot be read is a warning: the codes
+// are not looked up.
+std::optional<db::Connection> OpenSystemDatabase(ImportSummary& s) {
+  if (SystemDbPath.empty() || !FileExists(SystemDbPath)) return std::nullopt;
+  try {
+    return std::optional<db::Connection>(std::in_place, SystemDbPath,
+                                         db::Connection::Mode::ReadOnly);
+  } catch (const std::exception& e) {
+    s.warnings.push_back(db::FailureText("The system database '" + SystemDbPath +
+                                             "' could not be read; the codes of the "
+                                             "management rows were not looked up",
+                                         e));
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 ImportSummary ImportXFile(db::Connection& xdb, const std::string& xFilePath,
@@ -407,8 +428,11 @@ ImportSummary ImportXFile(db::Connection& xdb, const std::string& xFilePath,
     TimestampIds clockIds(xdb);
     ImportOptions opts = options;
     if (!opts.newId) opts.newId = [&clockIds](double& id) { return clockIds(id); };
+    std::optional<db::Connection> gdb = OpenSystemDatabase(s);
+    std::optional<ParameterCodes> codes;
+    if (gdb) codes.emplace(*gdb);
     db::Transaction tx(xdb);
-    Importer importer(xdb, opts, s);
+    Importer importer(xdb, opts, s, codes ? &*codes : nullptr);
     if (!importer.Run(file)) {
       tx.Rollback();
       ImportSummary refused;

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/ParameterCodes.h"
 #include "foundation/TextFile.h"
 #include "import/xfile/DssatColumns.h"
 #include "import/xfile/ImportXFile.h"
@@ -50,9 +51,20 @@ struct RowKey {
   db::Value extraValue;
 };
 
+// A code of a section's rows that the run cannot look up or does not use,
+// with the levels whose lines hold it and the treatments those levels reach.
+struct RefusedCode {
+  std::string Code;  // as the rows hold it, without surrounding blanks
+  std::set<int> Levels;
+  std::set<int> Treatments;
+};
+
 class Importer {
  public:
-  Importer(db::Connection& xdb, const ImportOptions& options, ImportSummary& summary);
+  // codes: the system database's parameter codes the run looks codes up
+  // in (nullptr: codes are not looked up).
+  Importer(db::Connection& xdb, const ImportOptions& options, ImportSummary& summary,
+           ParameterCodes* codes);
 
   // Reads the whole file. Returns false when its first "*" line is not the
   // experiment line (nothing is written then). Database failures throw.
@@ -116,6 +128,20 @@ class Importer {
   // Warns, once per treatment and method, of the components of the current
   // experiment that are irrigated automatically by a method no run applies.
   void WarnOfIrrigationMethods();
+  // Whether the run leaves a row unapplied for its code `cell` (the value
+  // the row is written with; Null: no code was read, nothing to tell): a
+  // code the lookup's parameter table lacks, or, without a lookup, an
+  // irrigation method the model does not use.
+  bool RunRefusesCode(const CodeLookup* lookup, const db::Value& cell);
+  // Keeps the code of a row written for rec from a line of the slot's
+  // level, to be told when the section ends.
+  void NoteRefusedCode(const db::Value& cell, Slot slot, const TreatmentLevels& rec);
+  // Tells each code kept for the section once, with its levels and
+  // treatments, and forgets them: "<section>: the residue type 'IB001' of
+  // level 1 (treatment 1 of '<title>') is not in the system database's
+  // Residue_Par; its rows were imported as they stand, and the run will not
+  // apply them (...)." (lookup nullptr: irrigation methods).
+  void TellRefusedCodes(const std::string& section, const CodeLookup* lookup);
   // Sets the fields of an experiment's row that this import has not set yet.
   void WriteExperimentOnce(double expId, const FieldValues& fields);
   // Gives an experiment whose dated harvest lies beyond its NYrs years the
@@ -126,6 +152,7 @@ class Importer {
   const ImportOptions& options_;
   ImportSummary& summary_;
   IdSource newId_;
+  ParameterCodes* codes_;
 
   TextReader* file_ = nullptr;
   std::string line_;  // the current line
@@ -149,6 +176,7 @@ class Importer {
   std::set<std::pair<double, std::string>> timingCodesWarned_;  // (ExpID, field + code) warned of
   std::set<std::pair<double, std::string>>
       irrigationMethodsWarned_;  // (ExpID, method) warned of
+  std::vector<RefusedCode> refusedCodes_;  // of the section being read, in the order read
 };
 
 }  // namespace kelvo::xfile

@@ -6,7 +6,9 @@
 // level, to every rotation component whose treatment names that level.
 
 #include <algorithm>
+#include <cctype>
 #include <string_view>
+#include <utility>
 
 #include "foundation/DataLine.h"
 #include "foundation/TimingCodes.h"
@@ -17,6 +19,14 @@
 namespace kelvo::xfile {
 
 namespace {
+
+// The irrigation methods a run applies: "IR001, IR002, ...".
+std::string AppliedIrrigationMethods() {
+  std::string applied;
+  for (const IrrigationMethod& m : kIrrigationMethodsApplied)
+    applied += (applied.empty() ? "" : ", ") + std::string(m.code);
+  return applied;
+}
 
 // Year, day of year and days after planting of an event date. The day goes
 // to both DOY and DAP; which one the run uses follows the component's timing code.
@@ -252,6 +262,7 @@ void Importer::Irrigation() {
       [&](const std::string& line) {
         if (mode == None) return;
         FieldValues f;
+        db::Value method;
         ForEachMatch(
             "IRRIGATION", MI, line,
             [&](Columns& c) {
@@ -262,30 +273,37 @@ void Importer::Irrigation() {
                      {"AIrAm", c.Number(40, 5)}};
               } else {
                 AddEventDate(f, c.Date(4));
-                f.emplace_back("IrrCod", c.Text(10, 5));
+                method = c.Text(10, 5);
+                f.emplace_back("IrrCod", method);
                 f.emplace_back("Amt", c.Number(16, 5));
               }
             },
             [&](const TreatmentLevels& rec) {
-              if (mode == Efficiency)
+              if (mode == Efficiency) {
                 WriteRow("Mgt_Irrigation_Auto", ComponentKey(rec), RowKind::One, f);
-              else
+              } else {
                 WriteRow("Mgt_Irrigation_App", ComponentKey(rec), RowKind::List, f);
+                if (RunRefusesCode(nullptr, method)) NoteRefusedCode(method, MI, rec);
+              }
             });
       });
+  TellRefusedCodes("IRRIGATION", nullptr);
 }
 
 // ---------------------------------------------------------------------------
 // FERTILIZERS and RESIDUES: one application row per line.
 
 void Importer::Fertilizers() {
-  SectionLoop("Processing fertilizer information...", {}, [this](const std::string& line) {
+  const CodeLookup& lookup = *CodeLookupOf("Mgt_Fertilizer_App");
+  SectionLoop("Processing fertilizer information...", {}, [&](const std::string& line) {
     FieldValues f;
+    db::Value type;
     ForEachMatch(
         "FERTILIZERS", MF, line,
         [&](Columns& c) {
           AddEventDate(f, c.Date(4));
-          f.emplace_back("IFType", c.Text(10, 5));
+          type = c.Text(10, 5);
+          f.emplace_back(lookup.Column, type);
           f.emplace_back("FerCode", c.Text(16, 5));
           const db::Value depth = c.Number(22, 5);
           f.emplace_back("DFert", depth);
@@ -299,26 +317,33 @@ void Importer::Fertilizers() {
             f.emplace_back("FInP", db::Value(depth.AsReal() > 0 ? 100.0 : 0.0));
         },
         [&](const TreatmentLevels& rec) {
-          WriteRow("Mgt_Fertilizer_App", ComponentKey(rec), RowKind::List, f);
+          WriteRow(lookup.Table, ComponentKey(rec), RowKind::List, f);
+          if (RunRefusesCode(&lookup, type)) NoteRefusedCode(type, MF, rec);
         });
   });
+  TellRefusedCodes("FERTILIZERS", &lookup);
 }
 
 void Importer::Residues() {
-  SectionLoop("Processing residue information...", {}, [this](const std::string& line) {
+  const CodeLookup& lookup = *CodeLookupOf("Mgt_Residue_App");
+  SectionLoop("Processing residue information...", {}, [&](const std::string& line) {
     FieldValues f;
+    db::Value type;
     ForEachMatch(
         "RESIDUES", MR, line,
         [&](Columns& c) {
           AddEventDate(f, c.Date(4));
-          f.emplace_back("ResCode", c.Text(10, 5));
+          type = c.Text(10, 5);
+          f.emplace_back(lookup.Column, type);
           static const char* names[] = {"Residue", "ResN", "ResP", "ResK", "RInP", "DepRes"};
           for (int k = 0; k < 6; ++k) f.emplace_back(names[k], c.Number(16 + 6 * k, 5));
         },
         [&](const TreatmentLevels& rec) {
-          WriteRow("Mgt_Residue_App", ComponentKey(rec), RowKind::List, f);
+          WriteRow(lookup.Table, ComponentKey(rec), RowKind::List, f);
+          if (RunRefusesCode(&lookup, type)) NoteRefusedCode(type, MR, rec);
         });
   });
+  TellRefusedCodes("RESIDUES", &lookup);
 }
 
 // ---------------------------------------------------------------------------
@@ -350,9 +375,11 @@ void Importer::Chemicals() {
 }
 
 void Importer::Tillage() {
-  SectionLoop("Processing tillage events...", {}, [this](const std::string& line) {
+  const CodeLookup& lookup = *CodeLookupOf("Mgt_Tillage_App");
+  SectionLoop("Processing tillage events...", {}, [&](const std::string& line) {
     FieldValues f;
     std::string code;
+    db::Value implement;
     ForEachMatch(
         "TILLAGE", MT, line,
         [&](Columns& c) {
@@ -360,16 +387,19 @@ void Importer::Tillage() {
           AddEventDate(f, d);
           // A calendar date is timed by the date ("R"), a day count after planting by "D".
           code = d.Calendar ? "R" : "D";
-          f.emplace_back("TImpl", c.Text(10, 5));
+          implement = c.Text(10, 5);
+          f.emplace_back(lookup.Column, implement);
           f.emplace_back("TDep", c.Number(16, 5));
         },
         [&](const TreatmentLevels& rec) {
-          WriteRow("Mgt_Tillage_App", ComponentKey(rec), RowKind::List, f);
+          WriteRow(lookup.Table, ComponentKey(rec), RowKind::List, f);
           WriteRow("Rotation_Components", ComponentKey(rec), RowKind::One,
                    {{"ITilI", db::Value(code)}});
           tillageCodeSet_.insert({rec.ExpID, rec.RcID});
+          if (RunRefusesCode(&lookup, implement)) NoteRefusedCode(implement, MT, rec);
         });
   });
+  TellRefusedCodes("TILLAGE", &lookup);
 }
 
 // ---------------------------------------------------------------------------
@@ -473,15 +503,57 @@ void Importer::WarnOfIrrigationMethods() {
       continue;
     const std::string text = method.AsText();
     if (!irrigationMethodsWarned_.insert({rec.ExpID, text}).second) continue;
-    std::string applied;
-    for (const IrrigationMethod& m : kIrrigationMethodsApplied)
-      applied += (applied.empty() ? "" : ", ") + std::string(m.code);
     summary_.warnings.push_back(
         "Automatic irrigation: treatment " + std::to_string(rec.Number) + " of '" + title_ +
-        "' has the method '" + Trim(text) + "', which no run applies (" + applied +
+        "' has the method '" + Trim(text) + "', which no run applies (" +
+        AppliedIrrigationMethods() +
         "); it was imported as it stands, and the run will add no water on the days it "
         "irrigates automatically (\"IGNORED\" in its log).");
   }
+}
+
+// Decided as the run decides it, on the value the row is written with: the
+// code looked up (LookedUpCodeOf) in the table the run reads, and the
+// method as IrrigationEffectOf takes it.
+bool Importer::RunRefusesCode(const CodeLookup* lookup, const db::Value& cell) {
+  if (cell.IsNull()) return false;
+  if (!lookup) return IrrigationEffectOf(cell.AsText()) == IrrigationEffect::NotApplied;
+  return codes_ && !codes_->Holds(*lookup, LookedUpCodeOf(&cell));
+}
+
+void Importer::NoteRefusedCode(const db::Value& cell, Slot slot, const TreatmentLevels& rec) {
+  const std::string code = Trim(cell.AsText());
+  auto it = std::find_if(refusedCodes_.begin(), refusedCodes_.end(),
+                         [&code](const RefusedCode& r) { return r.Code == code; });
+  if (it == refusedCodes_.end()) it = refusedCodes_.insert(refusedCodes_.end(), {code, {}, {}});
+  it->Levels.insert(rec.Level[slot]);
+  it->Treatments.insert(rec.Number);
+}
+
+void Importer::TellRefusedCodes(const std::string& section, const CodeLookup* lookup) {
+  const auto numbers = [](const char* one, const char* many, const std::set<int>& set) {
+    std::string text = set.size() == 1 ? one : many;
+    bool first = true;
+    for (const int n : set) text += (std::exchange(first, false) ? " " : ", ") + std::to_string(n);
+    return text;
+  };
+  for (const RefusedCode& r : refusedCodes_) {
+    std::string noun = lookup ? lookup->Words : "irrigation method";  // "Residue type"
+    noun.front() = static_cast<char>(std::tolower(static_cast<unsigned char>(noun.front())));
+    const std::string why =
+        lookup ? "is not in the system database's " + std::string(lookup->ParTable)
+               : "is a method no run applies (" + AppliedIrrigationMethods() + ")";
+    const std::string runSays =
+        lookup ? "\"" + std::string(lookup->Words) + " " + r.Code + " is undefined\""
+               : "\"irrigation not used by model\" in its log";
+    summary_.warnings.push_back(section + ": the " + noun + " '" + r.Code + "' of " +
+                                numbers("level", "levels", r.Levels) + " (" +
+                                numbers("treatment", "treatments", r.Treatments) + " of '" +
+                                title_ + "') " + why +
+                                "; its rows were imported as they stand, and the run will not "
+                                "apply them (" + runSays + ").");
+  }
+  refusedCodes_.clear();
 }
 
 void Importer::SimulationControls() {

@@ -18,7 +18,6 @@
 #include "model/soil/SoilBioPlacement.h"
 #include "model/soil/TillSoilBio.h"
 #include "model/soil/Tillage.h"
-#include "platform/db/Catalog.h"
 
 namespace kelvo::data {
 
@@ -112,7 +111,7 @@ double OrZero(const MgtRow& row, const char* field) {
 // <unit> unknown": nothing is placed.
 std::vector<MgtRow> TypeOf(MgtDb& db, const MgtRow& row, const ComponentKey& key,
                            const char* table, const char* unit) {
-  const detail::CodeLookup& lookup = *detail::CodeLookupOf(table);
+  const CodeLookup& lookup = *CodeLookupOf(table);
   const std::string code = detail::LookedUpCode(lookup, row);
   auto types = detail::ParameterRowOfCode(db, lookup, code);
   if (types.empty()) {
@@ -373,32 +372,9 @@ void ApplyManagementEvent(const MgtEvent& event, MgtDb& db, const db::Recordset&
 
 namespace detail {
 
-namespace {
-
-constexpr CodeLookup kCodeLookups[] = {
-    {"Mgt_Fertilizer_App", "IFType", "Fert_Par", "Fertilizer", "Fertilizer type"},
-    {"Mgt_Residue_App", "ResCode", "Residue_Par", "Residue", "Residue type"},
-    {"Mgt_Tillage_App", "TImpl", "Till_Par", "Tillage", "Tillage implement"},
-};
-
-}  // namespace
-
-const CodeLookup* CodeLookupOf(std::string_view table) {
-  for (const CodeLookup& lookup : kCodeLookups)
-    if (table == lookup.Table) return &lookup;
-  return nullptr;
-}
-
-std::string LookedUpCode(const CodeLookup& lookup, const MgtRow& row) {
-  return Trim(RowString(row, lookup.Column));
-}
-
 std::vector<MgtRow> ParameterRowOfCode(MgtDb& db, const CodeLookup& lookup,
                                        const std::string& code) {
-  return db.Rows(db.Gdb,
-                 "SELECT * FROM " + db::QuoteName(lookup.ParTable) +
-                     " WHERE [Code] = ? ORDER BY [dbnum] LIMIT 1",
-                 {code});
+  return db.Rows(db.Gdb, ParameterRowQuery(lookup), {code});
 }
 
 }  // namespace detail

@@ -217,7 +217,7 @@ std::vector<RowFinding> ManagementFindings::OfRow(const std::string& table,
   }
   bool applicable = dueSometime && verdict != Verdict::NotApplied && verdict != Verdict::Untold;
   // The code the run looks up before it applies the row.
-  if (const detail::CodeLookup* lookup = detail::CodeLookupOf(table); lookup && gdb_) {
+  if (const CodeLookup* lookup = CodeLookupOf(table); lookup && gdb_) {
     const std::string looked = detail::LookedUpCode(*lookup, row);
     if (detail::ParameterRowOfCode(*gdb_, *lookup, looked).empty()) {
       out.Skips(lookup->Column, looked.empty() || looked == MissingText

@@ -161,6 +161,10 @@ std::string RowString(const MgtRow& row, std::string_view field, ReportFlag repo
   return FieldValueString(Find(row, field), field, SourceOf(row), report);
 }
 
+std::string LookedUpCode(const CodeLookup& lookup, const MgtRow& row) {
+  return LookedUpCodeOf(Find(row, lookup.Column));
+}
+
 bool RowIsMissing(const MgtRow& row, std::string_view field) {
   return RowIsNull(row, field) || RowDouble(row, field, false) == MissingNumber;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/FieldAccess.h"
+#include "foundation/ParameterCodes.h"
 #include "model/data/Management.h"
 
 namespace kelvo::data::detail {
@@ -146,26 +147,12 @@ struct AutoRowVerdict {
 // other: None).
 AutoRowVerdict JudgeAutomaticRow(std::string_view table, const MgtRow& row);
 
-// A code of a scheduled row that the run looks up in a parameter table of
-// the system database before it applies the row: a fertilizer type, a
-// residue type, a tillage implement. A code the table lacks leaves the row
-// unapplied.
-struct CodeLookup {
-  const char* Table;     // the management table: "Mgt_Residue_App"
-  const char* Column;    // its code column: "ResCode"
-  const char* ParTable;  // the parameter table the code names a row of: "Residue_Par"
-  const char* Noun;      // the row's kind in the run's warnings: "Residue"
-  const char* Words;     // the code in the run's warnings: "Residue type"
-};
-// The look-up of a management table's rows; nullptr when they name no code
-// the run looks up.
-const CodeLookup* CodeLookupOf(std::string_view table);
-// The code the run looks up for a row: its column's text, trimmed ("-" when
-// the cell is empty).
+// The code the run looks up for a row of the lookup's table
+// (LookedUpCodeOf its code cell).
 std::string LookedUpCode(const CodeLookup& lookup, const MgtRow& row);
 // The first row of the parameter table with the code, on db.Gdb (empty when
-// it has none): the look-up of the run and of the experiment validation.
-// Database failures throw db::Error.
+// it has none), read by ParameterRowQuery: the look-up of the run and of the
+// experiment validation. Database failures throw db::Error.
 std::vector<MgtRow> ParameterRowOfCode(MgtDb& db, const CodeLookup& lookup,
                                        const std::string& code);
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -669,6 +670,140 @@ TEST_F(XFileTest, AutomaticIrrigationMethodIsWarnedOfOncePerTreatmentAndMethod) 
                         "Automatic irrigation: treatment 1 of 'SECOND'",
                         "Automatic irrigation: treatment 2 of 'SECOND'"}))
       << s.message;
+}
+
+namespace {
+
+// The import looks codes up in the system database SystemDbPath names, as
+// the run does; the tests point it at the build's, or elsewhere, for a while.
+class SystemDatabaseAt {
+ public:
+  explicit SystemDatabaseAt(std::string path) : before_(kelvo::SystemDbPath) {
+    kelvo::SystemDbPath = std::move(path);
+  }
+  ~SystemDatabaseAt() { kelvo::SystemDbPath = before_; }
+
+ private:
+  std::string before_;
+};
+
+const std::string kSystemDb = std::string(KELVO_SCHEMA_BUILD_DIR) + "/Kelvo.Gdb";
+
+// A warning of a code by its section, the code and the first treatment it
+// names: "RESIDUES IB001 1" (the experiment's title, quoted, set aside).
+std::string CodeTold(std::string warning, const std::string& title) {
+  for (std::size_t at; (at = warning.find("'" + title + "'")) != std::string::npos;)
+    warning.erase(at, title.size() + 2);
+  static const std::regex section(R"(^([^:]+): .*?'([^']+)')"), treatment(R"(treatments? (\d+))");
+  std::smatch m, n;
+  if (!std::regex_search(warning, m, section) || !std::regex_search(warning, n, treatment))
+    return warning;
+  return m.str(1) + " " + m.str(2) + " " + n.str(1);
+}
+
+}  // namespace
+
+// A maize trial whose treatments each hold a code the run refuses, beside
+// rows of codes it takes (RE001, TI001, FE001, IR001): the import tells each
+// refused code once, naming its section, level and treatment, and nothing
+// of the codes the run takes.
+TEST_F(XFileTest, ImportTellsEachCodeTheRunRefusesAndNoOther) {
+  SystemDatabaseAt gdb(kSystemDb);
+  const std::string title = "UFGA8202MZ CODES THE RUN DOES NOT TAKE";
+  ImportSummary s = Import((fs::path(KELVO_FIXTURES_DIR) / "dssat" / "UFGA8202.MZX").string());
+  ASSERT_TRUE(s.committed) << s.message;
+  EXPECT_EQ(s.fieldWarnings, 0);
+  std::vector<std::string> told;
+  for (const std::string& w : s.warnings) told.push_back(CodeTold(w, title));
+  EXPECT_EQ(told, (std::vector<std::string>{
+                      "IRRIGATION IR008 7", "IRRIGATION IR010 7", "FERTILIZERS FE099 3",
+                      "RESIDUES IB001 1", "TILLAGE TI042 2", "SIMULATION CONTROLS W 4",
+                      "SIMULATION CONTROLS X 5", "SIMULATION CONTROLS F 6",
+                      "Automatic irrigation IR008 8"}))
+      << s.message;
+  ASSERT_EQ(s.warnings.size(), 9u);
+  EXPECT_EQ(s.warnings[3],
+            "RESIDUES: the residue type 'IB001' of level 1 (treatment 1 of '" + title +
+                "') is not in the system database's Residue_Par; its rows were imported as "
+                "they stand, and the run will not apply them (\"Residue type IB001 is "
+                "undefined\").");
+  EXPECT_EQ(s.warnings[0],
+            "IRRIGATION: the irrigation method 'IR008' of level 1 (treatment 7 of '" + title +
+                "') is a method no run applies (IR001, IR002, IR003, IR004, IR005, IR006, "
+                "IR009); its rows were imported as they stand, and the run will not apply them "
+                "(\"irrigation not used by model\" in its log).");
+  // The rows stay as the file has them.
+  EXPECT_EQ(Count("Mgt_Residue_App", "[ResCode] = 'IB001'"), 1);
+  EXPECT_EQ(Count("Mgt_Tillage_App", "[TImpl] = 'TI042'"), 1);
+  EXPECT_EQ(Count("Mgt_Fertilizer_App", "[IFType] = 'FE099'"), 1);
+  EXPECT_EQ(Count("Mgt_Irrigation_App", "[IrrCod] IN ('IR008', 'IR010')"), 2);
+}
+
+// A code is told once per section of an experiment, with every level whose
+// lines hold it and every treatment they reach; a level no treatment names
+// writes no row and is not told; a code in other letters is looked up as the
+// run looks it up (letter case ignored); each experiment of a file its own.
+TEST_F(XFileTest, ARefusedCodeIsToldOncePerSectionWithItsLevelsAndTreatments) {
+  SystemDatabaseAt gdb(kSystemDb);
+  const auto residue = [](const char* level, const char* date, const char* code) {
+    return At({{1, 2, level}, {4, 5, date}, {10, 5, code}, {16, 5, "1000"}});
+  };
+  const std::string header = "*RESIDUES AND ORGANIC FERTILIZER\r\n@R RDATE  RCOD  RAMT\r\n";
+  ImportSummary s = ImportText(
+      "*EXP.DETAILS: FIRST\r\n" + kTreatmentHeader +
+      Treatment(1, "One", {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0}) +
+      Treatment(2, "Two", {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0}) +
+      Treatment(3, "Three", {0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0}) +
+      Treatment(4, "Four", {0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0}) + header +
+      residue("1", "82060", "IB001") + residue("1", "82070", "IB001") +
+      residue("2", "82060", "IB001") + residue("2", "82070", "re001") +
+      residue("3", "82060", "RE009") + residue("4", "82060", "IB002") +
+      "*EXP.DETAILS: SECOND\r\n" + kTreatmentHeader +
+      Treatment(1, "One", {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0}) + header +
+      residue("1", "82060", "IB001"));
+  ASSERT_TRUE(s.committed) << s.message;
+  EXPECT_EQ(Count("Mgt_Residue_App"), 8);
+  std::vector<std::string> starts;
+  for (const std::string& w : s.warnings) starts.push_back(w.substr(0, w.find(')') + 1));
+  EXPECT_EQ(starts, (std::vector<std::string>{
+                        "RESIDUES: the residue type 'IB001' of levels 1, 2 (treatments 1, 2, 3 "
+                        "of 'FIRST')",
+                        "RESIDUES: the residue type 'RE009' of level 3 (treatment 4 of 'FIRST')",
+                        "RESIDUES: the residue type 'IB001' of level 1 (treatment 1 of 'SECOND')"}))
+      << s.message;
+}
+
+// Codes are looked up only in a system database the import can read: with
+// none set, or one that is no database (with a warning that says so), no
+// residue type is told; the irrigation methods need none.
+TEST_F(XFileTest, WithoutASystemDatabaseNoCodeIsLookedUp) {
+  const std::string notADatabase = Write("Kelvo.Gdb", "not a database\n");
+  const std::string text =
+      "*EXP.DETAILS: NO LOOK-UP\r\n" + kTreatmentHeader +
+      Treatment(1, "One", {0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0}) +
+      "*IRRIGATION AND WATER MANAGEMENT\r\n@I IDATE  IROP IRVAL\r\n" +
+      At({{1, 2, "1"}, {4, 5, "82080"}, {10, 5, "IR008"}, {16, 5, "2"}}) +
+      "*RESIDUES AND ORGANIC FERTILIZER\r\n@R RDATE  RCOD  RAMT\r\n" +
+      At({{1, 2, "1"}, {4, 5, "82060"}, {10, 5, "IB001"}, {16, 5, "1000"}});
+  for (const std::string& path : {std::string(), notADatabase}) {
+    SCOPED_TRACE(path);
+    db->ExecuteScript("DELETE FROM [Experiments]; DELETE FROM [Rotation_Components];");
+    SystemDatabaseAt gdb(path);
+    ImportSummary s = ImportText(text);
+    ASSERT_TRUE(s.committed) << s.message;
+    std::vector<std::string> starts;
+    for (const std::string& w : s.warnings) starts.push_back(w.substr(0, w.find(" '")));
+    std::vector<std::string> expected;
+    if (!path.empty()) expected.push_back("The system database");
+    expected.push_back("IRRIGATION: the irrigation method");
+    EXPECT_EQ(starts, expected) << s.message;
+    if (!path.empty()) {
+      EXPECT_NE(s.warnings[0].find("could not be read; the codes of the management rows were "
+                                   "not looked up"),
+                std::string::npos)
+          << s.warnings[0];
+    }
+  }
 }
 
 // A population at seeding written -99 is the population at emergence, as

@@ -15,7 +15,12 @@
 // right after its line: each telling must be a line of Validate's list or
 // of the run log that names the row. A run stopped early by the end of its
 // weather tells the rows it never reached, which Validate cannot foresee:
-// such tellings are the run's alone.
+// such tellings are the run's alone. The imports of the files are checked
+// against the run too: no code the import tells as one the run refuses is
+// the code of a row the run applied, and every code the run refuses a row
+// for (a residue type, tillage implement or fertilizer type the system
+// database lacks, an irrigation method the model does not use) the import
+// told.
 #include "ExpFixture.h"
 
 #include <gtest/gtest.h>
@@ -24,10 +29,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 
+#include "foundation/Numeric.h"
+#include "foundation/ParameterCodes.h"
 #include "harness/crop/BenchRun.h"
 #include "import/sol/ImportSoil.h"
 #include "import/wth/ImportWeather.h"
@@ -151,6 +160,47 @@ std::string LastLine(bool events) {
   return {};
 }
 
+// The column of a table's rows that holds the code a run looks up or the
+// irrigation method it decides by; nullptr for a table of neither.
+const char* CodeColumnOf(const std::string& table) {
+  if (const CodeLookup* lookup = CodeLookupOf(table)) return lookup->Column;
+  if (table == "Mgt_Irrigation_App") return "IrrCod";
+  if (table == "Mgt_Irrigation_Auto") return "IAMe";
+  return nullptr;
+}
+
+// The code a row holds in its code column, without surrounding blanks.
+std::string CodeOfRow(const std::string& xdbPath, const RowKey& row) {
+  db::Connection conn(xdbPath, db::Connection::Mode::ReadOnly);
+  return Trim(conn.QueryValue("SELECT [" + std::string(CodeColumnOf(row.first)) + "] FROM [" +
+                                  row.first + "] WHERE [dbnum] = ?",
+                              {db::Value(row.second)})
+                  .ToText());
+}
+
+// The table and code of an import's warning of a code the run refuses
+// ("RESIDUES: the residue type 'IB001' of level 1 ..."; "Automatic
+// irrigation: treatment 8 of '...' has the method 'IR008', ..."); nullopt
+// for any other warning.
+std::optional<std::pair<std::string, std::string>> CodeToldBy(const std::string& warning) {
+  static const std::pair<const char*, const char*> starts[] = {
+      {"IRRIGATION: the irrigation method '", "Mgt_Irrigation_App"},
+      {"FERTILIZERS: the fertilizer type '", "Mgt_Fertilizer_App"},
+      {"RESIDUES: the residue type '", "Mgt_Residue_App"},
+      {"TILLAGE: the tillage implement '", "Mgt_Tillage_App"},
+  };
+  std::size_t at = std::string::npos;
+  std::string table;
+  for (const auto& [start, t] : starts)
+    if (warning.rfind(start, 0) == 0) at = std::strlen(start), table = t;
+  if (warning.rfind("Automatic irrigation: ", 0) == 0) {
+    at = warning.find(" has the method '") + 17;
+    table = "Mgt_Irrigation_Auto";
+  }
+  if (at == std::string::npos) return std::nullopt;
+  return std::make_pair(table, warning.substr(at, warning.find('\'', at) - at));
+}
+
 class MgtCrossCheckTest : public ExpEditorTest {
  protected:
   void TearDown() override {
@@ -168,6 +218,11 @@ class MgtCrossCheckTest : public ExpEditorTest {
       fs::copy_file(std::string(KELVO_SCHEMA_DIR) + "/crops.cdb", dir / "crops.cdb");
     const std::string xdbPath = NewFile(name + ".Xdb");
     NewFile(name + ".Rdb");
+    // The system database the imports look codes up in, as the run does, and
+    // the run's dictionary beside it.
+    SystemDbPath = prog + "/Kelvo.Gdb";
+    // The codes the imports told the run refuses: (table, code).
+    std::set<std::pair<std::string, std::string>> codesTold;
     {
       db::Connection sdb(NewFile(name + ".Sdb"));
       for (const fs::path& f : soilFiles)
@@ -181,6 +236,8 @@ class MgtCrossCheckTest : public ExpEditorTest {
       for (const fs::path& f : experimentFiles) {
         const xfile::ImportSummary s = xfile::ImportXFile(xdb, f.string());
         ASSERT_FALSE(s.refused) << f << ": " << s.message;
+        for (const std::string& warning : s.warnings)
+          if (const auto code = CodeToldBy(warning)) codesTold.insert(*code);
       }
     }
     std::vector<std::pair<double, std::string>> experiments;
@@ -191,7 +248,6 @@ class MgtCrossCheckTest : public ExpEditorTest {
         experiments.emplace_back(rs.GetValue(0).AsReal(), rs.GetValue(1).ToText());
     }
     const bench::BenchFiles files = bench::FilesBeside(xdbPath);
-    SystemDbPath = prog + "/Kelvo.Gdb";  // the run's system database and dictionary
     Heard* hearing = nullptr;
     std::set<RowKey> applied;
     // Each telling with the line it came right after.
@@ -228,6 +284,7 @@ class MgtCrossCheckTest : public ExpEditorTest {
       Heard run;
       hearing = &run;
       applied.clear();
+      const std::size_t runFrom = lines.size();  // the run's tellings follow Validate's
       bench::RunFigures figures;
       {
         db::Connection conn(xdbPath);
@@ -253,6 +310,26 @@ class MgtCrossCheckTest : public ExpEditorTest {
         else if (telling.Fate != RowFate::OnlyRunKnows &&
                  !NamesRow(line, row, PlaceOf(xdbPath, row)))
           mismatch(row, "told by a line that does not name it: '" + line + "'");
+      }
+      // The import told no code of a row the run applied, and every code
+      // the run refused a row for ("... is undefined (ResCode)", "... not
+      // used by model (IrrCod IR008)").
+      for (const RowKey& row : applied)
+        if (CodeColumnOf(row.first) && codesTold.count({row.first, CodeOfRow(xdbPath, row)}))
+          mismatch(row, "the import told its code " + CodeOfRow(xdbPath, row) +
+                            " as one the run refuses; the run applied it");
+      for (std::size_t i = runFrom; i < lines.size(); ++i) {
+        const auto& [telling, line] = lines[i];
+        if (telling.Fate != RowFate::NotApplied || !CodeColumnOf(telling.Table) ||
+            (line.find(" is undefined (") == std::string::npos &&
+             line.find(" not used by model (") == std::string::npos))
+          continue;
+        for (std::int64_t dbnum : telling.Rows) {
+          const RowKey row{telling.Table, dbnum};
+          if (!codesTold.count({row.first, CodeOfRow(xdbPath, row)}))
+            mismatch(row, "the run refused its code " + CodeOfRow(xdbPath, row) +
+                              ", which the import did not tell");
+        }
       }
       for (const auto& [row, fates] : validation.fates) {
         for (RowFate fate : fates) {
