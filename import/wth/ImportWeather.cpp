@@ -500,12 +500,14 @@ class RowUpserter {
 // Where the import left out daily lines it could not read: one row of
 // Skipped_Lines per run of such lines, with the days read last before and
 // first after them in the file, so that a run can tell a day missing
-// between them from one the file never had. A weather file made before the
-// table existed gets no rows.
+// between them from one the file never had. The table is a record of hints,
+// not of weather: a weather file made before it existed, or whose table
+// lacks one of its columns, gets no rows and imports its days as before (a
+// run then says the record cannot be read where it would give a hint).
 class SkippedLines {
  public:
   SkippedLines(db::Connection& wdb, const std::string& id) : id_(id) {
-    if (db::FindTable(wdb, "Skipped_Lines"))
+    if (HoldsItsColumns(wdb))
       insert_.emplace(wdb,
                       "INSERT INTO [Skipped_Lines] ([StationID], [PrevYear], [PrevDOY], "
                       "[NextYear], [NextDOY]) SELECT ?1, ?2, ?3, ?4, ?5 WHERE NOT EXISTS "
@@ -514,6 +516,15 @@ class SkippedLines {
   }
   // A daily line left out.
   void Skipped() { pending_ = true; }
+
+  // Whether the weather file has the table with every column a row fills.
+  static bool HoldsItsColumns(db::Connection& wdb) {
+    if (!db::FindTable(wdb, "Skipped_Lines")) return false;
+    const db::TableInfo info = db::DescribeTable(wdb, "Skipped_Lines");
+    for (const char* column : {"StationID", "PrevYear", "PrevDOY", "NextYear", "NextDOY"})
+      if (info.ColumnIndex(column) < 0) return false;
+    return true;
+  }
   // A day read: the end of the lines left out since the day read before.
   void Read(int year, int doy) {
     if (pending_) Write(db::Value(year), db::Value(doy));

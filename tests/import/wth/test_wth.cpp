@@ -298,6 +298,15 @@ TEST_F(WeatherImportTest, SkippedDailyLinesAreKeptByTheDaysAroundThem) {
   EXPECT_TRUE(older.committed) << older.message;
   EXPECT_EQ(older.linesSkipped, 4);
   EXPECT_EQ(Count("Weather", "[StationID] = 'OLDR'"), 2);
+
+  // A record whose table lacks a column it fills is left without rows; the
+  // days still import.
+  db->Execute("CREATE TABLE [Skipped_Lines] ([dbnum] INTEGER PRIMARY KEY AUTOINCREMENT, "
+              "[StationID] TEXT, [PrevDOY] INTEGER, [NextYear] INTEGER, [NextDOY] INTEGER)");
+  WeatherImportSummary lacking = ImportWth(*db, Write("SKIP.WTH", text), "LACK");
+  EXPECT_TRUE(lacking.committed) << lacking.message;
+  EXPECT_EQ(Count("Weather", "[StationID] = 'LACK'"), 2);
+  EXPECT_EQ(Count("Skipped_Lines"), 0);
 }
 
 TEST_F(WeatherImportTest, FlagLettersAfterValuesAreIgnoredAndCounted) {
