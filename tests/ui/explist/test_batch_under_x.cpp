@@ -140,7 +140,6 @@ class BatchUnderX : public RerunTest {
   }
 };
 
-
 class KeyboardStays : public BatchUnderX, public ::testing::WithParamInterface<bool> {};
 
 // The batch reruns three experiments that have results. The user goes to
