@@ -98,7 +98,9 @@ endfunction()
 # and the code they drive runs under the sanitizers in the other tests.
 # Every test made here carries the CTest label `xserver`, and the APART
 # tables the label `xtable` too, so that a run may leave them out
-# (ctest -LE xtable, or -LE xserver); the CI runs them all.
+# (ctest -LE xtable, or -LE xserver); the CI runs them all. CTest starts the
+# tables first (a high COST): run last, one or two of them would run on
+# while the short tests are long done.
 function(kelvo_x_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;APART" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -125,7 +127,7 @@ function(kelvo_x_test name)
         COMMAND ${CMAKE_SOURCE_DIR}/tests/xserver/with_x_server.sh $<TARGET_FILE:${name}>
           --gtest_filter=${filter})
       set_tests_properties(${name}_${suffix} PROPERTIES ENVIRONMENT "${env}"
-        LABELS "xserver;xtable")
+        LABELS "xserver;xtable" COST 1000)
     endif()
   endforeach()
   set(args "")

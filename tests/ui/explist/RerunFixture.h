@@ -46,6 +46,14 @@ class RerunTest : public ShellTest {
     InstallResultsWindow();
     InstallExperimentEditor();
   }
+  // OpenMainWithRunWindows with the experiment list connected too, the main
+  // window active (as the user has it).
+  void OpenActiveMainWithBatchWindows() {
+    OpenMainWithRunWindows();
+    InstallExperimentList();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+  }
   void EndRunWindows() {
     crop::SetUnloadResultsWindowHandler(nullptr);
     StatusHooks().openResults = nullptr;
@@ -152,8 +160,9 @@ class RerunTest : public ShellTest {
     Flush();
     return qobject_cast<frmExp*>(ExpListHooks().findEditor(f.Xdb, IdText(id)));
   }
-  // The file's list window with its three rows selected by the mouse.
-  frmListExp* ListWithAllSelected(crop::test::RunFiles& f) {
+  // The list window of the file, opened as the program opens the file;
+  // nullptr when none opened.
+  frmListExp* ListOf(crop::test::RunFiles& f) {
     bool ok = false;
     WindowCaller caller(main.get());
     OpenDataFile(&caller, f.Xdb, ok);
@@ -161,6 +170,11 @@ class RerunTest : public ShellTest {
     frmListExp* list = nullptr;
     for (frmListExp* w : frmListExp::OpenWindows())
       if (w->lblXdbFile() == f.Xdb) list = w;
+    return list;
+  }
+  // The file's list window with its three rows selected by the mouse.
+  frmListExp* ListWithAllSelected(crop::test::RunFiles& f) {
+    frmListExp* list = ListOf(f);
     if (!list || list->ListExp->count() != 3) return nullptr;
     QListWidget* rows = list->ListExp;
     Select(list, 0);

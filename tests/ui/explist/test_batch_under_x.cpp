@@ -140,9 +140,6 @@ class BatchUnderX : public RerunTest {
   }
 };
 
-// Each moment around a box is tried so many times.
-constexpr int kBoxTries = 10;
-
 class KeyboardStays : public BatchUnderX, public ::testing::WithParamInterface<bool> {};
 
 // The batch reruns three experiments that have results. The user goes to
@@ -490,6 +487,11 @@ const char* NameOf(Turn t) {
   return "";
 }
 
+// Each moment around a box is tried so many times: ten, but for the user
+// who has left before the box is made, whom the test of the boxes a batch
+// waits on meets four times already.
+int TriesOf(Turn t) { return t == Turn::BeforeTheBoxIsMade ? 4 : 10; }
+
 class BoxAsTheUserTurns : public BatchUnderX, public ::testing::WithParamInterface<Turn> {
  protected:
   std::unique_ptr<crop::test::RunFiles> files;
@@ -622,13 +624,14 @@ class BoxAsTheUserTurns : public BatchUnderX, public ::testing::WithParamInterfa
 // a batch's checks wait on (its weather station is in no file): before the
 // box is made, as it is made, while it is slow to come up after it was made,
 // as it is shown, as soon as it is on the screen, or once it has the
-// keyboard. Each moment is tried ten times. The box never takes the keyboard
-// from the other program: the Enter, space and letter typed there arrive
-// there and answer nothing; neither the box nor Kelvo's window comes over
-// the other program; back in Kelvo's window the user finds the box with the
-// keyboard and answers it with Enter, and the batch runs the two others.
+// keyboard; each moment is tried several times (TriesOf). The box never
+// takes the keyboard from the other program: the Enter, space and letter
+// typed there arrive there and answer nothing; neither the box nor Kelvo's
+// window comes over the other program; back in Kelvo's window the user finds
+// the box with the keyboard and answers it with Enter, and the batch runs
+// the two others.
 TEST_P(BoxAsTheUserTurns, LeavesTheKeysToTheOtherProgram) {
-  for (int k = 1; k <= kBoxTries; ++k) {
+  for (int k = 1; k <= TriesOf(GetParam()); ++k) {
     SCOPED_TRACE(std::string("the switch ") + NameOf(GetParam()) + ", try " + std::to_string(k));
     const Seen seen = Try(GetParam());
     if (HasFatalFailure()) return;
@@ -665,17 +668,18 @@ const char* NameOf(Arrangement a) {
 
 // When the user turns to the other program: so long after pressing Enter on
 // the run question, or (a negative time) as the first run has gone on a
-// while.
+// while; and how often each cell of the moment is tried. Ten tries show a
+// race lost one time in three but for a chance of 2 in 100. The switch 2 s
+// after Enter falls inside the second run, a phase of a run that the switch
+// during the first run tries ten times already: fewer tries there.
 struct Moment {
   const char* name;
   int afterEnterMs;
+  int tries;
 };
-constexpr Moment kMoments[] = {{"0.1 s after Enter", 100}, {"0.3 s after Enter", 300},
-                               {"0.5 s after Enter", 500}, {"1 s after Enter", 1000},
-                               {"2 s after Enter", 2000},  {"during the runs", -1}};
-// Each cell of the table is tried so many times: a race lost one time in
-// three shows in one of them but for a chance of 2 in 100.
-constexpr int kTries = 10;
+constexpr Moment kMoments[] = {{"0.1 s after Enter", 100, 10}, {"0.3 s after Enter", 300, 10},
+                               {"0.5 s after Enter", 500, 10}, {"1 s after Enter", 1000, 10},
+                               {"2 s after Enter", 2000, 4},   {"during the runs", -1, 10}};
 
 // The user of one try, on a thread of its own while the program's thread is
 // busy with the batch: presses Enter on the run question once it has the
@@ -904,13 +908,13 @@ class KeyboardTable : public BatchUnderX, public ::testing::WithParamInterface<A
 // editor), presses Enter on the question, and turns to another program at
 // one of the moments: 0.1 to 2 seconds after Enter (the checks open the
 // editors, the runs show the status window, the batch opens its results
-// window) or as the first run goes on. Each moment is tried ten times. The
-// other program keeps the keyboard and stays over Kelvo's window throughout,
-// every key typed there arrives there, and every run is whole (its daily
-// rows and its seasonal row).
+// window) or as the first run goes on, each moment several times (kMoments).
+// The other program keeps the keyboard and stays over Kelvo's window
+// throughout, every key typed there arrives there, and every run is whole
+// (its daily rows and its seasonal row).
 TEST_P(KeyboardTable, StaysWithTheOtherProgramAtEveryMoment) {
   for (const Moment& moment : kMoments)
-    for (int k = 1; k <= kTries; ++k) {
+    for (int k = 1; k <= moment.tries; ++k) {
       SCOPED_TRACE(std::string(NameOf(GetParam())) + ", the switch " + moment.name + ", try " +
                    std::to_string(k));
       Try(moment);

@@ -273,11 +273,8 @@ TEST_F(RerunTest, ABatchTakesTheOpenResultsWindowForItsOwnExperiments) {
          " WHERE [ExpID] = ?",
          {db::Value(ids[3]), db::Value(ids[0])});
   AddMaize(f, ids[3], "Fourth");
-  bool ok = false;
-  WindowCaller caller(main.get());
-  OpenDataFile(&caller, f.Xdb, ok);
-  ASSERT_TRUE(ok);
-  frmListExp* list = frmListExp::OpenWindows().back();
+  frmListExp* list = ListOf(f);
+  ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->ListExp->count(), 4);
   for (int first : {0, 2}) {
     SCOPED_TRACE("the batch of rows " + std::to_string(first + 1) + " and " +
@@ -315,10 +312,8 @@ TEST_F(RerunTest, ABatchTakesTheOpenResultsWindowForItsOwnExperiments) {
 // its tree of fields: the Spaces the user presses next (typed ahead during
 // the batch) neither close it nor run the batch again.
 TEST_F(RerunTest, SpacesAfterABatchLeaveItsResultsWindowOpen) {
-  OpenMainWithRunWindows();
-  InstallExperimentList();
-  main->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+  OpenActiveMainWithBatchWindows();
+  if (HasFatalFailure()) return;
   crop::test::RunFiles f("spacesafterbatch");
   ThreeExperiments(f);
   frmListExp* list = ListWithAllSelected(f);
@@ -734,10 +729,8 @@ void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
 class ExitDuringABatch : public RerunTest, public ::testing::WithParamInterface<ExitCase> {};
 
 TEST_P(ExitDuringABatch, EndsItAfterTheRunShown) {
-  OpenMainWithRunWindows();
-  InstallExperimentList();
-  main->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+  OpenActiveMainWithBatchWindows();
+  if (HasFatalFailure()) return;
   crop::test::RunFiles f("exitbatch");
   const std::vector<double> ids = ThreeExperiments(f);
   for (double id : ids) RunOne(f, id);
