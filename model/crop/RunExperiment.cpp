@@ -140,8 +140,6 @@ void ClearResults(RunContext& r) {
   r.OldResultsDeleted = true;
 }
 
-// What the results file holds of the experiment after a run that could not
-// save all it wrote, for the run's fatal report.
 // Whether the run's results file holds results of its experiment, daily or
 // seasonal, read through the run's connection (or one of its own when the
 // run ended before it opened the file); false when the file cannot be read.
@@ -164,6 +162,8 @@ bool HoldsResultsOf(RunContext& r) {
   return false;
 }
 
+// What the results file holds of the experiment after a run that could not
+// save all it wrote, for the run's fatal report.
 std::string ResultsKeptText(const RunContext& r) {
   if (!r.OldResultsGone) return "The results file keeps the results it held before this run.";
   if (r.SavedThrough.empty()) return "The results file holds no daily results of this run.";
