@@ -110,6 +110,15 @@ bool OnlyRowsOf(db::Connection& conn, const char* table, double ExpID) {
   return true;
 }
 
+// Whether the table holds a row of the experiment ExpID (read through the
+// table's index led by ExpID: one read).
+bool HoldsRowsOf(db::Connection& conn, const char* table, double ExpID) {
+  return !conn
+              .QueryValue("SELECT 1 FROM " + db::QuoteName(table) + " WHERE [ExpID] = ? LIMIT 1",
+                          {db::Value(ExpID)})
+              .IsNull();
+}
+
 // Deletes the experiment's old results from the three tables, inside the
 // open results transaction, so that they go only with the first results
 // written after them: a run that cannot write its results keeps its old
@@ -123,12 +132,7 @@ void ClearResults(RunContext& r) {
   bool onlyOwn = true;
   for (const char* table : kResultsTables) {
     onlyOwn = onlyOwn && OnlyRowsOf(RdbConn, table, r.ExpID);
-    r.OldResultsFound = r.OldResultsFound ||
-                        !RdbConn
-                             .QueryValue("SELECT 1 FROM " + db::QuoteName(table) +
-                                             " WHERE [ExpID] = ? LIMIT 1",
-                                         {db::Value(r.ExpID)})
-                             .IsNull();
+    r.OldResultsFound = r.OldResultsFound || HoldsRowsOf(RdbConn, table, r.ExpID);
   }
   for (const char* table : kResultsTables) {
     if (onlyOwn)
@@ -152,10 +156,7 @@ bool HoldsResultsOf(RunContext& r) {
     }
     db::Connection& rdb = r.RdbConn ? *r.RdbConn : *own;
     for (const char* table : {"Results", "Results_Seasonal"})
-      if (rdb.QueryValue(std::string("SELECT COUNT(*) FROM [") + table + "] WHERE [ExpID] = ?",
-                         {db::Value(r.ExpID)})
-              .AsInteger() > 0)
-        return true;
+      if (HoldsRowsOf(rdb, table, r.ExpID)) return true;
   } catch (const std::exception&) {
     // Unreadable now: the results window tells what it finds.
   }
