@@ -110,6 +110,15 @@ bool OnlyRowsOf(db::Connection& conn, const char* table, double ExpID) {
   return true;
 }
 
+// Whether the table holds a row of the experiment ExpID (read through the
+// table's index led by ExpID: one read).
+bool HoldsRowsOf(db::Connection& conn, const char* table, double ExpID) {
+  return !conn
+              .QueryValue("SELECT 1 FROM " + db::QuoteName(table) + " WHERE [ExpID] = ? LIMIT 1",
+                          {db::Value(ExpID)})
+              .IsNull();
+}
+
 // Deletes the experiment's old results from the three tables, inside the
 // open results transaction, so that they go only with the first results
 // written after them: a run that cannot write its results keeps its old
@@ -123,12 +132,7 @@ void ClearResults(RunContext& r) {
   bool onlyOwn = true;
   for (const char* table : kResultsTables) {
     onlyOwn = onlyOwn && OnlyRowsOf(RdbConn, table, r.ExpID);
-    r.OldResultsFound = r.OldResultsFound ||
-                        !RdbConn
-                             .QueryValue("SELECT 1 FROM " + db::QuoteName(table) +
-                                             " WHERE [ExpID] = ? LIMIT 1",
-                                         {db::Value(r.ExpID)})
-                             .IsNull();
+    r.OldResultsFound = r.OldResultsFound || HoldsRowsOf(RdbConn, table, r.ExpID);
   }
   for (const char* table : kResultsTables) {
     if (onlyOwn)
@@ -140,8 +144,6 @@ void ClearResults(RunContext& r) {
   r.OldResultsDeleted = true;
 }
 
-// What the results file holds of the experiment after a run that could not
-// save all it wrote, for the run's fatal report.
 // Whether the run's results file holds results of its experiment, daily or
 // seasonal, read through the run's connection (or one of its own when the
 // run ended before it opened the file); false when the file cannot be read.
@@ -154,16 +156,15 @@ bool HoldsResultsOf(RunContext& r) {
     }
     db::Connection& rdb = r.RdbConn ? *r.RdbConn : *own;
     for (const char* table : {"Results", "Results_Seasonal"})
-      if (rdb.QueryValue(std::string("SELECT COUNT(*) FROM [") + table + "] WHERE [ExpID] = ?",
-                         {db::Value(r.ExpID)})
-              .AsInteger() > 0)
-        return true;
+      if (HoldsRowsOf(rdb, table, r.ExpID)) return true;
   } catch (const std::exception&) {
     // Unreadable now: the results window tells what it finds.
   }
   return false;
 }
 
+// What the results file holds of the experiment after a run that could not
+// save all it wrote, for the run's fatal report.
 std::string ResultsKeptText(const RunContext& r) {
   if (!r.OldResultsGone) return "The results file keeps the results it held before this run.";
   if (r.SavedThrough.empty()) return "The results file holds no daily results of this run.";
