@@ -99,10 +99,11 @@ std::string CompanionRaiPath(const std::string& wthPath);
 // station that exists, then imports each file into wdbPath with its hourly
 // rain file (CompanionRaiPath) and shows one final message with what each
 // file gave. A write that fails for a cause of the weather file (a full
-// disk, a file no longer at its name) stops the import there: the final message says the import failed, what the
-// files before wrote, and which files were not imported. Messages go
-// through kelvo::ui. Returns the summaries in order (WTH, then its RAI when
-// there is one), up to the one that failed; empty when the user stopped.
+// disk, a file no longer at its name) stops the import there: the final
+// message says the import failed, what the files before wrote, and which
+// files were not imported. Messages go through kelvo::ui. Returns the
+// summaries in order (WTH, then its RAI when there is one), up to the one
+// that failed; empty when the user stopped.
 std::vector<WeatherImportSummary> ImportWeatherFiles(const std::vector<std::string>& files,
                                                      const std::string& wdbPath,
                                                      const ProgressCallback& progress = {});

@@ -410,15 +410,19 @@ std::optional<db::Connection> OpenSystemDatabase(ImportSummary& s) {
     return std::optional<db::Connection>(std::in_place, SystemDbPath,
                                          db::Connection::Mode::ReadOnly);
   } catch (const std::exception& e) {
-    s.warnings.push_back(db::FailureText("The system database '" + SystemDbPath +
-                                             "' could not be read; the codes of the "
-                                             "management rows were not looked up",
-                                         e));
+    s.warnings.push_back(SystemDatabaseUnreadWarning(e));
     return std::nullopt;
   }
 }
 
 }  // namespace
+
+std::string SystemDatabaseUnreadWarning(const std::exception& e) {
+  return db::FailureText("The system database '" + SystemDbPath +
+                             "' could not be read; the codes of the management rows were not "
+                             "looked up",
+                         e);
+}
 
 ImportSummary ImportXFile(db::Connection& xdb, const std::string& xFilePath,
                           const ImportOptions& options) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <set>
@@ -59,10 +60,15 @@ struct RefusedCode {
   std::set<int> Treatments;
 };
 
+// The warning of a system database whose codes cannot be read (`e` says
+// why): the codes of the management rows are not looked up.
+std::string SystemDatabaseUnreadWarning(const std::exception& e);
+
 class Importer {
  public:
   // codes: the system database's parameter codes the run looks codes up
-  // in (nullptr: codes are not looked up).
+  // in (nullptr: codes are not looked up). One whose tables cannot be read
+  // is a warning, and no code is looked up after it.
   Importer(db::Connection& xdb, const ImportOptions& options, ImportSummary& summary,
            ParameterCodes* codes);
 

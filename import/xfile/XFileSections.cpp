@@ -518,7 +518,15 @@ void Importer::WarnOfIrrigationMethods() {
 bool Importer::RunRefusesCode(const CodeLookup* lookup, const db::Value& cell) {
   if (cell.IsNull()) return false;
   if (!lookup) return IrrigationEffectOf(cell.AsText()) == IrrigationEffect::NotApplied;
-  return codes_ && !codes_->Holds(*lookup, LookedUpCodeOf(&cell));
+  if (!codes_) return false;
+  try {
+    return !codes_->Holds(*lookup, LookedUpCodeOf(&cell));
+  } catch (const db::Error& e) {
+    // The experiment file is sound: its rows are imported as they stand.
+    summary_.warnings.push_back(SystemDatabaseUnreadWarning(e));
+    codes_ = nullptr;
+    return false;
+  }
 }
 
 void Importer::NoteRefusedCode(const db::Value& cell, Slot slot, const TreatmentLevels& rec) {

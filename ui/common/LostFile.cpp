@@ -87,9 +87,9 @@ FileAtName LostFileWatch::LetGoIfLost() {
   if (!ControlsLost()) return FileAtName::Kept;
   const std::string path = file_();
   // A name that now reaches one of the program's own files is not read.
-  const std::string own = FileExists(path) ? OwnFileOpenRefusal(path) : std::string();
-  const FileAtName found =
-      FileExists(path) && own.empty() ? FileAtName::Replaced : FileAtName::Gone;
+  const bool there = FileExists(path);
+  const std::string own = there ? OwnFileOpenRefusal(path) : std::string();
+  const FileAtName found = there && own.empty() ? FileAtName::Replaced : FileAtName::Gone;
   // Every window of the file lets go of it now: the file at the name can be
   // opened only once none holds the lost one.
   CloseControls();

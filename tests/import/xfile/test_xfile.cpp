@@ -806,6 +806,34 @@ TEST_F(XFileTest, WithoutASystemDatabaseNoCodeIsLookedUp) {
   }
 }
 
+// A system database that opens but whose parameter table cannot be read
+// (here: none of residues) is a warning, as one that does not open: the
+// experiment is imported as it stands, and no code is told after it.
+TEST_F(XFileTest, ASystemDatabaseWhoseCodesCannotBeReadIsAWarning) {
+  const std::string gdbPath = dir / "Kelvo.Gdb";
+  fs::copy_file(kSystemDb, gdbPath);
+  kelvo::db::Connection(gdbPath).ExecuteScript("DROP TABLE [Residue_Par];");
+  SystemDatabaseAt gdb(gdbPath);
+  ImportSummary s = ImportText(
+      "*EXP.DETAILS: NO RESIDUES\r\n" + kTreatmentHeader +
+      Treatment(1, "One", {0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0}) +
+      "*RESIDUES AND ORGANIC FERTILIZER\r\n@R RDATE  RCOD  RAMT\r\n" +
+      At({{1, 2, "1"}, {4, 5, "82060"}, {10, 5, "IB001"}, {16, 5, "1000"}}) +
+      "*TILLAGE AND ROTATIONS\r\n@T TDATE TIMPL  TDEP\r\n" +
+      At({{1, 2, "1"}, {4, 5, "82050"}, {10, 5, "TI042"}, {16, 5, "10"}}));
+  ASSERT_TRUE(s.committed) << s.message;
+  EXPECT_FALSE(s.failed);
+  EXPECT_EQ(Count("Mgt_Residue_App", "[ResCode] = 'IB001'"), 1);
+  EXPECT_EQ(Count("Mgt_Tillage_App", "[TImpl] = 'TI042'"), 1);
+  ASSERT_EQ(s.warnings.size(), 1u) << s.message;
+  EXPECT_EQ(s.warnings[0].rfind("The system database '" + gdbPath +
+                                    "' could not be read; the codes of the management rows "
+                                    "were not looked up",
+                                0),
+            0u)
+      << s.warnings[0];
+}
+
 // A population at seeding written -99 is the population at emergence, as
 // DSSAT reads it (UFCI0401.SWX); one given stays as it is.
 TEST_F(XFileTest, MissingPopulationAtSeedingIsThePopulationAtEmergence) {
