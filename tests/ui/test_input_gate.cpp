@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -416,6 +417,28 @@ TEST_F(InputGateTest, WhatIsHeldShowsItIsHeld) {
   QTest::keyClick(main->mnuWindow, Qt::Key_Escape);
   CloseStatusWindow();
   Flush();
+}
+
+
+// A menu opened while an operation lets events run and still open as the
+// operation ends has its entries back once it has ended, and keeps them
+// after the user leaves it.
+TEST_F(InputGateTest, AMenuOpenAsTheOperationEndsHasItsEntriesBack) {
+  ASSERT_TRUE(main->mnuFileNew->isEnabled());
+  QMenuBar* bar = main->menuBar();
+  DuringAnOperation([&] {
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      bar->actionGeometry(main->mnuFile->menuAction()).center());
+    QApplication::processEvents();
+    ASSERT_TRUE(main->mnuFile->isVisible());
+    EXPECT_FALSE(main->mnuFileNew->isEnabled()) << "File > New is not shown held";
+  });
+  Flush();
+  ASSERT_TRUE(main->mnuFile->isVisible());
+  EXPECT_TRUE(main->mnuFileNew->isEnabled()) << "File > New is off after the operation";
+  QTest::keyClick(main->mnuFile, Qt::Key_Escape);
+  Flush();
+  EXPECT_TRUE(main->mnuFileNew->isEnabled()) << "File > New stays off after the operation";
 }
 
 }  // namespace

@@ -418,8 +418,10 @@ void InputGate::HoldMenu(QMenu* menu) {
 }
 
 void InputGate::ReleaseMenu(QMenu* menu) {
+  // nullptr: every menu, also one still open as the operation ends (its
+  // hiding, after the end, is not heard).
   for (auto it = menus_.begin(); it != menus_.end();) {
-    if (it->menu && it->menu != menu) {
+    if (menu && it->menu != menu) {
       ++it;
       continue;
     }

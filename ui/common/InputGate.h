@@ -103,7 +103,7 @@ class InputGate : public QObject, public ui::EventGate {
   // The signs of what is held.
   void PointAt(QWidget* widget);
   void HoldMenu(QMenu* menu);
-  void ReleaseMenu(QMenu* menu);
+  void ReleaseMenu(QMenu* menu);  // nullptr: every menu
   void DrawHeld(QAbstractButton* button);
   void DrawButtonsHeld();
   void ReleaseSigns();
