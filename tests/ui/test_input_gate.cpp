@@ -441,5 +441,27 @@ TEST_F(InputGateTest, AMenuOpenAsTheOperationEndsHasItsEntriesBack) {
   EXPECT_TRUE(main->mnuFileNew->isEnabled()) << "File > New stays off after the operation";
 }
 
+
+// An entry a menu shows held keeps what the program does with it meanwhile:
+// Save as... turned off as the operation brings forward a window it does not
+// serve stays off when the menu lets it go, and File > New comes back on.
+TEST_F(InputGateTest, AHeldEntryKeepsWhatTheProgramDidMeanwhile) {
+  main->EnableSaveAs(true);
+  QMenuBar* bar = main->menuBar();
+  DuringAnOperation([&] {
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      bar->actionGeometry(main->mnuFile->menuAction()).center());
+    QApplication::processEvents();
+    ASSERT_TRUE(main->mnuFile->isVisible());
+    EXPECT_FALSE(main->mnuFileSaveAs->isEnabled()) << "Save as... is not shown held";
+    main->EnableSaveAs(false);
+    QTest::keyClick(main->mnuFile, Qt::Key_Escape);
+    QApplication::processEvents();
+  });
+  Flush();
+  EXPECT_FALSE(main->mnuFileSaveAs->isEnabled()) << "the gate turned Save as... back on";
+  EXPECT_TRUE(main->mnuFileNew->isEnabled());
+}
+
 }  // namespace
 }  // namespace kelvo::test

@@ -42,12 +42,14 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <memory>
 #include <vector>
 
 #include "platform/ui/Ui.h"
 
 class QAbstractButton;
 class QAction;
+class QActionGroup;
 class QMenu;
 class QWidget;
 
@@ -130,7 +132,7 @@ class InputGate : public QObject, public ui::EventGate {
   std::vector<Drawn> buttons_;
   struct HeldEntries {
     QPointer<QMenu> menu;
-    std::vector<QPointer<QAction>> entries;  // shown off by the gate
+    std::unique_ptr<QActionGroup> group;  // its entries, shown off by the gate
   };
   std::vector<HeldEntries> menus_;
 };
