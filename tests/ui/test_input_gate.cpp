@@ -106,6 +106,13 @@ class InputGateTest : public ShellTest {
     ui::DoEvents();
     ui.onDoEvents = nullptr;
   }
+
+  // Opens a menu of the menu bar with a click on its title.
+  void OpenMenu(QMenu* menu) {
+    QMenuBar* bar = main->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    QApplication::processEvents();
+  }
 };
 
 // Each input, done while an operation lets events run: whether it reached
@@ -378,16 +385,11 @@ TEST_F(InputGateTest, WhatIsHeldShowsItIsHeld) {
   };
   DuringAnOperation([&] {
     for (const Entry& e : entries) {
-      QMenuBar* bar = main->menuBar();
-      QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(e.menu->menuAction()).center());
-      QApplication::processEvents();
+      OpenMenu(e.menu);
       if (e.action->isEnabled() != e.on) wrong.push_back(e.action->text().toStdString());
       QTest::keyClick(e.menu, Qt::Key_Escape);
     }
-    QMenuBar* bar = main->menuBar();
-    QTest::mouseClick(bar, Qt::LeftButton, {},
-                      bar->actionGeometry(main->mnuWindow->menuAction()).center());
-    QApplication::processEvents();
+    OpenMenu(main->mnuWindow);
     windowEntriesOn = 0;
     for (QAction* a : main->mnuWindow->actions()) windowEntriesOn += a->isEnabled() ? 1 : 0;
     QTest::keyClick(main->mnuWindow, Qt::Key_Escape);
@@ -419,17 +421,13 @@ TEST_F(InputGateTest, WhatIsHeldShowsItIsHeld) {
   Flush();
 }
 
-
 // A menu opened while an operation lets events run and still open as the
 // operation ends has its entries back once it has ended, and keeps them
 // after the user leaves it.
 TEST_F(InputGateTest, AMenuOpenAsTheOperationEndsHasItsEntriesBack) {
   ASSERT_TRUE(main->mnuFileNew->isEnabled());
-  QMenuBar* bar = main->menuBar();
   DuringAnOperation([&] {
-    QTest::mouseClick(bar, Qt::LeftButton, {},
-                      bar->actionGeometry(main->mnuFile->menuAction()).center());
-    QApplication::processEvents();
+    OpenMenu(main->mnuFile);
     ASSERT_TRUE(main->mnuFile->isVisible());
     EXPECT_FALSE(main->mnuFileNew->isEnabled()) << "File > New is not shown held";
   });
@@ -441,17 +439,13 @@ TEST_F(InputGateTest, AMenuOpenAsTheOperationEndsHasItsEntriesBack) {
   EXPECT_TRUE(main->mnuFileNew->isEnabled()) << "File > New stays off after the operation";
 }
 
-
 // An entry a menu shows held keeps what the program does with it meanwhile:
 // Save as... turned off as the operation brings forward a window it does not
 // serve stays off when the menu lets it go, and File > New comes back on.
 TEST_F(InputGateTest, AHeldEntryKeepsWhatTheProgramDidMeanwhile) {
   main->EnableSaveAs(true);
-  QMenuBar* bar = main->menuBar();
   DuringAnOperation([&] {
-    QTest::mouseClick(bar, Qt::LeftButton, {},
-                      bar->actionGeometry(main->mnuFile->menuAction()).center());
-    QApplication::processEvents();
+    OpenMenu(main->mnuFile);
     ASSERT_TRUE(main->mnuFile->isVisible());
     EXPECT_FALSE(main->mnuFileSaveAs->isEnabled()) << "Save as... is not shown held";
     main->EnableSaveAs(false);
