@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -104,6 +105,13 @@ class InputGateTest : public ShellTest {
     };
     ui::DoEvents();
     ui.onDoEvents = nullptr;
+  }
+
+  // Opens a menu of the menu bar with a click on its title.
+  void OpenMenu(QMenu* menu) {
+    QMenuBar* bar = main->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    QApplication::processEvents();
   }
 };
 
@@ -377,16 +385,11 @@ TEST_F(InputGateTest, WhatIsHeldShowsItIsHeld) {
   };
   DuringAnOperation([&] {
     for (const Entry& e : entries) {
-      QMenuBar* bar = main->menuBar();
-      QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(e.menu->menuAction()).center());
-      QApplication::processEvents();
+      OpenMenu(e.menu);
       if (e.action->isEnabled() != e.on) wrong.push_back(e.action->text().toStdString());
       QTest::keyClick(e.menu, Qt::Key_Escape);
     }
-    QMenuBar* bar = main->menuBar();
-    QTest::mouseClick(bar, Qt::LeftButton, {},
-                      bar->actionGeometry(main->mnuWindow->menuAction()).center());
-    QApplication::processEvents();
+    OpenMenu(main->mnuWindow);
     windowEntriesOn = 0;
     for (QAction* a : main->mnuWindow->actions()) windowEntriesOn += a->isEnabled() ? 1 : 0;
     QTest::keyClick(main->mnuWindow, Qt::Key_Escape);
@@ -416,6 +419,42 @@ TEST_F(InputGateTest, WhatIsHeldShowsItIsHeld) {
   QTest::keyClick(main->mnuWindow, Qt::Key_Escape);
   CloseStatusWindow();
   Flush();
+}
+
+// A menu opened while an operation lets events run and still open as the
+// operation ends has its entries back once it has ended, and keeps them
+// after the user leaves it.
+TEST_F(InputGateTest, AMenuOpenAsTheOperationEndsHasItsEntriesBack) {
+  ASSERT_TRUE(main->mnuFileNew->isEnabled());
+  DuringAnOperation([&] {
+    OpenMenu(main->mnuFile);
+    ASSERT_TRUE(main->mnuFile->isVisible());
+    EXPECT_FALSE(main->mnuFileNew->isEnabled()) << "File > New is not shown held";
+  });
+  Flush();
+  ASSERT_TRUE(main->mnuFile->isVisible());
+  EXPECT_TRUE(main->mnuFileNew->isEnabled()) << "File > New is off after the operation";
+  QTest::keyClick(main->mnuFile, Qt::Key_Escape);
+  Flush();
+  EXPECT_TRUE(main->mnuFileNew->isEnabled()) << "File > New stays off after the operation";
+}
+
+// An entry a menu shows held keeps what the program does with it meanwhile:
+// Save as... turned off as the operation brings forward a window it does not
+// serve stays off when the menu lets it go, and File > New comes back on.
+TEST_F(InputGateTest, AHeldEntryKeepsWhatTheProgramDidMeanwhile) {
+  main->EnableSaveAs(true);
+  DuringAnOperation([&] {
+    OpenMenu(main->mnuFile);
+    ASSERT_TRUE(main->mnuFile->isVisible());
+    EXPECT_FALSE(main->mnuFileSaveAs->isEnabled()) << "Save as... is not shown held";
+    main->EnableSaveAs(false);
+    QTest::keyClick(main->mnuFile, Qt::Key_Escape);
+    QApplication::processEvents();
+  });
+  Flush();
+  EXPECT_FALSE(main->mnuFileSaveAs->isEnabled()) << "the gate turned Save as... back on";
+  EXPECT_TRUE(main->mnuFileNew->isEnabled());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -18,6 +19,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <memory>
 
 #include "foundation/RunLog.h"
 #include "platform/qt/QtUi.h"
@@ -406,25 +408,34 @@ void InputGate::PointAt(QWidget* widget) {
 }
 
 void InputGate::HoldMenu(QMenu* menu) {
-  HeldEntries held{menu, {}};
+  // The entries are held through a group that is off: each keeps the state
+  // the program gives it meanwhile (Save as... turned off as the operation
+  // brings another window forward), and has it back when the group lets go.
+  auto group = std::make_unique<QActionGroup>(nullptr);
+  group->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
   for (QAction* action : menu->actions()) {
+    // An entry of a group of its own stays in it, as it is.
     if (action->isSeparator() || action->menu() || !action->isEnabled() || Allowed(action) ||
-        ClosesItsWindow(action))
+        ClosesItsWindow(action) || action->actionGroup())
       continue;
-    action->setEnabled(false);
-    held.entries.emplace_back(action);
+    group->addAction(action);
   }
-  if (!held.entries.empty()) menus_.push_back(std::move(held));
+  if (group->actions().isEmpty()) return;
+  group->setEnabled(false);
+  menus_.push_back({menu, std::move(group)});
 }
 
 void InputGate::ReleaseMenu(QMenu* menu) {
+  // nullptr: every menu, also one still open as the operation ends (its
+  // hiding, after the end, is not heard).
   for (auto it = menus_.begin(); it != menus_.end();) {
-    if (it->menu && it->menu != menu) {
+    if (menu && it->menu != menu) {
       ++it;
       continue;
     }
-    for (const QPointer<QAction>& action : it->entries)
-      if (action) action->setEnabled(true);
+    QActionGroup& group = *it->group;
+    group.setEnabled(true);  // each entry as the program last set it
+    for (QAction* action : group.actions()) group.removeAction(action);
     it = menus_.erase(it);
   }
 }

@@ -42,12 +42,14 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <memory>
 #include <vector>
 
 #include "platform/ui/Ui.h"
 
 class QAbstractButton;
 class QAction;
+class QActionGroup;
 class QMenu;
 class QWidget;
 
@@ -103,7 +105,7 @@ class InputGate : public QObject, public ui::EventGate {
   // The signs of what is held.
   void PointAt(QWidget* widget);
   void HoldMenu(QMenu* menu);
-  void ReleaseMenu(QMenu* menu);
+  void ReleaseMenu(QMenu* menu);  // nullptr: every menu
   void DrawHeld(QAbstractButton* button);
   void DrawButtonsHeld();
   void ReleaseSigns();
@@ -130,7 +132,7 @@ class InputGate : public QObject, public ui::EventGate {
   std::vector<Drawn> buttons_;
   struct HeldEntries {
     QPointer<QMenu> menu;
-    std::vector<QPointer<QAction>> entries;  // shown off by the gate
+    std::unique_ptr<QActionGroup> group;  // its entries, shown off by the gate
   };
   std::vector<HeldEntries> menus_;
 };
