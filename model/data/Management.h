@@ -259,9 +259,9 @@ void BeginSeason(MgtDb& db, const db::Recordset& RotationRs, int YearShift, bool
 
 // The current season ends on `lastDay` (a day serial): at its harvest, or,
 // when the run ends, on the last day whose management ran (`how` says how
-// the run ended). The ledger records the rows of the component the season
+// the run ended). The ledger then knows the rows of the component the season
 // missed.
-void EndSeason(MgtDb& db, const db::Recordset& ExpRs, SeasonEnd how, double lastDay);
+void EndSeason(MgtDb& db, SeasonEnd how, double lastDay);
 
 // At the end of the run, which ended as `how` says after managing
 // `lastDay`: a warning, once, for each scheduled row that a season of the

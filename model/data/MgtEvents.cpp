@@ -493,100 +493,127 @@ void AddFollowedRows(MgtDb& db, double ExpID, const MgtRow& comp, std::vector<Le
   }
 }
 
-// The rows told i..j-1 (of one component and table) as a line names them:
-// "Irrigation row 2 of rotation component 'Maize': day 260 of 2001", or
-// "Irrigation rows of rotation component 'Maize', 5 from day 160 of 2001
-// (row 2) to day 260 of 2001 (row 6)".
-std::string RowsWords(const std::vector<RowTelling>& told, std::size_t i, std::size_t j) {
-  const LedgerRow& row = *told[i].Group.Copies.front();
+// The rows of a line (of one component and table): the first, the last and
+// how many, as the line names them: "Irrigation row 2 of rotation component
+// 'Maize': day 260 of 2001", or "Irrigation rows of rotation component
+// 'Maize', 5 from day 160 of 2001 (row 2) to day 260 of 2001 (row 6)".
+std::string RowsWords(const RowGroup& first, const LedgerRow& last, std::size_t count) {
+  const LedgerRow& row = *first.Copies.front();
   const std::string component =
-      " of rotation component '" + row.Title + "'" + CopiesWords(told[i].Group);
-  if (j == i + 1)
+      " of rotation component '" + row.Title + "'" + CopiesWords(first);
+  if (count == 1)
     return std::string(row.Noun) + " row " + std::to_string(row.Number) + component + ": " +
            RowDateWords(row);
-  const LedgerRow& last = *told[j - 1].Group.Copies.front();
-  return std::string(row.Noun) + " rows" + component + ", " + std::to_string(j - i) + " from " +
+  return std::string(row.Noun) + " rows" + component + ", " + std::to_string(count) + " from " +
          RowDateWords(row) + " (row " + std::to_string(row.Number) + ") to " +
          RowDateWords(last) + " (row " + std::to_string(last.Number) + ")";
 }
 
-// ofStop: told of an early stop no validation can foresee (StopsUnforeseen).
-void NoteTold(const std::vector<RowTelling>& told, std::size_t i, std::size_t j, RowFate fate,
-              bool ofStop = false) {
-  for (std::size_t k = i; k < j; ++k) {
-    std::vector<std::int64_t> keys;
-    for (const LedgerRow* copy : told[k].Group.Copies) keys.push_back(copy->Dbnum);
-    NoteRowTold(told[k].Group.Copies.front()->Table, std::move(keys), fate, true, ofStop);
-  }
+// A told row as its listener hears it: its table and the row with its copies.
+struct ToldRow {
+  std::string Table;
+  std::vector<std::int64_t> Keys;
+};
+ToldRow ToldRowOf(const RowTelling& t) {
+  ToldRow told{t.Group.Copies.front()->Table, {}};
+  for (const LedgerRow* copy : t.Group.Copies) told.Keys.push_back(copy->Dbnum);
+  return told;
 }
 
-// The rows the run did not apply, told once at its end (RowsToTell): the
+// ofStop: told of an early stop no validation can foresee (StopsUnforeseen).
+void NoteTold(const std::vector<ToldRow>& rows, RowFate fate, bool ofStop = false) {
+  for (const ToldRow& row : rows) NoteRowTold(row.Table, row.Keys, fate, true, ofStop);
+}
+
+// The lines of the rows the run did not apply, told once at its end: the
 // rows of one component and table told alike in one line; the rows an early
 // end (a fatal error, the end of the weather, a cancel, a failure) left
-// unreached all in one line, which says why.
-void TellRows(const SeasonLedger& ledger, const std::vector<RowTelling>& told) {
+// unreached all in one line, which says why. The tellings come one at a
+// time (TellingOf), in the rows' order, and only the line being gathered
+// keeps more than its rows' keys.
+class RowLines {
+ public:
+  explicit RowLines(const SeasonLedger& ledger) : ledger_(ledger) {}
+
+  void Add(RowTelling t) {
+    std::string why = Reason(t);
+    if (pending_ && !(SameLine(*pending_, t) && why == why_)) Flush();
+    rows_.push_back(ToldRowOf(t));
+    last_ = t.Group.Copies.front();  // a followed row, kept by the run's MgtDb
+    if (pending_) return;
+    why_ = std::move(why);
+    copies_ = CopiesWords(t.Group);
+    pending_ = std::move(t);
+  }
+
+  void Finish() {
+    Flush();
+    if (unreached_.empty()) return;
+    ReportError(false, "Rows the run never reached, " + EarlyEndWords(ledger_) +
+                           ", not applied: " + unreached_ + " [ReportRowsNotReached]");
+    NoteTold(unreachedRows_, RowFate::NotApplied, StopsUnforeseen(ledger_.RunEnd()));
+  }
+
+ private:
   // What a line says of a row besides the row itself.
-  auto reason = [&](const RowTelling& t) {
-    std::string words = NotReachedWords(ledger, t, "its", false);
+  std::string Reason(const RowTelling& t) const {
+    std::string words = NotReachedWords(ledger_, t, "its", false);
     if (t.Told == Telling::NotInSeasons)
-      words += "|" + SeasonsAppliedWords(ledger, t.AppliedIn, "its", t.Group.Copies.front()->RcID);
+      words += "|" + SeasonsAppliedWords(ledger_, t.AppliedIn, "its", t.Group.Copies.front()->RcID);
     return words;
-  };
-  std::vector<std::string> unreached;  // after an early end
-  std::size_t i = 0;
-  while (i < told.size()) {
-    const RowTelling& first = told[i];
+  }
+  bool SameLine(const RowTelling& first, const RowTelling& next) const {
+    const LedgerRow& a = *first.Group.Copies.front();
+    const LedgerRow& b = *next.Group.Copies.front();
+    return b.RcID == a.RcID && b.Table == a.Table && next.Told == first.Told &&
+           CopiesWords(next.Group) == copies_;
+  }
+
+  void Flush() {
+    if (!pending_) return;
+    const RowTelling& first = *pending_;
     const LedgerRow& row = *first.Group.Copies.front();
-    const std::string copies = CopiesWords(first.Group);
-    const std::string why = reason(first);
-    std::size_t j = i + 1;
-    while (j < told.size()) {
-      const LedgerRow& next = *told[j].Group.Copies.front();
-      if (next.RcID != row.RcID || next.Table != row.Table || told[j].Told != first.Told ||
-          CopiesWords(told[j].Group) != copies || reason(told[j]) != why)
-        break;
-      ++j;
-    }
-    const bool several = j > i + 1;
-    const std::string rows = RowsWords(told, i, j) + (several ? ":" : "");
+    const bool several = rows_.size() > 1;
+    const std::string words = RowsWords(first.Group, *last_, rows_.size());
+    const std::string rows = words + (several ? ":" : "");
     switch (first.Told) {
       case Telling::AfterEarlyEnd:
-        unreached.push_back(RowsWords(told, i, j));
+        // Heard after the one line that tells every row an early end left.
+        unreached_ += (unreached_.empty() ? "" : "; ") + words;
+        for (ToldRow& r : rows_) unreachedRows_.push_back(std::move(r));
         break;
       case Telling::NotInSeasons: {
         const bool seasons = first.Group.Misses.size() > 1;
         ReportError(false, rows + " not reached in " +
-                               NotReachedWords(ledger, first, "its", false) + ", " +
+                               NotReachedWords(ledger_, first, "its", false) + ", " +
                                (several ? "rows" : "row") + " not applied in " +
                                (seasons ? "those seasons" : "that season") + "; " +
-                               SeasonsAppliedWords(ledger, first.AppliedIn, "its", row.RcID) +
+                               SeasonsAppliedWords(ledger_, first.AppliedIn, "its", row.RcID) +
                                (several ? " applied them" : " applied it") +
                                " [ReportRowsNotReached]");
+        NoteTold(rows_, RowFate::NotInSeason);
         break;
       }
       default:
-        ReportError(false, rows + " not reached in " + NotReachedWords(ledger, first, "its", false) +
-                               ", " + (several ? "rows" : "row") +
-                               " not applied [ReportRowsNotReached]");
+        ReportError(false, rows + " not reached in " +
+                               NotReachedWords(ledger_, first, "its", false) + ", " +
+                               (several ? "rows" : "row") + " not applied [ReportRowsNotReached]");
+        NoteTold(rows_, RowFate::NotApplied);
         break;
     }
-    // Heard right after the line that tells them (the rows an early end left
-    // after their one line).
-    if (first.Told != Telling::AfterEarlyEnd)
-      NoteTold(told, i, j,
-               first.Told == Telling::NotInSeasons ? RowFate::NotInSeason : RowFate::NotApplied);
-    i = j;
+    pending_.reset();
+    last_ = nullptr;
+    rows_.clear();
   }
-  if (unreached.empty()) return;
-  std::string list;
-  for (const std::string& rows : unreached) list += (list.empty() ? "" : "; ") + rows;
-  ReportError(false, "Rows the run never reached, " + EarlyEndWords(ledger) +
-                         ", not applied: " + list + " [ReportRowsNotReached]");
-  const bool unforeseen = StopsUnforeseen(ledger.RunEnd());
-  for (std::size_t k = 0; k < told.size(); ++k)
-    if (told[k].Told == Telling::AfterEarlyEnd)
-      NoteTold(told, k, k + 1, RowFate::NotApplied, unforeseen);
-}
+
+  const SeasonLedger& ledger_;
+  std::optional<RowTelling> pending_;  // the first row of the line being gathered
+  const LedgerRow* last_ = nullptr;    // its last row so far
+  std::string why_, copies_;           // what the line says of its rows, and their copies
+  std::vector<ToldRow> rows_;          // the line's rows, in order
+  std::string unreached_;              // the rows an early end left, as its line names them
+  std::vector<ToldRow> unreachedRows_;
+};
 
 }  // namespace
 
@@ -606,21 +633,18 @@ void BeginSeason(MgtDb& db, const db::Recordset& RotationRs, int YearShift, bool
                    CurrentDate.DateValue, afterHarvest, YearShift);
 }
 
-void EndSeason(MgtDb& db, const db::Recordset& ExpRs, SeasonEnd how, double lastDay) {
-  try {
-    db.Seasons.End(lastDay, how, db.FollowedRows(GetFieldDouble(ExpRs, "ExpID")));
-  } catch (const std::exception& failure) {
-    db.Seasons.Abandon();
-    detail::ReportReadFailure(failure, "ReportRowsNotReached");
-  }
-}
+void EndSeason(MgtDb& db, SeasonEnd how, double lastDay) { db.Seasons.End(lastDay, how); }
 
 void ReportRowsNotApplied(MgtDb& db, const db::Recordset& ExpRs, SeasonEnd how,
                           double lastDay) {
   db.Seasons.RunEnded(lastDay, how);
   try {
     const std::vector<LedgerRow>& rows = db.FollowedRows(GetFieldDouble(ExpRs, "ExpID"));
-    TellRows(db.Seasons, RowsToTell(db.Seasons, rows));
+    RowLines lines(db.Seasons);
+    for (RowGroup& group : RowGroups(rows))
+      if (std::optional<RowTelling> told = TellingOf(db.Seasons, std::move(group)))
+        lines.Add(std::move(*told));
+    lines.Finish();
   } catch (const std::exception& failure) {
     detail::ReportReadFailure(failure, "ReportRowsNotReached");
   }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "foundation/FieldAccess.h"
@@ -141,11 +142,11 @@ struct Walk {
       managed = true;
       if (ends) {
         Fatal(day.DateValue);
-        db.Seasons.End(day.DateValue, how, rows);
+        db.Seasons.End(day.DateValue, how);
         return false;
       }
       if (harvested) {
-        db.Seasons.End(day.DateValue, SeasonEnd::Harvest, rows);
+        db.Seasons.End(day.DateValue, SeasonEnd::Harvest);
         harvestDay = day;
         return true;
       }
@@ -154,7 +155,7 @@ struct Walk {
     }
     how = SeasonEnd::LastDay;
     lastDay = end.DateValue - 1;
-    db.Seasons.End(lastDay, how, rows);
+    db.Seasons.End(lastDay, how);
     return false;
   }
 
@@ -231,18 +232,12 @@ RotationPlan::RotationPlan(db::Connection& xdb, double ExpID, const DateRec& sta
   openFrom_ = walk.openFrom;
   openWhy_ = walk.openWhy;
 
-  // What the run tells at its end, as the run works it out; a run that
-  // manages no day tells nothing.
-  std::map<std::pair<std::string, std::int64_t>, RowTelling> told;
-  if (complete_ && walk.managed) {
-    db.Seasons.RunEnded(walk.lastDay, walk.how);
-    for (RowTelling& t : RowsToTell(db.Seasons, rows)) {
-      const LedgerRow& first = *t.Group.Copies.front();
-      told.emplace(std::make_pair(first.Table, first.Dbnum), std::move(t));
-    }
-  }
+  // What the run tells at its end, as the run works it out, group by
+  // group; a run that manages no day tells nothing.
+  const bool tells = complete_ && walk.managed;
+  if (tells) db.Seasons.RunEnded(walk.lastDay, walk.how);
   const std::string possessive = "the component's";
-  for (const RowGroup& group : RowGroups(rows)) {
+  for (RowGroup& group : RowGroups(rows)) {
     const LedgerRow& first = *group.Copies.front();
     RowVerdict v;
     bool reached = false;
@@ -250,8 +245,10 @@ RotationPlan::RotationPlan(db::Connection& xdb, double ExpID, const DateRec& sta
       v.copies.push_back(copy->Dbnum);
       reached = reached || db.Seasons.WasReached(copy->Table, copy->Dbnum);
     }
-    const auto it = told.find({first.Table, first.Dbnum});
-    const RowTelling* t = it == told.end() ? nullptr : &it->second;
+    const std::vector<const LedgerRow*> copies = group.Copies;
+    const std::optional<RowTelling> told =
+        tells ? TellingOf(db.Seasons, std::move(group)) : std::nullopt;
+    const RowTelling* t = told ? &*told : nullptr;
     if (t && t->Told != Telling::NotInSeasons) {
       v.verdict = Verdict::NotApplied;
       v.seasons = NotReachedWords(db.Seasons, *t, possessive, true);
@@ -272,9 +269,9 @@ RotationPlan::RotationPlan(db::Connection& xdb, double ExpID, const DateRec& sta
     } else {
       v.verdict = Verdict::Untold;
     }
-    for (const LedgerRow* copy : group.Copies) {
+    for (const LedgerRow* copy : copies) {
       RowVerdict own = v;
-      own.names = copy == group.Copies.front();
+      own.names = copy == copies.front();
       verdicts_[{copy->Table, copy->Dbnum}] = own;
       // Where only the run knows the seasons, a later one may also miss a
       // row an earlier one applied.

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -48,6 +49,8 @@ struct Season {
   double FirstDay = 0;      // the first day its management runs
   double End = 0;           // its harvest day, or the run's last day
   int YearShift = 0;        // the component's year shift in this season
+  bool Ended = false;       // the season has ended (SeasonLedger::End): its misses are known
+  bool Harvested = false;   // it ended with its harvest (else the run ended it)
 };
 
 // How a season, or the run, ended.
@@ -92,13 +95,10 @@ class SeasonLedger {
   // The current season leaves the row out: its day lies outside runYear.
   void OutsideYear(const std::string& table, std::int64_t dbnum, int runYear);
   // The current season ends on `last` (its harvest day when harvested, else
-  // the last day the run managed); `rows` are the followed rows of the
-  // experiment, and the season's component's rows it did not reach are its
-  // misses. A season the run ended (not harvested) misses what lies before
-  // its first day or on its start day, a day 366 of a year it ran past, and
-  // marks the rest cut (the run ended before their day). A season that ran
-  // no day of its own records nothing.
-  void End(double last, SeasonEnd how, const std::vector<LedgerRow>& rows);
+  // the last day the run managed): the followed rows of its component it did
+  // not reach are its misses (MissesOf). A season that ran no day of its own
+  // is dropped: it missed nothing.
+  void End(double last, SeasonEnd how);
   // Drops the current season (the run ended before it ran a day).
   void Abandon();
   bool InSeason() const { return open_; }
@@ -113,13 +113,19 @@ class SeasonLedger {
   // The seasons that reached the row, and the days they applied it on.
   const std::vector<int>& ReachedIn(const std::string& table, std::int64_t dbnum) const;
   bool ReachedOn(const std::string& table, std::int64_t dbnum, double day) const;
-  // The seasons that missed the row, in their order (empty: none).
+  // The ended seasons of the row's component that missed the row, in their
+  // order (empty: none), worked out when asked from the seasons and the days
+  // each reached the row on, so that the ledger keeps nothing for a row and
+  // season that did not meet. A season the run ended (not harvested) misses
+  // what lies before its first day or on its start day, a day 366 of a year
+  // it ran past, and marks the rest cut (the run ended before their day).
   std::vector<RowMiss> MissesOf(const LedgerRow& row) const;
   // The seasons whose year shift moved the row's day 366 into a year
   // without it (OutsideYear), in their order, kept whatever becomes of the
   // season (the run builds its list, and tells such a harvest row, when the
   // season starts, also one that runs no day of its own).
   struct YearWithoutDay {
+    int Season = 0;          // index into Seasons()
     double SeasonStart = 0;  // the day the season started (day serial)
     int RunYear = 0;         // the year the row's day fell in
     bool Moved = false;      // the season's year shift moved the row's year
@@ -134,12 +140,10 @@ class SeasonLedger {
   int FoundTableId(const std::string& table) const;  // -1: none met
   std::vector<std::string> tables_;
   std::vector<Season> seasons_;
+  std::map<double, std::vector<int>> seasonsOf_;  // the seasons of each component (RcID)
   bool open_ = false;
-  std::set<Key> reachedInSeason_;
-  std::map<Key, int> outsideInSeason_;  // run year by row
-  std::map<Key, std::vector<int>> reachedIn_;  // seasons, by any season
+  std::map<Key, std::vector<int>> reachedIn_;  // seasons, by any season, ascending
   std::set<std::pair<Key, double>> reachedOn_;
-  std::map<Key, std::vector<RowMiss>> misses_;
   std::map<Key, std::vector<YearWithoutDay>> yearsWithoutDay_;
   SeasonEnd runEnd_ = SeasonEnd::LastDay;  // until the run says how it ended
   double runLastDay_ = 0;
@@ -165,8 +169,11 @@ struct RowTelling {
   std::vector<int> AppliedIn;  // NotInSeasons: the seasons that applied it
 };
 
-// The rows the run tells it did not apply, each with its copies, in the
-// rotation's order, then table, then row number. A row is one row in every
+// What the run tells of a row group it did not apply in some season, with
+// its copies; nullopt when nothing (RowGroups gives the groups in the
+// rotation's order, then table, then row number, and a telling is worked out
+// group by group, so that the seasons' misses of one group at a time are
+// held). A row is one row in every
 // component that carries a copy of it; a miss of a season is told unless a
 // season applied the row on the same day (any component), or, for a row
 // without a day of its own (by days after planting, every year), unless
@@ -176,8 +183,7 @@ struct RowTelling {
 // run's end when no season applied it, and not at all when one did. After an
 // early end, the rows no season reached or missed (their seasons were cut
 // short, or their components never started) are told with them.
-std::vector<RowTelling> RowsToTell(const SeasonLedger& ledger,
-                                   const std::vector<LedgerRow>& rows);
+std::optional<RowTelling> TellingOf(const SeasonLedger& ledger, RowGroup group);
 
 // The identity groups of the rows (every row in one group), in the same order.
 std::vector<RowGroup> RowGroups(const std::vector<LedgerRow>& rows);
