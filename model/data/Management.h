@@ -117,12 +117,20 @@ class MgtDb {
   SeasonLedger Seasons;
   // The rows of a scheduled table of one component (ExpID, RcID) in stored
   // order, read once and given again while nothing is written to the
-  // experiment database, with their positions by the day of year and by the
-  // days after planting they hold (a Null cell is in neither): the day loop
-  // looks up a day's rows by their date.
+  // experiment database, with their positions by the day of year, by the
+  // year and day of year, and by the days after planting they hold (a Null
+  // cell is in none that needs it): the day loop looks up a day's rows by
+  // their date.
   struct IndexedRows {
     std::vector<MgtRow> Rows;
+    // Each row's Year, DOY and DAP as the run reads them (RowInteger: -99
+    // when missing), read once for the event list built every season.
+    struct Dates {
+      std::int16_t Year = 0, Doy = 0, Dap = 0;
+    };
+    std::vector<Dates> DatesOf;
     std::map<int, std::vector<std::size_t>> ByDoy, ByDap;
+    std::map<std::pair<int, int>, std::vector<std::size_t>> ByYearDoy;
     std::int64_t Changes = 0;  // the connection's count of written rows when read
     bool Read = false;
   };

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/Calendar.h"
@@ -97,6 +98,7 @@ struct RowInBuild {
   MgtDb& Db;
   const KindInfo& Kind;
   const MgtRow& Row;
+  const MgtDb::IndexedRows::Dates& Dates;  // its Year, DOY and DAP
   int Number;                 // from 1
   int YearShift;              // of the component now starting
   const std::string& Title;   // of the component
@@ -205,9 +207,9 @@ bool EntryOf(const RowInBuild& r, Timing timing, const std::string& letter, MgtE
   e = MgtEvent{};  // every row starts from a cleared entry
   const char kind = r.Kind.Kind;
   e.Kind = kind;
-  const std::int16_t year = RowInteger(r.Row, "Year");
-  const std::int16_t doy = RowInteger(r.Row, "DOY");
-  const std::int16_t dap = RowInteger(r.Row, "DAP");
+  const std::int16_t year = r.Dates.Year;
+  const std::int16_t doy = r.Dates.Doy;
+  const std::int16_t dap = r.Dates.Dap;
   if (kind == 'P' && PlantsNothingByDesign(detail::RowNumbers(r.Row))) return false;
   const char code = timing == Timing::ByDap ? 'D' : letter.empty() ? ' ' : letter[0];
   const DateVerdict v = JudgeRowDates(kind, code, year, doy, dap, r.YearShift);
@@ -252,18 +254,24 @@ bool EntryOf(const RowInBuild& r, Timing timing, const std::string& letter, MgtE
   return true;
 }
 
-// The entries of a list being built, as EventExists compares them (Kind,
-// DAP, DOY, Year), so that a component of many rows is not searched again
-// for every row.
-using EntryKey = std::tuple<char, std::int16_t, std::int16_t, std::int16_t>;
+// An entry as EventExists compares it (Kind, DAP, DOY, Year), in one
+// number, so that the entries of a list being built are found without
+// searching the list again for every row of a component of many rows.
+using EntryKey = std::uint64_t;
+EntryKey KeyOfEntry(const MgtEvent& e) {
+  auto bits = [](std::int16_t v) { return static_cast<std::uint64_t>(static_cast<std::uint16_t>(v)); };
+  return static_cast<std::uint64_t>(static_cast<unsigned char>(e.Kind)) << 48 | bits(e.DAP) << 32 |
+         bits(e.DOY) << 16 | bits(e.Year);
+}
 
 // Adds a copy of the entry unless an equal one is listed (EventExists);
 // false when the list is full.
-bool AddEvent(MgtEventList& list, std::set<EntryKey>& listed, const MgtEvent& e) {
-  if (listed.count({e.Kind, e.DAP, e.DOY, e.Year})) return true;
+bool AddEvent(MgtEventList& list, std::unordered_set<EntryKey>& listed, const MgtEvent& e) {
+  const EntryKey key = KeyOfEntry(e);
+  if (listed.count(key)) return true;
   if (EventCount(list) >= kMaxMgtEvents) return false;
   list.push_back(e);
-  listed.insert({e.Kind, e.DAP, e.DOY, e.Year});
+  listed.insert(key);
   return true;
 }
 
@@ -278,18 +286,22 @@ bool BuildEntries(MgtEventList& list, const db::Recordset& RotationRs, MgtDb& db
   const std::string title = GetFieldString(RotationRs, "Title");
   bool full = false;
   bool taken = true;  // every harvest code is one the run takes
-  std::set<EntryKey> listed;
+  std::unordered_set<EntryKey> listed;
   try {
     for (const KindInfo& kind : kKinds) {
       std::string letter;
       const Timing timing = TimingOf(kind, RotationRs, letter, db.Quiet);
       if (timing == Timing::Unknown && kind.Kind == 'H') taken = false;
       if (timing == Timing::None || timing == Timing::Unknown) continue;
-      const std::vector<MgtRow>& rows = db.RowsByDate(kind.Table, key.ExpID, key.RcID).Rows;
-      int rowNumber = 0;
-      for (const MgtRow& row : rows) {
+      const MgtDb::IndexedRows& rows = db.RowsByDate(kind.Table, key.ExpID, key.RcID);
+      list.reserve(list.size() + rows.Rows.size());
+      listed.reserve(listed.size() + rows.Rows.size());
+      for (std::size_t i = 0; i < rows.Rows.size(); ++i) {
         MgtEvent e;
-        if (!EntryOf({db, kind, row, ++rowNumber, YearShift, title}, timing, letter, e)) continue;
+        const int number = static_cast<int>(i) + 1;
+        if (!EntryOf({db, kind, rows.Rows[i], rows.DatesOf[i], number, YearShift, title}, timing,
+                     letter, e))
+          continue;
         if (!AddEvent(list, listed, e)) full = true;
       }
     }
