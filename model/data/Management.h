@@ -58,6 +58,36 @@ struct MgtEvent {
 using MgtEventList = std::vector<MgtEvent>;
 inline constexpr int kMaxMgtEvents = 32767;
 
+// The scheduled rows of a component that its event list cannot hold: the
+// list takes one entry for each distinct date of a kind (EventExists), in
+// the order it is built (P, I, F, R, T, E, H; each table's rows in stored
+// order), and holds at most kMaxMgtEvents; a row whose date would need an
+// entry past the last is left out of the list and never applied (another
+// entry of its day does not bring it in). Decided on the rows' stored dates,
+// so that the same rows are left out in every season of the component (a
+// day 366 that a season's year shift moves into a year without it keeps its
+// place), and the experiment validation names the same rows before the run.
+struct RowsOverTheCap {
+  struct Row {
+    const char* Table = "";   // "Mgt_Fertilizer_App"
+    const char* Noun = "";    // the kind in messages: "Fertilizer"
+    std::int64_t Dbnum = -1;  // the row's key
+    int Number = 0;           // its number among the component's rows of the table, from 1
+    std::string Date;         // "day 60 of 1982", "30 days after planting"
+  };
+  std::vector<Row> Rows;  // in the order the list is built
+  bool Has(const std::string& table, std::int64_t dbnum) const {
+    return keys_.count({table, dbnum}) > 0;
+  }
+  void Add(Row row) {
+    keys_.emplace(row.Table, row.Dbnum);
+    Rows.push_back(std::move(row));
+  }
+
+ private:
+  std::set<std::pair<std::string, std::int64_t>> keys_;
+};
+
 // Number of entries n of a list (its size less element 0).
 int EventCount(const MgtEventList& list);
 
@@ -136,6 +166,16 @@ class MgtDb {
   };
   const IndexedRows& RowsByDate(const std::string& table, double ExpID, double RcID);
 
+  // The rows of component (ExpID, RcID) its event list cannot hold, by its
+  // timing codes (codeOf(column): the code as GetFieldString reads it), worked
+  // out once and given again while nothing is written to the experiment
+  // database; the ledger (Seasons) then leaves them to the list's telling.
+  // Database failures throw db::Error.
+  const RowsOverTheCap& OverTheCap(double ExpID, double RcID,
+                                   const std::function<std::string(const char*)>& codeOf);
+  // The same when already worked out for the component; nullptr when not.
+  const RowsOverTheCap* KnownOverTheCap(double ExpID, double RcID) const;
+
   // The rows the ledger follows: every component's scheduled rows that can
   // come due, in the rotation's order, with the copies of one row in several
   // components given one identity (LedgerRow). Read once.
@@ -174,6 +214,11 @@ class MgtDb {
   };
   std::map<std::string, Kept> kept_;  // by query text: one component's rows each
   std::map<std::tuple<std::string, double, double>, IndexedRows> byDate_;
+  struct KeptOverTheCap {
+    RowsOverTheCap Rows;
+    std::int64_t Changes = 0;  // the connection's count of written rows when worked out
+  };
+  std::map<std::pair<double, double>, KeptOverTheCap> overTheCap_;  // by ExpID, RcID
   std::map<std::pair<std::string, std::string>, std::string> codeNames_;  // by table, code
   double appliedDay_ = -1e300;  // day serial of the rows in applied_
   std::set<std::pair<std::string, std::int64_t>> applied_;

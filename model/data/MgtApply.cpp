@@ -270,12 +270,14 @@ std::vector<MgtRow> EnvModRows(MgtDb& db, const MgtEvent& e, const ComponentKey&
     rows = db.Rows(db.Xdb, base + "[DOY] = ? ORDER BY [dbnum]",
                    {key.ExpID, key.RcID, CurrentDate.DOY});
   std::vector<MgtRow> fresh;
+  const RowsOverTheCap* over = db.KnownOverTheCap(key.ExpID, key.RcID);
   for (MgtRow& row : rows) {
     // A row chosen by its date whose day lies outside its year is left out,
-    // as the event list left it out.
+    // as the event list left it out; so is a row the list cannot hold.
     const int year = detail::RowInteger(row, "Year"), doy = detail::RowInteger(row, "DOY");
     if (e.DAP < 1 && !IsMissingDate(year) && !IsMissingDate(doy) && !DayInItsYear(year, doy))
       continue;
+    if (over && over->Has("Mgt_EnvMod_App", detail::RowDbnum(row))) continue;
     if (db.FirstApplicationToday("Mgt_EnvMod_App", detail::RowDbnum(row)))
       fresh.push_back(std::move(row));
   }

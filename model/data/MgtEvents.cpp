@@ -2,7 +2,9 @@
 // it starts, sorted by day of year), the due test of the day loop, and the
 // year shift that moves the component's stored dates onto the simulation
 // calendar.
+#include <cassert>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -63,16 +65,25 @@ bool HasLetter(const char* letters, const std::string& letter) {
   return letter.size() == 1 && std::string(letters).find(letter[0]) != std::string::npos;
 }
 
+// The timing of a kind by the component's code for it (as GetFieldString
+// reads it, "-" when missing) and the code's first letter, upper-cased.
+Timing TimingOfCode(const KindInfo& kind, const std::string& code, std::string& letter) {
+  if (kind.CodeColumn == nullptr) return Timing::Dated;
+  letter = Left(UpperCase(code), 1);
+  if (HasLetter(kind.NoEntries, letter)) return Timing::None;
+  if (HasLetter(kind.Dated, letter)) return Timing::Dated;
+  if (HasLetter(kind.ByDap, letter)) return Timing::ByDap;
+  return Timing::Unknown;
+}
+
 // The timing of a kind from the rotation row; reports unknown and missing
 // codes (harvest: fatal) unless quiet.
 Timing TimingOf(const KindInfo& kind, const db::Recordset& RotationRs, std::string& letter,
                 bool quiet) {
   if (kind.CodeColumn == nullptr) return Timing::Dated;
   const std::string code = GetFieldString(RotationRs, kind.CodeColumn);
-  letter = Left(UpperCase(code), 1);
-  if (HasLetter(kind.NoEntries, letter)) return Timing::None;
-  if (HasLetter(kind.Dated, letter)) return Timing::Dated;
-  if (HasLetter(kind.ByDap, letter)) return Timing::ByDap;
+  const Timing timing = TimingOfCode(kind, code, letter);
+  if (timing != Timing::Unknown) return timing;
   const bool fatal = kind.Kind == 'H';
   if (quiet) return Timing::Unknown;
   // The planting's messages name the component where they hold a '%'.
@@ -264,6 +275,51 @@ EntryKey KeyOfEntry(const MgtEvent& e) {
          bits(e.DOY) << 16 | bits(e.Year);
 }
 
+// The entry a row takes a place in the list by, whatever the season: the
+// key of the entry it gives (EntryOf) with its stored year, not moved by a
+// year shift, which moves every year alike; nullopt for a row that gives no
+// entry in any season (a fallow's empty planting row, a day no year has). A
+// day 366 that a season's shift moves into a year without it keeps its
+// place.
+std::optional<EntryKey> StoredKeyOf(const KindInfo& kind, Timing timing, const std::string& letter,
+                                    const MgtRow& row, const MgtDb::IndexedRows::Dates& d) {
+  if (kind.Kind == 'P' && PlantsNothingByDesign(detail::RowNumbers(row))) return std::nullopt;
+  const char code = timing == Timing::ByDap ? 'D' : letter.empty() ? ' ' : letter[0];
+  if (JudgeRowDates(kind.Kind, code, d.Year, d.Doy, d.Dap, std::nullopt).Problem ==
+      DateProblem::DayOutsideYear)
+    return std::nullopt;
+  MgtEvent e;
+  e.Kind = kind.Kind;
+  if (kind.Kind == 'E') {
+    const bool dated = !IsMissingDate(d.Year) && !IsMissingDate(d.Doy);
+    e.Year = d.Year;
+    e.DOY = d.Doy;
+    e.DAP = dated ? -99 : d.Dap;
+  } else if (timing == Timing::ByDap) {
+    e.Year = -99;
+    e.DOY = -99;
+    e.DAP = d.Dap;
+  } else if (kind.Kind == 'P') {
+    e.Year = letter == "R" && !IsMissingDate(d.Year) ? d.Year : 0;
+    e.DOY = IsMissingDate(d.Doy) ? 0 : d.Doy;
+  } else {
+    e.Year = IsMissingDate(d.Year) ? -99 : d.Year;
+    e.DOY = d.Doy;
+    e.DAP = -99;
+  }
+  return KeyOfEntry(e);
+}
+
+// "day 60 of 1982", "day 150" (every year), "30 days after planting": a row's
+// date as the lines of rows not applied give it.
+std::string DateWordsOf(char kind, Timing timing, const MgtDb::IndexedRows::Dates& d) {
+  const bool dated = timing != Timing::ByDap &&
+                     (kind != 'E' || (!IsMissingDate(d.Year) && !IsMissingDate(d.Doy)));
+  if (!dated) return std::to_string(d.Dap) + " days after planting";
+  if (IsMissingDate(d.Doy)) return "no day of year";
+  return "day " + std::to_string(d.Doy) + (d.Year >= 1 ? " of " + std::to_string(d.Year) : "");
+}
+
 // Adds a copy of the entry unless an equal one is listed (EventExists);
 // false when the list is full.
 bool AddEvent(MgtEventList& list, std::unordered_set<EntryKey>& listed, const MgtEvent& e) {
@@ -275,7 +331,73 @@ bool AddEvent(MgtEventList& list, std::unordered_set<EntryKey>& listed, const Mg
   return true;
 }
 
+// The line that tells, once per run, the rows of a component its event
+// list cannot hold, runs of consecutive rows of a table as one: "Rows of
+// rotation component 'Maize' past the 32767 management events its event
+// list holds, not applied: Irrigation rows, 3 from day 200 of 2070 (row
+// 32767) to day 202 of 2070 (row 32769); Fertilizer row 1: day 60 of 1982
+// [BuildEventList]". Each row is heard as not applied.
+void TellOverTheCap(const RowsOverTheCap& over, const std::string& title) {
+  std::string list;
+  const auto& rows = over.Rows;
+  for (std::size_t i = 0; i < rows.size();) {
+    std::size_t j = i + 1;
+    while (j < rows.size() && rows[j].Table == rows[i].Table &&
+           rows[j].Number == rows[j - 1].Number + 1)
+      ++j;
+    list += list.empty() ? "" : "; ";
+    if (j == i + 1)
+      list += std::string(rows[i].Noun) + " row " + std::to_string(rows[i].Number) + ": " +
+              rows[i].Date;
+    else
+      list += std::string(rows[i].Noun) + " rows, " + std::to_string(j - i) + " from " +
+              rows[i].Date + " (row " + std::to_string(rows[i].Number) + ") to " +
+              rows[j - 1].Date + " (row " + std::to_string(rows[j - 1].Number) + ")";
+    i = j;
+  }
+  ReportError(false, "Rows of rotation component '" + title + "' past the " +
+                         std::to_string(kMaxMgtEvents) +
+                         " management events its event list holds, not applied: " + list +
+                         " [BuildEventList]");
+  for (const RowsOverTheCap::Row& row : rows) NoteRowTold(row.Table, {row.Dbnum}, RowFate::NotApplied);
+}
+
 }  // namespace
+
+const RowsOverTheCap& MgtDb::OverTheCap(double ExpID, double RcID,
+                                        const std::function<std::string(const char*)>& codeOf) {
+  const std::int64_t changes = Xdb.TotalChanges();
+  const auto found = overTheCap_.find({ExpID, RcID});
+  if (found != overTheCap_.end() && found->second.Changes == changes) return found->second.Rows;
+  RowsOverTheCap over;
+  std::unordered_set<EntryKey> taken;  // the places of the list, by their entries
+  for (const KindInfo& kind : kKinds) {
+    std::string letter;
+    const Timing timing =
+        TimingOfCode(kind, kind.CodeColumn ? codeOf(kind.CodeColumn) : std::string(), letter);
+    if (timing == Timing::None || timing == Timing::Unknown) continue;
+    const IndexedRows& rows = RowsByDate(kind.Table, ExpID, RcID);
+    for (std::size_t i = 0; i < rows.Rows.size(); ++i) {
+      const auto key = StoredKeyOf(kind, timing, letter, rows.Rows[i], rows.DatesOf[i]);
+      if (!key || taken.count(*key)) continue;
+      if (taken.size() < static_cast<std::size_t>(kMaxMgtEvents)) {
+        taken.insert(*key);
+        continue;
+      }
+      over.Add({kind.Table, kind.Noun, detail::RowDbnum(rows.Rows[i]), static_cast<int>(i) + 1,
+                DateWordsOf(kind.Kind, timing, rows.DatesOf[i])});
+      Seasons.LeftOutOfTheList(kind.Table, over.Rows.back().Dbnum);
+    }
+  }
+  KeptOverTheCap& kept = overTheCap_[{ExpID, RcID}];
+  kept = KeptOverTheCap{std::move(over), changes};
+  return kept.Rows;
+}
+
+const RowsOverTheCap* MgtDb::KnownOverTheCap(double ExpID, double RcID) const {
+  const auto found = overTheCap_.find({ExpID, RcID});
+  return found == overTheCap_.end() ? nullptr : &found->second.Rows;
+}
 
 namespace detail {
 
@@ -284,10 +406,11 @@ bool BuildEntries(MgtEventList& list, const db::Recordset& RotationRs, MgtDb& db
   list.assign(1, MgtEvent{});
   const ComponentKey key = detail::KeyOf(ExpRs, RotationRs);
   const std::string title = GetFieldString(RotationRs, "Title");
-  bool full = false;
   bool taken = true;  // every harvest code is one the run takes
   std::unordered_set<EntryKey> listed;
   try {
+    const RowsOverTheCap& over = db.OverTheCap(
+        key.ExpID, key.RcID, [&](const char* column) { return GetFieldString(RotationRs, column); });
     for (const KindInfo& kind : kKinds) {
       std::string letter;
       const Timing timing = TimingOf(kind, RotationRs, letter, db.Quiet);
@@ -297,22 +420,25 @@ bool BuildEntries(MgtEventList& list, const db::Recordset& RotationRs, MgtDb& db
       list.reserve(list.size() + rows.Rows.size());
       listed.reserve(listed.size() + rows.Rows.size());
       for (std::size_t i = 0; i < rows.Rows.size(); ++i) {
+        if (!over.Rows.empty() && over.Has(kind.Table, RowDbnum(rows.Rows[i]))) continue;
         MgtEvent e;
         const int number = static_cast<int>(i) + 1;
         if (!EntryOf({db, kind, rows.Rows[i], rows.DatesOf[i], number, YearShift, title}, timing,
                      letter, e))
           continue;
-        if (!AddEvent(list, listed, e)) full = true;
+        // The rows past the list's last place are left out above.
+        [[maybe_unused]] const bool added = AddEvent(list, listed, e);
+        assert(added);
       }
     }
+    // Told once per run, not at every start of the component.
+    if (!over.Rows.empty() && !db.Quiet &&
+        db.FirstTelling("Rotation_Components", static_cast<std::int64_t>(key.RcID), "cap"))
+      TellOverTheCap(over, title);
   } catch (const std::exception& failure) {
     if (db.Quiet) throw;
     detail::ReportReadFailure(failure, "BuildEventList");
   }
-  if (full && !db.Quiet)
-    ReportError(false, "More than " + std::to_string(kMaxMgtEvents) +
-                           " management events in one rotation component; the rest ignored "
-                           "[BuildEventList]");
   SortEvents(1, EventCount(list), list);
   return taken;
 }

@@ -182,6 +182,15 @@ std::vector<RowFinding> ManagementFindings::OfRow(const std::string& table,
     amounts(true);
     return out.list;
   }
+  // A row its component's event list cannot hold is never applied.
+  if (plan_ && plan_->OverTheCap(table, detail::RowDbnum(row))) {
+    const bool dated = letter != 'D' && (kind != 'E' || !detail::RowIsMissing(row, "DOY"));
+    out.Skips(dated ? "DOY" : "DAP",
+              "lies past the " + std::to_string(kMaxMgtEvents) +
+                  " management events its rotation component's event list holds,");
+    amounts(false);
+    return out.list;
+  }
   const DateVerdict dates = DatesOf(kind, letter, row);
   const bool dueSometime = DateFindings(kind, dates, row, out);
   Verdict verdict = Verdict::NotFollowed;

@@ -391,8 +391,12 @@ std::vector<MgtRow> RowsDueOn(MgtDb& db, const std::string& table, const Compone
     if (found != byDate.end()) at = &found->second;
   }
   if (at == nullptr) return due;
+  // A row its event list cannot hold is never applied, as the list left it
+  // out: another entry due today must not bring it in.
+  const RowsOverTheCap* over = db.KnownOverTheCap(key.ExpID, key.RcID);
   for (const std::size_t i : *at) {
     const MgtRow& row = rows.Rows[i];
+    if (over && !over->Rows.empty() && over->Has(table, RowDbnum(row))) continue;
     if (code != "D") {
       if (code == "R" && (RowIsNull(row, "Year") || RowInteger(row, "Year") != ShiftedYear))
         continue;

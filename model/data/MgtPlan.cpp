@@ -224,6 +224,15 @@ RotationPlan::RotationPlan(db::Connection& xdb, double ExpID, const DateRec& sta
       xdb, "SELECT * FROM [Rotation_Components] WHERE [ExpID] = ? ORDER BY [OrderNum], [dbnum]",
       {db::Value(ExpID)});
   const std::vector<LedgerRow>& rows = db.FollowedRows(ExpID);
+  for (const MgtRow& comp : db.Rows(xdb,
+                                    "SELECT * FROM [Rotation_Components] WHERE [ExpID] = ? "
+                                    "ORDER BY [OrderNum], [dbnum]",
+                                    {ExpID})) {
+    const auto codeOf = [&comp](const char* column) { return detail::RowString(comp, column); };
+    for (const RowsOverTheCap::Row& row :
+         db.OverTheCap(ExpID, detail::RowDouble(comp, "RcID"), codeOf).Rows)
+      overTheCap_.emplace(row.Table, row.Dbnum);
+  }
   Walk walk{db, ExpRs, RotationRs, end, rows, {}, {}, {}, {}};
   complete_ = walk.Run(start);
   started_ = std::move(walk.started);

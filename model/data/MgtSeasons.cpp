@@ -82,6 +82,14 @@ void SeasonLedger::OutsideYear(const std::string& table, std::int64_t dbnum, int
       {static_cast<int>(seasons_.size()) - 1, s.Start, runYear, s.YearShift != 0});
 }
 
+void SeasonLedger::LeftOutOfTheList(const std::string& table, std::int64_t dbnum) {
+  leftOut_.insert({TableId(table), dbnum});
+}
+
+bool SeasonLedger::IsLeftOutOfTheList(const std::string& table, std::int64_t dbnum) const {
+  return leftOut_.count({FoundTableId(table), dbnum}) > 0;
+}
+
 const std::vector<SeasonLedger::YearWithoutDay>& SeasonLedger::YearsWithoutDay(
     const std::string& table, std::int64_t dbnum) const {
   static const std::vector<YearWithoutDay> none;
@@ -148,8 +156,8 @@ bool SeasonLedger::ReachedOn(const std::string& table, std::int64_t dbnum, doubl
 std::vector<RowMiss> SeasonLedger::MissesOf(const LedgerRow& row) const {
   std::vector<RowMiss> misses;
   const auto of = seasonsOf_.find(row.RcID);
-  if (of == seasonsOf_.end()) return misses;
   const Key key{FoundTableId(row.Table), row.Dbnum};
+  if (of == seasonsOf_.end() || leftOut_.count(key)) return misses;
   const auto reached = reachedIn_.find(key);
   const auto outside = yearsWithoutDay_.find(key);
   for (const int index : of->second) {
@@ -208,6 +216,10 @@ std::vector<RowGroup> RowGroups(const std::vector<LedgerRow>& rows) {
 }
 
 std::optional<RowTelling> TellingOf(const SeasonLedger& ledger, RowGroup group) {
+  if (std::all_of(group.Copies.begin(), group.Copies.end(), [&](const LedgerRow* copy) {
+        return ledger.IsLeftOutOfTheList(copy->Table, copy->Dbnum);
+      }))
+    return std::nullopt;
   const SeasonEnd end = ledger.RunEnd();
   const bool endCuts = end == SeasonEnd::LastDay || EndsEarly(end);
   const std::vector<Season>& seasons = ledger.Seasons();

@@ -94,6 +94,11 @@ class SeasonLedger {
   void Reached(const std::string& table, std::int64_t dbnum, double day);
   // The current season leaves the row out: its day lies outside runYear.
   void OutsideYear(const std::string& table, std::int64_t dbnum, int runYear);
+  // The row is left out of its component's event list in every season (it
+  // lies past the most entries the list holds), which the list's build
+  // tells: no season misses it.
+  void LeftOutOfTheList(const std::string& table, std::int64_t dbnum);
+  bool IsLeftOutOfTheList(const std::string& table, std::int64_t dbnum) const;
   // The current season ends on `last` (its harvest day when harvested, else
   // the last day the run managed): the followed rows of its component it did
   // not reach are its misses (MissesOf). A season that ran no day of its own
@@ -145,6 +150,7 @@ class SeasonLedger {
   std::map<Key, std::vector<int>> reachedIn_;  // seasons, by any season, ascending
   std::set<std::pair<Key, double>> reachedOn_;
   std::map<Key, std::vector<YearWithoutDay>> yearsWithoutDay_;
+  std::set<Key> leftOut_;  // rows left out of their component's event list
   SeasonEnd runEnd_ = SeasonEnd::LastDay;  // until the run says how it ended
   double runLastDay_ = 0;
 };
@@ -170,10 +176,12 @@ struct RowTelling {
 };
 
 // What the run tells of a row group it did not apply in some season, with
-// its copies; nullopt when nothing (RowGroups gives the groups in the
-// rotation's order, then table, then row number, and a telling is worked out
+// its copies; nullopt when nothing, and for a row whose every copy its
+// component's event list left out (told as the list was built; a copy left
+// out misses no season). RowGroups gives the groups in the
+// rotation's order, then table, then row number; a telling is worked out
 // group by group, so that the seasons' misses of one group at a time are
-// held). A row is one row in every
+// held. A row is one row in every
 // component that carries a copy of it; a miss of a season is told unless a
 // season applied the row on the same day (any component), or, for a row
 // without a day of its own (by days after planting, every year), unless

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <set>
 
 #include "harness/crop/RunFixture.h"
 #include "model/data/MgtSeasons.h"
@@ -280,6 +281,74 @@ TEST_F(MgtRowsTest, ValidateNamesWhatTheRunSkipsOrCannotApply) {
   EXPECT_TRUE(Has(events, "05-MAY-2001:   Added 50 kg N/ha"));
   EXPECT_FALSE(Has(events, "Added -60")) << "a negative amount was applied";
   EXPECT_FALSE(Has(events, "Added 30 kg N/ha")) << "a row past the season was applied";
+}
+
+// A maize whose rows need more entries than the 32767 its event list holds
+// (harvested at maturity, so that from its start only the run knows which
+// rows its seasons reach): its first 32766 irrigation rows (one a day from
+// 2100) fill the list after its planting; the irrigation row after them and
+// its fertilizer row, both due in its season, are left out. Validate names
+// both first, each as past the events the list holds; the run tells both
+// once, as left out by the list, and applies neither.
+TEST_F(MgtRowsTest, RowsPastTheEventListsLastEntryAreNamedByValidateFirst) {
+  crop::test::RunFiles f("mgtcap");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, 1);
+  const double rc = 20260101120001.0;
+  f.AddMaize(f.ExpID, rc, true);
+  f.Exec(f.Xdb, "UPDATE [Rotation_Components] SET [IFerI] = 'R', [IHarI] = 'M'");
+  const db::Value id(f.ExpID), rcId(rc);
+  f.Exec(f.Xdb,
+         "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < 32766)"
+         " INSERT INTO [Mgt_Irrigation_App] ([ExpID], [RcID], [Year], [DOY], [IrrCod], [Amt])"
+         " SELECT ?, ?, 2100 + i / 365, 1 + i % 365, 'IR001', 1 FROM n",
+         {id, rcId});
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_Irrigation_App] ([ExpID], [RcID], [Year], [DOY], [IrrCod], [Amt])"
+         " VALUES (?, ?, 2001, 150, 'IR001', 20)",
+         {id, rcId});
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_Fertilizer_App] ([ExpID], [RcID], [Year], [DOY], [IFType], [DFert],"
+         " [ANFer], [FInP]) VALUES (?, ?, 2001, 140, 'FE001', 5, 40, 100)",
+         {id, rcId});
+  editor = OpenExpEditor(f.Xdb, f.ExpID, "Rotation test");
+  ASSERT_TRUE(editor);
+  std::set<std::pair<std::string, std::int64_t>> validated, told, applied;
+  std::set<std::pair<std::string, std::int64_t>>* hearing = &validated;
+  data::SetRowToldListener([&](const data::RowTold& row) {
+    for (const std::int64_t dbnum : row.Rows) {
+      if (row.Fate == data::RowFate::Applied) applied.insert({row.Table, dbnum});
+      if (row.Fate == data::RowFate::NotApplied) hearing->insert({row.Table, dbnum});
+    }
+  });
+  const std::string past =
+      "Value for 'DOY' lies past the 32767 management events its rotation component's event "
+      "list holds, in ";
+  EXPECT_EQ(ValidateRowFindings(),
+            (std::vector<std::string>{
+                past + "Mgt_Irrigation_App, rotation component 'Maize', row 32767 (2001, day "
+                       "150); the run skips the row.",
+                past + "Mgt_Fertilizer_App, rotation component 'Maize', row 1 (2001, day 140); "
+                       "the run skips the row."}));
+  hearing = &told;
+  std::vector<std::string> events;
+  RunRowsNotApplied(events);
+  data::SetRowToldListener(nullptr);
+  FrmStatus* status = StatusForm();
+  ASSERT_NE(status, nullptr);
+  const std::vector<std::string> warnings = Lines(status->ListError);
+  EXPECT_EQ(std::count(warnings.begin(), warnings.end(),
+                       "Rows of rotation component 'Maize' past the 32767 management events its "
+                       "event list holds, not applied: Irrigation row 32767: day 150 of 2001; "
+                       "Fertilizer row 1: day 140 of 2001 [BuildEventList]"),
+            1);
+  EXPECT_FALSE(Has(events, "Irrigated using "));
+  EXPECT_FALSE(Has(events, "Added 40 kg N/ha"));
+  EXPECT_EQ(validated.size(), 2u);
+  for (const auto& row : validated) {
+    EXPECT_EQ(told.count(row), 1u) << row.first << " " << row.second;
+    EXPECT_EQ(applied.count(row), 0u) << row.first << " " << row.second;
+  }
 }
 
 // In a rotation of maize, a fallow and maize again, Validate names first,
