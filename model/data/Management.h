@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -76,16 +77,17 @@ struct RowsOverTheCap {
     std::string Date;         // "day 60 of 1982", "30 days after planting"
   };
   std::vector<Row> Rows;  // in the order the list is built
-  bool Has(const std::string& table, std::int64_t dbnum) const {
-    return keys_.count({table, dbnum}) > 0;
+  bool Has(std::string_view table, std::int64_t dbnum) const {
+    const auto of = keys_.find(table);
+    return of != keys_.end() && of->second.count(dbnum) > 0;
   }
   void Add(Row row) {
-    keys_.emplace(row.Table, row.Dbnum);
+    keys_[row.Table].insert(row.Dbnum);
     Rows.push_back(std::move(row));
   }
 
  private:
-  std::set<std::pair<std::string, std::int64_t>> keys_;
+  std::map<std::string, std::unordered_set<std::int64_t>, std::less<>> keys_;  // by table
 };
 
 // Number of entries n of a list (its size less element 0).
