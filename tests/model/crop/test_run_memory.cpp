@@ -1,0 +1,95 @@
+// The memory a run holds grows with its management rows plus its days, not
+// with their product: a component the rotation starts again every year
+// carries many dated rows, which each of its seasons misses, and the heap a
+// run of many seasons holds at its peak lies above that of one season by
+// what the seasons cost without the rows, not by the rows again for every
+// season. The heap is counted by this program's own operator new (the
+// allocations are the same on every machine; nothing is timed).
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <new>
+#include <string>
+
+#include "foundation/RunLog.h"
+#include "harness/crop/RunFixture.h"
+
+namespace {
+
+std::atomic<long long> liveBytes{0};  // bytes allocated through operator new, not yet freed
+std::atomic<long long> peakBytes{0};  // the most live since the last reset
+
+void* Counted(std::size_t size) {
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (!p) throw std::bad_alloc();
+  const long long live = liveBytes += static_cast<long long>(malloc_usable_size(p));
+  long long peak = peakBytes.load();
+  while (live > peak && !peakBytes.compare_exchange_weak(peak, live)) {
+  }
+  return p;
+}
+
+void Uncounted(void* p) {
+  if (!p) return;
+  liveBytes -= static_cast<long long>(malloc_usable_size(p));
+  std::free(p);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return Counted(size); }
+void* operator new[](std::size_t size) { return Counted(size); }
+void operator delete(void* p) noexcept { Uncounted(p); }
+void operator delete[](void* p) noexcept { Uncounted(p); }
+void operator delete(void* p, std::size_t) noexcept { Uncounted(p); }
+void operator delete[](void* p, std::size_t) noexcept { Uncounted(p); }
+
+namespace kelvo::crop::test {
+namespace {
+
+// The most heap a call holds at once, above what was held before it [bytes].
+long long PeakHeldBy(const std::function<void()>& call) {
+  const long long before = liveBytes.load();
+  peakBytes = before;
+  call();
+  return peakBytes.load() - before;
+}
+
+// A maize component planted on day 120 of 2001 and harvested on day 290,
+// run for `years` years (the rotation starts it again each year, its dates
+// moved on a year each time), with `rows` irrigation rows dated one a day
+// from 2100, after the run, which every season misses.
+long long PeakOfRun(int rows, int years) {
+  RunFiles f("memory_" + std::to_string(rows) + "_" + std::to_string(years));
+  f.AddWeather(2001, 2000 + years);
+  f.AddExperiment(2001, 1, years, 1);
+  f.AddMaize(f.ExpID, 20260101120001.0, true);
+  f.Exec(f.Xdb,
+         "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?)"
+         " INSERT INTO [Mgt_Irrigation_App] ([ExpID], [RcID], [Year], [DOY], [IrrCod], [Amt])"
+         " SELECT ?, ?, 2100 + i / 365, 1 + i % 365, 'IR001', 1 FROM n WHERE ? > 0",
+         {db::Value(rows), db::Value(f.ExpID), db::Value(20260101120001.0), db::Value(rows)});
+  const long long peak = PeakHeldBy([&] { f.Run(); });
+  EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+  return peak;
+}
+
+TEST(RunMemory, GrowsWithTheRowsPlusTheSeasonsNotTheirProduct) {
+  constexpr int kRows = 4000, kYears = 12;
+  const long long bare = PeakOfRun(0, 1), seasons = PeakOfRun(0, kYears);
+  const long long rows = PeakOfRun(kRows, 1), both = PeakOfRun(kRows, kYears);
+  const long long rowsCost = rows - bare, seasonsCost = seasons - bare;
+  ASSERT_GT(rowsCost, 0);
+  // What many seasons add to the rows' cost stays a small part of the rows'
+  // cost in one season (kept for every season, it would be many times it).
+  EXPECT_LT(both - bare - seasonsCost - rowsCost, rowsCost / 5)
+      << "one season: " << bare << " bytes, " << rows << " with the rows; " << kYears
+      << " seasons: " << seasons << ", " << both << " with the rows";
+}
+
+}  // namespace
+}  // namespace kelvo::crop::test
