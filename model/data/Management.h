@@ -197,6 +197,10 @@ class MgtDb {
   // until the run sets them).
   AmountMaximums Maximums;
 
+  // Whether the system database (Gdb) holds the table, read once for the
+  // run. Database failures throw db::Error.
+  bool SystemHasTable(const std::string& table);
+
   // The display name of a code of a system-database parameter table, as
   // LookupCodeName gives it; each name read is kept for the rest of the run
   // (the run opens the system database read-only), so an irrigation every
@@ -222,6 +226,7 @@ class MgtDb {
   };
   std::map<std::pair<double, double>, KeptOverTheCap> overTheCap_;  // by ExpID, RcID
   std::map<std::pair<std::string, std::string>, std::string> codeNames_;  // by table, code
+  std::map<std::string, bool> systemTables_;  // whether the system database holds each
   double appliedDay_ = -1e300;  // day serial of the rows in applied_
   std::set<std::pair<std::string, std::int64_t>> applied_;
   std::set<std::string> told_;  // "table|dbnum|what"

@@ -108,11 +108,25 @@ double OrZero(const MgtRow& row, const char* field) {
 // the table lacks is a warning, once per run, that names the row and the day
 // ("Residue row 2: Residue type IB001 is undefined (ResCode), row not applied
 // on 30-APR-1990"), and, where the row's kind writes one, the line "Added 0
-// <unit> unknown": nothing is placed.
+// <unit> unknown": nothing is placed. A system database without the table
+// is a fatal report that names the row, the file and the table; the run ends
+// that day.
 std::vector<MgtRow> TypeOf(MgtDb& db, const MgtRow& row, const ComponentKey& key,
                            const char* table, const char* unit) {
   const CodeLookup& lookup = *CodeLookupOf(table);
   const std::string code = detail::LookedUpCode(lookup, row);
+  if (!db.SystemHasTable(lookup.ParTable)) {
+    const std::int64_t dbnum = detail::RowDbnum(row);
+    ReportError(true, std::string(lookup.Noun) + " row " +
+                          std::to_string(db.RowNumber(table, key.ExpID, key.RcID, dbnum)) +
+                          ": the system database '" + db.Gdb.path() + "' has no table " +
+                          lookup.ParTable + ", in which the run looks up its " +
+                          LowerAscii(lookup.Words) + " (" + lookup.Column + " " + code +
+                          "), row not applied; the run ends on " + CurrentDate.DateText + " [" +
+                          kProc + "]");
+    NoteRowTold(table, {dbnum}, RowFate::EndsRun);
+    return {};
+  }
   auto types = detail::ParameterRowOfCode(db, lookup, code);
   if (types.empty()) {
     const std::int64_t dbnum = detail::RowDbnum(row);

@@ -225,10 +225,21 @@ std::vector<RowFinding> ManagementFindings::OfRow(const std::string& table,
     }
   }
   bool applicable = dueSometime && verdict != Verdict::NotApplied && verdict != Verdict::Untold;
-  // The code the run looks up before it applies the row.
+  // The code the run looks up before it applies the row; without the table
+  // to look it up in, the run ends when it applies the row.
   if (const CodeLookup* lookup = CodeLookupOf(table); lookup && gdb_) {
     const std::string looked = detail::LookedUpCode(*lookup, row);
-    if (detail::ParameterRowOfCode(*gdb_, *lookup, looked).empty()) {
+    if (!gdb_->SystemHasTable(lookup->ParTable)) {
+      if (applicable)
+        out.Add(lookup->Column,
+                "(" + looked + ") cannot be looked up, as the system database has no table " +
+                    lookup->ParTable + ",",
+                verdict == Verdict::Applied
+                    ? "the run ends with a fatal error when it applies the row"
+                    : "the run ends with a fatal error if it applies the row",
+                RowFate::EndsRun);
+      applicable = false;
+    } else if (detail::ParameterRowOfCode(*gdb_, *lookup, looked).empty()) {
       out.Skips(lookup->Column, looked.empty() || looked == MissingText
                                     ? std::string("is missing")
                                     : "(" + looked + ") is not a code of " + lookup->ParTable);

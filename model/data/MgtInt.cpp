@@ -92,6 +92,14 @@ const MgtDb::IndexedRows& MgtDb::RowsByDate(const std::string& table, double Exp
   return kept;
 }
 
+bool MgtDb::SystemHasTable(const std::string& table) {
+  const auto it = systemTables_.find(table);
+  if (it != systemTables_.end()) return it->second;
+  const bool has = db::FindTable(Gdb, table).has_value();
+  systemTables_.emplace(table, has);
+  return has;
+}
+
 void MgtDb::CodeName(const std::string& table, const std::string& code, std::string& name) {
   auto key = std::make_pair(table, code);
   const auto it = codeNames_.find(key);

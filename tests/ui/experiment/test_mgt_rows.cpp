@@ -13,6 +13,7 @@
 #include <set>
 
 #include "harness/crop/RunFixture.h"
+#include "foundation/Globals.h"
 #include "model/data/MgtSeasons.h"
 #include "support/GridDriver.h"
 #include "support/ShellFixture.h"
@@ -349,6 +350,69 @@ TEST_F(MgtRowsTest, RowsPastTheEventListsLastEntryAreNamedByValidateFirst) {
     EXPECT_EQ(told.count(row), 1u) << row.first << " " << row.second;
     EXPECT_EQ(applied.count(row), 0u) << row.first << " " << row.second;
   }
+}
+
+// A system database without the table of tillage implements: Validate names
+// the table with its file before the run, and the tillage row as the run's
+// fatal end; the run applies the residue row before it and ends on the
+// tillage row's day, naming the row, the file and the table.
+TEST_F(MgtRowsTest, ASystemDatabaseWithoutATableTheRunReadsIsNamedByValidateFirst) {
+  crop::test::RunFiles f("mgtnotable");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, 1);
+  const double rc = 20260101120001.0;
+  f.AddMaize(f.ExpID, rc);
+  f.Exec(f.Xdb, "UPDATE [Rotation_Components] SET [IResI] = 'R', [ITilI] = 'R'");
+  const db::Value id(f.ExpID), rcId(rc);
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_Residue_App] ([ExpID], [RcID], [Year], [DOY], [ResCode], [Residue],"
+         " [RInP], [DepRes]) VALUES (?, ?, 2001, 100, 'RE001', 1000, 50, 10)",
+         {id, rcId});
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_Tillage_App] ([ExpID], [RcID], [Year], [DOY], [TImpl], [TDep])"
+         " VALUES (?, ?, 2001, 110, 'TI001', 10)",
+         {id, rcId});
+  const std::string gdbFile = prog + "/Kelvo.Gdb";
+  f.Exec(gdbFile, "DROP TABLE [Till_Par]");
+  SystemDbPath = gdbFile;
+  editor = OpenExpEditor(f.Xdb, f.ExpID, "Rotation test");
+  ASSERT_TRUE(editor);
+  std::set<std::pair<std::string, std::int64_t>> validated, told;
+  std::set<std::pair<std::string, std::int64_t>>* hearing = &validated;
+  data::SetRowToldListener([&](const data::RowTold& row) {
+    if (row.Fate == data::RowFate::EndsRun)
+      for (const std::int64_t dbnum : row.Rows) hearing->insert({row.Table, dbnum});
+  });
+  QTest::mouseClick(editor->cmdValidateExp, Qt::LeftButton);
+  FrmStatus* status = StatusForm();
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(StatusWindow().Caption(), " Validation completed.");
+  std::vector<std::string> lines = Lines(status->ListError);
+  for (const std::string& line :
+       {"The system database '" + gdbFile + "' has no table Till_Par, in which the run reads "
+        "the implements of the tillage rows and of the initial tillage; a run ends with a fatal "
+        "error when it applies a tillage row or an initial tillage.",
+        std::string("Value for 'TImpl' (TI001) cannot be looked up, as the system database has "
+                    "no table Till_Par, in Mgt_Tillage_App, rotation component 'Maize', row 1 "
+                    "(2001, day 110); the run ends with a fatal error when it applies the row.")})
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1) << line;
+  EXPECT_FALSE(Has(lines, "could not be worked out"));
+  hearing = &told;
+  QTest::mouseClick(editor->cmdRun, Qt::LeftButton);
+  Flush();
+  data::SetRowToldListener(nullptr);
+  status = StatusForm();
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
+  lines = Lines(status->ListError);
+  EXPECT_TRUE(Has(lines, "Tillage row 1: the system database '" + gdbFile +
+                             "' has no table Till_Par, in which the run looks up its tillage "
+                             "implement (TImpl TI001), row not applied; the run ends on "
+                             "20-APR-2001 [ApplyManagementEvent]"))
+      << lines.size();
+  EXPECT_TRUE(Has(Lines(status->ListEvents), "10-APR-2001:   Added 1000 kg/ha "));
+  EXPECT_EQ(validated.size(), 1u);
+  EXPECT_EQ(told, validated);
 }
 
 // In a rotation of maize, a fallow and maize again, Validate names first,
