@@ -287,7 +287,12 @@ bool RunTakesTimingCode(char kind, std::string_view code);
 // keep theirs), and sorts it with SortEvents. The timing codes of the
 // rotation row select the kinds (first letter of the upper-cased code);
 // unknown or missing codes are warnings (harvest: fatal). Identical entries
-// are kept once (EventExists). A row the run can never apply (a dated row
+// are kept once (EventExists); the rows past the most entries the list
+// holds (RowsOverTheCap) are left out, and told once per run in one line:
+// "Rows of rotation component 'Maize' past the 32767 management events its
+// event list holds, not applied: Irrigation rows, 2 from day 150 of 2001
+// (row 32767) to day 151 of 2001 (row 32768); Fertilizer row 1: day 140 of
+// 2001 [BuildEventList]". A row the run can never apply (a dated row
 // without a day of year or with a day no year has, a row timed by days after
 // planting without a count of 0 or more, an irrigation, fertilizer, residue
 // or tillage row on reported dates without a year) is a warning that names
@@ -325,7 +330,7 @@ void EndSeason(MgtDb& db, SeasonEnd how, double lastDay);
 
 // At the end of the run, which ended as `how` says after managing
 // `lastDay`: a warning, once, for each scheduled row that a season of the
-// run did not apply (RowsToTell): a date outside the season, a day the year
+// run did not apply (TellingOf): a date outside the season, a day the year
 // shift moved into a year without it, a date on the day its component
 // started after that day's management, days after planting the season did
 // not reach, a day after the run's last day. A row the file gives to
@@ -437,8 +442,9 @@ void ApplyAutomaticManagement(MgtDb& db, const db::Recordset& ExpRs,
 // unknown fertilizer, residue or tillage code, or an irrigation method the
 // model does not use (its "IGNORED" line each time, the warning once per
 // run), are warnings and change nothing; an amount above the dictionary's maximum (MgtDb::Maximums) is
-// applied as stored and warned once per run. Database failures are fatal
-// reports.
+// applied as stored and warned once per run. A system database without the
+// parameter table a row's code is looked up in is a fatal report that names
+// the row, the file and the table; so are other database failures.
 void ApplyManagementEvent(const MgtEvent& event, MgtDb& db, const db::Recordset& ExpRs,
                           const db::Recordset& RotationRs, int& DAP, MgtRecords& rec,
                           float CropShootMass, float CropHarvestIndex, int ShiftedYear,

@@ -270,9 +270,11 @@ bool EntryOf(const RowInBuild& r, Timing timing, const std::string& letter, MgtE
 // searching the list again for every row of a component of many rows.
 using EntryKey = std::uint64_t;
 EntryKey KeyOfEntry(const MgtEvent& e) {
-  auto bits = [](std::int16_t v) { return static_cast<std::uint64_t>(static_cast<std::uint16_t>(v)); };
-  return static_cast<std::uint64_t>(static_cast<unsigned char>(e.Kind)) << 48 | bits(e.DAP) << 32 |
-         bits(e.DOY) << 16 | bits(e.Year);
+  auto bits = [](std::int16_t v) {
+    return static_cast<std::uint64_t>(static_cast<std::uint16_t>(v));
+  };
+  return static_cast<std::uint64_t>(static_cast<unsigned char>(e.Kind)) << 48 |
+         bits(e.DAP) << 32 | bits(e.DOY) << 16 | bits(e.Year);
 }
 
 // The entry a row takes a place in the list by, whatever the season: the
@@ -359,7 +361,8 @@ void TellOverTheCap(const RowsOverTheCap& over, const std::string& title) {
                          std::to_string(kMaxMgtEvents) +
                          " management events its event list holds, not applied: " + list +
                          " [BuildEventList]");
-  for (const RowsOverTheCap::Row& row : rows) NoteRowTold(row.Table, {row.Dbnum}, RowFate::NotApplied);
+  for (const RowsOverTheCap::Row& row : rows)
+    NoteRowTold(row.Table, {row.Dbnum}, RowFate::NotApplied);
 }
 
 }  // namespace
@@ -409,8 +412,9 @@ bool BuildEntries(MgtEventList& list, const db::Recordset& RotationRs, MgtDb& db
   bool taken = true;  // every harvest code is one the run takes
   std::unordered_set<EntryKey> listed;
   try {
-    const RowsOverTheCap& over = db.OverTheCap(
-        key.ExpID, key.RcID, [&](const char* column) { return GetFieldString(RotationRs, column); });
+    const RowsOverTheCap& over =
+        db.OverTheCap(key.ExpID, key.RcID,
+                      [&](const char* column) { return GetFieldString(RotationRs, column); });
     for (const KindInfo& kind : kKinds) {
       std::string letter;
       const Timing timing = TimingOf(kind, RotationRs, letter, db.Quiet);
@@ -697,7 +701,8 @@ class RowLines {
   std::string Reason(const RowTelling& t) const {
     std::string words = NotReachedWords(ledger_, t, "its", false);
     if (t.Told == Telling::NotInSeasons)
-      words += "|" + SeasonsAppliedWords(ledger_, t.AppliedIn, "its", t.Group.Copies.front()->RcID);
+      words +=
+          "|" + SeasonsAppliedWords(ledger_, t.AppliedIn, "its", t.Group.Copies.front()->RcID);
     return words;
   }
   bool SameLine(const RowTelling& first, const RowTelling& next) const {
