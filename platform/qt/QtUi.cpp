@@ -128,13 +128,14 @@ constexpr const char* kShownBox = "kelvoShownBox";
 // program), stacks the box just above that window (so behind the program
 // the user works in), and hands it the keyboard once the user comes back to
 // that window; and where it hands the keyboard to another window of the
-// program (the user clicked one), the box takes it on (KeyboardToBox), as a
-// box that blocks its program does. It decides by the window it last knew to hold the keyboard:
-// the box is mapped only once the window manager has acted on every switch
-// to another program asked for before, and with none able to come between
-// (ShowWithWindowManagerCurrent), so that a switch the user asked for just
-// before the box shows is not lost to it, whatever the load of the machine.
-// Elsewhere the box is a modal box as Qt shows it.
+// program, or the user clicks one, the box keeps it (KeyboardToBox), as a
+// box that blocks its program does. The window manager decides by the
+// window it last knew to hold the keyboard: the box is mapped only once the
+// window manager has acted on every switch to another program asked for
+// before, with none able to come between (ShowWithWindowManagerCurrent), so
+// that a switch the user asked for just before the box shows is not lost
+// to it, whatever the load of the machine. Elsewhere the box is a modal box
+// as Qt shows it.
 //
 // While the user works in another program, the program's windows ask for
 // the user's attention (a blinking task-bar entry) until the user comes

@@ -332,15 +332,16 @@ void InputGate::CarryOutKept() {
 
 void InputGate::CarryOutNow() {
   carry_.stop();
-  // Each kept close once, as the user asked for it: the window's "X" pressed
-  // (its own command, which may do more than close) where it was clicked and
-  // can be pressed now, else the close its frame's close box makes. A window
-  // gone meanwhile is closed already.
+  // Each kept close once, as the user asked for it: the close its frame's
+  // close box makes where that was clicked; else the window's "X" pressed
+  // (its own command, which may do more than close, or less: the list's
+  // minimises it while an editor of its file is open) where it can be
+  // pressed now, else the close. A window gone meanwhile is closed already.
   const std::vector<KeptClose> closes = std::move(closes_);
   closes_.clear();
   for (const KeptClose& kept : closes) {
     if (!kept.window) continue;
-    if (kept.x && kept.x->isEnabled() && kept.x->isVisible())
+    if (!kept.closeBox && kept.x && kept.x->isEnabled() && kept.x->isVisible())
       kept.x->click();
     else
       kept.window->close();
@@ -378,12 +379,13 @@ bool InputGate::Reaches(QObject* receiver, QEvent* event) const {
 
 void InputGate::KeepClose(QWidget* window, QAbstractButton* x) {
   if (!window) return;
-  const auto kept = std::find_if(closes_.begin(), closes_.end(),
-                                 [window](const KeptClose& k) { return k.window == window; });
-  if (kept == closes_.end())
-    closes_.push_back({window, x});
-  else if (x)
+  auto kept = std::find_if(closes_.begin(), closes_.end(),
+                           [window](const KeptClose& k) { return k.window == window; });
+  if (kept == closes_.end()) kept = closes_.insert(closes_.end(), {window, nullptr, false});
+  if (x)
     kept->x = x;
+  else
+    kept->closeBox = true;
 }
 
 void InputGate::KeepCloseAskedBy(QObject* receiver, QEvent* event) {

@@ -19,11 +19,11 @@
 // so that nothing re-enters the operation or its windows. A click on a
 // window's close button or on its frame's close box (of a frame the
 // operation has switched off too) is kept and carried out once the operation
-// has ended, once for each window however many ways it was asked for: by its
-// close button where that was clicked and is there to press, else as its
-// frame's close box closes it. A key is never taken
-// as a close: the operation brings its windows forward with the focus, and a
-// close key meant for one window would close another.
+// has ended, once for each window however many ways it was asked for: as its
+// frame's close box closes it where that was clicked, else by its close
+// button where that can be pressed then, else as the close box would. A key
+// is never taken as a close: the operation brings its windows forward with
+// the focus, and a close key meant for one window would close another.
 //
 // What is held shows that it is held: the pointer is the hourglass over
 // what the input does not reach (and its own pointer over what it reaches),
@@ -94,8 +94,9 @@ class InputGate : public QObject, public ui::EventGate {
   // frame menu's Close, the close box of a frame that is off), kept for the
   // end of the operation.
   void KeepCloseAskedBy(QObject* receiver, QEvent* event);
-  // Keeps the close of the window, by its close button `x` when one was
-  // clicked: once for each window, however many ways the user asked.
+  // Keeps the close of the window, asked for by its close button `x`, else
+  // by its frame's close box: once for each window, however many ways the
+  // user asked.
   void KeepClose(QWidget* window, QAbstractButton* x = nullptr);
   void KeepCloseBoxClick(QMdiSubWindow* frame, QEvent* event);
 
@@ -128,6 +129,7 @@ class InputGate : public QObject, public ui::EventGate {
   struct KeptClose {
     QPointer<QWidget> window;       // the child window's frame, or the window alone
     QPointer<QAbstractButton> x;    // its close button, when that was clicked
+    bool closeBox;                  // its frame's close box was clicked (or Close chosen)
   };
   std::vector<KeptClose> closes_;
   QPointer<QWidget> pressedCloseBox_;  // a frame that is off, pressed on its close box

@@ -147,6 +147,8 @@ QString DrawnCaption(QMdiSubWindow* frame) {
 }
 
 QRect CloseBoxOf(const QMdiSubWindow* frame) {
+  // A maximised frame draws no title bar: its buttons are the menu bar's.
+  if (frame->isMaximized()) return {};
   // The title bar as the frame lays it out: below its border, as high as
   // its style draws a title bar.
   QStyleOptionTitleBar title;

@@ -497,9 +497,9 @@ void ClickInFrame(XSession& x, QMainWindow* main, QWidget* frame, QPoint at) {
 // the first run, while the status window has switched the other windows
 // off, the list's frame's close box. Nothing closes while the batch goes on,
 // and every run is whole. Once the batch has ended each window clicked
-// closes, once: the editor is sent one close (asked for twice, carried out
-// by its X as it was clicked), and the list closes although its frame was
-// off as its close box was clicked.
+// closes, once: the editor is sent one close (asked for twice, by its X
+// and by its close box), and the list closes although its frame was off as
+// its close box was clicked.
 TEST_F(BatchUnderX, ClosesClickedDuringTheBatchAreCarriedOutOnceAtItsEnd) {
   crop::test::RunFiles f("xcloses");
   const std::vector<double> ids = ThreeExperiments(f);
