@@ -60,6 +60,18 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
   return atom ? atom->atom : XCB_NONE;
 }
 
+// Whether the window manager names the atom among what it supports
+// (EWMH's _NET_SUPPORTED on the root window).
+bool Supports(xcb_connection_t* c, xcb_window_t root, xcb_atom_t wanted) {
+  const ReplyPtr<xcb_get_property_reply_t> supported(xcb_get_property_reply(
+      c, xcb_get_property(c, 0, root, Atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 4096),
+      nullptr));
+  if (!supported || supported->format != 32) return false;
+  const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(supported.get()));
+  const int n = xcb_get_property_value_length(supported.get()) / 4;
+  return std::find(atoms, atoms + n, wanted) != atoms + n;
+}
+
 // A connection of this program's own to the X server, beside Qt's (whose
 // events Qt reads), that hears every request to activate a window sent to
 // the window manager (EWMH's _NET_ACTIVE_WINDOW goes to the root window,
@@ -157,17 +169,6 @@ class ManagerWatch {
     return watch;
   }
 
-  // Whether the window manager names the atom among what it supports.
-  static bool Supports(xcb_connection_t* c, xcb_window_t root, xcb_atom_t wanted) {
-    const ReplyPtr<xcb_get_property_reply_t> supported(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, root, Atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 4096),
-        nullptr));
-    if (!supported || supported->format != 32) return false;
-    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(supported.get()));
-    const int n = xcb_get_property_value_length(supported.get()) / 4;
-    return std::find(atoms, atoms + n, wanted) != atoms + n;
-  }
-
   // Looks at one event read: notes a request to activate a window.
   void Heard(const xcb_generic_event_t* event) {
     if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return;
@@ -261,15 +262,8 @@ bool WindowManagerActivatesOnRequest() {
 #if QT_CONFIG(xcb)
   xcb_connection_t* c = XConnection();
   if (!c) return false;
-  const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-  const xcb_atom_t wanted = Atom(c, "_NET_ACTIVE_WINDOW");
-  const ReplyPtr<xcb_get_property_reply_t> supported(xcb_get_property_reply(
-      c, xcb_get_property(c, 0, root, Atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 4096),
-      nullptr));
-  if (!supported || supported->format != 32) return false;
-  const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(supported.get()));
-  const int n = xcb_get_property_value_length(supported.get()) / 4;
-  return std::find(atoms, atoms + n, wanted) != atoms + n;
+  return Supports(c, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root,
+                  Atom(c, "_NET_ACTIVE_WINDOW"));
 #else
   return false;
 #endif

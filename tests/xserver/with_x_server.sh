@@ -41,8 +41,10 @@ if [ "$busy" -gt 0 ] 2>/dev/null; then
   fi
   cpu=$(taskset -cp $$ | sed 's/.*: *//; s/[-,].*//')
   pin=(taskset -c "$cpu")
+  # Each loop also ends by itself once this script is gone (killed before
+  # it could end them).
   for _ in $(seq "$busy"); do
-    "${pin[@]}" sh -c 'while :; do :; done' &
+    "${pin[@]}" sh -c "while kill -0 $$ 2>/dev/null; do :; done" &
     loads+=($!)
   done
 fi
