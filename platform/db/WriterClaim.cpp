@@ -20,11 +20,11 @@ using namespace detail;
 
 namespace {
 
-// "a run is writing '<path>'", with the owner of its lock file when that is
-// another user.
-std::string RunWritingText(const std::string& path, const std::string& lockPath) {
-  const std::string foreign = ForeignLockFileText(lockPath);
-  return "a run is writing '" + path + "'" + (foreign.empty() ? "" : " (" + foreign + ")");
+// The refusal of a writer claim on the file `path` by a run that writes it
+// (of this program or of another: `by`), with the owner of its lock file
+// `lockPath` when that is another user.
+WriterClaim::Refusal ByARun(const std::string& path, const std::string& lockPath, HeldBy by) {
+  return {ClaimRefusalText(path, {by, ForeignLockFileText(lockPath)}), true};
 }
 
 // Why a writer claim on the file `path` (the file its walk `walked` found)
@@ -38,22 +38,18 @@ WriterClaim::Refusal ClaimRefused(const std::string& path, const WalkedPath& wal
                                   const std::string& lockPath, int lockFd, int fileFd) {
   const LockLook::Claimant claimant = LockLook(walked, lockPath, lockFd, fileFd).WhoHolds();
   switch (claimant.holding) {
-    case LockLook::Holding::Replacement: {
-      const std::string whose = HoldersText(ProcessesHolding(walked.Id(), files::IdOf(lockPath)));
-      return {"another program is replacing '" + path + "'" +
-              (whose.empty() ? "" : " (" + whose + ")")};
-    }
-    case LockLook::Holding::OpenElsewhere: {
-      const std::string process = ProcessText(claimant.pid);
-      return {"another program holds '" + path + "'" +
-              (process.empty() ? "" : " (" + process + ")")};
-    }
+    case LockLook::Holding::Replacement:
+      return {ClaimRefusalText(
+          path, {HeldBy::ReplacementElsewhere,
+                 HoldersText(ProcessesHolding(walked.Id(), files::IdOf(lockPath)))})};
+    case LockLook::Holding::OpenElsewhere:
+      return {ClaimRefusalText(path, {HeldBy::OpenElsewhere, ProcessText(claimant.pid)})};
     case LockLook::Holding::Run:
     case LockLook::Holding::Nobody:
       // No holder left by the look (it let go since): told as a run.
       break;
   }
-  return {RunWritingText(path, lockPath), true};
+  return ByARun(path, lockPath, HeldBy::RunElsewhere);
 }
 
 // Why the lock file at `lockPath` cannot be opened or made (`error`): its
@@ -177,12 +173,12 @@ std::unique_ptr<WriterClaim> WriterClaim::TryClaim(const std::string& path, Refu
   if (it != gHeld.end()) {
     Held& held = it->second;
     if (held.reserved) {
-      refusal.why = "'" + path + "' is being replaced";
+      refusal.why = ClaimRefusalText(path, {HeldBy::ReplacementHere});
       return nullptr;
     }
     if (held.writers > 0) {
       if (!held.batch) {
-        refusal = {RunWritingText(path, held.lockPath), true};
+        refusal = ByARun(path, held.lockPath, HeldBy::RunHere);
         return nullptr;
       }
       ++held.writers;
