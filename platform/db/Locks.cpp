@@ -492,6 +492,11 @@ void DropIfUnheld(std::map<std::string, Held>::iterator it) {
   gHeld.erase(it);
 }
 
+std::string WhoseElsewhere(const std::optional<files::FileId>& file, const std::string& lockPath) {
+  return JoinedBySemicolon(HoldersText(ProcessesHolding(file, files::IdOf(lockPath))),
+                           ForeignLockFileText(lockPath));
+}
+
 Holder HolderHere(const Held& held) {
   if (held.writers > 0) return {HeldBy::RunHere};
   if (held.reserved) return {HeldBy::ReplacementHere};
@@ -504,12 +509,9 @@ std::optional<Holder> HolderElsewhere(const WalkedPath& walked, const std::strin
   const LockLook::Holding holding = LockLook(walked, lockPath, lockFd).WhoHolds().holding;
   if (holding != LockLook::Holding::Replacement && holding != LockLook::Holding::Run)
     return std::nullopt;
-  const std::string whose =
-      JoinedBySemicolon(HoldersText(ProcessesHolding(walked.Id(), files::IdOf(lockPath))),
-                        ForeignLockFileText(lockPath));
   return Holder{holding == LockLook::Holding::Replacement ? HeldBy::ReplacementElsewhere
                                                           : HeldBy::RunElsewhere,
-                whose};
+                WhoseElsewhere(walked.Id(), lockPath)};
 }
 
 std::optional<files::FileId> Reserve(const WalkedPath& walked, const std::string& shown) {

@@ -242,6 +242,13 @@ void DropIfUnheld(std::map<std::string, Held>::iterator it);
 // Who of this process holds the file.
 Holder HolderHere(const Held& held);
 
+// Who of another process holds the file `file` (or its lock file
+// `lockPath`), where the system tells it: the processes that hold it, the
+// one writing it first (HoldersText), and the owner of the lock file when
+// that is another user (ForeignLockFileText); the `whose` of a holder in
+// another program.
+std::string WhoseElsewhere(const std::optional<files::FileId>& file, const std::string& lockPath);
+
 // Who of another process holds the file the walk `walked` found, when it is
 // a run or a replacement, with the processes that hold it (the one writing
 // it first) and the owner of its lock file when that is another user, looked
