@@ -442,11 +442,7 @@ TEST(RunManagement, RowsPastTheEventListsLastEntryAreToldAsLeftOutByIt) {
   AddYearlyMaize(f, 2);
   f.Exec(f.Xdb, "UPDATE [Rotation_Components] SET [IHarI] = 'M'");
   const db::Value id(f.ExpID), rc(kRc);
-  f.Exec(f.Xdb,
-         "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < 32766)"
-         " INSERT INTO [Mgt_Irrigation_App] ([ExpID], [RcID], [Year], [DOY], [IrrCod], [Amt])"
-         " SELECT ?, ?, 2100 + i / 365, 1 + i % 365, 'IR001', 1 FROM n",
-         {id, rc});
+  f.AddDailyIrrigation(kRc, 32766, 2100);
   AddIrrigation(f, kRc, {{2001, 150, 5}, {2001, 151, 5}});
   f.Exec(f.Xdb,
          "INSERT INTO [Mgt_Fertilizer_App] ([ExpID], [RcID], [Year], [DOY], [IFType], [DFert],"

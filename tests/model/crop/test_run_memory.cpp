@@ -68,11 +68,7 @@ long long PeakOfRun(int rows, int years) {
   f.AddWeather(2001, 2000 + years);
   f.AddExperiment(2001, 1, years, 1);
   f.AddMaize(f.ExpID, 20260101120001.0, true);
-  f.Exec(f.Xdb,
-         "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?)"
-         " INSERT INTO [Mgt_Irrigation_App] ([ExpID], [RcID], [Year], [DOY], [IrrCod], [Amt])"
-         " SELECT ?, ?, 2100 + i / 365, 1 + i % 365, 'IR001', 1 FROM n WHERE ? > 0",
-         {db::Value(rows), db::Value(f.ExpID), db::Value(20260101120001.0), db::Value(rows)});
+  f.AddDailyIrrigation(20260101120001.0, rows, 2100);
   const long long peak = PeakHeldBy([&] { f.Run(); });
   EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
   return peak;

@@ -299,11 +299,7 @@ TEST_F(MgtRowsTest, RowsPastTheEventListsLastEntryAreNamedByValidateFirst) {
   f.AddMaize(f.ExpID, rc, true);
   f.Exec(f.Xdb, "UPDATE [Rotation_Components] SET [IFerI] = 'R', [IHarI] = 'M'");
   const db::Value id(f.ExpID), rcId(rc);
-  f.Exec(f.Xdb,
-         "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < 32766)"
-         " INSERT INTO [Mgt_Irrigation_App] ([ExpID], [RcID], [Year], [DOY], [IrrCod], [Amt])"
-         " SELECT ?, ?, 2100 + i / 365, 1 + i % 365, 'IR001', 1 FROM n",
-         {id, rcId});
+  f.AddDailyIrrigation(rc, 32766, 2100);
   f.Exec(f.Xdb,
          "INSERT INTO [Mgt_Irrigation_App] ([ExpID], [RcID], [Year], [DOY], [IrrCod], [Amt])"
          " VALUES (?, ?, 2001, 150, 'IR001', 20)",
