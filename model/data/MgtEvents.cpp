@@ -2,6 +2,7 @@
 // it starts, sorted by day of year), the due test of the day loop, and the
 // year shift that moves the component's stored dates onto the simulation
 // calendar.
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <optional>
@@ -322,14 +323,49 @@ std::string DateWordsOf(char kind, Timing timing, const MgtDb::IndexedRows::Date
   return "day " + std::to_string(d.Doy) + (d.Year >= 1 ? " of " + std::to_string(d.Year) : "");
 }
 
+// The entries of a list being built, by their keys: a table of open
+// addressing in one block (a key is never 0, its Kind being a letter), so
+// that a list of many entries, built every season, is not a heap block per
+// entry.
+class ListedKeys {
+ public:
+  // True when the key was not listed (it is now).
+  bool Insert(EntryKey key) {
+    if (2 * (count_ + 1) > slots_.size()) Grow();
+    if (!Place(slots_, key)) return false;
+    ++count_;
+    return true;
+  }
+
+ private:
+  // Puts the key in its slot; false when it is there already.
+  static bool Place(std::vector<EntryKey>& slots, EntryKey key) {
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t i = (key * 0x9E3779B97F4A7C15ull) >> 20 & mask;; i = (i + 1) & mask) {
+      if (slots[i] == key) return false;
+      if (slots[i] == 0) {
+        slots[i] = key;
+        return true;
+      }
+    }
+  }
+  void Grow() {
+    std::vector<EntryKey> larger(std::max<std::size_t>(64, 2 * slots_.size()), 0);
+    for (const EntryKey key : slots_)
+      if (key != 0) Place(larger, key);
+    slots_.swap(larger);
+  }
+
+  std::vector<EntryKey> slots_;  // a power of two of them, at most half in use
+  std::size_t count_ = 0;
+};
+
 // Adds a copy of the entry unless an equal one is listed (EventExists);
 // false when the list is full.
-bool AddEvent(MgtEventList& list, std::unordered_set<EntryKey>& listed, const MgtEvent& e) {
-  const EntryKey key = KeyOfEntry(e);
-  if (listed.count(key)) return true;
+bool AddEvent(MgtEventList& list, ListedKeys& listed, const MgtEvent& e) {
+  if (!listed.Insert(KeyOfEntry(e))) return true;
   if (EventCount(list) >= kMaxMgtEvents) return false;
   list.push_back(e);
-  listed.insert(key);
   return true;
 }
 
@@ -410,7 +446,7 @@ bool BuildEntries(MgtEventList& list, const db::Recordset& RotationRs, MgtDb& db
   const ComponentKey key = detail::KeyOf(ExpRs, RotationRs);
   const std::string title = GetFieldString(RotationRs, "Title");
   bool taken = true;  // every harvest code is one the run takes
-  std::unordered_set<EntryKey> listed;
+  ListedKeys listed;
   try {
     const RowsOverTheCap& over =
         db.OverTheCap(key.ExpID, key.RcID,
@@ -421,8 +457,7 @@ bool BuildEntries(MgtEventList& list, const db::Recordset& RotationRs, MgtDb& db
       if (timing == Timing::Unknown && kind.Kind == 'H') taken = false;
       if (timing == Timing::None || timing == Timing::Unknown) continue;
       const MgtDb::IndexedRows& rows = db.RowsByDate(kind.Table, key.ExpID, key.RcID);
-      list.reserve(list.size() + rows.Rows.size());
-      listed.reserve(listed.size() + rows.Rows.size());
+      list.reserve(std::min<std::size_t>(list.size() + rows.Rows.size(), kMaxMgtEvents + 1));
       for (std::size_t i = 0; i < rows.Rows.size(); ++i) {
         if (!over.Rows.empty() && over.Has(kind.Table, RowDbnum(rows.Rows[i]))) continue;
         MgtEvent e;
