@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <functional>
 #include <new>
@@ -23,9 +24,17 @@ namespace {
 std::atomic<long long> liveBytes{0};  // bytes allocated through operator new, not yet freed
 std::atomic<long long> peakBytes{0};  // the most live since the last reset
 
-void* Counted(std::size_t size) {
-  void* p = std::malloc(size == 0 ? 1 : size);
-  if (!p) throw std::bad_alloc();
+// A block of `size` bytes (aligned to `align` when above malloc's own),
+// counted; nullptr when there is no memory.
+void* Counted(std::size_t size, std::size_t align = 0) noexcept {
+  if (size == 0) size = 1;
+  void* p = nullptr;
+  if (align > alignof(std::max_align_t)) {
+    if (posix_memalign(&p, align, size) != 0) p = nullptr;
+  } else {
+    p = std::malloc(size);
+  }
+  if (!p) return nullptr;
   const long long live = liveBytes += static_cast<long long>(malloc_usable_size(p));
   long long peak = peakBytes.load();
   while (live > peak && !peakBytes.compare_exchange_weak(peak, live)) {
@@ -33,7 +42,13 @@ void* Counted(std::size_t size) {
   return p;
 }
 
-void Uncounted(void* p) {
+void* CountedOrThrow(std::size_t size, std::size_t align = 0) {
+  void* p = Counted(size, align);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+
+void Uncounted(void* p) noexcept {
   if (!p) return;
   liveBytes -= static_cast<long long>(malloc_usable_size(p));
   std::free(p);
@@ -41,12 +56,38 @@ void Uncounted(void* p) {
 
 }  // namespace
 
-void* operator new(std::size_t size) { return Counted(size); }
-void* operator new[](std::size_t size) { return Counted(size); }
+// Every form of the global operator new and delete, so that each block is
+// counted in and out alike.
+void* operator new(std::size_t size) { return CountedOrThrow(size); }
+void* operator new[](std::size_t size) { return CountedOrThrow(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Counted(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Counted(size); }
+void* operator new(std::size_t size, std::align_val_t align) {
+  return CountedOrThrow(size, static_cast<std::size_t>(align));
+}
+void* operator new[](std::size_t size, std::align_val_t align) {
+  return CountedOrThrow(size, static_cast<std::size_t>(align));
+}
+void* operator new(std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
+  return Counted(size, static_cast<std::size_t>(align));
+}
+void* operator new[](std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
+  return Counted(size, static_cast<std::size_t>(align));
+}
 void operator delete(void* p) noexcept { Uncounted(p); }
 void operator delete[](void* p) noexcept { Uncounted(p); }
 void operator delete(void* p, std::size_t) noexcept { Uncounted(p); }
 void operator delete[](void* p, std::size_t) noexcept { Uncounted(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { Uncounted(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { Uncounted(p); }
+void operator delete(void* p, std::align_val_t) noexcept { Uncounted(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { Uncounted(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { Uncounted(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { Uncounted(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { Uncounted(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+  Uncounted(p);
+}
 
 namespace kelvo::crop::test {
 namespace {
