@@ -557,7 +557,13 @@ void StartComponent(RunContext& r, bool afterHarvest) {
 }
 
 void EndRunSeasons(RunContext& r) {
-  if (!r.Mgt || !r.ExpRow || r.ManagedDay < 0) return;  // no day was run
+  if (!r.Mgt || !r.ExpRow) return;
+  // A run that managed no day tells the rows it never reached only when it
+  // began its first season (a fatal report as the component started, a
+  // harvest code it does not take): it ended on its first day, in that
+  // season.
+  if (r.ManagedDay < 0 && !(FatalErrorOccurred && r.Mgt->Seasons.InSeason())) return;
+  const double lastDay = r.ManagedDay < 0 ? CurrentDate.DateValue : r.ManagedDay;
   data::SeasonEnd how = data::SeasonEnd::LastDay;
   if (FatalErrorOccurred)
     how = data::SeasonEnd::Fatal;
@@ -567,8 +573,8 @@ void EndRunSeasons(RunContext& r) {
     how = data::SeasonEnd::WeatherEnded;
   else if (!r.Failure.empty() || CurrentDate.DateValue < r.EndDate.DateValue)
     how = data::SeasonEnd::Failed;  // stopped by a failure before its last day
-  if (r.Mgt->Seasons.InSeason()) data::EndSeason(*r.Mgt, *r.ExpRow, how, r.ManagedDay);
-  data::ReportRowsNotApplied(*r.Mgt, *r.ExpRow, how, r.ManagedDay);
+  if (r.Mgt->Seasons.InSeason()) data::EndSeason(*r.Mgt, *r.ExpRow, how, lastDay);
+  data::ReportRowsNotApplied(*r.Mgt, *r.ExpRow, how, lastDay);
 }
 
 void CommitResults(RunContext& r, bool reopen) {
