@@ -426,9 +426,13 @@ bool SimulateDay(RunContext& r) {
   StartOutputDay(r);
   DayManagement(r);
   if (!MoveWeatherRow(r)) return false;
+  const bool fatalBefore = FatalErrorOccurred;
   ReadDailyWeather(r.WeatherRs, r.Station.HourlyRainFlag ? &r.HourlyRs : nullptr, r.Station, r.Env,
                    CurrentDate, r.Day, r.WeatherSrc);
-  if (FatalErrorOccurred) return false;
+  if (FatalErrorOccurred) {
+    r.WeatherDayMissing = !fatalBefore;
+    return false;
+  }
 
   CropDay(r);
   if (WaterBalanceOn) {
@@ -566,7 +570,7 @@ void EndRunSeasons(RunContext& r) {
   const double lastDay = r.ManagedDay < 0 ? CurrentDate.DateValue : r.ManagedDay;
   data::SeasonEnd how = data::SeasonEnd::LastDay;
   if (FatalErrorOccurred)
-    how = data::SeasonEnd::Fatal;
+    how = r.WeatherDayMissing ? data::SeasonEnd::WeatherMissing : data::SeasonEnd::Fatal;
   else if (CancelRequested)
     how = data::SeasonEnd::Cancelled;
   else if (!r.WeatherEndedOn.empty())

@@ -384,6 +384,8 @@ std::string EarlyEndWords(const SeasonLedger& ledger) {
       return "as it was cancelled on " + day;
     case SeasonEnd::Failed:
       return "as it stopped on " + day + " after a failure";
+    case SeasonEnd::WeatherMissing:
+      return "as it ended with a fatal error on " + day + ", a day without weather data";
     default:
       return "as it ended with a fatal error on " + day;
   }

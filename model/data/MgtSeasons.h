@@ -59,6 +59,7 @@ enum class SeasonEnd {
   Harvest,       // the component was harvested (a season only)
   LastDay,       // the run reached its last day
   Fatal,         // the run ended with a fatal error
+  WeatherMissing,  // the run ended with a fatal error: a day without weather data
   WeatherEnded,  // the run stopped early: its weather data ended
   Cancelled,     // the run stopped early: the user cancelled it
   Failed,        // the run stopped early: a failure (results that could not be saved)
@@ -66,7 +67,8 @@ enum class SeasonEnd {
 // Whether the run ended before its last day (a fatal error or an early stop).
 bool EndsEarly(SeasonEnd how);
 // Whether the run stopped early for a reason no validation can foresee from
-// the experiment's rows: its weather ended, a cancel, a failure.
+// the experiment's rows: its weather ended or lacked a day, a cancel, a
+// failure.
 bool StopsUnforeseen(SeasonEnd how);
 
 // How a season missed a row.

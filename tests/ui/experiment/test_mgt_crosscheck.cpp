@@ -152,20 +152,35 @@ std::string TableNamedIn(const std::string& part) {
   return table;
 }
 
+// The parts of a line, each from where it names a kind of rows by its noun
+// ("Irrigation rows of ...", "Harvest row 1 of ...") to where the next
+// begins; a line that names none is one part. (A component's title may hold
+// "; ", so the parts are not cut there.)
+std::vector<std::string> PartsOf(const std::string& line) {
+  std::vector<std::size_t> starts{0};
+  for (const data::ScheduledKind& k : data::ScheduledKinds()) {
+    const std::string noun = std::string(k.Noun) + " row";
+    for (std::size_t at = line.find(noun); at != std::string::npos; at = line.find(noun, at + 1))
+      starts.push_back(at);
+  }
+  std::sort(starts.begin(), starts.end());
+  starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+  std::vector<std::string> parts;
+  for (std::size_t i = 0; i < starts.size(); ++i)
+    parts.push_back(line.substr(starts[i], (i + 1 < starts.size() ? starts[i + 1] : line.size()) -
+                                               starts[i]));
+  return parts;
+}
+
 // Whether the line names row `number` of its component and table by its
-// number. A line that lists rows of several components or tables ("...:
+// number. A line that lists rows of several components or kinds ("...:
 // Irrigation rows of rotation component 'A', 2 from ... (row 1) to ... (row
 // 2); Fertilizer row 1 of rotation component 'B': ...") is read part by
 // part, each range on its own, a part naming another component or kind of
 // rows naming none of this row's.
 bool NamesRowInParts(const std::string& line, const RowKey& row, const RowPlace& place) {
   const std::string component = "'" + place.title + "'";
-  std::size_t from = 0;
-  while (from <= line.size()) {
-    std::size_t to = line.find("; ", from);
-    if (to == std::string::npos) to = line.size();
-    const std::string part = line.substr(from, to - from);
-    from = to + 2;
+  for (const std::string& part : PartsOf(line)) {
     if (part.find("rotation component '") != std::string::npos &&
         part.find(component) == std::string::npos)
       continue;
@@ -460,6 +475,11 @@ TEST(CrossCheckReading, EveryRangeOfALineIsReadWithItsComponentAndKind) {
       "(row 15), before their seasons; Irrigation rows of rotation component 'Bean', 5 from day "
       "220 of 2001 (row 2) to day 240 of 2001 (row 6), in their season from 19-JUL-2001 "
       "[ReportRowsNotReached]";
+  const std::string titleWithSemicolon =
+      "Rows the run never reached, as it stopped on 01-JAN-1999 when its weather data ended, not "
+      "applied: Planting row 1 of rotation component 'Bean; June 12': day 163 of 1998, before "
+      "its season; Harvest row 2 of rotation component 'Bean; June 12': day 365 of 1998, before "
+      "its season [ReportRowsNotReached]";
   const struct {
     const std::string* line;
     const char* table;
@@ -483,6 +503,9 @@ TEST(CrossCheckReading, EveryRangeOfALineIsReadWithItsComponentAndKind) {
       {&laterRowsFirst, "Mgt_Irrigation_App", 12, "Maize", true},
       {&laterRowsFirst, "Mgt_Irrigation_App", 4, "Bean", true},
       {&laterRowsFirst, "Mgt_Irrigation_App", 12, "Bean", false},
+      {&titleWithSemicolon, "Mgt_Harvest_App", 2, "Bean; June 12", true},
+      {&titleWithSemicolon, "Mgt_Harvest_App", 1, "Bean; June 12", false},
+      {&titleWithSemicolon, "Mgt_Planting", 1, "Bean; June 12", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.table) + " row " + std::to_string(c.number) + " of " + c.title);
