@@ -521,12 +521,13 @@ TEST(RunManagement, RowsAnEarlyHarvestLeavesAreToldInOneLine) {
 
 // A two-year run of maize (planted on day 120 of 2001, harvested on day
 // 200), bean (days 210 to 300) and a cover crop (day 310 to day 100 of
-// 2002), with weather from 2001 to lastWeatherYear: the maize irrigated on
-// days 150 and 190 of 2001 and 150 of 2002, the bean on days 220 and 250,
-// the cover crop fertilized on day 320.
+// 2002), with weather from 2001 to lastWeatherYear (without day weatherGap
+// of 2001, when given): the maize irrigated on days 150 and 190 of 2001 and
+// 150 of 2002, the bean on days 220 and 250, the cover crop fertilized on
+// day 320.
 constexpr double kMaize = 20260101120001, kBean = 20260101120002, kCover = 20260101120003;
-void AddMaizeBeanCover(RunFiles& f, int lastWeatherYear) {
-  f.AddWeather(2001, lastWeatherYear);
+void AddMaizeBeanCover(RunFiles& f, int lastWeatherYear, int weatherGap = -1) {
+  f.AddWeather(2001, lastWeatherYear, weatherGap);
   f.AddExperiment(2001, 1, 2, 1);
   f.AddInitialNitrogen();
   AddComponent(f, kMaize, 1, "Maize", 2001, 120, 2001, 200);
@@ -722,7 +723,8 @@ TEST(RunManagement, ARowTheYearShiftMovedPastTheLastDaySaysItWasMoved) {
 }
 
 // A run stopped before its last day, by the end of its weather, by a
-// Cancel or by results it could not write (on day 250), tells the rows it
+// Cancel, by results it could not write or by a day without weather data
+// (on day 250), tells the rows it
 // never reached in one line with the day it stopped and why, and where that
 // day lies for each row's season: the maize's row of the next year (its
 // season, harvested before, did not reach it either), the harvest row of
@@ -744,6 +746,7 @@ TEST(RunManagement, RowsAStopLeavesAreToldInOneLineWithItsCause) {
     bool failOnDay250;
     const char* caption;
     std::string line;
+    int weatherGap = -1;  // a day of 2001 the weather lacks
   } cases[] = {
       {2001, 0, false, " Run stopped early on 01-JAN-2002: weather data ended on 31-DEC-2001.",
        "Rows the run never reached, as it stopped on 01-JAN-2002 when its weather data ended, "
@@ -755,11 +758,18 @@ TEST(RunManagement, RowsAStopLeavesAreToldInOneLineWithItsCause) {
        "Rows the run never reached, as it was cancelled on 07-SEP-2001" + afterDay250},
       {2002, 0, true, " Run terminated with fatal error.",
        "Rows the run never reached, as it stopped on 07-SEP-2001 after a failure" + afterDay250},
+      // A day without weather data ends the run with a fatal report no
+      // validation foresees, after that day's management.
+      {2002, 0, false, " Run terminated with fatal error.",
+       "Rows the run never reached, as it ended with a fatal error on 07-SEP-2001, a day "
+       "without weather data" + afterDay250,
+       250},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.caption);
-    RunFiles f("stopped_" + std::to_string(c.cancelOnDay) + (c.failOnDay250 ? "_failed" : ""));
-    AddMaizeBeanCover(f, c.lastWeatherYear);
+    RunFiles f("stopped_" + std::to_string(c.cancelOnDay) + (c.failOnDay250 ? "_failed" : "") +
+               (c.weatherGap > 0 ? "_gap" : ""));
+    AddMaizeBeanCover(f, c.lastWeatherYear, c.weatherGap);
     AddIrrigation(f, kCover, {{2002, 50, 15}});
     if (c.failOnDay250)
       f.Exec(f.Rdb,
