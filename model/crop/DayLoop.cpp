@@ -578,7 +578,7 @@ void EndRunSeasons(RunContext& r) {
   else if (!r.Failure.empty() || CurrentDate.DateValue < r.EndDate.DateValue)
     how = data::SeasonEnd::Failed;  // stopped by a failure before its last day
   if (r.Mgt->Seasons.InSeason()) data::EndSeason(*r.Mgt, *r.ExpRow, how, lastDay);
-  data::ReportRowsNotApplied(*r.Mgt, *r.ExpRow, how, lastDay);
+  data::ReportRowsNotApplied(*r.Mgt, *r.ExpRow, how, lastDay, r.EndDate.DateValue - 1);
 }
 
 void CommitResults(RunContext& r, bool reopen) {

@@ -282,7 +282,7 @@ void BeginSeason(MgtDb& db, const db::Recordset& RotationRs, int YearShift, bool
 void EndSeason(MgtDb& db, const db::Recordset& ExpRs, SeasonEnd how, double lastDay);
 
 // At the end of the run, which ended as `how` says after managing
-// `lastDay`: a warning, once, for each scheduled row that a season of the
+// `lastDay` (plannedLastDay: the last day its years fix): a warning, once, for each scheduled row that a season of the
 // run did not apply (RowsToTell): a date outside the season, a day the year
 // shift moved into a year without it, a date on the day its component
 // started after that day's management, days after planting the season did
@@ -310,7 +310,8 @@ void EndSeason(MgtDb& db, const db::Recordset& ExpRs, SeasonEnd how, double last
 // end cut short is told with the rest, naming the seasons that applied it.
 // Harvest rows dated with a year are told only where the run's end left
 // them (LedgerRow::RunEndOnly).
-void ReportRowsNotApplied(MgtDb& db, const db::Recordset& ExpRs, SeasonEnd how, double lastDay);
+void ReportRowsNotApplied(MgtDb& db, const db::Recordset& ExpRs, SeasonEnd how, double lastDay,
+                          double plannedLastDay);
 
 // The days a row's irrigation method the model does not use added no water
 // (MgtDb::NoteDayWithoutWater), told once per row with their count and the

@@ -670,9 +670,9 @@ void TellDaysWithoutWater(MgtDb& db) {
 }
 
 void ReportRowsNotApplied(MgtDb& db, const db::Recordset& ExpRs, SeasonEnd how,
-                          double lastDay) {
+                          double lastDay, double plannedLastDay) {
   TellDaysWithoutWater(db);
-  db.Seasons.RunEnded(lastDay, how);
+  db.Seasons.RunEnded(lastDay, how, plannedLastDay);
   try {
     const std::vector<LedgerRow>& rows = db.FollowedRows(GetFieldDouble(ExpRs, "ExpID"));
     TellRows(db.Seasons, RowsToTell(db.Seasons, rows));

@@ -242,7 +242,7 @@ RotationPlan::RotationPlan(db::Connection& xdb, double ExpID, const DateRec& sta
   // manages no day tells nothing.
   std::map<std::pair<std::string, std::int64_t>, RowTelling> told;
   if (complete_ && walk.managed) {
-    db.Seasons.RunEnded(walk.lastDay, walk.how);
+    db.Seasons.RunEnded(walk.lastDay, walk.how, end.DateValue - 1);
     for (RowTelling& t : RowsToTell(db.Seasons, rows)) {
       const LedgerRow& first = *t.Group.Copies.front();
       told.emplace(std::make_pair(first.Table, first.Dbnum), std::move(t));

@@ -90,9 +90,10 @@ void SeasonLedger::Abandon() {
   open_ = false;
 }
 
-void SeasonLedger::RunEnded(double lastDay, SeasonEnd how) {
+void SeasonLedger::RunEnded(double lastDay, SeasonEnd how, double plannedLastDay) {
   runEnd_ = how;
   runLastDay_ = lastDay;
+  plannedLastDay_ = plannedLastDay;
 }
 
 namespace {
@@ -257,9 +258,14 @@ std::vector<RowTelling> RowsToTell(const SeasonLedger& ledger,
     RowTelling t;
     if (!appliedIn.empty()) {
       // A season an early end cut short did not apply the row either (a
-      // later pass of a component the run started again): told with the
-      // seasons that missed it, or, alone, with the rows the early end left.
-      if (EndsEarly(end)) own.insert(own.end(), cut.begin(), cut.end());
+      // later pass of a component the run started again), where the row's
+      // day lies before the run's planned last day (past it, the run's end
+      // would not have reached it either): told with the seasons that
+      // missed it, or, alone, with the rows the early end left.
+      if (EndsEarly(end))
+        for (const RowMiss& m : cut)
+          if (m.Date <= 0 || ledger.PlannedLastDay() <= 0 || m.Date <= ledger.PlannedLastDay())
+            own.push_back(m);
       if (own.empty()) continue;
       t.Told = Telling::NotInSeasons;
       t.EarlyEnd = std::all_of(own.begin(), own.end(), [](const RowMiss& m) { return m.Cut; });

@@ -108,10 +108,12 @@ class SeasonLedger {
   // Drops the current season (the run ended before it ran a day).
   void Abandon();
   bool InSeason() const { return open_; }
-  // The run ended after managing `lastDay`.
-  void RunEnded(double lastDay, SeasonEnd how);
+  // The run ended after managing `lastDay`; plannedLastDay: the last day
+  // its years fix (0: not known).
+  void RunEnded(double lastDay, SeasonEnd how, double plannedLastDay = 0);
   SeasonEnd RunEnd() const { return runEnd_; }
   double RunLastDay() const { return runLastDay_; }
+  double PlannedLastDay() const { return plannedLastDay_; }
 
   const std::vector<Season>& Seasons() const { return seasons_; }
   // Whether any season reached the row.
@@ -149,6 +151,7 @@ class SeasonLedger {
   std::map<Key, std::vector<YearWithoutDay>> yearsWithoutDay_;
   SeasonEnd runEnd_ = SeasonEnd::LastDay;  // until the run says how it ended
   double runLastDay_ = 0;
+  double plannedLastDay_ = 0;
 };
 
 // A row as the user sees it, with its copies in other components (a level
@@ -187,8 +190,8 @@ struct RowTelling {
 // never started. After an early end, the rows no season reached or missed
 // (their seasons were cut short, or their components never started) are
 // told with them, and so is a row an earlier season applied that the season
-// the early end cut short did not reach (a later pass of a component the
-// run started again).
+// the early end cut short did not reach before the run's planned last day (a
+// later pass of a component the run started again).
 std::vector<RowTelling> RowsToTell(const SeasonLedger& ledger,
                                    const std::vector<LedgerRow>& rows);
 

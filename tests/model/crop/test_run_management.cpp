@@ -666,9 +666,10 @@ TEST(RunManagement, ASecondPassAStopCutsShortTellsTheRowsItNeverReached) {
 // on 20 June 2012 gets its rows anew: its tillage of June 2011, which that
 // season's shift moves before the season, is told for that season, naming
 // the season that applied it. The maize started again in December 2012
-// never reaches its irrigation of January and its harvest, moved to 2013,
-// as the weather ends with 2012: told with the rows the stop left, each
-// saying the season that applied it.
+// never reaches its irrigation of January, moved to 2013, as the weather
+// ends with 2012: told with the rows the stop left, saying the season that
+// applied them. Its harvest, moved to 21 June 2013, lies after the run's
+// last day (7 June 2013), which would not have reached it either: not told.
 TEST(RunManagement, ASequencesRestartedComponentsTellTheRowsTheirSeasonsDoNotApply) {
   RunFiles f("sequence");
   const std::string dssat = KELVO_FIXTURES_DIR "/dssat/";
@@ -692,10 +693,8 @@ TEST(RunManagement, ASequencesRestartedComponentsTellTheRowsTheirSeasonsDoNotApp
           "Rows the run never reached, as it stopped on 01-JAN-2013 when its weather data ended, "
           "not applied: Irrigation rows of rotation component 'P1 Maize', 2 from day 5 of 2012 "
           "(row 1) to day 23 of 2012 (row 2), moved to 2013 by the year shift, in their season "
-          "from 13-DEC-2012 (its season from 14-DEC-2011 to 20-JUN-2012 applied them); Harvest "
-          "row 1 of rotation component 'P1 Maize': day 172 of 2012, moved to 2013 by the year "
-          "shift, in its season from 13-DEC-2012 (its season from 14-DEC-2011 to 20-JUN-2012 "
-          "applied it) [ReportRowsNotReached]"}));
+          "from 13-DEC-2012 (its season from 14-DEC-2011 to 20-JUN-2012 applied them) "
+          "[ReportRowsNotReached]"}));
   EXPECT_TRUE(InOrder(EventLines(), {"08-JUN-2011:   Tilled: ", "20-JUN-2012: Started component "
                                      "P1 Wheat", "05-JUL-2012:   Planted Wheat"}));
   EXPECT_EQ(Count(EventLines(), "-2012:   Tilled: "), 0);
