@@ -257,14 +257,16 @@ std::vector<RowTelling> RowsToTell(const SeasonLedger& ledger,
     }
     RowTelling t;
     if (!appliedIn.empty()) {
-      // A season an early end cut short did not apply the row either (a
+      // A season an early end cut short did not apply a dated row either (a
       // later pass of a component the run started again), where the row's
       // day lies before the run's planned last day (past it, the run's end
       // would not have reached it either): told with the seasons that
-      // missed it, or, alone, with the rows the early end left.
+      // missed it, or, alone, with the rows the early end left. A row by
+      // days after planting, or of every year, has no day of its own in the
+      // season to say whether the run would have reached it.
       if (EndsEarly(end))
         for (const RowMiss& m : cut)
-          if (m.Date <= 0 || ledger.PlannedLastDay() <= 0 || m.Date <= ledger.PlannedLastDay())
+          if (m.Date > 0 && (ledger.PlannedLastDay() <= 0 || m.Date <= ledger.PlannedLastDay()))
             own.push_back(m);
       if (own.empty()) continue;
       t.Told = Telling::NotInSeasons;

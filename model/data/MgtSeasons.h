@@ -189,9 +189,9 @@ struct RowTelling {
 // run's last day, a row dated after it is told so also where its component
 // never started. After an early end, the rows no season reached or missed
 // (their seasons were cut short, or their components never started) are
-// told with them, and so is a row an earlier season applied that the season
-// the early end cut short did not reach before the run's planned last day (a
-// later pass of a component the run started again).
+// told with them, and so is a dated row an earlier season applied that the
+// season the early end cut short did not reach before the run's planned last
+// day (a later pass of a component the run started again).
 std::vector<RowTelling> RowsToTell(const SeasonLedger& ledger,
                                    const std::vector<LedgerRow>& rows);
 
