@@ -373,6 +373,7 @@ using RowKey = std::pair<std::string, std::int64_t>;  // table, dbnum
 // applied, heard while it ran.
 struct RunHearing {
   std::set<RowKey> notApplied, applied;
+  std::set<RowKey> notInSeason;  // not applied in a season, applied in another
   std::set<RowKey> ofStop;  // told of a stop no validation foresees
   int toldNotApplied = 0;  // tellings, one per row and copies
 };
@@ -382,6 +383,7 @@ RunHearing RunAndHear(RunFiles& f) {
     for (std::int64_t dbnum : told.Rows) {
       if (told.Fate == data::RowFate::Applied) h.applied.insert({told.Table, dbnum});
       if (told.Fate == data::RowFate::NotApplied) h.notApplied.insert({told.Table, dbnum});
+      if (told.Fate == data::RowFate::NotInSeason) h.notInSeason.insert({told.Table, dbnum});
       if (told.OfStop) h.ofStop.insert({told.Table, dbnum});
     }
     if (told.Fate == data::RowFate::NotApplied) ++h.toldNotApplied;
@@ -640,24 +642,14 @@ TEST(RunManagement, ASecondPassAStopCutsShortTellsTheRowsItNeverReached) {
       f.Ui.onDoEvents = [&] {
         if (++pumps == 2 + c.cancelOnDay) StatusWindow().CancelRun();
       };
-    RunHearing heard;
-    std::set<RowKey> notInSeason;
-    data::SetRowToldListener([&](const data::RowTold& told) {
-      for (std::int64_t dbnum : told.Rows) {
-        if (told.Fate == data::RowFate::Applied) heard.applied.insert({told.Table, dbnum});
-        if (told.Fate == data::RowFate::NotApplied) heard.notApplied.insert({told.Table, dbnum});
-        if (told.Fate == data::RowFate::NotInSeason) notInSeason.insert({told.Table, dbnum});
-        if (told.OfStop) heard.ofStop.insert({told.Table, dbnum});
-      }
-    });
-    f.Run();
-    data::SetRowToldListener(nullptr);
+    const RunHearing heard = RunAndHear(f);
     EXPECT_EQ(RowWarnings(), std::vector<std::string>{c.line});
     EXPECT_EQ(Count(EventLines(), "Irrigated using "), 1);
     EXPECT_TRUE(heard.notApplied.empty());
-    EXPECT_EQ(notInSeason.size(), 3u);
-    EXPECT_EQ(heard.ofStop, notInSeason);
-    for (const RowKey& row : notInSeason) EXPECT_EQ(heard.applied.count(row), 1u) << row.first;
+    EXPECT_EQ(heard.notInSeason.size(), 3u);
+    EXPECT_EQ(heard.ofStop, heard.notInSeason);
+    for (const RowKey& row : heard.notInSeason)
+      EXPECT_EQ(heard.applied.count(row), 1u) << row.first;
   }
 }
 
@@ -723,9 +715,8 @@ TEST(RunManagement, ARowTheYearShiftMovedPastTheLastDaySaysItWasMoved) {
 
 // A run stopped before its last day, by the end of its weather, by a
 // Cancel, by results it could not write or by a day without weather data
-// (on day 250), tells the rows it
-// never reached in one line with the day it stopped and why, and where that
-// day lies for each row's season: the maize's row of the next year (its
+// (on day 250), tells the rows it never reached in one line with the day it
+// stopped and why, and where that day lies for each row's season: the maize's row of the next year (its
 // season, harvested before, did not reach it either), the harvest row of
 // the season the stop cut short and the cover crop's rows after that day.
 // Those are the rows it told, each as of a stop no validation foresees; the
