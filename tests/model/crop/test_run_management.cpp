@@ -716,9 +716,10 @@ TEST(RunManagement, ARowTheYearShiftMovedPastTheLastDaySaysItWasMoved) {
 // A run stopped before its last day, by the end of its weather, by a
 // Cancel, by results it could not write or by a day without weather data
 // (on day 250), tells the rows it never reached in one line with the day it
-// stopped and why, and where that day lies for each row's season: the maize's row of the next year (its
-// season, harvested before, did not reach it either), the harvest row of
-// the season the stop cut short and the cover crop's rows after that day.
+// stopped and why, and where that day lies for each row's season: the
+// maize's row of the next year (its season, harvested before, did not reach
+// it either), the harvest row of the season the stop cut short and the cover
+// crop's rows after that day.
 // Those are the rows it told, each as of a stop no validation foresees; the
 // rows it reached are applied and not told.
 TEST(RunManagement, RowsAStopLeavesAreToldInOneLineWithItsCause) {
