@@ -692,8 +692,9 @@ void AddMaize(RunFiles& f, int plantDoy, int harvestYear, int harvestDoy) {
 
 // A crop sown late in a run's last year is still in the field when the run
 // ends: the run keeps its length and ends with a warning naming the crop, its
-// planting date and the run's last day; a crop harvested within the run gets
-// none.
+// planting date and the run's last day, after the one that tells its harvest
+// row, dated after that day, as not applied; a crop harvested within the run
+// gets neither.
 TEST(RunExperiment, CropLeftInTheFieldAtTheEndIsTold) {
   struct Case {
     const char* name;
@@ -726,7 +727,10 @@ TEST(RunExperiment, CropLeftInTheFieldAtTheEndIsTold) {
     EXPECT_NE(told.find("MZ"), std::string::npos) << told;
     EXPECT_NE(told.find("planted on 21-NOV-2001"), std::string::npos) << told;
     EXPECT_NE(told.find("when the run ended on 31-DEC-2001"), std::string::npos) << told;
-    EXPECT_EQ(StatusWindow().Label(StatusLabel::lblNumWarnings), "1");
+    EXPECT_EQ(ErrorLines().front(),
+              "Harvest row 1 of rotation component 'Maize': day 120 of 2002 not reached in the "
+              "run, whose last day is 31-DEC-2001, row not applied [ReportRowsNotReached]");
+    EXPECT_EQ(StatusWindow().Label(StatusLabel::lblNumWarnings), "2");
     // The run log says it before the run's end.
     const std::vector<std::string>& events = StatusWindow().ListEvents();
     const auto at = std::find(events.begin(), events.end(), told);
