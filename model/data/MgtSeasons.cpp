@@ -242,17 +242,18 @@ std::vector<RowTelling> RowsToTell(const SeasonLedger& ledger,
       }
     }
     std::stable_sort(own.begin(), own.end(), bySeason);
-    // A row told only where the run's end left it: no season's own miss (a
-    // day 366 its season's year lacks is told as the season's list is built).
-    const bool runEndOnly = group.Copies.front()->RunEndOnly;
-    if (runEndOnly) {
+    // A row told only where the run's end left it, never for a season's own
+    // miss: a harvest row a season did not reach before the run's end (its
+    // season ended by another row's harvest; a day 366 its year lacks, told
+    // as the season's list is built) is not told here.
+    if (group.Copies.front()->RunEndOnly) {
+      if (appliedIn.empty() && ownBeforeTheEnd) continue;
       own.erase(std::remove_if(own.begin(), own.end(),
                                [&](const RowMiss& m) {
                                  return m.Kind == MissKind::OutsideYear ||
                                         !(endCuts && m.Date > ledger.RunLastDay());
                                }),
                 own.end());
-      ownBeforeTheEnd = false;
       if (!appliedIn.empty() && !EndsEarly(end)) continue;
     }
     RowTelling t;

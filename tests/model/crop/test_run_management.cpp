@@ -692,6 +692,34 @@ TEST(RunManagement, ASequencesRestartedComponentsTellTheRowsTheirSeasonsDoNotApp
   EXPECT_EQ(Count(EventLines(), "-2012:   Tilled: "), 0);
 }
 
+// A second harvest row of a component, dated after the harvest by its first
+// row, is never reached: its season ended there, which is no row the run's
+// end left. It is told neither when the run reaches its last day nor when a
+// Cancel stops it after the row's day.
+TEST(RunManagement, AHarvestRowItsSeasonEndedBeforeIsNotTold) {
+  for (const int cancelOnDay : {0, 300}) {
+    SCOPED_TRACE(cancelOnDay);
+    RunFiles f("second_harvest_row_" + std::to_string(cancelOnDay));
+    f.AddWeather(2001, 2001);
+    f.AddExperiment(2001, 1, 1, 1);
+    f.AddInitialNitrogen();
+    AddComponent(f, kRc, 1, "Maize", 2001, 120, 2001, 250);
+    f.Exec(f.Xdb,
+           "INSERT INTO [Mgt_Harvest_App] ([ExpID], [RcID], [Year], [DOY], [HBPc], [HKnDnPc])"
+           " VALUES (?, ?, 2001, 280, 50, 50)",
+           {db::Value(f.ExpID), db::Value(kRc)});
+    int pumps = 0;
+    if (cancelOnDay > 0)
+      f.Ui.onDoEvents = [&] {
+        if (++pumps == 2 + cancelOnDay) StatusWindow().CancelRun();
+      };
+    const RunHearing heard = RunAndHear(f);
+    EXPECT_TRUE(InOrder(EventLines(), {"07-SEP-2001:   Harvested Maize"}));
+    EXPECT_EQ(RowWarnings(), std::vector<std::string>{});
+    EXPECT_TRUE(heard.notApplied.empty());
+  }
+}
+
 // A row that no season of the run reaches because it lies after the run's
 // last day, moved there by the year shift of the season that missed it (a
 // maize of 2000 run in 2001), says that the row was moved, not the last day.
