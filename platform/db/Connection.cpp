@@ -43,6 +43,7 @@ Error Error::OfFile(std::string file) const {
   moved.reason_ = reason_;
   moved.userText_ = userText_;
   moved.leftItsName_ = leftItsName_;
+  moved.heldLeft_ = heldLeft_;
   return moved;
 }
 
@@ -382,10 +383,12 @@ Connection::Connection(const std::string& connectionText, Mode mode)
     // holds.
     walked = detail::WalkPath(L.path);
     if (!walked.refusal.empty()) throw Error(walked.refusal, L.path, {}, Cause::LinkRefused);
-    if (!MarksTheFileWalked(*L.mark, walked))
-      throw Error(L.mark->heldBefore() ? detail::ReplacedSinceOpenedText()
-                                       : detail::ChangedText(),
-                  L.path, {}, Cause::LinkRefused);
+    if (!MarksTheFileWalked(*L.mark, walked)) {
+      if (L.mark->heldBefore())
+        throw Error(detail::ReplacedSinceOpenedText(), L.path, {}, Cause::LinkRefused)
+            .AsHeldFileLeftItsName();
+      throw Error(detail::ChangedText(), L.path, {}, Cause::LinkRefused);
+    }
   }
   // A file its user marked read-only is opened read-only, whoever runs the
   // program (the engine ignores the mark for the superuser): a write to it
