@@ -23,6 +23,7 @@
 
 #include "foundation/RunLog.h"
 #include "platform/qt/QtUi.h"
+#include "ui/common/WindowUtil.h"
 
 namespace kelvo {
 
@@ -309,6 +310,7 @@ void InputGate::End(bool now) {
   back_.stop();
   ReleaseSigns();
   HoldStatusStarts(false);
+  BringChoiceForward();
   if (closes_.empty() && presses_.empty()) return;
   keptLevel_ = level_;
   if (now)
@@ -381,6 +383,25 @@ void InputGate::KeepClose(QWidget* window) {
 void InputGate::KeepPress(QAbstractButton* button) {
   if (std::find(presses_.begin(), presses_.end(), button) == presses_.end())
     presses_.emplace_back(button);
+}
+
+void InputGate::NoteChoice(QObject* receiver, bool reached) {
+  QMdiSubWindow* frame = FrameHolding(receiver);
+  if (!frame) return;  // the main window's menus and bars choose no window
+  // A click that reaches a window that is on (the stop button, a list of the
+  // status window, a frame) takes effect now; one the operation holds, or on
+  // a window it switched off, is the user's choice for its end.
+  if (reached && frame->isEnabled())
+    chosen_ = nullptr;
+  else
+    chosen_ = frame;
+}
+
+void InputGate::BringChoiceForward() {
+  QPointer<QMdiSubWindow> chosen = chosen_;
+  chosen_ = nullptr;
+  if (chosen && chosen->isVisible() && chosen->isEnabled() && chosen->widget())
+    ShowInFront(chosen->widget());
 }
 
 void InputGate::KeepCloseAskedBy(QObject* receiver, QEvent* event) {
@@ -514,7 +535,10 @@ bool InputGate::eventFilter(QObject* watched, QEvent* event) {
     event->ignore();
     return true;
   }
-  if (!IsInput(type) || Reaches(watched, event)) return false;
+  if (!IsInput(type)) return false;
+  const bool reaches = Reaches(watched, event);
+  if (type == QEvent::MouseButtonPress && operation_) NoteChoice(watched, reaches);
+  if (reaches) return false;
   KeepCloseAskedBy(watched, event);
   // Taken as handled: an input left unhandled goes on to the parent widget,
   // which may be one that reaches (a frame).

@@ -18,7 +18,10 @@
 // every other key, click, wheel, drop, shortcut and menu command is dropped,
 // so that nothing re-enters the operation or its windows. A click on a
 // window's close button or on its frame's close box is kept and carried out
-// once the operation has ended, once for each window. A key is never taken
+// once the operation has ended, once for each window. A click into a child
+// window that the input does not reach chooses that window: it comes
+// forward, active, when the operation ends (over the windows the operation
+// brought forward meanwhile), unless a later click reached another. A key is never taken
 // as a close: the operation brings its windows forward with the focus, and a
 // close key meant for one window would close another.
 //
@@ -50,6 +53,7 @@
 class QAbstractButton;
 class QAction;
 class QActionGroup;
+class QMdiSubWindow;
 class QMenu;
 class QWidget;
 
@@ -91,6 +95,9 @@ class InputGate : public QObject, public ui::EventGate {
   void KeepCloseAskedBy(QObject* receiver, QEvent* event);
   void KeepClose(QWidget* window);
   void KeepPress(QAbstractButton* button);
+  // The child window a click during the operation chose (see above).
+  void NoteChoice(QObject* receiver, bool reached);
+  void BringChoiceForward();
 
   // The operation begins (its first pump) and ends: the status window's
   // buttons are offered and the closes carried out, at once (`now`, the
@@ -120,6 +127,7 @@ class InputGate : public QObject, public ui::EventGate {
   int keptLevel_ = 0;     // there: the event loop of the step of the operation that kept them
   std::vector<QPointer<QWidget>> closes_;
   std::vector<QPointer<QAbstractButton>> presses_;
+  QPointer<QMdiSubWindow> chosen_;  // the child window a held click chose
 
   bool pointer_ = false;  // the pointer the gate sets is on
   QTimer drawHeld_;       // the buttons are drawn held once the operation has gone on a moment
