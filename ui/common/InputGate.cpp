@@ -40,6 +40,9 @@ constexpr const char* kCloseAllowed = "kelvoInputGateClosesAtOnce";
 constexpr int kDrawHeldAfterMs = 300;
 // How often the gate looks again while a box of the operation waits.
 constexpr int kLookAgainMs = 20;
+// The most rounds of kept closes carried out as the program ends (each may
+// keep more).
+constexpr int kRoundsAtTheEnd = 4;
 
 QPointer<InputGate> g_gate;
 
@@ -235,10 +238,17 @@ InputGate::InputGate(QObject* parent) : QObject(parent) {
   connect(&carry_, &QTimer::timeout, this, &InputGate::CarryOutKept);
   connect(&drawHeld_, &QTimer::timeout, this, &InputGate::DrawButtonsHeld);
   // The program ends (after an Exit heard during the operation): what the
-  // operation kept is done before the windows go.
+  // operation kept is done before the windows go. A close carried out may
+  // let events run itself (a window writes back what it holds), which begins
+  // an operation that no event loop would end now: it ends here too, so
+  // that nothing is left for after the application has gone.
   connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
-    if (operation_) End(true);
-    CarryOutNow();
+    for (int round = 0; round < kRoundsAtTheEnd; ++round) {
+      if (operation_ && pumps_ == 0) End(true);
+      CarryOutNow();
+      if (!operation_ && closes_.empty() && presses_.empty()) break;
+    }
+    if (operation_ && pumps_ == 0) End(true);
   });
   QCoreApplication::instance()->installEventFilter(this);
   ui::InstallEventGate(this);
@@ -246,7 +256,9 @@ InputGate::InputGate(QObject* parent) : QObject(parent) {
 
 InputGate::~InputGate() {
   if (ui::InstalledEventGate() == this) ui::InstallEventGate(nullptr);
-  if (operation_) {
+  // Gone with the application (the gate is its child), the windows are
+  // gone too: nothing of theirs is touched.
+  if (operation_ && QCoreApplication::instance()) {
     HoldStatusStarts(false);
     ReleaseSigns();
   }

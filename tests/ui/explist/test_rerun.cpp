@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QProcess>
 #include <QTreeWidgetItem>
 #include <QTest>
 
@@ -27,6 +28,7 @@
 #include "platform/db/WriterClaim.h"
 #include "platform/qt/TreeView.h"
 #include "support/Files.h"
+#include "support/TempDir.h"
 #include "support/LostFiles.h"
 #include "ui/common/MainFrame.h"
 #include "ui/common/WindowUtil.h"
@@ -982,6 +984,22 @@ INSTANTIATE_TEST_SUITE_P(Moments, ExitDuringABatch,
                          ::testing::Values(ExitCase{"DuringTheFirstRun", 50},
                                            ExitCase{"AsItsLastDayIsWritten", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The program ended with F12 during a batch, as Kelvo ends (its own
+// application, gone at the end of its main()): it ends without an error,
+// and nothing touches the windows after the application has gone, which Qt
+// would tell on the error output.
+TEST(ProgramEnd, AnExitDuringABatchLeavesNothingForAfterTheApplication) {
+  TempDir work;
+  QProcess child;
+  child.setProcessChannelMode(QProcess::SeparateChannels);
+  child.start(KELVO_EXIT_CHILD, {QString::fromStdString(work.path.string())});
+  ASSERT_TRUE(child.waitForFinished(180000)) << "the program did not end";
+  const std::string errors = child.readAllStandardError().toStdString();
+  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(child.exitCode(), 0) << errors;
+  EXPECT_EQ(errors.find("Must construct"), std::string::npos) << errors;
+}
 
 // While a batch runs the user works in another program: the window the user
 // activated there keeps the keyboard to the batch's end, and what is typed
