@@ -130,11 +130,13 @@ TEST_F(BoxesAndPickers, TheWeatherImportOffersTheStationAndEscapeCancelsItsPicke
   {
     UserAtTheBoxes user({ChooseTheFirstFile, PressEscape, CloseItsFrame});
     UserClick(weather->cmdImport);
-    ASSERT_EQ(user.seen.size(), 4u);
-    EXPECT_EQ(user.seen[0], "picker");
-    EXPECT_EQ(user.seen[1], "You have selected one file to import.  Do you want to continue?");
-    EXPECT_EQ(user.seen[2], "Please enter a 4 character ID for the weather station: [TINY]");
-    EXPECT_EQ(user.seen[3].rfind("File import completed.", 0), 0u) << user.seen[3];
+    ASSERT_GE(user.seen.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(user.seen.begin(), user.seen.begin() + 3),
+              (std::vector<std::string>{
+                  "picker", "You have selected one file to import.  Do you want to continue?",
+                  "Please enter a 4 character ID for the weather station: [TINY]"}));
+    EXPECT_TRUE(user.seen.size() == 4 && user.seen[3].rfind("File import completed.", 0) == 0)
+        << user.seen.back();
     EXPECT_EQ(Count(wdb, "SELECT COUNT(*) FROM [Weather] WHERE [StationID] = 'TINY'"), 2);
     Flush();
     EXPECT_EQ(weather->Dc_Stations->Recordset().RecordCount(), 1);
