@@ -100,9 +100,12 @@ bool MoveWeatherRow(RunContext& r) {
   if (year < CurrentDate.Year || (year == CurrentDate.Year && doy < CurrentDate.DOY)) {
     r.WeatherRs.MoveNext();
     if (r.WeatherRs.Eof()) {
-      ReportError(false, "Weather file ended on: " + CurrentDate.DateText);
+      // The weather's end is its last day, the day of its last row: the
+      // warning, the caption and the events list name that one day, and
+      // the first day without weather as the day the run stopped on.
       DateRec last;
       SetDateFromYearDoy(year, doy, last);
+      ReportError(false, "Weather file ended on: " + last.DateText);
       r.WeatherEndedOn = last.DateText;
       r.StoppedOn = CurrentDate.DateText;
       return false;

@@ -443,7 +443,7 @@ TEST(RunExperiment, WeatherGapsAndEnds) {
   const Case cases[] = {
       {"gap", 2001, 40, 1, "* FATAL ERROR: Weather data not found for date =  09-FEB-2001",
        " Run terminated with fatal error.", 39},
-      {"end", 2001, -1, 300, "Weather file ended on: 01-JAN-2002",
+      {"end", 2001, -1, 300, "Weather file ended on: 31-DEC-2001",
        " Run stopped early on 01-JAN-2002: weather data ended on 31-DEC-2001.", 66},
       {"none", 1995, -1, 1, "* FATAL ERROR: Weather not found: station 'TEST'",
        " Run terminated with fatal error.", 0},
@@ -812,7 +812,10 @@ TEST(RunExperiment, WeatherEndingEarlyStopsTheRunAndSaysSo) {
     return all;
   }();
   EXPECT_NE(log.find(stopped), std::string::npos);
-  EXPECT_NE(log.find("Weather file ended on: 01-JAN-2002"), std::string::npos);
+  // The log gives the weather's end as one day, its last day: the first
+  // day without weather is the day the run stopped on.
+  EXPECT_NE(log.find("Weather file ended on: 31-DEC-2001"), std::string::npos);
+  EXPECT_EQ(log.find("ended on: 01-JAN-2002"), std::string::npos);
 }
 
 TEST(RunExperiment, SetUpFailuresEndTheRunBeforeItsFirstDay) {
