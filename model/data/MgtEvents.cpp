@@ -620,6 +620,39 @@ std::string RowContent(const MgtRow& row) {
   return text;
 }
 
+// The harvest rows of a component the ledger follows (LedgerRow::RunEndOnly):
+// those dated with a year, on a dated harvest code, whose day lies in its
+// year. A harvest row harvests as its entry comes due (HarvestRowsReached).
+void AddFollowedHarvestRows(MgtDb& db, double ExpID, const MgtRow& comp,
+                            std::vector<LedgerRow>& out) {
+  const std::string code = UpperCase(detail::RowString(comp, "IHarI"));
+  if (code.empty() || !HasLetter(kHarvestCodesDated, code.substr(0, 1))) return;
+  const KindInfo& kind = kKinds[6];
+  const double RcID = detail::RowDouble(comp, "RcID");
+  std::map<std::string, int> seen;  // copies of one content within the component
+  int number = 0;
+  for (const MgtRow& row : db.RowsByDate(kind.Table, ExpID, RcID).Rows) {
+    ++number;
+    const std::string content = RowContent(row);
+    const int occurrence = seen[content]++;
+    const int year = detail::RowInteger(row, "Year"), doy = detail::RowInteger(row, "DOY");
+    if (IsMissingDate(year) || IsMissingDate(doy) || !DayInItsYear(year, doy)) continue;
+    LedgerRow r;
+    r.Table = kind.Table;
+    r.Noun = kind.Noun;
+    r.Dbnum = detail::RowDbnum(row);
+    r.RcID = RcID;
+    r.Title = detail::RowString(comp, "Title");
+    r.Number = number;
+    r.Code = code[0];
+    r.Year = year;
+    r.Doy = doy;
+    r.Identity = std::string(kind.Table) + "\x1e" + content + "\x1e" + std::to_string(occurrence);
+    r.RunEndOnly = true;
+    out.push_back(std::move(r));
+  }
+}
+
 // The rows of a component that the run's seasons follow (LedgerRow).
 void AddFollowedRows(MgtDb& db, double ExpID, const MgtRow& comp, std::vector<LedgerRow>& out) {
   const double RcID = detail::RowDouble(comp, "RcID");
@@ -668,6 +701,7 @@ void AddFollowedRows(MgtDb& db, double ExpID, const MgtRow& comp, std::vector<Le
       out.push_back(std::move(r));
     }
   }
+  AddFollowedHarvestRows(db, ExpID, comp, out);
 }
 
 // The rows of a line (of one component and table): the first, the last and
@@ -705,9 +739,10 @@ void NoteTold(const std::vector<ToldRow>& rows, RowFate fate, bool ofStop = fals
 // The lines of the rows the run did not apply, told once at its end: the
 // rows of one component and table told alike in one line; the rows an early
 // end (a fatal error, the end of the weather, a cancel, a failure) left
-// unreached all in one line, which says why. The tellings come one at a
-// time (TellingOf), in the rows' order, and only the line being gathered
-// keeps more than its rows' keys.
+// unreached all in one line, which says why, and, row by row, where the run
+// ended relative to their seasons. The tellings come one at a time
+// (TellingOf), in the rows' order, and only the line being gathered keeps
+// more than its rows' keys.
 class RowLines {
  public:
   explicit RowLines(const SeasonLedger& ledger) : ledger_(ledger) {}
@@ -728,13 +763,17 @@ class RowLines {
     if (unreached_.empty()) return;
     ReportError(false, "Rows the run never reached, " + EarlyEndWords(ledger_) +
                            ", not applied: " + unreached_ + " [ReportRowsNotReached]");
-    NoteTold(unreachedRows_, RowFate::NotApplied, StopsUnforeseen(ledger_.RunEnd()));
+    const bool unforeseen = StopsUnforeseen(ledger_.RunEnd());
+    for (const auto& [row, fate] : unreachedRows_)
+      NoteRowTold(row.Table, row.Keys, fate, true, unforeseen);
   }
 
  private:
   // What a line says of a row besides the row itself.
   std::string Reason(const RowTelling& t) const {
-    std::string words = NotReachedWords(ledger_, t, "its", false);
+    std::string words = MovedWords(t) + "|";
+    if (t.EarlyEnd) return words + EarlyEndRowWords(ledger_, t, false);
+    words += NotReachedWords(ledger_, t, "its", false);
     if (t.Told == Telling::NotInSeasons)
       words +=
           "|" + SeasonsAppliedWords(ledger_, t.AppliedIn, "its", t.Group.Copies.front()->RcID);
@@ -744,7 +783,7 @@ class RowLines {
     const LedgerRow& a = *first.Group.Copies.front();
     const LedgerRow& b = *next.Group.Copies.front();
     return b.RcID == a.RcID && b.Table == a.Table && next.Told == first.Told &&
-           CopiesWords(next.Group) == copies_;
+           next.EarlyEnd == first.EarlyEnd && CopiesWords(next.Group) == copies_;
   }
 
   void Flush() {
@@ -753,14 +792,23 @@ class RowLines {
     const LedgerRow& row = *first.Group.Copies.front();
     const bool several = rows_.size() > 1;
     const std::string words = RowsWords(first.Group, *last_, rows_.size());
-    const std::string rows = words + (several ? ":" : "");
-    switch (first.Told) {
-      case Telling::AfterEarlyEnd:
-        // Heard after the one line that tells every row an early end left.
-        unreached_ += (unreached_.empty() ? "" : "; ") + words;
-        for (ToldRow& r : rows_) unreachedRows_.push_back(std::move(r));
-        break;
-      case Telling::NotInSeasons: {
+    // The rows, with where the year shift moved them: "...: day 100 of 1981,
+    // moved to 1982 by the year shift," or "... (row 4), moved to 1982 by
+    // the year shift:".
+    const std::string moved = MovedWords(first);
+    if (first.EarlyEnd) {
+      // Heard after the one line that tells every row an early end left.
+      unreached_ += (unreached_.empty() ? "" : "; ") + words +
+                    (moved.empty() ? "" : ", " + moved) +
+                    EarlyEndRowWords(ledger_, first, several);
+      const RowFate fate =
+          first.Told == Telling::NotInSeasons ? RowFate::NotInSeason : RowFate::NotApplied;
+      for (ToldRow& r : rows_) unreachedRows_.emplace_back(std::move(r), fate);
+    } else {
+      const std::string rows = words +
+                               (moved.empty() ? "" : ", " + moved + (several ? "" : ",")) +
+                               (several ? ":" : "");
+      if (first.Told == Telling::NotInSeasons) {
         const bool seasons = first.Group.Misses.size() > 1;
         ReportError(false, rows + " not reached in " +
                                NotReachedWords(ledger_, first, "its", false) + ", " +
@@ -770,14 +818,12 @@ class RowLines {
                                (several ? " applied them" : " applied it") +
                                " [ReportRowsNotReached]");
         NoteTold(rows_, RowFate::NotInSeason);
-        break;
-      }
-      default:
+      } else {
         ReportError(false, rows + " not reached in " +
                                NotReachedWords(ledger_, first, "its", false) + ", " +
                                (several ? "rows" : "row") + " not applied [ReportRowsNotReached]");
         NoteTold(rows_, RowFate::NotApplied);
-        break;
+      }
     }
     pending_.reset();
     last_ = nullptr;
@@ -789,8 +835,10 @@ class RowLines {
   const LedgerRow* last_ = nullptr;    // its last row so far
   std::string why_, copies_;           // what the line says of its rows, and their copies
   std::vector<ToldRow> rows_;          // the line's rows, in order
-  std::string unreached_;              // the rows an early end left, as its line names them
-  std::vector<ToldRow> unreachedRows_;
+  // The rows an early end left, as their one line names them, and as they
+  // are heard after it: not applied, or not applied in a season.
+  std::string unreached_;
+  std::vector<std::pair<ToldRow, RowFate>> unreachedRows_;
 };
 
 }  // namespace
@@ -813,9 +861,21 @@ void BeginSeason(MgtDb& db, const db::Recordset& RotationRs, int YearShift, bool
 
 void EndSeason(MgtDb& db, SeasonEnd how, double lastDay) { db.Seasons.End(lastDay, how); }
 
+void TellDaysWithoutWater(MgtDb& db) {
+  for (const MgtDb::DaysWithoutWater& d : db.TakeDaysWithoutWater()) {
+    ReportError(false, d.Told + ", no water added on " +
+                           (d.Days == 1 ? "1 day, " + DateTextOfSerial(d.First)
+                                        : std::to_string(d.Days) + " days from " + DateTextOfSerial(d.First) +
+                                              " to " + DateTextOfSerial(d.Last)) +
+                           ", row not applied [ApplyAutomaticManagement]");
+    NoteRowTold(d.Table, {d.Dbnum}, RowFate::NotApplied);
+  }
+}
+
 void ReportRowsNotApplied(MgtDb& db, const db::Recordset& ExpRs, SeasonEnd how,
-                          double lastDay) {
-  db.Seasons.RunEnded(lastDay, how);
+                          double lastDay, double plannedLastDay) {
+  TellDaysWithoutWater(db);
+  db.Seasons.RunEnded(lastDay, how, plannedLastDay);
   try {
     const std::vector<LedgerRow>& rows = db.FollowedRows(GetFieldDouble(ExpRs, "ExpID"));
     RowLines lines(db.Seasons);
@@ -866,6 +926,21 @@ std::vector<ShiftReference> ReferencesOf(const db::Recordset& RotationRs) {
 }  // namespace
 
 namespace detail {
+
+std::vector<std::int64_t> HarvestRowsReached(MgtDb& db, const ComponentKey& key,
+                                             const MgtEvent& event, int YearShift, double day) {
+  std::vector<std::int64_t> reached;
+  if (event.Kind != 'H' || !event.ByDate) return reached;
+  for (const MgtRow& row : db.RowsByDate("Mgt_Harvest_App", key.ExpID, key.RcID).Rows) {
+    const int year = RowInteger(row, "Year");
+    if (!IsMissingDate(year) && RowInteger(row, "DOY") == event.DOY &&
+        year - YearShift == event.Year) {
+      db.FirstApplicationOn(day, "Mgt_Harvest_App", RowDbnum(row));
+      reached.push_back(RowDbnum(row));
+    }
+  }
+  return reached;
+}
 
 bool YearShiftOn(MgtDb& db, const db::Recordset& ExpRs, const db::Recordset& RotationRs,
                  const DateRec& today, int& YearShift) {

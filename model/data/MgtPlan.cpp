@@ -91,8 +91,12 @@ struct Walk {
                      shift);
     MgtEventList list;
     if (!detail::BuildEntries(list, RotationRs, db, ExpRs, shift)) {  // fatal harvest code
-      db.Seasons.Abandon();
+      // The run ends as the component starts: on the run's first day its
+      // season holds the rows it never reached; after a harvest it has no
+      // day of its own.
       Fatal(today.DateValue);
+      db.Seasons.End(today.DateValue, how);
+      managed = true;
       return false;
     }
     const detail::ComponentKey key = detail::KeyOf(ExpRs, RotationRs);
@@ -130,7 +134,10 @@ struct Walk {
             DAP = 0;
             break;
           }
-          case 'H': harvested = true; break;
+          case 'H':
+            detail::HarvestRowsReached(db, key, e, shift, day.DateValue);
+            harvested = true;
+            break;
           default:
             // The rows the run would apply today reach their season.
             if (const auto it = selected.find(e.Kind); it != selected.end())
@@ -244,9 +251,12 @@ RotationPlan::RotationPlan(db::Connection& xdb, double ExpID, const DateRec& sta
   // What the run tells at its end, as the run works it out, group by
   // group; a run that manages no day tells nothing.
   const bool tells = complete_ && walk.managed;
-  if (tells) db.Seasons.RunEnded(walk.lastDay, walk.how);
+  if (tells) db.Seasons.RunEnded(walk.lastDay, walk.how, end.DateValue - 1);
   const std::string possessive = "the component's";
-  for (RowGroup& group : RowGroups(rows)) {
+  // The run's last day, which the experiment's years fix.
+  const double lastDay = end.DateValue - 1;
+  const std::string lastDayText = DateTextOfSerial(lastDay);
+  for (const RowGroup& group : RowGroups(rows)) {
     const LedgerRow& first = *group.Copies.front();
     RowVerdict v;
     bool reached = false;
@@ -254,18 +264,25 @@ RotationPlan::RotationPlan(db::Connection& xdb, double ExpID, const DateRec& sta
       v.copies.push_back(copy->Dbnum);
       reached = reached || db.Seasons.WasReached(copy->Table, copy->Dbnum);
     }
-    const std::vector<const LedgerRow*> copies = group.Copies;
-    const std::optional<RowTelling> told =
-        tells ? TellingOf(db.Seasons, std::move(group)) : std::nullopt;
+    const std::optional<RowTelling> told = tells ? TellingOf(db.Seasons, group) : std::nullopt;
     const RowTelling* t = told ? &*told : nullptr;
     if (t && t->Told != Telling::NotInSeasons) {
       v.verdict = Verdict::NotApplied;
       v.seasons = NotReachedWords(db.Seasons, *t, possessive, true);
+      v.ofRunEnd = t->Told != Telling::NotApplied;
+      if (v.ofRunEnd) v.moved = MovedWords(*t);
       const std::vector<RowMiss>& misses = t->Group.Misses;
       if (misses.empty())
         v.field = first.Code == 'D' ? "DAP" : "DOY";
       else
         v.field = MissedField(db.Seasons, misses.front(), first);
+    } else if (!complete_ && !reached && DatedAfter(group, lastDay)) {
+      // Whatever the seasons only the run knows, no year shift moves a row
+      // dated after the run's last day back into the run.
+      v.verdict = Verdict::NotApplied;
+      v.seasons = "the run, whose last day is " + lastDayText;
+      v.ofRunEnd = true;
+      v.field = "Year";
     } else if (reached) {
       v.verdict = Verdict::Applied;
       if (t) {
@@ -278,13 +295,22 @@ RotationPlan::RotationPlan(db::Connection& xdb, double ExpID, const DateRec& sta
     } else {
       v.verdict = Verdict::Untold;
     }
-    for (const LedgerRow* copy : copies) {
+    // A harvest row is judged here only where the run's end leaves it (the
+    // validation judges its own dates).
+    if (first.RunEndOnly && !v.ofRunEnd && v.notInSeasons.empty()) {
+      const bool unknown = v.verdict == Verdict::Unknown;
+      v = RowVerdict{};
+      v.verdict = unknown ? Verdict::Unknown : Verdict::NotFollowed;
+      for (const LedgerRow* copy : group.Copies) v.copies.push_back(copy->Dbnum);
+    }
+    for (const LedgerRow* copy : group.Copies) {
       RowVerdict own = v;
-      own.names = copy == copies.front();
+      own.names = copy == group.Copies.front();
       verdicts_[{copy->Table, copy->Dbnum}] = own;
       // Where only the run knows the seasons, a later one may also miss a
       // row an earlier one applied.
-      if (!complete_) unknown_.emplace_back(copy->Table, copy->Dbnum);
+      if (!complete_ && v.verdict != Verdict::NotApplied)
+        unknown_.emplace_back(copy->Table, copy->Dbnum);
     }
   }
   // A harvest row on day 366: the run tells it, once, when it builds the
