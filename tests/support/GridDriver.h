@@ -38,7 +38,7 @@ inline void ClickCell(qt::DataGrid* grid, int row, const QString& column) {
   const int c = Column(grid, column);
   ASSERT_GE(c, 0) << column.toStdString();
   if (QLineEdit* open = OpenCellEditor(grid)) KeyClick(open, Qt::Key_Escape);
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  RunProgramEvents();
   const QModelIndex index = grid->model()->index(row, c);
   grid->scrollTo(index);
   Click(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());

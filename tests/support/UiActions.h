@@ -31,6 +31,7 @@ namespace kelvo::test {
 
 // Clicks the tab of a page and checks that the page came forward.
 inline void ClickTab(QTabWidget* tabs, int page) {
+  RunProgramEvents();  // the tabs where the screen shows them
   QTabBar* bar = tabs->tabBar();
   Click(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
   QApplication::processEvents();
@@ -59,6 +60,7 @@ inline void ClickMenuEntry(QMainWindow& window, QMenu* menu, QAction* entry) {
 // Clicks the close box in the title bar of a child window's frame, where the
 // frame's style draws it.
 inline void ClickCloseBox(QMdiSubWindow* frame) {
+  RunProgramEvents();  // the frame where the screen shows it
   QStyleOptionTitleBar title;
   title.initFrom(frame);
   title.subControls = QStyle::SC_All;

@@ -1,5 +1,6 @@
 // The run status window: its states, counters and lists, cancel, the
 // enabling of the other windows, save and print of the log, and closing.
+#include "support/PersonInput.h"
 #include "support/ShellFixture.h"
 
 #include <QLabel>
@@ -186,8 +187,8 @@ TEST_F(StatusTest, TheWindowThatStartedItKeepsItsStateAndFocus) {
   FrmStatus* form = StatusForm();
   EXPECT_EQ(main->mdiArea()->activeSubWindow(), form->parentWidget());
   EXPECT_TRUE(starter->isMaximized());
-  QTest::mouseClick(form->CmdCancelRun, Qt::LeftButton);
-  QTest::mouseClick(box, Qt::LeftButton);
+  Click(form->CmdCancelRun, Qt::LeftButton);
+  Click(box, Qt::LeftButton);
   EXPECT_EQ(main->mdiArea()->activeSubWindow(), starter);
   FinishRun(s, " Run cancelled before completion.");
   Flush();
@@ -196,12 +197,12 @@ TEST_F(StatusTest, TheWindowThatStartedItKeepsItsStateAndFocus) {
   EXPECT_TRUE(starter->isMaximized());
   EXPECT_FALSE(form->parentWidget()->isMaximized());
 
-  QTest::mouseClick(form->cmdClose, Qt::LeftButton);
+  Click(form->cmdClose, Qt::LeftButton);
   Flush();
   EXPECT_EQ(StatusForm(), nullptr);
   EXPECT_TRUE(starter->isMaximized());
   EXPECT_EQ(main->mdiArea()->activeSubWindow(), starter);
-  QTest::keyClicks(QApplication::focusWidget(), "1993");
+  KeyClicks(QApplication::focusWidget(), "1993");
   EXPECT_EQ(box->text(), "1993");
 }
 

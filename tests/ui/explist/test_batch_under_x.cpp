@@ -30,6 +30,7 @@
 #include "RerunFixture.h"
 #include "model/crop/RunValues.h"
 #include "platform/qt/QtUi.h"
+#include "support/PersonInput.h"
 #include "support/XSession.h"
 #include "ui/common/WindowUtil.h"
 #include "ui/results/frmResults.h"
@@ -64,7 +65,7 @@ class RealBoxes {
 
   // The user reads the box and presses Enter in it.
   static bool Enter(QMessageBox* box) {
-    QTest::keyClick(box, Qt::Key_Return);
+    KeyClick(box, Qt::Key_Return);
     return true;
   }
 
@@ -184,7 +185,7 @@ TEST_P(KeyboardStays, WhileTheBatchChecksAndRuns) {
     }
     if (run == 2 && r.cDay == 20) TypeThere("during the third run");
   });
-  QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+  Click(list->cmdRun, Qt::LeftButton);
   crop::SetDayObserver(nullptr);
   hooks.checkEditor = check;
   QApplication::processEvents();
@@ -238,7 +239,7 @@ TEST_F(BatchUnderX, TheUserWhoStaysInKelvoHasItsWindowsInFrontWithTheKeyboard) {
           QApplication::focusWidget() == status->CmdCancelRun)
         ++statusInFront;
     });
-    QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+    Click(list->cmdRun, Qt::LeftButton);
     crop::SetDayObserver(nullptr);
     Flush();
     EXPECT_EQ(boxes.shown.size(), 1u);
@@ -367,7 +368,7 @@ TEST_F(BatchUnderX, ABoxTheBatchWaitsOnLeavesTheOtherProgramInFront) {
   const int refusedBefore = RefusedActivations::Count();
   {
     RefusedActivations refused;
-    QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+    Click(list->cmdRun, Qt::LeftButton);
   }
   hooks.checkEditor = check;
   QApplication::processEvents();
@@ -453,13 +454,17 @@ TEST_F(BatchUnderX, AClickedCloseWaitsThroughAWaitingBoxForTheBatchsEnd) {
   crop::SetDayObserver([&](const crop::RunContext&) {
     closedDuring = closedDuring || !help || !help->isVisible();
   });
-  QTest::keyClick(list->cmdRun, Qt::Key_Space);
-  crop::SetDayObserver(nullptr);
-  hooks.checkEditor = check;
+  // As the batch ends: the watch ends there, the close is carried out after.
+  bool atTheEnd = false;
+  KeyClickThenLook(list->cmdRun, Qt::Key_Space, [&] {
+    crop::SetDayObserver(nullptr);
+    hooks.checkEditor = check;
+    atTheEnd = help && help->isVisible();
+  });
 
   EXPECT_EQ(checks, 3);
   ASSERT_TRUE(answered);
-  ExpectTheCloseWaitedForTheBatch(f, b, boxes.shown, closedDuring, help);
+  ExpectTheCloseWaitedForTheBatch(f, b, boxes.shown, closedDuring, atTheEnd, help);
 }
 
 // ---- A box that comes up as the user turns to another program ----
@@ -606,7 +611,7 @@ class BoxAsTheUserTurns : public BatchUnderX, public ::testing::WithParamInterfa
       }
       return false;
     });
-    QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+    Click(list->cmdRun, Qt::LeftButton);
     hooks.checkEditor = check;
     qt::SetBeforeBoxShows(nullptr);
     Flush();
@@ -862,7 +867,7 @@ class KeyboardTable : public BatchUnderX, public ::testing::WithParamInterface<A
       auto* box = qobject_cast<QMessageBox*>(qt::BoxWaitedOn());
       if (!box || !box->isVisible() || !box->text().startsWith("You have selected to run")) return;
       user.question = static_cast<xcb_window_t>(box->winId());
-      if (user.done) QTest::keyClick(box, Qt::Key_Return);  // the user gave up on it
+      if (user.done) KeyClick(box, Qt::Key_Return);  // the user gave up on it
     });
     question.start(5);
     // Any other box is answered with Enter, and fails the try.
@@ -1002,7 +1007,7 @@ TEST_P(CloseKeyTable, NothingClosesAfterTheBatch) {
       // The keys reach the program while the batch goes on.
       if (run == 9 && r.cDay == 100) XSession::WaitUntil([&] { return done.load(); });
     });
-    QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+    Click(list->cmdRun, Qt::LeftButton);
     crop::SetDayObserver(nullptr);
     go = true;
     hand.join();

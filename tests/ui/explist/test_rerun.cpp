@@ -31,6 +31,7 @@
 #include "ui/common/WindowUtil.h"
 #include "ui/experiment/frmExp.h"
 #include "support/ShellFixture.h"
+#include "support/PersonInput.h"
 #include "ui/results/frmResults.h"
 #include "ui/experiment/frmExp.h"
 #include "ui/shell/PackageExp.h"
@@ -113,7 +114,7 @@ TEST_F(RerunTest, RunOfSeveralKeepsTheResultsOfARefusedOneAndOneLog) {
   ASSERT_NE(list, nullptr);
   f.Ui.messages.clear();
   f.Ui.answers = {ui::Answer::Yes};
-  QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+  Click(list->cmdRun, Qt::LeftButton);
   Flush();
 
   std::string messages;
@@ -152,7 +153,7 @@ TEST_F(RerunTest, RunOfSeveralKeepsTheResultsOfARefusedOneAndOneLog) {
   // The saved log and the printout hold the same lines in the same order.
   const std::string saved = f.Folder + "/log.txt";
   f.Ui.saveFiles.push_back(saved);
-  QTest::mouseClick(status->cmdSaveAs, Qt::LeftButton);
+  Click(status->cmdSaveAs, Qt::LeftButton);
   const std::string log = Bytes(saved);
   const std::size_t savedFirst = log.find("Experiment: First\r\n"),
                     savedRefused = log.find("Experiment: Second\r\n\r\nRun refused: " + refusal),
@@ -163,7 +164,7 @@ TEST_F(RerunTest, RunOfSeveralKeepsTheResultsOfARefusedOneAndOneLog) {
   EXPECT_NE(log.find("Experiment: Second\r\nRun refused: " + refusal), std::string::npos)
       << "the refusal below the experiment's name in the saved warnings";
   f.Ui.printed.clear();
-  QTest::mouseClick(status->cmdPrint, Qt::LeftButton);
+  Click(status->cmdPrint, Qt::LeftButton);
   ASSERT_EQ(f.Ui.printed.size(), 1u);
   const std::vector<std::string>& printed = f.Ui.printed[0];
   const auto printedRefused = std::find(printed.begin(), printed.end(), "Experiment: Second");
@@ -193,7 +194,7 @@ TEST_F(RerunTest, ARunOfSeveralShowsTheExperimentsThatWereRun) {
   auto batch = [&] {
     f.Ui.messages.clear();
     f.Ui.answers = {ui::Answer::Yes};
-    QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+    Click(list->cmdRun, Qt::LeftButton);
     Flush();
     std::vector<std::string> told;
     for (const auto& m : f.Ui.messages) told.push_back(m.text);
@@ -280,11 +281,11 @@ TEST_F(RerunTest, ABatchTakesTheOpenResultsWindowForItsOwnExperiments) {
     SCOPED_TRACE("the batch of rows " + std::to_string(first + 1) + " and " +
                  std::to_string(first + 2));
     Select(list, first);
-    QTest::mouseClick(list->ListExp->viewport(), Qt::LeftButton, Qt::ShiftModifier,
-                      list->ListExp->visualItemRect(list->ListExp->item(first + 1)).center());
+    Click(list->ListExp->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+          list->ListExp->visualItemRect(list->ListExp->item(first + 1)).center());
     ASSERT_EQ(list->ListExp->selectedItems().size(), 2);
     f.Ui.answers = {ui::Answer::Yes};
-    QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+    Click(list->cmdRun, Qt::LeftButton);
     Flush();
     QMdiSubWindow* sub = main->FindChild("Results");
     ASSERT_NE(sub, nullptr);
@@ -319,7 +320,7 @@ TEST_F(RerunTest, SpacesAfterABatchLeaveItsResultsWindowOpen) {
   frmListExp* list = ListWithAllSelected(f);
   ASSERT_NE(list, nullptr);
   f.Ui.answers = {ui::Answer::Yes};
-  QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+  Click(list->cmdRun, Qt::LeftButton);
   Flush();
   ASSERT_EQ(f.Ui.messages.size(), 1u);
   QPointer<QMdiSubWindow> results = main->mdiArea()->activeSubWindow();
@@ -328,7 +329,7 @@ TEST_F(RerunTest, SpacesAfterABatchLeaveItsResultsWindowOpen) {
   ASSERT_NE(window, nullptr) << "the results window is not in front";
   EXPECT_EQ(QApplication::focusWidget(), window->trvinfo);
   for (int press = 0; press < 2; ++press) {
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    KeyClick(QApplication::focusWidget(), Qt::Key_Space);
     Flush();
   }
   EXPECT_TRUE(results) << "a Space closed the results window";
@@ -380,7 +381,7 @@ TEST_F(RerunTest, ABatchsChecksShowTheBatchNotAnEarlierRun) {
     if (checking) look();
   };
   f.Ui.answers = {ui::Answer::Yes};
-  QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+  Click(list->cmdRun, Qt::LeftButton);
   f.Ui.onDoEvents = nullptr;
   Flush();
 
@@ -434,7 +435,7 @@ TEST_F(RerunTest, ViewResultsSaysWhenTheRunWroteNoResults) {
     FrmStatus* status = StatusForm();
     ASSERT_NE(status, nullptr);
     ASSERT_TRUE(status->cmdViewResults->isEnabled());
-    QTest::mouseClick(status->cmdViewResults, Qt::LeftButton);
+    Click(status->cmdViewResults, Qt::LeftButton);
     Flush();
     std::vector<std::string> told;
     for (const auto& m : f.Ui.messages) told.push_back(m.text);
@@ -453,7 +454,7 @@ TEST_F(RerunTest, ViewResultsSaysWhenTheRunWroteNoResults) {
   EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
   f.Ui.messages.clear();
   ASSERT_NE(StatusForm(), nullptr);
-  QTest::mouseClick(StatusForm()->cmdViewResults, Qt::LeftButton);
+  Click(StatusForm()->cmdViewResults, Qt::LeftButton);
   Flush();
   std::vector<std::string> told;
   for (const auto& m : f.Ui.messages) told.push_back(m.text);
@@ -483,13 +484,13 @@ TEST_F(RerunTest, RunsValidationsAndBuildsStartedDuringABatchAreRefused) {
   ShowSoilInForm(f.Sdb, "", shown);
   QMdiSubWindow* soilsSub = main->FindChild(DataFileCaption(DataFileKind::Soil, f.Sdb));
   ASSERT_NE(soilsSub, nullptr);
-  QTest::mouseClick(qobject_cast<frmSoils*>(soilsSub->widget())->cmdExpert_Soil_Builder,
-                    Qt::LeftButton);
+  Click(qobject_cast<frmSoils*>(soilsSub->widget())->cmdExpert_Soil_Builder,
+        Qt::LeftButton);
   Flush();
   QMdiSubWindow* builderSub = main->FindChild("Expert Soil Builder");
   ASSERT_NE(builderSub, nullptr);
   auto* builder = qobject_cast<frmBuildSoil*>(builderSub->widget());
-  QTest::mouseClick(builder->cmdAddSoil, Qt::LeftButton);
+  Click(builder->cmdAddSoil, Qt::LeftButton);
   QApplication::processEvents();
   TypeInto(builder->Dg_SBase, 0, "SoilID", "NEW1");
   const std::string soils = Bytes(f.Sdb);
@@ -509,18 +510,18 @@ TEST_F(RerunTest, RunsValidationsAndBuildsStartedDuringABatchAreRefused) {
       EXPECT_NE(third, nullptr);
       if (third) {
         EXPECT_TRUE(third->cmdRun->isEnabled());
-        QTest::mouseClick(third->cmdRun, Qt::LeftButton);
-        QTest::mouseClick(third->cmdValidateExp, Qt::LeftButton);
+        Click(third->cmdRun, Qt::LeftButton);
+        Click(third->cmdValidateExp, Qt::LeftButton);
       }
       EXPECT_TRUE(builder->cmdOK->isEnabled());
-      QTest::mouseClick(builder->cmdOK, Qt::LeftButton);
+      Click(builder->cmdOK, Qt::LeftButton);
       EXPECT_EQ(StatusWindow().ListEvents(), eventsBefore);
     }
     return runChecked(editor, why);
   };
   f.Ui.messages.clear();
   f.Ui.answers = {ui::Answer::Yes};
-  QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+  Click(list->cmdRun, Qt::LeftButton);
   Flush();
 
   EXPECT_EQ(runs, 3);
@@ -615,7 +616,7 @@ TEST_F(RerunTest, ACancelEndsTheRunShownWhenItWasPressedAndNoOther) {
     });
     f.Ui.messages.clear();
     f.Ui.answers = {ui::Answer::Yes};
-    QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+    Click(list->cmdRun, Qt::LeftButton);
     crop::SetDayObserver(nullptr);
     f.Ui.onDoEvents = nullptr;
     Flush();
@@ -673,9 +674,9 @@ TEST_F(RerunTest, ACancelPressedWhileNoRunIsShownStopsNothing) {
       FrmStatus* status = StatusForm();
       if (pressNext && status) {
         if (space)
-          QTest::keyClick(status->CmdCancelRun, Qt::Key_Space);
+          KeyClick(status->CmdCancelRun, Qt::Key_Space);
         else
-          QTest::mouseClick(status->CmdCancelRun, Qt::LeftButton);
+          Click(status->CmdCancelRun, Qt::LeftButton);
         ++presses;
       }
       pressNext = false;
@@ -696,7 +697,7 @@ TEST_F(RerunTest, ACancelPressedWhileNoRunIsShownStopsNothing) {
       if (CurrentDate.DateValue + 1 >= r.EndDate.DateValue) pressNext = true;
     });
     f.Ui.answers = {ui::Answer::Yes};
-    QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+    Click(list->cmdRun, Qt::LeftButton);
     crop::SetDayObserver(nullptr);
     f.Ui.onDoEvents = nullptr;
     Flush();
@@ -740,7 +741,7 @@ TEST_P(ExitDuringABatch, EndsItAfterTheRunShown) {
 
   bool pressNext = false, pressed = false;
   f.Ui.onDoEvents = [&] {
-    if (pressNext) QTest::keyClick(main.get(), Qt::Key_F12);
+    if (pressNext) KeyClick(main.get(), Qt::Key_F12);
     pressed = pressed || pressNext;
     pressNext = false;
     QCoreApplication::processEvents();
@@ -752,7 +753,7 @@ TEST_P(ExitDuringABatch, EndsItAfterTheRunShown) {
       pressNext = true;
   });
   f.Ui.answers = {ui::Answer::Yes};
-  QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+  Click(list->cmdRun, Qt::LeftButton);
   crop::SetDayObserver(nullptr);
   f.Ui.onDoEvents = nullptr;
   Flush();
@@ -811,14 +812,14 @@ TEST_F(RerunTest, ABatchLeavesTheKeyboardWithTheProgramTheUserChose) {
       return check(editor, why);
     };
     f.Ui.answers = {ui::Answer::Yes};
-    QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+    Click(list->cmdRun, Qt::LeftButton);
     Flush();
     ASSERT_TRUE(left);
     for (int k = 0; k < 3; ++k) EXPECT_GT(Days(f, f.ExpID + k), 0);
     ASSERT_NE(StatusForm(), nullptr);
     EXPECT_EQ(QApplication::activeWindow(), &other);
     typed->clear();
-    QTest::keyClicks(QApplication::focusWidget(), "Walk");
+    KeyClicks(QApplication::focusWidget(), "Walk");
     EXPECT_EQ(typed->text(), "Walk");
   }
 
@@ -842,7 +843,7 @@ TEST_F(RerunTest, ABatchLeavesTheKeyboardWithTheProgramTheUserChose) {
     return ran;
   };
   f.Ui.answers = {ui::Answer::Yes};
-  QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+  Click(list->cmdRun, Qt::LeftButton);
   Flush();
   EXPECT_EQ(inFront, 3);
   EXPECT_EQ(QApplication::activeWindow(), main.get());
@@ -889,7 +890,7 @@ TEST_F(RerunTest, AValidationStartsItsOwnLogAfterAnyRun) {
     frmExp* second = OpenFromList(list, 1, f, ids[1]);
     ASSERT_NE(second, nullptr);
     f.Ui.messages.clear();
-    QTest::mouseClick(second->cmdValidateExp, Qt::LeftButton);
+    Click(second->cmdValidateExp, Qt::LeftButton);
     Flush();
     const std::vector<std::string> events = Lines(status->ListEvents);
     EXPECT_EQ(StatusWindow().Caption(), " Validation completed.")
@@ -942,7 +943,7 @@ TEST_F(RerunTest, ARefusedRunIsToldInOneMessageBox) {
     if (!c.all) Select(list, 1);
     f.Ui.messages.clear();
     f.Ui.answers = {ui::Answer::Yes};
-    QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+    Click(list->cmdRun, Qt::LeftButton);
     Flush();
     std::vector<std::string> texts;
     for (const auto& m : f.Ui.messages) texts.push_back(m.text);
@@ -964,11 +965,11 @@ TEST_F(RerunTest, ARefusedRunIsToldInOneMessageBox) {
     Flush();
     Select(list, 1);
     f.Ui.messages.clear();
-    QTest::mouseClick(list->cmdOpenExp, Qt::LeftButton);
+    Click(list->cmdOpenExp, Qt::LeftButton);
     Flush();
     second = qobject_cast<frmExp*>(ExpListHooks().findEditor(f.Xdb, IdText(ids[1])));
     ASSERT_NE(second, nullptr);
-    QTest::mouseClick(second->cmdRun, Qt::LeftButton);
+    Click(second->cmdRun, Qt::LeftButton);
     Flush();
     texts.clear();
     for (const auto& m : f.Ui.messages) texts.push_back(m.text);
@@ -1006,19 +1007,19 @@ TEST_F(RerunTest, AReadOnlyExperimentFileIsValidatedAndRunWithoutASave) {
   };
 
   f.Ui.messages.clear();
-  QTest::mouseClick(editor->cmdValidateExp, Qt::LeftButton);
+  Click(editor->cmdValidateExp, Qt::LeftButton);
   Flush();
   EXPECT_EQ(texts(), "");
   EXPECT_EQ(StatusWindow().Caption(), " Validation completed.");
 
-  QTest::mouseClick(editor->cmdRun, Qt::LeftButton);
+  Click(editor->cmdRun, Qt::LeftButton);
   Flush();
   EXPECT_EQ(texts(), "");
   EXPECT_EQ(Days(f, ids[0]), 53);
 
   f.Exec(f.Rdb, "DELETE FROM [Results]");
   fs::permissions(f.Rdb, readOnly);
-  QTest::mouseClick(editor->cmdRun, Qt::LeftButton);
+  Click(editor->cmdRun, Qt::LeftButton);
   Flush();
   EXPECT_EQ(texts(), "");
   const std::vector<std::string>& errors = StatusWindow().ListError();
@@ -1060,7 +1061,7 @@ TEST_F(RerunTest, PackagingAndARunOfThePackageLeaveItsFilesClosed) {
   QPointer<frmExp> editor = OpenExpEditor(request.folder + "/Pkg.Xdb", f.ExpID, "Packaged");
   ASSERT_NE(editor, nullptr);
   f.Ui.messages.clear();
-  QTest::mouseClick(editor->cmdRun, Qt::LeftButton);
+  Click(editor->cmdRun, Qt::LeftButton);
   Flush();
   ASSERT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 0);  // the source's results untouched
   {
