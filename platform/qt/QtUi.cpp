@@ -1,5 +1,6 @@
 // Qt dialogs behind the user-interface services.
 #include "platform/qt/QtUi.h"
+#include "platform/qt/ObjectProperty.h"
 #include "platform/qt/WindowSystem.h"
 #include "platform/qt/QtText.h"
 
@@ -151,7 +152,7 @@ class WaitingBox : public QObject {
     QDialog stand(box_->parentWidget());
     stand.setAttribute(Qt::WA_DontShowOnScreen);
     stand.setWindowTitle(box_->windowTitle());
-    stand.setProperty(kShownBox, QVariant::fromValue(static_cast<QObject*>(box_)));
+    SetObjectProperty(&stand, kShownBox, box_);
     stand.winId();
     box_->setWindowModality(Qt::NonModal);
     MarkModalForWindowManager(box_);
@@ -290,7 +291,7 @@ void SetTag(QWidget* window, const QString& tag) { window->setProperty("Tag", ta
 QWidget* BoxWaitedOn() {
   QWidget* modal = QApplication::activeModalWidget();
   if (!modal) return nullptr;
-  if (auto* box = qobject_cast<QWidget*>(modal->property(kShownBox).value<QObject*>())) return box;
+  if (auto* box = qobject_cast<QWidget*>(ObjectProperty(modal, kShownBox))) return box;
   return modal;
 }
 
