@@ -387,10 +387,15 @@ std::optional<std::string> QtUi::SaveFileDialog(const ui::FileDialogOptions& opt
 
 std::optional<std::string> QtUi::FolderDialog(const std::string& title,
                                               const std::string& startFolder) {
-  const QString folder = QFileDialog::getExistingDirectory(QApplication::activeWindow(),
-                                                           TitleOr(title), Q(startFolder));
-  if (folder.isEmpty()) return std::nullopt;
-  return folder.toStdString();
+  // Qt's own dialog, made and run here as the file dialogs are (not one of
+  // its static pickers, which run a loop of their own past the checks).
+  QFileDialog dialog(QApplication::activeWindow(), TitleOr(title), Q(startFolder));
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return std::nullopt;
+  return dialog.selectedFiles().first().toStdString();
 }
 
 bool QtUi::PrintLines(const std::string& documentName, const std::vector<std::string>& lines) {
