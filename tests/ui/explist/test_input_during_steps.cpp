@@ -376,15 +376,16 @@ TEST_P(InputDuringAStep, EndsWholeAndClosesWhatWasClosedOnceDone) {
         }
         if (s.builder) ClickIfThere(s.builder->cmdOK);
         // The closes: the step's window's "X" and its frame's close box,
-        // and Ctrl+W where the focus is. A window its operation disabled
-        // (the other windows during a run or a validation) takes no click.
+        // and Ctrl+W where the focus is. The close box of a window its
+        // operation disabled (the other windows during a run or a
+        // validation) is kept too.
         if (QWidget* focus = QApplication::focusWidget()) {
           if (QMdiSubWindow* sub = FrameHolding(focus)) keyed.emplace_back(sub);
           KeyClick(focus, Qt::Key_W, Qt::ControlModifier);
         }
         if (QWidget* window = step.window(s)) {
           QMdiSubWindow* sub = FrameHolding(window);
-          if (sub && sub->isEnabled()) closed.emplace_back(sub);
+          if (sub) closed.emplace_back(sub);
           for (QPushButton* b : window->findChildren<QPushButton*>())
             if (b->text() == "X") ClickIfThere(b);
           if (sub) ClickCloseBox(sub);
