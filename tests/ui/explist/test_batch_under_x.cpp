@@ -551,16 +551,18 @@ TEST_F(BatchUnderX, ClosesClickedDuringTheBatchAreCarriedOutOnceAtItsEnd) {
     ClickInFrame(x, main.get(), listFrame, CloseBoxOf(listSub).center());
     clickedInRun = true;
   });
-  QTest::mouseClick(list->cmdRun, Qt::LeftButton);
-  crop::SetDayObserver(nullptr);
-  hooks.checkEditor = check;
-
-  EXPECT_EQ(checks, 3);
-  EXPECT_TRUE(clickedInRun);
-  EXPECT_FALSE(goneDuring) << "a window closed while the batch went on";
-  for (double id : ids) EXPECT_EQ(Days(f, id), 53) << IdText(id);
-  ASSERT_TRUE(editorFrame && listFrame);
-  const int closesBefore = editorCloses.count;
+  // As the batch ends, before the events that carry out the closes kept.
+  int closesBefore = -1;
+  ClickThenLook(list->cmdRun, [&] {
+    crop::SetDayObserver(nullptr);
+    hooks.checkEditor = check;
+    EXPECT_EQ(checks, 3);
+    EXPECT_TRUE(clickedInRun);
+    EXPECT_FALSE(goneDuring) << "a window closed while the batch went on";
+    for (double id : ids) EXPECT_EQ(Days(f, id), 53) << IdText(id);
+    EXPECT_TRUE(editorFrame && listFrame) << "a window went as the batch ended";
+    closesBefore = editorCloses.count;
+  });
   for (int pass = 0; pass < 5; ++pass) Flush();
   EXPECT_EQ(closesBefore, 0) << "the editor was sent a close during the batch";
   EXPECT_TRUE(!editorFrame || !editorFrame->isVisible()) << "the editor's close was not carried out";
@@ -661,7 +663,7 @@ TEST_P(ClickBesideABox, GivesTheKeyboardBackToTheBox) {
     }
     return RealBoxes::Enter(box);
   });
-  QTest::mouseClick(list->cmdOpenExp, Qt::LeftButton);
+  Click(list->cmdOpenExp);
   Flush();
   ASSERT_EQ(step, Step::Typed) << "the box did not come up";
   EXPECT_NE(text.find("ZZZZ"), std::string::npos) << text;
