@@ -132,6 +132,14 @@ class LeavingEdits : public ProgramWindows,
       if (sub->widget() == window) return sub;
     return nullptr;
   }
+  // The window an entry of the View menu opens, chosen with the mouse and
+  // found by its caption; nullptr when none opened.
+  template <class Window>
+  Window* FromViewMenu(QAction* entry, const std::string& caption) {
+    ClickMenuEntry(*main, main->MnuUtil, entry);
+    QMdiSubWindow* sub = main->FindChild(caption);
+    return sub ? qobject_cast<Window*>(sub->widget()) : nullptr;
+  }
   frmMDI& MainWindow() { return *main; }
   const std::string& ProgramFolder() const { return prog; }
 
@@ -344,11 +352,8 @@ Edit MeasuredDataGrid(LeavingEdits& t) {
 
 // The data dictionary on its first table: the units of its first field.
 Edit DataDictionaryGrid(LeavingEdits& t) {
-  t.MainWindow().mnuUtilDataDict->trigger();
-  QMdiSubWindow* sub = t.MainWindow().FindChild("Data Dictionary");
-  auto* dict = sub ? qobject_cast<frmDataDict*>(sub->widget()) : nullptr;
+  auto* dict = t.FromViewMenu<frmDataDict>(t.MainWindow().mnuUtilDataDict, "Data Dictionary");
   if (!dict) return {};
-  RunProgramEvents();
   Edit e;
   e.window = dict;
   e.grid = dict->Dg_FieldData;
@@ -367,11 +372,9 @@ Edit DataDictionaryGrid(LeavingEdits& t) {
 // The management parameters on the tab they open on (the soil kinetics):
 // a rate of the first element.
 Edit ManagementParameterGrid(LeavingEdits& t) {
-  t.MainWindow().mnuUtilManPar->trigger();
-  QMdiSubWindow* sub = t.MainWindow().FindChild("Management Parameters");
-  auto* par = sub ? qobject_cast<frmManParam*>(sub->widget()) : nullptr;
+  auto* par =
+      t.FromViewMenu<frmManParam>(t.MainWindow().mnuUtilManPar, "Management Parameters");
   if (!par) return {};
-  RunProgramEvents();
   const int tab = par->SSTab1->currentIndex();
   Edit e;
   e.window = par;
