@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <tuple>
 #include <string>
 #include <vector>
@@ -56,6 +57,7 @@ const Way kWays[] = {
     {Leave::OtherTab, "OtherTab"},       {Leave::TabKey, "Tab"},
     {Leave::EnterKey, "Enter"},          {Leave::Menu, "Menu"},
 };
+void PrintTo(const Way& w, std::ostream* os) { *os << w.name; }
 
 // The cell a user types into, what is typed, and where the value goes.
 struct Edit {
@@ -84,6 +86,7 @@ struct EditedWindow {
   bool tabs = true;  // it has tabs beside the grid's
   bool x = true;     // it has an X button
 };
+void PrintTo(const EditedWindow& w, std::ostream* os) { *os << w.name; }
 
 class LeavingEdits : public ProgramWindows,
                      public ::testing::WithParamInterface<std::tuple<EditedWindow, Way>> {
