@@ -395,7 +395,7 @@ TEST_F(MgtRowsTest, ASystemDatabaseWithoutATableTheRunReadsIsNamedByValidateFirs
     if (row.Fate == data::RowFate::EndsRun)
       for (const std::int64_t dbnum : row.Rows) hearing->insert({row.Table, dbnum});
   });
-  QTest::mouseClick(editor->cmdValidateExp, Qt::LeftButton);
+  Click(editor->cmdValidateExp, Qt::LeftButton);
   FrmStatus* status = StatusForm();
   ASSERT_NE(status, nullptr);
   EXPECT_EQ(StatusWindow().Caption(), " Validation completed.");
@@ -410,7 +410,7 @@ TEST_F(MgtRowsTest, ASystemDatabaseWithoutATableTheRunReadsIsNamedByValidateFirs
     EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1) << line;
   EXPECT_FALSE(Has(lines, "could not be worked out"));
   hearing = &told;
-  QTest::mouseClick(editor->cmdRun, Qt::LeftButton);
+  Click(editor->cmdRun, Qt::LeftButton);
   Flush();
   data::SetRowToldListener(nullptr);
   status = StatusForm();
