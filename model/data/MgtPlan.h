@@ -36,12 +36,13 @@ class RotationPlan {
   // notInSeasons is given, another season of its component does not, which
   // the run tells); NotApplied: no season applies it, which the run tells
   // (a season misses it, or its day lies after the run's end); Untold: no
-  // season reaches or misses it (its component never starts in a run that
-  // reaches its last day); Unknown: the seasons that may reach it are those
-  // only the run knows, unless it is dated after the run's last day, which
-  // no season reaches (NotApplied). A harvest row on day 366 of a year is NotApplied
-  // when a season's year shift moves it into a year without that day (seasons
-  // names the first such season, field "DOY"), else NotFollowed.
+  // season reaches or misses it and the run tells nothing of it (a run that
+  // manages no day, a row its event list leaves out); Unknown: the seasons
+  // that may reach it are those only the run knows, unless it is dated
+  // after the run's last day, which no season reaches (NotApplied). A
+  // harvest row on day 366 of a year is NotApplied when a season's year
+  // shift moves it into a year without that day (seasons names the first
+  // such season, field "DOY"), else NotFollowed.
   enum class Verdict { NotFollowed, Applied, NotApplied, Untold, Unknown };
   struct RowVerdict {
     Verdict verdict = Verdict::NotFollowed;

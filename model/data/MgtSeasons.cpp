@@ -118,6 +118,28 @@ int CommonYearEndWithin(double first, double last) {
   return 0;
 }
 
+// The first day after `after` that is day `doy` of its year (a day 366 comes
+// only in a leap year).
+double NextDayOfYear(double after, int doy) {
+  int year = 0, month = 0, day = 0;
+  DateFromSerial(after, year, month, day);
+  for (;; ++year)
+    if ((doy <= 365 || IsLeapYear(year)) && DateSerial(year, 1, doy) > after)
+      return DateSerial(year, 1, doy);
+}
+
+// Whether the run would have reached a row in the season an early end cut
+// short (its miss `m`) had it gone on to its planned last day: a dated row
+// on its day, a row of every year on the next day of its day of year; a row
+// by days after planting may come due any day after the end (the season may
+// have planted before it).
+bool CutBeforeThePlannedEnd(const SeasonLedger& ledger, const LedgerRow& row, const RowMiss& m) {
+  const double planned = ledger.PlannedLastDay();
+  if (planned <= 0 || row.Code == 'D') return true;
+  const double day = m.Date > 0 ? m.Date : NextDayOfYear(ledger.RunLastDay(), row.Doy);
+  return day <= planned;
+}
+
 }  // namespace
 
 void SeasonLedger::End(double last, SeasonEnd how) {
@@ -235,13 +257,15 @@ std::optional<RowTelling> TellingOf(const SeasonLedger& ledger, RowGroup group) 
   std::sort(appliedIn.begin(), appliedIn.end());
   appliedIn.erase(std::unique(appliedIn.begin(), appliedIn.end()), appliedIn.end());
   // The seasons' own misses, and whether one lies before the run's end;
-  // the misses of days the run ended before.
-  std::vector<RowMiss> own, cut;
+  // the misses of days the run ended before, and of those the ones the run
+  // would have reached by its planned last day.
+  std::vector<RowMiss> own, cut, cutInPlan;
   bool ownBeforeTheEnd = false;
   for (const LedgerRow* copy : group.Copies) {
     for (const RowMiss& m : ledger.MissesOf(*copy)) {
       if (m.Cut) {
         cut.push_back(m);
+        if (EndsEarly(end) && CutBeforeThePlannedEnd(ledger, *copy, m)) cutInPlan.push_back(m);
         continue;
       }
       // A day after the run's last day is the run's end, whichever season missed it.
@@ -279,17 +303,12 @@ std::optional<RowTelling> TellingOf(const SeasonLedger& ledger, RowGroup group) 
   }
   RowTelling t;
   if (!appliedIn.empty()) {
-    // A season an early end cut short did not apply a dated row either (a
-    // later pass of a component the run started again), where the row's
-    // day lies before the run's planned last day (past it, the run's end
-    // would not have reached it either): told with the seasons that
-    // missed it, or, alone, with the rows the early end left. A row by
-    // days after planting, or of every year, has no day of its own in the
-    // season to say whether the run would have reached it.
-    if (EndsEarly(end))
-      for (const RowMiss& m : cut)
-        if (m.Date > 0 && (ledger.PlannedLastDay() <= 0 || m.Date <= ledger.PlannedLastDay()))
-          own.push_back(m);
+    // A season an early end cut short did not apply the row either (a
+    // later pass of a component the run started again), where the run would
+    // have reached it by its planned last day (past it, the run's end would
+    // not have reached it either): told with the seasons that missed it,
+    // or, alone, with the rows the early end left.
+    own.insert(own.end(), cutInPlan.begin(), cutInPlan.end());
     if (own.empty()) return std::nullopt;
     t.Told = Telling::NotInSeasons;
     t.EarlyEnd = std::all_of(own.begin(), own.end(), [](const RowMiss& m) { return m.Cut; });
@@ -309,6 +328,12 @@ std::optional<RowTelling> TellingOf(const SeasonLedger& ledger, RowGroup group) 
     own.insert(own.end(), cut.begin(), cut.end());
     std::stable_sort(own.begin(), own.end(), bySeason);
     group.Misses = std::move(own);
+  } else if (end == SeasonEnd::LastDay &&
+             std::none_of(group.Copies.begin(), group.Copies.end(),
+                          [&](const LedgerRow* copy) { return ledger.Started(copy->RcID); })) {
+    // The run reached its last day before any of the row's components
+    // started.
+    t.Told = Telling::BeforeItsSeason;
   } else {
     return std::nullopt;
   }
@@ -421,6 +446,9 @@ std::string EarlyEndWords(const SeasonLedger& ledger) {
 
 std::string NotReachedWords(const SeasonLedger& ledger, const RowTelling& told,
                             const std::string& possessive, bool beforeTheRun) {
+  if (told.Told == Telling::BeforeItsSeason)
+    return std::string("the run, which ") + (beforeTheRun ? "ends" : "ended") + " on " +
+           DateTextOfSerial(ledger.RunLastDay()) + " before the component's season";
   if (told.Told == Telling::NotApplied || told.Told == Telling::NotInSeasons)
     return SeasonsMissedWords(ledger, told.Group.Misses, possessive,
                               told.Group.Copies.front()->RcID);

@@ -113,6 +113,8 @@ class SeasonLedger {
   // Drops the current season (the run ended before it ran a day).
   void Abandon();
   bool InSeason() const { return open_; }
+  // Whether a season of the component (its RcID) began.
+  bool Started(double RcID) const { return seasonsOf_.count(RcID) > 0; }
   // The run ended after managing `lastDay`; plannedLastDay: the last day
   // its years fix (0: not known).
   void RunEnded(double lastDay, SeasonEnd how, double plannedLastDay = 0);
@@ -177,6 +179,8 @@ enum class Telling {
   AfterLastDay,    // no season applied it, and its day lies after the run's last day
   AfterEarlyEnd,   // no season applied it, and the run ended early (EndsEarly) before its day
   NotInSeasons,    // a season applied it; Misses: the seasons of its component that did not
+  BeforeItsSeason,  // no season applied it: the run reached its last day before any of its
+                    // components started
 };
 struct RowTelling {
   RowGroup Group;
@@ -202,11 +206,14 @@ struct RowTelling {
 // the run's end, not the season's: such a row is told as lying after the
 // run's end when no season applied it, and not at all when one did. At the
 // run's last day, a row dated after it is told so also where its component
-// never started. After an early end, the rows no season reached or missed
-// (their seasons were cut short, or their components never started) are
-// told with them, and so is a dated row an earlier season applied that the
-// season the early end cut short did not reach before the run's planned last
-// day (a later pass of a component the run started again).
+// never started, and any other row of a component that never started as
+// lying before its season. After an early end, the rows no season reached
+// or missed (their seasons were cut short, or their components never
+// started) are told with them, and so is a row an earlier season applied
+// that the season the early end cut short did not reach, where the run
+// would have reached it by its planned last day (a later pass of a
+// component the run started again; a row by days after planting, which may
+// come due any day after the end, always).
 std::optional<RowTelling> TellingOf(const SeasonLedger& ledger, RowGroup group);
 
 // Whether every copy of the group is dated, with a year, after `lastDay` (a
@@ -265,8 +272,9 @@ std::string EarlyEndWords(const SeasonLedger& ledger);
 std::string EarlyEndRowWords(const SeasonLedger& ledger, const RowTelling& told, bool several);
 
 // Where a told row was not reached, after "not reached in ": "its season
-// from A to B" (the seasons that missed it, SeasonsMissedWords), or "the
-// run, whose last day is 31-DEC-2001" (RunEndWords).
+// from A to B" (the seasons that missed it, SeasonsMissedWords), "the
+// run, whose last day is 31-DEC-2001" (RunEndWords), or "the run, which
+// ended on 31-DEC-2001 before the component's season" (BeforeItsSeason).
 std::string NotReachedWords(const SeasonLedger& ledger, const RowTelling& told,
                             const std::string& possessive, bool beforeTheRun);
 

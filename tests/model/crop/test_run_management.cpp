@@ -713,6 +713,94 @@ TEST(RunManagement, ASecondPassAStopCutsShortTellsTheRowsItNeverReached) {
   }
 }
 
+// A second pass a stop cuts short also leaves the rows with no date of their
+// own: the maize, started again at its harvest in October 2001, fertilized
+// 10 days after planting and irrigated on day 150 of every year, applied
+// both in its first season; its second season, cut short by the end of the
+// weather with 2001 or by a Cancel in November, reaches neither before its
+// planned last day of 31 December 2002. Each is told with the rows the stop
+// left, in the season it cut short, saying that the first season applied it.
+TEST(RunManagement, ASecondPassAStopCutsShortTellsItsRowsWithoutADateToo) {
+  const std::string rows =
+      "Irrigation row 1 of rotation component 'Maize': day 150, in its season from 17-OCT-2001 "
+      "(its season from 01-JAN-2001 to 17-OCT-2001 applied it); Fertilizer row 1 of rotation "
+      "component 'Maize': 10 days after planting, in its season from 17-OCT-2001 (its season "
+      "from 01-JAN-2001 to 17-OCT-2001 applied it); ";
+  const struct {
+    int lastWeatherYear;
+    int cancelOnDay;  // of the run, from 1; 0: no cancel
+    std::string why;
+  } cases[] = {
+      {2001, 0, "as it stopped on 01-JAN-2002 when its weather data ended"},
+      {2002, 320, "as it was cancelled on 16-NOV-2001"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cancelOnDay);
+    RunFiles f("second_pass_undated_" + std::to_string(c.cancelOnDay));
+    f.AddWeather(2001, c.lastWeatherYear);
+    f.AddExperiment(2001, 1, 2, 1);
+    f.AddInitialNitrogen();
+    AddComponent(f, kRc, 1, "Maize", 2001, 120, 2001, 290);
+    f.Exec(f.Xdb, "UPDATE [Rotation_Components] SET [IIrrI] = 'Y', [IFerI] = 'D'");
+    const db::Value id(f.ExpID), rc(kRc);
+    f.Exec(f.Xdb,
+           "INSERT INTO [Mgt_Irrigation_App] ([ExpID], [RcID], [DOY], [IrrCod], [Amt]) VALUES"
+           " (?, ?, 150, 'IR001', 10)",
+           {id, rc});
+    f.Exec(f.Xdb,
+           "INSERT INTO [Mgt_Fertilizer_App] ([ExpID], [RcID], [DAP], [IFType], [DFert], [ANFer],"
+           " [FInP]) VALUES (?, ?, 10, 'FE001', 5, 30, 100)",
+           {id, rc});
+    int pumps = 0;
+    if (c.cancelOnDay > 0)
+      f.Ui.onDoEvents = [&] {
+        if (++pumps == 2 + c.cancelOnDay) StatusWindow().CancelRun();
+      };
+    const RunHearing heard = RunAndHear(f);
+    const std::vector<std::string> told = RowWarnings();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].rfind("Rows the run never reached, " + c.why + ", not applied: ", 0), 0u)
+        << told[0];
+    EXPECT_NE(told[0].find(rows), std::string::npos) << told[0];
+    EXPECT_EQ(Count(EventLines(), "Irrigated using "), 1);
+    EXPECT_EQ(Count(EventLines(), "Added 30 kg N/ha"), 1);
+    EXPECT_EQ(heard.notInSeason.size(), 4u);  // with the planting and the harvest
+    EXPECT_EQ(heard.ofStop, heard.notInSeason);
+  }
+}
+
+// A run that reaches its last day before a component's turn (the maize's
+// harvest is dated in the next year) never starts the cover crop: its rows,
+// dated inside the run, are told as not reached in the run, which ended
+// before the component's season; the seasons worked out before the run
+// name the same rows.
+TEST(RunManagement, RowsOfAComponentTheRunNeverStartsAreTold) {
+  RunFiles f("never_started");
+  f.AddWeather(2001, 2002);
+  f.AddExperiment(2001, 1, 1, 1);
+  f.AddInitialNitrogen();
+  const double cover = 20260101120002;
+  AddComponent(f, kRc, 1, "Maize", 2001, 120, 2002, 50);
+  AddComponent(f, cover, 2, "Cover", 2001, 300, 2001, 350);
+  AddIrrigation(f, cover, {{2001, 310, 10}, {2001, 320, 11}});
+  const RunHearing heard = RunAndHear(f);
+  EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+  const std::string before = "not reached in the run, which ended on 31-DEC-2001 before the "
+                             "component's season, ";
+  EXPECT_EQ(RowWarnings(),
+            (std::vector<std::string>{
+                "Harvest row 1 of rotation component 'Maize': day 50 of 2002 not reached in the "
+                "run, whose last day is 31-DEC-2001, row not applied [ReportRowsNotReached]",
+                "Planting row 1 of rotation component 'Cover': day 300 of 2001 " + before +
+                    "row not applied [ReportRowsNotReached]",
+                "Irrigation rows of rotation component 'Cover', 2 from day 310 of 2001 (row 1) to "
+                "day 320 of 2001 (row 2): " + before + "rows not applied [ReportRowsNotReached]",
+                "Harvest row 1 of rotation component 'Cover': day 350 of 2001 " + before +
+                    "row not applied [ReportRowsNotReached]"}));
+  EXPECT_EQ(heard.notApplied.size(), 5u);
+  EXPECT_EQ(PlannedNotApplied(f), heard.notApplied);
+}
+
 // A wheat, fallow and maize sequence (QUKY1101.SQX, with its soil and its
 // two years of weather) run as imported. The wheat the rotation starts again
 // on 20 June 2012 gets its rows anew: its tillage of June 2011, which that
