@@ -798,6 +798,41 @@ TEST_F(MgtRowsTest, RowsAfterTheRunsLastDayAreNamedByTheirDateWhateverComesBefor
   }
 }
 
+// A run of 2001 whose wheat is harvested in 2002 never starts the maize
+// after it: Validate names the maize's rows, dated inside the run, as lying
+// before its season, and the run tells the same rows in the same words.
+TEST_F(MgtRowsTest, RowsOfAComponentTheRunNeverStartsAreNamedByValidateFirst) {
+  crop::test::RunFiles f("mgtneverstarted");
+  f.AddWeather(2001, 2002);
+  f.AddExperiment(2001, 1, 1, 1);
+  AddComponent(f, 20260101120001.0, 1, "Wheat", "RNNNNR", 2001, 280, 2002, 180);
+  const double maize = 20260101120002.0;
+  AddComponent(f, maize, 2, "Maize", "RRNNNM", 2001, 120);
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_Irrigation_App] ([ExpID], [RcID], [Year], [DOY], [IrrCod], [Amt])"
+         " VALUES (?, ?, 2001, 150, 'IR001', 20)",
+         {db::Value(f.ExpID), db::Value(maize)});
+  editor = OpenExpEditor(f.Xdb, f.ExpID, "Rotation test");
+  ASSERT_TRUE(editor);
+  const std::string before = "the run, which ends on 31-DEC-2001 before the component's season";
+  EXPECT_EQ(ValidateRowFindings(),
+            (std::vector<std::string>{
+                "Row 1 (2002, day 180) in Mgt_Harvest_App, rotation component 'Wheat' is not "
+                "reached in the run, whose last day is 31-DEC-2001; the run skips the row.",
+                "Row 1 (2001, day 120) in Mgt_Planting, rotation component 'Maize' is not reached "
+                "in " + before + "; the run skips the row.",
+                "Row 1 (2001, day 150) in Mgt_Irrigation_App, rotation component 'Maize' is not "
+                "reached in " + before + "; the run skips the row."}));
+  std::vector<std::string> events;
+  const std::vector<std::string> told = RunRowsNotApplied(events);
+  for (const char* row : {"Planting row 1 of rotation component 'Maize': day 120 of 2001",
+                          "Irrigation row 1 of rotation component 'Maize': day 150 of 2001"})
+    EXPECT_TRUE(Has(told, std::string(row) + " not reached in the run, which ended on "
+                          "31-DEC-2001 before the component's season, row not applied"))
+        << row;
+  EXPECT_FALSE(Has(events, "Started component Maize"));
+}
+
 // A component the rotation starts again gets its rows anew: the wheat's
 // tillage rows of June 2001 are applied in its first season; the year shift
 // of its second season (from the maize's harvest on 21 June 2002) moves them
