@@ -851,6 +851,8 @@ const std::vector<LedgerRow>& MgtDb::FollowedRows(double ExpID) {
            "SELECT * FROM [Rotation_Components] WHERE [ExpID] = ? ORDER BY [OrderNum], [dbnum]",
            {ExpID});
   for (const MgtRow& comp : rotation) AddFollowedRows(*this, ExpID, comp, followed_);
+  for (const LedgerRow& row : followed_)
+    if (row.Table == "Mgt_Planting") Seasons.FollowPlanting(row);
   return followed_;
 }
 

@@ -3,6 +3,7 @@
 #include "model/data/MgtSeasons.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <unordered_map>
 
@@ -130,12 +131,16 @@ double NextDayOfYear(double after, int doy) {
 
 // Whether the run would have reached a row in the season an early end cut
 // short (its miss `m`) had it gone on to its planned last day: a dated row
-// on its day, a row of every year on the next day of its day of year; a row
-// by days after planting may come due any day after the end (the season may
-// have planted before it).
+// on its day, a row of every year on the next day of its day of year, a row
+// by days after planting that many days after the season's planting (any
+// day after the end where the component plants automatically).
 bool CutBeforeThePlannedEnd(const SeasonLedger& ledger, const LedgerRow& row, const RowMiss& m) {
   const double planned = ledger.PlannedLastDay();
-  if (planned <= 0 || row.Code == 'D') return true;
+  if (planned <= 0) return true;
+  if (row.Code == 'D') {
+    const std::optional<double> planted = ledger.PlantingDay(m.Season);
+    return !planted || *planted + row.Dap <= planned;
+  }
   const double day = m.Date > 0 ? m.Date : NextDayOfYear(ledger.RunLastDay(), row.Doy);
   return day <= planned;
 }
@@ -168,6 +173,19 @@ const std::vector<int>& SeasonLedger::ReachedIn(const std::string& table,
 
 bool SeasonLedger::ReachedOn(const std::string& table, std::int64_t dbnum, double day) const {
   return reachedOn_.count({{FoundTableId(table), dbnum}, day}) > 0;
+}
+
+std::optional<double> SeasonLedger::PlantingDay(int season) const {
+  const Season& s = seasons_[static_cast<std::size_t>(season)];
+  const auto planting = plantings_.find(s.RcID);
+  if (planting == plantings_.end()) return std::nullopt;
+  const LedgerRow& row = planting->second;
+  const Key key{FoundTableId(row.Table), row.Dbnum};
+  const auto on = reachedOn_.lower_bound({key, s.FirstDay});
+  if (on != reachedOn_.end() && on->first == key && on->second <= s.End) return on->second;
+  const double day = row.Year >= 1 ? DateSerial(row.Year - s.YearShift, 1, row.Doy)
+                                   : NextDayOfYear(runLastDay_, row.Doy);
+  return day > runLastDay_ ? day : std::numeric_limits<double>::infinity();
 }
 
 std::vector<RowMiss> SeasonLedger::MissesOf(const LedgerRow& row) const {

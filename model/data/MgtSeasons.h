@@ -115,6 +115,14 @@ class SeasonLedger {
   bool InSeason() const { return open_; }
   // Whether a season of the component (its RcID) began.
   bool Started(double RcID) const { return seasonsOf_.count(RcID) > 0; }
+  // The planting row of a component (a followed planting row), by which
+  // the days after planting of its rows are counted.
+  void FollowPlanting(const LedgerRow& row) { plantings_[row.RcID] = row; }
+  // The day a season planted by its component's followed planting row, or,
+  // where it had not planted by the run's end, the day the row would plant
+  // in it (infinity: never, its day lay before the end); nullopt where the
+  // component plants by no followed row (automatically).
+  std::optional<double> PlantingDay(int season) const;
   // The run ended after managing `lastDay`; plannedLastDay: the last day
   // its years fix (0: not known).
   void RunEnded(double lastDay, SeasonEnd how, double plannedLastDay = 0);
@@ -161,6 +169,7 @@ class SeasonLedger {
   std::set<std::pair<Key, double>> reachedOn_;
   std::map<Key, std::vector<YearWithoutDay>> yearsWithoutDay_;
   std::set<Key> leftOut_;  // rows left out of their component's event list
+  std::map<double, LedgerRow> plantings_;  // the followed planting row of each component (RcID)
   SeasonEnd runEnd_ = SeasonEnd::LastDay;  // until the run says how it ended
   double runLastDay_ = 0;
   double plannedLastDay_ = 0;

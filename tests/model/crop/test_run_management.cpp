@@ -716,10 +716,13 @@ TEST(RunManagement, ASecondPassAStopCutsShortTellsTheRowsItNeverReached) {
 // A second pass a stop cuts short also leaves the rows with no date of their
 // own: the maize, started again at its harvest in October 2001, fertilized
 // 10 days after planting and irrigated on day 150 of every year, applied
-// both in its first season; its second season, cut short by the end of the
-// weather with 2001 or by a Cancel in November, reaches neither before its
-// planned last day of 31 December 2002. Each is told with the rows the stop
-// left, in the season it cut short, saying that the first season applied it.
+// both in its first season. Its second season, planting on day 120 of 2002,
+// reaches neither before the planned last day of a two-year run when the
+// weather ends with 2001, a Cancel comes in November or a Cancel comes
+// after that planting: each is told with the rows the stop left, in the
+// season it cut short, saying that the first season applied it. In a
+// one-year run, which would have ended before that planting, a Cancel in
+// November leaves nothing to tell.
 TEST(RunManagement, ASecondPassAStopCutsShortTellsItsRowsWithoutADateToo) {
   const std::string rows =
       "Irrigation row 1 of rotation component 'Maize': day 150, in its season from 17-OCT-2001 "
@@ -727,18 +730,21 @@ TEST(RunManagement, ASecondPassAStopCutsShortTellsItsRowsWithoutADateToo) {
       "component 'Maize': 10 days after planting, in its season from 17-OCT-2001 (its season "
       "from 01-JAN-2001 to 17-OCT-2001 applied it); ";
   const struct {
-    int lastWeatherYear;
+    int years, lastWeatherYear;
     int cancelOnDay;  // of the run, from 1; 0: no cancel
-    std::string why;
+    const char* why;  // nullptr: nothing told
   } cases[] = {
-      {2001, 0, "as it stopped on 01-JAN-2002 when its weather data ended"},
-      {2002, 320, "as it was cancelled on 16-NOV-2001"},
+      {2, 2001, 0, "as it stopped on 01-JAN-2002 when its weather data ended"},
+      {2, 2002, 320, "as it was cancelled on 16-NOV-2001"},
+      {2, 2002, 490, "as it was cancelled on 05-MAY-2002"},
+      {1, 2002, 320, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cancelOnDay);
-    RunFiles f("second_pass_undated_" + std::to_string(c.cancelOnDay));
+    RunFiles f("second_pass_undated_" + std::to_string(c.years) + "_" +
+               std::to_string(c.cancelOnDay));
     f.AddWeather(2001, c.lastWeatherYear);
-    f.AddExperiment(2001, 1, 2, 1);
+    f.AddExperiment(2001, 1, c.years, 1);
     f.AddInitialNitrogen();
     AddComponent(f, kRc, 1, "Maize", 2001, 120, 2001, 290);
     f.Exec(f.Xdb, "UPDATE [Rotation_Components] SET [IIrrI] = 'Y', [IFerI] = 'D'");
@@ -758,14 +764,22 @@ TEST(RunManagement, ASecondPassAStopCutsShortTellsItsRowsWithoutADateToo) {
       };
     const RunHearing heard = RunAndHear(f);
     const std::vector<std::string> told = RowWarnings();
-    ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0].rfind("Rows the run never reached, " + c.why + ", not applied: ", 0), 0u)
-        << told[0];
-    EXPECT_NE(told[0].find(rows), std::string::npos) << told[0];
     EXPECT_EQ(Count(EventLines(), "Irrigated using "), 1);
     EXPECT_EQ(Count(EventLines(), "Added 30 kg N/ha"), 1);
-    EXPECT_EQ(heard.notInSeason.size(), 4u);  // with the planting and the harvest
     EXPECT_EQ(heard.ofStop, heard.notInSeason);
+    if (!c.why) {
+      EXPECT_EQ(told, std::vector<std::string>{});
+      continue;
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].rfind("Rows the run never reached, " + std::string(c.why) +
+                                ", not applied: ",
+                            0),
+              0u)
+        << told[0];
+    EXPECT_NE(told[0].find(rows), std::string::npos) << told[0];
+    // With the planting, unless the season planted before the stop, and the harvest.
+    EXPECT_EQ(heard.notInSeason.size(), c.cancelOnDay == 490 ? 3u : 4u);
   }
 }
 
