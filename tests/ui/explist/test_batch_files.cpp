@@ -1,8 +1,9 @@
 // A run of several experiments from the experiment list within the limit of
 // open files the system gives the program (the test process's own limit,
 // lowered as `ulimit -n` lowers a desktop program's): the files the batch
-// holds open do not grow with its number of experiments, and its windows
-// give them back when they close.
+// holds open do not grow with its number of experiments, its windows give
+// them back when they close, and a batch that cannot have the files of its
+// next step stops with one message in words instead of waiting.
 #include <gtest/gtest.h>
 
 #include <QListWidget>
@@ -102,6 +103,43 @@ TEST_F(BatchFiles, ABatchsOpenFilesDoNotGrowWithItsExperiments) {
   EXPECT_EQ(ExpListHooks().findEditor(f.Xdb, IdText(ids[0])), nullptr);
   EXPECT_EQ(OpenFilesIn(f.Folder), data);
   EXPECT_EQ(OpenFilesIn(prog), program);
+  EndRunWindows();
+}
+
+// With too few files left for the checks of an experiment and its run
+// (hardly any: the few the toolkit's own event loop takes for a box; or
+// fewer than a step may take with the box that tells it), the batch opens no
+// editor, runs nothing, and says so once, in words.
+TEST_F(BatchFiles, ABatchWithoutRoomForItsFilesStopsWithOneMessage) {
+  OpenMainWithRunWindows();
+  InstallExperimentList();
+  for (const long room : {4L, 16L}) {
+    SCOPED_TRACE(room);
+    crop::test::RunFiles f("batchnofiles" + std::to_string(room));
+    const std::vector<double> ids = Experiments(f, 5);
+    frmListExp* list = ListOf(f);
+    ASSERT_NE(list, nullptr);
+    std::vector<std::string> shown;
+    {
+      const NoWaiting guard;
+      const FileLimit limit(room);
+      shown = RunAll(list);
+    }
+    ASSERT_EQ(shown.size(), 2u) << ::testing::PrintToString(shown);
+    EXPECT_NE(shown[1].find("Kelvo cannot open the files of another experiment: it has "),
+              std::string::npos)
+        << shown[1];
+    EXPECT_NE(shown[1].find("The run of these experiments stops while they are checked, before "
+                            "'Maize 1': none of them was run, and each keeps its old results."),
+              std::string::npos)
+        << shown[1];
+    for (double id : ids) {
+      EXPECT_EQ(Days(f, id), 0) << IdText(id);
+      EXPECT_EQ(ExpListHooks().findEditor(f.Xdb, IdText(id)), nullptr) << IdText(id);
+    }
+    main->mdiArea()->closeAllSubWindows();
+    Flush();
+  }
   EndRunWindows();
 }
 
