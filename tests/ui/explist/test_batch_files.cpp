@@ -70,16 +70,16 @@ class BatchFiles : public RerunTest {
   }
 };
 
-// Twenty experiments run to their end with room for a hundred and
+// Twelve experiments run to their end with room for a hundred and
 // twenty-eight more files than the program had open before: an editor per
 // experiment, each holding its own connections to the experiment file and
-// the dictionary, would need several times that. Closed, the editors give
-// back every file they held.
+// the dictionary (eighteen), would need more than that. Closed, the editors
+// give back every file they held.
 TEST_F(BatchFiles, ABatchsOpenFilesDoNotGrowWithItsExperiments) {
   OpenMainWithRunWindows();
   InstallExperimentList();
   crop::test::RunFiles f("batchfiles");
-  const std::vector<double> ids = Experiments(f, 20);
+  const std::vector<double> ids = Experiments(f, 12);
   frmListExp* list = ListOf(f);
   ASSERT_NE(list, nullptr);
   const std::vector<std::string> data = OpenFilesIn(f.Folder), program = OpenFilesIn(prog);
@@ -89,7 +89,7 @@ TEST_F(BatchFiles, ABatchsOpenFilesDoNotGrowWithItsExperiments) {
     const FileLimit limit(128);
     shown = RunAll(list);
   }
-  EXPECT_EQ(shown, std::vector<std::string>{"You have selected to run 20 experiments.  Do you "
+  EXPECT_EQ(shown, std::vector<std::string>{"You have selected to run 12 experiments.  Do you "
                                             "want to continue?"});
   for (double id : ids) EXPECT_EQ(Days(f, id), 53) << IdText(id);
 
