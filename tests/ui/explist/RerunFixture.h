@@ -25,6 +25,30 @@
 
 namespace kelvo::test {
 
+// The program's events as they run between a person's press and release
+// (and between two keys): the windows closed meanwhile deleted too.
+inline void RunTheEvents() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+}
+
+// A click as a person makes it: the press, the program's events, the
+// release (at the widget's centre when no place is given).
+inline void ClickAsAPerson(QWidget* widget, QPoint at = {}) {
+  if (at.isNull()) at = widget->rect().center();
+  QTest::mousePress(widget, Qt::LeftButton, {}, at);
+  RunTheEvents();
+  QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
+}
+
+// A key with its modifiers as a person types it: the press, the program's
+// events, the release.
+inline void TypeAsAPerson(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+  QTest::keyPress(widget, key, modifiers);
+  RunTheEvents();
+  QTest::keyRelease(widget, key, modifiers);
+}
+
 // The fixture's maize component in the experiment id, named title; the
 // component's id is 1000 more than the experiment's offset from the fixture's.
 inline void AddMaize(crop::test::RunFiles& f, double id, const char* title) {
@@ -64,6 +88,23 @@ class RerunTest : public ShellTest {
   // files over 2001, output every 7 days; their ids.
   static std::vector<double> ThreeExperiments(crop::test::RunFiles& f) {
     return MaizeExperiments(f, {"First", "Second", "Third"});
+  }
+  // `count` maize experiments as MaizeExperiments makes them, "Maize 1" to
+  // "Maize <count>"; their ids.
+  static std::vector<double> NumberedExperiments(crop::test::RunFiles& f, int count) {
+    std::vector<std::string> titles;
+    for (int k = 1; k <= count; ++k) titles.push_back("Maize " + std::to_string(k));
+    return MaizeExperiments(f, titles);
+  }
+  // The user selects every experiment of the list (a click on the first,
+  // Ctrl+A) and clicks Run; the boxes are the caller's to answer.
+  static void RunAll(frmListExp* list) {
+    QListWidget* rows = list->ListExp;
+    ClickAsAPerson(rows->viewport(), rows->visualItemRect(rows->item(0)).center());
+    TypeAsAPerson(rows, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(rows->selectedItems().size(), rows->count());
+    ClickAsAPerson(list->cmdRun);
+    Flush();
   }
   // A maize experiment of the fixture's files over 2001, output every 7
   // days, for each title, under ids one apart; their ids.
