@@ -223,7 +223,7 @@ bool RunExperiments(const std::string& RdbFile, const std::vector<double>& ExpID
   if (!claim) {
     const std::string& why = notClaimed.why;
     return Refuse(notClaimed.byAnotherRun
-                      ? AnotherRunIsWritingText(RdbFile) +
+                      ? AnotherRunIsWritingText(RdbFile, notClaimed.whose) +
                             "  Run these experiments again when that run has ended."
                       : "The results file '" + RdbFile + "' cannot be reserved for the runs: " +
                             why + (why.ends_with('.') ? "" : "."),

@@ -23,6 +23,7 @@
 
 #include "foundation/RunLog.h"
 #include "platform/qt/QtUi.h"
+#include "ui/common/WindowUtil.h"
 
 namespace kelvo {
 
@@ -309,7 +310,7 @@ void InputGate::End(bool now) {
   back_.stop();
   ReleaseSigns();
   HoldStatusStarts(false);
-  if (closes_.empty() && presses_.empty()) return;
+  if (closes_.empty()) return;
   keptLevel_ = level_;
   if (now)
     CarryOutNow();
@@ -331,16 +332,20 @@ void InputGate::CarryOutKept() {
 
 void InputGate::CarryOutNow() {
   carry_.stop();
-  // Each kept close once, as the user asked for it: a window's "X" pressed
-  // (its own command, which may do more than close), else a close.
-  const std::vector<QPointer<QWidget>> closes = std::move(closes_);
-  const std::vector<QPointer<QAbstractButton>> presses = std::move(presses_);
+  // Each kept close once, as the user asked for it: the close its frame's
+  // close box makes where that was clicked; else the window's "X" pressed
+  // (its own command, which may do more than close, or less: the list's
+  // minimises it while an editor of its file is open) where it can be
+  // pressed now, else the close. A window gone meanwhile is closed already.
+  const std::vector<KeptClose> closes = std::move(closes_);
   closes_.clear();
-  presses_.clear();
-  for (const QPointer<QAbstractButton>& x : presses)
-    if (x && x->isEnabled() && x->isVisible()) x->click();
-  for (const QPointer<QWidget>& window : closes)
-    if (window) window->close();
+  for (const KeptClose& kept : closes) {
+    if (!kept.window) continue;
+    if (!kept.closeBox && kept.x && kept.x->isEnabled() && kept.x->isVisible())
+      kept.x->click();
+    else
+      kept.window->close();
+  }
 }
 
 // ---- What reaches, and what is kept ----
@@ -372,15 +377,15 @@ bool InputGate::Reaches(QObject* receiver, QEvent* event) const {
   return qobject_cast<QMdiSubWindow*>(widget) && IsMouse(type);
 }
 
-void InputGate::KeepClose(QWidget* window) {
+void InputGate::KeepClose(QWidget* window, QAbstractButton* x) {
   if (!window) return;
-  if (std::find(closes_.begin(), closes_.end(), window) == closes_.end())
-    closes_.emplace_back(window);
-}
-
-void InputGate::KeepPress(QAbstractButton* button) {
-  if (std::find(presses_.begin(), presses_.end(), button) == presses_.end())
-    presses_.emplace_back(button);
+  auto kept = std::find_if(closes_.begin(), closes_.end(),
+                           [window](const KeptClose& k) { return k.window == window; });
+  if (kept == closes_.end()) kept = closes_.insert(closes_.end(), {window, nullptr, false});
+  if (x)
+    kept->x = x;
+  else
+    kept->closeBox = true;
 }
 
 void InputGate::KeepCloseAskedBy(QObject* receiver, QEvent* event) {
@@ -390,12 +395,29 @@ void InputGate::KeepCloseAskedBy(QObject* receiver, QEvent* event) {
   if (event->type() != QEvent::MouseButtonRelease) return;
   if (IsCloseButton(receiver)) {
     auto* x = static_cast<QAbstractButton*>(receiver);
-    if (x->isEnabled()) KeepPress(x);
+    if (x->isEnabled()) KeepClose(WindowOf(x), x);
     return;
   }
   if (auto* menu = qobject_cast<QMenu*>(receiver))
     if (QAction* action = ActionCarriedOut(menu, event); action && ClosesItsWindow(action))
       KeepClose(FrameHolding(action));
+}
+
+void InputGate::KeepCloseBoxClick(QMdiSubWindow* frame, QEvent* event) {
+  // A frame that is off (the status window switches the others off while a
+  // run goes on) takes no click: a click on its close box, a press and a
+  // release on it, is kept here.
+  if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)
+    return;
+  const auto* mouse = static_cast<QMouseEvent*>(event);
+  const bool onBox = mouse->button() == Qt::LeftButton &&
+                     CloseBoxOf(frame).contains(mouse->position().toPoint());
+  if (event->type() == QEvent::MouseButtonPress) {
+    pressedCloseBox_ = onBox ? frame : nullptr;
+  } else {
+    if (onBox && pressedCloseBox_ == frame) KeepClose(frame);
+    pressedCloseBox_ = nullptr;
+  }
 }
 
 // ---- The signs of what is held ----
@@ -514,7 +536,12 @@ bool InputGate::eventFilter(QObject* watched, QEvent* event) {
     event->ignore();
     return true;
   }
-  if (!IsInput(type) || Reaches(watched, event)) return false;
+  if (!IsInput(type)) return false;
+  if (auto* frame = qobject_cast<QMdiSubWindow*>(watched); frame && !frame->isEnabled()) {
+    KeepCloseBoxClick(frame, event);
+    return false;
+  }
+  if (Reaches(watched, event)) return false;
   KeepCloseAskedBy(watched, event);
   // Taken as handled: an input left unhandled goes on to the parent widget,
   // which may be one that reaches (a frame).

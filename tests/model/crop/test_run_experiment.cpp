@@ -26,6 +26,7 @@
 #include "support/KilledWriter.h"
 #include "support/NoWaiting.h"
 #include "support/OwnFileWays.h"
+#include "support/ProcessWords.h"
 #include "harness/crop/RunFixture.h"
 #include "import/wth/ImportWeather.h"
 #include "model/crop/KeptRunData.h"
@@ -261,7 +262,8 @@ TEST(RunExperiment, ResultsAreCommittedInGroupsAndAtTheEnd) {
 
 // A second run of the same experiment while the first goes on, from this
 // program (a Run click heard by the first run's event pump) and from
-// another: refused at once, and the first run's results are whole.
+// another: refused at once (naming the other program and its process), and
+// the first run's results are whole.
 TEST(RunExperiment, SecondRunOfTheSameResultsFileIsRefusedAndTheFirstStaysWhole) {
   RunFiles f("tworuns");
   f.AddWeather(2001, 2001);
@@ -292,9 +294,11 @@ TEST(RunExperiment, SecondRunOfTheSameResultsFileIsRefusedAndTheFirstStaysWhole)
   while (!db::WriterClaim::IsClaimed(f.Rdb) && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   ASSERT_TRUE(db::WriterClaim::IsClaimed(f.Rdb));
+  const std::string otherProgram = kelvo::test::ProcessWords(pid);
   f.Ui.onDoEvents = nullptr;
   f.Run();
-  EXPECT_TRUE(HasErrorContaining("Another run is writing the results file '" + f.Rdb + "'"));
+  EXPECT_TRUE(HasErrorContaining("Another run is writing the results file '" + f.Rdb + "' (" +
+                                 otherProgram + ")."));
   EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
   int status = -1;
   ::waitpid(pid, &status, 0);
