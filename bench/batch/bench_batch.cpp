@@ -238,19 +238,28 @@ int main(int argc, char** argv) {
     std::printf("  runs %3zu-%3zu: %.2f s each\n", i + 1, i + n, sum / static_cast<double>(n));
   }
   // Every window the batch opened closed (the editors, the results), and
-  // the program's events run for a few seconds, as they run while the user
-  // looks at what is left.
+  // the program's events run until they are gone and a second more, as they
+  // run while the user looks at what is left.
+  const auto closing = Clock::now();
   main->mdiArea()->closeAllSubWindows();
   QEventLoop settle;
-  QTimer::singleShot(5000, &settle, &QEventLoop::quit);
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    if (main->mdiArea()->subWindowList().isEmpty()) settle.quit();
+  });
+  look.start(100);
+  settle.exec();
+  const double closeSeconds = std::chrono::duration<double>(Clock::now() - closing).count();
+  look.stop();
+  QTimer::singleShot(1000, &settle, &QEventLoop::quit);
   settle.exec();
   const kelvo::files::FileRoom after = kelvo::files::OpenFileRoom();
   std::printf("open files (limit %ld): %ld before the batch, %ld at its peak, %ld after its "
               "windows closed\n",
               after.limit, filesBefore, peak.Files(), after.open);
   std::printf("memory: %.0f MB before the batch, %.0f MB at its peak, %.0f MB after its windows "
-              "closed\n",
-              mbBefore, peak.Mb(), ResidentMb());
+              "closed (in %.1f s)\n",
+              mbBefore, peak.Mb(), ResidentMb(), closeSeconds);
   main.reset();
   std::error_code ec;
   fs::remove_all(tmp, ec);
