@@ -102,12 +102,19 @@ class EditorGrid {
   virtual void AllowAddAndUpdate() = 0;
 };
 
+// The message of a copy that failed.
+inline constexpr const char* kCopyFailedMessage = "An Error has occured while copying record.";
+
+// The message of a copy ("C") that has no row to copy, with the reason:
+// the rows shown (none: no rows at all) hold none, or none is current.
+std::string NothingToCopyMessage(const db::Recordset* rs);
+
 // Appends a copy of the row at `position` (1 = first row) to the recordset's
 // table: every field but dbnum and GUID fields, "OrderNum" plus 1, and
 // `fieldName` (letter case ignored) given `newValue` when both are passed.
-// The copy is written whole or not at all; on a failure (no current row,
-// a refused value) the message "An Error has occured while copying record."
-// is shown. Then all rows are read again.
+// The copy is written whole or not at all; on a failure the message
+// kCopyFailedMessage is shown (without a current row, NothingToCopyMessage),
+// with the default pointer. Then all rows are read again.
 void CopyCurrentRecord(db::Recordset& rs, EditorGrid& grid, std::int32_t position,
                        std::optional<std::string> fieldName = {},
                        std::optional<db::Value> newValue = {});

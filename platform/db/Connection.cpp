@@ -43,6 +43,7 @@ Error Error::OfFile(std::string file) const {
   moved.reason_ = reason_;
   moved.userText_ = userText_;
   moved.leftItsName_ = leftItsName_;
+  moved.heldLeft_ = heldLeft_;
   return moved;
 }
 
@@ -393,9 +394,12 @@ std::unique_ptr<OpenMark> MarkTheFileWalked(const std::string& path,
   walked = WalkTheName(path);
   // Any other file there is one put there meanwhile, or, where this program
   // held the name already, since it opened the file it holds.
-  if (!MarksTheFileWalked(*mark, walked))
-    throw Error(mark->heldBefore() ? detail::ReplacedSinceOpenedText() : detail::ChangedText(),
-                path, {}, Cause::LinkRefused);
+  if (!MarksTheFileWalked(*mark, walked)) {
+    if (mark->heldBefore())
+      throw Error(detail::ReplacedSinceOpenedText(), path, {}, Cause::LinkRefused)
+          .AsHeldFileLeftItsName();
+    throw Error(detail::ChangedText(), path, {}, Cause::LinkRefused);
+  }
   return mark;
 }
 

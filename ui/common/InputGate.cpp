@@ -40,6 +40,9 @@ constexpr const char* kCloseAllowed = "kelvoInputGateClosesAtOnce";
 constexpr int kDrawHeldAfterMs = 300;
 // How often the gate looks again while a box of the operation waits.
 constexpr int kLookAgainMs = 20;
+// The most rounds of kept closes carried out as the program ends (each may
+// keep more).
+constexpr int kRoundsAtTheEnd = 4;
 
 QPointer<InputGate> g_gate;
 
@@ -235,10 +238,17 @@ InputGate::InputGate(QObject* parent) : QObject(parent) {
   connect(&carry_, &QTimer::timeout, this, &InputGate::CarryOutKept);
   connect(&drawHeld_, &QTimer::timeout, this, &InputGate::DrawButtonsHeld);
   // The program ends (after an Exit heard during the operation): what the
-  // operation kept is done before the windows go.
+  // operation kept is done before the windows go. A close carried out may
+  // let events run itself (a window writes back what it holds), which begins
+  // an operation that no event loop would end now: it ends here too, so
+  // that nothing is left for after the application has gone.
   connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
-    if (operation_) End(true);
-    CarryOutNow();
+    for (int round = 0; round < kRoundsAtTheEnd; ++round) {
+      if (operation_ && pumps_ == 0) End(true);
+      CarryOutNow();
+      if (!operation_ && closes_.empty()) break;
+    }
+    if (operation_ && pumps_ == 0) End(true);
   });
   QCoreApplication::instance()->installEventFilter(this);
   ui::InstallEventGate(this);
@@ -246,7 +256,9 @@ InputGate::InputGate(QObject* parent) : QObject(parent) {
 
 InputGate::~InputGate() {
   if (ui::InstalledEventGate() == this) ui::InstallEventGate(nullptr);
-  if (operation_) {
+  // Gone with the application (the gate is its child), the windows are
+  // gone too: nothing of theirs is touched.
+  if (operation_ && QCoreApplication::instance()) {
     HoldStatusStarts(false);
     ReleaseSigns();
   }
@@ -310,6 +322,7 @@ void InputGate::End(bool now) {
   back_.stop();
   ReleaseSigns();
   HoldStatusStarts(false);
+  BringChoiceForward();
   if (closes_.empty()) return;
   keptLevel_ = level_;
   if (now)
@@ -386,6 +399,25 @@ void InputGate::KeepClose(QWidget* window, QAbstractButton* x) {
     kept->x = x;
   else
     kept->closeBox = true;
+}
+
+void InputGate::NoteChoice(QObject* receiver, bool reached) {
+  QMdiSubWindow* frame = FrameHolding(receiver);
+  if (!frame) return;  // the main window's menus and bars choose no window
+  // A click that reaches a window that is on (the stop button, a list of the
+  // status window, a frame) takes effect now; one the operation holds, or on
+  // a window it switched off, is the user's choice for its end.
+  if (reached && frame->isEnabled())
+    chosen_ = nullptr;
+  else
+    chosen_ = frame;
+}
+
+void InputGate::BringChoiceForward() {
+  QPointer<QMdiSubWindow> chosen = chosen_;
+  chosen_ = nullptr;
+  if (chosen && chosen->isVisible() && chosen->isEnabled() && chosen->widget())
+    ShowInFront(chosen->widget());
 }
 
 void InputGate::KeepCloseAskedBy(QObject* receiver, QEvent* event) {
@@ -538,10 +570,13 @@ bool InputGate::eventFilter(QObject* watched, QEvent* event) {
   }
   if (!IsInput(type)) return false;
   if (auto* frame = qobject_cast<QMdiSubWindow*>(watched); frame && !frame->isEnabled()) {
+    if (type == QEvent::MouseButtonPress && operation_) NoteChoice(watched, false);
     KeepCloseBoxClick(frame, event);
     return false;
   }
-  if (Reaches(watched, event)) return false;
+  const bool reaches = Reaches(watched, event);
+  if (type == QEvent::MouseButtonPress && operation_) NoteChoice(watched, reaches);
+  if (reaches) return false;
   KeepCloseAskedBy(watched, event);
   // Taken as handled: an input left unhandled goes on to the parent widget,
   // which may be one that reaches (a frame).

@@ -21,9 +21,13 @@
 // operation has switched off too) is kept and carried out once the operation
 // has ended, once for each window however many ways it was asked for: as its
 // frame's close box closes it where that was clicked, else by its close
-// button where that can be pressed then, else as the close box would. A key
-// is never taken as a close: the operation brings its windows forward with
-// the focus, and a close key meant for one window would close another.
+// button where that can be pressed then, else as the close box would. A
+// click into a child window that the input does not reach chooses that
+// window: it comes forward, active, when the operation ends (over the
+// windows the operation brought forward meanwhile), unless a later click
+// reached another. A key is never taken as a close: the operation brings its
+// windows forward with the focus, and a close key meant for one window would
+// close another.
 //
 // What is held shows that it is held: the pointer is the hourglass over
 // what the input does not reach (and its own pointer over what it reaches),
@@ -99,6 +103,9 @@ class InputGate : public QObject, public ui::EventGate {
   // user asked.
   void KeepClose(QWidget* window, QAbstractButton* x = nullptr);
   void KeepCloseBoxClick(QMdiSubWindow* frame, QEvent* event);
+  // The child window a click during the operation chose (see above).
+  void NoteChoice(QObject* receiver, bool reached);
+  void BringChoiceForward();
 
   // The operation begins (its first pump) and ends: the status window's
   // buttons are offered and the closes carried out, at once (`now`, the
@@ -133,6 +140,7 @@ class InputGate : public QObject, public ui::EventGate {
   };
   std::vector<KeptClose> closes_;
   QPointer<QWidget> pressedCloseBox_;  // a frame that is off, pressed on its close box
+  QPointer<QMdiSubWindow> chosen_;     // the child window a held click chose
 
   bool pointer_ = false;  // the pointer the gate sets is on
   QTimer drawHeld_;       // the buttons are drawn held once the operation has gone on a moment
