@@ -71,12 +71,15 @@ double ResidentMb() {
 }
 
 // The most descriptors and memory the process held while it lives: looked
-// at every 20 ms while the program lets events run, and when told.
+// at every 20 ms while the program lets events run, at each line the run
+// status window's log gains (a run's files are open while it writes them),
+// and when told.
 class PeakWatch {
  public:
-  PeakWatch() {
+  explicit PeakWatch(QListWidget* log) {
     QObject::connect(&timer_, &QTimer::timeout, [this] { Look(); });
     timer_.start(20);
+    QObject::connect(log->model(), &QAbstractItemModel::rowsInserted, &timer_, [this] { Look(); });
   }
   void Look() {
     peakFiles_ = std::max(peakFiles_, kelvo::files::OpenFileRoom().open);
@@ -220,7 +223,7 @@ int main(int argc, char** argv) {
   RunClock clock(status->ListEvents);
   const long filesBefore = kelvo::files::OpenFileRoom().open;
   const double mbBefore = ResidentMb();
-  PeakWatch peak;
+  PeakWatch peak(status->ListEvents);
   const auto start = Clock::now();
   list->cmdRun->click();
   const auto end = Clock::now();
