@@ -16,6 +16,7 @@
 #include "harness/crop/RunFixture.h"
 #include "model/crop/RunExperiment.h"
 #include "platform/db/Connection.h"
+#include "support/PersonInput.h"
 #include "support/ShellFixture.h"
 #include "ui/common/MainFrame.h"
 #include "ui/experiment/frmExp.h"
@@ -24,30 +25,6 @@
 #include "ui/wiring/InstallWindows.h"
 
 namespace kelvo::test {
-
-// The program's events as they run between a person's press and release
-// (and between two keys): the windows closed meanwhile deleted too.
-inline void RunTheEvents() {
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QCoreApplication::processEvents();
-}
-
-// A click as a person makes it: the press, the program's events, the
-// release (at the widget's centre when no place is given).
-inline void ClickAsAPerson(QWidget* widget, QPoint at = {}) {
-  if (at.isNull()) at = widget->rect().center();
-  QTest::mousePress(widget, Qt::LeftButton, {}, at);
-  RunTheEvents();
-  QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
-}
-
-// A key with its modifiers as a person types it: the press, the program's
-// events, the release.
-inline void TypeAsAPerson(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
-  QTest::keyPress(widget, key, modifiers);
-  RunTheEvents();
-  QTest::keyRelease(widget, key, modifiers);
-}
 
 // The fixture's maize component in the experiment id, named title; the
 // component's id is 1000 more than the experiment's offset from the fixture's.
@@ -100,10 +77,10 @@ class RerunTest : public ShellTest {
   // Ctrl+A) and clicks Run; the boxes are the caller's to answer.
   static void RunAll(frmListExp* list) {
     QListWidget* rows = list->ListExp;
-    ClickAsAPerson(rows->viewport(), rows->visualItemRect(rows->item(0)).center());
-    TypeAsAPerson(rows, Qt::Key_A, Qt::ControlModifier);
+    Click(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(rows->item(0)).center());
+    KeyClick(rows, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(rows->selectedItems().size(), rows->count());
-    ClickAsAPerson(list->cmdRun);
+    Click(list->cmdRun);
     Flush();
   }
   // A maize experiment of the fixture's files over 2001, output every 7
@@ -155,17 +132,18 @@ class RerunTest : public ShellTest {
   // The batch of HelpBesideABatchWithABox has ended: its box was shown (the
   // second of the boxes `shown`, the run question first) and its two other
   // experiments ran; the help window, whose close was clicked during the
-  // batch, stayed to its end (`closedDuring`: it went meanwhile) and
-  // closes now that events run again.
+  // batch, stayed to its end (`closedDuring`: it went meanwhile; `atTheEnd`:
+  // it was there as the key that started the batch returned) and closes
+  // once events run again.
   void ExpectTheCloseWaitedForTheBatch(crop::test::RunFiles& f, const BatchWithABox& b,
                                        const std::vector<std::string>& shown, bool closedDuring,
-                                       const QPointer<QWidget>& help) {
+                                       bool atTheEnd, const QPointer<QWidget>& help) {
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_NE(shown[1].find("NOWHERE"), std::string::npos) << shown[1];
     EXPECT_FALSE(closedDuring) << "the close was carried out before the batch's end";
     EXPECT_EQ(Days(f, b.ids[0]), 53);
     EXPECT_EQ(Days(f, b.ids[2]), 53);
-    ASSERT_TRUE(help && help->isVisible());
+    EXPECT_TRUE(atTheEnd) << "the help window was gone as the batch ended";
     Flush();
     Flush();
     EXPECT_TRUE(!help || !help->isVisible()) << "the close clicked was not carried out";
@@ -196,14 +174,14 @@ class RerunTest : public ShellTest {
   }
   static void Select(frmListExp* list, int row) {
     QListWidget* rows = list->ListExp;
-    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
-                      rows->visualItemRect(rows->item(row)).center());
+    Click(rows->viewport(), Qt::LeftButton, {},
+          rows->visualItemRect(rows->item(row)).center());
   }
   // The editor of the list's row `row` (the experiment `id`), opened by the
   // list's Open after a click on the row; nullptr when none opened.
   static frmExp* OpenFromList(frmListExp* list, int row, crop::test::RunFiles& f, double id) {
     Select(list, row);
-    QTest::mouseClick(list->cmdOpenExp, Qt::LeftButton);
+    Click(list->cmdOpenExp, Qt::LeftButton);
     Flush();
     return qobject_cast<frmExp*>(ExpListHooks().findEditor(f.Xdb, IdText(id)));
   }
@@ -225,8 +203,8 @@ class RerunTest : public ShellTest {
     if (!list || list->ListExp->count() != 3) return nullptr;
     QListWidget* rows = list->ListExp;
     Select(list, 0);
-    QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::ShiftModifier,
-                      rows->visualItemRect(rows->item(2)).center());
+    Click(rows->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+          rows->visualItemRect(rows->item(2)).center());
     return rows->selectedItems().size() == 3 ? list : nullptr;
   }
 };

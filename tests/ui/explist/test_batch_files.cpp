@@ -8,7 +8,6 @@
 
 #include <QListWidget>
 #include <QPushButton>
-#include <QTest>
 
 #include <algorithm>
 #include <filesystem>
@@ -19,6 +18,7 @@
 #include "harness/crop/RunFixture.h"
 #include "support/FileLimit.h"
 #include "support/NoWaiting.h"
+#include "support/PersonInput.h"
 #include "support/UiActions.h"
 #include "ui/experiment/frmExp.h"
 #include "ui/shell/frmListExp.h"
@@ -56,7 +56,7 @@ TEST_F(BatchFiles, ABatchsOpenFilesDoNotGrowWithItsExperiments) {
   for (double id : ids) {
     auto* editor = qobject_cast<frmExp*>(ExpListHooks().findEditor(f.Xdb, IdText(id)));
     ASSERT_NE(editor, nullptr) << IdText(id);
-    ClickAsAPerson(editor->cmdClose);
+    Click(editor->cmdClose);
     Flush();
   }
   EXPECT_EQ(ExpListHooks().findEditor(f.Xdb, IdText(ids[0])), nullptr);

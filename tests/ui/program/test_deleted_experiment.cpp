@@ -9,6 +9,7 @@
 
 #include "ProgramFixture.h"
 #include "ui/common/WindowUtil.h"
+#include "support/PersonInput.h"
 
 namespace kelvo::test {
 namespace {
@@ -25,9 +26,9 @@ TEST_F(ProgramWindows, DeletingAnExperimentClosesItsOpenEditor) {
   list->lblXdbFile_Change();
   auto openEditor = [&](int row) -> QPointer<frmExp> {
     QListWidget* box = list->ListExp;
-    QTest::mouseClick(box->viewport(), Qt::LeftButton, {},
-                      box->visualItemRect(box->item(row)).center());
-    QTest::mouseClick(list->cmdOpenExp, Qt::LeftButton);
+    Click(box->viewport(), Qt::LeftButton, {},
+          box->visualItemRect(box->item(row)).center());
+    Click(list->cmdOpenExp, Qt::LeftButton);
     Flush();
     return qobject_cast<frmExp*>(Active());
   };
@@ -38,14 +39,14 @@ TEST_F(ProgramWindows, DeletingAnExperimentClosesItsOpenEditor) {
   // An edit the Maize editor holds when the experiment is deleted.
   maize->Text1[YearsBox]->setFocus();
   maize->Text1[YearsBox]->selectAll();
-  QTest::keyClicks(maize->Text1[YearsBox], "4");
+  KeyClicks(maize->Text1[YearsBox], "4");
 
   ShowInFront(list);
-  QTest::mouseClick(list->ListExp->viewport(), Qt::LeftButton, {},
-                    list->ListExp->visualItemRect(list->ListExp->item(0)).center());
+  Click(list->ListExp->viewport(), Qt::LeftButton, {},
+        list->ListExp->visualItemRect(list->ListExp->item(0)).center());
   ui.messages.clear();
   ui.answers = {ui::Answer::Yes};
-  QTest::mouseClick(list->cmdDeleteExp, Qt::LeftButton);
+  Click(list->cmdDeleteExp, Qt::LeftButton);
   Flush();
   Flush();
 

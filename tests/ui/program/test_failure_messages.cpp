@@ -16,6 +16,7 @@
 
 #include "support/DbFailures.h"
 #include "support/NoWaiting.h"
+#include "support/PersonInput.h"
 #include "support/UiActions.h"
 #include "ProgramFixture.h"
 #include "ui/shell/FileLists.h"
@@ -160,10 +161,10 @@ TEST_F(FailureMessages, AFileDamagedInAnIndexIsToldAsItIsOpened) {
     Flush();
     const auto found = open->File1->findItems(c.name, Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1);
-    QTest::mouseClick(open->File1->viewport(), Qt::LeftButton, {},
-                      open->File1->visualItemRect(found[0]).center());
+    Click(open->File1->viewport(), Qt::LeftButton, {},
+          open->File1->visualItemRect(found[0]).center());
     ui.messages.clear();
-    QTest::mouseClick(open->cmdOpenFile[0], Qt::LeftButton);
+    Click(open->cmdOpenFile[0], Qt::LeftButton);
     Flush();
 
     if (c.index) {

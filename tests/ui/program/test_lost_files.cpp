@@ -18,6 +18,7 @@
 
 #include "ProgramFixture.h"
 #include "support/LostFiles.h"
+#include "support/PersonInput.h"
 #include "ui/common/WindowUtil.h"
 #include "ui/refdata/frmMsdData.h"
 
@@ -31,7 +32,7 @@ constexpr double kMaize = 20010101000000;
 class LostFiles : public ProgramWindows {
  protected:
   void Press(QAbstractButton* button) {
-    QTest::mouseClick(button, Qt::LeftButton);
+    Click(button);
     Flush();
   }
   // A copy of the template of `path`'s kind, filled by `fill`, put at

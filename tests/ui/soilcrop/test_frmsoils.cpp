@@ -16,6 +16,7 @@
 #include "platform/db/Connection.h"
 #include "support/Files.h"
 #include "support/LostFiles.h"
+#include "support/PersonInput.h"
 #include "ui/soilcrop/frmSoils.h"
 #include "ui/wiring/InstallWindows.h"
 
@@ -376,7 +377,7 @@ TEST_F(SoilsTest, AWindowWhoseFileLeftItsNameShowsTheFileAtTheName) {
     ui.answers = {ui::Answer::Yes};
     {
       const NameTaken taken(soils, c.at, mine, theirs, "Processing soil id: NEWS000002...");
-      QTest::mouseClick(soils->cmdImport, Qt::LeftButton);
+      Click(soils->cmdImport, Qt::LeftButton);
     }
     Flush();
     const std::string replaced = ReplacedWords("soil", mine);
