@@ -313,7 +313,32 @@ class SoilWriter {
     // experiment import trims its soil id, the editor keeps no trailing
     // blanks), so a soil stored with them would be found by no finder and
     // no run.
-    std::string id = Trim(Mid(sec.header, 2, 10));
+    const std::string id = Trim(Mid(sec.header, 2, 10));
+    try {
+      WriteSoil(sec, id);
+    } catch (const std::exception& e) {
+      // A failure of the soil file itself (a full disk, a file that is no
+      // longer at its name), or memory that could not be had, takes nothing
+      // more: the import stops with this one failure, so the soils written
+      // are the first ones of the soil file, in order, and none is written
+      // after a failure wherever it still fits.
+      if (db::EndsTheWrites(e)) {
+        s_.failed = true;
+        s_.failedSoil = id;
+        s_.message = db::FailureText(
+            "The import into '" + sdb_.path() + "' failed at soil '" + id + "'", e);
+        return;
+      }
+      ++s_.soilsSkipped;
+      s_.warnings.push_back(db::FailureText("Soil '" + id + "' was not imported", e));
+    }
+  }
+
+ private:
+  // Reads the soil's values and writes them in one transaction; a soil
+  // whose section cannot be read is counted and told as skipped. Throws
+  // when a write fails.
+  void WriteSoil(const Section& sec, const std::string& id) {
     auto skipSoil = [&](const std::string& why) {
       ++s_.soilsSkipped;
       s_.warnings.push_back("Soil '" + (id.empty() ? Trim(sec.header) : id) +
@@ -347,50 +372,31 @@ class SoilWriter {
     }
     for (const auto& [heading, lines] : sec.moreTables) AddMoreValues(id, heading, lines, layers);
     for (auto& f : layers) SoilTestToPPools(f);
-    try {
-      db::Transaction tx(sdb_);
-      db::Recordset rs(sdb_, "SELECT * FROM [Soil_Base] WHERE [SoilID] = ? ORDER BY [dbnum]",
-                       {db::Value(id)});
-      bool existed = !rs.Eof();
-      if (!existed) {
-        rs.AddNew();
-        rs.SetValue("SoilID", db::Value(id));
-      }
-      for (const auto& [field, value] : base) Set(rs, id, field, value);
-      rs.Update();
-      sdb_.Execute("DELETE FROM [Soil_Layers] WHERE [SoilID] = ?", {db::Value(id)});
-      db::Recordset lay(sdb_, "SELECT * FROM [Soil_Layers] WHERE 0");
-      for (const auto& f : layers) {
-        lay.AddNew();
-        lay.SetValue("SoilID", db::Value(id));
-        for (const auto& [field, value] : f) Set(lay, id, field, value);
-        lay.Update();
-      }
-      tx.Commit();
-      if (existed) s_.replacedIds.push_back(id);
-      for (const auto& why : unread) s_.warnings.push_back("Soil '" + id + "': " + why + ".");
-      ++s_.soilsImported;
-      s_.layers += static_cast<int>(layers.size());
-    } catch (const std::exception& e) {
-      const auto* error = dynamic_cast<const db::Error*>(&e);
-      // A failure of the soil file itself (a full disk, a file that is no
-      // longer at its name) takes nothing more: the import stops with this
-      // one failure, so the soils written are the first ones of the soil
-      // file, in order, and none is written after a failure wherever it
-      // still fits.
-      if (error && error->OfTheFile()) {
-        s_.failed = true;
-        s_.failedSoil = id;
-        s_.message = db::FailureText(
-            "The import into '" + sdb_.path() + "' failed at soil '" + id + "'", e);
-        return;
-      }
-      ++s_.soilsSkipped;
-      s_.warnings.push_back(db::FailureText("Soil '" + id + "' was not imported", e));
+    db::Transaction tx(sdb_);
+    db::Recordset rs(sdb_, "SELECT * FROM [Soil_Base] WHERE [SoilID] = ? ORDER BY [dbnum]",
+                     {db::Value(id)});
+    bool existed = !rs.Eof();
+    if (!existed) {
+      rs.AddNew();
+      rs.SetValue("SoilID", db::Value(id));
     }
+    for (const auto& [field, value] : base) Set(rs, id, field, value);
+    rs.Update();
+    sdb_.Execute("DELETE FROM [Soil_Layers] WHERE [SoilID] = ?", {db::Value(id)});
+    db::Recordset lay(sdb_, "SELECT * FROM [Soil_Layers] WHERE 0");
+    for (const auto& f : layers) {
+      lay.AddNew();
+      lay.SetValue("SoilID", db::Value(id));
+      for (const auto& [field, value] : f) Set(lay, id, field, value);
+      lay.Update();
+    }
+    tx.Commit();
+    if (existed) s_.replacedIds.push_back(id);
+    for (const auto& why : unread) s_.warnings.push_back("Soil '" + id + "': " + why + ".");
+    ++s_.soilsImported;
+    s_.layers += static_cast<int>(layers.size());
   }
 
- private:
   void SkipLine(const std::string& id, const std::string& line, const std::string& why) {
     ++s_.linesSkipped;
     s_.warnings.push_back("Soil '" + id + "': layer line '" + Left(Trim(line), 40) +

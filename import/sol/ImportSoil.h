@@ -28,8 +28,9 @@ struct SoilImportSummary {
   int linesSkipped = 0;                  // malformed layer lines left out
   // The import failed and stopped: a write failed for a cause of the soil
   // file (a full disk; a file no longer at its name, because another file,
-  // or another folder of its path, was put there since it was opened), so
-  // nothing more was written to it. The soils written before stay;
+  // or another folder of its path, was put there since it was opened) or of
+  // the machine (memory that could not be had), so nothing more was written
+  // to it. The soils written before stay;
   // `failedSoil` and the `soilsNotReached` after it were not imported.
   bool failed = false;
   std::string failedSoil;
@@ -45,8 +46,8 @@ inline constexpr const char* kNotASolFile =
 // its path does not contain ".sol" (any case) or its first line lacks
 // "*SOILS". A soil that cannot be written for its own values is left out
 // with a warning and the next one is written; a write that fails for a
-// cause of the soil file (a full disk, a file no longer at its name) stops
-// the import there, failed (summary.failed), with one message that says
+// cause of the soil file (a full disk, a file no longer at its name) or for
+// want of memory stops the import there, failed (summary.failed), with one message that says
 // what was imported before. Never throws for bad input.
 SoilImportSummary ImportSol(db::Connection& sdb, const std::string& solPath,
                             const ProgressCallback& progress = {});

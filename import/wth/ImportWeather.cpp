@@ -587,13 +587,14 @@ WeatherImportSummary ReadFile(db::Connection& wdb, const std::string& path,
     s.committed = true;
     s.message = DaysMessage(s, unit);
   } catch (const std::exception& e) {
-    const auto* error = dynamic_cast<const db::Error*>(&e);
-    if (!error || !error->OfTheFile()) return Failed(path, db::UserMessage(e));
+    if (!db::EndsTheWrites(e)) return Failed(path, db::UserMessage(e));
     // A failure of the weather file (a full disk, a file no longer at its
-    // name) takes no later file either. The weather file is named: it, not
-    // the file read, is what failed.
-    WeatherImportSummary f = Failed(path, db::CauseText(*error, true) + ".");
-    f.failed = true;
+    // name), or memory that could not be had, takes no later file either.
+    // The weather file is named: it, not the file read, is what failed.
+    WeatherImportSummary f;
+    f.refused = f.failed = true;
+    f.message = db::FailureText("The file '" + path + "' could not be imported", e) +
+                "\nNothing was written.";
     return f;
   }
   return s;

@@ -4,6 +4,7 @@
 #include "platform/db/ReplaceError.h"
 
 #include <cctype>
+#include <new>
 
 namespace kelvo::db {
 
@@ -47,6 +48,7 @@ std::string WithoutRepeatedFile(std::string_view what, std::string why) {
 
 std::string FailureText(std::string_view what, const std::exception& e) {
   const auto* error = dynamic_cast<const Error*>(&e);
+  if (!error && dynamic_cast<const std::bad_alloc*>(&e)) return Join(what, OutOfMemoryText(), true);
   if (!error) {
     const std::string why = WithoutRepeatedFile(what, e.what());
     // A replacement refused for what stands in its way (a link, its work
@@ -60,6 +62,11 @@ std::string FailureText(std::string_view what, const std::exception& e) {
   if (error->cause() == Cause::Other) return Join(what, UserMessage(e), false);
   const bool named = !error->file().empty() && what.find(error->file()) != std::string_view::npos;
   return Join(what, CauseText(*error, !named), true);
+}
+
+bool EndsTheWrites(const std::exception& e) {
+  const auto* error = dynamic_cast<const Error*>(&e);
+  return error ? error->OfTheFile() : dynamic_cast<const std::bad_alloc*>(&e) != nullptr;
 }
 
 }  // namespace kelvo::db

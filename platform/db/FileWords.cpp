@@ -15,8 +15,11 @@ std::string FileInUseByAnotherProgram(std::string_view path) {
   return InUseByAnotherProgram(subject) + ".";
 }
 
+std::string OutOfMemoryText() { return "there is not enough memory"; }
+
 std::string SystemErrorText(int error) {
   switch (error) {
+    case ENOMEM: return OutOfMemoryText();
     case ENOSPC:
     case EDQUOT: return "the disk is full";
     case EFBIG: return "the file has reached its size limit";

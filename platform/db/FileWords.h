@@ -17,6 +17,10 @@ std::string InUseByAnotherProgram(std::string_view subject);
 // without a path "The file is in use by another program.".
 std::string FileInUseByAnotherProgram(std::string_view path = {});
 
+// The words of memory that could not be had (the engine's or the
+// program's own), without an ending stop: "there is not enough memory".
+std::string OutOfMemoryText();
+
 // An operating system error number in plain words ("the disk is full", "a
 // disk error (the disk could not be read or written)"), for messages about
 // files written without the engine.
