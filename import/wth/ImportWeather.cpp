@@ -503,16 +503,19 @@ class RowUpserter {
 // between them from one the file never had. The table is a record of hints,
 // not of weather: a weather file made before it existed, or whose table
 // lacks one of its columns, gets no rows and imports its days as before (a
-// run then says the record cannot be read where it would give a hint).
+// run then says the record cannot be read where it would give a hint), and
+// a row a constraint of the table refuses (a unique index, a CHECK) is left
+// out while the days are imported.
 class SkippedLines {
  public:
   SkippedLines(db::Connection& wdb, const std::string& id) : id_(id) {
     if (HoldsItsColumns(wdb))
       insert_.emplace(wdb,
-                      "INSERT INTO [Skipped_Lines] ([StationID], [PrevYear], [PrevDOY], "
-                      "[NextYear], [NextDOY]) SELECT ?1, ?2, ?3, ?4, ?5 WHERE NOT EXISTS "
-                      "(SELECT 1 FROM [Skipped_Lines] WHERE [StationID] = ?1 AND [PrevYear] IS ?2 "
-                      "AND [PrevDOY] IS ?3 AND [NextYear] IS ?4 AND [NextDOY] IS ?5)");
+                      "INSERT OR IGNORE INTO [Skipped_Lines] ([StationID], [PrevYear], "
+                      "[PrevDOY], [NextYear], [NextDOY]) SELECT ?1, ?2, ?3, ?4, ?5 WHERE NOT "
+                      "EXISTS (SELECT 1 FROM [Skipped_Lines] WHERE [StationID] = ?1 AND "
+                      "[PrevYear] IS ?2 AND [PrevDOY] IS ?3 AND [NextYear] IS ?4 AND "
+                      "[NextDOY] IS ?5)");
   }
   // A daily line left out.
   void Skipped() { pending_ = true; }
