@@ -505,6 +505,8 @@ SoilImportSummary ImportSol(db::Connection& sdb, const std::string& solPath,
     lines = ReadTextLines(solPath);
   } catch (const std::exception& e) {
     s.refused = true;
+    // Memory that could not be had takes no later file either.
+    s.failed = db::EndsTheWrites(e);
     // The reader's own words name the file already ("'x.sol' is not a regular
     // file and is not read."): the message names it once.
     const std::string why = e.what();

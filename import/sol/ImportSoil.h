@@ -30,8 +30,9 @@ struct SoilImportSummary {
   // file (a full disk; a file no longer at its name, because another file,
   // or another folder of its path, was put there since it was opened) or of
   // the machine (memory that could not be had), so nothing more was written
-  // to it. The soils written before stay;
-  // `failedSoil` and the `soilsNotReached` after it were not imported.
+  // to it. The soils written before stay; `failedSoil` and the
+  // `soilsNotReached` after it were not imported. Also set, with refused and
+  // nothing written, when the memory to read the soil file could not be had.
   bool failed = false;
   std::string failedSoil;
   int soilsNotReached = 0;
