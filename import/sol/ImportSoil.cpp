@@ -8,6 +8,7 @@
 
 #include "foundation/Globals.h"
 #include "foundation/Numeric.h"
+#include "foundation/Paths.h"
 #include "foundation/TextFile.h"
 #include "import/xfile/DssatColumns.h"
 #include "import/xfile/ImportPicker.h"
@@ -562,7 +563,10 @@ SoilImportSummary Import_Sol(const std::string& fromFile, const std::string& toF
     } catch (const std::exception& e) {
       s = SoilImportSummary{};
       s.refused = true;
-      s.message = db::FailureText("The soil file '" + toFile + "' could not be opened", e);
+      // A soil file no longer there is said so, as the window says it.
+      s.message = FileExists(toFile)
+                      ? db::FailureText("The soil file '" + toFile + "' could not be opened", e)
+                      : "Soil file not found: " + toFile;
     }
     SuppressDataEvents = false;
   }
@@ -572,16 +576,20 @@ SoilImportSummary Import_Sol(const std::string& fromFile, const std::string& toF
   return s;
 }
 
-void ChooseSolFile(const std::string& toFile, std::string& lastImpSoilDir,
-                   std::string& lastImpSoilDrv, const ProgressCallback& progress) {
+SoilImportSummary ChooseSolFile(const std::string& toFile, std::string& lastImpSoilDir,
+                                std::string& lastImpSoilDrv, const ProgressCallback& progress) {
   ui::FileDialogOptions options;
   options.fileName = "*.Sol";
   options.filter = "DSSAT soil files (*.Sol)|*.Sol|All files (*.*)|*.*";
   options.title = "Select soil file to import...";
   std::optional<std::string> chosen =
       xfile::ChooseImportFile(options, lastImpSoilDir, lastImpSoilDrv);
-  if (!chosen) return;
-  Import_Sol(*chosen, toFile, progress);
+  if (!chosen) {
+    SoilImportSummary none;
+    none.refused = true;
+    return none;
+  }
+  return Import_Sol(*chosen, toFile, progress);
 }
 
 }  // namespace kelvo::sol

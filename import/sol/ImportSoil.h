@@ -63,8 +63,10 @@ SoilImportSummary Import_Sol(const std::string& fromFile, const std::string& toF
 
 // The Import button: an open dialog for "*.Sol" files starting in
 // lastImpSoilDir (kept as the chosen file's folder, its first two characters
-// in lastImpSoilDrv), then Import_Sol of an existing chosen file.
-void ChooseSolFile(const std::string& toFile, std::string& lastImpSoilDir,
-                   std::string& lastImpSoilDrv, const ProgressCallback& progress = {});
+// in lastImpSoilDrv), then Import_Sol of an existing chosen file. Returns
+// its summary; refused and empty when no file was chosen.
+SoilImportSummary ChooseSolFile(const std::string& toFile, std::string& lastImpSoilDir,
+                                std::string& lastImpSoilDrv,
+                                const ProgressCallback& progress = {});
 
 }  // namespace kelvo::sol

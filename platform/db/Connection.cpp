@@ -302,7 +302,7 @@ void Fail(sqlite3* db, int rc, const std::string& path, const std::string& sql) 
   // The engine writes no file whose name another file took since it opened
   // it (it would be writing a file that is no longer the user's).
   if (rc == SQLITE_READONLY_DBMOVED)
-    throw Error(MovedText(), path, shown, Cause::LinkRefused).AsLeftItsName();
+    throw Error(MovedText(path), path, shown, Cause::LinkRefused).AsLeftItsName();
   std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   const std::string unique = "UNIQUE constraint failed: ";
   const std::string notNull = "NOT NULL constraint failed: ";

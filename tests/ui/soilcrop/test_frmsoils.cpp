@@ -15,6 +15,7 @@
 #include "import/sol/ImportSoil.h"
 #include "platform/db/Connection.h"
 #include "support/Files.h"
+#include "support/GridDriver.h"
 #include "support/LostFiles.h"
 #include "ui/soilcrop/frmSoils.h"
 #include "ui/wiring/InstallWindows.h"
@@ -420,6 +421,98 @@ TEST_F(SoilsTest, AWindowWhoseFileLeftItsNameShowsTheFileAtTheName) {
     soils->cmdClose->click();
     Flush();
   }
+}
+
+// A click as a user makes it: the press, the program's events (deferred
+// deletes included), then the release.
+void UserClick(QWidget* w) {
+  const QPoint at = w->rect().center();
+  QTest::mousePress(w, Qt::LeftButton, {}, at);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QApplication::processEvents();
+  QTest::mouseRelease(w, Qt::LeftButton, {}, at);
+}
+
+// Refusals of the window's own file say once what is so, name the file, and
+// leave the window as the refusal leaves the file: an edit written after the
+// file was renamed lets go of the lost file (the edit reaches no file); an
+// import refused because another program holds the file leaves the soils
+// shown as they were, under their position; Import... after the file was
+// removed, and again, says that it is not there before any file is chosen.
+TEST_F(SoilsTest, RefusalsOfTheWindowsFileNameItOnceAndLeaveTheWindowAsTheFileIs) {
+  {
+    db::Connection c(sdb);
+    c.ExecuteScript("INSERT INTO [Soil_Base] ([SoilID], [SlDesc]) VALUES ('S1', 'Loam'), "
+                    "('S2', 'Sand'), ('S3', 'Clay');"
+                    "INSERT INTO [Soil_Layers] ([SoilID], [Zlyr]) VALUES ('S1', 15), ('S1', 40);");
+  }
+  const std::string sol = std::string(KELVO_FIXTURES_DIR) + "/dssat/UFGA.SOL";
+  Main();
+  InstallSoilEditor();
+  const auto open = [&] {
+    bool ok = false;
+    ShowSoilInForm(sdb, "", ok);
+    EXPECT_TRUE(ok);
+    auto* soils = qobject_cast<frmSoils*>(
+        main->FindChild(DataFileCaption(DataFileKind::Soil, sdb))->widget());
+    EXPECT_NE(soils, nullptr);
+    if (soils) EXPECT_EQ(soils->Dg_SBase->model()->rowCount(), 3);
+    ui.messages.clear();
+    ui.fileDialogs.clear();
+    return soils;
+  };
+
+  // An edit of a renamed file.
+  frmSoils* soils = open();
+  ASSERT_NE(soils, nullptr);
+  fs::rename(sdb, sdb + ".moved");
+  TypeInto(soils->Dg_SBase, 0, "SlDesc", "Silt");
+  UserClick(soils->Dg_SLayers->viewport());  // the soil list loses the focus: its row is written
+  Flush();
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{GoneWords("soil", sdb)});
+  EXPECT_FALSE(soils->Dc_SBase->HasRecordset());
+  EXPECT_EQ(soils->Dg_SBase->model()->rowCount(), 0);
+  EXPECT_EQ(test::Count(sdb + ".moved", "SELECT COUNT(*) FROM [Soil_Base] WHERE [SlDesc] = 'Loam'"),
+            1);
+  fs::rename(sdb + ".moved", sdb);
+  UserClick(soils->cmdClose);
+  Flush();
+
+  // An import into a file another program holds.
+  soils = open();
+  ASSERT_NE(soils, nullptr);
+  const std::string position = soils->lblSBasePos->text().toStdString();
+  {
+    FailingFiles held(DbFailure::InUse, {sdb});
+    ui.openFiles = {sol};
+    ui.answers = {ui::Answer::Yes};
+    UserClick(soils->cmdImport);
+    Flush();
+  }
+  ASSERT_EQ(ui.messages.size(), 2u) << ::testing::PrintToString(MessageTexts());
+  EXPECT_EQ(ui.messages[1].text, "The soil file '" + sdb +
+                                     "' could not be opened: the file is in use by another "
+                                     "program.");
+  EXPECT_EQ(soils->Dg_SBase->model()->rowCount(), 3);
+  EXPECT_EQ(soils->lblSBasePos->text().toStdString(), position);
+  EXPECT_EQ(test::Count(sdb, "SELECT COUNT(*) FROM [Soil_Base]"), 3);
+
+  // Import..., twice, after the file was removed.
+  ui.messages.clear();
+  ui.fileDialogs.clear();
+  fs::rename(sdb, sdb + ".removed");
+  UserClick(soils->cmdImport);
+  Flush();
+  ui.openFiles = {sol};
+  ui.answers = {ui::Answer::Yes};
+  UserClick(soils->cmdImport);
+  Flush();
+  EXPECT_EQ(MessageTexts(),
+            (std::vector<std::string>{GoneWords("soil", sdb), "Soil file not found: " + sdb}));
+  EXPECT_TRUE(ui.fileDialogs.empty()) << "a file was chosen to import";
+  EXPECT_FALSE(fs::exists(sdb));
+  UserClick(soils->cmdClose);
+  Flush();
 }
 
 TEST_F(SoilsTest, ButtonsImportAndOpenOtherFilesAndTheShellLocates) {
