@@ -9,6 +9,7 @@
 
 #include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Failure.h"
 
 #include <strings.h>
 
@@ -261,7 +262,7 @@ void CopyCurrentRecord(Recordset& rs, EditorGrid& grid, std::int32_t position,
     tx.Commit();
     added = false;
     rs.Resync();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     // The transaction has rolled back: drop the unsaved row from the recordset too.
     try {
       if (added) rs.CancelUpdate();
@@ -270,10 +271,15 @@ void CopyCurrentRecord(Recordset& rs, EditorGrid& grid, std::int32_t position,
       // Best effort: the message below already reports the failed copy, and
       // the file itself was rolled back whole.
     }
-    ui::MsgBox("An Error has occured while copying record.", ui::Buttons::OK, ui::Icon::None);
+    ui::MsgBox(CopyFailedText(e), ui::Buttons::OK, ui::Icon::None);
   }
   setBusy(false);
   setAdding(false);
+}
+
+std::string CopyFailedText(const std::exception& e) {
+  const std::string failed = "An Error has occured while copying record.";
+  return db::EndsTheWrites(e) ? db::FailureText(failed + "\n", e) : failed;
 }
 
 std::string ColumnsBesideKey(db::Connection& conn, const std::string& table,

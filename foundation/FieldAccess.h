@@ -107,10 +107,19 @@ class EditorGrid {
 // `fieldName` (letter case ignored) given `newValue` when both are passed.
 // The copy is written whole or not at all; on a failure (no current row,
 // a refused value) the message "An Error has occured while copying record."
-// is shown. Then all rows are read again.
+// is shown, followed by the cause, with the file named, when the file
+// refused the copy (read-only, in use, a full disk). Then all rows are read
+// again.
 void CopyCurrentRecord(db::Recordset& rs, EditorGrid& grid, std::int32_t position,
                        std::optional<std::string> fieldName = {},
                        std::optional<db::Value> newValue = {});
+
+// The message of a copy that failed: "An Error has occured while copying
+// record.", followed on a line of its own by the cause, with the file
+// named, when the file refused the copy (read-only, in use, a full disk, no
+// longer at its name) or memory ran out; a row's own refusal (a repeated
+// key) keeps the message alone.
+std::string CopyFailedText(const std::exception& e);
 
 // The columns of `table` other than dbnum and keyField (letter case
 // ignored), each as ", [name]": the column list of an INSERT ... SELECT that

@@ -572,8 +572,8 @@ void frmCrops::CopyRecord(Table& t) {
       field = key;
       value = db::Value(free);
     }
-  } catch (const std::exception&) {
-    ui::MsgBox(kCopyFailed);
+  } catch (const std::exception& e) {
+    ui::MsgBox(CopyFailedText(e));
     return;
   }
   const long before = rs.RecordCount();

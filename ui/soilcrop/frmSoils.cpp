@@ -470,8 +470,10 @@ void frmSoils::CopySoilRow() {
   std::string newId;
   try {
     newId = soils::FreeSoilCopyId(SdbFile(), soilId);
-  } catch (const std::exception&) {
-    // An unreadable file leaves no free id: the message below says the copy failed.
+  } catch (const std::exception& e) {
+    // An unreadable file leaves no free id: the copy failed, and why.
+    ui::MsgBox(CopyFailedText(e));
+    return;
   }
   if (newId.empty()) {
     ui::MsgBox("An Error has occured while copying record.");

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "support/EditorFixture.h"
 #include "support/DbFailures.h"
@@ -26,6 +27,17 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kSoils = fs::path(KELVO_SHARED_DATA_DIR) / "dssat" / "soil";
+
+// A click as a user makes it: the press, the program's events (deferred
+// deletes included), then the release.
+void UserClick(QWidget* w) {
+  const QPoint at = w->rect().center();
+  QTest::mousePress(w, Qt::LeftButton, {}, at);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QApplication::processEvents();
+  QTest::mouseRelease(w, Qt::LeftButton, {}, at);
+}
+
 
 class SoilsTest : public EditorTest<frmSoils> {
  protected:
@@ -280,6 +292,54 @@ TEST_F(SoilsTest, AFailingFileIsToldByItsCauseAndKeepsItsSoils) {
   }
 }
 
+// A row copy ("C") of the soil list and of the layers that the soil file
+// refuses (read-only as the window opened it, held by another program, on
+// a full disk) says why after its own words, naming the file, and adds no
+// row.
+TEST_F(SoilsTest, ARowCopyTheFileRefusesSaysWhy) {
+  {
+    db::Connection c(sdb);
+    c.ExecuteScript("INSERT INTO [Soil_Base] ([SoilID]) VALUES ('S1');"
+                    "INSERT INTO [Soil_Layers] ([SoilID], [Zlyr]) VALUES ('S1', 15), ('S1', 40);");
+  }
+  // The window writes through the file layer of the tests' full disk, and
+  // waits only a moment for a file another program holds.
+  fulldisk::Install();
+  const auto wait = db::SetBusyTimeout(std::chrono::milliseconds(250));
+  const struct {
+    DbFailure failure;
+    bool beforeOpening;  // the file fails as the window opens it
+    std::string cause;
+  } cases[] = {
+      {DbFailure::ReadOnly, true, "The file '" + sdb + "' is read-only."},
+      {DbFailure::InUse, false, "The file '" + sdb + "' is in use by another program."},
+      {DbFailure::Full, false,
+       "The disk is full, or the file '" + sdb + "' has reached its size limit."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cause);
+    std::optional<FailingFiles> failing;
+    if (c.beforeOpening) failing.emplace(c.failure, std::vector<std::string>{sdb});
+    Open();
+    form->SetSoilID("S1");
+    if (!c.beforeOpening) failing.emplace(c.failure, std::vector<std::string>{sdb});
+    ui.messages.clear();
+    for (QPushButton* copy : {form->cmdCopy_SBase, form->CmdCopy_SLayers}) {
+      UserClick(copy);
+      Flush();
+    }
+    const std::string said = "An Error has occured while copying record.\n" + c.cause;
+    EXPECT_EQ(MessageTexts(), (std::vector<std::string>{said, said}));
+    failing.reset();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Base]"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Layers]"), 2);
+    UserClick(form->cmdClose);
+    form = nullptr;
+    Flush();
+  }
+  db::SetBusyTimeout(wait);
+}
+
 // A DSSAT soil file imported into a soil file that fails: the import's
 // messages (the summary with each soil's reason, the list read again) name
 // the cause in plain words and the file once, and no soil is written.
@@ -421,16 +481,6 @@ TEST_F(SoilsTest, AWindowWhoseFileLeftItsNameShowsTheFileAtTheName) {
     soils->cmdClose->click();
     Flush();
   }
-}
-
-// A click as a user makes it: the press, the program's events (deferred
-// deletes included), then the release.
-void UserClick(QWidget* w) {
-  const QPoint at = w->rect().center();
-  QTest::mousePress(w, Qt::LeftButton, {}, at);
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QApplication::processEvents();
-  QTest::mouseRelease(w, Qt::LeftButton, {}, at);
 }
 
 // Refusals of the window's own file say once what is so, name the file, and
