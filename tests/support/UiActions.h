@@ -1,5 +1,5 @@
 // What a user does in a window that many window tests do the same way: a
-// click on a tab, a menu entry chosen with the mouse, a click on the close
+// click (press, events, release), a click on a tab, a menu entry chosen with the mouse, a click on the close
 // box of a child window's frame, and reading and closing every real message
 // box with Enter.
 #pragma once
@@ -27,6 +27,17 @@
 #include "platform/ui/Ui.h"
 
 namespace kelvo::test {
+
+// A click as a user makes it, at `at` (the widget's middle when none): the
+// press, the program's events (deferred deletes included), then the
+// release.
+inline void UserClick(QWidget* w, QPoint at = {}) {
+  if (at.isNull()) at = w->rect().center();
+  QTest::mousePress(w, Qt::LeftButton, {}, at);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QApplication::processEvents();
+  QTest::mouseRelease(w, Qt::LeftButton, {}, at);
+}
 
 // Clicks the tab of a page and checks that the page came forward.
 inline void ClickTab(QTabWidget* tabs, int page) {

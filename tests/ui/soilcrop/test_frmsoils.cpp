@@ -17,6 +17,7 @@
 #include "platform/db/Connection.h"
 #include "support/Files.h"
 #include "support/GridDriver.h"
+#include "support/UiActions.h"
 #include "support/LostFiles.h"
 #include "ui/soilcrop/frmSoils.h"
 #include "ui/wiring/InstallWindows.h"
@@ -27,17 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kSoils = fs::path(KELVO_SHARED_DATA_DIR) / "dssat" / "soil";
-
-// A click as a user makes it: the press, the program's events (deferred
-// deletes included), then the release.
-void UserClick(QWidget* w) {
-  const QPoint at = w->rect().center();
-  QTest::mousePress(w, Qt::LeftButton, {}, at);
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QApplication::processEvents();
-  QTest::mouseRelease(w, Qt::LeftButton, {}, at);
-}
-
 
 class SoilsTest : public EditorTest<frmSoils> {
  protected:
