@@ -438,13 +438,6 @@ std::string DaysMessage(const WeatherImportSummary& s, const char* what) {
   return m;
 }
 
-WeatherImportSummary Failed(const std::string& path, const std::string& why) {
-  WeatherImportSummary f;
-  f.refused = true;
-  f.message = "The file '" + path + "' could not be imported: " + why + "\nNothing was written.";
-  return f;
-}
-
 // Adds or updates a row by its key; the values go to the named fields.
 class RowUpserter {
  public:
@@ -590,12 +583,13 @@ WeatherImportSummary ReadFile(db::Connection& wdb, const std::string& path,
     s.committed = true;
     s.message = DaysMessage(s, unit);
   } catch (const std::exception& e) {
-    if (!db::EndsTheWrites(e)) return Failed(path, db::UserMessage(e));
     // A failure of the weather file (a full disk, a file no longer at its
-    // name), or memory that could not be had, takes no later file either.
-    // The weather file is named: it, not the file read, is what failed.
+    // name), or memory that could not be had, takes no later file either;
+    // the weather file is then named: it, not the file read, is what
+    // failed. The file read is named once.
     WeatherImportSummary f;
-    f.refused = f.failed = true;
+    f.refused = true;
+    f.failed = db::EndsTheWrites(e);
     f.message = db::FailureText("The file '" + path + "' could not be imported", e) +
                 "\nNothing was written.";
     return f;

@@ -49,6 +49,10 @@ std::string WithoutRepeatedFile(std::string_view what, std::string why) {
 std::string FailureText(std::string_view what, const std::exception& e) {
   const auto* error = dynamic_cast<const Error*>(&e);
   if (!error && dynamic_cast<const std::bad_alloc*>(&e)) return Join(what, OutOfMemoryText(), true);
+  // A plain file's failure, of the file `what` names: why alone.
+  const auto* fileError = dynamic_cast<const FileError*>(&e);
+  if (fileError && what.find("'" + fileError->Path() + "'") != std::string_view::npos)
+    return Join(what, fileError->Reason(), false);
   if (!error) {
     const std::string why = WithoutRepeatedFile(what, e.what());
     // A replacement refused for what stands in its way (a link, its work

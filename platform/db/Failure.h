@@ -31,6 +31,9 @@ namespace kelvo::db {
 // holds and of a system error by FileWords.h. Memory that could not be had
 // (std::bad_alloc) is said in words, as the engine's out of memory is:
 //   "Soil 'S1' was not imported: there is not enough memory."
+// A plain file's failure (FileError) of the file `what` names adds why
+// alone: "The report could not be written to 'Report.Txt': the disk is
+// full."
 std::string FailureText(std::string_view what, const std::exception& e);
 
 // True when a failure ends a run of writes (an import) where it stands: a

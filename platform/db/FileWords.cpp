@@ -27,6 +27,8 @@ std::string SystemErrorText(int error) {
     case EACCES:
     case EPERM: return "access is denied";
     case EIO: return "a disk error (the disk could not be read or written)";
+    case EISDIR: return "it is a folder";
+    case ENOENT: return "there is no such file or folder";
     case EBUSY:
     case ETXTBSY: return InUseByAnotherProgram("it");
     default: return std::strerror(error);
