@@ -867,7 +867,7 @@ bool frmExp::SaveBaseRow(std::vector<std::string>& problems) {
     if (allTaken) ExpBaseModified = false;
     return allTaken;
   } catch (const std::exception& e) {
-    problems.push_back("The experiment could not be saved: " + db::UserMessage(e));
+    problems.push_back(db::FailureText("The experiment could not be saved", e));
     return false;
   }
 }
@@ -888,7 +888,7 @@ void frmExp::cmdRefresh_Click() {
       dc->Recordset().UpdateBatch();
     } catch (const std::exception& e) {
       dc->Recordset().CancelUpdate();
-      ui::MsgBox("A change could not be saved: " + db::UserMessage(e), ui::Buttons::OK,
+      ui::MsgBox(db::FailureText("A change could not be saved", e), ui::Buttons::OK,
                  ui::Icon::Exclamation);
     }
   }
