@@ -84,7 +84,8 @@ function(kelvo_test name)
   endif()
 endfunction()
 
-# kelvo_x_test(<name> SOURCES ... DEPS ... [APART <filter>...]): a Qt test
+# kelvo_x_test(<name> SOURCES ... DEPS ... [APART <filter>...]
+#              [BUSY <filter>...]): a Qt test
 # program for what depends on the window system (which window is active,
 # where the keys go, another program's window), which the offscreen platform
 # cannot show: it runs on Qt's X11 platform under an X server of its own with
@@ -93,7 +94,11 @@ endfunction()
 # tests/xserver/other_program. Registered with CTest as one test; the tests
 # each APART filter (a GoogleTest filter) selects are a CTest test of their
 # own, under an X server of their own, which CTest may run beside the others.
-# The APART tests are long tables of moments, which the sanitized build
+# The tests each BUSY filter selects are a CTest test of their own too, run
+# as on a busy machine (the X server, the window manager and the program
+# share one processor with two loops that keep it busy: KELVO_X_BUSY in
+# with_x_server.sh), and left out of the tests of the program itself.
+# The APART and BUSY tests are long tables of moments, which the sanitized build
 # (KELVO_SANITIZE) leaves out: there they would take several times as long,
 # and the code they drive runs under the sanitizers in the other tests.
 # Every test made here carries the CTest label `xserver`, and the APART
@@ -102,7 +107,7 @@ endfunction()
 # tables first (a high COST): run last, one or two of them would run on
 # while the short tests are long done.
 function(kelvo_x_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;APART" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;APART;BUSY" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main kelvo_qt_test_main
     PkgConfig::XCB PkgConfig::XCB_XTEST)
@@ -119,21 +124,30 @@ function(kelvo_x_test name)
   if(KELVO_SANITIZE)
     string(APPEND env ";${KELVO_SANITIZER_ENV}")
   endif()
-  foreach(filter IN LISTS ARG_APART)
+  foreach(filter IN LISTS ARG_APART ARG_BUSY)
     string(REGEX REPLACE "[^A-Za-z0-9]+" "_" suffix "${filter}")
     string(REGEX REPLACE "^_|_$" "" suffix "${suffix}")
+    set(test_env "${env}")
+    if(filter IN_LIST ARG_BUSY)
+      string(APPEND test_env ";KELVO_X_BUSY=2")
+    endif()
     if(NOT KELVO_SANITIZE)
       add_test(NAME ${name}_${suffix}
         COMMAND ${CMAKE_SOURCE_DIR}/tests/xserver/with_x_server.sh $<TARGET_FILE:${name}>
           --gtest_filter=${filter})
-      set_tests_properties(${name}_${suffix} PROPERTIES ENVIRONMENT "${env}"
+      set_tests_properties(${name}_${suffix} PROPERTIES ENVIRONMENT "${test_env}"
         LABELS "xserver;xtable" COST 1000)
     endif()
   endforeach()
   set(args "")
-  if(ARG_APART)
+  if(ARG_APART OR ARG_BUSY)
     list(JOIN ARG_APART ":" apart)
+    list(JOIN ARG_BUSY ":" busy)
     set(args "--gtest_filter=-${apart}")
+    if(ARG_APART AND ARG_BUSY)
+      string(APPEND args ":")
+    endif()
+    string(APPEND args "${busy}")
   endif()
   add_test(NAME ${name}
     COMMAND ${CMAKE_SOURCE_DIR}/tests/xserver/with_x_server.sh $<TARGET_FILE:${name}> ${args})

@@ -76,6 +76,12 @@ void DateFromSerial(double serial, int& year, int& month, int& day) {
   CivilFromDays(static_cast<long long>(std::floor(serial)) + kSerialEpoch, year, month, day);
 }
 
+std::string DateTextOfSerial(double serial) {
+  int year = 0, month = 0, day = 0;
+  DateFromSerial(serial, year, month, day);
+  return DateTextOf(year, month, day);
+}
+
 std::string DateTextOf(int year, int month, int day) {
   // The run makes one every simulated day: the usual case without printf.
   if (day >= 0 && day <= 99 && year >= 0 && year <= 9999) {

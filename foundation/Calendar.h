@@ -64,5 +64,7 @@ void DateFromSerial(double serial, int& year, int& month, int& day);
 
 // The 11-character text dd-MON-yyyy of a day.
 std::string DateTextOf(int year, int month, int day);
+// The same of the whole day of a serial.
+std::string DateTextOfSerial(double serial);
 
 }  // namespace kelvo

@@ -93,6 +93,17 @@ DataFileWindowHooks& DataFileHooks() {
   return hooks;
 }
 
+db::Connection OpenDataConnection(const std::string& connectionText,
+                                  db::Connection::Mode mode) {
+  try {
+    return db::Connection(connectionText, mode);
+  } catch (const db::Error& e) {
+    const auto& letGo = DataFileHooks().letGoOfLostFile;
+    if (!e.HeldFileLeftItsName() || !letGo || !letGo(db::DataSourceOf(connectionText))) throw;
+  }
+  return db::Connection(connectionText, mode);
+}
+
 namespace {
 
 // "*" any run of characters, "?" one character; letter case ignored.

@@ -5,6 +5,7 @@
 // install, and keeps the main window's hidden file list as plain state.
 #pragma once
 
+#include "platform/db/Connection.h"
 #include "platform/db/FileKinds.h"
 
 #include <cstdint>
@@ -97,8 +98,21 @@ struct DataFileWindowHooks {
   std::function<std::string(DataFileKind)> setupFolder;
   // KELVO.LST was rewritten: the main window refreshes its File menu.
   std::function<void()> recentFilesChanged;
+  // An open of the path was refused because the windows hold a file that
+  // has since left that name: every window that shows it lets go of it at
+  // once (the user is told once) and shows the file at the name when no
+  // operation goes on. True when a window held it.
+  std::function<bool(const std::string& path)> letGoOfLostFile;
 };
 DataFileWindowHooks& DataFileHooks();
+
+// Opens a connection to a data file as db::Connection does. When the open is
+// refused because a window holds a file that has since left the name (another
+// was put there while the window showed it), the windows let go of it
+// (letGoOfLostFile) and the name is opened again, once: an operation meets a
+// lost file once, and then reads the file at the name.
+db::Connection OpenDataConnection(const std::string& connectionText,
+                                  db::Connection::Mode mode);
 
 // The main window's hidden folder and file list: a folder, a file-name
 // pattern, and the names of the folder's files that match it. Opening a data

@@ -220,16 +220,27 @@ std::int32_t RecordCountByWalk(Recordset& rs) {
   return n;
 }
 
+std::string NothingToCopyMessage(const db::Recordset* rs) {
+  const bool none = !rs || rs->RecordCount() == 0;
+  return std::string(kCopyFailedMessage) + "  " +
+         (none ? "There is no record to copy." : "A record must be selected to be copied.");
+}
+
 void CopyCurrentRecord(Recordset& rs, EditorGrid& grid, std::int32_t position,
                        std::optional<std::string> fieldName, std::optional<Value> newValue) {
   auto setAdding = [](bool on) { AddingRecord = on; };
   auto setBusy = [](bool on) { ui::SetBusyPointer(on); };
   setAdding(true);
   grid.AllowAddAndUpdate();
+  if (rs.Bof() || rs.Eof()) {
+    // Nothing to copy: said, with the reason.
+    ui::MsgBox(NothingToCopyMessage(&rs), ui::Buttons::OK, ui::Icon::None);
+    setAdding(false);
+    return;
+  }
   setBusy(true);
   bool added = false;
   try {
-    if (rs.Bof() || rs.Eof()) throw db::Error("No row to copy", rs.path(), rs.Source());
     // The source row's values, taken before the new row exists.
     rs.SetAbsolutePosition(position);
     const int n = rs.FieldCount();
@@ -271,6 +282,8 @@ void CopyCurrentRecord(Recordset& rs, EditorGrid& grid, std::int32_t position,
       // Best effort: the message below already reports the failed copy, and
       // the file itself was rolled back whole.
     }
+    // The box waits with the default pointer: the copy is over.
+    setBusy(false);
     ui::MsgBox(CopyFailedText(e), ui::Buttons::OK, ui::Icon::None);
   }
   setBusy(false);
@@ -278,8 +291,8 @@ void CopyCurrentRecord(Recordset& rs, EditorGrid& grid, std::int32_t position,
 }
 
 std::string CopyFailedText(const std::exception& e) {
-  const std::string failed = "An Error has occured while copying record.";
-  return db::EndsTheWrites(e) ? db::FailureText(failed + "\n", e) : failed;
+  return db::EndsTheWrites(e) ? db::FailureText(std::string(kCopyFailedMessage) + "\n", e)
+                              : std::string(kCopyFailedMessage);
 }
 
 std::string ColumnsBesideKey(db::Connection& conn, const std::string& table,

@@ -102,20 +102,25 @@ class EditorGrid {
   virtual void AllowAddAndUpdate() = 0;
 };
 
+// The message of a copy that failed.
+inline constexpr const char* kCopyFailedMessage = "An Error has occured while copying record.";
+
+// The message of a copy ("C") that has no row to copy, with the reason:
+// the rows shown (none: no rows at all) hold none, or none is current.
+std::string NothingToCopyMessage(const db::Recordset* rs);
+
 // Appends a copy of the row at `position` (1 = first row) to the recordset's
 // table: every field but dbnum and GUID fields, "OrderNum" plus 1, and
 // `fieldName` (letter case ignored) given `newValue` when both are passed.
-// The copy is written whole or not at all; on a failure (no current row,
-// a refused value) the message "An Error has occured while copying record."
-// is shown, followed by the cause, with the file named, when the file
-// refused the copy (read-only, in use, a full disk). Then all rows are read
-// again.
+// The copy is written whole or not at all; on a failure the message
+// CopyFailedText is shown (without a current row, NothingToCopyMessage),
+// with the default pointer. Then all rows are read again.
 void CopyCurrentRecord(db::Recordset& rs, EditorGrid& grid, std::int32_t position,
                        std::optional<std::string> fieldName = {},
                        std::optional<db::Value> newValue = {});
 
-// The message of a copy that failed: "An Error has occured while copying
-// record.", followed on a line of its own by the cause, with the file
+// The message of a copy that failed: kCopyFailedMessage, followed on a
+// line of its own by the cause, with the file
 // named, when the file refused the copy (read-only, in use, a full disk, no
 // longer at its name) or memory ran out; a row's own refusal (a repeated
 // key) keeps the message alone.

@@ -1,6 +1,7 @@
 // Version check against the templates and the upgrade through a work file.
 #include "foundation/Upgrade.h"
 
+#include "foundation/DataFiles.h"
 #include "foundation/DataFilesInt.h"
 #include "foundation/ExperimentTables.h"
 #include "foundation/Paths.h"
@@ -40,7 +41,7 @@ int CompareVersions(const db::Value& a, const db::Value& b) {
 bool ReadVersion(const std::string& path, const char* before, const char* after,
                  std::optional<db::Value>& version) {
   try {
-    db::Connection conn(path, db::Connection::Mode::ReadOnly);
+    db::Connection conn = OpenDataConnection(path, db::Connection::Mode::ReadOnly);
     version = FileVersion(conn);
     return true;
   } catch (const db::Error& e) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Two programs on one set of bench files: while a batch runs, a second batch
 # of the same results file is refused at once (not experiment by experiment),
-# and an import that would replace the files the batch reads is refused
-# before any file is replaced; the batch itself runs on undisturbed.
+# naming the first program and its process, and an import that would replace
+# the files the batch reads is refused before any file is replaced; the batch
+# itself runs on undisturbed.
 #   test_batch_holds_its_files.sh KELVO_BENCH FIXTURES_DIR
 set -euo pipefail
 BENCH=$1
@@ -29,6 +30,9 @@ if "$BENCH" run --xdb "$OUT/Bench.Xdb" >"$OUT/run2.log" 2>&1; then
   echo "a second batch ran beside the first"; cat "$OUT/run2.log"; exit 1
 fi
 grep -q "cannot be claimed" "$OUT/run2.log" || { cat "$OUT/run2.log"; exit 1; }
+# It says who writes the file: the first program and its process.
+grep -q "a run is writing '.*' (the program 'kelvo-bench', process $RUN1, of the user " \
+  "$OUT/run2.log" || { echo "the refusal names no holder"; cat "$OUT/run2.log"; exit 1; }
 if grep -q '^exp=' "$OUT/run2.log"; then echo "the second batch ran experiments"; exit 1; fi
 
 # An import over the files the batch reads: refused, nothing replaced.

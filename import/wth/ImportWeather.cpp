@@ -763,11 +763,24 @@ namespace {
 
 std::string FileNameOf(const std::string& path) { return fs::path(path).filename().string(); }
 
-// The station id typed by the user; empty when the user gave none.
-std::string AskStationId() {
+// The station id the names of the files give, when they all give the same
+// one; empty otherwise.
+std::string StationIdOfFileNames(const std::vector<std::string>& files) {
+  std::string id;
+  for (const std::string& f : files) {
+    const std::string own = StationIdOfFileName(f);
+    if (own.empty() || (!id.empty() && own != id)) return {};
+    id = own;
+  }
+  return id;
+}
+
+// The station id typed by the user, offered the one `named`; empty when the
+// user gave none.
+std::string AskStationId(const std::string& named) {
   for (;;) {
     std::optional<std::string> typed =
-        ui::InputBox("Please enter a 4 character ID for the weather station:", "Station ID", "");
+        ui::InputBox("Please enter a 4 character ID for the weather station:", "Station ID", named);
     if (!typed || Trim(*typed).empty()) return {};
     std::string id = CheckedStationId(*typed);
     if (!id.empty()) return id;
@@ -796,7 +809,9 @@ std::vector<WeatherImportSummary> ImportWeatherFiles(const std::vector<std::stri
   if (ui::MsgBox("You have selected " + count + " to import.  Do you want to continue?",
                  ui::Buttons::YesNo, ui::Icon::None, "Import weather files") != ui::Answer::Yes)
     return out;
-  std::string id = AskStationId();
+  // The files' names give the station as the DSSAT files name it: offered,
+  // for the user to take or change.
+  std::string id = AskStationId(StationIdOfFileNames(files));
   if (id.empty()) return out;
   if (files.size() > 1 &&
       ui::MsgBox("NOTE:  Data from all selected files will be assigned weather station ID: '" + id +

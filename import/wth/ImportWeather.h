@@ -52,8 +52,10 @@ std::string CheckedStationId(const std::string& typed);
 
 // The station id a weather file's name gives, as the DSSAT experiment files
 // name their stations: the first four characters of the name without its
-// folder and extension, in capitals ("ufga8201.wth" gives "UFGA"). For the
-// headless imports (benchmarks, fuzz run, tests); the window asks the user.
+// folder and extension, in capitals ("ufga8201.wth" gives "UFGA"). The
+// headless imports (benchmarks, fuzz run, tests) take it; the window's
+// import offers it as the answer to its question for the id, when every file
+// chosen gives the same.
 std::string StationIdOfFileName(const std::string& wthPath);
 
 // Reads a WTH file into the open weather database under the station id:
@@ -95,7 +97,8 @@ std::string CompanionRaiPath(const std::string& wthPath);
 
 // The weather window's Import button after its file picker: checks the
 // chosen paths (all "*.wth"), asks to go on, asks for the station id (at most
-// 4 characters), confirms a shared id for several files and the update of a
+// 4 characters; the box offers the id the files' names give when they give
+// one, StationIdOfFileName), confirms a shared id for several files and the update of a
 // station that exists, then imports each file into wdbPath with its hourly
 // rain file (CompanionRaiPath) and shows one final message with what each
 // file gave. A write that fails for a cause of the weather file (a full

@@ -100,9 +100,12 @@ bool MoveWeatherRow(RunContext& r) {
   if (year < CurrentDate.Year || (year == CurrentDate.Year && doy < CurrentDate.DOY)) {
     r.WeatherRs.MoveNext();
     if (r.WeatherRs.Eof()) {
-      ReportError(false, "Weather file ended on: " + CurrentDate.DateText);
+      // The weather's end is its last day, the day of its last row: the
+      // warning, the caption and the events list name that one day, and
+      // the first day without weather as the day the run stopped on.
       DateRec last;
       SetDateFromYearDoy(year, doy, last);
+      ReportError(false, "Weather file ended on: " + last.DateText);
       r.WeatherEndedOn = last.DateText;
       r.StoppedOn = CurrentDate.DateText;
       return false;
@@ -426,9 +429,13 @@ bool SimulateDay(RunContext& r) {
   StartOutputDay(r);
   DayManagement(r);
   if (!MoveWeatherRow(r)) return false;
+  const bool fatalBefore = FatalErrorOccurred;
   ReadDailyWeather(r.WeatherRs, r.Station.HourlyRainFlag ? &r.HourlyRs : nullptr, r.Station, r.Env,
                    CurrentDate, r.Day, r.WeatherSrc);
-  if (FatalErrorOccurred) return false;
+  if (FatalErrorOccurred) {
+    r.WeatherDayMissing = !fatalBefore;
+    return false;
+  }
 
   CropDay(r);
   if (WaterBalanceOn) {
@@ -557,18 +564,24 @@ void StartComponent(RunContext& r, bool afterHarvest) {
 }
 
 void EndRunSeasons(RunContext& r) {
-  if (!r.Mgt || !r.ExpRow || r.ManagedDay < 0) return;  // no day was run
+  if (!r.Mgt || !r.ExpRow) return;
+  // A run that managed no day tells the rows it never reached only when it
+  // began its first season (a fatal report as the component started, a
+  // harvest code it does not take): it ended on its first day, in that
+  // season.
+  if (r.ManagedDay < 0 && !(FatalErrorOccurred && r.Mgt->Seasons.InSeason())) return;
+  const double lastDay = r.ManagedDay < 0 ? CurrentDate.DateValue : r.ManagedDay;
   data::SeasonEnd how = data::SeasonEnd::LastDay;
   if (FatalErrorOccurred)
-    how = data::SeasonEnd::Fatal;
+    how = r.WeatherDayMissing ? data::SeasonEnd::WeatherMissing : data::SeasonEnd::Fatal;
   else if (CancelRequested)
     how = data::SeasonEnd::Cancelled;
   else if (!r.WeatherEndedOn.empty())
     how = data::SeasonEnd::WeatherEnded;
   else if (!r.Failure.empty() || CurrentDate.DateValue < r.EndDate.DateValue)
     how = data::SeasonEnd::Failed;  // stopped by a failure before its last day
-  if (r.Mgt->Seasons.InSeason()) data::EndSeason(*r.Mgt, *r.ExpRow, how, r.ManagedDay);
-  data::ReportRowsNotApplied(*r.Mgt, *r.ExpRow, how, r.ManagedDay);
+  if (r.Mgt->Seasons.InSeason()) data::EndSeason(*r.Mgt, *r.ExpRow, how, lastDay);
+  data::ReportRowsNotApplied(*r.Mgt, *r.ExpRow, how, lastDay, r.EndDate.DateValue - 1);
 }
 
 void CommitResults(RunContext& r, bool reopen) {

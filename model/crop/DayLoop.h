@@ -22,7 +22,9 @@ void StartComponent(RunContext& run, bool afterHarvest);
 // At the end of the run: the current season ends with the last day whose
 // management ran, and the rows a season did not apply are told, as the run
 // ended (its last day, a fatal error, or stopped early by the end of its
-// weather, a cancel or a failure) says (data::ReportRowsNotApplied).
+// weather, a cancel or a failure) says (data::ReportRowsNotApplied). A run
+// that ended with a fatal error before it managed a day, with its first
+// season begun, tells them as ended on its first day.
 void EndRunSeasons(RunContext& run);
 
 // Commits the results written so far; with reopen a new transaction starts

@@ -1,6 +1,7 @@
 // The connections and weather rows one run keeps for the next.
 #include "model/crop/KeptRunData.h"
 
+#include "foundation/DataFiles.h"
 #include "foundation/RunLog.h"
 #include "platform/db/Failure.h"
 #include "platform/db/FileCopy.h"
@@ -113,7 +114,7 @@ db::Connection TakeConnection(const std::string& connectionText, db::Connection:
     kept.erase(it);  // another file stands there now
     break;
   }
-  return db::Connection(connectionText, mode);
+  return OpenDataConnection(connectionText, mode);
 }
 
 void KeepConnections(RunContext& r) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/DataFilesInt.h"
+#include "foundation/Globals.h"
 #include "foundation/RunLog.h"
 #include "model/crop/KeptRunData.h"
 #include "model/crop/RunBatchInt.h"
@@ -88,9 +89,10 @@ void LogSkipped(BatchInRun& run, const std::string& title, const std::string& wh
 
 // Shows, in a status window left shown by an earlier run, validation or
 // build, that the batch checks its experiments: the batch's own log started,
-// which experiment is checked, and none of the buttons, which would stop or
-// open what is no part of the batch. A window not shown stays hidden until
-// the batch's first run or refusal shows it.
+// which experiment is checked, and of the buttons only the stop button,
+// which stops the batch before it runs anything; the others would open what
+// is no part of the batch. A window not shown stays hidden until the
+// batch's first run or refusal shows it.
 void ShowChecking(std::size_t i, std::size_t n, const std::string& title) {
   if (!StatusWindowExists() || !StatusWindow().Visible()) return;
   RunStatus& w = StatusWindow();
@@ -102,10 +104,31 @@ void ShowChecking(std::size_t i, std::size_t n, const std::string& title) {
     w.SetLabel(StatusLabel::lblPct, "");
     w.SetLabel(StatusLabel::lblTime, "");
     w.SetProgressRange(0, 100);
+    // From here a press of the stop button is this batch's.
+    CancelRequested = false;
+    w.SetButtonCaption(StatusButton::CmdCancelRun, "Cancel Run");
+    w.SetButtonEnabled(StatusButton::CmdCancelRun, true);
   }
   w.SetProgressValue(static_cast<int>(i * 100 / n));
   w.SetCaption(" Checking experiment " + std::to_string(i + 1) + " of " + std::to_string(n) +
                (title.empty() ? std::string() : ": " + title) + "...");
+}
+
+// The stop button pressed during the checks: no experiment runs, and the
+// window says so and offers its log.
+void EndCancelledChecks(std::size_t checked, std::size_t n) {
+  RunStatus& w = StatusWindow();
+  w.SetCaption(" Run cancelled before completion.");
+  AddEventLine("Run cancelled during the checks, after " + std::to_string(checked) + " of " +
+               std::to_string(n) + " experiments: no experiment was run, and the results file "
+               "keeps the results it held before.");
+  w.EndOperation({StatusButton::cmdPrint, StatusButton::cmdSaveAs, StatusButton::cmdClose});
+}
+
+// The checks are over: the stop button is off until the first run offers it
+// (a press between the two would stop nothing).
+void EndChecking() {
+  if (StatusWindowExists()) StatusWindow().SetButtonEnabled(StatusButton::CmdCancelRun, false);
 }
 
 }  // namespace
@@ -151,7 +174,7 @@ bool RunExperiments(const std::string& RdbFile, const std::vector<double>& ExpID
   if (!claim) {
     const std::string& why = notClaimed.why;
     return Refuse(notClaimed.byAnotherRun
-                      ? AnotherRunIsWritingText(RdbFile) +
+                      ? AnotherRunIsWritingText(RdbFile, notClaimed.whose) +
                             "  Run these experiments again when that run has ended."
                       : "The results file '" + RdbFile + "' cannot be reserved for the runs: " +
                             why + (why.ends_with('.') ? "" : "."),
@@ -163,11 +186,19 @@ bool RunExperiments(const std::string& RdbFile, const std::vector<double>& ExpID
   ActiveBatch batch;
   batch.rdbKey = datafiles::CanonicalPath(RdbFile);
   const BatchScope scope(batch);
+  CancelRequested = false;  // a stop is this batch's only once its window offers one
   for (std::size_t i = 0; i < ExpIDs.size() && !batch.run.stopped; ++i) {
     ShowChecking(i, ExpIDs.size(), steps.title ? steps.title(i) : std::string());
     passed[i] = StepPasses(steps.check, i, refused[i]);
     if (passed[i]) batch.ids.push_back(ExpIDs[i]);
+    // The stop button, pressed while this experiment was checked: the batch
+    // ends before it deletes or runs anything.
+    if (CancelRequested) {
+      EndCancelledChecks(i + 1, ExpIDs.size());
+      return true;
+    }
   }
+  EndChecking();
   batch.running = true;
   auto skip = [&](std::size_t i) {
     const std::string title = steps.title ? steps.title(i) : std::string();

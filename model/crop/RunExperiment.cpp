@@ -180,10 +180,9 @@ std::string WithResultsKept(std::string failure, const RunContext& r) {
 
 }  // namespace
 
-std::string AnotherRunIsWritingText(const std::string& RdbFile) {
-  const std::string owner = db::LockFileOwnerText(RdbFile);
+std::string AnotherRunIsWritingText(const std::string& RdbFile, const std::string& whose) {
   return "Another run is writing the results file '" + RdbFile + "'" +
-         (owner.empty() ? "" : "; " + owner) + ".";
+         (whose.empty() ? "" : " (" + whose + ")") + ".";
 }
 
 namespace {
@@ -229,7 +228,7 @@ void ClaimResultsFile(RunContext& r) {
   }
   const std::string& why = refusal.why;
   if (refusal.byAnotherRun) {
-    ReportError(true, AnotherRunIsWritingText(r.RdbFile) +
+    ReportError(true, AnotherRunIsWritingText(r.RdbFile, refusal.whose) +
                           "  Run this experiment again when that run has ended.");
   } else {
     ReportError(true, "The results file '" + r.RdbFile + "' cannot be reserved for the run: " + why +

@@ -32,10 +32,12 @@ struct RunOutcome {
 };
 
 // The sentence of a run refused because another run (of any program) writes
-// its results file: "Another run is writing the results file '<RdbFile>'.";
-// when the file's lock file is another user's, it names the lock file and
-// its owner before the stop, so that the user knows whom to ask.
-std::string AnotherRunIsWritingText(const std::string& RdbFile);
+// its results file: "Another run is writing the results file '<RdbFile>'
+// (<whose>).", where `whose` says who that run is as the refused claim told
+// it (db::WriterClaim::Refusal: the program and its process, the owner of
+// the file's lock file when that is another user); without the brackets
+// when it is empty.
+std::string AnotherRunIsWritingText(const std::string& RdbFile, const std::string& whose);
 
 // Simulates the experiment of expRow (positioned on its Experiments row)
 // and writes its Results, Results_Layer and Results_Seasonal rows into

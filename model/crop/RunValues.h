@@ -95,6 +95,9 @@ struct RunContext {
   // last weather day ("31-DEC-2001") and of the day the run stopped on (the
   // first day without weather). Empty otherwise.
   std::string WeatherEndedOn, StoppedOn;
+  // Whether the fatal report that ended the run was the day's weather's (a
+  // day without weather data), which no validation foresees.
+  bool WeatherDayMissing = false;
   // The warning of a run that reached its last day with a planted crop not
   // yet harvested (it has no seasonal row); empty otherwise.
   std::string CropLeftInField;

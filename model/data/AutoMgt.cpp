@@ -161,9 +161,16 @@ void AutomaticIrrigation(MgtDb& db, const ComponentKey& key, const std::string& 
   }
   const MgtRow& r = rows[0];
   if (const auto v = detail::JudgeAutomaticRow("Mgt_Irrigation_Auto", r); v.EndsRun()) {
+    // A depth given but not above 0 (or beyond what the field holds) is told
+    // with its value: the run adds no water by the row and ends.
+    const std::string component = "rotation component '" + TitleOf(RotationRs) + "'";
     EndRunForRow(r, "Mgt_Irrigation_Auto", v, TitleOf(RotationRs),
-                 "Management depth of automatic irrigation not specified for rotation "
-                 "component '" + TitleOf(RotationRs) + "'.");
+                 detail::RowIsMissing(r, "DSoil")
+                     ? "Management depth of automatic irrigation not specified for " + component +
+                           "."
+                     : "Management depth of automatic irrigation of " + component + " (DSoil) " +
+                           detail::DepthProblemWords(r, "DSoil") +
+                           ": the run adds no water by it and ends.");
     return;
   }
   const float DSoil = RowSingle(r, "DSoil");
@@ -209,10 +216,16 @@ void AutomaticIrrigation(MgtDb& db, const ComponentKey& key, const std::string& 
     if (amount > s.PondMax) s.PondMax = amount;
     EventLine(name + " = " + Format(mm, "##0.00") + " mm");
   } else {
-    // A method the model does not use changes nothing: told once per run,
-    // on the first day it would have irrigated, its line written every time.
-    detail::TellMethodNotUsed(db, kProc, "Mgt_Irrigation_Auto", "Automatic irrigation", "IAMe",
-                              key, r, name + " not used by model");
+    // A method the model does not use changes nothing: its line is written
+    // every day it would have irrigated, and the days are told once, at the
+    // run's end, with their count and the first and last of them.
+    db.NoteDayWithoutWater("Mgt_Irrigation_Auto", dbnum, CurrentDate.DateValue, [&] {
+      return "Automatic irrigation row " +
+             std::to_string(db.RowNumber("Mgt_Irrigation_Auto", key.ExpID, key.RcID, dbnum)) +
+             " of rotation component '" + TitleOf(RotationRs) + "': " + name +
+             " not used by model (IAMe " + (method == MissingText ? std::string("missing") : method) +
+             ")";
+    });
     EventLine("IGNORED " + name + " -- " + Format(mm, "##0.00") + " mm");
   }
 }
@@ -291,6 +304,15 @@ void ApplyAutomaticManagement(MgtDb& db, const db::Recordset& ExpRs,
 }
 
 namespace detail {
+
+std::string DepthProblemWords(const MgtRow& row, std::string_view field) {
+  if (RowIsMissing(row, field)) return "is missing";
+  const double value = RowDouble(row, field, false);
+  const std::string shown = "(" + Trim(Str(value)) + ")";
+  // Above 0 but not a number the run reads (a single-precision field).
+  if (value > 0) return shown + " is beyond the largest depth the field holds";
+  return shown + " is not above 0";
+}
 
 AutoRowVerdict JudgeAutomaticRow(std::string_view table, const MgtRow& row) {
   AutoRowVerdict v;

@@ -113,6 +113,23 @@ class MgtDb {
   // seasons or days find it again.
   bool FirstTelling(const std::string& table, std::int64_t dbnum, const std::string& what);
 
+  // A day on which a row whose irrigation method the model does not use
+  // (the automatic irrigation's, which may come due every dry day) added no
+  // water; `told` is what the run says of the row ("Automatic irrigation row
+  // 1 of rotation component 'Maize': Drip not used by model (IAMe IR007)").
+  // The days are told once, at the run's end (TellDaysWithoutWater).
+  void NoteDayWithoutWater(const std::string& table, std::int64_t dbnum, double day,
+                           const std::function<std::string()>& told);
+  struct DaysWithoutWater {
+    std::string Table;
+    std::int64_t Dbnum = -1;
+    std::string Told;
+    int Days = 0;
+    double First = 0, Last = 0;  // day serials
+  };
+  // The rows noted, in the order first noted; emptied once told.
+  std::vector<DaysWithoutWater> TakeDaysWithoutWater();
+
   // The seasons of the run and what each did with the scheduled rows.
   SeasonLedger Seasons;
   // The rows of a scheduled table of one component (ExpID, RcID) in stored
@@ -170,6 +187,7 @@ class MgtDb {
   double appliedDay_ = -1e300;  // day serial of the rows in applied_
   std::set<std::pair<std::string, std::int64_t>> applied_;
   std::set<std::string> told_;  // "table|dbnum|what"
+  std::vector<DaysWithoutWater> daysWithoutWater_;
   bool followedRead_ = false;
   std::vector<LedgerRow> followed_;
 };
@@ -264,7 +282,7 @@ void BeginSeason(MgtDb& db, const db::Recordset& RotationRs, int YearShift, bool
 void EndSeason(MgtDb& db, const db::Recordset& ExpRs, SeasonEnd how, double lastDay);
 
 // At the end of the run, which ended as `how` says after managing
-// `lastDay`: a warning, once, for each scheduled row that a season of the
+// `lastDay` (plannedLastDay: the last day its years fix): a warning, once, for each scheduled row that a season of the
 // run did not apply (RowsToTell): a date outside the season, a day the year
 // shift moved into a year without it, a date on the day its component
 // started after that day's management, days after planting the season did
@@ -277,16 +295,31 @@ void EndSeason(MgtDb& db, const db::Recordset& ExpRs, SeasonEnd how, double last
 // and table told alike are one line, with their count and their first and
 // last dates: "Fertilizer row 2 of rotation component 'Maize': day 120 of
 // 1976 not reached in its season from 01-JAN-1974 to 20-SEP-1974, row not
-// applied [ReportRowsNotReached]". A row dated after the run's last day:
-// "... not reached in the run, whose last day is 31-DEC-2001, row not
-// applied"; after an early end, the rows the run never reached are one
-// line that says why (EarlyEndWords): "Rows the run never reached, as it
-// ended on 05-JUL-1978 before their seasons, not applied: Irrigation rows
-// of ...; Fertilizer row 2 of ...", "..., as it stopped on 01-JAN-1983 when
-// its weather data ended, ...", "..., as it was cancelled on 05-MAY-2000,
-// ...". A row an earlier season applied is not told again for a season the
-// end cut short.
-void ReportRowsNotApplied(MgtDb& db, const db::Recordset& ExpRs, SeasonEnd how, double lastDay);
+// applied [ReportRowsNotReached]". A row dated after the run's last day
+// (its component's season reached or not), with where its season's year
+// shift moved it: "... day 50 of 2001, moved to 2002 by the year shift, not
+// reached in the run, whose last day is 31-DEC-2001, row not applied";
+// after an early end, the rows the run never reached are one line that says
+// why (EarlyEndWords) and, row by row, where the end lies for the row's
+// season: "Rows the run never reached, as it ended with a fatal error on
+// 05-JUL-1978, not applied: Irrigation rows of ..., in their season from
+// 01-JUN-1978; Fertilizer row 2 of ..., before its season", "..., as it
+// stopped on 01-JAN-1983 when its weather data ended, ...", "..., as it
+// was cancelled on 05-MAY-2000, ...". A row an earlier season applied is
+// not told again for a season the run's last day cut short; one an early
+// end cut short is told with the rest, naming the seasons that applied it.
+// Harvest rows dated with a year are told only where the run's end left
+// them (LedgerRow::RunEndOnly).
+void ReportRowsNotApplied(MgtDb& db, const db::Recordset& ExpRs, SeasonEnd how, double lastDay,
+                          double plannedLastDay);
+
+// The days a row's irrigation method the model does not use added no water
+// (MgtDb::NoteDayWithoutWater), told once per row with their count and the
+// first and last of them: "Automatic irrigation row 1 of rotation component
+// 'Maize': Drip not used by model (IAMe IR007), no water added on 128 days
+// from 05-MAY-2000 to 30-SEP-2001, row not applied
+// [ApplyAutomaticManagement]". ReportRowsNotApplied tells them first.
+void TellDaysWithoutWater(MgtDb& db);
 
 // The year shift of the component that starts on CurrentDate: from its first
 // automatic planting window, planting, irrigation ("R") or harvest ("R") row,

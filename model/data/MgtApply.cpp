@@ -107,10 +107,12 @@ double OrZero(const MgtRow& row, const char* field) {
 // The parameter row of the row's code (detail::ParameterRowOfCode). A code
 // the table lacks is a warning, once per run, that names the row and the day
 // ("Residue row 2: Residue type IB001 is undefined (ResCode), row not applied
-// on 30-APR-1990"), and, where the row's kind writes one, the line "Added 0
-// <unit> unknown": nothing is placed.
+// on 30-APR-1990"), and, where the row's kind writes an event line (unit),
+// the line that says the row was ignored, with its amount (amountColumn):
+// "IGNORED Residue type IB001 (undefined) -- 3000 kg/ha". Nothing is placed.
 std::vector<MgtRow> TypeOf(MgtDb& db, const MgtRow& row, const ComponentKey& key,
-                           const char* table, const char* unit) {
+                           const char* table, const char* unit = nullptr,
+                           const char* amountColumn = nullptr) {
   const CodeLookup& lookup = *CodeLookupOf(table);
   const std::string code = detail::LookedUpCode(lookup, row);
   auto types = detail::ParameterRowOfCode(db, lookup, code);
@@ -124,14 +126,18 @@ std::vector<MgtRow> TypeOf(MgtDb& db, const MgtRow& row, const ComponentKey& key
                          kProc);
       NoteRowTold(table, {dbnum}, RowFate::NotApplied);
     }
-    if (unit) EventLine("Added " + Format(0.0, "##0") + " " + unit + " unknown");
+    if (unit)
+      EventLine("IGNORED " + std::string(lookup.Words) + " " + code + " (undefined)" +
+                (detail::RowIsMissing(row, amountColumn)
+                     ? std::string()
+                     : " -- " + Format(RowDouble(row, amountColumn, false), "##0") + " " + unit));
   }
   return types;
 }
 
 void Fertilizer(MgtDb& db, const MgtRow& row, const std::string& timing, const ComponentKey& key,
                 MgtRecords& rec) {
-  const auto types = TypeOf(db, row, key, "Mgt_Fertilizer_App", "kg N/ha");
+  const auto types = TypeOf(db, row, key, "Mgt_Fertilizer_App", "kg N/ha", "ANFer");
   if (types.empty()) return;
   if (!detail::ValuesAllowRow(db, kProc, "Mgt_Fertilizer_App", timing, key, row)) return;
   const MgtRow& t = types[0];
@@ -201,7 +207,7 @@ double ContentOf(const MgtRow& row, const MgtRow& type, const char* field) {
 
 void Residue(MgtDb& db, const MgtRow& row, const std::string& timing, const ComponentKey& key,
              MgtRecords& rec) {
-  const auto types = TypeOf(db, row, key, "Mgt_Residue_App", "kg/ha");
+  const auto types = TypeOf(db, row, key, "Mgt_Residue_App", "kg/ha", "Residue");
   if (types.empty()) return;
   if (!detail::ValuesAllowRow(db, kProc, "Mgt_Residue_App", timing, key, row)) return;
   const MgtRow& t = types[0];
@@ -233,7 +239,7 @@ void Residue(MgtDb& db, const MgtRow& row, const std::string& timing, const Comp
 
 void Tillage(MgtDb& db, const MgtRow& row, const std::string& timing, const ComponentKey& key,
              MgtRecords& rec) {
-  const auto types = TypeOf(db, row, key, "Mgt_Tillage_App", nullptr);
+  const auto types = TypeOf(db, row, key, "Mgt_Tillage_App");
   if (types.empty()) return;
   if (!detail::ValuesAllowRow(db, kProc, "Mgt_Tillage_App", timing, key, row)) return;
   const MgtRow& t = types[0];
@@ -351,6 +357,9 @@ void ApplyManagementEvent(const MgtEvent& event, MgtDb& db, const db::Recordset&
                         });
         break;
       case 'H':
+        for (const std::int64_t dbnum : detail::HarvestRowsReached(
+                 db, key, event, ShiftedYear - CurrentDate.Year, CurrentDate.DateValue))
+          NoteRowTold("Mgt_Harvest_App", {dbnum}, RowFate::Applied);
         Harvest(db, rec, DAP, HarvestFlag, CropShootMass, CropHarvestIndex);
         break;
       case 'E':

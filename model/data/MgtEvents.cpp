@@ -444,6 +444,39 @@ std::string RowContent(const MgtRow& row) {
   return text;
 }
 
+// The harvest rows of a component the ledger follows (LedgerRow::RunEndOnly):
+// those dated with a year, on a dated harvest code, whose day lies in its
+// year. A harvest row harvests as its entry comes due (HarvestRowsReached).
+void AddFollowedHarvestRows(MgtDb& db, double ExpID, const MgtRow& comp,
+                            std::vector<LedgerRow>& out) {
+  const std::string code = UpperCase(detail::RowString(comp, "IHarI"));
+  if (code.empty() || !HasLetter(kHarvestCodesDated, code.substr(0, 1))) return;
+  const KindInfo& kind = kKinds[6];
+  const double RcID = detail::RowDouble(comp, "RcID");
+  std::map<std::string, int> seen;  // copies of one content within the component
+  int number = 0;
+  for (const MgtRow& row : db.RowsByDate(kind.Table, ExpID, RcID).Rows) {
+    ++number;
+    const std::string content = RowContent(row);
+    const int occurrence = seen[content]++;
+    const int year = detail::RowInteger(row, "Year"), doy = detail::RowInteger(row, "DOY");
+    if (IsMissingDate(year) || IsMissingDate(doy) || !DayInItsYear(year, doy)) continue;
+    LedgerRow r;
+    r.Table = kind.Table;
+    r.Noun = kind.Noun;
+    r.Dbnum = detail::RowDbnum(row);
+    r.RcID = RcID;
+    r.Title = detail::RowString(comp, "Title");
+    r.Number = number;
+    r.Code = code[0];
+    r.Year = year;
+    r.Doy = doy;
+    r.Identity = std::string(kind.Table) + "\x1e" + content + "\x1e" + std::to_string(occurrence);
+    r.RunEndOnly = true;
+    out.push_back(std::move(r));
+  }
+}
+
 // The rows of a component that the run's seasons follow (LedgerRow).
 void AddFollowedRows(MgtDb& db, double ExpID, const MgtRow& comp, std::vector<LedgerRow>& out) {
   const double RcID = detail::RowDouble(comp, "RcID");
@@ -492,6 +525,7 @@ void AddFollowedRows(MgtDb& db, double ExpID, const MgtRow& comp, std::vector<Le
       out.push_back(std::move(r));
     }
   }
+  AddFollowedHarvestRows(db, ExpID, comp, out);
 }
 
 // The rows told i..j-1 (of one component and table) as a line names them:
@@ -524,11 +558,14 @@ void NoteTold(const std::vector<RowTelling>& told, std::size_t i, std::size_t j,
 // The rows the run did not apply, told once at its end (RowsToTell): the
 // rows of one component and table told alike in one line; the rows an early
 // end (a fatal error, the end of the weather, a cancel, a failure) left
-// unreached all in one line, which says why.
+// unreached all in one line, which says why, and, row by row, where the run
+// ended relative to their seasons.
 void TellRows(const SeasonLedger& ledger, const std::vector<RowTelling>& told) {
   // What a line says of a row besides the row itself.
   auto reason = [&](const RowTelling& t) {
-    std::string words = NotReachedWords(ledger, t, "its", false);
+    std::string words = MovedWords(t) + "|";
+    if (t.EarlyEnd) return words + EarlyEndRowWords(ledger, t, false);
+    words += NotReachedWords(ledger, t, "its", false);
     if (t.Told == Telling::NotInSeasons)
       words += "|" + SeasonsAppliedWords(ledger, t.AppliedIn, "its", t.Group.Copies.front()->RcID);
     return words;
@@ -544,38 +581,42 @@ void TellRows(const SeasonLedger& ledger, const std::vector<RowTelling>& told) {
     while (j < told.size()) {
       const LedgerRow& next = *told[j].Group.Copies.front();
       if (next.RcID != row.RcID || next.Table != row.Table || told[j].Told != first.Told ||
-          CopiesWords(told[j].Group) != copies || reason(told[j]) != why)
+          told[j].EarlyEnd != first.EarlyEnd || CopiesWords(told[j].Group) != copies ||
+          reason(told[j]) != why)
         break;
       ++j;
     }
     const bool several = j > i + 1;
-    const std::string rows = RowsWords(told, i, j) + (several ? ":" : "");
-    switch (first.Told) {
-      case Telling::AfterEarlyEnd:
-        unreached.push_back(RowsWords(told, i, j));
-        break;
-      case Telling::NotInSeasons: {
-        const bool seasons = first.Group.Misses.size() > 1;
-        ReportError(false, rows + " not reached in " +
-                               NotReachedWords(ledger, first, "its", false) + ", " +
-                               (several ? "rows" : "row") + " not applied in " +
-                               (seasons ? "those seasons" : "that season") + "; " +
-                               SeasonsAppliedWords(ledger, first.AppliedIn, "its", row.RcID) +
-                               (several ? " applied them" : " applied it") +
-                               " [ReportRowsNotReached]");
-        break;
-      }
-      default:
-        ReportError(false, rows + " not reached in " + NotReachedWords(ledger, first, "its", false) +
-                               ", " + (several ? "rows" : "row") +
-                               " not applied [ReportRowsNotReached]");
-        break;
+    // The rows, with where the year shift moved them: "...: day 100 of 1981,
+    // moved to 1982 by the year shift," or "... (row 4), moved to 1982 by
+    // the year shift:".
+    const std::string moved = MovedWords(first);
+    if (first.EarlyEnd) {
+      unreached.push_back(RowsWords(told, i, j) + (moved.empty() ? "" : ", " + moved) +
+                          EarlyEndRowWords(ledger, first, several));
+      i = j;
+      continue;
+    }
+    const std::string rows = RowsWords(told, i, j) +
+                             (moved.empty() ? "" : ", " + moved + (several ? "" : ",")) +
+                             (several ? ":" : "");
+    if (first.Told == Telling::NotInSeasons) {
+      const bool seasons = first.Group.Misses.size() > 1;
+      ReportError(false, rows + " not reached in " + NotReachedWords(ledger, first, "its", false) +
+                             ", " + (several ? "rows" : "row") + " not applied in " +
+                             (seasons ? "those seasons" : "that season") + "; " +
+                             SeasonsAppliedWords(ledger, first.AppliedIn, "its", row.RcID) +
+                             (several ? " applied them" : " applied it") +
+                             " [ReportRowsNotReached]");
+    } else {
+      ReportError(false, rows + " not reached in " + NotReachedWords(ledger, first, "its", false) +
+                             ", " + (several ? "rows" : "row") +
+                             " not applied [ReportRowsNotReached]");
     }
     // Heard right after the line that tells them (the rows an early end left
     // after their one line).
-    if (first.Told != Telling::AfterEarlyEnd)
-      NoteTold(told, i, j,
-               first.Told == Telling::NotInSeasons ? RowFate::NotInSeason : RowFate::NotApplied);
+    NoteTold(told, i, j,
+             first.Told == Telling::NotInSeasons ? RowFate::NotInSeason : RowFate::NotApplied);
     i = j;
   }
   if (unreached.empty()) return;
@@ -585,8 +626,10 @@ void TellRows(const SeasonLedger& ledger, const std::vector<RowTelling>& told) {
                          ", not applied: " + list + " [ReportRowsNotReached]");
   const bool unforeseen = StopsUnforeseen(ledger.RunEnd());
   for (std::size_t k = 0; k < told.size(); ++k)
-    if (told[k].Told == Telling::AfterEarlyEnd)
-      NoteTold(told, k, k + 1, RowFate::NotApplied, unforeseen);
+    if (told[k].EarlyEnd)
+      NoteTold(told, k, k + 1,
+               told[k].Told == Telling::NotInSeasons ? RowFate::NotInSeason : RowFate::NotApplied,
+               unforeseen);
 }
 
 }  // namespace
@@ -627,9 +670,21 @@ void EndSeason(MgtDb& db, const db::Recordset& ExpRs, SeasonEnd how, double last
   }
 }
 
+void TellDaysWithoutWater(MgtDb& db) {
+  for (const MgtDb::DaysWithoutWater& d : db.TakeDaysWithoutWater()) {
+    ReportError(false, d.Told + ", no water added on " +
+                           (d.Days == 1 ? "1 day, " + DateTextOfSerial(d.First)
+                                        : std::to_string(d.Days) + " days from " + DateTextOfSerial(d.First) +
+                                              " to " + DateTextOfSerial(d.Last)) +
+                           ", row not applied [ApplyAutomaticManagement]");
+    NoteRowTold(d.Table, {d.Dbnum}, RowFate::NotApplied);
+  }
+}
+
 void ReportRowsNotApplied(MgtDb& db, const db::Recordset& ExpRs, SeasonEnd how,
-                          double lastDay) {
-  db.Seasons.RunEnded(lastDay, how);
+                          double lastDay, double plannedLastDay) {
+  TellDaysWithoutWater(db);
+  db.Seasons.RunEnded(lastDay, how, plannedLastDay);
   try {
     const std::vector<LedgerRow>& rows = db.FollowedRows(GetFieldDouble(ExpRs, "ExpID"));
     TellRows(db.Seasons, RowsToTell(db.Seasons, rows));
@@ -676,6 +731,21 @@ std::vector<ShiftReference> ReferencesOf(const db::Recordset& RotationRs) {
 }  // namespace
 
 namespace detail {
+
+std::vector<std::int64_t> HarvestRowsReached(MgtDb& db, const ComponentKey& key,
+                                             const MgtEvent& event, int YearShift, double day) {
+  std::vector<std::int64_t> reached;
+  if (event.Kind != 'H' || !event.ByDate) return reached;
+  for (const MgtRow& row : db.RowsByDate("Mgt_Harvest_App", key.ExpID, key.RcID).Rows) {
+    const int year = RowInteger(row, "Year");
+    if (!IsMissingDate(year) && RowInteger(row, "DOY") == event.DOY &&
+        year - YearShift == event.Year) {
+      db.FirstApplicationOn(day, "Mgt_Harvest_App", RowDbnum(row));
+      reached.push_back(RowDbnum(row));
+    }
+  }
+  return reached;
+}
 
 bool YearShiftOn(MgtDb& db, const db::Recordset& ExpRs, const db::Recordset& RotationRs,
                  const DateRec& today, int& YearShift) {

@@ -47,7 +47,12 @@ struct Findings {
   std::vector<RowFinding> list;
   void Add(std::string field, std::string what, std::string consequence,
            std::optional<RowFate> fate = std::nullopt) {
-    list.push_back({std::move(field), std::move(what), std::move(consequence), fate, {}, false});
+    RowFinding f;
+    f.Field = std::move(field);
+    f.What = std::move(what);
+    f.Consequence = std::move(consequence);
+    f.Fate = fate;
+    list.push_back(std::move(f));
   }
   void Skips(std::string field, std::string what) {
     Add(std::move(field), std::move(what), kSkips, RowFate::NotApplied);
@@ -159,12 +164,7 @@ std::vector<RowFinding> ManagementFindings::OfRow(const std::string& table,
         out.Add(v.Field, "lies outside its year", kEndsRun, RowFate::EndsRun);
         break;
       case detail::AutoRowProblem::DepthNotAbove0:
-        out.Add(v.Field,
-                detail::RowIsMissing(row, v.Field)
-                    ? std::string("is missing")
-                    : "(" + NumberWords(detail::RowDouble(row, v.Field, false)) +
-                          ") is not above 0",
-                kEndsRun, RowFate::EndsRun);
+        out.Add(v.Field, detail::DepthProblemWords(row, v.Field), kEndsRun, RowFate::EndsRun);
         break;
     }
     if (table == "Mgt_Irrigation_Auto")
@@ -189,12 +189,14 @@ std::vector<RowFinding> ManagementFindings::OfRow(const std::string& table,
   // that day does not list it.
   if (dueSometime && kind == 'H' && dates.ShiftDecides && plan_)
     if (const RotationPlan::RowVerdict v = plan_->Of(table, detail::RowDbnum(row));
-        v.verdict == Verdict::NotApplied) {
+        v.verdict == Verdict::NotApplied && !v.ofRunEnd) {
       out.Add(v.field, "lies outside its year in " + v.seasons, "the run skips the row there",
               RowFate::NotApplied);
       out.list.back().OfSeasons = true;
     }
-  if (dueSometime && KindIsFollowed(kind)) {
+  // The seasons follow the kind's rows; a harvest row only where the run's
+  // end leaves it.
+  if (dueSometime && (KindIsFollowed(kind) || kind == 'H')) {
     verdict = Verdict::Unknown;
     if (plan_) {
       RotationPlan::RowVerdict v = plan_->Of(table, detail::RowDbnum(row));
@@ -204,6 +206,9 @@ std::vector<RowFinding> ManagementFindings::OfRow(const std::string& table,
         out.Add(v.field, "is not reached in " + v.seasons, kSkips, RowFate::NotApplied);
         out.list.back().Copies = std::move(v.copies);
         out.list.back().OfSeasons = true;
+        // A row after where the run ends is named by its date, not by a field.
+        out.list.back().OfDate = v.ofRunEnd;
+        out.list.back().Moved = std::move(v.moved);
       } else if (v.verdict == Verdict::Applied && v.names && !v.notInSeasons.empty()) {
         // A season of a component the run starts again that misses a row
         // another season applies.

@@ -25,7 +25,10 @@
 namespace kelvo::data {
 
 // One finding of a row, listed as "Value for '<Field>' <What><where>;
-// <Consequence>." (no consequence: the sentence ends after where).
+// <Consequence>." (no consequence: the sentence ends after where); a
+// finding of the row's date (OfDate) names the row and its date first:
+// "Row 3 (2002, day 10) in <table>, rotation component '<title>'[, <Moved>,]
+// <What>; <Consequence>.".
 struct RowFinding {
   std::string Field;        // the column it names: "ANFer"
   std::string What;         // "is negative (-60)", "(IB001) is not a code of Residue_Par"
@@ -33,6 +36,10 @@ struct RowFinding {
   std::optional<RowFate> Fate;       // what becomes of the row; none: the run applies it
   std::vector<std::int64_t> Copies;  // the row and its copies it names (empty: the row alone)
   bool OfSeasons = false;            // of the seasons that reach the row (RowTold::OfSeasons)
+  // Of the row's date, which lies after where the run ends; Field is the
+  // field it stands for (its limits are not told again).
+  bool OfDate = false;
+  std::string Moved;  // OfDate: "moved to 1982 by the year shift", or empty
 };
 
 class ManagementFindings {

@@ -4,6 +4,7 @@
 #include "model/data/MgtInt.h"
 
 #include <optional>
+#include <utility>
 
 #include "foundation/Calendar.h"
 #include "foundation/Globals.h"
@@ -106,6 +107,21 @@ bool MgtDb::FirstApplicationOn(double day, const std::string& table, std::int64_
   }
   Seasons.Reached(table, dbnum, day);
   return applied_.emplace(table, dbnum).second;
+}
+
+void MgtDb::NoteDayWithoutWater(const std::string& table, std::int64_t dbnum, double day,
+                                const std::function<std::string()>& told) {
+  for (DaysWithoutWater& d : daysWithoutWater_) {
+    if (d.Table != table || d.Dbnum != dbnum) continue;
+    if (day != d.Last) ++d.Days;
+    d.Last = day;
+    return;
+  }
+  daysWithoutWater_.push_back({table, dbnum, told(), 1, day, day});
+}
+
+std::vector<MgtDb::DaysWithoutWater> MgtDb::TakeDaysWithoutWater() {
+  return std::exchange(daysWithoutWater_, {});
 }
 
 bool MgtDb::FirstTelling(const std::string& table, std::int64_t dbnum, const std::string& what) {

@@ -113,6 +113,13 @@ bool PlantingEndsRun(const MgtRow& row);
 bool BuildEntries(MgtEventList& list, const db::Recordset& RotationRs, MgtDb& db,
                   const db::Recordset& ExpRs, int YearShift);
 
+// A harvest entry due on `day` (a day serial): the component's harvest rows
+// dated with a year that gave it (their day of year, their year moved by
+// YearShift) are reached in the season (MgtDb::FirstApplicationOn); their
+// keys (dbnum).
+std::vector<std::int64_t> HarvestRowsReached(MgtDb& db, const ComponentKey& key,
+                                             const MgtEvent& event, int YearShift, double day);
+
 // ComputeYearShift for a component that starts on `today`; false when the
 // component lacks the planting row or window its code needs (a fatal report
 // unless db.Quiet; YearShift is then unchanged).
@@ -146,6 +153,11 @@ struct AutoRowVerdict {
 // table: Mgt_Planting_Auto, Mgt_Harvest_Auto or Mgt_Irrigation_Auto (any
 // other: None).
 AutoRowVerdict JudgeAutomaticRow(std::string_view table, const MgtRow& row);
+
+// What keeps the run from taking a depth (DepthNotAbove0), as the experiment
+// validation and the run say it: "is missing", "(0) is not above 0",
+// "(1E+308) is beyond the largest depth the field holds".
+std::string DepthProblemWords(const MgtRow& row, std::string_view field);
 
 // The code the run looks up for a row of the lookup's table
 // (LookedUpCodeOf its code cell).

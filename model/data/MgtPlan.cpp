@@ -90,8 +90,12 @@ struct Walk {
                      shift);
     MgtEventList list;
     if (!detail::BuildEntries(list, RotationRs, db, ExpRs, shift)) {  // fatal harvest code
-      db.Seasons.Abandon();
+      // The run ends as the component starts: on the run's first day its
+      // season holds the rows it never reached; after a harvest it has no
+      // day of its own.
       Fatal(today.DateValue);
+      db.Seasons.End(today.DateValue, how, rows);
+      managed = true;
       return false;
     }
     const detail::ComponentKey key = detail::KeyOf(ExpRs, RotationRs);
@@ -129,7 +133,10 @@ struct Walk {
             DAP = 0;
             break;
           }
-          case 'H': harvested = true; break;
+          case 'H':
+            detail::HarvestRowsReached(db, key, e, shift, day.DateValue);
+            harvested = true;
+            break;
           default:
             // The rows the run would apply today reach their season.
             if (const auto it = selected.find(e.Kind); it != selected.end())
@@ -235,13 +242,16 @@ RotationPlan::RotationPlan(db::Connection& xdb, double ExpID, const DateRec& sta
   // manages no day tells nothing.
   std::map<std::pair<std::string, std::int64_t>, RowTelling> told;
   if (complete_ && walk.managed) {
-    db.Seasons.RunEnded(walk.lastDay, walk.how);
+    db.Seasons.RunEnded(walk.lastDay, walk.how, end.DateValue - 1);
     for (RowTelling& t : RowsToTell(db.Seasons, rows)) {
       const LedgerRow& first = *t.Group.Copies.front();
       told.emplace(std::make_pair(first.Table, first.Dbnum), std::move(t));
     }
   }
   const std::string possessive = "the component's";
+  // The run's last day, which the experiment's years fix.
+  const double lastDay = end.DateValue - 1;
+  const std::string lastDayText = DateTextOfSerial(lastDay);
   for (const RowGroup& group : RowGroups(rows)) {
     const LedgerRow& first = *group.Copies.front();
     RowVerdict v;
@@ -255,11 +265,20 @@ RotationPlan::RotationPlan(db::Connection& xdb, double ExpID, const DateRec& sta
     if (t && t->Told != Telling::NotInSeasons) {
       v.verdict = Verdict::NotApplied;
       v.seasons = NotReachedWords(db.Seasons, *t, possessive, true);
+      v.ofRunEnd = t->Told != Telling::NotApplied;
+      if (v.ofRunEnd) v.moved = MovedWords(*t);
       const std::vector<RowMiss>& misses = t->Group.Misses;
       if (misses.empty())
         v.field = first.Code == 'D' ? "DAP" : "DOY";
       else
         v.field = MissedField(db.Seasons, misses.front(), first);
+    } else if (!complete_ && !reached && DatedAfter(group, lastDay)) {
+      // Whatever the seasons only the run knows, no year shift moves a row
+      // dated after the run's last day back into the run.
+      v.verdict = Verdict::NotApplied;
+      v.seasons = "the run, whose last day is " + lastDayText;
+      v.ofRunEnd = true;
+      v.field = "Year";
     } else if (reached) {
       v.verdict = Verdict::Applied;
       if (t) {
@@ -272,13 +291,22 @@ RotationPlan::RotationPlan(db::Connection& xdb, double ExpID, const DateRec& sta
     } else {
       v.verdict = Verdict::Untold;
     }
+    // A harvest row is judged here only where the run's end leaves it (the
+    // validation judges its own dates).
+    if (first.RunEndOnly && !v.ofRunEnd && v.notInSeasons.empty()) {
+      const bool unknown = v.verdict == Verdict::Unknown;
+      v = RowVerdict{};
+      v.verdict = unknown ? Verdict::Unknown : Verdict::NotFollowed;
+      for (const LedgerRow* copy : group.Copies) v.copies.push_back(copy->Dbnum);
+    }
     for (const LedgerRow* copy : group.Copies) {
       RowVerdict own = v;
       own.names = copy == group.Copies.front();
       verdicts_[{copy->Table, copy->Dbnum}] = own;
       // Where only the run knows the seasons, a later one may also miss a
       // row an earlier one applied.
-      if (!complete_) unknown_.emplace_back(copy->Table, copy->Dbnum);
+      if (!complete_ && v.verdict != Verdict::NotApplied)
+        unknown_.emplace_back(copy->Table, copy->Dbnum);
     }
   }
   // A harvest row on day 366: the run tells it, once, when it builds the

@@ -38,7 +38,8 @@ class RotationPlan {
   // (a season misses it, or its day lies after the run's end); Untold: no
   // season reaches or misses it (its component never starts in a run that
   // reaches its last day); Unknown: the seasons that may reach it are those
-  // only the run knows. A harvest row on day 366 of a year is NotApplied
+  // only the run knows, unless it is dated after the run's last day, which
+  // no season reaches (NotApplied). A harvest row on day 366 of a year is NotApplied
   // when a season's year shift moves it into a year without that day (seasons
   // names the first such season, field "DOY"), else NotFollowed.
   enum class Verdict { NotFollowed, Applied, NotApplied, Untold, Unknown };
@@ -48,6 +49,11 @@ class RotationPlan {
     std::string seasons;  // NotApplied: where it is not reached, after "not reached in "
                           // ("the component's season ...", "the run, whose last day is ...")
     std::string field;    // NotApplied: the field that puts it outside them (MissedField)
+    // NotApplied: it lies after where the run ends (its last day, or a fatal
+    // end): named by its date, with where the year shift moved it (moved,
+    // "moved to 1982 by the year shift", or empty).
+    bool ofRunEnd = false;
+    std::string moved;
     std::string notInSeasons;  // Applied: the seasons of its component that do not apply it
     std::string notInField;    // the field that puts it outside them
     std::string appliedIn;     // the seasons that apply it ("the component's season ...")

@@ -11,12 +11,6 @@ namespace kelvo::data {
 
 namespace {
 
-std::string DayTextOfSerial(double serial) {
-  int year = 0, month = 0, day = 0;
-  DateFromSerial(serial, year, month, day);
-  return DateTextOf(year, month, day);
-}
-
 // "A", "A and B", "A, B and C".
 std::string Listed(const std::vector<std::string>& items) {
   std::string text;
@@ -96,9 +90,10 @@ void SeasonLedger::Abandon() {
   open_ = false;
 }
 
-void SeasonLedger::RunEnded(double lastDay, SeasonEnd how) {
+void SeasonLedger::RunEnded(double lastDay, SeasonEnd how, double plannedLastDay) {
   runEnd_ = how;
   runLastDay_ = lastDay;
+  plannedLastDay_ = plannedLastDay;
 }
 
 namespace {
@@ -195,6 +190,14 @@ std::vector<RowGroup> RowGroups(const std::vector<LedgerRow>& rows) {
   return groups;
 }
 
+bool DatedAfter(const RowGroup& group, double lastDay) {
+  for (const LedgerRow* copy : group.Copies)
+    if (copy->Code == 'D' || copy->Year < 1 || copy->Doy < 1 ||
+        DateSerial(copy->Year, 1, copy->Doy) <= lastDay)
+      return false;
+  return !group.Copies.empty();
+}
+
 std::vector<RowTelling> RowsToTell(const SeasonLedger& ledger,
                                    const std::vector<LedgerRow>& rows) {
   const SeasonEnd end = ledger.RunEnd();
@@ -239,18 +242,49 @@ std::vector<RowTelling> RowsToTell(const SeasonLedger& ledger,
       }
     }
     std::stable_sort(own.begin(), own.end(), bySeason);
+    // A row told only where the run's end left it, never for a season's own
+    // miss: a harvest row a season did not reach before the run's end (its
+    // season ended by another row's harvest; a day 366 its year lacks, told
+    // as the season's list is built) is not told here.
+    if (group.Copies.front()->RunEndOnly) {
+      if (appliedIn.empty() && ownBeforeTheEnd) continue;
+      own.erase(std::remove_if(own.begin(), own.end(),
+                               [&](const RowMiss& m) {
+                                 return m.Kind == MissKind::OutsideYear ||
+                                        !(endCuts && m.Date > ledger.RunLastDay());
+                               }),
+                own.end());
+      if (!appliedIn.empty() && !EndsEarly(end)) continue;
+    }
     RowTelling t;
     if (!appliedIn.empty()) {
+      // A season an early end cut short did not apply a dated row either (a
+      // later pass of a component the run started again), where the row's
+      // day lies before the run's planned last day (past it, the run's end
+      // would not have reached it either): told with the seasons that
+      // missed it, or, alone, with the rows the early end left. A row by
+      // days after planting, or of every year, has no day of its own in the
+      // season to say whether the run would have reached it.
+      if (EndsEarly(end))
+        for (const RowMiss& m : cut)
+          if (m.Date > 0 && (ledger.PlannedLastDay() <= 0 || m.Date <= ledger.PlannedLastDay()))
+            own.push_back(m);
       if (own.empty()) continue;
       t.Told = Telling::NotInSeasons;
+      t.EarlyEnd = std::all_of(own.begin(), own.end(), [](const RowMiss& m) { return m.Cut; });
       t.AppliedIn = std::move(appliedIn);
+      std::stable_sort(own.begin(), own.end(), bySeason);
       group.Misses = std::move(own);
     } else if (ownBeforeTheEnd) {
       t.Told = Telling::NotApplied;
       group.Misses = std::move(own);
-    } else if (EndsEarly(end) || (end == SeasonEnd::LastDay && !(own.empty() && cut.empty()))) {
-      // After an early end, also the rows of components that never started.
+    } else if (EndsEarly(end) ||
+               (end == SeasonEnd::LastDay &&
+                (!(own.empty() && cut.empty()) || DatedAfter(group, ledger.RunLastDay())))) {
+      // After an early end, also the rows of components that never started;
+      // at the run's last day, those dated after it.
       t.Told = EndsEarly(end) ? Telling::AfterEarlyEnd : Telling::AfterLastDay;
+      t.EarlyEnd = EndsEarly(end);
       own.insert(own.end(), cut.begin(), cut.end());
       std::stable_sort(own.begin(), own.end(), bySeason);
       group.Misses = std::move(own);
@@ -294,7 +328,7 @@ std::string SeasonsWords(const SeasonLedger& ledger, const std::vector<int>& ind
   for (std::size_t k = 0; k < indices.size(); ++k) {
     const Season& s = seasons[static_cast<std::size_t>(indices[k])];
     items.push_back((oneComponent ? std::string() : "'" + s.Title + "' ") + "from " +
-                    DayTextOfSerial(s.Start) + " to " + DayTextOfSerial(s.End) + notes[k]);
+                    DateTextOfSerial(s.Start) + " to " + DateTextOfSerial(s.End) + notes[k]);
   }
   const bool several = items.size() > 1;
   return (oneComponent ? possessive + (several ? " seasons " : " season ")
@@ -342,7 +376,7 @@ std::string SeasonsAppliedWords(const SeasonLedger& ledger, const std::vector<in
 }
 
 std::string RunEndWords(const SeasonLedger& ledger, bool beforeTheRun) {
-  const std::string day = DayTextOfSerial(ledger.RunLastDay());
+  const std::string day = DateTextOfSerial(ledger.RunLastDay());
   if (ledger.RunEnd() == SeasonEnd::Fatal)
     return std::string("the run, which ") + (beforeTheRun ? "ends" : "ended") +
            " with a fatal error on " + day;
@@ -351,7 +385,7 @@ std::string RunEndWords(const SeasonLedger& ledger, bool beforeTheRun) {
 }
 
 std::string EarlyEndWords(const SeasonLedger& ledger) {
-  const std::string day = DayTextOfSerial(ledger.RunLastDay());
+  const std::string day = DateTextOfSerial(ledger.RunLastDay());
   switch (ledger.RunEnd()) {
     case SeasonEnd::WeatherEnded:
       return "as it stopped on " + day + " when its weather data ended";
@@ -359,20 +393,45 @@ std::string EarlyEndWords(const SeasonLedger& ledger) {
       return "as it was cancelled on " + day;
     case SeasonEnd::Failed:
       return "as it stopped on " + day + " after a failure";
+    case SeasonEnd::WeatherMissing:
+      return "as it ended with a fatal error on " + day + ", a day without weather data";
     default:
-      return "as it ended on " + day + " before their seasons";
+      return "as it ended with a fatal error on " + day;
   }
 }
 
 std::string NotReachedWords(const SeasonLedger& ledger, const RowTelling& told,
                             const std::string& possessive, bool beforeTheRun) {
-  const std::vector<RowMiss>& misses = told.Group.Misses;
   if (told.Told == Telling::NotApplied || told.Told == Telling::NotInSeasons)
-    return SeasonsMissedWords(ledger, misses, possessive, told.Group.Copies.front()->RcID);
-  std::string words = RunEndWords(ledger, beforeTheRun);
-  if (!misses.empty() && misses.front().Moved && misses.front().RunYear != 0 &&
-      misses.front().Kind == MissKind::NotReached)
-    words += " (moved to " + std::to_string(misses.front().RunYear) + " by the year shift)";
+    return SeasonsMissedWords(ledger, told.Group.Misses, possessive,
+                              told.Group.Copies.front()->RcID);
+  return RunEndWords(ledger, beforeTheRun);
+}
+
+std::string MovedWords(const RowTelling& told) {
+  // The seasons that missed a row say themselves where they moved it.
+  const bool ofRunEnd = told.EarlyEnd || told.Told == Telling::AfterLastDay ||
+                        told.Told == Telling::AfterEarlyEnd;
+  const std::vector<RowMiss>& misses = told.Group.Misses;
+  if (!ofRunEnd || misses.empty() || misses.front().Kind != MissKind::NotReached ||
+      !misses.front().Moved || misses.front().RunYear == 0)
+    return {};
+  return "moved to " + std::to_string(misses.front().RunYear) + " by the year shift";
+}
+
+std::string EarlyEndRowWords(const SeasonLedger& ledger, const RowTelling& told, bool several) {
+  std::string words;
+  const auto cut = std::find_if(told.Group.Misses.begin(), told.Group.Misses.end(),
+                                [](const RowMiss& m) { return m.Cut; });
+  if (cut != told.Group.Misses.end())
+    words = std::string(several ? ", in their season from " : ", in its season from ") +
+            DateTextOfSerial(ledger.Seasons()[static_cast<std::size_t>(cut->Season)].Start);
+  else
+    words = several ? ", before their seasons" : ", before its season";
+  if (told.Told == Telling::NotInSeasons)
+    words += " (" +
+             SeasonsAppliedWords(ledger, told.AppliedIn, "its", told.Group.Copies.front()->RcID) +
+             (several ? " applied them)" : " applied it)");
   return words;
 }
 

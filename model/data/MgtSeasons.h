@@ -22,7 +22,8 @@ namespace kelvo::data {
 // A scheduled row the ledger follows: a planting row (the component's first,
 // on dated timing, one that plants), or an irrigation, fertilizer, residue or
 // tillage row the component's timing code applies (R, Y, D) whose date or
-// days after planting can come due.
+// days after planting can come due; a harvest row dated with a year on a
+// dated harvest code (RunEndOnly).
 struct LedgerRow {
   std::string Table;          // Mgt_Planting, Mgt_Irrigation_App, ...
   const char* Noun = "";      // the kind in messages: "Irrigation"
@@ -35,6 +36,9 @@ struct LedgerRow {
   int Doy = -99;              // stored day of year (dated rows)
   int Dap = -99;              // days after planting ('D' rows)
   std::string Identity;       // equal for the copies of one row in several components
+  // Told only where the run's end left it (its last day, an early end), not
+  // for a season that missed it: a harvest row, the season's end itself.
+  bool RunEndOnly = false;
 };
 
 // One season of a rotation component. A component started at the harvest of
@@ -55,6 +59,7 @@ enum class SeasonEnd {
   Harvest,       // the component was harvested (a season only)
   LastDay,       // the run reached its last day
   Fatal,         // the run ended with a fatal error
+  WeatherMissing,  // the run ended with a fatal error: a day without weather data
   WeatherEnded,  // the run stopped early: its weather data ended
   Cancelled,     // the run stopped early: the user cancelled it
   Failed,        // the run stopped early: a failure (results that could not be saved)
@@ -62,7 +67,8 @@ enum class SeasonEnd {
 // Whether the run ended before its last day (a fatal error or an early stop).
 bool EndsEarly(SeasonEnd how);
 // Whether the run stopped early for a reason no validation can foresee from
-// the experiment's rows: its weather ended, a cancel, a failure.
+// the experiment's rows: its weather ended or lacked a day, a cancel, a
+// failure.
 bool StopsUnforeseen(SeasonEnd how);
 
 // How a season missed a row.
@@ -102,10 +108,12 @@ class SeasonLedger {
   // Drops the current season (the run ended before it ran a day).
   void Abandon();
   bool InSeason() const { return open_; }
-  // The run ended after managing `lastDay`.
-  void RunEnded(double lastDay, SeasonEnd how);
+  // The run ended after managing `lastDay`; plannedLastDay: the last day
+  // its years fix (0: not known).
+  void RunEnded(double lastDay, SeasonEnd how, double plannedLastDay = 0);
   SeasonEnd RunEnd() const { return runEnd_; }
   double RunLastDay() const { return runLastDay_; }
+  double PlannedLastDay() const { return plannedLastDay_; }
 
   const std::vector<Season>& Seasons() const { return seasons_; }
   // Whether any season reached the row.
@@ -143,6 +151,7 @@ class SeasonLedger {
   std::map<Key, std::vector<YearWithoutDay>> yearsWithoutDay_;
   SeasonEnd runEnd_ = SeasonEnd::LastDay;  // until the run says how it ended
   double runLastDay_ = 0;
+  double plannedLastDay_ = 0;
 };
 
 // A row as the user sees it, with its copies in other components (a level
@@ -163,6 +172,9 @@ struct RowTelling {
   RowGroup Group;
   Telling Told = Telling::NotApplied;
   std::vector<int> AppliedIn;  // NotInSeasons: the seasons that applied it
+  // Told with the rows an early end left (AfterEarlyEnd, or NotInSeasons
+  // where only the season the early end cut short missed it).
+  bool EarlyEnd = false;
 };
 
 // The rows the run tells it did not apply, each with its copies, in the
@@ -173,11 +185,20 @@ struct RowTelling {
 // another component applied it. A season's miss of a day after the run's
 // last day (a run that reached its last day or ended early, EndsEarly) is
 // the run's end, not the season's: such a row is told as lying after the
-// run's end when no season applied it, and not at all when one did. After an
-// early end, the rows no season reached or missed (their seasons were cut
-// short, or their components never started) are told with them.
+// run's end when no season applied it, and not at all when one did. At the
+// run's last day, a row dated after it is told so also where its component
+// never started. After an early end, the rows no season reached or missed
+// (their seasons were cut short, or their components never started) are
+// told with them, and so is a dated row an earlier season applied that the
+// season the early end cut short did not reach before the run's planned last
+// day (a later pass of a component the run started again).
 std::vector<RowTelling> RowsToTell(const SeasonLedger& ledger,
                                    const std::vector<LedgerRow>& rows);
+
+// Whether every copy of the group is dated, with a year, after `lastDay` (a
+// day serial): as a year shift only ever moves a row later, no season of a
+// run whose last day that is reaches it.
+bool DatedAfter(const RowGroup& group, double lastDay);
 
 // The identity groups of the rows (every row in one group), in the same order.
 std::vector<RowGroup> RowGroups(const std::vector<LedgerRow>& rows);
@@ -215,18 +236,31 @@ std::string SeasonsAppliedWords(const SeasonLedger& ledger, const std::vector<in
 std::string RunEndWords(const SeasonLedger& ledger, bool beforeTheRun);
 
 // Why the run never reached the rows after its early end (EndsEarly), for
-// the one line that tells them: "as it ended on 05-JUL-1978 before their
-// seasons" (a fatal error), "as it stopped on 01-JAN-1983 when its weather
-// data ended", "as it was cancelled on 05-MAY-2000", "as it stopped on
-// 05-MAY-2000 after a failure".
+// the one line that tells them: "as it ended with a fatal error on
+// 05-JUL-1978", "as it stopped on 01-JAN-1983 when its weather data ended",
+// "as it was cancelled on 05-MAY-2000", "as it stopped on 05-MAY-2000 after
+// a failure".
 std::string EarlyEndWords(const SeasonLedger& ledger);
+
+// Where the run ended relative to the season of a row an early end left
+// (RowTelling::EarlyEnd), after the row in that line: ", in its season from
+// 01-NOV-1986" (the season the early end cut short holds the row's day),
+// ", before its season" (its component's season that would reach it never
+// began); "their" for several rows. A row an earlier season applied says
+// so: " (its season from A to B applied it)".
+std::string EarlyEndRowWords(const SeasonLedger& ledger, const RowTelling& told, bool several);
 
 // Where a told row was not reached, after "not reached in ": "its season
 // from A to B" (the seasons that missed it, SeasonsMissedWords), or "the
-// run, whose last day is 31-DEC-2001 (moved to 2002 by the year shift)"
-// (RunEndWords, with the year the last season moved the row to).
+// run, whose last day is 31-DEC-2001" (RunEndWords).
 std::string NotReachedWords(const SeasonLedger& ledger, const RowTelling& told,
                             const std::string& possessive, bool beforeTheRun);
+
+// Where the year shift of the first season that missed a row moved it, for
+// a row the run's end left (AfterLastDay, AfterEarlyEnd, EarlyEnd): "moved
+// to 2002 by the year shift"; empty when that season's shift did not move it,
+// and for a row told with the seasons that missed it, whose words say it.
+std::string MovedWords(const RowTelling& told);
 
 // The field of the row that puts it outside the first season that missed
 // it: "DAP" for a row by days after planting; "Year" for a dated row whose

@@ -44,6 +44,7 @@ Error Error::OfFile(std::string file) const {
   moved.reason_ = reason_;
   moved.userText_ = userText_;
   moved.leftItsName_ = leftItsName_;
+  moved.heldLeft_ = heldLeft_;
   return moved;
 }
 
@@ -356,57 +357,76 @@ Value ColumnValue(sqlite3_stmt* st, int i) {
 
 using detail::Fail;
 
-Connection::Connection(const std::string& connectionText, Mode mode)
-    : link_(std::make_shared<detail::Link>()) {
-  auto& L = *link_;
-  // A journal beside the file is played back as its own and nothing more.
-  InstallJournalGuard();
-  L.path = DataSourceOf(connectionText);
-  // The path is walked once: a symbolic link on it that is not followed
-  // (another user's at its name, or at a folder of it in a folder others
-  // may write) stops the open, and the engine opens the file the walk
-  // found and no other.
-  detail::WalkedPath walked = detail::WalkPath(L.path);
-  if (!walked.refusal.empty()) throw Error(walked.refusal, L.path, {}, Cause::LinkRefused);
+// One open of a database file by a connection, in its steps (see "How one
+// open goes" in ARCHITECTURE.md). What a step found is passed to the next:
+// the walk of the path (which file, in which folder held open), the mark,
+// the engine's connection in the file's shared state.
+namespace {
+
+// Step 1. The path is walked once, one name at a time: a symbolic link on it
+// that is not followed (another user's at its name, or at a folder of it in
+// a folder others may write) stops the open. The engine opens the file this
+// walk found and no other (step 4).
+detail::WalkedPath WalkTheName(const std::string& path) {
+  detail::WalkedPath walked = detail::WalkPath(path);
+  if (!walked.refusal.empty()) throw Error(walked.refusal, path, {}, Cause::LinkRefused);
+  return walked;
+}
+
+// Step 2. What stands at the name must be a file that can be opened as a
+// database, with no file beside it that is not played back as its journal.
+void RefuseWhatCannotBeOpened(const std::string& path, const detail::WalkedPath& walked) {
   // A replacement's work file is one the replacement made, and no link: a
   // link put at its name, whoever made it, would have the engine write the
   // file it leads to.
-  if (walked.nameIsLink && HasSuffix(L.path, kWorkFileSuffix))
+  if (walked.nameIsLink && HasSuffix(path, kWorkFileSuffix))
     throw Error("is a symbolic link that this program did not make, so it is not followed; it "
                 "was left alone",
-                L.path, {}, Cause::LinkRefused);
+                path, {}, Cause::LinkRefused);
   // Only regular files are opened: a pipe would wait for a writer for ever,
   // and a folder or a device is no database.
   if (walked.file && !S_ISREG(walked.file->st_mode))
-    throw Error("it is " + detail::KindOf(walked.file->st_mode) + ", not a file.", L.path, {});
+    throw Error("it is " + detail::KindOf(walked.file->st_mode) + ", not a file.", path, {});
   // A journal beside it that is not played back (another user's, a link, a
   // folder, a pipe) keeps the file unopened, and is left alone.
   const std::string refused =
-      walked.resolved.empty() ? JournalRefusal(L.path) : JournalRefusalBeside(walked.resolved);
-  if (!refused.empty()) throw Error(refused, L.path, {}, Cause::JournalRefused);
-  L.mark = MarkOpen(L.path, &walked);
-  if (!MarksTheFileWalked(*L.mark, walked)) {
-    // Marking puts back first a set of files that a killed program left
-    // half replaced: the file at the name is then the old one, walked to
-    // again. Any other file there is one put there meanwhile, or, where
-    // this program held the name already, since it opened the file it
-    // holds.
-    walked = detail::WalkPath(L.path);
-    if (!walked.refusal.empty()) throw Error(walked.refusal, L.path, {}, Cause::LinkRefused);
-    if (!MarksTheFileWalked(*L.mark, walked))
-      throw Error(L.mark->heldBefore() ? detail::ReplacedSinceOpenedText()
-                                       : detail::ChangedText(),
-                  L.path, {}, Cause::LinkRefused);
+      walked.resolved.empty() ? JournalRefusal(path) : JournalRefusalBeside(walked.resolved);
+  if (!refused.empty()) throw Error(refused, path, {}, Cause::JournalRefused);
+}
+
+// Step 3. The file is marked open (OpenMark): nothing replaces it while the
+// connection has it. The mark must be on the file the walk found; `walked`
+// is walked again when marking put back first a set of files that a killed
+// program left half replaced (the file at the name is then the old one).
+std::unique_ptr<OpenMark> MarkTheFileWalked(const std::string& path,
+                                            detail::WalkedPath& walked) {
+  std::unique_ptr<OpenMark> mark = MarkOpen(path, &walked);
+  if (MarksTheFileWalked(*mark, walked)) return mark;
+  walked = WalkTheName(path);
+  // Any other file there is one put there meanwhile, or, where this program
+  // held the name already, since it opened the file it holds.
+  if (!MarksTheFileWalked(*mark, walked)) {
+    if (mark->heldBefore())
+      throw Error(detail::ReplacedSinceOpenedText(), path, {}, Cause::LinkRefused)
+          .AsHeldFileLeftItsName();
+    throw Error(detail::ChangedText(), path, {}, Cause::LinkRefused);
   }
-  // A file its user marked read-only is opened read-only, whoever runs the
-  // program (the engine ignores the mark for the superuser): a write to it
-  // fails as a write to a read-only file.
-  const bool marked = mode == Mode::ReadWrite && !ReadOnlyReason(L.path).empty();
-  int flags = mode == Mode::ReadOnly || marked ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-  if (mode == Mode::Create) flags |= SQLITE_OPEN_CREATE;
+  return mark;
+}
+
+// Step 4. The engine opens the file the walk found, in the folder the walk
+// holds (OpenWithEngine, EngineOpen.h), with the flags of `mode`. A file
+// its user marked read-only (`readOnlyByItsUser`) is opened read-only,
+// whoever runs the program (the engine ignores the mark for the superuser):
+// a write to it fails as a write to a read-only file.
+void OpenTheFileWalked(detail::Link& L, const detail::WalkedPath& walked,
+                       Connection::Mode mode, bool readOnlyByItsUser) {
+  int flags = mode == Connection::Mode::ReadOnly || readOnlyByItsUser ? SQLITE_OPEN_READONLY
+                                                                     : SQLITE_OPEN_READWRITE;
+  if (mode == Connection::Mode::Create) flags |= SQLITE_OPEN_CREATE;
   // A connection is used by one thread at a time: no per-call locking.
   flags |= SQLITE_OPEN_NOMUTEX;
-  int rc = OpenWithEngine(walked, L.path, flags, &L.db);
+  const int rc = OpenWithEngine(walked, L.path, flags, &L.db);
   if (rc != SQLITE_OK) {
     detail::FailIfJournalRefused(L.db, L.path, {});
     std::string msg = L.db ? sqlite3_errmsg(L.db) : sqlite3_errstr(rc);
@@ -416,14 +436,17 @@ Connection::Connection(const std::string& connectionText, Mode mode)
   }
   sqlite3_extended_result_codes(L.db, 1);
   sqlite3_busy_timeout(L.db, static_cast<int>(BusyTimeout().count()));
-  // A file that is not a database fails on its first read: check it now.
+}
+
+// Step 5. A file that is not a database fails on its first read: it is read
+// now. A writer killed in the middle of a transaction left a journal that
+// must be rolled back into the file before anybody reads it, which a
+// read-only connection cannot do: a read-write one of the same file does it
+// on its first read; then the file is read as asked.
+void ReadTheFirstPage(detail::Link& L, const detail::WalkedPath& walked) {
   char* err = nullptr;
-  rc = sqlite3_exec(L.db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &err);
+  int rc = sqlite3_exec(L.db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &err);
   if (rc == SQLITE_READONLY_ROLLBACK) {
-    // A writer was killed in the middle of a transaction: its journal must
-    // be rolled back into the file before anybody reads it, which a
-    // read-only connection cannot do. A read-write one does it on its first
-    // read; then the file is read as asked.
     sqlite3_free(err);
     err = nullptr;
     sqlite3* writer = nullptr;
@@ -435,26 +458,43 @@ Connection::Connection(const std::string& connectionText, Mode mode)
     sqlite3_close_v2(writer);
     rc = sqlite3_exec(L.db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &err);
   }
-  if (rc != SQLITE_OK) {
-    std::string msg = err ? err : sqlite3_errstr(rc);
-    sqlite3_free(err);
-    detail::FailIfJournalRefused(L.db, L.path, {});
-    // A file another connection keeps locked is a database all the same.
-    if (detail::LockedByAnotherConnection(rc))
-      throw Error("In use by another program: " + msg, L.path, {}).MarkInUse();
-    // A damaged file, a disk error or memory that ran out is told as
-    // such; anything else the engine cannot read is no database.
-    const Cause cause = detail::CauseOfResult(L.db, rc);
-    const bool told =
-        cause == Cause::Damaged || cause == Cause::DiskError || cause == Cause::OutOfMemory;
-    throw Error("Not a database file: " + msg, L.path, {}, told ? cause : Cause::NotADatabase);
-  }
-  // The rollback journal keeps a file that nobody wrote a byte copy of what
-  // it was; a file left in WAL mode by another program is turned back.
-  if (mode != Mode::ReadOnly && !marked) {
-    rc = sqlite3_exec(L.db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) Fail(L.db, rc, L.path, "PRAGMA journal_mode=DELETE");
-  }
+  if (rc == SQLITE_OK) return;
+  std::string msg = err ? err : sqlite3_errstr(rc);
+  sqlite3_free(err);
+  detail::FailIfJournalRefused(L.db, L.path, {});
+  // A file another connection keeps locked is a database all the same.
+  if (detail::LockedByAnotherConnection(rc))
+    throw Error("In use by another program: " + msg, L.path, {}).MarkInUse();
+  // A damaged file, a disk error or memory that ran out is told as such;
+  // anything else the engine cannot read is no database.
+  const Cause cause = detail::CauseOfResult(L.db, rc);
+  const bool told =
+      cause == Cause::Damaged || cause == Cause::DiskError || cause == Cause::OutOfMemory;
+  throw Error("Not a database file: " + msg, L.path, {}, told ? cause : Cause::NotADatabase);
+}
+
+// Step 6. The rollback journal keeps a file that nobody wrote a byte copy of
+// what it was: a file left in WAL mode by another program is turned back.
+void KeepTheRollbackJournal(detail::Link& L) {
+  const int rc = sqlite3_exec(L.db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) Fail(L.db, rc, L.path, "PRAGMA journal_mode=DELETE");
+}
+
+}  // namespace
+
+Connection::Connection(const std::string& connectionText, Mode mode)
+    : link_(std::make_shared<detail::Link>()) {
+  auto& L = *link_;
+  // A journal beside the file is played back as its own and nothing more.
+  InstallJournalGuard();
+  L.path = DataSourceOf(connectionText);
+  detail::WalkedPath walked = WalkTheName(L.path);
+  RefuseWhatCannotBeOpened(L.path, walked);
+  L.mark = MarkTheFileWalked(L.path, walked);
+  const bool readOnlyByItsUser = mode == Mode::ReadWrite && !ReadOnlyReason(L.path).empty();
+  OpenTheFileWalked(L, walked, mode, readOnlyByItsUser);
+  ReadTheFirstPage(L, walked);
+  if (mode != Mode::ReadOnly && !readOnlyByItsUser) KeepTheRollbackJournal(L);
 }
 
 Connection::~Connection() = default;

@@ -94,6 +94,14 @@ class Error : public std::runtime_error {
     leftItsName_ = true;
     return *this;
   }
+  // True when the file was not opened because this program holds another
+  // file by its name, one it opened before this one was put there: the name
+  // opens once the program has let go of the file it holds.
+  bool HeldFileLeftItsName() const { return heldLeft_; }
+  Error& AsHeldFileLeftItsName() {
+    heldLeft_ = true;
+    return *this;
+  }
   // The same failure told of another file: the one the user knows, where
   // this one failed in a work file made for it.
   Error OfFile(std::string file) const;
@@ -107,6 +115,7 @@ class Error : public std::runtime_error {
   std::string userText_;
   Cause cause_ = Cause::Other;
   bool leftItsName_ = false;
+  bool heldLeft_ = false;
 };
 
 // What a user is told of a failure: for a database error that failed for a

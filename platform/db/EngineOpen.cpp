@@ -6,12 +6,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <utility>
 
 namespace kelvo::db::detail {
 
 namespace {
 
-thread_local ExpectOpen* tExpected = nullptr;
+// The call said last on this thread: the one hand-off to the file layer
+// (EngineCall).
+thread_local EngineCall* tCall = nullptr;
 
 // The folder held among `folders` that the folder of `path` is, as its name
 // leads there now; nullptr with errno set when none is (EXDEV: another
@@ -27,27 +31,49 @@ const HeldFolder* FolderAmong(const char* path, const std::vector<FolderRef>& fo
 
 }  // namespace
 
+EngineCall::EngineCall(ExpectOpen& main)
+    : kind(Kind::OpenMain), main(&main), outer_(std::exchange(tCall, this)) {}
+
+EngineCall::EngineCall(Kind kind, const char* name)
+    : kind(kind), name(name), outer_(std::exchange(tCall, this)) {}
+
+EngineCall::~EngineCall() {
+  if (tCall == this) tCall = outer_;
+}
+
+EngineCall* EngineCall::Current() { return tCall; }
+
+EngineCall* EngineCall::CurrentOn(Kind kind, const char* name) {
+  EngineCall* call = tCall;
+  if (!call || call->kind != kind || !call->name || !name || std::strcmp(call->name, name) != 0)
+    return nullptr;
+  return call;
+}
+
 ExpectOpen::ExpectOpen(const WalkedPath& walked) {
   if (!walked.folder) return;
   folder_ = walked.folder;
   file_ = walked.Id();
   name_ = walked.Name();
-  outer_ = tExpected;
-  tExpected = this;
-}
-
-ExpectOpen::~ExpectOpen() {
-  if (folder_ && tExpected == this) tExpected = outer_;
+  said_.emplace(*this);
 }
 
 ExpectOpen* ExpectOpen::Pending() {
-  return tExpected && !tExpected->used_ ? tExpected : nullptr;
+  EngineCall* call = EngineCall::Current();
+  if (!call || call->kind != EngineCall::Kind::OpenMain || call->main->used_) return nullptr;
+  return call->main;
 }
 
 ExpectOpen* ExpectOpen::Take() {
   ExpectOpen* pending = Pending();
   if (pending) pending->used_ = true;
   return pending;
+}
+
+ExpectOpen* ExpectOpen::Opening() {
+  EngineCall* call = EngineCall::Current();
+  if (!call || call->kind != EngineCall::Kind::OpenMain || !call->main->opening_) return nullptr;
+  return call->main;
 }
 
 std::string ChangedText() {

@@ -26,6 +26,45 @@
 
 namespace kelvo::db::detail {
 
+class ExpectOpen;
+
+// What the file layer under the engine (JournalGuard.h) is doing for it on
+// this thread. The engine calls that layer, and the layer calls the system,
+// with a file's name alone: what a call is for is said by an EngineCall for
+// as long as it lives, and the layer looks at the latest one said on this
+// thread (Current). It is the one thing handed to the layer beside the
+// name; the rest of an open is passed along its steps ("How one open goes"
+// in ARCHITECTURE.md).
+class EngineCall {
+ public:
+  enum class Kind {
+    OpenMain,      // the engine is to open the main database `main` says it is to be
+    OpenBeside,    // the engine opens `name`, beside an open database
+    RemoveBeside,  // the engine removes `name`, beside an open database
+  };
+  explicit EngineCall(ExpectOpen& main);
+  EngineCall(Kind kind, const char* name);
+  ~EngineCall();
+  EngineCall(const EngineCall&) = delete;
+  EngineCall& operator=(const EngineCall&) = delete;
+
+  // The call said last on this thread; nullptr when none is.
+  static EngineCall* Current();
+  // The call said last, when it is a call of `kind` on the file `name`
+  // (OpenBeside, RemoveBeside); nullptr otherwise.
+  static EngineCall* CurrentOn(Kind kind, const char* name);
+
+  const Kind kind;
+  ExpectOpen* const main = nullptr;  // OpenMain
+  const char* const name = nullptr;  // OpenBeside, RemoveBeside: the file beside the database
+  // RemoveBeside: the removal was refused because the folder the database
+  // was opened in no longer stands at its path.
+  bool folderMoved = false;
+
+ private:
+  EngineCall* outer_;
+};
+
 // Says, for as long as it lives, which file the engine is to open next on
 // this thread as a main database: the one the walk `walked` ended at (or, where
 // nothing stood there, a new file made in that folder). Without a folder
@@ -33,7 +72,6 @@ namespace kelvo::db::detail {
 class ExpectOpen {
  public:
   explicit ExpectOpen(const WalkedPath& walked);
-  ~ExpectOpen();
   ExpectOpen(const ExpectOpen&) = delete;
   ExpectOpen& operator=(const ExpectOpen&) = delete;
 
@@ -42,10 +80,16 @@ class ExpectOpen {
   // when it was not.
   const std::string& refusal() const { return refusal_; }
 
-  // For the file layer: the expectation of this thread that no open has
-  // used yet (nullptr: none); Take marks it used.
+  // For the file layer: the expectation said last on this thread that no
+  // open has used yet (nullptr: none); Take marks it used.
   static ExpectOpen* Pending();
   static ExpectOpen* Take();
+  // For the file layer's system calls: the expectation whose file the
+  // layer under the engine is opening now (between BeginOpen and EndOpen);
+  // nullptr when none is.
+  static ExpectOpen* Opening();
+  void BeginOpen() { opening_ = true; }
+  void EndOpen() { opening_ = false; }
 
   // For the file layer: the engine could not resolve the name the walk
   // resolved (a link or a folder changed on it meanwhile): the open is
@@ -72,8 +116,9 @@ class ExpectOpen {
   std::optional<files::FileId> file_;
   std::string name_;  // the file's name in its folder
   std::string refusal_;
-  ExpectOpen* outer_ = nullptr;
   bool used_ = false;
+  bool opening_ = false;
+  std::optional<EngineCall> said_;  // said while a folder is known
 };
 
 // Why a file was not opened because another stood at its name (or another

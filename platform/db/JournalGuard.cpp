@@ -79,14 +79,22 @@ std::string LookAt(const std::string& side, std::string_view db) {
   return WhyRefused(side, st, db);
 }
 
-// The last refusal of this thread, kept for the database layer to tell.
+// What the layer refused beside a database, kept by the database's name (as
+// the engine names it) until the database layer takes it to tell
+// (TakeJournalRefusal) or the database's last connection closes: why, in
+// the words of JournalRefusal, and whether a folder of the database's path
+// was put in place of the one it was opened in.
 struct Refusal {
-  std::string db;       // the database, as the engine names it
-  std::string text;     // why, in the words of JournalRefusal
-  bool moved = false;   // a folder of the database's path was put in place of the one it
-                        // was opened in
+  std::string text;
+  bool moved = false;
 };
-thread_local Refusal tRefusal;
+std::mutex gRefusedMutex;
+std::map<std::string, Refusal, std::less<>> gRefused;
+
+void KeepRefusal(std::string_view db, std::string text, bool moved = false) {
+  std::lock_guard<std::mutex> lock(gRefusedMutex);
+  gRefused.insert_or_assign(std::string(db), Refusal{std::move(text), moved});
+}
 
 // True (the refusal kept) when `name` is a file beside a database that is
 // not played back.
@@ -95,7 +103,7 @@ bool Refuses(const char* name) {
   if (db.empty()) return false;
   std::string why = LookAt(name, db);
   if (why.empty()) return false;
-  tRefusal = {std::string(db), std::move(why)};
+  KeepRefusal(db, std::move(why));
   return true;
 }
 
@@ -117,31 +125,26 @@ std::vector<detail::FolderRef> FoldersOf(std::string_view db) {
 }
 
 // The refusal of a file beside the database `db` that is no longer in the
-// folder the database was opened in; `tFolderMoved` says it was made.
-thread_local bool tFolderMoved = false;
+// folder the database was opened in.
 void RefuseMovedFolder(std::string_view side, std::string_view db) {
-  tFolderMoved = true;
-  tRefusal = {std::string(db),
+  KeepRefusal(db,
               NamedSide(side) + " is not in the folder the file was opened in (a folder of "
                                 "its path was put in place of that folder since), so it was "
                                 "left alone",
-              true};
+              true);
   errno = EPERM;
 }
 
-// The system's open, stat and unlink as the layer under calls them, and what
-// this layer is opening or removing through it now (on this thread): the
-// main database a connection said it is to be (detail::ExpectOpen), or a
-// file beside a database.
+// The system's open, stat and unlink as the layer under calls them. What
+// they are called for (the main database a connection said it is to be, a
+// file beside a database being opened or removed) is said by the
+// EngineCall of this thread (EngineOpen.h).
 using SystemOpen = int (*)(const char*, int, int);
 using SystemStat = int (*)(const char*, struct stat*);
 using SystemUnlink = int (*)(const char*);
 SystemOpen gSystemOpen = nullptr;
 SystemStat gSystemStat = nullptr;
 SystemUnlink gSystemUnlink = nullptr;
-thread_local detail::ExpectOpen* tOpeningMain = nullptr;
-thread_local const char* tOpeningBeside = nullptr;
-thread_local const char* tRemovingBeside = nullptr;
 
 // A file beside a database is opened only when it may be played back. What
 // stands at its name is looked at first, and the file is opened in the
@@ -169,7 +172,7 @@ int OpenBeside(const char* name, int flags, int mode) {
   std::string why = WhyRefused(name, st, db);
   if (!why.empty()) {
     ::close(fd);
-    tRefusal = {std::string(db), std::move(why)};
+    KeepRefusal(db, std::move(why));
     errno = EPERM;
     return -1;
   }
@@ -180,9 +183,10 @@ int OpenBeside(const char* name, int flags, int mode) {
 // The system's open, for the layer under.
 int SystemOpenHere(const char* name, int flags, int mode) {
   // A descriptor below 3 is given up for "/dev/null" by the layer under.
-  if (tOpeningMain && name && std::strcmp(name, "/dev/null") != 0)
-    return tOpeningMain->Open(name, flags, mode);
-  if (tOpeningBeside && name && std::strcmp(name, tOpeningBeside) == 0)
+  if (detail::ExpectOpen* main = detail::ExpectOpen::Opening();
+      main && name && std::strcmp(name, "/dev/null") != 0)
+    return main->Open(name, flags, mode);
+  if (detail::EngineCall::CurrentOn(detail::EngineCall::Kind::OpenBeside, name))
     return OpenBeside(name, flags, mode);
   return gSystemOpen(name, flags, mode);
 }
@@ -190,18 +194,23 @@ int SystemOpenHere(const char* name, int flags, int mode) {
 // The system's stat, for the layer under: before it opens a main database
 // it looks for a descriptor of that file to take up instead.
 int SystemStatHere(const char* name, struct stat* st) {
-  if (tOpeningMain && name) return tOpeningMain->Stat(name, st);
+  if (detail::ExpectOpen* main = detail::ExpectOpen::Opening(); main && name)
+    return main->Stat(name, st);
   return gSystemStat(name, st);
 }
 
 // The system's unlink, for the layer under: a file beside a database is
 // removed from the folder the database was opened in only.
 int SystemUnlinkHere(const char* name) {
-  if (!tRemovingBeside || !name || std::strcmp(name, tRemovingBeside) != 0)
-    return gSystemUnlink(name);
+  detail::EngineCall* removing =
+      detail::EngineCall::CurrentOn(detail::EngineCall::Kind::RemoveBeside, name);
+  if (!removing) return gSystemUnlink(name);
   const std::string_view db = DatabaseOf(name);
   const int rc = detail::UnlinkInFolder(name, FoldersOf(db));
-  if (rc != 0 && errno == EXDEV) RefuseMovedFolder(name, db);
+  if (rc != 0 && errno == EXDEV) {
+    RefuseMovedFolder(name, db);
+    removing->folderMoved = true;
+  }
   return rc;
 }
 
@@ -209,10 +218,9 @@ int SystemUnlinkHere(const char* name) {
 // or nullptr) checked as OpenBeside checks it.
 template <typename Call>
 int OpeningBeside(const char* beside, Call call) {
-  tOpeningBeside = beside;
-  const int rc = call();
-  tOpeningBeside = nullptr;
-  return rc;
+  if (!beside) return call();
+  const detail::EngineCall opening(detail::EngineCall::Kind::OpenBeside, beside);
+  return call();
 }
 
 // One open file: the layer's part first, then the file of the layer under.
@@ -264,8 +272,14 @@ int Close(sqlite3_file* f) {
   File* s = Of(f);
   if (s->isOpenDb) {
     std::lock_guard<std::mutex> lock(gOpenMutex);
+    const std::string db = s->dbName->first;
     gOpen.erase(s->dbName);
     s->isOpenDb = false;
+    // A refusal nobody took goes with the database's last connection.
+    if (gOpen.count(db) == 0) {
+      std::lock_guard<std::mutex> refused(gRefusedMutex);
+      gRefused.erase(db);
+    }
   }
   return Real(f)->pMethods->xClose(Real(f));
 }
@@ -343,10 +357,10 @@ int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* f, int flags, in
   // and checked what stands there) is opened as that file or not at all.
   detail::ExpectOpen* expected =
       (flags & SQLITE_OPEN_MAIN_DB) != 0 && gSystemOpen ? detail::ExpectOpen::Take() : nullptr;
-  tOpeningMain = expected;
+  if (expected) expected->BeginOpen();
   int rc = OpeningBeside(beside ? name : nullptr,
                          [&] { return gReal->xOpen(gReal, name, real, flags, outFlags); });
-  tOpeningMain = nullptr;
+  if (expected) expected->EndOpen();
   if (rc != SQLITE_OK) {
     if (real->pMethods) real->pMethods->xClose(real);
     return rc;
@@ -410,13 +424,11 @@ std::string WhyNotRemoved(const std::string& side) {
 int Delete(sqlite3_vfs*, const char* name, int syncFolder) {
   if (!name || !OwnFileOfOpenDatabase(name) || !LookAt(name, DatabaseOf(name)).empty())
     return SQLITE_IOERR_DELETE;
-  tRemovingBeside = name;
-  tFolderMoved = false;
+  detail::EngineCall removing(detail::EngineCall::Kind::RemoveBeside, name);
   const int rc = gReal->xDelete(gReal, name, syncFolder);
-  tRemovingBeside = nullptr;
-  if ((rc & 0xff) == SQLITE_IOERR && rc != SQLITE_IOERR_DELETE_NOENT && !tFolderMoved) {
+  if ((rc & 0xff) == SQLITE_IOERR && rc != SQLITE_IOERR_DELETE_NOENT && !removing.folderMoved) {
     std::string why = WhyNotRemoved(name);
-    if (!why.empty()) tRefusal = {std::string(DatabaseOf(name)), std::move(why)};
+    if (!why.empty()) KeepRefusal(DatabaseOf(name), std::move(why));
   }
   return rc;
 }
@@ -507,8 +519,12 @@ std::string JournalRefusalBeside(const std::string& name) {
 
 std::string TakeJournalRefusal(const char* engineName, bool* folderMoved) {
   if (folderMoved) *folderMoved = false;
-  if (tRefusal.text.empty() || !engineName || tRefusal.db != engineName) return "";
-  const Refusal taken = std::exchange(tRefusal, Refusal{});
+  if (!engineName) return "";
+  std::lock_guard<std::mutex> lock(gRefusedMutex);
+  const auto it = gRefused.find(std::string_view(engineName));
+  if (it == gRefused.end()) return "";
+  const Refusal taken = std::move(it->second);
+  gRefused.erase(it);
   if (folderMoved) *folderMoved = taken.moved;
   return taken.text;
 }

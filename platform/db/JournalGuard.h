@@ -55,12 +55,13 @@ std::string JournalRefusal(const std::string& path);
 // it: PathLinks.h), without making it whole again.
 std::string JournalRefusalBeside(const std::string& name);
 
-// The refusal the layer made on this thread of a file beside the database
-// the engine opened as `engineName` (sqlite3_db_filename), or of its
-// removal, in the words of JournalRefusal, and forgets it; empty when it
-// made none since. `folderMoved` (when given) receives whether it refused a
-// file beside a database whose folder was put in place of the one it was
-// opened in: the database is then no longer the file at its name.
+// The refusal the layer made last of a file beside the database the engine
+// opened as `engineName` (sqlite3_db_filename), or of its removal, in the
+// words of JournalRefusal, and forgets it; empty when it made none since it
+// was last taken (a refusal nobody takes is forgotten when the database's
+// last connection closes). `folderMoved` (when given) receives whether it
+// refused a file beside a database whose folder was put in place of the one
+// it was opened in: the database is then no longer the file at its name.
 std::string TakeJournalRefusal(const char* engineName, bool* folderMoved = nullptr);
 
 }  // namespace kelvo::db

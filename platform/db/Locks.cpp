@@ -113,12 +113,6 @@ void CloseUnclosed() {
   });
 }
 
-// The name of the user `uid` as a message gives it.
-std::string UserText(uid_t uid) {
-  const std::string name = LoginNameOf(uid);
-  return name.empty() ? "the user with the id " + std::to_string(uid) : "the user '" + name + "'";
-}
-
 // A lock another open file holds that refuses `type` on `bytes` of the
 // open file fd, as the system's list of locks describes it; none when
 // nobody holds one.
@@ -270,11 +264,6 @@ ReplaceError NameChanged(const std::string& path, const std::string& verb) {
   return ReplaceError("'" + path + "' cannot be " + verb + ": " + reason)
       .WithReason(reason)
       .AsChanged();
-}
-
-std::string ForeignLockFileText(const std::string& lockPath) {
-  const std::optional<uid_t> owner = ForeignOwnerOf(lockPath);
-  return owner ? "its lock file '" + lockPath + "' belongs to " + UserText(*owner) : "";
 }
 
 bool SetLock(int fd, short type, MarkBytes bytes) {
@@ -491,21 +480,8 @@ std::vector<FileHolder> ProcessesHolding(const std::optional<files::FileId>& fil
   return Holders(file, lockFile, false);
 }
 
-std::string HoldersText(const std::vector<FileHolder>& holders) {
-  if (holders.empty()) return "";
-  const auto named = std::find_if(holders.begin(), holders.end(),
-                                  [](const FileHolder& h) { return h.writing; });
-  const std::string text = ProcessText(named == holders.end() ? holders.front().pid : named->pid);
-  const std::size_t others = holders.size() - 1;
-  if (others == 0) return text;
-  return text + ", and " + std::to_string(others) +
-         (others == 1 ? " other process" : " other processes");
-}
-
 std::string HeldElsewhereText(const std::string& shown, const std::optional<files::FileId>& file) {
-  const std::string process = HoldersText(ProcessesHolding(file));
-  return InUseByAnotherProgram("The file '" + shown + "'") +
-         (process.empty() ? "" : " (" + process + ")") + ".";
+  return InUseText(shown, {HeldBy::OpenElsewhere, HoldersText(ProcessesHolding(file))});
 }
 
 void DropIfUnheld(std::map<std::string, Held>::iterator it) {
@@ -516,40 +492,26 @@ void DropIfUnheld(std::map<std::string, Held>::iterator it) {
   gHeld.erase(it);
 }
 
-std::string HolderHere(const Held& held) {
-  if (held.writers > 0) return ": a run is writing it";
-  if (held.reserved) return ": it is being replaced";
-  if (held.opens > 0) return "by another window of this program";
-  return "";
+std::string WhoseElsewhere(const std::optional<files::FileId>& file, const std::string& lockPath) {
+  return JoinedBySemicolon(HoldersText(ProcessesHolding(file, files::IdOf(lockPath))),
+                           ForeignLockFileText(lockPath));
 }
 
-std::string HolderElsewhere(const WalkedPath& walked, const std::string& lockPath, int lockFd) {
+Holder HolderHere(const Held& held) {
+  if (held.writers > 0) return {HeldBy::RunHere};
+  if (held.reserved) return {HeldBy::ReplacementHere};
+  if (held.opens > 0) return {HeldBy::WindowHere};
+  return {};
+}
+
+std::optional<Holder> HolderElsewhere(const WalkedPath& walked, const std::string& lockPath,
+                                      int lockFd) {
   const LockLook::Holding holding = LockLook(walked, lockPath, lockFd).WhoHolds().holding;
-  if (holding != LockLook::Holding::Replacement && holding != LockLook::Holding::Run) return "";
-  const std::string who = holding == LockLook::Holding::Replacement
-                              ? ": another program is replacing it"
-                              : ": a run is writing it";
-  std::string whose = HoldersText(ProcessesHolding(walked.Id(), files::IdOf(lockPath)));
-  const std::string foreign = ForeignLockFileText(lockPath);
-  if (!foreign.empty()) whose += (whose.empty() ? "" : "; ") + foreign;
-  return whose.empty() ? who : who + " (" + whose + ")";
-}
-
-std::string ProcessText(pid_t pid) {
-  if (pid <= 0) return "";
-  const std::string proc = "/proc/" + std::to_string(pid);
-  std::string name;
-  std::getline(std::ifstream(proc + "/comm"), name);
-  std::string text = name.empty() ? "" : "the program '" + name + "', ";
-  text += "process " + std::to_string(pid);
-  struct stat st {};
-  if (::stat(proc.c_str(), &st) == 0) text += ", of " + UserText(st.st_uid);
-  return text;
-}
-
-std::string InUseText(const std::string& path, const std::string& who) {
-  const std::string holder = who.empty() ? "" : who[0] == ':' ? who : " " + who;
-  return "The file '" + path + "' is in use" + holder + ".";
+  if (holding != LockLook::Holding::Replacement && holding != LockLook::Holding::Run)
+    return std::nullopt;
+  return Holder{holding == LockLook::Holding::Replacement ? HeldBy::ReplacementElsewhere
+                                                          : HeldBy::RunElsewhere,
+                WhoseElsewhere(walked.Id(), lockPath)};
 }
 
 std::optional<files::FileId> Reserve(const WalkedPath& walked, const std::string& shown) {
@@ -557,8 +519,7 @@ std::optional<files::FileId> Reserve(const WalkedPath& walked, const std::string
   std::lock_guard<std::mutex> guard(gMutex);
   auto it = FindHeld(names.key, walked.Id());
   if (it != gHeld.end()) {
-    const std::string who = HolderHere(it->second);
-    throw ReplaceError(InUseText(shown, who), true);
+    throw ReplaceError(InUseText(shown, HolderHere(it->second)), true);
   }
   Held held;
   held.lockPath = names.lockPath;
@@ -573,10 +534,10 @@ std::optional<files::FileId> Reserve(const WalkedPath& walked, const std::string
   }
   if (lock.busy || claim.busy) {
     // Its own lock on the lock file, taken just now, is no other holder.
-    const std::string who = HolderElsewhere(walked, held.lockPath, lock.fd);
+    const std::optional<Holder> holder = HolderElsewhere(walked, held.lockPath, lock.fd);
     LetGoLockFile(lock.fd, held.lockPath, lock.made);
     throw ReplaceError(
-        who.empty() ? HeldElsewhereText(shown, walked.Id()) : InUseText(shown, who), true);
+        holder ? InUseText(shown, *holder) : HeldElsewhereText(shown, walked.Id()), true);
   }
   // Without a lock file (a folder nobody may write) the file cannot be
   // replaced either: the rename refuses it with its own reason.

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "platform/files/FileIdentity.h"
+#include "platform/db/HolderWords.h"
 #include "platform/db/PathLinks.h"
 #include "platform/db/ReplaceError.h"
 
@@ -148,11 +149,6 @@ ReplaceError LockRefused(const std::string& path, const std::string& lockPath,
 // cannot be <verb>: it is no longer the file that was checked: ...".
 ReplaceError NameChanged(const std::string& path, const std::string& verb);
 
-// The owner of the lock file at `lockPath` when it is not the user running
-// this program: "its lock file '<lockPath>' belongs to the user '<name>'";
-// "" when it is this user's or nothing stands there.
-std::string ForeignLockFileText(const std::string& lockPath);
-
 // Lets go of the lock file held open at fd, and closes fd: the lock file is
 // removed when nobody else holds it and this process made it, or it is a
 // lock file of a file of a Kelvo kind (which the sweep removes as well); a
@@ -243,25 +239,24 @@ void CloseFile(int fd);
 // the lock file is removed when no other program holds it either.
 void DropIfUnheld(std::map<std::string, Held>::iterator it);
 
-// Who of this process holds the file; empty when nobody.
-std::string HolderHere(const Held& held);
+// Who of this process holds the file.
+Holder HolderHere(const Held& held);
+
+// Who of another process holds the file `file` (or its lock file
+// `lockPath`), where the system tells it: the processes that hold it, the
+// one writing it first (HoldersText), and the owner of the lock file when
+// that is another user (ForeignLockFileText); the `whose` of a holder in
+// another program.
+std::string WhoseElsewhere(const std::optional<files::FileId>& file, const std::string& lockPath);
 
 // Who of another process holds the file the walk `walked` found, when it is
-// a run or a replacement (": a run is writing it (the program 'kelvo',
-// process 42, of the user 'ann')", with the program where the system tells
-// it), looked up as a LockLook of the walk looks (through this process's
-// own descriptor `lockFd` of the lock file `lockPath` where it has one: its
-// own locks do not count); "" for an open connection, or nobody.
-std::string HolderElsewhere(const WalkedPath& walked, const std::string& lockPath, int lockFd);
-
-// The process `pid` as a message names it: "the program 'sleep', process
-// 4242, of the user 'nobody'", with what of it the system tells; "" when
-// `pid` is 0 or less.
-std::string ProcessText(pid_t pid);
-
-// "The file '<path>' is in use" and who holds it: `who` starts with ": " or
-// is a phrase joined with a blank ("by another window of this program").
-std::string InUseText(const std::string& path, const std::string& who);
+// a run or a replacement, with the processes that hold it (the one writing
+// it first) and the owner of its lock file when that is another user, looked
+// up as a LockLook of the walk looks (through this process's own descriptor
+// `lockFd` of the lock file `lockPath` where it has one: its own locks do
+// not count); none for an open connection, or nobody.
+std::optional<Holder> HolderElsewhere(const WalkedPath& walked, const std::string& lockPath,
+                                      int lockFd);
 
 // Another process that holds the file `file` open, found among the open
 // files of the processes this user may look at (on Linux the links in
@@ -274,18 +269,8 @@ pid_t ProcessHolding(const std::optional<files::FileId>& file);
 // is writing the file: it holds the writer byte exclusively on the file or
 // on its lock file `lockFile` (a run writing it), as the system lists the
 // locks of each open file (on Linux /proc/<pid>/fdinfo).
-struct FileHolder {
-  pid_t pid = 0;
-  bool writing = false;
-};
 std::vector<FileHolder> ProcessesHolding(const std::optional<files::FileId>& file,
                                          const std::optional<files::FileId>& lockFile = {});
-
-// The words of the processes that hold a file: the one writing it (else
-// the first) as ProcessText names it, and how many others hold it: "the
-// program 'kelvo', process 42, of the user 'ann', and 2 other processes".
-// "" when there are none.
-std::string HoldersText(const std::vector<FileHolder>& holders);
 
 // The refusal of the file named `shown` that other programs hold (the file
 // `file`, as found where it was checked, never by its name again): "The

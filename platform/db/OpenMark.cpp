@@ -68,7 +68,7 @@ Held MarkOpen(const std::string& path, const std::string& lockPath, const Walked
     }
     LetGoLockFile(lock.fd, held.lockPath, lock.made);
     if (std::chrono::steady_clock::now() > until)
-      throw ReplaceError(InUseText(path, ": another program is replacing it"), true);
+      throw ReplaceError(InUseText(path, {HeldBy::ReplacementElsewhere}), true);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }

@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <deque>
+#include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -74,14 +76,47 @@ bool OthersMayReplace(const struct stat& in, const struct stat& entry) {
 // them: a walk of a file there starts in the folder held, once a look at
 // that path finds the same folder, instead of walking from the root again.
 // Only the user or root can have changed what the path leads to, and a
-// change is found by that look. A few per thread, the latest first.
-struct KnownFolder {
-  std::string path;                // the folder's path, as given
-  std::vector<std::string> parts;  // its names from the root
-  FolderRef folder;
+// change is found by that look. A few for the program, the latest first.
+class KnownFolders {
+ public:
+  struct Known {
+    std::vector<std::string> parts;  // the folder's names from the root
+    FolderRef folder;
+  };
+  // The folder known by the path `folderPath`, when a look at that path
+  // finds it still; a folder found changed is forgotten.
+  std::optional<Known> Find(const std::string& folderPath) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    for (auto it = latestFirst_.begin(); it != latestFirst_.end(); ++it) {
+      if (it->path != folderPath) continue;
+      struct stat at {};
+      if (::stat(folderPath.c_str(), &at) == 0 && files::IdOfStat(at) == it->known.folder->id)
+        return it->known;
+      latestFirst_.erase(it);
+      break;
+    }
+    return std::nullopt;
+  }
+  void Remember(const std::string& folderPath, Known known) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    latestFirst_.insert(latestFirst_.begin(), {folderPath, std::move(known)});
+    if (latestFirst_.size() > kKept) latestFirst_.pop_back();
+  }
+
+ private:
+  static constexpr std::size_t kKept = 8;
+  struct Entry {
+    std::string path;  // the folder's path, as given
+    Known known;
+  };
+  std::mutex mutex_;
+  std::vector<Entry> latestFirst_;
 };
-thread_local std::vector<KnownFolder> tKnown;
-constexpr std::size_t kKnownFolders = 8;
+
+KnownFolders& TheKnownFolders() {
+  static KnownFolders known;
+  return known;
+}
 
 // The names of `path`, in order.
 std::vector<std::string> NamesOf(const std::string& path) {
@@ -151,165 +186,229 @@ FolderRef HoldFolderOf(const std::string& path) {
   return Held(folder);
 }
 
+namespace {
+
+// One walk of a path, one name at a time (WalkPath): the names still to
+// take, the names resolved so far, the folder reached, and what the walk
+// found. Each step below takes one kind of name.
+class Walk {
+ public:
+  explicit Walk(const std::string& absolute) : given_(NamesOf(absolute)) {
+    // A path of plain names may start in a folder walked to before, and a
+    // walk of it from the root may make its folder a known one.
+    plain_ = !given_.empty() && absolute.find("//") == std::string::npos &&
+             std::none_of(given_.begin(), given_.end(),
+                          [](const std::string& n) { return n == "." || n == ".."; });
+    if (plain_) folderPath_ = FolderOfPath(absolute);
+  }
+
+  WalkedPath Run() {
+    StartInAKnownFolderOrAtTheRoot();
+    while (!rest_.empty() && TakeNextName()) {
+    }
+    if (!walked_.refusal.empty()) return std::move(walked_);
+    walked_.resolved = Joined(parts_);
+    if (walked_.named.empty()) walked_.named = walked_.resolved;
+    RememberTheFolderWhenFixed();
+    return std::move(walked_);
+  }
+
+ private:
+  // The walk starts in the folder of the path when it is a known one still,
+  // with the last name alone to take; else at the root, with every name.
+  void StartInAKnownFolderOrAtTheRoot() {
+    if (plain_) {
+      if (std::optional<KnownFolders::Known> found = TheKnownFolders().Find(folderPath_)) {
+        known_ = found->folder;
+        parts_ = std::move(found->parts);
+        rest_.push_back(given_.back());
+        folder_.Reset(known_->fd, false);
+        looking_ = true;
+        return;
+      }
+    }
+    fixed_ = plain_ && ::fstat(Root(), &in_) == 0;
+    rest_.assign(given_.begin(), given_.end());
+    folder_.Reset(Root(), false);
+    looking_ = folder_.fd >= 0;
+  }
+
+  // Takes the next name of the path; false when the walk stops there (a
+  // link that is not followed).
+  bool TakeNextName() {
+    const std::string name = rest_.front();
+    rest_.pop_front();
+    if (name == ".") return true;
+    if (name == "..") {
+      GoUp();
+      return true;
+    }
+    const bool last =
+        std::all_of(rest_.begin(), rest_.end(), [](const std::string& n) { return n == "."; });
+    if (last && walked_.named.empty()) {
+      walked_.named = Joined(parts_);
+      if (!parts_.empty()) walked_.named += '/';
+      walked_.named += name;
+    }
+    if (!looking_) {
+      parts_.push_back(name);
+      return true;
+    }
+    // A folder on the way is opened as one at once (most names on a path
+    // are; a link there is not opened so); what else stands there is
+    // looked at below.
+    if (!last && EnterFolder(name)) return true;
+    fixed_ = fixed_ && last;
+    struct stat st {};
+    if (::fstatat(folder_.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      NothingThere(name, last);
+      return true;
+    }
+    if (S_ISLNK(st.st_mode)) return ThroughLink(name, last);
+    if (!last) {
+      NoFolderOnTheWay(name, st);
+      return true;
+    }
+    AtTheFile(name, st);
+    return true;
+  }
+
+  // "..": one folder up.
+  void GoUp() {
+    if (!parts_.empty()) parts_.pop_back();
+    if (looking_) {
+      folder_.Reset(::openat(folder_.fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC), true);
+      looking_ = folder_.fd >= 0;
+    }
+  }
+
+  // A folder on the way, entered; false when no folder stands at `name`
+  // (or a link does).
+  bool EnterFolder(const std::string& name) {
+    const int next =
+        ::openat(folder_.fd, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0) return false;
+    if (fixed_) {
+      struct stat entry {};
+      fixed_ = ::fstat(next, &entry) == 0 && !OthersMayReplace(in_, entry);
+      in_ = entry;
+    }
+    folder_.Reset(next, true);
+    parts_.push_back(name);
+    return true;
+  }
+
+  // Nothing stands at `name` (or it may not be looked at): the rest of the
+  // path is taken as it reads.
+  void NothingThere(const std::string& name, bool last) {
+    parts_.push_back(name);
+    if (last) walked_.folder = HeldFolderReached();
+    looking_ = false;
+  }
+
+  // A symbolic link at `name`, looked at through what stands there now (its
+  // owner and its target are those of one link): followed when the rule
+  // lets it be, else the walk stops with the refusal; true when the walk
+  // goes on.
+  bool ThroughLink(const std::string& name, bool last) {
+    fixed_ = false;
+    Fd link(::openat(folder_.fd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC), true);
+    struct stat held {}, at {};
+    if (link.fd < 0 || ::fstat(link.fd, &held) != 0 || ::fstat(folder_.fd, &at) != 0 ||
+        ++links_ > kMaxLinks) {
+      parts_.push_back(name);
+      looking_ = false;
+      return true;
+    }
+    if (!S_ISLNK(held.st_mode)) {
+      rest_.push_front(name);  // replaced meanwhile: looked at again
+      return true;
+    }
+    const std::string target = TargetOf(link.fd);
+    if (last) walked_.nameIsLink = true;
+    if (!Trusted(held.st_uid, at) && (last || OthersMayWrite(at))) {
+      parts_.push_back(name);
+      walked_.refusal = RefusedText(last, Joined(parts_), held.st_uid, target);
+      walked_.resolved = Joined(parts_);
+      if (walked_.named.empty()) walked_.named = walked_.resolved;
+      return false;
+    }
+    if (target.empty()) {
+      parts_.push_back(name);
+      looking_ = false;
+      return true;
+    }
+    const std::vector<std::string> names = NamesOf(target);
+    rest_.insert(rest_.begin(), names.begin(), names.end());
+    if (target[0] == '/') {
+      parts_.clear();
+      folder_.Reset(Root(), false);
+      looking_ = folder_.fd >= 0;
+    }
+    return true;
+  }
+
+  // No folder at a name in the middle of the path (the name of a file), or
+  // a folder put there since it was opened: looked at again, a few times;
+  // else the rest of the path is taken as it reads.
+  void NoFolderOnTheWay(const std::string& name, const struct stat& st) {
+    if (S_ISDIR(st.st_mode) && ++links_ <= kMaxLinks) {
+      rest_.push_front(name);
+      return;
+    }
+    parts_.push_back(name);
+    looking_ = false;
+  }
+
+  // The file at the last name: the walk ends there.
+  void AtTheFile(const std::string& name, const struct stat& st) {
+    parts_.push_back(name);
+    walked_.folder = HeldFolderReached();
+    walked_.file = st;
+    looking_ = false;
+  }
+
+  // The folder reached, held: the known folder itself when the walk is in
+  // it still.
+  FolderRef HeldFolderReached() {
+    return known_ && folder_.fd == known_->fd ? known_ : Held(folder_);
+  }
+
+  // A walk from the root through folders no other user may change makes
+  // its folder a known one.
+  void RememberTheFolderWhenFixed() {
+    if (!fixed_ || !walked_.folder || parts_.empty()) return;
+    TheKnownFolders().Remember(
+        folderPath_, {std::vector<std::string>(parts_.begin(), parts_.end() - 1), walked_.folder});
+  }
+
+  const std::vector<std::string> given_;  // the names of the path, in order
+  bool plain_ = false;                    // no ".", ".." or "//" on the path
+  std::string folderPath_;                // the path's folder, when plain
+  std::deque<std::string> rest_;          // the names still to take
+  std::vector<std::string> parts_;        // the names resolved so far, from the root
+  Fd folder_;                             // the folder reached
+  FolderRef known_;                       // the known folder the walk started in
+  // The way from the root to the folder reached is one no other user may
+  // change; `in_` is that folder, as fstat gave it.
+  bool fixed_ = false;
+  struct stat in_ {};
+  bool looking_ = false;  // false once the rest of the path is taken as it reads
+  int links_ = 0;         // links passed (and names looked at again), as the system counts them
+  WalkedPath walked_;
+};
+
+}  // namespace
+
 WalkedPath WalkPath(const std::string& path) {
-  WalkedPath walked;
-  if (path.empty() || path == ":memory:") return walked;
+  if (path.empty() || path == ":memory:") return {};
   std::string absolute = path;
   if (path[0] != '/') {
     char* cwd = ::getcwd(nullptr, 0);
     absolute = std::string(cwd ? cwd : ".") + "/" + path;
     std::free(cwd);
   }
-  const std::vector<std::string> given = NamesOf(absolute);
-  // A path of plain names, whose folder is a known one still, is walked
-  // from there; a walk from the root through folders no other user may
-  // change makes its folder a known one.
-  const bool plain = !given.empty() && absolute.find("//") == std::string::npos &&
-                     std::none_of(given.begin(), given.end(), [](const std::string& n) {
-                       return n == "." || n == "..";
-                     });
-  const std::string folderPath = plain ? FolderOfPath(absolute) : "";
-  std::deque<std::string> rest;
-  std::vector<std::string> parts;  // the names resolved so far, from the root
-  Fd folder;
-  FolderRef known;
-  if (plain) {
-    for (auto it = tKnown.begin(); it != tKnown.end(); ++it) {
-      if (it->path != folderPath) continue;
-      struct stat at {};
-      if (::stat(folderPath.c_str(), &at) == 0 && files::IdOfStat(at) == it->folder->id) {
-        known = it->folder;
-        parts = it->parts;
-        rest.push_back(given.back());
-        folder.Reset(known->fd, false);
-      } else {
-        tKnown.erase(it);
-      }
-      break;
-    }
-  }
-  struct stat in {};  // the folder reached, while no other user may change the way there
-  bool fixed = plain && !known && ::fstat(Root(), &in) == 0;
-  if (!known) {
-    rest.assign(given.begin(), given.end());
-    folder.Reset(Root(), false);
-  }
-  bool walking = folder.fd >= 0;  // false once the rest is taken as it reads
-  int links = 0;
-  while (!rest.empty()) {
-    const std::string name = rest.front();
-    rest.pop_front();
-    if (name == ".") continue;
-    if (name == "..") {
-      if (!parts.empty()) parts.pop_back();
-      if (walking) {
-        folder.Reset(::openat(folder.fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC), true);
-        walking = folder.fd >= 0;
-      }
-      continue;
-    }
-    const bool last =
-        std::all_of(rest.begin(), rest.end(), [](const std::string& n) { return n == "."; });
-    if (last && walked.named.empty()) {
-      walked.named = Joined(parts);
-      if (!parts.empty()) walked.named += '/';
-      walked.named += name;
-    }
-    if (!walking) {
-      parts.push_back(name);
-      continue;
-    }
-    if (!last) {
-      // A folder on the way is opened as one at once (most names on a path
-      // are; a link there is not opened so); what else stands there is
-      // looked at below.
-      const int next =
-          ::openat(folder.fd, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (next >= 0) {
-        if (fixed) {
-          struct stat entry {};
-          fixed = ::fstat(next, &entry) == 0 && !OthersMayReplace(in, entry);
-          in = entry;
-        }
-        folder.Reset(next, true);
-        parts.push_back(name);
-        continue;
-      }
-    }
-    fixed = fixed && last;
-    struct stat st {};
-    if (::fstatat(folder.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      // Nothing stands there (or it may not be looked at): the rest of the
-      // path is taken as it reads.
-      parts.push_back(name);
-      if (last) walked.folder = known && folder.fd == known->fd ? known : Held(folder);
-      walking = false;
-      continue;
-    }
-    if (S_ISLNK(st.st_mode)) {
-      fixed = false;
-      // The link is looked at through what stands there now: its owner and
-      // its target are those of one link.
-      Fd link(::openat(folder.fd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC), true);
-      struct stat held {}, at {};
-      if (link.fd < 0 || ::fstat(link.fd, &held) != 0 || ::fstat(folder.fd, &at) != 0 ||
-          ++links > kMaxLinks) {
-        parts.push_back(name);
-        walking = false;
-        continue;
-      }
-      if (!S_ISLNK(held.st_mode)) {
-        rest.push_front(name);  // replaced meanwhile: looked at again
-        continue;
-      }
-      const std::string target = TargetOf(link.fd);
-      if (last) walked.nameIsLink = true;
-      if (!Trusted(held.st_uid, at) && (last || OthersMayWrite(at))) {
-        parts.push_back(name);
-        walked.refusal = RefusedText(last, Joined(parts), held.st_uid, target);
-        walked.resolved = Joined(parts);
-        if (walked.named.empty()) walked.named = walked.resolved;
-        return walked;
-      }
-      if (target.empty()) {
-        parts.push_back(name);
-        walking = false;
-        continue;
-      }
-      const std::vector<std::string> names = NamesOf(target);
-      rest.insert(rest.begin(), names.begin(), names.end());
-      if (target[0] == '/') {
-        parts.clear();
-        folder.Reset(Root(), false);
-        walking = folder.fd >= 0;
-      }
-      continue;
-    }
-    if (!last) {
-      // No folder (the name of a file in the middle of a path), or a folder
-      // put there since it was opened above: looked at again, a few times.
-      if (S_ISDIR(st.st_mode) && ++links <= kMaxLinks) {
-        rest.push_front(name);
-        continue;
-      }
-      parts.push_back(name);
-      walking = false;
-      continue;
-    }
-    parts.push_back(name);
-    walked.folder = known && folder.fd == known->fd ? known : Held(folder);
-    walked.file = st;
-    walking = false;
-  }
-  walked.resolved = Joined(parts);
-  if (walked.named.empty()) walked.named = walked.resolved;
-  if (fixed && walked.folder && !parts.empty()) {
-    tKnown.insert(tKnown.begin(),
-                  {folderPath, std::vector<std::string>(parts.begin(), parts.end() - 1),
-                   walked.folder});
-    if (tKnown.size() > kKnownFolders) tKnown.pop_back();
-  }
-  return walked;
+  return Walk(absolute).Run();
 }
 
 std::string LinkRefusal(const std::string& path, bool* nameIsLink) {

@@ -20,40 +20,36 @@ using namespace detail;
 
 namespace {
 
-// "a run is writing '<path>'", with the owner of its lock file when that is
-// another user.
-std::string RunWritingText(const std::string& path, const std::string& lockPath) {
-  const std::string foreign = ForeignLockFileText(lockPath);
-  return "a run is writing '" + path + "'" + (foreign.empty() ? "" : " (" + foreign + ")");
+// The refusal of a writer claim on the file `path` by the run `run` that
+// writes it (of this program or of another).
+WriterClaim::Refusal ByARun(const std::string& path, const Holder& run) {
+  return {ClaimRefusalText(path, run), true, run.whose};
 }
 
 // Why a writer claim on the file `path` (the file its walk `walked` found)
 // is refused by a lock another holds on its claim byte (on the lock file
 // `lockPath` or on the file; `lockFd` and `fileFd` are this process's own
 // descriptors of them, or -1), told by who holds it (LockLook::WhoHolds):
-// another run writing it (a refusal by another run); another program
-// replacing it; or another program that holds the file open, named by its
-// process and owner where the system's list of locks gives them.
+// another run writing it (a refusal by another run) or another program
+// replacing it, named by the processes that hold the file and the owner of
+// its lock file where the system tells them; or another program that holds
+// the file open, named by its process and owner where the system's list of
+// locks gives them.
 WriterClaim::Refusal ClaimRefused(const std::string& path, const WalkedPath& walked,
                                   const std::string& lockPath, int lockFd, int fileFd) {
   const LockLook::Claimant claimant = LockLook(walked, lockPath, lockFd, fileFd).WhoHolds();
   switch (claimant.holding) {
-    case LockLook::Holding::Replacement: {
-      const std::string whose = HoldersText(ProcessesHolding(walked.Id(), files::IdOf(lockPath)));
-      return {"another program is replacing '" + path + "'" +
-              (whose.empty() ? "" : " (" + whose + ")")};
-    }
-    case LockLook::Holding::OpenElsewhere: {
-      const std::string process = ProcessText(claimant.pid);
-      return {"another program holds '" + path + "'" +
-              (process.empty() ? "" : " (" + process + ")")};
-    }
+    case LockLook::Holding::Replacement:
+      return {ClaimRefusalText(
+          path, {HeldBy::ReplacementElsewhere, WhoseElsewhere(walked.Id(), lockPath)})};
+    case LockLook::Holding::OpenElsewhere:
+      return {ClaimRefusalText(path, {HeldBy::OpenElsewhere, ProcessText(claimant.pid)})};
     case LockLook::Holding::Run:
     case LockLook::Holding::Nobody:
       // No holder left by the look (it let go since): told as a run.
       break;
   }
-  return {RunWritingText(path, lockPath), true};
+  return ByARun(path, {HeldBy::RunElsewhere, WhoseElsewhere(walked.Id(), lockPath)});
 }
 
 // Why the lock file at `lockPath` cannot be opened or made (`error`): its
@@ -177,12 +173,12 @@ std::unique_ptr<WriterClaim> WriterClaim::TryClaim(const std::string& path, Refu
   if (it != gHeld.end()) {
     Held& held = it->second;
     if (held.reserved) {
-      refusal.why = "'" + path + "' is being replaced";
+      refusal.why = ClaimRefusalText(path, {HeldBy::ReplacementHere});
       return nullptr;
     }
     if (held.writers > 0) {
       if (!held.batch) {
-        refusal = {RunWritingText(path, held.lockPath), true};
+        refusal = ByARun(path, {HeldBy::RunHere, ForeignLockFileText(held.lockPath)});
         return nullptr;
       }
       ++held.writers;

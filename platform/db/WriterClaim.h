@@ -23,6 +23,11 @@ class WriterClaim {
   struct Refusal {
     std::string why;
     bool byAnotherRun = false;
+    // Who that run is, where the system tells it (a run of another
+    // program: "the program 'kelvo', process 42, of the user 'ann'", with
+    // the owner of the file's lock file when that is another user, after
+    // "; "); "" when nothing is told.
+    std::string whose{};
   };
   // Claims the file; nullptr with `refusal` set when another claim holds
   // it, the lock file cannot be made, a symbolic link of another user

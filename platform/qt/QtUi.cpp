@@ -127,7 +127,15 @@ constexpr const char* kShownBox = "kelvoShownBox";
 // box gets the keyboard (only while that window has it: the user is in the
 // program), stacks the box just above that window (so behind the program
 // the user works in), and hands it the keyboard once the user comes back to
-// that window. Elsewhere the box is a modal box as Qt shows it.
+// that window; and where it hands the keyboard to another window of the
+// program, or the user clicks one, the box keeps it (KeyboardToBox), as a
+// box that blocks its program does. The window manager decides by the
+// window it last knew to hold the keyboard: the box is mapped only once the
+// window manager has acted on every switch to another program asked for
+// before, with none able to come between (ShowWithWindowManagerCurrent), so
+// that a switch the user asked for just before the box shows is not lost
+// to it, whatever the load of the machine. Elsewhere the box is a modal box
+// as Qt shows it.
 //
 // While the user works in another program, the program's windows ask for
 // the user's attention (a blinking task-bar entry) until the user comes
@@ -156,10 +164,13 @@ class WaitingBox : public QObject {
     box_->setWindowModality(Qt::NonModal);
     MarkModalForWindowManager(box_);
     connect(box_, &QDialog::finished, &stand, &QDialog::done);
-    // Shown transient for the window it belongs to, for the window manager;
-    // then, inside the program, for the stand-in, which thus does not block it.
-    box_->show();
+    // Shown transient for the window it belongs to, for the window manager,
+    // once that has acted on every switch the user asked for before; then,
+    // inside the program, transient for the stand-in, which thus does not
+    // block it.
+    ShowWithWindowManagerCurrent(box_);
     box_->windowHandle()->setTransientParent(stand.windowHandle());
+    const KeyboardToBox keyboard(box_);
     const int answer = stand.exec();
     box_->hide();
     return answer;

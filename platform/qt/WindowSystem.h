@@ -8,7 +8,9 @@
 // window or give it the keyboard focus.
 #pragma once
 
-class QWidget;
+#include <QAbstractNativeEventFilter>
+#include <QPointer>
+#include <QWidget>
 
 namespace kelvo::qt {
 
@@ -49,5 +51,44 @@ bool WindowManagerActivatesOnRequest();
 // the user activates that window. Qt keeps the state when it shows the
 // window. Does nothing but on X11.
 void MarkModalForWindowManager(QWidget* window);
+
+// While it lives, `box`, a shown top-level window that blocks the program's
+// others, keeps the keyboard as a box that blocks its program does: a click
+// on another window of the program, which Qt would answer by giving that
+// window the keyboard (it does so at once, without the window manager,
+// where it takes the box for one of that window's own), leaves the keyboard
+// with the box; and the keyboard that the window manager hands to another
+// window of the program (the user activated it) goes on to the box, with
+// the time the window manager gave it by (ICCCM's WM_TAKE_FOCUS), which the
+// X server refuses once the keyboard has moved since (the user went on to
+// another program). Does nothing but on X11.
+class KeyboardToBox : public QAbstractNativeEventFilter {
+ public:
+  explicit KeyboardToBox(QWidget* box);
+  ~KeyboardToBox() override;
+  KeyboardToBox(const KeyboardToBox&) = delete;
+  KeyboardToBox& operator=(const KeyboardToBox&) = delete;
+
+  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+ private:
+  QPointer<QWidget> box_;
+  unsigned protocols_ = 0, takeFocus_ = 0;  // the X atoms WM_PROTOCOLS, WM_TAKE_FOCUS
+  int input_ = -1;  // the major opcode of the X input extension (its events); -1: none
+};
+
+// Shows the top-level window (not yet shown) once the window manager has
+// acted on every request to activate a window that reached it before (a
+// task bar's, a pager's, another program's as the user clicks into it), and
+// with no such request able to come between (the X server held for this
+// program alone for the moment of the showing). A window manager decides as
+// it maps a window whether the window gets the keyboard and comes to the
+// top by which window it last knew to hold the keyboard; a request to
+// activate another program that reached it just before the map, not yet
+// acted on, would leave that stale and let the new window take the keyboard
+// from the program the user turned to. Where no window manager answers (none
+// runs, or one that does not answer the request this waits on), the window
+// is shown at once; elsewhere than on X11 too.
+void ShowWithWindowManagerCurrent(QWidget* window);
 
 }  // namespace kelvo::qt

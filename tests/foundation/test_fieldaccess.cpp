@@ -258,7 +258,10 @@ TEST_F(FieldAccess, CopyCurrentRecordAppendsACopyWithTheNextOrderAndTheNewKey) {
 
   Recordset empty(*conn_, "SELECT * FROM [Rotation_Components] WHERE [ExpID] = 0");
   CopyCurrentRecord(empty, grid, 1, "RcId", Value(1.0));
-  EXPECT_EQ(ui.messages.size(), 2u);
+  ASSERT_EQ(ui.messages.size(), 2u);
+  // Nothing to copy is said with the reason, over the default pointer.
+  EXPECT_EQ(ui.messages[1].text,
+            "An Error has occured while copying record.  There is no record to copy.");
   EXPECT_EQ(empty.RecordCount(), 0);
   EXPECT_FALSE(AddingRecord);
   EXPECT_FALSE(ui.busy);

@@ -11,8 +11,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QString>
-#include <QStyle>
-#include <QStyleOptionTitleBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -25,6 +23,7 @@
 
 #include "platform/qt/QtUi.h"
 #include "platform/ui/Ui.h"
+#include "ui/common/WindowUtil.h"
 
 namespace kelvo::test {
 
@@ -69,17 +68,7 @@ inline void ClickMenuEntry(QMainWindow& window, QMenu* menu, QAction* entry) {
 // Clicks the close box in the title bar of a child window's frame, where the
 // frame's style draws it.
 inline void ClickCloseBox(QMdiSubWindow* frame) {
-  QStyleOptionTitleBar title;
-  title.initFrom(frame);
-  title.subControls = QStyle::SC_All;
-  title.titleBarFlags = frame->windowFlags();
-  title.titleBarState = frame->windowState();
-  QStyle* style = frame->style();
-  const int border = style->styleHint(QStyle::SH_TitleBar_NoBorder, &title, frame) ? 0 : 4;
-  const int height = style->pixelMetric(QStyle::PM_TitleBarHeight, &title, frame) - border;
-  title.rect = QRect(border, border, frame->width() - 2 * border, height);
-  const QRect box =
-      style->subControlRect(QStyle::CC_TitleBar, &title, QStyle::SC_TitleBarCloseButton, frame);
+  const QRect box = CloseBoxOf(frame);
   ASSERT_TRUE(box.isValid()) << "no close box drawn";
   // The pointer comes over the box first: the frame takes a press for the
   // part of its title bar the pointer is over.

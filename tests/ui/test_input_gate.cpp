@@ -118,8 +118,10 @@ class InputGateTest : public ShellTest {
 // Each input, done while an operation lets events run: whether it reached
 // its window then, and whether the child window is closed once the
 // operation has ended (the program back in its event loop). A click on the
-// close button or the close box closes it then; a close key does not, nor
-// a command that is only captioned "X".
+// close button or the close box closes it then, once however many ways it
+// was asked for (the close box of a frame that is off too, and a close
+// button off or hidden by then as the close box does); a close key does
+// not, nor a command that is only captioned "X".
 TEST_F(InputGateTest, OnlyTheStopExitAndTheFramesTakeInputAndACloseWaitsForTheEnd) {
   const struct {
     const char* name;
@@ -157,6 +159,30 @@ TEST_F(InputGateTest, OnlyTheStopExitAndTheFramesTakeInputAndACloseWaitsForTheEn
       {"a command captioned X clicked",
        [this] { QTest::mouseClick(child->marked, Qt::LeftButton); }, false},
       {"the frame's close box", [this] { ClickCloseBox(frame); }, true},
+      {"the close button, then the frame's close box",
+       [this] {
+         QTest::mouseClick(child->x, Qt::LeftButton);
+         ClickCloseBox(frame);
+       },
+       true},
+      {"the close box of a frame switched off (as the status window does during a run)",
+       [this] {
+         frame->setEnabled(false);
+         ClickCloseBox(frame);
+       },
+       true},
+      {"the close button, off by the operation's end",
+       [this] {
+         QTest::mouseClick(child->x, Qt::LeftButton);
+         child->x->setEnabled(false);
+       },
+       true},
+      {"the close button, hidden by the operation's end",
+       [this] {
+         QTest::mouseClick(child->x, Qt::LeftButton);
+         child->x->hide();
+       },
+       true},
       {"Ctrl+F4 in the window",
        [this] { QTest::keyClick(child->box, Qt::Key_F4, Qt::ControlModifier); },
        false},
@@ -167,6 +193,9 @@ TEST_F(InputGateTest, OnlyTheStopExitAndTheFramesTakeInputAndACloseWaitsForTheEn
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     frame->show();
+    frame->setEnabled(true);
+    child->x->setEnabled(true);
+    child->x->show();
     child->box->clear();
     child->box->setFocus();
     child->commands = child->closes = 0;

@@ -2,9 +2,14 @@
 // enabling of the other windows, save and print of the log, and closing.
 #include "support/ShellFixture.h"
 
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
+
+#include <functional>
 
 #include "foundation/TextFile.h"
 #include "ui/status/FrmStatus.h"
@@ -27,6 +32,31 @@ void FinishRun(RunStatus& s, const std::string& caption) {
   s.SetCaption(caption);
   s.EndOperation({StatusButton::cmdViewResults, StatusButton::cmdPrint, StatusButton::cmdSaveAs,
                   StatusButton::cmdClose});
+}
+
+// A click as the user makes it: the press, the program's events (deferred
+// deletions included), then the release.
+void UserClick(QWidget* w, QPoint at, Qt::KeyboardModifiers modifiers = {}) {
+  QTest::mousePress(w, Qt::LeftButton, modifiers, at);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+  QTest::mouseRelease(w, Qt::LeftButton, modifiers, at);
+}
+
+// Turns the mouse wheel over a list by `notches` (up: positive).
+void Wheel(QListWidget* list, int notches) {
+  QWidget* view = list->viewport();
+  const QPointF at(view->width() / 2.0, view->height() / 2.0);
+  QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(view, &wheel);
+}
+
+std::vector<int> SelectedRows(const QListWidget* list) {
+  std::vector<int> rows;
+  for (int i = 0; i < list->count(); ++i)
+    if (list->item(i)->isSelected()) rows.push_back(i);
+  return rows;
 }
 
 class StatusTest : public ShellTest {
@@ -140,6 +170,93 @@ TEST_F(StatusTest, CancelEnablesTheOtherWindowsAtOnce) {
   AddEventLine("second");
   EXPECT_EQ(form->ListEvents->count(), 2);
   EXPECT_EQ(s.Label(StatusLabel::lblNumWarnings), "0");
+}
+
+// While a run adds lines, the user reads the log: the lists follow their
+// newest line only while the user is at their end and has selected nothing;
+// scrolled back or with lines selected, the place and the selection stay as
+// lines come, and Ctrl+C copies the selected lines. All of it while the run
+// lets events run, as the user meets it.
+TEST_F(StatusTest, TheLogFollowsItsEndOnlyWhileTheUserIsThere) {
+  RunStatus& s = StatusWindow();
+  PrepareRun(s);
+  FrmStatus* form = StatusForm();
+  for (int i = 0; i < 300; ++i) {
+    AddEventLine("event " + std::to_string(i));
+    ReportError(false, "warning " + std::to_string(i));
+  }
+  Flush();
+  struct Case {
+    const char* name;
+    QListWidget* FrmStatus::*list;
+    // What the user does while the run lets events run.
+    std::function<void(QListWidget*)> reads;
+    bool follows;             // the list goes on following its newest line
+    std::vector<int> chosen;  // the rows the user selected (when it does not follow)
+  };
+  const auto clickRow = [](QListWidget* list, int row, Qt::KeyboardModifiers mods = {}) {
+    list->scrollToItem(list->item(row));
+    UserClick(list->viewport(), list->visualItemRect(list->item(row)).center(), mods);
+  };
+  const Case cases[] = {
+      {"nothing", &FrmStatus::ListEvents, [](QListWidget*) {}, true, {}},
+      {"the wheel back", &FrmStatus::ListEvents, [](QListWidget* l) { Wheel(l, 5); }, false, {}},
+      {"the wheel back and down to the end again", &FrmStatus::ListError,
+       [](QListWidget* l) {
+         Wheel(l, 5);
+         Wheel(l, -500);
+       },
+       true, {}},
+      {"a line clicked", &FrmStatus::ListEvents, [&](QListWidget* l) { clickRow(l, 268); }, false,
+       {268}},
+      {"warnings selected", &FrmStatus::ListError,
+       [&](QListWidget* l) {
+         clickRow(l, 40);
+         clickRow(l, 42, Qt::ShiftModifier);
+       },
+       false, {40, 41, 42}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QListWidget* list = form->*c.list;
+    ASSERT_EQ(list->verticalScrollBar()->value(), list->verticalScrollBar()->maximum());
+    ui.onDoEvents = [&] { c.reads(list); };
+    ui::DoEvents();
+    ui.onDoEvents = nullptr;
+    const int place = list->verticalScrollBar()->value();
+    const std::vector<int> before = SelectedRows(list);
+    AddEventLine("a new event");
+    ReportError(false, "a new warning");
+    ui::DoEvents();
+    Flush();
+    const int last = list->count() - 1;
+    if (c.follows) {
+      EXPECT_EQ(SelectedRows(list), std::vector<int>{last});
+      EXPECT_EQ(list->verticalScrollBar()->value(), list->verticalScrollBar()->maximum());
+    } else {
+      EXPECT_EQ(list->verticalScrollBar()->value(), place);
+      EXPECT_LT(place, list->verticalScrollBar()->maximum());
+      EXPECT_EQ(SelectedRows(list), before);
+      if (!c.chosen.empty()) EXPECT_EQ(SelectedRows(list), c.chosen);
+    }
+    if (!c.chosen.empty()) {
+      // Ctrl+C while the run goes on copies the selected lines.
+      QGuiApplication::clipboard()->clear();
+      ui.onDoEvents = [&] { QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier); };
+      ui::DoEvents();
+      ui.onDoEvents = nullptr;
+      QStringList lines;
+      for (int row : c.chosen) lines << list->item(row)->text();
+      EXPECT_EQ(QGuiApplication::clipboard()->text(), lines.join('\n'));
+    }
+    // The user goes back to following: the selection taken away, the list
+    // at its end.
+    list->clearSelection();
+    list->scrollToBottom();
+    AddEventLine("after");
+    ReportError(false, "after");
+    Flush();
+  }
 }
 
 TEST_F(StatusTest, ResizingKeepsTheListsInside) {

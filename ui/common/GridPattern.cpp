@@ -136,7 +136,7 @@ bool DropHelpValue(qt::DataGrid* grid, DataHelpPane* pane, const QString& source
 bool CopyGridRecord(qt::DataGrid* grid, const std::string& field, const db::Value& value) {
   qt::DataControl* control = grid ? grid->Control() : nullptr;
   if (!control || !control->HasRecordset()) {
-    ui::MsgBox("An Error has occured while copying record.");
+    ui::MsgBox(NothingToCopyMessage(nullptr));
     return false;
   }
   db::Recordset& rs = control->Recordset();

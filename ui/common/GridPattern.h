@@ -59,7 +59,8 @@ bool DropHelpValue(qt::DataGrid* grid, DataHelpPane* pane, const QString& source
 
 // "C": appends a copy of the grid's current row (keys included, or with the
 // named field given `value`, so that a unique key is not repeated) and makes
-// it current. "An Error has occured while copying record." when it cannot.
+// it current. kCopyFailedMessage when it cannot (NothingToCopyMessage, with
+// the reason, when there is no current row).
 bool CopyGridRecord(qt::DataGrid* grid, const std::string& field = {},
                     const db::Value& value = {});
 

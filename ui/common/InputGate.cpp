@@ -23,6 +23,7 @@
 
 #include "foundation/RunLog.h"
 #include "platform/qt/QtUi.h"
+#include "ui/common/WindowUtil.h"
 
 namespace kelvo {
 
@@ -39,6 +40,9 @@ constexpr const char* kCloseAllowed = "kelvoInputGateClosesAtOnce";
 constexpr int kDrawHeldAfterMs = 300;
 // How often the gate looks again while a box of the operation waits.
 constexpr int kLookAgainMs = 20;
+// The most rounds of kept closes carried out as the program ends (each may
+// keep more).
+constexpr int kRoundsAtTheEnd = 4;
 
 QPointer<InputGate> g_gate;
 
@@ -234,10 +238,17 @@ InputGate::InputGate(QObject* parent) : QObject(parent) {
   connect(&carry_, &QTimer::timeout, this, &InputGate::CarryOutKept);
   connect(&drawHeld_, &QTimer::timeout, this, &InputGate::DrawButtonsHeld);
   // The program ends (after an Exit heard during the operation): what the
-  // operation kept is done before the windows go.
+  // operation kept is done before the windows go. A close carried out may
+  // let events run itself (a window writes back what it holds), which begins
+  // an operation that no event loop would end now: it ends here too, so
+  // that nothing is left for after the application has gone.
   connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
-    if (operation_) End(true);
-    CarryOutNow();
+    for (int round = 0; round < kRoundsAtTheEnd; ++round) {
+      if (operation_ && pumps_ == 0) End(true);
+      CarryOutNow();
+      if (!operation_ && closes_.empty()) break;
+    }
+    if (operation_ && pumps_ == 0) End(true);
   });
   QCoreApplication::instance()->installEventFilter(this);
   ui::InstallEventGate(this);
@@ -245,7 +256,9 @@ InputGate::InputGate(QObject* parent) : QObject(parent) {
 
 InputGate::~InputGate() {
   if (ui::InstalledEventGate() == this) ui::InstallEventGate(nullptr);
-  if (operation_) {
+  // Gone with the application (the gate is its child), the windows are
+  // gone too: nothing of theirs is touched.
+  if (operation_ && QCoreApplication::instance()) {
     HoldStatusStarts(false);
     ReleaseSigns();
   }
@@ -309,7 +322,8 @@ void InputGate::End(bool now) {
   back_.stop();
   ReleaseSigns();
   HoldStatusStarts(false);
-  if (closes_.empty() && presses_.empty()) return;
+  BringChoiceForward();
+  if (closes_.empty()) return;
   keptLevel_ = level_;
   if (now)
     CarryOutNow();
@@ -331,16 +345,20 @@ void InputGate::CarryOutKept() {
 
 void InputGate::CarryOutNow() {
   carry_.stop();
-  // Each kept close once, as the user asked for it: a window's "X" pressed
-  // (its own command, which may do more than close), else a close.
-  const std::vector<QPointer<QWidget>> closes = std::move(closes_);
-  const std::vector<QPointer<QAbstractButton>> presses = std::move(presses_);
+  // Each kept close once, as the user asked for it: the close its frame's
+  // close box makes where that was clicked; else the window's "X" pressed
+  // (its own command, which may do more than close, or less: the list's
+  // minimises it while an editor of its file is open) where it can be
+  // pressed now, else the close. A window gone meanwhile is closed already.
+  const std::vector<KeptClose> closes = std::move(closes_);
   closes_.clear();
-  presses_.clear();
-  for (const QPointer<QAbstractButton>& x : presses)
-    if (x && x->isEnabled() && x->isVisible()) x->click();
-  for (const QPointer<QWidget>& window : closes)
-    if (window) window->close();
+  for (const KeptClose& kept : closes) {
+    if (!kept.window) continue;
+    if (!kept.closeBox && kept.x && kept.x->isEnabled() && kept.x->isVisible())
+      kept.x->click();
+    else
+      kept.window->close();
+  }
 }
 
 // ---- What reaches, and what is kept ----
@@ -372,15 +390,34 @@ bool InputGate::Reaches(QObject* receiver, QEvent* event) const {
   return qobject_cast<QMdiSubWindow*>(widget) && IsMouse(type);
 }
 
-void InputGate::KeepClose(QWidget* window) {
+void InputGate::KeepClose(QWidget* window, QAbstractButton* x) {
   if (!window) return;
-  if (std::find(closes_.begin(), closes_.end(), window) == closes_.end())
-    closes_.emplace_back(window);
+  auto kept = std::find_if(closes_.begin(), closes_.end(),
+                           [window](const KeptClose& k) { return k.window == window; });
+  if (kept == closes_.end()) kept = closes_.insert(closes_.end(), {window, nullptr, false});
+  if (x)
+    kept->x = x;
+  else
+    kept->closeBox = true;
 }
 
-void InputGate::KeepPress(QAbstractButton* button) {
-  if (std::find(presses_.begin(), presses_.end(), button) == presses_.end())
-    presses_.emplace_back(button);
+void InputGate::NoteChoice(QObject* receiver, bool reached) {
+  QMdiSubWindow* frame = FrameHolding(receiver);
+  if (!frame) return;  // the main window's menus and bars choose no window
+  // A click that reaches a window that is on (the stop button, a list of the
+  // status window, a frame) takes effect now; one the operation holds, or on
+  // a window it switched off, is the user's choice for its end.
+  if (reached && frame->isEnabled())
+    chosen_ = nullptr;
+  else
+    chosen_ = frame;
+}
+
+void InputGate::BringChoiceForward() {
+  QPointer<QMdiSubWindow> chosen = chosen_;
+  chosen_ = nullptr;
+  if (chosen && chosen->isVisible() && chosen->isEnabled() && chosen->widget())
+    ShowInFront(chosen->widget());
 }
 
 void InputGate::KeepCloseAskedBy(QObject* receiver, QEvent* event) {
@@ -390,12 +427,29 @@ void InputGate::KeepCloseAskedBy(QObject* receiver, QEvent* event) {
   if (event->type() != QEvent::MouseButtonRelease) return;
   if (IsCloseButton(receiver)) {
     auto* x = static_cast<QAbstractButton*>(receiver);
-    if (x->isEnabled()) KeepPress(x);
+    if (x->isEnabled()) KeepClose(WindowOf(x), x);
     return;
   }
   if (auto* menu = qobject_cast<QMenu*>(receiver))
     if (QAction* action = ActionCarriedOut(menu, event); action && ClosesItsWindow(action))
       KeepClose(FrameHolding(action));
+}
+
+void InputGate::KeepCloseBoxClick(QMdiSubWindow* frame, QEvent* event) {
+  // A frame that is off (the status window switches the others off while a
+  // run goes on) takes no click: a click on its close box, a press and a
+  // release on it, is kept here.
+  if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)
+    return;
+  const auto* mouse = static_cast<QMouseEvent*>(event);
+  const bool onBox = mouse->button() == Qt::LeftButton &&
+                     CloseBoxOf(frame).contains(mouse->position().toPoint());
+  if (event->type() == QEvent::MouseButtonPress) {
+    pressedCloseBox_ = onBox ? frame : nullptr;
+  } else {
+    if (onBox && pressedCloseBox_ == frame) KeepClose(frame);
+    pressedCloseBox_ = nullptr;
+  }
 }
 
 // ---- The signs of what is held ----
@@ -514,7 +568,15 @@ bool InputGate::eventFilter(QObject* watched, QEvent* event) {
     event->ignore();
     return true;
   }
-  if (!IsInput(type) || Reaches(watched, event)) return false;
+  if (!IsInput(type)) return false;
+  if (auto* frame = qobject_cast<QMdiSubWindow*>(watched); frame && !frame->isEnabled()) {
+    if (type == QEvent::MouseButtonPress && operation_) NoteChoice(watched, false);
+    KeepCloseBoxClick(frame, event);
+    return false;
+  }
+  const bool reaches = Reaches(watched, event);
+  if (type == QEvent::MouseButtonPress && operation_) NoteChoice(watched, reaches);
+  if (reaches) return false;
   KeepCloseAskedBy(watched, event);
   // Taken as handled: an input left unhandled goes on to the parent widget,
   // which may be one that reaches (a frame).

@@ -17,10 +17,17 @@
 //   - a box or menu opened meanwhile by one of these;
 // every other key, click, wheel, drop, shortcut and menu command is dropped,
 // so that nothing re-enters the operation or its windows. A click on a
-// window's close button or on its frame's close box is kept and carried out
-// once the operation has ended, once for each window. A key is never taken
-// as a close: the operation brings its windows forward with the focus, and a
-// close key meant for one window would close another.
+// window's close button or on its frame's close box (of a frame the
+// operation has switched off too) is kept and carried out once the operation
+// has ended, once for each window however many ways it was asked for: as its
+// frame's close box closes it where that was clicked, else by its close
+// button where that can be pressed then, else as the close box would. A
+// click into a child window that the input does not reach chooses that
+// window: it comes forward, active, when the operation ends (over the
+// windows the operation brought forward meanwhile), unless a later click
+// reached another. A key is never taken as a close: the operation brings its
+// windows forward with the focus, and a close key meant for one window would
+// close another.
 //
 // What is held shows that it is held: the pointer is the hourglass over
 // what the input does not reach (and its own pointer over what it reaches),
@@ -50,6 +57,7 @@
 class QAbstractButton;
 class QAction;
 class QActionGroup;
+class QMdiSubWindow;
 class QMenu;
 class QWidget;
 
@@ -87,10 +95,17 @@ class InputGate : public QObject, public ui::EventGate {
   // Whether the input may reach the object it is sent to.
   bool Reaches(QObject* receiver, QEvent* event) const;
   // A close asked for by a click that was dropped (a window's "X", the
-  // frame menu's Close), kept for the end of the operation.
+  // frame menu's Close, the close box of a frame that is off), kept for the
+  // end of the operation.
   void KeepCloseAskedBy(QObject* receiver, QEvent* event);
-  void KeepClose(QWidget* window);
-  void KeepPress(QAbstractButton* button);
+  // Keeps the close of the window, asked for by its close button `x`, else
+  // by its frame's close box: once for each window, however many ways the
+  // user asked.
+  void KeepClose(QWidget* window, QAbstractButton* x = nullptr);
+  void KeepCloseBoxClick(QMdiSubWindow* frame, QEvent* event);
+  // The child window a click during the operation chose (see above).
+  void NoteChoice(QObject* receiver, bool reached);
+  void BringChoiceForward();
 
   // The operation begins (its first pump) and ends: the status window's
   // buttons are offered and the closes carried out, at once (`now`, the
@@ -118,8 +133,14 @@ class InputGate : public QObject, public ui::EventGate {
   QTimer back_;           // looks whether that step has returned
   QTimer carry_;          // carries out the closes kept once the program is back
   int keptLevel_ = 0;     // there: the event loop of the step of the operation that kept them
-  std::vector<QPointer<QWidget>> closes_;
-  std::vector<QPointer<QAbstractButton>> presses_;
+  struct KeptClose {
+    QPointer<QWidget> window;       // the child window's frame, or the window alone
+    QPointer<QAbstractButton> x;    // its close button, when that was clicked
+    bool closeBox;                  // its frame's close box was clicked (or Close chosen)
+  };
+  std::vector<KeptClose> closes_;
+  QPointer<QWidget> pressedCloseBox_;  // a frame that is off, pressed on its close box
+  QPointer<QMdiSubWindow> chosen_;     // the child window a held click chose
 
   bool pointer_ = false;  // the pointer the gate sets is on
   QTimer drawHeld_;       // the buttons are drawn held once the operation has gone on a moment

@@ -49,6 +49,8 @@ LostFileWatch::LostFileWatch(QWidget* window, DataFileKind kind, std::function<s
     connect(dc, &qt::DataControl::FileLost, this, [this] { ReloadLater(); });
   }
   Watches().push_back(this);
+  // An operation that finds a file of a window lost lets the windows go of it.
+  DataFileHooks().letGoOfLostFile = &LostFileWatch::LetGoOfLostFile;
   // The user comes back to this program from another, where the file may
   // have been replaced or removed: the program active again after it was
   // left (its first activation is no coming back).
@@ -82,30 +84,26 @@ void LostFileWatch::CloseControls() {
     if (dc) dc->Close();
 }
 
-FileAtName LostFileWatch::LetGoIfLost() {
-  if (pending_ != FileAtName::Kept) {
-    const FileAtName found = pending_;
-    pending_ = FileAtName::Kept;
-    CloseControls();
-    return found;
-  }
-  if (!ControlsLost()) return FileAtName::Kept;
-  const std::string path = file_();
+std::vector<QPointer<LostFileWatch>> LostFileWatch::LetGoOfFile(const std::string& path,
+                                                                LostFileWatch* except,
+                                                                FileAtName& found) {
   // A name that now reaches one of the program's own files is not read.
   const bool there = FileExists(path);
   const std::string own = there ? OwnFileOpenRefusal(path) : std::string();
-  const FileAtName found = there && own.empty() ? FileAtName::Replaced : FileAtName::Gone;
+  found = there && own.empty() ? FileAtName::Replaced : FileAtName::Gone;
   // Every window of the file lets go of it now: the file at the name can be
   // opened only once none holds the lost one.
-  CloseControls();
   std::vector<QPointer<LostFileWatch>> others;
+  DataFileKind kind = DataFileKind::Unknown;
   for (LostFileWatch* other : Watches()) {
-    if (other == this || !other->ControlsLost() || !SameName(other->file_(), path)) continue;
+    if (other == except || !other->ControlsLost() || !SameName(other->file_(), path)) continue;
     other->CloseControls();
     other->pending_ = found;
     others.emplace_back(other);
+    kind = other->kind_;
   }
-  const db::KelvoFileKind* row = DataFileKindRow(kind_);
+  if (except) kind = except->kind_;
+  const db::KelvoFileKind* row = DataFileKindRow(kind);
   const std::string file = "The " + std::string(row ? row->noun : "data") + " file '" + path + "'";
   if (found == FileAtName::Replaced)
     ui::MsgBox(file + " was replaced since this window opened it: the window now shows the file "
@@ -119,11 +117,38 @@ FileAtName LostFileWatch::LetGoIfLost() {
     ui::MsgBox(file + " is no longer at its name: it was removed or moved since this window "
                       "opened it, and the window no longer shows it.",
                ui::Buttons::OK, ui::Icon::Exclamation);
+  return others;
+}
+
+FileAtName LostFileWatch::LetGoIfLost() {
+  if (pending_ != FileAtName::Kept) {
+    const FileAtName found = pending_;
+    pending_ = FileAtName::Kept;
+    CloseControls();
+    return found;
+  }
+  if (!ControlsLost()) return FileAtName::Kept;
+  CloseControls();
+  FileAtName found = FileAtName::Kept;
+  const std::vector<QPointer<LostFileWatch>> others = LetGoOfFile(file_(), this, found);
   // The other windows read their file again now, as this one goes on to
   // (their reload takes the answer above without a word).
   for (const QPointer<LostFileWatch>& other : others)
     if (other && other->window_ && other->pending_ != FileAtName::Kept) other->reload_();
   return found;
+}
+
+bool LostFileWatch::LetGoOfLostFile(const std::string& path) {
+  const bool held = std::any_of(Watches().begin(), Watches().end(), [&](LostFileWatch* w) {
+    return w->ControlsLost() && SameName(w->file_(), path);
+  });
+  if (!held) return false;
+  FileAtName found = FileAtName::Kept;
+  // The windows read their file again once the operation that found it has
+  // ended: it goes on with the file at the name meanwhile.
+  for (const QPointer<LostFileWatch>& w : LetGoOfFile(path, nullptr, found))
+    if (w) w->ReloadLater();
+  return true;
 }
 
 void LostFileWatch::ReloadLater() {

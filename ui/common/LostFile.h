@@ -64,7 +64,22 @@ class LostFileWatch : public QObject {
   // when the window's file is still at its name.
   FileAtName LetGoIfLost();
 
+  // Lets go of a lost file that an operation found (its open of the name was
+  // refused because a window holds the file that left it): the controls of
+  // every window that shows it are closed, the user is told once as
+  // LetGoIfLost tells it, and each window reads its file again after the
+  // event, once no operation goes on and no box waits. False, and nothing
+  // done, when no window holds a file that left that name. Installed as
+  // DataFileHooks().letGoOfLostFile.
+  static bool LetGoOfLostFile(const std::string& path);
+
  private:
+  // Closes the controls of every window but `except` that holds the file
+  // at `path` that left its name, marks them with what stands there now
+  // (`found`), and tells the user once; the windows it closed.
+  static std::vector<QPointer<LostFileWatch>> LetGoOfFile(const std::string& path,
+                                                          LostFileWatch* except,
+                                                          FileAtName& found);
   bool ControlsLost() const;
   void CloseControls();
   // Reads the window's file again after the event that called for it;

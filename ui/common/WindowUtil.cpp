@@ -13,6 +13,8 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -142,6 +144,23 @@ QString DrawnCaption(QMdiSubWindow* frame) {
   for (const QString& text : device.Texts())
     if (text.size() > drawn.size()) drawn = text;
   return drawn;
+}
+
+QRect CloseBoxOf(const QMdiSubWindow* frame) {
+  // A maximised frame draws no title bar: its buttons are the menu bar's.
+  if (frame->isMaximized()) return {};
+  // The title bar as the frame lays it out: below its border, as high as
+  // its style draws a title bar.
+  QStyleOptionTitleBar title;
+  title.initFrom(frame);
+  title.subControls = QStyle::SC_All;
+  title.titleBarFlags = frame->windowFlags();
+  title.titleBarState = frame->windowState();
+  QStyle* style = frame->style();
+  const int border = style->styleHint(QStyle::SH_TitleBar_NoBorder, &title, frame) ? 0 : 4;
+  const int height = style->pixelMetric(QStyle::PM_TitleBarHeight, &title, frame) - border;
+  title.rect = QRect(border, border, frame->width() - 2 * border, height);
+  return style->subControlRect(QStyle::CC_TitleBar, &title, QStyle::SC_TitleBarCloseButton, frame);
 }
 
 void TrackStateBeforeMinimised(QWidget* frame) {

@@ -14,6 +14,7 @@
 #include "platform/qt/QtText.h"
 
 class QMdiSubWindow;
+class QRect;
 class QPushButton;
 
 namespace kelvo {
@@ -145,6 +146,10 @@ void CenterInArea(QMdiSubWindow* frame);
 // part that fits with its ellipsis. Read from what the frame paints with its
 // own style and title font, on the display it is shown on.
 QString DrawnCaption(QMdiSubWindow* frame);
+
+// Where the frame's style draws the close box of its title bar, in the
+// frame's own coordinates; empty when it draws none.
+QRect CloseBoxOf(const QMdiSubWindow* frame);
 
 // Enter (or the keypad's Enter) in the control runs the action instead of
 // reaching the control.

@@ -279,13 +279,15 @@ std::int64_t DbnumAt(const db::Recordset& rs, long row) {
 
 // The findings of one row, told as "Value for '<field>' <what><where>;
 // <consequence>." (without a consequence: "...<where>."), each field once;
-// what they named. A finding about what the run does with the row is heard by
-// the listener of data::NoteRowTold with its fate.
+// a finding of the row's date as "<place>[, <moved>,] <what>;
+// <consequence>.", the place naming the row and its date first. What they
+// named. A finding about what the run does with the row is heard by the
+// listener of data::NoteRowTold with its fate.
 class RowFindings {
  public:
   RowFindings(const db::Recordset& rs, const std::string& table, long row,
-              std::function<std::string()> where)
-      : rs_(rs), table_(table), row_(row), where_(std::move(where)) {}
+              std::function<std::string()> where, std::function<std::string()> place = {})
+      : rs_(rs), table_(table), row_(row), where_(std::move(where)), place_(std::move(place)) {}
 
   void Tell(const std::string& field, const std::string& what, const std::string& consequence,
             std::optional<data::RowFate> fate = std::nullopt,
@@ -293,22 +295,36 @@ class RowFindings {
     const int i = rs_.FindField(field);
     const std::string name = i < 0 ? field : rs_.FieldName(i);
     if (!named_.insert(Upper(name)).second) return;
-    ReportError(false, "Value for '" + name + "' " + what + where_() +
-                           (consequence.empty() ? "" : "; " + consequence) + ".");
-    if (!fate) return;
-    if (copies.empty()) copies.push_back(DbnumAt(rs_, row_));
-    data::NoteRowTold(table_, std::move(copies), *fate, ofSeasons);
+    Told("Value for '" + name + "' " + what + where_(), consequence, fate, std::move(copies),
+         ofSeasons);
   }
   void Tell(const data::RowFinding& f) {
-    Tell(f.Field, f.What, f.Consequence, f.Fate, f.Copies, f.OfSeasons);
+    if (!f.OfDate || !place_) {
+      Tell(f.Field, f.What, f.Consequence, f.Fate, f.Copies, f.OfSeasons);
+      return;
+    }
+    const int i = rs_.FindField(f.Field);
+    if (!named_.insert(Upper(i < 0 ? f.Field : rs_.FieldName(i))).second) return;
+    Told(place_() + (f.Moved.empty() ? " " : ", " + f.Moved + ", ") + f.What, f.Consequence,
+         f.Fate, f.Copies, f.OfSeasons);
   }
   const std::set<std::string>& Named() const { return named_; }
 
  private:
+  void Told(const std::string& finding, const std::string& consequence,
+            std::optional<data::RowFate> fate, std::vector<std::int64_t> copies,
+            bool ofSeasons) {
+    ReportError(false, finding + (consequence.empty() ? "" : "; " + consequence) + ".");
+    if (!fate) return;
+    if (copies.empty()) copies.push_back(DbnumAt(rs_, row_));
+    data::NoteRowTold(table_, std::move(copies), *fate, ofSeasons);
+  }
+
   const db::Recordset& rs_;
   const std::string& table_;
   long row_;
   std::function<std::string()> where_;
+  std::function<std::string()> place_;
   std::set<std::string> named_;
 };
 
@@ -322,8 +338,13 @@ void CheckManagementRows(const db::Recordset& rs, const std::string& table,
   bool lookups = true;  // false once the system database could not be read
   // What the run does with the row comes first; the limits of the fields it
   // named are not told again.
+  // "Row 2 (2002, day 10) in Mgt_Irrigation_App, rotation component 'Wheat'".
+  auto place = [&](long row) {
+    return "Row " + std::to_string(row + 1) + RowDateText(rs, row, code) + " in " + table +
+           ", rotation component '" + title + "'";
+  };
   auto runFindings = [&](long row) {
-    RowFindings out(rs, table, row, [&] { return where(row); });
+    RowFindings out(rs, table, row, [&] { return where(row); }, [&] { return place(row); });
     try {
       if (lookups)
         for (const data::RowFinding& f :

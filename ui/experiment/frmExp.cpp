@@ -1411,6 +1411,9 @@ void frmExp::cmdDataHelp_Click() {
 }
 
 void frmExp::SwitchExpTab(int previous) {
+  // The switch lets events run as it writes the page left: an operation of
+  // its own, ended as it returns.
+  ui::Operation operation;
   const int current = SSTab1->currentIndex();
   currentPage_ = current;
   if (previous == BasePage && current != BasePage && ExpBaseModified) cmdSaveBase_Click();

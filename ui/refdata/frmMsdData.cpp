@@ -580,6 +580,9 @@ void frmMsdData::ImportMeasuredData() {
 
   tfile::TFileImportSummary s;
   {
+    // The import lets events run as it shows its caption: an operation of
+    // its own, ended as it returns.
+    ui::Operation operation;
     ui::BusyPointer busy;
     const QString caption = windowTitle();
     setWindowTitle("Importing measured data...");

@@ -439,8 +439,15 @@ void frmResults::lblExpID_Change() {
     ui::SetBusyPointer(false);
   };
   if (ListXdbFile.empty()) return finish();
+  // The results file of the experiment's own file: that of the last
+  // experiment node, which is the experiment loaded whenever a window loads
+  // its first; a window that shows another of its experiments (a run of
+  // several shows its first) takes that one's.
   std::size_t last = static_cast<std::size_t>(std::max(0, trvinfo->Node(1)->childCount() - 1));
   last = std::min(last, ListXdbFile.size() - 1);
+  if (const auto own = std::find(ListExpID.begin(), ListExpID.end(), lblExpID);
+      own != ListExpID.end())
+    last = std::min(static_cast<std::size_t>(own - ListExpID.begin()), ListXdbFile.size() - 1);
   lblRdbFile = ResultsPathOf(ListXdbFile[last]);
   if (!FileExists(lblRdbFile)) {
     ui::SetBusyPointer(false);
@@ -489,6 +496,76 @@ void frmResults::lblExpID_Change() {
 
 void frmResults::AddExpFromMDIList() {
   if (MainFrame* mdi = MainWindow()) AddExperiments(mdi->lblXdbFile, mdi->ListExpID, mdi->ListExpTitle);
+}
+
+void frmResults::ShowRunExperiments() {
+  MainFrame* mdi = MainWindow();
+  if (!mdi || mdi->ListExpID.empty()) return;
+  const std::string first = mdi->ListExpID.front();
+  // What the user chose, which loading another experiment resets: the
+  // field nodes are made anew, the year list refilled, the filter removed,
+  // the X axis set to Date.
+  std::set<QString> tickedFields, openModules;
+  QTreeWidgetItem* modules = trvinfo->Node(2);
+  for (int m = 0; m < modules->childCount(); ++m) {
+    QTreeWidgetItem* module = modules->child(m);
+    if (module->isExpanded()) openModules.insert(module->text(0));
+    for (int f = 0; f < module->childCount(); ++f)
+      if (trvinfo->ImageOf(module->child(f)) == kTicked)
+        tickedFields.insert(trvinfo->KeyOf(module->child(f)));
+  }
+  const bool modulesOpen = modules->isExpanded();
+  const QString year = cboYr->currentIndex() > 0 ? cboYr->currentText() : QString();
+  const QString from = txtFromDate->text(), to = txtToDate->text();
+  const QString xAxis = cboX->currentText();
+  bool anyMsd = false;
+  for (int i = 0; i < ListMsd->count(); ++i)
+    anyMsd = anyMsd || ListMsd->item(i)->checkState() == Qt::Checked;
+
+  AddExperiments(mdi->lblXdbFile, mdi->ListExpID, mdi->ListExpTitle);
+  const auto at = std::find(ListExpID.begin(), ListExpID.end(), first);
+  QTreeWidgetItem* experiments = trvinfo->Node(1);
+  const int shown = static_cast<int>(at - ListExpID.begin());
+  if (at == ListExpID.end() || shown >= experiments->childCount()) return;
+  for (int i = 0; i < experiments->childCount(); ++i)
+    trvinfo->SetImage(experiments->child(i), i == shown ? kTicked : kUnticked);
+  // The experiment's results as the run left them, read anew also when the
+  // window showed it already.
+  lblExpID = first;
+  lblExpID_Change();
+
+  {
+    FlagHolder hold(SuppressDataEvents);
+    modules = trvinfo->Node(2);
+    modules->setExpanded(modulesOpen);
+    for (int m = 0; m < modules->childCount(); ++m) {
+      QTreeWidgetItem* module = modules->child(m);
+      if (openModules.contains(module->text(0))) module->setExpanded(true);
+      for (int f = 0; f < module->childCount(); ++f)
+        if (tickedFields.contains(trvinfo->KeyOf(module->child(f))))
+          trvinfo->SetImage(module->child(f), kTicked);
+    }
+    if (!xAxis.isEmpty()) SelectXAxis(xAxis);
+  }
+  // The time filter: the year chosen when the experiment has it, else the
+  // dates typed, applied when they make a filter.
+  const int yearAt = year.isEmpty() ? -1 : cboYr->findText(year, Qt::MatchExactly);
+  if (yearAt > 0) {
+    cboYr->setCurrentIndex(yearAt);  // its handler applies the year
+  } else if (!Trim(S(from)).empty() || !Trim(S(to)).empty()) {
+    std::int32_t fromDay = 0, toDay = 0;
+    if (results::CheckTimeFilter(S(from), S(to), fromDay, toDay).ok) {
+      txtFromDate->setText(from);
+      txtToDate->setText(to);
+      cmdApplyFilter_Click();
+    }
+  }
+  experiments->setExpanded(true);
+  trvinfo->setCurrentItem(experiments->child(shown));
+  trvinfo->scrollToItem(experiments->child(shown));
+  bool anyField = false;
+  for (int i : Fieldcount()) anyField = anyField || trvinfo->ImageOf(trvinfo->Node(i)) == kTicked;
+  if (anyField || anyMsd) cmdBuildChart_Click();
 }
 
 void frmResults::AddExperiments(const std::string& xdbFile, const std::vector<std::string>& expIds,

@@ -94,6 +94,16 @@ class frmResults : public QWidget {
   // Adds the experiments of the main window's transfer lists (ListExpID,
   // ListExpTitle, lblXdbFile); the experiment list calls it by name.
   Q_INVOKABLE void AddExpFromMDIList();
+  // The window at the end of a run of several experiments from an experiment
+  // list, which has put them in the main window's transfer lists: they are
+  // added as AddExpFromMDIList adds them, then the first of them is the
+  // experiment the window shows (loaded, its results read anew), the one
+  // experiment ticked, with the Experiments root open on it. What the user
+  // chose in the window stays: the ticked fields and layers, the open
+  // modules, the measured data, the year or time filter, the X axis, the
+  // chart style and the page; when fields or measured data are ticked, the
+  // chart (or the grid) is built again with them.
+  Q_INVOKABLE void ShowRunExperiments();
   // The same for lists given directly.
   void AddExperiments(const std::string& xdbFile, const std::vector<std::string>& expIds,
                       const std::vector<std::string>& expTitles);

@@ -259,6 +259,10 @@ void ShowHelpTopicIn(const std::string& helpFile, const std::string& topic) {
   if (topic.empty()) return;  // a window without its own topic: the help as it stands
   view->lblStartPnt = "-1";
   view->txtFind->setText(Q(topic));
+  // The topic box names the topic shown, or none when the document does
+  // not list it: never the topic of another window.
+  view->cboTopic->setCurrentIndex(
+      view->cboTopic->findText(Q(topic), Qt::MatchExactly | Qt::MatchCaseSensitive));
   view->cmdBottom_Click();
   view->cmdFind_Click();
 }

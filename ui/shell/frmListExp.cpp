@@ -533,15 +533,9 @@ void frmListExp::RunSelectedExperiments() {
   for (std::size_t i = 0; i < rows.size(); ++i)
     if (ran[i]) shown.push_back(rows[i]);
   if (shown.empty()) return;
-  // A "Results" window still open (from an earlier batch, or the menu's)
-  // would keep its loaded experiment and list these unticked after it: it
-  // gives way to a new one, which opens on the first of these, ticked and
-  // loaded.
-  if (QWidget* open = FindFormWidget("Results")) {
-    QWidget* frame = FrameOf(open);
-    frame->close();
-    if (!frame->isVisible()) delete frame;
-  }
+  // A "Results" window still open (from an earlier batch, or the menu's) is
+  // the user's, with the fields, filters and chart chosen in it: it stays,
+  // and shows the first of these, ticked and loaded, as a new one does.
   frmMDI* main = MainMdiWindow();
   if (main) main->mnuUtilResults_Click();
   ExperimentTransferRefs transfer = MdiTransfer();
@@ -553,8 +547,8 @@ void frmListExp::RunSelectedExperiments() {
     transfer.ListExpTitle.push_back(title);
   }
   if (QWidget* results = FindFormWidget("Results")) {
-    if (hooks.addExpFromMdiList) hooks.addExpFromMdiList(results);
-    else QMetaObject::invokeMethod(results, "AddExpFromMDIList");
+    if (hooks.showRunExperiments) hooks.showRunExperiments(results);
+    else QMetaObject::invokeMethod(results, "ShowRunExperiments");
   }
 }
 

@@ -50,9 +50,10 @@ struct ExperimentListHooks {
   // it (nothing ran), with its reason in why.
   std::function<bool(QWidget*, std::string& why)> runCheckedEditor;
   std::function<std::string(QWidget*)> editorXdbFile;
-  // The results window captioned "Results": adds the experiments of the
-  // main window's transfer lists to it.
-  std::function<void(QWidget*)> addExpFromMdiList;
+  // The results window captioned "Results" at the end of a run of several:
+  // adds the experiments of the main window's transfer lists to it and
+  // shows the first of them, keeping what the user chose in the window.
+  std::function<void(QWidget*)> showRunExperiments;
   // The measured-data window: a new window, its file label, its id label.
   std::function<QWidget*()> newMsdData;
   std::function<void(QWidget*, const std::string& xdbFile)> msdSetXdbFile;

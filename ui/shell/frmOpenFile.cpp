@@ -51,6 +51,23 @@ QPushButton* MakeButton(const char* caption, const char* tip) {
   return b;
 }
 
+// A list of one choice whose entry drawn current is always its selected
+// one, the entry Open takes: the view makes an entry current without
+// selecting it (the keyboard focus coming into the list marks its first
+// entry), and an entry unselected with Ctrl+click stays drawn current.
+void KeepCurrentSelected(QListWidget* list) {
+  QItemSelectionModel* selection = list->selectionModel();
+  QObject::connect(selection, &QItemSelectionModel::currentChanged, list,
+                   [selection](const QModelIndex& current) {
+                     if (current.isValid() && !selection->isSelected(current))
+                       selection->select(current, QItemSelectionModel::ClearAndSelect);
+                   });
+  QObject::connect(selection, &QItemSelectionModel::selectionChanged, list, [selection] {
+    if (!selection->hasSelection() && selection->currentIndex().isValid())
+      selection->clearCurrentIndex();
+  });
+}
+
 }  // namespace
 
 frmOpenFile::frmOpenFile(QWidget* parent) : QWidget(parent) {
@@ -156,6 +173,8 @@ frmOpenFile::frmOpenFile(QWidget* parent) : QWidget(parent) {
   connect(ListRecent, &QListWidget::itemDoubleClicked, this, [this]() { RunOpenFileCommand(3); });
   OnEnterKey(File1, [this]() { RunOpenFileCommand(0); });
   OnEnterKey(ListRecent, [this]() { RunOpenFileCommand(3); });
+  KeepCurrentSelected(File1);
+  KeepCurrentSelected(ListRecent);
 }
 
 void frmOpenFile::InitOpenFileWindow(QMdiSubWindow* frame) {

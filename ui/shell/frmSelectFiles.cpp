@@ -128,9 +128,11 @@ void frmSelectFiles::AcceptFileSelection() {
   accept();
 }
 
-void frmSelectFiles::CancelFileSelection() {
+void frmSelectFiles::CancelFileSelection() { reject(); }
+
+void frmSelectFiles::reject() {
   if (frmMDI* main = MainMdiWindow()) main->ListFiles.clear();
-  reject();
+  QDialog::reject();
 }
 
 void frmSelectFiles::ResetFilePattern() { txtPattern->setText(lblDef->text()); }

@@ -34,6 +34,9 @@ class frmSelectFiles : public QDialog {
 
   void AcceptFileSelection();
   void CancelFileSelection();
+  // Escape and the frame's close box end the picker as Cancel does: the
+  // caller finds no files, never those of an earlier call.
+  void reject() override;
   void ResetFilePattern();
   void SelectAllFiles();
   void SelectNoFiles();

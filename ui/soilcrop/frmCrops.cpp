@@ -40,7 +40,6 @@ namespace {
 constexpr const char* kNoSpecies = "A species must be selected first (Species_Base table).";
 // The key of a new simple crop or species row until the user types its code.
 constexpr const char* kNewKey = "?\?";
-constexpr const char* kCopyFailed = "An Error has occured while copying record.";
 
 // Sets SuppressDataEvents for a scope and puts back what it was.
 class SuppressEvents {
@@ -547,7 +546,7 @@ void frmCrops::ConfirmDeleteRecord(Table& t) {
 
 void frmCrops::CopyRecord(Table& t) {
   if (!t.dc->HasRecordset() || t.dc->Recordset().AbsolutePosition() < 1) {
-    ui::MsgBox(kCopyFailed);
+    ui::MsgBox(NothingToCopyMessage(t.dc->HasRecordset() ? &t.dc->Recordset() : nullptr));
     return;
   }
   CommitGrids();

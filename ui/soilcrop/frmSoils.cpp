@@ -442,7 +442,7 @@ class RowCopier : public EditorGrid {
 // value (a copy may not repeat the table's key), and makes it current.
 bool CopyRowWith(qt::DataControl* dc, const std::string& field, const db::Value& value) {
   if (!dc->HasRecordset()) {
-    ui::MsgBox("An Error has occured while copying record.");
+    ui::MsgBox(NothingToCopyMessage(nullptr));
     return false;
   }
   db::Recordset& rs = dc->Recordset();
@@ -461,7 +461,7 @@ void frmSoils::CopySoilRow() {
   std::string soilId;
   long long dbnum = 0;
   if (!CurrentSoil(soilId, dbnum)) {
-    ui::MsgBox("An Error has occured while copying record.");
+    ui::MsgBox(NothingToCopyMessage(Dc_SBase->HasRecordset() ? &Dc_SBase->Recordset() : nullptr));
     return;
   }
   CommitGrids();
@@ -476,7 +476,7 @@ void frmSoils::CopySoilRow() {
     return;
   }
   if (newId.empty()) {
-    ui::MsgBox("An Error has occured while copying record.");
+    ui::MsgBox(kCopyFailedMessage);
     return;
   }
   CopyRowWith(Dc_SBase, "SoilID", newId);

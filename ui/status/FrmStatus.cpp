@@ -2,13 +2,16 @@
 #include "ui/status/FrmStatus.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFont>
 #include <QHash>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
@@ -138,6 +141,102 @@ void SetFormsEnabled(bool enabled) {
   if (own) own->setEnabled(true);
 }
 
+// A list's state kept on it: a scroll to its newest line is due when events
+// next run; the view's place when it was asked for; the row the program
+// selected last (the newest line as it came; -1: none).
+constexpr const char* kPending = "kelvoShowCurrentPending";
+constexpr const char* kPlaceAsked = "kelvoPlaceWhenAsked";
+constexpr const char* kProgramRow = "kelvoProgramRow";
+
+int ProgramRow(const QListWidget* list) {
+  const QVariant row = list->property(kProgramRow);
+  return row.isValid() ? row.toInt() : -1;
+}
+
+// Whether the user has selected lines of their own: any but the one the
+// program selected.
+bool UserSelected(const QListWidget* list) {
+  const int program = ProgramRow(list);
+  const QModelIndexList selected = list->selectionModel()->selectedIndexes();
+  return std::any_of(selected.begin(), selected.end(),
+                     [program](const QModelIndex& index) { return index.row() != program; });
+}
+
+// Whether the list follows its newest line: only while the user is at its
+// end (the view shows its last line, or is about to) and has selected no
+// line of their own. A user who scrolled back, or selected lines to read or
+// copy them, keeps the place and the selection while lines come.
+bool FollowsItsEnd(const QListWidget* list) {
+  if (UserSelected(list)) return false;
+  if (list->property(kPending).toBool()) return true;
+  const QScrollBar* bar = list->verticalScrollBar();
+  return bar->value() >= bar->maximum();
+}
+
+// Shows the list's current row and scrolls to it when events next run: once,
+// however many lines came meanwhile; not when the user scrolled back or
+// selected lines meanwhile.
+void ShowCurrentRowSoon(QListWidget* list) {
+  if (list->property(kPending).toBool()) return;
+  list->setProperty(kPending, true);
+  list->setProperty(kPlaceAsked, list->verticalScrollBar()->value());
+  QTimer::singleShot(0, list, [list] {
+    list->setProperty(kPending, false);
+    list->viewport()->update();
+    // Lines added move no view back: a place above the one asked from is
+    // the user's.
+    if (UserSelected(list) || list->verticalScrollBar()->value() < list->property(kPlaceAsked).toInt())
+      return;
+    if (QListWidgetItem* current = list->currentItem()) list->scrollToItem(current);
+  });
+}
+
+// Adds the lines the list does not hold yet (the lists only grow while the
+// window lives) and, while the list follows its end, selects the model's
+// selected line.
+void SyncList(QListWidget* list, const std::vector<std::string>& lines, int selected) {
+  if (list->count() > static_cast<int>(lines.size())) {  // the lists were emptied
+    list->clear();
+    list->setProperty(kProgramRow, -1);
+  }
+  const bool follows = FollowsItsEnd(list);
+  for (int i = list->count(); i < static_cast<int>(lines.size()); ++i)
+    list->addItem(QString::fromStdString(lines[i]));
+  if (!follows || selected < 0 || selected >= list->count()) return;
+  // The row is current and selected at once; the view, which would lay out
+  // every line of the list again to repaint the old and the new row, shows
+  // it when events next run (a run lets them run each day), so that a line
+  // added costs the same however long the log of a batch has grown.
+  {
+    const QSignalBlocker quiet(list->selectionModel());
+    list->setCurrentRow(selected, QItemSelectionModel::ClearAndSelect);
+  }
+  list->setProperty(kProgramRow, selected);
+  ShowCurrentRowSoon(list);
+}
+
+// Ctrl+C in a list copies its selected lines, in their order, one a line.
+class CopySelectedLines : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) return false;
+    if (!static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) return false;
+    // The list's own key: no shortcut of a window takes it.
+    event->accept();
+    if (type == QEvent::ShortcutOverride) return true;
+    const auto* list = static_cast<QListWidget*>(watched);
+    QStringList lines;
+    for (int i = 0; i < list->count(); ++i)
+      if (list->item(i)->isSelected()) lines << list->item(i)->text();
+    if (!lines.isEmpty()) QGuiApplication::clipboard()->setText(lines.join('\n'));
+    return true;
+  }
+};
+
 }  // namespace
 
 FrmStatus::FrmStatus(RunStatus& status, QWidget* parent) : QWidget(parent), status_(status) {
@@ -211,6 +310,7 @@ FrmStatus::FrmStatus(RunStatus& status, QWidget* parent) : QWidget(parent), stat
   for (QListWidget* list : {ListEvents, ListError}) {
     InputGate::Allow(list);
     list->setCursor(Qt::ArrowCursor);
+    list->installEventFilter(new CopySelectedLines(list));
   }
   connect(cmdClose, &QPushButton::clicked, this, &FrmStatus::CloseStatusWindow);
   connect(cmdViewResults, &QPushButton::clicked, this, &FrmStatus::ViewRunResults);
@@ -244,38 +344,6 @@ QPushButton* FrmStatus::ButtonOf(StatusButton b) {
     case StatusButton::cmdClose: return cmdClose;
   }
   return cmdClose;
-}
-
-// Adds the lines the list does not hold yet (the lists only grow while the
-// window lives) and selects the model's selected line.
-// Shows the list's current row and scrolls to it when events next run: once,
-// however many lines came meanwhile.
-static void ShowCurrentRowSoon(QListWidget* list) {
-  static const char* const kPending = "kelvoShowCurrentPending";
-  if (list->property(kPending).toBool()) return;
-  list->setProperty(kPending, true);
-  QTimer::singleShot(0, list, [list] {
-    list->setProperty(kPending, false);
-    list->viewport()->update();
-    if (QListWidgetItem* current = list->currentItem()) list->scrollToItem(current);
-  });
-}
-
-static void SyncList(QListWidget* list, const std::vector<std::string>& lines, int selected) {
-  if (list->count() > static_cast<int>(lines.size())) list->clear();  // the lists were emptied
-  for (int i = list->count(); i < static_cast<int>(lines.size()); ++i)
-    list->addItem(QString::fromStdString(lines[i]));
-  if (selected >= 0 && selected < list->count()) {
-    // The row is current and selected at once; the view, which would lay out
-    // every line of the list again to repaint the old and the new row, shows
-    // it when events next run (a run lets them run each day), so that a line
-    // added costs the same however long the log of a batch has grown.
-    {
-      const QSignalBlocker quiet(list->selectionModel());
-      list->setCurrentRow(selected, QItemSelectionModel::ClearAndSelect);
-    }
-    ShowCurrentRowSoon(list);
-  }
 }
 
 void FrmStatus::Refresh(StatusChange what) {

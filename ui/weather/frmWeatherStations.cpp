@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "foundation/Calendar.h"
+#include "foundation/FieldAccess.h"
 #include "foundation/Globals.h"
 #include "foundation/Numeric.h"
 #include "platform/db/Connection.h"
@@ -226,7 +227,8 @@ void frmWeather::CopyStation() {
   std::string fromId;
   long long dbnum = 0;
   if (!CurrentStation(fromId, dbnum)) {
-    ui::MsgBox("An Error has occured while copying record.");
+    ui::MsgBox(NothingToCopyMessage(Dc_Stations->HasRecordset() ? &Dc_Stations->Recordset()
+                                                                : nullptr));
     return;
   }
   CommitGrids();

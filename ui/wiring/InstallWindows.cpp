@@ -43,10 +43,11 @@ std::vector<std::string> ShowWeatherImportPicker(frmWeather* window) {
   std::error_code ec;
   if (!main->LastImpWthDir.empty() && std::filesystem::is_directory(main->LastImpWthDir, ec))
     picker.SetStartFolder(QString::fromStdString(main->LastImpWthDir));
-  picker.exec();
+  const bool accepted = picker.exec() == QDialog::Accepted;
   main->LastImpWthDrv = main->TmpDrv;
   main->LastImpWthDir = main->TmpDir;
-  return main->ListFiles;
+  // A picker left any other way than by OK chose nothing.
+  return accepted ? main->ListFiles : std::vector<std::string>{};
 }
 
 void InstallChartWindows() {
@@ -119,8 +120,8 @@ void InstallExperimentList() {
     auto* editor = qobject_cast<frmExp*>(w);
     return editor ? editor->lblXdbFile->text().toStdString() : std::string();
   };
-  hooks.addExpFromMdiList = [](QWidget* w) {
-    if (auto* results = qobject_cast<frmResults*>(w)) results->AddExpFromMDIList();
+  hooks.showRunExperiments = [](QWidget* w) {
+    if (auto* results = qobject_cast<frmResults*>(w)) results->ShowRunExperiments();
   };
 }
 

@@ -34,6 +34,7 @@
 #include "platform/db/FileReplace.h"
 #include "platform/db/WriterClaim.h"
 #include "support/Files.h"
+#include "support/ProcessWords.h"
 #include "support/ShortOfMemory.h"
 
 namespace kelvo::crop::test {
@@ -168,10 +169,10 @@ long CountOf(RunFiles& f, double id) {
 // the same selection by another program, started between two of the first
 // one's experiments (while the list opens the next editor), is refused at
 // once and deletes nothing; every experiment the first batch ran keeps its
-// results. The claim is on the file itself: a second batch given the files
-// through a folder of links to them is refused the same way. A lock file of
-// another user is named with its owner (a test of its own: giving a file
-// away needs root).
+// results. The refusal names the first program and its process. The claim
+// is on the file itself: a second batch given the files through a folder of
+// links to them is refused the same way. A lock file of another user is
+// named with its owner (a test of its own: giving a file away needs root).
 void ExpectASecondBatchRefusedAtOnce(bool foreignLock) {
   RunFiles f("twobatches");
   const std::vector<double> ids = FallowExperiments(f, 3, {"Second", "Third"});
@@ -216,6 +217,7 @@ void ExpectASecondBatchRefusedAtOnce(bool foreignLock) {
     }
     char ch = 0;
     ASSERT_EQ(::read(toParent[0], &ch, 1), 1);
+    const std::string firstProgram = kelvo::test::ProcessWords(pid);
     const std::string firstRows = RowNumbersOf(f, ids[0]);
     // The second program's files, by the names it is given.
     const std::array<std::string, 5> own = {f.Xdb, f.Rdb, f.Sdb, f.Wdb, f.Cdb};
@@ -238,8 +240,9 @@ void ExpectASecondBatchRefusedAtOnce(bool foreignLock) {
     EXPECT_EQ(f.Ui.messages.size(), 1u);
     if (!f.Ui.messages.empty()) {
       EXPECT_EQ(f.Ui.messages[0].text,
-                "Another run is writing the results file '" + rdb + "'" + owner +
-                    ".  Run these experiments again when that run has ended.");
+                "Another run is writing the results file '" + rdb + "' (" +
+                    firstProgram + owner +
+                    ").  Run these experiments again when that run has ended.");
     }
     for (std::size_t k = 0; k < ids.size(); ++k)
       EXPECT_TRUE(RowsOf(f, ids[k]) == whole[k]) << "experiment " << k << " lost rows";

@@ -26,6 +26,7 @@
 #include "support/KilledWriter.h"
 #include "support/NoWaiting.h"
 #include "support/OwnFileWays.h"
+#include "support/ProcessWords.h"
 #include "harness/crop/RunFixture.h"
 #include "import/wth/ImportWeather.h"
 #include "model/crop/KeptRunData.h"
@@ -261,7 +262,8 @@ TEST(RunExperiment, ResultsAreCommittedInGroupsAndAtTheEnd) {
 
 // A second run of the same experiment while the first goes on, from this
 // program (a Run click heard by the first run's event pump) and from
-// another: refused at once, and the first run's results are whole.
+// another: refused at once (naming the other program and its process), and
+// the first run's results are whole.
 TEST(RunExperiment, SecondRunOfTheSameResultsFileIsRefusedAndTheFirstStaysWhole) {
   RunFiles f("tworuns");
   f.AddWeather(2001, 2001);
@@ -292,9 +294,11 @@ TEST(RunExperiment, SecondRunOfTheSameResultsFileIsRefusedAndTheFirstStaysWhole)
   while (!db::WriterClaim::IsClaimed(f.Rdb) && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   ASSERT_TRUE(db::WriterClaim::IsClaimed(f.Rdb));
+  const std::string otherProgram = kelvo::test::ProcessWords(pid);
   f.Ui.onDoEvents = nullptr;
   f.Run();
-  EXPECT_TRUE(HasErrorContaining("Another run is writing the results file '" + f.Rdb + "'"));
+  EXPECT_TRUE(HasErrorContaining("Another run is writing the results file '" + f.Rdb + "' (" +
+                                 otherProgram + ")."));
   EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
   int status = -1;
   ::waitpid(pid, &status, 0);
@@ -439,7 +443,7 @@ TEST(RunExperiment, WeatherGapsAndEnds) {
   const Case cases[] = {
       {"gap", 2001, 40, 1, "* FATAL ERROR: Weather data not found for date =  09-FEB-2001",
        " Run terminated with fatal error.", 39},
-      {"end", 2001, -1, 300, "Weather file ended on: 01-JAN-2002",
+      {"end", 2001, -1, 300, "Weather file ended on: 31-DEC-2001",
        " Run stopped early on 01-JAN-2002: weather data ended on 31-DEC-2001.", 66},
       {"none", 1995, -1, 1, "* FATAL ERROR: Weather not found: station 'TEST'",
        " Run terminated with fatal error.", 0},
@@ -688,8 +692,9 @@ void AddMaize(RunFiles& f, int plantDoy, int harvestYear, int harvestDoy) {
 
 // A crop sown late in a run's last year is still in the field when the run
 // ends: the run keeps its length and ends with a warning naming the crop, its
-// planting date and the run's last day; a crop harvested within the run gets
-// none.
+// planting date and the run's last day, after the one that tells its harvest
+// row, dated after that day, as not applied; a crop harvested within the run
+// gets neither.
 TEST(RunExperiment, CropLeftInTheFieldAtTheEndIsTold) {
   struct Case {
     const char* name;
@@ -722,7 +727,10 @@ TEST(RunExperiment, CropLeftInTheFieldAtTheEndIsTold) {
     EXPECT_NE(told.find("MZ"), std::string::npos) << told;
     EXPECT_NE(told.find("planted on 21-NOV-2001"), std::string::npos) << told;
     EXPECT_NE(told.find("when the run ended on 31-DEC-2001"), std::string::npos) << told;
-    EXPECT_EQ(StatusWindow().Label(StatusLabel::lblNumWarnings), "1");
+    EXPECT_EQ(ErrorLines().front(),
+              "Harvest row 1 of rotation component 'Maize': day 120 of 2002 not reached in the "
+              "run, whose last day is 31-DEC-2001, row not applied [ReportRowsNotReached]");
+    EXPECT_EQ(StatusWindow().Label(StatusLabel::lblNumWarnings), "2");
     // The run log says it before the run's end.
     const std::vector<std::string>& events = StatusWindow().ListEvents();
     const auto at = std::find(events.begin(), events.end(), told);
@@ -804,7 +812,10 @@ TEST(RunExperiment, WeatherEndingEarlyStopsTheRunAndSaysSo) {
     return all;
   }();
   EXPECT_NE(log.find(stopped), std::string::npos);
-  EXPECT_NE(log.find("Weather file ended on: 01-JAN-2002"), std::string::npos);
+  // The log gives the weather's end as one day, its last day: the first
+  // day without weather is the day the run stopped on.
+  EXPECT_NE(log.find("Weather file ended on: 31-DEC-2001"), std::string::npos);
+  EXPECT_EQ(log.find("ended on: 01-JAN-2002"), std::string::npos);
 }
 
 TEST(RunExperiment, SetUpFailuresEndTheRunBeforeItsFirstDay) {

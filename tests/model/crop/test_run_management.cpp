@@ -138,9 +138,11 @@ TEST(RunManagement, RowsAtPlantingAreAppliedOnThePlantingDayAfterThePlanting) {
 }
 
 // The files of a public DSSAT trial: its soil file, its weather file and the
-// station id that file stands for, and its experiment file.
+// station id that file stands for, its experiment file, and the station's
+// weather files of later years.
 struct PublicTrial {
   std::string soil, weather, station, experiment;
+  std::vector<std::string> laterWeather = {};
 };
 
 // Imports a public trial into the fixture's files and makes treatment `trt`
@@ -153,6 +155,8 @@ bool ImportPublicTrial(RunFiles& f, const PublicTrial& t, int trt) {
     EXPECT_GT(sol::ImportSol(sdb, t.soil).soilsImported, 0);
     db::Connection wdb(f.Wdb);
     EXPECT_TRUE(wth::ImportWth(wdb, t.weather, t.station).committed);
+    for (const std::string& later : t.laterWeather)
+      EXPECT_TRUE(wth::ImportWth(wdb, later, t.station).committed);
     db::Connection xdb(f.Xdb);
     EXPECT_TRUE(xfile::ImportXFile(xdb, t.experiment).committed);
   }
@@ -369,6 +373,7 @@ using RowKey = std::pair<std::string, std::int64_t>;  // table, dbnum
 // applied, heard while it ran.
 struct RunHearing {
   std::set<RowKey> notApplied, applied;
+  std::set<RowKey> notInSeason;  // not applied in a season, applied in another
   std::set<RowKey> ofStop;  // told of a stop no validation foresees
   int toldNotApplied = 0;  // tellings, one per row and copies
 };
@@ -378,6 +383,7 @@ RunHearing RunAndHear(RunFiles& f) {
     for (std::int64_t dbnum : told.Rows) {
       if (told.Fate == data::RowFate::Applied) h.applied.insert({told.Table, dbnum});
       if (told.Fate == data::RowFate::NotApplied) h.notApplied.insert({told.Table, dbnum});
+      if (told.Fate == data::RowFate::NotInSeason) h.notInSeason.insert({told.Table, dbnum});
       if (told.OfStop) h.ofStop.insert({told.Table, dbnum});
     }
     if (told.Fate == data::RowFate::NotApplied) ++h.toldNotApplied;
@@ -403,7 +409,8 @@ std::set<RowKey> PlannedNotApplied(RunFiles& f) {
   const data::RotationPlan plan(conn, f.ExpID, start, end);
   EXPECT_TRUE(plan.Complete());
   std::set<RowKey> rows;
-  for (const char* table : {"Mgt_Planting", "Mgt_Irrigation_App", "Mgt_Fertilizer_App"}) {
+  for (const char* table :
+       {"Mgt_Planting", "Mgt_Irrigation_App", "Mgt_Fertilizer_App", "Mgt_Harvest_App"}) {
     db::Recordset rs(conn, std::string("SELECT [dbnum] FROM [") + table + "]");
     for (; !rs.Eof(); rs.MoveNext()) {
       const auto dbnum = static_cast<std::int64_t>(rs.GetValue(0).AsReal());
@@ -516,12 +523,13 @@ TEST(RunManagement, RowsAnEarlyHarvestLeavesAreToldInOneLine) {
 
 // A two-year run of maize (planted on day 120 of 2001, harvested on day
 // 200), bean (days 210 to 300) and a cover crop (day 310 to day 100 of
-// 2002), with weather from 2001 to lastWeatherYear: the maize irrigated on
-// days 150 and 190 of 2001 and 150 of 2002, the bean on days 220 and 250,
-// the cover crop fertilized on day 320.
+// 2002), with weather from 2001 to lastWeatherYear (without day weatherGap
+// of 2001, when given): the maize irrigated on days 150 and 190 of 2001 and
+// 150 of 2002, the bean on days 220 and 250, the cover crop fertilized on
+// day 320.
 constexpr double kMaize = 20260101120001, kBean = 20260101120002, kCover = 20260101120003;
-void AddMaizeBeanCover(RunFiles& f, int lastWeatherYear) {
-  f.AddWeather(2001, lastWeatherYear);
+void AddMaizeBeanCover(RunFiles& f, int lastWeatherYear, int weatherGap = -1) {
+  f.AddWeather(2001, lastWeatherYear, weatherGap);
   f.AddExperiment(2001, 1, 2, 1);
   f.AddInitialNitrogen();
   AddComponent(f, kMaize, 1, "Maize", 2001, 120, 2001, 200);
@@ -537,10 +545,12 @@ void AddMaizeBeanCover(RunFiles& f, int lastWeatherYear) {
 
 // A run that ends with a fatal error (the bean's planting row lacks its
 // population) tells the rows it never reached in one line, with the day it
-// ended: the bean's rows after that day, the maize's row of the next year
-// (which its season, harvested before, did not reach either) and the rows
-// of the cover crop, which never started. Validate's seasons name the same
-// rows. The rows the run reached are applied and not told.
+// ended and, row by row, where that day lies for the row's season: the
+// bean's rows after that day, its harvest row among them, lie in the season
+// the end cut short; the maize's row of the next year (its season,
+// harvested before, did not reach it either) and the rows of the cover
+// crop, which never started, lie before their seasons. Validate's seasons
+// name the same rows. The rows the run reached are applied and not told.
 TEST(RunManagement, RowsAFatalEndLeavesAreToldInOneLine) {
   RunFiles f("fatal_end");
   AddMaizeBeanCover(f, 2002);
@@ -549,50 +559,236 @@ TEST(RunManagement, RowsAFatalEndLeavesAreToldInOneLine) {
   EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
   EXPECT_EQ(RowWarnings(),
             std::vector<std::string>{
-                "Rows the run never reached, as it ended on 29-JUL-2001 before their seasons, "
-                "not applied: Irrigation row 3 of rotation component 'Maize': day 150 of 2002; "
-                "Irrigation rows of rotation component 'Bean', 2 from day 220 of 2001 (row 1) "
-                "to day 250 of 2001 (row 2); Planting row 1 of rotation component 'Cover': day "
-                "310 of 2001; Fertilizer row 1 of rotation component 'Cover': day 320 of 2001 "
-                "[ReportRowsNotReached]"});
+                "Rows the run never reached, as it ended with a fatal error on 29-JUL-2001, not "
+                "applied: Irrigation row 3 of rotation component 'Maize': day 150 of 2002, "
+                "before its season; Irrigation rows of rotation component 'Bean', 2 from day 220 "
+                "of 2001 (row 1) to day 250 of 2001 (row 2), in their season from 19-JUL-2001; "
+                "Harvest row 1 of rotation component 'Bean': day 300 of 2001, in its season from "
+                "19-JUL-2001; Planting row 1 of rotation component 'Cover': day 310 of 2001, "
+                "before its season; Fertilizer row 1 of rotation component 'Cover': day 320 of "
+                "2001, before its season; Harvest row 1 of rotation component 'Cover': day 100 "
+                "of 2002, before its season [ReportRowsNotReached]"});
   EXPECT_EQ(Count(EventLines(), "Irrigated using "), 2);
-  EXPECT_EQ(heard.toldNotApplied, 5);
+  EXPECT_EQ(heard.toldNotApplied, 7);
+  EXPECT_EQ(PlannedNotApplied(f), heard.notApplied);
+}
+
+// A harvest code the run does not take (W, X) ends the run as its first
+// component starts, before it manages a day: the rows of that component's
+// season, which began that day, are told as never reached, and Validate's
+// seasons name the same rows.
+TEST(RunManagement, RowsARunEndedOnItsFirstDayNeverReachedAreTold) {
+  for (const char* code : {"W", "X"}) {
+    SCOPED_TRACE(code);
+    RunFiles f(std::string("first_day_") + code);
+    f.AddWeather(2001, 2001);
+    f.AddExperiment(2001, 1, 1, 1);
+    f.AddInitialNitrogen();
+    AddComponent(f, kRc, 1, "Maize", 2001, 120, 2001, 290);
+    f.Exec(f.Xdb, "UPDATE [Rotation_Components] SET [IHarI] = ?", {db::Value(code)});
+    AddIrrigation(f, kRc, {{2001, 150, 10}, {2001, 170, 10}});
+    const RunHearing heard = RunAndHear(f);
+    EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
+    EXPECT_EQ(RowWarnings(),
+              std::vector<std::string>{
+                  "Rows the run never reached, as it ended with a fatal error on 01-JAN-2001, "
+                  "not applied: Planting row 1 of rotation component 'Maize': day 120 of 2001, in "
+                  "its season from 01-JAN-2001; Irrigation rows of rotation component 'Maize', 2 "
+                  "from day 150 of 2001 (row 1) to day 170 of 2001 (row 2), in their season from "
+                  "01-JAN-2001 [ReportRowsNotReached]"});
+    EXPECT_EQ(heard.toldNotApplied, 3);
+    EXPECT_TRUE(heard.ofStop.empty());
+    EXPECT_EQ(PlannedNotApplied(f), heard.notApplied);
+  }
+}
+
+// A component the rotation starts again gets its rows anew, also when the
+// run stops early: the maize of a two-year run, started again at its harvest
+// in October 2001, never reaches its rows of 2001 moved to 2002 when the
+// weather ends with 2001 or the user cancels in its second season. Each is
+// told with the rows the stop left, in the season the stop cut short,
+// saying that the first season applied it; heard as not applied in that
+// season, of a stop no validation foresees.
+TEST(RunManagement, ASecondPassAStopCutsShortTellsTheRowsItNeverReached) {
+  const std::string rows =
+      "Planting row 1 of rotation component 'Maize': day 120 of 2001, moved to 2002 by the year "
+      "shift, in its season from 17-OCT-2001 (its season from 01-JAN-2001 to 17-OCT-2001 "
+      "applied it); Irrigation row 1 of rotation component 'Maize': day 150 of 2001, moved to "
+      "2002 by the year shift, in its season from 17-OCT-2001 (its season from 01-JAN-2001 to "
+      "17-OCT-2001 applied it); Harvest row 1 of rotation component 'Maize': day 290 of 2001, "
+      "moved to 2002 by the year shift, in its season from 17-OCT-2001 (its season from "
+      "01-JAN-2001 to 17-OCT-2001 applied it) [ReportRowsNotReached]";
+  const struct {
+    int lastWeatherYear;
+    int cancelOnDay;  // of the run, from 1; 0: no cancel
+    std::string line;
+  } cases[] = {
+      {2001, 0,
+       "Rows the run never reached, as it stopped on 01-JAN-2002 when its weather data ended, "
+       "not applied: " + rows},
+      {2002, 320, "Rows the run never reached, as it was cancelled on 16-NOV-2001, not applied: " +
+                      rows},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cancelOnDay);
+    RunFiles f("second_pass_stopped_" + std::to_string(c.cancelOnDay));
+    f.AddWeather(2001, c.lastWeatherYear);
+    f.AddExperiment(2001, 1, 2, 1);
+    f.AddInitialNitrogen();
+    AddComponent(f, kRc, 1, "Maize", 2001, 120, 2001, 290);
+    AddIrrigation(f, kRc, {{2001, 150, 10}});
+    int pumps = 0;
+    if (c.cancelOnDay > 0)
+      f.Ui.onDoEvents = [&] {
+        if (++pumps == 2 + c.cancelOnDay) StatusWindow().CancelRun();
+      };
+    const RunHearing heard = RunAndHear(f);
+    EXPECT_EQ(RowWarnings(), std::vector<std::string>{c.line});
+    EXPECT_EQ(Count(EventLines(), "Irrigated using "), 1);
+    EXPECT_TRUE(heard.notApplied.empty());
+    EXPECT_EQ(heard.notInSeason.size(), 3u);
+    EXPECT_EQ(heard.ofStop, heard.notInSeason);
+    for (const RowKey& row : heard.notInSeason)
+      EXPECT_EQ(heard.applied.count(row), 1u) << row.first;
+  }
+}
+
+// A wheat, fallow and maize sequence (QUKY1101.SQX, with its soil and its
+// two years of weather) run as imported. The wheat the rotation starts again
+// on 20 June 2012 gets its rows anew: its tillage of June 2011, which that
+// season's shift moves before the season, is told for that season, naming
+// the season that applied it. The maize started again in December 2012
+// never reaches its irrigation of January, moved to 2013, as the weather
+// ends with 2012: told with the rows the stop left, saying the season that
+// applied them. Its harvest, moved to 21 June 2013, lies after the run's
+// last day (7 June 2013), which would not have reached it either: not told.
+TEST(RunManagement, ASequencesRestartedComponentsTellTheRowsTheirSeasonsDoNotApply) {
+  RunFiles f("sequence");
+  const std::string dssat = KELVO_FIXTURES_DIR "/dssat/";
+  const PublicTrial sequence{dssat + "QU.SOL", dssat + "QDKY1101.WTH", "QDKY",
+                             dssat + "QUKY1101.SQX", {dssat + "QDKY1201.WTH"}};
+  ASSERT_TRUE(ImportPublicTrial(f, sequence, 1));
+  f.Run();
+  EXPECT_EQ(StatusWindow().Caption(),
+            " Run stopped early on 01-JAN-2013: weather data ended on 31-DEC-2012.");
+  EXPECT_EQ(
+      RowWarnings(),
+      (std::vector<std::string>{
+          "Tillage rows of rotation component 'P1 Wheat', 3 from day 159 of 2011 (row 1) to day "
+          "171 of 2011 (row 3): not reached in its season from 20-JUN-2012 to 28-NOV-2012 (moved "
+          "to 2012 by the year shift), rows not applied in that season; its season from "
+          "08-JUN-2011 to 29-NOV-2011 applied them [ReportRowsNotReached]",
+          "Tillage rows of rotation component 'P1 Maize', 3 from day 335 of 2011 (row 1) to day "
+          "344 of 2011 (row 3): not reached in its seasons from 14-DEC-2011 to 20-JUN-2012 and "
+          "from 13-DEC-2012 to 01-JAN-2013 (moved to 2012 by the year shift), rows not applied "
+          "[ReportRowsNotReached]",
+          "Rows the run never reached, as it stopped on 01-JAN-2013 when its weather data ended, "
+          "not applied: Irrigation rows of rotation component 'P1 Maize', 2 from day 5 of 2012 "
+          "(row 1) to day 23 of 2012 (row 2), moved to 2013 by the year shift, in their season "
+          "from 13-DEC-2012 (its season from 14-DEC-2011 to 20-JUN-2012 applied them) "
+          "[ReportRowsNotReached]"}));
+  EXPECT_TRUE(InOrder(EventLines(), {"08-JUN-2011:   Tilled: ", "20-JUN-2012: Started component "
+                                     "P1 Wheat", "05-JUL-2012:   Planted Wheat"}));
+  EXPECT_EQ(Count(EventLines(), "-2012:   Tilled: "), 0);
+}
+
+// A second harvest row of a component, dated after the harvest by its first
+// row, is never reached: its season ended there, which is no row the run's
+// end left. It is told neither when the run reaches its last day nor when a
+// Cancel stops it after the row's day.
+TEST(RunManagement, AHarvestRowItsSeasonEndedBeforeIsNotTold) {
+  for (const int cancelOnDay : {0, 300}) {
+    SCOPED_TRACE(cancelOnDay);
+    RunFiles f("second_harvest_row_" + std::to_string(cancelOnDay));
+    f.AddWeather(2001, 2001);
+    f.AddExperiment(2001, 1, 1, 1);
+    f.AddInitialNitrogen();
+    AddComponent(f, kRc, 1, "Maize", 2001, 120, 2001, 250);
+    f.Exec(f.Xdb,
+           "INSERT INTO [Mgt_Harvest_App] ([ExpID], [RcID], [Year], [DOY], [HBPc], [HKnDnPc])"
+           " VALUES (?, ?, 2001, 280, 50, 50)",
+           {db::Value(f.ExpID), db::Value(kRc)});
+    int pumps = 0;
+    if (cancelOnDay > 0)
+      f.Ui.onDoEvents = [&] {
+        if (++pumps == 2 + cancelOnDay) StatusWindow().CancelRun();
+      };
+    const RunHearing heard = RunAndHear(f);
+    EXPECT_TRUE(InOrder(EventLines(), {"07-SEP-2001:   Harvested Maize"}));
+    EXPECT_EQ(RowWarnings(), std::vector<std::string>{});
+    EXPECT_TRUE(heard.notApplied.empty());
+  }
+}
+
+// A row that no season of the run reaches because it lies after the run's
+// last day, moved there by the year shift of the season that missed it (a
+// maize of 2000 run in 2001), says that the row was moved, not the last day.
+TEST(RunManagement, ARowTheYearShiftMovedPastTheLastDaySaysItWasMoved) {
+  RunFiles f("moved_past_end");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, 1);
+  f.AddInitialNitrogen();
+  AddComponent(f, kRc, 1, "Maize", 2000, 120, 2000, 290);
+  AddIrrigation(f, kRc, {{2000, 150, 10}, {2001, 50, 11}});
+  const RunHearing heard = RunAndHear(f);
+  EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+  EXPECT_EQ(RowWarnings(),
+            std::vector<std::string>{
+                "Irrigation row 2 of rotation component 'Maize': day 50 of 2001, moved to 2002 by "
+                "the year shift, not reached in the run, whose last day is 31-DEC-2001, row not "
+                "applied [ReportRowsNotReached]"});
+  EXPECT_TRUE(InOrder(LinesOn("30-MAY-2001"), {"Irrigated using "}));
   EXPECT_EQ(PlannedNotApplied(f), heard.notApplied);
 }
 
 // A run stopped before its last day, by the end of its weather, by a
-// Cancel or by results it could not write (on day 250), tells the rows it
-// never reached in one line with the day it stopped and why: the maize's
-// row of the next year (its season, harvested before, did not reach it
-// either), the cover crop's rows after that day. Those are the rows it
-// told, each as of a stop no validation foresees; the rows it reached are
-// applied and not told.
+// Cancel, by results it could not write or by a day without weather data
+// (on day 250), tells the rows it never reached in one line with the day it
+// stopped and why, and where that day lies for each row's season: the
+// maize's row of the next year (its season, harvested before, did not reach
+// it either), the harvest row of the season the stop cut short and the cover
+// crop's rows after that day.
+// Those are the rows it told, each as of a stop no validation foresees; the
+// rows it reached are applied and not told.
 TEST(RunManagement, RowsAStopLeavesAreToldInOneLineWithItsCause) {
   const std::string afterDay250 =
-      ", not applied: Irrigation row 3 of rotation component 'Maize': day 150 of 2002; Planting "
-      "row 1 of rotation component 'Cover': day 310 of 2001; Irrigation row 1 of rotation "
-      "component 'Cover': day 50 of 2002; Fertilizer row 1 of rotation component 'Cover': day "
-      "320 of 2001 [ReportRowsNotReached]";
+      ", not applied: Irrigation row 3 of rotation component 'Maize': day 150 of 2002, before "
+      "its season; Harvest row 1 of rotation component 'Bean': day 300 of 2001, in its season "
+      "from 19-JUL-2001; Planting row 1 of rotation component 'Cover': day 310 of 2001, before "
+      "its season; Irrigation row 1 of rotation component 'Cover': day 50 of 2002, before its "
+      "season; Fertilizer row 1 of rotation component 'Cover': day 320 of 2001, before its "
+      "season; Harvest row 1 of rotation component 'Cover': day 100 of 2002, before its season "
+      "[ReportRowsNotReached]";
   const struct {
     int lastWeatherYear;
     int cancelOnDay;  // of the run, from 1; 0: no cancel
     bool failOnDay250;
     const char* caption;
     std::string line;
+    int weatherGap = -1;  // a day of 2001 the weather lacks
   } cases[] = {
       {2001, 0, false, " Run stopped early on 01-JAN-2002: weather data ended on 31-DEC-2001.",
        "Rows the run never reached, as it stopped on 01-JAN-2002 when its weather data ended, "
-       "not applied: Irrigation row 3 of rotation component 'Maize': day 150 of 2002; "
-       "Irrigation row 1 of rotation component 'Cover': day 50 of 2002 [ReportRowsNotReached]"},
+       "not applied: Irrigation row 3 of rotation component 'Maize': day 150 of 2002, before its "
+       "season; Irrigation row 1 of rotation component 'Cover': day 50 of 2002, in its season "
+       "from 27-OCT-2001; Harvest row 1 of rotation component 'Cover': day 100 of 2002, in its "
+       "season from 27-OCT-2001 [ReportRowsNotReached]"},
       {2002, 250, false, " Run cancelled before completion.",
        "Rows the run never reached, as it was cancelled on 07-SEP-2001" + afterDay250},
       {2002, 0, true, " Run terminated with fatal error.",
        "Rows the run never reached, as it stopped on 07-SEP-2001 after a failure" + afterDay250},
+      // A day without weather data ends the run with a fatal report no
+      // validation foresees, after that day's management.
+      {2002, 0, false, " Run terminated with fatal error.",
+       "Rows the run never reached, as it ended with a fatal error on 07-SEP-2001, a day "
+       "without weather data" + afterDay250,
+       250},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.caption);
-    RunFiles f("stopped_" + std::to_string(c.cancelOnDay) + (c.failOnDay250 ? "_failed" : ""));
-    AddMaizeBeanCover(f, c.lastWeatherYear);
+    RunFiles f("stopped_" + std::to_string(c.cancelOnDay) + (c.failOnDay250 ? "_failed" : "") +
+               (c.weatherGap > 0 ? "_gap" : ""));
+    AddMaizeBeanCover(f, c.lastWeatherYear, c.weatherGap);
     AddIrrigation(f, kCover, {{2002, 50, 15}});
     if (c.failOnDay250)
       f.Exec(f.Rdb,
@@ -610,7 +806,7 @@ TEST(RunManagement, RowsAStopLeavesAreToldInOneLineWithItsCause) {
     EXPECT_EQ(RowWarnings(), std::vector<std::string>{c.line});
     EXPECT_EQ(Count(EventLines(), "Irrigated using "), 4);
     EXPECT_EQ(heard.ofStop, heard.notApplied);
-    EXPECT_EQ(heard.toldNotApplied, c.lastWeatherYear == 2001 ? 2 : 4);
+    EXPECT_EQ(heard.toldNotApplied, c.lastWeatherYear == 2001 ? 3 : 6);
     for (const RowKey& row : heard.notApplied) EXPECT_EQ(heard.applied.count(row), 0u);
   }
 }

@@ -259,7 +259,9 @@ TEST_F(MgtApply, FertilizerWithUnknownTypeOrMissingAmount) {
       {kExpID, kRcID});
   const auto before = N.Fert;
   Apply(Entry('F'));
-  EXPECT_EQ(Events(), std::vector<std::string>{kDay + "Added 0 kg N/ha unknown"});
+  // The event list says the row was ignored, not that nothing was added.
+  EXPECT_EQ(Events(), std::vector<std::string>{kDay + "IGNORED Fertilizer type FE999 (undefined) "
+                                                      "-- 40 kg N/ha"});
   EXPECT_EQ(Warnings(),
             (std::vector<std::string>{"Fertilizer row 1: Fertilizer type FE999 is undefined "
                                       "(IFType), row not applied on 05-MAY-2000 "
@@ -293,7 +295,8 @@ TEST_F(MgtApply, ResidueWithUnknownTypeOrMissingDepth) {
       " (?1, ?2, 126, 'RE001', 1000, NULL, 40, 1, 1)",
       {kExpID, kRcID});
   Apply(Entry('R'));
-  EXPECT_EQ(Events(), std::vector<std::string>{kDay + "Added 0 kg/ha unknown"});
+  EXPECT_EQ(Events(),
+            std::vector<std::string>{kDay + "IGNORED Residue type XX (undefined) -- 1000 kg/ha"});
   EXPECT_EQ(Warnings(), (std::vector<std::string>{
                             "Residue row 1: Residue type XX is undefined (ResCode), row not "
                             "applied on 05-MAY-2000 [ApplyManagementEvent]",
@@ -304,7 +307,8 @@ TEST_F(MgtApply, ResidueWithUnknownTypeOrMissingDepth) {
   soil::test::ClearRunLog();
   Today(2001, 126);
   Apply(Entry('R'));
-  EXPECT_EQ(Events(), std::vector<std::string>{"06-MAY-2001:   Added 0 kg/ha unknown"});
+  EXPECT_EQ(Events(), std::vector<std::string>{
+                          "06-MAY-2001:   IGNORED Residue type XX (undefined) -- 1000 kg/ha"});
   EXPECT_TRUE(Warnings().empty());
   EXPECT_EQ(ResInC, 0);
 }

@@ -189,7 +189,8 @@ TEST_F(MgtAuto, IrrigationMethods) {
       {"IR006", "Flood depth = 25.00 mm", ""},
       {"IR009", "Bund height = 25.00 mm", ""},
       {"IR007", "IGNORED Drip -- 25.00 mm",
-       "Automatic irrigation row 1: Drip not used by model (IAMe IR007), row not applied on "},
+       "Automatic irrigation row 1 of rotation component 'Maize': Drip not used by model (IAMe "
+       "IR007), no water added on "},
   };
   SetCodes("N", "F", "N", "N", "N", "G");
   SetWater(0.2f);
@@ -206,12 +207,23 @@ TEST_F(MgtAuto, IrrigationMethods) {
     Auto();
     EXPECT_EQ(Events(), std::vector<std::string>{CurrentDate.DateText + kDayPrefix + c.line});
     if (*c.warning) {
-      EXPECT_EQ(Warnings(), std::vector<std::string>{c.warning + CurrentDate.DateText +
-                                                     " [ApplyAutomaticManagement]"});
-      // Told once in a run; the line is written every day it would irrigate.
+      // Told once in a run, at its end, with the count of the days it
+      // would have irrigated and the first and last of them; the line is
+      // written every such day.
+      EXPECT_TRUE(Warnings().empty());
+      const std::string first = CurrentDate.DateText;
+      for (const int doy : {130, 131, 200}) {
+        Today(2000, doy);
+        Auto();
+        EXPECT_EQ(LastEvent(), CurrentDate.DateText + kDayPrefix + c.line);
+      }
+      EXPECT_TRUE(Warnings().empty());
+      TellDaysWithoutWater(*mdb);
+      EXPECT_EQ(Warnings(), std::vector<std::string>{c.warning + std::string("4 days from ") +
+                                                     first + " to 18-JUL-2000, row not applied "
+                                                     "[ApplyAutomaticManagement]"});
       soil::test::ClearRunLog();
-      Auto();
-      EXPECT_EQ(Events(), std::vector<std::string>{CurrentDate.DateText + kDayPrefix + c.line});
+      TellDaysWithoutWater(*mdb);
       EXPECT_TRUE(Warnings().empty());
     }
     const std::string m = c.method;
@@ -312,7 +324,21 @@ TEST_F(MgtAuto, DaysOutsideTheirYearAndNegativeAmountsAreNotUsed) {
        {"* FATAL ERROR: Automatic planting window dates not specified for rotation component "
         "'Maize'.",
         "Experiment ended with Fatal Error"}},
+      // A depth given is told with its value and what the run does.
       {"NAG", "UPDATE [Mgt_Irrigation_Auto] SET [DSoil] = 0",
+       {"* FATAL ERROR: Management depth of automatic irrigation of rotation component 'Maize' "
+        "(DSoil) (0) is not above 0: the run adds no water by it and ends.",
+        "Experiment ended with Fatal Error"}},
+      {"NAG", "UPDATE [Mgt_Irrigation_Auto] SET [DSoil] = -1",
+       {"* FATAL ERROR: Management depth of automatic irrigation of rotation component 'Maize' "
+        "(DSoil) (-1) is not above 0: the run adds no water by it and ends.",
+        "Experiment ended with Fatal Error"}},
+      {"NAG", "UPDATE [Mgt_Irrigation_Auto] SET [DSoil] = 1e308",
+       {"* FATAL ERROR: Management depth of automatic irrigation of rotation component 'Maize' "
+        "(DSoil) (1E+308) is beyond the largest depth the field holds: the run adds no water by "
+        "it and ends.",
+        "Experiment ended with Fatal Error"}},
+      {"NAG", "UPDATE [Mgt_Irrigation_Auto] SET [DSoil] = NULL",
        {"* FATAL ERROR: Management depth of automatic irrigation not specified for rotation "
         "component 'Maize'.",
         "Experiment ended with Fatal Error"}},

@@ -362,7 +362,8 @@ TEST_F(OpenMarks, AReplacementInAnotherProgramIsToldAsThatNotAsARun) {
 
 // Two names of one file are one file for every claim: through a link to it,
 // a second hard link or a path through a linked folder, a run writing the
-// file (in another program or in this one) refuses a second claim at once,
+// file (in another program, which the refusal names with its process, or in
+// this one) refuses a second claim at once,
 // and the file's replacement; a program that only has it open by another
 // name refuses the replacement as a program, not as a run. Every lock file
 // stays beside the name given.
@@ -383,7 +384,7 @@ TEST_F(OpenMarks, TwoNamesOfOneFileAreOneFileForEveryClaim) {
       ASSERT_TRUE(run.Ready());
       EXPECT_TRUE(WriterClaim::IsClaimed(other));
       EXPECT_EQ(WriterClaim::TryClaim(other, why), nullptr);
-      EXPECT_EQ(why, "a run is writing '" + other + "'");
+      EXPECT_EQ(why, "a run is writing '" + other + "' (" + test::ProcessWords(run.Pid()) + ")");
       EXPECT_EQ(CopyFileReplacing(templ, other), "The file '" + other +
                                                      "' is in use: a run is writing it (" +
                                                      test::ProcessWords(run.Pid()) + ").");
@@ -430,7 +431,8 @@ TEST_F(OpenMarks, ALockFileOfAnotherUserIsNamedWithItsOwner) {
   ASSERT_TRUE(run.Ready());
   std::string why;
   EXPECT_EQ(WriterClaim::TryClaim(target, why), nullptr);
-  EXPECT_EQ(why, "a run is writing '" + target + "' (" + owner + ")");
+  EXPECT_EQ(why, "a run is writing '" + target + "' (" + test::ProcessWords(run.Pid()) + "; " +
+                     owner + ")");
   EXPECT_EQ(CopyFileReplacing(templ, target), "The file '" + target +
                                                   "' is in use: a run is writing it (" +
                                                   test::ProcessWords(run.Pid()) + "; " + owner +

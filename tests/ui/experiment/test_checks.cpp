@@ -83,9 +83,8 @@ TEST_F(ExpChecksTest, TwoFaultsOfEachKindGiveTheirWarningsAndTheCounts) {
       "An automatic harvest record is needed for rotation component ' '.",
       // The run ends on its first day (no automatic irrigation record), before
       // the second component's season: its planting row is never reached.
-      "Value for 'DOY' is not reached in the run, which ends with a fatal error on 01-JAN-1992 "
-      "in Mgt_Planting, rotation component 'Second', row 1 (1992, day 130); the run skips the "
-      "row.",
+      "Row 1 (1992, day 130) in Mgt_Planting, rotation component 'Second' is not reached in the "
+      "run, which ends with a fatal error on 01-JAN-1992; the run skips the row.",
       "A species must be identified when running the complex crop model for rotation component "
       "'Second'.",
       "A cultivar must be identified when running the complex crop model for rotation component "
@@ -284,6 +283,10 @@ TEST_F(ExpChecksTest, AutomaticRowsTheRunRefusesAreNamedAsEndingTheRun) {
       {"RAM", "UPDATE [Mgt_Irrigation_Auto] SET [DSoil] = 0",
        "Value for 'DSoil' (0) is not above 0 in Mgt_Irrigation_Auto, rotation component 'First', "
        "row 1; the run ends with a fatal error."},
+      {"RAM", "UPDATE [Mgt_Irrigation_Auto] SET [DSoil] = 1e308",
+       "Value for 'DSoil' (1E+308) is beyond the largest depth the field holds in "
+       "Mgt_Irrigation_Auto, rotation component 'First', row 1; the run ends with a fatal "
+       "error."},
       {"RAM", "UPDATE [Mgt_Irrigation_Auto] SET [DSoil] = NULL",
        "Value for 'DSoil' is missing in Mgt_Irrigation_Auto, rotation component 'First', row 1; "
        "the run ends with a fatal error."},

@@ -41,6 +41,7 @@
 #include "import/sol/ImportSoil.h"
 #include "import/wth/ImportWeather.h"
 #include "import/xfile/ImportXFile.h"
+#include "model/data/Management.h"
 #include "model/data/MgtSeasons.h"
 
 namespace kelvo::test {
@@ -124,30 +125,94 @@ std::string RowName(const std::string& xdbPath, const RowKey& row) {
   return row.first + " row " + std::to_string(place.number) + " of '" + place.title + "'";
 }
 
-// Whether the line names the row: by its number ("row 3", or a range "(row
-// 2) to ... (row 7)" that holds it), or, for a row the run reads alone of its
-// component (the component's row, its first planting row, its automatic
-// rows), by its component; and, where it names a rotation component, by its
-// own.
+// Whether a part of a line names row `number` by its number: "row 3" (or
+// "Row 3"), or inside a range "(row 2) to day 40 of 2002 (row 7)".
+bool NamesRowNumber(const std::string& part, long number) {
+  static const std::regex single(R"(\b[Rr]ow (\d+)\b)");
+  static const std::regex range(R"(\(row (\d+)\) to [^()]*\(row (\d+)\))");
+  for (auto it = std::sregex_iterator(part.begin(), part.end(), range);
+       it != std::sregex_iterator(); ++it)
+    if (std::stol((*it)[1]) <= number && number <= std::stol((*it)[2])) return true;
+  for (auto it = std::sregex_iterator(part.begin(), part.end(), single);
+       it != std::sregex_iterator(); ++it)
+    if (std::stol((*it)[1]) == number) return true;
+  return false;
+}
+
+// The kind of scheduled rows a part of a line names first by its noun
+// ("Irrigation row 3", "Tillage rows of ..."): its table; empty when it names
+// none.
+std::string TableNamedIn(const std::string& part) {
+  std::string table;
+  std::size_t first = std::string::npos;
+  for (const data::ScheduledKind& k : data::ScheduledKinds()) {
+    const std::size_t at = part.find(std::string(k.Noun) + " row");
+    if (at < first) first = at, table = k.Table;
+  }
+  return table;
+}
+
+// The parts of a line, each from where it names a kind of rows by its noun
+// ("Irrigation rows of ...", "Harvest row 1 of ...") to where the next
+// begins; a line that names none is one part. (A component's title may hold
+// "; ", so the parts are not cut there.)
+std::vector<std::string> PartsOf(const std::string& line) {
+  std::vector<std::size_t> starts{0};
+  for (const data::ScheduledKind& k : data::ScheduledKinds()) {
+    const std::string noun = std::string(k.Noun) + " row";
+    for (std::size_t at = line.find(noun); at != std::string::npos; at = line.find(noun, at + 1))
+      starts.push_back(at);
+  }
+  std::sort(starts.begin(), starts.end());
+  starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+  std::vector<std::string> parts;
+  for (std::size_t i = 0; i < starts.size(); ++i)
+    parts.push_back(line.substr(starts[i], (i + 1 < starts.size() ? starts[i + 1] : line.size()) -
+                                               starts[i]));
+  return parts;
+}
+
+// Whether the line names row `number` of its component and table by its
+// number. A line that lists rows of several components or kinds ("...:
+// Irrigation rows of rotation component 'A', 2 from ... (row 1) to ... (row
+// 2); Fertilizer row 1 of rotation component 'B': ...") is read part by
+// part, each range on its own, a part naming another component or kind of
+// rows naming none of this row's.
+bool NamesRowInParts(const std::string& line, const RowKey& row, const RowPlace& place) {
+  const std::string component = "'" + place.title + "'";
+  for (const std::string& part : PartsOf(line)) {
+    if (part.find("rotation component '") != std::string::npos &&
+        part.find(component) == std::string::npos)
+      continue;
+    const std::string table = TableNamedIn(part);
+    if (!table.empty() && table != row.first) continue;
+    if (NamesRowNumber(part, place.number)) return true;
+  }
+  return false;
+}
+
+// Whether the row is one the run reads alone of its component (the
+// component's row, its first planting row, its automatic rows) and the line
+// names its component.
+bool NamesAloneInComponent(const std::string& line, const RowKey& row, const RowPlace& place) {
+  const bool automatic =
+      row.first.size() > 5 && row.first.compare(row.first.size() - 5, 5, "_Auto") == 0;
+  const bool aloneInComponent = row.first == "Rotation_Components" || automatic ||
+                                (row.first == "Mgt_Planting" && place.number == 1);
+  return aloneInComponent && line.find("'" + place.title + "'") != std::string::npos;
+}
+
+// Whether the line names the row: by its number ("row 3", "Row 3", or one
+// of the ranges "(row 2) to ... (row 7)" the line lists that holds it), or,
+// for a row the run reads alone of its component (the component's row, its
+// first planting row, its automatic rows), by its component; and, where it
+// names a rotation component, by its own.
 bool NamesRow(const std::string& line, const RowKey& row, const RowPlace& place) {
   const std::string component = "'" + place.title + "'";
   if (line.find("rotation component '") != std::string::npos &&
       line.find(component) == std::string::npos)
     return false;
-  static const std::regex single(R"(\brow (\d+)\b)");
-  static const std::regex range(R"(\(row (\d+)\) to .*\(row (\d+)\))");
-  std::smatch m;
-  if (std::regex_search(line, m, range) && std::stol(m[1]) <= place.number &&
-      place.number <= std::stol(m[2]))
-    return true;
-  for (auto it = std::sregex_iterator(line.begin(), line.end(), single);
-       it != std::sregex_iterator(); ++it)
-    if (std::stol((*it)[1]) == place.number) return true;
-  const bool automatic =
-      row.first.size() > 5 && row.first.compare(row.first.size() - 5, 5, "_Auto") == 0;
-  const bool aloneInComponent = row.first == "Rotation_Components" || automatic ||
-                                (row.first == "Mgt_Planting" && place.number == 1);
-  return aloneInComponent && line.find(component) != std::string::npos;
+  return NamesRowInParts(line, row, place) || NamesAloneInComponent(line, row, place);
 }
 
 // The last line the log holds of its warnings (of its events, for
@@ -387,6 +452,69 @@ class MgtCrossCheckTest : public ExpEditorTest {
     CrossCheck(name, experiments, weather, soilFiles);
   }
 };
+
+// The cross-check reads every range a line lists, each with the component
+// and kind of rows it names: a line of two ranges is not read as one range
+// from the first's first row to the second's last, nor is a row of one
+// component or kind named by a range of another.
+TEST(CrossCheckReading, EveryRangeOfALineIsReadWithItsComponentAndKind) {
+  const std::string twoRanges =
+      "Rows the run never reached, as it was cancelled on 07-SEP-2001, not applied: Irrigation "
+      "rows of rotation component 'Bean', 2 from day 220 of 2001 (row 1) to day 250 of 2001 (row "
+      "2), before their seasons; Irrigation rows of rotation component 'Bean', 3 from day 100 of "
+      "2002 (row 5) to day 140 of 2002 (row 7), before their seasons; Fertilizer row 1 of "
+      "rotation component 'Cover': day 320 of 2001, before its season [ReportRowsNotReached]";
+  const std::string sameRowsOfTwoComponents =
+      "Rows the run never reached, as it stopped on 01-JAN-2002 when its weather data ended, not "
+      "applied: Tillage rows of rotation component 'Wheat', 3 from day 159 of 2001 (row 1) to day "
+      "171 of 2001 (row 3), before their seasons; Irrigation row 4 of rotation component 'Maize': "
+      "day 5 of 2002, before its season [ReportRowsNotReached]";
+  const std::string laterRowsFirst =
+      "Rows the run never reached, as it was cancelled on 07-SEP-2001, not applied: Irrigation "
+      "rows of rotation component 'Maize', 6 from day 150 of 2002 (row 10) to day 250 of 2002 "
+      "(row 15), before their seasons; Irrigation rows of rotation component 'Bean', 5 from day "
+      "220 of 2001 (row 2) to day 240 of 2001 (row 6), in their season from 19-JUL-2001 "
+      "[ReportRowsNotReached]";
+  const std::string titleWithSemicolon =
+      "Rows the run never reached, as it stopped on 01-JAN-1999 when its weather data ended, not "
+      "applied: Planting row 1 of rotation component 'Bean; June 12': day 163 of 1998, before "
+      "its season; Harvest row 2 of rotation component 'Bean; June 12': day 365 of 1998, before "
+      "its season [ReportRowsNotReached]";
+  const struct {
+    const std::string* line;
+    const char* table;
+    long number;
+    const char* title;
+    bool named;
+  } cases[] = {
+      {&twoRanges, "Mgt_Irrigation_App", 1, "Bean", true},
+      {&twoRanges, "Mgt_Irrigation_App", 2, "Bean", true},
+      {&twoRanges, "Mgt_Irrigation_App", 3, "Bean", false},  // between the ranges
+      {&twoRanges, "Mgt_Irrigation_App", 4, "Bean", false},
+      {&twoRanges, "Mgt_Irrigation_App", 6, "Bean", true},
+      {&twoRanges, "Mgt_Irrigation_App", 8, "Bean", false},
+      {&twoRanges, "Mgt_Fertilizer_App", 1, "Cover", true},
+      {&twoRanges, "Mgt_Fertilizer_App", 2, "Bean", false},  // a range of another kind
+      {&sameRowsOfTwoComponents, "Mgt_Tillage_App", 2, "Wheat", true},
+      {&sameRowsOfTwoComponents, "Mgt_Irrigation_App", 2, "Maize", false},  // Wheat's range
+      {&sameRowsOfTwoComponents, "Mgt_Irrigation_App", 4, "Maize", true},
+      {&sameRowsOfTwoComponents, "Mgt_Tillage_App", 2, "Maize", false},
+      {&sameRowsOfTwoComponents, "Mgt_Tillage_App", 4, "Wheat", false},
+      {&laterRowsFirst, "Mgt_Irrigation_App", 12, "Maize", true},
+      {&laterRowsFirst, "Mgt_Irrigation_App", 4, "Bean", true},
+      {&laterRowsFirst, "Mgt_Irrigation_App", 12, "Bean", false},
+      {&titleWithSemicolon, "Mgt_Harvest_App", 2, "Bean; June 12", true},
+      {&titleWithSemicolon, "Mgt_Harvest_App", 1, "Bean; June 12", false},
+      {&titleWithSemicolon, "Mgt_Planting", 1, "Bean; June 12", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.table) + " row " + std::to_string(c.number) + " of " + c.title);
+    RowPlace place;
+    place.number = c.number;
+    place.title = c.title;
+    EXPECT_EQ(NamesRow(*c.line, {c.table, 1}, place), c.named);
+  }
+}
 
 const fs::path kData = fs::path(KELVO_SHARED_DATA_DIR);
 

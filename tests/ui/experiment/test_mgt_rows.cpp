@@ -10,6 +10,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <array>
+#include <set>
 
 #include "harness/crop/RunFixture.h"
 #include "model/data/MgtSeasons.h"
@@ -258,9 +260,8 @@ TEST_F(MgtRowsTest, ValidateNamesWhatTheRunSkipsOrCannotApply) {
                 "(day 120); the run plants on day 120 of every year.",
                 "Value for 'ANFer' is negative (-60) in Mgt_Fertilizer_App, rotation component "
                 "'Maize', row 2 (2001, day 140); the run skips the row.",
-                "Value for 'Year' is not reached in the run, whose last day is 31-DEC-2001 in "
-                "Mgt_Fertilizer_App, rotation component 'Maize', row 3 (2002, day 160); the run "
-                "skips the row."}));
+                "Row 3 (2002, day 160) in Mgt_Fertilizer_App, rotation component 'Maize' is not "
+                "reached in the run, whose last day is 31-DEC-2001; the run skips the row."}));
 
   QTest::mouseClick(editor->cmdRun, Qt::LeftButton);
   Flush();
@@ -372,9 +373,11 @@ TEST_F(MgtRowsTest, ValidateNamesTheRowsTheSeasonsMissAsTheRunTellsThem) {
 }
 
 // A day 366 of a leap year in a single season, which no year shift moves,
-// is no finding of Validate, and the run applies it on 31 December. Where
-// the season ends when the crop matures, Validate cannot know which rows it
-// reaches: it says so once, and names none of them.
+// is no finding of Validate, and the run applies it on 31 December (the
+// harvest of the next year, after the run's last day, is named by both, as
+// any row past the run's end). Where the season ends when the crop matures,
+// Validate cannot know which rows it reaches: it says so once, and names
+// none of them.
 TEST_F(MgtRowsTest, ADay366ThatNoShiftMovesIsNoFinding) {
   struct Case {
     const char* harvest;  // the component's harvest code
@@ -399,7 +402,7 @@ TEST_F(MgtRowsTest, ADay366ThatNoShiftMovesIsNoFinding) {
     QTest::mouseClick(editor->cmdValidateExp, Qt::LeftButton);
     FrmStatus* status = StatusForm();
     ASSERT_NE(status, nullptr);
-    EXPECT_FALSE(Has(Lines(status->ListError), " in Mgt_"));
+    EXPECT_FALSE(Has(Lines(status->ListError), " in Mgt_Irrigation_App"));
     EXPECT_EQ(Has(Lines(status->ListEvents),
                   "From 01-JAN-2004 on, only the run can tell which management rows the seasons "
                   "reach: rotation component 'Maize' starts a season then, and it is harvested "
@@ -411,7 +414,7 @@ TEST_F(MgtRowsTest, ADay366ThatNoShiftMovesIsNoFinding) {
       status = StatusForm();
       ASSERT_NE(status, nullptr);
       EXPECT_TRUE(Has(Lines(status->ListEvents), "31-DEC-2004:   Irrigated using "));
-      EXPECT_FALSE(Has(Lines(status->ListError), " row "));
+      EXPECT_FALSE(Has(Lines(status->ListError), "Irrigation row "));
     }
     editor->close();
     Flush();
@@ -475,9 +478,10 @@ TEST_F(MgtRowsTest, ARefusedValueSaysTheRunDidNotStart) {
 }
 
 // A row dated after the component's harvest is named by the field that puts
-// it there: in the harvest's year its day, in a later year (after the run's
-// last day) its year. The run applies none of them (the season the rotation
-// starts at the harvest moves them a year on, past the run's end).
+// it there: in the harvest's year its day; in a later year, after the run's
+// last day, by its date, which no season reaches. The run applies none of
+// them (the season the rotation starts at the harvest moves them a year on,
+// past the run's end).
 TEST_F(MgtRowsTest, ARowAfterTheHarvestIsNamedByTheFieldThatPutsItThere) {
   crop::test::RunFiles f("mgtafterharvest");
   f.AddWeather(2001, 2002);
@@ -490,7 +494,7 @@ TEST_F(MgtRowsTest, ARowAfterTheHarvestIsNamedByTheFieldThatPutsItThere) {
     double amount;  // [kg N/ha]
     const char* field;
   };
-  const Case cases[] = {{2001, 300, 11, "DOY"}, {2002, 100, 12, "Year"}, {2002, 300, 13, "Year"}};
+  const Case cases[] = {{2001, 300, 11, "DOY"}, {2002, 100, 12, ""}, {2002, 300, 13, ""}};
   std::vector<std::string> named;
   for (const Case& c : cases) {
     f.Exec(f.Xdb,
@@ -499,14 +503,17 @@ TEST_F(MgtRowsTest, ARowAfterTheHarvestIsNamedByTheFieldThatPutsItThere) {
            {db::Value(f.ExpID), db::Value(rc), db::Value(c.year), db::Value(c.doy),
             db::Value(c.amount)});
     // A row of the harvest's year lies outside the season; one of a later
-    // year after the run's last day too.
-    const std::string where = c.year == 2001
-                                  ? "the component's season from 01-JAN-2001 to 17-OCT-2001"
-                                  : "the run, whose last day is 31-DEC-2001";
-    named.push_back(std::string("Value for '") + c.field + "' is not reached in " + where +
-                    " in Mgt_Fertilizer_App, rotation component 'Maize', row " +
-                    std::to_string(named.size() + 1) + " (" + std::to_string(c.year) +
-                    ", day " + std::to_string(c.doy) + "); the run skips the row.");
+    // year after the run's last day.
+    const std::string row = std::to_string(named.size() + 1);
+    const std::string date = " (" + std::to_string(c.year) + ", day " + std::to_string(c.doy) + ")";
+    if (c.year == 2001)
+      named.push_back(std::string("Value for '") + c.field + "' is not reached in the "
+                      "component's season from 01-JAN-2001 to 17-OCT-2001 in Mgt_Fertilizer_App, "
+                      "rotation component 'Maize', row " + row + date + "; the run skips the row.");
+    else
+      named.push_back("Row " + row + date + " in Mgt_Fertilizer_App, rotation component 'Maize' "
+                      "is not reached in the run, whose last day is 31-DEC-2001; the run skips "
+                      "the row.");
   }
   editor = OpenExpEditor(f.Xdb, f.ExpID, "Rotation test");
   ASSERT_TRUE(editor);
@@ -527,8 +534,9 @@ TEST_F(MgtRowsTest, ARowAfterTheHarvestIsNamedByTheFieldThatPutsItThere) {
 
 // A run of 2001 that ends with its crop still in the field (planted in
 // October, harvested on a date of 2002) does not reach the irrigation rows
-// dated in 2002: Validate names each, and the run tells them in one line,
-// with their count and first and last dates; the row of 2001 is applied.
+// dated in 2002 nor its harvest row: Validate names each by its date, and
+// the run tells the irrigation rows in one line, with their count and first
+// and last dates, and the harvest row; the row of 2001 is applied.
 TEST_F(MgtRowsTest, RowsDatedAfterTheRunsLastDayAreToldOnBothSides) {
   crop::test::RunFiles f("mgtafterend");
   f.AddWeather(2001, 2002);
@@ -545,20 +553,105 @@ TEST_F(MgtRowsTest, RowsDatedAfterTheRunsLastDayAreToldOnBothSides) {
 
   std::vector<std::string> named;
   for (const auto& [row, doy] : {std::pair{2, 10}, {3, 20}, {4, 40}})
-    named.push_back("Value for 'Year' is not reached in the run, whose last day is 31-DEC-2001 "
-                    "in Mgt_Irrigation_App, rotation component 'Wheat', row " +
-                    std::to_string(row) + " (2002, day " + std::to_string(doy) +
-                    "); the run skips the row.");
+    named.push_back("Row " + std::to_string(row) + " (2002, day " + std::to_string(doy) +
+                    ") in Mgt_Irrigation_App, rotation component 'Wheat' is not reached in the "
+                    "run, whose last day is 31-DEC-2001; the run skips the row.");
+  named.push_back("Row 1 (2002, day 180) in Mgt_Harvest_App, rotation component 'Wheat' is not "
+                  "reached in the run, whose last day is 31-DEC-2001; the run skips the row.");
   EXPECT_EQ(ValidateRowFindings(), named);
 
   std::vector<std::string> events;
   EXPECT_EQ(RunRowsNotApplied(events),
-            std::vector<std::string>{
+            (std::vector<std::string>{
                 "Irrigation rows of rotation component 'Wheat', 3 from day 10 of 2002 (row 2) to "
                 "day 40 of 2002 (row 4): not reached in the run, whose last day is 31-DEC-2001, "
-                "rows not applied [ReportRowsNotReached]"});
+                "rows not applied [ReportRowsNotReached]",
+                "Harvest row 1 of rotation component 'Wheat': day 180 of 2002 not reached in the "
+                "run, whose last day is 31-DEC-2001, row not applied [ReportRowsNotReached]"}));
   EXPECT_TRUE(Has(events, "27-OCT-2001:   Irrigated using "));
   EXPECT_FALSE(Has(events, "with  21 mm"));
+}
+
+// Validate names every row dated after the run's last day, which no season
+// reaches whatever the year shifts, also where from some day on only the
+// run can tell which rows the seasons reach (a wheat harvested when its crop
+// matures): by its date, and, where its season's year shift moved it there
+// (a maize of 2000 run in 2001), saying so. The run tells the same rows,
+// both sides hear them as not applied, and the rows only the run can tell
+// of stay the run's.
+TEST_F(MgtRowsTest, RowsAfterTheRunsLastDayAreNamedByTheirDateWhateverComesBefore) {
+  struct Case {
+    const char* name;
+    const char* codes;
+    int plantYear, plantDoy, harvestYear, harvestDoy;
+    std::vector<std::array<int, 2>> irrigation;  // year, day of year
+    bool onlyTheRunKnows;
+    std::vector<std::string> validate, run;
+  };
+  const Case cases[] = {
+      {"open",
+       "RRNNNM",
+       2001,
+       280,
+       0,
+       0,
+       {{2001, 300}, {2002, 10}, {2002, 20}},
+       true,
+       {"Row 2 (2002, day 10) in Mgt_Irrigation_App, rotation component 'Wheat' is not reached "
+        "in the run, whose last day is 31-DEC-2001; the run skips the row.",
+        "Row 3 (2002, day 20) in Mgt_Irrigation_App, rotation component 'Wheat' is not reached "
+        "in the run, whose last day is 31-DEC-2001; the run skips the row."},
+       {"Irrigation rows of rotation component 'Wheat', 2 from day 10 of 2002 (row 2) to day 20 "
+        "of 2002 (row 3): not reached in the run, whose last day is 31-DEC-2001, rows not "
+        "applied [ReportRowsNotReached]"}},
+      {"moved",
+       "RRNNNR",
+       2000,
+       120,
+       2000,
+       290,
+       {{2000, 150}, {2001, 50}},
+       false,
+       {"Row 2 (2001, day 50) in Mgt_Irrigation_App, rotation component 'Wheat', moved to 2002 "
+        "by the year shift, is not reached in the run, whose last day is 31-DEC-2001; the run "
+        "skips the row."},
+       {"Irrigation row 2 of rotation component 'Wheat': day 50 of 2001, moved to 2002 by the "
+        "year shift, not reached in the run, whose last day is 31-DEC-2001, row not applied "
+        "[ReportRowsNotReached]"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    crop::test::RunFiles f(std::string("mgtafterend_") + c.name);
+    f.AddWeather(2001, 2002);
+    f.AddExperiment(2001, 1, 1, 1);
+    const double rc = 20260101120001.0;
+    AddComponent(f, rc, 1, "Wheat", c.codes, c.plantYear, c.plantDoy, c.harvestYear,
+                 c.harvestDoy);
+    for (const auto& [year, doy] : c.irrigation)
+      f.Exec(f.Xdb,
+             "INSERT INTO [Mgt_Irrigation_App] ([ExpID], [RcID], [Year], [DOY], [IrrCod], [Amt])"
+             " VALUES (?, ?, ?, ?, 'IR001', 20)",
+             {db::Value(f.ExpID), db::Value(rc), db::Value(year), db::Value(doy)});
+    std::set<std::pair<std::int64_t, data::RowFate>> validated, run;
+    auto* hearing = &validated;
+    data::SetRowToldListener([&](const data::RowTold& told) {
+      if (told.Table == "Mgt_Irrigation_App" && told.Fate != data::RowFate::Applied)
+        hearing->insert({told.Rows.front(), told.Fate});
+    });
+    editor = OpenExpEditor(f.Xdb, f.ExpID, "Rotation test");
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(ValidateRowFindings(), c.validate);
+    EXPECT_EQ(Has(Lines(StatusForm()->ListEvents), "only the run can tell"), c.onlyTheRunKnows);
+    hearing = &run;
+    std::vector<std::string> events;
+    EXPECT_EQ(RunRowsNotApplied(events), c.run);
+    data::SetRowToldListener(nullptr);
+    // What the run tells of a row, Validate told first.
+    for (const auto& told : run) EXPECT_EQ(validated.count(told), 1u) << told.first;
+    EXPECT_EQ(run.size(), c.validate.size());
+    editor->close();
+    Flush();
+  }
 }
 
 // A component the rotation starts again gets its rows anew: the wheat's
@@ -692,7 +785,7 @@ TEST_F(MgtRowsTest, ACropModelTheRunDoesNotTakeIsNamedAsTheRunsEnd) {
 // 1992 is started again that day, its shift moving the harvest into 1993,
 // which has no such day (both name the row for that season); a maize row of
 // day 366 of 1991, which the shift of its one season moves into 1992, is
-// harvested on 31 December 1992 and named by neither.
+// harvested on 31 December 1992 and named by neither for its day 366.
 TEST_F(MgtRowsTest, AHarvestOnDay366GoesByTheYearTheShiftMovesItTo) {
   const struct {
     int storedYear, plantDoy, startDoy;
@@ -720,14 +813,17 @@ TEST_F(MgtRowsTest, AHarvestOnDay366GoesByTheYearTheShiftMovesItTo) {
     ASSERT_TRUE(editor);
     std::vector<std::string> validated;
     for (const std::string& line : ValidateRowFindings())
-      if (line.find("Mgt_Harvest_App") != std::string::npos) validated.push_back(line);
+      if (line.find("Mgt_Harvest_App") != std::string::npos &&
+          line.find("day 366)") != std::string::npos)
+        validated.push_back(line);
     EXPECT_EQ(validated, *c.validate ? std::vector<std::string>{c.validate}
                                      : std::vector<std::string>{});
     std::vector<std::string> events;
     RunRowsNotApplied(events);
     std::vector<std::string> told;
     for (const std::string& line : Lines(StatusForm()->ListError))
-      if (line.rfind("Harvest row", 0) == 0) told.push_back(line);
+      if (line.rfind("Harvest row", 0) == 0 && line.find("day 366") != std::string::npos)
+        told.push_back(line);
     EXPECT_EQ(told, *c.run ? std::vector<std::string>{c.run} : std::vector<std::string>{});
     EXPECT_TRUE(Has(events, "31-DEC-1992:   Harvested Maize"));
     editor->close();

@@ -83,7 +83,7 @@ class ExpListTest : public ShellTest {
       return std::find(log.refuse.begin(), log.refuse.end(), id) == log.refuse.end();
     };
     hooks.editorXdbFile = [](QWidget* w) { return w->property("xdb").toString().toStdString(); };
-    hooks.addExpFromMdiList = [this](QWidget*) {
+    hooks.showRunExperiments = [this](QWidget*) {
       log.resultsIds = main->ListExpID;
       log.resultsXdb = main->lblXdbFile;
     };

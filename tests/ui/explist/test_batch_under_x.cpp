@@ -9,6 +9,8 @@
 // away, and the windows as the user left them, are tried as a table. Run by
 // CTest through tests/xserver/with_x_server.sh.
 #include <QEventLoop>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -462,6 +464,213 @@ TEST_F(BatchUnderX, AClickedCloseWaitsThroughAWaitingBoxForTheBatchsEnd) {
   ExpectTheCloseWaitedForTheBatch(f, b, boxes.shown, closedDuring, help);
 }
 
+// ---- Closes clicked during a batch ----
+
+// Counts the closes a window is sent (after the input gate has looked at
+// them: a close the gate keeps for later is not sent yet).
+class CloseCount : public QObject {
+ public:
+  explicit CloseCount(QWidget* window) { window->installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Close) ++count;
+    return false;
+  }
+};
+
+// The user clicks, with the mouse, at a point of a child window's frame (in
+// the frame's coordinates) that nothing covers, and the test says so.
+void ClickInFrame(XSession& x, QMainWindow* main, QWidget* frame, QPoint at) {
+  const QPoint inMain = frame->mapTo(main, at);
+  QWidget* under = main->childAt(inMain);
+  ASSERT_TRUE(under == frame || frame->isAncestorOf(under))
+      << "the point clicked in " << frame->windowTitle().toStdString() << " is covered by "
+      << (under ? under->metaObject()->className() : "nothing");
+  x.ClickAt(static_cast<xcb_window_t>(main->winId()), inMain.x(), inMain.y());
+}
+
+// During a batch the user closes windows with the mouse: as the batch
+// checks its second experiment, the X button of an editor open beside the
+// list, and as it checks the third, the editor's frame's close box; during
+// the first run, while the status window has switched the other windows
+// off, the list's frame's close box. Nothing closes while the batch goes on,
+// and every run is whole. Once the batch has ended each window clicked
+// closes, once: the editor is sent one close (asked for twice, by its X
+// and by its close box), and the list closes although its frame was off as
+// its close box was clicked.
+TEST_F(BatchUnderX, ClosesClickedDuringTheBatchAreCarriedOutOnceAtItsEnd) {
+  crop::test::RunFiles f("xcloses");
+  const std::vector<double> ids = ThreeExperiments(f);
+  frmListExp* list = ListOf(f);
+  ASSERT_NE(list, nullptr);
+  frmExp* editor = OpenFromList(list, 0, f, ids[0]);
+  ASSERT_NE(editor, nullptr);
+  // The list and the editor side by side at the foot of the area, where the
+  // editors the checks open and the status window leave them in sight.
+  QMdiArea* area = main->mdiArea();
+  const QSize size(360, 220);
+  const int top = area->viewport()->height() - size.height() - 5;
+  QPointer<QWidget> listFrame = FrameOf(list), editorFrame = FrameOf(editor);
+  listFrame->setGeometry(QRect(QPoint(5, top), size));
+  editorFrame->setGeometry(QRect(QPoint(size.width() + 20, top), size));
+  auto* editorSub = qobject_cast<QMdiSubWindow*>(editorFrame.data());
+  auto* listSub = qobject_cast<QMdiSubWindow*>(listFrame.data());
+  ASSERT_TRUE(editorSub && listSub);
+  CloseCount editorCloses(editorFrame);
+  list->ListExp->selectAll();
+  Flush();
+  ComeBack("before the batch");
+
+  RealBoxes boxes(RealBoxes::Enter);
+  ExperimentListHooks& hooks = ExpListHooks();
+  const auto check = hooks.checkEditor;
+  int checks = 0;
+  hooks.checkEditor = [&](QWidget* checked, std::string& why) {
+    ++checks;
+    for (QWidget* w : {listFrame.data(), editorFrame.data()}) w->raise();
+    if (checks == 2)
+      ClickInFrame(x, main.get(), editorFrame,
+                   editor->cmdClose->mapTo(editorFrame, editor->cmdClose->rect().center()));
+    if (checks == 3) ClickInFrame(x, main.get(), editorFrame, CloseBoxOf(editorSub).center());
+    return check(checked, why);
+  };
+  bool clickedInRun = false, goneDuring = false;
+  crop::SetDayObserver([&](const crop::RunContext& r) {
+    goneDuring = goneDuring || !listFrame || !editorFrame || !listFrame->isVisible() ||
+                 !editorFrame->isVisible();
+    if (r.ExpID != ids[0] || r.cDay != 30) return;
+    EXPECT_FALSE(listFrame->isEnabled()) << "the status window left the list on during the run";
+    listFrame->raise();
+    ClickInFrame(x, main.get(), listFrame, CloseBoxOf(listSub).center());
+    clickedInRun = true;
+  });
+  QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+  crop::SetDayObserver(nullptr);
+  hooks.checkEditor = check;
+
+  EXPECT_EQ(checks, 3);
+  EXPECT_TRUE(clickedInRun);
+  EXPECT_FALSE(goneDuring) << "a window closed while the batch went on";
+  for (double id : ids) EXPECT_EQ(Days(f, id), 53) << IdText(id);
+  ASSERT_TRUE(editorFrame && listFrame);
+  const int closesBefore = editorCloses.count;
+  for (int pass = 0; pass < 5; ++pass) Flush();
+  EXPECT_EQ(closesBefore, 0) << "the editor was sent a close during the batch";
+  EXPECT_TRUE(!editorFrame || !editorFrame->isVisible()) << "the editor's close was not carried out";
+  EXPECT_EQ(editorCloses.count, 1) << "the editor's close was not carried out once";
+  EXPECT_TRUE(!listFrame || !listFrame->isVisible())
+      << "the close box clicked on the list's frame, off during the run, was not carried out";
+}
+
+// ---- A click beside a box ----
+
+// Where the user clicks beside the box: on a window of Kelvo that the box
+// holds.
+struct BesideCase {
+  const char* name;
+  // The point clicked, in the main window: the editor's Validate... button,
+  // the experiment list, the main window's menu bar.
+  QPoint (*at)(QMainWindow* main, frmExp* editor, frmListExp* list);
+};
+void PrintTo(const BesideCase& c, std::ostream* os) { *os << c.name; }
+
+QPoint CenterIn(QMainWindow* main, QWidget* w) { return w->mapTo(main, w->rect().center()); }
+
+constexpr BesideCase kBeside[] = {
+    {"TheEditorsValidateButton",
+     [](QMainWindow* main, frmExp* editor, frmListExp*) {
+       return CenterIn(main, editor->cmdValidateExp);
+     }},
+    {"TheExperimentList",
+     [](QMainWindow* main, frmExp*, frmListExp* list) { return CenterIn(main, list->ListExp); }},
+    {"TheMenuBar",
+     [](QMainWindow* main, frmExp*, frmListExp*) {
+       QWidget* bar = main->menuBar();
+       return bar->mapTo(main, QPoint(bar->width() - 5, bar->height() / 2));
+     }},
+};
+
+class ClickBesideABox : public BatchUnderX, public ::testing::WithParamInterface<BesideCase> {};
+
+// An experiment whose weather station no file holds opens in its editor,
+// whose load waits on the box that says so; the box has the keyboard. The
+// user clicks beside the box, on a window of Kelvo that the box holds (the
+// editor's Validate... button, the list, the menu bar): as a box that blocks
+// its program, the box has the keyboard back at once, and the Return typed
+// next answers it. Nothing the click was on starts; the editor opens.
+TEST_P(ClickBesideABox, GivesTheKeyboardBackToTheBox) {
+  crop::test::RunFiles f(std::string("xbeside") + GetParam().name);
+  const std::vector<double> ids = ThreeExperiments(f);
+  f.Exec(f.Xdb, "UPDATE [Experiments] SET [StationID] = 'ZZZZ' WHERE [ExpID] = ?",
+         {db::Value(ids[1])});
+  frmListExp* list = ListOf(f);
+  ASSERT_NE(list, nullptr);
+  QWidget* listFrame = FrameOf(list);
+  listFrame->setGeometry(0, 0, listFrame->width(), listFrame->height());
+  Select(list, 1);
+  ComeBack("before the editor opens");
+  enum class Step { Shown, Clicked, Typed } step = Step::Shown;
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point since = Clock::now();
+  const auto waited = [&](int ms) { return Clock::now() - since > std::chrono::milliseconds(ms); };
+  bool boxHadKeyboard = false, keptAfterClick = false, answeredOtherwise = false;
+  std::string text;  // of the box
+  RealBoxes boxes([&](QMessageBox* box) {
+    const auto boxWindow = static_cast<xcb_window_t>(box->winId());
+    switch (step) {
+      case Step::Shown: {
+        text = box->text().toStdString();
+        // The box has the keyboard, and the program has heard so.
+        boxHadKeyboard = x.InputFocus() == boxWindow &&
+                         QGuiApplication::focusWindow() == box->windowHandle();
+        if (!boxHadKeyboard && !waited(5000)) return false;
+        frmExp* editor = nullptr;
+        for (QWidget* w : QApplication::allWidgets())
+          if (auto* e = qobject_cast<frmExp*>(w); e && e->isVisible()) editor = e;
+        if (!editor) return false;
+        // The box beside the editor, off the point clicked.
+        box->move(main->mapToGlobal(QPoint(main->width() - box->width() - 10, 40)));
+        const QPoint at = GetParam().at(main.get(), editor, list);
+        x.ClickAt(MainWindowId(), at.x(), at.y());
+        step = Step::Clicked;
+        since = Clock::now();
+        return false;
+      }
+      case Step::Clicked:
+        // The window manager and the program have had time to do what the
+        // click asked.
+        if (!waited(500)) return false;
+        keptAfterClick = x.InputFocus() == boxWindow;
+        x.Type({"Return"});
+        step = Step::Typed;
+        since = Clock::now();
+        return false;
+      case Step::Typed:
+        // Still there: the Return went elsewhere. The user presses it in
+        // the box.
+        if (!waited(2000)) return false;
+        answeredOtherwise = true;
+        break;
+    }
+    return RealBoxes::Enter(box);
+  });
+  QTest::mouseClick(list->cmdOpenExp, Qt::LeftButton);
+  Flush();
+  ASSERT_EQ(step, Step::Typed) << "the box did not come up";
+  EXPECT_NE(text.find("ZZZZ"), std::string::npos) << text;
+  EXPECT_TRUE(boxHadKeyboard) << "the box did not have the keyboard as it showed";
+  EXPECT_TRUE(keptAfterClick) << "a click on " << GetParam().name << " took the keyboard from the box";
+  EXPECT_FALSE(answeredOtherwise) << "the Return typed after the click did not answer the box";
+  EXPECT_NE(ExpListHooks().findEditor(f.Xdb, IdText(ids[1])), nullptr) << "the editor did not open";
+  EXPECT_FALSE(StatusWindowExists() && StatusWindow().Caption().find("Validat") != std::string::npos)
+      << "the click started a validation";
+}
+
+INSTANTIATE_TEST_SUITE_P(Box, ClickBesideABox, ::testing::ValuesIn(kBeside),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- A box that comes up as the user turns to another program ----
 
 // When the user turns to the other program, next to the making and the
@@ -487,12 +696,19 @@ const char* NameOf(Turn t) {
   return "";
 }
 
+// A cell of the table: the moment, and how many times it is tried.
+struct TurnCell {
+  Turn turn;
+  int tries;
+};
+void PrintTo(const TurnCell& c, std::ostream* os) { *os << NameOf(c.turn) << " x" << c.tries; }
+
 // Each moment around a box is tried so many times: ten, but for the user
 // who has left before the box is made, whom the test of the boxes a batch
 // waits on meets four times already.
-int TriesOf(Turn t) { return t == Turn::BeforeTheBoxIsMade ? 4 : 10; }
+TurnCell CellOf(Turn t) { return {t, t == Turn::BeforeTheBoxIsMade ? 4 : 10}; }
 
-class BoxAsTheUserTurns : public BatchUnderX, public ::testing::WithParamInterface<Turn> {
+class BoxAsTheUserTurns : public BatchUnderX, public ::testing::WithParamInterface<TurnCell> {
  protected:
   std::unique_ptr<crop::test::RunFiles> files;
   std::vector<double> ids;
@@ -501,7 +717,7 @@ class BoxAsTheUserTurns : public BatchUnderX, public ::testing::WithParamInterfa
   void SetUp() override {
     BatchUnderX::SetUp();
     if (HasFatalFailure()) return;
-    files = std::make_unique<crop::test::RunFiles>(std::string("xturn") + NameOf(GetParam()));
+    files = std::make_unique<crop::test::RunFiles>(std::string("xturn") + NameOf(GetParam().turn));
     ids = ThreeExperiments(*files);
     files->Exec(files->Xdb, "UPDATE [Experiments] SET [StationID] = 'ZZZZ' WHERE [ExpID] = ?",
                 {db::Value(ids[1])});
@@ -631,9 +847,10 @@ class BoxAsTheUserTurns : public BatchUnderX, public ::testing::WithParamInterfa
 // the box with the keyboard and answers it with Enter, and the batch runs
 // the two others.
 TEST_P(BoxAsTheUserTurns, LeavesTheKeysToTheOtherProgram) {
-  for (int k = 1; k <= TriesOf(GetParam()); ++k) {
-    SCOPED_TRACE(std::string("the switch ") + NameOf(GetParam()) + ", try " + std::to_string(k));
-    const Seen seen = Try(GetParam());
+  const TurnCell cell = GetParam();
+  for (int k = 1; k <= cell.tries; ++k) {
+    SCOPED_TRACE(std::string("the switch ") + NameOf(cell.turn) + ", try " + std::to_string(k));
+    const Seen seen = Try(cell.turn);
     if (HasFatalFailure()) return;
     ASSERT_TRUE(seen.shown) << "the box did not come up";
     EXPECT_TRUE(seen.keysArrived) << "keys typed in the other program did not arrive there";
@@ -646,10 +863,22 @@ TEST_P(BoxAsTheUserTurns, LeavesTheKeysToTheOtherProgram) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Box, BoxAsTheUserTurns,
-                         ::testing::Values(Turn::BeforeTheBoxIsMade, Turn::AsTheBoxIsMade,
-                                           Turn::BetweenMakingAndShowing, Turn::AsTheBoxShows,
-                                           Turn::AsTheBoxMaps, Turn::AfterTheBoxShows),
-                         [](const auto& info) { return std::string(NameOf(info.param)); });
+                         ::testing::Values(CellOf(Turn::BeforeTheBoxIsMade),
+                                           CellOf(Turn::AsTheBoxIsMade),
+                                           CellOf(Turn::BetweenMakingAndShowing),
+                                           CellOf(Turn::AsTheBoxShows), CellOf(Turn::AsTheBoxMaps),
+                                           CellOf(Turn::AfterTheBoxShows)),
+                         [](const auto& info) { return std::string(NameOf(info.param.turn)); });
+
+// The same on a busy machine (CTest runs it with the X server, the window
+// manager and the program sharing one processor with loops that keep it
+// busy): the window manager acts on each request long after it came, and
+// the user's switch asked for as the box is shown is still its own. The
+// instant of showing, where a box mapped before the window manager had
+// acted on the switch took the keyboard, is tried thirty times.
+INSTANTIATE_TEST_SUITE_P(BoxOnABusyMachine, BoxAsTheUserTurns,
+                         ::testing::Values(TurnCell{Turn::AsTheBoxShows, 30}),
+                         [](const auto& info) { return std::string(NameOf(info.param.turn)); });
 
 // ---- The keyboard during a batch, as a table of moments and arrangements ----
 

@@ -353,15 +353,16 @@ TEST_P(InputDuringAStep, EndsWholeAndClosesWhatWasClosedOnceDone) {
         }
         if (s.builder) Click(s.builder->cmdOK);
         // The closes: the step's window's "X" and its frame's close box,
-        // and Ctrl+W where the focus is. A window its operation disabled
-        // (the other windows during a run or a validation) takes no click.
+        // and Ctrl+W where the focus is. The close box of a window its
+        // operation disabled (the other windows during a run or a
+        // validation) is kept too.
         if (QWidget* focus = QApplication::focusWidget()) {
           if (QMdiSubWindow* sub = FrameHolding(focus)) keyed.emplace_back(sub);
           QTest::keyClick(focus, Qt::Key_W, Qt::ControlModifier);
         }
         if (QWidget* window = step.window(s)) {
           QMdiSubWindow* sub = FrameHolding(window);
-          if (sub && sub->isEnabled()) closed.emplace_back(sub);
+          if (sub) closed.emplace_back(sub);
           for (QPushButton* b : window->findChildren<QPushButton*>())
             if (b->text() == "X") Click(b);
           if (sub) ClickCloseBox(sub);

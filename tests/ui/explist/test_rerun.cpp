@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QProcess>
 #include <QTreeWidgetItem>
 #include <QTest>
 
@@ -27,6 +28,8 @@
 #include "platform/db/WriterClaim.h"
 #include "platform/qt/TreeView.h"
 #include "support/Files.h"
+#include "support/TempDir.h"
+#include "support/LostFiles.h"
 #include "ui/common/MainFrame.h"
 #include "ui/common/WindowUtil.h"
 #include "ui/experiment/frmExp.h"
@@ -38,6 +41,7 @@
 #include "ui/soilcrop/frmBuildSoil.h"
 #include "ui/soilcrop/frmSoils.h"
 #include "ui/status/FrmStatus.h"
+#include "ui/weather/frmWeather.h"
 #include "ui/wiring/InstallWindows.h"
 
 namespace kelvo::test {
@@ -252,15 +256,21 @@ TEST_F(RerunTest, ARunOfSeveralShowsTheExperimentsThatWereRun) {
   EndRunWindows();
 }
 
-// While a run of several checks its experiments, the status window an
-// earlier run left shown tells the batch's checks, with the batch's own log:
-// never " Validation completed." over the earlier run's lines, and none of
-// its buttons offered.
-// A batch whose results window is still open from a batch of other
-// experiments takes that window again and opens it on its own first
-// experiment, as a new window opens: its experiments listed, the first
-// ticked and loaded, none of the earlier batch's.
-TEST_F(RerunTest, ABatchTakesTheOpenResultsWindowForItsOwnExperiments) {
+// A click as the user makes it: the press, the program's events (deferred
+// deletions included), then the release.
+void UserClick(QWidget* w, QPoint at, Qt::KeyboardModifiers modifiers = {}) {
+  QTest::mousePress(w, Qt::LeftButton, modifiers, at);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+  QTest::mouseRelease(w, Qt::LeftButton, modifiers, at);
+}
+
+// A batch whose "Results" window the user kept open, a field ticked in it, a
+// year chosen and the chart built: the batch's end keeps that window with
+// what the user chose and shows the batch's first experiment in it, loaded
+// and the one experiment ticked, the tree open on it and the chart built
+// again.
+TEST_F(RerunTest, ABatchShowsItsFirstExperimentInTheUsersResultsWindow) {
   OpenMainWithRunWindows();
   InstallExperimentList();
   crop::test::RunFiles f("resultstakenagain");
@@ -276,35 +286,204 @@ TEST_F(RerunTest, ABatchTakesTheOpenResultsWindowForItsOwnExperiments) {
   frmListExp* list = ListOf(f);
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->ListExp->count(), 4);
-  for (int first : {0, 2}) {
-    SCOPED_TRACE("the batch of rows " + std::to_string(first + 1) + " and " +
-                 std::to_string(first + 2));
+  auto runRows = [&](int first) {
     Select(list, first);
-    QTest::mouseClick(list->ListExp->viewport(), Qt::LeftButton, Qt::ShiftModifier,
-                      list->ListExp->visualItemRect(list->ListExp->item(first + 1)).center());
+    UserClick(list->ListExp->viewport(),
+              list->ListExp->visualItemRect(list->ListExp->item(first + 1)).center(),
+              Qt::ShiftModifier);
     ASSERT_EQ(list->ListExp->selectedItems().size(), 2);
     f.Ui.answers = {ui::Answer::Yes};
-    QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+    UserClick(list->cmdRun, list->cmdRun->rect().center());
     Flush();
-    QMdiSubWindow* sub = main->FindChild("Results");
-    ASSERT_NE(sub, nullptr);
-    auto* w = qobject_cast<frmResults*>(sub->widget());
-    ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->lblExpID, IdText(ids[first]));
-    QTreeWidgetItem* root = w->trvinfo->Node(1);
-    std::vector<std::string> nodes;
-    for (int i = 0; i < root->childCount(); ++i)
-      nodes.push_back(root->child(i)->text(0).toStdString() +
-                      (w->trvinfo->ImageOf(root->child(i)) == frmResults::kTicked ? " ticked" : ""));
-    const char* titles[] = {"First", "Second", "Third", "Fourth"};
-    EXPECT_EQ(nodes, (std::vector<std::string>{std::string("1: ") + titles[first] + " ticked",
-                                               std::string("2: ") + titles[first + 1]}));
-    // Its chart shows the loaded experiment's fields.
-    EXPECT_GT(w->Fieldcount().size(), 0u);
     for (QMdiSubWindow* s : main->mdiArea()->subWindowList())
       if (qobject_cast<frmExp*>(s->widget())) s->close();
     Flush();
+  };
+  auto nodes = [](frmResults* w) {
+    QTreeWidgetItem* root = w->trvinfo->Node(1);
+    std::vector<std::string> texts;
+    for (int i = 0; i < root->childCount(); ++i)
+      texts.push_back(root->child(i)->text(0).toStdString() +
+                      (w->trvinfo->ImageOf(root->child(i)) == frmResults::kTicked ? " ticked" : ""));
+    return texts;
+  };
+
+  runRows(0);
+  QMdiSubWindow* sub = main->FindChild("Results");
+  ASSERT_NE(sub, nullptr);
+  QPointer<frmResults> w = qobject_cast<frmResults*>(sub->widget());
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->lblExpID, IdText(ids[0]));
+  EXPECT_EQ(nodes(w), (std::vector<std::string>{"1: First ticked", "2: Second"}));
+  // The user opens the first module, ticks its first field, chooses the
+  // year and builds the chart.
+  QTreeWidgetItem* module = w->trvinfo->Node(2)->child(0);
+  ASSERT_NE(module, nullptr);
+  ASSERT_GT(module->childCount(), 0);
+  w->trvinfo->expandItem(w->trvinfo->Node(2));
+  w->trvinfo->expandItem(module);
+  QTreeWidgetItem* field = module->child(0);
+  const QString fieldKey = w->trvinfo->KeyOf(field);
+  w->trvinfo->scrollToItem(field);
+  UserClick(w->trvinfo->viewport(), w->trvinfo->visualItemRect(field).center());
+  ASSERT_EQ(w->trvinfo->ImageOf(field), frmResults::kTicked);
+  ASSERT_EQ(w->cboYr->itemText(1), "2001");
+  w->cboYr->setFocus();
+  QTest::keyClick(w->cboYr, Qt::Key_Down);
+  ASSERT_EQ(w->txtFromDate->text(), "1/1/2001");
+  UserClick(w->cmdBuildChart, w->cmdBuildChart->rect().center());
+  ASSERT_TRUE(w->ChartShown());
+
+  runRows(2);
+  ASSERT_TRUE(w) << "the user's results window was closed";
+  EXPECT_EQ(main->FindChild("Results"), sub);
+  EXPECT_EQ(w->lblExpID, IdText(ids[2]));
+  EXPECT_EQ(nodes(w), (std::vector<std::string>{"1: First", "2: Second", "3: Third ticked",
+                                                "4: Fourth"}));
+  EXPECT_TRUE(w->trvinfo->Node(1)->isExpanded());
+  QTreeWidgetItem* again = w->trvinfo->NodeByKey(fieldKey);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(w->trvinfo->ImageOf(again), frmResults::kTicked);
+  EXPECT_TRUE(again->parent()->isExpanded());
+  EXPECT_EQ(w->cboYr->currentText(), "2001");
+  EXPECT_EQ(w->txtFromDate->text(), "1/1/2001");
+  EXPECT_TRUE(w->ChartShown());
+  EXPECT_GT(w->ChartDataOf().rows, 0);
+  EndRunWindows();
+}
+
+// A batch whose station and soil the user has open in a weather and a soil
+// window, their files replaced by another program while the batch checks
+// its first experiment: each lost file is told once, in the words the
+// window says it with, and the windows let go of it at once, so that the
+// batch goes on with the files now at the names and every experiment runs;
+// once the batch has ended the windows show those files.
+TEST_F(RerunTest, AFileLostDuringABatchIsToldOnceAndItsWindowsLetItGo) {
+  OpenMainWithRunWindows();
+  InstallExperimentList();
+  InstallWeatherEditor();
+  InstallSoilEditor();
+  crop::test::RunFiles f("lostinbatch");
+  const std::vector<double> ids = ThreeExperiments(f);
+  WindowCaller caller(main.get());
+  for (const std::string& path : {f.Wdb, f.Sdb}) {
+    bool ok = false;
+    OpenDataFile(&caller, path, ok);
+    ASSERT_TRUE(ok) << path;
+    std::filesystem::copy_file(path, path + ".theirs");
   }
+  QMdiSubWindow* weatherFrame = main->FindChild(DataFileCaption(DataFileKind::Weather, f.Wdb));
+  ASSERT_NE(weatherFrame, nullptr);
+  QPointer<frmWeather> weather = qobject_cast<frmWeather*>(weatherFrame->widget());
+  ASSERT_NE(weather, nullptr);
+  ASSERT_TRUE(weather->Dc_Stations->HasRecordset());
+  frmListExp* list = ListWithAllSelected(f);
+  ASSERT_NE(list, nullptr);
+  f.Ui.messages.clear();
+
+  bool replaced = false;
+  bool letGoDuring = false;  // the weather window let go of its file before the batch's end
+  f.Ui.onDoEvents = [&] {
+    if (!replaced) {
+      replaced = true;
+      for (const std::string& path : {f.Wdb, f.Sdb}) {
+        std::filesystem::rename(path, path + ".mine");
+        std::filesystem::copy_file(path + ".theirs", path);
+      }
+    }
+    letGoDuring = letGoDuring || (weather && !weather->Dc_Stations->HasRecordset());
+  };
+  f.Ui.answers = {ui::Answer::Yes};
+  UserClick(list->cmdRun, list->cmdRun->rect().center());
+  f.Ui.onDoEvents = nullptr;
+  ASSERT_TRUE(replaced);
+  EXPECT_TRUE(letGoDuring);
+  std::vector<std::string> told;
+  for (const auto& m : f.Ui.messages) told.push_back(m.text);
+  EXPECT_EQ(told,
+            (std::vector<std::string>{"You have selected to run 3 experiments.  Do you want to "
+                                      "continue?",
+                                      ReplacedWords("soil", f.Sdb), ReplacedWords("weather", f.Wdb)}));
+  for (double id : ids) EXPECT_EQ(Days(f, id), 53) << IdText(id);
+  // The batch over, the window shows the file at the name.
+  Flush();
+  Flush();
+  ASSERT_TRUE(weather);
+  EXPECT_TRUE(weather->Dc_Stations->HasRecordset());
+  EXPECT_FALSE(weather->Dc_Stations->FileLeftItsName());
+  EndRunWindows();
+}
+
+// The stop button of a status window left shown stops a batch while it
+// checks its experiments: nothing runs, every experiment keeps its old
+// results, and the window says the run was cancelled.
+TEST_F(RerunTest, TheStopButtonStopsABatchDuringItsChecks) {
+  OpenMainWithRunWindows();
+  InstallExperimentList();
+  crop::test::RunFiles f("stopchecks");
+  const std::vector<double> ids = ThreeExperiments(f);
+  RunOne(f, ids[0]);  // shows the status window, which stays
+  const long before = Days(f, ids[0]);
+  ASSERT_GT(before, 0);
+  frmListExp* list = ListWithAllSelected(f);
+  ASSERT_NE(list, nullptr);
+  FrmStatus* form = StatusForm();
+  ASSERT_NE(form, nullptr);
+  bool offered = false, pressed = false;
+  f.Ui.onDoEvents = [&] {
+    if (pressed || !StatusWindow().Caption().starts_with(" Checking experiment 2")) return;
+    offered = form->CmdCancelRun->isEnabled();
+    if (!offered) return;
+    pressed = true;
+    UserClick(form->CmdCancelRun, form->CmdCancelRun->rect().center());
+  };
+  f.Ui.answers = {ui::Answer::Yes};
+  UserClick(list->cmdRun, list->cmdRun->rect().center());
+  f.Ui.onDoEvents = nullptr;
+  Flush();
+  EXPECT_TRUE(offered) << "the stop button was off during the checks";
+  ASSERT_TRUE(pressed);
+  EXPECT_EQ(Days(f, ids[0]), before);
+  EXPECT_EQ(Days(f, ids[1]), 0);
+  EXPECT_EQ(Days(f, ids[2]), 0);
+  EXPECT_EQ(StatusWindow().Caption(), " Run cancelled before completion.");
+  EXPECT_FALSE(form->CmdCancelRun->isEnabled());
+  EXPECT_TRUE(form->cmdClose->isEnabled());
+  EXPECT_EQ(main->FindChild("Results"), nullptr);
+  EndRunWindows();
+}
+
+// During a batch the user clicks into the editor of its first experiment
+// (the click is held while the batch goes on): at the batch's end that
+// editor is the active window, in front of the results window the batch
+// opened, and the close key pressed the moment the batch has ended closes
+// it, not the results window.
+TEST_F(RerunTest, TheWindowClickedDuringABatchIsTheOneActiveAtItsEnd) {
+  OpenActiveMainWithBatchWindows();
+  if (HasFatalFailure()) return;
+  crop::test::RunFiles f("clickedduring");
+  const std::vector<double> ids = ThreeExperiments(f);
+  frmListExp* list = ListWithAllSelected(f);
+  ASSERT_NE(list, nullptr);
+  QPointer<frmExp> clicked;
+  f.Ui.onDoEvents = [&] {
+    if (clicked || !crop::RunIsActive()) return;
+    clicked = qobject_cast<frmExp*>(ExpListHooks().findEditor(f.Xdb, IdText(ids[0])));
+    if (clicked) UserClick(clicked->Text1[TitleBox], clicked->Text1[TitleBox]->rect().center());
+  };
+  f.Ui.answers = {ui::Answer::Yes};
+  UserClick(list->cmdRun, list->cmdRun->rect().center());
+  f.Ui.onDoEvents = nullptr;
+  ASSERT_TRUE(clicked);
+  QMdiSubWindow* results = main->FindChild("Results");
+  ASSERT_NE(results, nullptr);
+  EXPECT_EQ(main->mdiArea()->activeSubWindow(), FrameOf(clicked));
+  QWidget* keys = QApplication::focusWidget() ? QApplication::focusWidget() : main.get();
+  QTest::keyClick(keys, Qt::Key_W, Qt::ControlModifier);
+  Flush();
+  EXPECT_FALSE(clicked && clicked->isVisible()) << "the editor clicked stayed";
+  EXPECT_EQ(main->FindChild("Results"), results);
+  for (double id : ids) EXPECT_EQ(Days(f, id), 53);
   EndRunWindows();
 }
 
@@ -336,63 +515,86 @@ TEST_F(RerunTest, SpacesAfterABatchLeaveItsResultsWindowOpen) {
   EXPECT_EQ(f.Ui.messages.size(), 1u) << "a Space ran the batch again";
 }
 
+// While a run of several checks its experiments, the status window an
+// earlier run left shown tells the batch's checks, with the batch's own log:
+// never " Validation completed." over the earlier run's lines, and of its
+// buttons only the stop button offered. It stays in front of the editors the
+// checks open, also after F1 pressed during the first check (the help the
+// user asked for comes forward over it).
 TEST_F(RerunTest, ABatchsChecksShowTheBatchNotAnEarlierRun) {
   OpenMainWithRunWindows();
   InstallExperimentList();
+  WriteFile(prog + "/KELVO.rtf", "{\\rtf1 [Experiment List] Help of Kelvo.\\par}");
   crop::test::RunFiles f("checksshown");
   const std::vector<double> ids = ThreeExperiments(f);
   RunOne(f, ids[2]);
   Flush();
   ASSERT_TRUE(StatusWindow().Visible());
-  frmListExp* list = ListWithAllSelected(f);
-  ASSERT_NE(list, nullptr);
-  // What the status window shows while each experiment is checked and as
-  // its check ends, and that it is in front of the windows the checks open.
-  std::vector<std::string> captions;
-  bool earlierLines = false, offered = false, covered = false;
-  auto look = [&] {
-    const RunStatus& w = StatusWindow();
-    captions.push_back(w.Caption());
-    // The status window is drawn over every other child window: over the
-    // editor each check opens.
-    QMdiSubWindow* top = nullptr;
-    for (QMdiSubWindow* sub : main->mdiArea()->subWindowList(QMdiArea::StackingOrder))
-      if (sub->isVisible() && !sub->isMinimized()) top = sub;
-    covered = covered || !StatusForm() || top != FrameOf(StatusForm());
-    const std::vector<std::string>& events = w.ListEvents();
-    earlierLines = earlierLines || !events.empty();
-    for (StatusButton b : {StatusButton::CmdCancelRun, StatusButton::cmdViewResults,
-                           StatusButton::cmdSaveAs, StatusButton::cmdPrint})
-      offered = offered || w.GetButton(b).Enabled;
-  };
-  bool checking = false;
-  ExperimentListHooks& hooks = ExpListHooks();
-  const auto check = hooks.checkEditor;
-  hooks.checkEditor = [&](QWidget* editor, std::string& why) {
-    checking = true;
-    const bool passed = check(editor, why);
-    checking = false;
-    look();
-    return passed;
-  };
-  f.Ui.onDoEvents = [&] {
-    QCoreApplication::processEvents();
-    if (checking) look();
-  };
-  f.Ui.answers = {ui::Answer::Yes};
-  QTest::mouseClick(list->cmdRun, Qt::LeftButton);
-  f.Ui.onDoEvents = nullptr;
-  Flush();
+  for (const bool helpKey : {false, true}) {
+    SCOPED_TRACE(helpKey ? "F1 during the first check" : "nothing pressed");
+    frmListExp* list = ListWithAllSelected(f);
+    ASSERT_NE(list, nullptr);
+    // What the status window shows while each experiment is checked and as
+    // its check ends, and that it is in front of the windows the checks open.
+    std::vector<std::string> captions;
+    bool earlierLines = false, offered = false, stopOffered = true, covered = false;
+    auto look = [&] {
+      const RunStatus& w = StatusWindow();
+      captions.push_back(w.Caption());
+      // The status window is drawn over every other child window but the
+      // help the user asked for: over the editor each check opens.
+      QMdiSubWindow* top = nullptr;
+      for (QMdiSubWindow* sub : main->mdiArea()->subWindowList(QMdiArea::StackingOrder))
+        if (sub->isVisible() && !sub->isMinimized() && sub->windowTitle() != "Help") top = sub;
+      covered = covered || !StatusForm() || top != FrameOf(StatusForm());
+      const std::vector<std::string>& events = w.ListEvents();
+      earlierLines = earlierLines || !events.empty();
+      stopOffered = stopOffered && w.GetButton(StatusButton::CmdCancelRun).Enabled;
+      for (StatusButton b :
+           {StatusButton::cmdViewResults, StatusButton::cmdSaveAs, StatusButton::cmdPrint})
+        offered = offered || w.GetButton(b).Enabled;
+    };
+    bool checking = false, pressed = false;
+    ExperimentListHooks& hooks = ExpListHooks();
+    const auto check = hooks.checkEditor;
+    hooks.checkEditor = [&](QWidget* editor, std::string& why) {
+      checking = true;
+      const bool passed = check(editor, why);
+      checking = false;
+      look();
+      return passed;
+    };
+    f.Ui.onDoEvents = [&] {
+      if (checking && helpKey && !pressed) {
+        pressed = true;
+        QTest::keyClick(main.get(), Qt::Key_F1);
+      }
+      QCoreApplication::processEvents();
+      if (checking) look();
+    };
+    f.Ui.answers = {ui::Answer::Yes};
+    UserClick(list->cmdRun, list->cmdRun->rect().center());
+    f.Ui.onDoEvents = nullptr;
+    hooks.checkEditor = check;
+    Flush();
 
-  ASSERT_FALSE(captions.empty());
-  for (const std::string& caption : captions)
-    EXPECT_EQ(caption.rfind(" Checking experiment ", 0), 0u) << caption;
-  EXPECT_NE(std::find(captions.begin(), captions.end(), " Checking experiment 2 of 3: Second..."),
-            captions.end());
-  EXPECT_FALSE(earlierLines) << "the earlier run's log under the batch's checks";
-  EXPECT_FALSE(offered);
-  EXPECT_FALSE(covered) << "a window the checks opened covered the status window";
-  for (double id : ids) EXPECT_EQ(Days(f, id), 53);
+    EXPECT_EQ(pressed, helpKey);
+    if (helpKey) EXPECT_NE(main->FindChild("Help"), nullptr);
+    ASSERT_FALSE(captions.empty());
+    for (const std::string& caption : captions)
+      EXPECT_EQ(caption.rfind(" Checking experiment ", 0), 0u) << caption;
+    EXPECT_NE(std::find(captions.begin(), captions.end(), " Checking experiment 2 of 3: Second..."),
+              captions.end());
+    EXPECT_FALSE(earlierLines) << "the earlier run's log under the batch's checks";
+    EXPECT_FALSE(offered);
+    EXPECT_TRUE(stopOffered) << "the stop button was off during the checks";
+    EXPECT_FALSE(covered) << "a window the checks opened covered the status window";
+    for (double id : ids) EXPECT_EQ(Days(f, id), 53);
+    // The windows the batch opened go; the status window stays for the next.
+    for (QMdiSubWindow* sub : main->mdiArea()->subWindowList())
+      if (!StatusForm() || sub != FrameOf(StatusForm())) sub->close();
+    Flush();
+  }
   EndRunWindows();
 }
 
@@ -644,13 +846,14 @@ TEST_F(RerunTest, ACancelEndsTheRunShownWhenItWasPressedAndNoOther) {
   EndRunWindows();
 }
 
-// A Cancel pressed while the status window shows no run going on stops
-// nothing: pressed as a run's last day is written, and whenever the window
-// shows the run before as ended (or the checks as done) while the next run
-// has not begun. Each press, with the mouse or with Space, is handled when
-// the program next lets events run, as a real press is. The window offers
-// its Cancel only while it shows a run, and from its first day a run reads
-// nothing of the run before in the time label. Every run completes whole.
+// A Cancel pressed while the status window shows no run or checks going on
+// stops nothing: pressed as a run's last day is written, and whenever the
+// window shows the run before as ended (or the checks as done) while the
+// next run has not begun. Each press, with the mouse or with Space, is
+// handled when the program next lets events run, as a real press is. The
+// window offers its Cancel only while it shows a run or the checks at work,
+// and from its first day a run reads nothing of the run before in the time
+// label. Every run completes whole.
 TEST_F(RerunTest, ACancelPressedWhileNoRunIsShownStopsNothing) {
   OpenMainWithRunWindows();
   InstallExperimentList();
@@ -669,6 +872,15 @@ TEST_F(RerunTest, ACancelPressedWhileNoRunIsShownStopsNothing) {
 
     int presses = 0;
     bool pressNext = false;  // the user presses before the program next lets events run
+    // The checks at work: shown, and the last one not yet ended.
+    std::size_t checked = 0;
+    ExperimentListHooks& hooks = ExpListHooks();
+    const auto check = hooks.checkEditor;
+    hooks.checkEditor = [&](QWidget* editor, std::string& why) {
+      const bool passed = check(editor, why);
+      ++checked;
+      return passed;
+    };
     f.Ui.onDoEvents = [&] {
       FrmStatus* status = StatusForm();
       if (pressNext && status) {
@@ -683,10 +895,12 @@ TEST_F(RerunTest, ACancelPressedWhileNoRunIsShownStopsNothing) {
       if (!status || !crop::RunsGoOn()) return;
       // What the window shows now, until the program next lets events run.
       const RunStatus& w = StatusWindow();
-      const bool runShown = w.Caption().rfind(" Running ", 0) == 0;
-      EXPECT_TRUE(runShown || !w.GetButton(StatusButton::CmdCancelRun).Enabled)
+      const bool checking =
+          w.Caption().rfind(" Checking experiment ", 0) == 0 && checked < ids.size();
+      const bool stopShown = w.Caption().rfind(" Running ", 0) == 0 || checking;
+      EXPECT_TRUE(stopShown || !w.GetButton(StatusButton::CmdCancelRun).Enabled)
           << "Cancel offered under \"" << w.Caption() << "\"";
-      pressNext = !runShown;
+      pressNext = !stopShown;
     };
     crop::SetDayObserver([&](const crop::RunContext& r) {
       if (r.cDay == 1) {
@@ -699,6 +913,7 @@ TEST_F(RerunTest, ACancelPressedWhileNoRunIsShownStopsNothing) {
     QTest::mouseClick(list->cmdRun, Qt::LeftButton);
     crop::SetDayObserver(nullptr);
     f.Ui.onDoEvents = nullptr;
+    hooks.checkEditor = check;
     Flush();
 
     EXPECT_GE(presses, 2);
@@ -769,6 +984,22 @@ INSTANTIATE_TEST_SUITE_P(Moments, ExitDuringABatch,
                          ::testing::Values(ExitCase{"DuringTheFirstRun", 50},
                                            ExitCase{"AsItsLastDayIsWritten", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The program ended with F12 during a batch, as Kelvo ends (its own
+// application, gone at the end of its main()): it ends without an error,
+// and nothing touches the windows after the application has gone, which Qt
+// would tell on the error output.
+TEST(ProgramEnd, AnExitDuringABatchLeavesNothingForAfterTheApplication) {
+  TempDir work;
+  QProcess child;
+  child.setProcessChannelMode(QProcess::SeparateChannels);
+  child.start(KELVO_EXIT_CHILD, {QString::fromStdString(work.path.string())});
+  ASSERT_TRUE(child.waitForFinished(180000)) << "the program did not end";
+  const std::string errors = child.readAllStandardError().toStdString();
+  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(child.exitCode(), 0) << errors;
+  EXPECT_EQ(errors.find("Must construct"), std::string::npos) << errors;
+}
 
 // While a batch runs the user works in another program: the window the user
 // activated there keeps the keyboard to the batch's end, and what is typed

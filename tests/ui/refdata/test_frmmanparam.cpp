@@ -174,8 +174,9 @@ TEST_F(ManParamTest, ANewRowIsTypedIntoTheEmptyLineAtTheEndOfEachGrid) {
     ClickCell(t.dg, rows + 1, c.key);
     t.remove->click();
     t.copy->click();
-    EXPECT_EQ(TakeMessages(),
-              std::vector<std::string>{"An Error has occured while copying record."});
+    EXPECT_EQ(TakeMessages(), std::vector<std::string>{"An Error has occured while copying "
+                                                       "record.  A record must be selected to "
+                                                       "be copied."});
     EXPECT_EQ(Rows(t.table), rows + 1);
   }
 

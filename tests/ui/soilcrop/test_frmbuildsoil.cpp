@@ -401,7 +401,8 @@ TEST_F(BuildSoilWindowTest, LayerRowsFollowTheCountAndTheButtons) {
   Click(b->cmdOK);
   EXPECT_EQ(MessageTexts(),
             (std::vector<std::string>{"A record must be selected.", "A record must be selected.",
-                                      "An Error has occured while copying record.",
+                                      "An Error has occured while copying record.  There is "
+                                      "no record to copy.",
                                       "General information must be identified."}));
 
   b->cboNumLayers->setFocus();
