@@ -496,7 +496,9 @@ TEST_F(SoilsTest, RefusalsOfTheWindowsFileNameItOnceAndLeaveTheWindowAsTheFileIs
     auto* soils = qobject_cast<frmSoils*>(
         main->FindChild(DataFileCaption(DataFileKind::Soil, sdb))->widget());
     EXPECT_NE(soils, nullptr);
-    if (soils) EXPECT_EQ(soils->Dg_SBase->model()->rowCount(), 3);
+    if (soils) {
+      EXPECT_EQ(soils->Dg_SBase->model()->rowCount(), 3);
+    }
     ui.messages.clear();
     ui.fileDialogs.clear();
     return soils;
