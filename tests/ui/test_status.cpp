@@ -237,7 +237,7 @@ TEST_F(StatusTest, TheLogFollowsItsEndOnlyWhileTheUserIsThere) {
       EXPECT_EQ(list->verticalScrollBar()->value(), place);
       EXPECT_LT(place, list->verticalScrollBar()->maximum());
       EXPECT_EQ(SelectedRows(list), before);
-      if (!c.chosen.empty()) EXPECT_EQ(SelectedRows(list), c.chosen);
+      if (!c.chosen.empty()) { EXPECT_EQ(SelectedRows(list), c.chosen); }
     }
     if (!c.chosen.empty()) {
       // Ctrl+C while the run goes on copies the selected lines.

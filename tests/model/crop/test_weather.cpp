@@ -146,7 +146,7 @@ TEST(Weather, MissingTavAndAmpAreEstimatedFromTheDays) {
       EXPECT_NEAR(wd.tav, c.wantTav, 1e-5);
       EXPECT_NEAR(wd.amp, c.wantAmp, 1e-5);
     }
-    if (*c.report) EXPECT_TRUE(test::HasErrorContaining(c.report));
+    if (*c.report) { EXPECT_TRUE(test::HasErrorContaining(c.report)); }
     else EXPECT_FALSE(test::HasErrorContaining("TAV"));
     for (const std::string& line : test::ErrorLines())
       EXPECT_EQ(line.find("-99"), std::string::npos) << line;

@@ -579,7 +579,7 @@ TEST_F(RerunTest, ABatchsChecksShowTheBatchNotAnEarlierRun) {
     Flush();
 
     EXPECT_EQ(pressed, helpKey);
-    if (helpKey) EXPECT_NE(main->FindChild("Help"), nullptr);
+    if (helpKey) { EXPECT_NE(main->FindChild("Help"), nullptr); }
     ASSERT_FALSE(captions.empty());
     for (const std::string& caption : captions)
       EXPECT_EQ(caption.rfind(" Checking experiment ", 0), 0u) << caption;

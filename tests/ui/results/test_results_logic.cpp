@@ -41,7 +41,7 @@ TEST(TimeFilter, DateTextsAreCheckedAsTyped) {
     std::string sep;
     DateCheck r = CheckDateText(c.text, sep);
     EXPECT_EQ(r.ok, c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(r.serial, c.serial) << c.text;
+    if (c.ok) { EXPECT_EQ(r.serial, c.serial) << c.text; }
     else EXPECT_EQ(r.message.rfind(c.messageStart, 0), 0u) << c.text << ": " << r.message;
   }
 }
