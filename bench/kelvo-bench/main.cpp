@@ -72,7 +72,7 @@ void CopyTemplates(const std::vector<std::pair<std::string, fs::path>>& files) {
     }
     db::FileReplacement::CommitAll(all);
   } catch (const db::ReplaceError& e) {
-    throw std::runtime_error(std::string("the bench files cannot be made: ") + e.what() +
+    throw std::runtime_error(db::FailureText("the bench files cannot be made", e) +
                              "  No file was replaced.");
   }
 }

@@ -8,7 +8,8 @@
 # A write past the limit is a failed write, not the end of the program: the
 # program is started with the system's signal for it at its default, which
 # ends a program that does not take it as a failed write; and the failure
-# leaves no journal or lock file beside the bench files.
+# leaves no journal or lock file beside the bench files. Bench files that
+# do not fit at all are not made, and the failure is told in sentences.
 #   test_import_full_disk.sh KELVO_BENCH FIXTURES_DIR
 set -euo pipefail
 BENCH=$1
@@ -77,3 +78,15 @@ PY
   esac
   echo "$road: $(head -1 "$TOP/import.log")"
 done
+# A limit the bench files themselves do not fit: none is made, and the
+# message says why in a sentence of its own.
+rm -rf "$OUT"
+status=0
+( trap - XFSZ; ulimit -f 100; exec "$BENCH" import --out "$OUT" "$TOP/MANY.SOL" ) \
+  >"$TOP/import.log" 2>&1 || status=$?
+made=$(ls "$OUT" 2>/dev/null || true)
+if [ "$status" != 1 ] || [ -n "$made" ] || ! grep -qx "kelvo-bench: the bench files cannot be made: '$OUT/Bench\.[A-Za-z]*' cannot be written: the file has reached its size limit\.  No file was replaced\." "$TOP/import.log"; then
+  echo "templates: not told as a failure in sentences (status $status, made: $made)"
+  cat "$TOP/import.log"; exit 1
+fi
+echo "templates: $(head -1 "$TOP/import.log")"

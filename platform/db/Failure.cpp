@@ -10,10 +10,17 @@ namespace kelvo::db {
 
 namespace {
 
+// True when a text ends as a sentence does, with its mark, or ends a line.
+bool EndsASentence(std::string_view text) {
+  return !text.empty() && std::string_view(".!?\n").find(text.back()) != std::string_view::npos;
+}
+
 // Joins what failed and why: after a colon, or after a blank or a line end
 // when what failed ends a sentence or a line. A cause of the file is made a
 // sentence (a capital when it starts one, a stop at its end); another text
-// is joined as it stands.
+// is joined as it stands, with a stop when it lacks one (a system's or a
+// replacement's reason is a clause: "'a.Xdb' cannot be written: the disk is
+// full").
 std::string Join(std::string_view what, std::string why, bool sentence) {
   if (why.empty()) return std::string(what);
   std::string text(what);
@@ -23,7 +30,7 @@ std::string Join(std::string_view what, std::string why, bool sentence) {
   } else if (!what.empty() && what.back() != '\n') {
     text += ' ';
   }
-  if (!sentence) return text + why;
+  if (!sentence) return text + why + (EndsASentence(why) ? "" : ".");
   if (starts) why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
   return text + why + ".";
 }

@@ -33,7 +33,7 @@ namespace kelvo::db {
 //   "Soil 'S1' was not imported: there is not enough memory."
 // A plain file's failure (FileError) of the file `what` names adds why
 // alone: "The report could not be written to 'Report.Txt': the disk is
-// full."
+// full." Every cause ends with a full stop, a text that lacks one included.
 std::string FailureText(std::string_view what, const std::exception& e);
 
 // True when a failure ends a run of writes (an import) where it stands: a
