@@ -188,7 +188,7 @@ TEST_F(StationTest, AFailedStationIdEditSaysWhyWithoutStatementOrPath) {
   TypeInto(form->Dg_Stations, row, "StationID", "ITHX");
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text,
-            "The station id could not be changed; nothing was written.\ninjected failure");
+            "The station id could not be changed; nothing was written.\ninjected failure.");
   EXPECT_EQ(Owned("ITHY"), (std::vector<long long>{1, 12, 365, 3, 1}));
   EXPECT_EQ(Owned("ITHX"), (std::vector<long long>{0, 0, 0, 0, 0}));
 }
