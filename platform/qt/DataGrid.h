@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QPointer>
 #include <QStringList>
 #include <QTableView>
 
@@ -65,7 +66,7 @@ class RecordsetModel : public QAbstractTableModel {
   void EditRefused(const QString& message);
 
  private:
-  DataControl* control_;
+  QPointer<DataControl> control_;  // the window's, which may go first as it closes
   std::vector<QString> names_;
   std::vector<int> types_;
   std::vector<db::Value> cells_;  // row-major
@@ -145,7 +146,7 @@ class DataGrid : public QTableView {
   int FirstVisibleColumn() const;
   void MoveAsTab();  // the current cell moves on as Tab moves it
 
-  DataControl* control_ = nullptr;
+  QPointer<DataControl> control_;  // the window's, which may go first as it closes
   RecordsetModel* model_ = nullptr;
   bool enterAsTab_ = false;
   bool enterPending_ = false;  // Enter was pressed in a cell editor that is closing

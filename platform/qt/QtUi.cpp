@@ -1,5 +1,6 @@
 // Qt dialogs behind the user-interface services.
 #include "platform/qt/QtUi.h"
+#include "platform/qt/ObjectProperty.h"
 #include "platform/qt/WindowSystem.h"
 #include "platform/qt/QtText.h"
 
@@ -159,7 +160,7 @@ class WaitingBox : public QObject {
     QDialog stand(box_->parentWidget());
     stand.setAttribute(Qt::WA_DontShowOnScreen);
     stand.setWindowTitle(box_->windowTitle());
-    stand.setProperty(kShownBox, QVariant::fromValue(static_cast<QObject*>(box_)));
+    SetObjectProperty(&stand, kShownBox, box_);
     stand.winId();
     box_->setWindowModality(Qt::NonModal);
     MarkModalForWindowManager(box_);
@@ -301,7 +302,7 @@ void SetTag(QWidget* window, const QString& tag) { window->setProperty("Tag", ta
 QWidget* BoxWaitedOn() {
   QWidget* modal = QApplication::activeModalWidget();
   if (!modal) return nullptr;
-  if (auto* box = qobject_cast<QWidget*>(modal->property(kShownBox).value<QObject*>())) return box;
+  if (auto* box = qobject_cast<QWidget*>(ObjectProperty(modal, kShownBox))) return box;
   return modal;
 }
 
@@ -397,10 +398,15 @@ std::optional<std::string> QtUi::SaveFileDialog(const ui::FileDialogOptions& opt
 
 std::optional<std::string> QtUi::FolderDialog(const std::string& title,
                                               const std::string& startFolder) {
-  const QString folder = QFileDialog::getExistingDirectory(QApplication::activeWindow(),
-                                                           TitleOr(title), Q(startFolder));
-  if (folder.isEmpty()) return std::nullopt;
-  return folder.toStdString();
+  // Qt's own dialog, made and run here as the file dialogs are (not one of
+  // its static pickers, which run a loop of their own past the checks).
+  QFileDialog dialog(QApplication::activeWindow(), TitleOr(title), Q(startFolder));
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return std::nullopt;
+  return dialog.selectedFiles().first().toStdString();
 }
 
 bool QtUi::PrintLines(const std::string& documentName, const std::vector<std::string>& lines) {

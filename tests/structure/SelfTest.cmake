@@ -3,7 +3,10 @@
 # Layers.cmake and DatabaseCycles.cmake, which must refuse every faulty
 # include and pass the sound ones; and trees with one line that may let
 # events run, checked by EventPumps.cmake, which must refuse every such line
-# but the gate's pump and the modal boxes it lists. Run by CTest as
+# but the gate's pump and the modal boxes it lists (each place once); and
+# tests with one click or key, checked by PersonInput.cmake, which must
+# refuse every QTest click or key outside the helper that clicks as a person
+# does. Run by CTest as
 #   cmake -DWORK_DIR=<scratch folder> -P SelfTest.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -111,7 +114,25 @@ set(cases
   "EventPumps|ui/results/frmStats.cpp|  // no processEvents here, nor exec()|passed"
   "EventPumps|platform/qt/QtUi.cpp|void QtUi::DoEvents() { QCoreApplication::processEvents() }|passed"
   "EventPumps|ui/shell/frmMDI.cpp|  about.exec()|passed"
-  "EventPumps|platform/qt/ChartControl.cpp|  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest)|passed")
+  "EventPumps|platform/qt/ChartControl.cpp|  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest)|passed"
+  "EventPumps|ui/results/frmStats.cpp|  QProgressDialog progress(caption, stop, 0, 100, this)|refused"
+  "EventPumps|ui/results/frmStats.cpp|  QMessageBox::warning(this, title, text)|refused"
+  "EventPumps|ui/shell/frmMDI.cpp|  QMessageBox :: question(this, title, text)|refused"
+  "EventPumps|ui/shell/frmMDI.cpp|  const QString f = QFileDialog::getOpenFileName(this)|refused"
+  "EventPumps|platform/qt/QtUi.cpp|  return QFileDialog::getExistingDirectory(nullptr, title)|refused"
+  "EventPumps|ui/results/frmStats.cpp|  QInputDialog::getText(this, title, prompt)|refused"
+  "EventPumps|platform/qt/QtUi.cpp|void QtUi::DoEvents() { QCoreApplication::processEvents() }\nvoid Wait() { QCoreApplication::processEvents() }|refused"
+  "EventPumps|ui/shell/frmMDI.cpp|  about.exec()\n  about.exec()|refused"
+  "EventPumps|ui/results/frmStats.cpp|  QMessageBox box(QMessageBox::Warning, title, text)|passed"
+  "PersonInput|tests/ui/test_x.cpp|  QTest::mouseClick(button, Qt::LeftButton)|refused"
+  "PersonInput|tests/ui/test_x.cpp|  QTest::keyClick(box, Qt::Key_Return)|refused"
+  "PersonInput|tests/support/Driver.h|  QTest::keyClicks(editor, text)|refused"
+  "PersonInput|tests/ui/test_x.cpp|  QTest :: mousePress(frame, Qt::LeftButton)|refused"
+  "PersonInput|tests/ui/test_x.cpp|  QTest::mouseDClick(view, Qt::LeftButton)|refused"
+  "PersonInput|tests/support/PersonInput.h|  QTest::mousePress(widget, button, keys, at)|passed"
+  "PersonInput|tests/ui/test_x.cpp|  Click(button)|passed"
+  "PersonInput|tests/ui/test_x.cpp|  QTest::mouseMove(frame, corner)|passed"
+  "PersonInput|tests/ui/test_x.cpp|  // not QTest::mouseClick(button, Qt::LeftButton)|passed")
 
 set(faults "")
 set(n 0)

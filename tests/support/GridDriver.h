@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/qt/DataGrid.h"
+#include "support/PersonInput.h"
 
 namespace kelvo::test {
 
@@ -36,11 +37,11 @@ inline QLineEdit* OpenCellEditor(const qt::DataGrid* grid) {
 inline void ClickCell(qt::DataGrid* grid, int row, const QString& column) {
   const int c = Column(grid, column);
   ASSERT_GE(c, 0) << column.toStdString();
-  if (QLineEdit* open = OpenCellEditor(grid)) QTest::keyClick(open, Qt::Key_Escape);
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  if (QLineEdit* open = OpenCellEditor(grid)) KeyClick(open, Qt::Key_Escape);
+  RunProgramEvents();
   const QModelIndex index = grid->model()->index(row, c);
   grid->scrollTo(index);
-  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+  Click(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
   QApplication::processEvents();
 }
 
@@ -52,12 +53,12 @@ inline void TypeIntoCellOnly(qt::DataGrid* grid, int row, const QString& column,
   if (open) *open = nullptr;
   ClickCell(grid, row, column);
   if (::testing::Test::HasFatalFailure()) return;
-  QTest::keyClick(grid, Qt::Key_F2);
+  KeyClick(grid, Qt::Key_F2);
   QLineEdit* editor = OpenCellEditor(grid);
   ASSERT_NE(editor, nullptr) << "no cell editor for " << column.toStdString();
   editor->selectAll();
-  if (text.isEmpty()) QTest::keyClick(editor, Qt::Key_Delete);
-  QTest::keyClicks(editor, text);
+  if (text.isEmpty()) KeyClick(editor, Qt::Key_Delete);
+  KeyClicks(editor, text);
   if (open) *open = editor;
 }
 
@@ -67,7 +68,7 @@ inline void TypeInto(qt::DataGrid* grid, int row, const QString& column, const Q
   QLineEdit* editor = nullptr;
   TypeIntoCellOnly(grid, row, column, text, &editor);
   if (::testing::Test::HasFatalFailure() || !editor) return;
-  QTest::keyClick(editor, Qt::Key_Return);
+  KeyClick(editor, Qt::Key_Return);
   for (int pass = 0; pass < 3; ++pass) QApplication::processEvents();
 }
 

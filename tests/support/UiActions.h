@@ -1,5 +1,5 @@
 // What a user does in a window that many window tests do the same way: a
-// click (press, events, release), a click on a tab, a menu entry chosen with the mouse, a click on the close
+// click on a tab, a menu entry chosen with the mouse, a click on the close
 // box of a child window's frame, and reading and closing every real message
 // box with Enter.
 #pragma once
@@ -23,25 +23,16 @@
 
 #include "platform/qt/QtUi.h"
 #include "platform/ui/Ui.h"
+#include "support/PersonInput.h"
 #include "ui/common/WindowUtil.h"
 
 namespace kelvo::test {
 
-// A click as a user makes it, at `at` (the widget's middle when none): the
-// press, the program's events (deferred deletes included), then the
-// release.
-inline void UserClick(QWidget* w, QPoint at = {}) {
-  if (at.isNull()) at = w->rect().center();
-  QTest::mousePress(w, Qt::LeftButton, {}, at);
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QApplication::processEvents();
-  QTest::mouseRelease(w, Qt::LeftButton, {}, at);
-}
-
 // Clicks the tab of a page and checks that the page came forward.
 inline void ClickTab(QTabWidget* tabs, int page) {
+  RunProgramEvents();  // the tabs where the screen shows them
   QTabBar* bar = tabs->tabBar();
-  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
+  Click(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
   QApplication::processEvents();
   ASSERT_EQ(tabs->currentIndex(), page);
 }
@@ -58,22 +49,22 @@ inline void ClickTab(QTabWidget* tabs, const QString& caption) {
 // opened. The window must be shown and active.
 inline void ClickMenuEntry(QMainWindow& window, QMenu* menu, QAction* entry) {
   QMenuBar* bar = window.menuBar();
-  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+  Click(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
   QApplication::processEvents();
   ASSERT_TRUE(menu->isVisible()) << menu->title().toStdString() << " did not open";
-  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+  Click(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
   QApplication::processEvents();
 }
 
 // Clicks the close box in the title bar of a child window's frame, where the
 // frame's style draws it.
 inline void ClickCloseBox(QMdiSubWindow* frame) {
+  RunProgramEvents();  // the frame where the screen shows it
   const QRect box = CloseBoxOf(frame);
   ASSERT_TRUE(box.isValid()) << "no close box drawn";
-  // The pointer comes over the box first: the frame takes a press for the
-  // part of its title bar the pointer is over.
-  QTest::mouseMove(frame, box.center());
-  QTest::mouseClick(frame, Qt::LeftButton, {}, box.center());
+  // The click brings the pointer over the box first: the frame takes a
+  // press for the part of its title bar the pointer is over.
+  Click(frame, Qt::LeftButton, {}, box.center());
 }
 
 // While it lives, the program's message boxes are the real ones, and the user
@@ -91,7 +82,7 @@ class EnterOnEveryBox {
       if (once == Once::Active && !box->isActiveWindow()) return;
       // As the user reads it: without the unseen places to break long paths.
       shown.push_back(box->text().remove(QChar(0x200B)).toStdString());
-      QTest::keyClick(box, Qt::Key_Return);
+      KeyClick(box, Qt::Key_Return);
     });
     user_.start(once == Once::Active ? 20 : 10);
   }

@@ -23,6 +23,7 @@
 #include "platform/db/FileReplace.h"
 #include "platform/ui/ScriptedUi.h"
 #include "support/DeadControls.h"
+#include "support/PersonInput.h"
 
 namespace kelvo::test {
 namespace {
@@ -47,7 +48,7 @@ class TabrixWindow : public ::testing::Test {
     window = std::make_unique<frmDataConvert>(program);
     window->show();
   }
-  void Click(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); }
+  void Click(QWidget* button) { test::Click(button); }
   // Go on file with the messages cleared, both questions answered No.
   void GoAnsweringNo(const std::string& file) {
     window->lblConvert->setText(QString::fromStdString(file));
@@ -295,9 +296,9 @@ TEST_F(TabrixWindow, EscapeIsExit) {
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
   window->CmdGet->setFocus();
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_A);
+  KeyClick(QApplication::focusWidget(), Qt::Key_A);
   EXPECT_TRUE(window->isVisible());
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  KeyClick(QApplication::focusWidget(), Qt::Key_Escape);
   EXPECT_FALSE(window->isVisible());
 }
 

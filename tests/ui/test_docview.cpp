@@ -1,7 +1,8 @@
 // The document viewer: topics, find with wrap-around, the help window and
 // the model documentation.
-#include "support/ShellFixture.h"
+#include "support/PersonInput.h"
 #include "support/ScopedEnv.h"
+#include "support/ShellFixture.h"
 
 #include <QMdiSubWindow>
 #include <QScrollBar>
@@ -65,7 +66,7 @@ TEST_F(ShellTest, ViewerListsTopicsAndFindsWithWrap) {
   view->SetLblFileName(QString::fromStdString(doc));
   EXPECT_FALSE(view->PicBot->isVisible());
   view->RTBox1->MoveToStart();
-  QTest::keyClicks(view->RTBox1, "abc");
+  KeyClicks(view->RTBox1, "abc");
   EXPECT_EQ(view->RTBox1->Text(), "plain text only");
 }
 

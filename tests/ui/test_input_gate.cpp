@@ -7,6 +7,7 @@
 // end (a click on a close button or a close box, carried out once; a key is
 // no close). The status window's buttons that start something stay off
 // until the operation has ended.
+#include "support/PersonInput.h"
 #include "support/ShellFixture.h"
 #include "support/UiActions.h"
 
@@ -110,7 +111,7 @@ class InputGateTest : public ShellTest {
   // Opens a menu of the menu bar with a click on its title.
   void OpenMenu(QMenu* menu) {
     QMenuBar* bar = main->menuBar();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    Click(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
     QApplication::processEvents();
   }
 };
@@ -129,39 +130,39 @@ TEST_F(InputGateTest, OnlyTheStopExitAndTheFramesTakeInputAndACloseWaitsForTheEn
     bool closedAfter;
   } cases[] = {
       {"a click on a command",
-       [this] { QTest::mouseClick(child->command, Qt::LeftButton); }, false},
+       [this] { Click(child->command, Qt::LeftButton); }, false},
       {"Space on the focused command",
        [this] {
          child->command->setFocus();
-         QTest::keyClick(child->command, Qt::Key_Space);
+         KeyClick(child->command, Qt::Key_Space);
        },
        false},
       {"a key typed into the box",
-       [this] { QTest::keyClicks(child->box, "abc"); }, false},
+       [this] { KeyClicks(child->box, "abc"); }, false},
       {"File > New... from the menu",
        [this] { ClickMenuEntry(*main, main->mnuFile, main->mnuFileNew); },
        false},
       {"Ctrl+N",
-       [this] { QTest::keyClick(child->box, Qt::Key_N, Qt::ControlModifier); },
+       [this] { KeyClick(child->box, Qt::Key_N, Qt::ControlModifier); },
        false},
       {"the close button clicked twice",
        [this] {
-         QTest::mouseClick(child->x, Qt::LeftButton);
-         QTest::mouseClick(child->x, Qt::LeftButton);
+         Click(child->x, Qt::LeftButton);
+         Click(child->x, Qt::LeftButton);
        },
        true},
       {"Space on the focused close button",
        [this] {
          child->x->setFocus();
-         QTest::keyClick(child->x, Qt::Key_Space);
+         KeyClick(child->x, Qt::Key_Space);
        },
        false},
       {"a command captioned X clicked",
-       [this] { QTest::mouseClick(child->marked, Qt::LeftButton); }, false},
+       [this] { Click(child->marked, Qt::LeftButton); }, false},
       {"the frame's close box", [this] { ClickCloseBox(frame); }, true},
       {"the close button, then the frame's close box",
        [this] {
-         QTest::mouseClick(child->x, Qt::LeftButton);
+         Click(child->x, Qt::LeftButton);
          ClickCloseBox(frame);
        },
        true},
@@ -173,21 +174,21 @@ TEST_F(InputGateTest, OnlyTheStopExitAndTheFramesTakeInputAndACloseWaitsForTheEn
        true},
       {"the close button, off by the operation's end",
        [this] {
-         QTest::mouseClick(child->x, Qt::LeftButton);
+         Click(child->x, Qt::LeftButton);
          child->x->setEnabled(false);
        },
        true},
       {"the close button, hidden by the operation's end",
        [this] {
-         QTest::mouseClick(child->x, Qt::LeftButton);
+         Click(child->x, Qt::LeftButton);
          child->x->hide();
        },
        true},
       {"Ctrl+F4 in the window",
-       [this] { QTest::keyClick(child->box, Qt::Key_F4, Qt::ControlModifier); },
+       [this] { KeyClick(child->box, Qt::Key_F4, Qt::ControlModifier); },
        false},
       {"Ctrl+W in the window",
-       [this] { QTest::keyClick(child->box, Qt::Key_W, Qt::ControlModifier); },
+       [this] { KeyClick(child->box, Qt::Key_W, Qt::ControlModifier); },
        false},
   };
   for (const auto& c : cases) {
@@ -215,14 +216,14 @@ TEST_F(InputGateTest, OnlyTheStopExitAndTheFramesTakeInputAndACloseWaitsForTheEn
     EXPECT_EQ(child->closes, c.closedAfter ? 1 : 0);
     EXPECT_EQ(frame->isVisible(), !c.closedAfter);
     // A menu opened meanwhile stays open until the user leaves it.
-    if (QWidget* menu = QApplication::activePopupWidget()) QTest::keyClick(menu, Qt::Key_Escape);
+    if (QWidget* menu = QApplication::activePopupWidget()) KeyClick(menu, Qt::Key_Escape);
   }
   // Outside an operation the same input reaches at once.
   frame->show();
   child->commands = 0;
-  QTest::mouseClick(child->command, Qt::LeftButton);
+  Click(child->command, Qt::LeftButton);
   EXPECT_EQ(child->commands, 1);
-  QTest::mouseClick(child->x, Qt::LeftButton);
+  Click(child->x, Qt::LeftButton);
   EXPECT_FALSE(frame->isVisible());
 }
 
@@ -236,12 +237,12 @@ TEST_F(InputGateTest, TheStopButtonAndTheFramesReach) {
   ASSERT_TRUE(form->CmdCancelRun->isEnabled());
   const QPoint before = frame->pos();
   DuringAnOperation([&] {
-    QTest::mouseClick(form->CmdCancelRun, Qt::LeftButton);
+    Click(form->CmdCancelRun, Qt::LeftButton);
     const QPoint title(frame->width() / 3, frame->style()->pixelMetric(QStyle::PM_TitleBarHeight) / 2);
     QTest::mouseMove(frame, title);
-    QTest::mousePress(frame, Qt::LeftButton, {}, title);
+    Press(frame, Qt::LeftButton, {}, title);
     QTest::mouseMove(frame, title + QPoint(40, 30));
-    QTest::mouseRelease(frame, Qt::LeftButton, {}, title + QPoint(40, 30));
+    Release(frame, Qt::LeftButton, {}, title + QPoint(40, 30));
   });
   EXPECT_TRUE(CancelRequested);
   EXPECT_EQ(status.Caption(), " Run cancelled.");
@@ -267,7 +268,7 @@ TEST_F(InputGateTest, FileExitReaches) {
     int closesDuring = -1;
     DuringAnOperation([&] {
       if (key)
-        QTest::keyClick(main.get(), Qt::Key_F12);
+        KeyClick(main.get(), Qt::Key_F12);
       else
         ClickMenuEntry(*main, main->mnuFile, main->mnuFileExit);
       closesDuring = kept ? kept->closes : -1;
@@ -344,19 +345,19 @@ TEST_F(InputGateTest, WhatOnlyMovesTheViewReaches) {
   DuringAnOperation([&] {
     Wheel(child->lines->viewport(), 3);
     wheeled = lines->value();
-    QTest::mouseClick(lines, Qt::LeftButton, {}, QPoint(lines->width() / 2, lines->height() - 20));
+    Click(lines, Qt::LeftButton, {}, QPoint(lines->width() / 2, lines->height() - 20));
     dragged = lines->value();
     Wheel(child->choice, 1);
     Wheel(form->ListEvents->viewport(), -3);
     QListWidget* list = form->ListEvents;
     QListWidgetItem* line = list->itemAt(QPoint(5, 5));
     ASSERT_NE(line, nullptr);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(line).center());
+    Click(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(line).center());
     QGuiApplication::clipboard()->clear();
-    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    KeyClick(list, Qt::Key_C, Qt::ControlModifier);
     copied = QGuiApplication::clipboard()->text().toStdString();
     EXPECT_EQ(copied, line->text().toStdString());
-    QTest::keyClick(main.get(), Qt::Key_F1);
+    KeyClick(main.get(), Qt::Key_F1);
     ClickMenuEntry(*main, main->mnuHelp, main->mnuHelpModelDoc);
     ClickMenuEntry(*main, main->mnuHelp, main->mnuHelpAbout);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the about box opened";
@@ -416,12 +417,12 @@ TEST_F(InputGateTest, WhatIsHeldShowsItIsHeld) {
     for (const Entry& e : entries) {
       OpenMenu(e.menu);
       if (e.action->isEnabled() != e.on) wrong.push_back(e.action->text().toStdString());
-      QTest::keyClick(e.menu, Qt::Key_Escape);
+      KeyClick(e.menu, Qt::Key_Escape);
     }
     OpenMenu(main->mnuWindow);
     windowEntriesOn = 0;
     for (QAction* a : main->mnuWindow->actions()) windowEntriesOn += a->isEnabled() ? 1 : 0;
-    QTest::keyClick(main->mnuWindow, Qt::Key_Escape);
+    KeyClick(main->mnuWindow, Qt::Key_Escape);
     EXPECT_EQ(pointerOver(child->command), Qt::WaitCursor);
     EXPECT_EQ(pointerOver(child->box), Qt::WaitCursor);
     EXPECT_EQ(pointerOver(form->CmdCancelRun), Qt::ArrowCursor);
@@ -442,10 +443,10 @@ TEST_F(InputGateTest, WhatIsHeldShowsItIsHeld) {
   EXPECT_EQ(child->command->palette(), before);
   for (const Entry& e : entries) EXPECT_TRUE(e.action->isEnabled()) << e.action->text().toStdString();
   QMenuBar* bar = main->menuBar();
-  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(main->mnuWindow->menuAction()).center());
+  Click(bar, Qt::LeftButton, {}, bar->actionGeometry(main->mnuWindow->menuAction()).center());
   QApplication::processEvents();
   for (QAction* a : main->mnuWindow->actions()) EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
-  QTest::keyClick(main->mnuWindow, Qt::Key_Escape);
+  KeyClick(main->mnuWindow, Qt::Key_Escape);
   CloseStatusWindow();
   Flush();
 }
@@ -463,7 +464,7 @@ TEST_F(InputGateTest, AMenuOpenAsTheOperationEndsHasItsEntriesBack) {
   Flush();
   ASSERT_TRUE(main->mnuFile->isVisible());
   EXPECT_TRUE(main->mnuFileNew->isEnabled()) << "File > New is off after the operation";
-  QTest::keyClick(main->mnuFile, Qt::Key_Escape);
+  KeyClick(main->mnuFile, Qt::Key_Escape);
   Flush();
   EXPECT_TRUE(main->mnuFileNew->isEnabled()) << "File > New stays off after the operation";
 }
@@ -478,7 +479,7 @@ TEST_F(InputGateTest, AHeldEntryKeepsWhatTheProgramDidMeanwhile) {
     ASSERT_TRUE(main->mnuFile->isVisible());
     EXPECT_FALSE(main->mnuFileSaveAs->isEnabled()) << "Save as... is not shown held";
     main->EnableSaveAs(false);
-    QTest::keyClick(main->mnuFile, Qt::Key_Escape);
+    KeyClick(main->mnuFile, Qt::Key_Escape);
     QApplication::processEvents();
   });
   Flush();

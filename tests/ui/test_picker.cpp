@@ -8,6 +8,7 @@
 #include "ui/shell/frmAbout.h"
 #include "ui/shell/frmSelectFiles.h"
 #include "ui/shell/FileLists.h"
+#include "support/PersonInput.h"
 #include "support/UiActions.h"
 
 #include <gtest/gtest.h>
@@ -95,7 +96,7 @@ TEST_F(ShellTest, HelpAboutShowsNameVersionAndBeta) {
     if (!about || !about->isVisible() || seen) return;
     seen = true;
     CheckAboutBox(*about);
-    QTest::mouseClick(about->cmdOK, Qt::LeftButton);
+    Click(about->cmdOK, Qt::LeftButton);
   });
   user.start(10);
   ClickMenuEntry(*main, main->mnuHelp, main->mnuHelpAbout);

@@ -1,8 +1,9 @@
 // Start-up, new files from the templates, opening files into their windows,
 // and the recent files of the File menu and the open-file window.
-#include "support/ShellFixture.h"
 #include "support/DeadControls.h"
 #include "support/KilledWriter.h"
+#include "support/PersonInput.h"
+#include "support/ShellFixture.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -257,7 +258,7 @@ TEST_F(ShellWithWindows, FileTypesAndFileNamesReadWhole) {
   Main();
   main->show();
   Flush();
-  QTest::keyClick(main.get(), Qt::Key_O, Qt::ControlModifier);  // File > Open...
+  KeyClick(main.get(), Qt::Key_O, Qt::ControlModifier);  // File > Open...
   Flush();
   frmOpenFile* open = main->OpenFileWindow();
   ASSERT_NE(open, nullptr);
@@ -320,7 +321,7 @@ TEST_F(ShellWithWindows, AFileWithoutItsWindowIsNotOpened) {
   ASSERT_EQ(open->File1->count(), 1);
   open->File1->setCurrentRow(0);
   ui.messages.clear();
-  QTest::mouseClick(open->cmdOpenFile[0], Qt::LeftButton);
+  Click(open->cmdOpenFile[0], Qt::LeftButton);
   Flush();
   EXPECT_EQ(MessageTexts(),
             std::vector<std::string>{"There is no window for crop files in this version of Kelvo."
@@ -335,7 +336,7 @@ TEST_F(ShellWithWindows, AFileWithoutItsWindowIsNotOpened) {
   ASSERT_EQ(open->ListRecent->count(), 2);
   open->ListRecent->setCurrentRow(0);
   ui.messages.clear();
-  QTest::mouseClick(open->cmdOpenFile[3], Qt::LeftButton);
+  Click(open->cmdOpenFile[3], Qt::LeftButton);
   Flush();
   EXPECT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(main->OpenFileWindow(), open);
@@ -357,7 +358,7 @@ TEST_F(ShellWithWindows, AFileAnotherProgramHoldsIsSaidToBeInUse) {
   ASSERT_EQ(open->File1->count(), 1);
   open->File1->setCurrentRow(0);
   ui.messages.clear();
-  QTest::mouseClick(open->cmdOpenFile[0], Qt::LeftButton);
+  Click(open->cmdOpenFile[0], Qt::LeftButton);
   Flush();
   EXPECT_EQ(MessageTexts(),
             std::vector<std::string>{"The file '" + xdb + "' is in use by another program."});

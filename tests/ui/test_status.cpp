@@ -1,5 +1,6 @@
 // The run status window: its states, counters and lists, cancel, the
 // enabling of the other windows, save and print of the log, and closing.
+#include "support/PersonInput.h"
 #include "support/ShellFixture.h"
 
 #include <QClipboard>
@@ -32,15 +33,6 @@ void FinishRun(RunStatus& s, const std::string& caption) {
   s.SetCaption(caption);
   s.EndOperation({StatusButton::cmdViewResults, StatusButton::cmdPrint, StatusButton::cmdSaveAs,
                   StatusButton::cmdClose});
-}
-
-// A click as the user makes it: the press, the program's events (deferred
-// deletions included), then the release.
-void UserClick(QWidget* w, QPoint at, Qt::KeyboardModifiers modifiers = {}) {
-  QTest::mousePress(w, Qt::LeftButton, modifiers, at);
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QCoreApplication::processEvents();
-  QTest::mouseRelease(w, Qt::LeftButton, modifiers, at);
 }
 
 // Turns the mouse wheel over a list by `notches` (up: positive).
@@ -196,7 +188,7 @@ TEST_F(StatusTest, TheLogFollowsItsEndOnlyWhileTheUserIsThere) {
   };
   const auto clickRow = [](QListWidget* list, int row, Qt::KeyboardModifiers mods = {}) {
     list->scrollToItem(list->item(row));
-    UserClick(list->viewport(), list->visualItemRect(list->item(row)).center(), mods);
+    Click(list->viewport(), Qt::LeftButton, mods, list->visualItemRect(list->item(row)).center());
   };
   const Case cases[] = {
       {"nothing", &FrmStatus::ListEvents, [](QListWidget*) {}, true, {}},
@@ -242,7 +234,7 @@ TEST_F(StatusTest, TheLogFollowsItsEndOnlyWhileTheUserIsThere) {
     if (!c.chosen.empty()) {
       // Ctrl+C while the run goes on copies the selected lines.
       QGuiApplication::clipboard()->clear();
-      ui.onDoEvents = [&] { QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier); };
+      ui.onDoEvents = [&] { KeyClick(list, Qt::Key_C, Qt::ControlModifier); };
       ui::DoEvents();
       ui.onDoEvents = nullptr;
       QStringList lines;
@@ -303,8 +295,8 @@ TEST_F(StatusTest, TheWindowThatStartedItKeepsItsStateAndFocus) {
   FrmStatus* form = StatusForm();
   EXPECT_EQ(main->mdiArea()->activeSubWindow(), form->parentWidget());
   EXPECT_TRUE(starter->isMaximized());
-  QTest::mouseClick(form->CmdCancelRun, Qt::LeftButton);
-  QTest::mouseClick(box, Qt::LeftButton);
+  Click(form->CmdCancelRun, Qt::LeftButton);
+  Click(box, Qt::LeftButton);
   EXPECT_EQ(main->mdiArea()->activeSubWindow(), starter);
   FinishRun(s, " Run cancelled before completion.");
   Flush();
@@ -313,12 +305,12 @@ TEST_F(StatusTest, TheWindowThatStartedItKeepsItsStateAndFocus) {
   EXPECT_TRUE(starter->isMaximized());
   EXPECT_FALSE(form->parentWidget()->isMaximized());
 
-  QTest::mouseClick(form->cmdClose, Qt::LeftButton);
+  Click(form->cmdClose, Qt::LeftButton);
   Flush();
   EXPECT_EQ(StatusForm(), nullptr);
   EXPECT_TRUE(starter->isMaximized());
   EXPECT_EQ(main->mdiArea()->activeSubWindow(), starter);
-  QTest::keyClicks(QApplication::focusWidget(), "1993");
+  KeyClicks(QApplication::focusWidget(), "1993");
   EXPECT_EQ(box->text(), "1993");
 }
 

@@ -5,6 +5,7 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QPointer>
 
 #include "foundation/FieldAccess.h"
 #include "foundation/Globals.h"
@@ -18,6 +19,9 @@ namespace kelvo {
 namespace {
 
 // Accepts drags from the help pane's valid-values list and writes them on drop.
+// The pane is a widget of the window beside the grid: it is looked at through
+// a guarded pointer, as are the pane, frame and buttons the grid's handlers
+// below keep, since the grid may outlive them as its window closes.
 class HelpDropFilter : public QObject {
  public:
   HelpDropFilter(qt::DataGrid* grid, DataHelpPane* pane) : QObject(grid), grid_(grid), pane_(pane) {}
@@ -39,8 +43,8 @@ class HelpDropFilter : public QObject {
   }
 
  private:
-  qt::DataGrid* grid_;
-  DataHelpPane* pane_;
+  qt::DataGrid* grid_;  // owns the filter
+  QPointer<DataHelpPane> pane_;
 };
 
 // Commits on Enter (the key goes on unchanged).
@@ -195,27 +199,31 @@ void AttachGridPattern(qt::DataGrid* grid, DataHelpPane* pane, const GridPattern
   if (o.confirmDelete)
     QObject::connect(grid, &qt::DataGrid::BeforeDelete, grid,
                      [](bool* cancel) { *cancel = !ui::AskDelete("Delete the current record?"); });
+  const QPointer<DataHelpPane> help = pane;
   if (pane && o.helpOnRowColChange) {
     const bool waitSuppressed = o.helpOnlyWhenNotSuppressed;
-    QObject::connect(grid, &qt::DataGrid::RowColChange, grid, [grid, pane, waitSuppressed] {
+    QObject::connect(grid, &qt::DataGrid::RowColChange, grid, [grid, help, waitSuppressed] {
       if (waitSuppressed && SuppressDataEvents) return;
-      SetHelp(grid, pane);
+      SetHelp(grid, help);
     });
   }
   if (pane && o.helpOnHeadClick)
-    QObject::connect(grid, &qt::DataGrid::HeadClick, grid, [grid, pane](int) { SetHelp(grid, pane); });
+    QObject::connect(grid, &qt::DataGrid::HeadClick, grid, [grid, help](int) { SetHelp(grid, help); });
+  const QPointer<QGroupBox> frame = o.frame;
   if (o.frame || o.deleteButton || o.copyButton) {
-    QObject::connect(grid, &qt::DataGrid::GotFocus, grid, [grid, o] {
-      HighlightGridFrame(o.frame, true);
+    const QPointer<QAbstractButton> del = o.deleteButton, copy = o.copyButton;
+    const bool copyOff = o.disableCopyOnFocus;
+    QObject::connect(grid, &qt::DataGrid::GotFocus, grid, [grid, frame, del, copy, copyOff] {
+      HighlightGridFrame(frame, true);
       qt::DataControl* control = grid->Control();
       if (!control || !control->HasRecordset() || control->Recordset().RecordCount() == 0) return;
-      if (o.deleteButton) o.deleteButton->setEnabled(true);
-      if (o.copyButton) o.copyButton->setEnabled(!o.disableCopyOnFocus);
+      if (del) del->setEnabled(true);
+      if (copy) copy->setEnabled(!copyOff);
     });
   }
   if (o.frame && o.unhighlightOnLeave)
     QObject::connect(grid, &qt::DataGrid::LostFocus, grid,
-                     [frame = o.frame] { HighlightGridFrame(frame, false); });
+                     [frame] { HighlightGridFrame(frame, false); });
   if (pane && o.acceptHelpDrops) {
     grid->setAcceptDrops(true);
     grid->viewport()->setAcceptDrops(true);

@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
@@ -23,6 +24,7 @@
 #include "foundation/Paths.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Failure.h"
+#include "platform/qt/ObjectProperty.h"
 #include "platform/qt/WindowSystem.h"
 #include "platform/ui/Ui.h"
 #include "ui/common/InputGate.h"
@@ -290,9 +292,6 @@ constexpr const char* kContent = "kelvoContent";
 // The property of a button that took the focus by a mouse click, until it
 // gives it back.
 constexpr const char* kClickedFocus = "kelvoClickedFocus";
-// The property of a child window that names the widget that last had its
-// focus and is no button.
-constexpr const char* kLastFocus = "kelvoLastFocus";
 
 bool IsCommandButton(const QWidget* w) {
   const auto* button = qobject_cast<const QAbstractButton*>(w);
@@ -306,10 +305,6 @@ bool CanHoldContent(const QWidget* w, const QWidget* window) {
          !qobject_cast<const QTabWidget*>(w) && !qobject_cast<const QComboBox*>(w);
 }
 
-QWidget* WidgetProperty(const QObject* o, const char* name) {
-  return qobject_cast<QWidget*>(o->property(name).value<QObject*>());
-}
-
 // Gives the focus of the window to the widget: at once when the window has
 // the keyboard, otherwise as the window next gets it.
 void GiveFocus(QWidget* w) {
@@ -318,6 +313,12 @@ void GiveFocus(QWidget* w) {
 
 // Watches a child window's buttons: one that took the focus by a click gives
 // it back as it is released.
+//
+// The widget that last had the window's focus is often one the press of the
+// button deletes: a grid's cell editor, which the press ends (its value
+// written) and the event loop deletes before the release. It is kept as a
+// guarded pointer: the release finds it gone and gives the focus to the
+// window's content.
 class ContentKeeper : public QObject {
  public:
   ContentKeeper(QWidget* form) : QObject(form), form_(form) {
@@ -327,8 +328,7 @@ class ContentKeeper : public QObject {
       connect(button, &QAbstractButton::released, this, [this, button] { GiveBack(button); });
     }
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-      if (now && form_->isAncestorOf(now) && !qobject_cast<QAbstractButton*>(now))
-        form_->setProperty(kLastFocus, QVariant::fromValue(static_cast<QObject*>(now)));
+      if (now && form_->isAncestorOf(now) && !qobject_cast<QAbstractButton*>(now)) last_ = now;
     });
   }
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -342,12 +342,12 @@ class ContentKeeper : public QObject {
   void GiveBack(QAbstractButton* button) {
     if (!button->property(kClickedFocus).toBool() || !button->hasFocus()) return;
     button->setProperty(kClickedFocus, false);
-    QWidget* before = WidgetProperty(form_, kLastFocus);
-    QWidget* to = CanHoldContent(before, form_) ? before : ContentOf(form_);
+    QWidget* to = CanHoldContent(last_, form_) ? last_.data() : ContentOf(form_);
     GiveFocus(to ? to : form_);  // a window without content keeps it itself
   }
 
-  QWidget* form_;
+  QWidget* form_;           // owns the keeper
+  QPointer<QWidget> last_;  // the widget that last had the window's focus and is no button
 };
 
 }  // namespace
@@ -356,7 +356,7 @@ QWidget* ContentOf(QWidget* window) {
   // The named widget, or the first widget inside it that can hold the
   // keyboard (a page: its first field).
   QWidget* within = window;
-  if (QWidget* named = WidgetProperty(window, kContent)) {
+  if (auto* named = qobject_cast<QWidget*>(qt::ObjectProperty(window, kContent))) {
     if (CanHoldContent(named, window)) return named;
     within = named;
   }
@@ -366,7 +366,7 @@ QWidget* ContentOf(QWidget* window) {
 }
 
 void NameContent(QWidget* window, QWidget* content) {
-  window->setProperty(kContent, QVariant::fromValue(static_cast<QObject*>(content)));
+  qt::SetObjectProperty(window, kContent, content);
 }
 
 void KeepKeyboardInContent(QWidget* form) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QMdiArea>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -30,17 +31,21 @@ constexpr int Px(int twips) { return twips / 15; }
 
 // Puts a text into the window's caption for its lifetime (a progress text
 // such as " Printing..."); the caption it had comes back after.
+// The window is held by a guarded pointer: events run while the caption
+// shows, and a window gone meanwhile gets nothing back.
 class CaptionDuring {
  public:
   CaptionDuring(QWidget* w, const char* text) : w_(w), kept_(w->windowTitle()) {
     w_->setWindowTitle(text);
   }
-  ~CaptionDuring() { w_->setWindowTitle(kept_); }
+  ~CaptionDuring() {
+    if (w_) w_->setWindowTitle(kept_);
+  }
   CaptionDuring(const CaptionDuring&) = delete;
   CaptionDuring& operator=(const CaptionDuring&) = delete;
 
  private:
-  QWidget* w_;
+  QPointer<QWidget> w_;
   QString kept_;
 };
 

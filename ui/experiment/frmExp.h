@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -336,7 +337,7 @@ class frmExp : public QWidget, public CallerWindow {
   };
   std::optional<CheckedFiles> checked_;
   int currentMgtPage_ = 0;
-  QWidget* focusTarget_ = nullptr;
+  QPointer<QWidget> focusTarget_;
 };
 
 }  // namespace kelvo

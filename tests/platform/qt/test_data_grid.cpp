@@ -17,6 +17,7 @@
 #include "platform/qt/DataGrid.h"
 #include "platform/qt/QtUi.h"
 #include "platform/ui/ScriptedUi.h"
+#include "support/PersonInput.h"
 #include "support/UiActions.h"
 
 using kelvo::db::Connection;
@@ -194,8 +195,8 @@ TEST_F(SoilGrid, TypedEditWithEnterActingAsTab) {
   auto* editor = grid_.viewport()->findChild<QLineEdit*>();
   ASSERT_NE(editor, nullptr);
   editor->selectAll();
-  QTest::keyClicks(editor, "12");
-  QTest::keyClick(editor, Qt::Key_Return);
+  kelvo::test::KeyClicks(editor, "12");
+  kelvo::test::KeyClick(editor, Qt::Key_Return);
   QApplication::processEvents();
   EXPECT_EQ(edits.count(), 1);
   EXPECT_EQ(grid_.Model()->data(cell, Qt::DisplayRole).toString(), "12");
@@ -221,12 +222,12 @@ TEST_F(SoilGrid, LeavingTheGridFromACellEditorIsReported) {
   QSignalSpy left(grid, &DataGrid::LostFocus);
   grid->setFocus();
   grid->setCurrentIndex(grid->Model()->index(0, 2));
-  QTest::keyClick(QApplication::focusWidget(), '7');
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  kelvo::test::KeyClick(QApplication::focusWidget(), '7');
+  kelvo::test::KeyClick(QApplication::focusWidget(), Qt::Key_Return);
   QApplication::processEvents();
   ASSERT_NE(QApplication::focusWidget(), grid) << "the next cell's editor has the focus";
   EXPECT_EQ(left.count(), 0);
-  QTest::mouseClick(other, Qt::LeftButton);
+  kelvo::test::Click(other, Qt::LeftButton);
   EXPECT_EQ(left.count(), 1);
 }
 
@@ -246,8 +247,8 @@ TEST_F(SoilGrid, EnterOnARefusedValueShowsTheRefusalAndGoesOn) {
       QApplication::setActiveWindow(&grid_);
       grid_.setFocus();
       grid_.setCurrentIndex(cell);
-      for (char c : std::string("deep")) QTest::keyClick(QApplication::focusWidget(), c);
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      for (char c : std::string("deep")) kelvo::test::KeyClick(QApplication::focusWidget(), c);
+      kelvo::test::KeyClick(QApplication::focusWidget(), Qt::Key_Return);
       QTRY_COMPARE_WITH_TIMEOUT(user.shown.size(), size_t(attempt + 1), 5000);
       QTest::qWait(50);
     }
@@ -272,8 +273,9 @@ TEST_F(SoilGrid, TypingWithEnterFillsCellAfterCell) {
   for (const char* text : {"6", "11"}) {
     QWidget* typing = QApplication::focusWidget();
     if (auto* editor = qobject_cast<QLineEdit*>(typing)) editor->selectAll();
-    for (const char* c = text; *c; ++c) QTest::keyClick(typing = QApplication::focusWidget(), *c);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    for (const char* c = text; *c; ++c)
+      kelvo::test::KeyClick(typing = QApplication::focusWidget(), *c);
+    kelvo::test::KeyClick(QApplication::focusWidget(), Qt::Key_Return);
     QApplication::processEvents();
   }
   EXPECT_EQ(grid_.currentIndex(), grid_.Model()->index(1, 0)) << "on to the next row";

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/qt/QtUi.h"
+#include "support/PersonInput.h"
 
 using namespace kelvo;
 using kelvo::qt::QtUi;
@@ -75,7 +76,7 @@ TEST(QtUi, RealMessageBoxReturnsTheButtonPressed) {
 TEST(QtUi, EnterPressesTheDefaultButton) {
   QtUi ui;
   for (const int position : {1, 2}) {
-    WhenOpen<QMessageBox>([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); });
+    WhenOpen<QMessageBox>([](QMessageBox* box) { kelvo::test::KeyClick(box, Qt::Key_Return); });
     EXPECT_EQ(ui.MsgBox("Delete the row?", ui::Buttons::YesNo, ui::Icon::Question, "", position),
               position == 1 ? ui::Answer::Yes : ui::Answer::No);
   }

@@ -9,6 +9,7 @@
 
 #include "platform/qt/RichTextBox.h"
 #include "platform/qt/RtfReader.h"
+#include "support/PersonInput.h"
 
 using kelvo::qt::ReadRtf;
 using kelvo::qt::RichTextBox;
@@ -213,15 +214,15 @@ TEST(RichTextBox, NavigationOnlyDiscardsEditingKeys) {
   box.setPlainText("abc");
   box.SetNavigationOnly(true);
   box.MoveToStart();
-  QTest::keyClicks(&box, "xy");
-  QTest::keyClick(&box, Qt::Key_Delete);
-  QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+  kelvo::test::KeyClicks(&box, "xy");
+  kelvo::test::KeyClick(&box, Qt::Key_Delete);
+  kelvo::test::KeyClick(&box, Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(box.Text(), "abc");
-  QTest::keyClick(&box, Qt::Key_Right);
+  kelvo::test::KeyClick(&box, Qt::Key_Right);
   EXPECT_EQ(box.textCursor().position(), 1);
-  QTest::keyClick(&box, Qt::Key_End, Qt::ControlModifier);
+  kelvo::test::KeyClick(&box, Qt::Key_End, Qt::ControlModifier);
   EXPECT_EQ(box.textCursor().position(), 3);
   box.SetNavigationOnly(false);
-  QTest::keyClicks(&box, "d");
+  kelvo::test::KeyClicks(&box, "d");
   EXPECT_EQ(box.Text(), "abcd");
 }

@@ -10,6 +10,7 @@
 
 #include "platform/qt/FlexGrid.h"
 #include "platform/qt/TreeView.h"
+#include "support/PersonInput.h"
 
 using kelvo::qt::FlexGrid;
 using kelvo::qt::FlexGridModel;
@@ -94,7 +95,7 @@ TEST(TreeView, ClickingANodeSignalsIt) {
   tree.show();
   QSignalSpy spy(&tree, &TreeView::NodeClick);
   QTreeWidgetItem* node = tree.NodeByKey("Exp");
-  QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(node).center());
+  kelvo::test::Click(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(node).center());
   ASSERT_EQ(spy.count(), 1);
   EXPECT_EQ(spy.at(0).at(0).value<QTreeWidgetItem*>(), node);
 }
@@ -161,7 +162,7 @@ TEST(FlexGrid, FixedRowsHeadTheColumnsAndClickMovesTheCurrentCell) {
   EXPECT_TRUE(m->flags(m->index(0, 1)) & Qt::ItemIsSelectable);
   EXPECT_FALSE(m->flags(m->index(0, 1)) & Qt::ItemIsEditable);
   grid.show();
-  QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(m->index(1, 2)).center());
+  kelvo::test::Click(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(m->index(1, 2)).center());
   EXPECT_EQ(grid.Row(), 3);
   EXPECT_EQ(grid.Col(), 2);
   grid.SetRow(4);

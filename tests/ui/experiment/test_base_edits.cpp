@@ -3,7 +3,11 @@
 // and before a run, also after an earlier save and whatever another editor
 // saved meanwhile.
 #include "ExpFixture.h"
+<<<<<<< HEAD
 #include "support/DbFailures.h"
+=======
+#include "support/PersonInput.h"
+>>>>>>> main
 #include "support/UiActions.h"
 
 #include <gtest/gtest.h>
@@ -68,13 +72,14 @@ class ExpBaseEditsTest : public ExpEditorTest {
   }
   // A click on the option's round button.
   static void ClickOption(QRadioButton* option) {
-    QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(6, option->height() / 2));
+    Click(option, Qt::LeftButton, {}, QPoint(6, option->height() / 2));
   }
-  // Replaces the text of a base box as the user does: select all, type.
+  // Replaces the text of a base box as the user does: a click into it,
+  // select all, type.
   static void Type(QLineEdit* box, const char* text) {
-    box->setFocus();
-    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(box, text);
+    Click(box);
+    KeyClick(box, Qt::Key_A, Qt::ControlModifier);
+    KeyClicks(box, text);
   }
 };
 
@@ -93,11 +98,11 @@ TEST_F(ExpBaseEditsTest, ARunModeChosenAfterASaveIsStoredAndRun) {
     ClickOption(w->OptRunMode[3]);
     ASSERT_TRUE(w->OptRunMode[3]->isChecked());
     if (run) {
-      QTest::mouseClick(w->cmdRun, Qt::LeftButton);
+      Click(w->cmdRun, Qt::LeftButton);
       EXPECT_EQ(runRows, std::vector<std::string>{"Maize|2|NNN|NNN"});
       EXPECT_EQ(storedAtRun, std::vector<std::string>{"Maize|2|NNN"});
     }
-    QTest::mouseClick(w->cmdClose, Qt::LeftButton);
+    Click(w->cmdClose, Qt::LeftButton);
     Flush();
     EXPECT_FALSE(w);
     EXPECT_EQ(Stored(), "Maize|2|NNN");
@@ -118,16 +123,16 @@ TEST_F(ExpBaseEditsTest, AnotherEditorsSaveLeavesTheEditsOfThisOne) {
     ASSERT_TRUE(other);
     Type(w->Text1[TitleBox], "Maize irrigated");
     Type(w->Text1[YearsBox], "5");
-    QTest::mouseClick(other->cmdValidateExp, Qt::LeftButton);
+    Click(other->cmdValidateExp, Qt::LeftButton);
     ASSERT_EQ(StatusWindow().Caption(), " Validation completed.");
     EXPECT_EQ(Stored(kOtherExp), "Wheat|1|YYY");
     EXPECT_EQ(w->Text1[TitleBox]->text(), "Maize irrigated");
     if (run) {
-      QTest::mouseClick(w->cmdRun, Qt::LeftButton);
+      Click(w->cmdRun, Qt::LeftButton);
       EXPECT_EQ(runRows, std::vector<std::string>{"Maize irrigated|5|YYY|YYY"});
       EXPECT_EQ(storedAtRun, std::vector<std::string>{"Maize irrigated|5|YYY"});
     }
-    QTest::mouseClick(w->cmdClose, Qt::LeftButton);
+    Click(w->cmdClose, Qt::LeftButton);
     other->close();
     Flush();
     EXPECT_FALSE(w);

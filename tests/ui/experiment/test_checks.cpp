@@ -12,6 +12,7 @@
 #include "model/data/MgtSeasons.h"
 #include "ui/experiment/ExpChecks.h"
 #include "ui/status/FrmStatus.h"
+#include "support/PersonInput.h"
 
 namespace kelvo::test {
 namespace {
@@ -32,7 +33,7 @@ class ExpChecksTest : public ExpEditorTest {
   }
   void ClickValidate() {
     ui.messages.clear();
-    QTest::mouseClick(w->cmdValidateExp, Qt::LeftButton);
+    Click(w->cmdValidateExp, Qt::LeftButton);
   }
   static std::vector<std::string> Warnings() { return StatusWindow().ListError(); }
   // Opens the editor, validates as the user clicks Validate, and closes the
@@ -184,7 +185,7 @@ TEST_F(ExpChecksTest, StopDuringTheChecksEndsAfterTheComponentUnderExamination) 
     FrmStatus* form = StatusForm();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->CmdCancelRun->text(), "Stop Validation");
-    QTest::mouseClick(form->CmdCancelRun, Qt::LeftButton);
+    Click(form->CmdCancelRun, Qt::LeftButton);
   };
   ClickValidate();
   ui.onDoEvents = nullptr;
@@ -215,7 +216,7 @@ TEST_F(ExpChecksTest, StopValidationIsOfferedWithTheFocusAsTheWindowComesUp) {
         return;
       offered = true;
       focused = form->focusWidget() == form->CmdCancelRun;
-      if (focused) QTest::keyClick(form->CmdCancelRun, Qt::Key_Space);
+      if (focused) KeyClick(form->CmdCancelRun, Qt::Key_Space);
     };
     ClickValidate();
     ui.onDoEvents = nullptr;

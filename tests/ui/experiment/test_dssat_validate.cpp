@@ -16,6 +16,7 @@
 #include "import/sol/ImportSoil.h"
 #include "import/wth/ImportWeather.h"
 #include "import/xfile/ImportXFile.h"
+#include "support/PersonInput.h"
 
 namespace kelvo::test {
 namespace {
@@ -68,7 +69,7 @@ TEST_F(DssatValidationTest, ValidateRunsToItsEndOnEveryImportedExperiment) {
       ui.messages.clear();
       w = OpenExpEditor(path, id, title);
       ASSERT_TRUE(w) << (ui.messages.empty() ? "" : ui.messages.back().text);
-      QTest::mouseClick(w->cmdValidateExp, Qt::LeftButton);
+      Click(w->cmdValidateExp, Qt::LeftButton);
       for (const auto& m : ui.messages) ADD_FAILURE() << m.text;
       RunStatus& status = StatusWindow();
       EXPECT_EQ(status.Caption(), " Validation completed.");

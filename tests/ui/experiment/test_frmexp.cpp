@@ -1,6 +1,7 @@
 // The experiment editor window: opening and finding it again, the base row,
 // notes and run mode, and the rotation components with their tables.
 #include "ExpFixture.h"
+#include "support/PersonInput.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
@@ -306,7 +307,7 @@ TEST_F(ExpEditorTest, ValidateReportsNoLimitForAMissingSoilValue) {
        "INSERT INTO [Soil_Layers] ([SoilID],[Zlyr],[LL],[DUL],[SAT],[BD],[TotN],[pH]) VALUES "
        "('IB001', 20, -99, -99, 0.4, 1.3, -99, 1.5), ('IB001', 40, 0.1, 0.2, 0.4, 1.3, 0.1, 6)");
   ASSERT_TRUE(Open());
-  QTest::mouseClick(w->cmdValidateExp, Qt::LeftButton);
+  Click(w->cmdValidateExp, Qt::LeftButton);
   EXPECT_EQ(StatusWindow().Caption(), " Validation completed.");
   std::vector<std::string> limits;
   for (const std::string& line : StatusWindow().ListError())

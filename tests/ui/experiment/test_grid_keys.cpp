@@ -3,6 +3,7 @@
 // old value stays and the editor goes on.
 #include "ExpFixture.h"
 #include "support/GridDriver.h"
+#include "support/PersonInput.h"
 #include "support/UiActions.h"
 
 #include "platform/qt/QtUi.h"
@@ -36,8 +37,8 @@ TEST_F(ExpEditorTest, EnterOnARefusedNumberInAGridShowsTheRefusalAndGoesOn) {
       QApplication::setActiveWindow(w);
       grid->setFocus();
       grid->setCurrentIndex(grid->Model()->index(0, dfert));
-      for (char c : std::string("abc")) QTest::keyClick(QApplication::focusWidget(), c);
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      for (char c : std::string("abc")) KeyClick(QApplication::focusWidget(), c);
+      KeyClick(QApplication::focusWidget(), Qt::Key_Return);
       QTRY_COMPARE_WITH_TIMEOUT(user.shown.size(), size_t(attempt + 1), 5000);
       QTest::qWait(50);
     }

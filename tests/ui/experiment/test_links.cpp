@@ -16,6 +16,7 @@
 
 #include "support/DeadControls.h"
 #include "support/GridDriver.h"
+#include "support/PersonInput.h"
 #include "support/ScopedEnv.h"
 #include "support/UiActions.h"
 #include "foundation/DataFilesInt.h"
@@ -71,7 +72,7 @@ class ExpLinksTest : public ExpEditorTest {
   void Click(QPushButton* b) {
     ASSERT_NE(b, nullptr);
     ui.messages.clear();
-    QTest::mouseClick(b, Qt::LeftButton);
+    test::Click(b);
   }
   QString ActiveCaption() const {
     QMdiSubWindow* sub = main->mdiArea()->activeSubWindow();
@@ -310,7 +311,7 @@ TEST_F(ExpLinksTest, DeleteQuestionsDefaultToNoAndEveryButtonIsWired) {
   grid->setFocus();
   grid->selectRow(0);
   ui.messages.clear();
-  QTest::keyClick(grid, Qt::Key_Delete);
+  KeyClick(grid, Qt::Key_Delete);
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text, "Delete the current record?");
   EXPECT_EQ(ui.messages[0].defaultAnswer, ui::Answer::No);
@@ -322,7 +323,7 @@ TEST_F(ExpLinksTest, AFocusedGridBoldsOnlyItsFrameCaption) {
   ClickTab(w->SSTab1, RotationPage);
   ClickTab(w->SSTab2, IrrigationPage);
   auto& g = w->Grid("Mgt_Irrigation_App");
-  QTest::mouseClick(g.dg->viewport(), Qt::LeftButton, {}, g.dg->visualRect(g.dg->model()->index(0, 4)).center());
+  test::Click(g.dg->viewport(), Qt::LeftButton, {}, g.dg->visualRect(g.dg->model()->index(0, 4)).center());
   emit g.dg->GotFocus();  // the offscreen window may not be active
   EXPECT_TRUE(g.frame->font().bold());
   EXPECT_FALSE(g.dg->font().bold());
@@ -334,7 +335,7 @@ TEST_F(ExpLinksTest, AFocusedGridBoldsOnlyItsFrameCaption) {
 TEST_F(ExpLinksTest, RunAfterARefusedStartYearDoesNotRun) {
   ASSERT_TRUE(Open());
   w->Text1[StartYearBox]->selectAll();
-  QTest::keyClicks(w->Text1[StartYearBox], "abc");
+  KeyClicks(w->Text1[StartYearBox], "abc");
   Click(w->cmdRun);
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text, "Start year must be identified.");
@@ -342,9 +343,9 @@ TEST_F(ExpLinksTest, RunAfterARefusedStartYearDoesNotRun) {
   EXPECT_EQ(Count(xdb, "SELECT [SYear] FROM [Experiments]"), 1992);
   // Two and a half years are stored as two, and the box shows it.
   w->Text1[StartYearBox]->selectAll();
-  QTest::keyClicks(w->Text1[StartYearBox], "1993");
+  KeyClicks(w->Text1[StartYearBox], "1993");
   w->Text1[YearsBox]->selectAll();
-  QTest::keyClicks(w->Text1[YearsBox], "2.5");
+  KeyClicks(w->Text1[YearsBox], "2.5");
   Click(w->cmdRun);
   EXPECT_TRUE(ui.messages.empty()) << LastMessage();
   EXPECT_EQ(runs, 1);
@@ -380,7 +381,7 @@ TEST_F(ExpLinksTest, RunParametersAreJudgedAsTheWholeNumbersStored) {
   };
   auto type = [this](int box, const QString& text) {
     w->Text1[box]->selectAll();
-    QTest::keyClicks(w->Text1[box], text);
+    KeyClicks(w->Text1[box], text);
   };
   for (QPushButton* button : {w->cmdRun, w->cmdValidateExp}) {
     for (const Case& c : cases) {
@@ -482,7 +483,7 @@ TEST_F(ExpLinksTest, ARefusedNumberOfYearsStopsRunAndValidate) {
     for (QPushButton* button : {w->cmdRun, w->cmdValidateExp}) {
       w->Text1[YearsBox]->setFocus();
       w->Text1[YearsBox]->selectAll();
-      QTest::keyClicks(w->Text1[YearsBox], typed);
+      KeyClicks(w->Text1[YearsBox], typed);
       StatusWindow().SetCaption("");
       Click(button);
       ASSERT_EQ(ui.messages.size(), 1u) << typed;
@@ -496,7 +497,7 @@ TEST_F(ExpLinksTest, ARefusedNumberOfYearsStopsRunAndValidate) {
   }
   // A value it takes runs as before.
   w->Text1[YearsBox]->selectAll();
-  QTest::keyClicks(w->Text1[YearsBox], "3");
+  KeyClicks(w->Text1[YearsBox], "3");
   Click(w->cmdRun);
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(Count(xdb, "SELECT [NYrs] FROM [Experiments]"), 3);
@@ -569,7 +570,7 @@ TEST_F(ExpLinksTest, TheStatusWindowGivesTheEditorBackAsItWas) {
   auto clickAt = [this](QPoint at) {
     QWidget* target = main->childAt(at);
     ASSERT_NE(target, nullptr);
-    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(main.get(), at));
+    test::Click(target, Qt::LeftButton, {}, target->mapFrom(main.get(), at));
   };
 
   Click(w->cmdValidateExp);
@@ -577,7 +578,7 @@ TEST_F(ExpLinksTest, TheStatusWindowGivesTheEditorBackAsItWas) {
   ASSERT_NE(status, nullptr);
   EXPECT_EQ(status->windowTitle(), " Validation completed.");
   EXPECT_TRUE(frame->isMaximized());
-  QTest::mouseClick(status->cmdClose, Qt::LeftButton);
+  test::Click(status->cmdClose, Qt::LeftButton);
   QApplication::processEvents();
   EXPECT_EQ(StatusForm(), nullptr);
   EXPECT_TRUE(frame->isMaximized());
@@ -586,9 +587,9 @@ TEST_F(ExpLinksTest, TheStatusWindowGivesTheEditorBackAsItWas) {
 
   clickAt(tabAt);
   clickAt(cellAt);
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
-  QTest::keyClicks(QApplication::focusWidget(), "1993");
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  KeyClick(QApplication::focusWidget(), Qt::Key_F2);
+  KeyClicks(QApplication::focusWidget(), "1993");
+  KeyClick(QApplication::focusWidget(), Qt::Key_Return);
   QApplication::processEvents();
   EXPECT_EQ(Count(xdb, "SELECT [EYear] FROM [Mgt_Planting] WHERE [ExpID] = ?", {kExpId}), 1993);
   EXPECT_EQ(Count(xdb, "SELECT COUNT(*) FROM [Mgt_Planting] WHERE [EYear] IS NOT NULL"), 1);

@@ -43,6 +43,7 @@
 #include "import/xfile/ImportXFile.h"
 #include "model/data/Management.h"
 #include "model/data/MgtSeasons.h"
+#include "support/PersonInput.h"
 
 namespace kelvo::test {
 namespace {
@@ -337,7 +338,7 @@ class MgtCrossCheckTest : public ExpEditorTest {
       ui.messages.clear();
       w = OpenExpEditor(xdbPath, id, title);
       ASSERT_TRUE(w) << (ui.messages.empty() ? "" : ui.messages.back().text);
-      QTest::mouseClick(w->cmdValidateExp, Qt::LeftButton);
+      Click(w->cmdValidateExp, Qt::LeftButton);
       for (const auto& m : ui.messages) ADD_FAILURE() << m.text;
       EXPECT_EQ(StatusWindow().Caption(), " Validation completed.");
       const std::vector<std::string> validationLines = StatusWindow().ListError();

@@ -16,6 +16,7 @@
 #include "harness/crop/RunFixture.h"
 #include "model/data/MgtSeasons.h"
 #include "support/GridDriver.h"
+#include "support/PersonInput.h"
 #include "support/ShellFixture.h"
 #include "support/UiActions.h"
 #include "ui/common/WindowUtil.h"
@@ -101,7 +102,7 @@ class MgtRowsTest : public ShellTest {
 
   // Validate's findings about management rows, as the status window lists them.
   std::vector<std::string> ValidateRowFindings() {
-    QTest::mouseClick(editor->cmdValidateExp, Qt::LeftButton);
+    Click(editor->cmdValidateExp, Qt::LeftButton);
     FrmStatus* status = StatusForm();
     EXPECT_NE(status, nullptr);
     if (!status) return {};
@@ -113,7 +114,7 @@ class MgtRowsTest : public ShellTest {
   }
   // The run's lines at its end about the rows it did not apply; its events.
   std::vector<std::string> RunRowsNotApplied(std::vector<std::string>& events) {
-    QTest::mouseClick(editor->cmdRun, Qt::LeftButton);
+    Click(editor->cmdRun, Qt::LeftButton);
     Flush();
     FrmStatus* status = StatusForm();
     EXPECT_NE(status, nullptr);
@@ -154,7 +155,7 @@ TEST_F(MgtRowsTest, RowsNoFieldCanHaveAreNamedByValidateAndSkippedByTheRun) {
 
   // Validate names each row, not only each table's first.
   f.Ui.messages.clear();
-  QTest::mouseClick(editor->cmdValidateExp, Qt::LeftButton);
+  Click(editor->cmdValidateExp, Qt::LeftButton);
   FrmStatus* status = StatusForm();
   ASSERT_NE(status, nullptr);
   EXPECT_EQ(StatusWindow().Caption(), " Validation completed.");
@@ -179,7 +180,7 @@ TEST_F(MgtRowsTest, RowsNoFieldCanHaveAreNamedByValidateAndSkippedByTheRun) {
   // a warning that names it, and applies the amount above the maximum as
   // stored, saying so; the valid rows are applied as before.
   f.Ui.messages.clear();
-  QTest::mouseClick(editor->cmdRun, Qt::LeftButton);
+  Click(editor->cmdRun, Qt::LeftButton);
   Flush();
   status = StatusForm();
   ASSERT_NE(status, nullptr);
@@ -247,7 +248,7 @@ TEST_F(MgtRowsTest, ValidateNamesWhatTheRunSkipsOrCannotApply) {
               "2001:50.0 2001:-60.0 2002:30.0");
   }
 
-  QTest::mouseClick(editor->cmdValidateExp, Qt::LeftButton);
+  Click(editor->cmdValidateExp, Qt::LeftButton);
   FrmStatus* status = StatusForm();
   ASSERT_NE(status, nullptr);
   EXPECT_EQ(StatusWindow().Caption(), " Validation completed.");
@@ -263,7 +264,7 @@ TEST_F(MgtRowsTest, ValidateNamesWhatTheRunSkipsOrCannotApply) {
                 "Row 3 (2002, day 160) in Mgt_Fertilizer_App, rotation component 'Maize' is not "
                 "reached in the run, whose last day is 31-DEC-2001; the run skips the row."}));
 
-  QTest::mouseClick(editor->cmdRun, Qt::LeftButton);
+  Click(editor->cmdRun, Qt::LeftButton);
   Flush();
   status = StatusForm();
   ASSERT_NE(status, nullptr);
@@ -328,7 +329,7 @@ TEST_F(MgtRowsTest, ValidateNamesTheRowsTheSeasonsMissAsTheRunTellsThem) {
   editor = OpenExpEditor(f.Xdb, f.ExpID, "Rotation test");
   ASSERT_TRUE(editor);
 
-  QTest::mouseClick(editor->cmdValidateExp, Qt::LeftButton);
+  Click(editor->cmdValidateExp, Qt::LeftButton);
   FrmStatus* status = StatusForm();
   ASSERT_NE(status, nullptr);
   EXPECT_EQ(StatusWindow().Caption(), " Validation completed.");
@@ -348,7 +349,7 @@ TEST_F(MgtRowsTest, ValidateNamesTheRowsTheSeasonsMissAsTheRunTellsThem) {
                 "row 1 (2001, day 270); the run skips the row."}));
   EXPECT_FALSE(Has(Lines(status->ListEvents), "only the run can tell"));
 
-  QTest::mouseClick(editor->cmdRun, Qt::LeftButton);
+  Click(editor->cmdRun, Qt::LeftButton);
   Flush();
   status = StatusForm();
   ASSERT_NE(status, nullptr);
@@ -399,7 +400,7 @@ TEST_F(MgtRowsTest, ADay366ThatNoShiftMovesIsNoFinding) {
            {db::Value(f.ExpID), db::Value(rc)});
     editor = OpenExpEditor(f.Xdb, f.ExpID, "Rotation test");
     ASSERT_TRUE(editor);
-    QTest::mouseClick(editor->cmdValidateExp, Qt::LeftButton);
+    Click(editor->cmdValidateExp, Qt::LeftButton);
     FrmStatus* status = StatusForm();
     ASSERT_NE(status, nullptr);
     EXPECT_FALSE(Has(Lines(status->ListError), " in Mgt_Irrigation_App"));
@@ -409,7 +410,7 @@ TEST_F(MgtRowsTest, ADay366ThatNoShiftMovesIsNoFinding) {
                   "when its crop matures. The run names each row it does not apply."),
               c.onlyTheRunKnows);
     if (!c.onlyTheRunKnows) {
-      QTest::mouseClick(editor->cmdRun, Qt::LeftButton);
+      Click(editor->cmdRun, Qt::LeftButton);
       Flush();
       status = StatusForm();
       ASSERT_NE(status, nullptr);
@@ -432,7 +433,7 @@ TEST_F(MgtRowsTest, TheLineFromWhereOnlyTheRunKnowsStandsUnderItsComponent) {
   AddComponent(f, 20260101120002.0, 2, "Cover", "RNNNNM", 2001, 300);
   editor = OpenExpEditor(f.Xdb, f.ExpID, "Rotation test");
   ASSERT_TRUE(editor);
-  QTest::mouseClick(editor->cmdValidateExp, Qt::LeftButton);
+  Click(editor->cmdValidateExp, Qt::LeftButton);
   FrmStatus* status = StatusForm();
   ASSERT_NE(status, nullptr);
   const std::vector<std::string> events = Lines(status->ListEvents);
@@ -461,12 +462,12 @@ TEST_F(MgtRowsTest, ARefusedValueSaysTheRunDidNotStart) {
   FrameOf(editor)->showMaximized();
   QLineEdit* title = editor->Text1[TitleBox];
   title->setFocus();
-  QTest::keyClick(title, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClicks(title, QString(300, 'x'));
+  KeyClick(title, Qt::Key_A, Qt::ControlModifier);
+  KeyClicks(title, QString(300, 'x'));
   f.Ui.messages.clear();
   QString behindTheBox;
   f.Ui.onMessage = [&](const ui::ScriptedUi::Message&) { behindTheBox = main->windowTitle(); };
-  QTest::mouseClick(editor->cmdRun, Qt::LeftButton);
+  Click(editor->cmdRun, Qt::LeftButton);
   f.Ui.onMessage = nullptr;
   Flush();
   EXPECT_EQ(behindTheBox.toStdString(), "Kelvo - [Experiment: Rotation test]");
@@ -517,7 +518,7 @@ TEST_F(MgtRowsTest, ARowAfterTheHarvestIsNamedByTheFieldThatPutsItThere) {
   }
   editor = OpenExpEditor(f.Xdb, f.ExpID, "Rotation test");
   ASSERT_TRUE(editor);
-  QTest::mouseClick(editor->cmdValidateExp, Qt::LeftButton);
+  Click(editor->cmdValidateExp, Qt::LeftButton);
   FrmStatus* status = StatusForm();
   ASSERT_NE(status, nullptr);
   std::vector<std::string> management;
@@ -525,7 +526,7 @@ TEST_F(MgtRowsTest, ARowAfterTheHarvestIsNamedByTheFieldThatPutsItThere) {
     if (line.find(" in Mgt_") != std::string::npos) management.push_back(line);
   EXPECT_EQ(management, named);
 
-  QTest::mouseClick(editor->cmdRun, Qt::LeftButton);
+  Click(editor->cmdRun, Qt::LeftButton);
   Flush();
   status = StatusForm();
   ASSERT_NE(status, nullptr);

@@ -3,6 +3,7 @@
 // cannot be written to.
 #include "ExpFixture.h"
 #include "support/GridDriver.h"
+#include "support/PersonInput.h"
 #include "support/ScopedEnv.h"
 
 #include "foundation/Util.h"
@@ -52,7 +53,7 @@ class ExpReportTest : public ExpEditorTest {
   }
   void ClickReport() {
     ui.messages.clear();
-    QTest::mouseClick(w->findChild<QPushButton*>("cmdReport"), Qt::LeftButton);
+    Click(w->findChild<QPushButton*>("cmdReport"), Qt::LeftButton);
   }
 };
 
@@ -68,7 +69,7 @@ TEST_F(ExpReportTest, TwoComponentsMatchTheGoldenFileLineByLine) {
   ui.onDoEvents = [&] {
     if (again) return;
     again = true;
-    QTest::mouseClick(w->findChild<QPushButton*>("cmdReport"), Qt::LeftButton);
+    Click(w->findChild<QPushButton*>("cmdReport"), Qt::LeftButton);
   };
   ClickReport();
   ui.onDoEvents = nullptr;
@@ -99,13 +100,13 @@ TEST_F(ExpReportTest, TheReportLeavesThePageAndItsHelpAsTheyWere) {
   w->show();
   w->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-  if (!w->PicHelp->PaneShown()) QTest::mouseClick(w->cmdDataHelp, Qt::LeftButton);
+  if (!w->PicHelp->PaneShown()) Click(w->cmdDataHelp, Qt::LeftButton);
   ASSERT_TRUE(w->PicHelp->PaneShown());
   for (const int page : {int(BasePage), int(RotationPage)}) {
     SCOPED_TRACE(page == BasePage ? "a box of the base page" : "a cell of the component grid");
     w->SSTab1->setCurrentIndex(page);
     QApplication::processEvents();
-    if (page == BasePage) QTest::mouseClick(w->Text1[PersonBox], Qt::LeftButton);
+    if (page == BasePage) Click(w->Text1[PersonBox], Qt::LeftButton);
     else ClickCell(w->Dg_Comp, 0, "Title");
     QApplication::processEvents();
     const QString table = w->PicHelp->lblTable->text(), name = w->PicHelp->lblField->text();

@@ -1,5 +1,6 @@
 // Base validation (message, page, focus), Run and Results.
 #include "ExpFixture.h"
+#include "support/PersonInput.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -116,7 +117,7 @@ TEST_F(ExpEditorTest, RunAfterValidationFindsTheSoilBesideTheExperiment) {
     for (auto* b : w->findChildren<QPushButton*>())
       if (b->text() == caption) button = b;
     ASSERT_NE(button, nullptr) << caption.toStdString();
-    QTest::mouseClick(button, Qt::LeftButton);
+    Click(button, Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_TRUE(ui.messages.empty()) << caption.toStdString() << ": " << LastMessage();
     EXPECT_EQ(w->lblSdbFile->text().toStdString(), dir / "soil.Sdb");

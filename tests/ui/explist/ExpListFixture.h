@@ -16,6 +16,7 @@
 #include "platform/db/Connection.h"
 #include "platform/qt/QtUi.h"
 #include "support/Files.h"
+#include "support/PersonInput.h"
 #include "ui/shell/frmListExp.h"
 #include "ui/shell/frmPackage.h"
 #include "ui/wiring/InstallWindows.h"
@@ -169,10 +170,10 @@ class ExpListTest : public ShellTest {
   // clicked, the messages cleared first and the question answered Yes.
   void PackageAs(frmPackage* p, const QString& base) {
     p->txtTitle->clear();
-    QTest::keyClicks(p->txtTitle, base);
+    KeyClicks(p->txtTitle, base);
     ui.messages.clear();
     ui.answers = {ui::Answer::Yes};
-    QTest::mouseClick(p->cmdPackage, Qt::LeftButton);
+    Click(p->cmdPackage, Qt::LeftButton);
   }
 
   std::vector<std::string> Titles(frmListExp* w) const {

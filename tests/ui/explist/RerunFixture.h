@@ -16,6 +16,7 @@
 #include "harness/crop/RunFixture.h"
 #include "model/crop/RunExperiment.h"
 #include "platform/db/Connection.h"
+#include "support/PersonInput.h"
 #include "support/ShellFixture.h"
 #include "ui/common/MainFrame.h"
 #include "ui/experiment/frmExp.h"
@@ -108,17 +109,18 @@ class RerunTest : public ShellTest {
   // The batch of HelpBesideABatchWithABox has ended: its box was shown (the
   // second of the boxes `shown`, the run question first) and its two other
   // experiments ran; the help window, whose close was clicked during the
-  // batch, stayed to its end (`closedDuring`: it went meanwhile) and
-  // closes now that events run again.
+  // batch, stayed to its end (`closedDuring`: it went meanwhile; `atTheEnd`:
+  // it was there as the key that started the batch returned) and closes
+  // once events run again.
   void ExpectTheCloseWaitedForTheBatch(crop::test::RunFiles& f, const BatchWithABox& b,
                                        const std::vector<std::string>& shown, bool closedDuring,
-                                       const QPointer<QWidget>& help) {
+                                       bool atTheEnd, const QPointer<QWidget>& help) {
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_NE(shown[1].find("NOWHERE"), std::string::npos) << shown[1];
     EXPECT_FALSE(closedDuring) << "the close was carried out before the batch's end";
     EXPECT_EQ(Days(f, b.ids[0]), 53);
     EXPECT_EQ(Days(f, b.ids[2]), 53);
-    ASSERT_TRUE(help && help->isVisible());
+    EXPECT_TRUE(atTheEnd) << "the help window was gone as the batch ended";
     Flush();
     Flush();
     EXPECT_TRUE(!help || !help->isVisible()) << "the close clicked was not carried out";
@@ -149,14 +151,14 @@ class RerunTest : public ShellTest {
   }
   static void Select(frmListExp* list, int row) {
     QListWidget* rows = list->ListExp;
-    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
-                      rows->visualItemRect(rows->item(row)).center());
+    Click(rows->viewport(), Qt::LeftButton, {},
+          rows->visualItemRect(rows->item(row)).center());
   }
   // The editor of the list's row `row` (the experiment `id`), opened by the
   // list's Open after a click on the row; nullptr when none opened.
   static frmExp* OpenFromList(frmListExp* list, int row, crop::test::RunFiles& f, double id) {
     Select(list, row);
-    QTest::mouseClick(list->cmdOpenExp, Qt::LeftButton);
+    Click(list->cmdOpenExp, Qt::LeftButton);
     Flush();
     return qobject_cast<frmExp*>(ExpListHooks().findEditor(f.Xdb, IdText(id)));
   }
@@ -178,8 +180,8 @@ class RerunTest : public ShellTest {
     if (!list || list->ListExp->count() != 3) return nullptr;
     QListWidget* rows = list->ListExp;
     Select(list, 0);
-    QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::ShiftModifier,
-                      rows->visualItemRect(rows->item(2)).center());
+    Click(rows->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+          rows->visualItemRect(rows->item(2)).center());
     return rows->selectedItems().size() == 3 ? list : nullptr;
   }
 };

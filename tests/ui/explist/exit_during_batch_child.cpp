@@ -15,6 +15,7 @@
 #include "foundation/Paths.h"
 #include "harness/crop/RunFixture.h"
 #include "model/crop/RunExperiment.h"
+#include "tests/support/PersonInput.h"
 #include "ui/shell/frmListExp.h"
 #include "ui/shell/StartUp.h"
 #include "ui/shell/frmMDI.h"
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
   f.Ui.onDoEvents = [&] {
     if (pressed || !crop::RunIsActive()) return;
     pressed = true;
-    QTest::keyClick(main.get(), Qt::Key_F12);
+    test::KeyClick(main.get(), Qt::Key_F12);
   };
   // Run, pressed from within the program's event loop as the user presses it.
   QTimer::singleShot(0, list->cmdRun, [list] { list->cmdRun->click(); });

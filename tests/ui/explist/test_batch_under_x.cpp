@@ -32,6 +32,7 @@
 #include "RerunFixture.h"
 #include "model/crop/RunValues.h"
 #include "platform/qt/QtUi.h"
+#include "support/PersonInput.h"
 #include "support/XSession.h"
 #include "ui/common/WindowUtil.h"
 #include "ui/results/frmResults.h"
@@ -66,7 +67,7 @@ class RealBoxes {
 
   // The user reads the box and presses Enter in it.
   static bool Enter(QMessageBox* box) {
-    QTest::keyClick(box, Qt::Key_Return);
+    KeyClick(box, Qt::Key_Return);
     return true;
   }
 
@@ -186,7 +187,7 @@ TEST_P(KeyboardStays, WhileTheBatchChecksAndRuns) {
     }
     if (run == 2 && r.cDay == 20) TypeThere("during the third run");
   });
-  QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+  Click(list->cmdRun, Qt::LeftButton);
   crop::SetDayObserver(nullptr);
   hooks.checkEditor = check;
   QApplication::processEvents();
@@ -240,7 +241,7 @@ TEST_F(BatchUnderX, TheUserWhoStaysInKelvoHasItsWindowsInFrontWithTheKeyboard) {
           QApplication::focusWidget() == status->CmdCancelRun)
         ++statusInFront;
     });
-    QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+    Click(list->cmdRun, Qt::LeftButton);
     crop::SetDayObserver(nullptr);
     Flush();
     EXPECT_EQ(boxes.shown.size(), 1u);
@@ -369,7 +370,7 @@ TEST_F(BatchUnderX, ABoxTheBatchWaitsOnLeavesTheOtherProgramInFront) {
   const int refusedBefore = RefusedActivations::Count();
   {
     RefusedActivations refused;
-    QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+    Click(list->cmdRun, Qt::LeftButton);
   }
   hooks.checkEditor = check;
   QApplication::processEvents();
@@ -455,13 +456,17 @@ TEST_F(BatchUnderX, AClickedCloseWaitsThroughAWaitingBoxForTheBatchsEnd) {
   crop::SetDayObserver([&](const crop::RunContext&) {
     closedDuring = closedDuring || !help || !help->isVisible();
   });
-  QTest::keyClick(list->cmdRun, Qt::Key_Space);
-  crop::SetDayObserver(nullptr);
-  hooks.checkEditor = check;
+  // As the batch ends: the watch ends there, the close is carried out after.
+  bool atTheEnd = false;
+  KeyClickThenLook(list->cmdRun, Qt::Key_Space, [&] {
+    crop::SetDayObserver(nullptr);
+    hooks.checkEditor = check;
+    atTheEnd = help && help->isVisible();
+  });
 
   EXPECT_EQ(checks, 3);
   ASSERT_TRUE(answered);
-  ExpectTheCloseWaitedForTheBatch(f, b, boxes.shown, closedDuring, help);
+  ExpectTheCloseWaitedForTheBatch(f, b, boxes.shown, closedDuring, atTheEnd, help);
 }
 
 // ---- Closes clicked during a batch ----
@@ -546,16 +551,18 @@ TEST_F(BatchUnderX, ClosesClickedDuringTheBatchAreCarriedOutOnceAtItsEnd) {
     ClickInFrame(x, main.get(), listFrame, CloseBoxOf(listSub).center());
     clickedInRun = true;
   });
-  QTest::mouseClick(list->cmdRun, Qt::LeftButton);
-  crop::SetDayObserver(nullptr);
-  hooks.checkEditor = check;
-
-  EXPECT_EQ(checks, 3);
-  EXPECT_TRUE(clickedInRun);
-  EXPECT_FALSE(goneDuring) << "a window closed while the batch went on";
-  for (double id : ids) EXPECT_EQ(Days(f, id), 53) << IdText(id);
-  ASSERT_TRUE(editorFrame && listFrame);
-  const int closesBefore = editorCloses.count;
+  // As the batch ends, before the events that carry out the closes kept.
+  int closesBefore = -1;
+  ClickThenLook(list->cmdRun, [&] {
+    crop::SetDayObserver(nullptr);
+    hooks.checkEditor = check;
+    EXPECT_EQ(checks, 3);
+    EXPECT_TRUE(clickedInRun);
+    EXPECT_FALSE(goneDuring) << "a window closed while the batch went on";
+    for (double id : ids) EXPECT_EQ(Days(f, id), 53) << IdText(id);
+    EXPECT_TRUE(editorFrame && listFrame) << "a window went as the batch ended";
+    closesBefore = editorCloses.count;
+  });
   for (int pass = 0; pass < 5; ++pass) Flush();
   EXPECT_EQ(closesBefore, 0) << "the editor was sent a close during the batch";
   EXPECT_TRUE(!editorFrame || !editorFrame->isVisible()) << "the editor's close was not carried out";
@@ -656,7 +663,7 @@ TEST_P(ClickBesideABox, GivesTheKeyboardBackToTheBox) {
     }
     return RealBoxes::Enter(box);
   });
-  QTest::mouseClick(list->cmdOpenExp, Qt::LeftButton);
+  Click(list->cmdOpenExp);
   Flush();
   ASSERT_EQ(step, Step::Typed) << "the box did not come up";
   EXPECT_NE(text.find("ZZZZ"), std::string::npos) << text;
@@ -822,7 +829,7 @@ class BoxAsTheUserTurns : public BatchUnderX, public ::testing::WithParamInterfa
       }
       return false;
     });
-    QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+    Click(list->cmdRun, Qt::LeftButton);
     hooks.checkEditor = check;
     qt::SetBeforeBoxShows(nullptr);
     Flush();
@@ -1091,7 +1098,7 @@ class KeyboardTable : public BatchUnderX, public ::testing::WithParamInterface<A
       auto* box = qobject_cast<QMessageBox*>(qt::BoxWaitedOn());
       if (!box || !box->isVisible() || !box->text().startsWith("You have selected to run")) return;
       user.question = static_cast<xcb_window_t>(box->winId());
-      if (user.done) QTest::keyClick(box, Qt::Key_Return);  // the user gave up on it
+      if (user.done) KeyClick(box, Qt::Key_Return);  // the user gave up on it
     });
     question.start(5);
     // Any other box is answered with Enter, and fails the try.
@@ -1231,7 +1238,7 @@ TEST_P(CloseKeyTable, NothingClosesAfterTheBatch) {
       // The keys reach the program while the batch goes on.
       if (run == 9 && r.cDay == 100) XSession::WaitUntil([&] { return done.load(); });
     });
-    QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+    Click(list->cmdRun, Qt::LeftButton);
     crop::SetDayObserver(nullptr);
     go = true;
     hand.join();

@@ -17,6 +17,7 @@
 #include "model/crop/RunBatch.h"
 #include "model/crop/RunExperiment.h"
 #include "ui/shell/ExpListLogic.h"
+#include "support/PersonInput.h"
 
 namespace kelvo::test {
 namespace {
@@ -110,7 +111,7 @@ TEST_F(ExpListTest, NewExperimentAfterAnImportTakesAFreeId) {
   frmListExp* w = OpenList(xdb);
   ui.messages.clear();
   ui.inputs = {"After the import"};
-  QTest::mouseClick(w->cmdNewExp, Qt::LeftButton);
+  Click(w->cmdNewExp, Qt::LeftButton);
   EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
   ASSERT_EQ(w->ListExp->count(), 91);
   EXPECT_EQ(Titles(w).back(), "After the import");
@@ -270,15 +271,15 @@ class RealBoxes : public ui::ScriptedUi {
       // From the label's first letter to its last.
       const QPoint end(label->width() - 1, label->height() - 1);
       QGuiApplication::clipboard()->clear();
-      QTest::mousePress(label, Qt::LeftButton, {}, QPoint(1, 1));
+      Press(label, Qt::LeftButton, {}, QPoint(1, 1));
       QTest::mouseMove(label, end);
-      QTest::mouseRelease(label, Qt::LeftButton, {}, end);
-      QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+      Release(label, Qt::LeftButton, {}, end);
+      KeyClick(label, Qt::Key_C, Qt::ControlModifier);
       seen.push_back({box->text().remove(QChar(0x200B)).toStdString(), drawn.width(),
                       room.width(),
                       box->screen()->availableGeometry().contains(box->frameGeometry()),
                       QGuiApplication::clipboard()->text().toStdString()});
-      QTest::keyClick(box, Qt::Key_Return);
+      KeyClick(box, Qt::Key_Return);
     });
     user.start(10);
     messages.push_back({text, buttons, icon, title, ui::ButtonAt(buttons, defaultButton)});
@@ -446,7 +447,7 @@ TEST_F(ExpListTest, DeleteAndRunAreRefusedWhileARunOfSeveralGoesOn) {
       if (pressed) return;
       pressed = true;
       Select(w, {1}, 1);
-      QTest::mouseClick(w->findChild<QPushButton*>(c.button), Qt::LeftButton);
+      Click(w->findChild<QPushButton*>(c.button), Qt::LeftButton);
     };
     hooks.checkEditor = [&](QWidget* editor, std::string& why) {
       if (!c.atRun) press();
@@ -462,7 +463,7 @@ TEST_F(ExpListTest, DeleteAndRunAreRefusedWhileARunOfSeveralGoesOn) {
     Select(w, {0, 1, 2}, 0);
     ui.messages.clear();
     ui.answers = {Answer::Yes, Answer::Yes};  // the run's question, and a Delete's
-    QTest::mouseClick(w->cmdRun, Qt::LeftButton);
+    Click(w->cmdRun, Qt::LeftButton);
     Flush();
     EXPECT_EQ(log.runs, all);
     EXPECT_EQ(Titles(w), (std::vector<std::string>{"E0", "E1", "E2"}));

@@ -24,6 +24,7 @@
 #include "model/crop/RunExperiment.h"
 #include "platform/db/Connection.h"
 #include "platform/qt/QtUi.h"
+#include "support/PersonInput.h"
 #include "support/UiActions.h"
 #include "ui/common/WindowUtil.h"
 #include "ui/experiment/frmExp.h"
@@ -46,7 +47,7 @@ frmExp* EditorBeingChecked() {
 // The user clicks into a window, which makes it the active one with the
 // keyboard.
 void ClickInto(QWidget* w) {
-  QTest::mouseClick(w, Qt::LeftButton);
+  Click(w, Qt::LeftButton);
   QCoreApplication::processEvents();
 }
 
@@ -87,7 +88,7 @@ TEST_P(ClosingDuringABatch, ClosesTheWindowOnceTheBatchIsDone) {
     QCoreApplication::processEvents();
   };
   f.Ui.answers = {ui::Answer::Yes};
-  QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+  Click(list->cmdRun, Qt::LeftButton);
   f.Ui.onDoEvents = nullptr;
 
   EXPECT_GE(pressed.size(), 3u);
@@ -107,21 +108,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CloseCase{"TheEditorsX",
                   [](frmExp* e, frmListExp*) -> QWidget* {
-                    QTest::mouseClick(e->cmdClose, Qt::LeftButton);
+                    Click(e->cmdClose, Qt::LeftButton);
                     return e;
                   },
                   true},
         CloseCase{"CtrlF4InTheEditor",
                   [](frmExp* e, frmListExp*) -> QWidget* {
                     ClickInto(e->Text1[TitleBox]);
-                    QTest::keyClick(e->Text1[TitleBox], Qt::Key_F4, Qt::ControlModifier);
+                    KeyClick(e->Text1[TitleBox], Qt::Key_F4, Qt::ControlModifier);
                     return e;
                   },
                   false},
         CloseCase{"CtrlF4InTheList",
                   [](frmExp*, frmListExp* l) -> QWidget* {
                     ClickInto(l->cmdHelp->parentWidget());
-                    QTest::keyClick(l->ListExp, Qt::Key_F4, Qt::ControlModifier);
+                    KeyClick(l->ListExp, Qt::Key_F4, Qt::ControlModifier);
                     return l;
                   },
                   false}),
@@ -132,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
 // when the case says so.
 struct EditorCase {
   const char* name;
-  void (*command)(frmExp* editor);
+  // Starts the command; `look` runs as the click that starts it returns.
+  void (*command)(frmExp* editor, const std::function<void()>& look);
   bool (*moment)(frmExp* editor);
   bool stopFirst;       // the status window's stop button first
   const char* caption;  // the status window's caption once the command is done
@@ -173,22 +175,23 @@ TEST_P(ClosingTheEditorDuringItsCommand, ClosesItOnceTheCommandIsDone) {
   bool goneWhileUsed = false;
   f.Ui.onDoEvents = [&] {
     if (editor && presses == 0 && c.moment(editor)) {
-      if (c.stopFirst) QTest::mouseClick(StatusForm()->CmdCancelRun, Qt::LeftButton);
-      QTest::mouseClick(editor->cmdClose, Qt::LeftButton);
+      if (c.stopFirst) Click(StatusForm()->CmdCancelRun, Qt::LeftButton);
+      Click(editor->cmdClose, Qt::LeftButton);
       ++presses;
     }
     QCoreApplication::processEvents();
     goneWhileUsed = goneWhileUsed || (presses > 0 && !editor);
   };
-  c.command(editor);
+  c.command(editor, [&] {
+    f.Ui.onDoEvents = nullptr;
+    ASSERT_EQ(presses, 1);
+    EXPECT_FALSE(goneWhileUsed);
+    ASSERT_TRUE(editor && editor->isVisible()) << "closed before its command was done";
+    if (c.caption) {
+      EXPECT_EQ(StatusWindow().Caption(), c.caption);
+    }
+  });
   f.Ui.onDoEvents = nullptr;
-
-  ASSERT_EQ(presses, 1);
-  EXPECT_FALSE(goneWhileUsed);
-  ASSERT_TRUE(editor && editor->isVisible()) << "closed before its command was done";
-  if (c.caption) {
-    EXPECT_EQ(StatusWindow().Caption(), c.caption);
-  }
   // Done: the "X" pressed meanwhile is carried out (the editor deleted once
   // events run again).
   Flush();
@@ -201,22 +204,28 @@ INSTANTIATE_TEST_SUITE_P(
     Commands, ClosingTheEditorDuringItsCommand,
     ::testing::Values(
         EditorCase{"RunWhileItChecks",
-                   [](frmExp* e) { QTest::mouseClick(e->cmdRun, Qt::LeftButton); },
+                   [](frmExp* e, const std::function<void()>& look) {
+                     ClickThenLook(e->cmdRun, look);
+                   },
                    [](frmExp* e) { return e->windowTitle().startsWith("Looking for"); }, false,
                    " Run completed."},
         EditorCase{"RunAfterCancel",
-                   [](frmExp* e) { QTest::mouseClick(e->cmdRun, Qt::LeftButton); },
+                   [](frmExp* e, const std::function<void()>& look) {
+                     ClickThenLook(e->cmdRun, look);
+                   },
                    [](frmExp*) { return StopOffered(" Running "); }, true,
                    " Run cancelled before completion."},
         EditorCase{"ValidateAfterStop",
-                   [](frmExp* e) { QTest::mouseClick(e->cmdValidateExp, Qt::LeftButton); },
+                   [](frmExp* e, const std::function<void()>& look) {
+                     ClickThenLook(e->cmdValidateExp, look);
+                   },
                    [](frmExp*) { return StopOffered("Validating Rotation Components"); }, true,
                    " Validation cancelled before completion."},
         EditorCase{"PageSwitch",
-                   [](frmExp* e) {
+                   [](frmExp* e, const std::function<void()>& look) {
+                     // The tab bar shows the page as the tab is pressed.
                      QTabBar* tabs = e->SSTab1->tabBar();
-                     QTest::mouseClick(tabs, Qt::LeftButton, {},
-                                       tabs->tabRect(InitialConditionsPage).center());
+                     PressThenLook(tabs, look, tabs->tabRect(InitialConditionsPage).center());
                    },
                    [](frmExp* e) { return e->SSTab1->currentIndex() == InitialConditionsPage; },
                    false, nullptr}),
@@ -252,22 +261,24 @@ TEST_F(RerunTest, StopAndXAsTheStopIsOfferedEndTheOperation) {
     f.Ui.onDoEvents = [&] {
       if (!pressed && StopOffered(c.offered)) {
         pressed = true;
-        QTest::mouseClick(StatusForm()->CmdCancelRun, Qt::LeftButton);
-        QTest::mouseClick(StatusForm()->cmdClose, Qt::LeftButton);
+        Click(StatusForm()->CmdCancelRun, Qt::LeftButton);
+        Click(StatusForm()->cmdClose, Qt::LeftButton);
       }
       QCoreApplication::processEvents();
     };
-    QTest::mouseClick(c.run ? editor->cmdRun : editor->cmdValidateExp, Qt::LeftButton);
+    // As the operation ends, before the events that carry out the X.
+    ClickThenLook(c.run ? editor->cmdRun : editor->cmdValidateExp, [&] {
+      f.Ui.onDoEvents = nullptr;
+      ASSERT_TRUE(pressed);
+      ASSERT_TRUE(StatusWindowExists());
+      EXPECT_TRUE(StatusWindow().Visible());
+      EXPECT_EQ(StatusWindow().Caption(), c.ended);
+      if (c.run) {
+        EXPECT_EQ(StatusWindow().Label(StatusLabel::lblExpID), IdText(ids[0]));
+        EXPECT_EQ(StatusWindow().Label(StatusLabel::lblExpTitle), "First");
+      }
+    });
     f.Ui.onDoEvents = nullptr;
-
-    ASSERT_TRUE(pressed);
-    ASSERT_TRUE(StatusWindowExists());
-    EXPECT_TRUE(StatusWindow().Visible());
-    EXPECT_EQ(StatusWindow().Caption(), c.ended);
-    if (c.run) {
-      EXPECT_EQ(StatusWindow().Label(StatusLabel::lblExpID), IdText(ids[0]));
-      EXPECT_EQ(StatusWindow().Label(StatusLabel::lblExpTitle), "First");
-    }
     Flush();
     EXPECT_FALSE(StatusWindowExists()) << "the X pressed during the operation";
     main->mdiArea()->closeAllSubWindows();
@@ -288,10 +299,10 @@ TEST_F(RerunTest, WhatIsStartedWhileARunChecksReachesNothing) {
     const char* name;
     void (*press)(frmExp* editor, frmListExp* list);
   } cases[] = {
-      {"Space on Run", [](frmExp* e, frmListExp*) { QTest::keyClick(e->cmdRun, Qt::Key_Space); }},
-      {"Validate", [](frmExp* e, frmListExp*) { QTest::mouseClick(e->cmdValidateExp, Qt::LeftButton); }},
-      {"the list's Run", [](frmExp*, frmListExp* l) { QTest::mouseClick(l->cmdRun, Qt::LeftButton); }},
-      {"the list's Delete", [](frmExp*, frmListExp* l) { QTest::keyClick(l->ListExp, Qt::Key_Delete); }},
+      {"Space on Run", [](frmExp* e, frmListExp*) { KeyClick(e->cmdRun, Qt::Key_Space); }},
+      {"Validate", [](frmExp* e, frmListExp*) { Click(e->cmdValidateExp, Qt::LeftButton); }},
+      {"the list's Run", [](frmExp*, frmListExp* l) { Click(l->cmdRun, Qt::LeftButton); }},
+      {"the list's Delete", [](frmExp*, frmListExp* l) { KeyClick(l->ListExp, Qt::Key_Delete); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -311,7 +322,7 @@ TEST_F(RerunTest, WhatIsStartedWhileARunChecksReachesNothing) {
     };
     f.Ui.messages.clear();
     f.Ui.answers = {ui::Answer::Yes};  // a question of the start pressed is answered Yes
-    QTest::mouseClick(editor->cmdRun, Qt::LeftButton);
+    Click(editor->cmdRun, Qt::LeftButton);
     f.Ui.onDoEvents = nullptr;
     Flush();
 
@@ -366,12 +377,12 @@ TEST_F(RerunTest, SpaceAsABatchEndsReachesNothingUntilItsResultsAreOpen) {
           (moment == kEvery || pumps++ == moment)) {
         ++presses;  // counted first: a press that reached View results ran events again
         QWidget* focus = QApplication::focusWidget();
-        QTest::keyClick(focus ? focus : status->cmdViewResults, Qt::Key_Space);
+        KeyClick(focus ? focus : status->cmdViewResults, Qt::Key_Space);
       }
       QCoreApplication::processEvents();
     };
     f.Ui.answers = {ui::Answer::Yes};
-    QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+    Click(list->cmdRun, Qt::LeftButton);
     f.Ui.onDoEvents = nullptr;
     const std::vector<std::string> captionsAtTheEnd = Captions();
     Flush();
@@ -387,7 +398,7 @@ TEST_F(RerunTest, SpaceAsABatchEndsReachesNothingUntilItsResultsAreOpen) {
     EXPECT_EQ(shown->lblExpID, IdText(ids[0]));
     EXPECT_EQ(shown->cboX->findText("Date"), shown->cboX->currentIndex()) << "its fields listed";
     ASSERT_TRUE(StatusForm()->cmdViewResults->isEnabled());
-    QTest::mouseClick(StatusForm()->cmdViewResults, Qt::LeftButton);
+    Click(StatusForm()->cmdViewResults, Qt::LeftButton);
     Flush();
     EXPECT_NE(main->FindChild("Results: Third"), nullptr);
     CloseStatusWindow();
@@ -410,7 +421,7 @@ class AnsweredBoxes : public qt::QtUi {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (!box || !box->isVisible()) return;
       shown.push_back(box->text().remove(QChar(0x200B)).toStdString());
-      QTest::keyClick(box, Qt::Key_Return);
+      KeyClick(box, Qt::Key_Return);
       QEventLoop after;
       QTimer::singleShot(150, &after, &QEventLoop::quit);
       after.exec();
@@ -460,19 +471,23 @@ TEST_F(RerunTest, AClickedCloseWaitsThroughTheBoxesOfTheBatchForItsEnd) {
     closedDuring = closedDuring || !help || !help->isVisible();
     if (clicked || !EditorBeingChecked()) return;
     clicked = true;
-    QTest::mouseClick(x, Qt::LeftButton);
+    Click(x, Qt::LeftButton);
   };
   crop::SetDayObserver([&](const crop::RunContext&) {
     closedDuring = closedDuring || !help || !help->isVisible();
   });
   // Run pressed with the keyboard, the mouse free for the click meanwhile.
   list->cmdRun->setFocus();
-  QTest::keyClick(list->cmdRun, Qt::Key_Space);
-  crop::SetDayObserver(nullptr);
-  boxes.onDoEvents = nullptr;
+  // As the batch ends: the watch ends there, the close is carried out after.
+  bool atTheEnd = false;
+  KeyClickThenLook(list->cmdRun, Qt::Key_Space, [&] {
+    crop::SetDayObserver(nullptr);
+    boxes.onDoEvents = nullptr;
+    atTheEnd = help && help->isVisible();
+  });
 
   ASSERT_TRUE(clicked);
-  ExpectTheCloseWaitedForTheBatch(f, b, boxes.shown, closedDuring, help);
+  ExpectTheCloseWaitedForTheBatch(f, b, boxes.shown, closedDuring, atTheEnd, help);
   EndRunWindows();
 }
 

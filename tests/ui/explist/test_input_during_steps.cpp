@@ -31,6 +31,7 @@
 #include "platform/db/Connection.h"
 #include "support/Files.h"
 #include "support/GridDriver.h"
+#include "support/PersonInput.h"
 #include "support/UiActions.h"
 #include "ui/experiment/frmExp.h"
 #include "ui/results/frmResults.h"
@@ -83,15 +84,24 @@ QMdiSubWindow* FrameHolding(QWidget* w) {
   return nullptr;
 }
 
-void Click(QWidget* w) {
-  if (w) QTest::mouseClick(w, Qt::LeftButton);
+// What a test looks at as a step ends, before the program's next events.
+using Look = std::function<void()>;
+
+// A click on the widget, when there is one.
+void ClickIfThere(QWidget* w) {
+  if (w) Click(w);
+}
+
+// The click that starts a step; `look` runs as its release returns.
+void StartBy(QWidget* w, const Look& look, QPoint at = {}) {
+  ASSERT_NE(w, nullptr);
+  ClickThenLook(w, look, at);
 }
 
 // A click on a row of the list; with Shift, the rows up to it.
 void ClickRow(frmListExp* list, int row, Qt::KeyboardModifiers keys = {}) {
   QListWidget* rows = list->ListExp;
-  QTest::mouseClick(rows->viewport(), Qt::LeftButton, keys,
-                    rows->visualItemRect(rows->item(row)).center());
+  Click(rows->viewport(), Qt::LeftButton, keys, rows->visualItemRect(rows->item(row)).center());
 }
 
 void RunFirst(Scene& s) {
@@ -106,7 +116,8 @@ void RunFirst(Scene& s) {
 struct Step {
   const char* name;
   void (*prepare)(Scene&);
-  void (*start)(Scene&);
+  // Starts the step with a click; `look` runs as its release returns.
+  void (*start)(Scene&, const Look& look);
   bool (*during)(Scene&);  // nullptr: whenever it lets events run
   QWidget* (*window)(Scene&);
   // The step's outcome; `exited`: F12 was pressed during it.
@@ -136,17 +147,16 @@ void PrepareBuilder(Scene& s) {
   ShowSoilInForm(s.f->Sdb, "", shown);
   QMdiSubWindow* soilsSub = s.main->FindChild(DataFileCaption(DataFileKind::Soil, s.f->Sdb));
   ASSERT_NE(soilsSub, nullptr);
-  QTest::mouseClick(qobject_cast<frmSoils*>(soilsSub->widget())->cmdExpert_Soil_Builder,
-                    Qt::LeftButton);
+  Click(qobject_cast<frmSoils*>(soilsSub->widget())->cmdExpert_Soil_Builder);
   QApplication::processEvents();
   QMdiSubWindow* builderSub = s.main->FindChild("Expert Soil Builder");
   ASSERT_NE(builderSub, nullptr);
   s.builder = qobject_cast<frmBuildSoil*>(builderSub->widget());
-  QTest::mouseClick(s.builder->cmdAddSoil, Qt::LeftButton);
+  Click(s.builder->cmdAddSoil, Qt::LeftButton);
   QApplication::processEvents();
   TypeInto(s.builder->Dg_SBase, 0, "SoilID", "GATE1");
   s.builder->cboNumLayers->setFocus();
-  QTest::keyClicks(s.builder->cboNumLayers, "3");
+  KeyClicks(s.builder->cboNumLayers, "3");
   const char* depth[] = {"15", "40", "90"};
   for (int row = 0; row < 3; ++row) {
     TypeInto(s.builder->Dg1, row, "Zlyr", depth[row]);
@@ -159,10 +169,11 @@ void PrepareBuilder(Scene& s) {
 }
 
 const Step kSteps[] = {
-    {"TheChecksOfARun", nullptr, [](Scene& s) { Click(s.editor->cmdRun); },
+    {"TheChecksOfARun", nullptr, [](Scene& s, const Look& look) { StartBy(s.editor->cmdRun, look); },
      [](Scene& s) { return s.editor && s.editor->windowTitle().startsWith("Looking for"); },
      [](Scene& s) -> QWidget* { return s.editor; }, RunOutcome, {}},
-    {"Validate", nullptr, [](Scene& s) { Click(s.editor->cmdValidateExp); },
+    {"Validate", nullptr,
+     [](Scene& s, const Look& look) { StartBy(s.editor->cmdValidateExp, look); },
      [](Scene&) { return StatusWindow().Caption() == "Validating Rotation Components"; },
      [](Scene& s) -> QWidget* { return s.editor; },
      [](Scene& s, bool) {
@@ -170,7 +181,7 @@ const Step kSteps[] = {
        NothingRun(s);
      },
      {}},
-    {"ARun", nullptr, [](Scene& s) { Click(s.editor->cmdRun); },
+    {"ARun", nullptr, [](Scene& s, const Look& look) { StartBy(s.editor->cmdRun, look); },
      [](Scene&) { return StatusWindow().Caption().rfind(" Running ", 0) == 0; },
      [](Scene& s) -> QWidget* { return s.editor; }, RunOutcome, {}},
     {"ARunOfSeveral",
@@ -179,7 +190,7 @@ const Step kSteps[] = {
        ClickRow(s.list, 2, Qt::ShiftModifier);
        s.f->Ui.answers = {ui::Answer::Yes};
      },
-     [](Scene& s) { Click(s.list->cmdRun); }, nullptr,
+     [](Scene& s, const Look& look) { StartBy(s.list->cmdRun, look); }, nullptr,
      [](Scene& s) -> QWidget* { return s.list; },
      [](Scene& s, bool exited) {
        // Ended by the program's end after the run shown, the first.
@@ -201,9 +212,10 @@ const Step kSteps[] = {
               StatusWindow().GetButton(StatusButton::CmdCancelRun).Enabled;
      }},
     {"APageSwitch", nullptr,
-     [](Scene& s) {
+     [](Scene& s, const Look& look) {
+       // The tab bar shows the page as the tab is pressed.
        QTabBar* tabs = s.editor->SSTab1->tabBar();
-       QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(InitialConditionsPage).center());
+       PressThenLook(tabs, look, tabs->tabRect(InitialConditionsPage).center());
      },
      nullptr, [](Scene& s) -> QWidget* { return s.editor; },
      [](Scene& s, bool) {
@@ -213,7 +225,10 @@ const Step kSteps[] = {
      },
      {}},
     {"TheReport", nullptr,
-     [](Scene& s) { Click(s.editor->findChild<QPushButton*>("cmdReport")); }, nullptr,
+     [](Scene& s, const Look& look) {
+       StartBy(s.editor->findChild<QPushButton*>("cmdReport"), look);
+     },
+     nullptr,
      [](Scene& s) -> QWidget* { return s.editor; },
      [](Scene& s, bool) {
        const std::string text = Bytes(s.report);
@@ -222,7 +237,7 @@ const Step kSteps[] = {
      },
      {}},
     {"AnEditorsLoad", [](Scene& s) { ClickRow(s.list, 1); },
-     [](Scene& s) { Click(s.list->cmdOpenExp); }, nullptr,
+     [](Scene& s, const Look& look) { StartBy(s.list->cmdOpenExp, look); }, nullptr,
      [](Scene& s) -> QWidget* {
        QWidget* second = EditorOf(s, 1);
        return second ? second : static_cast<QWidget*>(s.list);
@@ -235,7 +250,7 @@ const Step kSteps[] = {
      },
      {}},
     {"MakingAResultsWindow", RunFirst,
-     [](Scene& s) { Click(s.editor->cmdResults); }, nullptr,
+     [](Scene& s, const Look& look) { StartBy(s.editor->cmdResults, look); }, nullptr,
      [](Scene&) -> QWidget* {
        const std::vector<frmResults*>& open = frmResults::OpenWindows();
        return open.empty() ? nullptr : open.back();
@@ -249,7 +264,8 @@ const Step kSteps[] = {
        EXPECT_EQ(w->cboX->findText("Date"), w->cboX->currentIndex()) << "its fields listed";
      },
      {}},
-    {"TheSoilBuilder", PrepareBuilder, [](Scene& s) { Click(s.builder->cmdOK); }, nullptr,
+    {"TheSoilBuilder", PrepareBuilder,
+     [](Scene& s, const Look& look) { StartBy(s.builder->cmdOK, look); }, nullptr,
      [](Scene& s) -> QWidget* { return s.builder; },
      [](Scene& s, bool) {
        EXPECT_EQ(Count(s.f->Sdb, "SELECT COUNT(*) FROM [Soil_Layers] WHERE [SoilID] = 'GATE1'"),
@@ -297,8 +313,9 @@ class InputDuringAStep : public RerunTest, public ::testing::WithParamInterface<
   }
 
   // Runs the step; `input` comes at some of the moments it lets events run
-  // (the first, then ever more sparsely, as long as `during` holds).
-  void RunStep(Scene& s, const std::function<void()>& input, bool once) {
+  // (the first, then ever more sparsely, as long as `during` holds), and
+  // `look` as the step ends, before the program's next events.
+  void RunStep(Scene& s, const std::function<void()>& input, bool once, const Look& look) {
     const Step& step = GetParam();
     bool (*during)(Scene&) = once && step.exitMoment ? step.exitMoment : step.during;
     int pumps = 0, fired = 0;
@@ -311,9 +328,15 @@ class InputDuringAStep : public RerunTest, public ::testing::WithParamInterface<
       if (now) ++pumps;
       QCoreApplication::processEvents();
     };
-    step.start(s);
+    bool looked = false;
+    step.start(s, [&] {
+      s.f->Ui.onDoEvents = nullptr;
+      EXPECT_GE(fired, 1) << "the step let no events run";
+      looked = true;
+      look();
+    });
     s.f->Ui.onDoEvents = nullptr;
-    EXPECT_GE(fired, 1) << "the step let no events run";
+    EXPECT_TRUE(looked) << "the step was not started";
   }
 
   std::vector<std::string> Told(const Scene& s) {
@@ -338,49 +361,53 @@ TEST_P(InputDuringAStep, EndsWholeAndClosesWhatWasClosedOnceDone) {
       [&] {
         for (const QPointer<QWidget>& w : closed) goneDuring = goneDuring || !w;
         if (FrmStatus* status = StatusForm()) {
-          Click(status->cmdSaveAs);
-          Click(status->cmdViewResults);
+          ClickIfThere(status->cmdSaveAs);
+          ClickIfThere(status->cmdViewResults);
         }
         if (s.editor) {
           for (QPushButton* b : {s.editor->cmdValidateExp, s.editor->cmdRun,
                                  s.editor->cmdResults,
                                  s.editor->findChild<QPushButton*>("cmdReport")})
-            Click(b);
+            ClickIfThere(b);
         }
         if (s.list) {
-          Click(s.list->cmdRun);
-          QTest::keyClick(s.list->ListExp, Qt::Key_Delete);
+          ClickIfThere(s.list->cmdRun);
+          KeyClick(s.list->ListExp, Qt::Key_Delete);
         }
-        if (s.builder) Click(s.builder->cmdOK);
+        if (s.builder) ClickIfThere(s.builder->cmdOK);
         // The closes: the step's window's "X" and its frame's close box,
         // and Ctrl+W where the focus is. The close box of a window its
         // operation disabled (the other windows during a run or a
         // validation) is kept too.
         if (QWidget* focus = QApplication::focusWidget()) {
           if (QMdiSubWindow* sub = FrameHolding(focus)) keyed.emplace_back(sub);
-          QTest::keyClick(focus, Qt::Key_W, Qt::ControlModifier);
+          KeyClick(focus, Qt::Key_W, Qt::ControlModifier);
         }
         if (QWidget* window = step.window(s)) {
           QMdiSubWindow* sub = FrameHolding(window);
           if (sub) closed.emplace_back(sub);
           for (QPushButton* b : window->findChildren<QPushButton*>())
-            if (b->text() == "X") Click(b);
+            if (b->text() == "X") ClickIfThere(b);
           if (sub) ClickCloseBox(sub);
         }
       },
-      false);
-
-  EXPECT_FALSE(goneDuring) << "a window closed while the step went on";
-  for (const QPointer<QWidget>& w : closed) EXPECT_TRUE(w && w->isVisible());
-  EXPECT_EQ(Told(s), step.told);
-  EXPECT_TRUE(s.f->Ui.fileDialogs.empty()) << "Save as... or another file dialog was reached";
-  EXPECT_EQ(db::Connection(s.f->Xdb).QueryValue("SELECT COUNT(*) FROM [Experiments]").AsInteger(),
+      false,
+      // As the step ends: nothing it was asked meanwhile is done yet.
+      [&] {
+        EXPECT_FALSE(goneDuring) << "a window closed while the step went on";
+        for (const QPointer<QWidget>& w : closed) EXPECT_TRUE(w && w->isVisible());
+        EXPECT_EQ(Told(s), step.told);
+        EXPECT_TRUE(s.f->Ui.fileDialogs.empty())
+            << "Save as... or another file dialog was reached";
+        EXPECT_EQ(
+            db::Connection(s.f->Xdb).QueryValue("SELECT COUNT(*) FROM [Experiments]").AsInteger(),
             3);
-  if (std::string(step.name) != "TheReport") {
-    EXPECT_FALSE(std::filesystem::exists(s.report)) << "a report was written";
-  }
-  step.outcome(s, false);
-  EXPECT_FALSE(closed.empty() && keyed.empty()) << "no close was asked for";
+        if (std::string(step.name) != "TheReport") {
+          EXPECT_FALSE(std::filesystem::exists(s.report)) << "a report was written";
+        }
+        step.outcome(s, false);
+        EXPECT_FALSE(closed.empty() && keyed.empty()) << "no close was asked for";
+      });
   // Done: each close asked for is carried out (the windows deleted once
   // events run again).
   Flush();
@@ -405,10 +432,12 @@ TEST_P(InputDuringAStep, F12EndsTheProgramAfterIt) {
   Scene s;
   SetScene(s, "f12");
   if (HasFatalFailure()) return;
-  RunStep(s, [&] { QTest::keyClick(main.get(), Qt::Key_F12); }, true);
+  RunStep(s, [&] { KeyClick(main.get(), Qt::Key_F12); }, true, [&] {
+    EXPECT_FALSE(main->isVisible()) << "the program goes on";
+    EXPECT_EQ(Told(s), step.told);
+    step.outcome(s, true);
+  });
   EXPECT_FALSE(main->isVisible()) << "the program goes on";
-  EXPECT_EQ(Told(s), step.told);
-  step.outcome(s, true);
   Flush();
   Flush();
 }

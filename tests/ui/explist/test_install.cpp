@@ -12,6 +12,7 @@
 #include "model/crop/RunBatch.h"
 #include "ui/experiment/frmExp.h"
 #include "ui/wiring/InstallWindows.h"
+#include "support/PersonInput.h"
 
 namespace kelvo::test {
 namespace {
@@ -71,20 +72,20 @@ TEST_F(ExpListTest, RunningSeveralLeavesTheEditsOfAnotherEditor) {
   Exec(xdb, "UPDATE [Experiments] SET [Frop] = 1");
   frmListExp* w = OpenList(xdb);
   Select(w, {0}, 0);
-  QTest::mouseClick(w->cmdOpenExp, Qt::LeftButton);
+  Click(w->cmdOpenExp, Qt::LeftButton);
   QPointer<frmExp> editor = FindExpEditor(xdb, 20010101000000.0);
   ASSERT_TRUE(editor);
   QLineEdit* title = editor->Text1[TitleBox];
-  QTest::keyClick(title, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClicks(title, "E0 irrigated");
+  KeyClick(title, Qt::Key_A, Qt::ControlModifier);
+  KeyClicks(title, "E0 irrigated");
 
   Select(w, {1, 2}, 1);
   ui.answers = {ui::Answer::Yes};
-  QTest::mouseClick(w->cmdRun, Qt::LeftButton);
+  Click(w->cmdRun, Qt::LeftButton);
   EXPECT_EQ(runs, (std::vector<std::string>{"E1", "E2"}));
   EXPECT_EQ(title->text(), "E0 irrigated");
 
-  QTest::mouseClick(editor->cmdClose, Qt::LeftButton);
+  Click(editor->cmdClose, Qt::LeftButton);
   Flush();
   EXPECT_FALSE(editor);
   EXPECT_EQ(Text(xdb, "SELECT [Title] FROM [Experiments] WHERE [ExpID] = 20010101000000"),
@@ -134,15 +135,15 @@ TEST_F(ExpListTest, RunningSeveralChecksEachExperimentOnce) {
       // The user types into the other editor between the two runs.
       frmExp* other = FindExpEditor(xdb, ids[1]);
       ASSERT_NE(other, nullptr);
-      QTest::keyClick(other->Text1[c.box], Qt::Key_A, Qt::ControlModifier);
-      QTest::keyClicks(other->Text1[c.box], c.typed);
+      KeyClick(other->Text1[c.box], Qt::Key_A, Qt::ControlModifier);
+      KeyClicks(other->Text1[c.box], c.typed);
     };
     frmListExp* w = OpenList(xdb);
     ASSERT_NE(w, nullptr);
     Select(w, {0, 1}, 0);
     ui.messages.clear();
     ui.answers = {ui::Answer::Yes};
-    QTest::mouseClick(w->cmdRun, Qt::LeftButton);
+    Click(w->cmdRun, Qt::LeftButton);
     Flush();
     EXPECT_EQ(runs, c.runs);
     int notes = 0;
@@ -153,7 +154,7 @@ TEST_F(ExpListTest, RunningSeveralChecksEachExperimentOnce) {
     }
     // Each case starts from closed editors and the rows as they were.
     for (double id : ids)
-      if (frmExp* editor = FindExpEditor(xdb, id)) QTest::mouseClick(editor->cmdClose, Qt::LeftButton);
+      if (frmExp* editor = FindExpEditor(xdb, id)) Click(editor->cmdClose, Qt::LeftButton);
     Flush();
     for (int k = 0; k < 2; ++k)
       Exec(xdb, "UPDATE [Experiments] SET [Frop] = 1, [Title] = ? WHERE [ExpID] = ?",
@@ -182,8 +183,8 @@ TEST_F(ExpListTest, TheEndBetweenTheRunsOfABatchKeepsTheTypedTitle) {
     if (runs.size() != 1) return;
     frmExp* other = FindExpEditor(xdb, ids[1]);
     ASSERT_NE(other, nullptr);
-    QTest::keyClick(other->Text1[TitleBox], Qt::Key_End);
-    QTest::keyClicks(other->Text1[TitleBox], " late");
+    KeyClick(other->Text1[TitleBox], Qt::Key_End);
+    KeyClicks(other->Text1[TitleBox], " late");
     main->close();  // the main window's close box
     QApplication::processEvents();
   };
@@ -191,7 +192,7 @@ TEST_F(ExpListTest, TheEndBetweenTheRunsOfABatchKeepsTheTypedTitle) {
   ASSERT_NE(w, nullptr);
   Select(w, {0, 1}, 0);
   ui.answers = {ui::Answer::Yes};
-  QTest::mouseClick(w->cmdRun, Qt::LeftButton);
+  Click(w->cmdRun, Qt::LeftButton);
   Flush();
   EXPECT_FALSE(main->isVisible());
   // The program ended during the first run: the second is not started.

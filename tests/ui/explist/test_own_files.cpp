@@ -15,6 +15,7 @@
 #include "foundation/RecentFiles.h"
 #include "foundation/TextFile.h"
 #include "support/OwnFileWays.h"
+#include "support/PersonInput.h"
 #include "support/UiActions.h"
 #include "ui/common/WindowUtil.h"
 #include "ui/shell/FileLists.h"
@@ -69,7 +70,7 @@ class OwnFiles : public ExpListTest {
     ASSERT_EQ(items.size(), 1) << path;
     open->File1->setCurrentItem(items[0]);
     ui.messages.clear();
-    QTest::mouseClick(open->cmdOpenFile[0], Qt::LeftButton);
+    Click(open->cmdOpenFile[0], Qt::LeftButton);
     Flush();
   }
   // Picks the only path of the Recent tab's list and clicks Open.
@@ -78,7 +79,7 @@ class OwnFiles : public ExpListTest {
     ASSERT_EQ(open->ListRecent->count(), 1);
     open->ListRecent->setCurrentRow(0);
     ui.messages.clear();
-    QTest::mouseClick(open->cmdOpenFile[3], Qt::LeftButton);
+    Click(open->cmdOpenFile[3], Qt::LeftButton);
     Flush();
   }
 };
@@ -121,7 +122,7 @@ TEST_F(OwnFiles, TheOpenFileWindowDoesNotOpenThem) {
                 recent ? std::vector<std::string>{} : std::vector<std::string>{c.path});
       EXPECT_EQ(open->ListRecent->count(), recent ? 0 : 1);
       for (frmListExp* list : frmListExp::OpenWindows()) FrameOf(list)->close();
-      if (main->OpenFileWindow()) QTest::mouseClick(open->cmdOpenFile[4], Qt::LeftButton);
+      if (main->OpenFileWindow()) Click(open->cmdOpenFile[4], Qt::LeftButton);
       Flush();
     }
     // The File menu's entry of it.
@@ -174,12 +175,12 @@ TEST_F(OwnFiles, TheListDoesNotImportCopyDeleteOpenOrRunInThem) {
                                            " and cannot be changed."};
 
     ASSERT_GE(list->ListExp->count(), 1);
-    QTest::mouseClick(list->ListExp->viewport(), Qt::LeftButton, {},
-                      list->ListExp->visualItemRect(list->ListExp->item(0)).center());
+    Click(list->ListExp->viewport(), Qt::LeftButton, {},
+          list->ListExp->visualItemRect(list->ListExp->item(0)).center());
     ASSERT_TRUE(list->cmdCopy->isEnabled());
     ui.messages.clear();
     ui.answers = {Answer::Yes};
-    QTest::mouseClick(list->cmdCopy, Qt::LeftButton);
+    Click(list->cmdCopy, Qt::LeftButton);
     Flush();
     EXPECT_EQ(MessageTexts(), refusal) << "Copy...";
 
@@ -187,7 +188,7 @@ TEST_F(OwnFiles, TheListDoesNotImportCopyDeleteOpenOrRunInThem) {
     ui.fileDialogs.clear();
     ui.openFiles = {snx};
     ui.answers = {Answer::Yes};
-    QTest::mouseClick(list->cmdImport, Qt::LeftButton);
+    Click(list->cmdImport, Qt::LeftButton);
     Flush();
     EXPECT_EQ(MessageTexts(), refusal) << "Import...";
     EXPECT_TRUE(ui.fileDialogs.empty()) << "Import... asked for a file first";
@@ -195,7 +196,7 @@ TEST_F(OwnFiles, TheListDoesNotImportCopyDeleteOpenOrRunInThem) {
     ASSERT_TRUE(list->cmdDeleteExp->isEnabled());
     ui.messages.clear();
     ui.answers = {Answer::Yes};
-    QTest::mouseClick(list->cmdDeleteExp, Qt::LeftButton);
+    Click(list->cmdDeleteExp, Qt::LeftButton);
     Flush();
     EXPECT_EQ(MessageTexts(), refusal) << "Delete";
     EXPECT_EQ(list->ListExp->count(), 1) << "the list emptied";
@@ -204,7 +205,7 @@ TEST_F(OwnFiles, TheListDoesNotImportCopyDeleteOpenOrRunInThem) {
     // the template, as Delete does, before they open an editor.
     for (QPushButton* button : {list->cmdOpenExp, list->cmdRun}) {
       ui.messages.clear();
-      QTest::mouseClick(button, Qt::LeftButton);
+      Click(button, Qt::LeftButton);
       Flush();
       EXPECT_EQ(MessageTexts(), std::vector<std::string>{LinkWords(path, "Template.Xdb") +
                                                          " and cannot be opened."})
@@ -228,9 +229,9 @@ TEST_F(OwnFiles, ThePackageWindowDoesNotReplaceThem) {
   AddExperiment(xdb, 20010101000000.0, "Maize");
   frmListExp* list = OpenList(xdb);
   ASSERT_NE(list, nullptr);
-  QTest::mouseClick(list->ListExp->viewport(), Qt::LeftButton, {},
-                    list->ListExp->visualItemRect(list->ListExp->item(0)).center());
-  QTest::mouseClick(list->cmdPackageExp, Qt::LeftButton);
+  Click(list->ListExp->viewport(), Qt::LeftButton, {},
+        list->ListExp->visualItemRect(list->ListExp->item(0)).center());
+  Click(list->cmdPackageExp, Qt::LeftButton);
   Flush();
   frmPackage* p = frmPackage::Instance();
   ASSERT_NE(p, nullptr);

@@ -6,6 +6,7 @@
 
 #include "ExpListFixture.h"
 #include "support/KilledWriter.h"
+#include "support/PersonInput.h"
 
 #include <QFileSystemModel>
 #include <QPointer>
@@ -276,7 +277,7 @@ TEST_F(PackageTest, APackagedExperimentRunsFromThePackagesOwnFiles) {
     runFiles.clear();
     QPointer<frmExp> editor = OpenExpEditor(out + "/" + c.base + ".Xdb", c.id, "");
     ASSERT_NE(editor, nullptr);
-    QTest::mouseClick(editor->cmdRun, Qt::LeftButton);
+    Click(editor->cmdRun, Qt::LeftButton);
     EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
     EXPECT_EQ(runFiles, c.soil + "|" + c.weather);
     editor->close();
@@ -314,7 +315,7 @@ TEST_F(PackageTest, ACopyOfAPackagesFolderRunsOnItsOwnFiles) {
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(editor->lblSdbFile->text().toStdString(), copy + "/Trial.Sdb");
   EXPECT_EQ(editor->lblWdbFile->text().toStdString(), copy + "/Trial.Wdb");
-  QTest::mouseClick(editor->cmdRun, Qt::LeftButton);
+  Click(editor->cmdRun, Qt::LeftButton);
   EXPECT_TRUE(ui.messages.empty()) << ui.messages.front().text;
   EXPECT_EQ(runFiles, copy + "/Trial.Sdb|" + copy + "/Trial.Wdb");
   EXPECT_EQ(deepest, 99);
@@ -470,7 +471,7 @@ TEST_F(PackageTest, AFolderMadeWhileTheListReadsItsParentStaysTheDestination) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return current() == parent + "/made"; }));
   EXPECT_EQ(p->Dir1Path(), parent + "/made");
 
-  QTest::keyClicks(p->txtTitle, "Trial");
+  KeyClicks(p->txtTitle, "Trial");
   ui.answers.push_back(Answer::Yes);
   p->cmdPackage->click();
   EXPECT_EQ(ui.messages.back().text, kPackageDone);

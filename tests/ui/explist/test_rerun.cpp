@@ -34,6 +34,7 @@
 #include "ui/common/WindowUtil.h"
 #include "ui/experiment/frmExp.h"
 #include "support/ShellFixture.h"
+#include "support/PersonInput.h"
 #include "ui/results/frmResults.h"
 #include "ui/experiment/frmExp.h"
 #include "ui/shell/PackageExp.h"
@@ -117,7 +118,7 @@ TEST_F(RerunTest, RunOfSeveralKeepsTheResultsOfARefusedOneAndOneLog) {
   ASSERT_NE(list, nullptr);
   f.Ui.messages.clear();
   f.Ui.answers = {ui::Answer::Yes};
-  QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+  Click(list->cmdRun, Qt::LeftButton);
   Flush();
 
   std::string messages;
@@ -156,7 +157,7 @@ TEST_F(RerunTest, RunOfSeveralKeepsTheResultsOfARefusedOneAndOneLog) {
   // The saved log and the printout hold the same lines in the same order.
   const std::string saved = f.Folder + "/log.txt";
   f.Ui.saveFiles.push_back(saved);
-  QTest::mouseClick(status->cmdSaveAs, Qt::LeftButton);
+  Click(status->cmdSaveAs, Qt::LeftButton);
   const std::string log = Bytes(saved);
   const std::size_t savedFirst = log.find("Experiment: First\r\n"),
                     savedRefused = log.find("Experiment: Second\r\n\r\nRun refused: " + refusal),
@@ -167,7 +168,7 @@ TEST_F(RerunTest, RunOfSeveralKeepsTheResultsOfARefusedOneAndOneLog) {
   EXPECT_NE(log.find("Experiment: Second\r\nRun refused: " + refusal), std::string::npos)
       << "the refusal below the experiment's name in the saved warnings";
   f.Ui.printed.clear();
-  QTest::mouseClick(status->cmdPrint, Qt::LeftButton);
+  Click(status->cmdPrint, Qt::LeftButton);
   ASSERT_EQ(f.Ui.printed.size(), 1u);
   const std::vector<std::string>& printed = f.Ui.printed[0];
   const auto printedRefused = std::find(printed.begin(), printed.end(), "Experiment: Second");
@@ -197,7 +198,7 @@ TEST_F(RerunTest, ARunOfSeveralShowsTheExperimentsThatWereRun) {
   auto batch = [&] {
     f.Ui.messages.clear();
     f.Ui.answers = {ui::Answer::Yes};
-    QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+    Click(list->cmdRun, Qt::LeftButton);
     Flush();
     std::vector<std::string> told;
     for (const auto& m : f.Ui.messages) told.push_back(m.text);
@@ -256,15 +257,6 @@ TEST_F(RerunTest, ARunOfSeveralShowsTheExperimentsThatWereRun) {
   EndRunWindows();
 }
 
-// A click as the user makes it: the press, the program's events (deferred
-// deletions included), then the release.
-void UserClick(QWidget* w, QPoint at, Qt::KeyboardModifiers modifiers = {}) {
-  QTest::mousePress(w, Qt::LeftButton, modifiers, at);
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QCoreApplication::processEvents();
-  QTest::mouseRelease(w, Qt::LeftButton, modifiers, at);
-}
-
 // A batch whose "Results" window the user kept open, a field ticked in it, a
 // year chosen and the chart built: the batch's end keeps that window with
 // what the user chose and shows the batch's first experiment in it, loaded
@@ -288,12 +280,11 @@ TEST_F(RerunTest, ABatchShowsItsFirstExperimentInTheUsersResultsWindow) {
   ASSERT_EQ(list->ListExp->count(), 4);
   auto runRows = [&](int first) {
     Select(list, first);
-    UserClick(list->ListExp->viewport(),
-              list->ListExp->visualItemRect(list->ListExp->item(first + 1)).center(),
-              Qt::ShiftModifier);
+    Click(list->ListExp->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+          list->ListExp->visualItemRect(list->ListExp->item(first + 1)).center());
     ASSERT_EQ(list->ListExp->selectedItems().size(), 2);
     f.Ui.answers = {ui::Answer::Yes};
-    UserClick(list->cmdRun, list->cmdRun->rect().center());
+    Click(list->cmdRun);
     Flush();
     for (QMdiSubWindow* s : main->mdiArea()->subWindowList())
       if (qobject_cast<frmExp*>(s->widget())) s->close();
@@ -325,13 +316,13 @@ TEST_F(RerunTest, ABatchShowsItsFirstExperimentInTheUsersResultsWindow) {
   QTreeWidgetItem* field = module->child(0);
   const QString fieldKey = w->trvinfo->KeyOf(field);
   w->trvinfo->scrollToItem(field);
-  UserClick(w->trvinfo->viewport(), w->trvinfo->visualItemRect(field).center());
+  Click(w->trvinfo->viewport(), Qt::LeftButton, {}, w->trvinfo->visualItemRect(field).center());
   ASSERT_EQ(w->trvinfo->ImageOf(field), frmResults::kTicked);
   ASSERT_EQ(w->cboYr->itemText(1), "2001");
   w->cboYr->setFocus();
-  QTest::keyClick(w->cboYr, Qt::Key_Down);
+  KeyClick(w->cboYr, Qt::Key_Down);
   ASSERT_EQ(w->txtFromDate->text(), "1/1/2001");
-  UserClick(w->cmdBuildChart, w->cmdBuildChart->rect().center());
+  Click(w->cmdBuildChart);
   ASSERT_TRUE(w->ChartShown());
 
   runRows(2);
@@ -394,7 +385,7 @@ TEST_F(RerunTest, AFileLostDuringABatchIsToldOnceAndItsWindowsLetItGo) {
     letGoDuring = letGoDuring || (weather && !weather->Dc_Stations->HasRecordset());
   };
   f.Ui.answers = {ui::Answer::Yes};
-  UserClick(list->cmdRun, list->cmdRun->rect().center());
+  Click(list->cmdRun);
   f.Ui.onDoEvents = nullptr;
   ASSERT_TRUE(replaced);
   EXPECT_TRUE(letGoDuring);
@@ -435,10 +426,10 @@ TEST_F(RerunTest, TheStopButtonStopsABatchDuringItsChecks) {
     offered = form->CmdCancelRun->isEnabled();
     if (!offered) return;
     pressed = true;
-    UserClick(form->CmdCancelRun, form->CmdCancelRun->rect().center());
+    Click(form->CmdCancelRun);
   };
   f.Ui.answers = {ui::Answer::Yes};
-  UserClick(list->cmdRun, list->cmdRun->rect().center());
+  Click(list->cmdRun);
   f.Ui.onDoEvents = nullptr;
   Flush();
   EXPECT_TRUE(offered) << "the stop button was off during the checks";
@@ -469,17 +460,17 @@ TEST_F(RerunTest, TheWindowClickedDuringABatchIsTheOneActiveAtItsEnd) {
   f.Ui.onDoEvents = [&] {
     if (clicked || !crop::RunIsActive()) return;
     clicked = qobject_cast<frmExp*>(ExpListHooks().findEditor(f.Xdb, IdText(ids[0])));
-    if (clicked) UserClick(clicked->Text1[TitleBox], clicked->Text1[TitleBox]->rect().center());
+    if (clicked) Click(clicked->Text1[TitleBox]);
   };
   f.Ui.answers = {ui::Answer::Yes};
-  UserClick(list->cmdRun, list->cmdRun->rect().center());
+  Click(list->cmdRun);
   f.Ui.onDoEvents = nullptr;
   ASSERT_TRUE(clicked);
   QMdiSubWindow* results = main->FindChild("Results");
   ASSERT_NE(results, nullptr);
   EXPECT_EQ(main->mdiArea()->activeSubWindow(), FrameOf(clicked));
   QWidget* keys = QApplication::focusWidget() ? QApplication::focusWidget() : main.get();
-  QTest::keyClick(keys, Qt::Key_W, Qt::ControlModifier);
+  KeyClick(keys, Qt::Key_W, Qt::ControlModifier);
   Flush();
   EXPECT_FALSE(clicked && clicked->isVisible()) << "the editor clicked stayed";
   EXPECT_EQ(main->FindChild("Results"), results);
@@ -498,7 +489,7 @@ TEST_F(RerunTest, SpacesAfterABatchLeaveItsResultsWindowOpen) {
   frmListExp* list = ListWithAllSelected(f);
   ASSERT_NE(list, nullptr);
   f.Ui.answers = {ui::Answer::Yes};
-  QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+  Click(list->cmdRun, Qt::LeftButton);
   Flush();
   ASSERT_EQ(f.Ui.messages.size(), 1u);
   QPointer<QMdiSubWindow> results = main->mdiArea()->activeSubWindow();
@@ -507,7 +498,7 @@ TEST_F(RerunTest, SpacesAfterABatchLeaveItsResultsWindowOpen) {
   ASSERT_NE(window, nullptr) << "the results window is not in front";
   EXPECT_EQ(QApplication::focusWidget(), window->trvinfo);
   for (int press = 0; press < 2; ++press) {
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    KeyClick(QApplication::focusWidget(), Qt::Key_Space);
     Flush();
   }
   EXPECT_TRUE(results) << "a Space closed the results window";
@@ -567,13 +558,13 @@ TEST_F(RerunTest, ABatchsChecksShowTheBatchNotAnEarlierRun) {
     f.Ui.onDoEvents = [&] {
       if (checking && helpKey && !pressed) {
         pressed = true;
-        QTest::keyClick(main.get(), Qt::Key_F1);
+        KeyClick(main.get(), Qt::Key_F1);
       }
       QCoreApplication::processEvents();
       if (checking) look();
     };
     f.Ui.answers = {ui::Answer::Yes};
-    UserClick(list->cmdRun, list->cmdRun->rect().center());
+    Click(list->cmdRun);
     f.Ui.onDoEvents = nullptr;
     hooks.checkEditor = check;
     Flush();
@@ -636,7 +627,7 @@ TEST_F(RerunTest, ViewResultsSaysWhenTheRunWroteNoResults) {
     FrmStatus* status = StatusForm();
     ASSERT_NE(status, nullptr);
     ASSERT_TRUE(status->cmdViewResults->isEnabled());
-    QTest::mouseClick(status->cmdViewResults, Qt::LeftButton);
+    Click(status->cmdViewResults, Qt::LeftButton);
     Flush();
     std::vector<std::string> told;
     for (const auto& m : f.Ui.messages) told.push_back(m.text);
@@ -655,7 +646,7 @@ TEST_F(RerunTest, ViewResultsSaysWhenTheRunWroteNoResults) {
   EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
   f.Ui.messages.clear();
   ASSERT_NE(StatusForm(), nullptr);
-  QTest::mouseClick(StatusForm()->cmdViewResults, Qt::LeftButton);
+  Click(StatusForm()->cmdViewResults, Qt::LeftButton);
   Flush();
   std::vector<std::string> told;
   for (const auto& m : f.Ui.messages) told.push_back(m.text);
@@ -685,13 +676,13 @@ TEST_F(RerunTest, RunsValidationsAndBuildsStartedDuringABatchAreRefused) {
   ShowSoilInForm(f.Sdb, "", shown);
   QMdiSubWindow* soilsSub = main->FindChild(DataFileCaption(DataFileKind::Soil, f.Sdb));
   ASSERT_NE(soilsSub, nullptr);
-  QTest::mouseClick(qobject_cast<frmSoils*>(soilsSub->widget())->cmdExpert_Soil_Builder,
-                    Qt::LeftButton);
+  Click(qobject_cast<frmSoils*>(soilsSub->widget())->cmdExpert_Soil_Builder,
+        Qt::LeftButton);
   Flush();
   QMdiSubWindow* builderSub = main->FindChild("Expert Soil Builder");
   ASSERT_NE(builderSub, nullptr);
   auto* builder = qobject_cast<frmBuildSoil*>(builderSub->widget());
-  QTest::mouseClick(builder->cmdAddSoil, Qt::LeftButton);
+  Click(builder->cmdAddSoil, Qt::LeftButton);
   QApplication::processEvents();
   TypeInto(builder->Dg_SBase, 0, "SoilID", "NEW1");
   const std::string soils = Bytes(f.Sdb);
@@ -711,18 +702,18 @@ TEST_F(RerunTest, RunsValidationsAndBuildsStartedDuringABatchAreRefused) {
       EXPECT_NE(third, nullptr);
       if (third) {
         EXPECT_TRUE(third->cmdRun->isEnabled());
-        QTest::mouseClick(third->cmdRun, Qt::LeftButton);
-        QTest::mouseClick(third->cmdValidateExp, Qt::LeftButton);
+        Click(third->cmdRun, Qt::LeftButton);
+        Click(third->cmdValidateExp, Qt::LeftButton);
       }
       EXPECT_TRUE(builder->cmdOK->isEnabled());
-      QTest::mouseClick(builder->cmdOK, Qt::LeftButton);
+      Click(builder->cmdOK, Qt::LeftButton);
       EXPECT_EQ(StatusWindow().ListEvents(), eventsBefore);
     }
     return runChecked(editor, why);
   };
   f.Ui.messages.clear();
   f.Ui.answers = {ui::Answer::Yes};
-  QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+  Click(list->cmdRun, Qt::LeftButton);
   Flush();
 
   EXPECT_EQ(runs, 3);
@@ -817,7 +808,7 @@ TEST_F(RerunTest, ACancelEndsTheRunShownWhenItWasPressedAndNoOther) {
     });
     f.Ui.messages.clear();
     f.Ui.answers = {ui::Answer::Yes};
-    QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+    Click(list->cmdRun, Qt::LeftButton);
     crop::SetDayObserver(nullptr);
     f.Ui.onDoEvents = nullptr;
     Flush();
@@ -885,9 +876,9 @@ TEST_F(RerunTest, ACancelPressedWhileNoRunIsShownStopsNothing) {
       FrmStatus* status = StatusForm();
       if (pressNext && status) {
         if (space)
-          QTest::keyClick(status->CmdCancelRun, Qt::Key_Space);
+          KeyClick(status->CmdCancelRun, Qt::Key_Space);
         else
-          QTest::mouseClick(status->CmdCancelRun, Qt::LeftButton);
+          Click(status->CmdCancelRun, Qt::LeftButton);
         ++presses;
       }
       pressNext = false;
@@ -910,7 +901,7 @@ TEST_F(RerunTest, ACancelPressedWhileNoRunIsShownStopsNothing) {
       if (CurrentDate.DateValue + 1 >= r.EndDate.DateValue) pressNext = true;
     });
     f.Ui.answers = {ui::Answer::Yes};
-    QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+    Click(list->cmdRun, Qt::LeftButton);
     crop::SetDayObserver(nullptr);
     f.Ui.onDoEvents = nullptr;
     hooks.checkEditor = check;
@@ -955,7 +946,7 @@ TEST_P(ExitDuringABatch, EndsItAfterTheRunShown) {
 
   bool pressNext = false, pressed = false;
   f.Ui.onDoEvents = [&] {
-    if (pressNext) QTest::keyClick(main.get(), Qt::Key_F12);
+    if (pressNext) KeyClick(main.get(), Qt::Key_F12);
     pressed = pressed || pressNext;
     pressNext = false;
     QCoreApplication::processEvents();
@@ -967,7 +958,7 @@ TEST_P(ExitDuringABatch, EndsItAfterTheRunShown) {
       pressNext = true;
   });
   f.Ui.answers = {ui::Answer::Yes};
-  QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+  Click(list->cmdRun, Qt::LeftButton);
   crop::SetDayObserver(nullptr);
   f.Ui.onDoEvents = nullptr;
   Flush();
@@ -1042,14 +1033,14 @@ TEST_F(RerunTest, ABatchLeavesTheKeyboardWithTheProgramTheUserChose) {
       return check(editor, why);
     };
     f.Ui.answers = {ui::Answer::Yes};
-    QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+    Click(list->cmdRun, Qt::LeftButton);
     Flush();
     ASSERT_TRUE(left);
     for (int k = 0; k < 3; ++k) EXPECT_GT(Days(f, f.ExpID + k), 0);
     ASSERT_NE(StatusForm(), nullptr);
     EXPECT_EQ(QApplication::activeWindow(), &other);
     typed->clear();
-    QTest::keyClicks(QApplication::focusWidget(), "Walk");
+    KeyClicks(QApplication::focusWidget(), "Walk");
     EXPECT_EQ(typed->text(), "Walk");
   }
 
@@ -1073,7 +1064,7 @@ TEST_F(RerunTest, ABatchLeavesTheKeyboardWithTheProgramTheUserChose) {
     return ran;
   };
   f.Ui.answers = {ui::Answer::Yes};
-  QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+  Click(list->cmdRun, Qt::LeftButton);
   Flush();
   EXPECT_EQ(inFront, 3);
   EXPECT_EQ(QApplication::activeWindow(), main.get());
@@ -1120,7 +1111,7 @@ TEST_F(RerunTest, AValidationStartsItsOwnLogAfterAnyRun) {
     frmExp* second = OpenFromList(list, 1, f, ids[1]);
     ASSERT_NE(second, nullptr);
     f.Ui.messages.clear();
-    QTest::mouseClick(second->cmdValidateExp, Qt::LeftButton);
+    Click(second->cmdValidateExp, Qt::LeftButton);
     Flush();
     const std::vector<std::string> events = Lines(status->ListEvents);
     EXPECT_EQ(StatusWindow().Caption(), " Validation completed.")
@@ -1173,7 +1164,7 @@ TEST_F(RerunTest, ARefusedRunIsToldInOneMessageBox) {
     if (!c.all) Select(list, 1);
     f.Ui.messages.clear();
     f.Ui.answers = {ui::Answer::Yes};
-    QTest::mouseClick(list->cmdRun, Qt::LeftButton);
+    Click(list->cmdRun, Qt::LeftButton);
     Flush();
     std::vector<std::string> texts;
     for (const auto& m : f.Ui.messages) texts.push_back(m.text);
@@ -1195,11 +1186,11 @@ TEST_F(RerunTest, ARefusedRunIsToldInOneMessageBox) {
     Flush();
     Select(list, 1);
     f.Ui.messages.clear();
-    QTest::mouseClick(list->cmdOpenExp, Qt::LeftButton);
+    Click(list->cmdOpenExp, Qt::LeftButton);
     Flush();
     second = qobject_cast<frmExp*>(ExpListHooks().findEditor(f.Xdb, IdText(ids[1])));
     ASSERT_NE(second, nullptr);
-    QTest::mouseClick(second->cmdRun, Qt::LeftButton);
+    Click(second->cmdRun, Qt::LeftButton);
     Flush();
     texts.clear();
     for (const auto& m : f.Ui.messages) texts.push_back(m.text);
@@ -1237,19 +1228,19 @@ TEST_F(RerunTest, AReadOnlyExperimentFileIsValidatedAndRunWithoutASave) {
   };
 
   f.Ui.messages.clear();
-  QTest::mouseClick(editor->cmdValidateExp, Qt::LeftButton);
+  Click(editor->cmdValidateExp, Qt::LeftButton);
   Flush();
   EXPECT_EQ(texts(), "");
   EXPECT_EQ(StatusWindow().Caption(), " Validation completed.");
 
-  QTest::mouseClick(editor->cmdRun, Qt::LeftButton);
+  Click(editor->cmdRun, Qt::LeftButton);
   Flush();
   EXPECT_EQ(texts(), "");
   EXPECT_EQ(Days(f, ids[0]), 53);
 
   f.Exec(f.Rdb, "DELETE FROM [Results]");
   fs::permissions(f.Rdb, readOnly);
-  QTest::mouseClick(editor->cmdRun, Qt::LeftButton);
+  Click(editor->cmdRun, Qt::LeftButton);
   Flush();
   EXPECT_EQ(texts(), "");
   const std::vector<std::string>& errors = StatusWindow().ListError();
@@ -1291,7 +1282,7 @@ TEST_F(RerunTest, PackagingAndARunOfThePackageLeaveItsFilesClosed) {
   QPointer<frmExp> editor = OpenExpEditor(request.folder + "/Pkg.Xdb", f.ExpID, "Packaged");
   ASSERT_NE(editor, nullptr);
   f.Ui.messages.clear();
-  QTest::mouseClick(editor->cmdRun, Qt::LeftButton);
+  Click(editor->cmdRun, Qt::LeftButton);
   Flush();
   ASSERT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 0);  // the source's results untouched
   {

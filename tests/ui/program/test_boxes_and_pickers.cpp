@@ -21,20 +21,11 @@
 #include "ProgramFixture.h"
 #include "foundation/RecentFiles.h"
 #include "platform/qt/QtUi.h"
+#include "support/PersonInput.h"
 #include "ui/shell/FileLists.h"
 
 namespace kelvo::test {
 namespace {
-
-// A click as the user makes it: the press, the program's events (deferred
-// deletions included), then the release.
-void UserClick(QWidget* w, QPoint at = {}) {
-  if (at.isNull()) at = w->rect().center();
-  QTest::mousePress(w, Qt::LeftButton, {}, at);
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QCoreApplication::processEvents();
-  QTest::mouseRelease(w, Qt::LeftButton, {}, at);
-}
 
 // While it lives, the program's boxes are the real ones and the user answers
 // each as it shows: a message box and an input box with Enter (what each
@@ -65,11 +56,11 @@ class UserAtTheBoxes {
     answered_ = box;
     if (auto* message = qobject_cast<QMessageBox*>(box)) {
       seen.push_back(message->text().remove(QChar(0x200B)).toStdString());
-      QTest::keyClick(message, Qt::Key_Return);
+      KeyClick(message, Qt::Key_Return);
     } else if (auto* input = qobject_cast<QInputDialog*>(box)) {
       seen.push_back(input->labelText().toStdString() + " [" + input->textValue().toStdString() +
                      "]");
-      QTest::keyClick(input->focusWidget() ? input->focusWidget() : input, Qt::Key_Return);
+      KeyClick(input->focusWidget() ? input->focusWidget() : input, Qt::Key_Return);
     } else if (auto* picker = qobject_cast<frmSelectFiles*>(box)) {
       seen.push_back("picker");
       if (picker_.empty()) {
@@ -106,11 +97,11 @@ std::string TinyWeatherFile(const std::filesystem::path& folder, const std::stri
 // close box.
 void ChooseTheFirstFile(frmSelectFiles* picker) {
   ASSERT_GT(picker->File1->count(), 0);
-  UserClick(picker->File1->viewport(),
-            picker->File1->visualItemRect(picker->File1->item(0)).center());
-  UserClick(picker->cmdOK);
+  Click(picker->File1->viewport(), Qt::LeftButton, {},
+        picker->File1->visualItemRect(picker->File1->item(0)).center());
+  Click(picker->cmdOK);
 }
-void PressEscape(frmSelectFiles* picker) { QTest::keyClick(picker, Qt::Key_Escape); }
+void PressEscape(frmSelectFiles* picker) { KeyClick(picker, Qt::Key_Escape); }
 void CloseItsFrame(frmSelectFiles* picker) { picker->close(); }
 
 class BoxesAndPickers : public ProgramWindows {};
@@ -129,7 +120,7 @@ TEST_F(BoxesAndPickers, TheWeatherImportOffersTheStationAndEscapeCancelsItsPicke
   const std::string wdb = weather->WdbFile();
   {
     UserAtTheBoxes user({ChooseTheFirstFile, PressEscape, CloseItsFrame});
-    UserClick(weather->cmdImport);
+    Click(weather->cmdImport);
     ASSERT_GE(user.seen.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(user.seen.begin(), user.seen.begin() + 3),
               (std::vector<std::string>{
@@ -145,7 +136,7 @@ TEST_F(BoxesAndPickers, TheWeatherImportOffersTheStationAndEscapeCancelsItsPicke
     for (const char* how : {"Escape", "the close box"}) {
       SCOPED_TRACE(how);
       user.seen.clear();
-      UserClick(weather->cmdImport);
+      Click(weather->cmdImport);
       EXPECT_EQ(user.seen, std::vector<std::string>{"picker"});
       EXPECT_TRUE(main->ListFiles.empty());
     }
@@ -162,19 +153,21 @@ TEST_F(BoxesAndPickers, TheRecentPageOpensTheEntryItDrawsCurrent) {
   // The window of the start-up goes (Cancel); File > Open loads it anew on
   // the recent list that holds the file now.
   ASSERT_NE(main->OpenFileWindow(), nullptr);
-  UserClick(main->OpenFileWindow()->cmdOpenFile[1]);
+  Click(main->OpenFileWindow()->cmdOpenFile[1]);
   Flush();
   ASSERT_EQ(main->OpenFileWindow(), nullptr);
   ASSERT_TRUE(AddRecentFile(wdb));
   main->ShowOpenFileWindow();
   frmOpenFile* open = main->OpenFileWindow();
   ASSERT_NE(open, nullptr);
-  UserClick(open->SSTab1->tabBar(), open->SSTab1->tabBar()->tabRect(1).center());
+  Click(open->SSTab1->tabBar(), Qt::LeftButton, {},
+        open->SSTab1->tabBar()->tabRect(1).center());
   ASSERT_EQ(open->SSTab1->currentIndex(), 1);
   ASSERT_EQ(open->ListRecent->count(), 1);
   // On their round buttons, at their left.
   auto option = [&](int i) {
-    UserClick(open->OptFileType[i], QPoint(6, open->OptFileType[i]->height() / 2));
+    Click(open->OptFileType[i], Qt::LeftButton, {},
+          QPoint(6, open->OptFileType[i]->height() / 2));
   };
   option(1);
   ASSERT_TRUE(open->OptFileType[1]->isChecked());
@@ -183,12 +176,12 @@ TEST_F(BoxesAndPickers, TheRecentPageOpensTheEntryItDrawsCurrent) {
   ASSERT_TRUE(open->OptFileType[0]->isChecked());
   ASSERT_EQ(open->ListRecent->count(), 1);
   // Back into the list with the keyboard, as the user tabs to it.
-  QTest::keyClick(open->OptFileType[0], Qt::Key_Backtab);
+  KeyClick(open->OptFileType[0], Qt::Key_Backtab);
   ASSERT_EQ(QApplication::focusWidget(), open->ListRecent);
   ASSERT_EQ(open->ListRecent->currentRow(), 0);
   EXPECT_TRUE(open->ListRecent->currentItem()->isSelected());
   ui.messages.clear();
-  UserClick(open->cmdOpenFile[3]);
+  Click(open->cmdOpenFile[3]);
   Flush();
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
   EXPECT_NE(main->FindChild(DataFileCaption(DataFileKind::Weather, wdb)), nullptr);
@@ -201,7 +194,7 @@ TEST_F(BoxesAndPickers, EachHelpButtonNamesItsOwnTopic) {
   auto* crops = OpenNew<frmCrops>("crops.Cdb");
   ASSERT_NE(soils, nullptr);
   ASSERT_NE(crops, nullptr);
-  UserClick(soils->cmdExpert_Soil_Builder);
+  Click(soils->cmdExpert_Soil_Builder);
   Flush();
   auto* builder = Child<frmBuildSoil>();
   ASSERT_NE(builder, nullptr);
@@ -212,7 +205,7 @@ TEST_F(BoxesAndPickers, EachHelpButtonNamesItsOwnTopic) {
   };
   for (const auto& [button, topic] : buttons) {
     SCOPED_TRACE(topic);
-    UserClick(button);
+    Click(button);
     Flush();
     QMdiSubWindow* help = main->FindChild("Help");
     ASSERT_NE(help, nullptr);
@@ -227,13 +220,13 @@ TEST_F(BoxesAndPickers, EachHelpButtonNamesItsOwnTopic) {
 TEST_F(BoxesAndPickers, CopyWithNothingToCopySaysWhy) {
   auto* soils = OpenNew<frmSoils>("soils.Sdb");
   ASSERT_NE(soils, nullptr);
-  UserClick(soils->cmdExpert_Soil_Builder);
+  Click(soils->cmdExpert_Soil_Builder);
   Flush();
   auto* builder = Child<frmBuildSoil>();
   ASSERT_NE(builder, nullptr);
   ASSERT_TRUE(builder->cmdCopy_Dc1->isEnabled());
   UserAtTheBoxes user;
-  UserClick(builder->cmdCopy_Dc1);
+  Click(builder->cmdCopy_Dc1);
   Flush();
   EXPECT_EQ(user.seen, std::vector<std::string>{"An Error has occured while copying record.  "
                                                 "There is no record to copy."});

@@ -13,6 +13,7 @@
 
 #include "ProgramFixture.h"
 #include "ui/common/WindowUtil.h"
+#include "support/PersonInput.h"
 
 namespace kelvo::test {
 namespace {
@@ -72,7 +73,7 @@ const std::vector<ChildWindowCase>& ChildWindows() {
        [](ChildFrames& t) -> QWidget* {
          frmListExp* list = t.List();
          if (!list) return nullptr;
-         QTest::mouseClick(list->cmdMsdData, Qt::LeftButton);
+         Click(list->cmdMsdData, Qt::LeftButton);
          return t.Front();
        }},
       {"DataDictionary", "X",
@@ -96,7 +97,7 @@ const std::vector<ChildWindowCase>& ChildWindows() {
        [](ChildFrames& t) -> QWidget* {
          frmSoils* soils = t.File<frmSoils>("soils.Sdb");
          if (!soils) return nullptr;
-         QTest::mouseClick(soils->cmdExpert_Soil_Builder, Qt::LeftButton);
+         Click(soils->cmdExpert_Soil_Builder, Qt::LeftButton);
          return t.Shown<frmBuildSoil>();
        }},
       {"HelpViewer", "X",
@@ -137,7 +138,7 @@ TEST_P(ChildFrameCases, ItsOwnCloseButtonLeavesNoEmptyFrame) {
 
   QAbstractButton* close = ButtonCaptioned(window, c.button);
   ASSERT_NE(close, nullptr) << c.button;
-  QTest::mouseClick(close, Qt::LeftButton);
+  Click(close, Qt::LeftButton);
   Flush();
   Flush();
 
@@ -164,21 +165,21 @@ TEST_F(ChildFrames, MeasuredDataOpensOneWindowPerFile) {
     for (QMdiSubWindow* sub : main->mdiArea()->subWindowList()) n += sub->windowTitle() == caption;
     return n;
   };
-  QTest::mouseClick(list->cmdMsdData, Qt::LeftButton);
+  Click(list->cmdMsdData, Qt::LeftButton);
   Flush();
   QWidget* first = Active();
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->windowTitle(), caption);
   ShowInFront(list);
-  QTest::mouseClick(list->cmdMsdData, Qt::LeftButton);
+  Click(list->cmdMsdData, Qt::LeftButton);
   EXPECT_EQ(Active(), first);
   EXPECT_EQ(frames(), 1);
 
-  QTest::mouseClick(ButtonCaptioned(first, "X"), Qt::LeftButton);
+  Click(ButtonCaptioned(first, "X"), Qt::LeftButton);
   Flush();
   Flush();
   EXPECT_EQ(frames(), 0);
-  QTest::mouseClick(list->cmdMsdData, Qt::LeftButton);
+  Click(list->cmdMsdData, Qt::LeftButton);
   Flush();
   EXPECT_EQ(frames(), 1);
   EXPECT_EQ(WindowMenu().filter(caption).size(), 1);

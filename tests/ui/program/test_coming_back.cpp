@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "ProgramFixture.h"
+#include "support/PersonInput.h"
 #include "support/UiActions.h"
 #include "ui/common/WindowUtil.h"
 
@@ -70,7 +71,7 @@ class ComingBack : public ProgramWindows, public ::testing::WithParamInterface<A
     frmListExp* list = RunnableMaizeList();
     if (!list) return nullptr;
     list->ListExp->setCurrentRow(0);
-    QTest::mouseClick(list->cmdOpenExp, Qt::LeftButton);
+    Click(list->cmdOpenExp, Qt::LeftButton);
     Flush();
     return Child<frmExp>();
   }
@@ -132,7 +133,7 @@ const Arrangement kArrangements[] = {
        frmExp* editor = t.RunnableEditor();
        ASSERT_NE(editor, nullptr);
        FrameOf(editor)->showMaximized();
-       QTest::mouseClick(editor->cmdRun, Qt::LeftButton);
+       Click(editor->cmdRun, Qt::LeftButton);
        ASSERT_NE(StatusForm(), nullptr);
        ASSERT_EQ(t.Active(), StatusForm());
      },
@@ -149,7 +150,7 @@ const Arrangement kArrangements[] = {
          t.GoToTheOtherProgram();
          run(args...);
        };
-       QTest::mouseClick(editor->cmdRun, Qt::LeftButton);
+       Click(editor->cmdRun, Qt::LeftButton);
        ExpHooks().runExperiment = run;
        ASSERT_NE(StatusForm(), nullptr);
        ASSERT_EQ(t.Active(), StatusForm());

@@ -1,6 +1,9 @@
 // Every top-level window and dialog of the program, opened as a user opens
 // them with the windows connected as main() connects them: none shows a push
-// button or menu action that is wired to nothing.
+// button or menu action that is wired to nothing, and each names its close
+// button cmdClose.
+#include <QAbstractButton>
+
 #include <gtest/gtest.h>
 
 #include "support/DeadControls.h"
@@ -17,6 +20,26 @@ TEST_F(ProgramWindows, EveryVisibleButtonAndMenuActionIsWired) {
     for (const std::string& d : UnconnectedControls(window)) dead += d + "; ";
     EXPECT_EQ(dead, "");
   });
+}
+
+// A window's close button is known by its name, cmdClose (in any case, as
+// the windows' own names have it): the input gate keeps a click on it during
+// an operation and carries it out at the end. Every button that reads "X"
+// or whose tip begins with "Close" is so named.
+TEST_F(ProgramWindows, EveryWindowNamesItsCloseButtonCmdClose) {
+  int closeButtons = 0;
+  OpenEveryWindow([&](const std::string& name, QWidget* window) {
+    ASSERT_NE(window, nullptr) << name;
+    for (const QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+      const QString caption = QString(button->text()).remove('&');
+      if (caption != "X" && !button->toolTip().startsWith("Close")) continue;
+      ++closeButtons;
+      EXPECT_EQ(button->objectName().compare("cmdClose", Qt::CaseInsensitive), 0)
+          << name << ": the close button \"" << caption.toStdString() << "\" is named \""
+          << button->objectName().toStdString() << "\"";
+    }
+  });
+  EXPECT_GT(closeButtons, 0);
 }
 
 // The buttons and menu entries that open another part's window find it:

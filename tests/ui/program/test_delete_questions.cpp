@@ -22,6 +22,7 @@
 #include "support/UiActions.h"
 #include "tabrix/frmDataConvert.h"
 #include "support/GridDriver.h"
+#include "support/PersonInput.h"
 #include "ui/refdata/frmDataDict.h"
 #include "ui/refdata/frmManParam.h"
 #include "ui/refdata/frmMsdData.h"
@@ -97,20 +98,20 @@ class DeleteQuestions : public ProgramWindows {
 
   static void Press(QAbstractButton* button) {
     ASSERT_TRUE(button->isEnabled()) << button->text().toStdString();
-    QTest::mouseClick(button, Qt::LeftButton);
+    test::Click(button);
     Flush();
   }
   static void Click(QListWidget* list, int row) {
     list->scrollToItem(list->item(row));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(list->item(row)).center());
+    test::Click(list->viewport(), Qt::LeftButton, {},
+                list->visualItemRect(list->item(row)).center());
     Flush();
   }
   // Selects a grid's row by a click on its row header.
   static void SelectRow(qt::DataGrid* grid, int row) {
     QHeaderView* heads = grid->verticalHeader();
     const int middle = heads->sectionViewportPosition(row) + heads->sectionSize(row) / 2;
-    QTest::mouseClick(heads->viewport(), Qt::LeftButton, {}, QPoint(heads->width() / 2, middle));
+    test::Click(heads->viewport(), Qt::LeftButton, {}, QPoint(heads->width() / 2, middle));
   }
 };
 
@@ -238,7 +239,7 @@ const std::vector<DeleteQuestionCase>& Cases() {
          return {[grid] {
                    grid->setFocus();
                    T::SelectRow(grid, 0);
-                   QTest::keyClick(grid, Qt::Key_Delete);
+                   KeyClick(grid, Qt::Key_Delete);
                    T::Flush();
                  },
                  [&t] { return Count(t.Xdb(), "SELECT COUNT(*) FROM [Mgt_Irrigation_App]"); }};
@@ -369,14 +370,14 @@ TEST_F(DeleteQuestions, EnterPackagesNewFilesAndKeepsFilesOfTheSameBaseName) {
   const std::string out = Folder() + "/out", xdb = out + "/Trial.Xdb";
   fs::create_directories(out);
   package->SetDir1Path(out);
-  QTest::keyClicks(package->txtTitle, "Trial");
+  KeyClicks(package->txtTitle, "Trial");
   auto old = [&] {
     return Count(xdb, "SELECT COUNT(*) FROM [Experiments] WHERE [Title] = 'Old'");
   };
   const std::string where = "Files will be packaged as 'Trial' in directory '" + out + "'.";
   {
     EnterOnEveryBox user;
-    QTest::keyClick(package->txtTitle, Qt::Key_Return);
+    KeyClick(package->txtTitle, Qt::Key_Return);
     Flush();
     EXPECT_EQ(user.shown, (std::vector<std::string>{where + "  Do you want to continue?",
                                                     "Experiment package successfully created."}));
@@ -386,7 +387,7 @@ TEST_F(DeleteQuestions, EnterPackagesNewFilesAndKeepsFilesOfTheSameBaseName) {
 
   db::Connection(xdb).Execute("INSERT INTO [Experiments] ([ExpID], [Title]) VALUES (1, 'Old')");
   const std::vector<std::function<void()>> presses = {
-      [&] { QTest::keyClick(package->txtTitle, Qt::Key_Return); },
+      [&] { KeyClick(package->txtTitle, Qt::Key_Return); },
       [&] { Press(package->cmdPackage); },
   };
   for (const auto& press : presses) {

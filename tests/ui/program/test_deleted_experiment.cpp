@@ -12,6 +12,7 @@
 #include "ProgramFixture.h"
 #include "support/UiActions.h"
 #include "ui/common/WindowUtil.h"
+#include "support/PersonInput.h"
 
 namespace kelvo::test {
 namespace {
@@ -28,9 +29,9 @@ TEST_F(ProgramWindows, DeletingAnExperimentClosesItsOpenEditor) {
   list->lblXdbFile_Change();
   auto openEditor = [&](int row) -> QPointer<frmExp> {
     QListWidget* box = list->ListExp;
-    QTest::mouseClick(box->viewport(), Qt::LeftButton, {},
-                      box->visualItemRect(box->item(row)).center());
-    QTest::mouseClick(list->cmdOpenExp, Qt::LeftButton);
+    Click(box->viewport(), Qt::LeftButton, {},
+          box->visualItemRect(box->item(row)).center());
+    Click(list->cmdOpenExp, Qt::LeftButton);
     Flush();
     return qobject_cast<frmExp*>(Active());
   };
@@ -41,14 +42,14 @@ TEST_F(ProgramWindows, DeletingAnExperimentClosesItsOpenEditor) {
   // An edit the Maize editor holds when the experiment is deleted.
   maize->Text1[YearsBox]->setFocus();
   maize->Text1[YearsBox]->selectAll();
-  QTest::keyClicks(maize->Text1[YearsBox], "4");
+  KeyClicks(maize->Text1[YearsBox], "4");
 
   ShowInFront(list);
-  QTest::mouseClick(list->ListExp->viewport(), Qt::LeftButton, {},
-                    list->ListExp->visualItemRect(list->ListExp->item(0)).center());
+  Click(list->ListExp->viewport(), Qt::LeftButton, {},
+        list->ListExp->visualItemRect(list->ListExp->item(0)).center());
   ui.messages.clear();
   ui.answers = {ui::Answer::Yes};
-  QTest::mouseClick(list->cmdDeleteExp, Qt::LeftButton);
+  Click(list->cmdDeleteExp, Qt::LeftButton);
   Flush();
   Flush();
 
@@ -101,10 +102,11 @@ TEST_F(ProgramWindows, AnExperimentDeletedMeanwhileIsNamedByItsTitle) {
     SCOPED_TRACE(c.button->text().toStdString());
     ShowInFront(list);
     ASSERT_EQ(list->ListExp->item(0)->text().toStdString(), "Maize");
-    UserClick(list->ListExp->viewport(), list->ListExp->visualItemRect(list->ListExp->item(0)).center());
+    Click(list->ListExp->viewport(), Qt::LeftButton, {},
+          list->ListExp->visualItemRect(list->ListExp->item(0)).center());
     ui.messages.clear();
     ui.answers = {ui::Answer::Yes};
-    UserClick(c.button);
+    Click(c.button);
     Flush();
     EXPECT_EQ(MessageTexts(), c.said);
     for (const std::string& caption : Captions()) EXPECT_NE(caption, "Experiment: Maize");

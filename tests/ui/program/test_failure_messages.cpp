@@ -16,6 +16,7 @@
 
 #include "support/DbFailures.h"
 #include "support/NoWaiting.h"
+#include "support/PersonInput.h"
 #include "support/UiActions.h"
 #include "ProgramFixture.h"
 #include "ui/shell/FileLists.h"
@@ -89,11 +90,11 @@ TEST_F(FailureMessages, CopyAndDeleteInAReadOnlyFileSayWhyInLowerCase) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button->text().toStdString());
-    UserClick(list->ListExp->viewport(),
-              list->ListExp->visualItemRect(list->ListExp->item(0)).center());
+    Click(list->ListExp->viewport(), Qt::LeftButton, {},
+          list->ListExp->visualItemRect(list->ListExp->item(0)).center());
     ui.messages.clear();
     ui.answers = {ui::Answer::Yes};
-    UserClick(c.button);
+    Click(c.button);
     Flush();
     ASSERT_EQ(ui.messages.size(), 2u) << ::testing::PrintToString(MessageTexts());
     EXPECT_EQ(ui.messages[1].text, c.said);
@@ -198,10 +199,10 @@ TEST_F(FailureMessages, AFileDamagedInAnIndexIsToldAsItIsOpened) {
     Flush();
     const auto found = open->File1->findItems(c.name, Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1);
-    QTest::mouseClick(open->File1->viewport(), Qt::LeftButton, {},
-                      open->File1->visualItemRect(found[0]).center());
+    Click(open->File1->viewport(), Qt::LeftButton, {},
+          open->File1->visualItemRect(found[0]).center());
     ui.messages.clear();
-    QTest::mouseClick(open->cmdOpenFile[0], Qt::LeftButton);
+    Click(open->cmdOpenFile[0], Qt::LeftButton);
     Flush();
 
     if (c.index) {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "ProgramFixture.h"
+#include "support/PersonInput.h"
 #include "support/UiActions.h"
 #include "ui/common/WindowUtil.h"
 
@@ -38,7 +39,7 @@ class FrameCaption : public ProgramWindows {
     const QString caption = ShownCaption(FrameOf(window));
     for (QAction* a : menu->actions())
       if (a->text().endsWith(" " + caption)) {
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+        Click(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
         break;
       }
     Flush();
@@ -81,7 +82,7 @@ TEST_F(FrameCaption, NamesTheMaximisedWindowInFrontAndNothingElse) {
   list->lblXdbFile_Change();
   list->ListExp->setCurrentRow(0);
   ui.answers = {ui::Answer::Yes};
-  QTest::mouseClick(list->cmdCopy, Qt::LeftButton);
+  Click(list->cmdCopy, Qt::LeftButton);
   ASSERT_EQ(list->ListExp->count(), 2);
   EXPECT_EQ(Caption(), named);
 

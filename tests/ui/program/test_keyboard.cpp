@@ -22,6 +22,7 @@
 
 #include "ProgramFixture.h"
 #include "support/GridDriver.h"
+#include "support/PersonInput.h"
 #include "support/ScopedEnv.h"
 #include "ui/common/WindowUtil.h"
 
@@ -39,7 +40,7 @@ class Keyboard : public ProgramWindows {
   static void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QWidget* focus = QApplication::focusWidget();
     ASSERT_NE(focus, nullptr) << "nothing has the focus";
-    QTest::keyClick(focus, key, modifiers);
+    KeyClick(focus, key, modifiers);
     Flush();
   }
   static bool HasFocus(QWidget* window) {
@@ -50,7 +51,7 @@ class Keyboard : public ProgramWindows {
   frmBuildSoil* SoilBuilder() {
     auto* soils = OpenNew<frmSoils>("soils.Sdb");
     if (!soils) return nullptr;
-    QTest::mouseClick(soils->cmdExpert_Soil_Builder, Qt::LeftButton);
+    Click(soils->cmdExpert_Soil_Builder, Qt::LeftButton);
     Flush();
     return Child<frmBuildSoil>();
   }
@@ -107,7 +108,7 @@ TEST_F(Keyboard, EscapeKeepsTheSoilTypedIntoTheBuilder) {
   EXPECT_EQ(builder->Dc0->Recordset().RecordCount(), 1);
   EXPECT_EQ(builder->Dg_SBase->Model()->Text(0, Column(builder->Dg_SBase, "SoilID")), "MYSOIL");
   EXPECT_TRUE(ui.messages.empty());
-  QTest::mouseClick(builder->cmdCancel, Qt::LeftButton);
+  Click(builder->cmdCancel, Qt::LeftButton);
   Flush();
   EXPECT_TRUE(builder.isNull() || !builder->isVisible());
 }
@@ -179,7 +180,7 @@ TEST_F(Keyboard, TheWindowMenuReachesEveryWindow) {
   Flush();
 
   // The key of the fifth entry chooses the fifth window.
-  QTest::keyClick(main->mnuWindow, Qt::Key_5);
+  KeyClick(main->mnuWindow, Qt::Key_5);
   Flush();
   ASSERT_NE(main->mdiArea()->activeSubWindow(), nullptr);
   EXPECT_EQ(main->mdiArea()->activeSubWindow()->windowTitle(), captions[4]);
@@ -199,11 +200,11 @@ TEST_F(Keyboard, TheWindowMenuReachesEveryWindow) {
     if (!list) return dialog->reject();
     for (int i = 0; i < list->count(); ++i) listed << list->item(i)->text();
     chosen = list->currentItem() ? list->currentItem()->text() : QString();
-    QTest::keyClick(list, Qt::Key_End);
-    QTest::keyClick(list, Qt::Key_Return);
+    KeyClick(list, Qt::Key_End);
+    KeyClick(list, Qt::Key_Return);
   });
   user.start(10);
-  QTest::keyClick(main->mnuWindow, Qt::Key_M);
+  KeyClick(main->mnuWindow, Qt::Key_M);
   Flush();
   user.stop();
   ASSERT_EQ(listed.size(), captions.size());
@@ -268,7 +269,7 @@ TEST_F(Keyboard, SpacesAfterACommandCloseNothingAndStartNothing) {
     ui.messages.clear();
     ui.fileDialogs.clear();
     command.script();
-    QTest::mouseClick(button, Qt::LeftButton);
+    Click(button, Qt::LeftButton);
     Flush();
     ASSERT_TRUE(command.ran());
     QPointer<QMdiSubWindow> front = main->mdiArea()->activeSubWindow();
@@ -295,7 +296,7 @@ TEST_F(Keyboard, SpacesAfterACommandCloseNothingAndStartNothing) {
     for (QAbstractButton* b : front->widget()->findChildren<QAbstractButton*>())
       if (b->text() == "X") x = b;
     ASSERT_NE(x, nullptr);
-    QTest::mouseClick(x, Qt::LeftButton);
+    Click(x, Qt::LeftButton);
     Flush();
     ASSERT_TRUE(where);
     QPointer<QMdiSubWindow> next = main->mdiArea()->activeSubWindow();

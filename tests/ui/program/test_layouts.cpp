@@ -31,6 +31,7 @@
 #include "foundation/RunLog.h"
 #include "ui/status/FrmStatus.h"
 #include "ui/common/WindowUtil.h"
+#include "support/PersonInput.h"
 
 namespace kelvo::test {
 namespace {
@@ -285,7 +286,7 @@ TEST_F(Layouts, IdHintsLeaveTheirBoxesWholeAndClickable) {
     std::string text;
     for (const std::string& c : ClippedCaptions(editor)) text += c + "\n";
     EXPECT_EQ(text, "");
-    QTest::mouseClick(box, Qt::LeftButton);
+    Click(box, Qt::LeftButton);
     EXPECT_TRUE(box->hasFocus());
   }
 }

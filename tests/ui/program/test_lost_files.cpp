@@ -18,7 +18,7 @@
 
 #include "ProgramFixture.h"
 #include "support/LostFiles.h"
-#include "support/UiActions.h"
+#include "support/PersonInput.h"
 #include "ui/common/WindowUtil.h"
 #include "ui/refdata/frmMsdData.h"
 
@@ -32,7 +32,7 @@ constexpr double kMaize = 20010101000000;
 class LostFiles : public ProgramWindows {
  protected:
   void Press(QAbstractButton* button) {
-    QTest::mouseClick(button, Qt::LeftButton);
+    Click(button);
     Flush();
   }
   // A copy of the template of `path`'s kind, filled by `fill`, put at
@@ -142,7 +142,7 @@ TEST_F(LostFiles, AnImportIntoAFileNoLongerThereSaysSoBeforeAnyFileIsChosen) {
     ui.messages.clear();
     ui.fileDialogs.clear();
     for (int click = 0; click < 2; ++click) {
-      UserClick(c.import);
+      Click(c.import);
       Flush();
     }
     EXPECT_EQ(MessageTexts(), (std::vector<std::string>{GoneWords(c.noun, c.file), c.notFound}));

@@ -15,6 +15,7 @@
 #include "ProgramFixture.h"
 #include "support/GridDriver.h"
 #include "support/OwnFileWays.h"
+#include "support/PersonInput.h"
 #include "ui/refdata/frmMsdData.h"
 
 namespace kelvo::test {
@@ -57,7 +58,7 @@ class OwnFileRoads : public ProgramWindows {
     ASSERT_TRUE(button->isEnabled()) << button->text().toStdString();
     ui.messages.clear();
     ui.fileDialogs.clear();
-    QTest::mouseClick(button, Qt::LeftButton);
+    Click(button);
     Flush();
   }
   template <class Window>
@@ -229,7 +230,7 @@ TEST_F(OwnFileRoads, NoSoilOrWeatherIsImportedOrBuiltIntoAFileThatNowLeadsToATem
     Press(builder->cmdAddSoil);
     TypeInto(builder->Dg_SBase, 0, "SoilID", "BUILT1");
     builder->cboNumLayers->setFocus();
-    QTest::keyClicks(builder->cboNumLayers, "1");
+    KeyClicks(builder->cboNumLayers, "1");
     for (const auto& [column, value] :
          {std::pair{"Zlyr", "30"}, {"Clay", "20"}, {"Silt", "40"}, {"BD", "1.4"}, {"OC", "1"}})
       TypeInto(builder->Dg1, 0, column, value);

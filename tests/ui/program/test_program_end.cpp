@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "support/GridDriver.h"
+#include "support/PersonInput.h"
 #include "support/UiActions.h"
 #include "ProgramFixture.h"
 #include "ui/refdata/frmDataDict.h"
@@ -39,7 +40,7 @@ const std::vector<Ending>& Endings() {
   static const std::vector<Ending> endings = {
       {"File > Exit",
        [](frmMDI& main) { ClickMenuEntry(main, main.mnuFile, main.mnuFileExit); }},
-      {"F12", [](frmMDI& main) { QTest::keyClick(&main, Qt::Key_F12); }},
+      {"F12", [](frmMDI& main) { KeyClick(&main, Qt::Key_F12); }},
       {"the close box", [](frmMDI& main) { main.close(); }},
   };
   return endings;
@@ -87,9 +88,9 @@ class ProgramEnd : public ProgramWindows {
   // Types at the end of the box as a user does: a click into it, End, the
   // text; no Enter, and the focus stays in the box.
   static void TypeAtEnd(QLineEdit* box, const QString& text) {
-    QTest::mouseClick(box, Qt::LeftButton);
-    QTest::keyClick(box, Qt::Key_End);
-    QTest::keyClicks(box, text);
+    Click(box, Qt::LeftButton);
+    KeyClick(box, Qt::Key_End);
+    KeyClicks(box, text);
     ASSERT_EQ(QApplication::focusWidget(), box);
   }
 
@@ -144,7 +145,7 @@ TEST_F(ProgramEnd, TheEndOfTheProgramKeepsWhatWasTypedInEveryEditor) {
     Flush();
     // A click on the round button of the last run mode: no model switch on.
     QRadioButton* none = maize->OptRunMode[3];
-    QTest::mouseClick(none, Qt::LeftButton, {}, QPoint(6, none->height() / 2));
+    Click(none, Qt::LeftButton, {}, QPoint(6, none->height() / 2));
     ASSERT_TRUE(none->isChecked());
     TypeAtEnd(maize->Text1[PersonBox], " Smith");
     frmExp* wheat = OpenExpEditor(xdb, kWheat, "Wheat");

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "ProgramFixture.h"
+#include "support/PersonInput.h"
 
 namespace kelvo::test {
 namespace {
@@ -27,7 +28,7 @@ class ReopenedFiles : public ProgramWindows {
     // The window start-up showed is closed, so that it reads the recent
     // files again.
     if (frmOpenFile* shown = main->OpenFileWindow()) {
-      QTest::mouseClick(shown->cmdOpenFile[1], Qt::LeftButton);
+      Click(shown->cmdOpenFile[1], Qt::LeftButton);
       Flush();
     }
     main->mnuFileOpen->trigger();
@@ -40,14 +41,14 @@ class ReopenedFiles : public ProgramWindows {
     for (int i = 0; i < open->ListRecent->count(); ++i) items << open->ListRecent->item(i)->text();
     ASSERT_EQ(found.size(), 1) << items.join("|").toStdString();
     open->ListRecent->setCurrentItem(found[0]);
-    QTest::mouseClick(open->cmdOpenFile[3], Qt::LeftButton);
+    Click(open->cmdOpenFile[3], Qt::LeftButton);
     Flush();
   }
   // Clicks row `row` (from 0) of the grid as the user does.
   static void ClickRow(qt::DataGrid* grid, int row) {
     const QRect cell = grid->visualRect(grid->model()->index(row, 1));
     ASSERT_TRUE(cell.isValid());
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    Click(grid->viewport(), Qt::LeftButton, {}, cell.center());
     Flush();
   }
 };

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/DbFailures.h"
+#include "support/PersonInput.h"
 #include "support/UiActions.h"
 #include "ProgramFixture.h"
 
@@ -238,7 +239,7 @@ TEST_F(SaveAsFromAList, AFileThatStandsThereIsReplacedOnlyOnYes) {
   open->cboFileType->setCurrentIndex(2);  // Soil file (*.Sdb)
   ui.messages.clear();
   ui.saveFiles.push_back(soils);
-  QTest::mouseClick(open->cmdOpenFile[6], Qt::LeftButton);
+  Click(open->cmdOpenFile[6], Qt::LeftButton);
   Flush();
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{"The file '" + soils +
                                                      "' already exists.  Do you want to replace "

@@ -20,6 +20,7 @@
 #include "foundation/Calendar.h"
 #include "ui/common/WindowUtil.h"
 #include "platform/qt/TreeView.h"
+#include "support/PersonInput.h"
 
 namespace kelvo::test {
 namespace {
@@ -198,7 +199,7 @@ TEST_F(WindowPlacement, StatsBringsTheOpenStatisticsWindowForward) {
   results->SSTab1->setCurrentIndex(0);
   results->cmdBuildChart->click();
   ASSERT_TRUE(results->cmdStats->isEnabled());
-  QTest::mouseClick(results->cmdStats, Qt::LeftButton);
+  Click(results->cmdStats, Qt::LeftButton);
   Flush();
   frmStats* stats = frmStats::Find();
   ASSERT_NE(stats, nullptr);
@@ -215,7 +216,7 @@ TEST_F(WindowPlacement, StatsBringsTheOpenStatisticsWindowForward) {
     Flush();
     ASSERT_EQ(Active(), results);
 
-    QTest::mouseClick(results->cmdStats, Qt::LeftButton);
+    Click(results->cmdStats, Qt::LeftButton);
     Flush();
     EXPECT_EQ(frmStats::Find(), stats) << "a second statistics window";
     EXPECT_EQ(Active(), stats);

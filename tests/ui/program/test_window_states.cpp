@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "ProgramFixture.h"
+#include "support/PersonInput.h"
 #include "support/ScopedEnv.h"
 #include "ui/common/WindowUtil.h"
 
@@ -44,7 +45,9 @@ class WindowStates : public ProgramWindows {
     list->ListExp->clearSelection();
     list->ListExp->setCurrentRow(0, QItemSelectionModel::NoUpdate);
     list->ListExp->item(0)->setSelected(true);
-    QTest::mouseClick(list->cmdOpenExp, Qt::LeftButton);
+    // The list's command itself: a click would first make the list the
+    // area's current window, which changes the states under test.
+    list->cmdOpenExp->click();
     Flush();
     return Child<frmExp>();
   }
@@ -62,7 +65,7 @@ class WindowStates : public ProgramWindows {
     const QString caption = FrameOf(window)->windowTitle();
     for (QAction* a : menu->actions())
       if (a->text().endsWith(" " + caption)) {
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+        Click(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
         break;
       }
     Flush();
@@ -108,7 +111,7 @@ void WindowStates::BringEveryWindowForward() {
          QApplication::processEvents();
          for (QAction* a : menu->actions())
            if (a->text().endsWith(" Management Parameters")) {
-             QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+             Click(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
              break;
            }
          return t.Front();
@@ -196,7 +199,7 @@ TEST_F(WindowStates, ValidateAndRunLeaveTheMaximisedEditorWhereItWas) {
   ASSERT_NE(RunnableMaizeList(), nullptr);
   ASSERT_NE(Experiment(), nullptr);
   frmExp* editor = Child<frmExp>();
-  QTest::mouseClick(editor->cmdReport, Qt::LeftButton);
+  Click(editor->cmdReport, Qt::LeftButton);
   Flush();
   ASSERT_NE(Child<frmDocView>(), nullptr) << "the report is not in the document viewer";
   ui.forms.push_back("frmDocView");  // the window system finds it open
@@ -214,7 +217,7 @@ TEST_F(WindowStates, ValidateAndRunLeaveTheMaximisedEditorWhereItWas) {
     ASSERT_EQ(Front(), editor);
     ASSERT_TRUE(FrameOf(editor)->isMaximized());
 
-    QTest::mouseClick(command, Qt::LeftButton);
+    Click(command, Qt::LeftButton);
     Flush();
     FrmStatus* status = StatusForm();
     ASSERT_NE(status, nullptr);
@@ -233,7 +236,7 @@ TEST_F(WindowStates, ValidateAndRunLeaveTheMaximisedEditorWhereItWas) {
     EXPECT_EQ(stack[stack.size() - 2], FrameOf(editor))
         << stack[stack.size() - 2]->windowTitle().toStdString();
     EXPECT_TRUE(FrameOf(editor)->isMaximized());
-    QTest::mouseClick(status->cmdClose, Qt::LeftButton);
+    Click(status->cmdClose, Qt::LeftButton);
     Flush();
     EXPECT_EQ(StatusForm(), nullptr);
     EXPECT_EQ(Front(), editor) << (Front() ? Front()->windowTitle().toStdString() : "no window");

@@ -15,6 +15,7 @@
 
 #include "RefDataFixture.h"
 #include "support/DeadControls.h"
+#include "support/PersonInput.h"
 #include "ui/common/DataHelp.h"
 #include "ui/refdata/frmDataDict.h"
 
@@ -43,7 +44,7 @@ class DataDictTest : public RefDataTest {
     QAbstractItemView* view = combo->view();
     const QModelIndex index = view->model()->index(i, combo->modelColumn());
     view->scrollTo(index);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+    Click(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
     QApplication::processEvents();
     // The closed drop-down hands the activation back to the window.
     combo->window()->activateWindow();
@@ -119,7 +120,7 @@ TEST_F(DataDictTest, RowsAndValidValuesAreAddedCopiedAndDeleted) {
 
   // A typed table name is not a chosen table.
   w->cboTable->lineEdit()->selectAll();
-  QTest::keyClicks(w->cboTable->lineEdit(), "Invented");
+  KeyClicks(w->cboTable->lineEdit(), "Invented");
   w->cmdAddField->click();
   EXPECT_EQ(TakeMessages(), std::vector<std::string>{"A table must be selected first."});
   EXPECT_EQ(Count(ddb, "SELECT COUNT(*) FROM [Data_Dictionary]"), before);

@@ -24,6 +24,7 @@
 #include "platform/qt/ChartControl.h"
 #include "platform/qt/TreeView.h"
 #include "support/DeadControls.h"
+#include "support/PersonInput.h"
 #include "ui/refdata/frmMsdData.h"
 #include "ui/results/frmResults.h"
 #include "ui/wiring/InstallWindows.h"
@@ -74,7 +75,7 @@ class MsdDataTest : public RefDataTest {
     for (int i = 0; i < w->ListFields->count(); ++i)
       if (w->ListFields->item(i)->text().toStdString() == name) {
         QRect r = w->ListFields->visualItemRect(w->ListFields->item(i));
-        QTest::mouseClick(w->ListFields->viewport(), Qt::LeftButton, {}, r.center());
+        Click(w->ListFields->viewport(), Qt::LeftButton, {}, r.center());
         return;
       }
     FAIL() << "no field " << name;
@@ -322,7 +323,7 @@ TEST_F(MsdDataTest, ExperimentWithoutDataAndNoExperimentAtAll) {
 
   ui.answers = {ui::Answer::No};
   w->CboExp->setFocus();
-  QTest::keyClick(w->CboExp, Qt::Key_Down);  // Trial B
+  KeyClick(w->CboExp, Qt::Key_Down);  // Trial B
   EXPECT_EQ(w->CboExp->currentText(), "Trial B");
   EXPECT_EQ(TakeMessages(), std::vector<std::string>{
                                 "No measured data exists for the selected experiment, do you want "
@@ -352,7 +353,7 @@ TEST_F(MsdDataTest, NotesAreWrittenAsTheyAreTyped) {
   AddValue(kExpA, "LAI", 10, 1);
   frmMsdData* w = Open(kExpA);
   w->txtNotes->setFocus();
-  QTest::keyClicks(w->txtNotes, "Leaf area from 5 plants");
+  KeyClicks(w->txtNotes, "Leaf area from 5 plants");
   EXPECT_EQ(Query(xdb, "SELECT [Notes] FROM [Measured_Data_Notes] WHERE [ExpID] = ?", {kExpA})
                 .ToText(),
             "Leaf area from 5 plants");
@@ -444,19 +445,19 @@ TEST_F(MsdDataTest, AResultsWindowOpenBeforeAnImportOffersTheImportedFields) {
   frmListExp* list = OpenList(maize);
   ASSERT_NE(list, nullptr);
   list->ListExp->setCurrentRow(0);
-  QTest::mouseClick(list->cmdResults, Qt::LeftButton);
+  Click(list->cmdResults, Qt::LeftButton);
   ASSERT_EQ(frmResults::OpenWindows().size(), 1u);
   frmResults* r = frmResults::OpenWindows().front();
   EXPECT_EQ(r->ListMsd->count(), 0);
   ui.answers = {ui::Answer::No};  // no measured data yet: none typed now
-  QTest::mouseClick(list->cmdMsdData, Qt::LeftButton);
+  Click(list->cmdMsdData, Qt::LeftButton);
   QMdiSubWindow* sub = main->FindChild("Measured data: " + maize);
   ASSERT_NE(sub, nullptr);
   auto* w = qobject_cast<frmMsdData*>(sub->widget());
   ASSERT_NE(w, nullptr);
   TakeMessages();
   ui.openFiles = {(kDssat / "UFGA8201.MZT").string()};
-  QTest::mouseClick(w->cmdImport, Qt::LeftButton);
+  Click(w->cmdImport, Qt::LeftButton);
   std::vector<std::string> m = TakeMessages();
   ASSERT_EQ(m.size(), 1u);
   ASSERT_EQ(m[0].rfind("Measured data imported from 'UFGA8201.MZT'", 0), 0u) << m[0];
@@ -466,8 +467,8 @@ TEST_F(MsdDataTest, AResultsWindowOpenBeforeAnImportOffersTheImportedFields) {
   QTreeWidgetItem* lai = r->trvinfo->NodeByKey("LAI");
   ASSERT_NE(lai, nullptr);
   r->trvinfo->scrollToItem(lai);
-  QTest::mouseClick(r->trvinfo->viewport(), Qt::LeftButton, {},
-                    r->trvinfo->visualItemRect(lai).center());
+  Click(r->trvinfo->viewport(), Qt::LeftButton, {},
+        r->trvinfo->visualItemRect(lai).center());
   Flush();
   ASSERT_NE(main->mdiArea()->activeSubWindow(), sub);
   EXPECT_EQ(main->mdiArea()->activeSubWindow()->widget(), r);
@@ -487,12 +488,12 @@ TEST_F(MsdDataTest, AResultsWindowOpenBeforeAnImportOffersTheImportedFields) {
   const auto at = std::find(names.begin(), names.end(), "LAI");
   ASSERT_NE(at, names.end());
   QListWidgetItem* measured = r->ListMsd->item(static_cast<int>(at - names.begin()));
-  QTest::mouseClick(r->ListMsd->viewport(), Qt::LeftButton, {},
-                    r->ListMsd->visualItemRect(measured).center());
-  QTest::keyClick(r->ListMsd, Qt::Key_Space);
+  Click(r->ListMsd->viewport(), Qt::LeftButton, {},
+        r->ListMsd->visualItemRect(measured).center());
+  KeyClick(r->ListMsd, Qt::Key_Space);
   ASSERT_EQ(measured->checkState(), Qt::Checked);
   ui.messages.clear();
-  QTest::mouseClick(r->cmdBuildChart, Qt::LeftButton);
+  Click(r->cmdBuildChart, Qt::LeftButton);
   Flush();
   qt::ChartControl* c = r->Chart1;
   bool drawn = false;
@@ -506,7 +507,7 @@ TEST_F(MsdDataTest, AResultsWindowOpenBeforeAnImportOffersTheImportedFields) {
   Exec(maize, "INSERT INTO [Measured_Data] ([ExpID], [FieldName], [Date], [Value]) VALUES (?, 'NEWF', ?, 1)",
        {exp, DateSerial(1982, 1, 100)});
   ASSERT_EQ(main->mdiArea()->activeSubWindow()->widget(), r);
-  QTest::mouseClick(r->cmdBuildChart, Qt::LeftButton);
+  Click(r->cmdBuildChart, Qt::LeftButton);
   Flush();
   std::vector<std::string> again = offered();
   ASSERT_EQ(again.size(), names.size() + 1);

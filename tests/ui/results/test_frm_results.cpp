@@ -34,6 +34,7 @@
 #include "platform/ui/ScriptedUi.h"
 #include "support/Files.h"
 #include "support/OwnFileWays.h"
+#include "support/PersonInput.h"
 #include "ui/results/frmResults.h"
 #include "ui/results/frmStats.h"
 
@@ -128,7 +129,7 @@ class ResultsWindowTest : public ::testing::Test {
     Click(w, "Exp");
     Click(w, "LAI");
     w->SSTab1->setCurrentIndex(0);
-    QTest::mouseClick(w->cmdBuildChart, Qt::LeftButton);
+    test::Click(w->cmdBuildChart, Qt::LeftButton);
     return w;
   }
 
@@ -404,9 +405,9 @@ TEST_F(ResultsWindowTest, DateAxisIsLabelledWithDates) {
       w->cboYr->setCurrentIndex(c.year);
     } else {
       w->txtFromDate->clear();
-      QTest::keyClicks(w->txtFromDate, c.from);
+      test::KeyClicks(w->txtFromDate, c.from);
       w->txtToDate->clear();
-      QTest::keyClicks(w->txtToDate, c.to);
+      test::KeyClicks(w->txtToDate, c.to);
       w->cmdApplyFilter->click();
     }
     QCategoryAxis* x = xAxis();
@@ -635,11 +636,11 @@ TEST_F(ResultsWindowTest, ExportAndSavedStatisticsNeverWriteOverTheProgramsOwnFi
   frmResults* w = GridOfBothExperimentsLai();
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(w->cmdExport->isEnabled());
-  QTest::mouseClick(w->cmdStats, Qt::LeftButton);
+  test::Click(w->cmdStats, Qt::LeftButton);
   frmStats* stats = frmStats::Find();
   ASSERT_NE(stats, nullptr);
   stats->ListFields->item(0)->setCheckState(Qt::Checked);
-  QTest::mouseClick(stats->cmdRun, Qt::LeftButton);
+  test::Click(stats->cmdRun, Qt::LeftButton);
   ASSERT_TRUE(stats->cmdSave->isEnabled());
 
   const std::string prog = dir_.string(), user = (dir_ / "user").string();
@@ -671,7 +672,7 @@ TEST_F(ResultsWindowTest, ExportAndSavedStatisticsNeverWriteOverTheProgramsOwnFi
       ui_.fileDialogs.clear();
       ui_.saveFiles = {c.path};
       ui_.answers = {ui::Answer::Yes};  // a question, were one asked, would be answered Yes
-      QTest::mouseClick(button, Qt::LeftButton);
+      test::Click(button, Qt::LeftButton);
       ASSERT_EQ(ui_.fileDialogs.size(), 1u);
       EXPECT_FALSE(ui_.fileDialogs[0].overwritePrompt) << "the dialog asks before the refusal";
       EXPECT_EQ(Messages(), std::vector<std::string>{c.refusal});
@@ -691,7 +692,7 @@ TEST_F(ResultsWindowTest, ExportAndSavedStatisticsNeverWriteOverTheProgramsOwnFi
         "The file '" + mine + "' already exists.  Do you want to replace it?";
     ui_.messages.clear();
     ui_.saveFiles = {mine};
-    QTest::mouseClick(button, Qt::LeftButton);
+    test::Click(button, Qt::LeftButton);
     ASSERT_EQ(Messages(), std::vector<std::string>{question});
     EXPECT_EQ(ui_.messages[0].defaultAnswer, ui::Answer::No);
     EXPECT_EQ(Bytes(mine), "the user's own text");
@@ -699,7 +700,7 @@ TEST_F(ResultsWindowTest, ExportAndSavedStatisticsNeverWriteOverTheProgramsOwnFi
     ui_.messages.clear();
     ui_.saveFiles = {mine};
     ui_.answers = {ui::Answer::Yes};
-    QTest::mouseClick(button, Qt::LeftButton);
+    test::Click(button, Qt::LeftButton);
     ASSERT_EQ(Messages().size(), 2u);
     EXPECT_EQ(Messages()[0], question);
     EXPECT_EQ(Messages()[1], button == w->cmdExport ? "Data saved as '" + mine + "'."

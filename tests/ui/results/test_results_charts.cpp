@@ -30,6 +30,7 @@
 #include "platform/qt/TreeView.h"
 #include "platform/ui/ScriptedUi.h"
 #include "ui/results/frmResults.h"
+#include "support/PersonInput.h"
 
 namespace fs = std::filesystem;
 
@@ -114,8 +115,8 @@ class ResultsCharts : public ::testing::Test {
   // Clicks a node of the tree where the user sees it.
   static void ClickNode(frmResults* w, QTreeWidgetItem* node) {
     w->trvinfo->scrollToItem(node);
-    QTest::mouseClick(w->trvinfo->viewport(), Qt::LeftButton, {},
-                      w->trvinfo->visualItemRect(node).center());
+    test::Click(w->trvinfo->viewport(), Qt::LeftButton, {},
+                w->trvinfo->visualItemRect(node).center());
   }
   static QTreeWidgetItem* FieldNode(frmResults* w, const QString& text) {
     for (int i : w->Fieldcount())
@@ -178,14 +179,14 @@ TEST_F(ResultsCharts, BuildChartWithNothingToQuerySaysSo) {
   ClickNode(w, sw);
   ASSERT_EQ(w->trvinfo->ImageOf(sw), frmResults::kTicked);
   ui_.messages.clear();
-  QTest::mouseClick(w->cmdBuildChart, Qt::LeftButton);
+  test::Click(w->cmdBuildChart, Qt::LeftButton);
   ASSERT_EQ(ui_.messages.size(), 1u);
   EXPECT_NE(ui_.messages[0].text.find("Layers must be selected"), std::string::npos);
 
   // A layer ticked: the field is charted for it.
   ClickNode(w, w->trvinfo->Node(3)->child(4));  // 7-15 cm
   ui_.messages.clear();
-  QTest::mouseClick(w->cmdBuildChart, Qt::LeftButton);
+  test::Click(w->cmdBuildChart, Qt::LeftButton);
   EXPECT_TRUE(ui_.messages.empty());
   EXPECT_EQ(w->Chart1->SeriesCount(), 1);
 }
@@ -197,7 +198,7 @@ TEST_F(ResultsCharts, AStandardChartNeverOverwritesTheSelectedCustomChart) {
   ASSERT_NE(w, nullptr);
   w->cboStdChart->setCurrentIndex(w->cboStdChart->findText("Weather"));
   ui_.inputs = {"My weather"};
-  QTest::mouseClick(w->cmdCustomChart[1], Qt::LeftButton);  // Save as...
+  test::Click(w->cmdCustomChart[1], Qt::LeftButton);  // Save as...
   ASSERT_EQ(w->cboCustomChart->currentText(), "My weather");
   db::Connection udb((dir_ / "Kelvo.Udb").string(), db::Connection::Mode::ReadOnly);
   auto fieldsOf = [&](const char* title) {
@@ -214,7 +215,7 @@ TEST_F(ResultsCharts, AStandardChartNeverOverwritesTheSelectedCustomChart) {
   EXPECT_FALSE(w->cmdCustomChart[2]->isEnabled());
   ui_.inputPrompts.clear();
   ui_.inputs = {std::nullopt};  // the title is asked for; cancelled
-  QTest::mouseClick(w->cmdCustomChart[0], Qt::LeftButton);  // Save
+  test::Click(w->cmdCustomChart[0], Qt::LeftButton);  // Save
   ASSERT_EQ(ui_.inputPrompts.size(), 1u);
   EXPECT_EQ(ui_.inputPrompts[0], "Specify a title for the custom chart:");
   EXPECT_EQ(fieldsOf("My weather"), 4);
@@ -236,14 +237,14 @@ TEST_F(ResultsCharts, AFromDateAfterTheToDateIsRefused) {
   ASSERT_TRUE(w->cmdBuildChart->isEnabled());
   w->txtFromDate->clear();
   w->txtToDate->clear();
-  QTest::keyClicks(w->txtFromDate, "12/31/2012");
-  QTest::keyClicks(w->txtToDate, "1/1/2012");
+  test::KeyClicks(w->txtFromDate, "12/31/2012");
+  test::KeyClicks(w->txtToDate, "1/1/2012");
   ui_.messages.clear();
-  QTest::mouseClick(w->cmdApplyFilter, Qt::LeftButton);
+  test::Click(w->cmdApplyFilter, Qt::LeftButton);
   ASSERT_EQ(ui_.messages.size(), 1u);
   EXPECT_EQ(ui_.messages[0].text, results::kFromAfterTo);
   ui_.messages.clear();
-  QTest::mouseClick(w->cmdBuildChart, Qt::LeftButton);
+  test::Click(w->cmdBuildChart, Qt::LeftButton);
   ASSERT_EQ(ui_.messages.size(), 1u);
   EXPECT_EQ(ui_.messages[0].text, results::kFromAfterTo);
   EXPECT_EQ(ValuesDrawn(w), drawn);
@@ -251,10 +252,10 @@ TEST_F(ResultsCharts, AFromDateAfterTheToDateIsRefused) {
   // The right way round: the year 2012 alone.
   w->txtFromDate->clear();
   w->txtToDate->clear();
-  QTest::keyClicks(w->txtFromDate, "1/1/2012");
-  QTest::keyClicks(w->txtToDate, "12/31/2012");
+  test::KeyClicks(w->txtFromDate, "1/1/2012");
+  test::KeyClicks(w->txtToDate, "12/31/2012");
   ui_.messages.clear();
-  QTest::mouseClick(w->cmdBuildChart, Qt::LeftButton);
+  test::Click(w->cmdBuildChart, Qt::LeftButton);
   EXPECT_TRUE(ui_.messages.empty());
   EXPECT_EQ(w->Chart1->RowCount(), 366);
 }

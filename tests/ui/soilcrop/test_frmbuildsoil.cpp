@@ -20,11 +20,12 @@
 #include <string>
 #include <vector>
 
+#include "support/DbFailures.h"
 #include "support/DeadControls.h"
 #include "support/Files.h"
 #include "support/GridDriver.h"
+#include "support/PersonInput.h"
 #include "support/ShellFixture.h"
-#include "support/DbFailures.h"
 #include "foundation/Numeric.h"
 #include "platform/db/Connection.h"
 #include "ui/soilcrop/frmBuildSoil.h"
@@ -90,7 +91,7 @@ class BuildSoilWindowTest : public ShellTest {
     return true;
   }
   void Click(QAbstractButton* button) {
-    QTest::mouseClick(button, Qt::LeftButton);
+    test::Click(button);
     QApplication::processEvents();
   }
   // "Build" clicked with the six answers given; its first message ("" when none).
@@ -107,14 +108,14 @@ class BuildSoilWindowTest : public ShellTest {
   // replaces what it held, Enter ends the edit.
   void PasteInto(qt::DataGrid* grid, int row, const char* column, const QString& text) {
     ClickCell(grid, row, column);
-    QTest::keyClick(grid, Qt::Key_F2);
+    KeyClick(grid, Qt::Key_F2);
     QLineEdit* editor = OpenCellEditor(grid);
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
     QApplication::clipboard()->setText(text);
-    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    KeyClick(editor, Qt::Key_V, Qt::ControlModifier);
     ASSERT_EQ(editor->text(), text);
-    QTest::keyClick(editor, Qt::Key_Return);
+    KeyClick(editor, Qt::Key_Return);
     for (int pass = 0; pass < 3; ++pass) QApplication::processEvents();
   }
 
@@ -135,7 +136,7 @@ class BuildSoilWindowTest : public ShellTest {
     Click(b->cmdAddSoil);
     TypeInto(b->Dg_SBase, 0, "SoilID", QString::fromStdString(id));
     b->cboNumLayers->setFocus();
-    QTest::keyClicks(b->cboNumLayers, "3");
+    KeyClicks(b->cboNumLayers, "3");
     const char* depth[] = {"15", "40", "90"};
     for (int row = 0; row < 3; ++row) {
       TypeInto(b->Dg1, row, "Zlyr", depth[row]);
@@ -229,7 +230,7 @@ TEST_F(BuildSoilWindowTest, StopSoilBuildEndsTheBuildBeforeAnythingIsWritten) {
       if (pressed || !status || !status->CmdCancelRun->isEnabled()) return;
       pressed = true;
       ASSERT_EQ(status->CmdCancelRun->text(), "Stop Soil Build");
-      QTest::mouseClick(status->CmdCancelRun, Qt::LeftButton);
+      test::Click(status->CmdCancelRun, Qt::LeftButton);
     };
     EXPECT_EQ(Build(b), kStopped);
     ui.onDoEvents = nullptr;
@@ -260,8 +261,8 @@ TEST_F(BuildSoilWindowTest, StopAndXAsTheStopIsOfferedEndTheBuild) {
     FrmStatus* status = StatusForm();
     if (pressed || !status || !status->CmdCancelRun->isEnabled()) return;
     pressed = true;
-    QTest::mouseClick(status->CmdCancelRun, Qt::LeftButton);
-    QTest::mouseClick(status->cmdClose, Qt::LeftButton);
+    test::Click(status->CmdCancelRun, Qt::LeftButton);
+    test::Click(status->cmdClose, Qt::LeftButton);
     QCoreApplication::processEvents();
   };
   EXPECT_EQ(Build(b), kStopped);
@@ -319,7 +320,7 @@ TEST_F(BuildSoilWindowTest, StopSoilBuildIsOfferedOnlyWhereAPressReachesIt) {
       if (pressed || !status || !status->CmdCancelRun->isEnabled() || ++offered < press) return;
       pressed = true;
       ASSERT_EQ(status->CmdCancelRun->text(), "Stop Soil Build");
-      QTest::mouseClick(status->CmdCancelRun, Qt::LeftButton);
+      test::Click(status->CmdCancelRun, Qt::LeftButton);
     };
     user.inputs.assign(kAnswers.begin(), kAnswers.end());
     Click(b->cmdOK);
@@ -406,10 +407,10 @@ TEST_F(BuildSoilWindowTest, LayerRowsFollowTheCountAndTheButtons) {
                                       "General information must be identified."}));
 
   b->cboNumLayers->setFocus();
-  QTest::keyClicks(b->cboNumLayers, "5");
+  KeyClicks(b->cboNumLayers, "5");
   EXPECT_EQ(numbers(), (std::vector<int>{1, 2, 3, 4, 5}));
-  QTest::keyClick(b->cboNumLayers, Qt::Key_Up);
-  QTest::keyClick(b->cboNumLayers, Qt::Key_Up);
+  KeyClick(b->cboNumLayers, Qt::Key_Up);
+  KeyClick(b->cboNumLayers, Qt::Key_Up);
   EXPECT_EQ(numbers(), (std::vector<int>{1, 2, 3}));
   Click(b->cmdAddLayer);
   EXPECT_EQ(numbers(), (std::vector<int>{1, 2, 3, 4}));
@@ -488,7 +489,7 @@ TEST_F(BuildSoilWindowTest, AnIdRefusedAsTooLongStaysInItsCellToBeShortened) {
   };
   EXPECT_EQ(cell(), typed.toStdString());
   b->cboNumLayers->setFocus();
-  QTest::keyClicks(b->cboNumLayers, "1");
+  KeyClicks(b->cboNumLayers, "1");
   for (const auto& [column, text] : {std::pair{"Zlyr", "30"}, {"Clay", "20"}, {"Silt", "40"},
                                      {"BD", "1.4"}, {"OC", "1"}})
     TypeInto(b->Dg1, 0, column, text);
@@ -499,15 +500,15 @@ TEST_F(BuildSoilWindowTest, AnIdRefusedAsTooLongStaysInItsCellToBeShortened) {
 
   // Shortened in the cell: its editor opens on what was typed.
   ClickCell(b->Dg_SBase, 0, "SoilID");
-  QTest::keyClick(b->Dg_SBase, Qt::Key_F2);
+  KeyClick(b->Dg_SBase, Qt::Key_F2);
   QLineEdit* editor = OpenCellEditor(b->Dg_SBase);
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(editor->text().toStdString(), typed.toStdString());
   editor->end(false);
   for (qsizetype k = typed.indexOf(' '); k < typed.size(); ++k)
-    QTest::keyClick(editor, Qt::Key_Backspace);
+    KeyClick(editor, Qt::Key_Backspace);
   EXPECT_EQ(editor->text().toStdString(), "WALK1");
-  QTest::keyClick(editor, Qt::Key_Return);
+  KeyClick(editor, Qt::Key_Return);
   Flush();
   EXPECT_EQ(Build(b), "Soil information was built, check for accuracy.");
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Base] WHERE [SoilID] = 'WALK1'"), 1);
@@ -815,7 +816,7 @@ TEST_F(BuildSoilWindowTest, ASoilTypedIntoTheNewRowLineIsBuilt) {
   for (const auto& [column, text] : general) TypeInto(b->Dg_SBase, 0, column, text);
   EXPECT_EQ(b->Dc0->Recordset().RecordCount(), 1);
   b->cboNumLayers->setFocus();
-  QTest::keyClicks(b->cboNumLayers, "2");
+  KeyClicks(b->cboNumLayers, "2");
   const char* depth[] = {"20", "60"};
   for (int row = 0; row < 2; ++row) {
     TypeInto(b->Dg1, row, "Zlyr", depth[row]);

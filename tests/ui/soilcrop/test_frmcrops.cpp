@@ -20,6 +20,7 @@
 #include "support/EditorFixture.h"
 #include "support/Files.h"
 #include "support/GridDriver.h"
+#include "support/PersonInput.h"
 #include "support/UiActions.h"
 #include "foundation/FieldAccess.h"
 #include "foundation/Numeric.h"
@@ -80,14 +81,14 @@ class CropsTest : public EditorTest<frmCrops> {
 
   static void Click(QAbstractButton* button) {
     ASSERT_TRUE(button->isVisible() && button->isEnabled()) << button->objectName().toStdString();
-    QTest::mouseClick(button, Qt::LeftButton);
+    test::Click(button);
     QApplication::processEvents();
   }
   // Selects a whole row by a click on its header.
   static void SelectRow(qt::DataGrid* grid, int row) {
     QHeaderView* heads = grid->verticalHeader();
     const int middle = heads->sectionViewportPosition(row) + heads->sectionSize(row) / 2;
-    QTest::mouseClick(heads->viewport(), Qt::LeftButton, {}, QPoint(heads->width() / 2, middle));
+    test::Click(heads->viewport(), Qt::LeftButton, {}, QPoint(heads->width() / 2, middle));
     ASSERT_TRUE(grid->selectionModel()->isRowSelected(row, QModelIndex()));
   }
   static std::vector<std::string> Keys(qt::DataControl* dc, const char* field = "SpeciesID") {
@@ -278,7 +279,7 @@ TEST_F(CropsTest, SpeciesAddCopyAndDeleteTakeTheirDetailsAlong) {
             static_cast<int>(form->Dc_Complex_Species_Base->Recordset().AbsolutePosition() - 1));
   ui.messages.clear();
   ui.answers = {ui::Answer::Yes};
-  QTest::keyClick(form->Dg_Complex_Species_Base, Qt::Key_Delete);
+  KeyClick(form->Dg_Complex_Species_Base, Qt::Key_Delete);
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text.rfind("Delete the current record? (Associated", 0), 0u);
   EXPECT_EQ(DetailCounts(library, "SG"), (std::vector<long long>{0, 0, 0}));
@@ -349,7 +350,7 @@ TEST_F(CropsTest, CultivarsArePerSpeciesAndCopiesGetAFreeId) {
   // The grid's own delete of a simple crop asks, No being the default.
   SelectRow(form->Dg_Simple_Crop, 0);
   ui.messages.clear();
-  QTest::keyClick(form->Dg_Simple_Crop, Qt::Key_Delete);
+  KeyClick(form->Dg_Simple_Crop, Qt::Key_Delete);
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Delete the current record?"});
   EXPECT_EQ(ui.messages[0].defaultAnswer, ui::Answer::No);
   EXPECT_EQ(Count(cdb, "SELECT COUNT(*) FROM [Simple_Crop]"), 4);
@@ -708,7 +709,7 @@ TEST_F(CropsTest, EnterMovesOnInEveryGridAndAMissingDictionaryClosesTheWindow) {
                              form->Dg_Complex_Species_TempFactors}) {
     ClickCell(grid, 0, "SpeciesID");
     const int column = grid->currentIndex().column();
-    QTest::keyClick(grid, Qt::Key_Return);
+    KeyClick(grid, Qt::Key_Return);
     EXPECT_EQ(grid->currentIndex().column(), column + 1) << grid->objectName().toStdString();
   }
   form->close();

@@ -19,6 +19,7 @@
 #include "support/GridDriver.h"
 #include "support/UiActions.h"
 #include "support/LostFiles.h"
+#include "support/PersonInput.h"
 #include "ui/soilcrop/frmSoils.h"
 #include "ui/wiring/InstallWindows.h"
 
@@ -315,7 +316,7 @@ TEST_F(SoilsTest, ARowCopyTheFileRefusesSaysWhy) {
     if (!c.beforeOpening) failing.emplace(c.failure, std::vector<std::string>{sdb});
     ui.messages.clear();
     for (QPushButton* copy : {form->cmdCopy_SBase, form->CmdCopy_SLayers}) {
-      UserClick(copy);
+      Click(copy);
       Flush();
     }
     const std::string said = "An Error has occured while copying record.\n" + c.cause;
@@ -323,7 +324,7 @@ TEST_F(SoilsTest, ARowCopyTheFileRefusesSaysWhy) {
     failing.reset();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Base]"), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Layers]"), 2);
-    UserClick(form->cmdClose);
+    Click(form->cmdClose);
     form = nullptr;
     Flush();
   }
@@ -427,7 +428,7 @@ TEST_F(SoilsTest, AWindowWhoseFileLeftItsNameShowsTheFileAtTheName) {
     ui.answers = {ui::Answer::Yes};
     {
       const NameTaken taken(soils, c.at, mine, theirs, "Processing soil id: NEWS000002...");
-      QTest::mouseClick(soils->cmdImport, Qt::LeftButton);
+      Click(soils->cmdImport, Qt::LeftButton);
     }
     Flush();
     const std::string replaced = ReplacedWords("soil", mine);
@@ -509,7 +510,7 @@ TEST_F(SoilsTest, RefusalsOfTheWindowsFileNameItOnceAndLeaveTheWindowAsTheFileIs
   ASSERT_NE(soils, nullptr);
   fs::rename(sdb, sdb + ".moved");
   TypeInto(soils->Dg_SBase, 0, "SlDesc", "Silt");
-  UserClick(soils->Dg_SLayers->viewport());  // the soil list loses the focus: its row is written
+  Click(soils->Dg_SLayers->viewport());  // the soil list loses the focus: its row is written
   Flush();
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{GoneWords("soil", sdb)});
   EXPECT_FALSE(soils->Dc_SBase->HasRecordset());
@@ -517,7 +518,7 @@ TEST_F(SoilsTest, RefusalsOfTheWindowsFileNameItOnceAndLeaveTheWindowAsTheFileIs
   EXPECT_EQ(test::Count(sdb + ".moved", "SELECT COUNT(*) FROM [Soil_Base] WHERE [SlDesc] = 'Loam'"),
             1);
   fs::rename(sdb + ".moved", sdb);
-  UserClick(soils->cmdClose);
+  Click(soils->cmdClose);
   Flush();
 
   // An import into a file another program holds.
@@ -528,7 +529,7 @@ TEST_F(SoilsTest, RefusalsOfTheWindowsFileNameItOnceAndLeaveTheWindowAsTheFileIs
     FailingFiles held(DbFailure::InUse, {sdb});
     ui.openFiles = {sol};
     ui.answers = {ui::Answer::Yes};
-    UserClick(soils->cmdImport);
+    Click(soils->cmdImport);
     Flush();
   }
   ASSERT_EQ(ui.messages.size(), 2u) << ::testing::PrintToString(MessageTexts());
@@ -543,17 +544,17 @@ TEST_F(SoilsTest, RefusalsOfTheWindowsFileNameItOnceAndLeaveTheWindowAsTheFileIs
   ui.messages.clear();
   ui.fileDialogs.clear();
   fs::rename(sdb, sdb + ".removed");
-  UserClick(soils->cmdImport);
+  Click(soils->cmdImport);
   Flush();
   ui.openFiles = {sol};
   ui.answers = {ui::Answer::Yes};
-  UserClick(soils->cmdImport);
+  Click(soils->cmdImport);
   Flush();
   EXPECT_EQ(MessageTexts(),
             (std::vector<std::string>{GoneWords("soil", sdb), "Soil file not found: " + sdb}));
   EXPECT_TRUE(ui.fileDialogs.empty()) << "a file was chosen to import";
   EXPECT_FALSE(fs::exists(sdb));
-  UserClick(soils->cmdClose);
+  Click(soils->cmdClose);
   Flush();
 }
 

@@ -13,8 +13,9 @@
 
 #include "support/EditorFixture.h"
 #include "support/Files.h"
-#include "support/LostFiles.h"
 #include "support/GridDriver.h"
+#include "support/LostFiles.h"
+#include "support/PersonInput.h"
 #include "import/wth/ImportWeather.h"
 #include "platform/db/Connection.h"
 #include "ui/weather/frmWeather.h"
@@ -171,7 +172,7 @@ TEST_F(WeatherTest, AWindowWhoseFileLeftItsNameShowsTheFileAtTheName) {
     ui.inputs = {std::string("NEWS")};
     {
       const NameTaken taken(w, c.at, mine, theirs, "Opening weather file...");
-      QTest::mouseClick(w->cmdImport, Qt::LeftButton);
+      Click(w->cmdImport, Qt::LeftButton);
     }
     Flush();
     const std::string replaced = ReplacedWords("weather", mine);

@@ -31,6 +31,7 @@
 
 #include "support/DeadControls.h"
 #include "support/GridDriver.h"
+#include "support/PersonInput.h"
 #include "support/ShellFixture.h"
 #include "foundation/Calendar.h"
 #include "foundation/TextFile.h"
@@ -100,8 +101,8 @@ class WeatherChartTest : public ShellTest {
     ASSERT_GE(c, 0);
     grid->scrollTo(grid->model()->index(0, c));
     const int x = header->sectionViewportPosition(c) + header->sectionSize(c) / 2;
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      QPoint(x, header->height() / 2));
+    Click(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+          QPoint(x, header->height() / 2));
   }
   int TimeCharts() {
     int n = 0;
@@ -111,11 +112,11 @@ class WeatherChartTest : public ShellTest {
   }
   // A click on a check box's box.
   static void ClickBox(QAbstractButton* box) {
-    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(8, box->height() / 2));
+    Click(box, Qt::LeftButton, Qt::NoModifier, QPoint(8, box->height() / 2));
   }
   static void Type(QLineEdit* box, const QString& text) {
     box->clear();
-    QTest::keyClicks(box, text);
+    KeyClicks(box, text);
   }
   // The labels of the date axis that do not read whole: cut short where
   // drawn, or with less room to the next tick than their text needs.
@@ -213,7 +214,7 @@ TEST_F(WeatherChartTest, ChartsTheSelectedColumnsOverThePeriodAndByDayOfYear) {
   EXPECT_DOUBLE_EQ(*c1->Value(1, 4), Tmax(1992, 1) - 10);
 
   // The Day of Year view, then Chart again: the same window, built anew.
-  QTest::mouseClick(chart->OptViewType[1], Qt::LeftButton);
+  Click(chart->OptViewType[1], Qt::LeftButton);
   EXPECT_TRUE(c2->isVisibleTo(chart));
   EXPECT_FALSE(c1->isVisibleTo(chart));
   // Four series by day of year, each legend entry with its label.
@@ -280,7 +281,7 @@ TEST_F(WeatherChartTest, TheDateFilterLimitsTheSequentialChart) {
   frmTimeChart* chart = frmTimeChart::Find();
   ASSERT_NE(chart, nullptr);
   EXPECT_FALSE(chart->cmdUpdate->isEnabled());
-  QTest::mouseClick(chart->OptShowDates[1], Qt::LeftButton);
+  Click(chart->OptShowDates[1], Qt::LeftButton);
   ASSERT_TRUE(chart->cmdUpdate->isEnabled());
 
   struct Case {
@@ -309,7 +310,7 @@ TEST_F(WeatherChartTest, TheDateFilterLimitsTheSequentialChart) {
     qt::AxisStyle before = chart->Chart1->Axis(qt::ChartAxis::X);
     Type(chart->TxtDate[0], c.from);
     Type(chart->TxtDate[1], c.to);
-    QTest::mouseClick(chart->cmdUpdate, Qt::LeftButton);
+    Click(chart->cmdUpdate, Qt::LeftButton);
     const qt::AxisStyle x = chart->Chart1->Axis(qt::ChartAxis::X);
     if (c.message) {
       EXPECT_EQ(MessageTexts(), std::vector<std::string>{c.message});
@@ -325,7 +326,7 @@ TEST_F(WeatherChartTest, TheDateFilterLimitsTheSequentialChart) {
   // Enter in the to-date box applies too.
   Type(chart->TxtDate[0], "1993");
   Type(chart->TxtDate[1], "1993");
-  QTest::keyClick(chart->TxtDate[1], Qt::Key_Return);
+  KeyClick(chart->TxtDate[1], Qt::Key_Return);
   EXPECT_DOUBLE_EQ(*chart->Chart1->Axis(qt::ChartAxis::X).min, 1993.0);
   chart->Chart1->Refresh();
   auto* axis = qobject_cast<QCategoryAxis*>(chart->Chart1->chart()->axes(Qt::Horizontal).value(0));
@@ -339,7 +340,7 @@ TEST_F(WeatherChartTest, TheDateFilterLimitsTheSequentialChart) {
   EXPECT_EQ(ClippedTickLabels(chart->Chart1), "");
 
   // "No": the whole period again, Apply and the date boxes off.
-  QTest::mouseClick(chart->OptShowDates[0], Qt::LeftButton);
+  Click(chart->OptShowDates[0], Qt::LeftButton);
   EXPECT_FALSE(chart->Chart1->Axis(qt::ChartAxis::X).min);
   EXPECT_FALSE(chart->cmdUpdate->isEnabled());
   EXPECT_FALSE(chart->TxtDate[0]->isEnabled());
@@ -363,7 +364,7 @@ TEST_F(WeatherChartTest, AtItsOpeningSizeTypedDatesAndTickLabelsReadWhole) {
   frmTimeChart* chart = frmTimeChart::Find();
   ASSERT_NE(chart, nullptr);
   Flush();
-  QTest::mouseClick(chart->OptShowDates[1], Qt::LeftButton);
+  Click(chart->OptShowDates[1], Qt::LeftButton);
   auto ticks = [chart] {
     auto* x = qobject_cast<QCategoryAxis*>(chart->Chart1->chart()->axes(Qt::Horizontal).value(0));
     return x ? x->categoriesLabels() : QStringList();
@@ -379,7 +380,7 @@ TEST_F(WeatherChartTest, AtItsOpeningSizeTypedDatesAndTickLabelsReadWhole) {
     for (QLineEdit* box : chart->TxtDate)
       EXPECT_GE(TextRoom(box), box->fontMetrics().horizontalAdvance(box->text()) + 1)
           << box->text().toStdString();
-    QTest::mouseClick(chart->cmdUpdate, Qt::LeftButton);
+    Click(chart->cmdUpdate, Qt::LeftButton);
     Flush();
     EXPECT_GE(ticks().size(), 3) << ticks().join(", ").toStdString();
     EXPECT_EQ(ClippedTickLabels(chart->Chart1), "");
@@ -388,7 +389,7 @@ TEST_F(WeatherChartTest, AtItsOpeningSizeTypedDatesAndTickLabelsReadWhole) {
   // The window twice as wide: two years get more ticks, still whole.
   Type(chart->TxtDate[0], "1992");
   Type(chart->TxtDate[1], "1993");
-  QTest::mouseClick(chart->cmdUpdate, Qt::LeftButton);
+  Click(chart->cmdUpdate, Qt::LeftButton);
   Flush();
   const qsizetype atOpeningSize = ticks().size();
   QWidget* frame = FrameOf(chart);
@@ -403,7 +404,7 @@ TEST_F(WeatherChartTest, PrintGoesToThePrinterAndReportsAFailure) {
   form->cmdTimeChart->click();
   frmTimeChart* chart = frmTimeChart::Find();
   ASSERT_NE(chart, nullptr);
-  QTest::mouseClick(chart->OptViewType[1], Qt::LeftButton);
+  Click(chart->OptViewType[1], Qt::LeftButton);
   std::string target = dir / "chart.pdf";
   ResultsHooks().printerDialog = [&](QPrinter& p) {
     p.setOutputFormat(QPrinter::PdfFormat);
@@ -515,7 +516,7 @@ TEST_F(StatsWindowTest, WeatherStatisticsMatchTheHandComputedTable) {
 
   // Typing in the report changes nothing.
   const QString shown = stats->RT1->Text();
-  QTest::keyClicks(stats->RT1, "xyz");
+  KeyClicks(stats->RT1, "xyz");
   EXPECT_EQ(stats->RT1->Text(), shown);
 
   // Saved as rich text and read back.
@@ -597,12 +598,12 @@ TEST_F(StatsWindowTest, ClearDoubleClickPrintAndABlockedStatsFile) {
   Tick("DOY");
   QListWidgetItem* item = stats->ListFields->item(0);
   const QRect rect = stats->ListFields->visualItemRect(item);
-  QTest::mouseDClick(stats->ListFields->viewport(), Qt::LeftButton, Qt::NoModifier,
-                     rect.center() + QPoint(20, 0));
+  DoubleClick(stats->ListFields->viewport(), Qt::LeftButton, Qt::NoModifier,
+              rect.center() + QPoint(20, 0));
   EXPECT_TRUE(stats->RT1->Text().isEmpty());
   Tick("DOY", false);
-  QTest::mouseDClick(stats->ListFields->viewport(), Qt::LeftButton, Qt::NoModifier,
-                     rect.center() + QPoint(20, 0));
+  DoubleClick(stats->ListFields->viewport(), Qt::LeftButton, Qt::NoModifier,
+              rect.center() + QPoint(20, 0));
   EXPECT_TRUE(stats->RT1->Text().startsWith("Field: TMAX"));
 
   // Printed on the printer the dialog gives.

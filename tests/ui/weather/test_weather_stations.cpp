@@ -11,11 +11,12 @@
 
 #include <filesystem>
 
+#include "support/DbFailures.h"
 #include "support/DeadControls.h"
 #include "support/EditorFixture.h"
 #include "support/Files.h"
 #include "support/GridDriver.h"
-#include "support/DbFailures.h"
+#include "support/PersonInput.h"
 #include "platform/db/Connection.h"
 #include "platform/qt/RichTextBox.h"
 #include "ui/common/DataHelp.h"
@@ -168,7 +169,7 @@ TEST_F(StationTest, AnAnswerWithoutANumberIsAskedAgain) {
     ui.inputs = {std::string(c.id), std::string("Station")};
     for (const std::string& a : c.span) ui.inputs.push_back(a);
     ui.messages.clear();
-    QTest::mouseClick(form->cmdAddStation, Qt::LeftButton);
+    Click(form->cmdAddStation, Qt::LeftButton);
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{"'" + c.refused + "' is not a number."});
     EXPECT_EQ(Owned(c.id), (std::vector<long long>{1, 12, c.days, c.days, 0}));
   }
@@ -266,7 +267,7 @@ TEST_F(StationTest, ColumnNamesOfTheFileGoThroughTheQuotingGuard) {
   form->SetStationID("ITHY");
   const std::string before = Bytes(wdb);
   Inputs({"COPY"});
-  QTest::mouseClick(form->CmdCopy_Stations, Qt::LeftButton);
+  Click(form->CmdCopy_Stations, Qt::LeftButton);
   ASSERT_EQ(ui.messages.size(), 1u);
   const std::string& text = ui.messages[0].text;
   EXPECT_EQ(text.rfind("Station 'ITHY' could not be copied; nothing was written.", 0), 0u) << text;
@@ -277,7 +278,7 @@ TEST_F(StationTest, ColumnNamesOfTheFileGoThroughTheQuotingGuard) {
 
   // The statistics of that column: refused by the guard, named, no statement.
   ui.messages.clear();
-  QTest::mouseClick(form->cmdStats, Qt::LeftButton);
+  Click(form->cmdStats, Qt::LeftButton);
   frmStats* stats = frmStats::Find();
   ASSERT_NE(stats, nullptr);
   bool listed = false;
@@ -287,7 +288,7 @@ TEST_F(StationTest, ColumnNamesOfTheFileGoThroughTheQuotingGuard) {
       listed = true;
     }
   ASSERT_TRUE(listed);
-  QTest::mouseClick(stats->cmdRun, Qt::LeftButton);
+  Click(stats->cmdRun, Qt::LeftButton);
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_NE(ui.messages[0].text.find("Invalid table or field name 'x]y'"), std::string::npos)
       << ui.messages[0].text;
@@ -318,7 +319,7 @@ TEST_F(StationTest, CopyTakesEveryRowAndDeleteLeavesNone) {
     ui.messages.clear();
     ui.answers.clear();
     if (answer) ui.answers = {*answer};
-    QTest::mouseClick(form->cmdDeleteStation, Qt::LeftButton);
+    Click(form->cmdDeleteStation, Qt::LeftButton);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text,
               "Are you sure you want to delete station 'ITHY' and all associated records?");
@@ -340,7 +341,7 @@ TEST_F(StationTest, CopyTakesEveryRowAndDeleteLeavesNone) {
   form->Dg_Stations->selectRow(static_cast<int>(row));
   ui.messages.clear();
   ui.answers = {ui::Answer::Yes};
-  QTest::keyClick(form->Dg_Stations, Qt::Key_Delete);
+  KeyClick(form->Dg_Stations, Qt::Key_Delete);
   ASSERT_FALSE(ui.messages.empty());
   EXPECT_EQ(ui.messages[0].text,
             "Are you sure you want to delete station 'GAGR' and all associated records?");
@@ -390,7 +391,7 @@ TEST_F(StationTest, CopyAndDeleteTakeTheStationWhateverColumnItsSkippedLinesLack
     form->SetStationID("ITHY");
     ui.messages.clear();
     Inputs({"COPY"});
-    QTest::mouseClick(form->CmdCopy_Stations, Qt::LeftButton);
+    Click(form->CmdCopy_Stations, Qt::LeftButton);
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
     EXPECT_EQ(Count("SELECT COUNT(*) FROM [Stations] WHERE [StationID] = 'COPY'"), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM [Weather] WHERE [StationID] = 'COPY'"), 1);
@@ -400,7 +401,7 @@ TEST_F(StationTest, CopyAndDeleteTakeTheStationWhateverColumnItsSkippedLinesLack
     form->SetStationID("ITHY");
     ui.messages.clear();
     ui.answers = {ui::Answer::Yes};
-    QTest::mouseClick(form->cmdDeleteStation, Qt::LeftButton);
+    Click(form->cmdDeleteStation, Qt::LeftButton);
     EXPECT_EQ(MessageTexts().back(), "Record deletion completed.");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM [Stations] WHERE [StationID] = 'ITHY'"), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM [Skipped_Lines]"), 1);

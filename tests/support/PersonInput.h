@@ -1,0 +1,169 @@
+// Clicks and keys as a person makes them, for the window tests: the one way
+// the tests press and release the mouse and the keys. A person's click is a
+// press, then the program runs its events (the focus moves, an edit ends,
+// a cell editor left is deleted), then the release; keys likewise, one at a
+// time. A press and a release sent with nothing between (as QTest's clicks
+// send them) never let the program delete what the press let go of, and a
+// pointer the release then follows to freed memory goes unseen.
+//
+// A person clicks and types into what the screen shows: the program's
+// events run before each click and key too. The calls take QTest's
+// arguments in QTest's order. A widget the press deleted gets no release:
+// the release goes to the window it stood in, as the pointer's release
+// reaches whatever lies under it. A test that looks at what a step left as
+// it ends, before the program carries out what the user asked for meanwhile
+// (a close kept for the step's end), starts the step with ClickThenLook,
+// PressThenLook or KeyClickThenLook.
+#pragma once
+
+#include <QApplication>
+#include <QPointer>
+#include <QString>
+#include <QTest>
+#include <QWidget>
+
+#include <functional>
+
+namespace kelvo::test {
+
+// Lets the program run its events as it does between two moves of a person:
+// the deletions it deferred (a closed cell editor, a closed window) and
+// whatever it posted.
+inline void RunProgramEvents() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QApplication::processEvents();
+}
+
+// A mouse button pressed over the widget (at its middle when `at` is null),
+// then the program's events.
+inline void Press(QWidget* widget, Qt::MouseButton button = Qt::LeftButton,
+                  Qt::KeyboardModifiers keys = {}, QPoint at = {}) {
+  QTest::mousePress(widget, button, keys, at);
+  RunProgramEvents();
+}
+
+// The button released over the widget, then the program's events.
+inline void Release(QWidget* widget, Qt::MouseButton button = Qt::LeftButton,
+                    Qt::KeyboardModifiers keys = {}, QPoint at = {}) {
+  QTest::mouseRelease(widget, button, keys, at);
+  RunProgramEvents();
+}
+
+namespace person_detail {
+
+// The release of a press whose widget the press may have deleted: over the
+// same place of the screen, to the widget, else to the window it stood in.
+// With both gone, QTest's record of the buttons held lets go of the button.
+// `look` (when given) runs as the release returns, before the program's
+// next events.
+inline void ReleaseAfter(const QPointer<QWidget>& pressed, const QPointer<QWidget>& window,
+                         QPoint global, Qt::MouseButton button, Qt::KeyboardModifiers keys,
+                         const std::function<void()>& look = {}) {
+  if (QWidget* target = pressed ? pressed.data() : window.data())
+    QTest::mouseRelease(target, button, keys, target->mapFromGlobal(global));
+  else
+    QTestPrivate::qtestMouseButtons.setFlag(button, false);
+  if (look) look();
+  RunProgramEvents();
+}
+
+// A click; `look` runs as the press returns (atPress) or as the release
+// returns, before the program's next events.
+inline void ClickLooking(QWidget* widget, Qt::MouseButton button, Qt::KeyboardModifiers keys,
+                         QPoint at, const std::function<void()>& look, bool atPress = false) {
+  QPointer<QWidget> pressed = widget;
+  QPointer<QWidget> window = widget->window();
+  RunProgramEvents();
+  if (!pressed) return;
+  if (at.isNull()) at = widget->rect().center();
+  QTest::mouseMove(widget, at);
+  if (!pressed) return;
+  const QPoint global = widget->mapToGlobal(at);
+  QTest::mousePress(widget, button, keys, at);
+  if (atPress && look) look();
+  RunProgramEvents();
+  ReleaseAfter(pressed, window, global, button, keys, atPress ? std::function<void()>() : look);
+}
+
+}  // namespace person_detail
+
+// A click as a person makes it: the program runs its events (a person
+// clicks what the screen shows, the window laid out and in place), the
+// pointer comes over the widget, the button is pressed, the program runs its
+// events, the button is released over the same place of the screen, and the
+// program runs its events again.
+inline void Click(QWidget* widget, Qt::MouseButton button = Qt::LeftButton,
+                  Qt::KeyboardModifiers keys = {}, QPoint at = {}) {
+  person_detail::ClickLooking(widget, button, keys, at, {});
+}
+
+// A click whose release starts a step the test looks at as it ends: `look`
+// runs as the release returns, before the program runs its next events,
+// which carry out what the user asked for while the step went on (a close
+// kept for its end, the program's end).
+inline void ClickThenLook(QWidget* widget, const std::function<void()>& look,
+                          QPoint at = {}) {
+  person_detail::ClickLooking(widget, Qt::LeftButton, {}, at, look);
+}
+
+// The same for a step the press starts (a tab bar shows the page of the tab
+// pressed): `look` runs as the press returns.
+inline void PressThenLook(QWidget* widget, const std::function<void()>& look, QPoint at = {}) {
+  person_detail::ClickLooking(widget, Qt::LeftButton, {}, at, look, true);
+}
+
+// A double click: a click, then a second press that the window system
+// reports as a double click, the program's events between each step.
+inline void DoubleClick(QWidget* widget, Qt::MouseButton button = Qt::LeftButton,
+                        Qt::KeyboardModifiers keys = {}, QPoint at = {}) {
+  QPointer<QWidget> pressed = widget;
+  QPointer<QWidget> window = widget->window();
+  Click(widget, button, keys, at);
+  if (!pressed) return;
+  if (at.isNull()) at = widget->rect().center();
+  const QPoint global = widget->mapToGlobal(at);
+  Press(widget, button, keys, at);
+  if (pressed) {
+    QTest::mouseDClick(widget, button, keys, at);
+    RunProgramEvents();
+  }
+  person_detail::ReleaseAfter(pressed, window, global, button, keys);
+}
+
+// A key whose release starts a step the test looks at as it ends (Space on
+// a button): `look` runs as the release returns, before the program runs
+// its next events, which carry out what the user asked for while the step
+// went on.
+template <class Key>
+void KeyClickThenLook(QWidget* widget, Key key, const std::function<void()>& look,
+                      Qt::KeyboardModifiers keys = {}) {
+  QPointer<QWidget> target = widget;
+  RunProgramEvents();
+  if (!target) return;
+  QTest::keyPress(widget, key, keys);
+  RunProgramEvents();
+  if (target) QTest::keyRelease(target, key, keys);
+  if (look) look();
+  RunProgramEvents();
+}
+
+// A key as a person types it, once the program has run its events (a
+// person types into what the screen shows): pressed, the program's events,
+// released (to the same widget, unless the press deleted it), the program's
+// events.
+template <class Key>
+void KeyClick(QWidget* widget, Key key, Qt::KeyboardModifiers keys = {}) {
+  KeyClickThenLook(widget, key, {}, keys);
+}
+
+// Types the text one key at a time, each as KeyClick types it. Stops when
+// the widget is gone (a key closed it).
+inline void KeyClicks(QWidget* widget, const QString& text, Qt::KeyboardModifiers keys = {}) {
+  QPointer<QWidget> target = widget;
+  for (const QChar c : text) {
+    if (!target) return;
+    KeyClick(target, c.toLatin1(), keys);
+  }
+}
+
+}  // namespace kelvo::test
