@@ -3,11 +3,8 @@
 // and before a run, also after an earlier save and whatever another editor
 // saved meanwhile.
 #include "ExpFixture.h"
-<<<<<<< HEAD
 #include "support/DbFailures.h"
-=======
 #include "support/PersonInput.h"
->>>>>>> main
 #include "support/UiActions.h"
 
 #include <gtest/gtest.h>
