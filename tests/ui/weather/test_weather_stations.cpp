@@ -448,7 +448,7 @@ TEST_F(StationTest, ConstraintsOnItsSkippedLinesNeverKeepAStationsRowsFromMoving
     form->SetStationID("ITHY");
     ui.messages.clear();
     Inputs({"COPY"});
-    QTest::mouseClick(form->CmdCopy_Stations, Qt::LeftButton);
+    Click(form->CmdCopy_Stations);
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
     EXPECT_EQ(Owned("COPY"), c.copied);
     EXPECT_EQ(Owned("ITHY"), (std::vector<long long>{1, 12, 365, 3, 1}));
