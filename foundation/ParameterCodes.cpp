@@ -5,6 +5,7 @@
 #include "foundation/FieldAccess.h"
 #include "foundation/Numeric.h"
 #include "platform/db/Catalog.h"
+#include "platform/db/Statement.h"
 
 namespace kelvo {
 
@@ -33,11 +34,30 @@ std::string ParameterRowQuery(const CodeLookup& lookup) {
          " WHERE [Code] = ? ORDER BY [dbnum] LIMIT 1";
 }
 
+const std::vector<RunParameterTable>& RunParameterTables() {
+  static const std::vector<RunParameterTable> tables = {
+      {"Soil_Bio_Kinetic_Par", "the decay rates of the soil and of the residues",
+       "a run ends with a fatal error as it starts"},
+      {"Crop_Par", "the names of the crops and the nutrient contents of their residues",
+       "a run goes on without them, with a warning each time it looks for them"},
+      {"Irr_Par", "the names of the irrigation methods",
+       "a run names them 'unknown', with a warning each time it looks for one"},
+      {"Fert_Par", "the fertilizer types of the fertilizer rows",
+       "a run ends with a fatal error when it applies a fertilizer row"},
+      {"Residue_Par", "the residue types of the residue rows",
+       "a run ends with a fatal error when it applies a residue row"},
+      {"Till_Par", "the implements of the tillage rows and of the initial tillage",
+       "a run ends with a fatal error when it applies a tillage row or an initial tillage"},
+  };
+  return tables;
+}
+
 bool ParameterCodes::Holds(const CodeLookup& lookup, const std::string& code) {
   const auto key = std::make_pair(std::string(lookup.ParTable), code);
   if (const auto it = read_.find(key); it != read_.end()) return it->second;
-  // Every table of the system database keys its rows by dbnum, never Null.
-  const bool held = !gdb_.QueryValue(ParameterRowQuery(lookup), {db::Value(code)}).IsNull();
+  db::Statement query(gdb_, ParameterRowQuery(lookup));
+  query.Bind(1, db::Value(code));
+  const bool held = query.Step();
   read_.emplace(key, held);
   return held;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/db/Connection.h"
 #include "platform/db/Value.h"
@@ -39,9 +40,21 @@ std::string LookedUpCodeOf(const db::Value* cell);
 // ignored, as the column compares), in stored order.
 std::string ParameterRowQuery(const CodeLookup& lookup);
 
+// The parameter tables of the system database that a run reads, with what
+// it reads in each and what a run does without it: the one list by which
+// the experiment validation names, before the run, a table the system
+// database lacks.
+struct RunParameterTable {
+  const char* Table;    // "Till_Par"
+  const char* ReadFor;  // what the run reads in it: "the tillage implements of ..."
+  const char* Without;  // what a run does when the table is missing
+};
+const std::vector<RunParameterTable>& RunParameterTables();
+
 // Whether the system database holds a parameter row of each code asked
-// for, on an open connection (not owned), each table and code read once.
-// Database failures throw db::Error.
+// for, on an open connection (not owned), each table and code read once:
+// as the run reads it, by ParameterRowQuery, a code is held when the query
+// gives a row (whatever the row's values). Database failures throw db::Error.
 class ParameterCodes {
  public:
   explicit ParameterCodes(db::Connection& gdb) : gdb_(gdb) {}

@@ -8,10 +8,13 @@
 // among many (its rows deleted from among the others'); and the fixed cost
 // of a run (set-up, file opening, clearing, end) measured on a run cancelled
 // after its first day; and a public trial with many dated management rows
-// against the same run without them.
+// against the same run without them, with the peak memory of the run.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "foundation/RunLog.h"
 #include "harness/crop/RunFixture.h"
@@ -136,14 +139,39 @@ void BM_RunFixedCost(benchmark::State& st) {
 }
 BENCHMARK(BM_RunFixedCost)->Unit(benchmark::kMillisecond);
 
+// The resident memory of this process, from /proc/self/status: now (VmRSS)
+// or its peak since the last ResetPeakMemory (VmHWM) [MB]; 0 where the
+// system does not say.
+double MemoryMb(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::string key = std::string(field) + ":";
+  while (std::getline(status, line))
+    if (line.rfind(key, 0) == 0) return std::stod(line.substr(key.size())) / 1024.0;  // kB
+  return 0;
+}
+
+// Lets the peak start again from the memory in use now: what the heap keeps
+// of earlier cases is given back first, so that it does not count as this
+// case's.
+void ResetPeakMemory() {
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
 // The first experiment of UFGA8201.MZX (maize at Gainesville, 1982) run for
-// 28 years, as imported (argument 0) or with that many irrigation rows of
-// 0.1 mm dated on consecutive days from its start (its irrigation on
+// 28 years, as imported (first argument 0) or with that many irrigation rows
+// of 0.1 mm dated on consecutive days from its start (its irrigation on
 // reported dates): the cost of dated rows on the days of a run. Second
-// argument 1: the public weather of 1982 alone, so the run stops when it
-// ends (about 310 days); 28: that year's weather repeated for every year of
-// the run, so the rotation starts its maize 28 times, each time with the
-// rows moved on by its year shift. The days run are the counter "days".
+// argument: the years of weather, the public weather of 1982 repeated for
+// each year after it, so that the run stops when the weather ends (1: about
+// 310 days; 28: the whole run), and the rotation starts its maize once a
+// year, each time with the rows moved on by its year shift. The days run are
+// the counter "days"; "peak_MB" is the process's peak resident memory during
+// the runs, and "run_MB" what that peak lies above the memory in use before
+// them: with the rows' cost growing with the rows plus the days, run_MB of
+// many rows over many years is about that of the rows in one year plus that
+// of the years without rows.
 void BM_RunManyDatedRows(benchmark::State& st) {
   const std::string data = KELVO_SHARED_DATA_DIR "/dssat/";
   if (!std::filesystem::exists(data + "experiments/UFGA8201.MZX")) {
@@ -156,9 +184,9 @@ void BM_RunManyDatedRows(benchmark::State& st) {
     sol::ImportSol(sdb, data + "soil/SOIL.SOL");
     db::Connection wdb(files.Wdb);
     wth::ImportWth(wdb, data + "weather/UFGA8201.WTH", "UFGA");
-    // Through the run's end date (day 56 of 2010); 31 December of a leap
-    // year as the 30th.
-    const int last = st.range(1) > 1 ? 1982 + static_cast<int>(st.range(1)) : 1982;
+    // 31 December of a leap year as the 30th. With 28 years, through the
+    // run's end date (day 56 of 2010).
+    const int last = 1982 + static_cast<int>(st.range(1)) - (st.range(1) < 28 ? 1 : 0);
     for (int year = 1983; year <= last; ++year)
       wdb.Execute("INSERT INTO [Weather] ([StationID], [Year], [DOY], [SRAD], [TMAX], [TMIN],"
                   " [RAIN], [DEWP], [WIND], [PAR]) SELECT [StationID], ?1, [DOY], [SRAD], [TMAX],"
@@ -189,20 +217,22 @@ void BM_RunManyDatedRows(benchmark::State& st) {
     }
   }
   long days = 0;
+  ResetPeakMemory();
+  const double before = MemoryMb("VmRSS");
   for (auto _ : st) {
     files.Run();
     st.PauseTiming();
     days = files.Count("SELECT COUNT(*) FROM [Results]");
     st.ResumeTiming();
   }
+  const double peak = MemoryMb("VmHWM");
   st.counters["days"] = static_cast<double>(days);
+  st.counters["peak_MB"] = peak;
+  st.counters["run_MB"] = peak - before;
   st.SetLabel(st.range(0) > 0 ? "with the rows" : "without them");
 }
 BENCHMARK(BM_RunManyDatedRows)
-    ->Args({0, 1})
-    ->Args({10000, 1})
-    ->Args({0, 28})
-    ->Args({10000, 28})
+    ->ArgsProduct({{0, 10000, 50000}, {1, 7, 28}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

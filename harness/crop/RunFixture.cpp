@@ -181,6 +181,14 @@ void RunFiles::AddMaize(double expId, double rcId, bool datedIrrigation) {
        {id, rc});
 }
 
+void RunFiles::AddDailyIrrigation(double rcId, int count, int fromYear) {
+  Exec(Xdb,
+       "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?1)"
+       " INSERT INTO [Mgt_Irrigation_App] ([ExpID], [RcID], [Year], [DOY], [IrrCod], [Amt])"
+       " SELECT ?2, ?3, ?4 + i / 365, 1 + i % 365, 'IR001', 1 FROM n WHERE ?1 > 0",
+       {db::Value(count), db::Value(ExpID), db::Value(rcId), db::Value(fromYear)});
+}
+
 void RunFiles::Exec(const std::string& file, const std::string& sql,
                     const std::vector<db::Value>& params) {
   db::Connection conn(file);

@@ -49,6 +49,10 @@ class RunFiles {
   // dated rows the caller adds when datedIrrigation, else it has none; it has
   // no fertilizer, residue or tillage.
   void AddMaize(double expId, double rcId, bool datedIrrigation = false);
+  // `count` irrigation rows of 1 mm (method IR001) of component rcId of the
+  // fixture's experiment, dated one a day from day 1 of `fromYear`, 365 a
+  // year (every day lies in its year).
+  void AddDailyIrrigation(double rcId, int count, int fromYear);
   // Runs SQL on one of the files.
   void Exec(const std::string& file, const std::string& sql,
             const std::vector<db::Value>& params = {});

@@ -369,7 +369,7 @@ void ChangeComponent(RunContext& r) {
   data::CopySoilBiochemistryToSeasonal(soilNow, season);
   WriteResults(r, [&] { r.SeasonalRs->Insert(season); });
   r.RowsInTx = true;
-  data::EndSeason(*r.Mgt, *r.ExpRow, data::SeasonEnd::Harvest, CurrentDate.DateValue);
+  data::EndSeason(*r.Mgt, data::SeasonEnd::Harvest, CurrentDate.DateValue);
 
   r.RotationRs.MoveNext();
   if (r.RotationRs.Eof()) r.RotationRs.MoveFirst();
@@ -580,7 +580,7 @@ void EndRunSeasons(RunContext& r) {
     how = data::SeasonEnd::WeatherEnded;
   else if (!r.Failure.empty() || CurrentDate.DateValue < r.EndDate.DateValue)
     how = data::SeasonEnd::Failed;  // stopped by a failure before its last day
-  if (r.Mgt->Seasons.InSeason()) data::EndSeason(*r.Mgt, *r.ExpRow, how, lastDay);
+  if (r.Mgt->Seasons.InSeason()) data::EndSeason(*r.Mgt, how, lastDay);
   data::ReportRowsNotApplied(*r.Mgt, *r.ExpRow, how, lastDay, r.EndDate.DateValue - 1);
 }
 

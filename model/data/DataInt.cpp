@@ -28,7 +28,13 @@ std::string FixedText(const std::string& text, std::size_t length) {
 std::string FirstChar(const std::string& text) { return Left(text, 1); }
 
 void ReportReadFailure(const std::exception& failure, const std::string& source) {
-  ReportError(true, db::FailureText("Database error", failure), source);
+  // A failure of the statement itself (a table or column the file lacks)
+  // names the file it was read from; the other causes name it already.
+  const auto* error = dynamic_cast<const db::Error*>(&failure);
+  const std::string file = error && error->cause() == db::Cause::Other && !error->file().empty()
+                               ? " (file '" + error->file() + "')"
+                               : std::string();
+  ReportError(true, db::FailureText("Database error", failure) + file, source);
 }
 
 }  // namespace kelvo::data::detail

@@ -31,7 +31,7 @@ std::string FixedText(const std::string& text, std::size_t length);
 std::string FirstChar(const std::string& text);
 
 // A failure of the database while a reader reads: a fatal report with the
-// failure's message and the reader's name as source.
+// failure's message, the file it names, and the reader's name as source.
 void ReportReadFailure(const std::exception& failure, const std::string& source);
 
 // Reads TTFIX, RFIXN and CtoNod of the species' N_Fix row (crop database)

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -57,6 +58,37 @@ struct MgtEvent {
 // most 32 767 entries (a 16-bit count).
 using MgtEventList = std::vector<MgtEvent>;
 inline constexpr int kMaxMgtEvents = 32767;
+
+// The scheduled rows of a component that its event list cannot hold: the
+// list takes one entry for each distinct date of a kind (EventExists), in
+// the order it is built (P, I, F, R, T, E, H; each table's rows in stored
+// order), and holds at most kMaxMgtEvents; a row whose date would need an
+// entry past the last is left out of the list and never applied (another
+// entry of its day does not bring it in). Decided on the rows' stored dates,
+// so that the same rows are left out in every season of the component (a
+// day 366 that a season's year shift moves into a year without it keeps its
+// place), and the experiment validation names the same rows before the run.
+struct RowsOverTheCap {
+  struct Row {
+    const char* Table = "";   // "Mgt_Fertilizer_App"
+    const char* Noun = "";    // the kind in messages: "Fertilizer"
+    std::int64_t Dbnum = -1;  // the row's key
+    int Number = 0;           // its number among the component's rows of the table, from 1
+    std::string Date;         // "day 60 of 1982", "30 days after planting"
+  };
+  std::vector<Row> Rows;  // in the order the list is built
+  bool Has(std::string_view table, std::int64_t dbnum) const {
+    const auto of = keys_.find(table);
+    return of != keys_.end() && of->second.count(dbnum) > 0;
+  }
+  void Add(Row row) {
+    keys_[row.Table].insert(row.Dbnum);
+    Rows.push_back(std::move(row));
+  }
+
+ private:
+  std::map<std::string, std::unordered_set<std::int64_t>, std::less<>> keys_;  // by table
+};
 
 // Number of entries n of a list (its size less element 0).
 int EventCount(const MgtEventList& list);
@@ -134,16 +166,34 @@ class MgtDb {
   SeasonLedger Seasons;
   // The rows of a scheduled table of one component (ExpID, RcID) in stored
   // order, read once and given again while nothing is written to the
-  // experiment database, with their positions by the day of year and by the
-  // days after planting they hold (a Null cell is in neither): the day loop
-  // looks up a day's rows by their date.
+  // experiment database, with their positions by the day of year, by the
+  // year and day of year, and by the days after planting they hold (a Null
+  // cell is in none that needs it): the day loop looks up a day's rows by
+  // their date.
   struct IndexedRows {
     std::vector<MgtRow> Rows;
+    // Each row's Year, DOY and DAP as the run reads them (RowInteger: -99
+    // when missing), read once for the event list built every season.
+    struct Dates {
+      std::int16_t Year = 0, Doy = 0, Dap = 0;
+    };
+    std::vector<Dates> DatesOf;
     std::map<int, std::vector<std::size_t>> ByDoy, ByDap;
+    std::map<std::pair<int, int>, std::vector<std::size_t>> ByYearDoy;
     std::int64_t Changes = 0;  // the connection's count of written rows when read
     bool Read = false;
   };
   const IndexedRows& RowsByDate(const std::string& table, double ExpID, double RcID);
+
+  // The rows of component (ExpID, RcID) its event list cannot hold, by its
+  // timing codes (codeOf(column): the code as GetFieldString reads it), worked
+  // out once and given again while nothing is written to the experiment
+  // database; the ledger (Seasons) then leaves them to the list's telling.
+  // Database failures throw db::Error.
+  const RowsOverTheCap& OverTheCap(double ExpID, double RcID,
+                                   const std::function<std::string(const char*)>& codeOf);
+  // The same when already worked out for the component; nullptr when not.
+  const RowsOverTheCap* KnownOverTheCap(double ExpID, double RcID) const;
 
   // The rows the ledger follows: every component's scheduled rows that can
   // come due, in the rotation's order, with the copies of one row in several
@@ -164,6 +214,10 @@ class MgtDb {
   // until the run sets them).
   AmountMaximums Maximums;
 
+  // Whether the system database (Gdb) holds the table, read once for the
+  // run. Database failures throw db::Error.
+  bool SystemHasTable(const std::string& table);
+
   // The display name of a code of a system-database parameter table, as
   // LookupCodeName gives it; each name read is kept for the rest of the run
   // (the run opens the system database read-only), so an irrigation every
@@ -183,7 +237,13 @@ class MgtDb {
   };
   std::map<std::string, Kept> kept_;  // by query text: one component's rows each
   std::map<std::tuple<std::string, double, double>, IndexedRows> byDate_;
+  struct KeptOverTheCap {
+    RowsOverTheCap Rows;
+    std::int64_t Changes = 0;  // the connection's count of written rows when worked out
+  };
+  std::map<std::pair<double, double>, KeptOverTheCap> overTheCap_;  // by ExpID, RcID
   std::map<std::pair<std::string, std::string>, std::string> codeNames_;  // by table, code
+  std::map<std::string, bool> systemTables_;  // whether the system database holds each
   double appliedDay_ = -1e300;  // day serial of the rows in applied_
   std::set<std::pair<std::string, std::int64_t>> applied_;
   std::set<std::string> told_;  // "table|dbnum|what"
@@ -245,7 +305,12 @@ bool RunTakesTimingCode(char kind, std::string_view code);
 // keep theirs), and sorts it with SortEvents. The timing codes of the
 // rotation row select the kinds (first letter of the upper-cased code);
 // unknown or missing codes are warnings (harvest: fatal). Identical entries
-// are kept once (EventExists). A row the run can never apply (a dated row
+// are kept once (EventExists); the rows past the most entries the list
+// holds (RowsOverTheCap) are left out, and told once per run in one line:
+// "Rows of rotation component 'Maize' past the 32767 management events its
+// event list holds, not applied: Irrigation rows, 2 from day 150 of 2001
+// (row 32767) to day 151 of 2001 (row 32768); Fertilizer row 1: day 140 of
+// 2001 [BuildEventList]". A row the run can never apply (a dated row
 // without a day of year or with a day no year has, a row timed by days after
 // planting without a count of 0 or more, an irrigation, fertilizer, residue
 // or tillage row on reported dates without a year) is a warning that names
@@ -277,13 +342,14 @@ void BeginSeason(MgtDb& db, const db::Recordset& RotationRs, int YearShift, bool
 
 // The current season ends on `lastDay` (a day serial): at its harvest, or,
 // when the run ends, on the last day whose management ran (`how` says how
-// the run ended). The ledger records the rows of the component the season
+// the run ended). The ledger then knows the rows of the component the season
 // missed.
-void EndSeason(MgtDb& db, const db::Recordset& ExpRs, SeasonEnd how, double lastDay);
+void EndSeason(MgtDb& db, SeasonEnd how, double lastDay);
 
 // At the end of the run, which ended as `how` says after managing
-// `lastDay` (plannedLastDay: the last day its years fix): a warning, once, for each scheduled row that a season of the
-// run did not apply (RowsToTell): a date outside the season, a day the year
+// `lastDay` (plannedLastDay: the last day its years fix): a warning, once,
+// for each scheduled row that a season of the run did not apply (TellingOf):
+// a date outside the season, a day the year
 // shift moved into a year without it, a date on the day its component
 // started after that day's management, days after planting the season did
 // not reach, a day after the run's last day. A row the file gives to
@@ -410,8 +476,9 @@ void ApplyAutomaticManagement(MgtDb& db, const db::Recordset& ExpRs,
 // unknown fertilizer, residue or tillage code, or an irrigation method the
 // model does not use (its "IGNORED" line each time, the warning once per
 // run), are warnings and change nothing; an amount above the dictionary's maximum (MgtDb::Maximums) is
-// applied as stored and warned once per run. Database failures are fatal
-// reports.
+// applied as stored and warned once per run. A system database without the
+// parameter table a row's code is looked up in is a fatal report that names
+// the row, the file and the table; so are other database failures.
 void ApplyManagementEvent(const MgtEvent& event, MgtDb& db, const db::Recordset& ExpRs,
                           const db::Recordset& RotationRs, int& DAP, MgtRecords& rec,
                           float CropShootMass, float CropHarvestIndex, int ShiftedYear,

@@ -110,11 +110,25 @@ double OrZero(const MgtRow& row, const char* field) {
 // on 30-APR-1990"), and, where the row's kind writes an event line (unit),
 // the line that says the row was ignored, with its amount (amountColumn):
 // "IGNORED Residue type IB001 (undefined) -- 3000 kg/ha". Nothing is placed.
+// A system database without the table is a fatal report that names the
+// row, the file and the table; the run ends that day.
 std::vector<MgtRow> TypeOf(MgtDb& db, const MgtRow& row, const ComponentKey& key,
                            const char* table, const char* unit = nullptr,
                            const char* amountColumn = nullptr) {
   const CodeLookup& lookup = *CodeLookupOf(table);
   const std::string code = detail::LookedUpCode(lookup, row);
+  if (!db.SystemHasTable(lookup.ParTable)) {
+    const std::int64_t dbnum = detail::RowDbnum(row);
+    ReportError(true, std::string(lookup.Noun) + " row " +
+                          std::to_string(db.RowNumber(table, key.ExpID, key.RcID, dbnum)) +
+                          ": the system database '" + db.Gdb.path() + "' has no table " +
+                          lookup.ParTable + ", in which the run looks up its " +
+                          LowerAscii(lookup.Words) + " (" + lookup.Column + " " + code +
+                          "), row not applied; the run ends on " + CurrentDate.DateText + " [" +
+                          kProc + "]");
+    NoteRowTold(table, {dbnum}, RowFate::EndsRun);
+    return {};
+  }
   auto types = detail::ParameterRowOfCode(db, lookup, code);
   if (types.empty()) {
     const std::int64_t dbnum = detail::RowDbnum(row);
@@ -276,12 +290,14 @@ std::vector<MgtRow> EnvModRows(MgtDb& db, const MgtEvent& e, const ComponentKey&
     rows = db.Rows(db.Xdb, base + "[DOY] = ? ORDER BY [dbnum]",
                    {key.ExpID, key.RcID, CurrentDate.DOY});
   std::vector<MgtRow> fresh;
+  const RowsOverTheCap* over = db.KnownOverTheCap(key.ExpID, key.RcID);
   for (MgtRow& row : rows) {
     // A row chosen by its date whose day lies outside its year is left out,
-    // as the event list left it out.
+    // as the event list left it out; so is a row the list cannot hold.
     const int year = detail::RowInteger(row, "Year"), doy = detail::RowInteger(row, "DOY");
     if (e.DAP < 1 && !IsMissingDate(year) && !IsMissingDate(doy) && !DayInItsYear(year, doy))
       continue;
+    if (over && over->Has("Mgt_EnvMod_App", detail::RowDbnum(row))) continue;
     if (db.FirstApplicationToday("Mgt_EnvMod_App", detail::RowDbnum(row)))
       fresh.push_back(std::move(row));
   }

@@ -2,10 +2,14 @@
 // it starts, sorted by day of year), the due test of the day loop, and the
 // year shift that moves the component's stored dates onto the simulation
 // calendar.
+#include <algorithm>
+#include <cassert>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/Calendar.h"
@@ -63,16 +67,25 @@ bool HasLetter(const char* letters, const std::string& letter) {
   return letter.size() == 1 && std::string(letters).find(letter[0]) != std::string::npos;
 }
 
+// The timing of a kind by the component's code for it (as GetFieldString
+// reads it, "-" when missing) and the code's first letter, upper-cased.
+Timing TimingOfCode(const KindInfo& kind, const std::string& code, std::string& letter) {
+  if (kind.CodeColumn == nullptr) return Timing::Dated;
+  letter = Left(UpperCase(code), 1);
+  if (HasLetter(kind.NoEntries, letter)) return Timing::None;
+  if (HasLetter(kind.Dated, letter)) return Timing::Dated;
+  if (HasLetter(kind.ByDap, letter)) return Timing::ByDap;
+  return Timing::Unknown;
+}
+
 // The timing of a kind from the rotation row; reports unknown and missing
 // codes (harvest: fatal) unless quiet.
 Timing TimingOf(const KindInfo& kind, const db::Recordset& RotationRs, std::string& letter,
                 bool quiet) {
   if (kind.CodeColumn == nullptr) return Timing::Dated;
   const std::string code = GetFieldString(RotationRs, kind.CodeColumn);
-  letter = Left(UpperCase(code), 1);
-  if (HasLetter(kind.NoEntries, letter)) return Timing::None;
-  if (HasLetter(kind.Dated, letter)) return Timing::Dated;
-  if (HasLetter(kind.ByDap, letter)) return Timing::ByDap;
+  const Timing timing = TimingOfCode(kind, code, letter);
+  if (timing != Timing::Unknown) return timing;
   const bool fatal = kind.Kind == 'H';
   if (quiet) return Timing::Unknown;
   // The planting's messages name the component where they hold a '%'.
@@ -98,6 +111,7 @@ struct RowInBuild {
   MgtDb& Db;
   const KindInfo& Kind;
   const MgtRow& Row;
+  const MgtDb::IndexedRows::Dates& Dates;  // its Year, DOY and DAP
   int Number;                 // from 1
   int YearShift;              // of the component now starting
   const std::string& Title;   // of the component
@@ -206,9 +220,9 @@ bool EntryOf(const RowInBuild& r, Timing timing, const std::string& letter, MgtE
   e = MgtEvent{};  // every row starts from a cleared entry
   const char kind = r.Kind.Kind;
   e.Kind = kind;
-  const std::int16_t year = RowInteger(r.Row, "Year");
-  const std::int16_t doy = RowInteger(r.Row, "DOY");
-  const std::int16_t dap = RowInteger(r.Row, "DAP");
+  const std::int16_t year = r.Dates.Year;
+  const std::int16_t doy = r.Dates.Doy;
+  const std::int16_t dap = r.Dates.Dap;
   if (kind == 'P' && PlantsNothingByDesign(detail::RowNumbers(r.Row))) return false;
   const char code = timing == Timing::ByDap ? 'D' : letter.empty() ? ' ' : letter[0];
   const DateVerdict v = JudgeRowDates(kind, code, year, doy, dap, r.YearShift);
@@ -253,22 +267,177 @@ bool EntryOf(const RowInBuild& r, Timing timing, const std::string& letter, MgtE
   return true;
 }
 
-// The entries of a list being built, as EventExists compares them (Kind,
-// DAP, DOY, Year), so that a component of many rows is not searched again
-// for every row.
-using EntryKey = std::tuple<char, std::int16_t, std::int16_t, std::int16_t>;
+// An entry as EventExists compares it (Kind, DAP, DOY, Year), in one
+// number, so that the entries of a list being built are found without
+// searching the list again for every row of a component of many rows.
+using EntryKey = std::uint64_t;
+EntryKey KeyOfEntry(const MgtEvent& e) {
+  auto bits = [](std::int16_t v) {
+    return static_cast<std::uint64_t>(static_cast<std::uint16_t>(v));
+  };
+  return static_cast<std::uint64_t>(static_cast<unsigned char>(e.Kind)) << 48 |
+         bits(e.DAP) << 32 | bits(e.DOY) << 16 | bits(e.Year);
+}
+
+// The entry a row takes a place in the list by, whatever the season: the
+// key of the entry it gives (EntryOf) with its stored year, not moved by a
+// year shift, which moves every year alike; nullopt for a row that gives no
+// entry in any season (a fallow's empty planting row, a day no year has). A
+// day 366 that a season's shift moves into a year without it keeps its
+// place.
+std::optional<EntryKey> StoredKeyOf(const KindInfo& kind, Timing timing, const std::string& letter,
+                                    const MgtRow& row, const MgtDb::IndexedRows::Dates& d) {
+  if (kind.Kind == 'P' && PlantsNothingByDesign(detail::RowNumbers(row))) return std::nullopt;
+  const char code = timing == Timing::ByDap ? 'D' : letter.empty() ? ' ' : letter[0];
+  if (JudgeRowDates(kind.Kind, code, d.Year, d.Doy, d.Dap, std::nullopt).Problem ==
+      DateProblem::DayOutsideYear)
+    return std::nullopt;
+  MgtEvent e;
+  e.Kind = kind.Kind;
+  if (kind.Kind == 'E') {
+    const bool dated = !IsMissingDate(d.Year) && !IsMissingDate(d.Doy);
+    e.Year = d.Year;
+    e.DOY = d.Doy;
+    e.DAP = dated ? -99 : d.Dap;
+  } else if (timing == Timing::ByDap) {
+    e.Year = -99;
+    e.DOY = -99;
+    e.DAP = d.Dap;
+  } else if (kind.Kind == 'P') {
+    e.Year = letter == "R" && !IsMissingDate(d.Year) ? d.Year : 0;
+    e.DOY = IsMissingDate(d.Doy) ? 0 : d.Doy;
+  } else {
+    e.Year = IsMissingDate(d.Year) ? -99 : d.Year;
+    e.DOY = d.Doy;
+    e.DAP = -99;
+  }
+  return KeyOfEntry(e);
+}
+
+// "day 60 of 1982", "day 150" (every year), "30 days after planting": a row's
+// date as the lines of rows not applied give it.
+std::string DateWordsOf(char kind, Timing timing, const MgtDb::IndexedRows::Dates& d) {
+  const bool dated = timing != Timing::ByDap &&
+                     (kind != 'E' || (!IsMissingDate(d.Year) && !IsMissingDate(d.Doy)));
+  if (!dated) return std::to_string(d.Dap) + " days after planting";
+  if (IsMissingDate(d.Doy)) return "no day of year";
+  return "day " + std::to_string(d.Doy) + (d.Year >= 1 ? " of " + std::to_string(d.Year) : "");
+}
+
+// The entries of a list being built, by their keys: a table of open
+// addressing in one block (a key is never 0, its Kind being a letter), so
+// that a list of many entries, built every season, is not a heap block per
+// entry.
+class ListedKeys {
+ public:
+  // True when the key was not listed (it is now).
+  bool Insert(EntryKey key) {
+    if (2 * (count_ + 1) > slots_.size()) Grow();
+    if (!Place(slots_, key)) return false;
+    ++count_;
+    return true;
+  }
+
+ private:
+  // Puts the key in its slot; false when it is there already.
+  static bool Place(std::vector<EntryKey>& slots, EntryKey key) {
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t i = (key * 0x9E3779B97F4A7C15ull) >> 20 & mask;; i = (i + 1) & mask) {
+      if (slots[i] == key) return false;
+      if (slots[i] == 0) {
+        slots[i] = key;
+        return true;
+      }
+    }
+  }
+  void Grow() {
+    std::vector<EntryKey> larger(std::max<std::size_t>(64, 2 * slots_.size()), 0);
+    for (const EntryKey key : slots_)
+      if (key != 0) Place(larger, key);
+    slots_.swap(larger);
+  }
+
+  std::vector<EntryKey> slots_;  // a power of two of them, at most half in use
+  std::size_t count_ = 0;
+};
 
 // Adds a copy of the entry unless an equal one is listed (EventExists);
 // false when the list is full.
-bool AddEvent(MgtEventList& list, std::set<EntryKey>& listed, const MgtEvent& e) {
-  if (listed.count({e.Kind, e.DAP, e.DOY, e.Year})) return true;
+bool AddEvent(MgtEventList& list, ListedKeys& listed, const MgtEvent& e) {
+  if (!listed.Insert(KeyOfEntry(e))) return true;
   if (EventCount(list) >= kMaxMgtEvents) return false;
   list.push_back(e);
-  listed.insert({e.Kind, e.DAP, e.DOY, e.Year});
   return true;
 }
 
+// The line that tells, once per run, the rows of a component its event
+// list cannot hold, runs of consecutive rows of a table as one: "Rows of
+// rotation component 'Maize' past the 32767 management events its event
+// list holds, not applied: Irrigation rows, 3 from day 200 of 2070 (row
+// 32767) to day 202 of 2070 (row 32769); Fertilizer row 1: day 60 of 1982
+// [BuildEventList]". Each row is heard as not applied.
+void TellOverTheCap(const RowsOverTheCap& over, const std::string& title) {
+  std::string list;
+  const auto& rows = over.Rows;
+  for (std::size_t i = 0; i < rows.size();) {
+    std::size_t j = i + 1;
+    while (j < rows.size() && rows[j].Table == rows[i].Table &&
+           rows[j].Number == rows[j - 1].Number + 1)
+      ++j;
+    list += list.empty() ? "" : "; ";
+    if (j == i + 1)
+      list += std::string(rows[i].Noun) + " row " + std::to_string(rows[i].Number) + ": " +
+              rows[i].Date;
+    else
+      list += std::string(rows[i].Noun) + " rows, " + std::to_string(j - i) + " from " +
+              rows[i].Date + " (row " + std::to_string(rows[i].Number) + ") to " +
+              rows[j - 1].Date + " (row " + std::to_string(rows[j - 1].Number) + ")";
+    i = j;
+  }
+  ReportError(false, "Rows of rotation component '" + title + "' past the " +
+                         std::to_string(kMaxMgtEvents) +
+                         " management events its event list holds, not applied: " + list +
+                         " [BuildEventList]");
+  for (const RowsOverTheCap::Row& row : rows)
+    NoteRowTold(row.Table, {row.Dbnum}, RowFate::NotApplied);
+}
+
 }  // namespace
+
+const RowsOverTheCap& MgtDb::OverTheCap(double ExpID, double RcID,
+                                        const std::function<std::string(const char*)>& codeOf) {
+  const std::int64_t changes = Xdb.TotalChanges();
+  const auto found = overTheCap_.find({ExpID, RcID});
+  if (found != overTheCap_.end() && found->second.Changes == changes) return found->second.Rows;
+  RowsOverTheCap over;
+  std::unordered_set<EntryKey> taken;  // the places of the list, by their entries
+  for (const KindInfo& kind : kKinds) {
+    std::string letter;
+    const Timing timing =
+        TimingOfCode(kind, kind.CodeColumn ? codeOf(kind.CodeColumn) : std::string(), letter);
+    if (timing == Timing::None || timing == Timing::Unknown) continue;
+    const IndexedRows& rows = RowsByDate(kind.Table, ExpID, RcID);
+    for (std::size_t i = 0; i < rows.Rows.size(); ++i) {
+      const auto key = StoredKeyOf(kind, timing, letter, rows.Rows[i], rows.DatesOf[i]);
+      if (!key || taken.count(*key)) continue;
+      if (taken.size() < static_cast<std::size_t>(kMaxMgtEvents)) {
+        taken.insert(*key);
+        continue;
+      }
+      over.Add({kind.Table, kind.Noun, detail::RowDbnum(rows.Rows[i]), static_cast<int>(i) + 1,
+                DateWordsOf(kind.Kind, timing, rows.DatesOf[i])});
+      Seasons.LeftOutOfTheList(kind.Table, over.Rows.back().Dbnum);
+    }
+  }
+  KeptOverTheCap& kept = overTheCap_[{ExpID, RcID}];
+  kept = KeptOverTheCap{std::move(over), changes};
+  return kept.Rows;
+}
+
+const RowsOverTheCap* MgtDb::KnownOverTheCap(double ExpID, double RcID) const {
+  const auto found = overTheCap_.find({ExpID, RcID});
+  return found == overTheCap_.end() ? nullptr : &found->second.Rows;
+}
 
 namespace detail {
 
@@ -277,31 +446,39 @@ bool BuildEntries(MgtEventList& list, const db::Recordset& RotationRs, MgtDb& db
   list.assign(1, MgtEvent{});
   const ComponentKey key = detail::KeyOf(ExpRs, RotationRs);
   const std::string title = GetFieldString(RotationRs, "Title");
-  bool full = false;
   bool taken = true;  // every harvest code is one the run takes
-  std::set<EntryKey> listed;
+  ListedKeys listed;
   try {
+    const RowsOverTheCap& over =
+        db.OverTheCap(key.ExpID, key.RcID,
+                      [&](const char* column) { return GetFieldString(RotationRs, column); });
     for (const KindInfo& kind : kKinds) {
       std::string letter;
       const Timing timing = TimingOf(kind, RotationRs, letter, db.Quiet);
       if (timing == Timing::Unknown && kind.Kind == 'H') taken = false;
       if (timing == Timing::None || timing == Timing::Unknown) continue;
-      const std::vector<MgtRow>& rows = db.RowsByDate(kind.Table, key.ExpID, key.RcID).Rows;
-      int rowNumber = 0;
-      for (const MgtRow& row : rows) {
+      const MgtDb::IndexedRows& rows = db.RowsByDate(kind.Table, key.ExpID, key.RcID);
+      list.reserve(std::min<std::size_t>(list.size() + rows.Rows.size(), kMaxMgtEvents + 1));
+      for (std::size_t i = 0; i < rows.Rows.size(); ++i) {
+        if (!over.Rows.empty() && over.Has(kind.Table, RowDbnum(rows.Rows[i]))) continue;
         MgtEvent e;
-        if (!EntryOf({db, kind, row, ++rowNumber, YearShift, title}, timing, letter, e)) continue;
-        if (!AddEvent(list, listed, e)) full = true;
+        const int number = static_cast<int>(i) + 1;
+        if (!EntryOf({db, kind, rows.Rows[i], rows.DatesOf[i], number, YearShift, title}, timing,
+                     letter, e))
+          continue;
+        // The rows past the list's last place are left out above.
+        [[maybe_unused]] const bool added = AddEvent(list, listed, e);
+        assert(added);
       }
     }
+    // Told once per run, not at every start of the component.
+    if (!over.Rows.empty() && !db.Quiet &&
+        db.FirstTelling("Rotation_Components", static_cast<std::int64_t>(key.RcID), "cap"))
+      TellOverTheCap(over, title);
   } catch (const std::exception& failure) {
     if (db.Quiet) throw;
     detail::ReportReadFailure(failure, "BuildEventList");
   }
-  if (full && !db.Quiet)
-    ReportError(false, "More than " + std::to_string(kMaxMgtEvents) +
-                           " management events in one rotation component; the rest ignored "
-                           "[BuildEventList]");
   SortEvents(1, EventCount(list), list);
   return taken;
 }
@@ -528,109 +705,142 @@ void AddFollowedRows(MgtDb& db, double ExpID, const MgtRow& comp, std::vector<Le
   AddFollowedHarvestRows(db, ExpID, comp, out);
 }
 
-// The rows told i..j-1 (of one component and table) as a line names them:
-// "Irrigation row 2 of rotation component 'Maize': day 260 of 2001", or
-// "Irrigation rows of rotation component 'Maize', 5 from day 160 of 2001
-// (row 2) to day 260 of 2001 (row 6)".
-std::string RowsWords(const std::vector<RowTelling>& told, std::size_t i, std::size_t j) {
-  const LedgerRow& row = *told[i].Group.Copies.front();
+// The rows of a line (of one component and table): the first, the last and
+// how many, as the line names them: "Irrigation row 2 of rotation component
+// 'Maize': day 260 of 2001", or "Irrigation rows of rotation component
+// 'Maize', 5 from day 160 of 2001 (row 2) to day 260 of 2001 (row 6)".
+std::string RowsWords(const RowGroup& first, const LedgerRow& last, std::size_t count) {
+  const LedgerRow& row = *first.Copies.front();
   const std::string component =
-      " of rotation component '" + row.Title + "'" + CopiesWords(told[i].Group);
-  if (j == i + 1)
+      " of rotation component '" + row.Title + "'" + CopiesWords(first);
+  if (count == 1)
     return std::string(row.Noun) + " row " + std::to_string(row.Number) + component + ": " +
            RowDateWords(row);
-  const LedgerRow& last = *told[j - 1].Group.Copies.front();
-  return std::string(row.Noun) + " rows" + component + ", " + std::to_string(j - i) + " from " +
+  return std::string(row.Noun) + " rows" + component + ", " + std::to_string(count) + " from " +
          RowDateWords(row) + " (row " + std::to_string(row.Number) + ") to " +
          RowDateWords(last) + " (row " + std::to_string(last.Number) + ")";
 }
 
-// ofStop: told of an early stop no validation can foresee (StopsUnforeseen).
-void NoteTold(const std::vector<RowTelling>& told, std::size_t i, std::size_t j, RowFate fate,
-              bool ofStop = false) {
-  for (std::size_t k = i; k < j; ++k) {
-    std::vector<std::int64_t> keys;
-    for (const LedgerRow* copy : told[k].Group.Copies) keys.push_back(copy->Dbnum);
-    NoteRowTold(told[k].Group.Copies.front()->Table, std::move(keys), fate, true, ofStop);
-  }
+// A told row as its listener hears it: its table and the row with its copies.
+struct ToldRow {
+  std::string Table;
+  std::vector<std::int64_t> Keys;
+};
+ToldRow ToldRowOf(const RowTelling& t) {
+  ToldRow told{t.Group.Copies.front()->Table, {}};
+  for (const LedgerRow* copy : t.Group.Copies) told.Keys.push_back(copy->Dbnum);
+  return told;
 }
 
-// The rows the run did not apply, told once at its end (RowsToTell): the
+// ofStop: told of an early stop no validation can foresee (StopsUnforeseen).
+void NoteTold(const std::vector<ToldRow>& rows, RowFate fate, bool ofStop = false) {
+  for (const ToldRow& row : rows) NoteRowTold(row.Table, row.Keys, fate, true, ofStop);
+}
+
+// The lines of the rows the run did not apply, told once at its end: the
 // rows of one component and table told alike in one line; the rows an early
 // end (a fatal error, the end of the weather, a cancel, a failure) left
 // unreached all in one line, which says why, and, row by row, where the run
-// ended relative to their seasons.
-void TellRows(const SeasonLedger& ledger, const std::vector<RowTelling>& told) {
+// ended relative to their seasons. The tellings come one at a time
+// (TellingOf), in the rows' order, and only the line being gathered keeps
+// more than its rows' keys.
+class RowLines {
+ public:
+  explicit RowLines(const SeasonLedger& ledger) : ledger_(ledger) {}
+
+  void Add(RowTelling t) {
+    std::string why = Reason(t);
+    if (pending_ && !(SameLine(*pending_, t) && why == why_)) Flush();
+    rows_.push_back(ToldRowOf(t));
+    last_ = t.Group.Copies.front();  // a followed row, kept by the run's MgtDb
+    if (pending_) return;
+    why_ = std::move(why);
+    copies_ = CopiesWords(t.Group);
+    pending_ = std::move(t);
+  }
+
+  void Finish() {
+    Flush();
+    if (unreached_.empty()) return;
+    ReportError(false, "Rows the run never reached, " + EarlyEndWords(ledger_) +
+                           ", not applied: " + unreached_ + " [ReportRowsNotReached]");
+    const bool unforeseen = StopsUnforeseen(ledger_.RunEnd());
+    for (const auto& [row, fate] : unreachedRows_)
+      NoteRowTold(row.Table, row.Keys, fate, true, unforeseen);
+  }
+
+ private:
   // What a line says of a row besides the row itself.
-  auto reason = [&](const RowTelling& t) {
+  std::string Reason(const RowTelling& t) const {
     std::string words = MovedWords(t) + "|";
-    if (t.EarlyEnd) return words + EarlyEndRowWords(ledger, t, false);
-    words += NotReachedWords(ledger, t, "its", false);
+    if (t.EarlyEnd) return words + EarlyEndRowWords(ledger_, t, false);
+    words += NotReachedWords(ledger_, t, "its", false);
     if (t.Told == Telling::NotInSeasons)
-      words += "|" + SeasonsAppliedWords(ledger, t.AppliedIn, "its", t.Group.Copies.front()->RcID);
+      words +=
+          "|" + SeasonsAppliedWords(ledger_, t.AppliedIn, "its", t.Group.Copies.front()->RcID);
     return words;
-  };
-  std::vector<std::string> unreached;  // after an early end
-  std::size_t i = 0;
-  while (i < told.size()) {
-    const RowTelling& first = told[i];
+  }
+  bool SameLine(const RowTelling& first, const RowTelling& next) const {
+    const LedgerRow& a = *first.Group.Copies.front();
+    const LedgerRow& b = *next.Group.Copies.front();
+    return b.RcID == a.RcID && b.Table == a.Table && next.Told == first.Told &&
+           next.EarlyEnd == first.EarlyEnd && CopiesWords(next.Group) == copies_;
+  }
+
+  void Flush() {
+    if (!pending_) return;
+    const RowTelling& first = *pending_;
     const LedgerRow& row = *first.Group.Copies.front();
-    const std::string copies = CopiesWords(first.Group);
-    const std::string why = reason(first);
-    std::size_t j = i + 1;
-    while (j < told.size()) {
-      const LedgerRow& next = *told[j].Group.Copies.front();
-      if (next.RcID != row.RcID || next.Table != row.Table || told[j].Told != first.Told ||
-          told[j].EarlyEnd != first.EarlyEnd || CopiesWords(told[j].Group) != copies ||
-          reason(told[j]) != why)
-        break;
-      ++j;
-    }
-    const bool several = j > i + 1;
+    const bool several = rows_.size() > 1;
+    const std::string words = RowsWords(first.Group, *last_, rows_.size());
     // The rows, with where the year shift moved them: "...: day 100 of 1981,
     // moved to 1982 by the year shift," or "... (row 4), moved to 1982 by
     // the year shift:".
     const std::string moved = MovedWords(first);
     if (first.EarlyEnd) {
-      unreached.push_back(RowsWords(told, i, j) + (moved.empty() ? "" : ", " + moved) +
-                          EarlyEndRowWords(ledger, first, several));
-      i = j;
-      continue;
-    }
-    const std::string rows = RowsWords(told, i, j) +
-                             (moved.empty() ? "" : ", " + moved + (several ? "" : ",")) +
-                             (several ? ":" : "");
-    if (first.Told == Telling::NotInSeasons) {
-      const bool seasons = first.Group.Misses.size() > 1;
-      ReportError(false, rows + " not reached in " + NotReachedWords(ledger, first, "its", false) +
-                             ", " + (several ? "rows" : "row") + " not applied in " +
-                             (seasons ? "those seasons" : "that season") + "; " +
-                             SeasonsAppliedWords(ledger, first.AppliedIn, "its", row.RcID) +
-                             (several ? " applied them" : " applied it") +
-                             " [ReportRowsNotReached]");
+      // Heard after the one line that tells every row an early end left.
+      unreached_ += (unreached_.empty() ? "" : "; ") + words +
+                    (moved.empty() ? "" : ", " + moved) +
+                    EarlyEndRowWords(ledger_, first, several);
+      const RowFate fate =
+          first.Told == Telling::NotInSeasons ? RowFate::NotInSeason : RowFate::NotApplied;
+      for (ToldRow& r : rows_) unreachedRows_.emplace_back(std::move(r), fate);
     } else {
-      ReportError(false, rows + " not reached in " + NotReachedWords(ledger, first, "its", false) +
-                             ", " + (several ? "rows" : "row") +
-                             " not applied [ReportRowsNotReached]");
+      const std::string rows = words +
+                               (moved.empty() ? "" : ", " + moved + (several ? "" : ",")) +
+                               (several ? ":" : "");
+      if (first.Told == Telling::NotInSeasons) {
+        const bool seasons = first.Group.Misses.size() > 1;
+        ReportError(false, rows + " not reached in " +
+                               NotReachedWords(ledger_, first, "its", false) + ", " +
+                               (several ? "rows" : "row") + " not applied in " +
+                               (seasons ? "those seasons" : "that season") + "; " +
+                               SeasonsAppliedWords(ledger_, first.AppliedIn, "its", row.RcID) +
+                               (several ? " applied them" : " applied it") +
+                               " [ReportRowsNotReached]");
+        NoteTold(rows_, RowFate::NotInSeason);
+      } else {
+        ReportError(false, rows + " not reached in " +
+                               NotReachedWords(ledger_, first, "its", false) + ", " +
+                               (several ? "rows" : "row") + " not applied [ReportRowsNotReached]");
+        NoteTold(rows_, RowFate::NotApplied);
+      }
     }
-    // Heard right after the line that tells them (the rows an early end left
-    // after their one line).
-    NoteTold(told, i, j,
-             first.Told == Telling::NotInSeasons ? RowFate::NotInSeason : RowFate::NotApplied);
-    i = j;
+    pending_.reset();
+    last_ = nullptr;
+    rows_.clear();
   }
-  if (unreached.empty()) return;
-  std::string list;
-  for (const std::string& rows : unreached) list += (list.empty() ? "" : "; ") + rows;
-  ReportError(false, "Rows the run never reached, " + EarlyEndWords(ledger) +
-                         ", not applied: " + list + " [ReportRowsNotReached]");
-  const bool unforeseen = StopsUnforeseen(ledger.RunEnd());
-  for (std::size_t k = 0; k < told.size(); ++k)
-    if (told[k].EarlyEnd)
-      NoteTold(told, k, k + 1,
-               told[k].Told == Telling::NotInSeasons ? RowFate::NotInSeason : RowFate::NotApplied,
-               unforeseen);
-}
+
+  const SeasonLedger& ledger_;
+  std::optional<RowTelling> pending_;  // the first row of the line being gathered
+  const LedgerRow* last_ = nullptr;    // its last row so far
+  std::string why_, copies_;           // what the line says of its rows, and their copies
+  std::vector<ToldRow> rows_;          // the line's rows, in order
+  // The rows an early end left, as their one line names them, and as they
+  // are heard after it: not applied, or not applied in a season.
+  std::string unreached_;
+  std::vector<std::pair<ToldRow, RowFate>> unreachedRows_;
+};
 
 }  // namespace
 
@@ -661,14 +871,7 @@ void BeginSeason(MgtDb& db, const db::Recordset& RotationRs, int YearShift, bool
                    CurrentDate.DateValue, afterHarvest, YearShift);
 }
 
-void EndSeason(MgtDb& db, const db::Recordset& ExpRs, SeasonEnd how, double lastDay) {
-  try {
-    db.Seasons.End(lastDay, how, db.FollowedRows(GetFieldDouble(ExpRs, "ExpID")));
-  } catch (const std::exception& failure) {
-    db.Seasons.Abandon();
-    if (!FailsAgain(how, failure)) detail::ReportReadFailure(failure, "ReportRowsNotReached");
-  }
-}
+void EndSeason(MgtDb& db, SeasonEnd how, double lastDay) { db.Seasons.End(lastDay, how); }
 
 void TellDaysWithoutWater(MgtDb& db) {
   for (const MgtDb::DaysWithoutWater& d : db.TakeDaysWithoutWater()) {
@@ -687,7 +890,11 @@ void ReportRowsNotApplied(MgtDb& db, const db::Recordset& ExpRs, SeasonEnd how,
   db.Seasons.RunEnded(lastDay, how, plannedLastDay);
   try {
     const std::vector<LedgerRow>& rows = db.FollowedRows(GetFieldDouble(ExpRs, "ExpID"));
-    TellRows(db.Seasons, RowsToTell(db.Seasons, rows));
+    RowLines lines(db.Seasons);
+    for (RowGroup& group : RowGroups(rows))
+      if (std::optional<RowTelling> told = TellingOf(db.Seasons, std::move(group)))
+        lines.Add(std::move(*told));
+    lines.Finish();
   } catch (const std::exception& failure) {
     if (!FailsAgain(how, failure)) detail::ReportReadFailure(failure, "ReportRowsNotReached");
   }

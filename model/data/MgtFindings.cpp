@@ -182,6 +182,15 @@ std::vector<RowFinding> ManagementFindings::OfRow(const std::string& table,
     amounts(true);
     return out.list;
   }
+  // A row its component's event list cannot hold is never applied.
+  if (plan_ && plan_->OverTheCap(table, detail::RowDbnum(row))) {
+    const bool dated = letter != 'D' && (kind != 'E' || !detail::RowIsMissing(row, "DOY"));
+    out.Skips(dated ? "DOY" : "DAP",
+              "lies past the " + std::to_string(kMaxMgtEvents) +
+                  " management events its rotation component's event list holds,");
+    amounts(false);
+    return out.list;
+  }
   const DateVerdict dates = DatesOf(kind, letter, row);
   const bool dueSometime = DateFindings(kind, dates, row, out);
   Verdict verdict = Verdict::NotFollowed;
@@ -221,10 +230,21 @@ std::vector<RowFinding> ManagementFindings::OfRow(const std::string& table,
     }
   }
   bool applicable = dueSometime && verdict != Verdict::NotApplied && verdict != Verdict::Untold;
-  // The code the run looks up before it applies the row.
+  // The code the run looks up before it applies the row; without the table
+  // to look it up in, the run ends when it applies the row.
   if (const CodeLookup* lookup = CodeLookupOf(table); lookup && gdb_) {
     const std::string looked = detail::LookedUpCode(*lookup, row);
-    if (detail::ParameterRowOfCode(*gdb_, *lookup, looked).empty()) {
+    if (!gdb_->SystemHasTable(lookup->ParTable)) {
+      if (applicable)
+        out.Add(lookup->Column,
+                "(" + looked + ") cannot be looked up, as the system database has no table " +
+                    lookup->ParTable + ",",
+                verdict == Verdict::Applied
+                    ? "the run ends with a fatal error when it applies the row"
+                    : "the run ends with a fatal error if it applies the row",
+                RowFate::EndsRun);
+      applicable = false;
+    } else if (detail::ParameterRowOfCode(*gdb_, *lookup, looked).empty()) {
       out.Skips(lookup->Column, looked.empty() || looked == MissingText
                                     ? std::string("is missing")
                                     : "(" + looked + ") is not a code of " + lookup->ParTable);

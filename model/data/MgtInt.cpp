@@ -77,12 +77,28 @@ const MgtDb::IndexedRows& MgtDb::RowsByDate(const std::string& table, double Exp
                    {ExpID, RcID});
   kept.Changes = changes;
   kept.Read = true;
+  kept.DatesOf.reserve(kept.Rows.size());
   for (std::size_t i = 0; i < kept.Rows.size(); ++i) {
     const MgtRow& row = kept.Rows[i];
-    if (!detail::RowIsNull(row, "DOY")) kept.ByDoy[detail::RowInteger(row, "DOY")].push_back(i);
+    kept.DatesOf.push_back({detail::RowInteger(row, "Year"), detail::RowInteger(row, "DOY"),
+                            detail::RowInteger(row, "DAP")});
+    if (!detail::RowIsNull(row, "DOY")) {
+      kept.ByDoy[detail::RowInteger(row, "DOY")].push_back(i);
+      if (!detail::RowIsNull(row, "Year"))
+        kept.ByYearDoy[{detail::RowInteger(row, "Year"), detail::RowInteger(row, "DOY")}]
+            .push_back(i);
+    }
     if (!detail::RowIsNull(row, "DAP")) kept.ByDap[detail::RowInteger(row, "DAP")].push_back(i);
   }
   return kept;
+}
+
+bool MgtDb::SystemHasTable(const std::string& table) {
+  const auto it = systemTables_.find(table);
+  if (it != systemTables_.end()) return it->second;
+  const bool has = db::FindTable(Gdb, table).has_value();
+  systemTables_.emplace(table, has);
+  return has;
 }
 
 void MgtDb::CodeName(const std::string& table, const std::string& code, std::string& name) {
@@ -386,13 +402,25 @@ std::vector<MgtRow> RowsDueOn(MgtDb& db, const std::string& table, const Compone
   std::vector<MgtRow> due;
   if (code != "R" && code != "Y" && code != "D") return due;
   const int YearShift = ShiftedYear - day.Year;
-  // The rows of the day's date (by days after planting: of today's count).
+  // The rows of the day's date (on reported dates: of its stored year; by
+  // days after planting: of today's count).
   const MgtDb::IndexedRows& rows = db.RowsByDate(table, key.ExpID, key.RcID);
-  const auto& byDate = code == "D" ? rows.ByDap : rows.ByDoy;
-  const auto at = byDate.find(code == "D" ? DAP : day.DOY);
-  if (at == byDate.end()) return due;
-  for (const std::size_t i : at->second) {
+  const std::vector<std::size_t>* at = nullptr;
+  if (code == "R") {
+    const auto found = rows.ByYearDoy.find({ShiftedYear, day.DOY});
+    if (found != rows.ByYearDoy.end()) at = &found->second;
+  } else {
+    const auto& byDate = code == "D" ? rows.ByDap : rows.ByDoy;
+    const auto found = byDate.find(code == "D" ? DAP : day.DOY);
+    if (found != byDate.end()) at = &found->second;
+  }
+  if (at == nullptr) return due;
+  // A row its event list cannot hold is never applied, as the list left it
+  // out: another entry due today must not bring it in.
+  const RowsOverTheCap* over = db.KnownOverTheCap(key.ExpID, key.RcID);
+  for (const std::size_t i : *at) {
     const MgtRow& row = rows.Rows[i];
+    if (over && !over->Rows.empty() && over->Has(table, RowDbnum(row))) continue;
     if (code != "D") {
       if (code == "R" && (RowIsNull(row, "Year") || RowInteger(row, "Year") != ShiftedYear))
         continue;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "foundation/FieldAccess.h"
@@ -94,7 +95,7 @@ struct Walk {
       // season holds the rows it never reached; after a harvest it has no
       // day of its own.
       Fatal(today.DateValue);
-      db.Seasons.End(today.DateValue, how, rows);
+      db.Seasons.End(today.DateValue, how);
       managed = true;
       return false;
     }
@@ -148,11 +149,11 @@ struct Walk {
       managed = true;
       if (ends) {
         Fatal(day.DateValue);
-        db.Seasons.End(day.DateValue, how, rows);
+        db.Seasons.End(day.DateValue, how);
         return false;
       }
       if (harvested) {
-        db.Seasons.End(day.DateValue, SeasonEnd::Harvest, rows);
+        db.Seasons.End(day.DateValue, SeasonEnd::Harvest);
         harvestDay = day;
         return true;
       }
@@ -161,7 +162,7 @@ struct Walk {
     }
     how = SeasonEnd::LastDay;
     lastDay = end.DateValue - 1;
-    db.Seasons.End(lastDay, how, rows);
+    db.Seasons.End(lastDay, how);
     return false;
   }
 
@@ -230,6 +231,15 @@ RotationPlan::RotationPlan(db::Connection& xdb, double ExpID, const DateRec& sta
       xdb, "SELECT * FROM [Rotation_Components] WHERE [ExpID] = ? ORDER BY [OrderNum], [dbnum]",
       {db::Value(ExpID)});
   const std::vector<LedgerRow>& rows = db.FollowedRows(ExpID);
+  for (const MgtRow& comp : db.Rows(xdb,
+                                    "SELECT * FROM [Rotation_Components] WHERE [ExpID] = ? "
+                                    "ORDER BY [OrderNum], [dbnum]",
+                                    {ExpID})) {
+    const auto codeOf = [&comp](const char* column) { return detail::RowString(comp, column); };
+    for (const RowsOverTheCap::Row& row :
+         db.OverTheCap(ExpID, detail::RowDouble(comp, "RcID"), codeOf).Rows)
+      overTheCap_.emplace(row.Table, row.Dbnum);
+  }
   Walk walk{db, ExpRs, RotationRs, end, rows, {}, {}, {}, {}};
   complete_ = walk.Run(start);
   started_ = std::move(walk.started);
@@ -238,16 +248,10 @@ RotationPlan::RotationPlan(db::Connection& xdb, double ExpID, const DateRec& sta
   openFrom_ = walk.openFrom;
   openWhy_ = walk.openWhy;
 
-  // What the run tells at its end, as the run works it out; a run that
-  // manages no day tells nothing.
-  std::map<std::pair<std::string, std::int64_t>, RowTelling> told;
-  if (complete_ && walk.managed) {
-    db.Seasons.RunEnded(walk.lastDay, walk.how, end.DateValue - 1);
-    for (RowTelling& t : RowsToTell(db.Seasons, rows)) {
-      const LedgerRow& first = *t.Group.Copies.front();
-      told.emplace(std::make_pair(first.Table, first.Dbnum), std::move(t));
-    }
-  }
+  // What the run tells at its end, as the run works it out, group by
+  // group; a run that manages no day tells nothing.
+  const bool tells = complete_ && walk.managed;
+  if (tells) db.Seasons.RunEnded(walk.lastDay, walk.how, end.DateValue - 1);
   const std::string possessive = "the component's";
   // The run's last day, which the experiment's years fix.
   const double lastDay = end.DateValue - 1;
@@ -260,8 +264,8 @@ RotationPlan::RotationPlan(db::Connection& xdb, double ExpID, const DateRec& sta
       v.copies.push_back(copy->Dbnum);
       reached = reached || db.Seasons.WasReached(copy->Table, copy->Dbnum);
     }
-    const auto it = told.find({first.Table, first.Dbnum});
-    const RowTelling* t = it == told.end() ? nullptr : &it->second;
+    const std::optional<RowTelling> told = tells ? TellingOf(db.Seasons, group) : std::nullopt;
+    const RowTelling* t = told ? &*told : nullptr;
     if (t && t->Told != Telling::NotInSeasons) {
       v.verdict = Verdict::NotApplied;
       v.seasons = NotReachedWords(db.Seasons, *t, possessive, true);

@@ -61,6 +61,12 @@ class RotationPlan {
   };
   RowVerdict Of(const std::string& table, std::int64_t dbnum) const;
 
+  // Whether the row lies past the most entries its component's event list
+  // holds (RowsOverTheCap): the run never applies it, whatever the seasons.
+  bool OverTheCap(const std::string& table, std::int64_t dbnum) const {
+    return overTheCap_.count({table, dbnum}) > 0;
+  }
+
   // Whether the run starts a season of the component (its RcID): Yes when
   // one of the seasons worked out begins with it (also one the run ends at
   // once), No when they reach the run's end without it, Unknown when only the
@@ -86,6 +92,7 @@ class RotationPlan {
   std::map<std::pair<std::string, std::int64_t>, RowVerdict> verdicts_;
   std::vector<std::pair<std::string, std::int64_t>> unknown_;
   std::set<double> started_;  // RcID
+  std::set<std::pair<std::string, std::int64_t>> overTheCap_;  // table, dbnum
   bool complete_ = true;
   std::string openComponent_, openFrom_, openWhy_;
   double openRcID_ = 0;

@@ -3,6 +3,7 @@
 #include "model/data/MgtSeasons.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 
 #include "foundation/Calendar.h"
@@ -54,15 +55,13 @@ void SeasonLedger::Begin(double RcID, const std::string& title, double start, bo
   s.FirstDay = afterHarvest ? start + 1 : start;
   s.End = start;
   s.YearShift = YearShift;
+  seasonsOf_[RcID].push_back(static_cast<int>(seasons_.size()));
   seasons_.push_back(std::move(s));
   open_ = true;
-  reachedInSeason_.clear();
-  outsideInSeason_.clear();
 }
 
 void SeasonLedger::Reached(const std::string& table, std::int64_t dbnum, double day) {
   const Key key{TableId(table), dbnum};
-  reachedInSeason_.insert(key);
   std::vector<int>& in = reachedIn_[key];
   const int season = static_cast<int>(seasons_.size()) - 1;
   if (in.empty() || in.back() != season) in.push_back(season);
@@ -72,9 +71,17 @@ void SeasonLedger::Reached(const std::string& table, std::int64_t dbnum, double 
 void SeasonLedger::OutsideYear(const std::string& table, std::int64_t dbnum, int runYear) {
   if (!open_) return;
   const Key key{TableId(table), dbnum};
-  outsideInSeason_[key] = runYear;
   const Season& s = seasons_.back();
-  yearsWithoutDay_[key].push_back({s.Start, runYear, s.YearShift != 0});
+  yearsWithoutDay_[key].push_back(
+      {static_cast<int>(seasons_.size()) - 1, s.Start, runYear, s.YearShift != 0});
+}
+
+void SeasonLedger::LeftOutOfTheList(const std::string& table, std::int64_t dbnum) {
+  leftOut_.insert({TableId(table), dbnum});
+}
+
+bool SeasonLedger::IsLeftOutOfTheList(const std::string& table, std::int64_t dbnum) const {
+  return leftOut_.count({FoundTableId(table), dbnum}) > 0;
 }
 
 const std::vector<SeasonLedger::YearWithoutDay>& SeasonLedger::YearsWithoutDay(
@@ -86,6 +93,7 @@ const std::vector<SeasonLedger::YearWithoutDay>& SeasonLedger::YearsWithoutDay(
 
 void SeasonLedger::Abandon() {
   if (!open_) return;
+  seasonsOf_[seasons_.back().RcID].pop_back();
   seasons_.pop_back();
   open_ = false;
 }
@@ -112,51 +120,17 @@ int CommonYearEndWithin(double first, double last) {
 
 }  // namespace
 
-void SeasonLedger::End(double last, SeasonEnd how, const std::vector<LedgerRow>& rows) {
+void SeasonLedger::End(double last, SeasonEnd how) {
   if (!open_) return;
-  open_ = false;
-  Season& s = seasons_.back();
-  if (last < s.FirstDay) {  // no day of its own: it missed nothing
-    seasons_.pop_back();
+  if (last < seasons_.back().FirstDay) {  // no day of its own: it missed nothing
+    Abandon();
     return;
   }
+  open_ = false;
+  Season& s = seasons_.back();
   s.End = last;
-  const bool harvested = how == SeasonEnd::Harvest;
-  const int index = static_cast<int>(seasons_.size()) - 1;
-  for (const LedgerRow& row : rows) {
-    if (row.RcID != s.RcID) continue;
-    const Key key{TableId(row.Table), row.Dbnum};
-    if (reachedInSeason_.count(key)) continue;
-    RowMiss miss;
-    miss.Season = index;
-    if (const auto out = outsideInSeason_.find(key); out != outsideInSeason_.end()) {
-      miss.Kind = MissKind::OutsideYear;
-      miss.RunYear = out->second;
-      miss.Moved = s.YearShift != 0;
-      misses_[key].push_back(miss);
-      continue;
-    }
-    if (row.Code != 'D' && row.Year >= 1) {
-      miss.RunYear = row.Year - s.YearShift;
-      miss.Moved = s.YearShift != 0;
-      miss.Date = DateSerial(miss.RunYear, 1, row.Doy);  // the day of year of that year
-      if (s.FirstDay > s.Start && miss.Date == s.Start)
-        miss.Kind = MissKind::StartDay;
-      else if (miss.Date >= s.FirstDay && !harvested)
-        miss.Cut = true;  // the run ended before its day
-    } else if (const int common = row.Code != 'D' && row.Doy == 366
-                                      ? CommonYearEndWithin(s.FirstDay, last)
-                                      : 0;
-               common != 0) {
-      // A row of day 366 of every year in a season that ran past the end of
-      // a year without that day.
-      miss.Kind = MissKind::OutsideYear;
-      miss.RunYear = common;
-    } else {
-      miss.Cut = !harvested;  // every year or by days after planting: the run ended first
-    }
-    misses_[key].push_back(miss);
-  }
+  s.Ended = true;
+  s.Harvested = how == SeasonEnd::Harvest;
 }
 
 bool SeasonLedger::WasReached(const std::string& table, std::int64_t dbnum) const {
@@ -175,8 +149,54 @@ bool SeasonLedger::ReachedOn(const std::string& table, std::int64_t dbnum, doubl
 }
 
 std::vector<RowMiss> SeasonLedger::MissesOf(const LedgerRow& row) const {
-  const auto it = misses_.find({FoundTableId(row.Table), row.Dbnum});
-  return it == misses_.end() ? std::vector<RowMiss>{} : it->second;
+  std::vector<RowMiss> misses;
+  const auto of = seasonsOf_.find(row.RcID);
+  const Key key{FoundTableId(row.Table), row.Dbnum};
+  if (of == seasonsOf_.end() || leftOut_.count(key)) return misses;
+  const auto reached = reachedIn_.find(key);
+  const auto outside = yearsWithoutDay_.find(key);
+  for (const int index : of->second) {
+    const Season& s = seasons_[static_cast<std::size_t>(index)];
+    if (!s.Ended) continue;
+    if (reached != reachedIn_.end() &&
+        std::binary_search(reached->second.begin(), reached->second.end(), index))
+      continue;
+    RowMiss miss;
+    miss.Season = index;
+    if (outside != yearsWithoutDay_.end()) {
+      const auto year =
+          std::find_if(outside->second.begin(), outside->second.end(),
+                       [index](const YearWithoutDay& y) { return y.Season == index; });
+      if (year != outside->second.end()) {
+        miss.Kind = MissKind::OutsideYear;
+        miss.RunYear = year->RunYear;
+        miss.Moved = s.YearShift != 0;
+        misses.push_back(miss);
+        continue;
+      }
+    }
+    if (row.Code != 'D' && row.Year >= 1) {
+      miss.RunYear = row.Year - s.YearShift;
+      miss.Moved = s.YearShift != 0;
+      miss.Date = DateSerial(miss.RunYear, 1, row.Doy);  // the day of year of that year
+      if (s.FirstDay > s.Start && miss.Date == s.Start)
+        miss.Kind = MissKind::StartDay;
+      else if (miss.Date >= s.FirstDay && !s.Harvested)
+        miss.Cut = true;  // the run ended before its day
+    } else if (const int common = row.Code != 'D' && row.Doy == 366
+                                      ? CommonYearEndWithin(s.FirstDay, s.End)
+                                      : 0;
+               common != 0) {
+      // A row of day 366 of every year in a season that ran past the end of
+      // a year without that day.
+      miss.Kind = MissKind::OutsideYear;
+      miss.RunYear = common;
+    } else {
+      miss.Cut = !s.Harvested;  // every year or by days after planting: the run ended first
+    }
+    misses.push_back(miss);
+  }
+  return misses;
 }
 
 std::vector<RowGroup> RowGroups(const std::vector<LedgerRow>& rows) {
@@ -198,103 +218,102 @@ bool DatedAfter(const RowGroup& group, double lastDay) {
   return !group.Copies.empty();
 }
 
-std::vector<RowTelling> RowsToTell(const SeasonLedger& ledger,
-                                   const std::vector<LedgerRow>& rows) {
+std::optional<RowTelling> TellingOf(const SeasonLedger& ledger, RowGroup group) {
+  if (std::all_of(group.Copies.begin(), group.Copies.end(), [&](const LedgerRow* copy) {
+        return ledger.IsLeftOutOfTheList(copy->Table, copy->Dbnum);
+      }))
+    return std::nullopt;
   const SeasonEnd end = ledger.RunEnd();
   const bool endCuts = end == SeasonEnd::LastDay || EndsEarly(end);
   const std::vector<Season>& seasons = ledger.Seasons();
   auto bySeason = [](const RowMiss& a, const RowMiss& b) { return a.Season < b.Season; };
-  std::vector<RowTelling> told;
-  for (RowGroup& group : RowGroups(rows)) {
-    std::vector<int> appliedIn;
-    for (const LedgerRow* copy : group.Copies) {
-      const std::vector<int>& in = ledger.ReachedIn(copy->Table, copy->Dbnum);
-      appliedIn.insert(appliedIn.end(), in.begin(), in.end());
-    }
-    std::sort(appliedIn.begin(), appliedIn.end());
-    appliedIn.erase(std::unique(appliedIn.begin(), appliedIn.end()), appliedIn.end());
-    // The seasons' own misses, and whether one lies before the run's end;
-    // the misses of days the run ended before.
-    std::vector<RowMiss> own, cut;
-    bool ownBeforeTheEnd = false;
-    for (const LedgerRow* copy : group.Copies) {
-      for (const RowMiss& m : ledger.MissesOf(*copy)) {
-        if (m.Cut) {
-          cut.push_back(m);
-          continue;
-        }
-        // A day after the run's last day is the run's end, whichever season missed it.
-        const double day = m.Kind == MissKind::OutsideYear ? LastDayOfYear(m.RunYear) : m.Date;
-        const bool late = endCuts && day > ledger.RunLastDay();
-        if (!appliedIn.empty()) {
-          // Applied on the same day by any component, or, for a row without
-          // a day of its own, by another component: one row, applied.
-          const double rc = seasons[static_cast<std::size_t>(m.Season)].RcID;
-          const bool excused = std::any_of(
-              group.Copies.begin(), group.Copies.end(), [&](const LedgerRow* c) {
-                return m.Date > 0 ? ledger.ReachedOn(c->Table, c->Dbnum, m.Date)
-                                  : c->RcID != rc && ledger.WasReached(c->Table, c->Dbnum);
-              });
-          if (late || excused) continue;
-        }
-        own.push_back(m);
-        ownBeforeTheEnd = ownBeforeTheEnd || !late;
-      }
-    }
-    std::stable_sort(own.begin(), own.end(), bySeason);
-    // A row told only where the run's end left it, never for a season's own
-    // miss: a harvest row a season did not reach before the run's end (its
-    // season ended by another row's harvest; a day 366 its year lacks, told
-    // as the season's list is built) is not told here.
-    if (group.Copies.front()->RunEndOnly) {
-      if (appliedIn.empty() && ownBeforeTheEnd) continue;
-      own.erase(std::remove_if(own.begin(), own.end(),
-                               [&](const RowMiss& m) {
-                                 return m.Kind == MissKind::OutsideYear ||
-                                        !(endCuts && m.Date > ledger.RunLastDay());
-                               }),
-                own.end());
-      if (!appliedIn.empty() && !EndsEarly(end)) continue;
-    }
-    RowTelling t;
-    if (!appliedIn.empty()) {
-      // A season an early end cut short did not apply a dated row either (a
-      // later pass of a component the run started again), where the row's
-      // day lies before the run's planned last day (past it, the run's end
-      // would not have reached it either): told with the seasons that
-      // missed it, or, alone, with the rows the early end left. A row by
-      // days after planting, or of every year, has no day of its own in the
-      // season to say whether the run would have reached it.
-      if (EndsEarly(end))
-        for (const RowMiss& m : cut)
-          if (m.Date > 0 && (ledger.PlannedLastDay() <= 0 || m.Date <= ledger.PlannedLastDay()))
-            own.push_back(m);
-      if (own.empty()) continue;
-      t.Told = Telling::NotInSeasons;
-      t.EarlyEnd = std::all_of(own.begin(), own.end(), [](const RowMiss& m) { return m.Cut; });
-      t.AppliedIn = std::move(appliedIn);
-      std::stable_sort(own.begin(), own.end(), bySeason);
-      group.Misses = std::move(own);
-    } else if (ownBeforeTheEnd) {
-      t.Told = Telling::NotApplied;
-      group.Misses = std::move(own);
-    } else if (EndsEarly(end) ||
-               (end == SeasonEnd::LastDay &&
-                (!(own.empty() && cut.empty()) || DatedAfter(group, ledger.RunLastDay())))) {
-      // After an early end, also the rows of components that never started;
-      // at the run's last day, those dated after it.
-      t.Told = EndsEarly(end) ? Telling::AfterEarlyEnd : Telling::AfterLastDay;
-      t.EarlyEnd = EndsEarly(end);
-      own.insert(own.end(), cut.begin(), cut.end());
-      std::stable_sort(own.begin(), own.end(), bySeason);
-      group.Misses = std::move(own);
-    } else {
-      continue;
-    }
-    t.Group = std::move(group);
-    told.push_back(std::move(t));
+  std::vector<int> appliedIn;
+  for (const LedgerRow* copy : group.Copies) {
+    const std::vector<int>& in = ledger.ReachedIn(copy->Table, copy->Dbnum);
+    appliedIn.insert(appliedIn.end(), in.begin(), in.end());
   }
-  return told;
+  std::sort(appliedIn.begin(), appliedIn.end());
+  appliedIn.erase(std::unique(appliedIn.begin(), appliedIn.end()), appliedIn.end());
+  // The seasons' own misses, and whether one lies before the run's end;
+  // the misses of days the run ended before.
+  std::vector<RowMiss> own, cut;
+  bool ownBeforeTheEnd = false;
+  for (const LedgerRow* copy : group.Copies) {
+    for (const RowMiss& m : ledger.MissesOf(*copy)) {
+      if (m.Cut) {
+        cut.push_back(m);
+        continue;
+      }
+      // A day after the run's last day is the run's end, whichever season missed it.
+      const double day = m.Kind == MissKind::OutsideYear ? LastDayOfYear(m.RunYear) : m.Date;
+      const bool late = endCuts && day > ledger.RunLastDay();
+      if (!appliedIn.empty()) {
+        // Applied on the same day by any component, or, for a row without
+        // a day of its own, by another component: one row, applied.
+        const double rc = seasons[static_cast<std::size_t>(m.Season)].RcID;
+        const bool excused =
+            std::any_of(group.Copies.begin(), group.Copies.end(), [&](const LedgerRow* c) {
+              return m.Date > 0 ? ledger.ReachedOn(c->Table, c->Dbnum, m.Date)
+                                : c->RcID != rc && ledger.WasReached(c->Table, c->Dbnum);
+            });
+        if (late || excused) continue;
+      }
+      own.push_back(m);
+      ownBeforeTheEnd = ownBeforeTheEnd || !late;
+    }
+  }
+  std::stable_sort(own.begin(), own.end(), bySeason);
+  // A row told only where the run's end left it, never for a season's own
+  // miss: a harvest row a season did not reach before the run's end (its
+  // season ended by another row's harvest; a day 366 its year lacks, told
+  // as the season's list is built) is not told here.
+  if (group.Copies.front()->RunEndOnly) {
+    if (appliedIn.empty() && ownBeforeTheEnd) return std::nullopt;
+    own.erase(std::remove_if(own.begin(), own.end(),
+                             [&](const RowMiss& m) {
+                               return m.Kind == MissKind::OutsideYear ||
+                                      !(endCuts && m.Date > ledger.RunLastDay());
+                             }),
+              own.end());
+    if (!appliedIn.empty() && !EndsEarly(end)) return std::nullopt;
+  }
+  RowTelling t;
+  if (!appliedIn.empty()) {
+    // A season an early end cut short did not apply a dated row either (a
+    // later pass of a component the run started again), where the row's
+    // day lies before the run's planned last day (past it, the run's end
+    // would not have reached it either): told with the seasons that
+    // missed it, or, alone, with the rows the early end left. A row by
+    // days after planting, or of every year, has no day of its own in the
+    // season to say whether the run would have reached it.
+    if (EndsEarly(end))
+      for (const RowMiss& m : cut)
+        if (m.Date > 0 && (ledger.PlannedLastDay() <= 0 || m.Date <= ledger.PlannedLastDay()))
+          own.push_back(m);
+    if (own.empty()) return std::nullopt;
+    t.Told = Telling::NotInSeasons;
+    t.EarlyEnd = std::all_of(own.begin(), own.end(), [](const RowMiss& m) { return m.Cut; });
+    t.AppliedIn = std::move(appliedIn);
+    std::stable_sort(own.begin(), own.end(), bySeason);
+    group.Misses = std::move(own);
+  } else if (ownBeforeTheEnd) {
+    t.Told = Telling::NotApplied;
+    group.Misses = std::move(own);
+  } else if (EndsEarly(end) ||
+             (end == SeasonEnd::LastDay &&
+              (!(own.empty() && cut.empty()) || DatedAfter(group, ledger.RunLastDay())))) {
+    // After an early end, also the rows of components that never started;
+    // at the run's last day, those dated after it.
+    t.Told = EndsEarly(end) ? Telling::AfterEarlyEnd : Telling::AfterLastDay;
+    t.EarlyEnd = EndsEarly(end);
+    own.insert(own.end(), cut.begin(), cut.end());
+    std::stable_sort(own.begin(), own.end(), bySeason);
+    group.Misses = std::move(own);
+  } else {
+    return std::nullopt;
+  }
+  t.Group = std::move(group);
+  return t;
 }
 
 std::string CopiesWords(const RowGroup& group) {

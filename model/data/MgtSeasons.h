@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -52,6 +53,8 @@ struct Season {
   double FirstDay = 0;      // the first day its management runs
   double End = 0;           // its harvest day, or the run's last day
   int YearShift = 0;        // the component's year shift in this season
+  bool Ended = false;       // the season has ended (SeasonLedger::End): its misses are known
+  bool Harvested = false;   // it ended with its harvest (else the run ended it)
 };
 
 // How a season, or the run, ended.
@@ -97,14 +100,16 @@ class SeasonLedger {
   void Reached(const std::string& table, std::int64_t dbnum, double day);
   // The current season leaves the row out: its day lies outside runYear.
   void OutsideYear(const std::string& table, std::int64_t dbnum, int runYear);
+  // The row is left out of its component's event list in every season (it
+  // lies past the most entries the list holds), which the list's build
+  // tells: no season misses it.
+  void LeftOutOfTheList(const std::string& table, std::int64_t dbnum);
+  bool IsLeftOutOfTheList(const std::string& table, std::int64_t dbnum) const;
   // The current season ends on `last` (its harvest day when harvested, else
-  // the last day the run managed); `rows` are the followed rows of the
-  // experiment, and the season's component's rows it did not reach are its
-  // misses. A season the run ended (not harvested) misses what lies before
-  // its first day or on its start day, a day 366 of a year it ran past, and
-  // marks the rest cut (the run ended before their day). A season that ran
-  // no day of its own records nothing.
-  void End(double last, SeasonEnd how, const std::vector<LedgerRow>& rows);
+  // the last day the run managed): the followed rows of its component it did
+  // not reach are its misses (MissesOf). A season that ran no day of its own
+  // is dropped: it missed nothing.
+  void End(double last, SeasonEnd how);
   // Drops the current season (the run ended before it ran a day).
   void Abandon();
   bool InSeason() const { return open_; }
@@ -121,13 +126,19 @@ class SeasonLedger {
   // The seasons that reached the row, and the days they applied it on.
   const std::vector<int>& ReachedIn(const std::string& table, std::int64_t dbnum) const;
   bool ReachedOn(const std::string& table, std::int64_t dbnum, double day) const;
-  // The seasons that missed the row, in their order (empty: none).
+  // The ended seasons of the row's component that missed the row, in their
+  // order (empty: none), worked out when asked from the seasons and the days
+  // each reached the row on, so that the ledger keeps nothing for a row and
+  // season that did not meet. A season the run ended (not harvested) misses
+  // what lies before its first day or on its start day, a day 366 of a year
+  // it ran past, and marks the rest cut (the run ended before their day).
   std::vector<RowMiss> MissesOf(const LedgerRow& row) const;
   // The seasons whose year shift moved the row's day 366 into a year
   // without it (OutsideYear), in their order, kept whatever becomes of the
   // season (the run builds its list, and tells such a harvest row, when the
   // season starts, also one that runs no day of its own).
   struct YearWithoutDay {
+    int Season = 0;          // index into Seasons()
     double SeasonStart = 0;  // the day the season started (day serial)
     int RunYear = 0;         // the year the row's day fell in
     bool Moved = false;      // the season's year shift moved the row's year
@@ -142,13 +153,12 @@ class SeasonLedger {
   int FoundTableId(const std::string& table) const;  // -1: none met
   std::vector<std::string> tables_;
   std::vector<Season> seasons_;
+  std::map<double, std::vector<int>> seasonsOf_;  // the seasons of each component (RcID)
   bool open_ = false;
-  std::set<Key> reachedInSeason_;
-  std::map<Key, int> outsideInSeason_;  // run year by row
-  std::map<Key, std::vector<int>> reachedIn_;  // seasons, by any season
+  std::map<Key, std::vector<int>> reachedIn_;  // seasons, by any season, ascending
   std::set<std::pair<Key, double>> reachedOn_;
-  std::map<Key, std::vector<RowMiss>> misses_;
   std::map<Key, std::vector<YearWithoutDay>> yearsWithoutDay_;
+  std::set<Key> leftOut_;  // rows left out of their component's event list
   SeasonEnd runEnd_ = SeasonEnd::LastDay;  // until the run says how it ended
   double runLastDay_ = 0;
   double plannedLastDay_ = 0;
@@ -177,8 +187,13 @@ struct RowTelling {
   bool EarlyEnd = false;
 };
 
-// The rows the run tells it did not apply, each with its copies, in the
-// rotation's order, then table, then row number. A row is one row in every
+// What the run tells of a row group it did not apply in some season, with
+// its copies; nullopt when nothing, and for a row whose every copy its
+// component's event list left out (told as the list was built; a copy left
+// out misses no season). RowGroups gives the groups in the
+// rotation's order, then table, then row number; a telling is worked out
+// group by group, so that the seasons' misses of one group at a time are
+// held. A row is one row in every
 // component that carries a copy of it; a miss of a season is told unless a
 // season applied the row on the same day (any component), or, for a row
 // without a day of its own (by days after planting, every year), unless
@@ -192,8 +207,7 @@ struct RowTelling {
 // told with them, and so is a dated row an earlier season applied that the
 // season the early end cut short did not reach before the run's planned last
 // day (a later pass of a component the run started again).
-std::vector<RowTelling> RowsToTell(const SeasonLedger& ledger,
-                                   const std::vector<LedgerRow>& rows);
+std::optional<RowTelling> TellingOf(const SeasonLedger& ledger, RowGroup group);
 
 // Whether every copy of the group is dated, with a year, after `lastDay` (a
 // day serial): as a year shift only ever moves a row later, no season of a

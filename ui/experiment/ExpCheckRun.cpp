@@ -89,6 +89,7 @@ void frmExp::RunComponentChecks(const std::string& cdbFile) {
   const std::unique_ptr<data::RotationPlan> plan =
       PlanOfExperiment(lblXdbFile->text().toStdString(), ExpIdValue());
   const std::unique_ptr<db::Connection> gdb = OpenSystemDatabase(gdbFile);
+  if (gdb) CheckSystemDatabase(*gdb, gdbFile);
   data::ManagementFindings findings(gdb.get(), plan.get(), rules.Maximums());
 
   // The component shown now is shown again when the checks end.

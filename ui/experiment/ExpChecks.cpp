@@ -10,6 +10,7 @@
 #include "foundation/FieldAccess.h"
 #include "foundation/FindFiles.h"
 #include "foundation/Numeric.h"
+#include "foundation/ParameterCodes.h"
 #include "foundation/Paths.h"
 #include "foundation/ProgramFiles.h"
 #include "foundation/RunLog.h"
@@ -533,6 +534,19 @@ void CheckPlantingCrop(const db::Recordset& planting, const std::string& title,
     } catch (const std::exception& e) {
       ReportError(false, db::FailureText("System file '" + gdbFile + "' could not be read", e));
     }
+  }
+}
+
+void CheckSystemDatabase(db::Connection& gdb, const std::string& gdbFile) {
+  for (const RunParameterTable& t : RunParameterTables()) {
+    try {
+      if (db::FindTable(gdb, t.Table)) continue;
+    } catch (const std::exception& e) {
+      ReportError(false, db::FailureText("System file '" + gdbFile + "' could not be read", e));
+      return;
+    }
+    ReportError(false, "The system database '" + gdbFile + "' has no table " + t.Table +
+                           ", in which the run reads " + t.ReadFor + "; " + t.Without + ".");
   }
 }
 

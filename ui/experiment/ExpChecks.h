@@ -166,6 +166,12 @@ void CheckSoil(const std::string& soilId, const std::string& sdbFile, const std:
 void CheckPlantingCrop(const db::Recordset& planting, const std::string& title,
                        const std::string& cdbFile, const std::string& gdbFile, FieldRules& rules);
 
+// The parameter tables a run reads (RunParameterTables) that the system
+// database gdbFile, open on gdb, lacks: each a warning that names the
+// table, the file, what the run reads in it and what a run does without
+// it. A file whose catalogue cannot be read is one warning.
+void CheckSystemDatabase(db::Connection& gdb, const std::string& gdbFile);
+
 // The system database whose Crop_Par the crop checks read: Kelvo.Gdb of the
 // program folder, found without regard to letter case.
 std::string SystemDatabaseFile();

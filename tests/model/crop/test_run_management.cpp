@@ -393,10 +393,9 @@ RunHearing RunAndHear(RunFiles& f) {
   return h;
 }
 
-// The rows the seasons worked out before the run (as the experiment
-// validation works them out) say no season applies.
-std::set<RowKey> PlannedNotApplied(RunFiles& f) {
-  db::Connection conn(f.Xdb, db::Connection::Mode::ReadOnly);
+// The seasons of the experiment worked out before the run, as the
+// experiment validation works them out.
+data::RotationPlan PlanOf(db::Connection& conn, const RunFiles& f) {
   db::Recordset exp(conn, "SELECT * FROM [Experiments] WHERE [ExpID] = ?", {db::Value(f.ExpID)});
   int year = static_cast<int>(exp.GetValue("SYear").AsReal());
   int doy = static_cast<int>(exp.GetValue("SDOY").AsReal());
@@ -406,7 +405,14 @@ std::set<RowKey> PlannedNotApplied(RunFiles& f) {
   DateRec start, end;
   SetDateFromYearDoy(year, doy, start);
   SetDateFromYearDoy(endYear, endDoy, end);
-  const data::RotationPlan plan(conn, f.ExpID, start, end);
+  return data::RotationPlan(conn, f.ExpID, start, end);
+}
+
+// The rows the seasons worked out before the run (as the experiment
+// validation works them out) say no season applies.
+std::set<RowKey> PlannedNotApplied(RunFiles& f) {
+  db::Connection conn(f.Xdb, db::Connection::Mode::ReadOnly);
+  const data::RotationPlan plan = PlanOf(conn, f);
   EXPECT_TRUE(plan.Complete());
   std::set<RowKey> rows;
   for (const char* table :
@@ -427,6 +433,60 @@ std::vector<std::string> RowWarnings() {
   for (const std::string& line : ErrorLines())
     if (line.find(" row") != std::string::npos) rows.push_back(line);
   return rows;
+}
+
+// A component whose rows need more entries than the 32767 its event list
+// holds (its crop harvested at maturity): after its planting, its first
+// 32766 irrigation rows (one a day from 2100, past the run) fill the list,
+// and the next two, due in each season, and its fertilizer row of day 140
+// are left out. The run tells those once,
+// as left out by the list, applies none of them in either season (no
+// irrigation, no fertilizer), and tells none of them as not reached in its
+// seasons; the seasons worked out before the run (the experiment
+// validation's) leave out the same rows.
+TEST(RunManagement, RowsPastTheEventListsLastEntryAreToldAsLeftOutByIt) {
+  RunFiles f("over_the_cap");
+  AddYearlyMaize(f, 2);
+  f.Exec(f.Xdb, "UPDATE [Rotation_Components] SET [IHarI] = 'M'");
+  const db::Value id(f.ExpID), rc(kRc);
+  f.AddDailyIrrigation(kRc, 32766, 2100);
+  AddIrrigation(f, kRc, {{2001, 150, 5}, {2001, 151, 5}});
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_Fertilizer_App] ([ExpID], [RcID], [Year], [DOY], [IFType], [DFert],"
+         " [ANFer], [FInP]) VALUES (?, ?, 2001, 140, 'FE001', 5, 40, 100)",
+         {id, rc});
+  const RunHearing heard = RunAndHear(f);
+  EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+  const std::string leftOut =
+      "Rows of rotation component 'Maize' past the 32767 management events its event list "
+      "holds, not applied: Irrigation rows, 2 from day 150 of 2001 (row 32767) to day 151 of "
+      "2001 (row 32768); Fertilizer row 1: day 140 of 2001 [BuildEventList]";
+  const std::vector<std::string> errors = ErrorLines();
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), leftOut), 1);
+  for (const std::string& line : errors) {
+    if (line == leftOut) continue;
+    for (const char* row : {"(row 32767)", "(row 32768)", "Fertilizer row"})
+      EXPECT_EQ(line.find(row), std::string::npos) << line;
+  }
+  EXPECT_EQ(Count(EventLines(), "Irrigated using "), 0);
+  EXPECT_EQ(Count(EventLines(), "Added 40 kg N/ha"), 0);
+  EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results_Seasonal] WHERE [IRRC] = 0"), 2);
+
+  db::Connection conn(f.Xdb, db::Connection::Mode::ReadOnly);
+  const data::RotationPlan plan = PlanOf(conn, f);
+  std::set<RowKey> leftOutRows;
+  for (const char* table : {"Mgt_Irrigation_App", "Mgt_Fertilizer_App"}) {
+    db::Recordset rs(conn, std::string("SELECT [dbnum] FROM [") + table + "]");
+    for (; !rs.Eof(); rs.MoveNext()) {
+      const auto dbnum = static_cast<std::int64_t>(rs.GetValue(0).AsReal());
+      if (plan.OverTheCap(table, dbnum)) leftOutRows.insert({table, dbnum});
+    }
+  }
+  EXPECT_EQ(leftOutRows.size(), 3u);
+  for (const RowKey& row : leftOutRows) {
+    EXPECT_EQ(heard.notApplied.count(row), 1u) << row.first << " " << row.second;
+    EXPECT_EQ(heard.applied.count(row), 0u) << row.first << " " << row.second;
+  }
 }
 
 // A taro-like crop of one season, planted on day 177 of 1992 and harvested

@@ -371,6 +371,8 @@ TEST_F(MgtApply, ADatabaseFailureIsAFatalReport) {
   EXPECT_TRUE(FatalErrorOccurred);
   ASSERT_FALSE(Warnings().empty());
   EXPECT_EQ(Warnings().front().rfind("* FATAL ERROR: Database error: ", 0), 0u);
+  EXPECT_NE(Warnings().front().find("(file '" + xdb.path() + "')"), std::string::npos)
+      << Warnings().front();
   MgtEventList list;
   EXPECT_NO_THROW(BuildEventList(list, RotationRs, *mdb, ExpRs, 0));
   EXPECT_EQ(EventCount(list), 0);

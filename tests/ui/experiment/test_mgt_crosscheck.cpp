@@ -552,5 +552,22 @@ TEST_F(MgtCrossCheckTest, ValidateNamesTheCodesTheRunDoesNotTake) {
              {fixtures / "dssat" / "UFGA8201.WTH"}, {fixtures / "dssat" / "UFGA.SOL"});
 }
 
+// A code is held by its row in the system database, whatever the row holds:
+// with parameter tables whose first column is left empty in every row (a
+// system database of another layout), the import tells of the maize
+// trial's codes only those the run refuses, as Validate and the run read
+// them.
+TEST_F(MgtCrossCheckTest, ACodeIsHeldByItsRowWhateverTheRowHolds) {
+  {
+    db::Connection gdb(prog + "/Kelvo.Gdb");
+    for (const std::string table : {"Fert_Par", "Residue_Par", "Till_Par"})
+      gdb.ExecuteScript("ALTER TABLE [" + table + "] RENAME TO [Kept]; CREATE TABLE [" + table +
+                        "] AS SELECT NULL AS [Note], * FROM [Kept]; DROP TABLE [Kept];");
+  }
+  const fs::path fixtures(KELVO_FIXTURES_DIR);
+  CrossCheck("codes", {fixtures / "dssat" / "UFGA8202.MZX"},
+             {fixtures / "dssat" / "UFGA8201.WTH"}, {fixtures / "dssat" / "UFGA.SOL"});
+}
+
 }  // namespace
 }  // namespace kelvo::test

@@ -14,6 +14,7 @@
 #include <set>
 
 #include "harness/crop/RunFixture.h"
+#include "foundation/Globals.h"
 #include "model/data/MgtSeasons.h"
 #include "support/GridDriver.h"
 #include "support/PersonInput.h"
@@ -282,6 +283,148 @@ TEST_F(MgtRowsTest, ValidateNamesWhatTheRunSkipsOrCannotApply) {
   EXPECT_TRUE(Has(events, "05-MAY-2001:   Added 50 kg N/ha"));
   EXPECT_FALSE(Has(events, "Added -60")) << "a negative amount was applied";
   EXPECT_FALSE(Has(events, "Added 30 kg N/ha")) << "a row past the season was applied";
+}
+
+// A maize whose rows need more entries than the 32767 its event list holds
+// (harvested at maturity, so that from its start only the run knows which
+// rows its seasons reach): its first 32766 irrigation rows (one a day from
+// 2100, after the run) fill the list after its planting; the irrigation row
+// after them and its fertilizer row, both due in its season, are left out.
+// Validate names both first, each as past the events the list holds; the
+// run tells both once, as left out by the list, and applies neither.
+TEST_F(MgtRowsTest, RowsPastTheEventListsLastEntryAreNamedByValidateFirst) {
+  crop::test::RunFiles f("mgtcap");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, 1);
+  const double rc = 20260101120001.0;
+  f.AddMaize(f.ExpID, rc, true);
+  f.Exec(f.Xdb, "UPDATE [Rotation_Components] SET [IFerI] = 'R', [IHarI] = 'M'");
+  const db::Value id(f.ExpID), rcId(rc);
+  f.AddDailyIrrigation(rc, 32766, 2100);
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_Irrigation_App] ([ExpID], [RcID], [Year], [DOY], [IrrCod], [Amt])"
+         " VALUES (?, ?, 2001, 150, 'IR001', 20)",
+         {id, rcId});
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_Fertilizer_App] ([ExpID], [RcID], [Year], [DOY], [IFType], [DFert],"
+         " [ANFer], [FInP]) VALUES (?, ?, 2001, 140, 'FE001', 5, 40, 100)",
+         {id, rcId});
+  editor = OpenExpEditor(f.Xdb, f.ExpID, "Rotation test");
+  ASSERT_TRUE(editor);
+  // The two rows left out, and what each side told of them.
+  std::set<std::pair<std::string, std::int64_t>> leftOut, validated, told, applied;
+  {
+    db::Connection conn(f.Xdb, db::Connection::Mode::ReadOnly);
+    for (const char* table : {"Mgt_Irrigation_App", "Mgt_Fertilizer_App"})
+      leftOut.insert({table, conn.QueryValue(std::string("SELECT MAX([dbnum]) FROM [") + table +
+                                             "]")
+                                 .AsInteger()});
+  }
+  std::set<std::pair<std::string, std::int64_t>>* hearing = &validated;
+  data::SetRowToldListener([&](const data::RowTold& row) {
+    for (const std::int64_t dbnum : row.Rows) {
+      if (!leftOut.count({row.Table, dbnum})) continue;
+      if (row.Fate == data::RowFate::Applied) applied.insert({row.Table, dbnum});
+      if (row.Fate == data::RowFate::NotApplied) hearing->insert({row.Table, dbnum});
+    }
+  });
+  const std::string past =
+      "Value for 'DOY' lies past the 32767 management events its rotation component's event "
+      "list holds, in ";
+  std::vector<std::string> findings;
+  for (const std::string& line : ValidateRowFindings())
+    if (line.find(" management events ") != std::string::npos) findings.push_back(line);
+  EXPECT_EQ(findings,
+            (std::vector<std::string>{
+                past + "Mgt_Irrigation_App, rotation component 'Maize', row 32767 (2001, day "
+                       "150); the run skips the row.",
+                past + "Mgt_Fertilizer_App, rotation component 'Maize', row 1 (2001, day 140); "
+                       "the run skips the row."}));
+  hearing = &told;
+  std::vector<std::string> events;
+  RunRowsNotApplied(events);
+  data::SetRowToldListener(nullptr);
+  FrmStatus* status = StatusForm();
+  ASSERT_NE(status, nullptr);
+  const std::vector<std::string> warnings = Lines(status->ListError);
+  EXPECT_EQ(std::count(warnings.begin(), warnings.end(),
+                       "Rows of rotation component 'Maize' past the 32767 management events its "
+                       "event list holds, not applied: Irrigation row 32767: day 150 of 2001; "
+                       "Fertilizer row 1: day 140 of 2001 [BuildEventList]"),
+            1);
+  for (const std::string& line : warnings) {
+    if (line.rfind("Rows of rotation component 'Maize' past the", 0) == 0) continue;
+    for (const char* row : {"(row 32767)", "row 32767:", "Fertilizer row"})
+      EXPECT_EQ(line.find(row), std::string::npos) << line;
+  }
+  EXPECT_FALSE(Has(events, "Irrigated using "));
+  EXPECT_FALSE(Has(events, "Added 40 kg N/ha"));
+  EXPECT_EQ(validated, leftOut);
+  EXPECT_EQ(told, leftOut);
+  EXPECT_TRUE(applied.empty());
+}
+
+// A system database without the table of tillage implements: Validate names
+// the table with its file before the run, and the tillage row as the run's
+// fatal end; the run applies the residue row before it and ends on the
+// tillage row's day, naming the row, the file and the table.
+TEST_F(MgtRowsTest, ASystemDatabaseWithoutATableTheRunReadsIsNamedByValidateFirst) {
+  crop::test::RunFiles f("mgtnotable");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, 1);
+  const double rc = 20260101120001.0;
+  f.AddMaize(f.ExpID, rc);
+  f.Exec(f.Xdb, "UPDATE [Rotation_Components] SET [IResI] = 'R', [ITilI] = 'R'");
+  const db::Value id(f.ExpID), rcId(rc);
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_Residue_App] ([ExpID], [RcID], [Year], [DOY], [ResCode], [Residue],"
+         " [RInP], [DepRes]) VALUES (?, ?, 2001, 100, 'RE001', 1000, 50, 10)",
+         {id, rcId});
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_Tillage_App] ([ExpID], [RcID], [Year], [DOY], [TImpl], [TDep])"
+         " VALUES (?, ?, 2001, 110, 'TI001', 10)",
+         {id, rcId});
+  const std::string gdbFile = prog + "/Kelvo.Gdb";
+  f.Exec(gdbFile, "DROP TABLE [Till_Par]");
+  SystemDbPath = gdbFile;
+  editor = OpenExpEditor(f.Xdb, f.ExpID, "Rotation test");
+  ASSERT_TRUE(editor);
+  std::set<std::pair<std::string, std::int64_t>> validated, told;
+  std::set<std::pair<std::string, std::int64_t>>* hearing = &validated;
+  data::SetRowToldListener([&](const data::RowTold& row) {
+    if (row.Fate == data::RowFate::EndsRun)
+      for (const std::int64_t dbnum : row.Rows) hearing->insert({row.Table, dbnum});
+  });
+  Click(editor->cmdValidateExp, Qt::LeftButton);
+  FrmStatus* status = StatusForm();
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(StatusWindow().Caption(), " Validation completed.");
+  std::vector<std::string> lines = Lines(status->ListError);
+  for (const std::string& line :
+       {"The system database '" + gdbFile + "' has no table Till_Par, in which the run reads "
+        "the implements of the tillage rows and of the initial tillage; a run ends with a fatal "
+        "error when it applies a tillage row or an initial tillage.",
+        std::string("Value for 'TImpl' (TI001) cannot be looked up, as the system database has "
+                    "no table Till_Par, in Mgt_Tillage_App, rotation component 'Maize', row 1 "
+                    "(2001, day 110); the run ends with a fatal error when it applies the row.")})
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1) << line;
+  EXPECT_FALSE(Has(lines, "could not be worked out"));
+  hearing = &told;
+  Click(editor->cmdRun, Qt::LeftButton);
+  Flush();
+  data::SetRowToldListener(nullptr);
+  status = StatusForm();
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
+  lines = Lines(status->ListError);
+  EXPECT_TRUE(Has(lines, "Tillage row 1: the system database '" + gdbFile +
+                             "' has no table Till_Par, in which the run looks up its tillage "
+                             "implement (TImpl TI001), row not applied; the run ends on "
+                             "20-APR-2001 [ApplyManagementEvent]"))
+      << lines.size();
+  EXPECT_TRUE(Has(Lines(status->ListEvents), "10-APR-2001:   Added 1000 kg/ha "));
+  EXPECT_EQ(validated.size(), 1u);
+  EXPECT_EQ(told, validated);
 }
 
 // In a rotation of maize, a fallow and maize again, Validate names first,
