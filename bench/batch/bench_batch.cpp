@@ -6,17 +6,27 @@
 // driven as a user drives them on the offscreen platform: one experiment
 // selected and Run, then every experiment selected, Run, Yes. Prints the
 // seconds of each single run, the seconds of the batch's runs by tens, the
-// whole batch, and the peak memory after each phase.
+// whole batch, and the peak memory after each phase; then the open files
+// and the memory at the batch's peak, and both again once the windows the
+// batch opened are closed (against the process's limit of open files, as
+// `ulimit -n` sets it).
 //
 //   bench_batch FILE.MZX FILE.SOL FILE.WTH [COUNT]
 //
 // The weather file's station id is the first four characters of its name.
+// A file holds at most 99 treatments: a larger COUNT imports the repeated
+// file several times, as a user imports one file again.
 #include <QApplication>
+#include <QEventLoop>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QPushButton>
+#include <QTimer>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +43,7 @@
 #include "import/wth/ImportWeather.h"
 #include "import/xfile/ImportXFile.h"
 #include "platform/db/Connection.h"
+#include "platform/files/OpenFiles.h"
 #include "platform/ui/ScriptedUi.h"
 #include "ui/shell/StartUp.h"
 #include "ui/shell/frmListExp.h"
@@ -50,6 +61,38 @@ double PeakMb() {
   getrusage(RUSAGE_SELF, &usage);
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
+
+// The memory the process holds now (its resident set) [MB].
+double ResidentMb() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0;
+}
+
+// The most descriptors and memory the process held while it lives: looked
+// at every 20 ms while the program lets events run, at each line the run
+// status window's log gains (a run's files are open while it writes them),
+// and when told.
+class PeakWatch {
+ public:
+  explicit PeakWatch(QListWidget* log) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Look(); });
+    timer_.start(20);
+    QObject::connect(log->model(), &QAbstractItemModel::rowsInserted, &timer_, [this] { Look(); });
+  }
+  void Look() {
+    peakFiles_ = std::max(peakFiles_, kelvo::files::OpenFileRoom().open);
+    peakMb_ = std::max(peakMb_, ResidentMb());
+  }
+  long Files() const { return peakFiles_; }
+  double Mb() const { return peakMb_; }
+
+ private:
+  QTimer timer_;
+  long peakFiles_ = 0;
+  double peakMb_ = 0;
+};
 
 // The experiment file with its treatment lines repeated, numbered 1 to count.
 void WriteRepeated(const std::string& from, const std::string& to, int count) {
@@ -129,15 +172,18 @@ int main(int argc, char** argv) {
   fs::copy_file(prog / "Template.Wdb", data / "Walk.Wdb");
   fs::copy_file(prog / "crops.cdb", data / "crops.cdb");
   const std::string repeated = (tmp / "REPEATED.MZX").string();
-  WriteRepeated(argv[1], repeated, count);
   {
     kelvo::db::Connection sdb((data / "Walk.Sdb").string());
     kelvo::db::Connection wdb((data / "Walk.Wdb").string());
     kelvo::db::Connection x(xdb);
     kelvo::sol::ImportSol(sdb, argv[2]);
     kelvo::wth::ImportWth(wdb, argv[3], kelvo::wth::StationIdOfFileName(argv[3]));
-    const kelvo::xfile::ImportSummary s = kelvo::xfile::ImportXFile(x, repeated);
-    std::printf("imported %d experiments\n", s.experiments);
+    int imported = 0;
+    for (int left = count; left > 0; left -= 99) {
+      WriteRepeated(argv[1], repeated, std::min(left, 99));
+      imported += kelvo::xfile::ImportXFile(x, repeated).experiments;
+    }
+    std::printf("imported %d experiments\n", imported);
   }
 
   kelvo::ui::ScriptedUi ui;
@@ -175,9 +221,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   RunClock clock(status->ListEvents);
+  const long filesBefore = kelvo::files::OpenFileRoom().open;
+  const double mbBefore = ResidentMb();
+  PeakWatch peak(status->ListEvents);
   const auto start = Clock::now();
   list->cmdRun->click();
   const auto end = Clock::now();
+  peak.Look();
   const std::vector<double> runs = clock.Seconds(end);
   std::printf("batch of %d: %.1f s, %.1f s before the first run, %zu runs timed; peak %.0f MB\n",
               rows, std::chrono::duration<double>(end - start).count(),
@@ -190,6 +240,29 @@ int main(int argc, char** argv) {
     for (std::size_t k = i; k < runs.size() && k < i + 10; ++k, ++n) sum += runs[k];
     std::printf("  runs %3zu-%3zu: %.2f s each\n", i + 1, i + n, sum / static_cast<double>(n));
   }
+  // Every window the batch opened closed (the editors, the results), and
+  // the program's events run until they are gone and a second more, as they
+  // run while the user looks at what is left.
+  const auto closing = Clock::now();
+  main->mdiArea()->closeAllSubWindows();
+  QEventLoop settle;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    if (main->mdiArea()->subWindowList().isEmpty()) settle.quit();
+  });
+  look.start(100);
+  settle.exec();
+  const double closeSeconds = std::chrono::duration<double>(Clock::now() - closing).count();
+  look.stop();
+  QTimer::singleShot(1000, &settle, &QEventLoop::quit);
+  settle.exec();
+  const kelvo::files::FileRoom after = kelvo::files::OpenFileRoom();
+  std::printf("open files (limit %ld): %ld before the batch, %ld at its peak, %ld after its "
+              "windows closed\n",
+              after.limit, filesBefore, peak.Files(), after.open);
+  std::printf("memory: %.0f MB before the batch, %.0f MB at its peak, %.0f MB after its windows "
+              "closed (in %.1f s)\n",
+              mbBefore, peak.Mb(), ResidentMb(), closeSeconds);
   main.reset();
   std::error_code ec;
   fs::remove_all(tmp, ec);

@@ -3,6 +3,7 @@
 #include "model/crop/RunBatch.h"
 
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "model/crop/RunExperiment.h"
 #include "platform/db/PathChecks.h"
 #include "platform/db/WriterClaim.h"
+#include "platform/files/OpenFiles.h"
 #include "platform/ui/Ui.h"
 
 namespace kelvo::crop {
@@ -53,10 +55,59 @@ struct BatchScope {
   BatchScope& operator=(const BatchScope&) = delete;
 };
 
-// A step of the batch that may refuse its experiment, with its reason.
-bool StepPasses(const std::function<bool(std::size_t, std::string&)>& step, std::size_t i,
-                std::string& why) {
-  return step && step(i, why);
+// The descriptors one step of the batch may need at most: an experiment's
+// checks (the window they open, the searches of its files) or its run (its
+// six files, their journals and lock files), with those of the box that
+// says why the batch stops (the window system takes some to draw it).
+constexpr long kFilesOfAStep = 64;
+
+// Where the batch stops for want of open files or memory: before the
+// checks or the run of an experiment.
+enum class StopAt { Checks, Run };
+
+// The one message of a batch that stops before a step it cannot take:
+// what is wanting (`want`, a sentence), what became of the experiments, and
+// what the user may do.
+std::string StopText(const std::string& want, StopAt at, const std::string& title) {
+  const std::string named = title.empty() ? std::string("(untitled)") : title;
+  return want +
+         (at == StopAt::Checks
+              ? "  The run of these experiments stops while they are checked, before '" + named +
+                    "': none of them was run, and each keeps its old results."
+              : "  The run of these experiments stops before '" + named +
+                    "': it and the experiments after it were not run, and keep their old "
+                    "results.") +
+         "  Close the windows you need no more and run the rest again.";
+}
+
+// The sentence of a batch that has too few descriptors left for a step;
+// empty while it has enough.
+std::string TooFewFilesText() {
+  const files::FileRoom room = files::OpenFileRoom();
+  if (room.Left() >= kFilesOfAStep) return {};
+  return "Kelvo cannot open the files of another experiment: it has " +
+         std::to_string(room.open) + " files open, and the system lets it have " +
+         std::to_string(room.limit) + " at most.";
+}
+
+// A step of the batch (the checks of experiment i, or its run) that may
+// refuse its experiment, with its reason. A step the batch cannot take for
+// want of open files or memory is not taken, or ends at the failure: one
+// box says so (want := its text), and the batch stops.
+bool StepPasses(const BatchSteps& steps, StopAt at, std::size_t i, std::string& why,
+                std::string& want) {
+  const auto& step = at == StopAt::Checks ? steps.check : steps.run;
+  want = TooFewFilesText();
+  if (want.empty()) {
+    try {
+      return step && step(i, why);
+    } catch (const std::bad_alloc&) {
+      want = "Kelvo ran out of memory.";
+    }
+  }
+  want = StopText(want, at, steps.title ? steps.title(i) : std::string());
+  ui::MsgBox(want, ui::Buttons::OK, ui::Icon::Exclamation);
+  return false;
 }
 
 // Puts an experiment the batch did not run into the batch's log, where its
@@ -85,6 +136,27 @@ void LogSkipped(BatchInRun& run, const std::string& title, const std::string& wh
   AddEventLine("");
   w.SetErrorHeading(named);
   AddErrorLine(true, refused);
+}
+
+// Puts the stop of a batch that could not take its next step (its box's
+// text) at the end of the batch's log, as an error too. Before any run of
+// the batch it starts the log and shows the window finished, so that the
+// window that showed the checks does not stay as though they went on.
+void LogStopped(BatchInRun& run, const std::string& text) {
+  const bool starts = !run.logStarted;
+  // No window tells the batch yet: the box alone tells it.
+  if (starts && !(StatusWindowExists() && StatusWindow().Visible())) return;
+  RunStatus& w = StatusWindow();
+  w.StartLog(!starts);
+  run.logStarted = true;
+  if (starts) {
+    w.SetCaption("Run Status");
+    w.EndOperation({StatusButton::cmdPrint, StatusButton::cmdSaveAs, StatusButton::cmdClose});
+  }
+  AddEventLine(text);
+  AddEventLine("");
+  w.SetErrorHeading("");
+  AddErrorLine(true, text);
 }
 
 // Shows, in a status window left shown by an earlier run, validation or
@@ -186,10 +258,11 @@ bool RunExperiments(const std::string& RdbFile, const std::vector<double>& ExpID
   ActiveBatch batch;
   batch.rdbKey = datafiles::CanonicalPath(RdbFile);
   const BatchScope scope(batch);
+  std::string want;  // what a step could not have: the batch stops there
   CancelRequested = false;  // a stop is this batch's only once its window offers one
-  for (std::size_t i = 0; i < ExpIDs.size() && !batch.run.stopped; ++i) {
+  for (std::size_t i = 0; i < ExpIDs.size() && !batch.run.stopped && want.empty(); ++i) {
     ShowChecking(i, ExpIDs.size(), steps.title ? steps.title(i) : std::string());
-    passed[i] = StepPasses(steps.check, i, refused[i]);
+    passed[i] = StepPasses(steps, StopAt::Checks, i, refused[i], want);
     if (passed[i]) batch.ids.push_back(ExpIDs[i]);
     // The stop button, pressed while this experiment was checked: the batch
     // ends before it deletes or runs anything.
@@ -205,14 +278,15 @@ bool RunExperiments(const std::string& RdbFile, const std::vector<double>& ExpID
     LogSkipped(batch.run, title.empty() ? "(untitled)" : title, refused[i]);
     if (steps.skipped) steps.skipped(i, refused[i]);
   };
-  for (std::size_t i = 0; i < ExpIDs.size() && !batch.run.stopped; ++i) {
+  for (std::size_t i = 0; i < ExpIDs.size() && !batch.run.stopped && want.empty(); ++i) {
     if (!passed[i]) {
       skip(i);
       continue;
     }
-    if (!StepPasses(steps.run, i, refused[i])) skip(i);
+    if (!StepPasses(steps, StopAt::Run, i, refused[i], want) && want.empty()) skip(i);
     ++batch.next;
   }
+  if (!want.empty()) LogStopped(batch.run, want);
   return true;
 }
 

@@ -61,7 +61,15 @@ struct BatchSteps {
 //    in the warnings list (a skipped experiment before any run starts the
 //    log and shows the window). The line that names the last experiment is
 //    dropped when the batch ends, so warnings added later are not put under
-//    it.
+//    it;
+// 5. before each check and each run, the batch makes sure that the program
+//    may still open the files the step takes (the limit of open files the
+//    system gives it, less those it has open, leaves room for them and for
+//    a box); where it may not, or where a step runs out of memory, one
+//    message box says so in words and which experiments were not run, the
+//    batch's log (where it has one) ends with it, and the batch stops: the
+//    experiments left keep their old results, and none of them is checked
+//    or run.
 // False when the batch was refused as a whole (nothing checked or run);
 // the message it showed is then also put in *refusal when given.
 bool RunExperiments(const std::string& RdbFile, const std::vector<double>& ExpIDs,

@@ -3,12 +3,38 @@
 
 #include <QMetaMethod>
 
+#include <map>
 #include <stdexcept>
 
 namespace kelvo::qt {
 
 namespace {
 const bool* g_suppress = nullptr;
+
+// The connection the data controls hold on a file, by the file's name as
+// the connection text gives it; an entry lives as long as a control holds
+// its connection.
+std::map<std::string, std::weak_ptr<db::Connection>>& SharedConnections() {
+  static std::map<std::string, std::weak_ptr<db::Connection>> open;
+  return open;
+}
+
+// The connection of the program's data controls to the file the text names,
+// opened when none holds one. One that reads a file no longer at its name is
+// left to the controls that have it (their window lets go of it and says so):
+// a new one opens the file now at the name.
+std::shared_ptr<db::Connection> SharedConnection(const std::string& connectionText) {
+  auto& open = SharedConnections();
+  // Entries of files no control holds any more go first.
+  std::erase_if(open, [](const auto& entry) { return entry.second.expired(); });
+  const std::string path = db::DataSourceOf(connectionText);
+  if (auto it = open.find(path); it != open.end())
+    if (std::shared_ptr<db::Connection> held = it->second.lock(); !held->LeftItsName())
+      return held;
+  auto made = std::make_shared<db::Connection>(connectionText);
+  open[path] = made;
+  return made;
+}
 }  // namespace
 
 DataControl::DataControl(QObject* parent) : QObject(parent) {}
@@ -31,7 +57,7 @@ void DataControl::Refresh() {
   try {
     if (!conn_ || openedWith_ != connectionString_) {
       conn_.reset();
-      conn_ = std::make_unique<db::Connection>(connectionString_);
+      conn_ = SharedConnection(connectionString_);
       openedWith_ = connectionString_;
     }
     recordset_ = std::make_unique<db::Recordset>(*conn_, recordSource_, params_);

@@ -2,7 +2,11 @@
 // query with parameters) that Refresh turns into a recordset, with a current
 // row and change events. Windows bind their data grids to one and move it in
 // code; the move event stays silent while the program-wide flag that
-// suppresses data events is set.
+// suppresses data events is set. The data controls of the program that name
+// one file share one connection to it, so that the files a program holds
+// open do not grow with its windows (an experiment editor has seventeen
+// controls on its file; a run of several experiments opens an editor for
+// each): the file is closed when the last control lets go of it.
 #pragma once
 
 #include <QObject>
@@ -40,8 +44,10 @@ class DataControl : public QObject {
 
   // Opens the connection (again when its text changed) and reads the record
   // source into a new recordset standing on its first row; bound grids reload
-  // and MoveComplete follows. Throws db::Error when the file or the query
-  // fails; the previous recordset is then closed.
+  // and MoveComplete follows. The connection is the one the program's other
+  // controls hold on the file, unless the file has left its name since they
+  // opened it: a new one is opened then. Throws db::Error when the file or
+  // the query fails; the previous recordset is then closed.
   void Refresh();
 
   bool HasRecordset() const { return recordset_ && recordset_->IsOpen(); }
@@ -93,7 +99,7 @@ class DataControl : public QObject {
   std::string openedWith_;  // connection text of conn_
   std::string recordSource_;
   std::vector<db::Value> params_;
-  std::unique_ptr<db::Connection> conn_;
+  std::shared_ptr<db::Connection> conn_;  // shared with the file's other controls
   std::unique_ptr<db::Recordset> recordset_;
 };
 

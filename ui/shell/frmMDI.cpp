@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <malloc.h>
+
 #include <algorithm>
 
 #include "foundation/CopyExp.h"
@@ -117,6 +119,15 @@ frmMDI::frmMDI(QWidget* parent) : MainFrame(parent), mdi_(new QMdiArea(this)) {
   mdi_->viewport()->installEventFilter(this);
   connect(mdi_, &QMdiArea::subWindowActivated, this, &frmMDI::MDIForm_SubWindowActivated);
   BuildMenus();
+  // The allocator keeps the memory the program frees for the program's own
+  // later use; most of what hundreds of closed editors held (a run of
+  // several experiments opens one for each) would stay with the program
+  // for the rest of its life. Once the windows closed together are gone,
+  // their memory goes back.
+  giveBackMemory_ = new QTimer(this);
+  giveBackMemory_->setSingleShot(true);
+  giveBackMemory_->setInterval(200);
+  connect(giveBackMemory_, &QTimer::timeout, this, [] { malloc_trim(0); });
 
   // The windows behind the data-file operations, the run status window and
   // the help topics.
@@ -398,8 +409,9 @@ QMdiSubWindow* frmMDI::AddChild(QWidget* form) {
   // stay listed in the Window menu and be found by the window's caption.
   connect(
       form, &QObject::destroyed, this,
-      [frame = QPointer<QMdiSubWindow>(sub)] {
+      [this, frame = QPointer<QMdiSubWindow>(sub)] {
         if (frame) frame->close();
+        giveBackMemory_->start();
       },
       Qt::QueuedConnection);
   return sub;

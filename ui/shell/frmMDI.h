@@ -23,6 +23,7 @@ class QAction;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QTimer;
 
 namespace kelvo {
 
@@ -110,6 +111,9 @@ class frmMDI : public MainFrame {
   void ShowUtilityWindow(const std::string& caption);
 
   QMdiArea* mdi_;
+  // Gives the memory of closed child windows back to the system once those
+  // closed together are gone (see AddChild).
+  QTimer* giveBackMemory_;
   QPointer<frmSetup> setup_;
   QPointer<frmOpenFile> openFile_;
 };

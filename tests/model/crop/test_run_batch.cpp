@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <new>
 #include <set>
 #include <thread>
 #include <tuple>
@@ -33,6 +35,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/FileReplace.h"
 #include "platform/db/WriterClaim.h"
+#include "support/FileLimit.h"
 #include "support/Files.h"
 #include "support/ProcessWords.h"
 #include "support/ShortOfMemory.h"
@@ -95,12 +98,15 @@ struct Batch {
   std::set<double> refusedAtRun;              // checked again at their run, and refused
   std::vector<std::string> steps;             // "check <id>", "run <id>", "skip <id>"
   std::function<void(std::size_t)> afterRun;  // e.g. the pause of the list opening an editor
+  // Called as a check (atRun false) or a run begins; it may throw.
+  std::function<void(std::size_t, bool atRun)> before;
 
   bool Run() {
     BatchSteps s;
     // A check tells its refusal in one message box, as the editor does, and
     // gives its reason back; so does a check again at the run.
     s.check = [this](std::size_t i, std::string& why) {
+      if (before) before(i, false);
       steps.push_back("check " + IdText(ids[i]));
       if (refused.count(ids[i]) == 0) return true;
       why = "Refused at its check.";
@@ -108,6 +114,7 @@ struct Batch {
       return false;
     };
     s.run = [this](std::size_t i, std::string& why) {
+      if (before) before(i, true);
       if (refusedAtRun.count(ids[i])) {
         why = "Refused at its run.";
         return false;
@@ -664,6 +671,73 @@ TEST(RunExperiment, ARunShortOfMemoryStopsAndSaysWhatTheFileHolds) {
   }
   ResultsCommitInterval = savedInterval;
   ResultsCommitSeconds = savedSeconds;
+}
+
+// A batch that cannot take its next step, for want of open files (the
+// process's limit lowered meanwhile to a few more than it has open) or of
+// memory, stops there: one message says in words what was wanting and which
+// experiments were not run, they keep their old results (here: none), and
+// a log the batch started ends with the same words.
+TEST(RunExperiments, ABatchWithoutFilesOrMemoryForItsNextStepStopsWithOneMessage) {
+  const std::string noFiles = "Kelvo cannot open the files of another experiment: it has ";
+  const std::string noMemory = "Kelvo ran out of memory.";
+  const std::string atChecks =
+      "  The run of these experiments stops while they are checked, before 'Second': none of "
+      "them was run, and each keeps its old results.";
+  const std::string atRuns =
+      "  The run of these experiments stops before 'Second': it and the experiments after it "
+      "were not run, and keep their old results.";
+  const struct {
+    const char* name;
+    bool memory;  // else files
+    bool atRun;   // else at the second experiment's checks
+  } cases[] = {
+      {"files at the checks", false, false},
+      {"files at the runs", false, true},
+      {"memory at the checks", true, false},
+      {"memory at the runs", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunFiles f(std::string("stops") + (c.memory ? "memory" : "files") + (c.atRun ? "run" : "check"));
+    const std::vector<double> ids = FallowExperiments(f, 7, {"Second", "Third"});
+    Batch batch(f, ids);
+    std::unique_ptr<kelvo::test::FileLimit> limit;
+    // The first experiment's step taken, the second's cannot be.
+    auto wantNow = [&] {
+      if (!c.memory) limit = std::make_unique<kelvo::test::FileLimit>(8);
+    };
+    batch.before = [&](std::size_t i, bool atRun) {
+      if (atRun != c.atRun) return;
+      if (i == 0 && !c.atRun) wantNow();
+      if (i == 1 && c.memory) throw std::bad_alloc();
+    };
+    batch.afterRun = [&](std::size_t i) {
+      if (i == 0) wantNow();
+    };
+    ASSERT_TRUE(batch.Run());
+    limit.reset();
+    std::vector<std::string> steps = {"check " + IdText(ids[0])};
+    if (c.atRun)
+      steps = {"check " + IdText(ids[0]), "check " + IdText(ids[1]), "check " + IdText(ids[2]),
+               "run " + IdText(ids[0])};
+    EXPECT_EQ(batch.steps, steps);
+    ASSERT_EQ(f.Ui.messages.size(), 1u);
+    const std::string& told = f.Ui.messages[0].text;
+    EXPECT_EQ(told.rfind(c.memory ? noMemory : noFiles, 0), 0u) << told;
+    EXPECT_TRUE(told.ends_with((c.atRun ? atRuns : atChecks) +
+                               "  Close the windows you need no more and run the rest again."))
+        << told;
+    EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results] WHERE [ExpID] = " + IdText(ids[0])),
+              c.atRun ? 53 : 0);
+    for (double id : {ids[1], ids[2]})
+      EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results] WHERE [ExpID] = " + IdText(id)), 0);
+    if (c.atRun) {
+      EXPECT_TRUE(HasErrorContaining(told));
+      const std::vector<std::string>& events = StatusWindow().ListEvents();
+      EXPECT_NE(std::find(events.begin(), events.end(), told), events.end());
+    }
+  }
 }
 
 // A run of several experiments keeps one log: each experiment's event

@@ -64,11 +64,34 @@ class RerunTest : public ShellTest {
   // Three maize experiments "First", "Second" and "Third" of the fixture's
   // files over 2001, output every 7 days; their ids.
   static std::vector<double> ThreeExperiments(crop::test::RunFiles& f) {
+    return MaizeExperiments(f, {"First", "Second", "Third"});
+  }
+  // `count` maize experiments as MaizeExperiments makes them, "Maize 1" to
+  // "Maize <count>"; their ids.
+  static std::vector<double> NumberedExperiments(crop::test::RunFiles& f, int count) {
+    std::vector<std::string> titles;
+    for (int k = 1; k <= count; ++k) titles.push_back("Maize " + std::to_string(k));
+    return MaizeExperiments(f, titles);
+  }
+  // The user selects every experiment of the list (a click on the first,
+  // Ctrl+A) and clicks Run; the boxes are the caller's to answer.
+  static void RunAll(frmListExp* list) {
+    QListWidget* rows = list->ListExp;
+    Click(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(rows->item(0)).center());
+    KeyClick(rows, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(rows->selectedItems().size(), rows->count());
+    Click(list->cmdRun);
+    Flush();
+  }
+  // A maize experiment of the fixture's files over 2001, output every 7
+  // days, for each title, under ids one apart; their ids.
+  static std::vector<double> MaizeExperiments(crop::test::RunFiles& f,
+                                              const std::vector<std::string>& titles) {
     f.AddWeather(2001, 2001);
     f.AddExperiment(2001, 1, 1, 7);
-    const std::vector<double> ids = {f.ExpID, f.ExpID + 1, f.ExpID + 2};
-    const char* titles[] = {"First", "Second", "Third"};
-    for (int k = 0; k < 3; ++k) {
+    std::vector<double> ids;
+    for (std::size_t k = 0; k < titles.size(); ++k) {
+      ids.push_back(f.ExpID + static_cast<double>(k));
       if (k > 0)
         f.Exec(f.Xdb,
                "INSERT INTO [Experiments] ([ExpID], [Title], [NYrs], [SYear], [SDOY], [Frop],"
@@ -76,7 +99,7 @@ class RerunTest : public ShellTest {
                " [SDOY], [Frop], [SoilID], [StationID], [ISwWat], [ISwNit], [ISwPho]"
                " FROM [Experiments] WHERE [ExpID] = ?",
                {db::Value(ids[k]), db::Value(titles[k]), db::Value(ids[0])});
-      AddMaize(f, ids[k], titles[k]);
+      AddMaize(f, ids[k], titles[k].c_str());
     }
     return ids;
   }

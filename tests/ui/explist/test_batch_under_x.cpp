@@ -32,6 +32,8 @@
 #include "RerunFixture.h"
 #include "model/crop/RunValues.h"
 #include "platform/qt/QtUi.h"
+#include "support/FileLimit.h"
+#include "support/NoWaiting.h"
 #include "support/PersonInput.h"
 #include "support/XSession.h"
 #include "ui/common/WindowUtil.h"
@@ -397,6 +399,48 @@ TEST_F(BatchUnderX, ABoxTheBatchWaitsOnLeavesTheOtherProgramInFront) {
   EXPECT_GT(Days(f, all.front()), 0);
   for (int k = 1; k <= kBoxes; ++k) EXPECT_EQ(Days(f, all[k]), 0);
   EXPECT_GT(Days(f, all.back()), 0);
+}
+
+using FilesUnderX = RerunTest;
+
+// A batch near the limit of open files, under the window system, with the
+// user in Kelvo: with room for what its steps take (though not for an editor
+// per experiment, each with its own connections to its files) it runs to its
+// end; with too little it stops at once with one box, which the window
+// system shows and the user answers with Enter. Nothing waits: at the limit
+// itself, the first box shown would wait for ever on the X server.
+TEST_F(FilesUnderX, ABatchNearTheLimitOfOpenFilesEndsWithOneBox) {
+  OpenActiveMainWithBatchWindows();
+  const struct {
+    long room;  // files the program may open beyond those it has open
+    int experiments;
+    bool run;  // else none runs
+  } cases[] = {{128, 8, true}, {16, 3, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.room);
+    crop::test::RunFiles f("xfiles" + std::to_string(c.room));
+    const std::vector<double> ids = NumberedExperiments(f, c.experiments);
+    frmListExp* list = ListOf(f);
+    ASSERT_NE(list, nullptr);
+    std::vector<std::string> shown;
+    {
+      const NoWaiting guard;
+      const FileLimit limit(c.room);
+      RealBoxes user(&RealBoxes::Enter);
+      RunAll(list);
+      shown = user.shown;
+    }
+    ASSERT_EQ(shown.size(), c.run ? 1u : 2u) << ::testing::PrintToString(shown);
+    if (!c.run) {
+      EXPECT_NE(shown[1].find("Kelvo cannot open the files of another experiment: "),
+                std::string::npos)
+          << shown[1];
+    }
+    for (double id : ids) EXPECT_EQ(Days(f, id), c.run ? 53 : 0) << IdText(id);
+    main->mdiArea()->closeAllSubWindows();
+    Flush();
+  }
+  EndRunWindows();
 }
 
 // The user clicks the close button of the help window, open beside the

@@ -27,6 +27,7 @@
 #include "platform/db/FileReplace.h"
 #include "platform/db/WriterClaim.h"
 #include "platform/qt/TreeView.h"
+#include "support/FileLimit.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
 #include "support/LostFiles.h"
@@ -47,18 +48,6 @@
 
 namespace kelvo::test {
 namespace {
-
-// The files of a folder this program holds open, as the system sees them.
-std::vector<std::string> OpenFilesIn(const std::string& folder) {
-  std::vector<std::string> open;
-  for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
-    std::error_code ec;
-    const std::filesystem::path target = std::filesystem::read_symlink(fd.path(), ec);
-    if (!ec && target.string().rfind(folder + "/", 0) == 0) open.push_back(target.string());
-  }
-  std::sort(open.begin(), open.end());
-  return open;
-}
 
 TEST_F(RerunTest, ARerunClosesTheExperimentsOpenResultsWindow) {
   OpenMainWithRunWindows();

@@ -1,0 +1,107 @@
+// A run of several experiments from the experiment list within the limit of
+// open files the system gives the program (the test process's own limit,
+// lowered as `ulimit -n` lowers a desktop program's): the files the batch
+// holds open do not grow with its number of experiments, its windows give
+// them back when they close, and a batch that cannot have the files of its
+// next step stops with one message in words instead of waiting.
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <QPushButton>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "RerunFixture.h"
+#include "harness/crop/RunFixture.h"
+#include "support/FileLimit.h"
+#include "support/NoWaiting.h"
+#include "support/PersonInput.h"
+#include "support/UiActions.h"
+#include "ui/experiment/frmExp.h"
+#include "ui/shell/frmListExp.h"
+
+namespace kelvo::test {
+namespace {
+
+using BatchFiles = RerunTest;
+
+// Twelve experiments, all selected, Run and Enter, run to their end with
+// room for a hundred and twenty-eight more files than the program had open
+// before: an editor per experiment, each holding its own connections to the
+// experiment file and the dictionary (eighteen), would need more than that.
+// Closed, the editors give back every file they held.
+TEST_F(BatchFiles, ABatchsOpenFilesDoNotGrowWithItsExperiments) {
+  OpenActiveMainWithBatchWindows();
+  crop::test::RunFiles f("batchfiles");
+  const std::vector<double> ids = NumberedExperiments(f, 12);
+  frmListExp* list = ListOf(f);
+  ASSERT_NE(list, nullptr);
+  const std::vector<std::string> data = OpenFilesIn(f.Folder), program = OpenFilesIn(prog);
+  std::vector<std::string> shown;
+  {
+    const NoWaiting guard;
+    const FileLimit limit(128);
+    EnterOnEveryBox user;
+    RunAll(list);
+    shown = user.shown;
+  }
+  EXPECT_EQ(shown, std::vector<std::string>{"You have selected to run 12 experiments.  Do you "
+                                            "want to continue?"});
+  for (double id : ids) EXPECT_EQ(Days(f, id), 53) << IdText(id);
+
+  // The user closes each editor with its "X".
+  for (double id : ids) {
+    auto* editor = qobject_cast<frmExp*>(ExpListHooks().findEditor(f.Xdb, IdText(id)));
+    ASSERT_NE(editor, nullptr) << IdText(id);
+    Click(editor->cmdClose);
+    Flush();
+  }
+  EXPECT_EQ(ExpListHooks().findEditor(f.Xdb, IdText(ids[0])), nullptr);
+  EXPECT_EQ(OpenFilesIn(f.Folder), data);
+  EXPECT_EQ(OpenFilesIn(prog), program);
+  EndRunWindows();
+}
+
+// With too few files left for the checks of an experiment and its run
+// (hardly any: the few the toolkit's own event loop takes for a box; or
+// fewer than a step may take with the box that tells it), the batch opens no
+// editor, runs nothing, and says so once, in words.
+TEST_F(BatchFiles, ABatchWithoutRoomForItsFilesStopsWithOneMessage) {
+  OpenActiveMainWithBatchWindows();
+  for (const long room : {4L, 16L}) {
+    SCOPED_TRACE(room);
+    crop::test::RunFiles f("batchnofiles" + std::to_string(room));
+    const std::vector<double> ids = NumberedExperiments(f, 5);
+    frmListExp* list = ListOf(f);
+    ASSERT_NE(list, nullptr);
+    std::vector<std::string> shown;
+    {
+      const NoWaiting guard;
+      const FileLimit limit(room);
+      EnterOnEveryBox user;
+      RunAll(list);
+      shown = user.shown;
+    }
+    ASSERT_EQ(shown.size(), 2u) << ::testing::PrintToString(shown);
+    EXPECT_NE(shown[1].find("Kelvo cannot open the files of another experiment: it has "),
+              std::string::npos)
+        << shown[1];
+    EXPECT_NE(shown[1].find("The run of these experiments stops while they are checked, before "
+                            "'Maize 1': none of them was run, and each keeps its old results."),
+              std::string::npos)
+        << shown[1];
+    for (double id : ids) {
+      EXPECT_EQ(Days(f, id), 0) << IdText(id);
+      EXPECT_EQ(ExpListHooks().findEditor(f.Xdb, IdText(id)), nullptr) << IdText(id);
+    }
+    main->mdiArea()->closeAllSubWindows();
+    Flush();
+  }
+  EndRunWindows();
+}
+
+}  // namespace
+}  // namespace kelvo::test
