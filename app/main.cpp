@@ -1,11 +1,13 @@
-// Kelvo's main(): the Qt application with the Qt dialogs installed, the
-// program folder taken from the executable's own folder, the windows wired
-// to each other, then start-up.
+// Kelvo's main(): a write past the file-size limit taken as a failed write,
+// the Qt application with the Qt dialogs installed, the program folder
+// taken from the executable's own folder, the windows wired to each other,
+// then start-up.
 #include <QApplication>
 
 #include <memory>
 
 #include "foundation/Paths.h"
+#include "platform/files/SizeLimit.h"
 #include "platform/qt/QtUi.h"
 #include "platform/ui/Ui.h"
 #include "ui/shell/StartUp.h"
@@ -13,6 +15,7 @@
 #include "ui/wiring/InstallWindows.h"
 
 int main(int argc, char** argv) {
+  kelvo::files::FailWritesPastTheSizeLimit();
   QApplication app(argc, argv);
   QApplication::setApplicationName("Kelvo");
   QApplication::setWindowIcon(kelvo::ProgramIcon());

@@ -22,6 +22,15 @@ namespace kelvo {
 
 namespace {
 
+// The experiment to copy is no longer in its file (deleted since it was
+// listed).
+class ExperimentGone : public std::runtime_error {
+ public:
+  ExperimentGone(double id, const std::string& file)
+      : std::runtime_error("Experiment " + db::FormatNumber(id) + " was not found in '" + file +
+                           "'.") {}
+};
+
 // The title of a copy within one file: "Copy of " and the title, cut to the
 // size of the Title column (in characters).
 std::string CopyTitle(db::Connection& dst, const std::string& title) {
@@ -107,9 +116,7 @@ void WriteCopy(CaptionKeeper& caption, db::Connection& src, db::Connection& dst,
                                    {db::Value(oldId)});
   db::Value present = src.QueryValue("SELECT COUNT(*) FROM [Experiments] WHERE [ExpID] = ?",
                                      {db::Value(oldId)});
-  if (present.ToNumber().value_or(0) == 0)
-    throw std::runtime_error("Experiment " + db::FormatNumber(oldId) + " was not found in '" + src.path() +
-                             "'.");
+  if (present.ToNumber().value_or(0) == 0) throw ExperimentGone(oldId, src.path());
   std::string sourceTitle = title.IsNull() ? "" : title.ToText();
   caption.Set("Copying experiment '" + sourceTitle + "' to " + destinationFile);
 
@@ -160,7 +167,8 @@ bool ExperimentIdInUse(const std::string& xdbFile, double id) {
 }
 
 void CopyExperiment(CallerWindow* window, double oldId, const std::string& sourceFile,
-                    const std::string& destinationFile, double& newId, bool newIdFlag, bool& ok) {
+                    const std::string& destinationFile, double& newId, bool newIdFlag, bool& ok,
+                    const std::string& title) {
   ok = false;
   bool sameFile = datafiles::SameFile(sourceFile, destinationFile);
   double id = oldId;
@@ -172,18 +180,21 @@ void CopyExperiment(CallerWindow* window, double oldId, const std::string& sourc
   }
   newId = id;
 
+  // The experiment by its title, where the caller knows it: an experiment
+  // no longer in its file has no title to read there.
+  const std::string named = title.empty() ? "The experiment" : "The experiment '" + title + "'";
   std::string failure;
   try {
     CopyExperimentRows(window, oldId, id, sourceFile, destinationFile, sameFile);
     ok = true;
+  } catch (const ExperimentGone&) {
+    failure = named + " could not be copied: it is no longer in '" + sourceFile + "'.";
   } catch (const std::exception& e) {
-    failure = db::UserMessage(e);
+    failure = db::FailureText(named + " could not be copied to '" + destinationFile + "'", e);
   }
   if (!ok) {
     ui::SetBusyPointer(false);
-    ui::MsgBox("The experiment could not be copied to '" + destinationFile + "': " + failure +
-                   "  Nothing was copied.",
-               ui::Buttons::OK, ui::Icon::Exclamation);
+    ui::MsgBox(failure + "  Nothing was copied.", ui::Buttons::OK, ui::Icon::Exclamation);
   }
 }
 

@@ -38,10 +38,13 @@ bool ExperimentIdInUse(const std::string& xdbFile, double id);
 // with ExpID := newId and every other column but dbnum unchanged. With the
 // new-id flag newId is a fresh time-stamp id that the destination does not
 // use, else oldId. ok true only after the whole copy is committed; on any
-// failure nothing is written and a message says why. The window's caption
-// shows the progress and is put back.
+// failure nothing is written and a message says why, naming the experiment
+// by `title` where the caller gives it (one no longer in the source file:
+// "The experiment 'Maize' could not be copied: it is no longer in '...'.").
+// The window's caption shows the progress and is put back.
 void CopyExperiment(CallerWindow* window, double oldId, const std::string& sourceFile,
-                    const std::string& destinationFile, double& newId, bool newIdFlag, bool& ok);
+                    const std::string& destinationFile, double& newId, bool newIdFlag, bool& ok,
+                    const std::string& title = {});
 
 // The packaging's copy of an experiment: experiment `id` of the source file
 // into the destination under the same id, as CopyExperiment copies it.

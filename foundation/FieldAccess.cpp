@@ -9,6 +9,7 @@
 
 #include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Failure.h"
 
 #include <strings.h>
 
@@ -272,7 +273,7 @@ void CopyCurrentRecord(Recordset& rs, EditorGrid& grid, std::int32_t position,
     tx.Commit();
     added = false;
     rs.Resync();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     // The transaction has rolled back: drop the unsaved row from the recordset too.
     try {
       if (added) rs.CancelUpdate();
@@ -283,10 +284,15 @@ void CopyCurrentRecord(Recordset& rs, EditorGrid& grid, std::int32_t position,
     }
     // The box waits with the default pointer: the copy is over.
     setBusy(false);
-    ui::MsgBox(kCopyFailedMessage, ui::Buttons::OK, ui::Icon::None);
+    ui::MsgBox(CopyFailedText(e), ui::Buttons::OK, ui::Icon::None);
   }
   setBusy(false);
   setAdding(false);
+}
+
+std::string CopyFailedText(const std::exception& e) {
+  return db::EndsTheWrites(e) ? db::FailureText(std::string(kCopyFailedMessage) + "\n", e)
+                              : std::string(kCopyFailedMessage);
 }
 
 std::string ColumnsBesideKey(db::Connection& conn, const std::string& table,

@@ -113,11 +113,18 @@ std::string NothingToCopyMessage(const db::Recordset* rs);
 // table: every field but dbnum and GUID fields, "OrderNum" plus 1, and
 // `fieldName` (letter case ignored) given `newValue` when both are passed.
 // The copy is written whole or not at all; on a failure the message
-// kCopyFailedMessage is shown (without a current row, NothingToCopyMessage),
+// CopyFailedText is shown (without a current row, NothingToCopyMessage),
 // with the default pointer. Then all rows are read again.
 void CopyCurrentRecord(db::Recordset& rs, EditorGrid& grid, std::int32_t position,
                        std::optional<std::string> fieldName = {},
                        std::optional<db::Value> newValue = {});
+
+// The message of a copy that failed: kCopyFailedMessage, followed on a
+// line of its own by the cause, with the file
+// named, when the file refused the copy (read-only, in use, a full disk, no
+// longer at its name) or memory ran out; a row's own refusal (a repeated
+// key) keeps the message alone.
+std::string CopyFailedText(const std::exception& e);
 
 // The columns of `table` other than dbnum and keyField (letter case
 // ignored), each as ", [name]": the column list of an INSERT ... SELECT that

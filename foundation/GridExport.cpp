@@ -7,6 +7,7 @@
 #include "foundation/Paths.h"
 #include "foundation/ProgramFiles.h"
 #include "foundation/TextFile.h"
+#include "platform/db/Failure.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Ui.h"
 
@@ -72,13 +73,12 @@ void ExportGridToText(CallerWindow* window, GridText& grid, bool& ok) {
       }
       out.Commit();
     } catch (const std::exception& e) {
-      failure = db::UserMessage(e);
+      failure = db::FailureText("The export file '" + path + "' could not be written", e);
     }
     ui::DoEvents();
   }
   if (!failure.empty()) {
-    ui::MsgBox("The export file '" + path + "' could not be written: " + failure,
-               ui::Buttons::OK, ui::Icon::Exclamation);
+    ui::MsgBox(failure, ui::Buttons::OK, ui::Icon::Exclamation);
     return;
   }
   ui::MsgBox("Data saved as '" + path + "'.", ui::Buttons::OK, ui::Icon::Information);

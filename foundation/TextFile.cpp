@@ -2,6 +2,7 @@
 // file only after the new one is complete.
 #include "foundation/TextFile.h"
 
+#include "platform/db/FileWords.h"
 #include "platform/files/FileIdentity.h"
 
 #include <cerrno>
@@ -57,8 +58,10 @@ std::string TempPathFor(const std::string& path) {
   return path + ".tmp" + std::to_string(::getpid());
 }
 
-void Fail(const std::string& what, const std::string& path) {
-  throw std::runtime_error(what + " '" + path + "': " + std::strerror(errno));
+// A failure of the file at `path` (`failed`: "could not be read"), for the
+// system's reason in errno.
+[[noreturn]] void Fail(const std::string& failed, const std::string& path) {
+  throw db::FileError(path, failed, db::SystemErrorText(errno));
 }
 
 }  // namespace
@@ -130,7 +133,8 @@ TextFileWriter::TextFileWriter(const std::string& path) : path_(path), temp_(Tem
   if (::lstat(temp_.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
     std::remove(temp_.c_str());  // left by this program, killed while it wrote
   fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd_ < 0) Fail("Cannot create file", temp_);
+  // The work file is this writer's own: its failure is told of the file.
+  if (fd_ < 0) Fail("could not be written", path_);
 }
 
 TextFileWriter::~TextFileWriter() {
@@ -176,7 +180,7 @@ void TextFileWriter::Commit() {
   if (error_ != 0) {
     if (same) std::remove(temp_.c_str());
     errno = error_;
-    Fail("Cannot write file", path_);
+    Fail("could not be written", path_);
   }
   // Only the file this writer made goes in the file's place.
   if (!same)
@@ -187,7 +191,7 @@ void TextFileWriter::Commit() {
     int saved = errno;
     std::remove(temp_.c_str());
     errno = saved;
-    Fail("Cannot replace file", path_);
+    Fail("could not be written", path_);
   }
 }
 
@@ -215,13 +219,13 @@ TextReader::TextReader(const std::string& path) : path_(path) {
   // program; it is refused below with every other file that is not a
   // regular one.
   fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd_ < 0) Fail("Cannot open file", path);
+  if (fd_ < 0) Fail("could not be opened", path);
   struct stat st {};
   if (::fstat(fd_, &st) != 0) {
     const int error = errno;
     ::close(fd_);
     errno = error;
-    Fail("Cannot read file", path);
+    Fail("could not be read", path);
   }
   if (!S_ISREG(st.st_mode)) {
     ::close(fd_);
@@ -258,7 +262,7 @@ bool TextReader::Fill() {
   do {
     n = ::read(fd_, block_.get(), kBlock);
   } while (n < 0 && errno == EINTR);
-  if (n < 0) Fail("Cannot read file", path_);
+  if (n < 0) Fail("could not be read", path_);
   data_.append(block_.get(), static_cast<std::size_t>(n));
   total_ += n;
   if (total_ > kMaxTextFileBytes) TooLarge(path_);

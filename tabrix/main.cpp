@@ -1,12 +1,15 @@
-// Tabrix's main(): the Qt dialogs installed and the converter window shown;
-// the program ends when the window closes.
+// Tabrix's main(): a write past the file-size limit taken as a failed
+// write, the Qt dialogs installed and the converter window shown; the
+// program ends when the window closes.
 #include <QApplication>
 
+#include "platform/files/SizeLimit.h"
 #include "platform/qt/QtUi.h"
 #include "platform/ui/Ui.h"
 #include "tabrix/frmDataConvert.h"
 
 int main(int argc, char** argv) {
+  kelvo::files::FailWritesPastTheSizeLimit();
   QApplication app(argc, argv);
   QApplication::setApplicationName("Tabrix");
   kelvo::qt::QtUi qtUi;

@@ -33,6 +33,7 @@
 #include "platform/db/WriterClaim.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Statement.h"
+#include "platform/files/SizeLimit.h"
 #include "platform/ui/ScriptedUi.h"
 
 namespace fs = std::filesystem;
@@ -71,7 +72,7 @@ void CopyTemplates(const std::vector<std::pair<std::string, fs::path>>& files) {
     }
     db::FileReplacement::CommitAll(all);
   } catch (const db::ReplaceError& e) {
-    throw std::runtime_error(std::string("the bench files cannot be made: ") + e.what() +
+    throw std::runtime_error(db::FailureText("the bench files cannot be made", e) +
                              "  No file was replaced.");
   }
 }
@@ -349,6 +350,9 @@ int DssatYears(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past a file-size limit fails as on a full disk: told, and
+  // rolled back, never the end of the program halfway through a write.
+  files::FailWritesPastTheSizeLimit();
   if (argc < 2) return Usage();
   std::vector<std::string> args(argv + 2, argv + argc);
   const std::string command = argv[1];

@@ -5,6 +5,11 @@
 # nothing told as imported into the bench files, and the bench file holds
 # what was written before, in the order of the file read: for a soil file,
 # its first soils (though smaller soils after the failure would still fit).
+# A write past the limit is a failed write, not the end of the program: the
+# program is started with the system's signal for it at its default, which
+# ends a program that does not take it as a failed write; and the failure
+# leaves no journal or lock file beside the bench files. Bench files that
+# do not fit at all are not made, and the failure is told in sentences.
 #   test_import_full_disk.sh KELVO_BENCH FIXTURES_DIR
 set -euo pipefail
 BENCH=$1
@@ -34,18 +39,19 @@ with open(sys.argv[3], "w") as out:
         out.write("%02d%03d   5.9  24.4  15.6  19.0\n" % (82 + d // 365, d % 365 + 1))
 PY
 # The files the program writes may not grow past 256 kB: the templates fit,
-# the imports do not. A write past the limit fails as on a full disk
-# (the signal the system sends for it is ignored, as a program is).
+# the imports do not. A write past the limit fails as on a full disk.
 for road in SOL WTH; do
   rm -rf "$OUT"
   status=0
-  ( trap '' XFSZ; ulimit -f 256; exec "$BENCH" import --out "$OUT" "$TOP/MANY.$road" ) \
+  ( trap - XFSZ; ulimit -f 256; exec "$BENCH" import --out "$OUT" "$TOP/MANY.$road" ) \
     >"$TOP/import.log" 2>&1 || status=$?
   if [ "$status" != 1 ] || grep -q "imported into" "$TOP/import.log" ||
      [ "$(grep -c "the disk is full" "$TOP/import.log")" != 1 ]; then
     echo "$road: the import on a full disk was not told as one failure (status $status)"
     cat "$TOP/import.log"; exit 1
   fi
+  left=$(cd "$OUT" && ls | grep -e '-journal$' -e '-lock$' || true)
+  [ -z "$left" ] || { echo "$road: left beside the bench files: $left"; exit 1; }
   case $road in
     SOL)
       grep -q "^kelvo-bench: The import into '$OUT/Bench.Sdb' failed at soil 'FULL[0-9]*': the disk is full" \
@@ -72,3 +78,15 @@ PY
   esac
   echo "$road: $(head -1 "$TOP/import.log")"
 done
+# A limit the bench files themselves do not fit: none is made, and the
+# message says why in a sentence of its own.
+rm -rf "$OUT"
+status=0
+( trap - XFSZ; ulimit -f 100; exec "$BENCH" import --out "$OUT" "$TOP/MANY.SOL" ) \
+  >"$TOP/import.log" 2>&1 || status=$?
+made=$(ls "$OUT" 2>/dev/null || true)
+if [ "$status" != 1 ] || [ -n "$made" ] || ! grep -qx "kelvo-bench: the bench files cannot be made: '$OUT/Bench\.[A-Za-z]*' cannot be written: the file has reached its size limit\.  No file was replaced\." "$TOP/import.log"; then
+  echo "templates: not told as a failure in sentences (status $status, made: $made)"
+  cat "$TOP/import.log"; exit 1
+fi
+echo "templates: $(head -1 "$TOP/import.log")"

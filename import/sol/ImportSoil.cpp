@@ -8,6 +8,7 @@
 
 #include "foundation/Globals.h"
 #include "foundation/Numeric.h"
+#include "foundation/Paths.h"
 #include "foundation/TextFile.h"
 #include "import/xfile/DssatColumns.h"
 #include "import/xfile/ImportPicker.h"
@@ -313,7 +314,32 @@ class SoilWriter {
     // experiment import trims its soil id, the editor keeps no trailing
     // blanks), so a soil stored with them would be found by no finder and
     // no run.
-    std::string id = Trim(Mid(sec.header, 2, 10));
+    const std::string id = Trim(Mid(sec.header, 2, 10));
+    try {
+      WriteSoil(sec, id);
+    } catch (const std::exception& e) {
+      // A failure of the soil file itself (a full disk, a file that is no
+      // longer at its name), or memory that could not be had, takes nothing
+      // more: the import stops with this one failure, so the soils written
+      // are the first ones of the soil file, in order, and none is written
+      // after a failure wherever it still fits.
+      if (db::EndsTheWrites(e)) {
+        s_.failed = true;
+        s_.failedSoil = id;
+        s_.message = db::FailureText(
+            "The import into '" + sdb_.path() + "' failed at soil '" + id + "'", e);
+        return;
+      }
+      ++s_.soilsSkipped;
+      s_.warnings.push_back(db::FailureText("Soil '" + id + "' was not imported", e));
+    }
+  }
+
+ private:
+  // Reads the soil's values and writes them in one transaction; a soil
+  // whose section cannot be read is counted and told as skipped. Throws
+  // when a write fails.
+  void WriteSoil(const Section& sec, const std::string& id) {
     auto skipSoil = [&](const std::string& why) {
       ++s_.soilsSkipped;
       s_.warnings.push_back("Soil '" + (id.empty() ? Trim(sec.header) : id) +
@@ -347,50 +373,31 @@ class SoilWriter {
     }
     for (const auto& [heading, lines] : sec.moreTables) AddMoreValues(id, heading, lines, layers);
     for (auto& f : layers) SoilTestToPPools(f);
-    try {
-      db::Transaction tx(sdb_);
-      db::Recordset rs(sdb_, "SELECT * FROM [Soil_Base] WHERE [SoilID] = ? ORDER BY [dbnum]",
-                       {db::Value(id)});
-      bool existed = !rs.Eof();
-      if (!existed) {
-        rs.AddNew();
-        rs.SetValue("SoilID", db::Value(id));
-      }
-      for (const auto& [field, value] : base) Set(rs, id, field, value);
-      rs.Update();
-      sdb_.Execute("DELETE FROM [Soil_Layers] WHERE [SoilID] = ?", {db::Value(id)});
-      db::Recordset lay(sdb_, "SELECT * FROM [Soil_Layers] WHERE 0");
-      for (const auto& f : layers) {
-        lay.AddNew();
-        lay.SetValue("SoilID", db::Value(id));
-        for (const auto& [field, value] : f) Set(lay, id, field, value);
-        lay.Update();
-      }
-      tx.Commit();
-      if (existed) s_.replacedIds.push_back(id);
-      for (const auto& why : unread) s_.warnings.push_back("Soil '" + id + "': " + why + ".");
-      ++s_.soilsImported;
-      s_.layers += static_cast<int>(layers.size());
-    } catch (const std::exception& e) {
-      const auto* error = dynamic_cast<const db::Error*>(&e);
-      // A failure of the soil file itself (a full disk, a file that is no
-      // longer at its name) takes nothing more: the import stops with this
-      // one failure, so the soils written are the first ones of the soil
-      // file, in order, and none is written after a failure wherever it
-      // still fits.
-      if (error && error->OfTheFile()) {
-        s_.failed = true;
-        s_.failedSoil = id;
-        s_.message = db::FailureText(
-            "The import into '" + sdb_.path() + "' failed at soil '" + id + "'", e);
-        return;
-      }
-      ++s_.soilsSkipped;
-      s_.warnings.push_back(db::FailureText("Soil '" + id + "' was not imported", e));
+    db::Transaction tx(sdb_);
+    db::Recordset rs(sdb_, "SELECT * FROM [Soil_Base] WHERE [SoilID] = ? ORDER BY [dbnum]",
+                     {db::Value(id)});
+    bool existed = !rs.Eof();
+    if (!existed) {
+      rs.AddNew();
+      rs.SetValue("SoilID", db::Value(id));
     }
+    for (const auto& [field, value] : base) Set(rs, id, field, value);
+    rs.Update();
+    sdb_.Execute("DELETE FROM [Soil_Layers] WHERE [SoilID] = ?", {db::Value(id)});
+    db::Recordset lay(sdb_, "SELECT * FROM [Soil_Layers] WHERE 0");
+    for (const auto& f : layers) {
+      lay.AddNew();
+      lay.SetValue("SoilID", db::Value(id));
+      for (const auto& [field, value] : f) Set(lay, id, field, value);
+      lay.Update();
+    }
+    tx.Commit();
+    if (existed) s_.replacedIds.push_back(id);
+    for (const auto& why : unread) s_.warnings.push_back("Soil '" + id + "': " + why + ".");
+    ++s_.soilsImported;
+    s_.layers += static_cast<int>(layers.size());
   }
 
- private:
   void SkipLine(const std::string& id, const std::string& line, const std::string& why) {
     ++s_.linesSkipped;
     s_.warnings.push_back("Soil '" + id + "': layer line '" + Left(Trim(line), 40) +
@@ -499,6 +506,8 @@ SoilImportSummary ImportSol(db::Connection& sdb, const std::string& solPath,
     lines = ReadTextLines(solPath);
   } catch (const std::exception& e) {
     s.refused = true;
+    // Memory that could not be had takes no later file either.
+    s.failed = db::EndsTheWrites(e);
     // The reader's own words name the file already ("'x.sol' is not a regular
     // file and is not read."): the message names it once.
     const std::string why = e.what();
@@ -554,7 +563,10 @@ SoilImportSummary Import_Sol(const std::string& fromFile, const std::string& toF
     } catch (const std::exception& e) {
       s = SoilImportSummary{};
       s.refused = true;
-      s.message = db::FailureText("The soil file '" + toFile + "' could not be opened", e);
+      // A soil file no longer there is said so, as the window says it.
+      s.message = FileExists(toFile)
+                      ? db::FailureText("The soil file '" + toFile + "' could not be opened", e)
+                      : "Soil file not found: " + toFile;
     }
     SuppressDataEvents = false;
   }
@@ -564,16 +576,20 @@ SoilImportSummary Import_Sol(const std::string& fromFile, const std::string& toF
   return s;
 }
 
-void ChooseSolFile(const std::string& toFile, std::string& lastImpSoilDir,
-                   std::string& lastImpSoilDrv, const ProgressCallback& progress) {
+SoilImportSummary ChooseSolFile(const std::string& toFile, std::string& lastImpSoilDir,
+                                std::string& lastImpSoilDrv, const ProgressCallback& progress) {
   ui::FileDialogOptions options;
   options.fileName = "*.Sol";
   options.filter = "DSSAT soil files (*.Sol)|*.Sol|All files (*.*)|*.*";
   options.title = "Select soil file to import...";
   std::optional<std::string> chosen =
       xfile::ChooseImportFile(options, lastImpSoilDir, lastImpSoilDrv);
-  if (!chosen) return;
-  Import_Sol(*chosen, toFile, progress);
+  if (!chosen) {
+    SoilImportSummary none;
+    none.refused = true;
+    return none;
+  }
+  return Import_Sol(*chosen, toFile, progress);
 }
 
 }  // namespace kelvo::sol

@@ -28,9 +28,11 @@ struct SoilImportSummary {
   int linesSkipped = 0;                  // malformed layer lines left out
   // The import failed and stopped: a write failed for a cause of the soil
   // file (a full disk; a file no longer at its name, because another file,
-  // or another folder of its path, was put there since it was opened), so
-  // nothing more was written to it. The soils written before stay;
-  // `failedSoil` and the `soilsNotReached` after it were not imported.
+  // or another folder of its path, was put there since it was opened) or of
+  // the machine (memory that could not be had), so nothing more was written
+  // to it. The soils written before stay; `failedSoil` and the
+  // `soilsNotReached` after it were not imported. Also set, with refused and
+  // nothing written, when the memory to read the soil file could not be had.
   bool failed = false;
   std::string failedSoil;
   int soilsNotReached = 0;
@@ -45,8 +47,8 @@ inline constexpr const char* kNotASolFile =
 // its path does not contain ".sol" (any case) or its first line lacks
 // "*SOILS". A soil that cannot be written for its own values is left out
 // with a warning and the next one is written; a write that fails for a
-// cause of the soil file (a full disk, a file no longer at its name) stops
-// the import there, failed (summary.failed), with one message that says
+// cause of the soil file (a full disk, a file no longer at its name) or for
+// want of memory stops the import there, failed (summary.failed), with one message that says
 // what was imported before. Never throws for bad input.
 SoilImportSummary ImportSol(db::Connection& sdb, const std::string& solPath,
                             const ProgressCallback& progress = {});
@@ -61,8 +63,10 @@ SoilImportSummary Import_Sol(const std::string& fromFile, const std::string& toF
 
 // The Import button: an open dialog for "*.Sol" files starting in
 // lastImpSoilDir (kept as the chosen file's folder, its first two characters
-// in lastImpSoilDrv), then Import_Sol of an existing chosen file.
-void ChooseSolFile(const std::string& toFile, std::string& lastImpSoilDir,
-                   std::string& lastImpSoilDrv, const ProgressCallback& progress = {});
+// in lastImpSoilDrv), then Import_Sol of an existing chosen file. Returns
+// its summary; refused and empty when no file was chosen.
+SoilImportSummary ChooseSolFile(const std::string& toFile, std::string& lastImpSoilDir,
+                                std::string& lastImpSoilDrv,
+                                const ProgressCallback& progress = {});
 
 }  // namespace kelvo::sol

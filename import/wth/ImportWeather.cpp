@@ -438,13 +438,6 @@ std::string DaysMessage(const WeatherImportSummary& s, const char* what) {
   return m;
 }
 
-WeatherImportSummary Failed(const std::string& path, const std::string& why) {
-  WeatherImportSummary f;
-  f.refused = true;
-  f.message = "The file '" + path + "' could not be imported: " + why + "\nNothing was written.";
-  return f;
-}
-
 // Adds or updates a row by its key; the values go to the named fields.
 class RowUpserter {
  public:
@@ -503,16 +496,19 @@ class RowUpserter {
 // between them from one the file never had. The table is a record of hints,
 // not of weather: a weather file made before it existed, or whose table
 // lacks one of its columns, gets no rows and imports its days as before (a
-// run then says the record cannot be read where it would give a hint).
+// run then says the record cannot be read where it would give a hint), and
+// a row a constraint of the table refuses (a unique index, a CHECK) is left
+// out while the days are imported.
 class SkippedLines {
  public:
   SkippedLines(db::Connection& wdb, const std::string& id) : id_(id) {
     if (HoldsItsColumns(wdb))
       insert_.emplace(wdb,
-                      "INSERT INTO [Skipped_Lines] ([StationID], [PrevYear], [PrevDOY], "
-                      "[NextYear], [NextDOY]) SELECT ?1, ?2, ?3, ?4, ?5 WHERE NOT EXISTS "
-                      "(SELECT 1 FROM [Skipped_Lines] WHERE [StationID] = ?1 AND [PrevYear] IS ?2 "
-                      "AND [PrevDOY] IS ?3 AND [NextYear] IS ?4 AND [NextDOY] IS ?5)");
+                      "INSERT OR IGNORE INTO [Skipped_Lines] ([StationID], [PrevYear], "
+                      "[PrevDOY], [NextYear], [NextDOY]) SELECT ?1, ?2, ?3, ?4, ?5 WHERE NOT "
+                      "EXISTS (SELECT 1 FROM [Skipped_Lines] WHERE [StationID] = ?1 AND "
+                      "[PrevYear] IS ?2 AND [PrevDOY] IS ?3 AND [NextYear] IS ?4 AND "
+                      "[NextDOY] IS ?5)");
   }
   // A daily line left out.
   void Skipped() { pending_ = true; }
@@ -587,13 +583,15 @@ WeatherImportSummary ReadFile(db::Connection& wdb, const std::string& path,
     s.committed = true;
     s.message = DaysMessage(s, unit);
   } catch (const std::exception& e) {
-    const auto* error = dynamic_cast<const db::Error*>(&e);
-    if (!error || !error->OfTheFile()) return Failed(path, db::UserMessage(e));
     // A failure of the weather file (a full disk, a file no longer at its
-    // name) takes no later file either. The weather file is named: it, not
-    // the file read, is what failed.
-    WeatherImportSummary f = Failed(path, db::CauseText(*error, true) + ".");
-    f.failed = true;
+    // name), or memory that could not be had, takes no later file either;
+    // the weather file is then named: it, not the file read, is what
+    // failed. The file read is named once.
+    WeatherImportSummary f;
+    f.refused = true;
+    f.failed = db::EndsTheWrites(e);
+    f.message = db::FailureText("The file '" + path + "' could not be imported", e) +
+                "\nNothing was written.";
     return f;
   }
   return s;

@@ -25,8 +25,8 @@ struct WeatherImportSummary {
   bool refused = false;  // not a file of its kind, a bad station id, or a failure: nothing written
   // The failure was the weather file's (a full disk; a file no longer at its
   // name, because another file, or another folder of its path, was put
-  // there since it was opened), so nothing more is written to it. Set with
-  // refused.
+  // there since it was opened) or the machine's (memory that could not be
+  // had), so nothing more is written to it. Set with refused.
   bool failed = false;
   bool committed = false;             // the rows were written
   std::string stationName;            // WTH: text after ":" of the first line

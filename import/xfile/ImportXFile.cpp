@@ -450,8 +450,7 @@ ImportSummary ImportXFile(db::Connection& xdb, const std::string& xFilePath,
   } catch (const std::exception& e) {
     ImportSummary out;
     out.refused = true;
-    const auto* error = dynamic_cast<const db::Error*>(&e);
-    out.failed = error && error->OfTheFile();
+    out.failed = db::EndsTheWrites(e);
     out.warnings = std::move(s.warnings);
     out.message = db::FailureText("The file '" + xFilePath + "' could not be imported", e) +
                   "\nNothing was written.";

@@ -33,8 +33,8 @@ struct ImportSummary {
   bool refused = false;    // not an experiment file, or the import failed: nothing written
   // The failure was the experiment file's (a full disk; a file no longer at
   // its name, because another file, or another folder of its path, was put
-  // there since it was opened), so nothing more is written to it. Set with
-  // refused.
+  // there since it was opened) or the machine's (memory that could not be
+  // had), so nothing more is written to it. Set with refused.
   bool failed = false;
   bool committed = false;  // the rows were written
   std::string fileTitle;   // text after "*EXP.DETAILS:"

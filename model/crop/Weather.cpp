@@ -306,8 +306,11 @@ std::string SkippedLinesHint(db::Connection& wdb, const std::string& station, do
                         "import's message quotes them)";
     }
   } catch (const db::Error& e) {
-    return " (whether lines the weather import could not read leave it is not known: " +
-           db::FailureText("the weather file's record of such lines could not be read", e) + ")";
+    // The sentence of the failure, inside the brackets of the report's own.
+    std::string why =
+        db::FailureText("the weather file's record of such lines could not be read", e);
+    if (!why.empty() && why.back() == '.') why.pop_back();
+    return " (whether lines the weather import could not read leave it is not known: " + why + ")";
   }
   return "";
 }
@@ -339,8 +342,7 @@ std::string MissingDayText(const db::Recordset& rs, const DateRec& date,
            db::FailureText("the days station '" + source.StationCode +
                                "' has before it could not be read from the weather file '" +
                                source.WdbConn->path() + "'",
-                           e) +
-           ".";
+                           e);
   }
   DateRec last, next;
   SetDateFromYearDoy(lastYear, lastDoy, last);

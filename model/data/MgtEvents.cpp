@@ -21,6 +21,7 @@
 #include "model/data/Management.h"
 #include "model/data/MgtInt.h"
 #include "platform/db/Catalog.h"
+#include "platform/db/Failure.h"
 
 namespace kelvo::data {
 
@@ -856,6 +857,17 @@ const std::vector<LedgerRow>& MgtDb::FollowedRows(double ExpID) {
   return followed_;
 }
 
+namespace {
+
+// A read of the rows to tell that fails, after the run ended on a failure,
+// for a cause of a file or of the machine (memory used up) meets that
+// failure again: the run's own report tells it, once.
+bool FailsAgain(SeasonEnd how, const std::exception& failure) {
+  return (how == SeasonEnd::Fatal || how == SeasonEnd::Failed) && db::EndsTheWrites(failure);
+}
+
+}  // namespace
+
 void BeginSeason(MgtDb& db, const db::Recordset& RotationRs, int YearShift, bool afterHarvest) {
   db.Seasons.Begin(GetFieldDouble(RotationRs, "RcID"), GetFieldString(RotationRs, "Title"),
                    CurrentDate.DateValue, afterHarvest, YearShift);
@@ -886,7 +898,7 @@ void ReportRowsNotApplied(MgtDb& db, const db::Recordset& ExpRs, SeasonEnd how,
         lines.Add(std::move(*told));
     lines.Finish();
   } catch (const std::exception& failure) {
-    detail::ReportReadFailure(failure, "ReportRowsNotReached");
+    if (!FailsAgain(how, failure)) detail::ReportReadFailure(failure, "ReportRowsNotReached");
   }
 }
 

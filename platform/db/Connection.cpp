@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <new>
 #include <utility>
 
 namespace kelvo::db {
@@ -47,15 +48,22 @@ Error Error::OfFile(std::string file) const {
   return moved;
 }
 
+namespace {
+
+// Words without an ending stop made a sentence: a capital and a stop.
+std::string AsSentence(std::string text) {
+  text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  return text + ".";
+}
+
+}  // namespace
+
 std::string UserMessage(const std::exception& e) {
   const auto* error = dynamic_cast<const Error*>(&e);
-  if (!error) return e.what();
+  if (!error)
+    return dynamic_cast<const std::bad_alloc*>(&e) ? AsSentence(OutOfMemoryText()) : e.what();
   if (error->InUse()) return FileInUseByAnotherProgram();
-  if (error->cause() != Cause::Other) {
-    std::string text = CauseText(*error, false);
-    text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
-    return text + ".";
-  }
+  if (error->cause() != Cause::Other) return AsSentence(CauseText(*error, false));
   if (!error->field().empty()) return "Field '" + error->field() + "': " + error->reason() + ".";
   if (!error->userText().empty()) return error->userText();
   return error->message();
@@ -66,6 +74,7 @@ std::string CauseText(const Error& e, bool nameFile) {
       nameFile && !e.file().empty() ? "the file '" + e.file() + "'" : std::string("the file");
   switch (e.cause()) {
     case Cause::Full: return "the disk is full, or " + subject + " has reached its size limit";
+    case Cause::OutOfMemory: return OutOfMemoryText();
     case Cause::InUse: return InUseByAnotherProgram(subject);
     case Cause::ReadOnly: return subject + " is read-only";
     case Cause::Damaged: return subject + " is damaged";
@@ -209,8 +218,10 @@ void SplitConstraint(const std::string& msg, const std::string& head, std::strin
 bool LockedByAnotherConnection(int rc) { return (rc & 0xff) == SQLITE_BUSY; }
 
 Cause CauseOfResult(sqlite3* db, int rc, int error) {
+  if (rc == SQLITE_IOERR_NOMEM) return Cause::OutOfMemory;
   switch (rc & 0xff) {
     case SQLITE_FULL: return Cause::Full;
+    case SQLITE_NOMEM: return Cause::OutOfMemory;
     case SQLITE_BUSY: return Cause::InUse;
     case SQLITE_READONLY: return Cause::ReadOnly;
     case SQLITE_CORRUPT: return Cause::Damaged;
@@ -292,7 +303,7 @@ void Fail(sqlite3* db, int rc, const std::string& path, const std::string& sql) 
   // The engine writes no file whose name another file took since it opened
   // it (it would be writing a file that is no longer the user's).
   if (rc == SQLITE_READONLY_DBMOVED)
-    throw Error(MovedText(), path, shown, Cause::LinkRefused).AsLeftItsName();
+    throw Error(MovedText(path), path, shown, Cause::LinkRefused).AsLeftItsName();
   std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   const std::string unique = "UNIQUE constraint failed: ";
   const std::string notNull = "NOT NULL constraint failed: ";
@@ -454,11 +465,12 @@ void ReadTheFirstPage(detail::Link& L, const detail::WalkedPath& walked) {
   // A file another connection keeps locked is a database all the same.
   if (detail::LockedByAnotherConnection(rc))
     throw Error("In use by another program: " + msg, L.path, {}).MarkInUse();
-  // A damaged file or a disk error is told as such; anything else the
-  // engine cannot read is no database.
+  // A damaged file, a disk error or memory that ran out is told as such;
+  // anything else the engine cannot read is no database.
   const Cause cause = detail::CauseOfResult(L.db, rc);
-  throw Error("Not a database file: " + msg, L.path, {},
-              cause == Cause::Damaged || cause == Cause::DiskError ? cause : Cause::NotADatabase);
+  const bool told =
+      cause == Cause::Damaged || cause == Cause::DiskError || cause == Cause::OutOfMemory;
+  throw Error("Not a database file: " + msg, L.path, {}, told ? cause : Cause::NotADatabase);
 }
 
 // Step 6. The rollback journal keeps a file that nobody wrote a byte copy of

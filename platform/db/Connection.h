@@ -30,9 +30,12 @@ struct Link;
 // not followed (another user's at the name, or at a folder of the path in a
 // folder others may write), or the engine found another file at the name
 // than the one checked; the message says which, after the file's name.
+// OutOfMemory: the engine could not have the memory it needed; no fault of
+// the file or of the row, but every write after it may fail the same way.
 enum class Cause {
   Other,
   Full,
+  OutOfMemory,
   InUse,
   ReadOnly,
   Damaged,
@@ -77,9 +80,10 @@ class Error : public std::runtime_error {
   }
   Cause cause() const { return cause_; }
   // True when the failure is the file's rather than the row's (a full disk,
-  // a file in use, read-only or damaged, a file no longer at its name): the
-  // writes after it fail the same way or land wherever they still fit, so a
-  // run of writes (an import) stops at it.
+  // a file in use, read-only or damaged, a file no longer at its name), or
+  // the machine's (the memory ran out): the writes after it fail the same
+  // way or land wherever they still fit, so a run of writes (an import)
+  // stops at it.
   bool OfTheFile() const { return cause_ != Cause::Other || leftItsName_; }
   // True when the file is no longer the file at its name: another file (or
   // a link), or another folder in place of a folder of its path, was put
@@ -120,7 +124,8 @@ class Error : public std::runtime_error {
 // and the reason; for a duplicate key or a missing required value, which
 // field, in the words of the grids that show it ("Another row has the same
 // Code."); otherwise its message; never the file or the statement.
-// Other exceptions: their what().
+// Memory that could not be had (std::bad_alloc): "There is not enough
+// memory.". Other exceptions: their what().
 std::string UserMessage(const std::exception& e);
 
 // The cause of a database failure in plain words, without an ending stop,

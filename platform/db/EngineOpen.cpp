@@ -88,7 +88,11 @@ std::string ReplacedSinceOpenedText() {
          "not opened; it was left alone";
 }
 
-std::string MovedText() {
+std::string MovedText(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
+    return "is no longer the file at its name: it was removed or moved since it was opened, so "
+           "it was not written";
   return "is no longer the file at its name: something else was put at its name, or in place "
          "of a folder of its path, since it was opened, so it was not written; it was left "
          "alone";

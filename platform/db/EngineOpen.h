@@ -134,9 +134,12 @@ std::string ChangedText();
 std::string ReplacedSinceOpenedText();
 
 // The same of an open file when the engine finds, before it writes it, that
-// another file took its name: "is no longer the file at its name: ...; it
-// was left alone".
-std::string MovedText();
+// it is no longer at its name `path`: "is no longer the file at its name:
+// something else was put at its name, ...; it was left alone", or, when
+// nothing stands at the name (the file, or a folder of its path, was
+// removed or renamed), "is no longer the file at its name: it was removed
+// or moved since it was opened, so it was not written".
+std::string MovedText(const std::string& path);
 
 // Opens the file the walk `walked` ended at, in the folder it found, never
 // through a link at its name and never waiting on a pipe, with `flags`

@@ -4,15 +4,23 @@
 #include "platform/db/ReplaceError.h"
 
 #include <cctype>
+#include <new>
 
 namespace kelvo::db {
 
 namespace {
 
+// True when a text ends as a sentence does, with its mark, or ends a line.
+bool EndsASentence(std::string_view text) {
+  return !text.empty() && std::string_view(".!?\n").find(text.back()) != std::string_view::npos;
+}
+
 // Joins what failed and why: after a colon, or after a blank or a line end
 // when what failed ends a sentence or a line. A cause of the file is made a
 // sentence (a capital when it starts one, a stop at its end); another text
-// is joined as it stands.
+// is joined as it stands, with a stop when it lacks one (a system's or a
+// replacement's reason is a clause: "'a.Xdb' cannot be written: the disk is
+// full").
 std::string Join(std::string_view what, std::string why, bool sentence) {
   if (why.empty()) return std::string(what);
   std::string text(what);
@@ -22,7 +30,7 @@ std::string Join(std::string_view what, std::string why, bool sentence) {
   } else if (!what.empty() && what.back() != '\n') {
     text += ' ';
   }
-  if (!sentence) return text + why;
+  if (!sentence) return text + why + (EndsASentence(why) ? "" : ".");
   if (starts) why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
   return text + why + ".";
 }
@@ -47,6 +55,11 @@ std::string WithoutRepeatedFile(std::string_view what, std::string why) {
 
 std::string FailureText(std::string_view what, const std::exception& e) {
   const auto* error = dynamic_cast<const Error*>(&e);
+  if (!error && dynamic_cast<const std::bad_alloc*>(&e)) return Join(what, OutOfMemoryText(), true);
+  // A plain file's failure, of the file `what` names: why alone.
+  const auto* fileError = dynamic_cast<const FileError*>(&e);
+  if (fileError && what.find("'" + fileError->Path() + "'") != std::string_view::npos)
+    return Join(what, fileError->Reason(), false);
   if (!error) {
     const std::string why = WithoutRepeatedFile(what, e.what());
     // A replacement refused for what stands in its way (a link, its work
@@ -60,6 +73,11 @@ std::string FailureText(std::string_view what, const std::exception& e) {
   if (error->cause() == Cause::Other) return Join(what, UserMessage(e), false);
   const bool named = !error->file().empty() && what.find(error->file()) != std::string_view::npos;
   return Join(what, CauseText(*error, !named), true);
+}
+
+bool EndsTheWrites(const std::exception& e) {
+  const auto* error = dynamic_cast<const Error*>(&e);
+  return error ? error->OfTheFile() : dynamic_cast<const std::bad_alloc*>(&e) != nullptr;
 }
 
 }  // namespace kelvo::db

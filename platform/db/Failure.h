@@ -28,7 +28,20 @@ namespace kelvo::db {
 // adds that reason alone ("The file 'a.Xdb' could not be created: its work
 // file 'a.Xdb.new~' is a symbolic link, ..."). The cause is
 // worded by CauseText (Connection.h), the words of a file another program
-// holds and of a system error by FileWords.h.
+// holds and of a system error by FileWords.h. Memory that could not be had
+// (std::bad_alloc) is said in words, as the engine's out of memory is:
+//   "Soil 'S1' was not imported: there is not enough memory."
+// A plain file's failure (FileError) of the file `what` names adds why
+// alone: "The report could not be written to 'Report.Txt': the disk is
+// full." Every cause ends with a full stop, a text that lacks one included.
 std::string FailureText(std::string_view what, const std::exception& e);
+
+// True when a failure ends a run of writes (an import) where it stands: a
+// database failure of the file or of the machine (Error::OfTheFile: a full
+// disk, a file no longer at its name, memory the engine could not have), or
+// memory the program could not have (std::bad_alloc). The writes after it
+// would fail the same way, or land wherever they still fit. Any other
+// failure is a row's own (a refused value): the other rows are written.
+bool EndsTheWrites(const std::exception& e);
 
 }  // namespace kelvo::db

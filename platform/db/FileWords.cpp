@@ -15,8 +15,11 @@ std::string FileInUseByAnotherProgram(std::string_view path) {
   return InUseByAnotherProgram(subject) + ".";
 }
 
+std::string OutOfMemoryText() { return "there is not enough memory"; }
+
 std::string SystemErrorText(int error) {
   switch (error) {
+    case ENOMEM: return OutOfMemoryText();
     case ENOSPC:
     case EDQUOT: return "the disk is full";
     case EFBIG: return "the file has reached its size limit";
@@ -24,6 +27,8 @@ std::string SystemErrorText(int error) {
     case EACCES:
     case EPERM: return "access is denied";
     case EIO: return "a disk error (the disk could not be read or written)";
+    case EISDIR: return "it is a folder";
+    case ENOENT: return "there is no such file or folder";
     case EBUSY:
     case ETXTBSY: return InUseByAnotherProgram("it");
     default: return std::strerror(error);

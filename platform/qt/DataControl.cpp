@@ -1,6 +1,8 @@
 // The data control: connection, record source, recordset and its events.
 #include "platform/qt/DataControl.h"
 
+#include <QMetaMethod>
+
 #include <map>
 #include <stdexcept>
 
@@ -68,6 +70,12 @@ void DataControl::Refresh() {
 }
 
 bool DataControl::FileLeftItsName() const { return conn_ && conn_->LeftItsName(); }
+
+bool DataControl::TellFileLost() {
+  if (!isSignalConnected(QMetaMethod::fromSignal(&DataControl::FileLost))) return false;
+  emit FileLost();
+  return true;
+}
 
 void DataControl::Close() {
   recordset_.reset();

@@ -56,6 +56,11 @@ class DataControl : public QObject {
   // name (db::Connection::LeftItsName): its rows are of a file the user's
   // name no longer leads to.
   bool FileLeftItsName() const;
+  // Tells what watches the control's file (a window's watch over the file it
+  // shows) that a write found the file no longer at its name: FileLost is
+  // sent. False, and nothing sent, when nothing watches it: the caller then
+  // tells the user itself.
+  bool TellFileLost();
   // Lets go of the file: no recordset and no connection, so bound grids
   // show no rows (RowsReset and PositionChanged follow, MoveComplete does
   // not: there is no row); the next Refresh opens the file at the name.
@@ -83,6 +88,8 @@ class DataControl : public QObject {
   void RowsReset();
   // ...or the current row moved (the position, or a negative adPos code).
   void PositionChanged(long position);
+  // A write found the file no longer at its name (TellFileLost).
+  void FileLost();
 
  private:
   void MoveBy(void (db::Recordset::*move)());

@@ -12,6 +12,7 @@
 
 #include <optional>
 
+#include "platform/db/Failure.h"
 #include "platform/ui/Ui.h"
 
 namespace kelvo::qt {
@@ -46,6 +47,17 @@ std::optional<double> ParseDate(const QString& text) {
 // The whole refusal, with the file and the statement, goes to the program's
 // log (standard error); the user is told the field and the value only.
 void LogRefusal(const db::Error& e) { qWarning("Refused by the database: %s", e.what()); }
+
+// What a grid says of a write the database refused: nothing when the file
+// left its name and a watch over it lets go of it (the watch tells the
+// user once, naming the file); else the refusal in the user's words, a
+// file that left its name named.
+QString RefusalText(const db::Error& e, DataControl* control) {
+  LogRefusal(e);
+  if (!e.LeftItsName()) return QString::fromStdString(db::UserMessage(e));
+  if (control && control->TellFileLost()) return {};
+  return QString::fromStdString(db::FailureText("", e));
+}
 
 }  // namespace
 
@@ -144,9 +156,8 @@ bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, in
     if (rs.AbsolutePosition() != index.row() + 1) control_->MoveTo(index.row() + 1);
     rs.SetValue(index.column(), typed);
   } catch (const db::Error& e) {
-    LogRefusal(e);
-    lastError_ = QString::fromStdString(db::UserMessage(e));
-    emit EditRefused(lastError_);
+    lastError_ = RefusalText(e, control_);
+    if (!lastError_.isEmpty()) emit EditRefused(lastError_);
     return false;
   }
   cells_[static_cast<size_t>(index.row()) * columnCount() + index.column()] =
@@ -164,9 +175,8 @@ bool RecordsetModel::AddRowFromLine(const QModelIndex& index, const db::Value& t
     rs.Update();
   } catch (const db::Error& e) {
     if (rs.GetEditMode() != db::EditMode::None) rs.CancelUpdate();
-    LogRefusal(e);
-    lastError_ = QString::fromStdString(db::UserMessage(e));
-    emit EditRefused(lastError_);
+    lastError_ = RefusalText(e, control_);
+    if (!lastError_.isEmpty()) emit EditRefused(lastError_);
     return false;
   }
   // The line becomes the new row (an editor open on it stays on that row)
@@ -271,8 +281,8 @@ void DataGrid::SetReadOnly(bool readOnly) {
 }
 
 void DataGrid::Refuse(const db::Error& e) {
-  LogRefusal(e);
-  ShowError(QString::fromStdString(db::UserMessage(e)));
+  const QString text = RefusalText(e, control_);
+  if (!text.isEmpty()) ShowError(text);
 }
 
 void DataGrid::ShowError(const QString& text) {

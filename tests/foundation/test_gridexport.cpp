@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
+
+#include "support/FullDisk.h"
+
 namespace kelvo::test {
 namespace {
 
@@ -126,6 +131,40 @@ TEST_F(GridExport, HeaderOnlyOneFixedRowCancelAndUnwritableTarget) {
   EXPECT_FALSE(SuppressDataEvents);
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].icon, ui::Icon::Exclamation);
+}
+
+// An export the system refuses says so in one sentence: the file named
+// once, why in plain words after the colon, and a full stop.
+TEST_F(GridExport, AnExportThatCannotBeWrittenNamesTheFileOnceAndSaysWhy) {
+  Grid grid;
+  grid.cells = {{"A", "B"}, {"a", "b"}};
+  std::filesystem::create_directory(dir / "folder.txt");
+  const struct {
+    const char* what;
+    std::string path;
+    rlim_t room;  // the size a file may reach [bytes]; 0: no limit
+    const char* why;
+  } cases[] = {
+      {"a folder at its name", dir / "folder.txt", 0, "it is a folder"},
+      {"no folder for it", dir / "no/such/folder/x.txt", 0, "there is no such file or folder"},
+      {"the size limit reached", dir / "big.txt", 4, "the file has reached its size limit"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui.messages.clear();
+    ui.saveFiles = {c.path};
+    ui.answers = {ui::Answer::Yes};
+    bool ok = true;
+    {
+      std::optional<DiskFullAfter> full;
+      if (c.room > 0) full.emplace(c.room);
+      ExportGridToText(nullptr, grid, ok);
+    }
+    EXPECT_FALSE(ok);
+    ASSERT_FALSE(ui.messages.empty());
+    EXPECT_EQ(ui.messages.back().text,
+              "The export file '" + c.path + "' could not be written: " + c.why + ".");
+  }
 }
 
 }  // namespace

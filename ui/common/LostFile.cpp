@@ -42,7 +42,12 @@ LostFileWatch::LostFileWatch(QWidget* window, DataFileKind kind, std::function<s
                              std::vector<qt::DataControl*> controls, std::function<void()> reload)
     : QObject(window), window_(window), kind_(kind), file_(std::move(file)),
       reload_(std::move(reload)) {
-  for (qt::DataControl* dc : controls) controls_.emplace_back(dc);
+  for (qt::DataControl* dc : controls) {
+    controls_.emplace_back(dc);
+    // A write refused because the file left its name: the window lets go
+    // of it, and the user is told once, with the file named.
+    connect(dc, &qt::DataControl::FileLost, this, [this] { ReloadLater(); });
+  }
   Watches().push_back(this);
   // An operation that finds a file of a window lost lets the windows go of it.
   DataFileHooks().letGoOfLostFile = &LostFileWatch::LetGoOfLostFile;

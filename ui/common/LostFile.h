@@ -38,9 +38,10 @@ class LostFileWatch : public QObject {
   // The watch of `window`, which shows the file `file()` of `kind` through
   // `controls`. `reload` reads the window's file again (it starts with
   // LetGoIfLost()); the watch calls it when the user comes back to this
-  // program and the window's file has left its name (after the event, never
-  // while an operation goes on or a box waits), and when another window of
-  // the same file lets go of it.
+  // program and the window's file has left its name, and when a write of a
+  // grid of the window was refused for it (after the event, never while an
+  // operation goes on or a box waits), and when another window of the same
+  // file lets go of it.
   LostFileWatch(QWidget* window, DataFileKind kind, std::function<std::string()> file,
                 std::vector<qt::DataControl*> controls, std::function<void()> reload);
   ~LostFileWatch() override;

@@ -83,7 +83,7 @@ void frmExp::ExpReport() {
       ReportComponents(report);
       report.End();
     } catch (const std::exception& e) {
-      failure = db::FailureText("", e);
+      failure = db::FailureText("The report could not be written to '" + path + "'", e);
     }
   }
   // The component and the page shown before are shown again.
@@ -94,8 +94,7 @@ void frmExp::ExpReport() {
   if (PicHelp->lblTable->text() != helpTable) PicHelp->SetTable(helpTable);
   if (PicHelp->lblField->text() != helpField) PicHelp->SetField(helpField);
   if (!failure.empty()) {
-    ui::MsgBox("The report could not be written to '" + path + "': " + failure, ui::Buttons::OK,
-               ui::Icon::Exclamation);
+    ui::MsgBox(failure, ui::Buttons::OK, ui::Icon::Exclamation);
     return;
   }
   std::int32_t task = 0;

@@ -38,6 +38,9 @@ namespace kelvo {
 
 namespace {
 
+// The lead of an editor's caption, before the experiment's title.
+constexpr const char* kCaptionLead = "Experiment: ";
+
 // A new rotation component id from the clock that the experiment file does
 // not use yet.
 bool NewComponentId(const std::string& xdbFile, double& id) {
@@ -125,7 +128,7 @@ frmExp* OpenExpEditor(const std::string& xdbFile, double expId, const std::strin
     editor->deleteLater();
     return nullptr;
   }
-  editor->SetCaption("Experiment: " + title);
+  editor->SetCaption(kCaptionLead + title);
   editor->Tag = QString::fromStdString(IdText(expId));
   editor->setProperty("Tag", editor->Tag);  // the text FindForm compares
   if (ExpHooks().showWindow)
@@ -627,8 +630,14 @@ bool frmExp::OpenExperiment() {
     Dc_Exp->SetRecordSource("SELECT * FROM [Experiments] WHERE [ExpID] = ?", {expId});
     Dc_Exp->Refresh();
     if (!HasRow(Dc_Exp)) {
-      ui::MsgBox("Experiment " + lblExpID->text().toStdString() + " was not found in '" +
-                     lblXdbFile->text().toStdString() + "'.",
+      // Named by its title, as the window that opened it named it: the file
+      // no longer holds the title.
+      const std::string caption = Caption();
+      const std::string lead = kCaptionLead;
+      const std::string title = caption.rfind(lead, 0) == 0 ? caption.substr(lead.size()) : "";
+      ui::MsgBox((title.empty() ? "Experiment " + lblExpID->text().toStdString()
+                                : "The experiment '" + title + "'") +
+                     " was not found in '" + lblXdbFile->text().toStdString() + "'.",
                  ui::Buttons::OK, ui::Icon::Exclamation);
       return false;
     }
@@ -858,7 +867,7 @@ bool frmExp::SaveBaseRow(std::vector<std::string>& problems) {
     if (allTaken) ExpBaseModified = false;
     return allTaken;
   } catch (const std::exception& e) {
-    problems.push_back("The experiment could not be saved: " + db::UserMessage(e));
+    problems.push_back(db::FailureText("The experiment could not be saved", e));
     return false;
   }
 }
@@ -879,7 +888,7 @@ void frmExp::cmdRefresh_Click() {
       dc->Recordset().UpdateBatch();
     } catch (const std::exception& e) {
       dc->Recordset().CancelUpdate();
-      ui::MsgBox("A change could not be saved: " + db::UserMessage(e), ui::Buttons::OK,
+      ui::MsgBox(db::FailureText("A change could not be saved", e), ui::Buttons::OK,
                  ui::Icon::Exclamation);
     }
   }

@@ -5,6 +5,7 @@
 #include "foundation/DataFilesInt.h"
 #include "foundation/Util.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Failure.h"
 #include "platform/db/Recordset.h"
 
 namespace kelvo {
@@ -40,8 +41,7 @@ std::string DeleteExperiments(const std::string& xdbPath, const std::vector<doub
     }
     tx.Commit();
   } catch (const std::exception& e) {
-    std::string reason = db::UserMessage(e);
-    return reason.empty() ? std::string("unknown error") : reason;
+    return db::FailureText("The experiments could not be deleted from '" + xdbPath + "'", e);
   }
   return "";
 }

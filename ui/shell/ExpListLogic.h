@@ -34,8 +34,9 @@ std::vector<ExperimentListRow> ReadExperimentList(const std::string& xdbPath);
 
 // Deletes the experiments with the ids from every table of
 // ExperimentDeleteTables, all in one transaction: either every row of every
-// experiment is gone, or (on any failure) nothing is deleted and the reason
-// is returned. Returns "" after success. progress, when given, is called with
+// experiment is gone, or (on any failure) nothing is deleted and the
+// message is returned ("The experiments could not be deleted from '...': "
+// and why). Returns "" after success. progress, when given, is called with
 // the index of each experiment before its rows are deleted.
 std::string DeleteExperiments(const std::string& xdbPath, const std::vector<double>& ids,
                               const std::function<void(std::size_t)>& progress = {});

@@ -611,6 +611,12 @@ void frmListExp::SelectAndImportXFile() {
     lblXdbFile_Change();
     return;
   }
+  // A list whose file is not there (removed since it showed it) has no file
+  // to import into: said once, before any file is chosen.
+  if (!FileExists(lblXdbFile_)) {
+    Warn("File not found: " + lblXdbFile_);
+    return;
+  }
   frmMDI* main = MainMdiWindow();
   ui::FileDialogOptions options;
   options.fileName = "*.??X";
@@ -669,7 +675,7 @@ void frmListExp::CopySelectedExperiment() {
   const double oldId = db::ParseNumber(ListExpID[row]).value_or(0);
   double newId = 0;
   bool ok = false;
-  CopyExperiment(&caller, oldId, lblXdbFile_, lblXdbFile_, newId, true, ok);
+  CopyExperiment(&caller, oldId, lblXdbFile_, lblXdbFile_, newId, true, ok, StoredTitle(row));
   if (!ok) return;
   caption.Set("Resetting list...");
   lblXdbFile_Change();
@@ -713,7 +719,7 @@ void frmListExp::CopyDroppedExperiments(QWidget* source) {
       double newId = 0;
       bool ok = false;
       CopyExperiment(&caller, db::ParseNumber(ids[i]).value_or(0), sourcePath, lblXdbFile_, newId,
-                     true, ok);
+                     true, ok, i < titles.size() ? titles[i] : std::string());
       if (!ok) failed.push_back(i < titles.size() ? titles[i] : ids[i]);
     }
   }
@@ -770,9 +776,7 @@ void frmListExp::cmdDeleteExp_Click() {
       ListExp->setFocus();
     }
   }
-  if (!failure.empty())
-    Warn("The experiments could not be deleted from '" + lblXdbFile_ + "': " + failure +
-         "  Nothing was deleted.");
+  if (!failure.empty()) Warn(failure + "  Nothing was deleted.");
 }
 
 // ---- Closing, placement, layout, activation ----

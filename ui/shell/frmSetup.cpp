@@ -11,6 +11,7 @@
 
 #include "foundation/Paths.h"
 #include "foundation/Util.h"
+#include "platform/db/Failure.h"
 #include "platform/ui/Ui.h"
 #include "ui/common/WindowUtil.h"
 #include "ui/shell/frmMDI.h"
@@ -161,7 +162,7 @@ void frmSetup::SaveSetup() {
       Box(*missing)->setFocus();
     }
   } catch (const std::runtime_error& e) {
-    ui::MsgBox("The settings could not be saved to '" + KelvoIniPath() + "': " + e.what(),
+    ui::MsgBox(db::FailureText("The settings could not be saved to '" + KelvoIniPath() + "'", e),
                ui::Buttons::OK, ui::Icon::Exclamation);
   }
 }

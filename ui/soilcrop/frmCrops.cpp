@@ -571,8 +571,8 @@ void frmCrops::CopyRecord(Table& t) {
       field = key;
       value = db::Value(free);
     }
-  } catch (const std::exception&) {
-    ui::MsgBox(kCopyFailedMessage);
+  } catch (const std::exception& e) {
+    ui::MsgBox(CopyFailedText(e));
     return;
   }
   const long before = rs.RecordCount();

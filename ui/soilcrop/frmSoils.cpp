@@ -219,6 +219,8 @@ void frmSoils::lblSdbFile_Change() {
     Dc_SBase->Refresh();
   } catch (const std::exception& e) {
     SuppressDataEvents = false;
+    // The controls were closed: no position over the empty grids.
+    lblSBasePos->setText(QString::fromStdString(PositionCaption(Dc_SBase)));
     ui::MsgBox(db::FailureText("The soil file could not be opened: " + path + "\n", e),
                ui::Buttons::OK, ui::Icon::Exclamation);
     return;
@@ -468,8 +470,10 @@ void frmSoils::CopySoilRow() {
   std::string newId;
   try {
     newId = soils::FreeSoilCopyId(SdbFile(), soilId);
-  } catch (const std::exception&) {
-    // An unreadable file leaves no free id: the message below says the copy failed.
+  } catch (const std::exception& e) {
+    // An unreadable file leaves no free id: the copy failed, and why.
+    ui::MsgBox(CopyFailedText(e));
+    return;
   }
   if (newId.empty()) {
     ui::MsgBox(kCopyFailedMessage);
@@ -501,10 +505,18 @@ bool frmSoils::Import_Sol(const std::string& fromFile, const std::string& toFile
     SetCaption(text.empty() ? caption : text);
   });
   SetCaption(caption);
+  if (!ShowImported(s)) return false;
+  return !s.refused && s.soilsImported > 0;
+}
+
+bool frmSoils::ShowImported(const sol::SoilImportSummary& s) {
+  // An import that wrote nothing leaves the window as it was (its message
+  // said why): it reads its file again only when it lost it meanwhile.
+  if (s.soilsImported == 0 && !lostFile_->Lost()) return false;
   lblSdbFile_Change();
   if (s.soilsImported > 0 && Dc_SBase->HasRecordset() && Dc_SBase->Recordset().RecordCount() > 0)
     Dc_SBase->MoveLast();
-  return !s.refused && s.soilsImported > 0;
+  return true;
 }
 
 void frmSoils::ChooseSolFile() {
@@ -516,18 +528,24 @@ void frmSoils::ChooseSolFile() {
     lblSdbFile_Change();
     return;
   }
+  // A window whose file is not there (removed since it showed it) has no
+  // file to import into: said once, before a file is chosen.
+  if (!FileExists(SdbFile())) {
+    ui::MsgBox("Soil file not found: " + SdbFile());
+    return;
+  }
   std::string dir, drv;
   MainFrame* main = MainWindow();
   if (main) dir = main->LastImpSoilDir, drv = main->LastImpSoilDrv;
   CommitGrids();
   const std::string caption = Caption();
-  sol::ChooseSolFile(SdbFile(), dir, drv, [this, &caption](const std::string& text) {
-    SetCaption(text.empty() ? caption : text);
-  });
+  const sol::SoilImportSummary s =
+      sol::ChooseSolFile(SdbFile(), dir, drv, [this, &caption](const std::string& text) {
+        SetCaption(text.empty() ? caption : text);
+      });
   SetCaption(caption);
   if (main) main->LastImpSoilDir = dir, main->LastImpSoilDrv = drv;
-  lblSdbFile_Change();
-  if (Dc_SBase->HasRecordset() && Dc_SBase->Recordset().RecordCount() > 0) Dc_SBase->MoveLast();
+  ShowImported(s);
 }
 
 void frmSoils::CmdClose_Click() {

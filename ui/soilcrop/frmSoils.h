@@ -17,6 +17,10 @@
 
 namespace kelvo {
 
+namespace sol {
+struct SoilImportSummary;
+}
+
 class DataHelpPane;
 class LostFileWatch;
 
@@ -82,6 +86,10 @@ class frmSoils : public QWidget {
   std::optional<OpenEditorList> SoilList();
 
  private:
+  // After an import: the window's file read again, on the last soil
+  // written, when soils were written or the file left its name meanwhile;
+  // false, and the window left as it was, otherwise.
+  bool ShowImported(const sol::SoilImportSummary& s);
   std::string Caption() const { return windowTitle().toStdString(); }
   void SetCaption(const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); }
   std::optional<std::string> AskSoilId(const std::string& prompt, const std::string& title,

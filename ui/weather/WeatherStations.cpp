@@ -30,9 +30,16 @@ constexpr OwnedTable kOwnedTables[] = {
 // The owned tables of the file. An optional table is a record of hints: one
 // without the columns a station's rows are found and kept in order by
 // (StationID, dbnum) holds no rows of a station, and a station is copied,
-// renamed or deleted without it.
-std::vector<std::string> OwnedTables(db::Connection& conn) {
-  std::vector<std::string> tables;
+// renamed or deleted without it; and a row of it that a constraint of the
+// table refuses under the new id (a unique index, a CHECK) is left out of
+// the copy, and out of the file when it cannot move with a renamed station,
+// so that the hints never stop the station's own rows from moving.
+struct OwnedTableOfFile {
+  std::string name;
+  bool hints = false;  // a record of hints (optional)
+};
+std::vector<OwnedTableOfFile> OwnedTables(db::Connection& conn) {
+  std::vector<OwnedTableOfFile> tables;
   for (const OwnedTable& table : kOwnedTables) {
     if (table.optional) {
       const std::optional<std::string> found = db::FindTable(conn, table.name);
@@ -40,10 +47,14 @@ std::vector<std::string> OwnedTables(db::Connection& conn) {
       const db::TableInfo info = db::DescribeTable(conn, *found);
       if (info.ColumnIndex("StationID") < 0 || info.ColumnIndex("dbnum") < 0) continue;
     }
-    tables.emplace_back(table.name);
+    tables.push_back({table.name, table.optional});
   }
   return tables;
 }
+
+// The conflict clause of a write of an owned table's rows: a row of hints a
+// constraint refuses is passed over; any other is the failure of the whole.
+const char* OrIgnoreFor(const OwnedTableOfFile& table) { return table.hints ? " OR IGNORE" : ""; }
 
 // The StationID of a Stations row (the empty text for Null).
 std::string StationIdOf(db::Connection& conn, long long dbnum) {
@@ -81,8 +92,8 @@ void WriteBlankDays(db::Connection& conn, const std::string& id, const DaySpan& 
 // deleted station, or rows left without a station before a station takes
 // the id over.
 void DeleteRowsOfId(db::Connection& conn, const std::string& id) {
-  for (const std::string& table : OwnedTables(conn))
-    conn.Execute("DELETE FROM [" + table + "] WHERE [StationID] = ?", {id});
+  for (const OwnedTableOfFile& table : OwnedTables(conn))
+    conn.Execute("DELETE FROM [" + table.name + "] WHERE [StationID] = ?", {id});
 }
 
 }  // namespace
@@ -126,10 +137,11 @@ void CopyStation(const std::string& wdbPath, long long stationDbnum, const std::
   conn.Execute("INSERT INTO [Stations] ([StationID]" + stationCols + ") SELECT ?" + stationCols +
                    " FROM [Stations] WHERE [dbnum] = ?",
                {newId, stationDbnum});
-  for (const std::string& table : OwnedTables(conn)) {
-    const std::string cols = ColumnsBesideKey(conn, table, "StationID");
-    conn.Execute("INSERT INTO [" + table + "] ([StationID]" + cols + ") SELECT ?" + cols +
-                     " FROM [" + table + "] WHERE [StationID] = ? ORDER BY [dbnum]",
+  for (const OwnedTableOfFile& table : OwnedTables(conn)) {
+    const std::string cols = ColumnsBesideKey(conn, table.name, "StationID");
+    conn.Execute(std::string("INSERT") + OrIgnoreFor(table) + " INTO [" + table.name +
+                     "] ([StationID]" + cols + ") SELECT ?" + cols + " FROM [" + table.name +
+                     "] WHERE [StationID] = ? ORDER BY [dbnum]",
                  {newId, fromId});
   }
   t.Commit();
@@ -148,11 +160,18 @@ void RenameStation(const std::string& wdbPath, long long stationDbnum, const std
   db::Connection conn(wdbPath);
   db::Transaction t(conn);
   const std::string oldId = StationIdOf(conn, stationDbnum);
-  if (UpperCase(oldId) != UpperCase(newId)) DeleteRowsOfId(conn, newId);
+  const bool otherId = UpperCase(oldId) != UpperCase(newId);
+  if (otherId) DeleteRowsOfId(conn, newId);
   conn.Execute("UPDATE [Stations] SET [StationID] = ? WHERE [dbnum] = ?", {newId, stationDbnum});
-  for (const std::string& table : OwnedTables(conn))
-    conn.Execute("UPDATE [" + table + "] SET [StationID] = ? WHERE [StationID] = ?",
+  for (const OwnedTableOfFile& table : OwnedTables(conn)) {
+    conn.Execute(std::string("UPDATE") + OrIgnoreFor(table) + " [" + table.name +
+                     "] SET [StationID] = ? WHERE [StationID] = ?",
                  {newId, oldId});
+    // Hints that could not move would be another station's, one that takes
+    // the old id later.
+    if (table.hints && otherId)
+      conn.Execute("DELETE FROM [" + table.name + "] WHERE [StationID] = ?", {oldId});
+  }
   t.Commit();
 }
 

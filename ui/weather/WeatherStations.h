@@ -42,7 +42,9 @@ void AddStation(const std::string& wdbPath, const std::string& id, const std::st
 // Copies the Stations row with that row number, and the storm-intensity,
 // daily and hourly rows of its id and the lines its import skipped, under
 // newId; a record of skipped lines without a StationID or dbnum column
-// holds no rows of the station, and is left as it is. Throws on failure.
+// holds no rows of the station, and is left as it is, and a record of it
+// that a constraint of its table refuses (a unique index, a CHECK) is left
+// out of the copy. Throws on failure.
 void CopyStation(const std::string& wdbPath, long long stationDbnum, const std::string& newId);
 
 // Deletes the Stations row with that row number and every Weather,
@@ -52,8 +54,8 @@ void DeleteStation(const std::string& wdbPath, long long stationDbnum);
 
 // Gives the Stations row with that row number the id newId and moves the
 // rows of its old id (storm intensities, days, hourly rain, skipped lines)
-// with it.
-// Throws on failure.
+// with it; a record of skipped lines that a constraint of its table keeps
+// from moving is deleted, never left to the old id. Throws on failure.
 void RenameStation(const std::string& wdbPath, long long stationDbnum, const std::string& newId);
 
 }  // namespace kelvo::weather

@@ -443,6 +443,12 @@ void frmWeather::ImportWeatherFiles() {
     OpenWeatherDatabase();
     return;
   }
+  // A window whose file is not there (removed since it showed it) has no
+  // file to import into: said once, before any file is chosen.
+  if (!FileExists(WdbFile())) {
+    ui::MsgBox("Weather file not found: " + WdbFile());
+    return;
+  }
   CommitGrids();
   std::vector<std::string> files = PickImportFiles() ? PickImportFiles()(this) : std::vector<std::string>{};
   if (files.empty()) return;

@@ -307,6 +307,17 @@ TEST_F(WeatherImportTest, SkippedDailyLinesAreKeptByTheDaysAroundThem) {
   EXPECT_TRUE(lacking.committed) << lacking.message;
   EXPECT_EQ(Count("Weather", "[StationID] = 'LACK'"), 2);
   EXPECT_EQ(Count("Skipped_Lines"), 0);
+
+  // A record whose table refuses a row (a CHECK here) is left without it;
+  // the days still import.
+  db->ExecuteScript("DROP TABLE [Skipped_Lines]; CREATE TABLE [Skipped_Lines] ([dbnum] INTEGER "
+                    "PRIMARY KEY AUTOINCREMENT, [StationID] TEXT CHECK ([StationID] = 'SMAL'), "
+                    "[PrevYear] INTEGER, [PrevDOY] INTEGER, [NextYear] INTEGER, [NextDOY] "
+                    "INTEGER)");
+  WeatherImportSummary checked = ImportWth(*db, Write("SKIP.WTH", text), "CHKD");
+  EXPECT_TRUE(checked.committed) << checked.message;
+  EXPECT_EQ(Count("Weather", "[StationID] = 'CHKD'"), 2);
+  EXPECT_EQ(Count("Skipped_Lines"), 0);
 }
 
 TEST_F(WeatherImportTest, FlagLettersAfterValuesAreIgnoredAndCounted) {

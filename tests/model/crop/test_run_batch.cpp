@@ -38,6 +38,7 @@
 #include "support/FileLimit.h"
 #include "support/Files.h"
 #include "support/ProcessWords.h"
+#include "support/ShortOfMemory.h"
 
 namespace kelvo::crop::test {
 namespace {
@@ -624,6 +625,52 @@ TEST(RunExperiment, ARunThatCannotSaveKeepsTheOldResultsAndSaysWhatTheFileHolds)
     SetDateFromYearDoy(2001, static_cast<int>(days), last);
     EXPECT_EQ(day, last.DateText);
   }
+}
+
+// A run whose memory runs out (the engine given no more than it holds, a
+// chosen number of days into the run) stops at its first write or read that
+// finds none, with one fatal report that says so in words and what the
+// results file holds; the file passes its check and holds whole days.
+TEST(RunExperiment, ARunShortOfMemoryStopsAndSaysWhatTheFileHolds) {
+  RunFiles f("shortofmemory");
+  FallowExperiments(f, 1);
+  const int savedInterval = ResultsCommitInterval;
+  const double savedSeconds = ResultsCommitSeconds;
+  const struct {
+    int interval;       // ResultsCommitInterval of the run
+    const char* holds;  // what the report says the file holds
+  } cases[] = {
+      {100000, "The results file keeps the results it held before this run."},
+      {1, "The results file holds this run's results up to "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.interval);
+    ResultsCommitInterval = c.interval;
+    ResultsCommitSeconds = 1e9;
+    std::unique_ptr<kelvo::test::EngineMemoryAfter> shortage;
+    int day = 0;
+    f.Ui.onDoEvents = [&] {
+      if (++day == 100) shortage = std::make_unique<kelvo::test::EngineMemoryAfter>(0);
+    };
+    f.Run();
+    shortage.reset();
+    f.Ui.onDoEvents = nullptr;
+    std::string errors;
+    for (const std::string& line : ErrorLines()) errors += line + "\n";
+    EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.") << errors;
+    EXPECT_EQ(kelvo::test::Times(errors, "FATAL ERROR"), 1) << errors;
+    EXPECT_EQ(kelvo::test::Times(errors, "there is not enough memory."), 1) << errors;
+    EXPECT_NE(errors.find(c.holds), std::string::npos) << errors;
+    {
+      db::Connection conn(f.Rdb, db::Connection::Mode::ReadOnly);
+      EXPECT_EQ(conn.QueryValue("PRAGMA integrity_check").ToText(), "ok");
+    }
+    const long days = f.Count("SELECT COUNT(*) FROM [Results]");
+    EXPECT_LT(days, 100);
+    EXPECT_EQ(f.Count("SELECT COUNT(DISTINCT [Date]) FROM [Results_Layer]"), days);
+  }
+  ResultsCommitInterval = savedInterval;
+  ResultsCommitSeconds = savedSeconds;
 }
 
 // A batch that cannot take its next step, for want of open files (the

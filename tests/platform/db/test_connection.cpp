@@ -1,5 +1,7 @@
 // Opening database files from connection texts, and refusing what is no database.
 #include "platform/db/Connection.h"
+#include "platform/db/Failure.h"
+#include "platform/db/ReplaceError.h"
 
 #include <gtest/gtest.h>
 
@@ -86,4 +88,22 @@ TEST(Connection, AStatementBlockedByAnotherWriterIsAFileInUse) {
   c.Execute("INSERT INTO [T] ([v]) VALUES (1)");
   EXPECT_EQ(c.QueryValue("SELECT COUNT(*) FROM [T]").AsInteger(), 1);
   fs::remove_all(dir);
+}
+
+// Whatever the cause's own text, the message a user reads of a failure ends
+// with a full stop, once: a replacement's reason and an engine's refusal are
+// clauses without one; a text that ends a sentence already keeps its own.
+TEST(Connection, AFailureIsToldAsSentencesWhateverItsCause) {
+  using kelvo::db::Error;
+  using kelvo::db::FailureText;
+  using kelvo::db::ReplaceError;
+  const std::string what = "The package could not be made";
+  EXPECT_EQ(FailureText(what, ReplaceError("'a.Xdb' cannot be written: the disk is full")),
+            what + ": 'a.Xdb' cannot be written: the disk is full.");
+  EXPECT_EQ(FailureText(what, Error("CHECK constraint failed: n > 0", "a.Xdb", "INSERT")),
+            what + ": CHECK constraint failed: n > 0.");
+  EXPECT_EQ(FailureText(what, std::runtime_error("The file 'a.Xdb' is read-only.")),
+            what + ": The file 'a.Xdb' is read-only.");
+  EXPECT_EQ(FailureText(what + "\n", std::runtime_error("no room left\n")),
+            what + "\nno room left\n");
 }

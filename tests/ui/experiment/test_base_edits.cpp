@@ -3,6 +3,7 @@
 // and before a run, also after an earlier save and whatever another editor
 // saved meanwhile.
 #include "ExpFixture.h"
+#include "support/DbFailures.h"
 #include "support/PersonInput.h"
 #include "support/UiActions.h"
 
@@ -135,6 +136,26 @@ TEST_F(ExpBaseEditsTest, AnotherEditorsSaveLeavesTheEditsOfThisOne) {
     EXPECT_EQ(Stored(), "Maize irrigated|5|YYY");
     CloseStatusWindow();
   }
+}
+
+// A base value typed into a read-only experiment file: leaving the page
+// says that the experiment could not be saved, why in lower case after the
+// colon, and which file; the file keeps its row.
+TEST_F(ExpBaseEditsTest, ABaseEditOfAReadOnlyFileSaysWhyNamingTheFile) {
+  const std::string before = Stored();
+  // The row of notes an editor adds to an experiment without one.
+  Exec(xdb, "INSERT INTO [Experiments_Notes] ([ExpID], [Notes]) SELECT ?, '' WHERE NOT EXISTS "
+            "(SELECT 1 FROM [Experiments_Notes] WHERE [ExpID] = ?)",
+       {kExpId, kExpId});
+  FailingFiles readOnly(DbFailure::ReadOnly, {xdb});
+  ASSERT_TRUE(Open());
+  ui.messages.clear();
+  Type(w->Text1[YearsBox], "5");
+  ClickTab(w->SSTab1, InitialConditionsPage);
+  Flush();
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{"The experiment could not be saved: the "
+                                                     "file '" + xdb + "' is read-only."});
+  EXPECT_EQ(Stored(), before);
 }
 
 }  // namespace

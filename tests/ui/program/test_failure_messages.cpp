@@ -64,6 +64,44 @@ TEST_F(FailureMessages, ANewExperimentThatCannotBeWrittenSaysWhyInLowerCase) {
   EXPECT_EQ(list->ListExp->count(), 0);
 }
 
+// Copy and Delete of an experiment in a read-only file say why after the
+// colon, in lower case, naming the experiment and the file once.
+TEST_F(FailureMessages, CopyAndDeleteInAReadOnlyFileSayWhyInLowerCase) {
+  namespace fs = std::filesystem;
+  const std::string xdb = dir / "RO.Xdb";
+  fs::copy_file(prog + "/Template.Xdb", xdb);
+  fs::copy_file(prog + "/Template.Rdb", dir / "RO.Rdb");
+  {
+    db::Connection c(xdb);
+    c.Execute("INSERT INTO [Experiments] ([ExpID], [Title]) VALUES (20010101000000, 'Maize')");
+  }
+  FailingFiles readOnly(DbFailure::ReadOnly, {xdb});
+  auto* list = OpenExisting<frmListExp>(xdb);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->ListExp->count(), 1);
+  const struct {
+    QPushButton* button;
+    std::string said;
+  } cases[] = {
+      {list->cmdCopy, "The experiment 'Maize' could not be copied to '" + xdb +
+                          "': the file is read-only.  Nothing was copied."},
+      {list->cmdDeleteExp, "The experiments could not be deleted from '" + xdb +
+                               "': the file is read-only.  Nothing was deleted."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button->text().toStdString());
+    Click(list->ListExp->viewport(), Qt::LeftButton, {},
+          list->ListExp->visualItemRect(list->ListExp->item(0)).center());
+    ui.messages.clear();
+    ui.answers = {ui::Answer::Yes};
+    Click(c.button);
+    Flush();
+    ASSERT_EQ(ui.messages.size(), 2u) << ::testing::PrintToString(MessageTexts());
+    EXPECT_EQ(ui.messages[1].text, c.said);
+  }
+  EXPECT_EQ(list->ListExp->count(), 1);
+}
+
 // The results window's failures say the cause, not only the file.
 TEST_F(FailureMessages, TheResultsWindowSaysWhyItCannotReadTheResults) {
   namespace fs = std::filesystem;

@@ -113,6 +113,46 @@ TEST_F(LostFiles, TheWindowsOfAnExperimentFileShowTheFileAtTheName) {
   }
 }
 
+// Import... of the experiment list and of the weather window after their
+// file was removed: the first tells that the window no longer shows it, the
+// second that the file is not there, once, before any file is chosen.
+TEST_F(LostFiles, AnImportIntoAFileNoLongerThereSaysSoBeforeAnyFileIsChosen) {
+  int picked = 0;
+  const auto picker = frmWeather::PickImportFiles();
+  frmWeather::PickImportFiles() = [&picked](frmWeather*) {
+    ++picked;
+    return std::vector<std::string>{};
+  };
+  frmListExp* list = MaizeList("trial.Xdb");
+  ASSERT_NE(list, nullptr);
+  auto* weather = OpenNew<frmWeather>("w.Wdb");
+  ASSERT_NE(weather, nullptr);
+  const struct {
+    const char* noun;
+    std::string file;
+    QAbstractButton* import;
+    std::string notFound;
+  } cases[] = {
+      {"experiment", list->lblXdbFile(), list->cmdImport, "File not found: " + list->lblXdbFile()},
+      {"weather", dir / "w.Wdb", weather->cmdImport, "Weather file not found: " + dir / "w.Wdb"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.noun);
+    fs::rename(c.file, c.file + ".gone");
+    ui.messages.clear();
+    ui.fileDialogs.clear();
+    for (int click = 0; click < 2; ++click) {
+      Click(c.import);
+      Flush();
+    }
+    EXPECT_EQ(MessageTexts(), (std::vector<std::string>{GoneWords(c.noun, c.file), c.notFound}));
+    EXPECT_TRUE(ui.fileDialogs.empty()) << "a file was chosen to import";
+    EXPECT_EQ(picked, 0) << "weather files were chosen to import";
+    EXPECT_FALSE(fs::exists(c.file));
+  }
+  frmWeather::PickImportFiles() = picker;
+}
+
 // The crop editor, positioned on a crop by the program (as the experiment
 // editor's View crop does) after its file was replaced: it says so once and
 // finds the crop in the file at the name.

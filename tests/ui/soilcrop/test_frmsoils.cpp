@@ -9,12 +9,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "support/EditorFixture.h"
 #include "support/DbFailures.h"
 #include "import/sol/ImportSoil.h"
 #include "platform/db/Connection.h"
 #include "support/Files.h"
+#include "support/GridDriver.h"
+#include "support/UiActions.h"
 #include "support/LostFiles.h"
 #include "support/PersonInput.h"
 #include "ui/soilcrop/frmSoils.h"
@@ -280,6 +283,54 @@ TEST_F(SoilsTest, AFailingFileIsToldByItsCauseAndKeepsItsSoils) {
   }
 }
 
+// A row copy ("C") of the soil list and of the layers that the soil file
+// refuses (read-only as the window opened it, held by another program, on
+// a full disk) says why after its own words, naming the file, and adds no
+// row.
+TEST_F(SoilsTest, ARowCopyTheFileRefusesSaysWhy) {
+  {
+    db::Connection c(sdb);
+    c.ExecuteScript("INSERT INTO [Soil_Base] ([SoilID]) VALUES ('S1');"
+                    "INSERT INTO [Soil_Layers] ([SoilID], [Zlyr]) VALUES ('S1', 15), ('S1', 40);");
+  }
+  // The window writes through the file layer of the tests' full disk, and
+  // waits only a moment for a file another program holds.
+  fulldisk::Install();
+  const auto wait = db::SetBusyTimeout(std::chrono::milliseconds(250));
+  const struct {
+    DbFailure failure;
+    bool beforeOpening;  // the file fails as the window opens it
+    std::string cause;
+  } cases[] = {
+      {DbFailure::ReadOnly, true, "The file '" + sdb + "' is read-only."},
+      {DbFailure::InUse, false, "The file '" + sdb + "' is in use by another program."},
+      {DbFailure::Full, false,
+       "The disk is full, or the file '" + sdb + "' has reached its size limit."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cause);
+    std::optional<FailingFiles> failing;
+    if (c.beforeOpening) failing.emplace(c.failure, std::vector<std::string>{sdb});
+    Open();
+    form->SetSoilID("S1");
+    if (!c.beforeOpening) failing.emplace(c.failure, std::vector<std::string>{sdb});
+    ui.messages.clear();
+    for (QPushButton* copy : {form->cmdCopy_SBase, form->CmdCopy_SLayers}) {
+      Click(copy);
+      Flush();
+    }
+    const std::string said = "An Error has occured while copying record.\n" + c.cause;
+    EXPECT_EQ(MessageTexts(), (std::vector<std::string>{said, said}));
+    failing.reset();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Base]"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Layers]"), 2);
+    Click(form->cmdClose);
+    form = nullptr;
+    Flush();
+  }
+  db::SetBusyTimeout(wait);
+}
+
 // A DSSAT soil file imported into a soil file that fails: the import's
 // messages (the summary with each soil's reason, the list read again) name
 // the cause in plain words and the file once, and no soil is written.
@@ -421,6 +472,90 @@ TEST_F(SoilsTest, AWindowWhoseFileLeftItsNameShowsTheFileAtTheName) {
     soils->cmdClose->click();
     Flush();
   }
+}
+
+// Refusals of the window's own file say once what is so, name the file, and
+// leave the window as the refusal leaves the file: an edit written after the
+// file was renamed lets go of the lost file (the edit reaches no file); an
+// import refused because another program holds the file leaves the soils
+// shown as they were, under their position; Import... after the file was
+// removed, and again, says that it is not there before any file is chosen.
+TEST_F(SoilsTest, RefusalsOfTheWindowsFileNameItOnceAndLeaveTheWindowAsTheFileIs) {
+  {
+    db::Connection c(sdb);
+    c.ExecuteScript("INSERT INTO [Soil_Base] ([SoilID], [SlDesc]) VALUES ('S1', 'Loam'), "
+                    "('S2', 'Sand'), ('S3', 'Clay');"
+                    "INSERT INTO [Soil_Layers] ([SoilID], [Zlyr]) VALUES ('S1', 15), ('S1', 40);");
+  }
+  const std::string sol = std::string(KELVO_FIXTURES_DIR) + "/dssat/UFGA.SOL";
+  Main();
+  InstallSoilEditor();
+  const auto open = [&] {
+    bool ok = false;
+    ShowSoilInForm(sdb, "", ok);
+    EXPECT_TRUE(ok);
+    auto* soils = qobject_cast<frmSoils*>(
+        main->FindChild(DataFileCaption(DataFileKind::Soil, sdb))->widget());
+    EXPECT_NE(soils, nullptr);
+    if (soils) {
+      EXPECT_EQ(soils->Dg_SBase->model()->rowCount(), 3);
+    }
+    ui.messages.clear();
+    ui.fileDialogs.clear();
+    return soils;
+  };
+
+  // An edit of a renamed file.
+  frmSoils* soils = open();
+  ASSERT_NE(soils, nullptr);
+  fs::rename(sdb, sdb + ".moved");
+  TypeInto(soils->Dg_SBase, 0, "SlDesc", "Silt");
+  Click(soils->Dg_SLayers->viewport());  // the soil list loses the focus: its row is written
+  Flush();
+  EXPECT_EQ(MessageTexts(), std::vector<std::string>{GoneWords("soil", sdb)});
+  EXPECT_FALSE(soils->Dc_SBase->HasRecordset());
+  EXPECT_EQ(soils->Dg_SBase->model()->rowCount(), 0);
+  EXPECT_EQ(test::Count(sdb + ".moved", "SELECT COUNT(*) FROM [Soil_Base] WHERE [SlDesc] = 'Loam'"),
+            1);
+  fs::rename(sdb + ".moved", sdb);
+  Click(soils->cmdClose);
+  Flush();
+
+  // An import into a file another program holds.
+  soils = open();
+  ASSERT_NE(soils, nullptr);
+  const std::string position = soils->lblSBasePos->text().toStdString();
+  {
+    FailingFiles held(DbFailure::InUse, {sdb});
+    ui.openFiles = {sol};
+    ui.answers = {ui::Answer::Yes};
+    Click(soils->cmdImport);
+    Flush();
+  }
+  ASSERT_EQ(ui.messages.size(), 2u) << ::testing::PrintToString(MessageTexts());
+  EXPECT_EQ(ui.messages[1].text, "The soil file '" + sdb +
+                                     "' could not be opened: the file is in use by another "
+                                     "program.");
+  EXPECT_EQ(soils->Dg_SBase->model()->rowCount(), 3);
+  EXPECT_EQ(soils->lblSBasePos->text().toStdString(), position);
+  EXPECT_EQ(test::Count(sdb, "SELECT COUNT(*) FROM [Soil_Base]"), 3);
+
+  // Import..., twice, after the file was removed.
+  ui.messages.clear();
+  ui.fileDialogs.clear();
+  fs::rename(sdb, sdb + ".removed");
+  Click(soils->cmdImport);
+  Flush();
+  ui.openFiles = {sol};
+  ui.answers = {ui::Answer::Yes};
+  Click(soils->cmdImport);
+  Flush();
+  EXPECT_EQ(MessageTexts(),
+            (std::vector<std::string>{GoneWords("soil", sdb), "Soil file not found: " + sdb}));
+  EXPECT_TRUE(ui.fileDialogs.empty()) << "a file was chosen to import";
+  EXPECT_FALSE(fs::exists(sdb));
+  Click(soils->cmdClose);
+  Flush();
 }
 
 TEST_F(SoilsTest, ButtonsImportAndOpenOtherFilesAndTheShellLocates) {

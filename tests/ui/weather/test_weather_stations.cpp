@@ -189,7 +189,7 @@ TEST_F(StationTest, AFailedStationIdEditSaysWhyWithoutStatementOrPath) {
   TypeInto(form->Dg_Stations, row, "StationID", "ITHX");
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text,
-            "The station id could not be changed; nothing was written.\ninjected failure");
+            "The station id could not be changed; nothing was written.\ninjected failure.");
   EXPECT_EQ(Owned("ITHY"), (std::vector<long long>{1, 12, 365, 3, 1}));
   EXPECT_EQ(Owned("ITHX"), (std::vector<long long>{0, 0, 0, 0, 0}));
 }
@@ -405,6 +405,61 @@ TEST_F(StationTest, CopyAndDeleteTakeTheStationWhateverColumnItsSkippedLinesLack
     EXPECT_EQ(MessageTexts().back(), "Record deletion completed.");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM [Stations] WHERE [StationID] = 'ITHY'"), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM [Skipped_Lines]"), 1);
+    form->close();
+    form = nullptr;
+    Flush();
+  }
+}
+
+// A record of skipped lines whose table has a constraint that the rows of a
+// station under another id break (a unique index over the days, a CHECK on
+// the id): Copy and an edit of the id move the station with all its own
+// rows, without a message. A record the constraint refuses is left out of
+// the copy, and on a rename is not left to the old id (a later station of
+// that id would take it for its own).
+TEST_F(StationTest, ConstraintsOnItsSkippedLinesNeverKeepAStationsRowsFromMoving) {
+  const struct {
+    const char* constraint;
+    const char* sql;
+    std::vector<long long> copied, renamed;  // the rows Owned() counts
+  } cases[] = {
+      {"a unique index",
+       "CREATE UNIQUE INDEX [OneRecordOfTheDays] ON [Skipped_Lines] ([PrevYear], [PrevDOY], "
+       "[NextYear], [NextDOY])",
+       {1, 12, 365, 3, 0},
+       {1, 12, 365, 3, 1}},
+      {"a CHECK",
+       "ALTER TABLE [Skipped_Lines] RENAME TO [Old_Lines]; "
+       "CREATE TABLE [Skipped_Lines] ([dbnum] INTEGER PRIMARY KEY AUTOINCREMENT, [StationID] "
+       "CHAR(4) COLLATE NOCASE CHECK ([StationID] = 'ITHY'), [PrevYear] SMALLINT, [PrevDOY] "
+       "SMALLINT, [NextYear] SMALLINT, [NextDOY] SMALLINT); "
+       "INSERT INTO [Skipped_Lines] SELECT * FROM [Old_Lines]; DROP TABLE [Old_Lines]",
+       {1, 12, 365, 3, 0},
+       {1, 12, 365, 3, 0}},
+  };
+  const std::string original = wdb;
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.constraint);
+    wdb = dir / ("constrained" + std::to_string(++n) + ".Wdb");
+    fs::copy_file(original, wdb);
+    db::Connection(wdb).ExecuteScript(c.sql);
+    Open();
+    form->SetStationID("ITHY");
+    ui.messages.clear();
+    Inputs({"COPY"});
+    Click(form->CmdCopy_Stations);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
+    EXPECT_EQ(Owned("COPY"), c.copied);
+    EXPECT_EQ(Owned("ITHY"), (std::vector<long long>{1, 12, 365, 3, 1}));
+
+    form->SetStationID("ITHY");
+    const int row = static_cast<int>(form->Dc_Stations->Recordset().AbsolutePosition()) - 1;
+    TypeInto(form->Dg_Stations, row, "StationID", "ITHX");
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
+    EXPECT_EQ(Owned("ITHX"), c.renamed);
+    EXPECT_EQ(Owned("ITHY"), (std::vector<long long>{0, 0, 0, 0, 0}));
+    EXPECT_EQ(CurrentId(), "ITHX");
     form->close();
     form = nullptr;
     Flush();
