@@ -56,17 +56,26 @@ std::string AsSentence(std::string text) {
   return text + ".";
 }
 
+// The engine's and the system's own words often end without a stop; a
+// message box shows them as a sentence.
+std::string WithStop(std::string text) {
+  if (!text.empty() && std::string_view(".!?\n").find(text.back()) == std::string_view::npos)
+    text += '.';
+  return text;
+}
+
 }  // namespace
 
 std::string UserMessage(const std::exception& e) {
   const auto* error = dynamic_cast<const Error*>(&e);
   if (!error)
-    return dynamic_cast<const std::bad_alloc*>(&e) ? AsSentence(OutOfMemoryText()) : e.what();
+    return dynamic_cast<const std::bad_alloc*>(&e) ? AsSentence(OutOfMemoryText())
+                                                     : WithStop(e.what());
   if (error->InUse()) return FileInUseByAnotherProgram();
   if (error->cause() != Cause::Other) return AsSentence(CauseText(*error, false));
   if (!error->field().empty()) return "Field '" + error->field() + "': " + error->reason() + ".";
-  if (!error->userText().empty()) return error->userText();
-  return error->message();
+  if (!error->userText().empty()) return WithStop(error->userText());
+  return WithStop(error->message());
 }
 
 std::string CauseText(const Error& e, bool nameFile) {

@@ -106,4 +106,10 @@ TEST(Connection, AFailureIsToldAsSentencesWhateverItsCause) {
             what + ": The file 'a.Xdb' is read-only.");
   EXPECT_EQ(FailureText(what + "\n", std::runtime_error("no room left\n")),
             what + "\nno room left\n");
+  // The words a box shows alone, after a line of its own, end as a sentence.
+  using kelvo::db::UserMessage;
+  EXPECT_EQ(UserMessage(Error("CHECK constraint failed: n > 0", "a.Xdb", "INSERT")),
+            "CHECK constraint failed: n > 0.");
+  EXPECT_EQ(UserMessage(std::runtime_error("no room left")), "no room left.");
+  EXPECT_EQ(UserMessage(std::runtime_error("The file is gone.")), "The file is gone.");
 }
