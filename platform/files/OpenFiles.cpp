@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
@@ -21,7 +22,13 @@ FileRoom OpenFileRoom() {
   // folder's own descriptor, while it is read, is not counted).
   DIR* fds = ::opendir("/proc/self/fd");
   if (!fds) {
-    room.limit = -1;  // nothing known of what is open: no limit told either
+    // Refused for want of a descriptor: the process is at its limit (or the
+    // system at its own), so it has no room at all. Otherwise nothing is
+    // known of what is open, and no limit is told either.
+    if ((errno == EMFILE || errno == ENFILE) && room.limit >= 0)
+      room.open = room.limit;
+    else
+      room.limit = -1;
     return room;
   }
   const int own = ::dirfd(fds);

@@ -124,12 +124,17 @@ struct Batch {
       if (afterRun) afterRun(i);
       return true;
     };
-    s.title = [this](std::size_t i) {
+    // The titles are read before the batch, as the list holds them, so a
+    // step without a file left can still be named.
+    std::vector<std::string> titles;
+    {
       db::Connection conn(f.Xdb, db::Connection::Mode::ReadOnly);
-      return conn.QueryValue("SELECT [Title] FROM [Experiments] WHERE [ExpID] = ?",
-                             {db::Value(ids[i])})
-          .ToText();
-    };
+      for (double id : ids)
+        titles.push_back(
+            conn.QueryValue("SELECT [Title] FROM [Experiments] WHERE [ExpID] = ?", {db::Value(id)})
+                .ToText());
+    }
+    s.title = [titles](std::size_t i) { return titles[i]; };
     s.skipped = [this](std::size_t i, const std::string&) {
       steps.push_back("skip " + IdText(ids[i]));
     };
@@ -691,11 +696,13 @@ TEST(RunExperiments, ABatchWithoutFilesOrMemoryForItsNextStepStopsWithOneMessage
     const char* name;
     bool memory;  // else files
     bool atRun;   // else at the second experiment's checks
+    long room;    // files left to open (no room at all: the count itself is refused)
   } cases[] = {
-      {"files at the checks", false, false},
-      {"files at the runs", false, true},
-      {"memory at the checks", true, false},
-      {"memory at the runs", true, true},
+      {"files at the checks", false, false, 8},
+      {"no file left at the checks", false, false, 0},
+      {"files at the runs", false, true, 8},
+      {"memory at the checks", true, false, 8},
+      {"memory at the runs", true, true, 8},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -705,7 +712,7 @@ TEST(RunExperiments, ABatchWithoutFilesOrMemoryForItsNextStepStopsWithOneMessage
     std::unique_ptr<kelvo::test::FileLimit> limit;
     // The first experiment's step taken, the second's cannot be.
     auto wantNow = [&] {
-      if (!c.memory) limit = std::make_unique<kelvo::test::FileLimit>(8);
+      if (!c.memory) limit = std::make_unique<kelvo::test::FileLimit>(c.room);
     };
     batch.before = [&](std::size_t i, bool atRun) {
       if (atRun != c.atRun) return;
