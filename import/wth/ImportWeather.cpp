@@ -825,9 +825,9 @@ std::vector<WeatherImportSummary> ImportWeatherFiles(const std::vector<std::stri
     db::Connection wdb(wdbPath);
     if (!wdb.QueryValue("SELECT 1 FROM [Stations] WHERE [StationID] = ?", {db::Value(id)})
              .IsNull() &&
-        ui::MsgBox("Data for the specified station ID already exists.  Current data will be "
-                   "updated or replaced and new data added.  Do you want to continue?",
-                   ui::Buttons::YesNo, ui::Icon::Question) != ui::Answer::Yes)
+        !ui::AskDelete("Data for the specified station ID already exists.  Current data will "
+                       "be updated or replaced and new data added.  Do you want to continue?",
+                       ui::Buttons::YesNo))
       return out;
     ui::BusyPointer busy;
     // Each weather file, then its hourly rain file where there is one.

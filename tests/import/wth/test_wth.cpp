@@ -883,4 +883,13 @@ TEST_F(WeatherImportTest, ImportButtonAsksForTheStationAndReportsEachFile) {
   EXPECT_TRUE(ImportWeatherFiles({a}, dbPath).empty());
   EXPECT_EQ(ui.messages.back().text.rfind("Data for the specified station ID already exists.", 0),
             0u);
+  // Enter on the offered id and then on that question keeps the station's data.
+  ui.messages.clear();
+  ui.answers = {Answer::Yes};
+  ui.inputs = {std::string("SMAL")};
+  const int days = Count("Weather", "[StationID] = 'SMAL'");
+  EXPECT_TRUE(ImportWeatherFiles({a}, dbPath).empty());
+  ASSERT_FALSE(ui.messages.empty());
+  EXPECT_EQ(ui.messages.back().defaultAnswer, Answer::No);
+  EXPECT_EQ(Count("Weather", "[StationID] = 'SMAL'"), days);
 }
