@@ -6,6 +6,14 @@
 
 namespace kelvo::files {
 
-void FailWritesPastTheSizeLimit() { std::signal(SIGXFSZ, SIG_IGN); }
+namespace {
+// Does nothing: the write that raised the signal then fails with EFBIG.
+void IgnoreSizeLimitSignal(int) {}
+}  // namespace
+
+// A handler, not SIG_IGN: an ignored signal stays ignored in the programs
+// this one starts (an editor, a viewer), while a handler goes back to the
+// default at their start.
+void FailWritesPastTheSizeLimit() { std::signal(SIGXFSZ, IgnoreSizeLimitSignal); }
 
 }  // namespace kelvo::files

@@ -2,10 +2,16 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Failure.h"
 #include "platform/db/ReplaceError.h"
+#include "platform/files/SizeLimit.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -112,4 +118,30 @@ TEST(Connection, AFailureIsToldAsSentencesWhateverItsCause) {
             "CHECK constraint failed: n > 0.");
   EXPECT_EQ(UserMessage(std::runtime_error("no room left")), "no room left.");
   EXPECT_EQ(UserMessage(std::runtime_error("The file is gone.")), "The file is gone.");
+}
+
+// Past the file-size limit a write fails (EFBIG) instead of the signal
+// ending the program; a program it starts still has the signal's default.
+TEST(SizeLimit, AWritePastItFailsAndAStartedProgramKeepsTheDefault) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    kelvo::files::FailWritesPastTheSizeLimit();
+    rlimit small{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    char name[] = "/tmp/kelvo_sizelimit_XXXXXX";
+    const int fd = ::mkstemp(name);
+    ::unlink(name);
+    static char block[8192];
+    const bool failed = fd >= 0 && ::write(fd, block, sizeof block) == 4096 &&
+                        ::write(fd, block, sizeof block) < 0 && errno == EFBIG;
+    if (!failed) ::_exit(2);
+    // The shell sends itself the signal: with its default it ends there.
+    ::execl("/bin/sh", "sh", "-c", "kill -XFSZ $$; exit 3", static_cast<char*>(nullptr));
+    ::_exit(4);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
 }
