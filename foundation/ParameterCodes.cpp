@@ -39,7 +39,9 @@ const std::vector<RunParameterTable>& RunParameterTables() {
       {"Soil_Bio_Kinetic_Par", "the decay rates of the soil and of the residues",
        "a run ends with a fatal error as it starts"},
       {"Crop_Par", "the names of the crops and the nutrient contents of their residues",
-       "a run goes on without them, with a warning each time it looks for them"},
+       "a run goes on without the names, with a warning each time it looks for one, and "
+       "stops as it starts where its initial conditions name a previous "
+       "crop"},
       {"Irr_Par", "the names of the irrigation methods",
        "a run names them 'unknown', with a warning each time it looks for one"},
       {"Fert_Par", "the fertilizer types of the fertilizer rows",
