@@ -45,6 +45,12 @@ import_under() {
       { echo "$limit kB: a success that left soils out"; cat "$TOP/import.log"; exit 1; }
     return
   fi
+  # A failure is an exit of 1 and one line that says memory ran out; with
+  # nothing written yet, that is all.
+  if [ "$status" != 1 ] || [ "$(grep -c "not enough memory" "$TOP/import.log")" != 1 ]; then
+    echo "$limit kB: not a stop told as one shortage of memory (status $status)"
+    cat "$TOP/import.log"; exit 1
+  fi
   grep -q "failed at soil" "$TOP/import.log" || return 0  # nothing written yet
   if grep -q "imported into" "$TOP/import.log" ||
      [ "$(grep -c "not enough memory" "$TOP/import.log")" != 1 ] ||

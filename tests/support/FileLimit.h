@@ -36,11 +36,13 @@ class FileLimit {
 
 // The files of a folder the process holds open, as the system sees them.
 inline std::vector<std::string> OpenFilesIn(const std::string& folder) {
+  // The system names the files by their real paths.
+  const std::string root = std::filesystem::weakly_canonical(folder).string();
   std::vector<std::string> open;
   for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
     std::error_code ec;
     const std::filesystem::path target = std::filesystem::read_symlink(fd.path(), ec);
-    if (!ec && target.string().rfind(folder + "/", 0) == 0) open.push_back(target.string());
+    if (!ec && target.string().rfind(root + "/", 0) == 0) open.push_back(target.string());
   }
   std::sort(open.begin(), open.end());
   return open;
