@@ -67,7 +67,10 @@ struct BatchScope {
 //   folder (system and dictionary), and the soil, weather and crop files'
 //   folders where they lie apart from the experiment's;
 // - the results file's rollback journal while a day's rows are written,
-//   and a temporary file the engine may open for a sort.
+//   and one file the engine opens for itself (its source of random bytes,
+//   or a temporary file of a sort).
+// (A run whose soil, weather and crop files lie beside the experiment file
+// was seen to open 20 of these 23 at once.)
 // An experiment's checks open less: one file after another of those
 // searched for its soil, station and crops, each with its connection, mark
 // and folder, beside what its editor shares with the experiment list.
@@ -76,9 +79,11 @@ constexpr long kRunMarks = 5 * 2;
 constexpr long kRunFolders = 4;
 constexpr long kRunWriteFiles = 2;
 constexpr long kFilesOfARun = kRunConnections + kRunMarks + kRunFolders + kRunWriteFiles;
-// The descriptors the box that says why the batch stops takes to be shown
-// (the window system's files a new window and its icon and fonts open).
-constexpr long kFilesOfABox = 4;
+// The descriptors the box that says why the batch stops takes to be shown:
+// under the window system, three at most, when it is the first window to
+// draw text (the font configuration's files and a font file); none when
+// no window system shows it.
+constexpr long kFilesOfABox = 3;
 // The room asked for before each step: the step's files and the box.
 constexpr long kFilesOfAStep = kFilesOfARun + kFilesOfABox;
 
