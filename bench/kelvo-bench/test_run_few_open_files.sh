@@ -6,7 +6,7 @@
 # status 1 and says why on stderr; never a success that ran less than all.
 # An experiment it did not run keeps the results it had. With room for the
 # files a step opens, though far below the limits desktops give, every
-# experiment runs.
+# experiment runs. An experiment skipped is a failure too, told on stderr.
 #   test_run_few_open_files.sh KELVO_BENCH FIXTURES_DIR
 set -euo pipefail
 BENCH=$1
@@ -52,4 +52,14 @@ done
 [ "$stopped" -gt 0 ] || { echo "no limit was too low"; exit 1; }
 ( ulimit -n 48; exec "$BENCH" run --xdb "$OUT/Bench.Xdb" --frop 30 ) >"$OUT/run.log" 2>&1 ||
   { echo "limit 48: the experiments did not all run"; cat "$OUT/run.log"; exit 1; }
+# An experiment the checks refuse is not run either: status 1, and the
+# batch's words of it on stderr.
+python3 -c "import sqlite3,sys; c = sqlite3.connect(sys.argv[1]); c.execute(
+  'UPDATE Experiments SET SoilID = \'NONE\' WHERE dbnum = (SELECT MIN(dbnum) FROM Experiments)')
+c.commit()" "$OUT/Bench.Xdb"
+status=0
+"$BENCH" run --xdb "$OUT/Bench.Xdb" --frop 30 >"$OUT/run.log" 2>"$OUT/err.log" || status=$?
+if [ "$status" != 1 ] || ! grep -q "^kelvo-bench: Experiment: .*  Run refused: .*'NONE'" "$OUT/err.log"; then
+  echo "a skipped experiment: status $status"; cat "$OUT/run.log" "$OUT/err.log"; exit 1
+fi
 echo "few open files: ok ($ran_all limits ran all, $stopped stopped in words)"

@@ -16,7 +16,9 @@
 //            experiment keeps its old rows whole or holds a prefix of whole
 //            days of its new run, never nothing, in run order (those before
 //            the one killed whole, those after it whole with their old
-//            rows), and the experiments not run keep theirs;
+//            rows), and the experiments not run keep theirs; a run left
+//            whole must run every experiment (a batch that stops, for want
+//            of open files or memory, or skips one says why and fails);
 //   import   a fresh experiment file from its template (replacing the last
 //            one) and a DSSAT experiment file imported into it: no
 //            experiment or all of them with every row;
