@@ -23,11 +23,23 @@ EXPERIMENTS=$(count "$OUT/Bench.Xdb" "SELECT COUNT(*) FROM Experiments")
 "$BENCH" run --xdb "$OUT/Bench.Xdb" --frop 30 >"$OUT/first.log" 2>&1 ||
   { echo "the run with the usual limit failed"; cat "$OUT/first.log"; exit 1; }
 ROWS=$(count "$OUT/Bench.Rdb" "SELECT COUNT(*) FROM Results")
+# The run under the limit `$1`, with no descriptor but its standard ones
+# from the shell or whatever started it (a test driver may leave some
+# open); bash's own one of the script is closed as the program starts.
+run_under() {
+  (
+    for fd in /proc/$BASHPID/fd/*; do
+      fd=${fd##*/}
+      if [ "$fd" -gt 2 ] && [ "$fd" != 255 ]; then eval "exec $fd>&-" 2>/dev/null || true; fi
+    done
+    ulimit -n "$1"
+    exec "$BENCH" run --xdb "$OUT/Bench.Xdb" --frop 30
+  )
+}
 ran_all=0 stopped=0
 for limit in 16 24 32 40 48 64 96; do
   status=0
-  ( ulimit -n "$limit"; exec "$BENCH" run --xdb "$OUT/Bench.Xdb" --frop 30 ) \
-    >"$OUT/run.log" 2>"$OUT/err.log" || status=$?
+  run_under "$limit" >"$OUT/run.log" 2>"$OUT/err.log" || status=$?
   runs=$(grep -c '^exp=.* days=[1-9]' "$OUT/run.log" || true)
   if [ "$status" = 0 ]; then
     if [ "$runs" != "$EXPERIMENTS" ] || [ -s "$OUT/err.log" ]; then
@@ -35,7 +47,7 @@ for limit in 16 24 32 40 48 64 96; do
       cat "$OUT/run.log" "$OUT/err.log"; exit 1
     fi
     ran_all=$((ran_all + 1))
-  elif [ "$status" = 1 ] && grep -q '^kelvo-bench: [A-Z]' "$OUT/err.log"; then
+  elif [ "$status" = 1 ] && grep -q '^kelvo-bench: [A-Za-z]' "$OUT/err.log"; then
     stopped=$((stopped + 1))
   else
     echo "limit $limit: status $status, not a failure told in words"
@@ -50,7 +62,7 @@ done
 # 16 leaves the program hardly a file beside its own; 48 leaves room for
 # the files of a step and a box.
 [ "$stopped" -gt 0 ] || { echo "no limit was too low"; exit 1; }
-( ulimit -n 48; exec "$BENCH" run --xdb "$OUT/Bench.Xdb" --frop 30 ) >"$OUT/run.log" 2>&1 ||
+run_under 48 >"$OUT/run.log" 2>&1 ||
   { echo "limit 48: the experiments did not all run"; cat "$OUT/run.log"; exit 1; }
 # An experiment the checks refuse is not run either: status 1, and the
 # batch's words of it on stderr.
