@@ -811,7 +811,7 @@ class RowLines {
   void Add(RowTelling t) {
     const LedgerRow& row = *t.Group.Copies.front();
     // What puts the row in a line: its component and table, what is told of
-    // it, and the words the line says of its rows.
+    // it, and what the line's words say of its rows (Reason).
     std::string key = std::to_string(row.RcID) + "\x1f" + row.Table + "\x1f" +
                       std::to_string(static_cast<int>(t.Told)) + (t.EarlyEnd ? "E" : "-") +
                       "\x1f" + CopiesWords(t.Group) + "\x1f" + Reason(t);
@@ -842,15 +842,35 @@ class RowLines {
     std::vector<ToldRow> Rows;             // its rows, in order
   };
 
-  // What a line says of a row besides the row itself.
+  // What a line says of a row besides the row itself, as a key: rows whose
+  // keys are equal are told in the same words. The seasons that missed a
+  // row are keyed by what their words give of them (SeasonsMissedWords),
+  // those that applied it likewise (SeasonsAppliedWords), so that the words
+  // are made once for a line, not for each of its rows.
   std::string Reason(const RowTelling& t) const {
-    std::string words = MovedWords(t) + "|";
-    if (t.EarlyEnd) return words + EarlyEndRowWords(ledger_, t, false);
-    words += NotReachedWords(ledger_, t, "its", false);
-    if (t.Told == Telling::NotInSeasons)
-      words +=
-          "|" + SeasonsAppliedWords(ledger_, t.AppliedIn, "its", t.Group.Copies.front()->RcID);
-    return words;
+    std::string key = MovedWords(t) + "|";
+    if (t.EarlyEnd) return key + EarlyEndRowWords(ledger_, t, false);
+    if (t.Told == Telling::NotApplied || t.Told == Telling::NotInSeasons)
+      for (const RowMiss& m : t.Group.Misses) {
+        // The note of a season: the year, and whether the shift moved it
+        // there, where the words give them.
+        std::string note;
+        if (m.Kind == MissKind::OutsideYear)
+          note = (m.Moved ? "m" : "") + std::to_string(m.RunYear);
+        else if (m.Kind == MissKind::NotReached && m.Moved && m.RunYear != 0)
+          note = std::to_string(m.RunYear);
+        key += std::to_string(m.Season) + ":" + std::to_string(static_cast<int>(m.Kind)) + note +
+               ",";
+      }
+    if (t.Told == Telling::NotInSeasons) {
+      // The first season and how many, past two (SeasonsAppliedWords).
+      key += "|";
+      const std::vector<int>& in = t.AppliedIn;
+      for (std::size_t k = 0; k < in.size() && (in.size() <= 2 || k < 1); ++k)
+        key += std::to_string(in[k]) + ",";
+      if (in.size() > 2) key += "+" + std::to_string(in.size());
+    }
+    return key;
   }
 
   void Flush(Line& line) {
