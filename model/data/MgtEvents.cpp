@@ -746,9 +746,19 @@ void NoteTold(const std::vector<ToldRow>& rows, RowFate fate, bool ofStop = fals
 // more than its rows' keys.
 class RowLines {
  public:
-  explicit RowLines(const SeasonLedger& ledger) : ledger_(ledger) {}
+  explicit RowLines(const MgtDb& db) : db_(db), ledger_(db.Seasons) {}
 
   void Add(RowTelling t) {
+    // A row the seasons reached and refused every time (its code, a value,
+    // its irrigation method) was applied by none: the seasons that missed
+    // it are all there is to tell of its dates.
+    if (t.Told == Telling::NotInSeasons &&
+        std::all_of(t.Group.Copies.begin(), t.Group.Copies.end(), [&](const LedgerRow* c) {
+          return db_.WasRefused(c->Table, c->Dbnum);
+        })) {
+      t.Told = Telling::NotApplied;
+      t.AppliedIn.clear();
+    }
     std::string why = Reason(t);
     if (pending_ && !(SameLine(*pending_, t) && why == why_)) Flush();
     rows_.push_back(ToldRowOf(t));
@@ -831,6 +841,7 @@ class RowLines {
     rows_.clear();
   }
 
+  const MgtDb& db_;
   const SeasonLedger& ledger_;
   std::optional<RowTelling> pending_;  // the first row of the line being gathered
   const LedgerRow* last_ = nullptr;    // its last row so far
@@ -892,7 +903,7 @@ void ReportRowsNotApplied(MgtDb& db, const db::Recordset& ExpRs, SeasonEnd how,
   db.Seasons.RunEnded(lastDay, how, plannedLastDay);
   try {
     const std::vector<LedgerRow>& rows = db.FollowedRows(GetFieldDouble(ExpRs, "ExpID"));
-    RowLines lines(db.Seasons);
+    RowLines lines(db);
     for (RowGroup& group : RowGroups(rows))
       if (std::optional<RowTelling> told = TellingOf(db.Seasons, std::move(group)))
         lines.Add(std::move(*told));
