@@ -299,7 +299,12 @@ RotationPlan::RotationPlan(db::Connection& xdb, double ExpID, const DateRec& sta
     }
     // A harvest row is judged here only where the run's end leaves it (the
     // validation judges its own dates).
-    if (first.RunEndOnly && !v.ofRunEnd && v.notInSeasons.empty()) {
+    // (A harvest row dated on the day its component starts is told for that
+    // season, as the run tells it.)
+    const bool onStartDay =
+        t && std::any_of(t->Group.Misses.begin(), t->Group.Misses.end(),
+                         [](const RowMiss& m) { return m.Kind == MissKind::StartDay; });
+    if (first.RunEndOnly && !v.ofRunEnd && v.notInSeasons.empty() && !onStartDay) {
       const bool unknown = v.verdict == Verdict::Unknown;
       v = RowVerdict{};
       v.verdict = unknown ? Verdict::Unknown : Verdict::NotFollowed;

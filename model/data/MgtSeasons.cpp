@@ -308,16 +308,20 @@ std::optional<RowTelling> TellingOf(const SeasonLedger& ledger, RowGroup group) 
   // A row told only where the run's end left it, never for a season's own
   // miss: a harvest row a season did not reach before the run's end (its
   // season ended by another row's harvest; a day 366 its year lacks, told
-  // as the season's list is built) is not told here.
+  // as the season's list is built) is not told here. A harvest row dated on
+  // the day its component started is the exception: that day's management
+  // was the harvested component's, so the season never ends by it.
   if (group.Copies.front()->RunEndOnly) {
-    if (appliedIn.empty() && ownBeforeTheEnd) return std::nullopt;
+    const auto onStartDay = [](const RowMiss& m) { return m.Kind == MissKind::StartDay; };
+    const bool startDay = std::any_of(own.begin(), own.end(), onStartDay);
+    if (appliedIn.empty() && ownBeforeTheEnd && !startDay) return std::nullopt;
     own.erase(std::remove_if(own.begin(), own.end(),
                              [&](const RowMiss& m) {
                                return m.Kind == MissKind::OutsideYear ||
-                                      !(endCuts && m.Date > ledger.RunLastDay());
+                                      (!onStartDay(m) && !(endCuts && m.Date > ledger.RunLastDay()));
                              }),
               own.end());
-    if (!appliedIn.empty() && !EndsEarly(end)) return std::nullopt;
+    if (!appliedIn.empty() && !EndsEarly(end) && !startDay) return std::nullopt;
   }
   RowTelling t;
   if (!appliedIn.empty()) {

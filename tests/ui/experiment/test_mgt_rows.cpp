@@ -506,6 +506,58 @@ TEST_F(MgtRowsTest, ARunWithoutATableItSetsUpFromEndsBeforeItsFirstDayTellingIts
   }
 }
 
+// A fallow whose harvest row is dated on the day the maize before it is
+// harvested starts on that day, whose management was the maize's: its
+// season never reaches the row, and the fallow is never harvested. Validate
+// names the row by its date, for that season, and the run tells it so;
+// neither applies it.
+TEST_F(MgtRowsTest, AFallowsHarvestOnTheDayItStartsIsToldByBoth) {
+  crop::test::RunFiles f("mgtfallowharvest");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, 1);
+  AddComponent(f, 20260101120001.0, 1, "Maize", "RNNNNR", 2001, 120, 2001, 290);
+  const db::Value id(f.ExpID), fallow(20260101120002.0);
+  f.Exec(f.Xdb,
+         "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
+         " [IIrrI], [IFerI], [IResI], [ITilI], [IHarI]) VALUES (?, ?, 2, 'Fallow', 'R', 'N', 'N',"
+         " 'N', 'N', 'R')",
+         {id, fallow});
+  f.Exec(f.Xdb, "INSERT INTO [Mgt_Planting] ([ExpID], [RcID]) VALUES (?, ?)", {id, fallow});
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_Harvest_App] ([ExpID], [RcID], [Year], [DOY], [HBPc], [HKnDnPc])"
+         " VALUES (?, ?, 2001, 290, 0, 0)",
+         {id, fallow});
+  std::set<std::int64_t> validated, told, applied;
+  std::set<std::int64_t>* hearing = &validated;
+  data::SetRowToldListener([&](const data::RowTold& row) {
+    if (row.Table != "Mgt_Harvest_App") return;
+    for (const std::int64_t dbnum : row.Rows)
+      (row.Fate == data::RowFate::Applied ? applied : *hearing).insert(dbnum);
+  });
+  editor = OpenExpEditor(f.Xdb, f.ExpID, "Rotation test");
+  ASSERT_TRUE(editor);
+  const std::string startDay =
+      " (dated on the day the component started, whose management was the harvested "
+      "component's)";
+  EXPECT_EQ(ValidateRowFindings(),
+            std::vector<std::string>{
+                "Row 1 (2001, day 290) in Mgt_Harvest_App, rotation component 'Fallow' is not "
+                "reached in the component's season from 17-OCT-2001 to 31-DEC-2001" + startDay +
+                "; the run skips the row."});
+  hearing = &told;
+  std::vector<std::string> events;
+  EXPECT_EQ(RunRowsNotApplied(events),
+            std::vector<std::string>{
+                "Harvest row 1 of rotation component 'Fallow': day 290 of 2001 not reached in its "
+                "season from 17-OCT-2001 to 31-DEC-2001" + startDay +
+                ", row not applied [ReportRowsNotReached]"});
+  data::SetRowToldListener(nullptr);
+  EXPECT_EQ(told, validated);
+  EXPECT_EQ(told.size(), 1u);
+  EXPECT_EQ(applied.size(), 1u);  // the maize's own
+  EXPECT_EQ(applied.count(*told.begin()), 0u);
+}
+
 // In a rotation of maize, a fallow and maize again, Validate names first,
 // in the run's words, what the run tells at its end: an irrigation row both
 // maize components carry (one level of the file), dated in the fallow,
