@@ -574,6 +574,11 @@ bool InputGate::eventFilter(QObject* watched, QEvent* event) {
     KeepCloseBoxClick(frame, event);
     return false;
   }
+  // A click on a frame's close box is kept whatever the operation does
+  // between its press and its release: a frame that is on as it is pressed
+  // may be off (a run begins) as it is released, and then closes itself on
+  // neither.
+  if (auto* frame = qobject_cast<QMdiSubWindow*>(watched)) KeepCloseBoxClick(frame, event);
   const bool reaches = Reaches(watched, event);
   if (type == QEvent::MouseButtonPress && operation_) NoteChoice(watched, reaches);
   if (reaches) return false;

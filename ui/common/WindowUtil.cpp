@@ -255,6 +255,54 @@ void ShowInFront(QWidget* window) {
     KeepingWindowStates(area, [area, sub] { area->setActiveSubWindow(sub); });
 }
 
+namespace {
+int g_comeInBehind = 0;
+
+// Keeps a frame shown behind below the area's other windows while it is
+// off: the area itself stacks its windows anew as another comes (a help
+// window opened meanwhile), which would lift it over the status window.
+class KeptBehind : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::ZOrderChange || lowering_) return false;
+    auto* frame = static_cast<QWidget*>(watched);
+    if (frame->isEnabled()) {
+      // Switched on: its opener is done with keeping it behind.
+      frame->removeEventFilter(this);
+      deleteLater();
+      return false;
+    }
+    lowering_ = true;
+    frame->lower();
+    lowering_ = false;
+    return false;
+  }
+
+ private:
+  bool lowering_ = false;
+};
+}  // namespace
+
+WindowsComeInBehind::WindowsComeInBehind() { ++g_comeInBehind; }
+WindowsComeInBehind::~WindowsComeInBehind() { --g_comeInBehind; }
+bool WindowsComeInBehind::Now() { return g_comeInBehind > 0; }
+
+void ShowNewChild(QMdiSubWindow* frame) {
+  if (!WindowsComeInBehind::Now()) {
+    frame->show();
+    return;
+  }
+  // Off before it is shown: an area activates a window it shows only while
+  // that window is on, and a widget that is off takes no focus.
+  frame->setEnabled(false);
+  frame->show();
+  frame->lower();
+  frame->installEventFilter(new KeptBehind(frame));
+}
+
 bool ProgramIsActive() {
   QWidget* active = qt::WindowWithKeyboardNow();
   if (!active) return false;
