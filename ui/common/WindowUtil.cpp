@@ -257,36 +257,75 @@ void ShowInFront(QWidget* window) {
 
 namespace {
 int g_comeInBehind = 0;
+// The main window's active child window as windows began to come in behind:
+// the area may make a window active as it is added, before it is shown.
+QPointer<QMdiSubWindow> g_activeBefore;
 
-// Keeps a frame shown behind below the area's other windows while it is
-// off: the area itself stacks its windows anew as another comes (a help
-// window opened meanwhile), which would lift it over the status window.
+// Keeps a frame shown behind below the area's other windows, and not the
+// area's active one, while it is off: the area itself stacks its windows
+// anew as another comes (a help window opened meanwhile), which would lift
+// it over the status window, and activates a window it shows, off or not,
+// which would take the keyboard focus from the window the user is in. The
+// window active before it becomes active again, its focus where it was.
 class KeptBehind : public QObject {
  public:
-  using QObject::QObject;
+  KeptBehind(QMdiSubWindow* frame, QMdiArea* area)
+      : QObject(frame), frame_(frame), area_(area), before_(area->activeSubWindow()) {
+    if (before_ == frame) before_ = g_activeBefore;
+    frame->installEventFilter(this);
+    link_ = connect(area, &QMdiArea::subWindowActivated, this,
+                    [this](QMdiSubWindow* w) { Activated(w); });
+  }
+
+  // The frame has been shown: the area may have made it active.
+  void Shown() { Activated(area_ ? area_->activeSubWindow() : nullptr); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::ZOrderChange || lowering_) return false;
-    auto* frame = static_cast<QWidget*>(watched);
-    if (frame->isEnabled()) {
-      // Switched on: its opener is done with keeping it behind.
-      frame->removeEventFilter(this);
-      deleteLater();
-      return false;
-    }
-    lowering_ = true;
-    frame->lower();
-    lowering_ = false;
+    if (event->type() != QEvent::ZOrderChange || busy_) return false;
+    if (Done()) return false;
+    busy_ = true;
+    static_cast<QWidget*>(watched)->lower();
+    busy_ = false;
     return false;
   }
 
  private:
-  bool lowering_ = false;
+  // Switched on: its opener is done with keeping it behind.
+  bool Done() {
+    if (!frame_ || !frame_->isEnabled()) return !frame_;
+    frame_->removeEventFilter(this);
+    disconnect(link_);
+    deleteLater();
+    return true;
+  }
+
+  void Activated(QMdiSubWindow* w) {
+    if (busy_ || !area_ || Done()) return;
+    if (w != frame_) {
+      before_ = w;
+      return;
+    }
+    busy_ = true;
+    QMdiArea* area = area_;
+    QPointer<QMdiSubWindow> before = before_;
+    KeepingWindowStates(area, [area, &before] { area->setActiveSubWindow(before); });
+    busy_ = false;
+  }
+
+  QPointer<QMdiSubWindow> frame_;
+  QPointer<QMdiArea> area_;
+  QPointer<QMdiSubWindow> before_;  // the active window it does not take the place of
+  QMetaObject::Connection link_;
+  bool busy_ = false;
 };
 }  // namespace
 
-WindowsComeInBehind::WindowsComeInBehind() { ++g_comeInBehind; }
+WindowsComeInBehind::WindowsComeInBehind() {
+  if (g_comeInBehind++ > 0) return;
+  MainFrame* main = MainWindow();
+  g_activeBefore = main && main->mdiArea() ? main->mdiArea()->activeSubWindow() : nullptr;
+}
 WindowsComeInBehind::~WindowsComeInBehind() { --g_comeInBehind; }
 bool WindowsComeInBehind::Now() { return g_comeInBehind > 0; }
 
@@ -295,12 +334,15 @@ void ShowNewChild(QMdiSubWindow* frame) {
     frame->show();
     return;
   }
-  // Off before it is shown: an area activates a window it shows only while
-  // that window is on, and a widget that is off takes no focus.
+  // Off before it is shown: a widget that is off takes no focus. The area
+  // still makes a window it shows its active one: KeptBehind gives that
+  // back at once.
   frame->setEnabled(false);
+  QMdiArea* area = frame->mdiArea();
+  KeptBehind* keeper = area ? new KeptBehind(frame, area) : nullptr;
   frame->show();
   frame->lower();
-  frame->installEventFilter(new KeptBehind(frame));
+  if (keeper) keeper->Shown();
 }
 
 bool ProgramIsActive() {

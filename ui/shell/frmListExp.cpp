@@ -178,11 +178,24 @@ class BatchEditors : public QObject {
 
   // Closed, and gone at once: left to the program's next turn of its event
   // loop, it would be deleted when the batch ends.
+  // The window the user is in keeps its place and its keyboard focus: the
+  // area forgets its active window as one of its windows goes.
   static void Close(Editor& opened) {
     if (!opened.frame) return;
+    auto* sub = qobject_cast<QMdiSubWindow*>(opened.frame.data());
+    QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+    QPointer<QMdiSubWindow> active = area ? area->activeSubWindow() : nullptr;
+    if (active == sub) active = nullptr;
+    QPointer<QWidget> focus = QApplication::focusWidget();
     opened.frame->close();
     for (const QPointer<QWidget>& w : {opened.editor, opened.frame, opened.editor})
       if (w) QCoreApplication::sendPostedEvents(w, QEvent::DeferredDelete);
+    if (area && active && area->activeSubWindow() != active && active->isVisible() &&
+        active->isEnabled())
+      KeepingWindowStates(area, [area, &active] { area->setActiveSubWindow(active); });
+    if (focus && QApplication::focusWidget() != focus && focus->isVisible() &&
+        focus->isEnabled())
+      focus->setFocus(Qt::OtherFocusReason);
   }
 
   std::map<std::string, Editor> opened_;  // by the experiment's id text
