@@ -197,6 +197,8 @@ int main(int argc, char** argv) {
   }
 
   kelvo::ui::ScriptedUi ui;
+  // The program's pump, as the program has it: the events that wait run.
+  ui.onDoEvents = [] { QCoreApplication::processEvents(); };
   kelvo::InstallWindows();
   std::unique_ptr<kelvo::frmMDI> main(kelvo::Main());
   main->resize(1200, 900);

@@ -426,8 +426,12 @@ void InputGate::KeepCloseAskedBy(QObject* receiver, QEvent* event) {
   // an Enter or a Space meant for one window would close another.
   if (event->type() != QEvent::MouseButtonRelease) return;
   if (IsCloseButton(receiver)) {
+    // A close button that is on in its window, also where the operation has
+    // switched the window off (the editors a batch opens, the windows a run
+    // switches off): the close the user began is carried out at the end.
     auto* x = static_cast<QAbstractButton*>(receiver);
-    if (x->isEnabled()) KeepClose(WindowOf(x), x);
+    QWidget* window = WindowOf(x);
+    if (x->isEnabledTo(window) && window->isVisible()) KeepClose(window, x);
     return;
   }
   if (auto* menu = qobject_cast<QMenu*>(receiver))

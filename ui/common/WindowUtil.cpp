@@ -282,11 +282,11 @@ class KeptBehind : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::ZOrderChange || busy_) return false;
+    if (event->type() != QEvent::ZOrderChange || lowering_) return false;
     if (Done()) return false;
-    busy_ = true;
+    lowering_ = true;
     static_cast<QWidget*>(watched)->lower();
-    busy_ = false;
+    lowering_ = false;
     return false;
   }
 
@@ -311,22 +311,44 @@ class KeptBehind : public QObject {
     QPointer<QMdiSubWindow> before = before_;
     KeepingWindowStates(area, [area, &before] { area->setActiveSubWindow(before); });
     busy_ = false;
+    if (frame_) frame_->lower();
   }
 
   QPointer<QMdiSubWindow> frame_;
   QPointer<QMdiArea> area_;
   QPointer<QMdiSubWindow> before_;  // the active window it does not take the place of
   QMetaObject::Connection link_;
-  bool busy_ = false;
+  bool busy_ = false;      // giving the active window back
+  bool lowering_ = false;  // putting the frame back under
 };
 }  // namespace
 
+// The main window's child area while windows come in behind, and whether it
+// kept the windows' states on its own before.
+QPointer<QMdiArea> g_behindArea;
+bool g_behindAreaKept = false;
+
+// While windows come in behind, the area keeps its windows' states as
+// KeepingWindowStates does: a window it makes active as it adds it would
+// otherwise take the place of a maximised one, set back to its normal size.
 WindowsComeInBehind::WindowsComeInBehind() {
   if (g_comeInBehind++ > 0) return;
   MainFrame* main = MainWindow();
-  g_activeBefore = main && main->mdiArea() ? main->mdiArea()->activeSubWindow() : nullptr;
+  QMdiArea* area = main ? main->mdiArea() : nullptr;
+  g_behindArea = area;
+  g_activeBefore = area ? area->activeSubWindow() : nullptr;
+  if (!area) return;
+  g_behindAreaKept = area->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+  area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
+  area->setProperty(kKeepingWindowStates, area->property(kKeepingWindowStates).toInt() + 1);
 }
-WindowsComeInBehind::~WindowsComeInBehind() { --g_comeInBehind; }
+WindowsComeInBehind::~WindowsComeInBehind() {
+  if (--g_comeInBehind > 0 || !g_behindArea) return;
+  QMdiArea* area = g_behindArea;
+  area->setProperty(kKeepingWindowStates, area->property(kKeepingWindowStates).toInt() - 1);
+  area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, g_behindAreaKept);
+  g_behindArea = nullptr;
+}
 bool WindowsComeInBehind::Now() { return g_comeInBehind > 0; }
 
 void ShowNewChild(QMdiSubWindow* frame) {

@@ -104,7 +104,8 @@ void BringToFront(QWidget* form) {
 // into it or its frame, a key or the wheel there: the click also chooses it
 // for the batch's end), closes once its step is done, as the next step
 // begins, so that a batch of thousands holds an editor or two at a time.
-// Those left at the batch's end (touched) are switched on again.
+// Those left at the batch's end (touched, or showing an experiment that was
+// refused) are switched on again.
 class BatchEditors : public QObject {
  public:
   BatchEditors() { qApp->installEventFilter(this); }
@@ -129,10 +130,13 @@ class BatchEditors : public QObject {
     return it != opened_.end() && !it->second.touched && it->second.frame;
   }
   // The step of the experiment is done: its editor closes as the next step
-  // begins (its close lets events run, which belong to that step).
-  void Done(const std::string& id) {
+  // begins (its close lets events run, which belong to that step). One whose
+  // experiment was refused stays, to show the user what was refused.
+  void Done(const std::string& id, bool passed) {
     auto it = opened_.find(id);
-    if (it != opened_.end()) it->second.done = true;
+    if (it == opened_.end()) return;
+    if (passed) it->second.done = true;
+    else it->second.touched = true;
   }
   // A step begins: the editors whose step is done close, unless touched.
   void CloseThoseDone() {
@@ -626,10 +630,9 @@ void frmListExp::RunSelectedExperiments() {
       editors.CloseThoseDone();
       QWidget* editor = editorOf(i);
       const bool passed = editor && hooks.checkEditor && hooks.checkEditor(editor, why);
-      if (editors.Closes(rows[i].first)) {
-        if (passed && hooks.takeCheck) checks[i] = hooks.takeCheck(editor);
-        editors.Done(rows[i].first);
-      }
+      if (passed && editors.Closes(rows[i].first) && hooks.takeCheck)
+        checks[i] = hooks.takeCheck(editor);
+      editors.Done(rows[i].first, passed);
       return passed;
     };
     steps.run = [&](std::size_t i, std::string& why) {
@@ -638,7 +641,7 @@ void frmListExp::RunSelectedExperiments() {
       if (editor && checks[i].has_value() && hooks.giveCheck) hooks.giveCheck(editor, checks[i]);
       checks[i].reset();
       ran[i] = editor && hooks.runCheckedEditor && hooks.runCheckedEditor(editor, why);
-      editors.Done(rows[i].first);
+      editors.Done(rows[i].first, ran[i]);
       return ran[i];
     };
     steps.title = [&](std::size_t i) { return rows[i].second; };

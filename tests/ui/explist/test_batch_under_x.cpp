@@ -1316,7 +1316,8 @@ INSTANTIATE_TEST_SUITE_P(Batch, CloseKeyTable, ::testing::ValuesIn(kCloseKeyMome
 
 // What the user sees of a batch's editors at a moment: whether one the
 // batch opened shows over the status window, and whether the keyboard is
-// out of Kelvo or in an editor. `own`: the user's own editor, left out.
+// out of Kelvo or in an editor the batch opened. `own`: the user's own
+// editor, left out.
 struct EditorsSeen {
   int looks = 0, covered = 0, keyboardTaken = 0;
   void Look(XSession& x, QMainWindow* main, QWidget* own) {
@@ -1331,9 +1332,10 @@ struct EditorsSeen {
       if (!editor || editor == own || !FrameOf(editor)->isVisible()) continue;
       if (stack.indexOf(qobject_cast<QMdiSubWindow*>(FrameOf(editor))) > statusAt) ++covered;
     }
+    // The user's own editor has it once the user clicks on its frame.
     bool inEditor = false;
     for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
-      inEditor = inEditor || qobject_cast<frmExp*>(w);
+      inEditor = inEditor || (qobject_cast<frmExp*>(w) && w != own);
     if (inEditor || !x.HasKeyboard(static_cast<xcb_window_t>(main->winId()))) ++keyboardTaken;
   }
 };
