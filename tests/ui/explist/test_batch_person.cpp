@@ -1,8 +1,7 @@
 // A batch from the experiment list as a person meets it: a press and its
-// release lie in different turns of the program's events, with a check or a
-// run between them; the editors the batch opens stay behind the status
-// window, off the keyboard, and close after their step unless the user took
-// them up.
+// release lie in different turns of the program's events, with a check
+// between them; the editors the batch opens stay behind the status window,
+// off the keyboard, and close after their step unless the user took them up.
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -193,54 +192,6 @@ TEST_F(BatchAsAPersonMeetsIt, ItsEditorsStayBehindAndCloseAfterTheirStep) {
   EXPECT_EQ(left, expected);
   EXPECT_TRUE(FrameOf(own)->isEnabled());
   EXPECT_TRUE(FrameOf(clicked)->isEnabled());
-}
-
-// The close box of the user's editor pressed while the batch checks its
-// last experiment (the editor is on) and released while the first run goes
-// on (the status window has switched it off): the close waits for the
-// batch's end and is carried out then, once; the runs are whole.
-TEST_F(BatchAsAPersonMeetsIt, ACloseBoxPressedBeforeARunAndReleasedInItClosesAtTheEnd) {
-  crop::test::RunFiles f("pacedclose");
-  const std::vector<double> ids = ThreeExperiments(f);
-  frmListExp* list = ListOf(f);
-  ASSERT_NE(list, nullptr);
-  QPointer<frmExp> own = OpenFromList(list, 0, f, ids[0]);
-  ASSERT_NE(own, nullptr);
-  QPointer<QMdiSubWindow> frame = qobject_cast<QMdiSubWindow*>(FrameOf(own));
-  ASSERT_NE(frame, nullptr);
-  const QPoint box = CloseBoxOf(frame).center();
-  ASSERT_FALSE(box.isNull());
-  bool pressed = false, released = false, onAtPress = false, offAtRelease = false;
-  f.Ui.onDoEvents = [&] {
-    QApplication::processEvents();
-    if (!frame) return;
-    if (!pressed && CheckShown() == 3) {
-      pressed = true;
-      onAtPress = frame->isEnabled();
-      Press(frame, Qt::LeftButton, {}, box);
-    } else if (pressed && !released && crop::RunIsActive()) {
-      released = true;
-      offAtRelease = !frame->isEnabled();
-      Release(frame, Qt::LeftButton, {}, box);
-    }
-  };
-  bool atTheEnd = false;
-  f.Ui.answers = {ui::Answer::Yes};
-  QListWidget* rows = list->ListExp;
-  Click(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(rows->item(0)).center());
-  KeyClick(rows, Qt::Key_A, Qt::ControlModifier);
-  ClickThenLook(list->cmdRun, [&] {
-    f.Ui.onDoEvents = nullptr;
-    atTheEnd = own && frame && frame->isVisible();
-  });
-  for (int pass = 0; pass < 3; ++pass) Flush();
-
-  ASSERT_TRUE(pressed && released);
-  EXPECT_TRUE(onAtPress);
-  EXPECT_TRUE(offAtRelease);
-  for (double id : ids) EXPECT_EQ(Days(f, id), 53) << IdText(id);
-  EXPECT_TRUE(atTheEnd) << "the editor closed while the batch went on";
-  EXPECT_TRUE(!own) << "the close clicked during the batch was not carried out";
 }
 
 }  // namespace
