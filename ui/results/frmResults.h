@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -116,8 +117,10 @@ class frmResults : public QWidget {
   // cannot be read leaves the list as it was.
   void RefreshMsdData();
   void AddFieldMeasuredData() {}
-  // Adds an experiment node as the last child of the Experiments root.
-  QTreeWidgetItem* AddExperimentNode(const std::string& title, int image);
+  // Adds an experiment node as the last child of the Experiments root; its
+  // tip names the experiment file when one is given.
+  QTreeWidgetItem* AddExperimentNode(const std::string& title, int image,
+                                     const std::string& xdbFile = "");
 
   void SetFieldList();
   void Grownodes(const std::string& tName, const std::string& tName2);
@@ -206,6 +209,9 @@ class frmResults : public QWidget {
   void ConnectHandlers();
   std::string DictionaryPath() const;
   std::string ResultsPathOf(const std::string& xdbFile) const;
+  // The entry of ListExpID and ListXdbFile that holds the experiment of the
+  // id in that experiment file; nullopt when the window does not list it.
+  std::optional<std::size_t> EntryOf(const std::string& xdbFile, const std::string& idText) const;
   std::string ExperimentResultsFile(std::size_t p) const;
   void LoadTableFields(std::vector<std::string> fields, const std::string& tableName,
                        bool isMain);
@@ -235,6 +241,7 @@ class frmResults : public QWidget {
   bool gridShown_ = false;
   bool chartShown_ = false;
   bool timeFilterNoticeShown_ = false;
+  std::optional<std::size_t> shownEntry_;  // the entry of ListExpID the window shows
   QMetaObject::Connection activation_;  // the frame's activation, which refreshes ListMsd
 };
 

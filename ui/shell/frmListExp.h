@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "import/xfile/ImportXFile.h"
@@ -49,6 +50,10 @@ struct ExperimentListHooks {
   // only when its base row was changed since. False when that check refuses
   // it (nothing ran), with its reason in why.
   std::function<bool(QWidget*, std::string& why)> runCheckedEditor;
+  // The file that runCheckedEditor last found gone (one its checks had
+  // found, moved or deleted since): its kind ("weather file", ...) and its
+  // path; empty paths when none.
+  std::function<std::pair<std::string, std::string>(QWidget*)> lostFileOfRun;
   std::function<std::string(QWidget*)> editorXdbFile;
   // The results window captioned "Results" at the end of a run of several:
   // adds the experiments of the main window's transfer lists to it and

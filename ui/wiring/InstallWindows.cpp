@@ -116,6 +116,11 @@ void InstallExperimentList() {
     auto* editor = qobject_cast<frmExp*>(w);
     return editor && editor->RunChecked(why);
   };
+  hooks.lostFileOfRun = [](QWidget* w) -> std::pair<std::string, std::string> {
+    auto* editor = qobject_cast<frmExp*>(w);
+    if (!editor) return {};
+    return {editor->LostFileOfRun().kind, editor->LostFileOfRun().path};
+  };
   hooks.editorXdbFile = [](QWidget* w) {
     auto* editor = qobject_cast<frmExp*>(w);
     return editor ? editor->lblXdbFile->text().toStdString() : std::string();
