@@ -127,6 +127,7 @@ TEST_F(BatchResultsTest, ABatchInACopyOfAFileShowsTheCopysResults) {
   EXPECT_EQ(w->ChartDataOf().rows, static_cast<int>(copyDays));
   // The nodes of one title tell their files apart.
   QTreeWidgetItem* root = w->trvinfo->Node(1);
+  ASSERT_EQ(root->childCount(), 4);
   EXPECT_TRUE(root->child(0)->toolTip(0).endsWith(QString::fromStdString(f.Xdb)));
   EXPECT_TRUE(root->child(2)->toolTip(0).endsWith(QString::fromStdString(copyXdb)));
   EndRunWindows();
@@ -177,46 +178,60 @@ TEST_F(BatchResultsTest, ABatchShowsItsResultsInTheWindowTheUserOpened) {
 // The weather file of a batch's experiments moved away while the first of
 // them runs: one box names the file that left and the experiments not run
 // (not the station, which the file still holds where it went), and those
-// keep what they had; the first one's results stand.
+// keep what they had; the first one's results stand. The same when the
+// experiments are checked again at their runs (a base row changed since
+// the checks), which searched for the station anew.
 TEST_F(BatchResultsTest, AWeatherFileMovedAwayIsNamedWithTheExperimentsNotRun) {
   OpenMainWithRunWindows();
   InstallExperimentList();
-  crop::test::RunFiles f("weathermovedaway");
-  const std::vector<double> ids = ThreeExperiments(f);
-  frmListExp* list = ListWithAllSelected(f);
-  ASSERT_NE(list, nullptr);
-  const std::string away = f.Folder + "/away";
-  fs::create_directories(away);
-  bool moved = false;
-  // Moved on a day of the first run, its weather read.
-  f.Ui.onDoEvents = [&] {
-    if (moved || StatusWindow().Caption().find("Running First") == std::string::npos) return;
-    const std::vector<std::string>& events = StatusWindow().ListEvents();
-    if (std::none_of(events.begin(), events.end(), [](const std::string& e) {
-          return e.find(": Started component") != std::string::npos;
-        }))
-      return;
-    fs::rename(f.Wdb, away + "/wth.Wdb");
-    moved = true;
-  };
-  f.Ui.messages.clear();
-  f.Ui.answers = {ui::Answer::Yes};
-  Click(list->cmdRun);
-  Flush();
-  f.Ui.onDoEvents = nullptr;
-  ASSERT_TRUE(moved);
-  std::vector<std::string> boxes;
-  for (const auto& m : f.Ui.messages)
-    if (m.buttons == ui::Buttons::OK) boxes.push_back(m.text);
-  ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
-  EXPECT_NE(boxes[0].find("'" + f.Wdb + "'"), std::string::npos) << boxes[0];
-  EXPECT_NE(boxes[0].find("weather file"), std::string::npos) << boxes[0];
-  EXPECT_NE(boxes[0].find("\nSecond\nThird"), std::string::npos) << boxes[0];
-  EXPECT_EQ(boxes[0].find("First"), std::string::npos) << boxes[0];
-  EXPECT_EQ(boxes[0].find("weather station"), std::string::npos) << boxes[0];
-  EXPECT_EQ(Days(f, ids[0]), 53);
-  EXPECT_EQ(Days(f, ids[1]), 0);
-  EXPECT_EQ(Days(f, ids[2]), 0);
+  for (const bool checkedAgain : {false, true}) {
+    SCOPED_TRACE(checkedAgain ? "checked again at their runs" : "run as checked");
+    crop::test::RunFiles f(checkedAgain ? "weathermovedagain" : "weathermovedaway");
+    const std::vector<double> ids = ThreeExperiments(f);
+    frmListExp* list = ListWithAllSelected(f);
+    ASSERT_NE(list, nullptr);
+    const std::string away = f.Folder + "/away";
+    fs::create_directories(away);
+    bool moved = false;
+    // Moved on a day of the first run, its weather read.
+    f.Ui.onDoEvents = [&] {
+      if (moved || StatusWindow().Caption().find("Running First") == std::string::npos) return;
+      const std::vector<std::string>& events = StatusWindow().ListEvents();
+      if (std::none_of(events.begin(), events.end(), [](const std::string& e) {
+            return e.find(": Started component") != std::string::npos;
+          }))
+        return;
+      fs::rename(f.Wdb, away + "/wth.Wdb");
+      moved = true;
+      // The editors of the two others, their base rows changed.
+      if (checkedAgain)
+        for (double id : {ids[1], ids[2]})
+          if (auto* editor = qobject_cast<frmExp*>(ExpListHooks().findEditor(f.Xdb, IdText(id))))
+            editor->ExpBaseModified = true;
+    };
+    f.Ui.messages.clear();
+    f.Ui.answers = {ui::Answer::Yes};
+    Click(list->cmdRun);
+    Flush();
+    f.Ui.onDoEvents = nullptr;
+    ASSERT_TRUE(moved);
+    std::vector<std::string> boxes;
+    for (const auto& m : f.Ui.messages)
+      if (m.buttons == ui::Buttons::OK) boxes.push_back(m.text);
+    EXPECT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
+    const std::string box = boxes.empty() ? std::string() : boxes[0];
+    EXPECT_NE(box.find("'" + f.Wdb + "'"), std::string::npos) << box;
+    EXPECT_NE(box.find("weather file"), std::string::npos) << box;
+    EXPECT_NE(box.find("\nSecond\nThird"), std::string::npos) << box;
+    EXPECT_EQ(box.find("First"), std::string::npos) << box;
+    EXPECT_EQ(box.find("weather station"), std::string::npos) << box;
+    EXPECT_EQ(Days(f, ids[0]), 53);
+    EXPECT_EQ(Days(f, ids[1]), 0);
+    EXPECT_EQ(Days(f, ids[2]), 0);
+    main->mdiArea()->closeAllSubWindows();
+    CloseStatusWindow();
+    Flush();
+  }
   EndRunWindows();
 }
 
