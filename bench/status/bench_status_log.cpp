@@ -11,6 +11,8 @@
 //   bench_status_log [DAYS [IRRIGATIONS FERTILIZERS]]
 //
 // DAYS (10000) days of rows, IRRIGATIONS (3) and FERTILIZERS (2) rows a day.
+// With BENCH_STATUS_LOG_LINES set, the warnings of the headless run are
+// printed too.
 #include <QApplication>
 #include <QListWidget>
 #include <QMdiArea>
@@ -150,7 +152,8 @@ int main(int argc, char** argv) {
                           " [IrrCod], [Amt]) SELECT *, 'IR001', 0.1 FROM (") + dated + ")",
               {kelvo::db::Value(days), kelvo::db::Value(irrigations), key});
     x.Execute(std::string("INSERT INTO [Mgt_Fertilizer_App] ([ExpID], [RcID], [Year], [DOY],"
-                          " [IFType], [DFert], [ANFer], [APFer], [FInP]) SELECT *, 'FE001', 5, 0.1, 0, 100"
+                          " [IFType], [DFert], [ANFer], [APFer], [FInP])"
+                          " SELECT *, 'FE001', 5, 0.1, 0, 100"
                           " FROM (") + dated + ")",
               {kelvo::db::Value(days), kelvo::db::Value(fertilizers), key});
   }
