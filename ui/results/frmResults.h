@@ -250,7 +250,11 @@ class frmResults : public QWidget {
 // is true when a window shows the results.
 void OpenResults(const std::string& rdbFile, const std::string& xdbFile, double expId,
                  const std::string& title, bool& shown);
-// Closes the results window of the experiment in that results file.
+// Closes the results window of the experiment in that results file; during
+// a run of several experiments, not the one the user was in last, which the
+// batch's end shows its results in.
 void UnloadResultsWindow(double expId, const std::string& rdbFile);
+// The results window that was active last of those open; nullptr when none.
+frmResults* LastActiveResultsWindow();
 
 }  // namespace kelvo

@@ -81,6 +81,36 @@ class BatchResultsTest : public RerunTest {
   }
 };
 
+// The same experiments run again: the runs do not close the window that
+// shows the first of them (the user's, a field ticked and charted in it);
+// the batch's end shows its new results there, charted again.
+TEST_F(BatchResultsTest, ABatchRunAgainKeepsTheUsersResultsWindow) {
+  OpenMainWithRunWindows();
+  InstallExperimentList();
+  crop::test::RunFiles f("batchagain");
+  const std::vector<double> ids = ThreeExperiments(f);
+  frmListExp* list = ListOfFile(f.Xdb);
+  ASSERT_NE(list, nullptr);
+  RunRows(f, list, 0, 1);
+  QMdiSubWindow* sub = main->FindChild("Results");
+  ASSERT_NE(sub, nullptr);
+  QPointer<frmResults> w = qobject_cast<frmResults*>(sub->widget());
+  ASSERT_NE(w, nullptr);
+  ChartFirstField(w);
+
+  f.Exec(f.Xdb, "UPDATE [Experiments] SET [Frop] = 3");
+  RunRows(f, list, 0, 1);
+  ASSERT_TRUE(w) << "the user's results window was closed";
+  EXPECT_EQ(main->FindChild("Results"), sub);
+  EXPECT_EQ(frmResults::OpenWindows().size(), 1u);
+  EXPECT_EQ(Nodes(w), (std::vector<std::string>{"1: First ticked", "2: Second"}));
+  EXPECT_EQ(w->lblExpID, IdText(ids[0]));
+  EXPECT_EQ(Days(f, ids[0]), 122);
+  EXPECT_TRUE(w->ChartShown());
+  EXPECT_EQ(w->ChartDataOf().rows, 122);
+  EndRunWindows();
+}
+
 // A copy of an experiment file keeps its ids. After a batch in the original
 // and then one in the copy (whose experiments write a day every 3 days, the
 // original's every 7), the window the first batch opened lists the copy's
