@@ -4,6 +4,7 @@
 #include "support/ShellFixture.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -331,33 +332,39 @@ TEST_F(StatusTest, CopyTakesTheLinesTheUserSelectedLast) {
   }
 }
 
-// A run lets events run each day and adds a few lines on most days. Once
-// the log is long, the list lays out the lines added in blocks, not all its
-// lines again each time events run (which made a run with a long log spend
-// its time laying out the log): its scroll range grows far less often than
-// events run, and at the end every line is laid out, the last one in view.
+// A run lets events run each day and adds a few lines on most days. A long
+// log is not laid out again each time events run (which made a run with a
+// long log spend its time laying out the log): the lines added come into
+// view in blocks, laid out at most once every tenth of a second, which the
+// scroll range shows as it grows; at the end every line is laid out, the
+// last one in view.
 TEST_F(StatusTest, ALongLogIsLaidOutInBlocks) {
   RunStatus& s = StatusWindow();
   PrepareRun(s);
   FrmStatus* form = StatusForm();
   ASSERT_NE(form, nullptr);
+  for (int i = 0; i < 2000; ++i) AddEventLine("earlier event " + std::to_string(i));
   Flush();
   int layouts = 0;
   QObject::connect(form->ListEvents->verticalScrollBar(), &QScrollBar::rangeChanged,
                    [&layouts] { ++layouts; });
   ui.onDoEvents = [] { QCoreApplication::processEvents(); };
   constexpr int kDays = 1000;
+  QElapsedTimer clock;
+  clock.start();
   for (int day = 0; day < kDays; ++day) {
     for (int k = 0; k < 5; ++k)
       AddEventLine("day " + std::to_string(day) + ": event " + std::to_string(k));
     ui::DoEvents();
   }
+  const qint64 tenths = clock.elapsed() / 100;
   ui.onDoEvents = nullptr;
-  EXPECT_LT(layouts, kDays / 2) << "the list was laid out again nearly each time events ran";
+  EXPECT_LE(layouts, tenths + 3) << "laid out " << layouts << " times while events ran " << kDays
+                                 << " times in " << tenths << " tenths of a second";
   FinishRun(s, " Run completed.");
   Flush();
   QListWidget* list = form->ListEvents;
-  ASSERT_EQ(list->count(), 5 * kDays);
+  ASSERT_EQ(list->count(), 2000 + 5 * kDays);
   EXPECT_EQ(list->currentRow(), list->count() - 1);
   QTRY_VERIFY(
       list->viewport()->rect().intersects(list->visualItemRect(list->item(list->count() - 1))));

@@ -92,7 +92,7 @@ void OpenResults(const std::string& rdbFile, const std::string& xdbFile, double 
     w->SetExpID(IdText(expId));
   }
   if (w->ListExpID.empty()) {
-    w->AddExperimentNode(title, frmResults::kTicked, xdbFile);
+    w->AddExperimentNode(title, frmResults::kTicked);
     w->ListExpID.push_back(IdText(expId));
     w->ListXdbFile.push_back(xdbFile);
     w->AddMsdData(xdbFile, expId);

@@ -399,14 +399,11 @@ std::string frmResults::UniqueKey(const std::string& stem) const {
   return key;
 }
 
-QTreeWidgetItem* frmResults::AddExperimentNode(const std::string& title, int image,
-                                               const std::string& xdbFile) {
+QTreeWidgetItem* frmResults::AddExperimentNode(const std::string& title, int image) {
   QTreeWidgetItem* root = trvinfo->Node(1);
   std::string text = std::to_string(root->childCount() + 1) + ": " + title;
   QTreeWidgetItem* node = trvinfo->AddNode("Exp", Q(UniqueKey("Exp")), Q(text), image);
-  // The tip names the experiment's file: two files may hold experiments of
-  // one title and id (a copy of a file).
-  if (node) node->setToolTip(0, Q(xdbFile.empty() ? text : text + "\n" + xdbFile));
+  if (node) node->setToolTip(0, Q(text));
   return node;
 }
 
@@ -607,7 +604,7 @@ void frmResults::AddExperiments(const std::string& xdbFile, const std::vector<st
     const std::string& id = expIds[i];
     // Known by file and id: the same id of another file is another experiment.
     if (EntryOf(xdbFile, id)) continue;
-    AddExperimentNode(i < expTitles.size() ? expTitles[i] : "", kUnticked, xdbFile);
+    AddExperimentNode(i < expTitles.size() ? expTitles[i] : "", kUnticked);
     ListExpID.push_back(id);
     ListXdbFile.push_back(xdbFile);
     trvinfo->SetImage(trvinfo->Node(1)->child(0), kTicked);

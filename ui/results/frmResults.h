@@ -117,10 +117,8 @@ class frmResults : public QWidget {
   // cannot be read leaves the list as it was.
   void RefreshMsdData();
   void AddFieldMeasuredData() {}
-  // Adds an experiment node as the last child of the Experiments root; its
-  // tip names the experiment file when one is given.
-  QTreeWidgetItem* AddExperimentNode(const std::string& title, int image,
-                                     const std::string& xdbFile = "");
+  // Adds an experiment node as the last child of the Experiments root.
+  QTreeWidgetItem* AddExperimentNode(const std::string& title, int image);
 
   void SetFieldList();
   void Grownodes(const std::string& tName, const std::string& tName2);

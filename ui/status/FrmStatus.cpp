@@ -267,10 +267,11 @@ void ShowCurrentRowSoon(QListWidget* list) {
   list->setProperty(kPending, true);
   list->setProperty(kPlaceAsked, list->verticalScrollBar()->value());
   QTimer::singleShot(0, list, [list] {
-    list->setProperty(kPending, false);
-    // A line that waits for its layout is shown once it is laid out.
+    // A line that waits for its layout is shown once it is laid out: the
+    // list goes on following its end meanwhile.
     const auto* log = dynamic_cast<const LogList*>(list);
     if (log && log->Waits(list->currentRow())) return;
+    list->setProperty(kPending, false);
     list->viewport()->update();
     // Lines added move no view back: a place above the one asked from is
     // the user's.
@@ -417,7 +418,9 @@ FrmStatus::FrmStatus(RunStatus& status, QWidget* parent) : QWidget(parent), stat
   for (QListWidget* list : {ListEvents, ListError})
     if (auto* log = dynamic_cast<LogList*>(list))
       log->laidOut = [list] {
-        if (FollowsItsEnd(list)) ShowCurrentRowSoon(list);
+        const bool follows = FollowsItsEnd(list);  // a scroll asked for meanwhile counts
+        list->setProperty(kPending, false);
+        if (follows) ShowCurrentRowSoon(list);
       };
   // Ctrl+C copies from the list the user selected lines in last.
   const auto chosen = [this]() -> QListWidget* { return chosenList_; };

@@ -155,11 +155,6 @@ TEST_F(BatchResultsTest, ABatchInACopyOfAFileShowsTheCopysResults) {
   EXPECT_EQ(copyDays, 122);
   EXPECT_TRUE(w->ChartShown());
   EXPECT_EQ(w->ChartDataOf().rows, static_cast<int>(copyDays));
-  // The nodes of one title tell their files apart.
-  QTreeWidgetItem* root = w->trvinfo->Node(1);
-  ASSERT_EQ(root->childCount(), 4);
-  EXPECT_TRUE(root->child(0)->toolTip(0).endsWith(QString::fromStdString(f.Xdb)));
-  EXPECT_TRUE(root->child(2)->toolTip(0).endsWith(QString::fromStdString(copyXdb)));
   EndRunWindows();
 }
 
