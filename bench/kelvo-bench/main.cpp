@@ -179,6 +179,17 @@ int Import(const std::vector<std::string>& args) {
       std::printf("%s: not a SOL, WTH, RAI or experiment file, skipped\n", file.c_str());
     }
   }
+  // Each import looked at its file's name at its end; the files written
+  // are looked at once more as the whole import ends: rows in a file that
+  // no longer stands at its name are no import into the bench files.
+  for (const db::Connection* written : {&sdb, &wdb, &xdb}) {
+    if (written->TotalChanges() == 0) continue;
+    try {
+      written->CheckAtItsName(true);
+    } catch (const std::exception& e) {
+      return ImportFailed(db::FailureText("The import into '" + written->path() + "' failed", e));
+    }
+  }
   std::printf("imported into %s\n", (dir / "Bench.Xdb").string().c_str());
   return refused > 0 ? 1 : 0;
 }
@@ -192,7 +203,7 @@ std::string Quoted(const std::string& text) {
 struct PassTotals {
   long days = 0;       // days simulated
   double seconds = 0;  // wall time of the runs [s]
-  bool fatal = false;  // a run ended with a fatal report
+  bool fatal = false;  // a run ended with a fatal report, or the pass ran less than all
 };
 
 // Runs the experiments once each, as the experiment list runs several (one
@@ -220,9 +231,25 @@ PassTotals RunPass(db::Connection& xdb, const std::vector<double>& ids,
       std::printf("    first: %s\n", f.FirstProblem.c_str());
     }
     std::fflush(stdout);
+    // An experiment the batch skipped was not run: what the batch logged of
+    // it (its name, the refusal, what its results file keeps) on stderr.
+    if (f.Skipped) {
+      std::string words;
+      for (const std::string& line : f.Log) {
+        if (line == "Warning/Error List") break;
+        if (!Trim(line).empty()) words += (words.empty() ? "" : "  ") + Trim(line);
+      }
+      std::fprintf(stderr, "kelvo-bench: %s\n", words.c_str());
+    }
   };
-  if (!bench::RunBenchExperiments(xdb, ids, files, frop, report, refusal)) {
+  std::string stopped;
+  if (!bench::RunBenchExperiments(xdb, ids, files, frop, report, refusal, &stopped)) {
     std::fprintf(stderr, "kelvo-bench: %s\n", refusal.c_str());
+    t.fatal = true;
+  } else if (!stopped.empty()) {
+    // The batch stopped before its end: the experiments left were not run.
+    std::fflush(stdout);
+    PrintLines(stderr, stopped, "kelvo-bench: ");
     t.fatal = true;
   }
   return t;
