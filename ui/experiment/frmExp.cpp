@@ -1348,6 +1348,23 @@ bool frmExp::CheckRun(std::string& why) {
 }
 
 bool frmExp::RunChecked(std::string& why) {
+  lostRunFile_ = {};
+  // A file the check found that is no longer at its name (moved or deleted
+  // while the runs before this one went on) is told by its name: searched
+  // again, it would only be told as an id no file holds. Nothing is run.
+  if (checked_) {
+    const std::pair<const char*, const std::string*> files[] = {
+        {"weather file", &checked_->wdb}, {"soil file", &checked_->sdb},
+        {"crop file", &checked_->cdb}};
+    for (const auto& [kind, path] : files) {
+      if (path->empty() || FileExists(*path)) continue;
+      lostRunFile_ = {kind, *path};
+      why = std::string("The ") + kind + " '" + *path +
+            "' that the checks found is no longer there: it was moved or deleted during the run.";
+      checked_.reset();
+      return false;
+    }
+  }
   // A base row changed since the check (or no check passed) is checked,
   // and saved, again; otherwise the check's files serve, and only the
   // switches are this experiment's again.

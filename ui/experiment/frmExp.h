@@ -249,6 +249,14 @@ class frmExp : public QWidget, public CallerWindow {
   // there as it would have here.
   std::any TakeCheck();
   void GiveCheck(const std::any& check);
+  // The file the checks found that had left its name when RunChecked came
+  // to run with it (moved, renamed or deleted meanwhile), with its kind
+  // ("weather file", "soil file", "crop file"); empty when RunChecked last
+  // ran or was refused for another reason.
+  struct LostRunFile {
+    std::string kind, path;
+  };
+  const LostRunFile& LostFileOfRun() const { return lostRunFile_; }
   void cmdResults_Click();
   void ValidateExperiment();
 
@@ -343,6 +351,7 @@ class frmExp : public QWidget, public CallerWindow {
     std::string wdb, sdb, cdb;
   };
   std::optional<CheckedFiles> checked_;
+  LostRunFile lostRunFile_;
   int currentMgtPage_ = 0;
   QPointer<QWidget> focusTarget_;
 };

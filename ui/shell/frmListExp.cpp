@@ -92,6 +92,21 @@ void ShowChild(QWidget* form) {
   }
 }
 
+// The results window the user was in last (tag "frmResults"): of the main
+// window's children, by the order they were last active; nullptr when none
+// is open.
+QWidget* UsersResultsWindow() {
+  const QString tag = "frmResults";
+  if (frmMDI* main = MainMdiWindow()) {
+    const QList<QMdiSubWindow*> subs =
+        main->mdiArea()->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = subs.crbegin(); it != subs.crend(); ++it)
+      if ((*it)->widget() && qt::TagOf((*it)->widget()) == tag) return (*it)->widget();
+    return nullptr;
+  }
+  return FindFormWidget(tag.toStdString());
+}
+
 void BringToFront(QWidget* form) {
   ShowInFront(form);
   form->setFocus();
@@ -635,12 +650,25 @@ void frmListExp::RunSelectedExperiments() {
       editors.Done(rows[i].first, passed);
       return passed;
     };
+    // The experiments not run because a file their checks found left its
+    // name during the batch, by that file (kind, path): told in one box as
+    // the batch ends, not each as an id no file holds.
+    std::vector<std::pair<std::pair<std::string, std::string>, std::vector<std::string>>> lost;
     steps.run = [&](std::size_t i, std::string& why) {
       editors.CloseThoseDone();
       QWidget* editor = editorOf(i);
       if (editor && checks[i].has_value() && hooks.giveCheck) hooks.giveCheck(editor, checks[i]);
       checks[i].reset();
       ran[i] = editor && hooks.runCheckedEditor && hooks.runCheckedEditor(editor, why);
+      if (!ran[i] && editor && hooks.lostFileOfRun) {
+        const std::pair<std::string, std::string> file = hooks.lostFileOfRun(editor);
+        if (!file.second.empty()) {
+          auto at = std::find_if(lost.begin(), lost.end(),
+                                 [&](const auto& l) { return l.first == file; });
+          if (at == lost.end()) at = lost.insert(lost.end(), {file, {}});
+          at->second.push_back(rows[i].second);
+        }
+      }
       editors.Done(rows[i].first, ran[i]);
       return ran[i];
     };
@@ -648,6 +676,18 @@ void frmListExp::RunSelectedExperiments() {
     if (!crop::RunExperiments(ResultsFileOf(lblXdbFile_), ids, steps)) {
       ui::SetBusyPointer(false);
       return;
+    }
+    if (!lost.empty()) {
+      std::string text;
+      for (const auto& [file, titles] : lost) {
+        text += (text.empty() ? "The " : "\n\nThe ") + file.first + " '" + file.second +
+                "' was moved or deleted during the run.  Not run, and keeping the results "
+                "they had:";
+        for (const std::string& title : titles)
+          text += "\n" + (title.empty() ? std::string("(untitled)") : title);
+      }
+      ui::SetBusyPointer(false);
+      Warn(text);
     }
   }
   ui::SetBusyPointer(false);
@@ -662,11 +702,20 @@ void frmListExp::RunSelectedExperiments() {
   for (std::size_t i = 0; i < rows.size(); ++i)
     if (ran[i]) shown.push_back(rows[i]);
   if (shown.empty()) return;
-  // A "Results" window still open (from an earlier batch, or the menu's) is
-  // the user's, with the fields, filters and chart chosen in it: it stays,
-  // and shows the first of these, ticked and loaded, as a new one does.
+  // A results window still open (from an earlier batch, the menu's, or one
+  // opened on an experiment) is the user's, with the fields, filters and
+  // chart chosen in it: the one the user was in last stays, and shows the
+  // first of these, ticked and loaded, as a new one does. Without one, the
+  // "Results" window is made.
   frmMDI* main = MainMdiWindow();
-  if (main) main->mnuUtilResults_Click();
+  QWidget* results = UsersResultsWindow();
+  if (results) {
+    ShowInFront(results);
+    results->setFocus();
+  } else if (main) {
+    main->mnuUtilResults_Click();
+    results = FindFormWidget("Results");
+  }
   ExperimentTransferRefs transfer = MdiTransfer();
   transfer.lblXdbFile = lblXdbFile_;
   transfer.ListExpID.clear();
@@ -675,7 +724,7 @@ void frmListExp::RunSelectedExperiments() {
     transfer.ListExpID.push_back(id);
     transfer.ListExpTitle.push_back(title);
   }
-  if (QWidget* results = FindFormWidget("Results")) {
+  if (results) {
     if (hooks.showRunExperiments) hooks.showRunExperiments(results);
     else QMetaObject::invokeMethod(results, "ShowRunExperiments");
   }

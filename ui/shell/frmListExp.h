@@ -14,6 +14,7 @@
 #include <any>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "import/xfile/ImportXFile.h"
@@ -56,6 +57,10 @@ struct ExperimentListHooks {
   // its run, where runCheckedEditor runs with it.
   std::function<std::any(QWidget*)> takeCheck;
   std::function<void(QWidget*, const std::any&)> giveCheck;
+  // The file that runCheckedEditor last found gone (one its checks had
+  // found, moved or deleted since): its kind ("weather file", ...) and its
+  // path; empty paths when none.
+  std::function<std::pair<std::string, std::string>(QWidget*)> lostFileOfRun;
   std::function<std::string(QWidget*)> editorXdbFile;
   // The results window captioned "Results" at the end of a run of several:
   // adds the experiments of the main window's transfer lists to it and

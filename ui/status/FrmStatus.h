@@ -87,6 +87,7 @@ class FrmStatus : public QWidget {
   int stopPressTurn_ = -1;
   QPointer<QMdiSubWindow> starter_;
   QPointer<QWidget> starterFocus_;  // the starter's focus widget when it was left
+  QPointer<QListWidget> chosenList_;  // the list the user selected lines in last
 };
 
 // The windows the status window works with: the MDI area that holds it

@@ -123,6 +123,11 @@ void InstallExperimentList() {
   hooks.giveCheck = [](QWidget* w, const std::any& check) {
     if (auto* editor = qobject_cast<frmExp*>(w)) editor->GiveCheck(check);
   };
+  hooks.lostFileOfRun = [](QWidget* w) -> std::pair<std::string, std::string> {
+    auto* editor = qobject_cast<frmExp*>(w);
+    if (!editor) return {};
+    return {editor->LostFileOfRun().kind, editor->LostFileOfRun().path};
+  };
   hooks.editorXdbFile = [](QWidget* w) {
     auto* editor = qobject_cast<frmExp*>(w);
     return editor ? editor->lblXdbFile->text().toStdString() : std::string();
