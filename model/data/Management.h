@@ -60,14 +60,18 @@ using MgtEventList = std::vector<MgtEvent>;
 inline constexpr int kMaxMgtEvents = 32767;
 
 // The scheduled rows of a component that its event list cannot hold: the
-// list takes one entry for each distinct date of a kind (EventExists), in
-// the order it is built (P, I, F, R, T, E, H; each table's rows in stored
-// order), and holds at most kMaxMgtEvents; a row whose date would need an
-// entry past the last is left out of the list and never applied (another
-// entry of its day does not bring it in). Decided on the rows' stored dates,
-// so that the same rows are left out in every season of the component (a
-// day 366 that a season's year shift moves into a year without it keeps its
+// list takes one entry for each distinct date of a kind (EventExists) that
+// the run can reach (a row dated after the run's last day, MgtDb::LastDay,
+// takes none), and holds at most kMaxMgtEvents; where the rows need more,
+// the latest entries are left out (by their stored dates; the entries
+// without a year of their own, by days after planting or every year, come
+// first), and a row whose entry is left out is never applied (another entry
+// of its day does not bring it in). Decided on the rows' stored dates, so
+// that the same rows are left out in every season of the component (a day
+// 366 that a season's year shift moves into a year without it keeps its
 // place), and the experiment validation names the same rows before the run.
+// Rows listed in the order the list is built (P, I, F, R, T, E, H; each
+// table's rows in stored order).
 struct RowsOverTheCap {
   struct Row {
     const char* Table = "";   // "Mgt_Fertilizer_App"
@@ -145,6 +149,17 @@ class MgtDb {
   // seasons or days find it again.
   bool FirstTelling(const std::string& table, std::int64_t dbnum, const std::string& what);
 
+  // A row the run reached on its day and did not apply (a code it cannot
+  // look up, a value it does not take, an irrigation method the model does
+  // not use): such a row is refused wherever it comes due, so that no season
+  // applies it, though the seasons reach it.
+  void NoteRefused(const std::string& table, std::int64_t dbnum) {
+    refused_.emplace(table, dbnum);
+  }
+  bool WasRefused(const std::string& table, std::int64_t dbnum) const {
+    return refused_.count({table, dbnum}) > 0;
+  }
+
   // A day on which a row whose irrigation method the model does not use
   // (the automatic irrigation's, which may come due every dry day) added no
   // water; `told` is what the run says of the row ("Automatic irrigation row
@@ -158,9 +173,14 @@ class MgtDb {
     std::string Told;
     int Days = 0;
     double First = 0, Last = 0;  // day serials
+    double BeforeLast = 0;       // the day noted before Last (0: none)
   };
   // The rows noted, in the order first noted; emptied once told.
   std::vector<DaysWithoutWater> TakeDaysWithoutWater();
+  // The run stopped on `day` before its weather (the weather had ended or
+  // lacked the day): the day was not simulated, and a day noted on it is
+  // no day without water.
+  void ForgetDayWithoutWater(double day);
 
   // The seasons of the run and what each did with the scheduled rows.
   SeasonLedger Seasons;
@@ -199,6 +219,11 @@ class MgtDb {
   // come due, in the rotation's order, with the copies of one row in several
   // components given one identity (LedgerRow). Read once.
   const std::vector<LedgerRow>& FollowedRows(double ExpID);
+
+  // The run's last day as the experiment's years fix it (a day serial; 0:
+  // not known). A row dated after it, which no season reaches (a year shift
+  // only moves a row later), takes no entry in its component's event list.
+  double LastDay = 0;
 
   // Set for the seasons the experiment validation works out before a run:
   // the management's procedures then report nothing and throw database
@@ -247,6 +272,7 @@ class MgtDb {
   double appliedDay_ = -1e300;  // day serial of the rows in applied_
   std::set<std::pair<std::string, std::int64_t>> applied_;
   std::set<std::string> told_;  // "table|dbnum|what"
+  std::set<std::pair<std::string, std::int64_t>> refused_;  // (table, dbnum)
   std::vector<DaysWithoutWater> daysWithoutWater_;
   bool followedRead_ = false;
   std::vector<LedgerRow> followed_;
@@ -305,8 +331,11 @@ bool RunTakesTimingCode(char kind, std::string_view code);
 // keep theirs), and sorts it with SortEvents. The timing codes of the
 // rotation row select the kinds (first letter of the upper-cased code);
 // unknown or missing codes are warnings (harvest: fatal). Identical entries
-// are kept once (EventExists); the rows past the most entries the list
-// holds (RowsOverTheCap) are left out, and told once per run in one line:
+// are kept once (EventExists); a row dated after the run's last day (in
+// this season, by its year shift) gives none (its entry leaves the sorted
+// list, so that the others keep their order); the rows whose entries lie
+// past the most the list holds (RowsOverTheCap) are left out, and told once
+// per run in one line:
 // "Rows of rotation component 'Maize' past the 32767 management events its
 // event list holds, not applied: Irrigation rows, 2 from day 150 of 2001
 // (row 32767) to day 151 of 2001 (row 32768); Fertilizer row 1: day 140 of
