@@ -67,7 +67,7 @@ TEST_F(BatchFiles, ABatchsOpenFilesDoNotGrowWithItsExperiments) {
 // editor, runs nothing, and says so once, in words.
 TEST_F(BatchFiles, ABatchWithoutRoomForItsFilesStopsWithOneMessage) {
   OpenActiveMainWithBatchWindows();
-  for (const long room : {4L, 16L}) {
+  for (const long room : {4L, 8L}) {
     SCOPED_TRACE(room);
     crop::test::RunFiles f("batchnofiles" + std::to_string(room));
     const std::vector<double> ids = NumberedExperiments(f, 5);
