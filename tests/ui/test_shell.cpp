@@ -239,7 +239,7 @@ TEST_F(ShellWithWindows, OpenFileWindowNewAndOpen) {
   WriteListFile(prog + "/KELVO.LST", {dir / "site.Sdb", xdb, dir / "gone.Xdb"});
   open->SetListRecent();
   EXPECT_EQ(open->ListRecent->count(), 2);
-  open->OptFileType[1]->click();
+  Click(open->OptFileType[1]);
   ASSERT_EQ(open->ListRecent->count(), 1);
   EXPECT_EQ(open->ListRecent->item(0)->text().toStdString(), xdb);
   ui.messages.clear();

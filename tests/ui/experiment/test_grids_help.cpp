@@ -2,6 +2,7 @@
 // editing pattern and the data-help pane.
 #include "ExpFixture.h"
 
+#include "support/PersonInput.h"
 #include "ui/common/GridPattern.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +71,7 @@ TEST_F(ExpEditorTest, InitialConditionRowIsOnePerExperiment) {
   // The layer grid takes any number; its copy button does nothing.
   w->AddInitialCondRecord("Mgt_InitialCond_Lay");
   EXPECT_EQ(Rows("Mgt_InitialCond_Lay"), 3);
-  w->Grid("Mgt_InitialCond_Lay").copy->click();
+  Click(w->Grid("Mgt_InitialCond_Lay").copy);
   EXPECT_EQ(Rows("Mgt_InitialCond_Lay"), 3);
   w->lblExpID->setText("abc");
   w->AddInitialCondRecord("Mgt_InitialCond_Lay");

@@ -1160,7 +1160,7 @@ class KeyboardTable : public BatchUnderX, public ::testing::WithParamInterface<A
       if (r.ExpID == ids[1] && r.cDay == 200)
         XSession::WaitUntil([&] { return user.typedEnough.load(); });
     });
-    list->cmdRun->click();
+    Click(list->cmdRun);
     crop::SetDayObserver(nullptr);
     question.stop();
     user.batchOver = true;

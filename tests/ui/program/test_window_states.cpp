@@ -47,7 +47,7 @@ class WindowStates : public ProgramWindows {
     list->ListExp->item(0)->setSelected(true);
     // The list's command itself: a click would first make the list the
     // area's current window, which changes the states under test.
-    list->cmdOpenExp->click();
+    Click(list->cmdOpenExp);
     Flush();
     return Child<frmExp>();
   }
