@@ -112,6 +112,7 @@ TEST_F(ShellTest, SaveFallsBackOrRefuses) {
 }
 
 TEST_F(ShellTest, FolderSelectionTakesTheChosenFilesFolder) {
+  Main().ShowSetupWindow();  // View > Setup
   frmSetup* setup = Main().SetupWindow();
   WriteFile(dir / "soils/x.Sdb", "x");
   ui.openFiles.push_back(dir / "soils/x.Sdb");

@@ -2,7 +2,6 @@
 // editing pattern and the data-help pane.
 #include "ExpFixture.h"
 
-#include "support/PersonInput.h"
 #include "ui/common/GridPattern.h"
 
 #include <gtest/gtest.h>
@@ -68,11 +67,11 @@ TEST_F(ExpEditorTest, InitialConditionRowIsOnePerExperiment) {
   EXPECT_EQ(Rows("Mgt_InitialCond"), 1);
   EXPECT_FALSE(ic.add->isEnabled());
   EXPECT_FALSE(ic.dg->isHidden());
-  // The layer grid takes any number; its copy button does nothing.
+  // The layer grid takes any number; it shows no copy button, which would
+  // do nothing.
   w->AddInitialCondRecord("Mgt_InitialCond_Lay");
   EXPECT_EQ(Rows("Mgt_InitialCond_Lay"), 3);
-  Click(w->Grid("Mgt_InitialCond_Lay").copy);
-  EXPECT_EQ(Rows("Mgt_InitialCond_Lay"), 3);
+  EXPECT_TRUE(w->Grid("Mgt_InitialCond_Lay").copy->isHidden());
   w->lblExpID->setText("abc");
   w->AddInitialCondRecord("Mgt_InitialCond_Lay");
   EXPECT_EQ(LastMessage(), "Experiment id is not valued!");
