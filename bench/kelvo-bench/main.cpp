@@ -192,7 +192,7 @@ std::string Quoted(const std::string& text) {
 struct PassTotals {
   long days = 0;       // days simulated
   double seconds = 0;  // wall time of the runs [s]
-  bool fatal = false;  // a run ended with a fatal report
+  bool fatal = false;  // a run ended with a fatal report, or the pass ran less than all
 };
 
 // Runs the experiments once each, as the experiment list runs several (one
@@ -220,9 +220,25 @@ PassTotals RunPass(db::Connection& xdb, const std::vector<double>& ids,
       std::printf("    first: %s\n", f.FirstProblem.c_str());
     }
     std::fflush(stdout);
+    // An experiment the batch skipped was not run: what the batch logged of
+    // it (its name, the refusal, what its results file keeps) on stderr.
+    if (f.Skipped) {
+      std::string words;
+      for (const std::string& line : f.Log) {
+        if (line == "Warning/Error List") break;
+        if (!Trim(line).empty()) words += (words.empty() ? "" : "  ") + Trim(line);
+      }
+      std::fprintf(stderr, "kelvo-bench: %s\n", words.c_str());
+    }
   };
-  if (!bench::RunBenchExperiments(xdb, ids, files, frop, report, refusal)) {
+  std::string stopped;
+  if (!bench::RunBenchExperiments(xdb, ids, files, frop, report, refusal, &stopped)) {
     std::fprintf(stderr, "kelvo-bench: %s\n", refusal.c_str());
+    t.fatal = true;
+  } else if (!stopped.empty()) {
+    // The batch stopped before its end: the experiments left were not run.
+    std::fflush(stdout);
+    PrintLines(stderr, stopped, "kelvo-bench: ");
     t.fatal = true;
   }
   return t;

@@ -282,7 +282,7 @@ RunFigures RunBenchExperiment(db::Recordset& exp, const BenchFiles& files, int f
 bool RunBenchExperiments(db::Connection& xdb, const std::vector<double>& ids,
                          const BenchFiles& files, int frop,
                          const std::function<void(const RunFigures&)>& report,
-                         std::string& refusal) {
+                         std::string& refusal, std::string* stopped) {
   auto rowOf = [&xdb](double id) {
     return db::Recordset(xdb, "SELECT * FROM [Experiments] WHERE [ExpID] = ?", {db::Value(id)});
   };
@@ -312,13 +312,14 @@ bool RunBenchExperiments(db::Connection& xdb, const std::vector<double>& ids,
     f.ExpID = ids[i];
     f.Title = IdOf(rowOf(ids[i]), "Title");
     f.Fatal = true;
+    f.Skipped = true;
     f.Errors = 1;
     f.FirstProblem = "validation: " + why;
     TakeOwnLines(f, LastNamingLine(StatusWindow().ListEvents()),
                  LastNamingLine(StatusWindow().ListError()));
     report(f);
   };
-  return crop::RunExperiments(files.Rdb, ids, steps, &refusal);
+  return crop::RunExperiments(files.Rdb, ids, steps, &refusal, stopped);
 }
 
 }  // namespace kelvo::bench

@@ -42,6 +42,7 @@ struct RunFigures {
   int Errors = 0;        // errors (fatal reports) counted by the status window
   int BalanceWarnings = 0;  // warnings that report a mass or water balance error
   bool Fatal = false;
+  bool Skipped = false;  // not run: its checks refused it (Fatal too), its old results kept
   bool SavedResults = false;  // the run saved results of its own (crop::RunOutcome)
   double Yield = -99;    // grain (or tuber) mass of the run's last seasonal row [kg/ha]; -99
                          // none, also when the run saved no results
@@ -68,10 +69,13 @@ RunFigures RunBenchExperiment(db::Recordset& exp, const BenchFiles& files, int f
 // at its run) has Fatal set, FirstProblem "validation: " and the reason, and
 // as its Log the lines the batch put into the run log for it. False, with the reason in
 // refusal, when the batch was refused whole (results file read-only or
-// written by another run).
+// written by another run). A batch that stopped before its end (too few
+// open files or too little memory for its next step: those left were
+// neither run nor reported) puts its words in *stopped when given; an
+// empty *stopped: it went to its end.
 bool RunBenchExperiments(db::Connection& xdb, const std::vector<double>& ids,
                          const BenchFiles& files, int frop,
                          const std::function<void(const RunFigures&)>& report,
-                         std::string& refusal);
+                         std::string& refusal, std::string* stopped = nullptr);
 
 }  // namespace kelvo::bench

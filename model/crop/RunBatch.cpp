@@ -55,11 +55,37 @@ struct BatchScope {
   BatchScope& operator=(const BatchScope&) = delete;
 };
 
-// The descriptors one step of the batch may need at most: an experiment's
-// checks (the window they open, the searches of its files) or its run (its
-// six files, their journals and lock files), with those of the box that
-// says why the batch stops (the window system takes some to draw it).
-constexpr long kFilesOfAStep = 64;
+// The descriptors one step of the batch may open at once, counted from
+// what an experiment's run opens when the process holds nothing of its
+// files but the experiment file and the results file (the window or program
+// that starts the batch holds the one, the batch's claim the other):
+// - an engine connection to each of its seven databases: the experiment,
+//   results, soil, weather, crop, system and data-dictionary files;
+// - the open mark of each of the five files not held before: its lock file
+//   and the handle that holds the mark on the database itself;
+// - the handle of each folder a database is opened through: the program
+//   folder (system and dictionary), and the soil, weather and crop files'
+//   folders where they lie apart from the experiment's;
+// - the results file's rollback journal while a day's rows are written,
+//   and one file the engine opens for itself (its source of random bytes,
+//   or a temporary file of a sort).
+// (A run whose soil, weather and crop files lie beside the experiment file
+// was seen to open 20 of these 23 at once.)
+// An experiment's checks open less: one file after another of those
+// searched for its soil, station and crops, each with its connection, mark
+// and folder, beside what its editor shares with the experiment list.
+constexpr long kRunConnections = 7;
+constexpr long kRunMarks = 5 * 2;
+constexpr long kRunFolders = 4;
+constexpr long kRunWriteFiles = 2;
+constexpr long kFilesOfARun = kRunConnections + kRunMarks + kRunFolders + kRunWriteFiles;
+// The descriptors the box that says why the batch stops takes to be shown:
+// under the window system, three at most, when it is the first window to
+// draw text (the font configuration's files and a font file); none when
+// no window system shows it.
+constexpr long kFilesOfABox = 3;
+// The room asked for before each step: the step's files and the box.
+constexpr long kFilesOfAStep = kFilesOfARun + kFilesOfABox;
 
 // Where the batch stops for want of open files or memory: before the
 // checks or the run of an experiment.
@@ -81,9 +107,15 @@ std::string StopText(const std::string& want, StopAt at, const std::string& titl
 }
 
 // The sentence of a batch that has too few descriptors left for a step;
-// empty while it has enough.
+// empty while it has enough. The files the runs before kept open for the
+// next one are the files a run opens: where the room is short with them,
+// they are let go (the next run opens what it needs afresh) and the room
+// counted again.
 std::string TooFewFilesText() {
-  const files::FileRoom room = files::OpenFileRoom();
+  files::FileRoom room = files::OpenFileRoom();
+  if (room.Left() >= kFilesOfAStep) return {};
+  ReleaseKeptRunData();
+  room = files::OpenFileRoom();
   if (room.Left() >= kFilesOfAStep) return {};
   return "Kelvo cannot open the files of another experiment: it has " +
          std::to_string(room.open) + " files open, and the system lets it have " +
@@ -187,14 +219,17 @@ void ShowChecking(std::size_t i, std::size_t n, const std::string& title) {
 }
 
 // The stop button pressed during the checks: no experiment runs, and the
-// window says so and offers its log.
-void EndCancelledChecks(std::size_t checked, std::size_t n) {
+// window says so (the line returned) and offers its log.
+std::string EndCancelledChecks(std::size_t checked, std::size_t n) {
   RunStatus& w = StatusWindow();
   w.SetCaption(" Run cancelled before completion.");
-  AddEventLine("Run cancelled during the checks, after " + std::to_string(checked) + " of " +
-               std::to_string(n) + " experiments: no experiment was run, and the results file "
-               "keeps the results it held before.");
+  const std::string text =
+      "Run cancelled during the checks, after " + std::to_string(checked) + " of " +
+      std::to_string(n) + " experiments: no experiment was run, and the results file "
+      "keeps the results it held before.";
+  AddEventLine(text);
   w.EndOperation({StatusButton::cmdPrint, StatusButton::cmdSaveAs, StatusButton::cmdClose});
+  return text;
 }
 
 // The checks are over: the stop button is off until the first run offers it
@@ -232,8 +267,9 @@ bool RefusedWhileRunsGoOn() {
 }
 
 bool RunExperiments(const std::string& RdbFile, const std::vector<double>& ExpIDs,
-                    const BatchSteps& steps, std::string* refusal) {
+                    const BatchSteps& steps, std::string* refusal, std::string* stopped) {
   ui::Operation operation;
+  if (stopped) stopped->clear();
   if (RunsGoOn()) return Refuse(RunsGoingOnText(), refusal);
   const std::string readOnly = db::ReadOnlyReason(RdbFile);
   if (!readOnly.empty()) return Refuse(readOnly, refusal);
@@ -267,7 +303,8 @@ bool RunExperiments(const std::string& RdbFile, const std::vector<double>& ExpID
     // The stop button, pressed while this experiment was checked: the batch
     // ends before it deletes or runs anything.
     if (CancelRequested) {
-      EndCancelledChecks(i + 1, ExpIDs.size());
+      const std::string text = EndCancelledChecks(i + 1, ExpIDs.size());
+      if (stopped) *stopped = text;
       return true;
     }
   }
@@ -286,7 +323,10 @@ bool RunExperiments(const std::string& RdbFile, const std::vector<double>& ExpID
     if (!StepPasses(steps, StopAt::Run, i, refused[i], want) && want.empty()) skip(i);
     ++batch.next;
   }
-  if (!want.empty()) LogStopped(batch.run, want);
+  if (!want.empty()) {
+    LogStopped(batch.run, want);
+    if (stopped) *stopped = want;
+  }
   return true;
 }
 

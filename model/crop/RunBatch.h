@@ -64,16 +64,21 @@ struct BatchSteps {
 //    it;
 // 5. before each check and each run, the batch makes sure that the program
 //    may still open the files the step takes (the limit of open files the
-//    system gives it, less those it has open, leaves room for them and for
-//    a box); where it may not, or where a step runs out of memory, one
-//    message box says so in words and which experiments were not run, the
-//    batch's log (where it has one) ends with it, and the batch stops: the
-//    experiments left keep their old results, and none of them is checked
-//    or run.
+//    system gives it, less those it has open, leaves room for what a run
+//    opens and for a box; where it does not, the files the runs before kept
+//    open for the next are let go first); where it may not, or where a step
+//    runs out of memory, one message box says so in words and which
+//    experiments were not run, the batch's log (where it has one) ends with
+//    it, and the batch stops: the experiments left keep their old results,
+//    and none of them is checked or run.
 // False when the batch was refused as a whole (nothing checked or run);
-// the message it showed is then also put in *refusal when given.
+// the message it showed is then also put in *refusal when given. A batch
+// that was not refused but stopped before its end (point 5, or the stop
+// button during its checks) returns true with what it told of its stop in
+// *stopped when given; *stopped is emptied when the batch went to its end.
 bool RunExperiments(const std::string& RdbFile, const std::vector<double>& ExpIDs,
-                    const BatchSteps& steps, std::string* refusal = nullptr);
+                    const BatchSteps& steps, std::string* refusal = nullptr,
+                    std::string* stopped = nullptr);
 
 // True while RunExperiments runs a batch (also between two of its runs):
 // whether a run that ends now is one of a batch's (a batch keeps the files

@@ -394,6 +394,7 @@ bool SetUpRun(RunContext& r) {
   r.RelatvTT = 0;
   SetDateFromYearDoy(r.SYear, r.SDOY, r.StartDate);
   SetDateFromYearDoy(r.EndYear, r.EndDOY, r.EndDate);
+  r.Mgt->LastDay = r.EndDate.DateValue - 1;
   CurrentDate = r.StartDate;
   data::ResetSimpleCrop(r.Simple);
   StartComponent(r, false);

@@ -60,14 +60,18 @@ using MgtEventList = std::vector<MgtEvent>;
 inline constexpr int kMaxMgtEvents = 32767;
 
 // The scheduled rows of a component that its event list cannot hold: the
-// list takes one entry for each distinct date of a kind (EventExists), in
-// the order it is built (P, I, F, R, T, E, H; each table's rows in stored
-// order), and holds at most kMaxMgtEvents; a row whose date would need an
-// entry past the last is left out of the list and never applied (another
-// entry of its day does not bring it in). Decided on the rows' stored dates,
-// so that the same rows are left out in every season of the component (a
-// day 366 that a season's year shift moves into a year without it keeps its
+// list takes one entry for each distinct date of a kind (EventExists) that
+// the run can reach (a row dated after the run's last day, MgtDb::LastDay,
+// takes none), and holds at most kMaxMgtEvents; where the rows need more,
+// the latest entries are left out (by their stored dates; the entries
+// without a year of their own, by days after planting or every year, come
+// first), and a row whose entry is left out is never applied (another entry
+// of its day does not bring it in). Decided on the rows' stored dates, so
+// that the same rows are left out in every season of the component (a day
+// 366 that a season's year shift moves into a year without it keeps its
 // place), and the experiment validation names the same rows before the run.
+// Rows listed in the order the list is built (P, I, F, R, T, E, H; each
+// table's rows in stored order).
 struct RowsOverTheCap {
   struct Row {
     const char* Table = "";   // "Mgt_Fertilizer_App"
@@ -200,6 +204,11 @@ class MgtDb {
   // components given one identity (LedgerRow). Read once.
   const std::vector<LedgerRow>& FollowedRows(double ExpID);
 
+  // The run's last day as the experiment's years fix it (a day serial; 0:
+  // not known). A row dated after it, which no season reaches (a year shift
+  // only moves a row later), takes no entry in its component's event list.
+  double LastDay = 0;
+
   // Set for the seasons the experiment validation works out before a run:
   // the management's procedures then report nothing and throw database
   // failures to their caller.
@@ -305,8 +314,11 @@ bool RunTakesTimingCode(char kind, std::string_view code);
 // keep theirs), and sorts it with SortEvents. The timing codes of the
 // rotation row select the kinds (first letter of the upper-cased code);
 // unknown or missing codes are warnings (harvest: fatal). Identical entries
-// are kept once (EventExists); the rows past the most entries the list
-// holds (RowsOverTheCap) are left out, and told once per run in one line:
+// are kept once (EventExists); a row dated after the run's last day (in
+// this season, by its year shift) gives none (its entry leaves the sorted
+// list, so that the others keep their order); the rows whose entries lie
+// past the most the list holds (RowsOverTheCap) are left out, and told once
+// per run in one line:
 // "Rows of rotation component 'Maize' past the 32767 management events its
 // event list holds, not applied: Irrigation rows, 2 from day 150 of 2001
 // (row 32767) to day 151 of 2001 (row 32768); Fertilizer row 1: day 140 of

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -280,13 +282,13 @@ EntryKey KeyOfEntry(const MgtEvent& e) {
 }
 
 // The entry a row takes a place in the list by, whatever the season: the
-// key of the entry it gives (EntryOf) with its stored year, not moved by a
-// year shift, which moves every year alike; nullopt for a row that gives no
-// entry in any season (a fallow's empty planting row, a day no year has). A
-// day 366 that a season's shift moves into a year without it keeps its
-// place.
-std::optional<EntryKey> StoredKeyOf(const KindInfo& kind, Timing timing, const std::string& letter,
-                                    const MgtRow& row, const MgtDb::IndexedRows::Dates& d) {
+// entry it gives (EntryOf) with its stored year, not moved by a year shift,
+// which moves every year alike; nullopt for a row that gives no entry in any
+// season (a fallow's empty planting row, a day no year has). A day 366 that
+// a season's shift moves into a year without it keeps its place.
+std::optional<MgtEvent> StoredEntryOf(const KindInfo& kind, Timing timing,
+                                      const std::string& letter, const MgtRow& row,
+                                      const MgtDb::IndexedRows::Dates& d) {
   if (kind.Kind == 'P' && PlantsNothingByDesign(detail::RowNumbers(row))) return std::nullopt;
   const char code = timing == Timing::ByDap ? 'D' : letter.empty() ? ' ' : letter[0];
   if (JudgeRowDates(kind.Kind, code, d.Year, d.Doy, d.Dap, std::nullopt).Problem ==
@@ -299,6 +301,7 @@ std::optional<EntryKey> StoredKeyOf(const KindInfo& kind, Timing timing, const s
     e.Year = d.Year;
     e.DOY = d.Doy;
     e.DAP = dated ? -99 : d.Dap;
+    e.ByDate = dated;
   } else if (timing == Timing::ByDap) {
     e.Year = -99;
     e.DOY = -99;
@@ -306,12 +309,32 @@ std::optional<EntryKey> StoredKeyOf(const KindInfo& kind, Timing timing, const s
   } else if (kind.Kind == 'P') {
     e.Year = letter == "R" && !IsMissingDate(d.Year) ? d.Year : 0;
     e.DOY = IsMissingDate(d.Doy) ? 0 : d.Doy;
+    e.ByDate = true;
   } else {
     e.Year = IsMissingDate(d.Year) ? -99 : d.Year;
     e.DOY = d.Doy;
     e.DAP = -99;
+    e.ByDate = true;
   }
-  return KeyOfEntry(e);
+  return e;
+}
+
+// Whether a dated entry with a year lies after `lastDay` (a day serial; 0:
+// not known). A year shift only ever moves a row later, so no season of a
+// run whose last day that is reaches such an entry: it takes no place in
+// the list.
+bool AfterLastDay(const MgtEvent& e, double lastDay) {
+  return lastDay > 0 && e.ByDate && e.Year >= 1 && e.DOY >= 1 &&
+         DateSerial(e.Year, 1, e.DOY) > lastDay;
+}
+
+// The order in which the list gives its places when the entries are more
+// than it holds: the entries without a year of their own (by days after
+// planting, every year), due in every season, first; then the dated ones by
+// their stored date. The latest are left out.
+std::int64_t PlaceRank(const MgtEvent& e) {
+  if (!e.ByDate || e.Year < 1) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(e.Year) * 1000 + e.DOY;
 }
 
 // "day 60 of 1982", "day 150" (every year), "30 days after planting": a row's
@@ -361,15 +384,6 @@ class ListedKeys {
   std::size_t count_ = 0;
 };
 
-// Adds a copy of the entry unless an equal one is listed (EventExists);
-// false when the list is full.
-bool AddEvent(MgtEventList& list, ListedKeys& listed, const MgtEvent& e) {
-  if (!listed.Insert(KeyOfEntry(e))) return true;
-  if (EventCount(list) >= kMaxMgtEvents) return false;
-  list.push_back(e);
-  return true;
-}
-
 // The line that tells, once per run, the rows of a component its event
 // list cannot hold, runs of consecutive rows of a table as one: "Rows of
 // rotation component 'Maize' past the 32767 management events its event
@@ -410,23 +424,52 @@ const RowsOverTheCap& MgtDb::OverTheCap(double ExpID, double RcID,
   const auto found = overTheCap_.find({ExpID, RcID});
   if (found != overTheCap_.end() && found->second.Changes == changes) return found->second.Rows;
   RowsOverTheCap over;
-  std::unordered_set<EntryKey> taken;  // the places of the list, by their entries
+  // The entries the rows need (rows dated after the run's last day need
+  // none) in the order the list is built, each with its rank (PlaceRank);
+  // and each row with the entry it needs.
+  struct Needed {
+    std::int64_t Rank = 0;
+    bool Kept = true;
+  };
+  std::vector<Needed> needed;
+  std::unordered_map<EntryKey, std::size_t> entryOf;  // index into `needed`
+  struct RowNeed {
+    const KindInfo* Kind;
+    Timing ItsTiming;
+    std::size_t Index;  // among its table's rows
+    std::size_t Entry;  // index into `needed`
+  };
+  std::vector<RowNeed> rows;
   for (const KindInfo& kind : kKinds) {
     std::string letter;
     const Timing timing =
         TimingOfCode(kind, kind.CodeColumn ? codeOf(kind.CodeColumn) : std::string(), letter);
     if (timing == Timing::None || timing == Timing::Unknown) continue;
-    const IndexedRows& rows = RowsByDate(kind.Table, ExpID, RcID);
-    for (std::size_t i = 0; i < rows.Rows.size(); ++i) {
-      const auto key = StoredKeyOf(kind, timing, letter, rows.Rows[i], rows.DatesOf[i]);
-      if (!key || taken.count(*key)) continue;
-      if (taken.size() < static_cast<std::size_t>(kMaxMgtEvents)) {
-        taken.insert(*key);
-        continue;
-      }
-      over.Add({kind.Table, kind.Noun, detail::RowDbnum(rows.Rows[i]), static_cast<int>(i) + 1,
-                DateWordsOf(kind.Kind, timing, rows.DatesOf[i])});
-      Seasons.LeftOutOfTheList(kind.Table, over.Rows.back().Dbnum);
+    const IndexedRows& table = RowsByDate(kind.Table, ExpID, RcID);
+    for (std::size_t i = 0; i < table.Rows.size(); ++i) {
+      const auto e = StoredEntryOf(kind, timing, letter, table.Rows[i], table.DatesOf[i]);
+      if (!e || AfterLastDay(*e, LastDay)) continue;
+      const auto [it, added] = entryOf.emplace(KeyOfEntry(*e), needed.size());
+      if (added) needed.push_back({PlaceRank(*e)});
+      rows.push_back({&kind, timing, i, it->second});
+    }
+  }
+  if (needed.size() > static_cast<std::size_t>(kMaxMgtEvents)) {
+    // The latest entries, past the places the list has, are left out.
+    std::vector<std::size_t> order(needed.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      return needed[a].Rank < needed[b].Rank;
+    });
+    for (std::size_t k = static_cast<std::size_t>(kMaxMgtEvents); k < order.size(); ++k)
+      needed[order[k]].Kept = false;
+    for (const RowNeed& r : rows) {
+      if (needed[r.Entry].Kept) continue;
+      const IndexedRows& table = RowsByDate(r.Kind->Table, ExpID, RcID);
+      over.Add({r.Kind->Table, r.Kind->Noun, detail::RowDbnum(table.Rows[r.Index]),
+                static_cast<int>(r.Index) + 1,
+                DateWordsOf(r.Kind->Kind, r.ItsTiming, table.DatesOf[r.Index])});
+      Seasons.LeftOutOfTheList(r.Kind->Table, over.Rows.back().Dbnum);
     }
   }
   KeptOverTheCap& kept = overTheCap_[{ExpID, RcID}];
@@ -448,6 +491,7 @@ bool BuildEntries(MgtEventList& list, const db::Recordset& RotationRs, MgtDb& db
   const std::string title = GetFieldString(RotationRs, "Title");
   bool taken = true;  // every harvest code is one the run takes
   ListedKeys listed;
+  [[maybe_unused]] int placed = 0;  // the entries that take a place: all but those after the run's last day
   try {
     const RowsOverTheCap& over =
         db.OverTheCap(key.ExpID, key.RcID,
@@ -458,7 +502,7 @@ bool BuildEntries(MgtEventList& list, const db::Recordset& RotationRs, MgtDb& db
       if (timing == Timing::Unknown && kind.Kind == 'H') taken = false;
       if (timing == Timing::None || timing == Timing::Unknown) continue;
       const MgtDb::IndexedRows& rows = db.RowsByDate(kind.Table, key.ExpID, key.RcID);
-      list.reserve(std::min<std::size_t>(list.size() + rows.Rows.size(), kMaxMgtEvents + 1));
+      list.reserve(list.size() + rows.Rows.size());
       for (std::size_t i = 0; i < rows.Rows.size(); ++i) {
         if (!over.Rows.empty() && over.Has(kind.Table, RowDbnum(rows.Rows[i]))) continue;
         MgtEvent e;
@@ -466,9 +510,12 @@ bool BuildEntries(MgtEventList& list, const db::Recordset& RotationRs, MgtDb& db
         if (!EntryOf({db, kind, rows.Rows[i], rows.DatesOf[i], number, YearShift, title}, timing,
                      letter, e))
           continue;
+        // A copy of the entry unless an equal one is listed (EventExists).
+        if (!listed.Insert(KeyOfEntry(e))) continue;
+        list.push_back(e);
+        if (!AfterLastDay(e, db.LastDay)) ++placed;
         // The rows past the list's last place are left out above.
-        [[maybe_unused]] const bool added = AddEvent(list, listed, e);
-        assert(added);
+        assert(placed <= kMaxMgtEvents);
       }
     }
     // Told once per run, not at every start of the component.
@@ -480,6 +527,11 @@ bool BuildEntries(MgtEventList& list, const db::Recordset& RotationRs, MgtDb& db
     detail::ReportReadFailure(failure, "BuildEventList");
   }
   SortEvents(1, EventCount(list), list);
+  // The entries after the run's last day, never due, leave the list once
+  // sorted, so that the others keep the order they take among them.
+  list.erase(std::remove_if(list.begin() + 1, list.end(),
+                            [&](const MgtEvent& e) { return AfterLastDay(e, db.LastDay); }),
+             list.end());
   return taken;
 }
 
@@ -529,7 +581,12 @@ void SortEvents(int first, int last, MgtEventList& list) {
   auto at = [&list](int k) -> MgtEvent& { return list.at(static_cast<std::size_t>(k)); };
   int i = first;
   int j = last;
-  const std::int16_t pivot = at(CInt((first + last) / 2.0)).DOY;  // halves to even
+  // The middle, a half rounded to the even index (as CInt rounds it, also
+  // past the 16-bit range, which a list being built passes while it still
+  // holds the entries after the run's last day).
+  const int sum = first + last;
+  const int middle = sum % 2 == 0 || (sum / 2) % 2 == 0 ? sum / 2 : sum / 2 + 1;
+  const std::int16_t pivot = at(middle).DOY;
   do {
     while (at(i).DOY < pivot) ++i;
     while (at(j).DOY > pivot) --j;
@@ -738,29 +795,38 @@ void NoteTold(const std::vector<ToldRow>& rows, RowFate fate, bool ofStop = fals
 }
 
 // The lines of the rows the run did not apply, told once at its end: the
-// rows of one component and table told alike in one line; the rows an early
-// end (a fatal error, the end of the weather, a cancel, a failure) left
-// unreached all in one line, which says why, and, row by row, where the run
-// ended relative to their seasons. The tellings come one at a time
-// (TellingOf), in the rows' order, and only the line being gathered keeps
-// more than its rows' keys.
+// rows of one component and table told alike in one line, wherever they
+// stand among the table's rows (rows stored in no order of their dates, each
+// missed by many seasons, are still a line for each thing told, not one for
+// each row); the rows an early end (a fatal error, the end of the weather, a
+// cancel, a failure) left unreached all in one line, which says why, and,
+// row by row, where the run ended relative to their seasons. The tellings
+// come one at a time (TellingOf), in the rows' order; a line keeps its first
+// telling, and each of its rows only their keys. The lines are told in the
+// order of their first rows.
 class RowLines {
  public:
   explicit RowLines(const SeasonLedger& ledger) : ledger_(ledger) {}
 
   void Add(RowTelling t) {
-    std::string why = Reason(t);
-    if (pending_ && !(SameLine(*pending_, t) && why == why_)) Flush();
-    rows_.push_back(ToldRowOf(t));
-    last_ = t.Group.Copies.front();  // a followed row, kept by the run's MgtDb
-    if (pending_) return;
-    why_ = std::move(why);
-    copies_ = CopiesWords(t.Group);
-    pending_ = std::move(t);
+    const LedgerRow& row = *t.Group.Copies.front();
+    // What puts the row in a line: its component and table, what is told of
+    // it, and what the line's words say of its rows (Reason).
+    std::string key = std::to_string(row.RcID) + "\x1f" + row.Table + "\x1f" +
+                      std::to_string(static_cast<int>(t.Told)) + (t.EarlyEnd ? "E" : "-") +
+                      "\x1f" + CopiesWords(t.Group) + "\x1f" + Reason(t);
+    ToldRow told = ToldRowOf(t);
+    const auto [it, added] = lineOf_.emplace(std::move(key), lines_.size());
+    if (added) lines_.push_back({std::move(t), nullptr, {}});
+    Line& line = lines_[it->second];
+    line.Rows.push_back(std::move(told));
+    line.Last = &row;  // a followed row, kept by the run's MgtDb
   }
 
   void Finish() {
-    Flush();
+    for (Line& line : lines_) Flush(line);
+    lines_.clear();
+    lineOf_.clear();
     if (unreached_.empty()) return;
     ReportError(false, "Rows the run never reached, " + EarlyEndWords(ledger_) +
                            ", not applied: " + unreached_ + " [ReportRowsNotReached]");
@@ -770,29 +836,48 @@ class RowLines {
   }
 
  private:
-  // What a line says of a row besides the row itself.
+  struct Line {
+    RowTelling First;                      // the telling of its first row
+    const LedgerRow* Last = nullptr;       // its last row so far
+    std::vector<ToldRow> Rows;             // its rows, in order
+  };
+
+  // What a line says of a row besides the row itself, as a key: rows whose
+  // keys are equal are told in the same words. The seasons that missed a
+  // row are keyed by what their words give of them (SeasonsMissedWords),
+  // those that applied it likewise (SeasonsAppliedWords), so that the words
+  // are made once for a line, not for each of its rows.
   std::string Reason(const RowTelling& t) const {
-    std::string words = MovedWords(t) + "|";
-    if (t.EarlyEnd) return words + EarlyEndRowWords(ledger_, t, false);
-    words += NotReachedWords(ledger_, t, "its", false);
-    if (t.Told == Telling::NotInSeasons)
-      words +=
-          "|" + SeasonsAppliedWords(ledger_, t.AppliedIn, "its", t.Group.Copies.front()->RcID);
-    return words;
-  }
-  bool SameLine(const RowTelling& first, const RowTelling& next) const {
-    const LedgerRow& a = *first.Group.Copies.front();
-    const LedgerRow& b = *next.Group.Copies.front();
-    return b.RcID == a.RcID && b.Table == a.Table && next.Told == first.Told &&
-           next.EarlyEnd == first.EarlyEnd && CopiesWords(next.Group) == copies_;
+    std::string key = MovedWords(t) + "|";
+    if (t.EarlyEnd) return key + EarlyEndRowWords(ledger_, t, false);
+    if (t.Told == Telling::NotApplied || t.Told == Telling::NotInSeasons)
+      for (const RowMiss& m : t.Group.Misses) {
+        // The note of a season: the year, and whether the shift moved it
+        // there, where the words give them.
+        std::string note;
+        if (m.Kind == MissKind::OutsideYear)
+          note = (m.Moved ? "m" : "") + std::to_string(m.RunYear);
+        else if (m.Kind == MissKind::NotReached && m.Moved && m.RunYear != 0)
+          note = std::to_string(m.RunYear);
+        key += std::to_string(m.Season) + ":" + std::to_string(static_cast<int>(m.Kind)) + note +
+               ",";
+      }
+    if (t.Told == Telling::NotInSeasons) {
+      // The first season and how many, past two (SeasonsAppliedWords).
+      key += "|";
+      const std::vector<int>& in = t.AppliedIn;
+      for (std::size_t k = 0; k < in.size() && (in.size() <= 2 || k < 1); ++k)
+        key += std::to_string(in[k]) + ",";
+      if (in.size() > 2) key += "+" + std::to_string(in.size());
+    }
+    return key;
   }
 
-  void Flush() {
-    if (!pending_) return;
-    const RowTelling& first = *pending_;
+  void Flush(Line& line) {
+    const RowTelling& first = line.First;
     const LedgerRow& row = *first.Group.Copies.front();
-    const bool several = rows_.size() > 1;
-    const std::string words = RowsWords(first.Group, *last_, rows_.size());
+    const bool several = line.Rows.size() > 1;
+    const std::string words = RowsWords(first.Group, *line.Last, line.Rows.size());
     // The rows, with where the year shift moved them: "...: day 100 of 1981,
     // moved to 1982 by the year shift," or "... (row 4), moved to 1982 by
     // the year shift:".
@@ -804,7 +889,7 @@ class RowLines {
                     EarlyEndRowWords(ledger_, first, several);
       const RowFate fate =
           first.Told == Telling::NotInSeasons ? RowFate::NotInSeason : RowFate::NotApplied;
-      for (ToldRow& r : rows_) unreachedRows_.emplace_back(std::move(r), fate);
+      for (ToldRow& r : line.Rows) unreachedRows_.emplace_back(std::move(r), fate);
     } else {
       const std::string rows = words +
                                (moved.empty() ? "" : ", " + moved + (several ? "" : ",")) +
@@ -818,24 +903,20 @@ class RowLines {
                                SeasonsAppliedWords(ledger_, first.AppliedIn, "its", row.RcID) +
                                (several ? " applied them" : " applied it") +
                                " [ReportRowsNotReached]");
-        NoteTold(rows_, RowFate::NotInSeason);
+        NoteTold(line.Rows, RowFate::NotInSeason);
       } else {
         ReportError(false, rows + " not reached in " +
                                NotReachedWords(ledger_, first, "its", false) + ", " +
                                (several ? "rows" : "row") + " not applied [ReportRowsNotReached]");
-        NoteTold(rows_, RowFate::NotApplied);
+        NoteTold(line.Rows, RowFate::NotApplied);
       }
     }
-    pending_.reset();
-    last_ = nullptr;
-    rows_.clear();
+    line.Rows.clear();
   }
 
   const SeasonLedger& ledger_;
-  std::optional<RowTelling> pending_;  // the first row of the line being gathered
-  const LedgerRow* last_ = nullptr;    // its last row so far
-  std::string why_, copies_;           // what the line says of its rows, and their copies
-  std::vector<ToldRow> rows_;          // the line's rows, in order
+  std::vector<Line> lines_;                        // in the order of their first rows
+  std::unordered_map<std::string, std::size_t> lineOf_;  // index into lines_, by what they say
   // The rows an early end left, as their one line names them, and as they
   // are heard after it: not applied, or not applied in a season.
   std::string unreached_;

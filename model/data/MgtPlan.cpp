@@ -225,6 +225,7 @@ RotationPlan::RotationPlan(db::Connection& xdb, double ExpID, const DateRec& sta
                            const DateRec& end) {
   MgtDb db(xdb, xdb, xdb);
   db.Quiet = true;
+  db.LastDay = end.DateValue - 1;
   db::Recordset ExpRs(xdb, "SELECT * FROM [Experiments] WHERE [ExpID] = ? ORDER BY [dbnum]",
                       {db::Value(ExpID)});
   db::Recordset RotationRs(

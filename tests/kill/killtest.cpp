@@ -16,7 +16,9 @@
 //            experiment keeps its old rows whole or holds a prefix of whole
 //            days of its new run, never nothing, in run order (those before
 //            the one killed whole, those after it whole with their old
-//            rows), and the experiments not run keep theirs;
+//            rows), and the experiments not run keep theirs; a run left
+//            whole must run every experiment (a batch that stops, for want
+//            of open files or memory, or skips one says why and fails);
 //   import   a fresh experiment file from its template (replacing the last
 //            one) and a DSSAT experiment file imported into it: no
 //            experiment or all of them with every row;
@@ -199,8 +201,10 @@ struct Tally {
 };
 
 // Forks the operation, kills it after `after` (never when negative), and
-// says whether the child was killed.
-bool RunAndKill(const std::function<void()>& operation, double afterSeconds) {
+// says whether the child was killed; *status, when given, is the child's
+// wait status.
+bool RunAndKill(const std::function<void()>& operation, double afterSeconds,
+                int* waitStatus = nullptr) {
   std::fflush(stdout);
   const pid_t pid = ::fork();
   if (pid < 0) {
@@ -217,13 +221,17 @@ bool RunAndKill(const std::function<void()>& operation, double afterSeconds) {
   }
   int status = 0;
   ::waitpid(pid, &status, 0);
+  if (waitStatus) *waitStatus = status;
   return WIFSIGNALED(status);
 }
 
+// True when a child the harness did not kill ended by itself with status 0.
+bool EndedWell(int waitStatus) { return WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 0; }
+
 // Wall time of one whole run of the operation [s].
-double TimeOf(const std::function<void()>& operation) {
+double TimeOf(const std::function<void()>& operation, int* waitStatus = nullptr) {
   const auto start = std::chrono::steady_clock::now();
-  RunAndKill(operation, -1);
+  RunAndKill(operation, -1, waitStatus);
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -352,21 +360,50 @@ Tally Harness::KillReruns(int iterations) {
   const std::vector<double> middle = {ids_[1]};
   // Runs the experiments as the experiment list runs those selected;
   // commits come every 50 ms rather than every second, so that kills fall
-  // between many of them.
+  // between many of them. A batch refused, stopped before its end (too few
+  // open files or too little memory for a step) or with an experiment not
+  // run says why on stderr and ends with status 3: it ran less than all.
   auto runAll = [&files](const std::vector<double>& ids) {
     crop::ResultsCommitSeconds = 0.05;
     db::Connection xdb(files.Xdb);
-    std::string refusal;
-    if (!bench::RunBenchExperiments(xdb, ids, files, 1, [](const bench::RunFigures&) {}, refusal))
+    std::string refusal, stopped;
+    bool skipped = false;
+    auto report = [&skipped](const bench::RunFigures& f) {
+      if (f.Skipped) std::fprintf(stderr, "not run: %s\n", f.FirstProblem.c_str());
+      skipped = skipped || f.Skipped;
+    };
+    if (!bench::RunBenchExperiments(xdb, ids, files, 1, report, refusal, &stopped)) {
+      std::fprintf(stderr, "the batch was refused: %s\n", refusal.c_str());
       _exit(3);
+    }
+    if (!stopped.empty()) std::fprintf(stderr, "the batch stopped: %s\n", stopped.c_str());
+    if (!stopped.empty() || skipped) _exit(3);
   };
-  RunAndKill([&] { runAll(all); }, -1);
+  // The runs whole, unkilled, must run every experiment: a batch that ran
+  // less gives no reference to check a killed one against.
+  int status = 0;
+  RunAndKill([&] { runAll(all); }, -1, &status);
+  if (!EndedWell(status)) {
+    Fail(t, "the whole run of the three experiments did not run them all (its words above)");
+    return t;
+  }
   std::vector<Reference> refs;
   for (double id : all) refs.push_back(RowsOf(files.Rdb, id));
+  for (std::size_t k = 0; k < refs.size(); ++k) {
+    if (refs[k].days.empty()) {
+      Fail(t, "the whole run of experiment " + std::to_string(k + 1) + " wrote no rows");
+      return t;
+    }
+  }
   const std::string full = Bytes(files.Rdb);
-  const double wholeAll = TimeOf([&] { runAll(all); });
+  const double wholeAll = TimeOf([&] { runAll(all); }, &status);
   WriteBytes(files.Rdb, full);
-  const double wholeOne = TimeOf([&] { runAll(middle); });
+  int statusOne = 0;
+  const double wholeOne = TimeOf([&] { runAll(middle); }, &statusOne);
+  if (!EndedWell(status) || !EndedWell(statusOne)) {
+    Fail(t, "a whole re-run did not run every experiment (its words above)");
+    return t;
+  }
   for (std::size_t k = 0; k < all.size(); ++k) {
     if (RowsOf(files.Rdb, all[k]).days != refs[k].days) {
       Fail(t, "a re-run does not give the rows of the first run");
@@ -381,7 +418,10 @@ Tally Harness::KillReruns(int iterations) {
     const bool one = i % 2 == 1;
     WriteBytes(files.Rdb, full);
     const double at = Moment(one ? wholeOne : wholeAll);
-    t.killed += RunAndKill([&] { runAll(one ? middle : all); }, at);
+    const bool killed = RunAndKill([&] { runAll(one ? middle : all); }, at, &status);
+    t.killed += killed;
+    // Not killed, it ran to its end: every experiment, or it says why not.
+    if (!killed && !EndedWell(status)) Fail(t, "the re-run did not run every experiment");
     const std::string integrity = Integrity(files.Rdb);
     if (integrity != "ok") Fail(t, "results file: " + integrity);
     std::vector<Held> held;

@@ -97,6 +97,7 @@ struct Batch {
   std::set<double> refused;
   std::set<double> refusedAtRun;              // checked again at their run, and refused
   std::vector<std::string> steps;             // "check <id>", "run <id>", "skip <id>"
+  std::string stopped;                        // the batch's words of its stop before its end
   std::function<void(std::size_t)> afterRun;  // e.g. the pause of the list opening an editor
   // Called as a check (atRun false) or a run begins; it may throw.
   std::function<void(std::size_t, bool atRun)> before;
@@ -138,7 +139,7 @@ struct Batch {
     s.skipped = [this](std::size_t i, const std::string&) {
       steps.push_back("skip " + IdText(ids[i]));
     };
-    return RunExperiments(f.Rdb, ids, s);
+    return RunExperiments(f.Rdb, ids, s, nullptr, &stopped);
   }
 };
 
@@ -679,10 +680,11 @@ TEST(RunExperiment, ARunShortOfMemoryStopsAndSaysWhatTheFileHolds) {
 }
 
 // A batch that cannot take its next step, for want of open files (the
-// process's limit lowered meanwhile to a few more than it has open) or of
-// memory, stops there: one message says in words what was wanting and which
-// experiments were not run, they keep their old results (here: none), and
-// a log the batch started ends with the same words.
+// process's limit lowered meanwhile to a few more than it has open, or to
+// none at all) or of memory, stops there: one message says in words what
+// was wanting and which experiments were not run, the batch gives the same
+// words back as its stop, the experiments not run keep their old results,
+// and a log the batch started ends with the same words.
 TEST(RunExperiments, ABatchWithoutFilesOrMemoryForItsNextStepStopsWithOneMessage) {
   const std::string noFiles = "Kelvo cannot open the files of another experiment: it has ";
   const std::string noMemory = "Kelvo ran out of memory.";
@@ -706,8 +708,17 @@ TEST(RunExperiments, ABatchWithoutFilesOrMemoryForItsNextStepStopsWithOneMessage
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    RunFiles f(std::string("stops") + (c.memory ? "memory" : "files") + (c.atRun ? "run" : "check"));
+    RunFiles f(std::string("stops") + (c.memory ? "memory" : "files") + (c.atRun ? "run" : "check") +
+               std::to_string(c.room));
     const std::vector<double> ids = FallowExperiments(f, 7, {"Second", "Third"});
+    // Old results of every experiment, with a day more than a run writes.
+    ASSERT_TRUE(Batch(f, ids).Run());
+    for (double id : ids)
+      f.Exec(f.Rdb,
+             "INSERT INTO [Results] ([ExpID], [Date], [cDay]) VALUES (?, 99999, 999)",
+             {db::Value(id)});
+    const long oldRows = 54;
+    f.Ui.messages.clear();
     Batch batch(f, ids);
     std::unique_ptr<kelvo::test::FileLimit> limit;
     // The first experiment's step taken, the second's cannot be.
@@ -735,15 +746,41 @@ TEST(RunExperiments, ABatchWithoutFilesOrMemoryForItsNextStepStopsWithOneMessage
     EXPECT_TRUE(told.ends_with((c.atRun ? atRuns : atChecks) +
                                "  Close the windows you need no more and run the rest again."))
         << told;
+    EXPECT_EQ(batch.stopped, told);
     EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results] WHERE [ExpID] = " + IdText(ids[0])),
-              c.atRun ? 53 : 0);
+              c.atRun ? 53 : oldRows);
     for (double id : {ids[1], ids[2]})
-      EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results] WHERE [ExpID] = " + IdText(id)), 0);
+      EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results] WHERE [ExpID] = " + IdText(id)), oldRows);
     if (c.atRun) {
       EXPECT_TRUE(HasErrorContaining(told));
       const std::vector<std::string>& events = StatusWindow().ListEvents();
       EXPECT_NE(std::find(events.begin(), events.end(), told), events.end());
     }
+  }
+}
+
+// A batch asks for the room its steps take (the files of a run and a box),
+// no fixed margin: with a limit of open files well below what desktops
+// give, though with room for a run's files, every experiment runs to its
+// end, one after another, with no message and no stop; the files a run
+// keeps open for the next are let go where the next would have no room.
+TEST(RunExperiments, ABatchWithRoomForItsStepsRunsToItsEnd) {
+  for (const long room : {32L, 48L}) {
+    SCOPED_TRACE(room);
+    RunFiles f("roomforsteps" + std::to_string(room));
+    const std::vector<double> ids = FallowExperiments(f, 7, {"Second", "Third", "Fourth"});
+    Batch batch(f, ids);
+    {
+      const kelvo::test::FileLimit limit(room);
+      ASSERT_TRUE(batch.Run());
+    }
+    EXPECT_EQ(batch.stopped, "");
+    EXPECT_TRUE(f.Ui.messages.empty()) << f.Ui.messages[0].text;
+    for (double id : ids) {
+      EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results] WHERE [ExpID] = " + IdText(id)), 53)
+          << IdText(id);
+    }
+    EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
   }
 }
 

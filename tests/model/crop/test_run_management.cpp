@@ -435,17 +435,42 @@ std::vector<std::string> RowWarnings() {
   return rows;
 }
 
-// A component whose rows need more entries than the 32767 its event list
-// holds (its crop harvested at maturity): after its planting, its first
-// 32766 irrigation rows (one a day from 2100, past the run) fill the list,
-// and the next two, due in each season, and its fertilizer row of day 140
-// are left out. The run tells those once,
-// as left out by the list, applies none of them in either season (no
-// irrigation, no fertilizer), and tells none of them as not reached in its
-// seasons; the seasons worked out before the run (the experiment
-// validation's) leave out the same rows.
-TEST(RunManagement, RowsPastTheEventListsLastEntryAreToldAsLeftOutByIt) {
-  RunFiles f("over_the_cap");
+// Environment modifications of the component, one a day from day 1 of
+// `fromYear`: dated, kept in its event list in every season, and due on no
+// day of a run that starts after them.
+void AddDailyEnvMods(RunFiles& f, int count, int fromYear) {
+  f.Exec(f.Xdb,
+         "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?1)"
+         " INSERT INTO [Mgt_EnvMod_App] ([ExpID], [RcID], [Year], [DOY], [PrcFac], [PrcAdj])"
+         " SELECT ?2, ?3, ?4 + i / 365, 1 + i % 365, 'A', 0 FROM n",
+         {db::Value(count), db::Value(f.ExpID), db::Value(kRc), db::Value(fromYear)});
+}
+
+// The rows the seasons worked out before the run (the experiment
+// validation's) leave out of the component's event list.
+std::set<RowKey> PlannedOverTheCap(RunFiles& f) {
+  db::Connection conn(f.Xdb, db::Connection::Mode::ReadOnly);
+  const data::RotationPlan plan = PlanOf(conn, f);
+  std::set<RowKey> rows;
+  for (const char* table : {"Mgt_Irrigation_App", "Mgt_Fertilizer_App", "Mgt_EnvMod_App"}) {
+    db::Recordset rs(conn, std::string("SELECT [dbnum] FROM [") + table + "]");
+    for (; !rs.Eof(); rs.MoveNext()) {
+      const auto dbnum = static_cast<std::int64_t>(rs.GetValue(0).AsReal());
+      if (plan.OverTheCap(table, dbnum)) rows.insert({table, dbnum});
+    }
+  }
+  return rows;
+}
+
+// A component (its crop harvested at maturity, run for two years) with
+// 32766 irrigation rows dated one a day from 2100, after the run's last day,
+// before its rows of 2001: the rows the run never reaches take no place in
+// its event list, which holds the season's own irrigation and fertilizer.
+// Both seasons apply those; the rows after the last day are told once, in
+// one line, as not reached in the run, and nothing is told as past the
+// list's entries, by the run or by the seasons worked out before it.
+TEST(RunManagement, RowsAfterTheRunsLastDayTakeNoPlaceInTheEventList) {
+  RunFiles f("after_the_run");
   AddYearlyMaize(f, 2);
   f.Exec(f.Xdb, "UPDATE [Rotation_Components] SET [IHarI] = 'M'");
   const db::Value id(f.ExpID), rc(kRc);
@@ -457,32 +482,68 @@ TEST(RunManagement, RowsPastTheEventListsLastEntryAreToldAsLeftOutByIt) {
          {id, rc});
   const RunHearing heard = RunAndHear(f);
   EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+  EXPECT_TRUE(InOrder(LinesOn("20-MAY-2001"), {"Added 40 kg N/ha"}));
+  EXPECT_TRUE(InOrder(LinesOn("30-MAY-2001"), {"Irrigated using "}));
+  EXPECT_TRUE(InOrder(LinesOn("31-MAY-2001"), {"Irrigated using "}));
+  const std::vector<std::string> errors = ErrorLines();
+  EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                          [](const std::string& line) {
+                            return line.find(" management events ") != std::string::npos;
+                          }),
+            0);
+  const std::string after =
+      "Irrigation rows of rotation component 'Maize', 32766 from day 1 of 2100 (row 1) to day "
+      "281 of 2189 (row 32766): not reached in the run, whose last day is 31-DEC-2002, rows not "
+      "applied [ReportRowsNotReached]";
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), after), 1);
+  EXPECT_EQ(heard.notApplied.size(), 32766u);
+  EXPECT_TRUE(PlannedOverTheCap(f).empty());
+}
+
+// A component whose rows need more entries than the 32767 its event list
+// holds (its crop harvested at maturity): after its planting, 32766
+// environment modifications dated before the run fill the list; its latest
+// rows, the two irrigation rows and the fertilizer row of its season, due
+// in each season, are left out, whatever kind the list lists first. The
+// run tells those once, as left out by the list, applies none of them in
+// either season (no irrigation, no fertilizer), and tells none of them as
+// not reached in its seasons; the seasons worked out before the run (the
+// experiment validation's) leave out the same rows.
+TEST(RunManagement, RowsPastTheEventListsLastEntryAreTheLatestAndToldAsLeftOutByIt) {
+  RunFiles f("over_the_cap");
+  AddYearlyMaize(f, 2);
+  f.Exec(f.Xdb, "UPDATE [Rotation_Components] SET [IHarI] = 'M'");
+  const db::Value id(f.ExpID), rc(kRc);
+  AddDailyEnvMods(f, 32766, 1900);
+  AddIrrigation(f, kRc, {{2001, 150, 5}, {2001, 151, 5}});
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_Fertilizer_App] ([ExpID], [RcID], [Year], [DOY], [IFType], [DFert],"
+         " [ANFer], [FInP]) VALUES (?, ?, 2001, 140, 'FE001', 5, 40, 100)",
+         {id, rc});
+  const RunHearing heard = RunAndHear(f);
+  EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
   const std::string leftOut =
       "Rows of rotation component 'Maize' past the 32767 management events its event list "
-      "holds, not applied: Irrigation rows, 2 from day 150 of 2001 (row 32767) to day 151 of "
-      "2001 (row 32768); Fertilizer row 1: day 140 of 2001 [BuildEventList]";
+      "holds, not applied: Irrigation rows, 2 from day 150 of 2001 (row 1) to day 151 of "
+      "2001 (row 2); Fertilizer row 1: day 140 of 2001 [BuildEventList]";
   const std::vector<std::string> errors = ErrorLines();
   EXPECT_EQ(std::count(errors.begin(), errors.end(), leftOut), 1);
   for (const std::string& line : errors) {
     if (line == leftOut) continue;
-    for (const char* row : {"(row 32767)", "(row 32768)", "Fertilizer row"})
+    for (const char* row : {"Irrigation row", "Fertilizer row", " management events "})
       EXPECT_EQ(line.find(row), std::string::npos) << line;
   }
   EXPECT_EQ(Count(EventLines(), "Irrigated using "), 0);
   EXPECT_EQ(Count(EventLines(), "Added 40 kg N/ha"), 0);
   EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results_Seasonal] WHERE [IRRC] = 0"), 2);
 
-  db::Connection conn(f.Xdb, db::Connection::Mode::ReadOnly);
-  const data::RotationPlan plan = PlanOf(conn, f);
-  std::set<RowKey> leftOutRows;
-  for (const char* table : {"Mgt_Irrigation_App", "Mgt_Fertilizer_App"}) {
-    db::Recordset rs(conn, std::string("SELECT [dbnum] FROM [") + table + "]");
-    for (; !rs.Eof(); rs.MoveNext()) {
-      const auto dbnum = static_cast<std::int64_t>(rs.GetValue(0).AsReal());
-      if (plan.OverTheCap(table, dbnum)) leftOutRows.insert({table, dbnum});
-    }
-  }
+  const std::set<RowKey> leftOutRows = PlannedOverTheCap(f);
   EXPECT_EQ(leftOutRows.size(), 3u);
+  for (const char* table : {"Mgt_Irrigation_App", "Mgt_Fertilizer_App"})
+    EXPECT_EQ(std::count_if(leftOutRows.begin(), leftOutRows.end(),
+                            [&](const RowKey& row) { return row.first == table; }),
+              table == std::string("Mgt_Irrigation_App") ? 2 : 1)
+        << table;
   for (const RowKey& row : leftOutRows) {
     EXPECT_EQ(heard.notApplied.count(row), 1u) << row.first << " " << row.second;
     EXPECT_EQ(heard.applied.count(row), 0u) << row.first << " " << row.second;

@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 namespace fs = std::filesystem;
 using kelvo::db::Connection;
@@ -122,10 +123,15 @@ TEST(Connection, AFailureIsToldAsSentencesWhateverItsCause) {
 
 // Past the file-size limit a write fails (EFBIG) instead of the signal
 // ending the program; a program it starts still has the signal's default.
+// The child tells through a pipe that its write failed, before it starts
+// the shell: a child the signal ended at its write tells nothing.
 TEST(SizeLimit, AWritePastItFailsAndAStartedProgramKeepsTheDefault) {
+  int told[2];
+  ASSERT_EQ(::pipe(told), 0);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    ::close(told[0]);
     kelvo::files::FailWritesPastTheSizeLimit();
     rlimit small{4096, 4096};
     ::setrlimit(RLIMIT_FSIZE, &small);
@@ -136,12 +142,20 @@ TEST(SizeLimit, AWritePastItFailsAndAStartedProgramKeepsTheDefault) {
     const bool failed = fd >= 0 && ::write(fd, block, sizeof block) == 4096 &&
                         ::write(fd, block, sizeof block) < 0 && errno == EFBIG;
     if (!failed) ::_exit(2);
+    (void)!::write(told[1], "EFBIG", 5);
+    ::close(told[1]);
     // The shell sends itself the signal: with its default it ends there.
     ::execl("/bin/sh", "sh", "-c", "kill -XFSZ $$; exit 3", static_cast<char*>(nullptr));
     ::_exit(4);
   }
+  ::close(told[1]);
+  std::string text;
+  char buf[16];
+  for (ssize_t n; (n = ::read(told[0], buf, sizeof buf)) > 0;) text.append(buf, n);
+  ::close(told[0]);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_EQ(text, "EFBIG") << "the write past the limit did not fail with EFBIG";
   ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
   EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
 }

@@ -287,11 +287,11 @@ TEST_F(MgtRowsTest, ValidateNamesWhatTheRunSkipsOrCannotApply) {
 
 // A maize whose rows need more entries than the 32767 its event list holds
 // (harvested at maturity, so that from its start only the run knows which
-// rows its seasons reach): its first 32766 irrigation rows (one a day from
-// 2100, after the run) fill the list after its planting; the irrigation row
-// after them and its fertilizer row, both due in its season, are left out.
-// Validate names both first, each as past the events the list holds; the
-// run tells both once, as left out by the list, and applies neither.
+// rows its seasons reach): 32766 environment modifications (one a day from
+// 1900, before the run) fill the list with its planting; its latest rows,
+// the irrigation row and the fertilizer row due in its season, are left
+// out. Validate names both first, each as past the events the list holds;
+// the run tells both once, as left out by the list, and applies neither.
 TEST_F(MgtRowsTest, RowsPastTheEventListsLastEntryAreNamedByValidateFirst) {
   crop::test::RunFiles f("mgtcap");
   f.AddWeather(2001, 2001);
@@ -300,7 +300,11 @@ TEST_F(MgtRowsTest, RowsPastTheEventListsLastEntryAreNamedByValidateFirst) {
   f.AddMaize(f.ExpID, rc, true);
   f.Exec(f.Xdb, "UPDATE [Rotation_Components] SET [IFerI] = 'R', [IHarI] = 'M'");
   const db::Value id(f.ExpID), rcId(rc);
-  f.AddDailyIrrigation(rc, 32766, 2100);
+  f.Exec(f.Xdb,
+         "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < 32766)"
+         " INSERT INTO [Mgt_EnvMod_App] ([ExpID], [RcID], [Year], [DOY], [PrcFac], [PrcAdj])"
+         " SELECT ?, ?, 1900 + i / 365, 1 + i % 365, 'A', 0 FROM n",
+         {id, rcId});
   f.Exec(f.Xdb,
          "INSERT INTO [Mgt_Irrigation_App] ([ExpID], [RcID], [Year], [DOY], [IrrCod], [Amt])"
          " VALUES (?, ?, 2001, 150, 'IR001', 20)",
@@ -336,7 +340,7 @@ TEST_F(MgtRowsTest, RowsPastTheEventListsLastEntryAreNamedByValidateFirst) {
     if (line.find(" management events ") != std::string::npos) findings.push_back(line);
   EXPECT_EQ(findings,
             (std::vector<std::string>{
-                past + "Mgt_Irrigation_App, rotation component 'Maize', row 32767 (2001, day "
+                past + "Mgt_Irrigation_App, rotation component 'Maize', row 1 (2001, day "
                        "150); the run skips the row.",
                 past + "Mgt_Fertilizer_App, rotation component 'Maize', row 1 (2001, day 140); "
                        "the run skips the row."}));
@@ -349,12 +353,12 @@ TEST_F(MgtRowsTest, RowsPastTheEventListsLastEntryAreNamedByValidateFirst) {
   const std::vector<std::string> warnings = Lines(status->ListError);
   EXPECT_EQ(std::count(warnings.begin(), warnings.end(),
                        "Rows of rotation component 'Maize' past the 32767 management events its "
-                       "event list holds, not applied: Irrigation row 32767: day 150 of 2001; "
+                       "event list holds, not applied: Irrigation row 1: day 150 of 2001; "
                        "Fertilizer row 1: day 140 of 2001 [BuildEventList]"),
             1);
   for (const std::string& line : warnings) {
     if (line.rfind("Rows of rotation component 'Maize' past the", 0) == 0) continue;
-    for (const char* row : {"(row 32767)", "row 32767:", "Fertilizer row"})
+    for (const char* row : {"Irrigation row", "Fertilizer row"})
       EXPECT_EQ(line.find(row), std::string::npos) << line;
   }
   EXPECT_FALSE(Has(events, "Irrigated using "));
