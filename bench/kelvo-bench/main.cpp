@@ -179,6 +179,17 @@ int Import(const std::vector<std::string>& args) {
       std::printf("%s: not a SOL, WTH, RAI or experiment file, skipped\n", file.c_str());
     }
   }
+  // Each import looked at its file's name at its end; the files written
+  // are looked at once more as the whole import ends: rows in a file that
+  // no longer stands at its name are no import into the bench files.
+  for (const db::Connection* written : {&sdb, &wdb, &xdb}) {
+    if (written->TotalChanges() == 0) continue;
+    try {
+      written->CheckAtItsName(true);
+    } catch (const std::exception& e) {
+      return ImportFailed(db::FailureText("The import into '" + written->path() + "' failed", e));
+    }
+  }
   std::printf("imported into %s\n", (dir / "Bench.Xdb").string().c_str());
   return refused > 0 ? 1 : 0;
 }

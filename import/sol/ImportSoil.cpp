@@ -13,6 +13,8 @@
 #include "import/xfile/DssatColumns.h"
 #include "import/xfile/ImportPicker.h"
 #include "import/sol/SoilPTest.h"
+#include "platform/db/Catalog.h"
+#include "platform/db/FileKinds.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Failure.h"
 #include "platform/ui/Ui.h"
@@ -316,6 +318,15 @@ class SoilWriter {
     // no run.
     const std::string id = Trim(Mid(sec.header, 2, 10));
     try {
+      // A file without the soil tables can take no soil: the import stops
+      // at its first, as at a full disk, never with one refusal per soil.
+      if (const std::string lacks = MissingTable(); !lacks.empty()) {
+        s_.failed = true;
+        s_.failedSoil = id.empty() ? Trim(sec.header) : id;
+        s_.message = "The import into '" + sdb_.path() + "' failed at soil '" + s_.failedSoil +
+                     "': " + db::NotAKelvoFileText("the file", "soil", "'" + lacks + "'") + ".";
+        return;
+      }
       WriteSoil(sec, id);
     } catch (const std::exception& e) {
       // A failure of the soil file itself (a full disk, a file that is no
@@ -391,11 +402,28 @@ class SoilWriter {
       for (const auto& [field, value] : f) Set(lay, id, field, value);
       lay.Update();
     }
+    // A soil that would land in a file no longer at its name is not
+    // committed.
+    sdb_.CheckAtItsName(false);
     tx.Commit();
     if (existed) s_.replacedIds.push_back(id);
     for (const auto& why : unread) s_.warnings.push_back("Soil '" + id + "': " + why + ".");
     ++s_.soilsImported;
     s_.layers += static_cast<int>(layers.size());
+  }
+
+  // The first soil table the file lacks, looked for once; "" when it holds
+  // both.
+  const std::string& MissingTable() {
+    if (!missing_) {
+      missing_.emplace();
+      for (const char* table : {"Soil_Base", "Soil_Layers"})
+        if (!db::FindTable(sdb_, table)) {
+          *missing_ = table;
+          break;
+        }
+    }
+    return *missing_;
   }
 
   void SkipLine(const std::string& id, const std::string& line, const std::string& why) {
@@ -455,6 +483,7 @@ class SoilWriter {
 
   db::Connection& sdb_;
   SoilImportSummary& s_;
+  std::optional<std::string> missing_;
 };
 
 // What the import wrote and what it left out, and its first warnings.
@@ -462,7 +491,7 @@ std::string Tally(const SoilImportSummary& s) {
   std::string m = std::to_string(s.soilsImported) + (s.soilsImported == 1 ? " soil" : " soils") +
                   " with " + std::to_string(s.layers) + " layers imported" +
                   (s.failed ? " before the failure." : ".");
-  if (s.failed)
+  if (s.failed && !s.failedSoil.empty())
     m += "\nSoil '" + s.failedSoil + "'" +
          (s.soilsNotReached == 0 ? std::string(" was")
                                  : " and the " + std::to_string(s.soilsNotReached) +
@@ -541,6 +570,17 @@ SoilImportSummary ImportSol(db::Connection& sdb, const std::string& solPath,
     }
     if (progress) progress("Processing soil id: " + Trim(Mid(sec.header, 2, 10)) + "...");
     writer.Write(sec);
+  }
+  // Its name taken after the last soil was committed: the soils are in the
+  // file that was opened, not in the file the user names, and the import
+  // says so.
+  if (!s.failed && s.soilsImported > 0) {
+    try {
+      sdb.CheckAtItsName(true);
+    } catch (const std::exception& e) {
+      s.failed = true;
+      s.message = db::FailureText("The import into '" + sdb.path() + "' failed", e);
+    }
   }
   s.message = s.failed ? s.message + "\n\n" + Tally(s) : CompletedMessage(s);
   return s;

@@ -28,11 +28,14 @@ struct SoilImportSummary {
   int linesSkipped = 0;                  // malformed layer lines left out
   // The import failed and stopped: a write failed for a cause of the soil
   // file (a full disk; a file no longer at its name, because another file,
-  // or another folder of its path, was put there since it was opened) or of
-  // the machine (memory that could not be had), so nothing more was written
-  // to it. The soils written before stay; `failedSoil` and the
-  // `soilsNotReached` after it were not imported. Also set, with refused and
-  // nothing written, when the memory to read the soil file could not be had.
+  // or another folder of its path, was put there since it was opened; a
+  // file without the soil tables) or of the machine (memory that could not
+  // be had), so nothing more was written to it. The soils written before
+  // stay; `failedSoil` and the `soilsNotReached` after it were not
+  // imported. Also set, with refused and nothing written, when the memory
+  // to read the soil file could not be had; and, with no `failedSoil`, when
+  // the name no longer held the file the soils went to when the import
+  // ended (the message says so).
   bool failed = false;
   std::string failedSoil;
   int soilsNotReached = 0;

@@ -447,6 +447,9 @@ TFileImportSummary ImportTFile(db::Connection& xdb, const std::string& tFilePath
     }
     db::Transaction tx(xdb);
     Write(xdb, obs, experiments, s);
+    // Values that would land in a file no longer at its name are not
+    // committed.
+    xdb.CheckAtItsName(false);
     tx.Commit();
     s.committed = s.valuesAdded + s.valuesUpdated > 0;
   } catch (const std::exception& e) {
@@ -455,6 +458,17 @@ TFileImportSummary ImportTFile(db::Connection& xdb, const std::string& tFilePath
     s.fileCode = ExperimentCodeOf(tFilePath);
     s.message = db::FailureText(
         "The measured data could not be written; nothing was imported from '" + file + "'", e);
+    return s;
+  }
+  // Its name taken since the last look: the values are in the file that was
+  // opened, not in the file the user names, and the import says so.
+  try {
+    if (s.committed) xdb.CheckAtItsName(true);
+  } catch (const std::exception& e) {
+    s = TFileImportSummary{};
+    s.refused = true;
+    s.fileCode = ExperimentCodeOf(tFilePath);
+    s.message = db::FailureText("The measured data of '" + file + "' could not be imported", e);
     return s;
   }
   for (const Observation& o : obs) {

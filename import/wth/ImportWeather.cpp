@@ -15,6 +15,7 @@
 #include "foundation/TextFile.h"
 #include "import/xfile/DssatColumns.h"
 #include "platform/db/Catalog.h"
+#include "platform/db/FileKinds.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Failure.h"
 #include "platform/ui/Ui.h"
@@ -429,6 +430,9 @@ std::string DaysMessage(const WeatherImportSummary& s, const char* what) {
   if (s.linesSkipped > 0)
     m += "\n" + std::to_string(s.linesSkipped) +
          (s.linesSkipped == 1 ? " malformed line was skipped." : " malformed lines were skipped.");
+  if (s.skipRecordLeftOut)
+    m += "\nThe weather file's record of skipped lines refused them; where they lay was not "
+         "recorded.";
   if (s.flagsIgnored > 0)
     m += "\n" + std::to_string(s.flagsIgnored) +
          (s.flagsIgnored == 1 ? " value had a flag letter beside it; the flag was ignored."
@@ -501,7 +505,7 @@ class RowUpserter {
 // out while the days are imported.
 class SkippedLines {
  public:
-  SkippedLines(db::Connection& wdb, const std::string& id) : id_(id) {
+  SkippedLines(db::Connection& wdb, const std::string& id) : wdb_(wdb), id_(id) {
     if (HoldsItsColumns(wdb))
       insert_.emplace(wdb,
                       "INSERT OR IGNORE INTO [Skipped_Lines] ([StationID], [PrevYear], "
@@ -530,21 +534,39 @@ class SkippedLines {
   void End() {
     if (pending_) Write(db::Value(), db::Value());
   }
+  // True when the table refused a row for a reason of its own (a trigger
+  // that aborts the write): the record was left without the rows from
+  // there on, and the days were imported all the same.
+  bool Refused() const { return refused_; }
 
  private:
+  // One row, in a savepoint of its own: a refusal of the table's own undoes
+  // that row alone. A failure of the file, or one that ended the file's
+  // whole transaction, is the import's.
   void Write(const db::Value& nextYear, const db::Value& nextDoy) {
     pending_ = false;
     if (!insert_) return;
-    insert_->Bind(1, id_);
-    insert_->Bind(2, prev_ ? db::Value(prev_->first) : db::Value());
-    insert_->Bind(3, prev_ ? db::Value(prev_->second) : db::Value());
-    insert_->Bind(4, nextYear).Bind(5, nextDoy);
-    insert_->Execute();
+    db::Transaction row(wdb_);
+    try {
+      insert_->Bind(1, id_);
+      insert_->Bind(2, prev_ ? db::Value(prev_->first) : db::Value());
+      insert_->Bind(3, prev_ ? db::Value(prev_->second) : db::Value());
+      insert_->Bind(4, nextYear).Bind(5, nextDoy);
+      insert_->Execute();
+      row.Commit();
+    } catch (const std::exception& e) {
+      if (db::EndsTheWrites(e) || !wdb_.InTransaction()) throw;
+      row.Rollback();
+      insert_.reset();
+      refused_ = true;
+    }
   }
+  db::Connection& wdb_;
   std::string id_;
   std::optional<db::Statement> insert_;
   std::optional<std::pair<int, int>> prev_;  // the day read last (year, day of year)
   bool pending_ = false;                     // lines left out since then
+  bool refused_ = false;
 };
 
 // The frame both readers share: the station id, the first-line test, one
@@ -553,11 +575,19 @@ class SkippedLines {
 using FileBody = std::function<void(TextReader& file, std::string& line, int& kind,
                                     const std::string& id, WeatherImportSummary& s)>;
 
+// The first of `tables` the weather file lacks; "" when it holds them all.
+std::string MissingTable(db::Connection& wdb, std::initializer_list<const char*> tables) {
+  for (const char* table : tables)
+    if (!db::FindTable(wdb, table)) return table;
+  return "";
+}
+
 WeatherImportSummary ReadFile(db::Connection& wdb, const std::string& path,
                               const std::string& stationId, const ProgressCallback& progress,
                               const char* opening,
                               const std::function<bool(const std::string&, int)>& accepts,
-                              const char* refusal, const char* unit, const FileBody& body) {
+                              const char* refusal, const char* unit,
+                              std::initializer_list<const char*> tables, const FileBody& body) {
   WeatherImportSummary s;
   const std::string id = CheckedStationId(stationId);
   if (id.empty()) {
@@ -576,9 +606,22 @@ WeatherImportSummary ReadFile(db::Connection& wdb, const std::string& path,
       s.message = refusal;
       return s;
     }
+    // A file without the weather tables takes no file at all: the import
+    // stops here, as at a full disk, never with one refusal per file.
+    if (const std::string lacks = MissingTable(wdb, tables); !lacks.empty()) {
+      s.refused = s.failed = true;
+      s.message = "The file '" + path + "' could not be imported: " +
+                  db::NotAKelvoFileText("the file '" + wdb.path() + "'", "weather",
+                                        "'" + lacks + "'") +
+                  ".\nNothing was written.";
+      return s;
+    }
     db::Transaction tx(wdb);
     body(file, line, kind, id, s);
     if (progress) progress("Updating data tables...");
+    // Rows that would land in a file no longer at its name are not
+    // committed.
+    wdb.CheckAtItsName(false);
     tx.Commit();
     s.committed = true;
     s.message = DaysMessage(s, unit);
@@ -592,6 +635,16 @@ WeatherImportSummary ReadFile(db::Connection& wdb, const std::string& path,
     f.failed = db::EndsTheWrites(e);
     f.message = db::FailureText("The file '" + path + "' could not be imported", e) +
                 "\nNothing was written.";
+    return f;
+  }
+  // Its name taken since the last look: the rows are in the file that was
+  // opened, not in the file the user names, and the import says so.
+  try {
+    wdb.CheckAtItsName(true);
+  } catch (const std::exception& e) {
+    WeatherImportSummary f;
+    f.refused = f.failed = true;
+    f.message = db::FailureText("The file '" + path + "' could not be imported", e);
     return f;
   }
   return s;
@@ -714,9 +767,10 @@ WeatherImportSummary ImportWth(db::Connection& wdb, const std::string& wthPath,
            " DOY = " + Str(doy) + " ...");
     }
     skipped.End();
+    s.skipRecordLeftOut = skipped.Refused();
   };
   return ReadFile(wdb, wthPath, stationId, progress, "Opening weather file...", accepts,
-                  kNotAWthFile, "days", body);
+                  kNotAWthFile, "days", {"Stations", "Storm_Intensity", "Weather"}, body);
 }
 
 WeatherImportSummary ImportRai(db::Connection& wdb, const std::string& raiPath,
@@ -756,7 +810,7 @@ WeatherImportSummary ImportRai(db::Connection& wdb, const std::string& raiPath,
     }
   };
   return ReadFile(wdb, raiPath, stationId, progress, "Opening rain file...", accepts, kNotARaiFile,
-                  "hours", body);
+                  "hours", {"HourlyRain"}, body);
 }
 
 namespace {

@@ -25,8 +25,11 @@ struct WeatherImportSummary {
   bool refused = false;  // not a file of its kind, a bad station id, or a failure: nothing written
   // The failure was the weather file's (a full disk; a file no longer at its
   // name, because another file, or another folder of its path, was put
-  // there since it was opened) or the machine's (memory that could not be
-  // had), so nothing more is written to it. Set with refused.
+  // there since it was opened; a file without the weather tables) or the
+  // machine's (memory that could not be had), so nothing more is written to
+  // it. Set with refused. Also set when the rows were committed but the
+  // name no longer held the file they went to when the import ended: the
+  // message says so, and they are not told as imported.
   bool failed = false;
   bool committed = false;             // the rows were written
   std::string stationName;            // WTH: text after ":" of the first line
@@ -35,6 +38,10 @@ struct WeatherImportSummary {
   int rowsUpdated = 0;                // daily (or hourly) rows that held the day already
   int linesSkipped = 0;               // malformed data lines left out
   int flagsIgnored = 0;               // WTH: flag letters beside daily values, read past
+  // WTH: the file's record of skipped lines (Skipped_Lines) refused a row
+  // for a reason of its own (a trigger that aborts): the days were imported
+  // without it.
+  bool skipRecordLeftOut = false;
   std::vector<std::string> warnings;  // one text per skipped line
   std::string message;
 };
@@ -82,7 +89,8 @@ std::string StationIdOfFileName(const std::string& wthPath);
 // blanks. Other malformed data lines are skipped and counted, each quoted as
 // the file has it; where daily lines were skipped, a Skipped_Lines row of the
 // station keeps the days read before and after them (not in a file made
-// before that table existed). Tabs and blanks around the station name are no
+// before that table existed; a row the table refuses, by a constraint or a
+// trigger of its own, is left out while the days are imported). Tabs and blanks around the station name are no
 // part of it. Never throws for bad input.
 WeatherImportSummary ImportWth(db::Connection& wdb, const std::string& wthPath,
                                const std::string& stationId, const ProgressCallback& progress = {});

@@ -444,6 +444,9 @@ ImportSummary ImportXFile(db::Connection& xdb, const std::string& xFilePath,
       refused.message = kNotAnExperimentFile;
       return refused;
     }
+    // Rows that would land in a file no longer at its name are not
+    // committed.
+    xdb.CheckAtItsName(false);
     tx.Commit();
     s.committed = true;
     s.message = CompletedMessage(xFilePath, s);
@@ -454,6 +457,17 @@ ImportSummary ImportXFile(db::Connection& xdb, const std::string& xFilePath,
     out.warnings = std::move(s.warnings);
     out.message = db::FailureText("The file '" + xFilePath + "' could not be imported", e) +
                   "\nNothing was written.";
+    return out;
+  }
+  // Its name taken since the last look: the rows are in the file that was
+  // opened, not in the file the user names, and the import says so.
+  try {
+    xdb.CheckAtItsName(true);
+  } catch (const std::exception& e) {
+    ImportSummary out;
+    out.refused = out.failed = true;
+    out.warnings = std::move(s.warnings);
+    out.message = db::FailureText("The file '" + xFilePath + "' could not be imported", e);
     return out;
   }
   return s;

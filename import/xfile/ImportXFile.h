@@ -34,7 +34,9 @@ struct ImportSummary {
   // The failure was the experiment file's (a full disk; a file no longer at
   // its name, because another file, or another folder of its path, was put
   // there since it was opened) or the machine's (memory that could not be
-  // had), so nothing more is written to it. Set with refused.
+  // had), so nothing more is written to it. Set with refused. Also set when
+  // the rows were committed but the name no longer held the file they went
+  // to when the import ended: the message says so.
   bool failed = false;
   bool committed = false;  // the rows were written
   std::string fileTitle;   // text after "*EXP.DETAILS:"

@@ -18,8 +18,10 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <climits>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -43,6 +45,7 @@ Error Error::OfFile(std::string file) const {
   moved.field_ = field_;
   moved.reason_ = reason_;
   moved.userText_ = userText_;
+  moved.systemError_ = systemError_;
   moved.leftItsName_ = leftItsName_;
   moved.heldLeft_ = heldLeft_;
   return moved;
@@ -78,6 +81,32 @@ std::string UserMessage(const std::exception& e) {
   return WithStop(error->message());
 }
 
+namespace {
+
+// Why a file cannot be opened, from the system's error number at the step
+// that failed: "" where the number says nothing a user can act on.
+std::string WhyNotOpened(const Error& e) {
+  switch (e.systemError()) {
+    case ENAMETOOLONG: {
+      // A name longer than a folder takes, or a whole path longer than the
+      // system (or the engine) takes.
+      for (std::size_t start = 0; start <= e.file().size();) {
+        std::size_t end = e.file().find('/', start);
+        if (end == std::string::npos) end = e.file().size();
+        if (end - start > NAME_MAX) return "its name is too long";
+        start = end + 1;
+      }
+      return "its path is too long";
+    }
+    case ENOENT:
+    case EMFILE:
+    case ENFILE: return SystemErrorText(e.systemError());
+    default: return "";
+  }
+}
+
+}  // namespace
+
 std::string CauseText(const Error& e, bool nameFile) {
   const std::string subject =
       nameFile && !e.file().empty() ? "the file '" + e.file() + "'" : std::string("the file");
@@ -90,7 +119,10 @@ std::string CauseText(const Error& e, bool nameFile) {
     case Cause::NotADatabase: return subject + " is not a KELVO data file";
     case Cause::DiskError:
       return subject + " could not be read or written: a disk error";
-    case Cause::CannotOpen: return subject + " cannot be opened";
+    case Cause::CannotOpen: {
+      const std::string why = WhyNotOpened(e);
+      return subject + " cannot be opened" + (why.empty() ? "" : ": " + why);
+    }
     case Cause::JournalRefused: return e.message();
     case Cause::LinkRefused: return subject + " " + e.message();
     case Cause::Other: break;
@@ -104,6 +136,9 @@ std::atomic<long long> gBusyTimeoutMs{kBusyTimeout.count()};
 
 // For tests: called before the engine opens a file.
 std::function<void(const std::string&)> gEngineOpenHook;
+
+// For tests: called after a transaction of a file was committed.
+std::function<void(const std::string&)> gCommitHook;
 
 // The open mark of the file `path` for a connection; a mark refused is a
 // db::Error of the file: in use, or the reason in words that name what
@@ -129,16 +164,34 @@ bool MarksTheFileWalked(const OpenMark& mark, const detail::WalkedPath& walked) 
   return walked.Id() == marked;
 }
 
+// The system's error number of an open the engine could not make, where it
+// says why: the one the file layer met opening the file, else the one the
+// engine kept (a descriptor it could not have); 0 when neither is known.
+int OpenErrorOf(const detail::ExpectOpen& expect, sqlite3* db) {
+  if (expect.error() != 0) return expect.error();
+  const int kept = db ? sqlite3_system_errno(db) : 0;
+  return kept == EMFILE || kept == ENFILE ? kept : 0;
+}
+
 // Opens the file the walk `walked` ended at (its resolved name, through no
 // link) with the engine, as `db`, and nothing else: a name swapped meanwhile
 // (for a link, or a folder of its path for a link) is refused, naming the
-// file `path`. The result code of the open.
+// file `path`. The result code of the open; `opened` (when given) receives
+// what the open came to (EngineOpened).
+struct EngineOpened {
+  int error = 0;  // the system's error number of a failed open (OpenErrorOf)
+  std::optional<files::FileId> file;  // the file opened, where the layer opened it
+};
 int OpenWithEngine(const detail::WalkedPath& walked, const std::string& path, int flags,
-                   sqlite3** db) {
+                   sqlite3** db, EngineOpened* opened = nullptr) {
   const std::string& name = walked.resolved.empty() ? path : walked.resolved;
   const detail::ExpectOpen expect(walked);
   if (gEngineOpenHook) gEngineOpenHook(path);
   const int rc = sqlite3_open_v2(name.c_str(), db, flags | SQLITE_OPEN_NOFOLLOW, nullptr);
+  if (opened) {
+    opened->error = rc == SQLITE_OK ? 0 : OpenErrorOf(expect, *db);
+    opened->file = expect.opened();
+  }
   // A link on the resolved name is one put there since the walk.
   const bool symlink =
       rc != SQLITE_OK && *db && sqlite3_extended_errcode(*db) == SQLITE_CANTOPEN_SYMLINK;
@@ -153,6 +206,8 @@ int OpenWithEngine(const detail::WalkedPath& walked, const std::string& path, in
 void SetEngineOpenHook(std::function<void(const std::string&)> hook) {
   gEngineOpenHook = std::move(hook);
 }
+
+void SetCommitHook(std::function<void(const std::string&)> hook) { gCommitHook = std::move(hook); }
 
 std::chrono::milliseconds BusyTimeout() { return std::chrono::milliseconds(gBusyTimeoutMs.load()); }
 
@@ -262,18 +317,26 @@ void FailIfJournalRefused(sqlite3* db, const std::string& path, const std::strin
 
 int RawDb::Open(const std::string& path, bool readOnlyIsEnough) {
   refusal_.clear();
+  path_ = path;
+  systemError_ = 0;
   // The file the walk of its path finds, and no other (as a Connection).
   const WalkedPath walked = WalkPath(path);
   if (!walked.refusal.empty()) {
     refusal_ = "it " + walked.refusal;
     return SQLITE_CANTOPEN;
   }
+  if (walked.error != 0) {
+    systemError_ = walked.error;
+    return SQLITE_CANTOPEN;
+  }
   try {
-    int rc = OpenWithEngine(walked, path, SQLITE_OPEN_READWRITE, &db_);
+    EngineOpened opened;
+    int rc = OpenWithEngine(walked, path, SQLITE_OPEN_READWRITE, &db_, &opened);
     if (rc != SQLITE_OK && readOnlyIsEnough) {
       Close();
-      rc = OpenWithEngine(walked, path, SQLITE_OPEN_READONLY, &db_);
+      rc = OpenWithEngine(walked, path, SQLITE_OPEN_READONLY, &db_, &opened);
     }
+    systemError_ = opened.error;
     if (rc == SQLITE_OK) {
       sqlite3_extended_result_codes(db_, 1);
       sqlite3_busy_timeout(db_, static_cast<int>(BusyTimeout().count()));
@@ -287,6 +350,8 @@ int RawDb::Open(const std::string& path, bool readOnlyIsEnough) {
 
 std::string RawDb::Message() const {
   if (!refusal_.empty()) return refusal_;
+  if (systemError_ != 0)
+    return CauseText(Error("", path_, "", Cause::CannotOpen).WithSystemError(systemError_), false);
   if (!db_) return "out of memory";
   std::string refused = TakeJournalRefusal(sqlite3_db_filename(db_, "main"));
   if (!refused.empty()) return refused;
@@ -396,6 +461,12 @@ void RefuseWhatCannotBeOpened(const std::string& path, const detail::WalkedPath&
   // and a folder or a device is no database.
   if (walked.file && !S_ISREG(walked.file->st_mode))
     throw Error("it is " + detail::KindOf(walked.file->st_mode) + ", not a file.", path, {});
+  // A name on the way that could not be looked at (a name too long, no
+  // descriptor left) cannot be opened either: said in the system's words.
+  if (walked.error != 0)
+    throw Error(std::string("Cannot open database: ") + std::strerror(walked.error), path, {},
+                Cause::CannotOpen)
+        .WithSystemError(walked.error);
   // A journal beside it that is not played back (another user's, a link, a
   // folder, a pipe) keeps the file unopened, and is left alone.
   const std::string refused =
@@ -435,14 +506,19 @@ void OpenTheFileWalked(detail::Link& L, const detail::WalkedPath& walked,
   if (mode == Connection::Mode::Create) flags |= SQLITE_OPEN_CREATE;
   // A connection is used by one thread at a time: no per-call locking.
   flags |= SQLITE_OPEN_NOMUTEX;
-  const int rc = OpenWithEngine(walked, L.path, flags, &L.db);
+  EngineOpened opened;
+  const int rc = OpenWithEngine(walked, L.path, flags, &L.db, &opened);
   if (rc != SQLITE_OK) {
     detail::FailIfJournalRefused(L.db, L.path, {});
     std::string msg = L.db ? sqlite3_errmsg(L.db) : sqlite3_errstr(rc);
     const Cause cause = detail::CauseOfResult(L.db, rc);
     throw Error("Cannot open database: " + msg, L.path, {},
-                cause == Cause::Other ? Cause::CannotOpen : cause);
+                cause == Cause::Other ? Cause::CannotOpen : cause)
+        .WithSystemError(opened.error);
   }
+  // The file the engine has open: the one the layer opened for it, else the
+  // one the walk found (which the engine opens or refuses).
+  L.file = opened.file ? opened.file : walked.Id();
   sqlite3_extended_result_codes(L.db, 1);
   sqlite3_busy_timeout(L.db, static_cast<int>(BusyTimeout().count()));
 }
@@ -592,9 +668,23 @@ bool Connection::LeftItsName() const {
   // The engine's own test before it writes: the file it holds against what
   // its name leads to now.
   int moved = 0;
-  if (sqlite3_file_control(link_->db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK)
-    return false;
-  return moved != 0;
+  if (sqlite3_file_control(link_->db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK &&
+      moved != 0)
+    return true;
+  // The name as it was given (the engine knows it resolved, through the
+  // links its folders had then): the file there now, links followed, by
+  // device and inode.
+  if (!link_->file) return false;
+  const std::optional<files::FileId> there = files::IdOf(link_->path);
+  return !there || *there != *link_->file;
+}
+
+void Connection::CheckAtItsName(bool written) const {
+  if (!LeftItsName()) return;
+  const std::string& file = path();
+  throw Error(written ? detail::MovedAfterWritingText(file) : detail::MovedText(file), file, {},
+              Cause::LinkRefused)
+      .AsLeftItsName();
 }
 
 Transaction::Transaction(Connection& conn) : link_(conn.link()) {
@@ -631,6 +721,7 @@ void Transaction::Commit() {
   Run(depth_ == 1 ? "COMMIT" : "RELEASE kelvo_tx" + std::to_string(depth_));
   active_ = false;
   link_->transactionDepth = depth_ - 1;
+  if (depth_ == 1 && gCommitHook) gCommitHook(link_->path);
 }
 
 void Transaction::Rollback() {

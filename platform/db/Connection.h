@@ -102,6 +102,13 @@ class Error : public std::runtime_error {
     heldLeft_ = true;
     return *this;
   }
+  // The system's error number at the step that failed (0: none known): for
+  // a file that cannot be opened, why (CauseText says it in words).
+  int systemError() const { return systemError_; }
+  Error& WithSystemError(int error) {
+    systemError_ = error;
+    return *this;
+  }
   // The same failure told of another file: the one the user knows, where
   // this one failed in a work file made for it.
   Error OfFile(std::string file) const;
@@ -114,6 +121,7 @@ class Error : public std::runtime_error {
   std::string reason_;
   std::string userText_;
   Cause cause_ = Cause::Other;
+  int systemError_ = 0;
   bool leftItsName_ = false;
   bool heldLeft_ = false;
 };
@@ -134,7 +142,12 @@ std::string UserMessage(const std::exception& e);
 // that is not played back is named whatever `nameFile` says ("the file's
 // journal 'a.Sdb-journal' is a folder, not a file; it was left alone"), and
 // a link that is not followed is named as the file is ("the file 'a.Sdb'
-// is a symbolic link of another user (nobody) that leads to ...").
+// is a symbolic link of another user (nobody) that leads to ..."). A file
+// that cannot be opened says why where the system said it: "the file
+// cannot be opened: its name is too long" (a name of the path longer than
+// the system takes; "its path is too long" for a path longer than the
+// system or the engine takes), "...: there is no such file or folder",
+// "...: too many files are open" (the process's or the system's limit).
 // Empty for a failure of Cause::Other.
 std::string CauseText(const Error& e, bool nameFile);
 
@@ -185,9 +198,20 @@ class Connection {
   // True when the file this connection has open is no longer the file at
   // its name: another file, or another folder in place of a folder of its
   // path, was put there, or the file was removed or renamed, since it was
-  // opened. The connection still reads the file it opened; every write to
-  // it fails (Error::LeftItsName).
+  // opened (the name as given, links followed, compared by device and inode
+  // with the file opened). The connection still reads the file it opened;
+  // the engine refuses a write transaction that starts on it
+  // (Error::LeftItsName), but one under way when the name changed goes on
+  // into the file it opened.
   bool LeftItsName() const;
+
+  // Throws the Error of a file no longer at its name (LeftItsName, told as
+  // Error::LeftItsName) when it is not. An operation that writes the file
+  // checks before it commits (`written` false: "..., so it was not
+  // written", and it rolls back) and once more after its last commit
+  // (`written` true: what was written is in the file that was opened, not
+  // at that name): it never ends as done with its rows somewhere else.
+  void CheckAtItsName(bool written) const;
 
   // The file's open mark (see OpenMark): Unmark lets other programs replace
   // the file while this connection stays open unused (a cache that checks
@@ -208,6 +232,11 @@ class Connection {
 // opens it; a test puts another file or a link at the name, or in place of a
 // folder of its path, with it. Empty: none.
 void SetEngineOpenHook(std::function<void(const std::string&)> hook);
+
+// For tests: a function called with a file's name right after a transaction
+// of it (an outermost one) was committed; a test puts another file at the
+// name with it, after the rows were written. Empty: none.
+void SetCommitHook(std::function<void(const std::string&)> hook);
 
 // A transaction on a connection, rolled back unless committed. Transactions
 // nest: an inner one is a savepoint of the outer, so its rollback undoes only

@@ -7,10 +7,12 @@
 #include "platform/db/Connection.h"
 #include "platform/db/OpenMark.h"
 #include "platform/db/RawDb.h"
+#include "platform/files/FileIdentity.h"
 
 #include <sqlite3.h>
 
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 
@@ -31,6 +33,9 @@ struct Link {
   // The file's open mark: no other program or window replaces the file
   // while this connection has it open. Released after the file is closed.
   std::unique_ptr<OpenMark> mark;
+  // The file the engine opened (device and inode), where it is known: a
+  // file at the name that is another is one put there since.
+  std::optional<files::FileId> file;
 
   ~Link();
   // A statement of the cache, reset and with its bindings cleared.

@@ -98,6 +98,16 @@ std::string MovedText(const std::string& path) {
          "alone";
 }
 
+std::string MovedAfterWritingText(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
+    return "is no longer the file at its name: it was removed or moved since it was opened; "
+           "what was written is in the file that was opened, not at that name";
+  return "is no longer the file at its name: something else was put at its name, or in place "
+         "of a folder of its path, since it was opened; what was written is in the file that "
+         "was opened, not in what stands at that name now, which was left alone";
+}
+
 void ExpectOpen::Refuse() {
   refusal_ = ChangedText();
   errno = EPERM;
@@ -140,7 +150,15 @@ int OpenWalked(const WalkedPath& walked, int flags, int mode, bool& changed) {
 int ExpectOpen::Open(const char* name, int flags, int mode) {
   bool changed = LastNameOf(name) != name_;
   const int fd = changed ? -1 : OpenChecked(*folder_, name_, file_, flags, mode, changed);
-  if (changed) Refuse();
+  if (changed) {
+    Refuse();
+  } else if (fd < 0) {
+    const int error = errno;
+    NoteError(error);
+    errno = error;
+  } else {
+    opened_ = files::IdOfFd(fd);
+  }
   return fd;
 }
 

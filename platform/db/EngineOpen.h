@@ -96,6 +96,18 @@ class ExpectOpen {
   // refused.
   void RefuseName() { Refuse(); }
 
+  // The system's error number of the open's failed step, when it failed
+  // for a reason of its own (no such file, a name too long, no descriptor
+  // left) rather than for a change at the name; 0 when none is known.
+  int error() const { return error_; }
+  void NoteError(int error) {
+    if (error_ == 0) error_ = error;
+  }
+
+  // The file the layer opened for the engine (its device and inode); none
+  // when it opened none.
+  const std::optional<files::FileId>& opened() const { return opened_; }
+
   // For the file layer, while it opens the main database through the layer
   // under: the system's open and stat of that file. Open opens `name` in
   // the folder the walk found (never through a link at its name, never
@@ -116,6 +128,8 @@ class ExpectOpen {
   std::optional<files::FileId> file_;
   std::string name_;  // the file's name in its folder
   std::string refusal_;
+  int error_ = 0;
+  std::optional<files::FileId> opened_;
   bool used_ = false;
   bool opening_ = false;
   std::optional<EngineCall> said_;  // said while a folder is known
@@ -140,6 +154,16 @@ std::string ReplacedSinceOpenedText();
 // removed or renamed), "is no longer the file at its name: it was removed
 // or moved since it was opened, so it was not written".
 std::string MovedText(const std::string& path);
+
+// The same of an open file that was written before its name was found to
+// hold another (or nothing): "is no longer the file at its name: something
+// else was put at its name, or in place of a folder of its path, since it
+// was opened; what was written is in the file that was opened, not in what
+// stands at that name now, which was left alone", or, when nothing stands
+// at the name, "is no longer the file at its name: it was removed or moved
+// since it was opened; what was written is in the file that was opened,
+// not at that name".
+std::string MovedAfterWritingText(const std::string& path);
 
 // Opens the file the walk `walked` ended at, in the folder it found, never
 // through a link at its name and never waiting on a pipe, with `flags`

@@ -29,6 +29,9 @@ std::string SystemErrorText(int error) {
     case EIO: return "a disk error (the disk could not be read or written)";
     case EISDIR: return "it is a folder";
     case ENOENT: return "there is no such file or folder";
+    case ENAMETOOLONG: return "its name is too long";
+    case EMFILE:
+    case ENFILE: return "too many files are open";
     case EBUSY:
     case ETXTBSY: return InUseByAnotherProgram("it");
     default: return std::strerror(error);

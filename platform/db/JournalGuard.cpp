@@ -452,11 +452,19 @@ int Access(sqlite3_vfs*, const char* name, int flags, int* out) {
 // file it is to be) that the engine can no longer resolve as it stands (a
 // link on it now, or a name on it that changed between two looks) was
 // changed meanwhile: its open is refused as another file would be.
+// A name too long for the system is no change: the open fails for it, and
+// says so.
 int FullPathname(sqlite3_vfs*, const char* name, int size, char* out) {
   const int rc = gReal->xFullPathname(gReal, name, size, out);
+  const int error = errno;
   detail::ExpectOpen* expected = detail::ExpectOpen::Pending();
-  if (rc != SQLITE_OK && expected && name && std::strlen(name) < static_cast<std::size_t>(size))
-    expected->RefuseName();
+  if (rc != SQLITE_OK && expected && name) {
+    if (error == ENAMETOOLONG || std::strlen(name) >= static_cast<std::size_t>(size))
+      expected->NoteError(ENAMETOOLONG);
+    else
+      expected->RefuseName();
+  }
+  errno = error;
   return rc;
 }
 

@@ -261,6 +261,7 @@ class Walk {
     fixed_ = fixed_ && last;
     struct stat st {};
     if (::fstatat(folder_.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      NoteError(errno);
       NothingThere(name, last);
       return true;
     }
@@ -278,8 +279,16 @@ class Walk {
     if (!parts_.empty()) parts_.pop_back();
     if (looking_) {
       folder_.Reset(::openat(folder_.fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC), true);
+      if (folder_.fd < 0) NoteError(errno);
       looking_ = folder_.fd >= 0;
     }
+  }
+
+  // Keeps the system's error number `error` when it says why a name could
+  // not be looked at (WalkedPath::error), the first one met.
+  void NoteError(int error) {
+    if (walked_.error == 0 && (error == ENAMETOOLONG || error == EMFILE || error == ENFILE))
+      walked_.error = error;
   }
 
   // A folder on the way, entered; false when no folder stands at `name`
@@ -287,7 +296,10 @@ class Walk {
   bool EnterFolder(const std::string& name) {
     const int next =
         ::openat(folder_.fd, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (next < 0) return false;
+    if (next < 0) {
+      NoteError(errno);
+      return false;
+    }
     if (fixed_) {
       struct stat entry {};
       fixed_ = ::fstat(next, &entry) == 0 && !OthersMayReplace(in_, entry);
@@ -313,6 +325,7 @@ class Walk {
   bool ThroughLink(const std::string& name, bool last) {
     fixed_ = false;
     Fd link(::openat(folder_.fd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC), true);
+    if (link.fd < 0) NoteError(errno);
     struct stat held {}, at {};
     if (link.fd < 0 || ::fstat(link.fd, &held) != 0 || ::fstat(folder_.fd, &at) != 0 ||
         ++links_ > kMaxLinks) {
@@ -371,7 +384,10 @@ class Walk {
   // The folder reached, held: the known folder itself when the walk is in
   // it still.
   FolderRef HeldFolderReached() {
-    return known_ && folder_.fd == known_->fd ? known_ : Held(folder_);
+    if (known_ && folder_.fd == known_->fd) return known_;
+    FolderRef held = Held(folder_);
+    if (!held) NoteError(errno);
+    return held;
   }
 
   // A walk from the root through folders no other user may change makes

@@ -69,6 +69,11 @@ struct WalkedPath {
   // What stands at the resolved name (as lstat gives it); none when nothing
   // does (or the walk did not get there).
   std::optional<struct stat> file;
+  // Why a name on the way could not be looked at, where nothing standing
+  // there explains it (the system's error number: a name longer than a
+  // folder takes, ENAMETOOLONG; no descriptor left, EMFILE or ENFILE); 0
+  // when none such was met. The file cannot be opened then either.
+  int error = 0;
   // The last name of `resolved`: the file's name in `folder`.
   std::string Name() const { return LastNameOf(resolved); }
   // The identity of what stands at the resolved name; none when nothing does.

@@ -47,6 +47,8 @@ class RawDb {
  private:
   sqlite3* db_ = nullptr;
   std::string refusal_;  // why the last open was refused, in the words of a cause
+  std::string path_;     // the file of the last open
+  int systemError_ = 0;  // the system's error number of a failed open, where it says why
 };
 
 }  // namespace kelvo::db::detail

@@ -7,6 +7,11 @@
 // before the swap.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -43,9 +48,15 @@ class TargetLeft : public ::testing::Test {
   struct Swap {
     const char* what;
     bool folder;
+    // Another user's link put at its name in a folder others may write, in
+    // exchange with the user's file (as another user racing for the name
+    // would), leading to that user's own file.
+    bool othersLink;
   };
-  static constexpr Swap kSwaps[] = {{"another file at its name", false},
-                                    {"another folder in place of its folder", true}};
+  static constexpr Swap kSwaps[] = {{"another file at its name", false, false},
+                                    {"another folder in place of its folder", true, false}};
+  static constexpr Swap kOthersLink = {
+      "another user's link at its name, in a folder others may write", false, true};
 
   TempDir dir;
   std::string proj, target, templ, theirs;
@@ -61,6 +72,21 @@ class TargetLeft : public ::testing::Test {
     theirs = test::Bytes(templ);
   }
   void TakeName(const Swap& swap) {
+    if (swap.othersLink) {
+      // Their own file, the template's bytes, where the user cannot write.
+      const std::string private_ = dir / "theirs";
+      fs::create_directories(private_);
+      fs::remove(private_ + "/file");
+      fs::copy_file(templ, private_ + "/file");
+      const std::string link = proj + "/.theirs";
+      fs::create_symlink(private_ + "/file", link);
+      ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
+      fs::permissions(proj, fs::perms::all | fs::perms::sticky_bit);
+      ASSERT_EQ(::syscall(SYS_renameat2, AT_FDCWD, target.c_str(), AT_FDCWD, link.c_str(),
+                          RENAME_EXCHANGE),
+                0);
+      return;
+    }
     if (swap.folder) {
       fs::rename(proj, proj + ".mine");
       fs::create_directories(proj);
@@ -70,8 +96,15 @@ class TargetLeft : public ::testing::Test {
     fs::copy_file(templ, target);
   }
   std::string Moved(const Swap& swap) const {
+    if (swap.othersLink) return proj + "/.theirs";
     return swap.folder ? proj + ".mine/" + fs::path(target).filename().string()
                        : target + ".mine";
+  }
+  // The swaps this run can make: another user's link needs root.
+  static std::vector<Swap> Swaps() {
+    std::vector<Swap> swaps(std::begin(kSwaps), std::end(kSwaps));
+    if (::geteuid() == 0) swaps.push_back(kOthersLink);
+    return swaps;
   }
   // What was put at the name was not written.
   void ExpectTheirsUntouched() const { EXPECT_TRUE(test::Bytes(target) == theirs); }
@@ -252,6 +285,148 @@ TEST_F(TargetLeft, AnImportInOneTransactionFailsWholeNamingTheFile) {
       EXPECT_EQ(Times(result.second, kLeft), 1) << result.second;
       ExpectTheirsUntouched();
       EXPECT_EQ(Rows(Moved(swap), c.table), 0);
+    }
+  }
+}
+
+// An import that ends must end with what it wrote at the name it was given.
+// The name taken at each moment of a weather import: as the file is opened
+// (the engine refuses the write), after the station row, halfway through the
+// days and just before the commit (the rows would go on into the file that
+// was opened, where the name no longer leads: they are not committed), and
+// right after the commit (the rows are in the file that was opened, and the
+// import says so). Never a success, never a second message of it, and the
+// file put at the name is never written.
+TEST_F(TargetLeft, AWeatherImportNeverEndsAsDoneWithItsDaysNotAtItsName) {
+  std::string text =
+      "*WEATHER DATA : Small\n\n@ INSI      LAT     LONG  ELEV   TAV   AMP REFHT WNDHT\n"
+      "  SMAL   29.630  -82.370    10  20.9  13.0  2.00  3.00\n@DATE  SRAD  TMAX  TMIN  RAIN\n";
+  for (int day = 1; day <= 10; ++day) {
+    char line[64];
+    std::snprintf(line, sizeof line, "82%03d   5.9  24.4  15.6  19.0\n", day);
+    text += line;
+  }
+  const std::string wth = Write("TEN.WTH", text);
+  const struct {
+    const char* when;
+    std::function<bool(const std::string& caption)> at;  // empty: right after the commit
+    long days;                                           // days in the user's file after
+  } moments[] = {
+      {"as the file is opened", [](const std::string& c) { return c == "Opening weather file..."; },
+       0},
+      {"after the station row",
+       [](const std::string& c) { return c == "Adding storm intensity values..."; }, 0},
+      {"halfway through the days",
+       [](const std::string& c) {
+         return c.find("DOY =") != std::string::npos && c.size() > 6 &&
+                c.compare(c.size() - 6, 6, " 5 ...") == 0;
+       },
+       0},
+      {"just before the commit",
+       [](const std::string& c) { return c == "Updating data tables..."; }, 0},
+      {"right after the commit", {}, 10},
+  };
+  for (const Swap& swap : Swaps()) {
+    for (const auto& m : moments) {
+      SCOPED_TRACE(std::string(swap.what) + ", " + m.when);
+      MakeTarget("Template.Wdb", "Bench.Wdb");
+      bool taken = false;
+      auto take = [&] {
+        if (taken) return;
+        taken = true;
+        TakeName(swap);
+      };
+      if (!m.at) db::SetCommitHook([&](const std::string&) { take(); });
+      wth::WeatherImportSummary s;
+      {
+        db::Connection wdb(target);
+        s = wth::ImportWth(wdb, wth, "SMAL", [&](const std::string& caption) {
+          if (m.at && m.at(caption)) take();
+        });
+      }
+      db::SetCommitHook({});
+      EXPECT_TRUE(taken);
+      EXPECT_TRUE(s.failed);
+      EXPECT_TRUE(s.refused);
+      EXPECT_FALSE(s.committed);
+      EXPECT_EQ(s.message.find("completed"), std::string::npos) << s.message;
+      EXPECT_EQ(Times(s.message, kLeft), 1) << s.message;
+      const std::string failed = "The file '" + wth + "' could not be imported: the file '" +
+                                 target + "' is " + kLeft + ": ";
+      EXPECT_EQ(s.message.rfind(failed, 0), 0u) << s.message;
+      EXPECT_EQ(s.message.find("Nothing was written.") != std::string::npos, m.days == 0)
+          << s.message;
+      EXPECT_EQ(s.message.find("what was written is in the file that was opened") !=
+                    std::string::npos,
+                m.days > 0)
+          << s.message;
+      ExpectTheirsUntouched();
+      EXPECT_EQ(Rows(Moved(swap), "Weather"), m.days);
+    }
+  }
+}
+
+// Every import kind, with the name taken right after its last commit: the
+// rows are in the file that was opened, and the import ends failed, saying
+// so, never as done.
+TEST_F(TargetLeft, EveryImportSaysSoWhenItsRowsAreNoLongerAtItsName) {
+  const std::string dssat = std::string(KELVO_FIXTURES_DIR) + "/dssat";
+  std::vector<std::string> ids;
+  const std::string sol = Write("FOUR.SOL", FourSoils(ids));
+  const std::string rai = Write("UFGA.RAI", "*HOURLY RAIN : x\n@ YRDOY    HR  RAIN\n 82001     1   2.5\n");
+  struct Case {
+    const char* what;
+    const char* templ;
+    const char* table;  // a table the import fills
+    long rows;          // its rows in the file that was opened
+    std::function<std::pair<bool, std::string>(db::Connection&)> import;  // failed, message
+    std::string says;  // how the message starts, before the file's words
+  };
+  const Case cases[] = {
+      {"soils", "Template.Sdb", "Soil_Base", 4,
+       [&](db::Connection& c) {
+         const sol::SoilImportSummary s = sol::ImportSol(c, sol);
+         return std::pair{s.failed && s.soilsImported == 4 && s.failedSoil.empty(), s.message};
+       },
+       "The import into '" + std::string() + "<target>' failed: the file is "},
+      {"hourly rain", "Template.Wdb", "HourlyRain", 1,
+       [&](db::Connection& c) {
+         const wth::WeatherImportSummary s = wth::ImportRai(c, rai, "UFGA");
+         return std::pair{s.failed && s.refused && !s.committed, s.message};
+       },
+       "The file '" + rai + "' could not be imported: the file '<target>' is "},
+      {"experiment", "Template.Xdb", "Experiments", 1,
+       [&](db::Connection& c) {
+         const xfile::ImportSummary s = xfile::ImportXFile(c, dssat + "/UFGA8201.MZX");
+         return std::pair{s.failed && s.refused && !s.committed, s.message};
+       },
+       "The file '" + dssat + "/UFGA8201.MZX' could not be imported: the file '<target>' is "},
+  };
+  for (const Case& c : cases) {
+    for (const Swap& swap : Swaps()) {
+      SCOPED_TRACE(std::string(c.what) + ", " + swap.what);
+      MakeTarget(c.templ, std::string("Bench") + fs::path(c.templ).extension().string());
+      // The name is taken after the last commit: the soils' fourth.
+      int commits = 0;
+      const int last = std::string(c.what) == "soils" ? 4 : 1;
+      db::SetCommitHook([&](const std::string&) {
+        if (++commits == last) TakeName(swap);
+      });
+      std::pair<bool, std::string> result;
+      {
+        db::Connection conn(target);
+        result = c.import(conn);
+      }
+      db::SetCommitHook({});
+      EXPECT_EQ(commits, last);
+      EXPECT_TRUE(result.first) << result.second;
+      std::string says = c.says;
+      says.replace(says.find("<target>"), 8, target);
+      EXPECT_EQ(result.second.rfind(says + kLeft, 0), 0u) << result.second;
+      EXPECT_EQ(Times(result.second, kLeft), 1) << result.second;
+      EXPECT_EQ(result.second.find("completed"), std::string::npos) << result.second;
+      ExpectTheirsUntouched();
+      EXPECT_GE(Rows(Moved(swap), c.table), c.rows);
     }
   }
 }

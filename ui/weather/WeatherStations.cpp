@@ -1,6 +1,7 @@
 // Station maintenance writes (see WeatherStations.h).
 #include "ui/weather/WeatherStations.h"
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "foundation/Numeric.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Connection.h"
+#include "platform/db/Failure.h"
 #include "platform/db/Recordset.h"
 #include "platform/db/Statement.h"
 
@@ -56,6 +58,25 @@ std::vector<OwnedTableOfFile> OwnedTables(db::Connection& conn) {
 // constraint refuses is passed over; any other is the failure of the whole.
 const char* OrIgnoreFor(const OwnedTableOfFile& table) { return table.hints ? " OR IGNORE" : ""; }
 
+// Runs one write of an owned table's rows. A table of hints that refuses
+// the write for a reason of its own (a trigger that aborts it) keeps its
+// rows as they were, in a savepoint of the write's own, and the station's
+// own rows go on; any other failure (of the file, or one that ended the
+// whole transaction) and any failure of a table of the station's own rows
+// is the failure of the whole.
+void WriteRows(db::Connection& conn, const OwnedTableOfFile& table,
+               const std::function<void()>& write) {
+  if (!table.hints) return write();
+  db::Transaction hints(conn);
+  try {
+    write();
+    hints.Commit();
+  } catch (const std::exception& e) {
+    if (db::EndsTheWrites(e) || !conn.InTransaction()) throw;
+    hints.Rollback();
+  }
+}
+
 // The StationID of a Stations row (the empty text for Null).
 std::string StationIdOf(db::Connection& conn, long long dbnum) {
   db::Recordset rs(conn, "SELECT [StationID] FROM [Stations] WHERE [dbnum] = ?", {dbnum});
@@ -93,7 +114,8 @@ void WriteBlankDays(db::Connection& conn, const std::string& id, const DaySpan& 
 // the id over.
 void DeleteRowsOfId(db::Connection& conn, const std::string& id) {
   for (const OwnedTableOfFile& table : OwnedTables(conn))
-    conn.Execute("DELETE FROM [" + table.name + "] WHERE [StationID] = ?", {id});
+    WriteRows(conn, table,
+              [&] { conn.Execute("DELETE FROM [" + table.name + "] WHERE [StationID] = ?", {id}); });
 }
 
 }  // namespace
@@ -139,10 +161,12 @@ void CopyStation(const std::string& wdbPath, long long stationDbnum, const std::
                {newId, stationDbnum});
   for (const OwnedTableOfFile& table : OwnedTables(conn)) {
     const std::string cols = ColumnsBesideKey(conn, table.name, "StationID");
-    conn.Execute(std::string("INSERT") + OrIgnoreFor(table) + " INTO [" + table.name +
-                     "] ([StationID]" + cols + ") SELECT ?" + cols + " FROM [" + table.name +
-                     "] WHERE [StationID] = ? ORDER BY [dbnum]",
-                 {newId, fromId});
+    WriteRows(conn, table, [&] {
+      conn.Execute(std::string("INSERT") + OrIgnoreFor(table) + " INTO [" + table.name +
+                       "] ([StationID]" + cols + ") SELECT ?" + cols + " FROM [" + table.name +
+                       "] WHERE [StationID] = ? ORDER BY [dbnum]",
+                   {newId, fromId});
+    });
   }
   t.Commit();
 }
@@ -164,13 +188,17 @@ void RenameStation(const std::string& wdbPath, long long stationDbnum, const std
   if (otherId) DeleteRowsOfId(conn, newId);
   conn.Execute("UPDATE [Stations] SET [StationID] = ? WHERE [dbnum] = ?", {newId, stationDbnum});
   for (const OwnedTableOfFile& table : OwnedTables(conn)) {
-    conn.Execute(std::string("UPDATE") + OrIgnoreFor(table) + " [" + table.name +
-                     "] SET [StationID] = ? WHERE [StationID] = ?",
-                 {newId, oldId});
+    WriteRows(conn, table, [&] {
+      conn.Execute(std::string("UPDATE") + OrIgnoreFor(table) + " [" + table.name +
+                       "] SET [StationID] = ? WHERE [StationID] = ?",
+                   {newId, oldId});
+    });
     // Hints that could not move would be another station's, one that takes
     // the old id later.
     if (table.hints && otherId)
-      conn.Execute("DELETE FROM [" + table.name + "] WHERE [StationID] = ?", {oldId});
+      WriteRows(conn, table, [&] {
+        conn.Execute("DELETE FROM [" + table.name + "] WHERE [StationID] = ?", {oldId});
+      });
   }
   t.Commit();
 }

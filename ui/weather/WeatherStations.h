@@ -43,19 +43,22 @@ void AddStation(const std::string& wdbPath, const std::string& id, const std::st
 // daily and hourly rows of its id and the lines its import skipped, under
 // newId; a record of skipped lines without a StationID or dbnum column
 // holds no rows of the station, and is left as it is, and a record of it
-// that a constraint of its table refuses (a unique index, a CHECK) is left
-// out of the copy. Throws on failure.
+// that a constraint or a trigger of its table refuses (a unique index, a
+// CHECK, a trigger that aborts the write) is left out of the copy. Throws
+// on failure.
 void CopyStation(const std::string& wdbPath, long long stationDbnum, const std::string& newId);
 
 // Deletes the Stations row with that row number and every Weather,
-// Storm_Intensity, HourlyRain and Skipped_Lines row of its id. Throws on
-// failure.
+// Storm_Intensity, HourlyRain and Skipped_Lines row of its id; skipped-line
+// records that a trigger of their table keeps from being deleted stay, and
+// the station goes all the same. Throws on failure.
 void DeleteStation(const std::string& wdbPath, long long stationDbnum);
 
 // Gives the Stations row with that row number the id newId and moves the
 // rows of its old id (storm intensities, days, hourly rain, skipped lines)
-// with it; a record of skipped lines that a constraint of its table keeps
-// from moving is deleted, never left to the old id. Throws on failure.
+// with it; a record of skipped lines that a constraint or a trigger of its
+// table keeps from moving is deleted, never left to the old id, unless a
+// trigger keeps it from being deleted too. Throws on failure.
 void RenameStation(const std::string& wdbPath, long long stationDbnum, const std::string& newId);
 
 }  // namespace kelvo::weather

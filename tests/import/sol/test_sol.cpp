@@ -403,6 +403,48 @@ TEST_F(SoilImportTest, SectionsCutShortTablesAndBadLines) {
   EXPECT_NE(s.message.find("2 soils were not imported."), std::string::npos) << s.message;
 }
 
+// A file without the soil tables (a weather file chosen as the soil file,
+// a soil file that lost one of its tables) takes no soil: the import stops
+// at the first soil, as at a full disk, in words that name the table it
+// lacks, and the soils after it are counted as not reached, never refused
+// one by one under "File import completed.".
+TEST_F(SoilImportTest, AFileWithoutTheSoilTablesStopsAtTheFirstSoil) {
+  std::string text = "*SOILS: three\r\n";
+  for (const char* id : {"TEST000001", "TEST000002", "TEST000003"})
+    text += "*" + std::string(id) + kSoilA.substr(11) + "\r\n";
+  const std::string sol = Write("THREE.SOL", text);
+  const struct {
+    const char* what;
+    const char* templ;  // the file imported into
+    const char* drop;   // a table taken from it ("" none)
+    const char* lacks;
+  } cases[] = {
+      {"a weather file", "Template.Wdb", "", "Soil_Base"},
+      {"a soil file without its layers", "Template.Sdb", "Soil_Layers", "Soil_Layers"},
+      {"a soil file without its soils", "Template.Sdb", "Soil_Base", "Soil_Base"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string target = dir / (std::string(c.what) + fs::path(c.templ).extension().string());
+    fs::copy_file(fs::path(KELVO_SCHEMA_BUILD_DIR) / c.templ, target);
+    Connection conn(target);
+    if (*c.drop) conn.Execute(std::string("DROP TABLE [") + c.drop + "]");
+    const long before = conn.TotalChanges();
+    SoilImportSummary s = ImportSol(conn, sol);
+    EXPECT_TRUE(s.failed);
+    EXPECT_EQ(s.soilsImported, 0);
+    EXPECT_EQ(s.soilsSkipped, 0);
+    EXPECT_EQ(s.failedSoil, "TEST000001");
+    EXPECT_EQ(s.soilsNotReached, 2);
+    EXPECT_EQ(s.message, "The import into '" + target +
+                             "' failed at soil 'TEST000001': the file is not a KELVO soil file: "
+                             "it has no table '" + c.lacks +
+                             "'.\n\n0 soils with 0 layers imported before the failure.\nSoil "
+                             "'TEST000001' and the 2 soils after it were not imported.");
+    EXPECT_EQ(conn.TotalChanges(), before);
+  }
+}
+
 TEST_F(SoilImportTest, FurtherLayerTableFillsItsLayersByDepth) {
   std::string text =
       "*SOILS: test\r\n" + kSoilA +

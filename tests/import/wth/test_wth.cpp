@@ -318,6 +318,26 @@ TEST_F(WeatherImportTest, SkippedDailyLinesAreKeptByTheDaysAroundThem) {
   EXPECT_TRUE(checked.committed) << checked.message;
   EXPECT_EQ(Count("Weather", "[StationID] = 'CHKD'"), 2);
   EXPECT_EQ(Count("Skipped_Lines"), 0);
+
+  // A record whose table has a trigger that aborts a row: the days import,
+  // the record is left without the rows, and the message says where they
+  // lay was not recorded.
+  db->ExecuteScript("DROP TABLE [Skipped_Lines]; CREATE TABLE [Skipped_Lines] ([dbnum] INTEGER "
+                    "PRIMARY KEY AUTOINCREMENT, [StationID] TEXT, [PrevYear] INTEGER, [PrevDOY] "
+                    "INTEGER, [NextYear] INTEGER, [NextDOY] INTEGER); CREATE TRIGGER [Kept] "
+                    "BEFORE INSERT ON [Skipped_Lines] BEGIN SELECT RAISE(ABORT, 'kept'); END");
+  WeatherImportSummary triggered = ImportWth(*db, Write("SKIP.WTH", text), "TRIG");
+  EXPECT_TRUE(triggered.committed) << triggered.message;
+  EXPECT_FALSE(triggered.refused);
+  EXPECT_EQ(Count("Weather", "[StationID] = 'TRIG'"), 2);
+  EXPECT_EQ(Count("Stations", "[StationID] = 'TRIG'"), 1);
+  EXPECT_EQ(Count("Skipped_Lines"), 0);
+  EXPECT_NE(triggered.message.find("4 malformed lines were skipped.\nThe weather file's record "
+                                   "of skipped lines refused them; where they lay was not "
+                                   "recorded."),
+            std::string::npos)
+      << triggered.message;
+  EXPECT_EQ(checked.message.find("record of skipped lines"), std::string::npos);
 }
 
 TEST_F(WeatherImportTest, FlagLettersAfterValuesAreIgnoredAndCounted) {

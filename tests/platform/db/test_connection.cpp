@@ -3,10 +3,14 @@
 #include "platform/db/Failure.h"
 #include "platform/db/ReplaceError.h"
 #include "platform/files/SizeLimit.h"
+#include "support/FileLimit.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,6 +42,97 @@ TEST(Connection, RefusesMissingFileAndFileThatIsNoDatabase) {
   std::ofstream(junk) << "this is not a database file at all, just some text";
   EXPECT_THROW(Connection(junk.string()), kelvo::db::Error);
   fs::remove_all(dir);
+}
+
+// A file that cannot be opened says why, in the words of what the system
+// said at the step that failed: a name longer than a folder takes, a path
+// longer than the system takes, no file there, no descriptor left. None of
+// them is told as something put at its name meanwhile, and the name stays
+// free of anything the open made.
+TEST(Connection, AFileThatCannotBeOpenedSaysWhy) {
+  using kelvo::db::Error;
+  using kelvo::db::FailureText;
+  TempDir dir;
+  const std::string there = dir / "There.Sdb";
+  Connection(there, Connection::Mode::Create).ExecuteScript("CREATE TABLE [Soil_Base] (a)");
+  const std::string bytes = [&] {
+    std::ifstream in(there, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  // A database at the end of a path longer than the system takes, made one
+  // folder at a time (no call of the system takes the whole path), and
+  // removed so at the end.
+  std::vector<std::string> folders;
+  for (int n = 0; n < 20; ++n)
+    folders.push_back(std::string(1, static_cast<char>('a' + n)) + std::string(249, 'f'));
+  std::vector<int> held{::open(dir.path.c_str(), O_PATH | O_DIRECTORY)};
+  for (const std::string& name : folders) {
+    ASSERT_EQ(::mkdirat(held.back(), name.c_str(), 0755), 0);
+    held.push_back(::openat(held.back(), name.c_str(), O_PATH | O_DIRECTORY));
+  }
+  {
+    const int fd = ::openat(held.back(), "Deep.Sdb", O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+  }
+  struct RemoveDeep {
+    std::vector<int>& held;
+    const std::vector<std::string>& folders;
+    ~RemoveDeep() {
+      ::unlinkat(held.back(), "Deep.Sdb", 0);
+      for (std::size_t n = folders.size(); n > 0; --n) {
+        ::close(held[n]);
+        ::unlinkat(held[n - 1], folders[n - 1].c_str(), AT_REMOVEDIR);
+      }
+      ::close(held[0]);
+    }
+  } removeDeep{held, folders};
+  std::string deep = dir.path.string();
+  for (const std::string& name : folders) deep += "/" + name;
+  deep += "/Deep.Sdb";
+  ASSERT_GT(deep.size(), static_cast<std::size_t>(PATH_MAX));
+  const struct {
+    const char* what;
+    std::string path;
+    Connection::Mode mode;
+    long room;  // files the process may still open; -1: as many as it likes
+    const char* why;
+  } cases[] = {
+      {"a name of 256 characters", dir / (std::string(252, 'n') + ".Sdb"),
+       Connection::Mode::ReadWrite, -1, "its name is too long"},
+      {"a new file's name of 256 characters", dir / (std::string(252, 'n') + ".Sdb"),
+       Connection::Mode::Create, -1, "its name is too long"},
+      {"a path over the system's limit", deep, Connection::Mode::ReadWrite, -1,
+       "its path is too long"},
+      {"no file at the name", dir / "Missing.Sdb", Connection::Mode::ReadWrite, -1,
+       "there is no such file or folder"},
+      {"no file at the name, read-only", dir / "Missing.Sdb", Connection::Mode::ReadOnly, -1,
+       "there is no such file or folder"},
+      {"no descriptor left", there, Connection::Mode::ReadWrite, 0, "too many files are open"},
+      {"one descriptor left", there, Connection::Mode::ReadWrite, 1, "too many files are open"},
+  };
+  const std::string what = "The file could not be opened";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      std::optional<kelvo::test::FileLimit> limit;
+      if (c.room >= 0) limit.emplace(c.room);
+      Connection conn(c.path, c.mode);
+      ADD_FAILURE() << "opened";
+    } catch (const Error& e) {
+      EXPECT_EQ(FailureText(what, e),
+                what + ": the file '" + c.path + "' cannot be opened: " + c.why + ".");
+    }
+  }
+  // The opens made nothing beside the names they could not open.
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir.path))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"There.Sdb", folders[0]}));
+  // With descriptors to spare, the same file opens.
+  EXPECT_NO_THROW(Connection(there, Connection::Mode::ReadWrite));
 }
 
 TEST(Connection, WritableFilesUseTheRollbackJournal) {

@@ -466,6 +466,66 @@ TEST_F(StationTest, ConstraintsOnItsSkippedLinesNeverKeepAStationsRowsFromMoving
   }
 }
 
+// A record of skipped lines whose table has a trigger that aborts an
+// insert, an update or a delete of its rows: Copy, an edit of the id and
+// Delete take the station with all its own rows, as if the record were not
+// there, and say nothing of it. What the trigger keeps stays as it was.
+TEST_F(StationTest, ATriggerOnItsSkippedLinesNeverStopsAStationsOwnRows) {
+  const struct {
+    const char* on;
+    std::vector<long long> copied, renamed, deleted, old;  // Owned() of COPY, ITHX, ITHX, ITHY
+  } cases[] = {
+      {"INSERT", {1, 12, 365, 3, 0}, {1, 12, 365, 3, 1}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}},
+      {"UPDATE", {1, 12, 365, 3, 1}, {1, 12, 365, 3, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}},
+      {"DELETE", {1, 12, 365, 3, 1}, {1, 12, 365, 3, 1}, {0, 0, 0, 0, 1}, {0, 0, 0, 0, 0}},
+      {"INSERT, UPDATE and DELETE", {1, 12, 365, 3, 0}, {1, 12, 365, 3, 0}, {0, 0, 0, 0, 0},
+       {0, 0, 0, 0, 1}},
+  };
+  const std::string original = wdb;
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.on);
+    wdb = dir / ("triggered" + std::to_string(++n) + ".Wdb");
+    fs::copy_file(original, wdb);
+    {
+      db::Connection conn(wdb);
+      for (const char* on : {"INSERT", "UPDATE", "DELETE"})
+        if (std::string(c.on).find(on) != std::string::npos)
+          conn.ExecuteScript(std::string("CREATE TRIGGER [Keep") + on + "] BEFORE " + on +
+                             " ON [Skipped_Lines] BEGIN SELECT RAISE(ABORT, 'kept'); END");
+    }
+    Open();
+    form->SetStationID("ITHY");
+    ui.messages.clear();
+    Inputs({"COPY"});
+    Click(form->CmdCopy_Stations);
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
+    EXPECT_EQ(Owned("COPY"), c.copied);
+
+    form->SetStationID("ITHY");
+    const int row = static_cast<int>(form->Dc_Stations->Recordset().AbsolutePosition()) - 1;
+    TypeInto(form->Dg_Stations, row, "StationID", "ITHX");
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{});
+    EXPECT_EQ(Owned("ITHX"), c.renamed);
+    EXPECT_EQ(CurrentId(), "ITHX");
+
+    form->SetStationID("ITHX");
+    ui.messages.clear();
+    ui.answers = {ui::Answer::Yes};
+    Click(form->cmdDeleteStation);
+    EXPECT_EQ(MessageTexts(),
+              (std::vector<std::string>{
+                  "Are you sure you want to delete station 'ITHX' and all associated records?",
+                  "Record deletion completed."}));
+    EXPECT_EQ(Owned("ITHX"), c.deleted);
+    EXPECT_EQ(Owned("ITHY"), c.old);
+    EXPECT_EQ(Owned("COPY"), c.copied);
+    form->close();
+    form = nullptr;
+    Flush();
+  }
+}
+
 TEST_F(StationTest, AStationIdEditMovesItsRowsOrIsRefused) {
   Open();
   form->SetStationID("ITHY");
