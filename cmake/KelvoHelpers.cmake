@@ -85,7 +85,7 @@ function(kelvo_test name)
 endfunction()
 
 # kelvo_x_test(<name> SOURCES ... DEPS ... [APART <filter>...]
-#              [BUSY <filter>...]): a Qt test
+#              [BUSY <filter>...] [NO_WINDOW_MANAGER]): a Qt test
 # program for what depends on the window system (which window is active,
 # where the keys go, another program's window), which the offscreen platform
 # cannot show: it runs on Qt's X11 platform under an X server of its own with
@@ -98,6 +98,8 @@ endfunction()
 # as on a busy machine (the X server, the window manager and the program
 # share one processor with two loops that keep it busy: KELVO_X_BUSY in
 # with_x_server.sh), and left out of the tests of the program itself.
+# With NO_WINDOW_MANAGER the X server runs without one (the test plays the
+# window manager's part where it needs one), and the test is a quick one.
 # The APART and BUSY tests are long tables of moments, which the sanitized build
 # (KELVO_SANITIZE) leaves out: there they would take several times as long,
 # and the code they drive runs under the sanitizers in the other tests.
@@ -107,7 +109,7 @@ endfunction()
 # tables first (a high COST): run last, one or two of them would run on
 # while the short tests are long done.
 function(kelvo_x_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;APART;BUSY" ${ARGN})
+  cmake_parse_arguments(ARG "NO_WINDOW_MANAGER" "" "SOURCES;DEPS;APART;BUSY" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main kelvo_qt_test_main
     PkgConfig::XCB PkgConfig::XCB_XTEST)
@@ -121,6 +123,9 @@ function(kelvo_x_test name)
     KELVO_OTHER_PROGRAM="$<TARGET_FILE:kelvo_other_program>")
   add_dependencies(${name} kelvo_other_program)
   set(env "QT_QPA_PLATFORM=xcb")
+  if(ARG_NO_WINDOW_MANAGER)
+    string(APPEND env ";KELVO_X_NO_WINDOW_MANAGER=1")
+  endif()
   if(KELVO_SANITIZE)
     string(APPEND env ";${KELVO_SANITIZER_ENV}")
   endif()

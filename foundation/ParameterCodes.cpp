@@ -40,8 +40,8 @@ const std::vector<RunParameterTable>& RunParameterTables() {
        "a run ends with a fatal error as it starts"},
       {"Crop_Par", "the names of the crops and the nutrient contents of their residues",
        "a run goes on without the names, with a warning each time it looks for one, and "
-       "stops as it starts where its initial conditions name a previous "
-       "crop"},
+       "ends before its first day where its initial conditions place a previous crop's "
+       "residues"},
       {"Irr_Par", "the names of the irrigation methods",
        "a run names them 'unknown', with a warning each time it looks for one"},
       {"Fert_Par", "the fertilizer types of the fertilizer rows",

@@ -5,10 +5,12 @@
 #include "import/xfile/ImportXFile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <optional>
 
 #include "foundation/DataLine.h"
+#include "foundation/FieldAccess.h"
 #include "foundation/Globals.h"
 #include "foundation/Numeric.h"
 #include "foundation/Paths.h"
@@ -226,7 +228,64 @@ bool Importer::Run(TextReader& file) {
 // calendar year than the file's number of years reaches (a perennial forage
 // cut two years after sowing, NYERS 1); a run here lasts exactly its NYrs
 // years. Such an experiment gets the years that reach its last dated
-// harvest, so that the crop is harvested, with a note that says so.
+// harvest, so that the crop is harvested, with a note that says so. The
+// harvest's year is the one the run gives it: a run moves a component's
+// rows by the component's year shift (a planting dated before the day the
+// component starts moves every row of it a year on), worked out here as
+// the run works it out, component after component, each starting on the
+// harvest of the one before. Where the run's start of a component cannot
+// be known (the one before is harvested at maturity), its harvests are
+// counted as stored.
+struct ComponentDates {
+  double rcId = 0;
+  std::string planting, irrigation, harvest;  // the timing codes as the run reads them
+};
+
+namespace {
+
+bool DayInYear(int year, int doy) {
+  return doy >= 1 && doy <= (year < 1 || IsLeapYear(year) ? 366 : 365);
+}
+
+// A stored whole number of a cell, -99 when it holds none.
+int WholeOf(const db::Value& v) {
+  const std::optional<double> n = v.ToNumber();
+  return n ? static_cast<int>(std::lround(*n)) : -99;
+}
+
+}  // namespace
+
+std::optional<int> Importer::RunYearShift(double expId, const ComponentDates& c,
+                                          const DateRec& today) {
+  struct Reference {
+    const char *table, *year, *doy;
+    bool endsRunWithout;  // a run without the row ends as the component starts
+  };
+  std::vector<Reference> refs;
+  const std::string planting = UpperCase(c.planting);
+  if (planting == "A") refs.push_back({"Mgt_Planting_Auto", "FYear", "FDOY", true});
+  if (planting == "R") refs.push_back({"Mgt_Planting", "Year", "DOY", true});
+  if (UpperCase(c.irrigation) == "R") refs.push_back({"Mgt_Irrigation_App", "Year", "DOY", false});
+  if (c.harvest == "R") refs.push_back({"Mgt_Harvest_App", "Year", "DOY", false});
+  for (const Reference& ref : refs) {
+    db::Recordset rs(xdb_,
+                     "SELECT [" + std::string(ref.year) + "], [" + ref.doy + "] FROM [" +
+                         ref.table + "] WHERE [ExpID] = ? AND [RcID] = ? ORDER BY [dbnum] LIMIT 1",
+                     {db::Value(expId), db::Value(c.rcId)});
+    if (rs.Eof()) {
+      if (ref.endsRunWithout) return std::nullopt;
+      return 0;
+    }
+    const int year = WholeOf(rs.GetValue(0)), doy = WholeOf(rs.GetValue(1));
+    if (IsMissingDate(year) || IsMissingDate(doy) || !DayInYear(year, doy)) continue;
+    DateRec reference;
+    SetDateFromYearDoy(year, doy, reference);
+    if (reference.DateValue >= today.DateValue) return 0;
+    return year - today.Year - (doy > today.DOY ? 0 : 1);
+  }
+  return 0;
+}
+
 void Importer::ExtendRunsToTheirHarvests() {
   for (const double expId : experiments_) {
     const db::Value id(expId);
@@ -234,18 +293,73 @@ void Importer::ExtendRunsToTheirHarvests() {
     const auto syear = number("SELECT [SYear] FROM [Experiments] WHERE [ExpID] = ?");
     const auto sdoy = number("SELECT [SDOY] FROM [Experiments] WHERE [ExpID] = ?");
     const auto nyrs = number("SELECT [NYrs] FROM [Experiments] WHERE [ExpID] = ?");
-    const auto last = number(
-        "SELECT MAX([Year] * 1000 + [DOY]) FROM [Mgt_Harvest_App] WHERE [ExpID] = ? AND "
-        "[Year] IS NOT NULL AND [DOY] BETWEEN 1 AND 366");
-    if (!syear || !sdoy || !nyrs || !last || *nyrs < 1) continue;
-    const int lastYear = static_cast<int>(*last) / 1000, lastDoy = static_cast<int>(*last) % 1000;
-    const int need = lastYear - static_cast<int>(*syear) + (lastDoy >= *sdoy ? 1 : 0);
+    if (!syear || !sdoy || !nyrs || *nyrs < 1) continue;
+    std::vector<ComponentDates> components;
+    {
+      db::Recordset rs(xdb_,
+                       "SELECT [RcID], [IPltI], [IIrrI], [IHarI] FROM [Rotation_Components] "
+                       "WHERE [ExpID] = ? ORDER BY [OrderNum], [dbnum]",
+                       {id});
+      const auto code = [&rs](int i) {
+        return rs.GetValue(i).IsNull() ? std::string(MissingText) : rs.GetValue(i).ToText();
+      };
+      for (; !rs.Eof(); rs.MoveNext())
+        components.push_back({rs.GetValue(0).ToNumber().value_or(0), code(1), code(2), code(3)});
+    }
+    // The last dated harvest, in the year the run gives it, and as stored.
+    int lastYear = 0, lastDoy = 0, storedYear = 0;
+    DateRec start;
+    SetDateFromYearDoy(static_cast<int>(*syear), static_cast<int>(*sdoy), start);
+    std::optional<DateRec> today = start;  // the day the component starts, while known
+    for (const ComponentDates& c : components) {
+      const std::optional<int> shift =
+          today ? RunYearShift(expId, c, *today) : std::optional<int>();
+      if (today && !shift) today.reset();  // the run ends as the component starts
+      std::optional<DateRec> harvested;  // the component's first harvest after its start
+      db::Recordset rows(xdb_,
+                         "SELECT [Year], [DOY] FROM [Mgt_Harvest_App] WHERE [ExpID] = ? AND "
+                         "[RcID] = ? AND [Year] IS NOT NULL AND [DOY] BETWEEN 1 AND 366 "
+                         "ORDER BY [dbnum]",
+                         {id, db::Value(c.rcId)});
+      for (; !rows.Eof(); rows.MoveNext()) {
+        const int stored = WholeOf(rows.GetValue(0)), doy = WholeOf(rows.GetValue(1));
+        if (IsMissingDate(stored)) continue;
+        const int year = stored - (shift ? *shift : 0);
+        if (year * 1000 + doy > lastYear * 1000 + lastDoy) {
+          lastYear = year;
+          lastDoy = doy;
+          storedYear = stored;
+        }
+        if (!today || !DayInYear(year, doy)) continue;
+        DateRec day;
+        SetDateFromYearDoy(year, doy, day);
+        // The first component manages its start day; a later one starts on
+        // the harvest of the one before, whose management that day was.
+        const bool due = &c == &components.front() ? day.DateValue >= today->DateValue
+                                                   : day.DateValue > today->DateValue;
+        if (due && (!harvested || day.DateValue < harvested->DateValue)) harvested = day;
+      }
+      // The next component starts on this one's harvest, where it is dated.
+      const char harvestCode = c.harvest.empty() ? ' ' : UpperCase(c.harvest)[0];
+      if (today && (harvestCode == 'R' || harvestCode == 'Y') && harvested)
+        today = harvested;
+      else
+        today.reset();
+    }
+    if (lastYear == 0) continue;
+    const int need =
+        lastYear - static_cast<int>(*syear) + (lastDoy >= static_cast<int>(*sdoy) ? 1 : 0);
     if (need <= *nyrs) continue;
     xdb_.Execute("UPDATE [Experiments] SET [NYrs] = ? WHERE [ExpID] = ?", {db::Value(need), id});
-    summary_.warnings.push_back("Experiment " + Trim(Str(expId)) + ": the number of years " +
-                                std::to_string(static_cast<int>(*nyrs)) + " was raised to " +
-                                std::to_string(need) + " so that the run reaches its harvest on " +
-                                std::to_string(lastYear) + "-" + std::to_string(lastDoy) + ".");
+    const std::string date = std::to_string(lastYear) + "-" + std::to_string(lastDoy);
+    summary_.warnings.push_back(
+        "Experiment " + Trim(Str(expId)) + ": the number of years " +
+        std::to_string(static_cast<int>(*nyrs)) + " was raised to " + std::to_string(need) +
+        " so that the run reaches its harvest on " + date +
+        (storedYear == lastYear ? std::string()
+                                : " (stored as " + std::to_string(storedYear) + "-" +
+                                      std::to_string(lastDoy) + ", moved by the year shift)") +
+        ".");
   }
 }
 

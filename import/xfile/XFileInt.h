@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/Calendar.h"
 #include "foundation/ParameterCodes.h"
 #include "foundation/TextFile.h"
 #include "import/xfile/DssatColumns.h"
@@ -21,6 +22,8 @@
 #include "platform/db/Value.h"
 
 namespace kelvo::xfile {
+
+struct ComponentDates;  // a rotation component's id and timing codes
 
 // The factor-level slots of a treatment line, in the order of its columns.
 enum Slot { CU, FL, SA, IC, MP, MI, MF, MR, MC, MT, ME, MH, SM, kSlotCount };
@@ -153,6 +156,11 @@ class Importer {
   // Gives an experiment whose dated harvest lies beyond its NYrs years the
   // years that reach it, with a note.
   void ExtendRunsToTheirHarvests();
+  // The year shift a run gives a component (its id and timing codes) that
+  // starts on `today`, as the run works it out; nullopt where the run ends
+  // as the component starts (no planting row or window to date it).
+  std::optional<int> RunYearShift(double expId, const ComponentDates& c,
+                                  const DateRec& today);
 
   db::Connection& xdb_;
   const ImportOptions& options_;

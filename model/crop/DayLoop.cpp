@@ -428,12 +428,17 @@ bool SimulateDay(RunContext& r) {
   ShowProgress(r);
   StartOutputDay(r);
   DayManagement(r);
-  if (!MoveWeatherRow(r)) return false;
+  // A day without weather is not simulated: its management did nothing.
+  if (!MoveWeatherRow(r)) {
+    r.Mgt->ForgetDayWithoutWater(CurrentDate.DateValue);
+    return false;
+  }
   const bool fatalBefore = FatalErrorOccurred;
   ReadDailyWeather(r.WeatherRs, r.Station.HourlyRainFlag ? &r.HourlyRs : nullptr, r.Station, r.Env,
                    CurrentDate, r.Day, r.WeatherSrc);
   if (FatalErrorOccurred) {
     r.WeatherDayMissing = !fatalBefore;
+    if (r.WeatherDayMissing) r.Mgt->ForgetDayWithoutWater(CurrentDate.DateValue);
     return false;
   }
 
@@ -568,8 +573,11 @@ void EndRunSeasons(RunContext& r) {
   // A run that managed no day tells the rows it never reached only when it
   // began its first season (a fatal report as the component started, a
   // harvest code it does not take): it ended on its first day, in that
-  // season.
-  if (r.ManagedDay < 0 && !(FatalErrorOccurred && r.Mgt->Seasons.InSeason())) return;
+  // season; or when a fatal report of its set-up (the soil, the initial
+  // conditions) ended it before its first day, its dates known.
+  if (r.ManagedDay < 0 &&
+      !(FatalErrorOccurred && (r.Mgt->Seasons.InSeason() || r.EndedBeforeFirstDay)))
+    return;
   const double lastDay = r.ManagedDay < 0 ? CurrentDate.DateValue : r.ManagedDay;
   data::SeasonEnd how = data::SeasonEnd::LastDay;
   if (FatalErrorOccurred)

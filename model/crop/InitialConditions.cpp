@@ -12,10 +12,22 @@
 #include "model/crop/CropInt.h"
 #include "model/soil/SoilMapping.h"
 #include "model/soil/TillSoilBio.h"
+#include "platform/db/Catalog.h"
 
 namespace kelvo::crop {
 
 namespace {
+
+// Whether the system database holds a parameter table the initial
+// conditions read; without it, a fatal report names the table, its file and
+// what the run read there: the run ends before its first day.
+bool SystemTableThere(db::Connection& GdbConn, const char* table, const std::string& readFor) {
+  if (db::FindTable(GdbConn, table)) return true;
+  ReportError(true, "The system database '" + GdbConn.path() + "' has no table " + table +
+                        ", in which the run reads " + readFor +
+                        "; the run ends before its first day [InitialConditions]");
+  return false;
+}
 
 // The root ("Root") or above-ground ("Veg") composition of the Crop_Par row
 // of code; nullopt when there is none.
@@ -93,11 +105,20 @@ void InitialConditions(db::Connection& XdbConn, db::Connection& GdbConn, soil::S
     }
   }
   const bool soilReady = profile.NL >= 1 && !C.RapFOM.Empty();
+  const std::string implement = Trim(TImpl);
+  const bool residues = (WResR > 0 || WResAG > 0) && NitrogenOn && soilReady;
+  if (residues && !SystemTableThere(GdbConn, "Crop_Par",
+                                    "the nutrient contents of the previous crop's residues "
+                                    "(PrCrop " + Trim(PrCrop) + ")"))
+    return;
+  if (WResAG > 0 && NitrogenOn && soilReady && implement != "-" &&
+      !SystemTableThere(GdbConn, "Till_Par", "the initial tillage's implement (TImpl " +
+                                                 implement + ")"))
+    return;
   if (WResR > 0 && NitrogenOn && soilReady) {
     PlaceRootResidue(WResR, PrCrop, GdbConn, profile, C, N, P, params, PlantFomC, PlantFomN,
                      PlantFomP);
   }
-  const std::string implement = Trim(TImpl);
   if (WResAG > 0 && NitrogenOn && soilReady) {
     if (KnDnFrac <= MissingNumber) {
       ReportError(false,

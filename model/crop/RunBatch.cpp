@@ -191,14 +191,13 @@ void LogStopped(BatchInRun& run, const std::string& text) {
   AddErrorLine(true, text);
 }
 
-// Shows, in a status window left shown by an earlier run, validation or
-// build, that the batch checks its experiments: the batch's own log started,
-// which experiment is checked, and of the buttons only the stop button,
-// which stops the batch before it runs anything; the others would open what
-// is no part of the batch. A window not shown stays hidden until the
-// batch's first run or refusal shows it.
+// Shows in the status window that the batch checks its experiments, from
+// the first check on (a window not shown yet, as in the program's first
+// batch, is shown then): the batch's own log started, which experiment is
+// checked, and of the buttons only the stop button, which stops the batch
+// before it runs anything; the others would open what is no part of the
+// batch.
 void ShowChecking(std::size_t i, std::size_t n, const std::string& title) {
-  if (!StatusWindowExists() || !StatusWindow().Visible()) return;
   RunStatus& w = StatusWindow();
   if (i == 0) {
     w.StartLog();
@@ -216,6 +215,10 @@ void ShowChecking(std::size_t i, std::size_t n, const std::string& title) {
   w.SetProgressValue(static_cast<int>(i * 100 / n));
   w.SetCaption(" Checking experiment " + std::to_string(i + 1) + " of " + std::to_string(n) +
                (title.empty() ? std::string() : ": " + title) + "...");
+  if (i == 0) {
+    w.Show();
+    w.SetFocus(StatusButton::CmdCancelRun);
+  }
 }
 
 // The stop button pressed during the checks: no experiment runs, and the

@@ -387,15 +387,19 @@ bool SetUpRun(RunContext& r) {
     ReportError(true, "Soil " + soilId + " has no simulation layers.");
   }
   OpenRotation(*r.XdbConn, r.RotationRs, r.ExpID);
-  if (FatalErrorOccurred) return false;
-
-  r.cDay = 1;
-  r.DAP = -1;
-  r.RelatvTT = 0;
   SetDateFromYearDoy(r.SYear, r.SDOY, r.StartDate);
   SetDateFromYearDoy(r.EndYear, r.EndDOY, r.EndDate);
   r.Mgt->LastDay = r.EndDate.DateValue - 1;
   CurrentDate = r.StartDate;
+  if (FatalErrorOccurred) {
+    // The rows the run never reaches are told at its end, as of any early end.
+    r.EndedBeforeFirstDay = true;
+    return false;
+  }
+
+  r.cDay = 1;
+  r.DAP = -1;
+  r.RelatvTT = 0;
   data::ResetSimpleCrop(r.Simple);
   StartComponent(r, false);
 

@@ -87,6 +87,9 @@ struct RunContext {
   int YearShift = 0;
   int ShiftedYear = 0;
   double ManagedDay = -1;  // day serial of the last day whose management ran
+  // A fatal report of the set-up (soil, initial conditions) ended the run
+  // before its first day, its dates known.
+  bool EndedBeforeFirstDay = false;
   std::string CropLetter;  // "S", "C" or empty
   bool HarvestFlag = false;
   bool CropFinished = false;

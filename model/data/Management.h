@@ -149,6 +149,17 @@ class MgtDb {
   // seasons or days find it again.
   bool FirstTelling(const std::string& table, std::int64_t dbnum, const std::string& what);
 
+  // A row the run reached on its day and did not apply (a code it cannot
+  // look up, a value it does not take, an irrigation method the model does
+  // not use): such a row is refused wherever it comes due, so that no season
+  // applies it, though the seasons reach it.
+  void NoteRefused(const std::string& table, std::int64_t dbnum) {
+    refused_.emplace(table, dbnum);
+  }
+  bool WasRefused(const std::string& table, std::int64_t dbnum) const {
+    return refused_.count({table, dbnum}) > 0;
+  }
+
   // A day on which a row whose irrigation method the model does not use
   // (the automatic irrigation's, which may come due every dry day) added no
   // water; `told` is what the run says of the row ("Automatic irrigation row
@@ -162,9 +173,14 @@ class MgtDb {
     std::string Told;
     int Days = 0;
     double First = 0, Last = 0;  // day serials
+    double BeforeLast = 0;       // the day noted before Last (0: none)
   };
   // The rows noted, in the order first noted; emptied once told.
   std::vector<DaysWithoutWater> TakeDaysWithoutWater();
+  // The run stopped on `day` before its weather (the weather had ended or
+  // lacked the day): the day was not simulated, and a day noted on it is
+  // no day without water.
+  void ForgetDayWithoutWater(double day);
 
   // The seasons of the run and what each did with the scheduled rows.
   SeasonLedger Seasons;
@@ -256,6 +272,7 @@ class MgtDb {
   double appliedDay_ = -1e300;  // day serial of the rows in applied_
   std::set<std::pair<std::string, std::int64_t>> applied_;
   std::set<std::string> told_;  // "table|dbnum|what"
+  std::set<std::pair<std::string, std::int64_t>> refused_;  // (table, dbnum)
   std::vector<DaysWithoutWater> daysWithoutWater_;
   bool followedRead_ = false;
   std::vector<LedgerRow> followed_;

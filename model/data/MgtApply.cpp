@@ -132,6 +132,7 @@ std::vector<MgtRow> TypeOf(MgtDb& db, const MgtRow& row, const ComponentKey& key
   auto types = detail::ParameterRowOfCode(db, lookup, code);
   if (types.empty()) {
     const std::int64_t dbnum = detail::RowDbnum(row);
+    db.NoteRefused(table, dbnum);
     if (db.FirstTelling(table, dbnum, lookup.Column)) {
       detail::MgtWarning(std::string(lookup.Noun) + " row " +
                              std::to_string(db.RowNumber(table, key.ExpID, key.RcID, dbnum)) +

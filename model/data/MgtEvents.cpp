@@ -806,9 +806,19 @@ void NoteTold(const std::vector<ToldRow>& rows, RowFate fate, bool ofStop = fals
 // order of their first rows.
 class RowLines {
  public:
-  explicit RowLines(const SeasonLedger& ledger) : ledger_(ledger) {}
+  explicit RowLines(const MgtDb& db) : db_(db), ledger_(db.Seasons) {}
 
   void Add(RowTelling t) {
+    // A row the seasons reached and refused every time (its code, a value,
+    // its irrigation method) was applied by none: the seasons that missed
+    // it are all there is to tell of its dates.
+    if (t.Told == Telling::NotInSeasons &&
+        std::all_of(t.Group.Copies.begin(), t.Group.Copies.end(), [&](const LedgerRow* c) {
+          return db_.WasRefused(c->Table, c->Dbnum);
+        })) {
+      t.Told = Telling::NotApplied;
+      t.AppliedIn.clear();
+    }
     const LedgerRow& row = *t.Group.Copies.front();
     // What puts the row in a line: its component and table, what is told of
     // it, and what the line's words say of its rows (Reason).
@@ -914,6 +924,7 @@ class RowLines {
     line.Rows.clear();
   }
 
+  const MgtDb& db_;
   const SeasonLedger& ledger_;
   std::vector<Line> lines_;                        // in the order of their first rows
   std::unordered_map<std::string, std::size_t> lineOf_;  // index into lines_, by what they say
@@ -973,7 +984,7 @@ void ReportRowsNotApplied(MgtDb& db, const db::Recordset& ExpRs, SeasonEnd how,
   db.Seasons.RunEnded(lastDay, how, plannedLastDay);
   try {
     const std::vector<LedgerRow>& rows = db.FollowedRows(GetFieldDouble(ExpRs, "ExpID"));
-    RowLines lines(db.Seasons);
+    RowLines lines(db);
     for (RowGroup& group : RowGroups(rows))
       if (std::optional<RowTelling> told = TellingOf(db.Seasons, std::move(group)))
         lines.Add(std::move(*told));

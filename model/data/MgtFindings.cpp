@@ -103,6 +103,22 @@ bool DateFindings(char kind, const DateVerdict& v, const MgtRow& row, Findings& 
 
 }  // namespace
 
+bool ManagementFindings::RefusedWhereDue(const std::string& table, const std::string& code,
+                                         const MgtRow& row) {
+  const auto value = [&row](const char* field) -> std::optional<double> {
+    if (detail::RowIsMissing(row, field)) return std::nullopt;
+    return detail::RowDouble(row, field, false);
+  };
+  for (const RowValueIssue& issue : RowValueIssues(table, code, value, maximums_))
+    if (issue.SkipsRow()) return true;
+  if (KindOfTable(table) == 'I' && UnusedIrrigationMethod(row, "IrrCod")) return true;
+  if (const CodeLookup* lookup = CodeLookupOf(table); lookup && gdb_)
+    if (gdb_->SystemHasTable(lookup->ParTable) &&
+        detail::ParameterRowOfCode(*gdb_, *lookup, detail::LookedUpCode(*lookup, row)).empty())
+      return true;
+  return false;
+}
+
 ManagementFindings::ManagementFindings(db::Connection* gdb, const RotationPlan* plan,
                                        AmountMaximums maximums)
     : plan_(plan), maximums_(std::move(maximums)) {
@@ -137,6 +153,10 @@ std::vector<RowFinding> ManagementFindings::OfRow(const std::string& table,
           break;
         case RowValueFinding::Negative:
           out.Skips(issue.Rule.Field, "is negative (" + shown + ")");
+          break;
+        case RowValueFinding::NotAboveZero:
+        case RowValueFinding::BeyondField:
+          out.Skips(issue.Rule.Field, detail::DepthProblemWords(row, issue.Rule.Field));
           break;
         case RowValueFinding::AboveMaximum:
           if (applicable)
@@ -202,6 +222,7 @@ std::vector<RowFinding> ManagementFindings::OfRow(const std::string& table,
       out.Add(v.field, "lies outside its year in " + v.seasons, "the run skips the row there",
               RowFate::NotApplied);
       out.list.back().OfSeasons = true;
+      out.list.back().OfDate = true;
     }
   // The seasons follow the kind's rows; a harvest row only where the run's
   // end leaves it.
@@ -215,10 +236,11 @@ std::vector<RowFinding> ManagementFindings::OfRow(const std::string& table,
         out.Add(v.field, "is not reached in " + v.seasons, kSkips, RowFate::NotApplied);
         out.list.back().Copies = std::move(v.copies);
         out.list.back().OfSeasons = true;
-        // A row after where the run ends is named by its date, not by a field.
-        out.list.back().OfDate = v.ofRunEnd;
+        // Named by its date, as the run names it, not by a field.
+        out.list.back().OfDate = true;
         out.list.back().Moved = std::move(v.moved);
-      } else if (v.verdict == Verdict::Applied && v.names && !v.notInSeasons.empty()) {
+      } else if (v.verdict == Verdict::Applied && v.names && !v.notInSeasons.empty() &&
+                 !RefusedWhereDue(table, code, row)) {
         // A season of a component the run starts again that misses a row
         // another season applies.
         out.Add(v.notInField, "is not reached in " + v.notInSeasons,
@@ -226,6 +248,8 @@ std::vector<RowFinding> ManagementFindings::OfRow(const std::string& table,
                 RowFate::NotInSeason);
         out.list.back().Copies = std::move(v.copies);
         out.list.back().OfSeasons = true;
+        out.list.back().OfDate = true;
+        out.list.back().Moved = std::move(v.moved);
       }
     }
   }

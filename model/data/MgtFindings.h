@@ -36,8 +36,9 @@ struct RowFinding {
   std::optional<RowFate> Fate;       // what becomes of the row; none: the run applies it
   std::vector<std::int64_t> Copies;  // the row and its copies it names (empty: the row alone)
   bool OfSeasons = false;            // of the seasons that reach the row (RowTold::OfSeasons)
-  // Of the row's date, which lies after where the run ends; Field is the
-  // field it stands for (its limits are not told again).
+  // Of the row's date (which the seasons or the run's end do not reach):
+  // the row is named by its date; Field is the field it stands for (its
+  // limits are not told again).
   bool OfDate = false;
   std::string Moved;  // OfDate: "moved to 1982 by the year shift", or empty
 };
@@ -77,6 +78,11 @@ class ManagementFindings {
   std::vector<RowFinding> OfComponent(const MgtRow& component) const;
 
  private:
+  // Whether the run refuses the row wherever it comes due (a code it cannot
+  // look up, a value it does not take, an irrigation method the model does
+  // not use): no season applies it.
+  bool RefusedWhereDue(const std::string& table, const std::string& code, const MgtRow& row);
+
   std::unique_ptr<MgtDb> gdb_;  // the run's look-ups, on the system database
   const RotationPlan* plan_;
   AmountMaximums maximums_;

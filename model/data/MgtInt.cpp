@@ -129,11 +129,29 @@ void MgtDb::NoteDayWithoutWater(const std::string& table, std::int64_t dbnum, do
                                 const std::function<std::string()>& told) {
   for (DaysWithoutWater& d : daysWithoutWater_) {
     if (d.Table != table || d.Dbnum != dbnum) continue;
-    if (day != d.Last) ++d.Days;
+    if (day != d.Last) {
+      ++d.Days;
+      d.BeforeLast = d.Last;
+    }
     d.Last = day;
     return;
   }
-  daysWithoutWater_.push_back({table, dbnum, told(), 1, day, day});
+  daysWithoutWater_.push_back({table, dbnum, told(), 1, day, day, 0});
+}
+
+void MgtDb::ForgetDayWithoutWater(double day) {
+  for (auto d = daysWithoutWater_.begin(); d != daysWithoutWater_.end();) {
+    if (d->Last != day) {
+      ++d;
+    } else if (d->Days <= 1) {
+      d = daysWithoutWater_.erase(d);
+    } else {
+      --d->Days;
+      d->Last = d->BeforeLast;
+      d->BeforeLast = 0;
+      ++d;
+    }
+  }
 }
 
 std::vector<MgtDb::DaysWithoutWater> MgtDb::TakeDaysWithoutWater() {
@@ -278,6 +296,13 @@ bool ValuesAllowRow(MgtDb& db, const std::string& procedure, const std::string& 
         problem = " above the data dictionary's maximum (" + field + " " + shown + ", maximum " +
                   Trim(Str(issue.Maximum)) + "), applied as stored";
         break;
+      case RowValueFinding::NotAboveZero:
+        problem = " (" + field + " " + Trim(Str(issue.Value)) + ") is not above 0, row not applied";
+        break;
+      case RowValueFinding::BeyondField:
+        problem = " (" + field + " " + Trim(Str(issue.Value)) +
+                  ") is beyond the largest depth the field holds, row not applied";
+        break;
     }
     MgtWarning(std::string(issue.Rule.Noun) + " row " +
                    std::to_string(db.RowNumber(table, key.ExpID, key.RcID, dbnum)) + ": " +
@@ -285,6 +310,7 @@ bool ValuesAllowRow(MgtDb& db, const std::string& procedure, const std::string& 
                procedure);
     if (issue.SkipsRow()) NoteRowTold(table, {dbnum}, RowFate::NotApplied);
   }
+  if (!applied) db.NoteRefused(table, RowDbnum(row));
   return applied;
 }
 
@@ -292,6 +318,7 @@ void TellMethodNotUsed(MgtDb& db, const std::string& procedure, const std::strin
                        const char* noun, const char* column, const ComponentKey& key,
                        const MgtRow& row, const std::string& sentence) {
   const std::int64_t dbnum = RowDbnum(row);
+  db.NoteRefused(table, dbnum);
   if (!db.FirstTelling(table, dbnum, column)) return;
   const std::string method = RowString(row, column);
   MgtWarning(std::string(noun) + " row " +

@@ -208,14 +208,15 @@ std::vector<std::int64_t> HarvestRowsOnDay366(MgtDb& db, double ExpID) {
 
 // The first season whose year shift moved a day 366 into a year without
 // it, after "lies outside its year in ": "the component's season from
-// 31-DEC-1992 (moved to 1993 by the year shift, a year without that day)",
+// 31-DEC-1992 (whose year shift moved the date to 1993, a year without that
+// day)",
 // "... from 01-JAN-1991 (1991 has no such day)".
 std::string SeasonWithoutDayWords(const SeasonLedger::YearWithoutDay& year) {
   int y = 0, month = 0, day = 0;
   DateFromSerial(year.SeasonStart, y, month, day);
   return "the component's season from " + DateTextOf(y, month, day) +
-         (year.Moved ? " (moved to " + std::to_string(year.RunYear) +
-                           " by the year shift, a year without that day)"
+         (year.Moved ? " (whose year shift moved the date to " + std::to_string(year.RunYear) +
+                           ", a year without that day)"
                      : " (" + std::to_string(year.RunYear) + " has no such day)");
 }
 
@@ -271,7 +272,7 @@ RotationPlan::RotationPlan(db::Connection& xdb, double ExpID, const DateRec& sta
       v.verdict = Verdict::NotApplied;
       v.seasons = NotReachedWords(db.Seasons, *t, possessive, true);
       v.ofRunEnd = t->Told != Telling::NotApplied;
-      if (v.ofRunEnd) v.moved = MovedWords(*t);
+      v.moved = MovedWords(*t);
       const std::vector<RowMiss>& misses = t->Group.Misses;
       if (misses.empty())
         v.field = first.Code == 'D' ? "DAP" : "DOY";
@@ -288,6 +289,7 @@ RotationPlan::RotationPlan(db::Connection& xdb, double ExpID, const DateRec& sta
       v.verdict = Verdict::Applied;
       if (t) {
         v.notInSeasons = NotReachedWords(db.Seasons, *t, possessive, true);
+        v.moved = MovedWords(*t);
         v.notInField = MissedField(db.Seasons, t->Group.Misses.front(), first);
         v.appliedIn = SeasonsAppliedWords(db.Seasons, t->AppliedIn, possessive, first.RcID);
       }
@@ -298,7 +300,12 @@ RotationPlan::RotationPlan(db::Connection& xdb, double ExpID, const DateRec& sta
     }
     // A harvest row is judged here only where the run's end leaves it (the
     // validation judges its own dates).
-    if (first.RunEndOnly && !v.ofRunEnd && v.notInSeasons.empty()) {
+    // (A harvest row dated on the day its component starts is told for that
+    // season, as the run tells it.)
+    const bool onStartDay =
+        t && std::any_of(t->Group.Misses.begin(), t->Group.Misses.end(),
+                         [](const RowMiss& m) { return m.Kind == MissKind::StartDay; });
+    if (first.RunEndOnly && !v.ofRunEnd && v.notInSeasons.empty() && !onStartDay) {
       const bool unknown = v.verdict == Verdict::Unknown;
       v = RowVerdict{};
       v.verdict = unknown ? Verdict::Unknown : Verdict::NotFollowed;

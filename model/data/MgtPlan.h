@@ -51,9 +51,10 @@ class RotationPlan {
                           // ("the component's season ...", "the run, whose last day is ...")
     std::string field;    // NotApplied: the field that puts it outside them (MissedField)
     // NotApplied: it lies after where the run ends (its last day, or a fatal
-    // end): named by its date, with where the year shift moved it (moved,
-    // "moved to 1982 by the year shift", or empty).
+    // end).
     bool ofRunEnd = false;
+    // Where the year shift moved it, said after the row ("moved to 1982 by
+    // the year shift"), or empty (MovedWords).
     std::string moved;
     std::string notInSeasons;  // Applied: the seasons of its component that do not apply it
     std::string notInField;    // the field that puts it outside them

@@ -2,6 +2,7 @@
 // with a row that lacks one or holds one out of bounds.
 #include "model/data/MgtRules.h"
 
+#include <limits>
 #include <string_view>
 
 #include "foundation/Calendar.h"
@@ -22,7 +23,7 @@ constexpr RowValueRule kRules[] = {
     {"Mgt_Fertilizer_App", "Fertilizer", "DFert", "depth", true, false},
     {"Mgt_Residue_App", "Residue", "Residue", "amount", true, true},
     {"Mgt_Residue_App", "Residue", "DepRes", "depth", true, false},
-    {"Mgt_Tillage_App", "Tillage", "TDep", "depth", true, false},
+    {"Mgt_Tillage_App", "Tillage", "TDep", "depth", true, false, true},
     {"Mgt_Irrigation_Auto", "Automatic irrigation", "AIrAm", "amount", true, true},
 };
 
@@ -69,6 +70,14 @@ std::vector<RowValueIssue> RowValueIssues(
     const std::optional<double> v = value(rule.Field);
     if (!v) {
       if (rule.Required) issues.push_back({rule, RowValueFinding::Missing});
+      continue;
+    }
+    if (rule.AboveZero) {
+      // The run reads the depth as a single-precision number.
+      if (!(*v > 0))
+        issues.push_back({rule, RowValueFinding::NotAboveZero, *v});
+      else if (*v > std::numeric_limits<float>::max())
+        issues.push_back({rule, RowValueFinding::BeyondField, *v});
       continue;
     }
     if (!rule.Amount) continue;

@@ -26,6 +26,10 @@ struct RowValueRule {
   const char* What;   // the value in the run's warnings: "amount", "nitrogen amount", "depth"
   bool Required;      // missing (Null or -99): the row is not applied
   bool Amount;        // negative: not applied; above the maximum: applied as stored, warned
+  // A depth that works the soil down to it (a tillage): one not above 0, or
+  // beyond the largest the field holds, works nothing, and the row is not
+  // applied.
+  bool AboveZero = false;
 };
 
 // The values the run reads of a row of `table` that it applies under the
@@ -36,11 +40,11 @@ struct RowValueRule {
 std::vector<RowValueRule> RowValueRules(std::string_view table, std::string_view code);
 
 // What a rule finds in a row.
-enum class RowValueFinding { Missing, Negative, AboveMaximum };
+enum class RowValueFinding { Missing, Negative, AboveMaximum, NotAboveZero, BeyondField };
 struct RowValueIssue {
   RowValueRule Rule;
   RowValueFinding Finding;
-  double Value = 0;    // the stored value (Negative, AboveMaximum)
+  double Value = 0;    // the stored value (Negative, AboveMaximum, NotAboveZero, BeyondField)
   double Maximum = 0;  // the dictionary's maximum (AboveMaximum)
   // Whether the run leaves the row out for it (else it applies the row as stored).
   bool SkipsRow() const { return Finding != RowValueFinding::AboveMaximum; }

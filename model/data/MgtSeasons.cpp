@@ -308,16 +308,20 @@ std::optional<RowTelling> TellingOf(const SeasonLedger& ledger, RowGroup group) 
   // A row told only where the run's end left it, never for a season's own
   // miss: a harvest row a season did not reach before the run's end (its
   // season ended by another row's harvest; a day 366 its year lacks, told
-  // as the season's list is built) is not told here.
+  // as the season's list is built) is not told here. A harvest row dated on
+  // the day its component started is the exception: that day's management
+  // was the harvested component's, so the season never ends by it.
   if (group.Copies.front()->RunEndOnly) {
-    if (appliedIn.empty() && ownBeforeTheEnd) return std::nullopt;
+    const auto onStartDay = [](const RowMiss& m) { return m.Kind == MissKind::StartDay; };
+    const bool startDay = std::any_of(own.begin(), own.end(), onStartDay);
+    if (appliedIn.empty() && ownBeforeTheEnd && !startDay) return std::nullopt;
     own.erase(std::remove_if(own.begin(), own.end(),
                              [&](const RowMiss& m) {
                                return m.Kind == MissKind::OutsideYear ||
-                                      !(endCuts && m.Date > ledger.RunLastDay());
+                                      (!onStartDay(m) && !(endCuts && m.Date > ledger.RunLastDay()));
                              }),
               own.end());
-    if (!appliedIn.empty() && !EndsEarly(end)) return std::nullopt;
+    if (!appliedIn.empty() && !EndsEarly(end) && !startDay) return std::nullopt;
   }
   RowTelling t;
   if (!appliedIn.empty()) {
@@ -400,20 +404,39 @@ std::string SeasonsWords(const SeasonLedger& ledger, const std::vector<int>& ind
 
 }  // namespace
 
+namespace {
+
+// The year every season that missed a row moved it to, where each did and
+// all moved it to the same year (the row's words then say it, after the
+// row); nullopt otherwise.
+std::optional<int> OneMove(const std::vector<RowMiss>& misses) {
+  if (misses.empty()) return std::nullopt;
+  const int year = misses.front().RunYear;
+  for (const RowMiss& m : misses)
+    if (m.Kind != MissKind::NotReached || !m.Moved || m.RunYear == 0 || m.RunYear != year)
+      return std::nullopt;
+  return year;
+}
+
+}  // namespace
+
 std::string SeasonsMissedWords(const SeasonLedger& ledger, const std::vector<RowMiss>& misses,
                                const std::string& possessive, double RcID) {
   std::vector<int> indices;
   std::vector<std::string> notes;
+  // Moved alike by every season, the row says where (MovedWords); else each
+  // season that moved it says so.
+  const bool saidOfTheRow = OneMove(misses).has_value();
   for (const RowMiss& m : misses) {
     std::string note;
     switch (m.Kind) {
       case MissKind::NotReached:
-        if (m.Moved && m.RunYear != 0)
-          note = " (moved to " + std::to_string(m.RunYear) + " by the year shift)";
+        if (m.Moved && m.RunYear != 0 && !saidOfTheRow)
+          note = " (whose year shift moved the date to " + std::to_string(m.RunYear) + ")";
         break;
       case MissKind::OutsideYear:
-        note = m.Moved ? " (moved to " + std::to_string(m.RunYear) +
-                             " by the year shift, a year without that day)"
+        note = m.Moved ? " (whose year shift moved the date to " + std::to_string(m.RunYear) +
+                             ", a year without that day)"
                        : " (" + std::to_string(m.RunYear) + " has no such day)";
         break;
       case MissKind::StartDay:
@@ -474,11 +497,17 @@ std::string NotReachedWords(const SeasonLedger& ledger, const RowTelling& told,
 }
 
 std::string MovedWords(const RowTelling& told) {
-  // The seasons that missed a row say themselves where they moved it.
   const bool ofRunEnd = told.EarlyEnd || told.Told == Telling::AfterLastDay ||
                         told.Told == Telling::AfterEarlyEnd;
   const std::vector<RowMiss>& misses = told.Group.Misses;
-  if (!ofRunEnd || misses.empty() || misses.front().Kind != MissKind::NotReached ||
+  if (!ofRunEnd) {
+    // The seasons that missed the row: said of the row where they all moved
+    // it to one year, else by each season (SeasonsMissedWords).
+    if (told.Told != Telling::NotApplied && told.Told != Telling::NotInSeasons) return {};
+    const std::optional<int> year = OneMove(misses);
+    return year ? "moved to " + std::to_string(*year) + " by the year shift" : std::string();
+  }
+  if (misses.empty() || misses.front().Kind != MissKind::NotReached ||
       !misses.front().Moved || misses.front().RunYear == 0)
     return {};
   return "moved to " + std::to_string(misses.front().RunYear) + " by the year shift";

@@ -242,11 +242,13 @@ std::string RowDateWords(const LedgerRow& row);
 
 // The seasons that missed a row of component RcID, for "not reached in
 // ...": "its season from 05-JUL-2000 to 12-OCT-2000", "its seasons from A to
-// B and from C to D (moved to 2004 by the year shift)", and where a season
+// B and from C to D (whose year shift moved the date to 2004)" (where
+// every season moved it to one year, the row's words say it instead,
+// MovedWords), and where a season
 // is another component's, "the seasons of 'Bean' from A to B and 'Soybean'
 // from C to D"; possessive replaces "its" ("the component's"). A
-// season whose shift moves a day 366 into a common year says so ("(moved to
-// 2005 by the year shift, a year without that day)", "(2001 has no such
+// season whose shift moves a day 366 into a common year says so ("(whose
+// year shift moved the date to 2005, a year without that day)", "(2001 has no such
 // day)"), and one that started on the row's day says that day's management
 // was the harvested component's.
 std::string SeasonsMissedWords(const SeasonLedger& ledger, const std::vector<RowMiss>& misses,
@@ -289,8 +291,10 @@ std::string NotReachedWords(const SeasonLedger& ledger, const RowTelling& told,
 
 // Where the year shift of the first season that missed a row moved it, for
 // a row the run's end left (AfterLastDay, AfterEarlyEnd, EarlyEnd): "moved
-// to 2002 by the year shift"; empty when that season's shift did not move it,
-// and for a row told with the seasons that missed it, whose words say it.
+// to 2002 by the year shift"; empty when that season's shift did not move it.
+// For a row told with the seasons that missed it, the year they all moved
+// it to; empty where they moved it to different years or one did not move
+// it (each season's words then say it).
 std::string MovedWords(const RowTelling& told);
 
 // The field of the row that puts it outside the first season that missed

@@ -7,6 +7,7 @@
 #include "foundation/FieldAccess.h"
 #include "foundation/RunLog.h"
 #include "model/data/DataInt.h"
+#include "platform/db/Catalog.h"
 #include "platform/db/Recordset.h"
 
 namespace kelvo::data {
@@ -210,6 +211,16 @@ void Setup_Soil_Biochemistry(db::Connection& SdbConn, const std::string& SoilID,
   }
   SizeDailyArrays(profile, C, N, P, CFluxes, NFluxes, PFluxes, params);
   try {
+    // Without the table the run ends before its first day, saying so in
+    // the words Validate used of the file before the run.
+    if (!db::FindTable(GdbConn, "Soil_Bio_Kinetic_Par")) {
+      ReportError(true, "The system database '" + GdbConn.path() +
+                            "' has no table Soil_Bio_Kinetic_Par, in which the run reads the decay "
+                            "rates of the soil and of the residues; the run ends before its first "
+                            "day " +
+                            kBioSource);
+      return;
+    }
     ReadCarbonKinetics(GdbConn, C, params, profile.NL);
     ReadNitrogenKinetics(GdbConn, N);
     ReadPhosphorusKinetics(GdbConn, P);

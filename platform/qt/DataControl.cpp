@@ -4,35 +4,50 @@
 #include <QMetaMethod>
 
 #include <map>
+#include <optional>
 #include <stdexcept>
+#include <tuple>
+
+#include "platform/files/FileIdentity.h"
 
 namespace kelvo::qt {
 
 namespace {
 const bool* g_suppress = nullptr;
 
-// The connection the data controls hold on a file, by the file's name as
-// the connection text gives it; an entry lives as long as a control holds
-// its connection.
-std::map<std::string, std::weak_ptr<db::Connection>>& SharedConnections() {
-  static std::map<std::string, std::weak_ptr<db::Connection>> open;
+struct FileIdOrder {
+  bool operator()(const files::FileId& a, const files::FileId& b) const {
+    return std::tie(a.dev, a.ino) < std::tie(b.dev, b.ino);
+  }
+};
+
+// The connection the data controls hold on a file, by the file itself (its
+// device and inode), so that two names of one file (a "./" in the path, a
+// linked folder) give one connection; an entry lives as long as a control
+// holds its connection.
+std::map<files::FileId, std::weak_ptr<db::Connection>, FileIdOrder>& SharedConnections() {
+  static std::map<files::FileId, std::weak_ptr<db::Connection>, FileIdOrder> open;
   return open;
 }
 
 // The connection of the program's data controls to the file the text names,
 // opened when none holds one. One that reads a file no longer at its name is
 // left to the controls that have it (their window lets go of it and says so):
-// a new one opens the file now at the name.
+// a new one opens the file now at the name, which is another file.
 std::shared_ptr<db::Connection> SharedConnection(const std::string& connectionText) {
   auto& open = SharedConnections();
   // Entries of files no control holds any more go first.
   std::erase_if(open, [](const auto& entry) { return entry.second.expired(); });
   const std::string path = db::DataSourceOf(connectionText);
-  if (auto it = open.find(path); it != open.end())
-    if (std::shared_ptr<db::Connection> held = it->second.lock(); !held->LeftItsName())
-      return held;
+  if (const std::optional<files::FileId> id = files::IdOf(path))
+    if (auto it = open.find(*id); it != open.end())
+      if (std::shared_ptr<db::Connection> held = it->second.lock(); !held->LeftItsName())
+        return held;
   auto made = std::make_shared<db::Connection>(connectionText);
-  open[path] = made;
+  // Keyed by the file at the name once it is open: a file put there before
+  // the open is the file the connection holds; one put there after leaves
+  // the connection lost at once, and a lost connection is not handed out.
+  if (const std::optional<files::FileId> id = files::IdOf(path)) open[*id] = made;
   return made;
 }
 }  // namespace

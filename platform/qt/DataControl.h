@@ -2,8 +2,9 @@
 // query with parameters) that Refresh turns into a recordset, with a current
 // row and change events. Windows bind their data grids to one and move it in
 // code; the move event stays silent while the program-wide flag that
-// suppresses data events is set. The data controls of the program that name
-// one file share one connection to it, so that the files a program holds
+// suppresses data events is set. The data controls of the program on one
+// file, by whatever name (the file is known by its device and inode), share
+// one connection to it, so that the files a program holds
 // open do not grow with its windows (an experiment editor has seventeen
 // controls on its file; a run of several experiments opens an editor for
 // each): the file is closed when the last control lets go of it.

@@ -7,6 +7,9 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <functional>
+#include <utility>
+
 #if QT_CONFIG(xcb)
 #include <xcb/xcb.h>
 
@@ -14,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -24,6 +28,20 @@ namespace kelvo::qt {
 namespace {
 
 #if QT_CONFIG(xcb)
+// The start of the input extension's device event (XI2's DeviceEvent) as the
+// protocol lays it out: the generic event's header, then the event's fields.
+struct DeviceEventHead {
+  uint8_t response_type, extension;
+  uint16_t sequence;
+  uint32_t length;
+  uint16_t event_type, deviceid;
+  uint32_t time;
+  uint32_t detail;  // the button
+  xcb_window_t root, event;  // the window it is reported to
+};
+static_assert(sizeof(DeviceEventHead) == 28 && offsetof(DeviceEventHead, event) == 24);
+constexpr uint16_t kXIButtonPress = 4;  // XI_ButtonPress
+
 struct FreeReply {
   void operator()(void* reply) const { std::free(reply); }
 };
@@ -229,6 +247,10 @@ bool AskXServer(QWidget*& holder, bool& given) {
 }
 #endif
 
+// Called at the steps of ShowWithWindowManagerCurrent (a test's hook);
+// empty: none.
+std::function<void(ShowStep)> g_showStepHook;
+
 }  // namespace
 
 void AskForAttention(QWidget* window, bool on) {
@@ -318,15 +340,14 @@ bool KeyboardToBox::nativeEventFilter(const QByteArray& eventType, void* message
     pressed = press->event;
     button = press->detail;
   } else if (type == XCB_GE_GENERIC && input_ >= 0) {
-    // The input extension's device events (as Qt selects them): the type
-    // at byte 8, the button at 16, the window at 24.
-    const auto* bytes = static_cast<const uint8_t*>(message);
-    uint16_t kind = 0;
-    std::memcpy(&kind, bytes + 8, sizeof kind);
-    constexpr uint16_t kButtonPress = 4;  // XI_ButtonPress
-    if (bytes[1] == input_ && kind == kButtonPress) {
-      std::memcpy(&button, bytes + 16, sizeof button);
-      std::memcpy(&pressed, bytes + 24, sizeof pressed);
+    // The input extension's device events, which Qt selects for the mouse
+    // where the X server has the extension.
+    const auto* generic = static_cast<const xcb_ge_generic_event_t*>(message);
+    if (generic->extension == input_ && generic->event_type == kXIButtonPress) {
+      DeviceEventHead head;
+      std::memcpy(&head, message, sizeof head);
+      pressed = head.event;
+      button = head.detail;
     }
   }
   if (pressed != XCB_NONE && pressed != box && (button < 4 || button > 7))
@@ -347,6 +368,8 @@ bool KeyboardToBox::nativeEventFilter(const QByteArray& eventType, void* message
   return false;
 }
 
+void SetShowStepHook(std::function<void(ShowStep)> hook) { g_showStepHook = std::move(hook); }
+
 void ShowWithWindowManagerCurrent(QWidget* window) {
 #if QT_CONFIG(xcb)
   xcb_connection_t* c = XConnection();
@@ -357,13 +380,21 @@ void ShowWithWindowManagerCurrent(QWidget* window) {
   // A user who keeps switching may delay the box a few rounds, not for good.
   constexpr int kRounds = 20;
   for (int round = 0; watch && round < kRounds; ++round) {
+    // Nothing is held while the window manager answers.
     if (!watch->Ask(kPatience)) break;
-    // The X server takes requests from this connection alone: none to
-    // activate a window reaches the window manager until the window is
-    // mapped. Any heard since the answer may not be acted on yet: once more.
+    if (g_showStepHook) g_showStepHook(ShowStep::Answered);
+    // The X server takes requests from this connection alone while it is
+    // held: none to activate a window reaches the window manager until the
+    // window is mapped. It is held for this program's own round trip (a
+    // mark sent on Qt's connection, read on the watch's) and the map, and
+    // for nothing that waits on another program. A request heard since the
+    // answer may not be acted on yet: then once more.
     xcb_grab_server(c);
     const bool quiet = watch->QuietUntilMark(c, kPatience);
-    if (quiet) window->show();
+    if (quiet) {
+      if (g_showStepHook) g_showStepHook(ShowStep::Held);
+      window->show();
+    }
     xcb_ungrab_server(c);
     xcb_flush(c);
     if (quiet) return;

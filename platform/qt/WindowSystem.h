@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 namespace kelvo::qt {
 
 // The top-level window of this program that holds the keyboard now; nullptr
@@ -90,5 +92,12 @@ class KeyboardToBox : public QAbstractNativeEventFilter {
 // runs, or one that does not answer the request this waits on), the window
 // is shown at once; elsewhere than on X11 too.
 void ShowWithWindowManagerCurrent(QWidget* window);
+
+// For tests: a function called at two steps of ShowWithWindowManagerCurrent:
+// once the window manager has answered, with nothing held (Answered), and
+// with the X server held for this program, just before the window is shown
+// (Held; it must not wait on the X server). Empty: none.
+enum class ShowStep { Answered, Held };
+void SetShowStepHook(std::function<void(ShowStep)> hook);
 
 }  // namespace kelvo::qt

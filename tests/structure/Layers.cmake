@@ -6,14 +6,18 @@
 # (the imports sit beside the model and include neither it nor anything
 # above; harness, the headless drivers, sits beside the windows and includes
 # none of them; Tabrix and the database build tool use platform/ alone).
-# Inside platform/ each folder has its own place:
-#   files  <-  db  <-  qt
-#   ui               <-  qt
+# Inside platform/, model/ and import/ each folder has its own place:
+#   platform:  files  <-  db  <-  qt
+#              ui               <-  qt
+#   model:     soil  <-  data  <-  crop
+#   import:    xfile  <-  sol, tfile, wth
 # (a file's identity below the database layer, the toolkit-free interfaces
-# beside them, their Qt side above both); the layers above include from any
-# of them. A top folder, or a folder of platform/, that holds sources and has
-# no place here is refused too, so a new folder is placed before it is
-# checked. Build trees (a folder with a
+# beside them, their Qt side above both; the soil processes below the model
+# data, both below the run; the experiment reader below the soil, weather
+# and time-series readers, which include none of each other); the layers
+# above include from any of them. A top folder, or a folder of platform/,
+# model/ or import/, that holds sources and has no place here is refused
+# too, so a new folder is placed before it is checked. Build trees (a folder with a
 # CMakeCache.txt) and hidden folders are no sources. Every spelling of an
 # include is read. Run by CTest as
 #   cmake -DSOURCE_DIR=<repository> -P Layers.cmake
@@ -25,10 +29,10 @@ if(NOT SOURCE_DIR)
 endif()
 include(${CMAKE_CURRENT_LIST_DIR}/Includes.cmake)
 
-# Each top folder and the top folders it may include from.
+# The top folders whose folders each have a place of their own (below).
+set(divided platform model import)
+# Each other top folder and the top folders it may include from.
 set(allowed_foundation platform foundation)
-set(allowed_model platform foundation model)
-set(allowed_import platform foundation import)
 set(allowed_ui platform foundation model import ui)
 set(allowed_app platform foundation model import ui app)
 set(allowed_harness platform foundation model import harness)
@@ -42,13 +46,22 @@ set(allowed_platform/files platform/files)
 set(allowed_platform/db platform/files platform/db)
 set(allowed_platform/ui platform/ui)
 set(allowed_platform/qt platform/files platform/db platform/ui platform/qt)
+# The folders of model/ and of import/, and what each may include from.
+set(allowed_model/soil platform foundation model/soil)
+set(allowed_model/data platform foundation model/soil model/data)
+set(allowed_model/crop platform foundation model/soil model/data model/crop)
+set(allowed_import/xfile platform foundation import/xfile)
+set(allowed_import/sol platform foundation import/xfile import/sol)
+set(allowed_import/tfile platform foundation import/xfile import/tfile)
+set(allowed_import/wth platform foundation import/xfile import/wth)
 
 # The place of a file (a path relative to SOURCE_DIR) in the layers: its top
-# folder, or for a file of platform/ the folder of platform/ it is in.
+# folder, or for a file of a divided top folder the folder of it the file is
+# in.
 function(kelvo_place_of path out)
   string(REGEX MATCH "^[^/]+" top "${path}")
-  if(top STREQUAL "platform" AND path MATCHES "^platform/([^/]+)/")
-    set(top "platform/${CMAKE_MATCH_1}")
+  if(top IN_LIST divided AND path MATCHES "^${top}/([^/]+)/")
+    set(top "${top}/${CMAKE_MATCH_1}")
   endif()
   set(${out} "${top}" PARENT_SCOPE)
 endfunction()
@@ -74,7 +87,7 @@ foreach(layer IN LISTS entries)
   if(NOT sources)
     continue()
   endif()
-  if(NOT DEFINED allowed_${layer} AND NOT layer STREQUAL "platform")
+  if(NOT DEFINED allowed_${layer} AND NOT layer IN_LIST divided)
     list(GET sources 0 first)
     list(APPEND faults "${first}: ${layer}/ has no place in the layers (add it to Layers.cmake)")
     continue()
@@ -82,8 +95,9 @@ foreach(layer IN LISTS entries)
   list(APPEND checked ${layer})
   foreach(source IN LISTS sources)
     math(EXPR count "${count} + 1")
-    # A file of platform/ has the place of its folder there; a file of
-    # another layer may include from any folder of platform/.
+    # A file of a divided top folder has the place of its folder there and
+    # is judged by the folder of its own top folder it includes from; a
+    # file of another layer may include from any folder of a layer below.
     kelvo_place_of(${source} place)
     if(NOT DEFINED allowed_${place})
       list(APPEND faults "${source}: ${place}/ has no place in the layers (add it to Layers.cmake)")
@@ -95,10 +109,9 @@ foreach(layer IN LISTS entries)
       if(NOT included)
         continue()
       endif()
-      if(layer STREQUAL "platform")
+      string(REGEX REPLACE "/.*$" "" top "${included}")
+      if(top STREQUAL layer)
         kelvo_place_of(${included} top)
-      else()
-        string(REGEX REPLACE "/.*$" "" top "${included}")
       endif()
       if(top IN_LIST allowed_${place})
         continue()

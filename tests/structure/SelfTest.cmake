@@ -20,14 +20,16 @@ endif()
 # the core's connection includes its statement, a low part includes a file
 # the line may include, and the wording of failures includes the connection;
 # platform/ has its folders for a file's identity, the interfaces and their
-# Qt side.
+# Qt side, model/ and import/ folders of their own.
 function(make_tree root file line)
   file(REMOVE_RECURSE ${root})
   foreach(header ui/common/Common.h ui/wiring/Wiring.h ui/shell/frmMDI.h
                  ui/results/frmStats.h ui/results/Beside.h platform/db/Db.h
                  platform/db/Statement.h platform/files/Id.h platform/ui/Ui.h
                  platform/qt/Control.h foundation/Paths.h model/crop/Run.h
-                 import/sol/Sol.h app/Main.h harness/Bench.h tabrix/Convert.h)
+                 model/data/Mgt.h model/soil/Soil.h import/sol/Sol.h
+                 import/wth/Wth.h import/xfile/XFile.h app/Main.h harness/Bench.h
+                 tabrix/Convert.h)
     file(WRITE ${root}/${header} "#pragma once\n")
   endforeach()
   file(WRITE ${root}/platform/db/Connection.h "#pragma once\n#include \"Statement.h\"\n")
@@ -73,6 +75,19 @@ set(cases
   "Layers|model/crop/Run.cpp|#include \"../../foundation/Paths.h\"|passed"
   "Layers|import/sol/Sol.cpp|#include \"Sol.h\"|passed"
   "Layers|foundation/Paths.cpp|#include <sys/stat.h>|passed"
+  "Layers|model/soil/Soil.cpp|#include \"model/data/Mgt.h\"|refused"
+  "Layers|model/soil/Soil.cpp|#include \"../crop/Run.h\"|refused"
+  "Layers|model/data/Mgt.cpp|#include \"model/crop/Run.h\"|refused"
+  "Layers|model/data/Mgt.cpp|#include <model/soil/Soil.h>|passed"
+  "Layers|model/crop/Run.cpp|#include \"../data/Mgt.h\"|passed"
+  "Layers|model/crop/Run.cpp|#include \"model/soil/Soil.h\"|passed"
+  "Layers|model/Loose.cpp|#include <string>|refused"
+  "Layers|import/xfile/XFile.cpp|#include \"import/wth/Wth.h\"|refused"
+  "Layers|import/xfile/XFile.cpp|#include \"../sol/Sol.h\"|refused"
+  "Layers|import/sol/Sol.cpp|#include \"import/wth/Wth.h\"|refused"
+  "Layers|import/sol/Sol.cpp|#include \"../xfile/XFile.h\"|passed"
+  "Layers|import/wth/Wth.cpp|#include <import/xfile/XFile.h>|passed"
+  "Layers|import/extra/Tool.cpp|#include <string>|refused"
   "Layers|harness/crop/Bench.cpp|#include \"ui/shell/frmMDI.h\"|refused"
   "Layers|harness/crop/Bench.cpp|#include \"../../ui/common/Common.h\"|refused"
   "Layers|harness/Bench.cpp|#include \"app/Main.h\"|refused"

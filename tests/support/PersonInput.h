@@ -217,6 +217,21 @@ void KeyClick(QWidget* widget, Key key, Qt::KeyboardModifiers keys = {}) {
   KeyClickThenLook(widget, key, {}, keys);
 }
 
+// A key pressed and held over whatever the program does next (the
+// program's events run), for a test that lets the program work before the
+// release (ReleaseKey): a person's key going down in one moment and up in
+// another. The release goes where the keyboard is then.
+template <class Key>
+void PressKey(QWidget* widget, Key key, Qt::KeyboardModifiers keys = {}) {
+  QTest::keyPress(widget, key, keys);
+  RunProgramEvents();
+}
+template <class Key>
+void ReleaseKey(QWidget* widget, Key key, Qt::KeyboardModifiers keys = {}) {
+  QTest::keyRelease(widget, key, keys);
+  RunProgramEvents();
+}
+
 // Types the text one key at a time, each as KeyClick types it. Stops when
 // the widget is gone (a key closed it).
 inline void KeyClicks(QWidget* widget, const QString& text, Qt::KeyboardModifiers keys = {}) {

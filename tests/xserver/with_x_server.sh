@@ -5,6 +5,10 @@
 # the program ends. The program's exit status is the script's. An X server
 # or window manager that cannot be started fails the run and says why.
 #
+# With KELVO_X_NO_WINDOW_MANAGER=1 no window manager is started: the program
+# (a test that plays the window manager's part itself, or none) has the X
+# server alone.
+#
 # With KELVO_X_BUSY=N (N > 0) the run stands for a busy machine: the X
 # server, the window manager and the program (with every program it starts)
 # share one processor with N loops that keep it busy, so that each waits its
@@ -77,10 +81,12 @@ wait_for '[ -s "$work/display" ]' "$server" "Xvfb" "$work/xvfb.log"
 export DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
 
 # openbox is ready once it names itself on the root window.
-"${pin[@]}" openbox --sm-disable --config-file "$here/openbox-rc.xml" >"$work/openbox.log" 2>&1 &
-manager=$!
-wait_for "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" \
-  "$manager" "openbox" "$work/openbox.log"
+if [ "${KELVO_X_NO_WINDOW_MANAGER:-0}" != 1 ]; then
+  "${pin[@]}" openbox --sm-disable --config-file "$here/openbox-rc.xml" >"$work/openbox.log" 2>&1 &
+  manager=$!
+  wait_for "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" \
+    "$manager" "openbox" "$work/openbox.log"
+fi
 
 "${pin[@]}" "$@"
 status=$?

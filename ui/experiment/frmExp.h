@@ -19,6 +19,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <any>
 #include <optional>
 #include <string>
 #include <utility>
@@ -242,6 +243,12 @@ class frmExp : public QWidget, public CallerWindow {
   // again first; false, with why := its reason, when that check refuses it
   // (nothing is run).
   bool RunChecked(std::string& why);
+  // What the last CheckRun(why) that passed found, taken out of this editor
+  // (empty when there is none), so that the editor may close before its run;
+  // given to another editor of the same experiment, it serves RunChecked
+  // there as it would have here.
+  std::any TakeCheck();
+  void GiveCheck(const std::any& check);
   void cmdResults_Click();
   void ValidateExperiment();
 

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <any>
 #include <functional>
 #include <string>
 #include <vector>
@@ -49,6 +50,12 @@ struct ExperimentListHooks {
   // only when its base row was changed since. False when that check refuses
   // it (nothing ran), with its reason in why.
   std::function<bool(QWidget*, std::string& why)> runCheckedEditor;
+  // Optional: what checkEditor found, taken out of the editor (empty when
+  // nothing), so that an editor opened only for the checks may close before
+  // the runs; and given to an editor of the same experiment opened again for
+  // its run, where runCheckedEditor runs with it.
+  std::function<std::any(QWidget*)> takeCheck;
+  std::function<void(QWidget*, const std::any&)> giveCheck;
   std::function<std::string(QWidget*)> editorXdbFile;
   // The results window captioned "Results" at the end of a run of several:
   // adds the experiments of the main window's transfer lists to it and

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -317,6 +318,8 @@ FrmStatus::FrmStatus(RunStatus& status, QWidget* parent) : QWidget(parent), stat
   connect(cmdPrint, &QPushButton::clicked, this, &FrmStatus::PrintRunLog);
   connect(cmdSaveAs, &QPushButton::clicked, this, &FrmStatus::SaveRunLog);
   CmdCancelRun->setCursor(Qt::ArrowCursor);
+  // The release of a press of the stop button is heard wherever it goes.
+  qApp->installEventFilter(this);
 
   // PlaceStatusWindow's size.
   resize(Px(7605), Px(6750));
@@ -329,6 +332,7 @@ FrmStatus::FrmStatus(RunStatus& status, QWidget* parent) : QWidget(parent), stat
 // A window deleted with its frame while its model lives (the main window
 // went first) lets go of the model.
 FrmStatus::~FrmStatus() {
+  qApp->removeEventFilter(this);
   if (g_form == this) {
     status_.SetListener(nullptr);
     g_form = nullptr;
@@ -366,6 +370,7 @@ void FrmStatus::Refresh(StatusChange what) {
       lblTime->setText(Q(status_.Label(StatusLabel::lblTime)));
       break;
     case StatusChange::Button:
+      NoteStopOffered(status_.GetButton(StatusButton::CmdCancelRun).Enabled);
       for (StatusButton b : {StatusButton::CmdCancelRun, StatusButton::cmdViewResults,
                              StatusButton::cmdSaveAs, StatusButton::cmdPrint,
                              StatusButton::cmdClose}) {
@@ -459,6 +464,76 @@ void FrmStatus::SaveRunLog() { status_.SaveRunLog(); }
 void FrmStatus::closeEvent(QCloseEvent* event) {
   event->ignore();
   if (cmdClose->isEnabled()) kelvo::CloseStatusWindow();
+}
+
+void FrmStatus::NoteStopOffered(bool offered) {
+  if (offered && !stopOffered_) ++stopTurn_;
+  stopOffered_ = offered;
+}
+
+// A person's press and release of the stop button lie on both sides of
+// whatever the operation does as events run between them: a batch opens the
+// next experiment's editor, a window comes forward, the focus moves. The
+// button itself forgets a press as it loses the focus, and a release it
+// finds not pressed does nothing: the stop was lost without a sign. So the
+// press is noted here (the button on, with the mouse's left button or
+// Space), and its release acts, once, as the button's click would: when the
+// button still offers the stop of the same operation and, for the mouse, the
+// release is over it. A press from an operation shown before (the run before
+// in a batch) stops nothing. Returns whether the release was acted on here.
+bool FrmStatus::StopPressReleased(QObject* receiver, QEvent* event) {
+  const QEvent::Type type = event->type();
+  const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease;
+  if (mouse) {
+    if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
+  } else {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Space || key->isAutoRepeat() || key->modifiers() != Qt::NoModifier)
+      return false;
+  }
+  const PressedBy by = mouse ? PressedBy::Mouse : PressedBy::Key;
+  if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress) {
+    if (receiver == CmdCancelRun && CmdCancelRun->isEnabled() && stopOffered_) {
+      stopPressedBy_ = by;
+      stopPressTurn_ = stopTurn_;
+    }
+    return false;
+  }
+  if (stopPressedBy_ != by) return false;
+  stopPressedBy_ = PressedBy::None;
+  if (stopPressTurn_ != stopTurn_ || !stopOffered_ || !CmdCancelRun->isEnabled() ||
+      !CmdCancelRun->isVisible())
+    return false;
+  if (mouse) {
+    const QPoint at = CmdCancelRun->mapFromGlobal(
+        static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+    if (!CmdCancelRun->rect().contains(at)) return false;
+  }
+  // Still pressed, the button clicks itself as the release reaches it.
+  if (receiver == CmdCancelRun && CmdCancelRun->isDown()) return false;
+  if (CmdCancelRun->isDown()) CmdCancelRun->setDown(false);
+  CancelRun();
+  return true;
+}
+
+bool FrmStatus::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+      if (!watched->isWidgetType()) break;
+      // Acted on here: the release goes no further (a Space released over
+      // another button would press that one).
+      if (StopPressReleased(watched, event)) {
+        event->accept();
+        return true;
+      }
+      break;
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 FrmStatus* StatusForm() { return g_form; }

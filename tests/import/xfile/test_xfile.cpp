@@ -886,6 +886,46 @@ TEST_F(XFileTest, RunReachesADatedHarvestBeyondItsYears) {
   }
 }
 
+// A planting dated before the start of the run moves the component's rows
+// a year on (the run's year shift): the harvest stored for 1981 falls in
+// 1982, and the years reach that one. A planting after the start moves
+// nothing.
+TEST_F(XFileTest, RunReachesADatedHarvestWhereTheYearShiftMovesIt) {
+  struct Case {
+    const char* planting;
+    long years;
+    const char* note;  // nullptr: none
+  } cases[] = {
+      {"81060", 2,
+       "the number of years 1 was raised to 2 so that the run reaches its harvest on 1982-309 "
+       "(stored as 1981-309, moved by the year shift)."},
+      {"81100", 1, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.planting);
+    db->ExecuteScript(
+        "DELETE FROM [Experiments]; DELETE FROM [Rotation_Components]; "
+        "DELETE FROM [Mgt_Planting]; DELETE FROM [Mgt_Harvest_App];");
+    std::string text = "*EXP.DETAILS: GRASS\r\n" + kTreatmentHeader +
+                       Treatment(1, "One", {0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 1}) +
+                       "*PLANTING DETAILS\r\n@P PDATE EDATE  PPOP  PPOE\r\n" +
+                       At({{1, 2, "1"}, {4, 5, c.planting}, {10, 5, "  -99"}, {16, 5, "    7"},
+                           {22, 5, "    7"}}) +
+                       "*HARVEST DETAILS\r\n" + At({{1, 2, "1"}, {4, 5, "81309"}}) +
+                       "*SIMULATION CONTROLS\r\n@N GENERAL     NYERS NREPS START SDATE\r\n" +
+                       At({{1, 2, "1"}, {4, 2, "GE"}, {16, 5, "1"}, {22, 5, "1"}, {32, 1, "S"},
+                           {34, 5, "81089"}}) +
+                       "@N MANAGEMENT  PLANT IRRIG FERTI RESID HARVS\r\n" +
+                       At({{1, 2, "1"}, {4, 2, "MA"}, {20, 1, "R"}, {44, 1, "R"}});
+    ImportSummary s = ImportText(text);
+    ASSERT_TRUE(s.committed) << s.message;
+    EXPECT_EQ(Count("Experiments", "[NYrs] = " + std::to_string(c.years)), 1) << s.message;
+    EXPECT_EQ(s.message.find("raised to") != std::string::npos, c.note != nullptr) << s.message;
+    if (c.note) {
+      EXPECT_NE(s.message.find(c.note), std::string::npos) << s.message;
+    }
+  }
+}
+
 // A previous crop written -99 is no crop, not the code "99".
 TEST_F(XFileTest, MissingPreviousCropIsLeftEmpty) {
   for (const char* pcr : {"   MZ", "  -99"}) {

@@ -254,17 +254,18 @@ TEST(RunManagement, ARowsWarningIsToldOnceARunWithItsOwnDate) {
          {id, rc});
   f.Run();
   EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
-  const std::string without = " by the year shift, a year without that day)";
+  const std::string without = ", a year without that day)";
   const std::vector<std::string> told = {
       "Irrigation row 1: day 150 without a year (Year), row not applied [BuildEventList]",
       "Fertilizer row 2: nitrogen amount negative (ANFer -60), row not applied on 10-MAY-2001 "
       "[ApplyManagementEvent]",
       "Fertilizer row 1 of rotation component 'Maize': day 366 of 2001 not reached in its "
       "seasons from 01-JAN-2001 to 17-OCT-2001 (2001 has no such day), from 17-OCT-2001 to "
-      "17-OCT-2002 (moved to 2002" + without + ", from 17-OCT-2002 to 17-OCT-2003 (moved to 2003" +
-          without + ", from 17-OCT-2003 to 16-OCT-2004 (moved to 2004 by the year shift) and "
-          "from 16-OCT-2004 to 31-DEC-2004 (moved to 2005" + without + ", row not applied "
-          "[ReportRowsNotReached]"};
+      "17-OCT-2002 (whose year shift moved the date to 2002" + without + ", from 17-OCT-2002 to "
+      "17-OCT-2003 (whose year shift moved the date to 2003" + without + ", from 17-OCT-2003 to "
+      "16-OCT-2004 (whose year shift moved the date to 2004) and from 16-OCT-2004 to "
+      "31-DEC-2004 (whose year shift moved the date to 2005" + without + ", row not applied "
+      "[ReportRowsNotReached]"};
   EXPECT_EQ(ErrorLines(), told);
   // Four seasons of the rows that apply.
   EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results_Seasonal]"), 4);
@@ -324,9 +325,9 @@ TEST(RunManagement, RowsNoSeasonReachedAreNamedOnceWithTheSeasonsThatMissedThem)
                 "reached in its " + seasons + " and from 17-OCT-2002 to 17-OCT-2003, row not "
                 "applied [ReportRowsNotReached]",
                 "Fertilizer row 2 of rotation component 'Maize': day 100 of 2003 not reached in "
-                "its " + seasons + " (moved to 2004 by the year shift) and from 17-OCT-2002 to "
-                "17-OCT-2003 (moved to 2005 by the year shift), row not applied "
-                "[ReportRowsNotReached]"}));
+                "its " + seasons + " (whose year shift moved the date to 2004) and from "
+                "17-OCT-2002 to 17-OCT-2003 (whose year shift moved the date to 2005), row not "
+                "applied [ReportRowsNotReached]"}));
   EXPECT_EQ(Count(EventLines(), "Added 40 kg N/ha"), 3);
   EXPECT_EQ(Count(EventLines(), "Added 50 kg N/ha"), 0);
 }
@@ -774,6 +775,73 @@ TEST(RunManagement, ASecondPassAStopCutsShortTellsTheRowsItNeverReached) {
   }
 }
 
+// A row every season refuses (a fertilizer type the system database lacks)
+// is applied by none: after the stop that cuts the second season short, it
+// is told with the rows the stop left as any row no season applied, never
+// as one the first season applied; heard as not applied, never applied.
+// The rows the first season did apply still say so.
+TEST(RunManagement, ARowEverySeasonRefusedIsNotToldAsAppliedAfterAStop) {
+  RunFiles f("refused_then_stopped");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 2, 1);
+  f.AddInitialNitrogen();
+  AddComponent(f, kRc, 1, "Maize", 2001, 120, 2001, 290);
+  AddIrrigation(f, kRc, {{2001, 150, 10}});
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_Fertilizer_App] ([ExpID], [RcID], [Year], [DOY], [IFType], [DFert],"
+         " [ANFer], [FInP]) VALUES (?, ?, 2001, 140, 'FE999', 5, 40, 100)",
+         {db::Value(f.ExpID), db::Value(kRc)});
+  const RunHearing heard = RunAndHear(f);
+  const std::string applied = " (its season from 01-JAN-2001 to 17-OCT-2001 applied it)";
+  EXPECT_EQ(
+      RowWarnings(),
+      (std::vector<std::string>{
+          "Fertilizer row 1: Fertilizer type FE999 is undefined (IFType), row not applied on "
+          "20-MAY-2001 [ApplyManagementEvent]",
+          "Rows the run never reached, as it stopped on 01-JAN-2002 when its weather data ended, "
+          "not applied: Planting row 1 of rotation component 'Maize': day 120 of 2001, moved to "
+          "2002 by the year shift, in its season from 17-OCT-2001" + applied +
+              "; Irrigation row 1 of rotation component 'Maize': day 150 of 2001, moved to 2002 "
+              "by the year shift, in its season from 17-OCT-2001" + applied +
+              "; Fertilizer row 1 of rotation component 'Maize': day 140 of 2001, moved to 2002 "
+              "by the year shift, in its season from 17-OCT-2001; Harvest row 1 of rotation "
+              "component 'Maize': day 290 of 2001, moved to 2002 by the year shift, in its "
+              "season from 17-OCT-2001" + applied + " [ReportRowsNotReached]"}));
+  EXPECT_EQ(Count(EventLines(), "Added "), 0);
+  const RowKey fertilizer{"Mgt_Fertilizer_App", 1};
+  EXPECT_EQ(heard.applied.count(fertilizer), 0u);
+  EXPECT_EQ(heard.notInSeason.count(fertilizer), 0u);
+  EXPECT_EQ(heard.notApplied.count(fertilizer), 1u);
+  EXPECT_EQ(heard.notInSeason.size(), 3u);
+}
+
+// An automatic irrigation by a method the model does not use adds no water
+// on each day it comes due; the days are counted up to the weather's last
+// day: the day the run stopped on, which has no weather, is no simulated
+// day, though its management ran before the run found the weather ended.
+TEST(RunManagement, DaysWithoutWaterEndWithTheWeathersLastDay) {
+  RunFiles f("days_without_water");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 2, 1);
+  f.AddInitialNitrogen();
+  AddComponent(f, kRc, 1, "Maize", 2001, 120, 2001, 290);
+  f.Exec(f.Xdb, "UPDATE [Rotation_Components] SET [IIrrI] = 'F'");
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_Irrigation_Auto] ([ExpID], [RcID], [DSoil], [ThetaC], [AIrAm], [IAMe])"
+         " VALUES (?, ?, 30, 1000, 25, 'IR007')",
+         {db::Value(f.ExpID), db::Value(kRc)});
+  f.Run();
+  EXPECT_EQ(StatusWindow().Caption(),
+            " Run stopped early on 01-JAN-2002: weather data ended on 31-DEC-2001.");
+  std::vector<std::string> told;
+  for (const std::string& line : ErrorLines())
+    if (line.rfind("Automatic irrigation row", 0) == 0) told.push_back(line);
+  EXPECT_EQ(told, std::vector<std::string>{
+                      "Automatic irrigation row 1 of rotation component 'Maize': Water table "
+                      "depth, mm not used by model (IAMe IR007), no water added on 365 days from "
+                      "01-JAN-2001 to 31-DEC-2001, row not applied [ApplyAutomaticManagement]"});
+}
+
 // A second pass a stop cuts short also leaves the rows with no date of their
 // own: the maize, started again at its harvest in October 2001, fertilized
 // 10 days after planting and irrigated on day 150 of every year, applied
@@ -898,13 +966,13 @@ TEST(RunManagement, ASequencesRestartedComponentsTellTheRowsTheirSeasonsDoNotApp
       RowWarnings(),
       (std::vector<std::string>{
           "Tillage rows of rotation component 'P1 Wheat', 3 from day 159 of 2011 (row 1) to day "
-          "171 of 2011 (row 3): not reached in its season from 20-JUN-2012 to 28-NOV-2012 (moved "
-          "to 2012 by the year shift), rows not applied in that season; its season from "
+          "171 of 2011 (row 3), moved to 2012 by the year shift: not reached in its season from "
+          "20-JUN-2012 to 28-NOV-2012, rows not applied in that season; its season from "
           "08-JUN-2011 to 29-NOV-2011 applied them [ReportRowsNotReached]",
           "Tillage rows of rotation component 'P1 Maize', 3 from day 335 of 2011 (row 1) to day "
           "344 of 2011 (row 3): not reached in its seasons from 14-DEC-2011 to 20-JUN-2012 and "
-          "from 13-DEC-2012 to 01-JAN-2013 (moved to 2012 by the year shift), rows not applied "
-          "[ReportRowsNotReached]",
+          "from 13-DEC-2012 to 01-JAN-2013 (whose year shift moved the date to 2012), rows not "
+          "applied [ReportRowsNotReached]",
           "Rows the run never reached, as it stopped on 01-JAN-2013 when its weather data ended, "
           "not applied: Irrigation rows of rotation component 'P1 Maize', 2 from day 5 of 2012 "
           "(row 1) to day 23 of 2012 (row 2), moved to 2013 by the year shift, in their season "

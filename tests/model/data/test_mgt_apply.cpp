@@ -340,6 +340,44 @@ TEST_F(MgtApply, TillageLineAndUnknownImplement) {
   EXPECT_LE(C.RapFOM[0] + C.IntFOM[0] + C.SloFOM[0], surfaceC);
 }
 
+// A tillage depth that works no soil (0 or below) or that the field cannot
+// hold (read as a single) tills nothing: the row is not applied, and the
+// warning gives the value, as the automatic irrigation's depth is told.
+TEST_F(MgtApply, ATillageDepthNotAbove0OrBeyondTheFieldIsNotApplied) {
+  SetCodes("N", "N", "N", "N", "R", "G");
+  struct Case {
+    double depth;
+    const char* warning;  // "" for none: tilled
+  };
+  const Case cases[] = {
+      {-1, "Tillage row 1: depth (TDep -1) is not above 0"},
+      {0, "Tillage row 1: depth (TDep 0) is not above 0"},
+      {1e308, "Tillage row 1: depth (TDep 1E+308) is beyond the largest depth the field holds"},
+      {20, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.depth);
+    soil::test::ClearRunLog();
+    Xdb("DELETE FROM [Mgt_Tillage_App]");
+    Xdb("INSERT INTO [Mgt_Tillage_App] ([ExpID], [RcID], [Year], [DOY], [TImpl], [TDep]) VALUES"
+        " (?, ?, 2000, 126, 'TI001', ?)",
+        {kExpID, kRcID, db::Value(c.depth)});
+    mdb = std::make_unique<MgtDb>(xdb, gdb, cdb);
+    const auto bd = Soil.BD;
+    Apply(Entry('T'));
+    if (*c.warning) {
+      EXPECT_TRUE(Events().empty());
+      EXPECT_EQ(Soil.BD, bd);
+      EXPECT_EQ(Warnings(), std::vector<std::string>{std::string(c.warning) +
+                                                     ", row not applied on 05-MAY-2000 "
+                                                     "[ApplyManagementEvent]"});
+    } else {
+      EXPECT_EQ(Events(), std::vector<std::string>{kDay + "Tilled: Moldboard plow to 20.0 cm"});
+      EXPECT_TRUE(Warnings().empty());
+    }
+  }
+}
+
 TEST_F(MgtApply, EnvironmentModificationPairs) {
   Xdb("INSERT INTO [Mgt_EnvMod_App] ([ExpID], [RcID], [Year], [DOY], [TxFac], [TxAdj],"
       " [TnFac], [TnAdj], [PrcFac], [RadAdj]) VALUES (?, ?, 2000, 126, 'A', 2, 'Add', -3, 'M',"

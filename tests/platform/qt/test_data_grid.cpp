@@ -1,7 +1,9 @@
 // The data control and the data grid on a small soil file: refresh, moves and
 // their events, suppressed events, edits written back, refused values, rows
-// added and deleted, Enter as Tab.
+// added and deleted, Enter as Tab; one connection to a file by any of its
+// names.
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
@@ -11,6 +13,8 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "platform/db/Connection.h"
 #include "platform/qt/DataControl.h"
@@ -317,4 +321,62 @@ TEST(DateGrid, DatesShowAndAreTypedAsMonthDayYear) {
               std::string("'") + bad + "' is not a date: dates use the format mm/dd/yyyy.");
   }
   EXPECT_EQ(m->data(m->index(0, 1), Qt::DisplayRole).toString(), "03/20/1982");
+}
+
+// The data controls on one file share one connection, whatever name reaches
+// the file (its path as written, one with "./" in it, a relative one, one
+// through a linked folder); a file put at the name in place of the file the
+// controls hold gets a connection of its own.
+TEST(SharedConnection, OneFileByEveryNameGetsOneConnection) {
+  QTemporaryDir dir;
+  const std::filesystem::path root = dir.path().toStdString();
+  std::filesystem::create_directory(root / "data");
+  std::filesystem::create_directory_symlink(root / "data", root / "linked");
+  const std::string path = (root / "data" / "Soils.Sdb").string();
+  Connection(path, Connection::Mode::Create).ExecuteScript(kSchema);
+  // A relative name is taken from the current folder, the file's own here.
+  const QString before = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(QString::fromStdString((root / "data").string())));
+  const struct Restore {
+    QString folder;
+    ~Restore() { QDir::setCurrent(folder); }
+  } restore{before};
+
+  DataControl first;
+  first.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path);
+  first.SetRecordSource("Soil_Layers");
+  first.Refresh();
+  const std::weak_ptr<kelvo::db::detail::Link> held =
+      first.Recordset().ActiveConnection().link();
+  for (const std::string& name :
+       {(root / "data" / "." / "Soils.Sdb").string(), std::string("./Soils.Sdb"),
+        std::string("Soils.Sdb"), (root / "linked" / "Soils.Sdb").string(),
+        (root / "linked" / ".." / "data" / "Soils.Sdb").string()}) {
+    DataControl other;
+    other.SetConnectionString("Data Source=" + name);
+    other.SetRecordSource("Soil_Layers");
+    other.Refresh();
+    EXPECT_EQ(other.Recordset().ActiveConnection().link(), held.lock()) << name;
+    EXPECT_EQ(other.Recordset().RecordCount(), 4) << name;
+  }
+
+  // Another file put at the name: once the controls have let go of the
+  // lost file (as its window does), controls opened now, by either name,
+  // share one connection to the file now there.
+  const std::string replacement = (root / "new.Sdb").string();
+  Connection(replacement, Connection::Mode::Create)
+      .ExecuteScript("CREATE TABLE [Soil_Layers] ([dbnum] INTEGER PRIMARY KEY);");
+  std::filesystem::rename(replacement, path);
+  EXPECT_TRUE(first.FileLeftItsName());
+  first.Close();
+  DataControl later[2];
+  const std::string names[2] = {path, (root / "linked" / "Soils.Sdb").string()};
+  for (int i = 0; i < 2; ++i) {
+    later[i].SetConnectionString(names[i]);
+    later[i].SetRecordSource("Soil_Layers");
+    later[i].Refresh();
+    EXPECT_EQ(later[i].Recordset().RecordCount(), 0) << names[i];
+  }
+  EXPECT_EQ(later[0].Recordset().ActiveConnection().link(),
+            later[1].Recordset().ActiveConnection().link());
 }

@@ -417,6 +417,11 @@ class MgtCrossCheckTest : public ExpEditorTest {
           }
         }
       }
+      // A row Validate left to the run (from some day on only the run
+      // knows which rows the seasons reach) the run applied or told.
+      for (const auto& [row, fates] : validation.fates)
+        if (fates.count(RowFate::OnlyRunKnows) && !applied.count(row) && !run.fates.count(row))
+          mismatch(row, "Validate: only the run knows; the run neither applied nor told it");
       for (const auto& [row, fates] : run.fates) {
         for (RowFate fate : fates) {
           ++told;

@@ -431,6 +431,137 @@ TEST_F(MgtRowsTest, ASystemDatabaseWithoutATableTheRunReadsIsNamedByValidateFirs
   EXPECT_EQ(told, validated);
 }
 
+// A system database without a table the run reads as it sets up (the soil's
+// decay rates, with or without the nitrogen switch; the nutrient contents of
+// the previous crop's residues the initial conditions place): Validate names
+// the table with its file and says the run will not go on; the run ends
+// before its first day with a fatal report that names the table and its
+// file (no unexpected failure), and tells the rows it never reached, as any
+// early end does.
+TEST_F(MgtRowsTest, ARunWithoutATableItSetsUpFromEndsBeforeItsFirstDayTellingItsRows) {
+  struct Case {
+    const char* table;
+    bool nitrogen;
+    const char* validate;  // what Validate says a run does without it
+    const char* run;       // what the run read there
+    const char* source;
+  };
+  const Case cases[] = {
+      {"Soil_Bio_Kinetic_Par", true, "a run ends with a fatal error as it starts",
+       "the decay rates of the soil and of the residues", "[Setup_Soil_Biochemistry]"},
+      {"Soil_Bio_Kinetic_Par", false, "a run ends with a fatal error as it starts",
+       "the decay rates of the soil and of the residues", "[Setup_Soil_Biochemistry]"},
+      {"Crop_Par", true,
+       "a run goes on without the names, with a warning each time it looks for one, and ends "
+       "before its first day where its initial conditions place a previous crop's residues",
+       "the nutrient contents of the previous crop's residues (PrCrop MZ)", "[InitialConditions]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.table) + (c.nitrogen ? " N" : ""));
+    crop::test::RunFiles f(std::string("mgtnosetup_") + c.table + (c.nitrogen ? "_n" : ""));
+    f.AddWeather(2001, 2001);
+    f.AddExperiment(2001, 1, 1, 1, true, c.nitrogen);
+    const double rc = 20260101120001.0;
+    f.AddMaize(f.ExpID, rc, true);
+    f.Exec(f.Xdb,
+           "INSERT INTO [Mgt_Irrigation_App] ([ExpID], [RcID], [Year], [DOY], [IrrCod], [Amt])"
+           " VALUES (?, ?, 2001, 150, 'IR001', 20)",
+           {db::Value(f.ExpID), db::Value(rc)});
+    f.Exec(f.Xdb,
+           "INSERT INTO [Mgt_InitialCond] ([ExpID], [PrCrop], [WResR], [WResAG], [KnDnFrac])"
+           " VALUES (?, 'MZ', 500, 1000, 1)",
+           {db::Value(f.ExpID)});
+    const std::string gdbFile = prog + "/Kelvo.Gdb";
+    std::filesystem::copy_file(std::string(KELVO_SCHEMA_DIR) + "/Kelvo.Gdb", gdbFile,
+                               std::filesystem::copy_options::overwrite_existing);
+    f.Exec(gdbFile, std::string("DROP TABLE [") + c.table + "]");
+    SystemDbPath = gdbFile;
+    editor = OpenExpEditor(f.Xdb, f.ExpID, "Rotation test");
+    ASSERT_TRUE(editor);
+    Click(editor->cmdValidateExp, Qt::LeftButton);
+    FrmStatus* status = StatusForm();
+    ASSERT_NE(status, nullptr);
+    const std::string hasNo = "The system database '" + gdbFile + "' has no table " + c.table;
+    EXPECT_TRUE(Has(Lines(status->ListError), hasNo + ", in which the run reads "))
+        << Lines(status->ListError).size();
+    EXPECT_TRUE(Has(Lines(status->ListError), std::string("; ") + c.validate + "."));
+    Click(editor->cmdRun, Qt::LeftButton);
+    Flush();
+    status = StatusForm();
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
+    const std::vector<std::string> lines = Lines(status->ListError);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "* FATAL ERROR: " + hasNo + ", in which the run reads " + c.run +
+                             "; the run ends before its first day " + c.source),
+              1);
+    EXPECT_FALSE(Has(lines, "unexpected failure"));
+    EXPECT_FALSE(Has(lines, "Database error"));
+    EXPECT_TRUE(Has(lines,
+                    "Rows the run never reached, as it ended with a fatal error on 01-JAN-2001, "
+                    "not applied: Planting row 1 of rotation component 'Maize': day 120 of 2001, "
+                    "before its season; Irrigation row 1 of rotation component 'Maize': day 150 "
+                    "of 2001, before its season; Harvest row 1 of rotation component 'Maize': "
+                    "day 290 of 2001, before its season [ReportRowsNotReached]"));
+    // No day was simulated: no component started, no row applied.
+    EXPECT_FALSE(Has(Lines(status->ListEvents), "Started component"));
+    editor->close();
+    Flush();
+  }
+}
+
+// A fallow whose harvest row is dated on the day the maize before it is
+// harvested starts on that day, whose management was the maize's: its
+// season never reaches the row, and the fallow is never harvested. Validate
+// names the row by its date, for that season, and the run tells it so;
+// neither applies it.
+TEST_F(MgtRowsTest, AFallowsHarvestOnTheDayItStartsIsToldByBoth) {
+  crop::test::RunFiles f("mgtfallowharvest");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, 1);
+  AddComponent(f, 20260101120001.0, 1, "Maize", "RNNNNR", 2001, 120, 2001, 290);
+  const db::Value id(f.ExpID), fallow(20260101120002.0);
+  f.Exec(f.Xdb,
+         "INSERT INTO [Rotation_Components] ([ExpID], [RcID], [OrderNum], [Title], [IPltI],"
+         " [IIrrI], [IFerI], [IResI], [ITilI], [IHarI]) VALUES (?, ?, 2, 'Fallow', 'R', 'N', 'N',"
+         " 'N', 'N', 'R')",
+         {id, fallow});
+  f.Exec(f.Xdb, "INSERT INTO [Mgt_Planting] ([ExpID], [RcID]) VALUES (?, ?)", {id, fallow});
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_Harvest_App] ([ExpID], [RcID], [Year], [DOY], [HBPc], [HKnDnPc])"
+         " VALUES (?, ?, 2001, 290, 0, 0)",
+         {id, fallow});
+  std::set<std::int64_t> validated, told, applied;
+  std::set<std::int64_t>* hearing = &validated;
+  data::SetRowToldListener([&](const data::RowTold& row) {
+    if (row.Table != "Mgt_Harvest_App") return;
+    for (const std::int64_t dbnum : row.Rows)
+      (row.Fate == data::RowFate::Applied ? applied : *hearing).insert(dbnum);
+  });
+  editor = OpenExpEditor(f.Xdb, f.ExpID, "Rotation test");
+  ASSERT_TRUE(editor);
+  const std::string startDay =
+      " (dated on the day the component started, whose management was the harvested "
+      "component's)";
+  EXPECT_EQ(ValidateRowFindings(),
+            std::vector<std::string>{
+                "Row 1 (2001, day 290) in Mgt_Harvest_App, rotation component 'Fallow' is not "
+                "reached in the component's season from 17-OCT-2001 to 31-DEC-2001" + startDay +
+                "; the run skips the row."});
+  hearing = &told;
+  std::vector<std::string> events;
+  EXPECT_EQ(RunRowsNotApplied(events),
+            std::vector<std::string>{
+                "Harvest row 1 of rotation component 'Fallow': day 290 of 2001 not reached in its "
+                "season from 17-OCT-2001 to 31-DEC-2001" + startDay +
+                ", row not applied [ReportRowsNotReached]"});
+  data::SetRowToldListener(nullptr);
+  EXPECT_EQ(told, validated);
+  EXPECT_EQ(told.size(), 1u);
+  EXPECT_EQ(applied.size(), 1u);  // the maize's own
+  EXPECT_EQ(applied.count(*told.begin()), 0u);
+}
+
 // In a rotation of maize, a fallow and maize again, Validate names first,
 // in the run's words, what the run tells at its end: an irrigation row both
 // maize components carry (one level of the file), dated in the fallow,
@@ -488,12 +619,12 @@ TEST_F(MgtRowsTest, ValidateNamesTheRowsTheSeasonsMissAsTheRunTellsThem) {
       "component's)";
   EXPECT_EQ(management,
             (std::vector<std::string>{
-                "Value for 'DOY' is not reached in the seasons of 'Maize' from 01-JAN-2001 to "
-                "07-SEP-2001 and 'Maize 2' from 27-SEP-2001 to 16-DEC-2001 in Mgt_Irrigation_App, "
-                "rotation component 'Maize', row 2 (2001, day 260); the run skips the row.",
-                "Value for 'DOY' is not reached in the component's season from 27-SEP-2001 to "
-                "16-DEC-2001" + startDay + " in Mgt_Fertilizer_App, rotation component 'Maize 2', "
-                "row 1 (2001, day 270); the run skips the row."}));
+                "Row 2 (2001, day 260) in Mgt_Irrigation_App, rotation component 'Maize' is not "
+                "reached in the seasons of 'Maize' from 01-JAN-2001 to 07-SEP-2001 and 'Maize 2' "
+                "from 27-SEP-2001 to 16-DEC-2001; the run skips the row.",
+                "Row 1 (2001, day 270) in Mgt_Fertilizer_App, rotation component 'Maize 2' is not "
+                "reached in the component's season from 27-SEP-2001 to 16-DEC-2001" + startDay +
+                    "; the run skips the row."}));
   EXPECT_FALSE(Has(Lines(status->ListEvents), "only the run can tell"));
 
   Click(editor->cmdRun, Qt::LeftButton);
@@ -625,12 +756,12 @@ TEST_F(MgtRowsTest, ARefusedValueSaysTheRunDidNotStart) {
   EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 0);
 }
 
-// A row dated after the component's harvest is named by the field that puts
-// it there: in the harvest's year its day; in a later year, after the run's
-// last day, by its date, which no season reaches. The run applies none of
-// them (the season the rotation starts at the harvest moves them a year on,
-// past the run's end).
-TEST_F(MgtRowsTest, ARowAfterTheHarvestIsNamedByTheFieldThatPutsItThere) {
+// A row dated after the component's harvest is named by its date, as the
+// run names it: in the harvest's year with the season that does not reach
+// it; in a later year, after the run's last day, with the run's end, which
+// no season passes. The run applies none of them (the season the rotation
+// starts at the harvest moves them a year on, past the run's end).
+TEST_F(MgtRowsTest, ARowAfterTheHarvestIsNamedByItsDate) {
   crop::test::RunFiles f("mgtafterharvest");
   f.AddWeather(2001, 2002);
   f.AddExperiment(2001, 1, 1, 1);
@@ -640,9 +771,8 @@ TEST_F(MgtRowsTest, ARowAfterTheHarvestIsNamedByTheFieldThatPutsItThere) {
   struct Case {
     int year, doy;
     double amount;  // [kg N/ha]
-    const char* field;
   };
-  const Case cases[] = {{2001, 300, 11, "DOY"}, {2002, 100, 12, ""}, {2002, 300, 13, ""}};
+  const Case cases[] = {{2001, 300, 11}, {2002, 100, 12}, {2002, 300, 13}};
   std::vector<std::string> named;
   for (const Case& c : cases) {
     f.Exec(f.Xdb,
@@ -655,9 +785,9 @@ TEST_F(MgtRowsTest, ARowAfterTheHarvestIsNamedByTheFieldThatPutsItThere) {
     const std::string row = std::to_string(named.size() + 1);
     const std::string date = " (" + std::to_string(c.year) + ", day " + std::to_string(c.doy) + ")";
     if (c.year == 2001)
-      named.push_back(std::string("Value for '") + c.field + "' is not reached in the "
-                      "component's season from 01-JAN-2001 to 17-OCT-2001 in Mgt_Fertilizer_App, "
-                      "rotation component 'Maize', row " + row + date + "; the run skips the row.");
+      named.push_back("Row " + row + date + " in Mgt_Fertilizer_App, rotation component 'Maize' "
+                      "is not reached in the component's season from 01-JAN-2001 to "
+                      "17-OCT-2001; the run skips the row.");
     else
       named.push_back("Row " + row + date + " in Mgt_Fertilizer_App, rotation component 'Maize' "
                       "is not reached in the run, whose last day is 31-DEC-2001; the run skips "
@@ -858,24 +988,23 @@ TEST_F(MgtRowsTest, ASeasonOfARestartedComponentThatMissesItsRowsIsToldForThatSe
   editor = OpenExpEditor(f.Xdb, f.ExpID, "Rotation test");
   ASSERT_TRUE(editor);
 
-  const std::string second =
-      "season from 21-JUN-2002 to 29-NOV-2002 (moved to 2002 by the year shift)";
+  const std::string second = "season from 21-JUN-2002 to 29-NOV-2002";
   const std::string first = "season from 01-JAN-2001 to 29-NOV-2001";
   std::vector<std::string> named;
   for (const auto& [row, doy] : {std::pair{1, 159}, {2, 161}, {3, 171}})
-    named.push_back("Value for 'DOY' is not reached in the component's " + second +
-                    " in Mgt_Tillage_App, rotation component 'Wheat', row " +
-                    std::to_string(row) + " (2001, day " + std::to_string(doy) +
-                    "); the run does not apply it there, only in the component's " + first +
-                    ".");
+    named.push_back("Row " + std::to_string(row) + " (2001, day " + std::to_string(doy) +
+                    ") in Mgt_Tillage_App, rotation component 'Wheat', moved to 2002 by the year "
+                    "shift, is not reached in the component's " + second +
+                    "; the run does not apply it there, only in the component's " + first + ".");
   EXPECT_EQ(ValidateRowFindings(), named);
 
   std::vector<std::string> events;
   EXPECT_EQ(RunRowsNotApplied(events),
             std::vector<std::string>{
                 "Tillage rows of rotation component 'Wheat', 3 from day 159 of 2001 (row 1) to "
-                "day 171 of 2001 (row 3): not reached in its " + second + ", rows not applied "
-                "in that season; its " + first + " applied them [ReportRowsNotReached]"});
+                "day 171 of 2001 (row 3), moved to 2002 by the year shift: not reached in its " +
+                second + ", rows not applied in that season; its " + first +
+                " applied them [ReportRowsNotReached]"});
   EXPECT_TRUE(Has(events, "08-JUN-2001:   Tilled: "));
   EXPECT_TRUE(Has(events, "21-JUN-2002: Started component Wheat"));
   EXPECT_TRUE(Has(events, "06-JUL-2002:   Planted "));
@@ -895,15 +1024,13 @@ TEST_F(MgtRowsTest, AYearlyPlantingOnDay366IsToldForASeasonWhoseYearLacksIt) {
   const std::string common = " not reached in the component's ";
   const Case cases[] = {
       {1,
-       "season from 01-JAN-2003 to 31-DEC-2003 (2003 has no such day) in Mgt_Planting, "
-       "rotation component 'Wheat', row 1 (day 366); the run skips the row.",
+       "season from 01-JAN-2003 to 31-DEC-2003 (2003 has no such day); the run skips the row.",
        "Planting row 1 of rotation component 'Wheat': day 366 not reached in its season from "
        "01-JAN-2003 to 31-DEC-2003 (2003 has no such day), row not applied "
        "[ReportRowsNotReached]"},
       {3,
-       "season from 01-MAR-2005 to 31-DEC-2005 (2005 has no such day) in Mgt_Planting, "
-       "rotation component 'Wheat', row 1 (day 366); the run does not apply it there, only in "
-       "the component's season from 01-JAN-2003 to 01-MAR-2005.",
+       "season from 01-MAR-2005 to 31-DEC-2005 (2005 has no such day); the run does not apply "
+       "it there, only in the component's season from 01-JAN-2003 to 01-MAR-2005.",
        "Planting row 1 of rotation component 'Wheat': day 366 not reached in its season from "
        "01-MAR-2005 to 31-DEC-2005 (2005 has no such day), row not applied in that season; its "
        "season from 01-JAN-2003 to 01-MAR-2005 applied it [ReportRowsNotReached]"},
@@ -917,7 +1044,9 @@ TEST_F(MgtRowsTest, AYearlyPlantingOnDay366IsToldForASeasonWhoseYearLacksIt) {
     editor = OpenExpEditor(f.Xdb, f.ExpID, "Rotation test");
     ASSERT_TRUE(editor);
     EXPECT_EQ(ValidateRowFindings(),
-              std::vector<std::string>{"Value for 'DOY' is" + common + c.validate});
+              std::vector<std::string>{
+                  "Row 1 (day 366) in Mgt_Planting, rotation component 'Wheat' is" + common +
+                  c.validate});
     std::vector<std::string> events;
     EXPECT_EQ(RunRowsNotApplied(events), std::vector<std::string>{c.run});
     EXPECT_EQ(Has(events, "31-DEC-2004:   Planted "), c.years == 3);
@@ -977,9 +1106,9 @@ TEST_F(MgtRowsTest, AHarvestOnDay366GoesByTheYearTheShiftMovesItTo) {
     const char* run;
   } cases[] = {
       {1992, 177, 167, false,
-       "Value for 'DOY' lies outside its year in the component's season from 31-DEC-1992 (moved "
-       "to 1993 by the year shift, a year without that day) in Mgt_Harvest_App, rotation "
-       "component 'Crop', row 1 (1992, day 366); the run skips the row there.",
+       "Row 1 (1992, day 366) in Mgt_Harvest_App, rotation component 'Crop' lies outside its "
+       "year in the component's season from 31-DEC-1992 (whose year shift moved the date to "
+       "1993, a year without that day); the run skips the row there.",
        "Harvest row 1: day 366 of 1992, in 1993 by the component's year shift, outside that year "
        "(DOY), row not applied [BuildEventList]"},
       {1991, 100, 1, true, "", ""},

@@ -32,7 +32,8 @@ using BatchFiles = RerunTest;
 // room for a hundred and twenty-eight more files than the program had open
 // before: an editor per experiment, each holding its own connections to the
 // experiment file and the dictionary (eighteen), would need more than that.
-// Closed, the editors give back every file they held.
+// The editors the batch opened close after their runs and give back every
+// file they held.
 TEST_F(BatchFiles, ABatchsOpenFilesDoNotGrowWithItsExperiments) {
   OpenActiveMainWithBatchWindows();
   crop::test::RunFiles f("batchfiles");
@@ -52,14 +53,9 @@ TEST_F(BatchFiles, ABatchsOpenFilesDoNotGrowWithItsExperiments) {
                                             "want to continue?"});
   for (double id : ids) EXPECT_EQ(Days(f, id), 53) << IdText(id);
 
-  // The user closes each editor with its "X".
-  for (double id : ids) {
-    auto* editor = qobject_cast<frmExp*>(ExpListHooks().findEditor(f.Xdb, IdText(id)));
-    ASSERT_NE(editor, nullptr) << IdText(id);
-    Click(editor->cmdClose);
-    Flush();
-  }
-  EXPECT_EQ(ExpListHooks().findEditor(f.Xdb, IdText(ids[0])), nullptr);
+  Flush();
+  for (double id : ids)
+    EXPECT_EQ(ExpListHooks().findEditor(f.Xdb, IdText(id)), nullptr) << IdText(id);
   EXPECT_EQ(OpenFilesIn(f.Folder), data);
   EXPECT_EQ(OpenFilesIn(prog), program);
   EndRunWindows();

@@ -675,10 +675,12 @@ TEST_F(RerunTest, RunsValidationsAndBuildsStartedDuringABatchAreRefused) {
   TypeInto(builder->Dg_SBase, 0, "SoilID", "NEW1");
   const std::string soils = Bytes(f.Sdb);
 
+  // The user's own editor of the third experiment, open beside the list.
+  ASSERT_NE(OpenFromList(ListOf(f), 2, f, ids[2]), nullptr);
   frmListExp* list = ListWithAllSelected(f);
   ASSERT_NE(list, nullptr);
-  // Before the second experiment's run: the third's editor (open since the
-  // batch checked it) and the builder are clicked.
+  // Before the second experiment's run: the third's editor and the builder
+  // are clicked.
   ExperimentListHooks& hooks = ExpListHooks();
   const auto runChecked = hooks.runCheckedEditor;
   int runs = 0;
