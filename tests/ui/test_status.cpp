@@ -111,25 +111,25 @@ TEST_F(StatusTest, RunShowsProgressReportsAndDisablesTheOtherWindows) {
 
   // Save and print the log.
   ui.saveFiles.push_back(dir / "log.txt");
-  form->cmdSaveAs->click();
+  Click(form->cmdSaveAs);
   std::vector<std::string> lines = ReadTextLines(dir / "log.txt");
   ASSERT_EQ(lines.size(), 9u);
   EXPECT_EQ(lines[0], "01-JAN-2001:   Planted ");
   EXPECT_EQ(lines[3], "Warning/Error List");
   EXPECT_EQ(MessageTexts().back(), "File saved.");
-  form->cmdPrint->click();
+  Click(form->cmdPrint);
   ASSERT_EQ(ui.printed.size(), 1u);
   EXPECT_EQ(ui.printed[0], lines);
 
   // "View results..." without a results window says so.
   ui.messages.clear();
-  form->cmdViewResults->click();
+  Click(form->cmdViewResults);
   EXPECT_EQ(MessageTexts(),
             std::vector<std::string>{"There is no results window in this version of Kelvo."});
   EXPECT_FALSE(ui.busy);
 
   // "X" closes it; the next report makes a fresh, hidden window.
-  form->cmdClose->click();
+  Click(form->cmdClose);
   Flush();
   EXPECT_EQ(StatusForm(), nullptr);
   EXPECT_FALSE(StatusWindowExists());
@@ -148,7 +148,7 @@ TEST_F(StatusTest, CancelEnablesTheOtherWindowsAtOnce) {
   Flush();
   ASSERT_EQ(StatusForm(), form);
 
-  form->CmdCancelRun->click();
+  Click(form->CmdCancelRun);
   EXPECT_TRUE(CancelRequested);
   EXPECT_FALSE(RunInProgress);
   EXPECT_EQ(form->windowTitle(), " Run cancelled.");

@@ -45,9 +45,9 @@ TEST_F(BatchFiles, ABatchsOpenFilesDoNotGrowWithItsExperiments) {
   {
     const NoWaiting guard;
     const FileLimit limit(128);
-    EnterOnEveryBox user;
+    UserAtTheBoxes user;
     RunAll(list);
-    shown = user.shown;
+    shown = user.seen;
   }
   EXPECT_EQ(shown, std::vector<std::string>{"You have selected to run 12 experiments.  Do you "
                                             "want to continue?"});
@@ -77,9 +77,9 @@ TEST_F(BatchFiles, ABatchWithoutRoomForItsFilesStopsWithOneMessage) {
     {
       const NoWaiting guard;
       const FileLimit limit(room);
-      EnterOnEveryBox user;
+      UserAtTheBoxes user;
       RunAll(list);
-      shown = user.shown;
+      shown = user.seen;
     }
     ASSERT_EQ(shown.size(), 2u) << ::testing::PrintToString(shown);
     EXPECT_NE(shown[1].find("Kelvo cannot open the files of another experiment: it has "),

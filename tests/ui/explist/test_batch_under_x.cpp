@@ -1160,7 +1160,13 @@ class KeyboardTable : public BatchUnderX, public ::testing::WithParamInterface<A
       if (r.ExpID == ids[1] && r.cDay == 200)
         XSession::WaitUntil([&] { return user.typedEnough.load(); });
     });
-    list->cmdRun->click();
+    // Run, clicked where the list shows it; with the list minimised or behind
+    // a maximised editor the list's command itself, as a click would first
+    // bring the list forward and so change the arrangement under test.
+    if (GetParam() == Arrangement::ListNormal || GetParam() == Arrangement::ListMaximised)
+      Click(list->cmdRun);
+    else
+      list->RunSelectedExperiments();
     crop::SetDayObserver(nullptr);
     question.stop();
     user.batchOver = true;
