@@ -85,11 +85,10 @@ constexpr long kFilesOfAKeptRun = 9;
 constexpr long kFilesOfAMark = 2;
 // The soil, weather and crop files, whose marks the runs count above.
 constexpr long kMarkedInputsOfARun = 3;
-// The descriptors the box that says why the batch stops takes to be shown:
-// under the window system, three at most, when it is the first window to
-// draw text (the font configuration's files and a font file); none when
-// no window system shows it.
-constexpr long kFilesOfABox = 3;
+// The descriptors the box that says why the batch stops takes to be shown
+// are the user interface's to say (ui::FilesOfABox): the font files of the
+// first window to draw text, and the painting threads the toolkit may start
+// to draw it, each with a descriptor of its own.
 
 // Where the batch stops for want of open files or memory: before the
 // checks or the run of an experiment.
@@ -113,7 +112,7 @@ std::string StopText(const std::string& want, StopAt at, const std::string& titl
 // The room asked for before a step of the batch writing into the results
 // file `rdbKey` (its canonical path): what the step newly opens, and a box.
 long FilesOfAStep(StopAt at, const std::string& rdbKey) {
-  if (at == StopAt::Checks) return kFilesOfACheck + kFilesOfABox;
+  if (at == StopAt::Checks) return kFilesOfACheck + ui::FilesOfABox();
   long opens = RunConnectionsKept() ? kFilesOfAKeptRun : kFilesOfAFreshRun;
   // The marks held in the results file's folder beyond those of the
   // experiment and results files, which the counts above take as held.
@@ -122,7 +121,7 @@ long FilesOfAStep(StopAt at, const std::string& rdbKey) {
     const long held = db::MarkedFilesIn(rdbKey.substr(0, slash)) - 2;
     opens -= kFilesOfAMark * std::clamp(held, 0L, kMarkedInputsOfARun);
   }
-  return opens + kFilesOfABox;
+  return opens + ui::FilesOfABox();
 }
 
 // The sentence of a batch that has too few descriptors left for a step;

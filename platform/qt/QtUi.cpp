@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QSpacerItem>
 #include <QStyle>
+#include <QThreadPool>
 #include <QTextDocument>
 #include <QTimer>
 #include <QVariant>
@@ -444,5 +445,14 @@ int QtUi::FindForm(const std::string& text) {
   }
   return -1;
 }
+
+// The toolkit draws large areas on the threads of the global pool, and a
+// thread takes a descriptor of its own as it starts: started while the
+// program has none left (a batch stopped at the open-files limit shows its
+// box), the start ends the program. With one thread the pool starts at most
+// one, which the box's room counts.
+QtUi::QtUi() { QThreadPool::globalInstance()->setMaxThreadCount(1); }
+
+long QtUi::FilesOfABox() const { return 3 + QThreadPool::globalInstance()->maxThreadCount(); }
 
 }  // namespace kelvo::qt

@@ -23,7 +23,7 @@ class QtUi : public ui::UserInterface {
   // hands in its MDI children. Without one, the visible top-level windows.
   using WindowList = std::function<std::vector<QWidget*>()>;
 
-  QtUi() = default;
+  QtUi();
   ~QtUi() override;
 
   void SetWindowList(WindowList windows) { windows_ = std::move(windows); }
@@ -38,6 +38,9 @@ class QtUi : public ui::UserInterface {
                                           const std::string& startFolder) override;
   bool PrintLines(const std::string& documentName, const std::vector<std::string>& lines) override;
   void SetBusyPointer(bool busy) override;
+  // The font files, and the toolkit's painting threads, which it may start
+  // to draw a box, each with a descriptor to wake it.
+  long FilesOfABox() const override;
   void DoEvents() override;
   int FindForm(const std::string& text) override;
 

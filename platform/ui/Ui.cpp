@@ -76,6 +76,8 @@ bool PrintLines(const std::string& documentName, const std::vector<std::string>&
   return Required("printing").PrintLines(documentName, lines);
 }
 
+long FilesOfABox() { return g_ui ? g_ui->FilesOfABox() : 3; }
+
 void SetBusyPointer(bool busy) {
   if (g_ui) g_ui->SetBusyPointer(busy);
 }

@@ -70,6 +70,10 @@ class UserInterface {
   // Index of the first open window whose tag or caption equals the text
   // exactly (letter case counts), in the order of the open windows; -1 if none.
   virtual int FindForm(const std::string& text) = 0;
+
+  // The file descriptors showing a box may take beyond those the program
+  // holds: three for the font files of the first window to draw text.
+  virtual long FilesOfABox() const { return 3; }
 };
 
 // Installs the implementation every call below goes to (nullptr removes it).
@@ -138,6 +142,9 @@ void SetBusyPointer(bool busy);
 // Lets pending window events run, through the installed gate.
 void DoEvents();
 int FindForm(const std::string& text);
+// The descriptors a box may take to be shown (UserInterface::FilesOfABox);
+// without an implementation installed, those of a box that draws text.
+long FilesOfABox();
 
 // Shows the hourglass for its lifetime and restores the default pointer when
 // it ends, also when it ends by an exception.

@@ -16,6 +16,7 @@
 
 #include "RerunFixture.h"
 #include "harness/crop/RunFixture.h"
+#include "platform/ui/Ui.h"
 #include "support/FileLimit.h"
 #include "support/NoWaiting.h"
 #include "support/PersonInput.h"
@@ -67,7 +68,9 @@ TEST_F(BatchFiles, ABatchsOpenFilesDoNotGrowWithItsExperiments) {
 // editor, runs nothing, and says so once, in words.
 TEST_F(BatchFiles, ABatchWithoutRoomForItsFilesStopsWithOneMessage) {
   OpenActiveMainWithBatchWindows();
-  for (const long room : {4L, 8L}) {
+  // The second room leaves the box what it may take to be drawn, and too
+  // little for the checks of an experiment with it.
+  for (const long room : {4L, ui::FilesOfABox() + 5}) {
     SCOPED_TRACE(room);
     crop::test::RunFiles f("batchnofiles" + std::to_string(room));
     const std::vector<double> ids = NumberedExperiments(f, 5);
