@@ -839,7 +839,7 @@ class RowLines {
     lineOf_.clear();
     if (unreached_.empty()) return;
     ReportError(false, "Rows the run never reached, " + EarlyEndWords(ledger_) +
-                           ", not applied: " + unreached_ + " [ReportRowsNotReached]");
+                           ", not applied: " + unreached_ + " [ReportRowsNotApplied]");
     const bool unforeseen = StopsUnforeseen(ledger_.RunEnd());
     for (const auto& [row, fate] : unreachedRows_)
       NoteRowTold(row.Table, row.Keys, fate, true, unforeseen);
@@ -912,12 +912,12 @@ class RowLines {
                                (seasons ? "those seasons" : "that season") + "; " +
                                SeasonsAppliedWords(ledger_, first.AppliedIn, "its", row.RcID) +
                                (several ? " applied them" : " applied it") +
-                               " [ReportRowsNotReached]");
+                               " [ReportRowsNotApplied]");
         NoteTold(line.Rows, RowFate::NotInSeason);
       } else {
         ReportError(false, rows + " not reached in " +
                                NotReachedWords(ledger_, first, "its", false) + ", " +
-                               (several ? "rows" : "row") + " not applied [ReportRowsNotReached]");
+                               (several ? "rows" : "row") + " not applied [ReportRowsNotApplied]");
         NoteTold(line.Rows, RowFate::NotApplied);
       }
     }
@@ -967,20 +967,19 @@ void BeginSeason(MgtDb& db, const db::Recordset& RotationRs, int YearShift, bool
 
 void EndSeason(MgtDb& db, SeasonEnd how, double lastDay) { db.Seasons.End(lastDay, how); }
 
-void TellDaysWithoutWater(MgtDb& db) {
+void ReportAutoIrrigationNotApplied(MgtDb& db) {
   for (const MgtDb::DaysWithoutWater& d : db.TakeDaysWithoutWater()) {
     ReportError(false, d.Told + ", no water added on " +
                            (d.Days == 1 ? "1 day, " + DateTextOfSerial(d.First)
                                         : std::to_string(d.Days) + " days from " + DateTextOfSerial(d.First) +
                                               " to " + DateTextOfSerial(d.Last)) +
-                           ", row not applied [ApplyAutomaticManagement]");
+                           ", row not applied [ReportAutoIrrigationNotApplied]");
     NoteRowTold(d.Table, {d.Dbnum}, RowFate::NotApplied);
   }
 }
 
 void ReportRowsNotApplied(MgtDb& db, const db::Recordset& ExpRs, SeasonEnd how,
                           double lastDay, double plannedLastDay) {
-  TellDaysWithoutWater(db);
   db.Seasons.RunEnded(lastDay, how, plannedLastDay);
   try {
     const std::vector<LedgerRow>& rows = db.FollowedRows(GetFieldDouble(ExpRs, "ExpID"));
@@ -990,7 +989,7 @@ void ReportRowsNotApplied(MgtDb& db, const db::Recordset& ExpRs, SeasonEnd how,
         lines.Add(std::move(*told));
     lines.Finish();
   } catch (const std::exception& failure) {
-    if (!FailsAgain(how, failure)) detail::ReportReadFailure(failure, "ReportRowsNotReached");
+    if (!FailsAgain(how, failure)) detail::ReportReadFailure(failure, "ReportRowsNotApplied");
   }
 }
 
