@@ -7,6 +7,13 @@
 // every record and calls these in the day loop's order: ComputeYearShift and
 // BuildEventList when a component starts; each day ApplyAutomaticManagement,
 // then ApplyManagementEvent for every entry that EventIsDue, in list order.
+//
+// Where each part lives: the entry of one row (MgtEntries.cpp), the event
+// list (MgtEventList.cpp), its cap (MgtEventCap.cpp), the due test
+// (MgtDue.cpp), the year shift (MgtYearShift.cpp), the seasons' rows and
+// the lines of the rows not applied (MgtRowsNotApplied.cpp), the automatic
+// management (AutoMgt.cpp), the application of a due entry (MgtApply.cpp),
+// MgtDb's reads (MgtInt.cpp). The map of the family is in ARCHITECTURE.md.
 #pragma once
 
 #include <cstdint>
