@@ -117,15 +117,17 @@ void AddFollowedRows(MgtDb& db, double ExpID, const MgtRow& comp, std::vector<Le
       r.Code = code;
       const int year = detail::RowInteger(row, "Year"), doy = detail::RowInteger(row, "DOY"),
                 dap = detail::RowInteger(row, "DAP");
+      if (planting && PlantsNothingByDesign(detail::RowNumbers(row))) continue;
+      // A row whose dates never let it come due is told when the list is
+      // built; the seasons do not follow it. A day 366 that a season's
+      // shift decides on is followed.
+      if (JudgeRowDates(kind.Kind, code, year, doy, dap, std::nullopt).Problem !=
+          DateProblem::None)
+        continue;
       if (code == 'D') {
-        if (IsMissingValue(dap) || dap < 0) continue;  // never due: told when built
         r.Dap = dap;
       } else {
-        if (planting && PlantsNothingByDesign(detail::RowNumbers(row))) continue;
-        if (IsMissingDate(doy) || doy < 1 || doy > 366) continue;  // never due
         const bool everyYear = IsMissingDate(year) || (planting && code == 'Y');
-        // On reported dates the rows without a year are never applied (told when built).
-        if (!planting && code == 'R' && IsMissingDate(year)) continue;
         r.Year = everyYear ? -99 : year;
         r.Doy = doy;
       }
