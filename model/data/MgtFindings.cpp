@@ -9,6 +9,7 @@
 #include "foundation/IrrigationMethods.h"
 #include "foundation/Numeric.h"
 #include "model/data/MgtInt.h"
+#include "model/data/MgtTables.h"
 
 namespace kelvo::data {
 
@@ -24,11 +25,6 @@ char KindOfTable(std::string_view table) {
   for (const ScheduledKind& k : ScheduledKinds())
     if (k.Table && table == k.Table) return k.Kind;
   return ' ';
-}
-
-bool IsAutomaticTable(std::string_view table) {
-  return table == "Mgt_Planting_Auto" || table == "Mgt_Harvest_Auto" ||
-         table == "Mgt_Irrigation_Auto";
 }
 
 std::string NumberWords(double value) { return Trim(Str(value)); }

@@ -5,7 +5,9 @@
 // (MgtRowsNotApplied.cpp). Internal to the management sources.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -15,6 +17,7 @@
 #include "model/data/MgtInt.h"
 #include "model/data/MgtRules.h"
 #include "model/data/MgtSeasons.h"
+#include "model/data/MgtTables.h"
 
 namespace kelvo::data::detail {
 
@@ -35,21 +38,27 @@ struct KindInfo {
 };
 
 inline constexpr KindInfo kKinds[] = {
-    {'P', "Planting", "Mgt_Planting", "IPltI", kPlantingCodesWithoutRows, kPlantingCodesDated, "",
+    {'P', "Planting", kMgtTablePages[0].Scheduled, "IPltI", kPlantingCodesWithoutRows, kPlantingCodesDated, "",
      "Planting management of rotation component '%' not identified: NULL",
      "Planting management of rotation component '%' not identified: "},
-    {'I', "Irrigation", "Mgt_Irrigation_App", "IIrrI", "AFN", "RY", "D",
+    {'I', "Irrigation", kMgtTablePages[1].Scheduled, "IIrrI", "AFN", "RY", "D",
      "Irrigation management not identified: NULL", "Irrigation management not identified: "},
-    {'F', "Fertilizer", "Mgt_Fertilizer_App", "IFerI", "AFN", "RY", "D",
+    {'F', "Fertilizer", kMgtTablePages[2].Scheduled, "IFerI", "AFN", "RY", "D",
      "No Fertilizer management identified: NULL", "Fertilizer management not identified: "},
-    {'R', "Residue", "Mgt_Residue_App", "IResI", "AFN", "RY", "D",
+    {'R', "Residue", kMgtTablePages[3].Scheduled, "IResI", "AFN", "RY", "D",
      "No residue management identified: NULL", "Residue management not identified: "},
-    {'T', "Tillage", "Mgt_Tillage_App", "ITilI", "AN", "RY", "D",
+    {'T', "Tillage", kMgtTablePages[4].Scheduled, "ITilI", "AN", "RY", "D",
      "Tillage code not identified: NULL", "Tillage code not identified:  "},
-    {'E', "Environment modification", "Mgt_EnvMod_App", nullptr, "", "", "", "", ""},
-    {'H', "Harvest", "Mgt_Harvest_App", "IHarI", kHarvestCodesWithoutRows, kHarvestCodesDated,
+    {'E', "Environment modification", kMgtTablePages[5].Scheduled, nullptr, "", "", "", "", ""},
+    {'H', "Harvest", kMgtTablePages[6].Scheduled, "IHarI", kHarvestCodesWithoutRows, kHarvestCodesDated,
      kHarvestCodesByDap, "Harvest code not identified: NULL", "Harvest code not identified: "},
 };
+static_assert([] {
+  for (std::size_t i = 0; i < std::size(kKinds); ++i)
+    if (std::size(kKinds) != std::size(kMgtTablePages) || kKinds[i].Kind != kMgtTablePages[i].Kind)
+      return false;
+  return true;
+}(), "one scheduled kind per management page, in the pages' order");
 
 // Whether `letter` (one letter) is one of `letters`.
 inline bool HasLetter(const char* letters, const std::string& letter) {
