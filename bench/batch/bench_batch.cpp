@@ -62,6 +62,16 @@ double PeakMb() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
+// The processor seconds the process has used so far (user and system).
+double ProcessorSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // The memory the process holds now (its resident set) [MB].
 double ResidentMb() {
   std::ifstream statm("/proc/self/statm");
@@ -187,6 +197,8 @@ int main(int argc, char** argv) {
   }
 
   kelvo::ui::ScriptedUi ui;
+  // The program's pump, as the program has it: the events that wait run.
+  ui.onDoEvents = [] { QCoreApplication::processEvents(); };
   kelvo::InstallWindows();
   std::unique_ptr<kelvo::frmMDI> main(kelvo::Main());
   main->resize(1200, 900);
@@ -225,8 +237,10 @@ int main(int argc, char** argv) {
   const double mbBefore = ResidentMb();
   PeakWatch peak(status->ListEvents);
   const auto start = Clock::now();
+  const double processorBefore = ProcessorSeconds();
   list->cmdRun->click();
   const auto end = Clock::now();
+  const double processor = ProcessorSeconds() - processorBefore;
   peak.Look();
   const std::vector<double> runs = clock.Seconds(end);
   std::printf("batch of %d: %.1f s, %.1f s before the first run, %zu runs timed; peak %.0f MB\n",
@@ -234,6 +248,12 @@ int main(int argc, char** argv) {
               std::chrono::duration<double>(clock.First() - start).count(), runs.size(), PeakMb());
   std::printf("run log: %zu event lines, %zu warning lines\n",
               kelvo::StatusWindow().ListEvents().size(), kelvo::StatusWindow().ListError().size());
+  // What a batch costs for each of its experiments, and its peak memory
+  // above what the program held before it: both stay flat as batches grow.
+  std::printf("per experiment: %.3f s of processor, %.3f s elapsed; memory at the batch's peak "
+              "%.0f MB (%.0f MB above before it)\n",
+              processor / rows, std::chrono::duration<double>(end - start).count() / rows,
+              peak.Mb(), peak.Mb() - mbBefore);
   for (std::size_t i = 0; i < runs.size(); i += 10) {
     double sum = 0;
     std::size_t n = 0;

@@ -59,11 +59,14 @@ for limit in 16 24 32 40 48 64 96; do
   [ "$rows" = "$ROWS" ] || { echo "limit $limit: $rows result rows, $ROWS before"; exit 1; }
   echo "limit $limit: status $status, $runs of $EXPERIMENTS run"
 done
-# 16 leaves the program hardly a file beside its own; 48 leaves room for
-# the files of a step and a box.
+# 16 leaves the program hardly a file beside its own; 32 leaves room for
+# what a step opens beyond the files the program holds (it holds every file
+# of the batch) and a box.
 [ "$stopped" -gt 0 ] || { echo "no limit was too low"; exit 1; }
-run_under 48 >"$OUT/run.log" 2>&1 ||
-  { echo "limit 48: the experiments did not all run"; cat "$OUT/run.log"; exit 1; }
+for limit in 32 48; do
+  run_under "$limit" >"$OUT/run.log" 2>&1 ||
+    { echo "limit $limit: the experiments did not all run"; cat "$OUT/run.log"; exit 1; }
+done
 # An experiment the checks refuse is not run either: status 1, and the
 # batch's words of it on stderr.
 python3 -c "import sqlite3,sys; c = sqlite3.connect(sys.argv[1]); c.execute(

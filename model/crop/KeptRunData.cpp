@@ -196,6 +196,8 @@ RunLimits TakeRunLimits() {
   return *read;
 }
 
+bool RunConnectionsKept() { return !LastRun().connections.empty(); }
+
 void ReleaseKeptRunData() {
   Kept& kept = LastRun();
   kept.connections.clear();

@@ -50,6 +50,9 @@ struct RunLimits {
 // run.
 RunLimits TakeRunLimits();
 
+// True while the last run's connections are kept for the next run.
+bool RunConnectionsKept();
+
 // Closes what the last run kept: its connections and its weather rows, and
 // with them the files they hold open. Called when the runs that could use
 // them again are over (a run of several experiments has ended, a run from

@@ -2,6 +2,7 @@
 // its checks before any run, and what each run of it learns of the batch.
 #include "model/crop/RunBatch.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <string>
@@ -13,6 +14,7 @@
 #include "model/crop/KeptRunData.h"
 #include "model/crop/RunBatchInt.h"
 #include "model/crop/RunExperiment.h"
+#include "platform/db/OpenMark.h"
 #include "platform/db/PathChecks.h"
 #include "platform/db/WriterClaim.h"
 #include "platform/files/OpenFiles.h"
@@ -55,37 +57,39 @@ struct BatchScope {
   BatchScope& operator=(const BatchScope&) = delete;
 };
 
-// The descriptors one step of the batch may open at once, counted from
-// what an experiment's run opens when the process holds nothing of its
-// files but the experiment file and the results file (the window or program
-// that starts the batch holds the one, the batch's claim the other):
-// - an engine connection to each of its seven databases: the experiment,
-//   results, soil, weather, crop, system and data-dictionary files;
-// - the open mark of each of the five files not held before: its lock file
-//   and the handle that holds the mark on the database itself;
-// - the handle of each folder a database is opened through: the program
-//   folder (system and dictionary), and the soil, weather and crop files'
-//   folders where they lie apart from the experiment's;
-// - the results file's rollback journal while a day's rows are written,
-//   and one file the engine opens for itself (its source of random bytes,
-//   or a temporary file of a sort).
-// (A run whose soil, weather and crop files lie beside the experiment file
-// was seen to open 20 of these 23 at once.)
-// An experiment's checks open less: one file after another of those
-// searched for its soil, station and crops, each with its connection, mark
-// and folder, beside what its editor shares with the experiment list.
-constexpr long kRunConnections = 7;
-constexpr long kRunMarks = 5 * 2;
-constexpr long kRunFolders = 4;
-constexpr long kRunWriteFiles = 2;
-constexpr long kFilesOfARun = kRunConnections + kRunMarks + kRunFolders + kRunWriteFiles;
+// The descriptors a step of the batch opens beyond those the process holds
+// when it is asked, at the step's peak, as counted (strace of openat and
+// close) on batches whose soil, weather and crop files lie in the folder of
+// the experiment and results files, in a process that holds the experiment
+// file's connection and the batch's claim on the results file:
+// - a check opens the experiment's editor with its connection and, one
+//   after another, the files searched for the experiment's soil, station and
+//   crops, each with its open mark (the lock file and the handle that holds
+//   the mark on the database) and its folder's handle: 7 at most;
+// - a run with nothing of an earlier run kept opens 18: its connections to
+//   the experiment, results, soil, weather, crop and system files (kept for
+//   the next run), the open marks of the soil, weather, crop and system
+//   files, the program folder's handle and, at once, one passing file (the
+//   data dictionary's connection and mark while its limits are read; later
+//   the results file's rollback journal and the engine's source of random
+//   bytes);
+// - a run after one whose connections are kept takes those again and opens
+//   9: the marks of the soil, weather, crop and system files, let go
+//   between the runs, and one passing file.
+// A soil, weather or crop file of the results file's folder that the process
+// holds marked already (kelvo-bench marks every file of its batch) takes no
+// descriptor for its mark.
+constexpr long kFilesOfACheck = 7;
+constexpr long kFilesOfAFreshRun = 18;
+constexpr long kFilesOfAKeptRun = 9;
+constexpr long kFilesOfAMark = 2;
+// The soil, weather and crop files, whose marks the runs count above.
+constexpr long kMarkedInputsOfARun = 3;
 // The descriptors the box that says why the batch stops takes to be shown:
 // under the window system, three at most, when it is the first window to
 // draw text (the font configuration's files and a font file); none when
 // no window system shows it.
 constexpr long kFilesOfABox = 3;
-// The room asked for before each step: the step's files and the box.
-constexpr long kFilesOfAStep = kFilesOfARun + kFilesOfABox;
 
 // Where the batch stops for want of open files or memory: before the
 // checks or the run of an experiment.
@@ -106,17 +110,32 @@ std::string StopText(const std::string& want, StopAt at, const std::string& titl
          "  Close the windows you need no more and run the rest again.";
 }
 
+// The room asked for before a step of the batch writing into the results
+// file `rdbKey` (its canonical path): what the step newly opens, and a box.
+long FilesOfAStep(StopAt at, const std::string& rdbKey) {
+  if (at == StopAt::Checks) return kFilesOfACheck + kFilesOfABox;
+  long opens = RunConnectionsKept() ? kFilesOfAKeptRun : kFilesOfAFreshRun;
+  // The marks held in the results file's folder beyond those of the
+  // experiment and results files, which the counts above take as held.
+  const std::size_t slash = rdbKey.rfind('/');
+  if (slash != std::string::npos) {
+    const long held = db::MarkedFilesIn(rdbKey.substr(0, slash)) - 2;
+    opens -= kFilesOfAMark * std::clamp(held, 0L, kMarkedInputsOfARun);
+  }
+  return opens + kFilesOfABox;
+}
+
 // The sentence of a batch that has too few descriptors left for a step;
 // empty while it has enough. The files the runs before kept open for the
-// next one are the files a run opens: where the room is short with them,
-// they are let go (the next run opens what it needs afresh) and the room
-// counted again.
-std::string TooFewFilesText() {
+// next one are files a run opens: where the room is short with them, they
+// are let go (the next run opens what it needs afresh) and the room counted
+// again.
+std::string TooFewFilesText(StopAt at, const std::string& rdbKey) {
   files::FileRoom room = files::OpenFileRoom();
-  if (room.Left() >= kFilesOfAStep) return {};
+  if (room.Left() >= FilesOfAStep(at, rdbKey)) return {};
   ReleaseKeptRunData();
   room = files::OpenFileRoom();
-  if (room.Left() >= kFilesOfAStep) return {};
+  if (room.Left() >= FilesOfAStep(at, rdbKey)) return {};
   return "Kelvo cannot open the files of another experiment: it has " +
          std::to_string(room.open) + " files open, and the system lets it have " +
          std::to_string(room.limit) + " at most.";
@@ -129,7 +148,7 @@ std::string TooFewFilesText() {
 bool StepPasses(const BatchSteps& steps, StopAt at, std::size_t i, std::string& why,
                 std::string& want) {
   const auto& step = at == StopAt::Checks ? steps.check : steps.run;
-  want = TooFewFilesText();
+  want = TooFewFilesText(at, g_batch ? g_batch->rdbKey : std::string());
   if (want.empty()) {
     try {
       return step && step(i, why);
@@ -191,14 +210,13 @@ void LogStopped(BatchInRun& run, const std::string& text) {
   AddErrorLine(true, text);
 }
 
-// Shows, in a status window left shown by an earlier run, validation or
-// build, that the batch checks its experiments: the batch's own log started,
-// which experiment is checked, and of the buttons only the stop button,
-// which stops the batch before it runs anything; the others would open what
-// is no part of the batch. A window not shown stays hidden until the
-// batch's first run or refusal shows it.
+// Shows in the status window that the batch checks its experiments, from
+// the first check on (a window not shown yet, as in the program's first
+// batch, is shown then): the batch's own log started, which experiment is
+// checked, and of the buttons only the stop button, which stops the batch
+// before it runs anything; the others would open what is no part of the
+// batch.
 void ShowChecking(std::size_t i, std::size_t n, const std::string& title) {
-  if (!StatusWindowExists() || !StatusWindow().Visible()) return;
   RunStatus& w = StatusWindow();
   if (i == 0) {
     w.StartLog();
@@ -216,6 +234,10 @@ void ShowChecking(std::size_t i, std::size_t n, const std::string& title) {
   w.SetProgressValue(static_cast<int>(i * 100 / n));
   w.SetCaption(" Checking experiment " + std::to_string(i + 1) + " of " + std::to_string(n) +
                (title.empty() ? std::string() : ": " + title) + "...");
+  if (i == 0) {
+    w.Show();
+    w.SetFocus(StatusButton::CmdCancelRun);
+  }
 }
 
 // The stop button pressed during the checks: no experiment runs, and the

@@ -41,10 +41,10 @@ struct BatchSteps {
 //    of it, from this program or another, is refused at once until the batch
 //    ends; a file that is read-only, or claimed by another run, refuses the
 //    batch before anything is checked or run (a message box says why);
-// 2. every experiment is checked (steps.check) before any is run; a status
-//    window left shown tells which is checked and offers its stop button,
-//    whose press ends the batch after the check at work, with nothing run
-//    and every old result kept (the window says so);
+// 2. every experiment is checked (steps.check) before any is run; the status
+//    window, shown from the first check, tells which is checked and offers
+//    its stop button, whose press ends the batch after the check at work,
+//    with nothing run and every old result kept (the window says so);
 // 3. those the checks passed are run in order (steps.run), the others
 //    skipped with their old results kept. Each run deletes its own
 //    experiment's old rows, and no other's, in the transaction of its first

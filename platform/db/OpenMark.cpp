@@ -112,4 +112,15 @@ OpenMark::~OpenMark() {
   DropIfUnheld(it);
 }
 
+long MarkedFilesIn(const std::string& folder) {
+  std::lock_guard<std::mutex> guard(gMutex);
+  long marked = 0;
+  for (const auto& [key, held] : gHeld) {
+    const bool in = key.size() > folder.size() + 1 && key.starts_with(folder) &&
+                    key[folder.size()] == '/' && key.find('/', folder.size() + 1) == std::string::npos;
+    if (in && held.fd >= 0 && held.fileFd >= 0) ++marked;
+  }
+  return marked;
+}
+
 }  // namespace kelvo::db

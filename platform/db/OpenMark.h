@@ -57,4 +57,10 @@ class OpenMark {
   bool heldBefore_ = false;
 };
 
+// The database files directly in `folder` (a canonical path) whose open mark
+// this process holds with both its descriptors (the lock file and the
+// file's handle): a connection opened on one of them takes no descriptor
+// for its mark.
+long MarkedFilesIn(const std::string& folder);
+
 }  // namespace kelvo::db

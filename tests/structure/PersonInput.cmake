@@ -1,14 +1,28 @@
 # The window tests click and type as a person does: a press, the program's
 # events (its deferred deletes included), then the release; keys likewise.
 # tests/support/PersonInput.h holds the one way (Click, DoubleClick, Press,
-# Release, KeyClick, KeyClicks); QTest's own clicks and keys, which send the
-# press and the release with nothing between, are called there alone. A
-# click with nothing between never lets the program delete what the press
-# let go of (a cell editor the press ended), so a pointer the release follows
-# to freed memory goes unseen. Checked over every test source (tests/);
-# comments are not read. Run by CTest as
+# Release, KeyClick, KeyClicks and their kin); it alone calls QTest's own
+# clicks and keys, which send the press and the release with nothing
+# between, and it alone makes mouse and key events by hand. A click with
+# nothing between never lets the program delete what the press let go of (a
+# cell editor the press ended), so a pointer the release follows to freed
+# memory goes unseen; a button's click() or animateClick(), or its clicked()
+# sent as if pressed, presses no mouse at all: it reaches a hidden button and
+# skips what a press and a release do on the way.
+#
+# Refused in every test source (tests/) but the helper:
+#   - QTest's clicks and keys however reached: QTest::, a call split over
+#     lines after QTest or its ::, `using namespace QTest`, `using QTest::`;
+#   - a button's click() and animateClick() (-> . or :: before them, on one
+#     line or split), invokeMethod(..., "click") and SLOT(click());
+#   - a button's clicked(), pressed(), released() or toggled() called;
+#   - a QMouseEvent or QKeyEvent made by hand (on the stack, with new, with
+#     make_unique or make_shared) and the window system's own entry points
+#     for mouse and key input.
+# Comments are not read; the lines of a file are read as one text, so a call
+# split over lines is seen whole. Run by CTest as
 #   cmake -DSOURCE_DIR=<repository> -P PersonInput.cmake
-# and fails with one line per call outside the helper.
+# and fails with one line per place outside the helper.
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT SOURCE_DIR)
@@ -16,7 +30,70 @@ if(NOT SOURCE_DIR)
 endif()
 
 set(helper "tests/support/PersonInput.h")
-set(direct "QTest[ \t]*::[ \t]*(mouseClick|mouseDClick|mousePress|mouseRelease|mouseEvent|keyClick|keyClicks|keyPress|keyRelease|keyEvent|keySequence|sendKeyEvent|simulateEvent)[ \t]*\\(")
+set(s "[ \t\r\n]*")     # blanks, line ends included
+set(not_name "[^A-Za-z0-9_]")
+set(qtest_input "mouseClick|mouseDClick|mousePress|mouseRelease|mouseEvent|keyClick|keyClicks|keyPress|keyRelease|keyEvent|keySequence|sendKeyEvent|simulateEvent")
+# Each kind of place refused: its name and its pattern.
+set(kinds qtest_call qtest_name click click_by_name button_signal event_made event_made_new
+          event_made_named system_input)
+set(qtest_call_says "QTest's click or key")
+set(qtest_call "(^|${not_name})(${qtest_input})${s}[(]")
+set(qtest_name_says "QTest's click or key")
+set(qtest_name "QTest${s}::${s}(${qtest_input})(${not_name}|$)")
+set(click_says "a click that presses no mouse")
+set(click "(->|[.]|::)${s}(animateClick|click)(${not_name}|$)|(^|${not_name})animateClick(${not_name}|$)")
+set(click_by_name_says "a click that presses no mouse")
+set(click_by_name "invokeMethod${s}[(][^)]*\"(animateClick|click)\"|SLOT${s}[(]${s}(animateClick|click)${s}[(]")
+set(button_signal_says "a button's signal sent as if pressed")
+set(button_signal "(->|[.])${s}(clicked|pressed|released|toggled)${s}[(]")
+set(event_made_says "a mouse or key event made by hand")
+set(event_made "(^|${not_name})Q(Mouse|Key)Event${s}[({]")
+set(event_made_new_says "a mouse or key event made by hand")
+set(event_made_new "<${s}Q(Mouse|Key)Event${s}>${s}[(]")
+set(event_made_named_says "a mouse or key event made by hand")
+set(event_made_named "(^|${not_name})Q(Mouse|Key)Event[ \t\r\n]+[A-Za-z_][A-Za-z0-9_]*${s}[({]")
+set(system_input_says "input handed to the window system by hand")
+set(system_input "(QWindowSystemInterface${s}::${s}handle|qt_handle)(Mouse|Key|ExtendedKey)Event")
+
+# The text with its comments blanked, its lines kept (for the line numbers).
+# A character and a string with a slash in them are blanked first: they
+# hold no call, and a "/*" in a path starts no comment.
+function(strip_comments text out)
+  string(REGEX REPLACE "'(\\\\.|[^'\\\\\n])'" "' '" text "${text}")
+  string(REGEX REPLACE "\"([^\"\\\\\n]|\\\\.)*/([^\"\\\\\n]|\\\\.)*\"" "\"\"" text "${text}")
+  string(REGEX REPLACE "//[^\n]*" "" text "${text}")
+  set(kept "")
+  while(TRUE)
+    string(FIND "${text}" "/*" start)
+    if(start EQUAL -1)
+      break()
+    endif()
+    string(SUBSTRING "${text}" 0 ${start} before)
+    string(APPEND kept "${before}")
+    math(EXPR after "${start} + 2")
+    string(SUBSTRING "${text}" ${after} -1 text)
+    string(FIND "${text}" "*/" end)
+    if(end EQUAL -1)
+      set(comment "${text}")
+      set(text "")
+    else()
+      string(SUBSTRING "${text}" 0 ${end} comment)
+      math(EXPR after "${end} + 2")
+      string(SUBSTRING "${text}" ${after} -1 text)
+    endif()
+    string(REGEX REPLACE "[^\n]" "" comment "${comment}")
+    string(APPEND kept " ${comment}")
+  endwhile()
+  set(${out} "${kept}${text}" PARENT_SCOPE)
+endfunction()
+
+# The number of line ends in the text.
+function(count_lines text out)
+  string(REGEX REPLACE "[^\n]" "" text "${text}")
+  string(LENGTH "${text}" n)
+  set(${out} ${n} PARENT_SCOPE)
+endfunction()
+
 set(faults "")
 set(read 0)
 if(IS_DIRECTORY ${SOURCE_DIR}/tests)
@@ -27,20 +104,38 @@ if(IS_DIRECTORY ${SOURCE_DIR}/tests)
     if(source STREQUAL helper)
       continue()
     endif()
-    file(STRINGS ${SOURCE_DIR}/${source} lines REGEX "${direct}")
-    foreach(line IN LISTS lines)
-      string(REGEX REPLACE "//.*$" "" code "${line}")
-      if(code MATCHES "${direct}")
-        string(STRIP "${code}" code)
-        list(APPEND faults "${source}: ${code}")
-      endif()
+    file(READ ${SOURCE_DIR}/${source} text)
+    # Most files hold none of the words: read no further.
+    if(NOT text MATCHES "mouse|key|Key|click|Click|Mouse|pressed|released|toggled|qt_handle")
+      continue()
+    endif()
+    strip_comments("${text}" code)
+    foreach(kind IN LISTS kinds)
+      set(rest "${code}")
+      set(line 1)
+      while(rest MATCHES "${${kind}}")
+        set(found "${CMAKE_MATCH_0}")
+        string(FIND "${rest}" "${found}" at)
+        string(SUBSTRING "${rest}" 0 ${at} before)
+        count_lines("${before}" lines_before)
+        count_lines("${found}" lines_in)
+        math(EXPR line "${line} + ${lines_before}")
+        string(REGEX REPLACE "[ \t\r\n]+" " " shown "${found}")
+        string(STRIP "${shown}" shown)
+        string(REPLACE ";" "," shown "${shown}")
+        list(APPEND faults "${source}:${line}: ${${kind}_says}: ${shown}")
+        math(EXPR line "${line} + ${lines_in}")
+        string(LENGTH "${found}" length)
+        math(EXPR after "${at} + ${length}")
+        string(SUBSTRING "${rest}" ${after} -1 rest)
+      endwhile()
     endforeach()
   endforeach()
 endif()
 
 if(faults)
   list(JOIN faults "\n  " text)
-  message(FATAL_ERROR "Tests click or type with nothing between press and release; use "
+  message(FATAL_ERROR "Tests click or type other than as a person does; use "
     "${helper}:\n  ${text}")
 endif()
 message(STATUS "${read} test files click and type only through ${helper}")

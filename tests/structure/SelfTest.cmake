@@ -5,8 +5,9 @@
 # events run, checked by EventPumps.cmake, which must refuse every such line
 # but the gate's pump and the modal boxes it lists (each place once); and
 # tests with one click or key, checked by PersonInput.cmake, which must
-# refuse every QTest click or key outside the helper that clicks as a person
-# does. Run by CTest as
+# refuse every QTest click or key, every click that presses no mouse and
+# every mouse or key event made by hand outside the helper that clicks as a
+# person does, however spelt or split over lines. Run by CTest as
 #   cmake -DWORK_DIR=<scratch folder> -P SelfTest.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -147,7 +148,34 @@ set(cases
   "PersonInput|tests/support/PersonInput.h|  QTest::mousePress(widget, button, keys, at)|passed"
   "PersonInput|tests/ui/test_x.cpp|  Click(button)|passed"
   "PersonInput|tests/ui/test_x.cpp|  QTest::mouseMove(frame, corner)|passed"
-  "PersonInput|tests/ui/test_x.cpp|  // not QTest::mouseClick(button, Qt::LeftButton)|passed")
+  "PersonInput|tests/ui/test_x.cpp|  // not QTest::mouseClick(button, Qt::LeftButton)|passed"
+  "PersonInput|tests/ui/test_x.cpp|using namespace QTest\nvoid Press(QWidget* b) { mouseClick(b, Qt::LeftButton) }|refused"
+  "PersonInput|tests/ui/test_x.cpp|using QTest::keyClick\n  keyClick(box, Qt::Key_Return)|refused"
+  "PersonInput|tests/ui/test_x.cpp|  QTest::\n      mouseClick(button, Qt::LeftButton)|refused"
+  "PersonInput|tests/ui/test_x.cpp|  QTest\n      ::keyClicks(editor, text)|refused"
+  "PersonInput|tests/ui/test_x.cpp|  auto press = &QTest::mousePress|refused"
+  "PersonInput|tests/ui/test_x.cpp|  form->cmdClose->click()|refused"
+  "PersonInput|tests/support/Driver.h|  ok.click()|refused"
+  "PersonInput|tests/ui/test_x.cpp|  form->cmdClose\n      ->click()|refused"
+  "PersonInput|tests/ui/test_x.cpp|  QTimer::singleShot(0, [list] { list->cmdRun->click() })|refused"
+  "PersonInput|tests/ui/test_x.cpp|  form->cmdClose->animateClick()|refused"
+  "PersonInput|tests/ui/test_x.cpp|  QObject::connect(&timer, &QTimer::timeout, button, &QAbstractButton::click)|refused"
+  "PersonInput|tests/ui/test_x.cpp|  QMetaObject::invokeMethod(button, \"click\", Qt::QueuedConnection)|refused"
+  "PersonInput|tests/ui/test_x.cpp|  emit form->cmdClose->clicked()|refused"
+  "PersonInput|tests/ui/test_x.cpp|  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier)\n  QApplication::sendEvent(button, &press)|refused"
+  "PersonInput|tests/ui/test_x.cpp|  QCoreApplication::postEvent(\n      button, new QMouseEvent(type, at, global, Qt::LeftButton, Qt::NoButton, {}))|refused"
+  "PersonInput|tests/ui/test_x.cpp|  QKeyEvent enter{QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier}|refused"
+  "PersonInput|tests/ui/test_x.cpp|  QApplication::sendEvent(box, std::make_unique<QKeyEvent>(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier).get())|refused"
+  "PersonInput|tests/ui/test_x.cpp|  QWindowSystemInterface::handleMouseEvent(window, at, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress)|refused"
+  "PersonInput|tests/ui/test_x.cpp|  const char* where = \"soils/*.Sdb\"\n  form->cmdClose->click()|refused"
+  "PersonInput|tests/ui/test_x.cpp|  /* a */ form->cmdClose->click()|refused"
+  "PersonInput|tests/ui/test_x.cpp|  /* form->cmdClose->click()\n  QTest::keyClick(box, Qt::Key_Return) */|passed"
+  "PersonInput|tests/ui/test_x.cpp|  Click(form->cmdClose)|passed"
+  "PersonInput|tests/ui/test_x.cpp|  QObject::connect(button, &QPushButton::clicked, [] {})|passed"
+  "PersonInput|tests/ui/test_x.cpp|  const QString text = static_cast<QKeyEvent*>(event)->text()|passed"
+  "PersonInput|tests/ui/test_x.cpp|  void keyPressEvent(QKeyEvent* event) override { keys += event->text() }|passed"
+  "PersonInput|tests/support/XSession.h|  Xdotool({\"mousemove\", \"--window\", id, x, y, \"click\", \"1\"})|passed"
+  "PersonInput|tests/support/PersonInput.h|  QCoreApplication::postEvent(widget, new QMouseEvent(type, at, global, button, button, {}))|passed")
 
 set(faults "")
 set(n 0)

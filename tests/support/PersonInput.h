@@ -14,11 +14,22 @@
 // it ends, before the program carries out what the user asked for meanwhile
 // (a close kept for the step's end), starts the step with ClickThenLook,
 // PressThenLook or KeyClickThenLook.
+//
+// A person reaches only what the screen shows: a click on a widget that is
+// not shown (hidden, or in a window that is) is refused, said on Qt's
+// messages as "A person cannot click ...", which fails the window test that
+// does it. A test that shows a hidden button does nothing asserts it is
+// hidden, or clicks where it would be.
 #pragma once
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QMouseEvent>
 #include <QPointer>
+#include <QRadioButton>
 #include <QString>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QWidget>
 
@@ -34,10 +45,39 @@ inline void RunProgramEvents() {
   QApplication::processEvents();
 }
 
+namespace person_detail {
+
+// False, said on Qt's messages, when a person cannot reach the widget: it is
+// not shown.
+inline bool Reachable(QWidget* widget, const char* what) {
+  if (widget->isVisible()) return true;
+  qCritical("A person cannot %s %s \"%s\": it is not shown", what,
+            widget->metaObject()->className(), qPrintable(widget->objectName()));
+  return false;
+}
+
+// Where a person aims at the widget: a round button or a check box on its
+// round or its box (its caption may not fill the widget's width), anything
+// else at its middle.
+inline QPoint Aim(QWidget* widget) {
+  const bool round = qobject_cast<QRadioButton*>(widget) != nullptr;
+  if (round || qobject_cast<QCheckBox*>(widget)) {
+    QStyleOptionButton option;
+    option.initFrom(widget);
+    const QRect mark = widget->style()->subElementRect(
+        round ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &option, widget);
+    if (mark.isValid()) return mark.center();
+  }
+  return widget->rect().center();
+}
+
+}  // namespace person_detail
+
 // A mouse button pressed over the widget (at its middle when `at` is null),
 // then the program's events.
 inline void Press(QWidget* widget, Qt::MouseButton button = Qt::LeftButton,
                   Qt::KeyboardModifiers keys = {}, QPoint at = {}) {
+  if (!person_detail::Reachable(widget, "press the mouse over")) return;
   QTest::mousePress(widget, button, keys, at);
   RunProgramEvents();
 }
@@ -74,8 +114,8 @@ inline void ClickLooking(QWidget* widget, Qt::MouseButton button, Qt::KeyboardMo
   QPointer<QWidget> pressed = widget;
   QPointer<QWidget> window = widget->window();
   RunProgramEvents();
-  if (!pressed) return;
-  if (at.isNull()) at = widget->rect().center();
+  if (!pressed || !Reachable(widget, "click")) return;
+  if (at.isNull()) at = Aim(widget);
   QTest::mouseMove(widget, at);
   if (!pressed) return;
   const QPoint global = widget->mapToGlobal(at);
@@ -89,9 +129,10 @@ inline void ClickLooking(QWidget* widget, Qt::MouseButton button, Qt::KeyboardMo
 
 // A click as a person makes it: the program runs its events (a person
 // clicks what the screen shows, the window laid out and in place), the
-// pointer comes over the widget, the button is pressed, the program runs its
-// events, the button is released over the same place of the screen, and the
-// program runs its events again.
+// pointer comes over the widget (at `at`, else where a person aims: Aim),
+// the button is pressed, the program runs its events, the button is
+// released over the same place of the screen, and the program runs its
+// events again.
 inline void Click(QWidget* widget, Qt::MouseButton button = Qt::LeftButton,
                   Qt::KeyboardModifiers keys = {}, QPoint at = {}) {
   person_detail::ClickLooking(widget, button, keys, at, {});
@@ -112,15 +153,35 @@ inline void PressThenLook(QWidget* widget, const std::function<void()>& look, QP
   person_detail::ClickLooking(widget, Qt::LeftButton, {}, at, look, true);
 }
 
+// A press or a release the window system has handed the program while it
+// was busy: it waits in the program's queue, over the widget's middle, until
+// the program next lets events run.
+inline void QueueMouse(QWidget* widget, QEvent::Type type, Qt::MouseButton button = Qt::LeftButton) {
+  if (!person_detail::Reachable(widget, "press or release the mouse over")) return;
+  const QPointF at = QRectF(widget->rect()).center();
+  QCoreApplication::postEvent(
+      widget, new QMouseEvent(type, at, widget->mapToGlobal(at), button,
+                              type == QEvent::MouseButtonPress ? button : Qt::NoButton,
+                              Qt::NoModifier));
+}
+inline void QueuePress(QWidget* widget, Qt::MouseButton button = Qt::LeftButton) {
+  QueueMouse(widget, QEvent::MouseButtonPress, button);
+}
+inline void QueueRelease(QWidget* widget, Qt::MouseButton button = Qt::LeftButton) {
+  QueueMouse(widget, QEvent::MouseButtonRelease, button);
+}
+
 // A double click: a click, then a second press that the window system
 // reports as a double click, the program's events between each step.
 inline void DoubleClick(QWidget* widget, Qt::MouseButton button = Qt::LeftButton,
                         Qt::KeyboardModifiers keys = {}, QPoint at = {}) {
   QPointer<QWidget> pressed = widget;
   QPointer<QWidget> window = widget->window();
+  RunProgramEvents();
+  if (!pressed || !person_detail::Reachable(widget, "double-click")) return;
   Click(widget, button, keys, at);
   if (!pressed) return;
-  if (at.isNull()) at = widget->rect().center();
+  if (at.isNull()) at = person_detail::Aim(widget);
   const QPoint global = widget->mapToGlobal(at);
   Press(widget, button, keys, at);
   if (pressed) {
@@ -154,6 +215,21 @@ void KeyClickThenLook(QWidget* widget, Key key, const std::function<void()>& loo
 template <class Key>
 void KeyClick(QWidget* widget, Key key, Qt::KeyboardModifiers keys = {}) {
   KeyClickThenLook(widget, key, {}, keys);
+}
+
+// A key pressed and held over whatever the program does next (the
+// program's events run), for a test that lets the program work before the
+// release (ReleaseKey): a person's key going down in one moment and up in
+// another. The release goes where the keyboard is then.
+template <class Key>
+void PressKey(QWidget* widget, Key key, Qt::KeyboardModifiers keys = {}) {
+  QTest::keyPress(widget, key, keys);
+  RunProgramEvents();
+}
+template <class Key>
+void ReleaseKey(QWidget* widget, Key key, Qt::KeyboardModifiers keys = {}) {
+  QTest::keyRelease(widget, key, keys);
+  RunProgramEvents();
 }
 
 // Types the text one key at a time, each as KeyClick types it. Stops when

@@ -1,15 +1,17 @@
 // What a user does in a window that many window tests do the same way: a
 // click on a tab, a menu entry chosen with the mouse, a click on the close
-// box of a child window's frame, and reading and closing every real message
-// box with Enter.
+// box of a child window's frame, and answering the real boxes as they show.
 #pragma once
 
 #include <QApplication>
+#include <QDialog>
+#include <QInputDialog>
 #include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QString>
 #include <QTabBar>
 #include <QTabWidget>
@@ -18,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,38 +71,71 @@ inline void ClickCloseBox(QMdiSubWindow* frame) {
   Click(frame, Qt::LeftButton, {}, box.center());
 }
 
-// While it lives, the program's message boxes are the real ones, and the user
-// reads each one once it shows (or, with Once::Active, once it has also taken
-// the focus, as on a desktop) and closes it with Enter. The texts read are
-// kept in `shown`. The message boxes in use before come back at the end.
-class EnterOnEveryBox {
+// While it lives, the program's boxes are the real ones, and the user
+// answers each one once it shows (or, with Once::Active, once it has also
+// taken the focus, as on a desktop): a message box and an input box with
+// Enter, what each said (and the answer an input box offered) kept in
+// `seen`; any other box (the file picker) with the next of `others`, its
+// title kept in `seen`. A box nobody expected fails the test and is
+// cancelled. The boxes in use before come back at the end.
+class UserAtTheBoxes {
  public:
   enum class Once { Shown, Active };
-  explicit EnterOnEveryBox(Once once = Once::Shown) : previous_(ui::Installed()) {
+  using Step = std::function<void(QWidget*)>;
+  explicit UserAtTheBoxes(Once once = Once::Shown, std::deque<Step> others = {})
+      : previous_(ui::Installed()), once_(once), others_(std::move(others)) {
     ui::Install(&real_);
-    QObject::connect(&user_, &QTimer::timeout, [this, once] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box || !box->isVisible()) return;
-      if (once == Once::Active && !box->isActiveWindow()) return;
-      // As the user reads it: without the unseen places to break long paths.
-      shown.push_back(box->text().remove(QChar(0x200B)).toStdString());
-      KeyClick(box, Qt::Key_Return);
-    });
+    QObject::connect(&user_, &QTimer::timeout, [this] { Look(); });
     user_.start(once == Once::Active ? 20 : 10);
   }
-  ~EnterOnEveryBox() {
+  explicit UserAtTheBoxes(std::deque<Step> others)
+      : UserAtTheBoxes(Once::Shown, std::move(others)) {}
+  ~UserAtTheBoxes() {
     user_.stop();
     ui::Install(previous_);
   }
-  EnterOnEveryBox(const EnterOnEveryBox&) = delete;
-  EnterOnEveryBox& operator=(const EnterOnEveryBox&) = delete;
+  UserAtTheBoxes(const UserAtTheBoxes&) = delete;
+  UserAtTheBoxes& operator=(const UserAtTheBoxes&) = delete;
 
-  std::vector<std::string> shown;
+  std::vector<std::string> seen;
 
  private:
+  void Look() {
+    QWidget* box = qt::BoxWaitedOn();
+    if (!box || !box->isVisible()) {
+      answered_ = nullptr;  // a box shown again is read again
+      return;
+    }
+    if (box == answered_) return;
+    if (once_ == Once::Active && !box->isActiveWindow()) return;
+    answered_ = box;
+    if (auto* message = qobject_cast<QMessageBox*>(box)) {
+      // As the user reads it: without the unseen places to break long paths.
+      seen.push_back(message->text().remove(QChar(0x200B)).toStdString());
+      KeyClick(message, Qt::Key_Return);
+    } else if (auto* input = qobject_cast<QInputDialog*>(box)) {
+      seen.push_back(input->labelText().toStdString() + " [" + input->textValue().toStdString() +
+                     "]");
+      KeyClick(input->focusWidget() ? input->focusWidget() : input, Qt::Key_Return);
+    } else {
+      seen.push_back(box->windowTitle().toStdString());
+      if (others_.empty()) {
+        ADD_FAILURE() << "a box nobody expected: " << box->windowTitle().toStdString();
+        if (auto* dialog = qobject_cast<QDialog*>(box)) dialog->reject();
+        return;
+      }
+      const Step step = others_.front();
+      others_.pop_front();
+      step(box);
+    }
+  }
+
   ui::UserInterface* previous_;
   qt::QtUi real_;
   QTimer user_;
+  Once once_;
+  std::deque<Step> others_;
+  QPointer<QWidget> answered_;
 };
 
 }  // namespace kelvo::test

@@ -176,6 +176,27 @@ class XSession {
     free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));  // handled by now
   }
 
+  // A click a person paces: the pointer moved to (x, y) inside the window
+  // and the left button pressed there (PressAt), and let go later
+  // (ReleaseButton), whatever the program does between. Each returns once
+  // the X server has sent it.
+  void PressAt(xcb_window_t window, int x, int y) {
+    Reply<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(
+        c_, xcb_translate_coordinates(c_, window, root_, static_cast<int16_t>(x),
+                                      static_cast<int16_t>(y)),
+        nullptr));
+    ASSERT_TRUE(at) << "the window is gone";
+    xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, at->dst_x, at->dst_y, 0);
+    xcb_flush(c_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Fake(XCB_BUTTON_PRESS, 1);
+    free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));  // handled by now
+  }
+  void ReleaseButton() {
+    Fake(XCB_BUTTON_RELEASE, 1);
+    free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));  // handled by now
+  }
+
   // Clicks the left mouse button at (x, y) inside the window, as the mouse
   // does: the X server sends the click to whatever window shows there.
   static void Click(xcb_window_t window, int x, int y) {

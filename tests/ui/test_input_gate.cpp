@@ -194,6 +194,7 @@ TEST_F(InputGateTest, OnlyTheStopExitAndTheFramesTakeInputAndACloseWaitsForTheEn
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     frame->show();
+    child->show();  // a close before hid the window in its frame
     frame->setEnabled(true);
     child->x->setEnabled(true);
     child->x->show();

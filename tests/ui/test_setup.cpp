@@ -1,5 +1,6 @@
 // The setup window and kelvo.ini: defaults, fallbacks, the flag record, the
 // round trip through Save and Load, and damaged files.
+#include "support/PersonInput.h"
 #include "support/ShellFixture.h"
 
 #include "foundation/TextFile.h"
@@ -111,17 +112,18 @@ TEST_F(ShellTest, SaveFallsBackOrRefuses) {
 }
 
 TEST_F(ShellTest, FolderSelectionTakesTheChosenFilesFolder) {
+  Main().ShowSetupWindow();  // View > Setup
   frmSetup* setup = Main().SetupWindow();
   WriteFile(dir / "soils/x.Sdb", "x");
   ui.openFiles.push_back(dir / "soils/x.Sdb");
-  setup->cmdSelect[0]->click();
+  Click(setup->cmdSelect[0]);
   EXPECT_EQ(setup->Folder(SoilDir), dir / "soils");
   EXPECT_EQ(ui.fileDialogs.back().title, "Select a soil file in the default soil directory...");
   // Cancelled, or the preset pattern back: unchanged.
   ui.openFiles.push_back(std::nullopt);
-  setup->cmdSelect[0]->click();
+  Click(setup->cmdSelect[0]);
   ui.openFiles.push_back(dir / "soils/*.Sdb");
-  setup->cmdSelect[0]->click();
+  Click(setup->cmdSelect[0]);
   EXPECT_EQ(setup->Folder(SoilDir), dir / "soils");
 }
 

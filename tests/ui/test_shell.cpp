@@ -3,6 +3,7 @@
 #include "support/DeadControls.h"
 #include "support/KilledWriter.h"
 #include "support/PersonInput.h"
+#include "support/UiActions.h"
 #include "support/ShellFixture.h"
 
 #include <QAction>
@@ -239,7 +240,10 @@ TEST_F(ShellWithWindows, OpenFileWindowNewAndOpen) {
   WriteListFile(prog + "/KELVO.LST", {dir / "site.Sdb", xdb, dir / "gone.Xdb"});
   open->SetListRecent();
   EXPECT_EQ(open->ListRecent->count(), 2);
-  open->OptFileType[1]->click();
+  main->ShowOpenFileWindow();  // on the screen, as File > Open... shows it
+  ASSERT_EQ(main->OpenFileWindow(), open);
+  ClickTab(open->SSTab1, 1);  // the Recent page, where the choice of types is
+  Click(open->OptFileType[1]);
   ASSERT_EQ(open->ListRecent->count(), 1);
   EXPECT_EQ(open->ListRecent->item(0)->text().toStdString(), xdb);
   ui.messages.clear();
@@ -314,7 +318,9 @@ TEST_F(ShellWithWindows, AFileWithoutItsWindowIsNotOpened) {
   fs::copy_file(prog + "/Template.Xdb", xdb);
   WriteListFile(prog + "/KELVO.LST", {xdb});
   Main();
-  frmOpenFile* open = main->LoadOpenFileWindow();
+  main->ShowOpenFileWindow();  // File > Open...
+  frmOpenFile* open = main->OpenFileWindow();
+  ASSERT_NE(open, nullptr);
   open->SSTab1->setCurrentIndex(0);
   open->Dir1->SetPath(QString::fromStdString(dir.path.string()));
   open->SetFileTypeFilter(3);
@@ -352,7 +358,9 @@ TEST_F(ShellWithWindows, AFileAnotherProgramHoldsIsSaidToBeInUse) {
   ASSERT_EQ(sqlite3_open_v2(xdb.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
   Main();
-  frmOpenFile* open = main->LoadOpenFileWindow();
+  main->ShowOpenFileWindow();  // File > Open...
+  frmOpenFile* open = main->OpenFileWindow();
+  ASSERT_NE(open, nullptr);
   open->SSTab1->setCurrentIndex(0);
   open->Dir1->SetPath(QString::fromStdString(dir.path.string()));
   ASSERT_EQ(open->File1->count(), 1);

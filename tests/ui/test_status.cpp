@@ -4,6 +4,7 @@
 #include "support/ShellFixture.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -110,25 +111,25 @@ TEST_F(StatusTest, RunShowsProgressReportsAndDisablesTheOtherWindows) {
 
   // Save and print the log.
   ui.saveFiles.push_back(dir / "log.txt");
-  form->cmdSaveAs->click();
+  Click(form->cmdSaveAs);
   std::vector<std::string> lines = ReadTextLines(dir / "log.txt");
   ASSERT_EQ(lines.size(), 9u);
   EXPECT_EQ(lines[0], "01-JAN-2001:   Planted ");
   EXPECT_EQ(lines[3], "Warning/Error List");
   EXPECT_EQ(MessageTexts().back(), "File saved.");
-  form->cmdPrint->click();
+  Click(form->cmdPrint);
   ASSERT_EQ(ui.printed.size(), 1u);
   EXPECT_EQ(ui.printed[0], lines);
 
   // "View results..." without a results window says so.
   ui.messages.clear();
-  form->cmdViewResults->click();
+  Click(form->cmdViewResults);
   EXPECT_EQ(MessageTexts(),
             std::vector<std::string>{"There is no results window in this version of Kelvo."});
   EXPECT_FALSE(ui.busy);
 
   // "X" closes it; the next report makes a fresh, hidden window.
-  form->cmdClose->click();
+  Click(form->cmdClose);
   Flush();
   EXPECT_EQ(StatusForm(), nullptr);
   EXPECT_FALSE(StatusWindowExists());
@@ -147,7 +148,7 @@ TEST_F(StatusTest, CancelEnablesTheOtherWindowsAtOnce) {
   Flush();
   ASSERT_EQ(StatusForm(), form);
 
-  form->CmdCancelRun->click();
+  Click(form->CmdCancelRun);
   EXPECT_TRUE(CancelRequested);
   EXPECT_FALSE(RunInProgress);
   EXPECT_EQ(form->windowTitle(), " Run cancelled.");
@@ -249,6 +250,126 @@ TEST_F(StatusTest, TheLogFollowsItsEndOnlyWhileTheUserIsThere) {
     ReportError(false, "after");
     Flush();
   }
+}
+
+// Ctrl+C copies what the user selected last, in the list the user selected
+// it in, wherever the keyboard is in the window: an events line clicked,
+// then four warnings selected, copies the warnings; the other way round,
+// the events line. The same while the run lets events run and at rest.
+TEST_F(StatusTest, CopyTakesTheLinesTheUserSelectedLast) {
+  RunStatus& s = StatusWindow();
+  PrepareRun(s);
+  FrmStatus* form = StatusForm();
+  ASSERT_NE(form, nullptr);
+  QMdiSubWindow* editor = main->AddChild(new QLineEdit);
+  editor->show();
+  for (int i = 0; i < 60; ++i) {
+    AddEventLine("event " + std::to_string(i));
+    ReportError(false, "warning " + std::to_string(i));
+  }
+  Flush();
+  const auto clickRow = [](QListWidget* list, int row, Qt::KeyboardModifiers mods = {}) {
+    list->scrollToItem(list->item(row));
+    Click(list->viewport(), Qt::LeftButton, mods, list->visualItemRect(list->item(row)).center());
+  };
+  // The user's steps, then Ctrl+C typed where the keyboard is. During the
+  // run, the run moves the keyboard meanwhile: another window comes forward
+  // and the status window back between the user's first click and the next
+  // (a batch opens the editor of its next experiment), and the next run
+  // offers its stop button with the keyboard before the user copies.
+  const auto copy = [&](bool warningsLast, bool duringTheRun) {
+    const auto meanwhile = [&] {
+      if (!duringTheRun) return;
+      main->mdiArea()->setActiveSubWindow(editor);
+      editor->widget()->setFocus();
+      RunProgramEvents();
+      s.Show();
+      RunProgramEvents();
+    };
+    if (warningsLast) {
+      clickRow(form->ListEvents, 12);
+      meanwhile();
+      clickRow(form->ListError, 20);
+      clickRow(form->ListError, 23, Qt::ShiftModifier);
+    } else {
+      clickRow(form->ListError, 20);
+      clickRow(form->ListError, 23, Qt::ShiftModifier);
+      meanwhile();
+      clickRow(form->ListEvents, 12);
+    }
+    if (duringTheRun) {
+      s.SetFocus(StatusButton::CmdCancelRun);
+      RunProgramEvents();
+    }
+    QGuiApplication::clipboard()->clear();
+    QWidget* keys = QApplication::focusWidget();
+    KeyClick(keys && form->isAncestorOf(keys) ? keys : form, Qt::Key_C, Qt::ControlModifier);
+    return QGuiApplication::clipboard()->text().toStdString();
+  };
+  const std::string warnings = "warning 20\nwarning 21\nwarning 22\nwarning 23";
+  for (const bool duringTheRun : {true, false}) {
+    for (const bool warningsLast : {true, false}) {
+      SCOPED_TRACE(std::string(duringTheRun ? "during the run" : "at rest") +
+                   (warningsLast ? ", warnings selected last" : ", an event clicked last"));
+      std::string copied;
+      if (duringTheRun) {
+        ui.onDoEvents = [&] {
+          copied = copy(warningsLast, true);
+          AddEventLine("a new event");
+          ReportError(false, "a new warning");
+        };
+        ui::DoEvents();
+        ui.onDoEvents = nullptr;
+      } else {
+        copied = copy(warningsLast, false);
+      }
+      EXPECT_EQ(copied, warningsLast ? warnings : std::string("event 12"));
+      form->ListEvents->clearSelection();
+      form->ListError->clearSelection();
+    }
+    if (duringTheRun) FinishRun(s, " Run completed.");
+    Flush();
+  }
+}
+
+// A run lets events run each day and adds a few lines on most days. A long
+// log is not laid out again each time events run (which made a run with a
+// long log spend its time laying out the log): the lines added come into
+// view in blocks, laid out at most once every tenth of a second, which the
+// scroll range shows as it grows; at the end every line is laid out, the
+// last one in view.
+TEST_F(StatusTest, ALongLogIsLaidOutInBlocks) {
+  RunStatus& s = StatusWindow();
+  PrepareRun(s);
+  FrmStatus* form = StatusForm();
+  ASSERT_NE(form, nullptr);
+  for (int i = 0; i < 2000; ++i) AddEventLine("earlier event " + std::to_string(i));
+  Flush();
+  int layouts = 0;
+  QObject::connect(form->ListEvents->verticalScrollBar(), &QScrollBar::rangeChanged,
+                   [&layouts] { ++layouts; });
+  ui.onDoEvents = [] { QCoreApplication::processEvents(); };
+  constexpr int kDays = 1000;
+  QElapsedTimer clock;
+  clock.start();
+  for (int day = 0; day < kDays; ++day) {
+    for (int k = 0; k < 5; ++k)
+      AddEventLine("day " + std::to_string(day) + ": event " + std::to_string(k));
+    ui::DoEvents();
+  }
+  const qint64 tenths = clock.elapsed() / 100;
+  ui.onDoEvents = nullptr;
+  EXPECT_LE(layouts, tenths + 3) << "laid out " << layouts << " times while events ran " << kDays
+                                 << " times in " << tenths << " tenths of a second";
+  FinishRun(s, " Run completed.");
+  Flush();
+  QListWidget* list = form->ListEvents;
+  ASSERT_EQ(list->count(), 2000 + 5 * kDays);
+  EXPECT_EQ(list->currentRow(), list->count() - 1);
+  QTRY_VERIFY(
+      list->viewport()->rect().intersects(list->visualItemRect(list->item(list->count() - 1))));
+  CloseStatusWindow();
+  Flush();
 }
 
 TEST_F(StatusTest, ResizingKeepsTheListsInside) {

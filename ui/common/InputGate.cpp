@@ -426,8 +426,12 @@ void InputGate::KeepCloseAskedBy(QObject* receiver, QEvent* event) {
   // an Enter or a Space meant for one window would close another.
   if (event->type() != QEvent::MouseButtonRelease) return;
   if (IsCloseButton(receiver)) {
+    // A close button that is on in its window, also where the operation has
+    // switched the window off (the editors a batch opens, the windows a run
+    // switches off): the close the user began is carried out at the end.
     auto* x = static_cast<QAbstractButton*>(receiver);
-    if (x->isEnabled()) KeepClose(WindowOf(x), x);
+    QWidget* window = WindowOf(x);
+    if (x->isEnabledTo(window) && window->isVisible()) KeepClose(window, x);
     return;
   }
   if (auto* menu = qobject_cast<QMenu*>(receiver))
@@ -574,6 +578,11 @@ bool InputGate::eventFilter(QObject* watched, QEvent* event) {
     KeepCloseBoxClick(frame, event);
     return false;
   }
+  // A click on a frame's close box is kept whatever the operation does
+  // between its press and its release: a frame that is on as it is pressed
+  // may be off (a run begins) as it is released, and then closes itself on
+  // neither.
+  if (auto* frame = qobject_cast<QMdiSubWindow*>(watched)) KeepCloseBoxClick(frame, event);
   const bool reaches = Reaches(watched, event);
   if (type == QEvent::MouseButtonPress && operation_) NoteChoice(watched, reaches);
   if (reaches) return false;

@@ -255,6 +255,118 @@ void ShowInFront(QWidget* window) {
     KeepingWindowStates(area, [area, sub] { area->setActiveSubWindow(sub); });
 }
 
+namespace {
+int g_comeInBehind = 0;
+// The main window's active child window as windows began to come in behind:
+// the area may make a window active as it is added, before it is shown.
+QPointer<QMdiSubWindow> g_activeBefore;
+
+// Keeps a frame shown behind below the area's other windows, and not the
+// area's active one, while it is off: the area itself stacks its windows
+// anew as another comes (a help window opened meanwhile), which would lift
+// it over the status window, and activates a window it shows, off or not,
+// which would take the keyboard focus from the window the user is in. The
+// window active before it becomes active again, its focus where it was.
+class KeptBehind : public QObject {
+ public:
+  KeptBehind(QMdiSubWindow* frame, QMdiArea* area)
+      : QObject(frame), frame_(frame), area_(area), before_(area->activeSubWindow()) {
+    if (before_ == frame) before_ = g_activeBefore;
+    frame->installEventFilter(this);
+    link_ = connect(area, &QMdiArea::subWindowActivated, this,
+                    [this](QMdiSubWindow* w) { Activated(w); });
+  }
+
+  // The frame has been shown: the area may have made it active.
+  void Shown() { Activated(area_ ? area_->activeSubWindow() : nullptr); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::ZOrderChange || lowering_) return false;
+    if (Done()) return false;
+    lowering_ = true;
+    static_cast<QWidget*>(watched)->lower();
+    lowering_ = false;
+    return false;
+  }
+
+ private:
+  // Switched on: its opener is done with keeping it behind.
+  bool Done() {
+    if (!frame_ || !frame_->isEnabled()) return !frame_;
+    frame_->removeEventFilter(this);
+    disconnect(link_);
+    deleteLater();
+    return true;
+  }
+
+  void Activated(QMdiSubWindow* w) {
+    if (busy_ || !area_ || Done()) return;
+    if (w != frame_) {
+      before_ = w;
+      return;
+    }
+    busy_ = true;
+    QMdiArea* area = area_;
+    QPointer<QMdiSubWindow> before = before_;
+    KeepingWindowStates(area, [area, &before] { area->setActiveSubWindow(before); });
+    busy_ = false;
+    if (frame_) frame_->lower();
+  }
+
+  QPointer<QMdiSubWindow> frame_;
+  QPointer<QMdiArea> area_;
+  QPointer<QMdiSubWindow> before_;  // the active window it does not take the place of
+  QMetaObject::Connection link_;
+  bool busy_ = false;      // giving the active window back
+  bool lowering_ = false;  // putting the frame back under
+};
+}  // namespace
+
+// The main window's child area while windows come in behind, and whether it
+// kept the windows' states on its own before.
+QPointer<QMdiArea> g_behindArea;
+bool g_behindAreaKept = false;
+
+// While windows come in behind, the area keeps its windows' states as
+// KeepingWindowStates does: a window it makes active as it adds it would
+// otherwise take the place of a maximised one, set back to its normal size.
+WindowsComeInBehind::WindowsComeInBehind() {
+  if (g_comeInBehind++ > 0) return;
+  MainFrame* main = MainWindow();
+  QMdiArea* area = main ? main->mdiArea() : nullptr;
+  g_behindArea = area;
+  g_activeBefore = area ? area->activeSubWindow() : nullptr;
+  if (!area) return;
+  g_behindAreaKept = area->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+  area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
+  area->setProperty(kKeepingWindowStates, area->property(kKeepingWindowStates).toInt() + 1);
+}
+WindowsComeInBehind::~WindowsComeInBehind() {
+  if (--g_comeInBehind > 0 || !g_behindArea) return;
+  QMdiArea* area = g_behindArea;
+  area->setProperty(kKeepingWindowStates, area->property(kKeepingWindowStates).toInt() - 1);
+  area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, g_behindAreaKept);
+  g_behindArea = nullptr;
+}
+bool WindowsComeInBehind::Now() { return g_comeInBehind > 0; }
+
+void ShowNewChild(QMdiSubWindow* frame) {
+  if (!WindowsComeInBehind::Now()) {
+    frame->show();
+    return;
+  }
+  // Off before it is shown: a widget that is off takes no focus. The area
+  // still makes a window it shows its active one: KeptBehind gives that
+  // back at once.
+  frame->setEnabled(false);
+  QMdiArea* area = frame->mdiArea();
+  KeptBehind* keeper = area ? new KeptBehind(frame, area) : nullptr;
+  frame->show();
+  frame->lower();
+  if (keeper) keeper->Shown();
+}
+
 bool ProgramIsActive() {
   QWidget* active = qt::WindowWithKeyboardNow();
   if (!active) return false;

@@ -95,6 +95,28 @@ void ShowFrameAs(QWidget* frame, Qt::WindowState state);
 // only while the program is the active application.
 void ShowInFront(QWidget* window);
 
+// While one lives, a child window the program opens comes in behind: a run
+// of several experiments opens an editor for each (to check it, to run it),
+// and one that came in front with the keyboard would take the stop button
+// and the status window from the user, and the keyboard from the window the
+// user is in. Such a window is shown below the area's other windows and off
+// (as the status window switches the others off while a run goes on): it
+// neither comes active nor takes the focus. Who opened it enables it again
+// (or closes it) when it is done with it.
+class WindowsComeInBehind {
+ public:
+  WindowsComeInBehind();
+  ~WindowsComeInBehind();
+  WindowsComeInBehind(const WindowsComeInBehind&) = delete;
+  WindowsComeInBehind& operator=(const WindowsComeInBehind&) = delete;
+  // True while one lives.
+  static bool Now();
+};
+
+// Shows a new child window's frame: as the area shows a new window (in
+// front, active), or behind while WindowsComeInBehind::Now().
+void ShowNewChild(QMdiSubWindow* frame);
+
 // True while this program is the active application: the window that holds
 // the keyboard at this moment, as the window system has it (not as the event
 // loop last heard of it, which is stale while an operation keeps the loop

@@ -121,7 +121,8 @@ frmExp* FindExpEditor(const std::string& xdbFile, double expId) {
 frmExp* OpenExpEditor(const std::string& xdbFile, double expId, const std::string& title,
                       bool toRun) {
   if (frmExp* open = FindExpEditor(xdbFile, expId)) {
-    ShowInFront(open);
+    // One a run of several experiments uses stays where the user left it.
+    if (!WindowsComeInBehind::Now()) ShowInFront(open);
     return open;
   }
   auto* editor = new frmExp();
@@ -141,7 +142,11 @@ frmExp* OpenExpEditor(const std::string& xdbFile, double expId, const std::strin
   editor->lblRdbFile->setText(QString::fromStdString(ResultsFileOf(xdbFile)));
   if (toRun) editor->LoadQuietly();
   if (!editor->SetExpID(editor->Tag)) return nullptr;
-  OpenEditors().push_back(editor);
+  // The list holds the editors open now: one closed leaves no entry to look
+  // through (a run of several experiments opens and closes one for each).
+  std::vector<QPointer<frmExp>>& editors = OpenEditors();
+  std::erase_if(editors, [](const QPointer<frmExp>& e) { return e.isNull(); });
+  editors.push_back(editor);
   return editor;
 }
 
@@ -1349,6 +1354,23 @@ bool frmExp::CheckRun(std::string& why) {
 }
 
 bool frmExp::RunChecked(std::string& why) {
+  lostRunFile_ = {};
+  // A file the check found that is no longer at its name (moved or deleted
+  // while the runs before this one went on) is told by its name: searched
+  // again, it would only be told as an id no file holds. Nothing is run.
+  if (checked_) {
+    const std::pair<const char*, const std::string*> files[] = {
+        {"weather file", &checked_->wdb}, {"soil file", &checked_->sdb},
+        {"crop file", &checked_->cdb}};
+    for (const auto& [kind, path] : files) {
+      if (path->empty() || FileExists(*path)) continue;
+      lostRunFile_ = {kind, *path};
+      why = std::string("The ") + kind + " '" + *path +
+            "' that the checks found is no longer there: it was moved or deleted during the run.";
+      checked_.reset();
+      return false;
+    }
+  }
   // A base row changed since the check (or no check passed) is checked,
   // and saved, again; otherwise the check's files serve, and only the
   // switches are this experiment's again.
@@ -1361,6 +1383,23 @@ bool frmExp::RunChecked(std::string& why) {
   checked_.reset();
   RunWithFiles(files.wdb, files.sdb, files.cdb);
   return true;
+}
+
+std::any frmExp::TakeCheck() {
+  std::any check;
+  if (checked_) check = std::move(*checked_);
+  checked_.reset();
+  return check;
+}
+
+void frmExp::GiveCheck(const std::any& check) {
+  const auto* files = std::any_cast<CheckedFiles>(&check);
+  // The check saved the base row this editor has just loaded: unless the
+  // row is being changed, what the check found serves the run. (The load
+  // marks the row modified as it sets the run mode, which the check saved.)
+  if (!files || !HasRow(Dc_Exp) || Dc_Exp->Recordset().GetEditMode() != db::EditMode::None) return;
+  checked_ = *files;
+  ExpBaseModified = false;
 }
 
 void frmExp::cmdRun_Click() {

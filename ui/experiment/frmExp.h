@@ -19,6 +19,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <any>
 #include <optional>
 #include <string>
 #include <utility>
@@ -242,6 +243,20 @@ class frmExp : public QWidget, public CallerWindow {
   // again first; false, with why := its reason, when that check refuses it
   // (nothing is run).
   bool RunChecked(std::string& why);
+  // What the last CheckRun(why) that passed found, taken out of this editor
+  // (empty when there is none), so that the editor may close before its run;
+  // given to another editor of the same experiment, it serves RunChecked
+  // there as it would have here.
+  std::any TakeCheck();
+  void GiveCheck(const std::any& check);
+  // The file the checks found that had left its name when RunChecked came
+  // to run with it (moved, renamed or deleted meanwhile), with its kind
+  // ("weather file", "soil file", "crop file"); empty when RunChecked last
+  // ran or was refused for another reason.
+  struct LostRunFile {
+    std::string kind, path;
+  };
+  const LostRunFile& LostFileOfRun() const { return lostRunFile_; }
   void cmdResults_Click();
   void ValidateExperiment();
 
@@ -336,6 +351,7 @@ class frmExp : public QWidget, public CallerWindow {
     std::string wdb, sdb, cdb;
   };
   std::optional<CheckedFiles> checked_;
+  LostRunFile lostRunFile_;
   int currentMgtPage_ = 0;
   QPointer<QWidget> focusTarget_;
 };

@@ -12,6 +12,7 @@
 #include "foundation/Paths.h"
 #include "foundation/RunLog.h"
 #include "foundation/Util.h"
+#include "model/crop/RunBatch.h"
 #include "model/crop/RunExperiment.h"
 #include "platform/qt/TreeView.h"
 #include "platform/ui/Ui.h"
@@ -103,7 +104,26 @@ void OpenResults(const std::string& rdbFile, const std::string& xdbFile, double 
 }
 
 void UnloadResultsWindow(double expId, const std::string& rdbFile) {
-  if (frmResults* w = FindResultsWindow(rdbFile, expId)) Frame(w)->close();
+  frmResults* w = FindResultsWindow(rdbFile, expId);
+  if (!w) return;
+  // A run of several experiments keeps the results window the user was in
+  // last, with what the user chose in it: its end shows its results there,
+  // read anew.
+  if (crop::BatchIsActive() && w == LastActiveResultsWindow()) return;
+  Frame(w)->close();
+}
+
+frmResults* LastActiveResultsWindow() {
+  MainFrame* mdi = MainWindow();
+  if (!mdi || !mdi->mdiArea()) {
+    const std::vector<frmResults*>& open = frmResults::OpenWindows();
+    return open.empty() ? nullptr : open.back();
+  }
+  const QList<QMdiSubWindow*> subs =
+      mdi->mdiArea()->subWindowList(QMdiArea::ActivationHistoryOrder);
+  for (auto it = subs.crbegin(); it != subs.crend(); ++it)
+    if (auto* w = qobject_cast<frmResults*>((*it)->widget())) return w;
+  return nullptr;
 }
 
 }  // namespace kelvo

@@ -31,6 +31,7 @@
 
 #include "foundation/Calendar.h"
 #include "foundation/DataFiles.h"
+#include "foundation/DataFilesInt.h"
 #include "foundation/FieldAccess.h"
 #include "foundation/Globals.h"
 #include "foundation/GridExport.h"
@@ -406,6 +407,17 @@ QTreeWidgetItem* frmResults::AddExperimentNode(const std::string& title, int ima
   return node;
 }
 
+std::optional<std::size_t> frmResults::EntryOf(const std::string& xdbFile,
+                                               const std::string& idText) const {
+  // Ids are unique in their file only: a copy of a file keeps its ids.
+  const std::size_t n = std::min(ListExpID.size(), ListXdbFile.size());
+  for (std::size_t p = 0; p < n; ++p)
+    if (ListExpID[p] == idText &&
+        (ListXdbFile[p] == xdbFile || datafiles::SameFile(ListXdbFile[p], xdbFile)))
+      return p;
+  return std::nullopt;
+}
+
 std::string frmResults::ResultsPathOf(const std::string& xdbFile) const {
   if (xdbFile.size() < 4) return xdbFile;
   std::string path = xdbFile.substr(0, xdbFile.size() - 4) + ".Rdb";
@@ -445,9 +457,15 @@ void frmResults::lblExpID_Change() {
   // several shows its first) takes that one's.
   std::size_t last = static_cast<std::size_t>(std::max(0, trvinfo->Node(1)->childCount() - 1));
   last = std::min(last, ListXdbFile.size() - 1);
-  if (const auto own = std::find(ListExpID.begin(), ListExpID.end(), lblExpID);
-      own != ListExpID.end())
+  // The entry the window was told to show (an experiment is known by its
+  // file and its id together), else the first entry of the id.
+  if (shownEntry_ && *shownEntry_ < ListXdbFile.size() && *shownEntry_ < ListExpID.size() &&
+      ListExpID[*shownEntry_] == lblExpID)
+    last = *shownEntry_;
+  else if (const auto own = std::find(ListExpID.begin(), ListExpID.end(), lblExpID);
+           own != ListExpID.end())
     last = std::min(static_cast<std::size_t>(own - ListExpID.begin()), ListXdbFile.size() - 1);
+  shownEntry_ = last;
   lblRdbFile = ResultsPathOf(ListXdbFile[last]);
   if (!FileExists(lblRdbFile)) {
     ui::SetBusyPointer(false);
@@ -522,16 +540,27 @@ void frmResults::ShowRunExperiments() {
   for (int i = 0; i < ListMsd->count(); ++i)
     anyMsd = anyMsd || ListMsd->item(i)->checkState() == Qt::Checked;
 
-  AddExperiments(mdi->lblXdbFile, mdi->ListExpID, mdi->ListExpTitle);
-  const auto at = std::find(ListExpID.begin(), ListExpID.end(), first);
+  const std::string xdbFile = mdi->lblXdbFile;
+  // An empty window loads the experiment once, below, not also as it is
+  // added (which would say twice that it has no results).
+  if (ExpIdValue() == 0) lblExpID = first;
+  AddExperiments(xdbFile, mdi->ListExpID, mdi->ListExpTitle);
+  // The batch's experiment in the batch's file: another file's experiment
+  // of the same id (a copy of the file keeps its ids) is not the batch's.
+  const std::optional<std::size_t> at = EntryOf(xdbFile, first);
   QTreeWidgetItem* experiments = trvinfo->Node(1);
-  const int shown = static_cast<int>(at - ListExpID.begin());
-  if (at == ListExpID.end() || shown >= experiments->childCount()) return;
+  if (!at || static_cast<int>(*at) >= experiments->childCount()) return;
+  const int shown = static_cast<int>(*at);
   for (int i = 0; i < experiments->childCount(); ++i)
     trvinfo->SetImage(experiments->child(i), i == shown ? kTicked : kUnticked);
+  // A window opened on one experiment takes the caption of the one it shows.
+  if (windowTitle().startsWith("Results: ") && !mdi->ListExpTitle.empty())
+    setWindowTitle(Q("Results: " + mdi->ListExpTitle.front()));
   // The experiment's results as the run left them, read anew also when the
   // window showed it already.
+  lblXdbFile = xdbFile;
   lblExpID = first;
+  shownEntry_ = *at;
   lblExpID_Change();
 
   {
@@ -573,13 +602,17 @@ void frmResults::AddExperiments(const std::string& xdbFile, const std::vector<st
   if (expIds.empty()) return;
   for (std::size_t i = 0; i < expIds.size(); ++i) {
     const std::string& id = expIds[i];
-    if (std::find(ListExpID.begin(), ListExpID.end(), id) != ListExpID.end()) continue;
+    // Known by file and id: the same id of another file is another experiment.
+    if (EntryOf(xdbFile, id)) continue;
     AddExperimentNode(i < expTitles.size() ? expTitles[i] : "", kUnticked);
     ListExpID.push_back(id);
     ListXdbFile.push_back(xdbFile);
     trvinfo->SetImage(trvinfo->Node(1)->child(0), kTicked);
     AddMsdData(xdbFile, Val(id));
-    if (ExpIdValue() == 0) SetExpID(id);
+    if (ExpIdValue() == 0) {
+      shownEntry_ = ListExpID.size() - 1;
+      SetExpID(id);
+    }
   }
   if (trvinfo->Node(1)->childCount() > 1) SelectXAxis("Date");
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,9 @@ class frmResults : public QWidget {
   void ConnectHandlers();
   std::string DictionaryPath() const;
   std::string ResultsPathOf(const std::string& xdbFile) const;
+  // The entry of ListExpID and ListXdbFile that holds the experiment of the
+  // id in that experiment file; nullopt when the window does not list it.
+  std::optional<std::size_t> EntryOf(const std::string& xdbFile, const std::string& idText) const;
   std::string ExperimentResultsFile(std::size_t p) const;
   void LoadTableFields(std::vector<std::string> fields, const std::string& tableName,
                        bool isMain);
@@ -235,6 +239,7 @@ class frmResults : public QWidget {
   bool gridShown_ = false;
   bool chartShown_ = false;
   bool timeFilterNoticeShown_ = false;
+  std::optional<std::size_t> shownEntry_;  // the entry of ListExpID the window shows
   QMetaObject::Connection activation_;  // the frame's activation, which refreshes ListMsd
 };
 
@@ -243,7 +248,11 @@ class frmResults : public QWidget {
 // is true when a window shows the results.
 void OpenResults(const std::string& rdbFile, const std::string& xdbFile, double expId,
                  const std::string& title, bool& shown);
-// Closes the results window of the experiment in that results file.
+// Closes the results window of the experiment in that results file; during
+// a run of several experiments, not the one the user was in last, which the
+// batch's end shows its results in.
 void UnloadResultsWindow(double expId, const std::string& rdbFile);
+// The results window that was active last of those open; nullptr when none.
+frmResults* LastActiveResultsWindow();
 
 }  // namespace kelvo

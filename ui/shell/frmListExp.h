@@ -11,8 +11,10 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <any>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "import/xfile/ImportXFile.h"
@@ -49,6 +51,16 @@ struct ExperimentListHooks {
   // only when its base row was changed since. False when that check refuses
   // it (nothing ran), with its reason in why.
   std::function<bool(QWidget*, std::string& why)> runCheckedEditor;
+  // Optional: what checkEditor found, taken out of the editor (empty when
+  // nothing), so that an editor opened only for the checks may close before
+  // the runs; and given to an editor of the same experiment opened again for
+  // its run, where runCheckedEditor runs with it.
+  std::function<std::any(QWidget*)> takeCheck;
+  std::function<void(QWidget*, const std::any&)> giveCheck;
+  // The file that runCheckedEditor last found gone (one its checks had
+  // found, moved or deleted since): its kind ("weather file", ...) and its
+  // path; empty paths when none.
+  std::function<std::pair<std::string, std::string>(QWidget*)> lostFileOfRun;
   std::function<std::string(QWidget*)> editorXdbFile;
   // The results window captioned "Results" at the end of a run of several:
   // adds the experiments of the main window's transfer lists to it and

@@ -4,10 +4,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QHash>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -20,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "foundation/Globals.h"
@@ -81,11 +84,95 @@ class LineSizes : public QStyledItemDelegate {
   mutable QFont font_;
 };
 
+// A list of the run log that lays out the lines added to its end in blocks
+// while an operation goes on. A list view lays out all its lines again
+// whenever lines are added (where each one goes, wrapped in the width), and
+// the run lets events run each simulated day: with a line added on most
+// days, a run with a long log spent its time laying out the log again, the
+// more the longer it had grown. A short log is laid out as lines come; in a
+// long one, lines added within kLayoutEveryMs of the last layout wait for
+// the next one, due that long after it: meanwhile the list shows the lines
+// it showed, and the lines themselves are in it at once (counted, selected
+// and copied). Whatever asks where a waiting line is (to scroll to it, to
+// click it) lays the lines out first.
+class LogList : public QListWidget {
+ public:
+  explicit LogList(QWidget* parent) : QListWidget(parent) {
+    release_.setSingleShot(true);
+    connect(&release_, &QTimer::timeout, this, [this] { LayOutWaiting(); });
+  }
+
+  // Whether the row waits for its layout.
+  bool Waits(int row) const { return waitFrom_ >= 0 && row >= waitFrom_; }
+
+  // Lays the waiting lines out (when events next run), then tells
+  // `laidOut`.
+  void LayOutWaiting() {
+    release_.stop();
+    if (waitFrom_ < 0) return;
+    const int from = waitFrom_;
+    waitFrom_ = -1;
+    laidOutAt_.start();
+    if (from < count()) QListWidget::rowsInserted(QModelIndex(), from, count() - 1);
+    if (laidOut) laidOut();
+  }
+
+  std::function<void()> laidOut;
+
+  QRect visualRect(const QModelIndex& index) const override {
+    if (index.isValid() && Waits(index.row())) const_cast<LogList*>(this)->LayOutWaiting();
+    return QListWidget::visualRect(index);
+  }
+
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override {
+    if (index.isValid() && Waits(index.row())) LayOutWaiting();
+    QListWidget::scrollTo(index, hint);
+  }
+
+ protected:
+  void rowsInserted(const QModelIndex& parent, int start, int end) override {
+    if (!parent.isValid() && end == count() - 1 && Holds()) {
+      if (waitFrom_ < 0) waitFrom_ = start;
+      if (!release_.isActive()) {
+        const qint64 due = std::max<qint64>(0, kLayoutEveryMs - laidOutAt_.elapsed());
+        release_.start(static_cast<int>(due));
+      }
+      return;
+    }
+    if (waitFrom_ >= 0 && !parent.isValid()) start = std::min(start, waitFrom_);
+    waitFrom_ = -1;
+    release_.stop();
+    laidOutAt_.start();
+    QListWidget::rowsInserted(parent, start, end);
+  }
+
+  void reset() override {
+    waitFrom_ = -1;
+    release_.stop();
+    QListWidget::reset();
+  }
+
+ private:
+  static constexpr qint64 kLayoutEveryMs = 100;
+  static constexpr int kShortLog = 1000;  // lines laid out as they come, whatever their pace
+
+  // Lines wait while an operation goes on, the log is long and the last
+  // layout is recent.
+  bool Holds() const {
+    return count() > kShortLog && (RunInProgress || InputGate::Instance().OperationGoesOn()) &&
+           laidOutAt_.isValid() && laidOutAt_.elapsed() < kLayoutEveryMs;
+  }
+
+  QTimer release_;
+  QElapsedTimer laidOutAt_;
+  int waitFrom_ = -1;  // the first line waiting for its layout; -1: none
+};
+
 // A list whose long lines (a fatal report with the path of a file) wrap
 // within its width, so each line reads whole without scrolling sideways; a
 // resized window wraps them again.
 QListWidget* MakeList(QWidget* parent) {
-  auto* list = new QListWidget(parent);
+  auto* list = new LogList(parent);
   list->setItemDelegate(new LineSizes(list));
   QFont font("Courier New");
   font.setStyleHint(QFont::Monospace);
@@ -181,6 +268,10 @@ void ShowCurrentRowSoon(QListWidget* list) {
   list->setProperty(kPending, true);
   list->setProperty(kPlaceAsked, list->verticalScrollBar()->value());
   QTimer::singleShot(0, list, [list] {
+    // A line that waits for its layout is shown once it is laid out: the
+    // list goes on following its end meanwhile.
+    const auto* log = dynamic_cast<const LogList*>(list);
+    if (log && log->Waits(list->currentRow())) return;
     list->setProperty(kPending, false);
     list->viewport()->update();
     // Lines added move no view back: a place above the one asked from is
@@ -215,26 +306,43 @@ void SyncList(QListWidget* list, const std::vector<std::string>& lines, int sele
   ShowCurrentRowSoon(list);
 }
 
-// Ctrl+C in a list copies its selected lines, in their order, one a line.
+// The selected lines of a list, in their order.
+QStringList SelectedLines(const QListWidget* list) {
+  QStringList lines;
+  if (!list) return lines;
+  QModelIndexList selected = list->selectionModel()->selectedIndexes();
+  std::sort(selected.begin(), selected.end(),
+            [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+  for (const QModelIndex& index : selected) lines << index.data(Qt::DisplayRole).toString();
+  return lines;
+}
+
+// Ctrl+C in the window copies the lines the user selected last, one a line,
+// from the list the user selected them in (`chosen`), wherever the keyboard
+// is in the window: the key goes to whatever has the focus, which an
+// operation moves as it brings its windows forward. With no such choice, a
+// list copies its own selected lines.
 class CopySelectedLines : public QObject {
  public:
-  using QObject::QObject;
+  CopySelectedLines(QObject* parent, std::function<QListWidget*()> chosen)
+      : QObject(parent), chosen_(std::move(chosen)) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     const QEvent::Type type = event->type();
     if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) return false;
     if (!static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) return false;
-    // The list's own key: no shortcut of a window takes it.
+    // The window's own key: no shortcut of another window takes it.
     event->accept();
     if (type == QEvent::ShortcutOverride) return true;
-    const auto* list = static_cast<QListWidget*>(watched);
-    QStringList lines;
-    for (int i = 0; i < list->count(); ++i)
-      if (list->item(i)->isSelected()) lines << list->item(i)->text();
+    QStringList lines = SelectedLines(chosen_());
+    if (lines.isEmpty()) lines = SelectedLines(qobject_cast<QListWidget*>(watched));
     if (!lines.isEmpty()) QGuiApplication::clipboard()->setText(lines.join('\n'));
     return true;
   }
+
+ private:
+  std::function<QListWidget*()> chosen_;
 };
 
 }  // namespace
@@ -307,16 +415,40 @@ FrmStatus::FrmStatus(RunStatus& status, QWidget* parent) : QWidget(parent), stat
   // The stop button is heard while its operation lets events run, and the
   // two lists are read then: scrolled, their lines selected and copied.
   InputGate::Allow(CmdCancelRun);
+  // Lines laid out after they waited are followed as lines are.
+  for (QListWidget* list : {ListEvents, ListError})
+    if (auto* log = dynamic_cast<LogList*>(list))
+      log->laidOut = [list] {
+        const bool follows = FollowsItsEnd(list);  // a scroll asked for meanwhile counts
+        list->setProperty(kPending, false);
+        if (follows) ShowCurrentRowSoon(list);
+      };
+  // Ctrl+C copies from the list the user selected lines in last.
+  const auto chosen = [this]() -> QListWidget* { return chosenList_; };
   for (QListWidget* list : {ListEvents, ListError}) {
     InputGate::Allow(list);
     list->setCursor(Qt::ArrowCursor);
-    list->installEventFilter(new CopySelectedLines(list));
+    list->installEventFilter(new CopySelectedLines(list, chosen));
+    // The program selects its newest line with the selection's signals
+    // held: a selection told here is the user's.
+    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this, list] {
+      if (list->selectionModel()->hasSelection()) chosenList_ = list;
+      else if (chosenList_ == list) chosenList_ = nullptr;
+    });
   }
+  // The window and its buttons (an operation gives its stop button the
+  // keyboard as it begins) take Ctrl+C too.
+  auto* copier = new CopySelectedLines(this, chosen);
+  installEventFilter(copier);
+  for (QPushButton* b : {cmdClose, CmdCancelRun, cmdViewResults, cmdSaveAs, cmdPrint})
+    b->installEventFilter(copier);
   connect(cmdClose, &QPushButton::clicked, this, &FrmStatus::CloseStatusWindow);
   connect(cmdViewResults, &QPushButton::clicked, this, &FrmStatus::ViewRunResults);
   connect(cmdPrint, &QPushButton::clicked, this, &FrmStatus::PrintRunLog);
   connect(cmdSaveAs, &QPushButton::clicked, this, &FrmStatus::SaveRunLog);
   CmdCancelRun->setCursor(Qt::ArrowCursor);
+  // The release of a press of the stop button is heard wherever it goes.
+  qApp->installEventFilter(this);
 
   // PlaceStatusWindow's size.
   resize(Px(7605), Px(6750));
@@ -329,6 +461,7 @@ FrmStatus::FrmStatus(RunStatus& status, QWidget* parent) : QWidget(parent), stat
 // A window deleted with its frame while its model lives (the main window
 // went first) lets go of the model.
 FrmStatus::~FrmStatus() {
+  qApp->removeEventFilter(this);
   if (g_form == this) {
     status_.SetListener(nullptr);
     g_form = nullptr;
@@ -366,6 +499,7 @@ void FrmStatus::Refresh(StatusChange what) {
       lblTime->setText(Q(status_.Label(StatusLabel::lblTime)));
       break;
     case StatusChange::Button:
+      NoteStopOffered(status_.GetButton(StatusButton::CmdCancelRun).Enabled);
       for (StatusButton b : {StatusButton::CmdCancelRun, StatusButton::cmdViewResults,
                              StatusButton::cmdSaveAs, StatusButton::cmdPrint,
                              StatusButton::cmdClose}) {
@@ -440,7 +574,11 @@ void FrmStatus::ReturnToStarter() {
 // and the two lists, which the user's input reaches then, keep the default
 // pointer.
 void FrmStatus::ShowBusyPointer() {
-  if (RunInProgress) setCursor(Qt::WaitCursor);
+  // Told at every line of the log: the pointer is set only when it changes.
+  const bool busy = RunInProgress;
+  if (busy == testAttribute(Qt::WA_SetCursor) && (!busy || cursor().shape() == Qt::WaitCursor))
+    return;
+  if (busy) setCursor(Qt::WaitCursor);
   else unsetCursor();
 }
 
@@ -459,6 +597,76 @@ void FrmStatus::SaveRunLog() { status_.SaveRunLog(); }
 void FrmStatus::closeEvent(QCloseEvent* event) {
   event->ignore();
   if (cmdClose->isEnabled()) kelvo::CloseStatusWindow();
+}
+
+void FrmStatus::NoteStopOffered(bool offered) {
+  if (offered && !stopOffered_) ++stopTurn_;
+  stopOffered_ = offered;
+}
+
+// A person's press and release of the stop button lie on both sides of
+// whatever the operation does as events run between them: a batch opens the
+// next experiment's editor, a window comes forward, the focus moves. The
+// button itself forgets a press as it loses the focus, and a release it
+// finds not pressed does nothing: the stop was lost without a sign. So the
+// press is noted here (the button on, with the mouse's left button or
+// Space), and its release acts, once, as the button's click would: when the
+// button still offers the stop of the same operation and, for the mouse, the
+// release is over it. A press from an operation shown before (the run before
+// in a batch) stops nothing. Returns whether the release was acted on here.
+bool FrmStatus::StopPressReleased(QObject* receiver, QEvent* event) {
+  const QEvent::Type type = event->type();
+  const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease;
+  if (mouse) {
+    if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
+  } else {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Space || key->isAutoRepeat() || key->modifiers() != Qt::NoModifier)
+      return false;
+  }
+  const PressedBy by = mouse ? PressedBy::Mouse : PressedBy::Key;
+  if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress) {
+    if (receiver == CmdCancelRun && CmdCancelRun->isEnabled() && stopOffered_) {
+      stopPressedBy_ = by;
+      stopPressTurn_ = stopTurn_;
+    }
+    return false;
+  }
+  if (stopPressedBy_ != by) return false;
+  stopPressedBy_ = PressedBy::None;
+  if (stopPressTurn_ != stopTurn_ || !stopOffered_ || !CmdCancelRun->isEnabled() ||
+      !CmdCancelRun->isVisible())
+    return false;
+  if (mouse) {
+    const QPoint at = CmdCancelRun->mapFromGlobal(
+        static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+    if (!CmdCancelRun->rect().contains(at)) return false;
+  }
+  // Still pressed, the button clicks itself as the release reaches it.
+  if (receiver == CmdCancelRun && CmdCancelRun->isDown()) return false;
+  if (CmdCancelRun->isDown()) CmdCancelRun->setDown(false);
+  CancelRun();
+  return true;
+}
+
+bool FrmStatus::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+      if (!watched->isWidgetType()) break;
+      // Acted on here: the release goes no further (a Space released over
+      // another button would press that one).
+      if (StopPressReleased(watched, event)) {
+        event->accept();
+        return true;
+      }
+      break;
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 FrmStatus* StatusForm() { return g_form; }

@@ -61,6 +61,7 @@ class FrmStatus : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void Refresh(StatusChange what);
@@ -71,9 +72,22 @@ class FrmStatus : public QWidget {
   // the starter, and neither its size state nor its place changes.
   void ShowOverStarter();
 
+  // A press of the stop button and its release: see eventFilter.
+  void NoteStopOffered(bool offered);
+  bool StopPressReleased(QObject* receiver, QEvent* event);
+
   RunStatus& status_;
+  // The stop button's turns: one for each time it is offered (a run, a
+  // validation, a batch's checks), so that a press belongs to the operation
+  // shown when it was made.
+  int stopTurn_ = 0;
+  bool stopOffered_ = false;
+  enum class PressedBy { None, Mouse, Key };
+  PressedBy stopPressedBy_ = PressedBy::None;
+  int stopPressTurn_ = -1;
   QPointer<QMdiSubWindow> starter_;
   QPointer<QWidget> starterFocus_;  // the starter's focus widget when it was left
+  QPointer<QListWidget> chosenList_;  // the list the user selected lines in last
 };
 
 // The windows the status window works with: the MDI area that holds it

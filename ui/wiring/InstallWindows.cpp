@@ -116,6 +116,18 @@ void InstallExperimentList() {
     auto* editor = qobject_cast<frmExp*>(w);
     return editor && editor->RunChecked(why);
   };
+  hooks.takeCheck = [](QWidget* w) {
+    auto* editor = qobject_cast<frmExp*>(w);
+    return editor ? editor->TakeCheck() : std::any();
+  };
+  hooks.giveCheck = [](QWidget* w, const std::any& check) {
+    if (auto* editor = qobject_cast<frmExp*>(w)) editor->GiveCheck(check);
+  };
+  hooks.lostFileOfRun = [](QWidget* w) -> std::pair<std::string, std::string> {
+    auto* editor = qobject_cast<frmExp*>(w);
+    if (!editor) return {};
+    return {editor->LostFileOfRun().kind, editor->LostFileOfRun().path};
+  };
   hooks.editorXdbFile = [](QWidget* w) {
     auto* editor = qobject_cast<frmExp*>(w);
     return editor ? editor->lblXdbFile->text().toStdString() : std::string();
@@ -142,7 +154,7 @@ void InstallExperimentEditor() {
   };
   hooks.showWindow = [](QWidget* editor) {
     if (MainFrame* frame = MainWindow())
-      frame->AddChild(editor)->show();
+      ShowNewChild(frame->AddChild(editor));
     else
       editor->show();
   };

@@ -765,7 +765,7 @@ TEST(RunExperiments, ABatchWithoutFilesOrMemoryForItsNextStepStopsWithOneMessage
 // end, one after another, with no message and no stop; the files a run
 // keeps open for the next are let go where the next would have no room.
 TEST(RunExperiments, ABatchWithRoomForItsStepsRunsToItsEnd) {
-  for (const long room : {32L, 48L}) {
+  for (const long room : {24L, 32L, 48L}) {
     SCOPED_TRACE(room);
     RunFiles f("roomforsteps" + std::to_string(room));
     const std::vector<double> ids = FallowExperiments(f, 7, {"Second", "Third", "Fourth"});

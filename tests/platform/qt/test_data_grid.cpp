@@ -246,17 +246,17 @@ TEST_F(SoilGrid, EnterOnARefusedValueShowsTheRefusalAndGoesOn) {
   {
     // The user reads each box once it has taken the focus from the cell
     // editor, as on a desktop, and closes it with Enter.
-    kelvo::test::EnterOnEveryBox user(kelvo::test::EnterOnEveryBox::Once::Active);
+    kelvo::test::UserAtTheBoxes user(kelvo::test::UserAtTheBoxes::Once::Active);
     for (int attempt = 0; attempt < 2; ++attempt) {
       QApplication::setActiveWindow(&grid_);
       grid_.setFocus();
       grid_.setCurrentIndex(cell);
       for (char c : std::string("deep")) kelvo::test::KeyClick(QApplication::focusWidget(), c);
       kelvo::test::KeyClick(QApplication::focusWidget(), Qt::Key_Return);
-      QTRY_COMPARE_WITH_TIMEOUT(user.shown.size(), size_t(attempt + 1), 5000);
+      QTRY_COMPARE_WITH_TIMEOUT(user.seen.size(), size_t(attempt + 1), 5000);
       QTest::qWait(50);
     }
-    shown = user.shown;
+    shown = user.seen;
   }
   EXPECT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0], "Field 'SlDp': 'deep' is not a number.") << "the field and the value, no SQL";

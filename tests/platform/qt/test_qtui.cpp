@@ -65,7 +65,7 @@ TEST(QtUi, RealMessageBoxReturnsTheButtonPressed) {
   WhenOpen<QMessageBox>([](QMessageBox* box) {
     EXPECT_EQ(box->text(), "Delete the experiment?");
     EXPECT_EQ(box->icon(), QMessageBox::Question);
-    box->button(QMessageBox::No)->click();
+    kelvo::test::Click(box->button(QMessageBox::No));
   });
   EXPECT_EQ(ui.MsgBox("Delete the experiment?", ui::Buttons::YesNoCancel, ui::Icon::Question, "", 1),
             ui::Answer::No);

@@ -94,7 +94,7 @@ TEST_F(ExpEditorTest, RunModeWritesTheSwitchesAndFlags) {
   EXPECT_FALSE(PhosphorusOn);
   EXPECT_TRUE(NitrogenOn);
   EXPECT_TRUE(WaterBalanceOn);
-  w->OptRunMode[3]->click();
+  Click(w->OptRunMode[3]);
   EXPECT_FALSE(NitrogenOn);
   EXPECT_FALSE(WaterBalanceOn);
   ASSERT_TRUE(w->cmdSaveBase_Click());

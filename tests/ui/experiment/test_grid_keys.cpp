@@ -32,17 +32,17 @@ TEST_F(ExpEditorTest, EnterOnARefusedNumberInAGridShowsTheRefusalAndGoesOn) {
   {
     // The user reads each box once it has taken the focus from the cell
     // editor and closes it with Enter.
-    EnterOnEveryBox user(EnterOnEveryBox::Once::Active);
+    UserAtTheBoxes user(UserAtTheBoxes::Once::Active);
     for (int attempt = 0; attempt < 2; ++attempt) {
       QApplication::setActiveWindow(w);
       grid->setFocus();
       grid->setCurrentIndex(grid->Model()->index(0, dfert));
       for (char c : std::string("abc")) KeyClick(QApplication::focusWidget(), c);
       KeyClick(QApplication::focusWidget(), Qt::Key_Return);
-      QTRY_COMPARE_WITH_TIMEOUT(user.shown.size(), size_t(attempt + 1), 5000);
+      QTRY_COMPARE_WITH_TIMEOUT(user.seen.size(), size_t(attempt + 1), 5000);
       QTest::qWait(50);
     }
-    shown = user.shown;
+    shown = user.seen;
   }
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[0], "Field 'DFert': 'abc' is not a number.");

@@ -67,11 +67,11 @@ TEST_F(ExpEditorTest, InitialConditionRowIsOnePerExperiment) {
   EXPECT_EQ(Rows("Mgt_InitialCond"), 1);
   EXPECT_FALSE(ic.add->isEnabled());
   EXPECT_FALSE(ic.dg->isHidden());
-  // The layer grid takes any number; its copy button does nothing.
+  // The layer grid takes any number; it shows no copy button, which would
+  // do nothing.
   w->AddInitialCondRecord("Mgt_InitialCond_Lay");
   EXPECT_EQ(Rows("Mgt_InitialCond_Lay"), 3);
-  w->Grid("Mgt_InitialCond_Lay").copy->click();
-  EXPECT_EQ(Rows("Mgt_InitialCond_Lay"), 3);
+  EXPECT_TRUE(w->Grid("Mgt_InitialCond_Lay").copy->isHidden());
   w->lblExpID->setText("abc");
   w->AddInitialCondRecord("Mgt_InitialCond_Lay");
   EXPECT_EQ(LastMessage(), "Experiment id is not valued!");

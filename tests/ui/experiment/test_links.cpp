@@ -91,7 +91,7 @@ TEST_F(ExpLinksTest, SetSoilWritesThePathThroughTheEditorAndTheLabelFollows) {
   const std::string soils = NewFile("more/soils.Sdb");
   Exec(soils, "INSERT INTO [Soil_Base] ([SoilID]) VALUES ('IB001')");
   ASSERT_TRUE(Open());
-  w->OptRunMode[2]->click();  // a pending change of the row goes along
+  test::Click(w->OptRunMode[2]);  // a pending change of the row goes along
 
   ui.openFiles.push_back(soils);
   Click(w->cmdSelectSoil);

@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     test::KeyClick(main.get(), Qt::Key_F12);
   };
   // Run, pressed from within the program's event loop as the user presses it.
-  QTimer::singleShot(0, list->cmdRun, [list] { list->cmdRun->click(); });
+  QTimer::singleShot(0, list->cmdRun, [list] { test::Click(list->cmdRun); });
   const int status = app.exec();
   f.Ui.onDoEvents = nullptr;
   main.reset();

@@ -32,7 +32,8 @@ using BatchFiles = RerunTest;
 // room for a hundred and twenty-eight more files than the program had open
 // before: an editor per experiment, each holding its own connections to the
 // experiment file and the dictionary (eighteen), would need more than that.
-// Closed, the editors give back every file they held.
+// The editors the batch opened close after their runs and give back every
+// file they held.
 TEST_F(BatchFiles, ABatchsOpenFilesDoNotGrowWithItsExperiments) {
   OpenActiveMainWithBatchWindows();
   crop::test::RunFiles f("batchfiles");
@@ -44,22 +45,17 @@ TEST_F(BatchFiles, ABatchsOpenFilesDoNotGrowWithItsExperiments) {
   {
     const NoWaiting guard;
     const FileLimit limit(128);
-    EnterOnEveryBox user;
+    UserAtTheBoxes user;
     RunAll(list);
-    shown = user.shown;
+    shown = user.seen;
   }
   EXPECT_EQ(shown, std::vector<std::string>{"You have selected to run 12 experiments.  Do you "
                                             "want to continue?"});
   for (double id : ids) EXPECT_EQ(Days(f, id), 53) << IdText(id);
 
-  // The user closes each editor with its "X".
-  for (double id : ids) {
-    auto* editor = qobject_cast<frmExp*>(ExpListHooks().findEditor(f.Xdb, IdText(id)));
-    ASSERT_NE(editor, nullptr) << IdText(id);
-    Click(editor->cmdClose);
-    Flush();
-  }
-  EXPECT_EQ(ExpListHooks().findEditor(f.Xdb, IdText(ids[0])), nullptr);
+  Flush();
+  for (double id : ids)
+    EXPECT_EQ(ExpListHooks().findEditor(f.Xdb, IdText(id)), nullptr) << IdText(id);
   EXPECT_EQ(OpenFilesIn(f.Folder), data);
   EXPECT_EQ(OpenFilesIn(prog), program);
   EndRunWindows();
@@ -71,7 +67,7 @@ TEST_F(BatchFiles, ABatchsOpenFilesDoNotGrowWithItsExperiments) {
 // editor, runs nothing, and says so once, in words.
 TEST_F(BatchFiles, ABatchWithoutRoomForItsFilesStopsWithOneMessage) {
   OpenActiveMainWithBatchWindows();
-  for (const long room : {4L, 16L}) {
+  for (const long room : {4L, 8L}) {
     SCOPED_TRACE(room);
     crop::test::RunFiles f("batchnofiles" + std::to_string(room));
     const std::vector<double> ids = NumberedExperiments(f, 5);
@@ -81,9 +77,9 @@ TEST_F(BatchFiles, ABatchWithoutRoomForItsFilesStopsWithOneMessage) {
     {
       const NoWaiting guard;
       const FileLimit limit(room);
-      EnterOnEveryBox user;
+      UserAtTheBoxes user;
       RunAll(list);
-      shown = user.shown;
+      shown = user.seen;
     }
     ASSERT_EQ(shown.size(), 2u) << ::testing::PrintToString(shown);
     EXPECT_NE(shown[1].find("Kelvo cannot open the files of another experiment: it has "),

@@ -1160,7 +1160,13 @@ class KeyboardTable : public BatchUnderX, public ::testing::WithParamInterface<A
       if (r.ExpID == ids[1] && r.cDay == 200)
         XSession::WaitUntil([&] { return user.typedEnough.load(); });
     });
-    list->cmdRun->click();
+    // Run, clicked where the list shows it; with the list minimised or behind
+    // a maximised editor the list's command itself, as a click would first
+    // bring the list forward and so change the arrangement under test.
+    if (GetParam() == Arrangement::ListNormal || GetParam() == Arrangement::ListMaximised)
+      Click(list->cmdRun);
+    else
+      list->RunSelectedExperiments();
     crop::SetDayObserver(nullptr);
     question.stop();
     user.batchOver = true;
@@ -1311,6 +1317,175 @@ INSTANTIATE_TEST_SUITE_P(Batch, CloseKeyTable, ::testing::ValuesIn(kCloseKeyMome
                          [](const auto& info) {
                            return "Day" + std::to_string(info.param.day) + "OfTheFifthRun";
                          });
+
+// ---- Clicks a person paces across the batch's steps ----
+
+// What the user sees of a batch's editors at a moment: whether one the
+// batch opened shows over the status window, and whether the keyboard is
+// out of Kelvo or in an editor the batch opened. `own`: the user's own
+// editor, left out.
+struct EditorsSeen {
+  int looks = 0, covered = 0, keyboardTaken = 0;
+  void Look(XSession& x, QMainWindow* main, QWidget* own) {
+    FrmStatus* status = StatusForm();
+    if (!status || !FrameOf(status)->isVisible()) return;
+    ++looks;
+    const QList<QMdiSubWindow*> stack = main->findChild<QMdiArea*>()->subWindowList(
+        QMdiArea::StackingOrder);
+    const auto statusAt = stack.indexOf(qobject_cast<QMdiSubWindow*>(FrameOf(status)));
+    for (QWidget* w : QApplication::allWidgets()) {
+      auto* editor = qobject_cast<frmExp*>(w);
+      if (!editor || editor == own || !FrameOf(editor)->isVisible()) continue;
+      if (stack.indexOf(qobject_cast<QMdiSubWindow*>(FrameOf(editor))) > statusAt) ++covered;
+    }
+    // The user's own editor has it once the user clicks on its frame.
+    bool inEditor = false;
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+      inEditor = inEditor || (qobject_cast<frmExp*>(w) && w != own);
+    if (inEditor || !x.HasKeyboard(static_cast<xcb_window_t>(main->winId()))) ++keyboardTaken;
+  }
+};
+
+// The session's first batch, of four experiments, the user in Kelvo: the
+// status window shows from the first check, over the editors the checks
+// open, with the keyboard in it. The user presses the mouse on the stop
+// button as the second experiment is checked and lets go as the third is:
+// the batch stops after that check, nothing runs.
+TEST_F(BatchUnderX, APacedClickOnTheStopButtonAcrossAChecksStopsTheBatch) {
+  crop::test::RunFiles f("xpacedstop");
+  const std::vector<double> ids = NumberedExperiments(f, 4);
+  frmListExp* list = ListOf(f);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(StatusForm(), nullptr);
+  list->ListExp->selectAll();
+  Flush();
+  ComeBack("before the batch");
+
+  RealBoxes boxes(RealBoxes::Enter);
+  ExperimentListHooks& hooks = ExpListHooks();
+  const auto check = hooks.checkEditor;
+  int checks = 0;
+  bool pressed = false, released = false;
+  EditorsSeen seen;
+  hooks.checkEditor = [&](QWidget* checked, std::string& why) {
+    ++checks;
+    seen.Look(x, main.get(), nullptr);
+    FrmStatus* status = StatusForm();
+    if (checks == 2 && status) {
+      QPushButton* stop = status->CmdCancelRun;
+      const QPoint at = stop->mapTo(main.get(), stop->rect().center());
+      EXPECT_EQ(main->childAt(at), stop) << "the stop button is covered";
+      EXPECT_TRUE(stop->isEnabled());
+      x.PressAt(MainWindowId(), at.x(), at.y());
+      pressed = true;
+    }
+    if (checks == 3 && pressed) {
+      x.ReleaseButton();
+      released = true;
+    }
+    const bool passed = check(checked, why);
+    seen.Look(x, main.get(), nullptr);
+    return passed;
+  };
+  Click(list->cmdRun, Qt::LeftButton);
+  hooks.checkEditor = check;
+  Flush();
+
+  EXPECT_TRUE(pressed) << "no stop button was shown during the checks";
+  EXPECT_TRUE(released);
+  EXPECT_EQ(checks, 3);
+  EXPECT_EQ(seen.covered, 0) << "an editor came over the status window";
+  EXPECT_EQ(seen.keyboardTaken, 0) << "an editor, or no window of Kelvo, had the keyboard";
+  EXPECT_EQ(StatusWindow().Caption(), " Run cancelled before completion.");
+  const std::vector<std::string>& events = StatusWindow().ListEvents();
+  EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const std::string& e) {
+    return e.rfind("Run cancelled during the checks, after 3 of 4 experiments", 0) == 0;
+  }));
+  for (double id : ids) EXPECT_EQ(Days(f, id), 0) << IdText(id);
+}
+
+// A batch of three, the user's own editor open beside the list. Through the
+// checks and the runs the editors the batch opens stay under the status
+// window and off the keyboard. The user presses the mouse on the close box
+// of the own editor as the last experiment is checked and lets go during
+// the first run (the status window has switched the editor off meanwhile):
+// the editor stays to the batch's end and closes then, once; every run is
+// whole, and the editors the batch opened have closed.
+TEST_F(BatchUnderX, TheEditorsOfABatchStayBehindAndAPacedCloseWaitsForItsEnd) {
+  crop::test::RunFiles f("xpacedclose");
+  const std::vector<double> ids = ThreeExperiments(f);
+  frmListExp* list = ListOf(f);
+  ASSERT_NE(list, nullptr);
+  frmExp* editor = OpenFromList(list, 0, f, ids[0]);
+  ASSERT_NE(editor, nullptr);
+  QMdiArea* area = main->mdiArea();
+  const QSize size(360, 220);
+  const int top = area->viewport()->height() - size.height() - 5;
+  QPointer<QWidget> editorFrame = FrameOf(editor);
+  FrameOf(list)->setGeometry(QRect(QPoint(5, top), size));
+  editorFrame->setGeometry(QRect(QPoint(size.width() + 20, top), size));
+  auto* editorSub = qobject_cast<QMdiSubWindow*>(editorFrame.data());
+  ASSERT_NE(editorSub, nullptr);
+  CloseCount editorCloses(editorFrame);
+  list->ListExp->selectAll();
+  Flush();
+  ComeBack("before the batch");
+
+  RealBoxes boxes(RealBoxes::Enter);
+  ExperimentListHooks& hooks = ExpListHooks();
+  const auto check = hooks.checkEditor;
+  int checks = 0;
+  bool pressed = false, released = false, onAtPress = false, offAtRelease = false;
+  EditorsSeen seen;
+  hooks.checkEditor = [&](QWidget* checked, std::string& why) {
+    ++checks;
+    seen.Look(x, main.get(), editor);
+    if (checks == 3) {
+      editorFrame->raise();
+      const QPoint at = editorFrame->mapTo(main.get(), CloseBoxOf(editorSub).center());
+      QWidget* under = main->childAt(at);
+      EXPECT_TRUE(under == editorFrame || editorFrame->isAncestorOf(under))
+          << "the close box is covered";
+      onAtPress = editorFrame->isEnabled();
+      x.PressAt(MainWindowId(), at.x(), at.y());
+      pressed = true;
+    }
+    const bool passed = check(checked, why);
+    seen.Look(x, main.get(), editor);
+    return passed;
+  };
+  crop::SetDayObserver([&](const crop::RunContext& r) {
+    if (r.cDay == 100) seen.Look(x, main.get(), editor);
+    if (r.ExpID != ids[0] || r.cDay != 20 || !pressed || released) return;
+    offAtRelease = editorFrame && !editorFrame->isEnabled();
+    x.ReleaseButton();
+    released = true;
+  });
+  int closesBefore = -1;
+  bool thereAtTheEnd = false;
+  ClickThenLook(list->cmdRun, [&] {
+    crop::SetDayObserver(nullptr);
+    hooks.checkEditor = check;
+    thereAtTheEnd = editorFrame && editorFrame->isVisible();
+    closesBefore = editorCloses.count;
+  });
+  for (int pass = 0; pass < 5; ++pass) Flush();
+
+  EXPECT_TRUE(pressed && released);
+  EXPECT_TRUE(onAtPress);
+  EXPECT_TRUE(offAtRelease);
+  EXPECT_GT(seen.looks, 5);
+  EXPECT_EQ(seen.covered, 0) << "an editor the batch opened came over the status window";
+  EXPECT_EQ(seen.keyboardTaken, 0) << "an editor, or no window of Kelvo, had the keyboard";
+  for (double id : ids) EXPECT_EQ(Days(f, id), 53) << IdText(id);
+  EXPECT_TRUE(thereAtTheEnd) << "the editor closed while the batch went on";
+  EXPECT_EQ(closesBefore, 0);
+  EXPECT_TRUE(!editorFrame || !editorFrame->isVisible()) << "the close was not carried out";
+  EXPECT_EQ(editorCloses.count, 1);
+  int editorsLeft = 0;
+  for (QWidget* w : QApplication::allWidgets()) editorsLeft += qobject_cast<frmExp*>(w) != nullptr;
+  EXPECT_EQ(editorsLeft, 0) << "an editor the batch opened stayed";
+}
 
 }  // namespace
 }  // namespace kelvo::test

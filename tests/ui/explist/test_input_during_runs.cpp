@@ -114,8 +114,12 @@ INSTANTIATE_TEST_SUITE_P(
                   true},
         CloseCase{"CtrlF4InTheEditor",
                   [](frmExp* e, frmListExp*) -> QWidget* {
-                    ClickInto(e->Text1[TitleBox]);
-                    KeyClick(e->Text1[TitleBox], Qt::Key_F4, Qt::ControlModifier);
+                    // Into the page the check shows, then the key where
+                    // the keyboard is.
+                    ClickInto(e->cmdClose->parentWidget());
+                    QWidget* focus = QApplication::focusWidget();
+                    KeyClick(focus && e->isAncestorOf(focus) ? focus : e, Qt::Key_F4,
+                             Qt::ControlModifier);
                     return e;
                   },
                   false},

@@ -87,9 +87,10 @@ QMdiSubWindow* FrameHolding(QWidget* w) {
 // What a test looks at as a step ends, before the program's next events.
 using Look = std::function<void()>;
 
-// A click on the widget, when there is one.
+// A click on the widget, when there is one on the screen (a window being
+// made is not shown yet).
 void ClickIfThere(QWidget* w) {
-  if (w) Click(w);
+  if (w && w->isVisible()) Click(w);
 }
 
 // The click that starts a step; `look` runs as its release returns.

@@ -95,9 +95,11 @@ TEST_F(ExpListTest, RunningSeveralLeavesTheEditsOfAnotherEditor) {
 
 // Run on two rows checks each experiment once: its editor's validation
 // (here its note on the soil file's newer version) comes once, and the run
-// uses what that check found, under the experiment's own switches. Only an
-// editor whose base row was changed after its check (in the moment between
-// two runs) checks again, and one that check refuses is not run.
+// uses what that check found, under the experiment's own switches, also
+// where the editor the batch opened for the check has closed since. Only an
+// editor whose base row was changed after its check (the user's own editor
+// of E1, typed into in the moment between two runs) checks again, and one
+// that check refuses is not run.
 TEST_F(ExpListTest, RunningSeveralChecksEachExperimentOnce) {
   ExpListHooks() = {};
   InstallExperimentList();
@@ -140,6 +142,9 @@ TEST_F(ExpListTest, RunningSeveralChecksEachExperimentOnce) {
     };
     frmListExp* w = OpenList(xdb);
     ASSERT_NE(w, nullptr);
+    Select(w, {1}, 1);
+    Click(w->cmdOpenExp, Qt::LeftButton);
+    Flush();
     Select(w, {0, 1}, 0);
     ui.messages.clear();
     ui.answers = {ui::Answer::Yes};
@@ -165,7 +170,8 @@ TEST_F(ExpListTest, RunningSeveralChecksEachExperimentOnce) {
 
 // The program ended between the two runs of a batch (the windows take
 // clicks then, the main window's close box among them): the editors close
-// through their own close, which keeps the title typed into the second one,
+// through their own close, which keeps the title typed into the second one
+// (the user's own editor, open beside the list),
 // yet stay in being until the program has gone, so the run working then ends
 // on its own windows; the batch starts no further run.
 TEST_F(ExpListTest, TheEndBetweenTheRunsOfABatchKeepsTheTypedTitle) {
@@ -190,6 +196,9 @@ TEST_F(ExpListTest, TheEndBetweenTheRunsOfABatchKeepsTheTypedTitle) {
   };
   frmListExp* w = OpenList(xdb);
   ASSERT_NE(w, nullptr);
+  Select(w, {1}, 1);
+  Click(w->cmdOpenExp, Qt::LeftButton);
+  Flush();
   Select(w, {0, 1}, 0);
   ui.answers = {ui::Answer::Yes};
   Click(w->cmdRun, Qt::LeftButton);

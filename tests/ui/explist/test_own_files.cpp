@@ -122,7 +122,7 @@ TEST_F(OwnFiles, TheOpenFileWindowDoesNotOpenThem) {
                 recent ? std::vector<std::string>{} : std::vector<std::string>{c.path});
       EXPECT_EQ(open->ListRecent->count(), recent ? 0 : 1);
       for (frmListExp* list : frmListExp::OpenWindows()) FrameOf(list)->close();
-      if (main->OpenFileWindow()) Click(open->cmdOpenFile[4], Qt::LeftButton);
+      if (main->OpenFileWindow()) Click(open->cmdOpenFile[recent ? 4 : 1], Qt::LeftButton);  // Cancel
       Flush();
     }
     // The File menu's entry of it.

@@ -473,7 +473,7 @@ TEST_F(PackageTest, AFolderMadeWhileTheListReadsItsParentStaysTheDestination) {
 
   KeyClicks(p->txtTitle, "Trial");
   ui.answers.push_back(Answer::Yes);
-  p->cmdPackage->click();
+  Click(p->cmdPackage);
   EXPECT_EQ(ui.messages.back().text, kPackageDone);
   EXPECT_TRUE(fs::exists(parent + "/made/Trial.Xdb"));
 }

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QProcess>
 #include <QTreeWidgetItem>
@@ -62,7 +61,7 @@ TEST_F(RerunTest, ARerunClosesTheExperimentsOpenResultsWindow) {
     FrmStatus* status = StatusForm();
     EXPECT_NE(status, nullptr);
     if (!status) return nullptr;
-    status->cmdViewResults->click();
+    Click(status->cmdViewResults);
     Flush();
     QMdiSubWindow* sub = main->FindChild("Results: Rotation test");
     return sub ? qobject_cast<frmResults*>(sub->widget()) : nullptr;
@@ -676,10 +675,12 @@ TEST_F(RerunTest, RunsValidationsAndBuildsStartedDuringABatchAreRefused) {
   TypeInto(builder->Dg_SBase, 0, "SoilID", "NEW1");
   const std::string soils = Bytes(f.Sdb);
 
+  // The user's own editor of the third experiment, open beside the list.
+  ASSERT_NE(OpenFromList(ListOf(f), 2, f, ids[2]), nullptr);
   frmListExp* list = ListWithAllSelected(f);
   ASSERT_NE(list, nullptr);
-  // Before the second experiment's run: the third's editor (open since the
-  // batch checked it) and the builder are clicked.
+  // Before the second experiment's run: the third's editor and the builder
+  // are clicked.
   ExperimentListHooks& hooks = ExpListHooks();
   const auto runChecked = hooks.runCheckedEditor;
   int runs = 0;
@@ -763,13 +764,6 @@ TEST_F(RerunTest, ACancelEndsTheRunShownWhenItWasPressedAndNoOther) {
 
     // The status window's Cancel, pressed and released by the mouse; the
     // events wait in the queue until the program next lets events run.
-    auto queue = [](QWidget* button, QEvent::Type type) {
-      const QPointF at = QRectF(button->rect()).center();
-      QCoreApplication::postEvent(
-          button, new QMouseEvent(type, at, button->mapToGlobal(at), Qt::LeftButton,
-                                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                                  Qt::NoModifier));
-    };
     f.Ui.onDoEvents = [] { QCoreApplication::processEvents(); };
     bool pressed = false, released = false, secondSeen = false;
     long oldDaysWhileSecondRuns = -1;
@@ -780,11 +774,11 @@ TEST_F(RerunTest, ACancelEndsTheRunShownWhenItWasPressedAndNoOther) {
                                            : CurrentDate.DateValue + 1 >= r.EndDate.DateValue;
       if (r.ExpID == ids[0] && pressDay && !pressed) {
         EXPECT_TRUE(status->CmdCancelRun->isEnabled());
-        queue(status->CmdCancelRun, QEvent::MouseButtonPress);
-        if (!c.releasedInNextRun) queue(status->CmdCancelRun, QEvent::MouseButtonRelease);
+        QueuePress(status->CmdCancelRun);
+        if (!c.releasedInNextRun) QueueRelease(status->CmdCancelRun);
         pressed = true;
       } else if (r.ExpID == ids[1] && r.cDay == 1 && c.releasedInNextRun) {
-        queue(status->CmdCancelRun, QEvent::MouseButtonRelease);
+        QueueRelease(status->CmdCancelRun);
         released = true;
       } else if (r.ExpID == ids[1] && r.cDay == 3) {
         // The queued events have been delivered by now.

@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "support/PersonInput.h"
 #include "support/ShellFixture.h"
 #include "foundation/RunLog.h"
 #include "platform/db/Connection.h"
@@ -165,7 +166,7 @@ class ProgramWindows : public ShellTest {
     visit("statistics window", frmStats::Open({{"LAI"}, [](const std::string&) {
                                                  return std::vector<double>{1, 2};
                                                }, ""}));
-    list->cmdMsdData->click();
+    Click(list->cmdMsdData);
     visit("measured-data window", Active());
     main->mnuUtilDataDict->trigger();
     visit("data-dictionary window", Active());
@@ -182,7 +183,7 @@ class ProgramWindows : public ShellTest {
     visit("weather editor", OpenNew<frmWeather>("weather.Wdb"));
     visit("time chart", frmTimeChart::Open());
     if (soils) {
-      soils->cmdExpert_Soil_Builder->click();
+      Click(soils->cmdExpert_Soil_Builder);
       Flush();
       visit("soil builder", Child<frmBuildSoil>());
     }

@@ -4,15 +4,11 @@
 // opens the entry it draws current; a help button names its own topic; "C"
 // with nothing to copy says why.
 #include <QApplication>
-#include <QInputDialog>
-#include <QMessageBox>
+#include <QDialog>
 #include <QTest>
-#include <QTimer>
 
-#include <deque>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,64 +18,11 @@
 #include "foundation/RecentFiles.h"
 #include "platform/qt/QtUi.h"
 #include "support/PersonInput.h"
+#include "support/UiActions.h"
 #include "ui/shell/FileLists.h"
 
 namespace kelvo::test {
 namespace {
-
-// While it lives, the program's boxes are the real ones and the user answers
-// each as it shows: a message box and an input box with Enter (what each
-// said, and the answer an input box offered, kept in `seen`), the file
-// picker with the next of `picker`.
-class UserAtTheBoxes {
- public:
-  using PickerStep = std::function<void(frmSelectFiles*)>;
-  explicit UserAtTheBoxes(std::deque<PickerStep> picker = {})
-      : previous_(ui::Installed()), picker_(std::move(picker)) {
-    ui::Install(&real_);
-    QObject::connect(&user_, &QTimer::timeout, [this] { Look(); });
-    user_.start(10);
-  }
-  ~UserAtTheBoxes() {
-    user_.stop();
-    ui::Install(previous_);
-  }
-  UserAtTheBoxes(const UserAtTheBoxes&) = delete;
-  UserAtTheBoxes& operator=(const UserAtTheBoxes&) = delete;
-
-  std::vector<std::string> seen;
-
- private:
-  void Look() {
-    QWidget* box = QApplication::activeModalWidget();
-    if (!box || !box->isVisible() || box == answered_) return;
-    answered_ = box;
-    if (auto* message = qobject_cast<QMessageBox*>(box)) {
-      seen.push_back(message->text().remove(QChar(0x200B)).toStdString());
-      KeyClick(message, Qt::Key_Return);
-    } else if (auto* input = qobject_cast<QInputDialog*>(box)) {
-      seen.push_back(input->labelText().toStdString() + " [" + input->textValue().toStdString() +
-                     "]");
-      KeyClick(input->focusWidget() ? input->focusWidget() : input, Qt::Key_Return);
-    } else if (auto* picker = qobject_cast<frmSelectFiles*>(box)) {
-      seen.push_back("picker");
-      if (picker_.empty()) {
-        ADD_FAILURE() << "a picker nobody expected";
-        picker->reject();
-        return;
-      }
-      const PickerStep step = picker_.front();
-      picker_.pop_front();
-      step(picker);
-    }
-  }
-
-  ui::UserInterface* previous_;
-  qt::QtUi real_;
-  QTimer user_;
-  std::deque<PickerStep> picker_;
-  QPointer<QWidget> answered_;
-};
 
 // A DSSAT weather file of two days under the name `name` in `folder`.
 std::string TinyWeatherFile(const std::filesystem::path& folder, const std::string& name) {
@@ -91,6 +34,20 @@ std::string TinyWeatherFile(const std::filesystem::path& folder, const std::stri
                          "01001  10.0  25.0  12.0   0.0\r\n"
                          "01002  11.0  26.0  13.0   1.0\r\n";
   return path;
+}
+
+// A step of the user at the file picker; any other box fails the test and
+// is cancelled.
+UserAtTheBoxes::Step AtThePicker(void (*step)(frmSelectFiles*)) {
+  return [step](QWidget* box) {
+    auto* picker = qobject_cast<frmSelectFiles*>(box);
+    if (!picker) {
+      ADD_FAILURE() << "not the file picker: " << box->windowTitle().toStdString();
+      if (auto* dialog = qobject_cast<QDialog*>(box)) dialog->reject();
+      return;
+    }
+    step(picker);
+  };
 }
 
 // The picker's steps: its first file chosen with OK; Escape; its frame's
@@ -119,12 +76,13 @@ TEST_F(BoxesAndPickers, TheWeatherImportOffersTheStationAndEscapeCancelsItsPicke
   main->LastImpWthDir = dir.path.string();
   const std::string wdb = weather->WdbFile();
   {
-    UserAtTheBoxes user({ChooseTheFirstFile, PressEscape, CloseItsFrame});
+    UserAtTheBoxes user({AtThePicker(ChooseTheFirstFile), AtThePicker(PressEscape),
+                         AtThePicker(CloseItsFrame)});
     Click(weather->cmdImport);
     ASSERT_GE(user.seen.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(user.seen.begin(), user.seen.begin() + 3),
               (std::vector<std::string>{
-                  "picker", "You have selected one file to import.  Do you want to continue?",
+                  "Select Files", "You have selected one file to import.  Do you want to continue?",
                   "Please enter a 4 character ID for the weather station: [TINY]"}));
     EXPECT_TRUE(user.seen.size() == 4 && user.seen[3].rfind("File import completed.", 0) == 0)
         << user.seen.back();
@@ -137,7 +95,7 @@ TEST_F(BoxesAndPickers, TheWeatherImportOffersTheStationAndEscapeCancelsItsPicke
       SCOPED_TRACE(how);
       user.seen.clear();
       Click(weather->cmdImport);
-      EXPECT_EQ(user.seen, std::vector<std::string>{"picker"});
+      EXPECT_EQ(user.seen, std::vector<std::string>{"Select Files"});
       EXPECT_TRUE(main->ListFiles.empty());
     }
   }

@@ -65,8 +65,8 @@ TEST_F(ProgramWindows, EveryWindowAButtonOpensIsThere) {
   };
   for (QAction* action : main->MnuUtil->actions())
     press(action->text().toStdString(), [action] { action->trigger(); });
-  press("list's Measured data...", [list] { list->cmdMsdData->click(); });
-  press("editor's measured data", [editor] { editor->cmdMsddata->click(); });
+  press("list's Measured data...", [list] { Click(list->cmdMsdData); });
+  press("editor's measured data", [editor] { Click(editor->cmdMsddata); });
   EXPECT_EQ(opened.size(), main->MnuUtil->actions().size() + 2);
 }
 

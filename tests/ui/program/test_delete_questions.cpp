@@ -342,9 +342,9 @@ TEST_P(DeleteQuestionCases, EnterKeepsWhatTheQuestionWouldDelete) {
   ASSERT_GT(before, 0);
   std::vector<std::string> shown;
   {
-    EnterOnEveryBox user;
+    UserAtTheBoxes user;
     action.press();
-    shown = user.shown;
+    shown = user.seen;
   }
   EXPECT_EQ(shown, c.questions);
   EXPECT_EQ(action.rows(), before);
@@ -376,10 +376,10 @@ TEST_F(DeleteQuestions, EnterPackagesNewFilesAndKeepsFilesOfTheSameBaseName) {
   };
   const std::string where = "Files will be packaged as 'Trial' in directory '" + out + "'.";
   {
-    EnterOnEveryBox user;
+    UserAtTheBoxes user;
     KeyClick(package->txtTitle, Qt::Key_Return);
     Flush();
-    EXPECT_EQ(user.shown, (std::vector<std::string>{where + "  Do you want to continue?",
+    EXPECT_EQ(user.seen, (std::vector<std::string>{where + "  Do you want to continue?",
                                                     "Experiment package successfully created."}));
   }
   ASSERT_TRUE(fs::exists(xdb));
@@ -391,14 +391,14 @@ TEST_F(DeleteQuestions, EnterPackagesNewFilesAndKeepsFilesOfTheSameBaseName) {
       [&] { Press(package->cmdPackage); },
   };
   for (const auto& press : presses) {
-    EnterOnEveryBox user;
+    UserAtTheBoxes user;
     press();
     Flush();
-    ASSERT_EQ(user.shown.size(), 1u);
-    EXPECT_EQ(user.shown[0].rfind(where, 0), 0u) << user.shown[0];
-    EXPECT_NE(user.shown[0].find("Existing files of the same base name will be replaced."),
+    ASSERT_EQ(user.seen.size(), 1u);
+    EXPECT_EQ(user.seen[0].rfind(where, 0), 0u) << user.seen[0];
+    EXPECT_NE(user.seen[0].find("Existing files of the same base name will be replaced."),
               std::string::npos)
-        << user.shown[0];
+        << user.seen[0];
     EXPECT_EQ(old(), 1);
   }
 }

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "support/PersonInput.h"
 #include "support/ShellFixture.h"
 #include "platform/db/Connection.h"
 #include "ui/experiment/ExpLogic.h"
@@ -60,7 +61,7 @@ TEST_F(DictionaryRows, FirstImportsWithDataHelpShownWriteNoDictionaryRow) {
   ASSERT_NE(soils, nullptr);
   ui.openFiles.push_back((kDssat / "soil" / "WA.SOL").string());
   ui.answers.push_back(ui::Answer::Yes);
-  soils->cmdImport->click();
+  Click(soils->cmdImport);
   ASSERT_GT(soils->Dc_SBase->Recordset().RecordCount(), 0) << MessageTexts().back();
   soils->Dg_SLayers->setFocus();
   soils->Dg_SBase->setFocus();
@@ -75,7 +76,7 @@ TEST_F(DictionaryRows, FirstImportsWithDataHelpShownWriteNoDictionaryRow) {
   frmWeather::PickImportFiles() = [wth](frmWeather*) { return std::vector<std::string>{wth}; };
   ui.answers = {ui::Answer::Yes};
   ui.inputs = {"ABCD"};
-  weather->cmdImport->click();
+  Click(weather->cmdImport);
   frmWeather::PickImportFiles() = nullptr;
   QApplication::processEvents();
 

@@ -58,7 +58,7 @@ TEST_F(FailureMessages, ANewExperimentThatCannotBeWrittenSaysWhyInLowerCase) {
   ASSERT_NE(list, nullptr);
   ui.messages.clear();
   ui.inputs.push_back(std::string("Wheat"));
-  list->cmdNewExp->click();
+  Click(list->cmdNewExp);
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{"The experiment 'Wheat' could not be added "
                                                      "to '" + xdb + "': the file is read-only."});
   EXPECT_EQ(list->ListExp->count(), 0);

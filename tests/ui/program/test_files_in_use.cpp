@@ -17,7 +17,7 @@ TEST_F(ProgramWindows, AnotherProgramNeverReplacesAFileTheWindowsHaveOpen) {
   ASSERT_NE(list, nullptr);
   const std::string xdb = list->lblXdbFile();
   ASSERT_NE(OpenExpEditor(xdb, 20010101000000, "Maize"), nullptr);
-  list->cmdMsdData->click();
+  Click(list->cmdMsdData);
   Flush();
   const std::string before = Bytes(xdb);
   std::string message;

@@ -227,6 +227,9 @@ TEST_P(LeavingEdits, TheValueIsKeptAndTheNextClickIsSafe) {
   // The next click: on a button of the window, while it is open.
   if (e.window && e.window->isVisible()) {
     ASSERT_TRUE(e.other);
+    // Left by another page: back to the button's page, where a person sees it.
+    for (int page = 0; e.tabs && !e.other->isVisible() && page < e.tabs->count(); ++page)
+      if (e.tabs->widget(page)->isAncestorOf(e.other)) ClickTab(e.tabs, page);
     Click(e.other);
     Flush();
     ASSERT_TRUE(e.window) << "the window went";

@@ -80,7 +80,7 @@ TEST_F(LostFiles, TheWindowsOfAnExperimentFileShowTheFileAtTheName) {
     const std::string xdb = list->lblXdbFile();
     frmExp* editor = OpenExpEditor(xdb, kMaize, "Maize");
     ASSERT_NE(editor, nullptr);
-    list->cmdMsdData->click();
+    Click(list->cmdMsdData);
     Flush();
     auto* msd = Child<frmMsdData>();
     ASSERT_NE(msd, nullptr);

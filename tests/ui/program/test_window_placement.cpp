@@ -77,7 +77,7 @@ TEST_F(WindowPlacement, AWindowMadeBesideAMaximisedOneComesUpWhole) {
        }},
       {"measured data",
        [this, &list](WindowPlacement&) -> QWidget* {
-         if (list) list->cmdMsdData->click();
+         if (list) Click(list->cmdMsdData);
          return Active();
        }},
       {"packaging window", [](WindowPlacement&) -> QWidget* { return frmPackage::LoadAndShow(); }},
@@ -197,7 +197,7 @@ TEST_F(WindowPlacement, StatsBringsTheOpenStatisticsWindowForward) {
   ASSERT_NE(lai, nullptr);
   results->ToggleTreeNode(lai);
   results->SSTab1->setCurrentIndex(0);
-  results->cmdBuildChart->click();
+  Click(results->cmdBuildChart);
   ASSERT_TRUE(results->cmdStats->isEnabled());
   Click(results->cmdStats, Qt::LeftButton);
   Flush();

@@ -45,9 +45,10 @@ class WindowStates : public ProgramWindows {
     list->ListExp->clearSelection();
     list->ListExp->setCurrentRow(0, QItemSelectionModel::NoUpdate);
     list->ListExp->item(0)->setSelected(true);
-    // The list's command itself: a click would first make the list the
-    // area's current window, which changes the states under test.
-    list->cmdOpenExp->click();
+    // The list's command itself, not a click: a person reaches the list's
+    // button only by first making the list the area's current window,
+    // which changes the states under test.
+    list->cmdOpenExp_Click();
     Flush();
     return Child<frmExp>();
   }

@@ -121,19 +121,19 @@ TEST_F(DataDictTest, RowsAndValidValuesAreAddedCopiedAndDeleted) {
   // A typed table name is not a chosen table.
   w->cboTable->lineEdit()->selectAll();
   KeyClicks(w->cboTable->lineEdit(), "Invented");
-  w->cmdAddField->click();
+  Click(w->cmdAddField);
   EXPECT_EQ(TakeMessages(), std::vector<std::string>{"A table must be selected first."});
   EXPECT_EQ(Count(ddb, "SELECT COUNT(*) FROM [Data_Dictionary]"), before);
 
   Choose(w->cboTable, "Measured_Data");
   const int shown = w->Dg_FieldData->model()->rowCount();
-  w->cmdAddField->click();
+  Click(w->cmdAddField);
   ASSERT_EQ(w->Dg_FieldData->model()->rowCount(), shown + 1);
   EXPECT_EQ(w->Dc_FieldData->Recordset().AbsolutePosition(), shown + 1) << "the new row is current";
   EXPECT_EQ(w->lblFieldData->text(), "Field Data");
   EXPECT_EQ(w->Frame2->title(), "Data choices");
   EXPECT_EQ(w->Dg_DataChoices->model()->rowCount(), 0);
-  w->cmdAddDataChoice->click();
+  Click(w->cmdAddDataChoice);
   EXPECT_EQ(TakeMessages(), std::vector<std::string>{"A field must be selected first."});
 
   // The new row is named in the grid; its valid values follow.
@@ -142,7 +142,7 @@ TEST_F(DataDictTest, RowsAndValidValuesAreAddedCopiedAndDeleted) {
   LeaveGrids(w);
   w->Dc_FieldData->MoveLast();
   EXPECT_EQ(w->Frame2->title(), "Data choices for field 'Replicate'");
-  w->cmdAddDataChoice->click();
+  Click(w->cmdAddDataChoice);
   ASSERT_EQ(w->Dg_DataChoices->model()->rowCount(), 1);
   TypeInto(w->Dg_DataChoices, 0, "ValueStr", "1");
   TypeInto(w->Dg_DataChoices, 0, "Desc", "first replicate");
@@ -153,7 +153,7 @@ TEST_F(DataDictTest, RowsAndValidValuesAreAddedCopiedAndDeleted) {
 
   // "C" copies the row without its field name (a table holds a field once).
   w->Dg_FieldData->setFocus();
-  w->CmdCopy_FieldData->click();
+  Click(w->CmdCopy_FieldData);
   EXPECT_EQ(TakeMessages(), std::vector<std::string>{});
   EXPECT_EQ(Count(ddb, "SELECT COUNT(*) FROM [Data_Dictionary] WHERE [Table] = 'Measured_Data' AND "
                        "[Short] = 'Rep.'"),
@@ -161,15 +161,15 @@ TEST_F(DataDictTest, RowsAndValidValuesAreAddedCopiedAndDeleted) {
   EXPECT_EQ(w->Frame2->title(), "Data choices");
   w->Dc_FieldData->MovePrevious();
   w->Dg_DataChoices->setFocus();
-  w->CmdCopy_DataChoices->click();
+  Click(w->CmdCopy_DataChoices);
   EXPECT_EQ(Count(ddb, "SELECT COUNT(*) FROM [Data_Field_Choices] WHERE [Field] = 'Replicate'"), 2);
 
   // "-" asks (No is the default, so Enter keeps the row); a dictionary row
   // goes without its valid values.
-  w->cmdDeleteField->click();
+  Click(w->cmdDeleteField);
   EXPECT_EQ(Count(ddb, "SELECT COUNT(*) FROM [Data_Dictionary] WHERE [Field] = 'Replicate'"), 1);
   ui.answers = {ui::Answer::Yes};
-  w->cmdDeleteField->click();
+  Click(w->cmdDeleteField);
   EXPECT_EQ(TakeMessages(), (std::vector<std::string>{"Delete current record?", "Delete current record?"}));
   EXPECT_EQ(Count(ddb, "SELECT COUNT(*) FROM [Data_Dictionary] WHERE [Field] = 'Replicate'"), 0);
   EXPECT_EQ(Count(ddb, "SELECT COUNT(*) FROM [Data_Field_Choices] WHERE [Field] = 'Replicate'"), 2);

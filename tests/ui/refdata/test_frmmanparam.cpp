@@ -71,7 +71,7 @@ TEST_F(ManParamTest, FertilizerCodeIsAddedNamedCopiedAndDeleted) {
   std::string lower = used;
   for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   ui.inputs = {lower, "FE999"};
-  w->cmdAddFert->click();
+  Click(w->cmdAddFert);
   EXPECT_EQ(TakeMessages(), std::vector<std::string>{"The code '" + lower +
                                                      "' is already in use, please specify another."});
   ASSERT_EQ(Rows("Fert_Par"), before + 1);
@@ -107,7 +107,7 @@ TEST_F(ManParamTest, FertilizerCodeIsAddedNamedCopiedAndDeleted) {
   // "C" copies the current row under a new code.
   w->DC_Fert->MoveLast();
   ui.inputs = {"FE999", "FE998"};
-  w->cmdCopy_Fert->click();
+  Click(w->cmdCopy_Fert);
   EXPECT_EQ(TakeMessages(), std::vector<std::string>{
                                 "The code 'FE999' is already in use, please specify another."});
   EXPECT_EQ(Rows("Fert_Par", "[Code] = 'FE998' AND [Name] = 'Test nitrate' AND [NO3Frac] = 1"), 1);
@@ -115,17 +115,17 @@ TEST_F(ManParamTest, FertilizerCodeIsAddedNamedCopiedAndDeleted) {
   // "-" asks first; No (the default, what Enter answers) keeps the row, Yes
   // deletes it.
   w->DC_Fert->MoveLast();
-  w->cmdRemoveFert->click();
+  Click(w->cmdRemoveFert);
   EXPECT_EQ(Rows("Fert_Par", "[Code] = 'FE998'"), 1);
   ui.answers = {ui::Answer::Yes};
-  w->cmdRemoveFert->click();
+  Click(w->cmdRemoveFert);
   EXPECT_EQ(TakeMessages(), (std::vector<std::string>{"Delete current record?", "Delete current record?"}));
   EXPECT_EQ(Rows("Fert_Par", "[Code] = 'FE998'"), 0);
   EXPECT_EQ(Rows("Fert_Par"), before + 1);
 
   // A cancelled prompt adds nothing.
   ui.inputs = {std::nullopt};
-  w->cmdAddFert->click();
+  Click(w->cmdAddFert);
   EXPECT_EQ(Rows("Fert_Par"), before + 1);
 }
 
@@ -172,8 +172,8 @@ TEST_F(ManParamTest, ANewRowIsTypedIntoTheEmptyLineAtTheEndOfEachGrid) {
 
     // On the line there is no current row: "-" asks nothing, "C" copies nothing.
     ClickCell(t.dg, rows + 1, c.key);
-    t.remove->click();
-    t.copy->click();
+    Click(t.remove);
+    Click(t.copy);
     EXPECT_EQ(TakeMessages(), std::vector<std::string>{"An Error has occured while copying "
                                                        "record.  A record must be selected to "
                                                        "be copied."});
@@ -192,7 +192,7 @@ TEST_F(ManParamTest, KineticRowsAreKeyedByTheirElement) {
   frmManParam* w = OpenFromMenu();
   ASSERT_NE(w, nullptr);
   ui.inputs = {"n", "CN", "K"};
-  w->CmdAddSBK->click();
+  Click(w->CmdAddSBK);
   EXPECT_EQ(TakeMessages(),
             (std::vector<std::string>{"The element 'n' is already in use, please specify another.",
                                       "The element can have at most 1 characters, please respecify."}));

@@ -136,7 +136,7 @@ TEST_F(MsdDataTest, TypedVariableIsChartedBesideTheSimulatedSeries) {
   TypeInto(w->Dg_Msd, 0, "Date", "01/03/2001");
   TypeInto(w->Dg_Msd, 0, "Value", "0.5");
   for (auto [date, value] : {std::pair{"01/06/2001", "1.25"}, std::pair{"01/09/2001", "2"}}) {
-    w->cmdAddRec->click();
+    Click(w->cmdAddRec);
     ASSERT_EQ(Cell(w->Dg_Msd, 0, "Date"), "") << "the new row sorts first";
     TypeInto(w->Dg_Msd, 0, "Date", date);
     TypeInto(w->Dg_Msd, 0, "Value", value);
@@ -158,7 +158,7 @@ TEST_F(MsdDataTest, TypedVariableIsChartedBesideTheSimulatedSeries) {
   ASSERT_NE(lai, nullptr);
   r->ToggleTreeNode(lai);
   r->ListMsd->item(0)->setCheckState(Qt::Checked);
-  r->cmdBuildChart->click();
+  Click(r->cmdBuildChart);
   qt::ChartControl* c = r->Chart1;
   int measured = -1;
   for (int s = 1; s <= c->ColumnCount(); ++s)
@@ -183,7 +183,7 @@ TEST_F(MsdDataTest, ExperimentListOpensOneWindowOnItsExperiment) {
   frmListExp* list = OpenList(xdb);
   ASSERT_NE(list, nullptr);
   list->ListExp->setCurrentRow(1);
-  list->cmdMsdData->click();
+  Click(list->cmdMsdData);
   QMdiSubWindow* sub = main->FindChild("Measured data: " + xdb);
   ASSERT_NE(sub, nullptr);
   auto* w = qobject_cast<frmMsdData*>(sub->widget());
@@ -192,7 +192,7 @@ TEST_F(MsdDataTest, ExperimentListOpensOneWindowOnItsExperiment) {
   EXPECT_EQ(Fields(w), std::vector<std::string>{"LAI"});
 
   list->ListExp->setCurrentRow(0);
-  list->cmdMsdData->click();
+  Click(list->cmdMsdData);
   int windows = 0;
   for (QMdiSubWindow* s : main->mdiArea()->subWindowList())
     windows += s->windowTitle() == QString::fromStdString("Measured data: " + xdb);
@@ -219,7 +219,7 @@ TEST_F(MsdDataTest, VariableNamesAreUniqueWithoutRegardToCase) {
 
   // Adding: a name in another case is refused, so is one too long.
   ui.inputs = {"lai", std::string(51, 'x'), "SWAD"};
-  w->cmdAddField->click();
+  Click(w->cmdAddField);
   EXPECT_EQ(TakeMessages(),
             (std::vector<std::string>{
                 "A field already exists with the specified name, please specify a unique field name.",
@@ -233,7 +233,7 @@ TEST_F(MsdDataTest, VariableNamesAreUniqueWithoutRegardToCase) {
   Choose(w, "LAI");
   EXPECT_EQ(w->Dg_Msd->model()->rowCount(), 2);
   ui.inputs = {"cwad", "Lai"};
-  w->cmdRenameField->click();
+  Click(w->cmdRenameField);
   EXPECT_EQ(TakeMessages(),
             std::vector<std::string>{"A field of the specified name already exists, please respecify."});
   EXPECT_EQ(Fields(w), (std::vector<std::string>{"CWAD", "Lai", "SWAD"}));
@@ -243,7 +243,7 @@ TEST_F(MsdDataTest, VariableNamesAreUniqueWithoutRegardToCase) {
 
   // A cancelled prompt changes nothing.
   ui.inputs = {std::nullopt};
-  w->cmdRenameField->click();
+  Click(w->cmdRenameField);
   EXPECT_EQ(Rows(kExpA, "Lai", true), 2);
 }
 
@@ -256,7 +256,7 @@ TEST_F(MsdDataTest, NameLengthIsCountedInCharacters) {
   std::string wide;
   for (int i = 0; i < 50; ++i) wide += "\xF0\x9D\x91\xA5";  // U+1D465
   ui.inputs = {wide + "\xF0\x9D\x91\xA5", wide};
-  w->cmdAddField->click();
+  Click(w->cmdAddField);
   EXPECT_EQ(TakeMessages(),
             std::vector<std::string>{
                 "The specified name can have a maximum of 50 characters, please respecify."});
@@ -273,31 +273,31 @@ TEST_F(MsdDataTest, DeletesAskFirstAndKeepOtherRows) {
 
   // One row: No is the default of "Delete current record?", so Enter keeps
   // it; Yes deletes it.
-  w->cmdDeleteRecord->click();
+  Click(w->cmdDeleteRecord);
   EXPECT_EQ(Rows(kExpA, "LAI"), 2);
   ui.answers = {ui::Answer::Yes};
-  w->cmdDeleteRecord->click();
+  Click(w->cmdDeleteRecord);
   EXPECT_EQ(TakeMessages(),
             (std::vector<std::string>{"Delete current record?", "Delete current record?"}));
   EXPECT_EQ(Rows(kExpA, "LAI"), 1);
 
   // All rows: No is the default; Yes empties the variable, which stays listed.
-  w->cmdDeleteAll->click();
+  Click(w->cmdDeleteAll);
   EXPECT_EQ(Rows(kExpA, "LAI"), 1);
   ui.answers = {ui::Answer::Yes};
-  w->cmdDeleteAll->click();
+  Click(w->cmdDeleteAll);
   EXPECT_EQ(TakeMessages(), (std::vector<std::string>{"Delete all records for the selected field?",
                                                       "Delete all records for the selected field?"}));
   EXPECT_EQ(Rows(kExpA, "LAI"), 0);
   EXPECT_EQ(Fields(w), (std::vector<std::string>{"CWAD", "LAI"}));
   EXPECT_EQ(w->Dg_Msd->model()->rowCount(), 0);
   // Deleting the emptied variable does nothing: it has no rows.
-  w->cmdDeleteField->click();
+  Click(w->cmdDeleteField);
   EXPECT_EQ(TakeMessages(), std::vector<std::string>{});
 
   Choose(w, "CWAD");
   ui.answers = {ui::Answer::Yes};
-  w->cmdDeleteField->click();
+  Click(w->cmdDeleteField);
   EXPECT_EQ(TakeMessages(),
             std::vector<std::string>{"Delete field 'CWAD' and all associated data?"});
   EXPECT_EQ(Rows(kExpA, "CWAD"), 0);
@@ -305,9 +305,9 @@ TEST_F(MsdDataTest, DeletesAskFirstAndKeepOtherRows) {
   EXPECT_EQ(Rows(kExpB, "LAI"), 1);
 
   // With no variable chosen the commands say so or do nothing.
-  w->cmdRenameField->click();
-  w->cmdDeleteField->click();
-  w->cmdAddRec->click();
+  Click(w->cmdRenameField);
+  Click(w->cmdDeleteField);
+  Click(w->cmdAddRec);
   EXPECT_EQ(TakeMessages(), (std::vector<std::string>{"A field must be selected.",
                                                       "A field must be selected first.",
                                                       "A field must be selected."}));
@@ -332,9 +332,9 @@ TEST_F(MsdDataTest, ExperimentWithoutDataAndNoExperimentAtAll) {
   EXPECT_FALSE(w->Dg_Msd->isVisible());
   EXPECT_EQ(Count(xdb, "SELECT COUNT(*) FROM [Measured_Data_Notes] WHERE [ExpID] = ?", {kExpB}), 1);
   ui.answers = {ui::Answer::Yes, ui::Answer::Yes};
-  w->cmdDeleteAll->click();
-  w->cmdDeleteRecord->click();
-  w->cmdAddRec->click();
+  Click(w->cmdDeleteAll);
+  Click(w->cmdDeleteRecord);
+  Click(w->cmdAddRec);
   EXPECT_EQ(TakeMessages(), std::vector<std::string>{"A field must be added first."});
   EXPECT_EQ(Rows(kExpA, "LAI"), 1);
 
@@ -345,7 +345,7 @@ TEST_F(MsdDataTest, ExperimentWithoutDataAndNoExperimentAtAll) {
   ASSERT_NE(bare, nullptr);
   EXPECT_EQ(bare->CboExp->count(), 2);
   EXPECT_EQ(bare->CboExp->currentIndex(), -1);
-  bare->cmdAddField->click();
+  Click(bare->cmdAddField);
   EXPECT_EQ(TakeMessages(), std::vector<std::string>{"An experiment must be selected first."});
 }
 
@@ -397,11 +397,11 @@ TEST_F(MsdDataTest, ImportButtonReadsTheTimeSeriesFileOfTheImportedExperiments) 
 
   // A cancelled dialog imports nothing.
   ui.openFiles = {std::nullopt};
-  w->cmdImport->click();
+  Click(w->cmdImport);
   EXPECT_EQ(TakeMessages(), std::vector<std::string>{});
 
   ui.openFiles = {(kDssat / "UFGA8201.MZT").string()};
-  w->cmdImport->click();
+  Click(w->cmdImport);
   ASSERT_EQ(ui.fileDialogs.size(), 2u);
   EXPECT_EQ(ui.fileDialogs.back().filter, "DSSAT files (*.??T)|*.??T|All files (*.*)|*.*");
   std::vector<std::string> m = TakeMessages();

@@ -231,7 +231,7 @@ TEST_F(ResultsWindowTest, BuildChartComparesTwoExperimentsWithMeasuredData) {
   Click(w, "LAI");
   w->ListMsd->item(0)->setCheckState(Qt::Checked);
   EXPECT_TRUE(w->cmdBuildChart->isEnabled());
-  w->cmdBuildChart->click();
+  test::Click(w->cmdBuildChart);
   EXPECT_TRUE(Messages().empty()) << Messages().front();
 
   // The chart: exp 1 in columns 1-2, the measured series in 3-4 (markers,
@@ -288,7 +288,7 @@ TEST_F(ResultsWindowTest, BuildChartComparesTwoExperimentsWithMeasuredData) {
     statsFields = f;
     values = read(f.front());
   };
-  w->cmdStats->click();
+  test::Click(w->cmdStats);
   ASSERT_EQ(statsFields.size(), 2u);
   EXPECT_EQ(statsFields[0], "1: LAI [m2/m2] ");
   EXPECT_EQ(values.size(), 14u);  // 15 rows less the missing value
@@ -296,7 +296,7 @@ TEST_F(ResultsWindowTest, BuildChartComparesTwoExperimentsWithMeasuredData) {
   // Export to a text file.
   std::string out = (dir_ / "export.txt").string();
   ui_.saveFiles.push_back(out);
-  w->cmdExport->click();
+  test::Click(w->cmdExport);
   std::ifstream in(out);
   std::string line;
   std::getline(in, line);
@@ -316,14 +316,14 @@ TEST_F(ResultsWindowTest, LayerFieldsAskForDateAndQueryEachLayer) {
   w->ToggleTreeNode(Child(w, 3, "Surface"));
   w->ToggleTreeNode(Child(w, 3, "0-2 cm"));
   ui_.answers.push_back(ui::Answer::Cancel);
-  w->cmdBuildChart->click();
+  test::Click(w->cmdBuildChart);
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0], "Date must be selected as the X Axis field for this graph.");
   EXPECT_EQ(w->cboX->currentText(), "DAP");
   EXPECT_FALSE(w->GridShown());
 
   ui_.answers.push_back(ui::Answer::OK);
-  w->cmdBuildChart->click();
+  test::Click(w->cmdBuildChart);
   EXPECT_EQ(w->cboX->currentText(), "Date");
   const results::ResultsGrid& g = w->GridData();
   ASSERT_EQ(g.cols, 3);
@@ -340,7 +340,7 @@ TEST_F(ResultsWindowTest, TimeFilterLimitsTheRowsAndRefusesBadDates) {
   Click(w, "LAI");
   w->txtFromDate->setText("1/2/2001");
   w->txtToDate->setText("01/05/2001");
-  w->cmdBuildChart->click();
+  test::Click(w->cmdBuildChart);
   EXPECT_EQ(w->Chart1->RowCount(), 4);
   EXPECT_EQ(w->GridData().Text(2, 0), "01/02/2001");
 
@@ -350,7 +350,7 @@ TEST_F(ResultsWindowTest, TimeFilterLimitsTheRowsAndRefusesBadDates) {
   EXPECT_EQ(w->txtToDate->text(), "12/31/2002");
   EXPECT_FLOAT_EQ(static_cast<float>(*w->Chart1->Axis(qt::ChartAxis::X).min), 2002.00274f);
   EXPECT_TRUE(w->cmdRemoveFilter->isEnabled());
-  w->cmdBuildChart->click();
+  test::Click(w->cmdBuildChart);
   EXPECT_EQ(w->Chart1->RowCount(), 5);
   w->cboYr->setCurrentIndex(0);
   EXPECT_TRUE(w->txtFromDate->text().isEmpty());
@@ -358,7 +358,7 @@ TEST_F(ResultsWindowTest, TimeFilterLimitsTheRowsAndRefusesBadDates) {
 
   // A date that is not a date: the message, nothing rebuilt.
   w->txtFromDate->setText("13/1/2001");
-  w->cmdBuildChart->click();
+  test::Click(w->cmdBuildChart);
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0],
             "Value for month is incorrect.  Please enter dates as 'mm/dd/yyyy' or 'mm.dd.yyyy'.");
@@ -367,7 +367,7 @@ TEST_F(ResultsWindowTest, TimeFilterLimitsTheRowsAndRefusesBadDates) {
   EXPECT_FALSE(ui_.busy);
   // Only the from box: every row.
   w->txtFromDate->setText("1/1/2001");
-  w->cmdBuildChart->click();
+  test::Click(w->cmdBuildChart);
   EXPECT_EQ(w->Chart1->RowCount(), 15);
 }
 
@@ -378,7 +378,7 @@ TEST_F(ResultsWindowTest, DateAxisIsLabelledWithDates) {
   frmResults* w = Open(kExp1, "Trial one");
   ASSERT_NE(w, nullptr);
   Click(w, "LAI");
-  w->cmdBuildChart->click();
+  test::Click(w->cmdBuildChart);
   ASSERT_TRUE(Messages().empty()) << Messages().front();
   auto xAxis = [w]() { return qobject_cast<QCategoryAxis*>(w->Chart1->chart()->axes(Qt::Horizontal).value(0)); };
   const QRegularExpression monthYear("^(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \\d{4}$");
@@ -408,7 +408,7 @@ TEST_F(ResultsWindowTest, DateAxisIsLabelledWithDates) {
       test::KeyClicks(w->txtFromDate, c.from);
       w->txtToDate->clear();
       test::KeyClicks(w->txtToDate, c.to);
-      w->cmdApplyFilter->click();
+      test::Click(w->cmdApplyFilter);
     }
     QCategoryAxis* x = xAxis();
     ASSERT_NE(x, nullptr) << c.name;
@@ -436,7 +436,7 @@ TEST_F(ResultsWindowTest, SeasonalResultsBuildWithoutAnError) {
   EXPECT_EQ(w->cboX->currentText(), "PlntYear");
   EXPECT_EQ(w->trvinfo->NodeByKey("GWAD")->text(0), "Grain mass [kg/ha]");
   Click(w, "GWAD");
-  w->cmdBuildChart->click();
+  test::Click(w->cmdBuildChart);
   EXPECT_TRUE(Messages().empty()) << Messages().front();
   EXPECT_EQ(w->Chart1->ChartType(), 1);
   EXPECT_EQ(w->Chart1->RowCount(), 2);
@@ -445,7 +445,7 @@ TEST_F(ResultsWindowTest, SeasonalResultsBuildWithoutAnError) {
   // Seasonal rows have no dates: the time filter is said not to apply.
   w->txtFromDate->setText("1/1/2001");
   w->txtToDate->setText("12/31/2001");
-  w->cmdBuildChart->click();
+  test::Click(w->cmdBuildChart);
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0],
             "The seasonal results have no dates: the time filter was not applied to them.");
@@ -468,21 +468,21 @@ TEST_F(ResultsWindowTest, PrintsTheChartToPdf) {
   EXPECT_EQ(Messages()[0], "A chart must be created first.");
   Click(w, "LAI");
   Click(w, "Rain");
-  w->cmdBuildChart->click();
+  test::Click(w->cmdBuildChart);
   std::string pdf = (dir_ / "chart.pdf").string();
   ResultsHooks().printerDialog = [&](QPrinter& p) {
     p.setOutputFormat(QPrinter::PdfFormat);
     p.setOutputFileName(QString::fromStdString(pdf));
     return true;
   };
-  w->cmdPrint->click();
+  test::Click(w->cmdPrint);
   EXPECT_EQ(Messages().size(), 1u);
   QFile f(QString::fromStdString(pdf));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_TRUE(f.read(4) == "%PDF");
   // Cancel in the printer dialog: nothing, no message.
   ResultsHooks().printerDialog = [](QPrinter&) { return false; };
-  w->cmdPrint->click();
+  test::Click(w->cmdPrint);
   EXPECT_EQ(Messages().size(), 1u);
 
   if (const char* shot = std::getenv("KELVO_RESULTS_SCREENSHOT")) {
@@ -500,18 +500,18 @@ TEST_F(ResultsWindowTest, CustomChartIsSavedReloadedAndDeleted) {
   w->ToggleTreeNode(Child(w, 2, "Crop"));
   EXPECT_FALSE(Ticked(w, w->trvinfo->NodeByKey("GWAD")));
   Click(w, "LAI");
-  w->cmdBuildChart->click();
+  test::Click(w->cmdBuildChart);
   // Save as: an empty title ends it; a taken title is asked again.
   ui_.inputs.push_back(std::string());
-  w->cmdCustomChart[1]->click();
+  test::Click(w->cmdCustomChart[1]);
   EXPECT_EQ(w->cboCustomChart->count(), 0);
   ui_.inputs.push_back(std::string("Leaf area"));
-  w->cmdCustomChart[1]->click();
+  test::Click(w->cmdCustomChart[1]);
   ASSERT_EQ(w->cboCustomChart->count(), 1);
   EXPECT_EQ(w->cboCustomChart->currentText(), "Leaf area");
   ui_.inputs.push_back(std::string("Leaf area"));
   ui_.inputs.push_back(std::nullopt);
-  w->cmdCustomChart[1]->click();
+  test::Click(w->cmdCustomChart[1]);
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0],
             "The specified title already exists, please specify a unique title for the chart.");
@@ -523,7 +523,7 @@ TEST_F(ResultsWindowTest, CustomChartIsSavedReloadedAndDeleted) {
   }
 
   // Cleared, then loaded again: the field is ticked and the chart built.
-  w->cmdClear->click();
+  test::Click(w->cmdClear);
   EXPECT_FALSE(Ticked(w, w->trvinfo->NodeByKey("LAI")));
   EXPECT_FALSE(w->ChartShown());
   w->cboCustomChart->setCurrentIndex(-1);
@@ -535,10 +535,10 @@ TEST_F(ResultsWindowTest, CustomChartIsSavedReloadedAndDeleted) {
 
   // Delete: No keeps it, Yes removes the definition and its rows.
   ui_.answers.push_back(ui::Answer::No);
-  w->cmdCustomChart[2]->click();
+  test::Click(w->cmdCustomChart[2]);
   EXPECT_EQ(w->cboCustomChart->count(), 1);
   ui_.answers.push_back(ui::Answer::Yes);
-  w->cmdCustomChart[2]->click();
+  test::Click(w->cmdCustomChart[2]);
   EXPECT_EQ(w->cboCustomChart->count(), 0);
   EXPECT_EQ(Messages().back(), "Delete custom chart 'Leaf area'?");
   EXPECT_EQ(ui_.messages.back().defaultAnswer, ui::Answer::No);
@@ -559,7 +559,7 @@ TEST_F(ResultsWindowTest, BadInputGivesAMessageAndNoCrash) {
   EXPECT_EQ(w->trvinfo->Node(2)->childCount(), 0);
   EXPECT_FALSE(SuppressDataEvents);
   w->ToggleTreeNode(w->trvinfo->Node(2));
-  w->cmdBuildChart->click();
+  test::Click(w->cmdBuildChart);
   EXPECT_EQ(Messages().back(), "Fields must be selected to be inculded in the chart.");
 
   // A results file that is not there.
@@ -574,11 +574,11 @@ TEST_F(ResultsWindowTest, BadInputGivesAMessageAndNoCrash) {
   // A failed save: the user database is gone.
   frmResults* v = Open(kExp1, "Trial one");
   Click(v, "LAI");
-  v->cmdBuildChart->click();
+  test::Click(v->cmdBuildChart);
   fs::remove(dir_ / "Kelvo.Udb");
   ui_.messages.clear();
   ui_.inputs.push_back(std::string("Chart"));
-  v->cmdCustomChart[1]->click();
+  test::Click(v->cmdCustomChart[1]);
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0].rfind("The user database was not found: '", 0), 0u);
 
@@ -597,7 +597,7 @@ TEST_F(ResultsWindowTest, StatsOpensTheStatisticsWindowOnTheGridColumns) {
   frmResults* w = GridOfBothExperimentsLai();
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(w->cmdStats->isEnabled());
-  w->cmdStats->click();
+  test::Click(w->cmdStats);
   frmStats* stats = frmStats::Find();
   ASSERT_NE(stats, nullptr);
   std::vector<std::string> entries;
@@ -608,7 +608,7 @@ TEST_F(ResultsWindowTest, StatsOpensTheStatisticsWindowOnTheGridColumns) {
   // Exp 1's LAI: 15 days, one missing: 0.1 .. 1.0 without 0.3 (5.2), then
   // 1.1 .. 1.5 (6.5).
   stats->ListFields->item(0)->setCheckState(Qt::Checked);
-  stats->cmdRun->click();
+  test::Click(stats->cmdRun);
   const std::vector<std::string> lines = ReadTextLines((dir_ / "stats.txt").string());
   ASSERT_GE(lines.size(), 7u);
   EXPECT_EQ(lines[0], "Field: 1: LAI [m2/m2] ");
@@ -619,7 +619,7 @@ TEST_F(ResultsWindowTest, StatsOpensTheStatisticsWindowOnTheGridColumns) {
   EXPECT_EQ(lines[6], "  Count          = 14.0");
   // The results window may close: the statistics keep what it handed over.
   delete w;
-  stats->cmdRun->click();
+  test::Click(stats->cmdRun);
   EXPECT_EQ(ReadTextLines((dir_ / "stats.txt").string()), lines);
   delete stats;
 }

@@ -80,8 +80,8 @@ TEST_F(SoilsTest, OpensThroughTheShellAndAnEmptyFileRefusesLayerWork) {
   EXPECT_EQ(soils->Dc_SBase->Recordset().RecordCount(), 0);
   EXPECT_FALSE(soils->cmdCopySoil->isEnabled());
   ui.messages.clear();
-  soils->cmdAddSoilLayer->click();
-  soils->cmdDeleteSoilBase->click();
+  Click(soils->cmdAddSoilLayer);
+  Click(soils->cmdDeleteSoilBase);
   EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"A soil must be selected first.",
                                                       "A soil record must be selected."}));
   // The finders see the open editor's (empty) list.
@@ -132,14 +132,14 @@ TEST_F(SoilsTest, AddDuplicateAndDeleteSoilsWithTheirLayers) {
   // Add: a too long id and an id in use are asked again; the new soil is current.
   ui.inputs = {std::string("ABCDEFGHIJK"), std::string("wapa920016"), std::string("ABCDEFGHIJ"),
                std::string("Sandy test soil")};
-  form->cmdAddSoilBase->click();
+  Click(form->cmdAddSoilBase);
   EXPECT_EQ(MessageTexts(),
             (std::vector<std::string>{
                 "Soil ID must be 10 characters or less.",
                 "The specified soil ID already exists, please specify a unique ID value."}));
   EXPECT_EQ(CurrentId(), "ABCDEFGHIJ");
   EXPECT_EQ(LayerRows(), 0);
-  form->cmdAddSoilLayer->click();
+  Click(form->cmdAddSoilLayer);
   EXPECT_EQ(LayerRows(), 1);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Layers] WHERE [SoilID] = 'ABCDEFGHIJ'"), 1);
 
@@ -147,7 +147,7 @@ TEST_F(SoilsTest, AddDuplicateAndDeleteSoilsWithTheirLayers) {
   form->SetSoilID("WAPA920016");
   ui.messages.clear();
   ui.inputs = {std::string("WABE000001"), std::string("  WAPA2 ")};
-  form->cmdCopySoil->click();
+  Click(form->cmdCopySoil);
   EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"A soil already exists with the specified "
                                                       "ID, please specify a unique ID value."}));
   EXPECT_EQ(CurrentId(), "WAPA2");
@@ -158,16 +158,16 @@ TEST_F(SoilsTest, AddDuplicateAndDeleteSoilsWithTheirLayers) {
   EXPECT_EQ(Count("SELECT SUM([Zlyr]) FROM [Soil_Layers] WHERE [SoilID] = 'WAPA2'"), 105);
   // Cancelling the prompt copies nothing.
   ui.inputs = {std::nullopt};
-  form->cmdCopySoil->click();
+  Click(form->cmdCopySoil);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Base]"), 4);
 
   // "C" copies a soil row under a new id, and a layer row without its depth.
-  form->cmdCopy_SBase->click();
+  Click(form->cmdCopy_SBase);
   EXPECT_EQ(CurrentId(), "WAPA2-2");
   EXPECT_EQ(LayerRows(), 0);
   form->SetSoilID("WAPA2");
   form->Dc_SLayers->MoveLast();
-  form->CmdCopy_SLayers->click();
+  Click(form->CmdCopy_SLayers);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Layers] WHERE [SoilID] = 'WAPA2'"), 4);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Layers] WHERE [SoilID] = 'WAPA2' AND [Zlyr] IS NULL"),
             1);
@@ -175,11 +175,11 @@ TEST_F(SoilsTest, AddDuplicateAndDeleteSoilsWithTheirLayers) {
 
   // Delete: "No" keeps it; "Yes" removes the soil and its layers only.
   ui.answers = {ui::Answer::No};
-  form->cmdDeleteSoilBase->click();
+  Click(form->cmdDeleteSoilBase);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [Soil_Base]"), 5);
   ui.answers = {ui::Answer::Yes};
   ui.messages.clear();
-  form->cmdDeleteSoilBase->click();
+  Click(form->cmdDeleteSoilBase);
   ASSERT_FALSE(ui.messages.empty());
   EXPECT_EQ(ui.messages[0].text,
             "Are you sure you want to delete soil 'WAPA2' and all associated records?");
@@ -270,10 +270,10 @@ TEST_F(SoilsTest, AFailingFileIsToldByItsCauseAndKeepsItsSoils) {
         ui.messages.clear();
         if (copy) {
           ui.inputs = {std::string("S2")};
-          form->cmdCopySoil->click();
+          Click(form->cmdCopySoil);
         } else {
           ui.answers.push_back(ui::Answer::Yes);
-          form->cmdDeleteSoilBase->click();
+          Click(form->cmdDeleteSoilBase);
         }
         ASSERT_FALSE(ui.messages.empty());
         ExpectPlainFailure(ui.messages.back().text, sdb, c);
@@ -365,7 +365,7 @@ TEST_F(SoilsTest, CopyRefusesAColumnNameThatCannotBeQuoted) {
   form->SetSoilID("S1");
   ui.messages.clear();
   ui.inputs = {std::string("S2")};
-  form->cmdCopySoil->click();
+  Click(form->cmdCopySoil);
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text.rfind("Soil 'S1' could not be copied; nothing was written.", 0), 0u);
   EXPECT_NE(ui.messages[0].text.find("Invalid table or field name 'Note] FROM x --'"),
@@ -469,7 +469,7 @@ TEST_F(SoilsTest, AWindowWhoseFileLeftItsNameShowsTheFileAtTheName) {
     EXPECT_EQ(test::Count(mine + ".mine", "SELECT COUNT(*) FROM [Soil_Layers] WHERE [SoilID] LIKE "
                                    "'MINE%'"),
               24);
-    soils->cmdClose->click();
+    Click(soils->cmdClose);
     Flush();
   }
 }
@@ -578,7 +578,7 @@ TEST_F(SoilsTest, ButtonsImportAndOpenOtherFilesAndTheShellLocates) {
   ui.onMessage = [&](const ui::ScriptedUi::Message&) {
     captionsAtBoxes.push_back(soils->windowTitle().toStdString());
   };
-  soils->cmdImport->click();
+  Click(soils->cmdImport);
   ui.onMessage = nullptr;
   ASSERT_FALSE(ui.fileDialogs.empty());
   EXPECT_EQ(ui.fileDialogs.back().title, "Select soil file to import...");
@@ -600,7 +600,7 @@ TEST_F(SoilsTest, ButtonsImportAndOpenOtherFilesAndTheShellLocates) {
   const std::string other = dir / "other.Sdb";
   fs::copy_file(prog + "/Template.Sdb", other);
   ui.openFiles = {other};
-  soils->cmdFile->click();
+  Click(soils->cmdFile);
   EXPECT_EQ(soils->SdbFile(), other);
   EXPECT_EQ(soils->Dc_SBase->Recordset().RecordCount(), 0);
   EXPECT_EQ(soils->windowTitle().toStdString(), DataFileCaption(DataFileKind::Soil, other));
@@ -614,7 +614,7 @@ TEST_F(SoilsTest, ButtonsImportAndOpenOtherFilesAndTheShellLocates) {
   EXPECT_EQ(qobject_cast<frmSoils*>(first->widget())->SdbFile(), sdb);
   // A cancelled dialog changes nothing.
   ui.openFiles = {std::nullopt};
-  soils->cmdFile->click();
+  Click(soils->cmdFile);
   EXPECT_EQ(soils->SdbFile(), other);
   // A file of another kind is named as such, without a statement; the
   // window keeps its file.
@@ -622,7 +622,7 @@ TEST_F(SoilsTest, ButtonsImportAndOpenOtherFilesAndTheShellLocates) {
   fs::copy_file(prog + "/Template.Cdb", crop);
   ui.messages.clear();
   ui.openFiles = {crop};
-  soils->cmdFile->click();
+  Click(soils->cmdFile);
   EXPECT_EQ(MessageTexts(),
             std::vector<std::string>{"The file '" + crop + "' is not a soil file (*.Sdb)."});
   EXPECT_EQ(soils->SdbFile(), other);

@@ -30,6 +30,7 @@
 #include "platform/db/Connection.h"
 #include "platform/qt/TreeView.h"
 #include "platform/ui/ScriptedUi.h"
+#include "tests/support/PersonInput.h"
 #include "ui/results/frmResults.h"
 #include "ui/results/frmStats.h"
 #include "ui/results/frmTimeChart.h"
@@ -101,24 +102,24 @@ int main(int argc, char** argv) {
         QItemSelectionModel::Select | QItemSelectionModel::Columns);
   sub->resize(1000, 640);
   Save(weather, out / "weather_editor.png");
-  weather->cmdTimeChart->click();
+  test::Click(weather->cmdTimeChart);
   frmTimeChart* chart = frmTimeChart::Find();
   if (!chart) return 1;
   chart->parentWidget()->resize(900, 620);
   chart->parentWidget()->move(20, 20);
   Save(chart, out / "timechart_sequential.png");
-  chart->OptViewType[1]->click();
+  test::Click(chart->OptViewType[1]);
   Save(chart, out / "timechart_dayofyear.png");
   // At the size the window opens with, the legend labels still read.
   chart->parentWidget()->resize(chart->parentWidget()->minimumSizeHint().expandedTo(QSize(470, 420)));
   Save(chart, out / "timechart_dayofyear_small.png");
   chart->parentWidget()->resize(900, 620);
-  chart->OptViewType[0]->click();
-  chart->OptShowDates[1]->click();
+  test::Click(chart->OptViewType[0]);
+  test::Click(chart->OptShowDates[1]);
   chart->TxtDate[0]->setText("6/1976");
   chart->TxtDate[1]->setText("9/1976");
-  chart->cmdUpdate->click();
-  chart->cmdHelp2->click();
+  test::Click(chart->cmdUpdate);
+  test::Click(chart->cmdHelp2);
   Save(chart, out / "timechart_filtered.png");
 
   // The run's results: LAI and rain in the grid, their statistics.
@@ -142,14 +143,14 @@ int main(int argc, char** argv) {
   for (const char* key : {"LAI", "Rain", "TMXA"})
     if (QTreeWidgetItem* node = results->trvinfo->NodeByKey(key)) results->ToggleTreeNode(node);
   results->SSTab1->setCurrentIndex(0);
-  results->cmdBuildChart->click();
-  results->cmdStats->click();
+  test::Click(results->cmdBuildChart);
+  test::Click(results->cmdStats);
   frmStats* stats = frmStats::Find();
   if (!stats) return 1;
   for (int i = 0; i < stats->ListFields->count(); ++i)
     stats->ListFields->item(i)->setCheckState(Qt::Checked);
   stats->ChkStats[5]->setChecked(true);
-  stats->cmdRun->click();
+  test::Click(stats->cmdRun);
   stats->parentWidget()->resize(560, 640);
   stats->parentWidget()->move(40, 40);
   Save(stats, out / "statistics.png");
@@ -161,7 +162,7 @@ int main(int argc, char** argv) {
     if (results->ListMsd->item(i)->text() == "LAI")
       results->ListMsd->item(i)->setCheckState(Qt::Checked);
   results->SSTab1->setCurrentIndex(1);
-  results->cmdBuildChart->click();
+  test::Click(results->cmdBuildChart);
   results->parentWidget()->resize(1000, 640);
   results->parentWidget()->move(10, 10);
   Save(results, out / "results_chart.png");

@@ -69,7 +69,7 @@ class WeatherTest : public EditorTest<frmWeather> {
     if (stationExists) ui.answers.push_back(ui::Answer::Yes);
     ui.inputs = {id};
     ui.messages.clear();
-    form->cmdImport->click();
+    Click(form->cmdImport);
     return true;
   }
 };
@@ -207,7 +207,7 @@ TEST_F(WeatherTest, AWindowWhoseFileLeftItsNameShowsTheFileAtTheName) {
     EXPECT_EQ(test::Count(mine + ".mine", "SELECT COUNT(*) FROM [Weather] WHERE [StationID] = "
                                           "'MINE'"),
               2);
-    w->cmdClose->click();
+    Click(w->cmdClose);
     Flush();
   }
 }
@@ -298,7 +298,7 @@ TEST_F(WeatherTest, BadInputIsReportedAndLosesNothing) {
   picked = {fake};
   ui.answers = {ui::Answer::Yes};
   ui.inputs = {std::string("FAKE")};
-  form->cmdImport->click();
+  Click(form->cmdImport);
   bool refused = false;
   for (const auto& m : ui.messages)
     refused = refused || m.text.find(wth::kNotAWthFile) != std::string::npos;
@@ -309,7 +309,7 @@ TEST_F(WeatherTest, BadInputIsReportedAndLosesNothing) {
   // Files of another extension are not read.
   ui.messages.clear();
   picked = {dir / "notes.txt"};
-  form->cmdImport->click();
+  Click(form->cmdImport);
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{
                                 "All selected files must have 'wth' file extension.  Please reselect."});
 
@@ -361,7 +361,7 @@ TEST_F(WeatherTest, TheShellPositionsOnAStationAndFileOpensAnother) {
   const std::string other = dir / "other.Wdb";
   fs::copy_file(prog + "/Template.Wdb", other);
   ui.openFiles = {other};
-  form->cmdFile->click();
+  Click(form->cmdFile);
   ASSERT_FALSE(ui.fileDialogs.empty());
   EXPECT_EQ(ui.fileDialogs.back().title, "Select weather file...");
   EXPECT_EQ(form->WdbFile(), other);
@@ -382,7 +382,7 @@ TEST_F(WeatherTest, TheShellPositionsOnAStationAndFileOpensAnother) {
 
   // Choosing in one window the file the other shows brings that window forward.
   ui.openFiles = {wdb};
-  form->cmdFile->click();
+  Click(form->cmdFile);
   EXPECT_EQ(form->WdbFile(), other);
   EXPECT_EQ(main->mdiArea()->activeSubWindow(), first);
   // A file of another kind is named as such, without a statement; the
@@ -391,7 +391,7 @@ TEST_F(WeatherTest, TheShellPositionsOnAStationAndFileOpensAnother) {
   fs::copy_file(prog + "/Template.Sdb", soil);
   ui.messages.clear();
   ui.openFiles = {soil};
-  form->cmdFile->click();
+  Click(form->cmdFile);
   EXPECT_EQ(MessageTexts(),
             std::vector<std::string>{"The file '" + soil + "' is not a weather file (*.Wdb)."});
   EXPECT_EQ(form->WdbFile(), other);

@@ -157,7 +157,7 @@ class WeatherChartTest : public ShellTest {
 TEST_F(WeatherChartTest, ChartsTheSelectedColumnsOverThePeriodAndByDayOfYear) {
   ASSERT_NE(form, nullptr);
   // Nothing selected: the weather editor's message, no window.
-  form->cmdTimeChart->click();
+  Click(form->cmdTimeChart);
   ASSERT_EQ(MessageTexts(), std::vector<std::string>{
                                 "You need to select the column or columns you want to chart "
                                 "first (click on the column caption)."});
@@ -167,7 +167,7 @@ TEST_F(WeatherChartTest, ChartsTheSelectedColumnsOverThePeriodAndByDayOfYear) {
   ClickHeader(form->Dg_Wth, "TMAX");
   EXPECT_FALSE(form->cmdAddToChart->isEnabled());
   const long position = form->Dc_Wth->Recordset().AbsolutePosition();
-  form->cmdTimeChart->click();
+  Click(form->cmdTimeChart);
   ASSERT_EQ(TimeCharts(), 1);
   frmTimeChart* chart = frmTimeChart::Find();
   ASSERT_NE(chart, nullptr);
@@ -206,7 +206,7 @@ TEST_F(WeatherChartTest, ChartsTheSelectedColumnsOverThePeriodAndByDayOfYear) {
   // A header click now offers Add to chart; TMIN is added to both charts.
   ClickHeader(form->Dg_Wth, "TMIN");
   EXPECT_TRUE(form->cmdAddToChart->isEnabled());
-  form->cmdAddToChart->click();
+  Click(form->cmdAddToChart);
   EXPECT_EQ(c1->ColumnCount(), 4);
   EXPECT_EQ(c2->ColumnCount(), 8);
   EXPECT_EQ(c1->Series(3).legend, "TMIN");
@@ -221,20 +221,20 @@ TEST_F(WeatherChartTest, ChartsTheSelectedColumnsOverThePeriodAndByDayOfYear) {
   QLegend* legend = c2->chart()->legend();
   EXPECT_EQ(legend->markers().size(), 4);
   for (QLegendMarker* marker : legend->markers()) EXPECT_FALSE(marker->label().isEmpty());
-  form->cmdTimeChart->click();
+  Click(form->cmdTimeChart);
   EXPECT_EQ(TimeCharts(), 1);
   EXPECT_EQ(c1->ColumnCount(), 2);
 
   // Clear, then Add to chart: the new series start at column 1.
-  chart->cmdClear->click();
+  Click(chart->cmdClear);
   EXPECT_EQ(c1->ColumnCount(), 0);
   EXPECT_EQ(c2->RowCount(), 0);
-  form->cmdAddToChart->click();
+  Click(form->cmdAddToChart);
   EXPECT_EQ(c1->Series(1).legend, "TMIN");
   EXPECT_EQ(c2->Series(1).legend, "TMIN -  1992");
 
   // A closed chart window: the next header click withdraws Add to chart.
-  chart->cmdClose->click();
+  Click(chart->cmdClose);
   Flush();
   EXPECT_EQ(TimeCharts(), 0);
   ClickHeader(form->Dg_Wth, "TMAX");
@@ -253,11 +253,11 @@ TEST_F(WeatherChartTest, MinusNinetyNineIsDrawnAsAGap) {
   }
   form->SetStationID("SMAL");
   ClickHeader(form->Dg_Wth, "TMAX");
-  form->cmdTimeChart->click();
+  Click(form->cmdTimeChart);
   frmTimeChart* chart = frmTimeChart::Find();
   ASSERT_NE(chart, nullptr);
   ClickHeader(form->Dg_Wth, "TMIN");
-  form->cmdAddToChart->click();
+  Click(form->cmdAddToChart);
   qt::ChartControl* c1 = chart->Chart1;
   ASSERT_EQ(c1->RowCount(), 7);
   ASSERT_EQ(c1->ColumnCount(), 4);
@@ -277,7 +277,7 @@ TEST_F(WeatherChartTest, MinusNinetyNineIsDrawnAsAGap) {
 
 TEST_F(WeatherChartTest, TheDateFilterLimitsTheSequentialChart) {
   ClickHeader(form->Dg_Wth, "TMAX");
-  form->cmdTimeChart->click();
+  Click(form->cmdTimeChart);
   frmTimeChart* chart = frmTimeChart::Find();
   ASSERT_NE(chart, nullptr);
   EXPECT_FALSE(chart->cmdUpdate->isEnabled());
@@ -346,11 +346,11 @@ TEST_F(WeatherChartTest, TheDateFilterLimitsTheSequentialChart) {
   EXPECT_FALSE(chart->TxtDate[0]->isEnabled());
 
   // The help panel.
-  chart->cmdHelp2->click();
+  Click(chart->cmdHelp2);
   EXPECT_TRUE(chart->PicHelp2->isVisibleTo(chart));
   EXPECT_EQ(chart->cmdHelp2->text(), "Hide Help");
   EXPECT_TRUE(chart->lblHelp2->text().startsWith("The time filter allows you"));
-  chart->cmdHelp2->click();
+  Click(chart->cmdHelp2);
   EXPECT_FALSE(chart->PicHelp2->isVisibleTo(chart));
   EXPECT_EQ(UnconnectedControls(chart), std::vector<std::string>{});
 }
@@ -360,7 +360,7 @@ TEST_F(WeatherChartTest, TheDateFilterLimitsTheSequentialChart) {
 // date ticks read whole; a wider window shows more of them.
 TEST_F(WeatherChartTest, AtItsOpeningSizeTypedDatesAndTickLabelsReadWhole) {
   ClickHeader(form->Dg_Wth, "TMAX");
-  form->cmdTimeChart->click();
+  Click(form->cmdTimeChart);
   frmTimeChart* chart = frmTimeChart::Find();
   ASSERT_NE(chart, nullptr);
   Flush();
@@ -401,7 +401,7 @@ TEST_F(WeatherChartTest, AtItsOpeningSizeTypedDatesAndTickLabelsReadWhole) {
 
 TEST_F(WeatherChartTest, PrintGoesToThePrinterAndReportsAFailure) {
   ClickHeader(form->Dg_Wth, "TMAX");
-  form->cmdTimeChart->click();
+  Click(form->cmdTimeChart);
   frmTimeChart* chart = frmTimeChart::Find();
   ASSERT_NE(chart, nullptr);
   Click(chart->OptViewType[1], Qt::LeftButton);
@@ -412,18 +412,18 @@ TEST_F(WeatherChartTest, PrintGoesToThePrinterAndReportsAFailure) {
     return true;
   };
   ui.messages.clear();
-  chart->cmdPrint->click();
+  Click(chart->cmdPrint);
   EXPECT_TRUE(ui.messages.empty());
   ASSERT_TRUE(fs::exists(target));
   EXPECT_GT(fs::file_size(target), 1000u);
   // A printer that cannot be written: the message, and the window goes on.
   target = (fs::path(dir / "missing") / "chart.pdf").string();
-  chart->cmdPrint->click();
+  Click(chart->cmdPrint);
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{"The chart could not be printed."});
   // Cancel prints nothing and says nothing.
   ui.messages.clear();
   ResultsHooks().printerDialog = [](QPrinter&) { return false; };
-  chart->cmdPrint->click();
+  Click(chart->cmdPrint);
   EXPECT_TRUE(ui.messages.empty());
 }
 
@@ -433,7 +433,7 @@ class StatsWindowTest : public WeatherChartTest {
 
   void OpenOnSmall() {
     form->SetStationID("SMAL");
-    form->cmdStats->click();
+    Click(form->cmdStats);
     stats = frmStats::Find();
     ASSERT_NE(stats, nullptr);
   }
@@ -498,7 +498,7 @@ TEST_F(StatsWindowTest, WeatherStatisticsMatchTheHandComputedTable) {
   EXPECT_EQ(Entries(), (std::vector<std::string>{"DEWP", "DOY", "PAR", "RAIN", "SRAD", "TMAX",
                                                  "TMIN", "WIND", "Year"}));
   // Nothing ticked.
-  stats->cmdRun->click();
+  Click(stats->cmdRun);
   EXPECT_EQ(MessageTexts(),
             std::vector<std::string>{"You need to select fields to calculate statistics for."});
   EXPECT_FALSE(fs::exists(StatsFile()));
@@ -508,7 +508,7 @@ TEST_F(StatsWindowTest, WeatherStatisticsMatchTheHandComputedTable) {
   Tick("RAIN");
   ClickBox(stats->ChkStats[stats::Variance]);
   ASSERT_TRUE(stats->ChkStats[stats::Variance]->isChecked());
-  stats->cmdRun->click();
+  Click(stats->cmdRun);
   EXPECT_EQ(ReadTextLines(StatsFile()), Report({NoDataBlock("RAIN", true), SmallTmaxBlock(true)}));
   EXPECT_NE(Bytes(StatsFile()).find("Field: RAIN\r\n\r\n"), std::string::npos);
   EXPECT_TRUE(stats->RT1->Text().startsWith("Field: RAIN\n\n  Average        = no data\n"));
@@ -523,7 +523,7 @@ TEST_F(StatsWindowTest, WeatherStatisticsMatchTheHandComputedTable) {
   const std::string saved = dir / "report.Txt";
   ui.messages.clear();
   ui.saveFiles = {saved};
-  stats->cmdSave->click();
+  Click(stats->cmdSave);
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Report saved in file: " + saved});
   EXPECT_EQ(ui.fileDialogs.back().title, "Specify file name...");
   EXPECT_EQ(ui.fileDialogs.back().filter, "Text files (*.Txt)|*.Txt|All files (*.*)|*.*");
@@ -535,7 +535,7 @@ TEST_F(StatsWindowTest, WeatherStatisticsMatchTheHandComputedTable) {
   // A file that cannot be written: a message, no success.
   ui.messages.clear();
   ui.saveFiles = {(fs::path(dir / "missing") / "report.Txt").string()};
-  stats->cmdSave->click();
+  Click(stats->cmdSave);
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text.rfind("The report could not be saved in file: ", 0), 0u);
 
@@ -543,10 +543,10 @@ TEST_F(StatsWindowTest, WeatherStatisticsMatchTheHandComputedTable) {
   form->SetStationID("TEST");
   form->cboYr->setCurrentIndex(form->cboYr->findText("1993"));
   form->FilterWeatherYear();
-  form->cmdStats->click();
+  Click(form->cmdStats);
   ASSERT_EQ(frmStats::Find(), stats);  // one window, its list replaced
   Tick("DOY");
-  stats->cmdRun->click();
+  Click(stats->cmdRun);
   const std::vector<std::string> lines = ReadTextLines(StatsFile());
   EXPECT_NE(std::find(lines.begin(), lines.end(), "  Count          = 365.0"), lines.end());
   EXPECT_NE(std::find(lines.begin(), lines.end(), "  Maximum        = 365.00000"), lines.end());
@@ -566,7 +566,7 @@ TEST_F(StatsWindowTest, MinusNinetyNineIsSkippedAsMissing) {
   Tick("TMAX");
   Tick("TMIN");
   Tick("RAIN");
-  stats->cmdRun->click();
+  Click(stats->cmdRun);
   const std::vector<std::string> tmin = {"Field: TMIN",
                                          "",
                                          "  Average        = -5.00000",
@@ -588,7 +588,7 @@ TEST_F(StatsWindowTest, ClearDoubleClickPrintAndABlockedStatsFile) {
     ++dialogs;
     return false;
   };
-  stats->cmdPrint->click();
+  Click(stats->cmdPrint);
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{
                                 "You need to run a calculation first, there is nothing to print."});
   EXPECT_EQ(dialogs, 0);
@@ -614,12 +614,12 @@ TEST_F(StatsWindowTest, ClearDoubleClickPrintAndABlockedStatsFile) {
     return true;
   };
   ui.messages.clear();
-  stats->cmdPrint->click();
+  Click(stats->cmdPrint);
   EXPECT_TRUE(ui.messages.empty());
   EXPECT_TRUE(fs::exists(pdf));
 
   // Clear unticks everything, Standard Deviation and Variance too.
-  stats->cmdClear->click();
+  Click(stats->cmdClear);
   EXPECT_TRUE(stats->RT1->Text().isEmpty());
   for (QCheckBox* box : stats->ChkStats) EXPECT_FALSE(box->isChecked());
   for (int i = 0; i < stats->ListFields->count(); ++i)
@@ -631,7 +631,7 @@ TEST_F(StatsWindowTest, ClearDoubleClickPrintAndABlockedStatsFile) {
   Tick("TMAX");
   ClickBox(stats->ChkStats[stats::Average]);
   ui.messages.clear();
-  stats->cmdRun->click();
+  Click(stats->cmdRun);
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{
                                 "There was an error, make sure you have closed the statistics "
                                 "output file (stats.txt)."});
@@ -643,7 +643,7 @@ TEST_F(StatsWindowTest, ClearDoubleClickPrintAndABlockedStatsFile) {
 // Print prints the range the printer dialog returns: the selection, or all.
 TEST_F(StatsWindowTest, OpensLargeEnoughAndPrintsTheChosenRange) {
   main->show();
-  form->cmdStats->click();  // station TEST: two years of days
+  Click(form->cmdStats);  // station TEST: two years of days
   stats = frmStats::Find();
   ASSERT_NE(stats, nullptr);
   Flush();
@@ -663,7 +663,7 @@ TEST_F(StatsWindowTest, OpensLargeEnoughAndPrintsTheChosenRange) {
   for (int i = 0; i < stats->ListFields->count(); ++i)
     stats->ListFields->item(i)->setCheckState(Qt::Checked);
   ClickBox(stats->ChkStats[stats::Variance]);
-  stats->cmdRun->click();
+  Click(stats->cmdRun);
   QTextCursor first(stats->RT1->document());
   first.select(QTextCursor::LineUnderCursor);
   stats->RT1->setTextCursor(first);
@@ -678,7 +678,7 @@ TEST_F(StatsWindowTest, OpensLargeEnoughAndPrintsTheChosenRange) {
       return true;
     };
     fs::remove(pdf);
-    stats->cmdPrint->click();
+    Click(stats->cmdPrint);
     EXPECT_EQ(offered, QPrinter::Selection);  // the dialog opens on the selection
     const std::string bytes = Bytes(pdf);
     const std::regex page("/Type\\s*/Page[^s]");

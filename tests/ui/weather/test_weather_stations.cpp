@@ -97,7 +97,7 @@ TEST_F(StationTest, AddWritesTheStationItsStormIntensitiesAndTheBlankDays) {
   // A five-character id and an id that exists in another letter case are
   // asked again; then the title and the span 2000 to 2001.
   Inputs({"TOOLO", "ithy", "NEWS", "New station", "2000", "2001"});
-  form->cmdAddStation->click();
+  Click(form->cmdAddStation);
   EXPECT_EQ(MessageTexts(), (std::vector<std::string>{
                                 "Station ID must be 4 characters or less.",
                                 "The specified station ID already exists, please specify a "
@@ -123,7 +123,7 @@ TEST_F(StationTest, AddWritesTheStationItsStormIntensitiesAndTheBlankDays) {
   // in a common year are asked again.
   ui.messages.clear();
   Inputs({"ONE", "One year", "1999", "1999", "400", "10", "366", "9", "20"});
-  form->cmdAddStation->click();
+  Click(form->cmdAddStation);
   EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"Start day is not valid.",
                                                       "End day is not valid.",
                                                       "End day is not valid."}));
@@ -134,7 +134,7 @@ TEST_F(StationTest, AddWritesTheStationItsStormIntensitiesAndTheBlankDays) {
   // station and its storm intensities, no days.
   ui.messages.clear();
   Inputs({"REV", "Reversed", "2001", "2000", "0"});
-  form->cmdAddStation->click();
+  Click(form->cmdAddStation);
   EXPECT_EQ(MessageTexts(),
             std::vector<std::string>{"End year must not be before start year."});
   EXPECT_EQ(Owned("REV"), (std::vector<long long>{1, 12, 0, 0, 0}));
@@ -142,9 +142,9 @@ TEST_F(StationTest, AddWritesTheStationItsStormIntensitiesAndTheBlankDays) {
   // No id, or no title: nothing is written.
   const long long stations = Count("SELECT COUNT(*) FROM [Stations]");
   Inputs({""});
-  form->cmdAddStation->click();
+  Click(form->cmdAddStation);
   Inputs({"NONE", ""});
-  form->cmdAddStation->click();
+  Click(form->cmdAddStation);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [Stations]"), stations);
 }
 
@@ -231,7 +231,7 @@ TEST_F(StationTest, AFailureHalfwayLeavesTheFileByteIdentical) {
   const std::string before = Bytes(wdb);
 
   Inputs({"FAIL", "Failing", "2000", "2000", "1", "365"});
-  form->cmdAddStation->click();
+  Click(form->cmdAddStation);
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text.rfind("Station 'FAIL' could not be added; nothing was written.", 0),
             0u);
@@ -240,14 +240,14 @@ TEST_F(StationTest, AFailureHalfwayLeavesTheFileByteIdentical) {
   ui.messages.clear();
   form->SetStationID("ITHY");
   Inputs({"COPY"});
-  form->CmdCopy_Stations->click();
+  Click(form->CmdCopy_Stations);
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text.rfind("Station 'ITHY' could not be copied", 0), 0u);
   EXPECT_EQ(Bytes(wdb), before);
 
   ui.messages.clear();
   ui.answers = {ui::Answer::Yes};
-  form->cmdDeleteStation->click();
+  Click(form->cmdDeleteStation);
   ASSERT_EQ(ui.messages.size(), 2u);
   EXPECT_EQ(ui.messages[1].text.rfind("Station 'ITHY' could not be deleted; nothing was removed.", 0),
             0u);
@@ -300,7 +300,7 @@ TEST_F(StationTest, CopyTakesEveryRowAndDeleteLeavesNone) {
   Open();
   form->SetStationID("ITHY");
   Inputs({"ITH2"});
-  form->CmdCopy_Stations->click();
+  Click(form->CmdCopy_Stations);
   EXPECT_TRUE(ui.messages.empty());
   EXPECT_EQ(Owned("ITH2"), (std::vector<long long>{1, 12, 365, 3, 1}));
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [Stations] a JOIN [Stations] b ON a.[StationID] = 'ITHY' "
@@ -328,7 +328,7 @@ TEST_F(StationTest, CopyTakesEveryRowAndDeleteLeavesNone) {
   }
   ui.messages.clear();
   ui.answers = {ui::Answer::Yes};
-  form->cmdDeleteStation->click();
+  Click(form->cmdDeleteStation);
   EXPECT_EQ(MessageTexts().back(), "Record deletion completed.");
   EXPECT_EQ(Owned("ITHY"), (std::vector<long long>{0, 0, 0, 0, 0}));
   EXPECT_EQ(Owned("ITH2"), (std::vector<long long>{1, 12, 365, 3, 1}));
@@ -349,7 +349,7 @@ TEST_F(StationTest, CopyTakesEveryRowAndDeleteLeavesNone) {
 
   // The last station: an empty list and empty detail grids.
   ui.answers = {ui::Answer::Yes};
-  form->cmdDeleteStation->click();
+  Click(form->cmdDeleteStation);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [Stations]") + Count("SELECT COUNT(*) FROM [Weather]") +
                 Count("SELECT COUNT(*) FROM [Storm_Intensity]") +
                 Count("SELECT COUNT(*) FROM [HourlyRain]"),
@@ -357,9 +357,9 @@ TEST_F(StationTest, CopyTakesEveryRowAndDeleteLeavesNone) {
   EXPECT_EQ(form->Dc_Stations->Recordset().RecordCount(), 0);
   EXPECT_EQ(form->Dc_Wth->Recordset().RecordCount(), 0);
   ui.messages.clear();
-  form->cmdDeleteStation->click();
+  Click(form->cmdDeleteStation);
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{"A weather station record must be selected."});
-  form->cmdAddWeather->click();
+  Click(form->cmdAddWeather);
   EXPECT_EQ(MessageTexts().back(), "A weather station must be selected first.");
 }
 
@@ -566,36 +566,36 @@ TEST_F(StationTest, RowButtonsAndEnterInTheGrids) {
   EXPECT_EQ(form->Dg_Wth->currentIndex().row(), 4);
 
   // "C" copies the day with its values; the day is left for the user.
-  form->CmdCopy_Wth->click();
+  Click(form->CmdCopy_Wth);
   EXPECT_TRUE(ui.messages.empty()) << MessageTexts().front();
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [Weather] WHERE [DOY] IS NULL AND [TMAX] = 31.5 AND "
                   "[StationID] = 'ITHY'"),
             1);
   // "+" adds an empty day of the station.
-  form->cmdAddWeather->click();
+  Click(form->cmdAddWeather);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [Weather] WHERE [DOY] IS NULL AND [TMAX] IS NULL AND "
                   "[StationID] = 'ITHY'"),
             1);
   EXPECT_EQ(form->Dc_Wth->Recordset().AbsolutePosition(), 367);
   // "-": No keeps the row, Yes deletes it.
   ui.answers = {ui::Answer::No};
-  form->cmdDeleteWeather->click();
+  Click(form->cmdDeleteWeather);
   EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Delete the current record?"});
   EXPECT_EQ(ui.messages[0].defaultAnswer, ui::Answer::No);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [Weather] WHERE [StationID] = 'ITHY'"), 367);
   ui.answers = {ui::Answer::Yes};
-  form->cmdDeleteWeather->click();
+  Click(form->cmdDeleteWeather);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [Weather] WHERE [StationID] = 'ITHY'"), 366);
 
   // The hourly buttons: a copy leaves the hour empty.
   ui.messages.clear();
-  form->CmdCopyHour->click();
-  form->cmdAddHour->click();
+  Click(form->CmdCopyHour);
+  Click(form->cmdAddHour);
   EXPECT_TRUE(ui.messages.empty());
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [HourlyRain] WHERE [StationID] = 'ITHY' AND [Hour] IS NULL"),
             2);
   ui.answers = {ui::Answer::Yes};
-  form->CmdDeleteHour->click();
+  Click(form->CmdDeleteHour);
 
   EXPECT_EQ(Count("SELECT COUNT(*) FROM [HourlyRain] WHERE [StationID] = 'ITHY'"), 4);
   EXPECT_EQ(UnconnectedControls(form), std::vector<std::string>{});
@@ -612,7 +612,7 @@ TEST_F(StationTest, TheHelpPaneShownAfterMovingShowsTheCurrentField) {
   const int tmax = Column(form->Dg_Wth, "TMAX");
   form->Dg_Wth->setFocus();
   form->Dg_Wth->setCurrentIndex(form->Dg_Wth->model()->index(2, tmax));
-  form->cmdDataHelp->click();
+  Click(form->cmdDataHelp);
   ASSERT_TRUE(form->PicHelp->PaneShown());
   EXPECT_EQ(form->cmdDataHelp->text(), "&Hide data help");
   EXPECT_EQ(form->PicHelp->lblTable->text(), "Weather");
@@ -624,11 +624,11 @@ TEST_F(StationTest, TheHelpPaneShownAfterMovingShowsTheCurrentField) {
   form->Dg_Wth->setCurrentIndex(form->Dg_Wth->model()->index(2, Column(form->Dg_Wth, "RAIN")));
   EXPECT_EQ(form->PicHelp->ListField->currentItem()->text(), "RAIN");
   // Hidden again, moved to another grid and shown: that grid's table and field.
-  form->cmdDataHelp->click();
+  Click(form->cmdDataHelp);
   form->Dg_Stations->setFocus();
   form->Dg_Stations->setCurrentIndex(
       form->Dg_Stations->model()->index(0, Column(form->Dg_Stations, "Elev")));
-  form->cmdDataHelp->click();
+  Click(form->cmdDataHelp);
   EXPECT_EQ(form->PicHelp->lblTable->text(), "Stations");
   EXPECT_EQ(form->PicHelp->ListField->currentItem()->text(), "Elev");
   EXPECT_TRUE(ui.messages.empty()) << MessageTexts().front();
@@ -639,18 +639,18 @@ TEST_F(StationTest, TheHelpPaneShownAfterMovingShowsTheCurrentField) {
 TEST_F(StationTest, ChartAndStatisticsOfAStationWithoutDays) {
   Open();
   form->SetStationID("GAGR");
-  form->cmdTimeChart->click();
+  Click(form->cmdTimeChart);
   EXPECT_EQ(MessageTexts(),
             std::vector<std::string>{"There are no records displayed, cannot chart."});
   EXPECT_EQ(frmTimeChart::Find(), nullptr);
   // The statistics of no days: a count of 0 and no number made up.
-  form->cmdStats->click();
+  Click(form->cmdStats);
   frmStats* stats = frmStats::Find();
   ASSERT_NE(stats, nullptr);
   for (int i = 0; i < stats->ListFields->count(); ++i)
     if (stats->ListFields->item(i)->text() == "TMAX")
       stats->ListFields->item(i)->setCheckState(Qt::Checked);
-  stats->cmdRun->click();
+  Click(stats->cmdRun);
   const QString report = stats->RT1->Text();
   EXPECT_TRUE(report.contains("  Count          = 0.0")) << report.toStdString();
   EXPECT_TRUE(report.contains("  Average        = no data"));

@@ -1,0 +1,198 @@
+// A batch from the experiment list as a person meets it: a press and its
+// release lie in different turns of the program's events, with a check
+// between them; the editors the batch opens stay behind the status window,
+// off the keyboard, and close after their step unless the user took them up.
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "RerunFixture.h"
+#include "foundation/Globals.h"
+#include "model/crop/RunBatch.h"
+#include "support/PersonInput.h"
+#include "ui/common/WindowUtil.h"
+
+namespace kelvo::test {
+namespace {
+
+// The editors open now.
+std::vector<frmExp*> OpenEditorWindows() {
+  std::vector<frmExp*> editors;
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* e = qobject_cast<frmExp*>(w)) editors.push_back(e);
+  return editors;
+}
+
+// The number of the experiment the status window shows checked (" Checking
+// experiment k of n..."), 0 when it shows no check.
+int CheckShown() {
+  if (!StatusWindowExists()) return 0;
+  const std::string& caption = StatusWindow().Caption();
+  const std::string lead = " Checking experiment ";
+  if (caption.rfind(lead, 0) != 0) return 0;
+  return std::atoi(caption.c_str() + lead.size());
+}
+
+class BatchAsAPersonMeetsIt : public RerunTest {
+ protected:
+  void SetUp() override {
+    RerunTest::SetUp();
+    OpenActiveMainWithBatchWindows();
+  }
+  void TearDown() override {
+    crop::SetDayObserver(nullptr);
+    EndRunWindows();
+    RerunTest::TearDown();
+  }
+};
+
+// The stop button pressed while the batch checks one experiment and released
+// while it checks a later one (the batch opens the next editor and checks it
+// between): the batch stops after the check at work as the release comes,
+// nothing runs, and the window says so. By the mouse and by Space (the stop
+// button has the keyboard from the first check), in the session's first
+// batch (no status window yet: it shows from the first check) and with a
+// window an earlier run left shown.
+TEST_F(BatchAsAPersonMeetsIt, AStopPressedAndReleasedAcrossAChecksStopsTheBatch) {
+  const struct {
+    const char* name;
+    bool space;       // Space on the stop button, else the mouse
+    bool leftShown;   // an earlier run left the status window shown
+    int pressAt;      // the check during which the stop is pressed
+    int releaseAt;    // and released
+  } cases[] = {
+      {"mouse, first batch", false, false, 1, 2},
+      {"Space, first batch", true, false, 2, 4},
+      {"mouse, window left shown", false, true, 3, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    crop::test::RunFiles f(std::string("pacedstop") + std::to_string(&c - cases));
+    const std::vector<double> ids = NumberedExperiments(f, 4);
+    if (c.leftShown) RunOne(f, ids[0]);
+    const long before = Days(f, ids[0]);
+    EXPECT_EQ(StatusForm() != nullptr, c.leftShown);
+    frmListExp* list = ListOf(f);
+    ASSERT_NE(list, nullptr);
+    bool pressed = false, released = false, shownAtPress = false, keyboardAtPress = false;
+    f.Ui.onDoEvents = [&] {
+      QApplication::processEvents();
+      FrmStatus* status = StatusForm();
+      const int shown = CheckShown();
+      if (!status || shown == 0) return;
+      QPushButton* stop = status->CmdCancelRun;
+      if (!pressed && shown == c.pressAt) {
+        pressed = true;
+        shownAtPress = stop->isEnabled() && stop->isVisible() && FrameOf(status)->isVisible();
+        keyboardAtPress = QApplication::focusWidget() == stop;
+        if (c.space)
+          PressKey(QApplication::focusWidget() ? QApplication::focusWidget() : stop, Qt::Key_Space);
+        else
+          Press(stop);
+      } else if (pressed && !released && shown == c.releaseAt) {
+        released = true;
+        if (c.space)
+          ReleaseKey(QApplication::focusWidget() ? QApplication::focusWidget() : stop,
+                     Qt::Key_Space);
+        else
+          Release(stop);
+      }
+    };
+    f.Ui.answers = {ui::Answer::Yes};
+    RunAll(list);
+    f.Ui.onDoEvents = nullptr;
+
+    ASSERT_TRUE(pressed) << "no check was shown";
+    EXPECT_TRUE(released);
+    EXPECT_TRUE(shownAtPress) << "the stop button was not shown during the checks";
+    if (c.space) { EXPECT_TRUE(keyboardAtPress) << "the stop button had not the keyboard"; }
+    EXPECT_EQ(StatusWindow().Caption(), " Run cancelled before completion.");
+    const std::vector<std::string>& events = StatusWindow().ListEvents();
+    const std::string stopped = "Run cancelled during the checks, after " +
+                                std::to_string(c.releaseAt) + " of 4 experiments";
+    EXPECT_TRUE(std::any_of(events.begin(), events.end(),
+                            [&](const std::string& e) { return e.rfind(stopped, 0) == 0; }))
+        << stopped;
+    EXPECT_EQ(Days(f, ids[0]), before);
+    for (std::size_t k = 1; k < ids.size(); ++k) EXPECT_EQ(Days(f, ids[k]), 0) << k;
+    CloseStatusWindow();
+    main->mdiArea()->closeAllSubWindows();
+    Flush();
+  }
+}
+
+// The editors of a batch of four: the user's own editor of the second
+// experiment is open beside the list, and the user clicks into the editor
+// the batch opened for the third while it is checked. Throughout the batch
+// the status window shows over every editor, the keyboard stays out of the
+// editors, and no more than one editor the batch opened is open at a time
+// besides those two. At the end the user's editor and the one clicked into
+// stay, both on; the two others have closed. Every experiment ran.
+TEST_F(BatchAsAPersonMeetsIt, ItsEditorsStayBehindAndCloseAfterTheirStep) {
+  crop::test::RunFiles f("editorsbehind");
+  const std::vector<double> ids = NumberedExperiments(f, 4);
+  frmListExp* list = ListOf(f);
+  ASSERT_NE(list, nullptr);
+  QPointer<frmExp> own = OpenFromList(list, 1, f, ids[1]);
+  ASSERT_NE(own, nullptr);
+  QPointer<frmExp> clicked;
+  int looks = 0, covered = 0, keyboardTaken = 0, mostOpen = 0;
+  auto look = [&] {
+    // While the batch goes on (its results window comes forward at its end).
+    FrmStatus* status = StatusForm();
+    if (!status || !FrameOf(status)->isVisible() || !crop::RunsGoOn()) return;
+    ++looks;
+    const QList<QMdiSubWindow*> stack = main->mdiArea()->subWindowList(QMdiArea::StackingOrder);
+    const auto statusAt = stack.indexOf(qobject_cast<QMdiSubWindow*>(FrameOf(status)));
+    bool under = true;
+    for (frmExp* e : OpenEditorWindows())
+      if (FrameOf(e)->isVisible())
+        under = under && stack.indexOf(qobject_cast<QMdiSubWindow*>(FrameOf(e))) < statusAt;
+    covered += !under;
+    // The user is in the status window, which the batch brought forward.
+    if (!FrameOf(status)->isAncestorOf(QApplication::focusWidget())) ++keyboardTaken;
+    mostOpen = std::max(mostOpen, static_cast<int>(OpenEditorWindows().size()));
+  };
+  f.Ui.onDoEvents = [&] {
+    QApplication::processEvents();
+    look();
+    if (!clicked && CheckShown() == 3) {
+      clicked = qobject_cast<frmExp*>(ExpListHooks().findEditor(f.Xdb, IdText(ids[2])));
+      if (clicked) Click(clicked->SSTab1);
+    }
+  };
+  crop::SetDayObserver([&](const crop::RunContext& r) {
+    if (r.cDay == 100) look();
+  });
+  f.Ui.answers = {ui::Answer::Yes};
+  RunAll(list);
+  f.Ui.onDoEvents = nullptr;
+  crop::SetDayObserver(nullptr);
+  Flush();
+
+  for (double id : ids) EXPECT_EQ(Days(f, id), 53) << IdText(id);
+  EXPECT_GT(looks, 10);
+  EXPECT_EQ(covered, 0) << "an editor came over the status window";
+  EXPECT_EQ(keyboardTaken, 0) << "the status window lost the keyboard";
+  // The user's editor, the one clicked into, and the one of the step at work.
+  EXPECT_LE(mostOpen, 3);
+  ASSERT_TRUE(own);
+  ASSERT_TRUE(clicked) << "the third experiment's editor was not open as it was checked";
+  std::vector<frmExp*> left = OpenEditorWindows();
+  std::sort(left.begin(), left.end());
+  std::vector<frmExp*> expected = {own.data(), clicked.data()};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(left, expected);
+  EXPECT_TRUE(FrameOf(own)->isEnabled());
+  EXPECT_TRUE(FrameOf(clicked)->isEnabled());
+}
+
+}  // namespace
+}  // namespace kelvo::test
