@@ -589,6 +589,7 @@ void EndRunSeasons(RunContext& r) {
   else if (!r.Failure.empty() || CurrentDate.DateValue < r.EndDate.DateValue)
     how = data::SeasonEnd::Failed;  // stopped by a failure before its last day
   if (r.Mgt->Seasons.InSeason()) data::EndSeason(*r.Mgt, how, lastDay);
+  data::ReportAutoIrrigationNotApplied(*r.Mgt);
   data::ReportRowsNotApplied(*r.Mgt, *r.ExpRow, how, lastDay, r.EndDate.DateValue - 1);
 }
 

@@ -20,7 +20,9 @@ void RunDays(RunContext& run);
 void StartComponent(RunContext& run, bool afterHarvest);
 
 // At the end of the run: the current season ends with the last day whose
-// management ran, and the rows a season did not apply are told, as the run
+// management ran, the automatic irrigation rows whose days added no water
+// are told (data::ReportAutoIrrigationNotApplied), and then the rows a
+// season did not apply, as the run
 // ended (its last day, a fatal error, or stopped early by the end of its
 // weather, a cancel or a failure) says (data::ReportRowsNotApplied). A run
 // that ended with a fatal error before it managed a day, with its first

@@ -337,4 +337,15 @@ AutoRowVerdict JudgeAutomaticRow(std::string_view table, const MgtRow& row) {
 
 }  // namespace detail
 
+void ReportAutoIrrigationNotApplied(MgtDb& db) {
+  for (const MgtDb::DaysWithoutWater& d : db.TakeDaysWithoutWater()) {
+    ReportError(false, d.Told + ", no water added on " +
+                           (d.Days == 1 ? "1 day, " + DateTextOfSerial(d.First)
+                                        : std::to_string(d.Days) + " days from " + DateTextOfSerial(d.First) +
+                                              " to " + DateTextOfSerial(d.Last)) +
+                           ", row not applied [ReportAutoIrrigationNotApplied]");
+    NoteRowTold(d.Table, {d.Dbnum}, RowFate::NotApplied);
+  }
+}
+
 }  // namespace kelvo::data

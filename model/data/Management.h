@@ -7,6 +7,13 @@
 // every record and calls these in the day loop's order: ComputeYearShift and
 // BuildEventList when a component starts; each day ApplyAutomaticManagement,
 // then ApplyManagementEvent for every entry that EventIsDue, in list order.
+//
+// Where each part lives: the entry of one row (MgtEntries.cpp), the event
+// list (MgtEventList.cpp), its cap (MgtEventCap.cpp), the due test
+// (MgtDue.cpp), the year shift (MgtYearShift.cpp), the seasons' rows and
+// the lines of the rows not applied (MgtRowsNotApplied.cpp), the automatic
+// management (AutoMgt.cpp), the application of a due entry (MgtApply.cpp),
+// MgtDb's reads (MgtInt.cpp). The map of the family is in ARCHITECTURE.md.
 #pragma once
 
 #include <cstdint>
@@ -164,7 +171,7 @@ class MgtDb {
   // (the automatic irrigation's, which may come due every dry day) added no
   // water; `told` is what the run says of the row ("Automatic irrigation row
   // 1 of rotation component 'Maize': Drip not used by model (IAMe IR007)").
-  // The days are told once, at the run's end (TellDaysWithoutWater).
+  // The days are told once, at the run's end (ReportAutoIrrigationNotApplied).
   void NoteDayWithoutWater(const std::string& table, std::int64_t dbnum, double day,
                            const std::function<std::string()>& told);
   struct DaysWithoutWater {
@@ -390,7 +397,7 @@ void EndSeason(MgtDb& db, SeasonEnd how, double lastDay);
 // and table told alike are one line, with their count and their first and
 // last dates: "Fertilizer row 2 of rotation component 'Maize': day 120 of
 // 1976 not reached in its season from 01-JAN-1974 to 20-SEP-1974, row not
-// applied [ReportRowsNotReached]". A row dated after the run's last day
+// applied [ReportRowsNotApplied]". A row dated after the run's last day
 // (its component's season reached or not), with where its season's year
 // shift moved it: "... day 50 of 2001, moved to 2002 by the year shift, not
 // reached in the run, whose last day is 31-DEC-2001, row not applied";
@@ -413,8 +420,9 @@ void ReportRowsNotApplied(MgtDb& db, const db::Recordset& ExpRs, SeasonEnd how, 
 // first and last of them: "Automatic irrigation row 1 of rotation component
 // 'Maize': Drip not used by model (IAMe IR007), no water added on 128 days
 // from 05-MAY-2000 to 30-SEP-2001, row not applied
-// [ApplyAutomaticManagement]". ReportRowsNotApplied tells them first.
-void TellDaysWithoutWater(MgtDb& db);
+// [ReportAutoIrrigationNotApplied]". The run's end tells them just before
+// the rows not applied (ReportRowsNotApplied).
+void ReportAutoIrrigationNotApplied(MgtDb& db);
 
 // The year shift of the component that starts on CurrentDate: from its first
 // automatic planting window, planting, irrigation ("R") or harvest ("R") row,

@@ -2,12 +2,14 @@
 // timing codes, by the run's own rules (see MgtFindings.h).
 #include "model/data/MgtFindings.h"
 
+#include <functional>
 #include <string_view>
 
 #include "foundation/FieldAccess.h"
 #include "foundation/IrrigationMethods.h"
 #include "foundation/Numeric.h"
 #include "model/data/MgtInt.h"
+#include "model/data/MgtTables.h"
 
 namespace kelvo::data {
 
@@ -23,11 +25,6 @@ char KindOfTable(std::string_view table) {
   for (const ScheduledKind& k : ScheduledKinds())
     if (k.Table && table == k.Table) return k.Kind;
   return ' ';
-}
-
-bool IsAutomaticTable(std::string_view table) {
-  return table == "Mgt_Planting_Auto" || table == "Mgt_Harvest_Auto" ||
-         table == "Mgt_Irrigation_Auto";
 }
 
 std::string NumberWords(double value) { return Trim(Str(value)); }
@@ -130,94 +127,97 @@ ManagementFindings::ManagementFindings(db::Connection* gdb, const RotationPlan* 
 
 ManagementFindings::~ManagementFindings() = default;
 
-std::vector<RowFinding> ManagementFindings::OfRow(const std::string& table,
-                                                  const std::string& code, const MgtRow& row,
-                                                  bool first) {
-  using Verdict = RotationPlan::Verdict;
-  Findings out;
-  const char kind = KindOfTable(table);
-  // A fallow plants nothing by design: its empty planting row is no finding.
-  if (kind == 'P' && PlantsNothingByDesign(detail::RowNumbers(row))) return out.list;
+namespace {
+
+using Verdict = RotationPlan::Verdict;
+
+// The amounts and depths the run reads of the row (RowValueIssues): a
+// missing, negative or misplaced one skips the row; one above the data
+// dictionary's maximum is told as the run applies it only of a row the run
+// may apply (applicable).
+void AmountFindings(const std::string& table, const std::string& code, const MgtRow& row,
+                    const AmountMaximums& maximums, bool applicable, Findings& out) {
   const auto value = [&row](const char* field) -> std::optional<double> {
     if (detail::RowIsMissing(row, field)) return std::nullopt;
     return detail::RowDouble(row, field, false);
   };
-  // The amounts and depths the run reads of the row; one above the maximum
-  // is told as the run applies it only of a row the run may apply.
-  auto amounts = [&](bool applicable) {
-    for (const RowValueIssue& issue : RowValueIssues(table, code, value, maximums_)) {
-      const std::string shown = NumberWords(issue.Value);
-      switch (issue.Finding) {
-        case RowValueFinding::Missing:
-          out.Skips(issue.Rule.Field, "is missing");
-          break;
-        case RowValueFinding::Negative:
-          out.Skips(issue.Rule.Field, "is negative (" + shown + ")");
-          break;
-        case RowValueFinding::NotAboveZero:
-        case RowValueFinding::BeyondField:
-          out.Skips(issue.Rule.Field, detail::DepthProblemWords(row, issue.Rule.Field));
-          break;
-        case RowValueFinding::AboveMaximum:
-          if (applicable)
-            out.Add(issue.Rule.Field,
-                    "(" + shown + ") is above the data dictionary's maximum of " +
-                        NumberWords(issue.Maximum),
-                    "the run applies it as stored");
-          break;
-      }
-    }
-  };
-
-  if (IsAutomaticTable(table)) {
-    amounts(true);
-    // The run reads the component's first row only.
-    if (!first) return out.list;
-    const detail::AutoRowVerdict v = detail::JudgeAutomaticRow(table, row);
-    switch (v.Problem) {
-      case detail::AutoRowProblem::None:
+  for (const RowValueIssue& issue : RowValueIssues(table, code, value, maximums)) {
+    const std::string shown = NumberWords(issue.Value);
+    switch (issue.Finding) {
+      case RowValueFinding::Missing:
+        out.Skips(issue.Rule.Field, "is missing");
         break;
-      case detail::AutoRowProblem::DayMissing:
-        out.Add(v.Field, "is missing", kEndsRun, RowFate::EndsRun);
+      case RowValueFinding::Negative:
+        out.Skips(issue.Rule.Field, "is negative (" + shown + ")");
         break;
-      case detail::AutoRowProblem::DayOutsideYear:
-        out.Add(v.Field, "lies outside its year", kEndsRun, RowFate::EndsRun);
+      case RowValueFinding::NotAboveZero:
+      case RowValueFinding::BeyondField:
+        out.Skips(issue.Rule.Field, detail::DepthProblemWords(row, issue.Rule.Field));
         break;
-      case detail::AutoRowProblem::DepthNotAbove0:
-        out.Add(v.Field, detail::DepthProblemWords(row, v.Field), kEndsRun, RowFate::EndsRun);
+      case RowValueFinding::AboveMaximum:
+        if (applicable)
+          out.Add(issue.Rule.Field,
+                  "(" + shown + ") is above the data dictionary's maximum of " +
+                      NumberWords(issue.Maximum),
+                  "the run applies it as stored");
         break;
     }
-    if (table == "Mgt_Irrigation_Auto")
-      if (const auto what = UnusedIrrigationMethod(row, "IAMe"))
-        out.Add("IAMe", *what, "the run applies no water by the automatic irrigation",
-                RowFate::NotApplied);
-    return out.list;
   }
-  if (kind == ' ') return out.list;
+}
 
-  // The run lists the kind's rows on dated codes and by days after planting
-  // (an environment modification by its own dates).
-  const char letter = kind == 'E' ? ' ' : code.empty() ? ' ' : code[0];
-  if (kind != 'E' && letter != 'R' && letter != 'Y' && letter != 'D') {
-    amounts(true);
-    return out.list;
+// A row of an automatic table: its amounts and, of the component's first row
+// (the only one the run reads), what ends the run on its first day
+// (JudgeAutomaticRow) and an automatic irrigation method the model does not
+// use.
+void AutomaticRowFindings(const std::string& table, const std::string& code, const MgtRow& row,
+                          bool first, const AmountMaximums& maximums, Findings& out) {
+  AmountFindings(table, code, row, maximums, true, out);
+  if (!first) return;
+  const detail::AutoRowVerdict v = detail::JudgeAutomaticRow(table, row);
+  switch (v.Problem) {
+    case detail::AutoRowProblem::None:
+      break;
+    case detail::AutoRowProblem::DayMissing:
+      out.Add(v.Field, "is missing", kEndsRun, RowFate::EndsRun);
+      break;
+    case detail::AutoRowProblem::DayOutsideYear:
+      out.Add(v.Field, "lies outside its year", kEndsRun, RowFate::EndsRun);
+      break;
+    case detail::AutoRowProblem::DepthNotAbove0:
+      out.Add(v.Field, detail::DepthProblemWords(row, v.Field), kEndsRun, RowFate::EndsRun);
+      break;
   }
-  // A row its component's event list cannot hold is never applied.
-  if (plan_ && plan_->OverTheCap(table, detail::RowDbnum(row))) {
-    const bool dated = letter != 'D' && (kind != 'E' || !detail::RowIsMissing(row, "DOY"));
-    out.Skips(dated ? "DOY" : "DAP",
-              "lies past the " + std::to_string(kMaxMgtEvents) +
-                  " management events its rotation component's event list holds,");
-    amounts(false);
-    return out.list;
-  }
-  const DateVerdict dates = DatesOf(kind, letter, row);
-  const bool dueSometime = DateFindings(kind, dates, row, out);
+  if (table == "Mgt_Irrigation_Auto")
+    if (const auto what = UnusedIrrigationMethod(row, "IAMe"))
+      out.Add("IAMe", *what, "the run applies no water by the automatic irrigation",
+              RowFate::NotApplied);
+}
+
+// A row its component's event list cannot hold (RotationPlan::OverTheCap):
+// the run never applies it. Named by its date, or by its days after planting.
+void OverTheCapFinding(char kind, char letter, const MgtRow& row, Findings& out) {
+  const bool dated = letter != 'D' && (kind != 'E' || !detail::RowIsMissing(row, "DOY"));
+  out.Skips(dated ? "DOY" : "DAP",
+            "lies past the " + std::to_string(kMaxMgtEvents) +
+                " management events its rotation component's event list holds,");
+}
+
+// What the seasons worked out before the run (plan; nullptr: not known) do
+// with a row that comes due by its dates: a harvest on day 366 that a
+// season's shift moves into a year without that day, a row no season reaches
+// (named once, at the first component that holds it), a row that a season of
+// a component the run starts again misses while another applies it (unless
+// the run refuses the row wherever it comes due, refusedWhereDue). Returns
+// the plan's verdict on the row: NotFollowed for a kind the seasons do not
+// follow, Unknown without a plan.
+Verdict SeasonFindings(const RotationPlan* plan, const std::string& table, char kind,
+                       const DateVerdict& dates, const MgtRow& row,
+                       const std::function<bool()>& refusedWhereDue, Findings& out) {
   Verdict verdict = Verdict::NotFollowed;
   // A harvest on day 366: a season whose shift moves it into a year without
   // that day does not list it.
-  if (dueSometime && kind == 'H' && dates.ShiftDecides && plan_)
-    if (const RotationPlan::RowVerdict v = plan_->Of(table, detail::RowDbnum(row));
+  if (kind == 'H' && dates.ShiftDecides && plan)
+    if (const RotationPlan::RowVerdict v = plan->Of(table, detail::RowDbnum(row));
         v.verdict == Verdict::NotApplied && !v.ofRunEnd) {
       out.Add(v.field, "lies outside its year in " + v.seasons, "the run skips the row there",
               RowFate::NotApplied);
@@ -226,81 +226,131 @@ std::vector<RowFinding> ManagementFindings::OfRow(const std::string& table,
     }
   // The seasons follow the kind's rows; a harvest row only where the run's
   // end leaves it.
-  if (dueSometime && (KindIsFollowed(kind) || kind == 'H')) {
-    verdict = Verdict::Unknown;
-    if (plan_) {
-      RotationPlan::RowVerdict v = plan_->Of(table, detail::RowDbnum(row));
-      verdict = v.verdict;
-      // Named once, at the first component that holds the row.
-      if (v.verdict == Verdict::NotApplied && v.names) {
-        out.Add(v.field, "is not reached in " + v.seasons, kSkips, RowFate::NotApplied);
-        out.list.back().Copies = std::move(v.copies);
-        out.list.back().OfSeasons = true;
-        // Named by its date, as the run names it, not by a field.
-        out.list.back().OfDate = true;
-        out.list.back().Moved = std::move(v.moved);
-      } else if (v.verdict == Verdict::Applied && v.names && !v.notInSeasons.empty() &&
-                 !RefusedWhereDue(table, code, row)) {
-        // A season of a component the run starts again that misses a row
-        // another season applies.
-        out.Add(v.notInField, "is not reached in " + v.notInSeasons,
-                "the run does not apply it there, only in " + v.appliedIn,
-                RowFate::NotInSeason);
-        out.list.back().Copies = std::move(v.copies);
-        out.list.back().OfSeasons = true;
-        out.list.back().OfDate = true;
-        out.list.back().Moved = std::move(v.moved);
-      }
-    }
+  if (!KindIsFollowed(kind) && kind != 'H') return verdict;
+  verdict = Verdict::Unknown;
+  if (!plan) return verdict;
+  RotationPlan::RowVerdict v = plan->Of(table, detail::RowDbnum(row));
+  verdict = v.verdict;
+  // Named once, at the first component that holds the row.
+  if (v.verdict == Verdict::NotApplied && v.names) {
+    out.Add(v.field, "is not reached in " + v.seasons, kSkips, RowFate::NotApplied);
+    out.list.back().Copies = std::move(v.copies);
+    out.list.back().OfSeasons = true;
+    // Named by its date, as the run names it, not by a field.
+    out.list.back().OfDate = true;
+    out.list.back().Moved = std::move(v.moved);
+  } else if (v.verdict == Verdict::Applied && v.names && !v.notInSeasons.empty() &&
+             !refusedWhereDue()) {
+    // A season of a component the run starts again that misses a row
+    // another season applies.
+    out.Add(v.notInField, "is not reached in " + v.notInSeasons,
+            "the run does not apply it there, only in " + v.appliedIn, RowFate::NotInSeason);
+    out.list.back().Copies = std::move(v.copies);
+    out.list.back().OfSeasons = true;
+    out.list.back().OfDate = true;
+    out.list.back().Moved = std::move(v.moved);
   }
+  return verdict;
+}
+
+// The code the run looks up before it applies the row (gdb: the look-ups;
+// nullptr: none is looked up): without the table to look it up in, the run
+// ends when it applies the row (told only of a row it may apply,
+// applicable); a code the table lacks skips the row. Returns whether the
+// row stays applicable.
+bool CodeFindings(MgtDb* gdb, const std::string& table, const MgtRow& row, bool applicable,
+                  Verdict verdict, Findings& out) {
+  const CodeLookup* lookup = CodeLookupOf(table);
+  if (!lookup || !gdb) return applicable;
+  const std::string looked = detail::LookedUpCode(*lookup, row);
+  if (!gdb->SystemHasTable(lookup->ParTable)) {
+    if (applicable)
+      out.Add(lookup->Column,
+              "(" + looked + ") cannot be looked up, as the system database has no table " +
+                  lookup->ParTable + ",",
+              verdict == Verdict::Applied
+                  ? "the run ends with a fatal error when it applies the row"
+                  : "the run ends with a fatal error if it applies the row",
+              RowFate::EndsRun);
+    return false;
+  }
+  if (detail::ParameterRowOfCode(*gdb, *lookup, looked).empty()) {
+    out.Skips(lookup->Column, looked.empty() || looked == MissingText
+                                  ? std::string("is missing")
+                                  : "(" + looked + ") is not a code of " + lookup->ParTable);
+    return false;
+  }
+  return applicable;
+}
+
+// The values and the crop model a planting reads of the component's first
+// row: told as the end of the run when a season plants by the row
+// (verdict Applied), as the end of a run that plants by it when only the run
+// knows whether one does.
+void PlantingFindings(const MgtRow& row, Verdict verdict, Findings& out) {
+  const std::string consequence = verdict == Verdict::Applied
+                                      ? kEndsRun
+                                      : "the run ends with a fatal error if it plants by the row";
+  for (const char* field : kPlantingValues)
+    if (PlantingValueMissing(detail::RowNumbers(row), field))
+      out.Add(field, "is missing", consequence, RowFate::EndsRun);
+  const std::string model = detail::RowString(row, "CropMod");
+  if (!RunTakesCropModel(model))
+    out.Add("CropMod",
+            model == MissingText ? std::string("is missing")
+                                 : "(" + model + ") is not a crop model (S simple, C complex)",
+            consequence, RowFate::EndsRun);
+}
+
+}  // namespace
+
+std::vector<RowFinding> ManagementFindings::OfRow(const std::string& table,
+                                                  const std::string& code, const MgtRow& row,
+                                                  bool first) {
+  Findings out;
+  const char kind = KindOfTable(table);
+  // A fallow plants nothing by design: its empty planting row is no finding.
+  if (kind == 'P' && PlantsNothingByDesign(detail::RowNumbers(row))) return out.list;
+  if (IsAutomaticTable(table)) {
+    AutomaticRowFindings(table, code, row, first, maximums_, out);
+    return out.list;
+  }
+  if (kind == ' ') return out.list;
+
+  // The run lists the kind's rows on dated codes and by days after planting
+  // (an environment modification by its own dates).
+  const char letter = kind == 'E' ? ' ' : code.empty() ? ' ' : code[0];
+  if (kind != 'E' && letter != 'R' && letter != 'Y' && letter != 'D') {
+    AmountFindings(table, code, row, maximums_, true, out);
+    return out.list;
+  }
+  // A row its component's event list cannot hold is never applied.
+  if (plan_ && plan_->OverTheCap(table, detail::RowDbnum(row))) {
+    OverTheCapFinding(kind, letter, row, out);
+    AmountFindings(table, code, row, maximums_, false, out);
+    return out.list;
+  }
+  const DateVerdict dates = DatesOf(kind, letter, row);
+  const bool dueSometime = DateFindings(kind, dates, row, out);
+  const Verdict verdict =
+      dueSometime ? SeasonFindings(plan_, table, kind, dates, row,
+                                   [&] { return RefusedWhereDue(table, code, row); }, out)
+                  : Verdict::NotFollowed;
   bool applicable = dueSometime && verdict != Verdict::NotApplied && verdict != Verdict::Untold;
-  // The code the run looks up before it applies the row; without the table
-  // to look it up in, the run ends when it applies the row.
-  if (const CodeLookup* lookup = CodeLookupOf(table); lookup && gdb_) {
-    const std::string looked = detail::LookedUpCode(*lookup, row);
-    if (!gdb_->SystemHasTable(lookup->ParTable)) {
-      if (applicable)
-        out.Add(lookup->Column,
-                "(" + looked + ") cannot be looked up, as the system database has no table " +
-                    lookup->ParTable + ",",
-                verdict == Verdict::Applied
-                    ? "the run ends with a fatal error when it applies the row"
-                    : "the run ends with a fatal error if it applies the row",
-                RowFate::EndsRun);
-      applicable = false;
-    } else if (detail::ParameterRowOfCode(*gdb_, *lookup, looked).empty()) {
-      out.Skips(lookup->Column, looked.empty() || looked == MissingText
-                                    ? std::string("is missing")
-                                    : "(" + looked + ") is not a code of " + lookup->ParTable);
-      applicable = false;
-    }
-  }
+  applicable = CodeFindings(gdb_.get(), table, row, applicable, verdict, out);
   // The method the run decides an irrigation row's effect by.
   if (kind == 'I')
     if (const auto what = UnusedIrrigationMethod(row, "IrrCod")) {
       out.Skips("IrrCod", *what);
       applicable = false;
     }
-  amounts(applicable);
-  // The values and the crop model the planting reads of the first row: told
-  // as the end of the run when a season plants by the row, as the end of a
-  // run that plants by it when only the run knows whether one does.
+  AmountFindings(table, code, row, maximums_, applicable, out);
+  // The planting reads its values and crop model of the first row, when a
+  // season may plant by it.
   if (kind == 'P' && dueSometime && first &&
       (verdict == Verdict::Applied || verdict == Verdict::Unknown ||
-       verdict == Verdict::NotFollowed)) {
-    const std::string consequence = verdict == Verdict::Applied
-                                        ? kEndsRun
-                                        : "the run ends with a fatal error if it plants by the row";
-    for (const char* field : kPlantingValues)
-      if (PlantingValueMissing(detail::RowNumbers(row), field))
-        out.Add(field, "is missing", consequence, RowFate::EndsRun);
-    const std::string model = detail::RowString(row, "CropMod");
-    if (!RunTakesCropModel(model))
-      out.Add("CropMod",
-              model == MissingText ? std::string("is missing")
-                                   : "(" + model + ") is not a crop model (S simple, C complex)",
-              consequence, RowFate::EndsRun);
-  }
+       verdict == Verdict::NotFollowed))
+    PlantingFindings(row, verdict, out);
   return out.list;
 }
 

@@ -15,6 +15,7 @@
 
 #include "foundation/ExperimentTables.h"
 #include "model/crop/RunParameters.h"
+#include "model/data/MgtTables.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Value.h"
 
@@ -27,10 +28,15 @@ inline constexpr auto kComponentTables = ExperimentTablesIn<IsComponentTable>();
 
 // The twelve component tables the editor shows in grids, tab by tab (the
 // order of its tabs; each is checked to be a component table).
-inline constexpr std::array<const char*, 12> kManagementTables = {
-    "Mgt_Planting",        "Mgt_Planting_Auto",  "Mgt_Irrigation_App", "Mgt_Irrigation_Auto",
-    "Mgt_Fertilizer_App",  "Mgt_Fertilizer_Auto", "Mgt_Residue_App",   "Mgt_Residue_Auto",
-    "Mgt_Tillage_App",     "Mgt_EnvMod_App",     "Mgt_Harvest_App",    "Mgt_Harvest_Auto"};
+inline constexpr std::array<const char*, 12> kManagementTables = [] {
+  std::array<const char*, 12> tables{};
+  std::size_t n = 0;
+  for (const data::MgtTablePage& page : data::kMgtTablePages) {
+    tables.at(n++) = page.Scheduled;
+    if (page.Automatic) tables.at(n++) = page.Automatic;
+  }
+  return tables;
+}();
 static_assert(std::all_of(kManagementTables.begin(), kManagementTables.end(),
                           [](const char* table) {
                             return IsExperimentTable(table, ExpTableKind::Component);

@@ -22,6 +22,7 @@
 #include "foundation/RunLog.h"
 #include "model/crop/RunBatch.h"
 #include "model/crop/RunChecks.h"
+#include "model/data/MgtTables.h"
 #include "foundation/Upgrade.h"
 #include "foundation/Util.h"
 #include "platform/db/Catalog.h"
@@ -516,40 +517,45 @@ void frmExp::BuildRotationPage(QWidget* page) {
 
   SSTab2 = new QTabWidget(page);
   layout->addWidget(SSTab2, 1);
+  // The tables of each tab come from the one list of management tables
+  // (data::kMgtTablePages), in the same order.
   struct Tab {
     const char* caption;
-    const char* upper;
-    const char* lower;
     const char* names[6];
   };
   const Tab tabs[] = {
-      {"Planting", "Mgt_Planting", "Mgt_Planting_Auto",
+      {"Planting",
        {"cmdAdd_Mgt_Planting", "cmdDelete_Mgt_Planting", "cmdCopy_Mgt_Planting",
         "cmdAdd_Mgt_Planting_Auto", "cmdDelete_Mgt_Planting_Auto", "cmdCopy_Mgt_Planting_Auto"}},
-      {"Irrigation", "Mgt_Irrigation_App", "Mgt_Irrigation_Auto",
+      {"Irrigation",
        {"cmdAdd_Mgt_Irr_App", "cmdDelete_Mgt_Irr_App", "cmdCopy_Mgt_Irr_App",
         "cmdAdd_Mgt_Irr_Auto", "cmdDelete_Mgt_Irr_Auto", "cmdCopy_Mgt_Irr_Auto"}},
-      {"Fertilizers", "Mgt_Fertilizer_App", "Mgt_Fertilizer_Auto",
+      {"Fertilizers",
        {"cmdAdd_MgtFert_App", "cmdDelete_Mgt_Fert_App", "cmdCopy_Mgt_Fert_App",
         "cmdAdd_Mgt_Fert_Auto", "cmdDelete_Mgt_Fert_Auto", "cmdCopy_Mgt_Fert_Auto"}},
-      {"Residue", "Mgt_Residue_App", "Mgt_Residue_Auto",
+      {"Residue",
        {"cmdAdd_Mgt_Residue_App", "cmdDelete_Mgt_Residue_App", "cmdCopy_Mgt_Residue_App",
         "cmdAdd_Mgt_Residue_Auto", "CmdDelete_Mgt_Residue_Auto", "CmdCopy_Mgt_Residue_Auto"}},
-      {"Tillage", "Mgt_Tillage_App", nullptr,
+      {"Tillage",
        {"cmdAdd_Mgt_Tillage_App", "cmdDelete_Mgt_Tillage_App", "cmdCopy_Mgt_Tillage_App"}},
-      {"Environment", "Mgt_EnvMod_App", nullptr,
+      {"Environment",
        {"cmdAdd_Mgt_EnvMod_App", "CmdDelete_Mgt_EnvMod_App", "CmdCopy_Mgt_EnvMod_App"}},
-      {"Harvest", "Mgt_Harvest_App", "Mgt_Harvest_Auto",
+      {"Harvest",
        {"cmdAdd_Mgt_Harvest_App", "cmdDelete_Mgt_Harvest_App", "cmdCopy_Mgt_Harvest_App",
         "cmdAdd_Mgt_Harvest_Auto", "cmdDelete_Mgt_Harvest_Auto", "cmdCopy_Mgt_Harvest_Auto"}},
   };
   static_assert(std::size(tabs) == MgtPageCount, "one tab per management page, in their order");
-  for (const Tab& t : tabs) {
+  static_assert(std::size(data::kMgtTablePages) == MgtPageCount,
+                "one page of management tables per tab");
+  for (std::size_t i = 0; i < std::size(tabs); ++i) {
+    const Tab& t = tabs[i];
+    const char* upper = data::kMgtTablePages[i].Scheduled;
+    const char* lower = data::kMgtTablePages[i].Automatic;
     auto* frame5 = new QWidget();
     auto* l = new QVBoxLayout(frame5);
-    l->addWidget(MakeGrid(t.upper, t.upper, frame5, t.names[0], t.names[1], t.names[2]).frame);
-    if (t.lower)
-      l->addWidget(MakeGrid(t.lower, t.lower, frame5, t.names[3], t.names[4], t.names[5]).frame);
+    l->addWidget(MakeGrid(upper, upper, frame5, t.names[0], t.names[1], t.names[2]).frame);
+    if (lower)
+      l->addWidget(MakeGrid(lower, lower, frame5, t.names[3], t.names[4], t.names[5]).frame);
     SSTab2->addTab(frame5, t.caption);
   }
 }

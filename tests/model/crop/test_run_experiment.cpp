@@ -729,7 +729,7 @@ TEST(RunExperiment, CropLeftInTheFieldAtTheEndIsTold) {
     EXPECT_NE(told.find("when the run ended on 31-DEC-2001"), std::string::npos) << told;
     EXPECT_EQ(ErrorLines().front(),
               "Harvest row 1 of rotation component 'Maize': day 120 of 2002 not reached in the "
-              "run, whose last day is 31-DEC-2001, row not applied [ReportRowsNotReached]");
+              "run, whose last day is 31-DEC-2001, row not applied [ReportRowsNotApplied]");
     EXPECT_EQ(StatusWindow().Label(StatusLabel::lblNumWarnings), "2");
     // The run log says it before the run's end.
     const std::vector<std::string>& events = StatusWindow().ListEvents();

@@ -265,7 +265,7 @@ TEST(RunManagement, ARowsWarningIsToldOnceARunWithItsOwnDate) {
       "17-OCT-2003 (whose year shift moved the date to 2003" + without + ", from 17-OCT-2003 to "
       "16-OCT-2004 (whose year shift moved the date to 2004) and from 16-OCT-2004 to "
       "31-DEC-2004 (whose year shift moved the date to 2005" + without + ", row not applied "
-      "[ReportRowsNotReached]"};
+      "[ReportRowsNotApplied]"};
   EXPECT_EQ(ErrorLines(), told);
   // Four seasons of the rows that apply.
   EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results_Seasonal]"), 4);
@@ -323,11 +323,11 @@ TEST(RunManagement, RowsNoSeasonReachedAreNamedOnceWithTheSeasonsThatMissedThem)
             (std::vector<std::string>{
                 "Irrigation row 2 of rotation component 'Maize': 200 days after planting not "
                 "reached in its " + seasons + " and from 17-OCT-2002 to 17-OCT-2003, row not "
-                "applied [ReportRowsNotReached]",
+                "applied [ReportRowsNotApplied]",
                 "Fertilizer row 2 of rotation component 'Maize': day 100 of 2003 not reached in "
                 "its " + seasons + " (whose year shift moved the date to 2004) and from "
                 "17-OCT-2002 to 17-OCT-2003 (whose year shift moved the date to 2005), row not "
-                "applied [ReportRowsNotReached]"}));
+                "applied [ReportRowsNotApplied]"}));
   EXPECT_EQ(Count(EventLines(), "Added 40 kg N/ha"), 3);
   EXPECT_EQ(Count(EventLines(), "Added 50 kg N/ha"), 0);
 }
@@ -495,7 +495,7 @@ TEST(RunManagement, RowsAfterTheRunsLastDayTakeNoPlaceInTheEventList) {
   const std::string after =
       "Irrigation rows of rotation component 'Maize', 32766 from day 1 of 2100 (row 1) to day "
       "281 of 2189 (row 32766): not reached in the run, whose last day is 31-DEC-2002, rows not "
-      "applied [ReportRowsNotReached]";
+      "applied [ReportRowsNotApplied]";
   EXPECT_EQ(std::count(errors.begin(), errors.end(), after), 1);
   EXPECT_EQ(heard.notApplied.size(), 32766u);
   EXPECT_TRUE(PlannedOverTheCap(f).empty());
@@ -580,7 +580,7 @@ TEST(RunManagement, ARowAppliedInTheFirstSeasonIsNotToldByTheRestartedComponent)
             std::vector<std::string>{
                 "Irrigation row 3 of rotation component 'Taro': day 306 of 1993 not reached in "
                 "the run, whose last day is 15-JUN-1993, row not applied "
-                "[ReportRowsNotReached]"});
+                "[ReportRowsNotApplied]"});
   for (const RowKey& row : heard.notApplied) EXPECT_EQ(heard.applied.count(row), 0u) << row.first;
   EXPECT_EQ(PlannedNotApplied(f), heard.notApplied);
 }
@@ -617,7 +617,7 @@ TEST(RunManagement, ARowSeveralComponentsCarryIsAppliedByTheOneWhoseSeasonHoldsI
                 "Irrigation row 2 of rotation component 'Bean' (also in 'Bean 2' and 'Soybean'): "
                 "day 190 of 2001 not reached in the seasons of 'Bean' from 01-JAN-2001 to "
                 "29-JUN-2001, 'Bean 2' from 19-JUL-2001 to 27-OCT-2001 and 'Soybean' from "
-                "27-OCT-2001 to 07-SEP-2002, row not applied [ReportRowsNotReached]"});
+                "27-OCT-2001 to 07-SEP-2002, row not applied [ReportRowsNotApplied]"});
   EXPECT_EQ(heard.toldNotApplied, 1);
   EXPECT_EQ(heard.notApplied.size(), 3u);  // the row and its two copies
   for (const RowKey& row : heard.notApplied) EXPECT_EQ(heard.applied.count(row), 0u) << row.first;
@@ -640,7 +640,7 @@ TEST(RunManagement, RowsAnEarlyHarvestLeavesAreToldInOneLine) {
             std::vector<std::string>{
                 "Irrigation rows of rotation component 'Pineapple', 5 from day 160 of 2001 (row "
                 "2) to day 260 of 2001 (row 6): not reached in its season from 01-JAN-2001 to "
-                "30-MAY-2001, rows not applied [ReportRowsNotReached]"});
+                "30-MAY-2001, rows not applied [ReportRowsNotApplied]"});
 }
 
 // A two-year run of maize (planted on day 120 of 2001, harvested on day
@@ -689,7 +689,7 @@ TEST(RunManagement, RowsAFatalEndLeavesAreToldInOneLine) {
                 "19-JUL-2001; Planting row 1 of rotation component 'Cover': day 310 of 2001, "
                 "before its season; Fertilizer row 1 of rotation component 'Cover': day 320 of "
                 "2001, before its season; Harvest row 1 of rotation component 'Cover': day 100 "
-                "of 2002, before its season [ReportRowsNotReached]"});
+                "of 2002, before its season [ReportRowsNotApplied]"});
   EXPECT_EQ(Count(EventLines(), "Irrigated using "), 2);
   EXPECT_EQ(heard.toldNotApplied, 7);
   EXPECT_EQ(PlannedNotApplied(f), heard.notApplied);
@@ -717,7 +717,7 @@ TEST(RunManagement, RowsARunEndedOnItsFirstDayNeverReachedAreTold) {
                   "not applied: Planting row 1 of rotation component 'Maize': day 120 of 2001, in "
                   "its season from 01-JAN-2001; Irrigation rows of rotation component 'Maize', 2 "
                   "from day 150 of 2001 (row 1) to day 170 of 2001 (row 2), in their season from "
-                  "01-JAN-2001 [ReportRowsNotReached]"});
+                  "01-JAN-2001 [ReportRowsNotApplied]"});
     EXPECT_EQ(heard.toldNotApplied, 3);
     EXPECT_TRUE(heard.ofStop.empty());
     EXPECT_EQ(PlannedNotApplied(f), heard.notApplied);
@@ -739,7 +739,7 @@ TEST(RunManagement, ASecondPassAStopCutsShortTellsTheRowsItNeverReached) {
       "2002 by the year shift, in its season from 17-OCT-2001 (its season from 01-JAN-2001 to "
       "17-OCT-2001 applied it); Harvest row 1 of rotation component 'Maize': day 290 of 2001, "
       "moved to 2002 by the year shift, in its season from 17-OCT-2001 (its season from "
-      "01-JAN-2001 to 17-OCT-2001 applied it) [ReportRowsNotReached]";
+      "01-JAN-2001 to 17-OCT-2001 applied it) [ReportRowsNotApplied]";
   const struct {
     int lastWeatherYear;
     int cancelOnDay;  // of the run, from 1; 0: no cancel
@@ -806,7 +806,7 @@ TEST(RunManagement, ARowEverySeasonRefusedIsNotToldAsAppliedAfterAStop) {
               "; Fertilizer row 1 of rotation component 'Maize': day 140 of 2001, moved to 2002 "
               "by the year shift, in its season from 17-OCT-2001; Harvest row 1 of rotation "
               "component 'Maize': day 290 of 2001, moved to 2002 by the year shift, in its "
-              "season from 17-OCT-2001" + applied + " [ReportRowsNotReached]"}));
+              "season from 17-OCT-2001" + applied + " [ReportRowsNotApplied]"}));
   EXPECT_EQ(Count(EventLines(), "Added "), 0);
   const RowKey fertilizer{"Mgt_Fertilizer_App", 1};
   EXPECT_EQ(heard.applied.count(fertilizer), 0u);
@@ -839,7 +839,7 @@ TEST(RunManagement, DaysWithoutWaterEndWithTheWeathersLastDay) {
   EXPECT_EQ(told, std::vector<std::string>{
                       "Automatic irrigation row 1 of rotation component 'Maize': Water table "
                       "depth, mm not used by model (IAMe IR007), no water added on 365 days from "
-                      "01-JAN-2001 to 31-DEC-2001, row not applied [ApplyAutomaticManagement]"});
+                      "01-JAN-2001 to 31-DEC-2001, row not applied [ReportAutoIrrigationNotApplied]"});
 }
 
 // A second pass a stop cuts short also leaves the rows with no date of their
@@ -933,13 +933,13 @@ TEST(RunManagement, RowsOfAComponentTheRunNeverStartsAreTold) {
   EXPECT_EQ(RowWarnings(),
             (std::vector<std::string>{
                 "Harvest row 1 of rotation component 'Maize': day 50 of 2002 not reached in the "
-                "run, whose last day is 31-DEC-2001, row not applied [ReportRowsNotReached]",
+                "run, whose last day is 31-DEC-2001, row not applied [ReportRowsNotApplied]",
                 "Planting row 1 of rotation component 'Cover': day 300 of 2001 " + before +
-                    "row not applied [ReportRowsNotReached]",
+                    "row not applied [ReportRowsNotApplied]",
                 "Irrigation rows of rotation component 'Cover', 2 from day 310 of 2001 (row 1) to "
-                "day 320 of 2001 (row 2): " + before + "rows not applied [ReportRowsNotReached]",
+                "day 320 of 2001 (row 2): " + before + "rows not applied [ReportRowsNotApplied]",
                 "Harvest row 1 of rotation component 'Cover': day 350 of 2001 " + before +
-                    "row not applied [ReportRowsNotReached]"}));
+                    "row not applied [ReportRowsNotApplied]"}));
   EXPECT_EQ(heard.notApplied.size(), 5u);
   EXPECT_EQ(PlannedNotApplied(f), heard.notApplied);
 }
@@ -968,16 +968,16 @@ TEST(RunManagement, ASequencesRestartedComponentsTellTheRowsTheirSeasonsDoNotApp
           "Tillage rows of rotation component 'P1 Wheat', 3 from day 159 of 2011 (row 1) to day "
           "171 of 2011 (row 3), moved to 2012 by the year shift: not reached in its season from "
           "20-JUN-2012 to 28-NOV-2012, rows not applied in that season; its season from "
-          "08-JUN-2011 to 29-NOV-2011 applied them [ReportRowsNotReached]",
+          "08-JUN-2011 to 29-NOV-2011 applied them [ReportRowsNotApplied]",
           "Tillage rows of rotation component 'P1 Maize', 3 from day 335 of 2011 (row 1) to day "
           "344 of 2011 (row 3): not reached in its seasons from 14-DEC-2011 to 20-JUN-2012 and "
           "from 13-DEC-2012 to 01-JAN-2013 (whose year shift moved the date to 2012), rows not "
-          "applied [ReportRowsNotReached]",
+          "applied [ReportRowsNotApplied]",
           "Rows the run never reached, as it stopped on 01-JAN-2013 when its weather data ended, "
           "not applied: Irrigation rows of rotation component 'P1 Maize', 2 from day 5 of 2012 "
           "(row 1) to day 23 of 2012 (row 2), moved to 2013 by the year shift, in their season "
           "from 13-DEC-2012 (its season from 14-DEC-2011 to 20-JUN-2012 applied them) "
-          "[ReportRowsNotReached]"}));
+          "[ReportRowsNotApplied]"}));
   EXPECT_TRUE(InOrder(EventLines(), {"08-JUN-2011:   Tilled: ", "20-JUN-2012: Started component "
                                      "P1 Wheat", "05-JUL-2012:   Planted Wheat"}));
   EXPECT_EQ(Count(EventLines(), "-2012:   Tilled: "), 0);
@@ -1027,7 +1027,7 @@ TEST(RunManagement, ARowTheYearShiftMovedPastTheLastDaySaysItWasMoved) {
             std::vector<std::string>{
                 "Irrigation row 2 of rotation component 'Maize': day 50 of 2001, moved to 2002 by "
                 "the year shift, not reached in the run, whose last day is 31-DEC-2001, row not "
-                "applied [ReportRowsNotReached]"});
+                "applied [ReportRowsNotApplied]"});
   EXPECT_TRUE(InOrder(LinesOn("30-MAY-2001"), {"Irrigated using "}));
   EXPECT_EQ(PlannedNotApplied(f), heard.notApplied);
 }
@@ -1049,7 +1049,7 @@ TEST(RunManagement, RowsAStopLeavesAreToldInOneLineWithItsCause) {
       "its season; Irrigation row 1 of rotation component 'Cover': day 50 of 2002, before its "
       "season; Fertilizer row 1 of rotation component 'Cover': day 320 of 2001, before its "
       "season; Harvest row 1 of rotation component 'Cover': day 100 of 2002, before its season "
-      "[ReportRowsNotReached]";
+      "[ReportRowsNotApplied]";
   const struct {
     int lastWeatherYear;
     int cancelOnDay;  // of the run, from 1; 0: no cancel
@@ -1063,7 +1063,7 @@ TEST(RunManagement, RowsAStopLeavesAreToldInOneLineWithItsCause) {
        "not applied: Irrigation row 3 of rotation component 'Maize': day 150 of 2002, before its "
        "season; Irrigation row 1 of rotation component 'Cover': day 50 of 2002, in its season "
        "from 27-OCT-2001; Harvest row 1 of rotation component 'Cover': day 100 of 2002, in its "
-       "season from 27-OCT-2001 [ReportRowsNotReached]"},
+       "season from 27-OCT-2001 [ReportRowsNotApplied]"},
       {2002, 250, false, " Run cancelled before completion.",
        "Rows the run never reached, as it was cancelled on 07-SEP-2001" + afterDay250},
       {2002, 0, true, " Run terminated with fatal error.",
@@ -1131,7 +1131,7 @@ TEST(RunManagement, TheDayAComponentStartsIsTheSameInTheLogAndTheWarnings) {
                 "Irrigation row 1 of rotation component 'Cover': day 250 of 2001 not reached in "
                 "its season from 07-SEP-2001 to 06-DEC-2001 (dated on the day the component "
                 "started, whose management was the harvested component's), row not applied "
-                "[ReportRowsNotReached]"});
+                "[ReportRowsNotApplied]"});
   EXPECT_EQ(PlannedNotApplied(f), heard.notApplied);
 }
 

@@ -218,12 +218,12 @@ TEST_F(MgtAuto, IrrigationMethods) {
         EXPECT_EQ(LastEvent(), CurrentDate.DateText + kDayPrefix + c.line);
       }
       EXPECT_TRUE(Warnings().empty());
-      TellDaysWithoutWater(*mdb);
+      ReportAutoIrrigationNotApplied(*mdb);
       EXPECT_EQ(Warnings(), std::vector<std::string>{c.warning + std::string("4 days from ") +
                                                      first + " to 18-JUL-2000, row not applied "
-                                                     "[ApplyAutomaticManagement]"});
+                                                     "[ReportAutoIrrigationNotApplied]"});
       soil::test::ClearRunLog();
-      TellDaysWithoutWater(*mdb);
+      ReportAutoIrrigationNotApplied(*mdb);
       EXPECT_TRUE(Warnings().empty());
     }
     const std::string m = c.method;

@@ -469,23 +469,23 @@ TEST(CrossCheckReading, EveryRangeOfALineIsReadWithItsComponentAndKind) {
       "rows of rotation component 'Bean', 2 from day 220 of 2001 (row 1) to day 250 of 2001 (row "
       "2), before their seasons; Irrigation rows of rotation component 'Bean', 3 from day 100 of "
       "2002 (row 5) to day 140 of 2002 (row 7), before their seasons; Fertilizer row 1 of "
-      "rotation component 'Cover': day 320 of 2001, before its season [ReportRowsNotReached]";
+      "rotation component 'Cover': day 320 of 2001, before its season [ReportRowsNotApplied]";
   const std::string sameRowsOfTwoComponents =
       "Rows the run never reached, as it stopped on 01-JAN-2002 when its weather data ended, not "
       "applied: Tillage rows of rotation component 'Wheat', 3 from day 159 of 2001 (row 1) to day "
       "171 of 2001 (row 3), before their seasons; Irrigation row 4 of rotation component 'Maize': "
-      "day 5 of 2002, before its season [ReportRowsNotReached]";
+      "day 5 of 2002, before its season [ReportRowsNotApplied]";
   const std::string laterRowsFirst =
       "Rows the run never reached, as it was cancelled on 07-SEP-2001, not applied: Irrigation "
       "rows of rotation component 'Maize', 6 from day 150 of 2002 (row 10) to day 250 of 2002 "
       "(row 15), before their seasons; Irrigation rows of rotation component 'Bean', 5 from day "
       "220 of 2001 (row 2) to day 240 of 2001 (row 6), in their season from 19-JUL-2001 "
-      "[ReportRowsNotReached]";
+      "[ReportRowsNotApplied]";
   const std::string titleWithSemicolon =
       "Rows the run never reached, as it stopped on 01-JAN-1999 when its weather data ended, not "
       "applied: Planting row 1 of rotation component 'Bean; June 12': day 163 of 1998, before "
       "its season; Harvest row 2 of rotation component 'Bean; June 12': day 365 of 1998, before "
-      "its season [ReportRowsNotReached]";
+      "its season [ReportRowsNotApplied]";
   const struct {
     const std::string* line;
     const char* table;

@@ -122,7 +122,7 @@ class MgtRowsTest : public ShellTest {
     if (!status) return {};
     std::vector<std::string> told;
     for (const std::string& line : Lines(status->ListError))
-      if (line.find("[ReportRowsNotReached]") != std::string::npos) told.push_back(line);
+      if (line.find("[ReportRowsNotApplied]") != std::string::npos) told.push_back(line);
     events = Lines(status->ListEvents);
     return told;
   }
@@ -276,7 +276,7 @@ TEST_F(MgtRowsTest, ValidateNamesWhatTheRunSkipsOrCannotApply) {
         "Fertilizer row 2: nitrogen amount negative (ANFer -60), row not applied on 20-MAY-2001 "
         "[ApplyManagementEvent]",
         "Fertilizer row 3 of rotation component 'Maize': day 160 of 2002 not reached in the run, "
-        "whose last day is 31-DEC-2001, row not applied [ReportRowsNotReached]"})
+        "whose last day is 31-DEC-2001, row not applied [ReportRowsNotApplied]"})
     EXPECT_EQ(std::count(warnings.begin(), warnings.end(), text), 1) << text;
   const std::vector<std::string> events = Lines(status->ListEvents);
   EXPECT_TRUE(Has(events, "30-APR-2001:   Planted ")) << "planted on its day";
@@ -502,7 +502,7 @@ TEST_F(MgtRowsTest, ARunWithoutATableItSetsUpFromEndsBeforeItsFirstDayTellingIts
                     "not applied: Planting row 1 of rotation component 'Maize': day 120 of 2001, "
                     "before its season; Irrigation row 1 of rotation component 'Maize': day 150 "
                     "of 2001, before its season; Harvest row 1 of rotation component 'Maize': "
-                    "day 290 of 2001, before its season [ReportRowsNotReached]"));
+                    "day 290 of 2001, before its season [ReportRowsNotApplied]"));
     // No day was simulated: no component started, no row applied.
     EXPECT_FALSE(Has(Lines(status->ListEvents), "Started component"));
     editor->close();
@@ -554,7 +554,7 @@ TEST_F(MgtRowsTest, AFallowsHarvestOnTheDayItStartsIsToldByBoth) {
             std::vector<std::string>{
                 "Harvest row 1 of rotation component 'Fallow': day 290 of 2001 not reached in its "
                 "season from 17-OCT-2001 to 31-DEC-2001" + startDay +
-                ", row not applied [ReportRowsNotReached]"});
+                ", row not applied [ReportRowsNotApplied]"});
   data::SetRowToldListener(nullptr);
   EXPECT_EQ(told, validated);
   EXPECT_EQ(told.size(), 1u);
@@ -639,10 +639,10 @@ TEST_F(MgtRowsTest, ValidateNamesTheRowsTheSeasonsMissAsTheRunTellsThem) {
                 "Irrigation row 2 of rotation component 'Maize' (also in 'Maize 2'): day 260 of "
                 "2001 not reached in the seasons of 'Maize' from 01-JAN-2001 to 07-SEP-2001 and "
                 "'Maize 2' from 27-SEP-2001 to 16-DEC-2001, row not applied "
-                "[ReportRowsNotReached]",
+                "[ReportRowsNotApplied]",
                 "Fertilizer row 1 of rotation component 'Maize 2': day 270 of 2001 not reached "
                 "in its season from 27-SEP-2001 to 16-DEC-2001" + startDay + ", row not applied "
-                "[ReportRowsNotReached]"}));
+                "[ReportRowsNotApplied]"}));
   const std::vector<std::string> events = Lines(status->ListEvents);
   EXPECT_TRUE(Has(events, "27-SEP-2001: Started component Maize 2"));
   EXPECT_TRUE(Has(events, "30-MAY-2001:   Irrigated using ")) << "the first maize's row";
@@ -843,9 +843,9 @@ TEST_F(MgtRowsTest, RowsDatedAfterTheRunsLastDayAreToldOnBothSides) {
             (std::vector<std::string>{
                 "Irrigation rows of rotation component 'Wheat', 3 from day 10 of 2002 (row 2) to "
                 "day 40 of 2002 (row 4): not reached in the run, whose last day is 31-DEC-2001, "
-                "rows not applied [ReportRowsNotReached]",
+                "rows not applied [ReportRowsNotApplied]",
                 "Harvest row 1 of rotation component 'Wheat': day 180 of 2002 not reached in the "
-                "run, whose last day is 31-DEC-2001, row not applied [ReportRowsNotReached]"}));
+                "run, whose last day is 31-DEC-2001, row not applied [ReportRowsNotApplied]"}));
   EXPECT_TRUE(Has(events, "27-OCT-2001:   Irrigated using "));
   EXPECT_FALSE(Has(events, "with  21 mm"));
 }
@@ -881,7 +881,7 @@ TEST_F(MgtRowsTest, RowsAfterTheRunsLastDayAreNamedByTheirDateWhateverComesBefor
         "in the run, whose last day is 31-DEC-2001; the run skips the row."},
        {"Irrigation rows of rotation component 'Wheat', 2 from day 10 of 2002 (row 2) to day 20 "
         "of 2002 (row 3): not reached in the run, whose last day is 31-DEC-2001, rows not "
-        "applied [ReportRowsNotReached]"}},
+        "applied [ReportRowsNotApplied]"}},
       {"moved",
        "RRNNNR",
        2000,
@@ -895,7 +895,7 @@ TEST_F(MgtRowsTest, RowsAfterTheRunsLastDayAreNamedByTheirDateWhateverComesBefor
         "skips the row."},
        {"Irrigation row 2 of rotation component 'Wheat': day 50 of 2001, moved to 2002 by the "
         "year shift, not reached in the run, whose last day is 31-DEC-2001, row not applied "
-        "[ReportRowsNotReached]"}},
+        "[ReportRowsNotApplied]"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1004,7 +1004,7 @@ TEST_F(MgtRowsTest, ASeasonOfARestartedComponentThatMissesItsRowsIsToldForThatSe
                 "Tillage rows of rotation component 'Wheat', 3 from day 159 of 2001 (row 1) to "
                 "day 171 of 2001 (row 3), moved to 2002 by the year shift: not reached in its " +
                 second + ", rows not applied in that season; its " + first +
-                " applied them [ReportRowsNotReached]"});
+                " applied them [ReportRowsNotApplied]"});
   EXPECT_TRUE(Has(events, "08-JUN-2001:   Tilled: "));
   EXPECT_TRUE(Has(events, "21-JUN-2002: Started component Wheat"));
   EXPECT_TRUE(Has(events, "06-JUL-2002:   Planted "));
@@ -1027,13 +1027,13 @@ TEST_F(MgtRowsTest, AYearlyPlantingOnDay366IsToldForASeasonWhoseYearLacksIt) {
        "season from 01-JAN-2003 to 31-DEC-2003 (2003 has no such day); the run skips the row.",
        "Planting row 1 of rotation component 'Wheat': day 366 not reached in its season from "
        "01-JAN-2003 to 31-DEC-2003 (2003 has no such day), row not applied "
-       "[ReportRowsNotReached]"},
+       "[ReportRowsNotApplied]"},
       {3,
        "season from 01-MAR-2005 to 31-DEC-2005 (2005 has no such day); the run does not apply "
        "it there, only in the component's season from 01-JAN-2003 to 01-MAR-2005.",
        "Planting row 1 of rotation component 'Wheat': day 366 not reached in its season from "
        "01-MAR-2005 to 31-DEC-2005 (2005 has no such day), row not applied in that season; its "
-       "season from 01-JAN-2003 to 01-MAR-2005 applied it [ReportRowsNotReached]"},
+       "season from 01-JAN-2003 to 01-MAR-2005 applied it [ReportRowsNotApplied]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.years);
