@@ -18,7 +18,7 @@
 // file several times, as a user imports one file again.
 #include <QApplication>
 #include <QEventLoop>
-#include <QListWidget>
+#include <QListView>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QTimer>
@@ -86,7 +86,7 @@ double ResidentMb() {
 // and when told.
 class PeakWatch {
  public:
-  explicit PeakWatch(QListWidget* log) {
+  explicit PeakWatch(QListView* log) {
     QObject::connect(&timer_, &QTimer::timeout, [this] { Look(); });
     timer_.start(20);
     QObject::connect(log->model(), &QAbstractItemModel::rowsInserted, &timer_, [this] { Look(); });
@@ -132,11 +132,11 @@ void WriteRepeated(const std::string& from, const std::string& to, int count) {
 // everything the batch does around it.
 class RunClock {
  public:
-  explicit RunClock(QListWidget* log) {
+  explicit RunClock(QListView* log) {
     QObject::connect(log->model(), &QAbstractItemModel::rowsInserted, log,
                      [this, log](const QModelIndex&, int first, int last) {
                        for (int row = first; row <= last; ++row)
-                         if (log->item(row) && log->item(row)->text().startsWith("Experiment: "))
+                         if (log->model()->index(row, 0).data().toString().startsWith("Experiment: "))
                            starts_.push_back(Clock::now());
                      });
   }

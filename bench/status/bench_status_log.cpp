@@ -222,7 +222,7 @@ int main(int argc, char** argv) {
   kelvo::FrmStatus* status = kelvo::StatusForm();
   std::printf("windows:      %7.2f s, %d event lines shown (%zu in the log), %s; memory %.0f MB "
               "before, peak %.0f MB\n",
-              windows, status ? status->ListEvents->count() : 0,
+              windows, status ? status->ListEvents->model()->rowCount() : 0,
               kelvo::StatusWindow().ListEvents().size(),
               status ? status->lblTime->text().toStdString().c_str() : "no status window", before,
               peak);

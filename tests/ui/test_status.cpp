@@ -37,7 +37,7 @@ void FinishRun(RunStatus& s, const std::string& caption) {
 }
 
 // Turns the mouse wheel over a list by `notches` (up: positive).
-void Wheel(QListWidget* list, int notches) {
+void Wheel(QAbstractItemView* list, int notches) {
   QWidget* view = list->viewport();
   const QPointF at(view->width() / 2.0, view->height() / 2.0);
   QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
@@ -45,11 +45,24 @@ void Wheel(QListWidget* list, int notches) {
   QApplication::sendEvent(view, &wheel);
 }
 
-std::vector<int> SelectedRows(const QListWidget* list) {
+std::vector<int> SelectedRows(const QAbstractItemView* list) {
   std::vector<int> rows;
-  for (int i = 0; i < list->count(); ++i)
-    if (list->item(i)->isSelected()) rows.push_back(i);
+  for (int i = 0; i < list->model()->rowCount(); ++i)
+    if (list->selectionModel()->isRowSelected(i)) rows.push_back(i);
   return rows;
+}
+
+int LineCount(const QAbstractItemView* list) { return list->model()->rowCount(); }
+
+QString LineText(const QAbstractItemView* list, int row) {
+  return list->model()->index(row, 0).data().toString();
+}
+
+// Clicks a line of a list where it shows, scrolled to first.
+void ClickLine(QAbstractItemView* list, int row, Qt::KeyboardModifiers mods = {}) {
+  const QModelIndex line = list->model()->index(row, 0);
+  list->scrollTo(line);
+  Click(list->viewport(), Qt::LeftButton, mods, list->visualRect(line).center());
 }
 
 class StatusTest : public ShellTest {
@@ -87,14 +100,14 @@ TEST_F(StatusTest, RunShowsProgressReportsAndDisablesTheOtherWindows) {
   ReportError(true, "no weather", "[SetupSoil]");
   EXPECT_EQ(form->StatusBar->value(), 40);
   EXPECT_EQ(form->lblPct->text(), "40%");
-  ASSERT_EQ(form->ListEvents->count(), 1);
-  EXPECT_EQ(form->ListEvents->currentRow(), 0);
-  ASSERT_EQ(form->ListError->count(), 4);
-  EXPECT_EQ(form->ListError->item(0)->text(), "dry soil");
-  EXPECT_EQ(form->ListError->item(1)->text(), "* FATAL ERROR: no weather");
-  EXPECT_EQ(form->ListError->item(2)->text(), "* FILENAME: [SetupSoil]");
-  EXPECT_EQ(form->ListError->item(3)->text(), "Experiment ended with Fatal Error");
-  EXPECT_EQ(form->ListError->currentRow(), 2);
+  ASSERT_EQ(LineCount(form->ListEvents), 1);
+  EXPECT_EQ(form->ListEvents->currentIndex().row(), 0);
+  ASSERT_EQ(LineCount(form->ListError), 4);
+  EXPECT_EQ(LineText(form->ListError, 0), "dry soil");
+  EXPECT_EQ(LineText(form->ListError, 1), "* FATAL ERROR: no weather");
+  EXPECT_EQ(LineText(form->ListError, 2), "* FILENAME: [SetupSoil]");
+  EXPECT_EQ(LineText(form->ListError, 3), "Experiment ended with Fatal Error");
+  EXPECT_EQ(form->ListError->currentIndex().row(), 2);
   EXPECT_EQ(s.Label(StatusLabel::lblNumWarnings), "1");
   EXPECT_EQ(s.Label(StatusLabel::lblNumErrors), "2");
   EXPECT_EQ(form->ListError->palette().color(QPalette::Text), QColor(192, 0, 0));
@@ -135,7 +148,7 @@ TEST_F(StatusTest, RunShowsProgressReportsAndDisablesTheOtherWindows) {
   EXPECT_FALSE(StatusWindowExists());
   AddEventLine("again");
   ASSERT_NE(StatusForm(), nullptr);
-  EXPECT_EQ(StatusForm()->ListEvents->count(), 1);
+  EXPECT_EQ(LineCount(StatusForm()->ListEvents), 1);
 }
 
 TEST_F(StatusTest, CancelEnablesTheOtherWindowsAtOnce) {
@@ -161,7 +174,7 @@ TEST_F(StatusTest, CancelEnablesTheOtherWindowsAtOnce) {
   AddEventLine("first");
   PrepareRun(s);
   AddEventLine("second");
-  EXPECT_EQ(form->ListEvents->count(), 2);
+  EXPECT_EQ(LineCount(form->ListEvents), 2);
   EXPECT_EQ(s.Label(StatusLabel::lblNumWarnings), "0");
 }
 
@@ -181,37 +194,33 @@ TEST_F(StatusTest, TheLogFollowsItsEndOnlyWhileTheUserIsThere) {
   Flush();
   struct Case {
     const char* name;
-    QListWidget* FrmStatus::*list;
+    QListView* FrmStatus::*list;
     // What the user does while the run lets events run.
-    std::function<void(QListWidget*)> reads;
+    std::function<void(QListView*)> reads;
     bool follows;             // the list goes on following its newest line
     std::vector<int> chosen;  // the rows the user selected (when it does not follow)
   };
-  const auto clickRow = [](QListWidget* list, int row, Qt::KeyboardModifiers mods = {}) {
-    list->scrollToItem(list->item(row));
-    Click(list->viewport(), Qt::LeftButton, mods, list->visualItemRect(list->item(row)).center());
-  };
   const Case cases[] = {
-      {"nothing", &FrmStatus::ListEvents, [](QListWidget*) {}, true, {}},
-      {"the wheel back", &FrmStatus::ListEvents, [](QListWidget* l) { Wheel(l, 5); }, false, {}},
+      {"nothing", &FrmStatus::ListEvents, [](QListView*) {}, true, {}},
+      {"the wheel back", &FrmStatus::ListEvents, [](QListView* l) { Wheel(l, 5); }, false, {}},
       {"the wheel back and down to the end again", &FrmStatus::ListError,
-       [](QListWidget* l) {
+       [](QListView* l) {
          Wheel(l, 5);
          Wheel(l, -500);
        },
        true, {}},
-      {"a line clicked", &FrmStatus::ListEvents, [&](QListWidget* l) { clickRow(l, 268); }, false,
+      {"a line clicked", &FrmStatus::ListEvents, [&](QListView* l) { ClickLine(l, 268); }, false,
        {268}},
       {"warnings selected", &FrmStatus::ListError,
-       [&](QListWidget* l) {
-         clickRow(l, 40);
-         clickRow(l, 42, Qt::ShiftModifier);
+       [&](QListView* l) {
+         ClickLine(l, 40);
+         ClickLine(l, 42, Qt::ShiftModifier);
        },
        false, {40, 41, 42}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    QListWidget* list = form->*c.list;
+    QListView* list = form->*c.list;
     ASSERT_EQ(list->verticalScrollBar()->value(), list->verticalScrollBar()->maximum());
     ui.onDoEvents = [&] { c.reads(list); };
     ui::DoEvents();
@@ -222,7 +231,7 @@ TEST_F(StatusTest, TheLogFollowsItsEndOnlyWhileTheUserIsThere) {
     ReportError(false, "a new warning");
     ui::DoEvents();
     Flush();
-    const int last = list->count() - 1;
+    const int last = LineCount(list) - 1;
     if (c.follows) {
       EXPECT_EQ(SelectedRows(list), std::vector<int>{last});
       EXPECT_EQ(list->verticalScrollBar()->value(), list->verticalScrollBar()->maximum());
@@ -239,7 +248,7 @@ TEST_F(StatusTest, TheLogFollowsItsEndOnlyWhileTheUserIsThere) {
       ui::DoEvents();
       ui.onDoEvents = nullptr;
       QStringList lines;
-      for (int row : c.chosen) lines << list->item(row)->text();
+      for (int row : c.chosen) lines << LineText(list, row);
       EXPECT_EQ(QGuiApplication::clipboard()->text(), lines.join('\n'));
     }
     // The user goes back to following: the selection taken away, the list
@@ -268,10 +277,6 @@ TEST_F(StatusTest, CopyTakesTheLinesTheUserSelectedLast) {
     ReportError(false, "warning " + std::to_string(i));
   }
   Flush();
-  const auto clickRow = [](QListWidget* list, int row, Qt::KeyboardModifiers mods = {}) {
-    list->scrollToItem(list->item(row));
-    Click(list->viewport(), Qt::LeftButton, mods, list->visualItemRect(list->item(row)).center());
-  };
   // The user's steps, then Ctrl+C typed where the keyboard is. During the
   // run, the run moves the keyboard meanwhile: another window comes forward
   // and the status window back between the user's first click and the next
@@ -287,15 +292,15 @@ TEST_F(StatusTest, CopyTakesTheLinesTheUserSelectedLast) {
       RunProgramEvents();
     };
     if (warningsLast) {
-      clickRow(form->ListEvents, 12);
+      ClickLine(form->ListEvents, 12);
       meanwhile();
-      clickRow(form->ListError, 20);
-      clickRow(form->ListError, 23, Qt::ShiftModifier);
+      ClickLine(form->ListError, 20);
+      ClickLine(form->ListError, 23, Qt::ShiftModifier);
     } else {
-      clickRow(form->ListError, 20);
-      clickRow(form->ListError, 23, Qt::ShiftModifier);
+      ClickLine(form->ListError, 20);
+      ClickLine(form->ListError, 23, Qt::ShiftModifier);
       meanwhile();
-      clickRow(form->ListEvents, 12);
+      ClickLine(form->ListEvents, 12);
     }
     if (duringTheRun) {
       s.SetFocus(StatusButton::CmdCancelRun);
@@ -363,11 +368,11 @@ TEST_F(StatusTest, ALongLogIsLaidOutInBlocks) {
                                  << " times in " << tenths << " tenths of a second";
   FinishRun(s, " Run completed.");
   Flush();
-  QListWidget* list = form->ListEvents;
-  ASSERT_EQ(list->count(), 2000 + 5 * kDays);
-  EXPECT_EQ(list->currentRow(), list->count() - 1);
+  QListView* list = form->ListEvents;
+  ASSERT_EQ(LineCount(list), 2000 + 5 * kDays);
+  EXPECT_EQ(list->currentIndex().row(), LineCount(list) - 1);
   QTRY_VERIFY(
-      list->viewport()->rect().intersects(list->visualItemRect(list->item(list->count() - 1))));
+      list->viewport()->rect().intersects(list->visualRect(list->model()->index(LineCount(list) - 1, 0))));
   CloseStatusWindow();
   Flush();
 }

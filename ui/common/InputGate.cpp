@@ -500,6 +500,10 @@ void InputGate::ReleaseMenu(QMenu* menu) {
 
 void InputGate::DrawHeld(QAbstractButton* button) {
   if (!DrawnHeld(button)) return;
+  // The buttons of the windows closed meanwhile (a batch closes each editor
+  // it opened) leave the list: it holds the buttons that are, not every
+  // button the operation has shown.
+  std::erase_if(buttons_, [](const Drawn& d) { return !d.button; });
   for (const Drawn& d : buttons_)
     if (d.button == button) return;
   buttons_.push_back({button, button->palette(), button->testAttribute(Qt::WA_SetPalette)});

@@ -1,6 +1,7 @@
 // The run status window over the run log's status model.
 #include "ui/status/FrmStatus.h"
 
+#include <QAbstractListModel>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "foundation/Globals.h"
 #include "platform/ui/Ui.h"
@@ -55,32 +57,80 @@ QPushButton* MakeButton(QWidget* parent, const RunStatus::Button& b, int width) 
   return button;
 }
 
+// The lines of one list of the run log, as its list shows them: read from
+// the log where they are kept, not copied into the list (a batch's log holds
+// tens of thousands of lines). The list shows the lines the log had when it
+// was last told (Sync); the log's lines only grow until it is emptied.
+class LogLines : public QAbstractListModel {
+ public:
+  LogLines(QObject* parent, const std::vector<std::string>& lines)
+      : QAbstractListModel(parent), lines_(lines) {}
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+    return parent.isValid() ? 0 : shown_;
+  }
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= shown_ ||
+        static_cast<std::size_t>(index.row()) >= lines_.size())
+      return {};
+    return QString::fromStdString(lines_[static_cast<std::size_t>(index.row())]);
+  }
+
+  // Shows the lines the log gained; a log emptied meanwhile shows afresh.
+  // Whether the list was emptied.
+  bool Sync() {
+    const int lines = static_cast<int>(lines_.size());
+    const bool emptied = lines < shown_;
+    if (emptied) {
+      beginResetModel();
+      shown_ = 0;
+      endResetModel();
+    }
+    if (lines > shown_) {
+      beginInsertRows(QModelIndex(), shown_, lines - 1);
+      shown_ = lines;
+      endInsertRows();
+    }
+    return emptied;
+  }
+
+ private:
+  const std::vector<std::string>& lines_;
+  int shown_ = 0;
+};
+
 // The size of each line of a list, measured once for each width it wraps
 // in. A list lays all its lines out again whenever a line is added, and
 // measuring a wrapped line's text is what that costs: measured each time, the
 // log of a run of many experiments (one log, thousands of lines) made every
 // line added cost more than the one before, and each run slower than the run
-// before it. Another font measures them afresh.
+// before it. The sizes are kept by line, for the last few widths; another
+// font, or a list emptied, measures them afresh.
 class LineSizes : public QStyledItemDelegate {
  public:
-  using QStyledItemDelegate::QStyledItemDelegate;
+  explicit LineSizes(QAbstractItemView* list) : QStyledItemDelegate(list) {
+    connect(list->model(), &QAbstractItemModel::modelReset, this, [this] { sizes_.clear(); });
+  }
+
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    if (option.font != font_ || sizes_.size() > kMostKept) {
+    const int width = option.rect.width();
+    if (option.font != font_ || (!sizes_.contains(width) && sizes_.size() >= kWidthsKept)) {
       sizes_.clear();
       font_ = option.font;
     }
-    const Key key{option.rect.width(), index.data(Qt::DisplayRole).toString()};
-    auto found = sizes_.constFind(key);
-    if (found != sizes_.constEnd()) return *found;
+    std::vector<QSize>& sizes = sizes_[width];
+    const auto row = static_cast<std::size_t>(index.row());
+    if (row < sizes.size() && sizes[row].isValid()) return sizes[row];
     const QSize size = QStyledItemDelegate::sizeHint(option, index);
-    sizes_.insert(key, size);
+    if (row >= sizes.size()) sizes.resize(row + 1);
+    sizes[row] = size;
     return size;
   }
 
  private:
-  using Key = std::pair<int, QString>;  // the width it wraps in [px], the text
-  static constexpr qsizetype kMostKept = 200000;
-  mutable QHash<Key, QSize> sizes_;
+  static constexpr qsizetype kWidthsKept = 4;
+  mutable QHash<int, std::vector<QSize>> sizes_;  // by the width wrapped in [px], by line
   mutable QFont font_;
 };
 
@@ -90,17 +140,27 @@ class LineSizes : public QStyledItemDelegate {
 // the run lets events run each simulated day: with a line added on most
 // days, a run with a long log spent its time laying out the log again, the
 // more the longer it had grown. A short log is laid out as lines come; in a
-// long one, lines added within kLayoutEveryMs of the last layout wait for
-// the next one, due that long after it: meanwhile the list shows the lines
-// it showed, and the lines themselves are in it at once (counted, selected
-// and copied). Whatever asks where a waiting line is (to scroll to it, to
-// click it) lays the lines out first.
-class LogList : public QListWidget {
+// long one, lines added within a pause of the last layout wait for the next
+// one, due that long after it: meanwhile the list shows the lines it showed,
+// and the lines themselves are in it at once (counted, selected and copied).
+// Whatever asks where a waiting line is (to scroll to it, to click it) lays
+// the lines out first. The pause is kLayoutEveryMs, or kLayoutShare times
+// what the last layout took where that is longer: a layout costs in
+// proportion to the lines the log holds, so that in the log of a batch of
+// many experiments laying it out would otherwise take a larger share of
+// each run the more experiments ran before it.
+class LogList : public QListView {
  public:
-  explicit LogList(QWidget* parent) : QListWidget(parent) {
+  LogList(QWidget* parent, const std::vector<std::string>& lines) : QListView(parent) {
+    setModel(new LogLines(this, lines));
     release_.setSingleShot(true);
     connect(&release_, &QTimer::timeout, this, [this] { LayOutWaiting(); });
   }
+
+  int count() const { return model()->rowCount(); }
+
+  // Shows the lines its log gained; whether the log was emptied meanwhile.
+  bool Sync() { return static_cast<LogLines*>(model())->Sync(); }
 
   // Whether the row waits for its layout.
   bool Waits(int row) const { return waitFrom_ >= 0 && row >= waitFrom_; }
@@ -112,8 +172,14 @@ class LogList : public QListWidget {
     if (waitFrom_ < 0) return;
     const int from = waitFrom_;
     waitFrom_ = -1;
+    if (from < count()) {
+      QElapsedTimer took;
+      took.start();
+      QListView::rowsInserted(QModelIndex(), from, count() - 1);
+      executeDelayedItemsLayout();
+      pauseMs_ = std::max(kLayoutEveryMs, kLayoutShare * took.elapsed());
+    }
     laidOutAt_.start();
-    if (from < count()) QListWidget::rowsInserted(QModelIndex(), from, count() - 1);
     if (laidOut) laidOut();
   }
 
@@ -121,12 +187,12 @@ class LogList : public QListWidget {
 
   QRect visualRect(const QModelIndex& index) const override {
     if (index.isValid() && Waits(index.row())) const_cast<LogList*>(this)->LayOutWaiting();
-    return QListWidget::visualRect(index);
+    return QListView::visualRect(index);
   }
 
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override {
     if (index.isValid() && Waits(index.row())) LayOutWaiting();
-    QListWidget::scrollTo(index, hint);
+    QListView::scrollTo(index, hint);
   }
 
  protected:
@@ -134,7 +200,7 @@ class LogList : public QListWidget {
     if (!parent.isValid() && end == count() - 1 && Holds()) {
       if (waitFrom_ < 0) waitFrom_ = start;
       if (!release_.isActive()) {
-        const qint64 due = std::max<qint64>(0, kLayoutEveryMs - laidOutAt_.elapsed());
+        const qint64 due = std::max<qint64>(0, pauseMs_ - laidOutAt_.elapsed());
         release_.start(static_cast<int>(due));
       }
       return;
@@ -143,36 +209,38 @@ class LogList : public QListWidget {
     waitFrom_ = -1;
     release_.stop();
     laidOutAt_.start();
-    QListWidget::rowsInserted(parent, start, end);
+    QListView::rowsInserted(parent, start, end);
   }
 
   void reset() override {
     waitFrom_ = -1;
     release_.stop();
-    QListWidget::reset();
+    QListView::reset();
   }
 
  private:
   static constexpr qint64 kLayoutEveryMs = 100;
+  static constexpr qint64 kLayoutShare = 10;  // at most about a tenth of the time goes to layouts
   static constexpr int kShortLog = 1000;  // lines laid out as they come, whatever their pace
 
   // Lines wait while an operation goes on, the log is long and the last
   // layout is recent.
   bool Holds() const {
     return count() > kShortLog && (RunInProgress || InputGate::Instance().OperationGoesOn()) &&
-           laidOutAt_.isValid() && laidOutAt_.elapsed() < kLayoutEveryMs;
+           laidOutAt_.isValid() && laidOutAt_.elapsed() < pauseMs_;
   }
 
   QTimer release_;
   QElapsedTimer laidOutAt_;
   int waitFrom_ = -1;  // the first line waiting for its layout; -1: none
+  qint64 pauseMs_ = kLayoutEveryMs;  // the least time from one layout to the next [ms]
 };
 
 // A list whose long lines (a fatal report with the path of a file) wrap
 // within its width, so each line reads whole without scrolling sideways; a
 // resized window wraps them again.
-QListWidget* MakeList(QWidget* parent) {
-  auto* list = new LogList(parent);
+QListView* MakeList(QWidget* parent, const std::vector<std::string>& lines) {
+  auto* list = new LogList(parent, lines);
   list->setItemDelegate(new LineSizes(list));
   QFont font("Courier New");
   font.setStyleHint(QFont::Monospace);
@@ -235,14 +303,14 @@ constexpr const char* kPending = "kelvoShowCurrentPending";
 constexpr const char* kPlaceAsked = "kelvoPlaceWhenAsked";
 constexpr const char* kProgramRow = "kelvoProgramRow";
 
-int ProgramRow(const QListWidget* list) {
+int ProgramRow(const QListView* list) {
   const QVariant row = list->property(kProgramRow);
   return row.isValid() ? row.toInt() : -1;
 }
 
 // Whether the user has selected lines of their own: any but the one the
 // program selected.
-bool UserSelected(const QListWidget* list) {
+bool UserSelected(const QListView* list) {
   const int program = ProgramRow(list);
   const QModelIndexList selected = list->selectionModel()->selectedIndexes();
   return std::any_of(selected.begin(), selected.end(),
@@ -253,7 +321,7 @@ bool UserSelected(const QListWidget* list) {
 // end (the view shows its last line, or is about to) and has selected no
 // line of their own. A user who scrolled back, or selected lines to read or
 // copy them, keeps the place and the selection while lines come.
-bool FollowsItsEnd(const QListWidget* list) {
+bool FollowsItsEnd(const QListView* list) {
   if (UserSelected(list)) return false;
   if (list->property(kPending).toBool()) return true;
   const QScrollBar* bar = list->verticalScrollBar();
@@ -263,7 +331,7 @@ bool FollowsItsEnd(const QListWidget* list) {
 // Shows the list's current row and scrolls to it when events next run: once,
 // however many lines came meanwhile; not when the user scrolled back or
 // selected lines meanwhile.
-void ShowCurrentRowSoon(QListWidget* list) {
+void ShowCurrentRowSoon(QListView* list) {
   if (list->property(kPending).toBool()) return;
   list->setProperty(kPending, true);
   list->setProperty(kPlaceAsked, list->verticalScrollBar()->value());
@@ -271,43 +339,40 @@ void ShowCurrentRowSoon(QListWidget* list) {
     // A line that waits for its layout is shown once it is laid out: the
     // list goes on following its end meanwhile.
     const auto* log = dynamic_cast<const LogList*>(list);
-    if (log && log->Waits(list->currentRow())) return;
+    if (log && log->Waits(list->currentIndex().row())) return;
     list->setProperty(kPending, false);
     list->viewport()->update();
     // Lines added move no view back: a place above the one asked from is
     // the user's.
     if (UserSelected(list) || list->verticalScrollBar()->value() < list->property(kPlaceAsked).toInt())
       return;
-    if (QListWidgetItem* current = list->currentItem()) list->scrollToItem(current);
+    if (const QModelIndex current = list->currentIndex(); current.isValid()) list->scrollTo(current);
   });
 }
 
-// Adds the lines the list does not hold yet (the lists only grow while the
-// window lives) and, while the list follows its end, selects the model's
-// selected line.
-void SyncList(QListWidget* list, const std::vector<std::string>& lines, int selected) {
-  if (list->count() > static_cast<int>(lines.size())) {  // the lists were emptied
-    list->clear();
-    list->setProperty(kProgramRow, -1);
-  }
+// Shows the lines the list does not show yet (the lists only grow while the
+// window lives, unless the log is emptied) and, while the list follows its
+// end, selects the model's selected line.
+void SyncList(QListView* list, int selected) {
+  auto* log = static_cast<LogList*>(list);
   const bool follows = FollowsItsEnd(list);
-  for (int i = list->count(); i < static_cast<int>(lines.size()); ++i)
-    list->addItem(QString::fromStdString(lines[i]));
-  if (!follows || selected < 0 || selected >= list->count()) return;
+  if (log->Sync()) list->setProperty(kProgramRow, -1);  // the lists were emptied
+  if (!follows || selected < 0 || selected >= log->count()) return;
   // The row is current and selected at once; the view, which would lay out
   // every line of the list again to repaint the old and the new row, shows
   // it when events next run (a run lets them run each day), so that a line
   // added costs the same however long the log of a batch has grown.
   {
     const QSignalBlocker quiet(list->selectionModel());
-    list->setCurrentRow(selected, QItemSelectionModel::ClearAndSelect);
+    list->selectionModel()->setCurrentIndex(list->model()->index(selected, 0),
+                                            QItemSelectionModel::ClearAndSelect);
   }
   list->setProperty(kProgramRow, selected);
   ShowCurrentRowSoon(list);
 }
 
 // The selected lines of a list, in their order.
-QStringList SelectedLines(const QListWidget* list) {
+QStringList SelectedLines(const QListView* list) {
   QStringList lines;
   if (!list) return lines;
   QModelIndexList selected = list->selectionModel()->selectedIndexes();
@@ -324,7 +389,7 @@ QStringList SelectedLines(const QListWidget* list) {
 // list copies its own selected lines.
 class CopySelectedLines : public QObject {
  public:
-  CopySelectedLines(QObject* parent, std::function<QListWidget*()> chosen)
+  CopySelectedLines(QObject* parent, std::function<QListView*()> chosen)
       : QObject(parent), chosen_(std::move(chosen)) {}
 
  protected:
@@ -336,13 +401,13 @@ class CopySelectedLines : public QObject {
     event->accept();
     if (type == QEvent::ShortcutOverride) return true;
     QStringList lines = SelectedLines(chosen_());
-    if (lines.isEmpty()) lines = SelectedLines(qobject_cast<QListWidget*>(watched));
+    if (lines.isEmpty()) lines = SelectedLines(qobject_cast<QListView*>(watched));
     if (!lines.isEmpty()) QGuiApplication::clipboard()->setText(lines.join('\n'));
     return true;
   }
 
  private:
-  std::function<QListWidget*()> chosen_;
+  std::function<QListView*()> chosen_;
 };
 
 }  // namespace
@@ -379,12 +444,12 @@ FrmStatus::FrmStatus(RunStatus& status, QWidget* parent) : QWidget(parent), stat
   lblPct->setMinimumWidth(Px(1335));
   lblTime = new QLabel(this);
   Label2 = new QLabel("Events:", this);
-  ListEvents = MakeList(this);
+  ListEvents = MakeList(this, status.ListEvents());
   ListEvents->setObjectName("ListEvents");
 
   PicBot = new QWidget(this);
   Label1 = new QLabel("Warnings:", PicBot);
-  ListError = MakeList(PicBot);
+  ListError = MakeList(PicBot, status.ListError());
   ListError->setObjectName("ListError");
   ListError->setMinimumHeight(Px(900));
   ListError->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -416,7 +481,7 @@ FrmStatus::FrmStatus(RunStatus& status, QWidget* parent) : QWidget(parent), stat
   // two lists are read then: scrolled, their lines selected and copied.
   InputGate::Allow(CmdCancelRun);
   // Lines laid out after they waited are followed as lines are.
-  for (QListWidget* list : {ListEvents, ListError})
+  for (QListView* list : {ListEvents, ListError})
     if (auto* log = dynamic_cast<LogList*>(list))
       log->laidOut = [list] {
         const bool follows = FollowsItsEnd(list);  // a scroll asked for meanwhile counts
@@ -424,8 +489,8 @@ FrmStatus::FrmStatus(RunStatus& status, QWidget* parent) : QWidget(parent), stat
         if (follows) ShowCurrentRowSoon(list);
       };
   // Ctrl+C copies from the list the user selected lines in last.
-  const auto chosen = [this]() -> QListWidget* { return chosenList_; };
-  for (QListWidget* list : {ListEvents, ListError}) {
+  const auto chosen = [this]() -> QListView* { return chosenList_; };
+  for (QListView* list : {ListEvents, ListError}) {
     InputGate::Allow(list);
     list->setCursor(Qt::ArrowCursor);
     list->installEventFilter(new CopySelectedLines(list, chosen));
@@ -489,10 +554,10 @@ void FrmStatus::Refresh(StatusChange what) {
       ShowOverStarter();
       break;
     case StatusChange::Events:
-      SyncList(ListEvents, status_.ListEvents(), status_.ListEventsIndex());
+      SyncList(ListEvents, status_.ListEventsIndex());
       break;
     case StatusChange::Errors:
-      SyncList(ListError, status_.ListError(), status_.ListErrorIndex());
+      SyncList(ListError, status_.ListErrorIndex());
       break;
     case StatusChange::Label:
       lblPct->setText(Q(status_.Label(StatusLabel::lblPct)));

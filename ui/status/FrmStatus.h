@@ -6,7 +6,7 @@
 #pragma once
 
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -42,10 +42,10 @@ class FrmStatus : public QWidget {
   QLabel* lblPct;
   QLabel* lblTime;
   QLabel* Label2;
-  QListWidget* ListEvents;
+  QListView* ListEvents;
   QWidget* PicBot;
   QLabel* Label1;
-  QListWidget* ListError;
+  QListView* ListError;
 
   // Button handlers.
   void CancelRun();
@@ -87,7 +87,7 @@ class FrmStatus : public QWidget {
   int stopPressTurn_ = -1;
   QPointer<QMdiSubWindow> starter_;
   QPointer<QWidget> starterFocus_;  // the starter's focus widget when it was left
-  QPointer<QListWidget> chosenList_;  // the list the user selected lines in last
+  QPointer<QListView> chosenList_;  // the list the user selected lines in last
 };
 
 // The windows the status window works with: the MDI area that holds it

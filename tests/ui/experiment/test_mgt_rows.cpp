@@ -63,9 +63,11 @@ class MgtRowsTest : public ShellTest {
            {db::Value(f.ExpID), db::Value(rc)});
   }
 
-  static std::vector<std::string> Lines(QListWidget* list) {
+  static std::vector<std::string> Lines(const QAbstractItemView* list) {
     std::vector<std::string> lines;
-    for (int i = 0; i < list->count(); ++i) lines.push_back(list->item(i)->text().toStdString());
+    const QAbstractItemModel* rows = list->model();
+    for (int i = 0; i < rows->rowCount(); ++i)
+      lines.push_back(rows->index(i, 0).data().toString().toStdString());
     return lines;
   }
   static bool Has(const std::vector<std::string>& lines, const std::string& text) {

@@ -167,9 +167,11 @@ class RerunTest : public ShellTest {
       for (int c = 1; c < rs.FieldCount(); ++c) text += rs.GetValue(c).ToText() + "|";
     return text;
   }
-  static std::vector<std::string> Lines(QListWidget* list) {
+  static std::vector<std::string> Lines(const QAbstractItemView* list) {
     std::vector<std::string> lines;
-    for (int i = 0; i < list->count(); ++i) lines.push_back(list->item(i)->text().toStdString());
+    const QAbstractItemModel* rows = list->model();
+    for (int i = 0; i < rows->rowCount(); ++i)
+      lines.push_back(rows->index(i, 0).data().toString().toStdString());
     return lines;
   }
   static void Select(frmListExp* list, int row) {

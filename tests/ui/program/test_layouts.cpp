@@ -208,14 +208,15 @@ class Layouts : public ProgramWindows {
         << "at " << sub->x() << "," << sub->y() << " " << sub->width() << "x" << sub->height()
         << " in a child area of " << area.width() << "x" << area.height();
 
-    for (QListWidget* list : {form->ListEvents, form->ListError}) {
+    for (QListView* list : {form->ListEvents, form->ListError}) {
       SCOPED_TRACE(list->objectName().toStdString());
-      ASSERT_GT(list->count(), 0);
+      const QAbstractItemModel* rows = list->model();
+      ASSERT_GT(rows->rowCount(), 0);
       EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
       const QFontMetrics fm(list->font());
-      for (int i = 0; i < list->count(); ++i) {
-        const QString text = list->item(i)->text();
-        const QRect line = list->visualItemRect(list->item(i));
+      for (int i = 0; i < rows->rowCount(); ++i) {
+        const QString text = rows->index(i, 0).data().toString();
+        const QRect line = list->visualRect(rows->index(i, 0));
         EXPECT_LE(line.right(), list->viewport()->width()) << text.toStdString();
         const QRect whole = fm.boundingRect(QRect(0, 0, line.width() - 4, 100000),
                                             Qt::TextWordWrap | Qt::TextWrapAnywhere, text);

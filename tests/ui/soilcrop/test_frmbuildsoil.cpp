@@ -795,7 +795,7 @@ TEST_F(BuildSoilWindowTest, EachBuildTrimsItsIdNamesItsCauseAndKeepsItsOwnLog) {
     }
     EXPECT_FALSE(status->CmdCancelRun->isEnabled());
     EXPECT_TRUE(status->cmdClose->isEnabled());
-    EXPECT_EQ(status->ListEvents->count(), static_cast<int>(events.size()));
+    EXPECT_EQ(status->ListEvents->model()->rowCount(), static_cast<int>(events.size()));
     EXPECT_TRUE(EveryWindowEnabled());
   }
 }
