@@ -246,8 +246,16 @@ int main(int argc, char** argv) {
   std::printf("batch of %d: %.1f s, %.1f s before the first run, %zu runs timed; peak %.0f MB\n",
               rows, std::chrono::duration<double>(end - start).count(),
               std::chrono::duration<double>(clock.First() - start).count(), runs.size(), PeakMb());
-  std::printf("run log: %zu event lines, %zu warning lines\n",
-              kelvo::StatusWindow().ListEvents().size(), kelvo::StatusWindow().ListError().size());
+  // The log is the one thing a batch keeps that grows with it: its text is
+  // what the status window shows and "Save as..." writes.
+  double logMb = 0;
+  for (const auto* lines : {&kelvo::StatusWindow().ListEvents(), &kelvo::StatusWindow().ListError()})
+    for (const std::string& line : *lines)
+      logMb += static_cast<double>(sizeof line + (line.size() > 15 ? line.capacity() + 1 : 0));
+  logMb /= 1048576.0;
+  std::printf("run log: %zu event lines, %zu warning lines, %.1f MB held\n",
+              kelvo::StatusWindow().ListEvents().size(), kelvo::StatusWindow().ListError().size(),
+              logMb);
   // What a batch costs for each of its experiments, and its peak memory
   // above what the program held before it: both stay flat as batches grow.
   std::printf("per experiment: %.3f s of processor, %.3f s elapsed; memory at the batch's peak "
