@@ -371,10 +371,51 @@ TEST_F(StatusTest, ALongLogIsLaidOutInBlocks) {
   QListView* list = form->ListEvents;
   ASSERT_EQ(LineCount(list), 2000 + 5 * kDays);
   EXPECT_EQ(list->currentIndex().row(), LineCount(list) - 1);
-  QTRY_VERIFY(
-      list->viewport()->rect().intersects(list->visualRect(list->model()->index(LineCount(list) - 1, 0))));
+  const QModelIndex newest = list->model()->index(LineCount(list) - 1, 0);
+  QTRY_VERIFY(list->viewport()->rect().intersects(list->visualRect(newest)));
   CloseStatusWindow();
   Flush();
+}
+
+// A new log (a run after the one before) shows its own lines at their own
+// size: a short line where the log before had a long, wrapped one takes one
+// line, and a long line where it had a short one is wrapped whole.
+TEST_F(StatusTest, ANewLogIsLaidOutAfresh) {
+  RunStatus& s = StatusWindow();
+  s.Show();
+  FrmStatus* form = StatusForm();
+  ASSERT_NE(form, nullptr);
+  form->parentWidget()->resize(600, 500);
+  QListView* list = form->ListEvents;
+  const QFontMetrics fm(list->font());
+  std::string wrapped;
+  while (fm.horizontalAdvance(QString::fromStdString(wrapped)) < 3 * list->viewport()->width())
+    wrapped += "word ";
+  const auto heights = [&] {
+    Flush();
+    std::vector<int> h;
+    for (int row = 0; row < LineCount(list); ++row)
+      h.push_back(list->visualRect(list->model()->index(row, 0)).height());
+    return h;
+  };
+  for (const bool longFirst : {true, false}) {
+    SCOPED_TRACE(longFirst ? "long lines, then short" : "short lines, then long");
+    s.StartLog();
+    for (int i = 0; i < 5; ++i) AddEventLine(longFirst ? wrapped : "short");
+    const std::vector<int> before = heights();
+    s.StartLog();
+    for (int i = 0; i < 5; ++i) AddEventLine(longFirst ? "short" : wrapped);
+    const std::vector<int> after = heights();
+    ASSERT_EQ(after.size(), 5u);
+    for (std::size_t row = 0; row < 5; ++row) {
+      if (longFirst) {
+        EXPECT_LT(after[row], 2 * fm.lineSpacing()) << "row " << row;
+      } else {
+        EXPECT_GE(after[row], 3 * fm.lineSpacing()) << "row " << row;
+        EXPECT_GT(after[row], before[row]) << "row " << row;
+      }
+    }
+  }
 }
 
 TEST_F(StatusTest, ResizingKeepsTheListsInside) {
