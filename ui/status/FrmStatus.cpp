@@ -165,8 +165,7 @@ class LogList : public QListView {
   // Whether the row waits for its layout.
   bool Waits(int row) const { return waitFrom_ >= 0 && row >= waitFrom_; }
 
-  // Lays the waiting lines out (when events next run), then tells
-  // `laidOut`.
+  // Lays the waiting lines out, then tells `laidOut`.
   void LayOutWaiting() {
     release_.stop();
     if (waitFrom_ < 0) return;
@@ -176,8 +175,11 @@ class LogList : public QListView {
       QElapsedTimer took;
       took.start();
       QListView::rowsInserted(QModelIndex(), from, count() - 1);
-      executeDelayedItemsLayout();
-      pauseMs_ = std::max(kLayoutEveryMs, kLayoutShare * took.elapsed());
+      // Laid out now, to time it; a hidden list is laid out when shown.
+      if (isVisible()) {
+        executeDelayedItemsLayout();
+        pauseMs_ = std::max(kLayoutEveryMs, kLayoutShare * took.elapsed());
+      }
     }
     laidOutAt_.start();
     if (laidOut) laidOut();
