@@ -19,6 +19,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -163,6 +164,67 @@ TEST(Connection, TotalChangesCountsWrittenRowsNotReads) {
   c.Execute("UPDATE [T] SET [v] = 0 WHERE [v] > 1");
   EXPECT_EQ(c.TotalChanges(), start + 5);
   fs::remove_all(dir);
+}
+
+// An open file has left its name when the name, as it was given and links
+// followed, leads to another file now: another file renamed over it, or a
+// link on the way turned to another file or folder (the file first opened
+// keeps its own name then). The name leading to the same file by another
+// way (a link to another of its names) is no change.
+TEST(Connection, AFileLeftItsNameWhenItsNameLeadsToAnotherFile) {
+  TempDir dir;
+  fs::create_directories(dir / "a");
+  fs::create_directories(dir / "b");
+  const auto make = [](const std::string& path) {
+    Connection(path, Connection::Mode::Create).ExecuteScript("CREATE TABLE [T] (a)");
+  };
+  // A link put at `link` in one step, as a program turns a link elsewhere.
+  const auto turn = [&](const std::string& link, const std::string& to) {
+    fs::create_symlink(to, dir / "turned");
+    fs::rename(dir / "turned", link);
+  };
+  const struct {
+    const char* what;
+    const char* opened;  // the name the file is opened by, in the test's folder
+    std::function<void()> change;
+    bool left;
+  } cases[] = {
+      {"nothing changed", "Link.Sdb", [] {}, false},
+      {"another file renamed over it", "a/File.Sdb",
+       [&] { fs::rename(dir / "b/File.Sdb", dir / "a/File.Sdb"); }, true},
+      {"the link at its name turned to another file", "Link.Sdb",
+       [&] { turn(dir / "Link.Sdb", dir / "b/File.Sdb"); }, true},
+      {"the link of its folder turned to another folder", "Folder/File.Sdb",
+       [&] { turn(dir / "Folder", dir / "b"); }, true},
+      {"the link at its name turned to another name of the file", "Link.Sdb",
+       [&] {
+         fs::create_hard_link(dir / "a/File.Sdb", dir / "a/Hard.Sdb");
+         turn(dir / "Link.Sdb", dir / "a/Hard.Sdb");
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : {"a/File.Sdb", "a/Hard.Sdb", "b/File.Sdb", "Link.Sdb", "Folder"})
+      fs::remove(dir / name);
+    make(dir / "a/File.Sdb");
+    make(dir / "b/File.Sdb");
+    fs::create_symlink(dir / "a/File.Sdb", dir / "Link.Sdb");
+    fs::create_directory_symlink(dir / "a", dir / "Folder");
+    Connection conn(dir / c.opened);
+    c.change();
+    EXPECT_EQ(conn.LeftItsName(), c.left);
+    if (c.left) {
+      try {
+        conn.CheckAtItsName(false);
+        ADD_FAILURE() << "no failure";
+      } catch (const kelvo::db::Error& e) {
+        EXPECT_TRUE(e.LeftItsName());
+      }
+    } else {
+      EXPECT_NO_THROW(conn.CheckAtItsName(false));
+    }
+  }
 }
 
 // A statement that waits in vain for another connection's lock fails as a
