@@ -397,7 +397,13 @@ TEST_F(SoilFile, LargeRecordsetKeepsItsRowsInOrderThroughDeletesAndAdds) {
   rs.Requery();
   rs.SetAbsolutePosition(10);
   EXPECT_EQ(rs.GetValue("Zlyr"), Value(9.5));
-  rs.DeleteAll();
+  {
+    // In one transaction, as the program deletes all of a view's rows: one
+    // commit, where one each would write the file 5,000 times.
+    Transaction tx(c);
+    rs.DeleteAll();
+    tx.Commit();
+  }
   EXPECT_TRUE(rs.Bof() && rs.Eof());
   EXPECT_EQ(c.QueryValue("SELECT count(*) FROM [Soil_Layers] WHERE [SoilID] = 'L'"), Value(0));
   EXPECT_EQ(c.QueryValue("SELECT count(*) FROM [Soil_Layers]"), Value(2));
