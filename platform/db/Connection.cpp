@@ -393,7 +393,19 @@ void Fail(sqlite3* db, int rc, const std::string& path, const std::string& sql) 
   } else if (msg.rfind("PRIMARY KEY must be unique", 0) == 0) {
     msg = "Duplicate key: " + msg;
   }
-  throw Error(msg, path, shown, CauseOfResult(db, rc, error)).ForUser(user);
+  const Cause cause = CauseOfResult(db, rc, error);
+  Error failed(msg, path, shown, cause);
+  // A file the statement had to open (its journal) that could not be, for
+  // want of a descriptor: said so, as of a file the connection opens.
+  if (cause == Cause::CannotOpen) {
+    const int system = db ? sqlite3_system_errno(db) : 0;
+    for (const int e : {system, error})
+      if (e == EMFILE || e == ENFILE) {
+        failed.WithSystemError(e);
+        break;
+      }
+  }
+  throw failed.ForUser(user);
 }
 
 int BindValue(sqlite3_stmt* st, int index, const Value& v) {

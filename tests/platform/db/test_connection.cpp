@@ -136,6 +136,25 @@ TEST(Connection, AFileThatCannotBeOpenedSaysWhy) {
   EXPECT_NO_THROW(Connection(there, Connection::Mode::ReadWrite));
 }
 
+// A write whose journal cannot be opened for want of a descriptor says so,
+// as an open does; with one to spare the same write goes in.
+TEST(Connection, AWriteWithNoDescriptorForItsJournalSaysWhy) {
+  TempDir dir;
+  const std::string path = dir / "Full.Sdb";
+  Connection c(path, Connection::Mode::Create);
+  c.ExecuteScript("CREATE TABLE [T] (a)");
+  try {
+    kelvo::test::FileLimit limit(0);
+    c.Execute("INSERT INTO [T] VALUES (1)");
+    ADD_FAILURE() << "written";
+  } catch (const kelvo::db::Error& e) {
+    EXPECT_EQ(kelvo::db::FailureText("The row could not be written", e),
+              "The row could not be written: the file '" + path +
+                  "' cannot be opened: too many files are open.");
+  }
+  EXPECT_EQ(c.Execute("INSERT INTO [T] VALUES (1)"), 1);
+}
+
 TEST(Connection, WritableFilesUseTheRollbackJournal) {
   auto dir = fs::temp_directory_path() / ("kelvo_test_connection_journal_" + std::to_string(::getpid()));
   fs::remove_all(dir);
