@@ -42,9 +42,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -240,7 +242,9 @@ class Harness {
   Harness(std::string work, std::string data, unsigned seed)
       : work_(std::move(work)), data_(std::move(data)), random_(seed) {}
 
-  bool Prepare();
+  // Makes the files every operation starts from; "" when they are ready,
+  // else why they are not (a failure of its own, or one it met, thrown).
+  std::string Prepare();
   Tally Run(const std::string& operation, int iterations);
 
  private:
@@ -270,7 +274,7 @@ class Harness {
   Reference ref_;
 };
 
-bool Harness::Prepare() {
+std::string Harness::Prepare() {
   const std::string prog = work_ + "/program";
   fs::create_directories(prog);
   for (const char* name : {"Template.Xdb", "Template.Rdb", "Template.Sdb", "Template.Cdb",
@@ -289,28 +293,55 @@ bool Harness::Prepare() {
   MainFileList().Pattern = "*.*";
   {
     db::Connection sdb(files_.Sdb), wdb(files_.Wdb), xdb(files_.Xdb);
-    for (const auto& e : fs::directory_iterator(data_ + "/soil"))
-      if (sol::ImportSol(sdb, e.path().string()).refused) return false;
+    for (const auto& e : fs::directory_iterator(data_ + "/soil")) {
+      const sol::SoilImportSummary s = sol::ImportSol(sdb, e.path().string());
+      if (s.refused || s.failed) return "the soil import failed: " + s.message;
+    }
     for (const auto& e : fs::directory_iterator(data_ + "/weather")) {
       const std::string path = e.path().string();
-      if (wth::ImportWth(wdb, path, wth::StationIdOfFileName(path)).refused) return false;
+      const wth::WeatherImportSummary s = wth::ImportWth(wdb, path, wth::StationIdOfFileName(path));
+      if (s.refused) return "the weather import failed: " + s.message;
     }
-    if (xfile::ImportXFile(xdb, data_ + "/experiments/UAFD7465.SNX").refused) return false;
+    const xfile::ImportSummary x = xfile::ImportXFile(xdb, data_ + "/experiments/UAFD7465.SNX");
+    if (x.refused) return "the experiment import failed: " + x.message;
     db::Recordset list(xdb, "SELECT [ExpID] FROM [Experiments] ORDER BY [dbnum]");
     for (; !list.Eof(); list.MoveNext()) ids_.push_back(list.GetValue("ExpID").ToNumber().value_or(0));
   }
-  if (ids_.size() < 3) return false;
+  if (ids_.size() < 3)
+    return "the experiment file holds " + std::to_string(ids_.size()) +
+           " experiments, and the operations need 3";
   runId_ = ids_[0];
   // The reference: the first experiment run to its end with daily output.
+  // The run's own reason for ending early is on stderr, from the child.
+  int status = 0;
   RunAndKill([this] {
-    db::Connection xdb(files_.Xdb);
-    db::Recordset exp(xdb, "SELECT * FROM [Experiments] WHERE [ExpID] = ?", {db::Value(runId_)});
-    bench::RunBenchExperiment(exp, files_, 1);
-  }, -1);
+    try {
+      db::Connection xdb(files_.Xdb);
+      db::Recordset exp(xdb, "SELECT * FROM [Experiments] WHERE [ExpID] = ?", {db::Value(runId_)});
+      const bench::RunFigures f = bench::RunBenchExperiment(exp, files_, 1);
+      if (f.Fatal) {
+        std::fprintf(stderr, "kelvo-killtest: the reference run failed: %s\n",
+                     f.FirstProblem.c_str());
+        _exit(3);
+      }
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "kelvo-killtest: the reference run failed: %s\n",
+                   db::UserMessage(e).c_str());
+      _exit(3);
+    }
+  }, -1, &status);
+  if (!EndedWell(status)) return "the reference run failed";
   ref_ = RowsOf(files_.Rdb, runId_);
+  // Query's rows of a file it could not read: the reason, between <>.
+  for (const Rows* rows : {&ref_.days, &ref_.layers, &ref_.seasons})
+    if (!rows->empty() && rows->front().rfind('<', 0) == 0)
+      return "the reference run's results could not be read: " + rows->front();
   std::printf("prepared: %zu experiments; reference run %zu days, %zu layer rows, %zu seasons\n",
               ids_.size(), ref_.days.size(), ref_.layers.size(), ref_.seasons.size());
-  return ref_.days.size() > 1000;
+  if (ref_.days.size() <= 1000)
+    return "the reference run wrote " + std::to_string(ref_.days.size()) +
+           " days of results, and the operations need more than 1000";
+  return "";
 }
 
 bool Harness::Intact(Tally& t, const std::map<std::string, std::string>& originals) {
@@ -699,8 +730,14 @@ int main(int argc, char** argv) {
     else if (a.rfind("--", 0) == 0) return Usage();
     else operations.push_back(a);
   }
-  if (operations.empty())
-    operations = {"run", "rerun", "import", "upgrade", "copy", "package", "convert"};
+  const std::vector<std::string> known = {"run",  "rerun",   "import", "upgrade",
+                                           "copy", "package", "convert"};
+  if (operations.empty()) operations = known;
+  for (const std::string& op : operations)
+    if (std::find(known.begin(), known.end(), op) == known.end()) {
+      std::fprintf(stderr, "unknown operation %s\n", op.c_str());
+      return Usage();
+    }
   if (!fs::is_directory(data + "/experiments")) {
     // Data asked for and not there is a failure; without the default data
     // (a checkout without the shared folder) there is nothing to test.
@@ -713,25 +750,48 @@ int main(int argc, char** argv) {
     return 0;
   }
   char pattern[] = "/tmp/kelvo-killtest-XXXXXX";
-  if (!::mkdtemp(pattern)) return 2;
-  const std::string work = pattern;
-  ui::ScriptedUi headless;
-  std::printf("kelvo-killtest: seed %u, %d iterations, in %s\n", seed, iterations, work.c_str());
-  Harness harness(work, data, seed);
-  if (!harness.Prepare()) {
-    std::printf("kelvo-killtest: preparing the files failed\n");
+  if (!::mkdtemp(pattern)) {
+    std::fprintf(stderr, "kelvo-killtest: no work folder could be made in /tmp: %s\n",
+                 std::strerror(errno));
     return 2;
   }
-  int failures = 0;
-  std::vector<std::pair<std::string, Tally>> tallies;
-  for (const std::string& op : operations) {
-    const Tally t = harness.Run(op, iterations);
-    tallies.emplace_back(op, t);
-    failures += t.failures;
+  const std::string work = pattern;
+  std::printf("kelvo-killtest: seed %u, %d iterations, in %s\n", seed, iterations, work.c_str());
+  // Whatever stops the harness (a failure of the files it prepares, or one
+  // it meets on the way: too few open files, a full disk), it says why,
+  // leaves no work folder behind unless --keep asked for it, and fails.
+  const auto stop = [&](const std::string& what, const std::string& why) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "kelvo-killtest: %s failed: %s\n", what.c_str(), why.c_str());
+    std::error_code ec;
+    if (!keep) fs::remove_all(work, ec);
+    if (ec)
+      std::fprintf(stderr, "kelvo-killtest: the work folder %s could not be removed: %s\n",
+                   work.c_str(), ec.message().c_str());
+    else if (keep)
+      std::fprintf(stderr, "kelvo-killtest: the work folder %s is kept\n", work.c_str());
+    return 2;
+  };
+  std::string step = "preparing the files";
+  try {
+    ui::ScriptedUi headless;
+    Harness harness(work, data, seed);
+    const std::string why = harness.Prepare();
+    if (!why.empty()) return stop(step, why);
+    int failures = 0;
+    std::vector<std::pair<std::string, Tally>> tallies;
+    for (const std::string& op : operations) {
+      step = "the " + op + " operation";
+      const Tally t = harness.Run(op, iterations);
+      tallies.emplace_back(op, t);
+      failures += t.failures;
+    }
+    for (const auto& [op, t] : tallies)
+      std::printf("%-8s iterations=%d killed=%d failures=%d\n", op.c_str(), t.iterations,
+                  t.killed, t.failures);
+    if (!keep) fs::remove_all(work);
+    return failures == 0 ? 0 : 1;
+  } catch (const std::exception& e) {
+    return stop(step, db::UserMessage(e));
   }
-  for (const auto& [op, t] : tallies)
-    std::printf("%-8s iterations=%d killed=%d failures=%d\n", op.c_str(), t.iterations, t.killed,
-                t.failures);
-  if (!keep) fs::remove_all(work);
-  return failures == 0 ? 0 : 1;
 }
