@@ -452,16 +452,23 @@ int Access(sqlite3_vfs*, const char* name, int flags, int* out) {
 // file it is to be) that the engine can no longer resolve as it stands (a
 // link on it now, or a name on it that changed between two looks) was
 // changed meanwhile: its open is refused as another file would be.
-// A name too long for the system is no change: the open fails for it, and
-// says so.
+// A name too long is no change: the open fails for it, and says so. Too
+// long is a name the system refuses, or one that leaves no room for its
+// journal's name within the engine's longest name (the engine refuses to
+// open a database whose journal it could not name: 504 bytes of 512).
 int FullPathname(sqlite3_vfs*, const char* name, int size, char* out) {
   const int rc = gReal->xFullPathname(gReal, name, size, out);
   const int error = errno;
   detail::ExpectOpen* expected = detail::ExpectOpen::Pending();
-  if (rc != SQLITE_OK && expected && name) {
-    if (error == ENAMETOOLONG || std::strlen(name) >= static_cast<std::size_t>(size))
+  if (expected && name) {
+    // The whole name, or (where the engine could not make it whole) the
+    // name as given, which the walk made whole already.
+    const std::size_t whole = std::strlen(rc == SQLITE_OK ? out : name);
+    const std::size_t room = static_cast<std::size_t>(gReal->mxPathname);
+    if ((rc != SQLITE_OK && error == ENAMETOOLONG) ||
+        whole + std::strlen(kJournalSuffix) > room)
       expected->NoteError(ENAMETOOLONG);
-    else
+    else if (rc != SQLITE_OK)
       expected->RefuseName();
   }
   errno = error;

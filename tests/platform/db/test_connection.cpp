@@ -136,6 +136,54 @@ TEST(Connection, AFileThatCannotBeOpenedSaysWhy) {
   EXPECT_NO_THROW(Connection(there, Connection::Mode::ReadWrite));
 }
 
+// The engine opens a file whose whole path leaves room for its journal's
+// name within 512 bytes: 504 bytes at most. A longer path is refused for its
+// length, in those words, also where the engine could not make it whole (512
+// bytes and more), never as something put at its name; a new file is not
+// made there.
+TEST(Connection, APathLongerThanTheEngineTakesIsToldAsTooLong) {
+  using kelvo::db::Error;
+  using kelvo::db::FailureText;
+  TempDir dir;
+  const std::string there = dir / "There.Sdb";
+  Connection(there, Connection::Mode::Create).ExecuteScript("CREATE TABLE [T] (a)");
+  // A path of `length` bytes in the test's folder: folders of 150 bytes,
+  // then a file name of what is left.
+  const auto pathOf = [&](std::size_t length) {
+    std::string path = dir.path.string();
+    while (length - path.size() > 200) path += "/" + std::string(149, 'f');
+    return path + "/" + std::string(length - path.size() - 5, 'n') + ".Sdb";
+  };
+  const struct {
+    std::size_t length;
+    Connection::Mode mode;
+    bool opens;
+  } cases[] = {
+      {504, Connection::Mode::ReadWrite, true},  {505, Connection::Mode::ReadWrite, false},
+      {511, Connection::Mode::ReadWrite, false}, {512, Connection::Mode::ReadWrite, false},
+      {512, Connection::Mode::ReadOnly, false},  {512, Connection::Mode::Create, false},
+      {513, Connection::Mode::ReadWrite, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.length) + " bytes, mode " +
+                 std::to_string(static_cast<int>(c.mode)));
+    const std::string path = pathOf(c.length);
+    ASSERT_EQ(path.size(), c.length);
+    fs::create_directories(fs::path(path).parent_path());
+    if (c.mode != Connection::Mode::Create) fs::copy_file(there, path);
+    try {
+      Connection conn(path, c.mode);
+      EXPECT_TRUE(c.opens) << "opened";
+    } catch (const Error& e) {
+      EXPECT_FALSE(c.opens) << e.what();
+      EXPECT_EQ(FailureText("Not opened", e),
+                "Not opened: the file '" + path + "' cannot be opened: its path is too long.");
+    }
+    EXPECT_EQ(fs::exists(path), c.mode != Connection::Mode::Create);
+    fs::remove_all(dir / std::string(149, 'f'));
+  }
+}
+
 // A write whose journal cannot be opened for want of a descriptor says so,
 // as an open does; with one to spare the same write goes in.
 TEST(Connection, AWriteWithNoDescriptorForItsJournalSaysWhy) {
