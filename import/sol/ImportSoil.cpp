@@ -306,6 +306,15 @@ FieldValues BaseValues(Columns& h, Columns& site, Columns& surface,
   return f;
 }
 
+// After a failure `e` of the soil file `sdb` that is its leaving its name,
+// notes where the file the soils went to stands now.
+void NoteWhereIfLeft(const db::Connection& sdb, const std::exception& e, SoilImportSummary& s) {
+  const auto* error = dynamic_cast<const db::Error*>(&e);
+  if (!error || !error->LeftItsName()) return;
+  s.leftItsName = true;
+  s.writtenFileNowAt = sdb.FileNowAt();
+}
+
 class SoilWriter {
  public:
   SoilWriter(db::Connection& sdb, SoilImportSummary& s) : sdb_(sdb), s_(s) {}
@@ -336,6 +345,7 @@ class SoilWriter {
       // after a failure wherever it still fits.
       if (db::EndsTheWrites(e)) {
         s_.failed = true;
+        NoteWhereIfLeft(sdb_, e, s_);
         s_.failedSoil = id;
         s_.message = db::FailureText(
             "The import into '" + sdb_.path() + "' failed at soil '" + id + "'", e);
@@ -490,7 +500,13 @@ class SoilWriter {
 std::string Tally(const SoilImportSummary& s) {
   std::string m = std::to_string(s.soilsImported) + (s.soilsImported == 1 ? " soil" : " soils") +
                   " with " + std::to_string(s.layers) + " layers imported" +
-                  (s.failed ? " before the failure." : ".");
+                  (s.failed ? " before the failure" : "");
+  // Soils written to a file that has since left its name are where it went.
+  if (s.failed && s.leftItsName && s.soilsImported > 0)
+    m += s.writtenFileNowAt
+             ? ", into the file that was opened, which is now at '" + *s.writtenFileNowAt + "'"
+             : ", into the file that was opened, which is no longer at that name";
+  m += ".";
   if (s.failed && !s.failedSoil.empty())
     m += "\nSoil '" + s.failedSoil + "'" +
          (s.soilsNotReached == 0 ? std::string(" was")
@@ -579,6 +595,7 @@ SoilImportSummary ImportSol(db::Connection& sdb, const std::string& solPath,
       sdb.CheckAtItsName(true);
     } catch (const std::exception& e) {
       s.failed = true;
+      NoteWhereIfLeft(sdb, e, s);
       s.message = db::FailureText("The import into '" + sdb.path() + "' failed", e);
     }
   }

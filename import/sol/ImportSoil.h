@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,11 @@ struct SoilImportSummary {
   // the name no longer held the file the soils went to when the import
   // ended (the message says so).
   bool failed = false;
+  // The failure was the soil file's leaving its name: the soils written are
+  // in the file that was opened, which stands at `writtenFileNowAt` (none:
+  // in no folder, or where the program cannot tell).
+  bool leftItsName = false;
+  std::optional<std::string> writtenFileNowAt;
   std::string failedSoil;
   int soilsNotReached = 0;
   std::vector<std::string> warnings;

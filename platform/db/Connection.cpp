@@ -691,6 +691,11 @@ bool Connection::LeftItsName() const {
   return !there || *there != *link_->file;
 }
 
+std::optional<std::string> Connection::FileNowAt() const {
+  if (!link_ || !link_->file) return std::nullopt;
+  return files::PathOfOpenFile(*link_->file);
+}
+
 void Connection::CheckAtItsName(bool written) const {
   if (!LeftItsName()) return;
   const std::string& file = path();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <string>
@@ -204,6 +205,11 @@ class Connection {
   // (Error::LeftItsName), but one under way when the name changed goes on
   // into the file it opened.
   bool LeftItsName() const;
+
+  // Where the file this connection has open stands now (files::
+  // PathOfOpenFile): after it left its name, the path what was written to it
+  // can be found at; none when it stands in no folder, or is not known.
+  std::optional<std::string> FileNowAt() const;
 
   // Throws the Error of a file no longer at its name (LeftItsName, told as
   // Error::LeftItsName) when it is not. An operation that writes the file

@@ -31,6 +31,13 @@ std::optional<FileId> IdOf(const std::string& path);
 // The identity of the open file fd; none when it cannot be read.
 std::optional<FileId> IdOfFd(int fd);
 
+// Where the file `id`, which this process holds open, stands now: the path
+// the system keeps for an open file, which follows it when it or a folder of
+// its path is renamed. None when the process holds no descriptor of it, or
+// when no folder holds it any longer (it was removed, or another file was
+// renamed over it).
+std::optional<std::string> PathOfOpenFile(const FileId& id);
+
 // True when the open file fd is the file named `path` itself (a link of
 // that name is not followed).
 bool SameInode(int fd, const std::string& path);

@@ -132,7 +132,8 @@ std::string FourSoils(std::vector<std::string>& ids) {
 }
 
 // The soil import, with the name taken just before the first, the second
-// and the last soil: the soils before are imported, the import stops at that
+// and the last soil: the soils before are imported, into the file that was
+// opened, which the message says where it went; the import stops at that
 // soil, told once, and the soils after it are counted as not imported, not
 // warned of one by one.
 TEST_F(TargetLeft, ASoilImportStopsAtTheFirstSoilItCanNoLongerWrite) {
@@ -161,7 +162,9 @@ TEST_F(TargetLeft, ASoilImportStopsAtTheFirstSoilItCanNoLongerWrite) {
           kLeft + ": something else was put at its name, or in place of a folder of its path, " +
           "since it was opened, so it was not written; it was left alone.\n\n" +
           std::to_string(at - 1) + (at == 2 ? " soil" : " soils") + " with " +
-          std::to_string(8 * (at - 1)) + " layers imported before the failure.\nSoil '" +
+          std::to_string(8 * (at - 1)) + " layers imported before the failure" +
+          (at == 1 ? "" : ", into the file that was opened, which is now at '" + Moved(swap) + "'") +
+          ".\nSoil '" +
           ids[at - 1] + "'" +
           (at == 4 ? std::string(" was")
                    : " and the " + std::to_string(4 - at) + (at == 3 ? " soil" : " soils") +
@@ -425,6 +428,14 @@ TEST_F(TargetLeft, EveryImportSaysSoWhenItsRowsAreNoLongerAtItsName) {
       EXPECT_EQ(result.second.rfind(says + kLeft, 0), 0u) << result.second;
       EXPECT_EQ(Times(result.second, kLeft), 1) << result.second;
       EXPECT_EQ(result.second.find("completed"), std::string::npos) << result.second;
+      // The soils' tally says where they went.
+      if (std::string(c.what) == "soils") {
+        EXPECT_NE(result.second.find("4 soils with 32 layers imported before the failure, into "
+                                     "the file that was opened, which is now at '" +
+                                     Moved(swap) + "'."),
+                  std::string::npos)
+            << result.second;
+      }
       ExpectTheirsUntouched();
       EXPECT_GE(Rows(Moved(swap), c.table), c.rows);
     }
