@@ -46,11 +46,15 @@ function(kelvo_test_flags name)
   endif()
 endfunction()
 
-# kelvo_test(<name> SOURCES ... DEPS ... [QT]): a GoogleTest program registered
-# with CTest. QT tests run on the offscreen platform, inside the one
-# QApplication of tests/platform/qt/qt_test_main.cpp.
+# kelvo_test(<name> SOURCES ... DEPS ... [QT] [LONG <filter>...]): a
+# GoogleTest program registered with CTest. QT tests run on the offscreen
+# platform, inside the one QApplication of tests/platform/qt/qt_test_main.cpp.
+# The tests each LONG filter (a GoogleTest filter) selects, those that take
+# half a minute or more (the cross-checks over whole public data sets), carry
+# the CTest label `long`, so that a quick local run may leave them out
+# (ctest -LE long); the CI runs them all.
 function(kelvo_test name)
-  cmake_parse_arguments(ARG "QT" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;DEPS;LONG" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main)
   if(ARG_QT)
@@ -70,14 +74,27 @@ function(kelvo_test name)
   # the precompiled headers, whose loading alone costs more than it does.
   set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
     PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  list(JOIN ARG_LONG ":" long)
   if(KELVO_SANITIZE)
     # The checked build runs each test program whole, in one process, with
     # the sanitizers' settings: a sanitized program with Qt takes most of a
     # second to start, and one process a test made the run three times as
     # long. A failure shows the program's own report of which test failed.
-    add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${KELVO_SANITIZER_ENV}")
+    # Its long tests are a second CTest test, which carries the label.
+    set(env "QT_QPA_PLATFORM=offscreen;${KELVO_SANITIZER_ENV}")
+    if(ARG_LONG)
+      add_test(NAME ${name} COMMAND ${name} --gtest_filter=-${long})
+      add_test(NAME ${name}_long COMMAND ${name} --gtest_filter=${long})
+      set_tests_properties(${name}_long PROPERTIES ENVIRONMENT "${env}" LABELS long)
+    else()
+      add_test(NAME ${name} COMMAND ${name})
+    endif()
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
+  elseif(ARG_LONG)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER -${long}
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_FILTER ${long}
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS long)
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
