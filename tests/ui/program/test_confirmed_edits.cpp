@@ -127,6 +127,10 @@ TEST_P(ConfirmedEdits, TheValueConfirmedLastIsKept) {
   KeyClick(editor, Qt::Key_Tab);
   RunProgramEvents();
   ASSERT_EQ(Cell(h.grid, 0, h.column), h.first);
+  {
+    db::Connection conn(h.file, db::Connection::Mode::ReadOnly);
+    ASSERT_FALSE(Holds(conn.QueryValue(h.query, h.params), h.first)) << "the row was not held";
+  }
 
   editor = TypeOver(h.grid, 0, h.column, h.second);
   ASSERT_NE(editor, nullptr) << "no cell editor the second time";
@@ -175,9 +179,12 @@ Held WeatherGrid(ConfirmedEdits& t, bool daily) {
     h.column = "TMAX";
     h.query = "SELECT [TMAX] FROM [Weather] WHERE [DOY] = 1";
   } else {
+    // Not its last column: Tab there would leave the row, and write it.
     h.grid = weather->DG_Hour;
-    h.column = "HrPrecip";
-    h.query = "SELECT [HrPrecip] FROM [HourlyRain] WHERE [Hour] = 1";
+    h.column = "Hour";
+    h.first = "5";
+    h.second = "6";
+    h.query = "SELECT [Hour] FROM [HourlyRain] WHERE [HrPrecip] = 2";
   }
   return h;
 }

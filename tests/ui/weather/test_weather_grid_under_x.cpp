@@ -110,14 +110,14 @@ TEST_F(WeatherGridUnderX, AValueTypedAfterATabAndConfirmedWithEnterIsKept) {
   ASSERT_NE(editor, nullptr) << "the double click opened no editor";
   TypePaced(editor, "34.2");
   PressPaced("Tab");
-  ASSERT_EQ(grid->model()->index(0, Column(grid, "TMAX")).data().toString(), "34.2");
+  ASSERT_EQ(grid->model()->index(0, Column(grid, "TMAX")).data().toString().toStdString(), "34.2");
 
   editor = DoubleClickCell(grid, 0, "TMAX");
   ASSERT_NE(editor, nullptr) << "the second double click opened no editor";
   TypePaced(editor, "34.3");
   PressPaced("Return");
   Flush();
-  EXPECT_EQ(grid->model()->index(0, Column(grid, "TMAX")).data().toString(), "34.3");
+  EXPECT_EQ(grid->model()->index(0, Column(grid, "TMAX")).data().toString().toStdString(), "34.3");
   EXPECT_NEAR(TmaxOfDayOne(wdb), 34.3, 1e-4) << "Enter wrote another value";
 
   // The window closed with its Close button, clicked as the mouse clicks.
