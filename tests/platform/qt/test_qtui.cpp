@@ -1,6 +1,5 @@
 // The Qt user-interface services: button and icon mapping, filters, printing
 // lines, the pointer, window lookup, and real boxes answered by a timer.
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -222,38 +221,6 @@ TEST(QtUi, FileDialogListsTheFilesOfTheFiltersPattern) {
     expected.sort(Qt::CaseInsensitive);
     EXPECT_EQ(listed.join(", ").toStdString(), expected.join(", ").toStdString());
   }
-}
-
-// The save dialog tells the caller the type chosen in its list, and gives a
-// name typed without an extension back as typed when no default extension
-// is asked for: the type chosen in "Files of type" with the mouse, the name
-// typed, Enter.
-TEST(QtUi, TheSaveDialogTellsTheTypeChosen) {
-  QTemporaryDir dir;
-  QtUi ui;
-  WhenOpen<QFileDialog>([](QFileDialog* dialog) {
-    auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
-    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-    ASSERT_TRUE(types && name);
-    kelvo::test::Click(types);
-    QAbstractItemView* list = types->view();
-    ASSERT_TRUE(list->isVisible()) << "the type list did not open";
-    kelvo::test::Click(list->viewport(), Qt::LeftButton, {},
-          list->visualRect(list->model()->index(3, 0)).center());
-    ASSERT_EQ(types->currentText().toStdString(), "Weather File (*.Wdb)");
-    kelvo::test::Click(name);
-    kelvo::test::KeyClicks(name, "WalkW2");
-    kelvo::test::KeyClick(name, Qt::Key_Return);
-  });
-  ui::FileDialogOptions options;
-  options.filter =
-      "Experiment File (*.Xdb)|*.xdb|Crop File (*.Cdb)|*.cdb|Soil File (*.Sdb)|*.sdb|"
-      "Weather File (*.Wdb)|*.wdb|";
-  options.initialDir = dir.path().toStdString();
-  const std::optional<ui::FileChoice> chosen = ui.SaveFileChoice(options);
-  ASSERT_TRUE(chosen.has_value()) << "the dialog was cancelled";
-  EXPECT_EQ(chosen->path, dir.filePath("WalkW2").toStdString());
-  EXPECT_EQ(chosen->filterIndex, 4);
 }
 
 TEST(QtUi, PrintsLinesToPdf) {

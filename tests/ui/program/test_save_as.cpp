@@ -4,6 +4,9 @@
 // the program's own files, tells the copy in the frame's caption only once
 // the user agreed to replace a file, gives the copy a results file of its
 // own, and says why a copy failed naming each file once.
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 
@@ -246,6 +249,38 @@ TEST_F(SaveAsFromAList, ANewFileTakesTheExtensionOfTheKindChosen) {
     EXPECT_NE(main->FindChild(DataFileCaption(DataFileKindOf(made), made)), nullptr)
         << "its window did not open";
   }
+}
+
+// The walk of a person: File > New... chosen with the mouse, in Qt's own
+// dialog "Weather File (*.Wdb)" chosen in the type list and a name typed
+// without an extension, Enter; the box that tells the file made answered
+// with Enter. A weather file is made, no experiment and no results file.
+TEST_F(SaveAsFromAList, ANewFileOfTheKindChosenInTheDialogItself) {
+  namespace fs = std::filesystem;
+  const std::string typed = dir / "WalkW2";
+  UserAtTheBoxes user({[&](QWidget* box) {
+    auto* types = box->findChild<QComboBox*>("fileTypeCombo");
+    auto* name = box->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_TRUE(types && name) << "no file picker";
+    Click(types);
+    QAbstractItemView* list = types->view();
+    ASSERT_TRUE(list->isVisible()) << "the type list did not open";
+    Click(list->viewport(), Qt::LeftButton, {},
+          list->visualRect(list->model()->index(3, 0)).center());
+    ASSERT_EQ(types->currentText().toStdString(), "Weather File (*.Wdb)");
+    Click(name);
+    KeyClicks(name, QString::fromStdString(typed));
+    KeyClick(name, Qt::Key_Return);
+  }});
+  ClickMenuEntry(*main, main->mnuFile, main->mnuFileNew);
+  Flush();
+  EXPECT_EQ(user.seen, (std::vector<std::string>{"Create New File",
+                                                 "File '" + typed + ".Wdb' created."}));
+  EXPECT_TRUE(fs::exists(typed + ".Wdb"));
+  EXPECT_FALSE(fs::exists(typed + ".Xdb") || fs::exists(typed + ".Rdb"))
+      << "an experiment was made";
+  EXPECT_NE(main->FindChild(DataFileCaption(DataFileKind::Weather, typed + ".Wdb")), nullptr)
+      << "the weather window did not open";
 }
 
 // A file of the user that stands at the target is replaced only when the
