@@ -235,6 +235,24 @@ Held SimpleCropGrid(ConfirmedEdits& t) {
   return h;
 }
 
+// The crop editor on its complex crop page: the species grid, whose row the
+// window writes itself (a base temperature).
+Held SpeciesGrid(ConfirmedEdits& t) {
+  auto* crops = t.OpenWith<frmCrops>(
+      "mine.Cdb",
+      "INSERT INTO [Complex_Species_Base] ([SpeciesID], [TbaseD]) VALUES ('MZ', 8), ('WH', 0);");
+  if (!crops) return {};
+  ClickTab(crops->SSTab1, 1);
+  Held h;
+  h.window = crops;
+  h.close = crops->cmdClose;
+  h.grid = crops->Dg_Complex_Species_Base;
+  h.column = "TbaseD";
+  h.file = t.InFolder("mine.Cdb");
+  h.query = "SELECT [TbaseD] FROM [Complex_Species_Base] WHERE [SpeciesID] = 'MZ'";
+  return h;
+}
+
 // The data dictionary on its first table: the largest value of its first field.
 Held DataDictionaryGrid(ConfirmedEdits& t) {
   auto* dict = qobject_cast<frmDataDict*>(
@@ -258,6 +276,7 @@ const HeldGrid kGrids[] = {
     {"Soils", [](ConfirmedEdits& t) { return SoilGrid(t, false); }},
     {"SoilLayers", [](ConfirmedEdits& t) { return SoilGrid(t, true); }},
     {"SimpleCrop", SimpleCropGrid},
+    {"CropSpecies", SpeciesGrid},
     {"DataDictionary", DataDictionaryGrid},
 };
 
