@@ -90,7 +90,7 @@ std::string PathNoCase(const std::string& folder, const std::string& name) {
 
 void ShowSaveDialog(const std::string& title, const std::string& filter, std::string& folder,
                     std::string& name, const std::string& defaultExt, bool& ok,
-                    const std::string& initialDir, OverwritePrompt prompt) {
+                    const std::string& initialDir, OverwritePrompt prompt, int* type) {
   ok = false;
   ui::FileDialogOptions options;
   options.initialDir = initialDir;
@@ -99,17 +99,44 @@ void ShowSaveDialog(const std::string& title, const std::string& filter, std::st
   options.filterIndex = 1;
   options.defaultExt = defaultExt;
   options.overwritePrompt = prompt == OverwritePrompt::InDialog;
-  std::optional<std::string> chosen;
+  std::optional<ui::FileChoice> chosen;
   try {
-    chosen = ui::SaveFileDialog(options);
+    chosen = ui::SaveFileChoice(options);
   } catch (const std::exception&) {
     return;
   }
-  if (!chosen || chosen->empty()) return;
-  name = *chosen;
+  if (!chosen || chosen->path.empty()) return;
+  name = chosen->path;
   bool exists = false;
-  SplitPath(*chosen, folder, name, exists);
+  SplitPath(chosen->path, folder, name, exists);
+  if (type) *type = chosen->filterIndex;
   ok = true;
+}
+
+std::string ExtensionOfType(const std::string& filter, int index, const std::string& fallback) {
+  // The filter alternates a type's words and its patterns: the patterns of
+  // type i are its (2i)th part.
+  std::string::size_type start = 0;
+  for (int part = 1; index >= 1 && start <= filter.size(); ++part) {
+    const std::string::size_type bar = filter.find('|', start);
+    const std::string text =
+        filter.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+    if (part == 2 * index) {
+      const std::string pattern = Trim(text);
+      if (pattern.size() < 3 || pattern.compare(0, 2, "*.") != 0) return fallback;
+      const std::string ext = pattern.substr(2);
+      if (ext.find_first_of("*?;. ") != std::string::npos) return fallback;
+      std::string spelled = ext;
+      for (char& c : spelled)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (spelled[0] >= 'a' && spelled[0] <= 'z')
+        spelled[0] = static_cast<char>(spelled[0] - 'a' + 'A');
+      return spelled;
+    }
+    if (bar == std::string::npos) break;
+    start = bar + 1;
+  }
+  return fallback;
 }
 
 bool ConfirmReplacing(const std::string& target) {

@@ -38,12 +38,20 @@ enum class OverwritePrompt { InDialog, ByCaller };
 
 // The Save As dialog: title (used when not blank), filter ("Text|*.Txt|..."),
 // default extension; asks before overwriting unless the caller asks. On a
-// choice: folder and name of the chosen path (SplitPath) and ok true; a
-// cancel leaves ok false. The dialog starts in initialDir when one is given.
+// choice: folder and name of the chosen path (SplitPath) and ok true, and in
+// *type (when given) the 1-based index of the type chosen in the filter's
+// list; a cancel leaves ok false. The dialog starts in initialDir when one
+// is given.
 void ShowSaveDialog(const std::string& title, const std::string& filter, std::string& folder,
                     std::string& name, const std::string& defaultExt, bool& ok,
                     const std::string& initialDir = "",
-                    OverwritePrompt prompt = OverwritePrompt::InDialog);
+                    OverwritePrompt prompt = OverwritePrompt::InDialog, int* type = nullptr);
+
+// The extension of the type at the 1-based index of a filter's list
+// ("Weather File (*.Wdb)|*.wdb|..." and 4 give "Wdb": the first letter upper
+// case, the rest lower); `fallback` where that type names no one extension
+// (all files, several kinds) or the index is outside the list.
+std::string ExtensionOfType(const std::string& filter, int index, const std::string& fallback);
 
 // Asks before a file that stands at the target is replaced: "The file '...'
 // already exists.  Do you want to replace it?" (Yes and No, No the default,

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QRegularExpression>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
 
@@ -328,8 +329,8 @@ bool DataGrid::Commit() {
   }
 }
 
-void DataGrid::EndCellEdit() {
-  if (state() != QAbstractItemView::EditingState) return;
+QWidget* DataGrid::OpenEditor() const {
+  if (state() != QAbstractItemView::EditingState) return nullptr;
   // The cell's editor lives in the viewport: the one with the focus, else
   // the one shown there.
   QWidget* editor = nullptr;
@@ -338,6 +339,11 @@ void DataGrid::EndCellEdit() {
     if (!w->isVisible()) continue;
     if (!editor || (focus && (w == focus || w->isAncestorOf(focus)))) editor = w;
   }
+  return editor;
+}
+
+void DataGrid::EndCellEdit() {
+  QWidget* editor = OpenEditor();
   if (!editor) return;
   commitData(editor);
   closeEditor(editor, QAbstractItemDelegate::NoHint);
@@ -465,6 +471,33 @@ void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
     hint = QAbstractItemDelegate::EditNextItem;
   enterPending_ = false;
   QTableView::closeEditor(editor, hint);
+}
+
+void DataGrid::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                           const QList<int>& roles) {
+  // The base view puts the model's value into every editor open in the
+  // range. An editor the user typed into is left alone: Enter reaches the
+  // grid (and may write the row) before the editor hands its text over, and
+  // the row's write must not put the value written back into the editor.
+  const auto* typed = qobject_cast<const QLineEdit*>(OpenEditor());
+  const QModelIndex edited = typed && typed->isModified() ? currentIndex() : QModelIndex();
+  const int r = edited.row(), c = edited.column();
+  if (!edited.isValid() || r < topLeft.row() || r > bottomRight.row() || c < topLeft.column() ||
+      c > bottomRight.column()) {
+    QTableView::dataChanged(topLeft, bottomRight, roles);
+    return;
+  }
+  // The range without the edited cell: the rows above and below it, and
+  // its own row left and right of it.
+  const auto part = [&](int top, int left, int bottom, int right) {
+    if (top <= bottom && left <= right)
+      QTableView::dataChanged(model()->index(top, left), model()->index(bottom, right), roles);
+  };
+  part(topLeft.row(), topLeft.column(), r - 1, bottomRight.column());
+  part(r + 1, topLeft.column(), bottomRight.row(), bottomRight.column());
+  part(r, topLeft.column(), r, c - 1);
+  part(r, c + 1, r, bottomRight.column());
+  update(edited);
 }
 
 void DataGrid::focusInEvent(QFocusEvent* event) {

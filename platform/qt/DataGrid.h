@@ -135,6 +135,11 @@ class DataGrid : public QTableView {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+  // A cell whose editor holds text the user typed keeps that text when the
+  // model's values change under it (a write of its row reads the row again):
+  // the value the user is confirming is never put back to the one written.
+  void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                   const QList<int>& roles = QList<int>()) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
@@ -145,6 +150,9 @@ class DataGrid : public QTableView {
   void FollowPosition(long position);
   int FirstVisibleColumn() const;
   void MoveAsTab();  // the current cell moves on as Tab moves it
+  // The cell editor open in the viewport (the one with the focus, else the
+  // one shown); nullptr when no cell is being edited.
+  QWidget* OpenEditor() const;
 
   QPointer<DataControl> control_;  // the window's, which may go first as it closes
   RecordsetModel* model_ = nullptr;

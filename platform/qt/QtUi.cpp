@@ -25,6 +25,7 @@
 #include <QVariant>
 #include <QWindow>
 
+#include <algorithm>
 #include <vector>
 
 namespace kelvo::qt {
@@ -363,7 +364,26 @@ std::optional<std::string> QtUi::InputBox(const std::string& prompt, const std::
   return box.textValue().toStdString();
 }
 
-std::optional<std::string> QtUi::FileDialog(const ui::FileDialogOptions& options, bool save) {
+namespace {
+
+// The 1-based index of the filter the dialog says was chosen: the dialog
+// names it whole, or as its list shows it, without its patterns; 1 when none
+// matches.
+int ChosenFilter(const QStringList& filters, const QString& chosen) {
+  for (qsizetype i = 0; i < filters.size(); ++i)
+    if (filters[i] == chosen) return static_cast<int>(i) + 1;
+  for (qsizetype i = 0; i < filters.size(); ++i) {
+    const qsizetype patterns = filters[i].lastIndexOf('(');
+    if (patterns > 0 && filters[i].left(patterns).simplified() == chosen.simplified())
+      return static_cast<int>(i) + 1;
+  }
+  return 1;
+}
+
+}  // namespace
+
+std::optional<std::string> QtUi::FileDialog(const ui::FileDialogOptions& options, bool save,
+                                            int* type) {
   QFileDialog dialog(QApplication::activeWindow());
   if (!options.title.empty()) dialog.setWindowTitle(Q(options.title));
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -386,6 +406,7 @@ std::optional<std::string> QtUi::FileDialog(const ui::FileDialogOptions& options
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !(save && options.overwritePrompt));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
     return std::nullopt;
+  if (type) *type = ChosenFilter(filters, dialog.selectedNameFilter());
   return dialog.selectedFiles().first().toStdString();
 }
 
@@ -395,6 +416,13 @@ std::optional<std::string> QtUi::OpenFileDialog(const ui::FileDialogOptions& opt
 
 std::optional<std::string> QtUi::SaveFileDialog(const ui::FileDialogOptions& options) {
   return FileDialog(options, true);
+}
+
+std::optional<ui::FileChoice> QtUi::SaveFileChoice(const ui::FileDialogOptions& options) {
+  int type = 1;
+  std::optional<std::string> path = FileDialog(options, true, &type);
+  if (!path) return std::nullopt;
+  return ui::FileChoice{*path, type};
 }
 
 std::optional<std::string> QtUi::FolderDialog(const std::string& title,

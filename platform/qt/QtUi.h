@@ -34,6 +34,7 @@ class QtUi : public ui::UserInterface {
                                       const std::string& defaultText) override;
   std::optional<std::string> OpenFileDialog(const ui::FileDialogOptions& options) override;
   std::optional<std::string> SaveFileDialog(const ui::FileDialogOptions& options) override;
+  std::optional<ui::FileChoice> SaveFileChoice(const ui::FileDialogOptions& options) override;
   std::optional<std::string> FolderDialog(const std::string& title,
                                           const std::string& startFolder) override;
   bool PrintLines(const std::string& documentName, const std::vector<std::string>& lines) override;
@@ -45,7 +46,10 @@ class QtUi : public ui::UserInterface {
   int FindForm(const std::string& text) override;
 
  private:
-  std::optional<std::string> FileDialog(const ui::FileDialogOptions& options, bool save);
+  // The path chosen, and in *type (when given) the 1-based index of the
+  // type chosen in the dialog's list.
+  std::optional<std::string> FileDialog(const ui::FileDialogOptions& options, bool save,
+                                        int* type = nullptr);
 
   WindowList windows_;
   bool busy_ = false;

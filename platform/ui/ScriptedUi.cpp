@@ -43,6 +43,13 @@ std::optional<std::string> ScriptedUi::SaveFileDialog(const FileDialogOptions& o
   return Take(saveFiles, std::optional<std::string>());
 }
 
+std::optional<FileChoice> ScriptedUi::SaveFileChoice(const FileDialogOptions& options) {
+  const std::optional<std::string> path = SaveFileDialog(options);
+  const int type = Take(saveTypes, options.filterIndex);
+  if (!path) return std::nullopt;
+  return FileChoice{*path, type};
+}
+
 std::optional<std::string> ScriptedUi::FolderDialog(const std::string&, const std::string&) {
   return Take(folders, std::optional<std::string>());
 }

@@ -32,6 +32,9 @@ class ScriptedUi : public UserInterface {
   std::deque<std::optional<std::string>> inputs;
   std::deque<std::optional<std::string>> openFiles;
   std::deque<std::optional<std::string>> saveFiles;
+  // The type chosen in a save dialog's list (1-based) for each save dialog
+  // that reports it, taken with its file; empty: the type shown first.
+  std::deque<int> saveTypes;
   std::deque<std::optional<std::string>> folders;
   std::deque<bool> printResults;  // empty: printing succeeds
 
@@ -59,6 +62,7 @@ class ScriptedUi : public UserInterface {
                                       const std::string& defaultText) override;
   std::optional<std::string> OpenFileDialog(const FileDialogOptions& options) override;
   std::optional<std::string> SaveFileDialog(const FileDialogOptions& options) override;
+  std::optional<FileChoice> SaveFileChoice(const FileDialogOptions& options) override;
   std::optional<std::string> FolderDialog(const std::string& title,
                                           const std::string& startFolder) override;
   bool PrintLines(const std::string& documentName, const std::vector<std::string>& lines) override;

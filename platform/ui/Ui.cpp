@@ -68,6 +68,10 @@ std::optional<std::string> SaveFileDialog(const FileDialogOptions& options) {
   return Required("a file dialog").SaveFileDialog(options);
 }
 
+std::optional<FileChoice> SaveFileChoice(const FileDialogOptions& options) {
+  return Required("a file dialog").SaveFileChoice(options);
+}
+
 std::optional<std::string> FolderDialog(const std::string& title, const std::string& startFolder) {
   return Required("a folder dialog").FolderDialog(title, startFolder);
 }

@@ -33,6 +33,14 @@ struct FileDialogOptions {
   bool fileMustExist = false;   // open: refuse a name that does not exist
 };
 
+// What the user chose in a save dialog: the path (a name typed without an
+// extension comes back as typed unless the options give a default one) and
+// the 1-based index of the type chosen in its list of file types.
+struct FileChoice {
+  std::string path;
+  int filterIndex = 1;
+};
+
 // One implementation is installed at a time (see Install).
 class UserInterface {
  public:
@@ -51,6 +59,13 @@ class UserInterface {
   // File dialogs: the full path chosen, nullopt when cancelled.
   virtual std::optional<std::string> OpenFileDialog(const FileDialogOptions& options) = 0;
   virtual std::optional<std::string> SaveFileDialog(const FileDialogOptions& options) = 0;
+  // The save dialog, with the type the user chose in its list; without an
+  // implementation of its own, the type shown first.
+  virtual std::optional<FileChoice> SaveFileChoice(const FileDialogOptions& options) {
+    std::optional<std::string> path = SaveFileDialog(options);
+    if (!path) return std::nullopt;
+    return FileChoice{*path, options.filterIndex};
+  }
 
   // Folder picker: the folder chosen, nullopt when cancelled.
   virtual std::optional<std::string> FolderDialog(const std::string& title,
@@ -136,6 +151,7 @@ std::optional<std::string> InputBox(const std::string& prompt, const std::string
                                     const std::string& defaultText = "");
 std::optional<std::string> OpenFileDialog(const FileDialogOptions& options);
 std::optional<std::string> SaveFileDialog(const FileDialogOptions& options);
+std::optional<FileChoice> SaveFileChoice(const FileDialogOptions& options);
 std::optional<std::string> FolderDialog(const std::string& title, const std::string& startFolder);
 bool PrintLines(const std::string& documentName, const std::vector<std::string>& lines);
 void SetBusyPointer(bool busy);

@@ -131,10 +131,10 @@ class XSession {
     return false;
   }
 
-  // Types the keys ("space", "Return", or a lower-case letter or digit) as
-  // the keyboard types them (the X server's test extension): the X server
-  // sends them to the window that holds the keyboard. Returns once the X
-  // server has sent them.
+  // Types the keys ("space", "Return", "Tab", or a lower-case letter, a
+  // digit or a point) as the keyboard types them (the X server's test
+  // extension): the X server sends them to the window that holds the
+  // keyboard. Returns once the X server has sent them.
   void Type(const QStringList& keys) {
     for (const QString& key : keys) {
       const xcb_keycode_t code = KeyCode(key);
@@ -244,6 +244,7 @@ class XSession {
   xcb_keycode_t KeyCode(const QString& key) {
     const uint32_t symbol = key == "space"       ? 0x20
                             : key == "Return"    ? 0xff0d
+                            : key == "Tab"       ? 0xff09
                             : key == "Control_L" ? 0xffe3
                             : key == "F4"        ? 0xffc1
                             : key.size() == 1    ? key[0].unicode()

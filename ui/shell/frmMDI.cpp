@@ -504,13 +504,20 @@ void frmMDI::OpenRecentFile(int index) {
 }
 
 void frmMDI::NewFileFromTemplate() {
+  const std::string types =
+      "Experiment File (*.Xdb)|*.xdb|Crop File (*.Cdb)|*.cdb|Soil File (*.Sdb)|*.sdb|"
+      "Weather File (*.Wdb)|*.wdb|";
   std::string folder, name;
   bool ok = false;
-  ShowSaveDialog("Create New File",
-                 "Experiment File (*.Xdb)|*.xdb|Crop File (*.Cdb)|*.cdb|Soil File (*.Sdb)|*.sdb|"
-                 "Weather File (*.Wdb)|*.wdb|",
-                 folder, name, "Xdb", ok, "", OverwritePrompt::ByCaller);
+  int type = 1;
+  // The dialog adds no extension of its own: a name typed without one takes
+  // the extension of the kind chosen in the type list (the experiment's
+  // where the list names no one kind).
+  ShowSaveDialog("Create New File", types, folder, name, "", ok, "", OverwritePrompt::ByCaller,
+                 &type);
   if (!ok) return;
+  if (!Trim(name).empty() && name.find('.') == std::string::npos)
+    name += "." + ExtensionOfType(types, type, "Xdb");
   const std::string ext = name.size() >= 3 ? name.substr(name.size() - 3) : name;
   const std::string target = JoinPath(folder, name);
   if (!NewFileTargetAllowed(name, target)) return;

@@ -4,6 +4,9 @@
 // the program's own files, tells the copy in the frame's caption only once
 // the user agreed to replace a file, gives the copy a results file of its
 // own, and says why a copy failed naming each file once.
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 
@@ -150,8 +153,17 @@ TEST_F(SaveAsFromAList, NeverWritesOverTheProgramsOwnFiles) {
     Activate(list);
     SaveAs(prog + "/" + c.name);
     EXPECT_EQ(MessageTexts(), refusal) << "Save as...";
-    FileNew(prog + "/" + c.name);
-    EXPECT_EQ(MessageTexts(), refusal) << "File > New";
+    if (c.name.find('.') == std::string::npos) {
+      // File > New gives a name typed without an extension the kind's
+      // (the experiment's, shown first): it names a file of the user.
+      const std::string made = prog + "/" + c.name + ".Xdb";
+      FileNew(prog + "/" + c.name);
+      EXPECT_EQ(MessageTexts(), std::vector<std::string>{"File '" + made + "' created."});
+      EXPECT_TRUE(fs::exists(made)) << "File > New";
+    } else {
+      FileNew(prog + "/" + c.name);
+      EXPECT_EQ(MessageTexts(), refusal) << "File > New";
+    }
     EXPECT_TRUE(Bytes(file) == before) << "the program's file was changed";
   }
   // Through another spelling of the program folder too.
@@ -190,6 +202,85 @@ TEST_F(SaveAsFromAList, NeverWritesOverTheProgramsOwnFiles) {
   EXPECT_TRUE(ui.messages.empty()) << MessageTexts().front();
   db::Connection mine(prog + "/Mine.Xdb", db::Connection::Mode::ReadOnly);
   EXPECT_EQ(mine.QueryValue("SELECT [Title] FROM [Experiments]").ToText(), "Maize");
+}
+
+// File > New... chosen in the menu, a name typed without an extension and a
+// kind chosen in the dialog's type list: the new file is a copy of that
+// kind's template with its extension, and opens in its window; only a new
+// experiment gets a results file beside it. A name typed with an extension
+// keeps it, whatever kind the list shows.
+TEST_F(SaveAsFromAList, ANewFileTakesTheExtensionOfTheKindChosen) {
+  namespace fs = std::filesystem;
+  const struct {
+    int type;  // in the list: experiment, crop, soil, weather
+    std::string typed, made;
+    std::vector<std::string> beside;  // other files made with it
+  } cases[] = {
+      {1, "NewX", "NewX.Xdb", {"NewX.Rdb"}}, {2, "NewC", "NewC.Cdb", {}},
+      {3, "NewS", "NewS.Sdb", {}},           {4, "WalkW2", "WalkW2.Wdb", {}},
+      {4, "Typed.Sdb", "Typed.Sdb", {}},
+  };
+  const auto names = [this] {
+    std::vector<std::string> out;
+    // The files a user sees: not the lock files of the windows open on them.
+    for (const auto& entry : fs::directory_iterator(dir.path)) {
+      const std::string name = entry.path().filename().string();
+      if (entry.is_regular_file() && !name.ends_with("-lock")) out.push_back(name);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const std::vector<std::string> before = names();
+    ui.saveTypes = {c.type};
+    FileNew(dir / c.typed);
+    EXPECT_TRUE(ui.saveTypes.empty()) << "the dialog's type was not asked for";
+    const std::string made = dir / c.made;
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"File '" + made + "' created."});
+    EXPECT_TRUE(Bytes(made) == Bytes(prog + "/Template" + made.substr(made.size() - 4)));
+    std::vector<std::string> added;
+    for (const std::string& name : names())
+      if (std::find(before.begin(), before.end(), name) == before.end()) added.push_back(name);
+    std::vector<std::string> expected = c.beside;
+    expected.push_back(c.made);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(added, expected);
+    EXPECT_NE(main->FindChild(DataFileCaption(DataFileKindOf(made), made)), nullptr)
+        << "its window did not open";
+  }
+}
+
+// The walk of a person: File > New... chosen with the mouse, in Qt's own
+// dialog "Weather File (*.Wdb)" chosen in the type list and a name typed
+// without an extension, Enter; the box that tells the file made answered
+// with Enter. A weather file is made, no experiment and no results file.
+TEST_F(SaveAsFromAList, ANewFileOfTheKindChosenInTheDialogItself) {
+  namespace fs = std::filesystem;
+  const std::string typed = dir / "WalkW2";
+  UserAtTheBoxes user({[&](QWidget* box) {
+    auto* types = box->findChild<QComboBox*>("fileTypeCombo");
+    auto* name = box->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_TRUE(types && name) << "no file picker";
+    Click(types);
+    QAbstractItemView* list = types->view();
+    ASSERT_TRUE(list->isVisible()) << "the type list did not open";
+    Click(list->viewport(), Qt::LeftButton, {},
+          list->visualRect(list->model()->index(3, 0)).center());
+    ASSERT_EQ(types->currentText().toStdString(), "Weather File (*.Wdb)");
+    Click(name);
+    KeyClicks(name, QString::fromStdString(typed));
+    KeyClick(name, Qt::Key_Return);
+  }});
+  ClickMenuEntry(*main, main->mnuFile, main->mnuFileNew);
+  Flush();
+  EXPECT_EQ(user.seen, (std::vector<std::string>{"Create New File",
+                                                 "File '" + typed + ".Wdb' created."}));
+  EXPECT_TRUE(fs::exists(typed + ".Wdb"));
+  EXPECT_FALSE(fs::exists(typed + ".Xdb") || fs::exists(typed + ".Rdb"))
+      << "an experiment was made";
+  EXPECT_NE(main->FindChild(DataFileCaption(DataFileKind::Weather, typed + ".Wdb")), nullptr)
+      << "the weather window did not open";
 }
 
 // A file of the user that stands at the target is replaced only when the
