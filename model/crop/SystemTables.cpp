@@ -16,20 +16,27 @@ namespace kelvo::crop {
 namespace {
 
 // A kind of row and the table of its codes, in the order they are told.
+// A residue type the table lacks is a row the run skips with a warning on
+// its day, as public experiments rely on (a DSSAT residue code no table
+// here lists): only a missing Residue_Par ends the run before its first
+// day. Irrigation rows need the names of the methods the run applies; a
+// method it does not apply is logged as ignored, named or not.
 struct NeededTable {
   const char* RowTable;  // "Mgt_Tillage_App"
   const char* Column;    // "TImpl"
   const char* ParTable;  // "Till_Par"
   const char* What;
   const char* OfRows;
+  bool OnlyWhenMissing;  // a table without the codes still serves the rows
 };
 constexpr NeededTable kNeeded[] = {
-    {"Mgt_Tillage_App", "TImpl", "Till_Par", "the implements", "tillage rows"},
-    {"Mgt_Fertilizer_App", "IFType", "Fert_Par", "the fertilizer types", "fertilizer rows"},
-    {"Mgt_Residue_App", "ResCode", "Residue_Par", "the residue types", "residue rows"},
+    {"Mgt_Tillage_App", "TImpl", "Till_Par", "the implements", "tillage rows", false},
+    {"Mgt_Fertilizer_App", "IFType", "Fert_Par", "the fertilizer types", "fertilizer rows", false},
+    {"Mgt_Residue_App", "ResCode", "Residue_Par", "the residue types", "residue rows", true},
     {"Mgt_Irrigation_App", "IrrCod", "Irr_Par", "the names of the irrigation methods",
-     "irrigation rows"},
+     "irrigation rows", false},
 };
+constexpr std::size_t kIrrigation = 3;
 
 // The code a row names in `column`, as the run looks it up: trimmed, "-"
 // when empty.
@@ -57,8 +64,8 @@ struct Needs {
   std::vector<std::pair<std::string, std::int64_t>> rows;
   void Add(const std::string& column, const std::string& code, const char* table,
            std::int64_t dbnum) {
-    rows.emplace_back(table, dbnum);
     if (code.empty() || code == MissingText) return;
+    rows.emplace_back(table, dbnum);
     auto it = std::find_if(codesByColumn.begin(), codesByColumn.end(),
                            [&](const auto& c) { return c.first == column; });
     if (it == codesByColumn.end()) it = codesByColumn.insert(codesByColumn.end(), {column, {}});
@@ -82,11 +89,13 @@ std::vector<TableShort> TablesShortOfTheRows(data::MgtDb& mgt, double ExpID, dou
   Needs needs[std::size(kNeeded)];
   for (const data::LedgerRow& row : mgt.FollowedRows(ExpID)) {
     if (row.RunEndOnly || DatedAfter(row, lastDay)) continue;
-    for (std::size_t k = 0; k < std::size(kNeeded); ++k)
-      if (row.Table == kNeeded[k].RowTable)
-        needs[k].Add(kNeeded[k].Column,
-                     CodeOfRow(mgt.Xdb, kNeeded[k].RowTable, kNeeded[k].Column, row.Dbnum),
-                     kNeeded[k].RowTable, row.Dbnum);
+    for (std::size_t k = 0; k < std::size(kNeeded); ++k) {
+      if (row.Table != kNeeded[k].RowTable) continue;
+      const std::string code =
+          CodeOfRow(mgt.Xdb, kNeeded[k].RowTable, kNeeded[k].Column, row.Dbnum);
+      if (k == kIrrigation && IrrigationEffectOf(code) == IrrigationEffect::NotApplied) continue;
+      needs[k].Add(kNeeded[k].Column, code, kNeeded[k].RowTable, row.Dbnum);
+    }
   }
   // The automatic irrigation of a component reads the method of its first
   // automatic row.
@@ -108,8 +117,10 @@ std::vector<TableShort> TablesShortOfTheRows(data::MgtDb& mgt, double ExpID, dou
       first.Bind(2, RcID);
       if (!first.Step()) continue;
       const db::Value cell = first.ColumnValue(1);
-      needs[3].Add("IAMe", LookedUpCodeOf(&cell), "Mgt_Irrigation_Auto",
-                   static_cast<std::int64_t>(first.ColumnValue(0).ToNumber().value_or(0)));
+      const std::string code = LookedUpCodeOf(&cell);
+      if (IrrigationEffectOf(code) == IrrigationEffect::NotApplied) continue;
+      needs[kIrrigation].Add("IAMe", code, "Mgt_Irrigation_Auto",
+                             static_cast<std::int64_t>(first.ColumnValue(0).ToNumber().value_or(0)));
     }
   }
   std::vector<TableShort> shorts;
@@ -130,7 +141,7 @@ std::vector<TableShort> TablesShortOfTheRows(data::MgtDb& mgt, double ExpID, dou
         held = held || (!t.Missing && HoldsCode(mgt.Gdb, kNeeded[k].ParTable, codes[i]));
       }
     }
-    if (!held) shorts.push_back(std::move(t));
+    if (t.Missing || (!held && !kNeeded[k].OnlyWhenMissing)) shorts.push_back(std::move(t));
   }
   return shorts;
 }

@@ -1,12 +1,14 @@
 // The parameter tables of the system database that an experiment's
 // scheduled rows will read: the implements of its tillage rows, the types of
-// its fertilizer and residue rows, the names of its irrigation methods
-// (dated rows and the automatic irrigation). A table that is missing, or
-// that holds none of the codes the rows name, would end the run on the day
-// of the first such row, after it replaced the experiment's old results
-// with a part of a season; the run looks at them as it sets up and ends
-// before its first day instead, and the experiment validation says so
-// first, in the same words.
+// its fertilizer and residue rows, the names of the irrigation methods the
+// run applies (dated rows and the automatic irrigation). A table that is
+// missing would end the run on the day of the first such row, after it
+// replaced the experiment's old results with a part of a season, and one
+// that holds none of the codes the rows name (an emptied or foreign table;
+// residue types excepted, whose unknown codes public experiments carry and
+// the run skips row by row) would skip every such row; the run looks at them
+// as it sets up and ends before its first day instead, and the experiment
+// validation says so first, in the same words.
 #pragma once
 
 #include <cstdint>

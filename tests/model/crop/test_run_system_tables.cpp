@@ -35,7 +35,8 @@ bool Has(const std::vector<std::string>& lines, const std::string& text) {
 // rows other than those the run needs: the run makes no day, keeps the
 // results of the run before, names the table and its file and tells the
 // rows it never reached; kelvo-bench counts the run as fatal (its exit
-// status 1).
+// status 1). Residue types are the exception: a table without the row's
+// type serves the run as the Parts have it, skipping the row.
 TEST(RunSystemTables, ATableTheRunCannotReadItsRowsOrSoilInEndsItBeforeItsFirstDay) {
   struct Table {
     const char* name;
@@ -102,6 +103,15 @@ TEST(RunSystemTables, ATableTheRunCannotReadItsRowsOrSoilInEndsItBeforeItsFirstD
       if (harm == Harm::Emptied) f.Exec(gdb, std::string("DELETE FROM [") + t.name + "]");
       if (harm == Harm::OtherRows) f.Exec(gdb, t.others);
       const bench::RunFigures after = RunAsTheBenchDoes(f);
+      if (std::string(t.name) == "Residue_Par" && harm != Harm::Dropped) {
+        // A residue type the table lacks skips its row, told on its day.
+        EXPECT_FALSE(after.Fatal) << after.FirstProblem;
+        EXPECT_EQ(after.Days, 730);
+        EXPECT_TRUE(Has(StatusWindow().ListError(),
+                        "Residue row 1: Residue type RE001 is undefined (ResCode), row not "
+                        "applied"));
+        continue;
+      }
       EXPECT_TRUE(after.Fatal);  // kelvo-bench's exit status 1
       EXPECT_EQ(after.Days, 0);
       EXPECT_FALSE(after.SavedResults);
