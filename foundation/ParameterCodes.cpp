@@ -43,8 +43,8 @@ const std::vector<RunParameterTable>& RunParameterTables() {
        "ends before its first day where its initial conditions place a previous crop's "
        "residues"},
       {"Irr_Par", "the names of the irrigation methods",
-       "a run with irrigation rows, dated or automatic, ends with a fatal error before its first "
-       "day"},
+       "a run with irrigation rows, dated or automatic, of a method it applies ends with a "
+       "fatal error before its first day"},
       {"Fert_Par", "the fertilizer types of the fertilizer rows",
        "a run with fertilizer rows ends with a fatal error before its first day"},
       {"Residue_Par", "the residue types of the residue rows",

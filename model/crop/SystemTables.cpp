@@ -64,8 +64,8 @@ struct Needs {
   std::vector<std::pair<std::string, std::int64_t>> rows;
   void Add(const std::string& column, const std::string& code, const char* table,
            std::int64_t dbnum) {
+    rows.emplace_back(table, dbnum);  // without the table, its day ends the run
     if (code.empty() || code == MissingText) return;
-    rows.emplace_back(table, dbnum);
     auto it = std::find_if(codesByColumn.begin(), codesByColumn.end(),
                            [&](const auto& c) { return c.first == column; });
     if (it == codesByColumn.end()) it = codesByColumn.insert(codesByColumn.end(), {column, {}});
@@ -126,7 +126,7 @@ std::vector<TableShort> TablesShortOfTheRows(data::MgtDb& mgt, double ExpID, dou
   std::vector<TableShort> shorts;
   for (std::size_t k = 0; k < std::size(kNeeded); ++k) {
     const Needs& n = needs[k];
-    if (n.codesByColumn.empty()) continue;
+    if (n.rows.empty()) continue;
     TableShort t;
     t.Table = kNeeded[k].ParTable;
     t.What = kNeeded[k].What;
@@ -141,7 +141,10 @@ std::vector<TableShort> TablesShortOfTheRows(data::MgtDb& mgt, double ExpID, dou
         held = held || (!t.Missing && HoldsCode(mgt.Gdb, kNeeded[k].ParTable, codes[i]));
       }
     }
-    if (t.Missing || (!held && !kNeeded[k].OnlyWhenMissing)) shorts.push_back(std::move(t));
+    // A table is judged by the codes the rows name; rows that name none
+    // are skipped on their day, told there, when it is there.
+    if (t.Missing || (!held && !n.codesByColumn.empty() && !kNeeded[k].OnlyWhenMissing))
+      shorts.push_back(std::move(t));
   }
   return shorts;
 }
@@ -149,12 +152,12 @@ std::vector<TableShort> TablesShortOfTheRows(data::MgtDb& mgt, double ExpID, dou
 std::string TableShortText(const TableShort& t, const std::string& gdbFile, bool beforeTheRun) {
   const std::string end = beforeTheRun ? "a run ends with a fatal error before its first day"
                                        : "the run ends before its first day";
+  const std::string codes = t.Codes.empty() ? "" : " (" + t.Codes + ")";
   if (t.Missing)
     return "The system database '" + gdbFile + "' has no table " + t.Table +
-           ", in which the run reads " + t.What + " of its " + t.OfRows + " (" + t.Codes + "); " +
-           end;
+           ", in which the run reads " + t.What + " of its " + t.OfRows + codes + "; " + end;
   return "The table " + t.Table + " of the system database '" + gdbFile + "' holds none of " +
-         t.What + " of the run's " + t.OfRows + " (" + t.Codes + "); " + end;
+         t.What + " of the run's " + t.OfRows + codes + "; " + end;
 }
 
 }  // namespace kelvo::crop
