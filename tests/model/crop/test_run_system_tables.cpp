@@ -153,5 +153,29 @@ TEST(RunSystemTables, ATableHoldingOneCodeTheRowsNeedLetsTheRunGoOn) {
                   "Fertilizer row 2: Fertilizer type FE099 is undefined (IFType), row not applied"));
 }
 
+// A row that names no code still needs its table: without it the run ends
+// before its first day, as it would have on the row's day.
+TEST(RunSystemTables, ARowWithoutACodeNeedsItsTableToo) {
+  RunFiles f("systables_no_code");
+  f.AddWeather(2001, 2002);
+  f.AddExperiment(2001, 1, 2, 1);
+  f.AddRotation();
+  f.Exec(f.Xdb, "UPDATE [Mgt_Tillage_App] SET [TImpl] = NULL");
+  const std::string gdb = f.Folder + "/Kelvo.Gdb";
+  fs::copy_file(SystemDbPath, gdb);
+  SystemDbPath = gdb;
+  f.Exec(gdb, "DROP TABLE [Till_Par]");
+  const bench::RunFigures ran = RunAsTheBenchDoes(f);
+  EXPECT_TRUE(ran.Fatal);
+  EXPECT_EQ(ran.Days, 0);
+  const std::vector<std::string>& errors = StatusWindow().ListError();
+  EXPECT_EQ(std::count(errors.begin(), errors.end(),
+                       "* FATAL ERROR: The system database '" + gdb +
+                           "' has no table Till_Par, in which the run reads the implements of its "
+                           "tillage rows; the run ends before its first day [SetUpRun]"),
+            1);
+  EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results]"), 0);
+}
+
 }  // namespace
 }  // namespace kelvo::crop::test
