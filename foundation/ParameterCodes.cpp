@@ -43,13 +43,15 @@ const std::vector<RunParameterTable>& RunParameterTables() {
        "ends before its first day where its initial conditions place a previous crop's "
        "residues"},
       {"Irr_Par", "the names of the irrigation methods",
-       "a run names them 'unknown', with a warning each time it looks for one"},
+       "a run with irrigation rows, dated or automatic, of a method it applies ends with a "
+       "fatal error before its first day"},
       {"Fert_Par", "the fertilizer types of the fertilizer rows",
-       "a run ends with a fatal error when it applies a fertilizer row"},
+       "a run with fertilizer rows ends with a fatal error before its first day"},
       {"Residue_Par", "the residue types of the residue rows",
-       "a run ends with a fatal error when it applies a residue row"},
+       "a run with residue rows ends with a fatal error before its first day"},
       {"Till_Par", "the implements of the tillage rows and of the initial tillage",
-       "a run ends with a fatal error when it applies a tillage row or an initial tillage"},
+       "a run with tillage rows or an initial tillage ends with a fatal error before its first "
+       "day"},
   };
   return tables;
 }

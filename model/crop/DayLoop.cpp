@@ -93,6 +93,26 @@ void DayManagement(RunContext& r) {
   });
 }
 
+// Whether the weather's rows ended before today, looked at before the
+// day's management: a day without weather is not simulated, so its
+// management is not run either (no event line, no row counted as applied on
+// a day the run never made). The warning, the caption and the events list
+// name the weather's last day, the day of its last row, and today as the
+// day the run stopped on.
+bool WeatherEndedBeforeToday(RunContext& r) {
+  const int year = GetFieldInteger(r.WeatherRs, "Year");
+  const int doy = GetFieldInteger(r.WeatherRs, "DOY");
+  if (!(year < CurrentDate.Year || (year == CurrentDate.Year && doy < CurrentDate.DOY)))
+    return false;
+  if (r.WeatherRs.AbsolutePosition() < r.WeatherRs.RecordCount()) return false;
+  DateRec last;
+  SetDateFromYearDoy(year, doy, last);
+  ReportError(false, "Weather file ended on: " + last.DateText);
+  r.WeatherEndedOn = last.DateText;
+  r.StoppedOn = CurrentDate.DateText;
+  return true;
+}
+
 // Step 6: the weather row of the day; false when the rows have run out.
 bool MoveWeatherRow(RunContext& r) {
   const int year = GetFieldInteger(r.WeatherRs, "Year");
@@ -426,6 +446,12 @@ DayObserver& InstalledDayObserver() {
 // One simulated day; false when the run ends inside it.
 bool SimulateDay(RunContext& r) {
   ShowProgress(r);
+  if (WeatherEndedBeforeToday(r)) {
+    // The run ends on this day, which it did not make: the rows due today
+    // are told with those it never reached.
+    r.ManagedDay = CurrentDate.DateValue;
+    return false;
+  }
   StartOutputDay(r);
   DayManagement(r);
   // A day without weather is not simulated: its management did nothing.

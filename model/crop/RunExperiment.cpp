@@ -24,6 +24,7 @@
 #include "model/crop/KeptRunData.h"
 #include "model/crop/RunBatchInt.h"
 #include "model/crop/RunParameters.h"
+#include "model/crop/SystemTables.h"
 #include "model/data/SoilReader.h"
 #include "model/soil/SoilTemp.h"
 #include "model/soil/Tillage.h"
@@ -338,6 +339,25 @@ void WarnOfNitrogenAboveCarbon(RunContext& r, const std::string& soilId) {
   }
 }
 
+// The parameter tables of the system database the experiment's rows will
+// read: one that is missing, or holds none of the codes the rows name, is a
+// fatal report naming the table and its file, and the rows that need it end
+// the run before its first day, which keeps the old results.
+void CheckTablesOfTheRows(RunContext& r) {
+  try {
+    for (const TableShort& t :
+         TablesShortOfTheRows(*r.Mgt, r.ExpID, r.EndDate.DateValue - 1)) {
+      ReportError(true, TableShortText(t, r.GdbConn->path(), false) + " [SetUpRun]");
+      for (const auto& [table, dbnum] : t.Rows)
+        data::NoteRowTold(table, {dbnum}, data::RowFate::EndsRun);
+    }
+  } catch (const db::Error& e) {
+    ReportError(true, db::FailureText("The system database '" + r.GdbConn->path() +
+                                          "' could not be read for the codes of the rows",
+                                      e));
+  }
+}
+
 // Set-up steps from the connections to the first component; false when the
 // run ends before its first day.
 bool SetUpRun(RunContext& r) {
@@ -391,6 +411,7 @@ bool SetUpRun(RunContext& r) {
   SetDateFromYearDoy(r.EndYear, r.EndDOY, r.EndDate);
   r.Mgt->LastDay = r.EndDate.DateValue - 1;
   CurrentDate = r.StartDate;
+  CheckTablesOfTheRows(r);
   if (FatalErrorOccurred) {
     // The rows the run never reaches are told at its end, as of any early end.
     r.EndedBeforeFirstDay = true;
@@ -450,13 +471,20 @@ void EndResults(RunContext& r) {
   }
 }
 
-// A run that reached its last day with a crop planted in the current
-// component and not harvested writes no seasonal row for it: a warning says
-// so, naming the crop, its planting date and the run's last day.
+// A run that ended with a crop planted in the current component and not
+// harvested writes no seasonal row for it, whatever ended it (its last day,
+// the end of its weather, a fatal error, a cancel, a failure): a warning
+// says so, naming the crop, its planting date and the last day the run
+// made (a day without weather is not made).
 void WarnOfCropLeftInField(RunContext& r) {
+  if (r.DAP < 0 || r.ManagedDay < 0) return;
   const bool reachedEnd = !FatalErrorOccurred && !CancelRequested && r.Failure.empty() &&
                           r.WeatherEndedOn.empty() && CurrentDate.DateValue >= r.EndDate.DateValue;
-  if (!reachedEnd || r.DAP < 0) return;
+  double lastDay = r.ManagedDay;
+  if (reachedEnd)
+    lastDay = r.EndDate.DateValue - 1;
+  else if (!r.WeatherEndedOn.empty() || r.WeatherDayMissing)
+    lastDay = r.ManagedDay - 1;
   const bool simple = r.CropLetter == "S";
   const std::string species = Trim(simple ? r.Simple.SpeciesID : r.Species.SpeciesID);
   std::string name;
@@ -468,7 +496,7 @@ void WarnOfCropLeftInField(RunContext& r) {
   SetDateFromYearDoy(simple ? r.Simple.PlntYear : r.Complex.PlntYear,
                      simple ? r.Simple.PlntDOY : r.Complex.PlntDOY, planted);
   int y = 0, m = 0, d = 0;
-  DateFromSerial(r.EndDate.DateValue - 1, y, m, d);
+  DateFromSerial(lastDay, y, m, d);
   r.CropLeftInField = "The crop " + crop + " planted on " + planted.DateText +
                       " was still in the field when the run ended on " + DateTextOf(y, m, d) +
                       ": it was not harvested and has no seasonal results.";
@@ -523,8 +551,9 @@ RunOutcome EndOfRun(RunContext& r, std::chrono::steady_clock::time_point start) 
   const std::string timeText = RunTimeText(seconds);
   w.SetLabel(StatusLabel::lblTime, "Total Time: " + timeText);
   AddEventLine("");
-  // The log names how the run ended, as the caption does: a saved log of a
-  // cancelled run never reads as a completed one.
+  // The crop left in the field, then how the run ended, as the caption says
+  // it: a saved log of a cancelled run never reads as a completed one.
+  if (!r.CropLeftInField.empty()) AddEventLine(r.CropLeftInField);
   if (cancelled) {
     AddEventLine("Run cancelled before completion: " + NowText());
     FatalErrorOccurred = false;
@@ -535,7 +564,6 @@ RunOutcome EndOfRun(RunContext& r, std::chrono::steady_clock::time_point start) 
     AddEventLine(stoppedText);
     AddEventLine("Run ended: " + NowText());
   } else {
-    if (!r.CropLeftInField.empty()) AddEventLine(r.CropLeftInField);
     AddEventLine("Run completed: " + NowText());
   }
   AddEventLine("Total run time: " + timeText);

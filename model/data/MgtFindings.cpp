@@ -110,7 +110,7 @@ bool ManagementFindings::RefusedWhereDue(const std::string& table, const std::st
     if (issue.SkipsRow()) return true;
   if (KindOfTable(table) == 'I' && UnusedIrrigationMethod(row, "IrrCod")) return true;
   if (const CodeLookup* lookup = CodeLookupOf(table); lookup && gdb_)
-    if (gdb_->SystemHasTable(lookup->ParTable) &&
+    if (gdb_->SystemHasTable(lookup->ParTable) && !tablesShort_.count(lookup->ParTable) &&
         detail::ParameterRowOfCode(*gdb_, *lookup, detail::LookedUpCode(*lookup, row)).empty())
       return true;
   return false;
@@ -254,24 +254,26 @@ Verdict SeasonFindings(const RotationPlan* plan, const std::string& table, char 
 }
 
 // The code the run looks up before it applies the row (gdb: the look-ups;
-// nullptr: none is looked up): without the table to look it up in, the run
-// ends when it applies the row (told only of a row it may apply,
-// applicable); a code the table lacks skips the row. Returns whether the
-// row stays applicable.
-bool CodeFindings(MgtDb* gdb, const std::string& table, const MgtRow& row, bool applicable,
-                  Verdict verdict, Findings& out) {
+// nullptr: none is looked up): without the table to look it up in, or with
+// a table that holds none of the codes of the experiment's rows
+// (tablesShort), the run ends before its first day (told only of a row it
+// may apply, applicable); a code the table lacks skips the row. Returns
+// whether the row stays applicable.
+bool CodeFindings(MgtDb* gdb, const std::set<std::string>& tablesShort, const std::string& table,
+                  const MgtRow& row, bool applicable, Findings& out) {
   const CodeLookup* lookup = CodeLookupOf(table);
   if (!lookup || !gdb) return applicable;
   const std::string looked = detail::LookedUpCode(*lookup, row);
-  if (!gdb->SystemHasTable(lookup->ParTable)) {
+  const bool missing = !gdb->SystemHasTable(lookup->ParTable);
+  if (missing || tablesShort.count(lookup->ParTable)) {
     if (applicable)
       out.Add(lookup->Column,
-              "(" + looked + ") cannot be looked up, as the system database has no table " +
-                  lookup->ParTable + ",",
-              verdict == Verdict::Applied
-                  ? "the run ends with a fatal error when it applies the row"
-                  : "the run ends with a fatal error if it applies the row",
-              RowFate::EndsRun);
+              "(" + looked + ") cannot be looked up, as the system database " +
+                  (missing ? "has no table " + std::string(lookup->ParTable)
+                           : "holds none of the codes of the experiment's rows in " +
+                                 std::string(lookup->ParTable)) +
+                  ",",
+              "the run ends with a fatal error before its first day", RowFate::EndsRun);
     return false;
   }
   if (detail::ParameterRowOfCode(*gdb, *lookup, looked).empty()) {
@@ -337,7 +339,7 @@ std::vector<RowFinding> ManagementFindings::OfRow(const std::string& table,
                                    [&] { return RefusedWhereDue(table, code, row); }, out)
                   : Verdict::NotFollowed;
   bool applicable = dueSometime && verdict != Verdict::NotApplied && verdict != Verdict::Untold;
-  applicable = CodeFindings(gdb_.get(), table, row, applicable, verdict, out);
+  applicable = CodeFindings(gdb_.get(), tablesShort_, table, row, applicable, out);
   // The method the run decides an irrigation row's effect by.
   if (kind == 'I')
     if (const auto what = UnusedIrrigationMethod(row, "IrrCod")) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,11 @@ class ManagementFindings {
   // component starts (harvest).
   std::vector<RowFinding> OfComponent(const MgtRow& component) const;
 
+  // The parameter tables that hold none of the codes the experiment's rows
+  // name (a run ends before its first day without them, as without a table
+  // the system database lacks).
+  void SetTablesShort(std::set<std::string> tables) { tablesShort_ = std::move(tables); }
+
  private:
   // Whether the run refuses the row wherever it comes due (a code it cannot
   // look up, a value it does not take, an irrigation method the model does
@@ -86,6 +92,7 @@ class ManagementFindings {
   std::unique_ptr<MgtDb> gdb_;  // the run's look-ups, on the system database
   const RotationPlan* plan_;
   AmountMaximums maximums_;
+  std::set<std::string> tablesShort_;
 };
 
 // Row `row` (from 0) of a recordset as the run reads a management row.

@@ -221,6 +221,20 @@ void Setup_Soil_Biochemistry(db::Connection& SdbConn, const std::string& SoilID,
                             kBioSource);
       return;
     }
+    // A table without any of the element rows would leave every rate at 0:
+    // no decay, no mineral N, and a run that ends as if it had gone well.
+    // A single element's missing row is the warning of its read.
+    if (GdbConn
+            .QueryValue("SELECT 1 FROM [Soil_Bio_Kinetic_Par] WHERE [Element] IN ('C', 'N', 'P')"
+                        " LIMIT 1")
+            .IsNull()) {
+      ReportError(true, "The table Soil_Bio_Kinetic_Par of the system database '" +
+                            GdbConn.path() +
+                            "' holds none of its rows C, N and P, which give the decay rates of "
+                            "the soil and of the residues; the run ends before its first day " +
+                            kBioSource);
+      return;
+    }
     ReadCarbonKinetics(GdbConn, C, params, profile.NL);
     ReadNitrogenKinetics(GdbConn, N);
     ReadPhosphorusKinetics(GdbConn, P);

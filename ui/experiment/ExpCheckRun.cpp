@@ -4,6 +4,7 @@
 // Validation" heard between the pages. The checks themselves are in
 // ExpChecks.cpp.
 #include <memory>
+#include <set>
 #include <string>
 
 #include "foundation/Calendar.h"
@@ -14,6 +15,7 @@
 #include "foundation/RunLog.h"
 #include "platform/ui/Ui.h"
 #include "model/crop/RunExperiment.h"
+#include "model/crop/SystemTables.h"
 #include "model/data/MgtFindings.h"
 #include "model/data/MgtPlan.h"
 #include "ui/experiment/ExpChecks.h"
@@ -73,6 +75,38 @@ std::unique_ptr<db::Connection> OpenSystemDatabase(const std::string& gdbFile) {
   }
 }
 
+// The parameter tables that hold none of the codes the experiment's rows
+// name, told as the run will tell them (a table the system database lacks
+// is told by CheckSystemDatabase); their names, for the rows' findings.
+std::set<std::string> TellTablesShort(const std::string& xdbFile, double expId,
+                                      db::Connection& gdb, const std::string& gdbFile) {
+  std::set<std::string> tables;
+  try {
+    db::Connection conn(xdbFile, db::Connection::Mode::ReadOnly);
+    db::Recordset exp(conn, "SELECT * FROM [Experiments] WHERE [ExpID] = ? ORDER BY [dbnum]",
+                      {db::Value(expId)});
+    if (exp.Eof()) return tables;
+    const double sy = GetFieldDouble(exp, "SYear"), sd = GetFieldDouble(exp, "SDOY"),
+                 ny = GetFieldDouble(exp, "NYRS");
+    if (sy <= MissingNumber || sd <= MissingNumber || ny <= MissingNumber) return tables;
+    int year = static_cast<int>(sy), doy = static_cast<int>(sd), endYear = 0, endDoy = 0;
+    crop::RunEndDate(year, doy, static_cast<int>(ny), endYear, endDoy);
+    DateRec end;
+    SetDateFromYearDoy(endYear, endDoy, end);
+    data::MgtDb mgt(conn, gdb, gdb);
+    mgt.Quiet = true;
+    for (const crop::TableShort& t : crop::TablesShortOfTheRows(mgt, expId, end.DateValue - 1)) {
+      if (!t.Missing) ReportError(false, crop::TableShortText(t, gdbFile, true) + ".");
+      tables.insert(t.Table);
+    }
+  } catch (const std::exception& e) {
+    ReportError(false, db::FailureText("The codes of the management rows could not be looked "
+                                       "up in '" + gdbFile + "'",
+                                       e));
+  }
+  return tables;
+}
+
 // The component's title as the warnings end with it: empty when it has none.
 std::string TitleOf(const db::Recordset& comp) {
   const int i = comp.FindField("Title");
@@ -91,6 +125,9 @@ void frmExp::RunComponentChecks(const std::string& cdbFile) {
   const std::unique_ptr<db::Connection> gdb = OpenSystemDatabase(gdbFile);
   if (gdb) CheckSystemDatabase(*gdb, gdbFile);
   data::ManagementFindings findings(gdb.get(), plan.get(), rules.Maximums());
+  if (gdb)
+    findings.SetTablesShort(
+        TellTablesShort(lblXdbFile->text().toStdString(), ExpIdValue(), *gdb, gdbFile));
 
   // The component shown now is shown again when the checks end.
   const long shown = OnRow(Dc_Comp) ? Dc_Comp->Recordset().AbsolutePosition() : 0;

@@ -818,6 +818,65 @@ TEST(RunExperiment, WeatherEndingEarlyStopsTheRunAndSaysSo) {
   EXPECT_EQ(log.find("ended on: 01-JAN-2002"), std::string::npos);
 }
 
+// A crop still in the field when the run ends before its last day is told
+// as at the run's last day, naming the last day the run made: the weather's
+// last day when its weather ends mid-season (the day after, which the run
+// did not make, has no line of the automatic irrigation's), the day before
+// a day without weather (a fatal error), the day a cancel ended.
+TEST(RunExperiment, ACropLeftInTheFieldIsToldWhateverEndedTheRun) {
+  struct Case {
+    const char* name;
+    int weatherTo, skipDoy, cancelDay;
+    const char* caption;
+    const char* lastDay;
+  };
+  const Case cases[] = {
+      {"weather", 200, -1, -1, " Run stopped early on 20-JUL-2001: weather data ended on 19-JUL-2001.",
+       "19-JUL-2001"},
+      {"fatal", 365, 180, -1, " Run terminated with fatal error.", "28-JUN-2001"},
+      {"cancel", 365, -1, 150, " Run cancelled before completion.", "30-MAY-2001"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunFiles f(std::string("crop_left_early_") + c.name);
+    f.AddWeather(2001, 2001, c.skipDoy);
+    f.Exec(f.Wdb, "DELETE FROM [Weather] WHERE [DOY] > ?", {db::Value(c.weatherTo)});
+    f.AddExperiment(2001, 1, 1, 1);
+    AddMaize(f, 120, 2001, 290);
+    // The automatic irrigation by a method the row leaves empty: an
+    // "IGNORED unknown" line on each day the soil is below the threshold.
+    f.Exec(f.Xdb, "UPDATE [Rotation_Components] SET [IIrrI] = 'A'");
+    f.Exec(f.Xdb,
+           "INSERT INTO [Mgt_Irrigation_Auto] ([ExpID], [RcID], [DSoil], [ThetaC]) VALUES"
+           " (?, 1, 30, 99)",
+           {db::Value(f.ExpID)});
+    int pumps = 0;
+    f.Ui.onDoEvents = [&] {
+      if (c.cancelDay > 0 && ++pumps == 2 + c.cancelDay) StatusWindow().CancelRun();
+    };
+    const RunOutcome outcome = f.Run();
+    EXPECT_EQ(StatusWindow().Caption(), c.caption);
+    const std::string told = std::string("planted on 30-APR-2001 was still in the field when the "
+                                         "run ended on ") +
+                             c.lastDay + ": it was not harvested and has no seasonal results.";
+    EXPECT_NE(outcome.cropLeftInField.find(told), std::string::npos) << outcome.cropLeftInField;
+    std::vector<std::string> errors = ErrorLines();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), outcome.cropLeftInField), 1);
+    // The events list says it before how the run ended.
+    const std::vector<std::string>& events = StatusWindow().ListEvents();
+    const auto at = std::find(events.begin(), events.end(), outcome.cropLeftInField);
+    ASSERT_NE(at, events.end());
+    ASSERT_NE(at + 1, events.end());
+    EXPECT_TRUE((at + 1)->starts_with("Run ")) << *(at + 1);
+    EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const std::string& e) {
+      return e.find(":   IGNORED unknown -- ") != std::string::npos;
+    }));
+    if (std::string(c.name) == "weather") {
+      for (const std::string& e : events) EXPECT_FALSE(e.starts_with("20-JUL-2001:")) << e;
+    }
+  }
+}
+
 TEST(RunExperiment, SetUpFailuresEndTheRunBeforeItsFirstDay) {
   struct Case {
     const char* name;

@@ -775,11 +775,11 @@ TEST(RunManagement, ASecondPassAStopCutsShortTellsTheRowsItNeverReached) {
   }
 }
 
-// A row every season refuses (a fertilizer type the system database lacks)
-// is applied by none: after the stop that cuts the second season short, it
-// is told with the rows the stop left as any row no season applied, never
-// as one the first season applied; heard as not applied, never applied.
-// The rows the first season did apply still say so.
+// A row every season refuses (a fertilizer type the system database lacks,
+// beside a type it holds) is applied by none: after the stop that cuts the
+// second season short, it is told with the rows the stop left as any row no
+// season applied, never as one the first season applied; heard as not
+// applied, never applied. The rows the first season did apply still say so.
 TEST(RunManagement, ARowEverySeasonRefusedIsNotToldAsAppliedAfterAStop) {
   RunFiles f("refused_then_stopped");
   f.AddWeather(2001, 2001);
@@ -789,7 +789,8 @@ TEST(RunManagement, ARowEverySeasonRefusedIsNotToldAsAppliedAfterAStop) {
   AddIrrigation(f, kRc, {{2001, 150, 10}});
   f.Exec(f.Xdb,
          "INSERT INTO [Mgt_Fertilizer_App] ([ExpID], [RcID], [Year], [DOY], [IFType], [DFert],"
-         " [ANFer], [FInP]) VALUES (?, ?, 2001, 140, 'FE999', 5, 40, 100)",
+         " [ANFer], [FInP]) VALUES (?1, ?2, 2001, 140, 'FE999', 5, 40, 100),"
+         " (?1, ?2, 2001, 160, 'FE001', 5, 40, 100)",
          {db::Value(f.ExpID), db::Value(kRc)});
   const RunHearing heard = RunAndHear(f);
   const std::string applied = " (its season from 01-JAN-2001 to 17-OCT-2001 applied it)";
@@ -804,15 +805,17 @@ TEST(RunManagement, ARowEverySeasonRefusedIsNotToldAsAppliedAfterAStop) {
               "; Irrigation row 1 of rotation component 'Maize': day 150 of 2001, moved to 2002 "
               "by the year shift, in its season from 17-OCT-2001" + applied +
               "; Fertilizer row 1 of rotation component 'Maize': day 140 of 2001, moved to 2002 "
-              "by the year shift, in its season from 17-OCT-2001; Harvest row 1 of rotation "
+              "by the year shift, in its season from 17-OCT-2001; Fertilizer row 2 of rotation "
+              "component 'Maize': day 160 of 2001, moved to 2002 by the year shift, in its "
+              "season from 17-OCT-2001" + applied + "; Harvest row 1 of rotation "
               "component 'Maize': day 290 of 2001, moved to 2002 by the year shift, in its "
               "season from 17-OCT-2001" + applied + " [ReportRowsNotApplied]"}));
-  EXPECT_EQ(Count(EventLines(), "Added "), 0);
+  EXPECT_EQ(Count(EventLines(), "Added "), 1);
   const RowKey fertilizer{"Mgt_Fertilizer_App", 1};
   EXPECT_EQ(heard.applied.count(fertilizer), 0u);
   EXPECT_EQ(heard.notInSeason.count(fertilizer), 0u);
   EXPECT_EQ(heard.notApplied.count(fertilizer), 1u);
-  EXPECT_EQ(heard.notInSeason.size(), 3u);
+  EXPECT_EQ(heard.notInSeason.size(), 4u);
 }
 
 // An automatic irrigation by a method the model does not use adds no water

@@ -370,67 +370,89 @@ TEST_F(MgtRowsTest, RowsPastTheEventListsLastEntryAreNamedByValidateFirst) {
   EXPECT_TRUE(applied.empty());
 }
 
-// A system database without the table of tillage implements: Validate names
-// the table with its file before the run, and the tillage row as the run's
-// fatal end; the run applies the residue row before it and ends on the
-// tillage row's day, naming the row, the file and the table.
+// A system database without the table of tillage implements, or with one
+// that holds none of the implements the rows name: Validate names the table
+// with its file before the run, and the tillage row as the run's fatal end;
+// the run ends before its first day, naming the table, its file and the
+// code of the row that needs it, and applies no row (the residue row before
+// the tillage row neither).
 TEST_F(MgtRowsTest, ASystemDatabaseWithoutATableTheRunReadsIsNamedByValidateFirst) {
-  crop::test::RunFiles f("mgtnotable");
-  f.AddWeather(2001, 2001);
-  f.AddExperiment(2001, 1, 1, 1);
-  const double rc = 20260101120001.0;
-  f.AddMaize(f.ExpID, rc);
-  f.Exec(f.Xdb, "UPDATE [Rotation_Components] SET [IResI] = 'R', [ITilI] = 'R'");
-  const db::Value id(f.ExpID), rcId(rc);
-  f.Exec(f.Xdb,
-         "INSERT INTO [Mgt_Residue_App] ([ExpID], [RcID], [Year], [DOY], [ResCode], [Residue],"
-         " [RInP], [DepRes]) VALUES (?, ?, 2001, 100, 'RE001', 1000, 50, 10)",
-         {id, rcId});
-  f.Exec(f.Xdb,
-         "INSERT INTO [Mgt_Tillage_App] ([ExpID], [RcID], [Year], [DOY], [TImpl], [TDep])"
-         " VALUES (?, ?, 2001, 110, 'TI001', 10)",
-         {id, rcId});
-  const std::string gdbFile = prog + "/Kelvo.Gdb";
-  f.Exec(gdbFile, "DROP TABLE [Till_Par]");
-  SystemDbPath = gdbFile;
-  editor = OpenExpEditor(f.Xdb, f.ExpID, "Rotation test");
-  ASSERT_TRUE(editor);
-  std::set<std::pair<std::string, std::int64_t>> validated, told;
-  std::set<std::pair<std::string, std::int64_t>>* hearing = &validated;
-  data::SetRowToldListener([&](const data::RowTold& row) {
-    if (row.Fate == data::RowFate::EndsRun)
-      for (const std::int64_t dbnum : row.Rows) hearing->insert({row.Table, dbnum});
-  });
-  Click(editor->cmdValidateExp, Qt::LeftButton);
-  FrmStatus* status = StatusForm();
-  ASSERT_NE(status, nullptr);
-  EXPECT_EQ(StatusWindow().Caption(), " Validation completed.");
-  std::vector<std::string> lines = Lines(status->ListError);
-  for (const std::string& line :
-       {"The system database '" + gdbFile + "' has no table Till_Par, in which the run reads "
-        "the implements of the tillage rows and of the initial tillage; a run ends with a fatal "
-        "error when it applies a tillage row or an initial tillage.",
-        std::string("Value for 'TImpl' (TI001) cannot be looked up, as the system database has "
-                    "no table Till_Par, in Mgt_Tillage_App, rotation component 'Maize', row 1 "
-                    "(2001, day 110); the run ends with a fatal error when it applies the row.")})
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1) << line;
-  EXPECT_FALSE(Has(lines, "could not be worked out"));
-  hearing = &told;
-  Click(editor->cmdRun, Qt::LeftButton);
-  Flush();
-  data::SetRowToldListener(nullptr);
-  status = StatusForm();
-  ASSERT_NE(status, nullptr);
-  EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
-  lines = Lines(status->ListError);
-  EXPECT_TRUE(Has(lines, "Tillage row 1: the system database '" + gdbFile +
-                             "' has no table Till_Par, in which the run looks up its tillage "
-                             "implement (TImpl TI001), row not applied; the run ends on "
-                             "20-APR-2001 [ApplyManagementEvent]"))
-      << lines.size();
-  EXPECT_TRUE(Has(Lines(status->ListEvents), "10-APR-2001:   Added 1000 kg/ha "));
-  EXPECT_EQ(validated.size(), 1u);
-  EXPECT_EQ(told, validated);
+  for (const bool dropped : {true, false}) {
+    SCOPED_TRACE(dropped ? "dropped" : "emptied");
+    crop::test::RunFiles f(dropped ? "mgtnotable" : "mgtemptytable");
+    f.AddWeather(2001, 2001);
+    f.AddExperiment(2001, 1, 1, 1);
+    const double rc = 20260101120001.0;
+    f.AddMaize(f.ExpID, rc);
+    f.Exec(f.Xdb, "UPDATE [Rotation_Components] SET [IResI] = 'R', [ITilI] = 'R'");
+    const db::Value id(f.ExpID), rcId(rc);
+    f.Exec(f.Xdb,
+           "INSERT INTO [Mgt_Residue_App] ([ExpID], [RcID], [Year], [DOY], [ResCode], [Residue],"
+           " [RInP], [DepRes]) VALUES (?, ?, 2001, 100, 'RE001', 1000, 50, 10)",
+           {id, rcId});
+    f.Exec(f.Xdb,
+           "INSERT INTO [Mgt_Tillage_App] ([ExpID], [RcID], [Year], [DOY], [TImpl], [TDep])"
+           " VALUES (?, ?, 2001, 110, 'TI001', 10)",
+           {id, rcId});
+    const std::string gdbFile = prog + "/Kelvo.Gdb";
+    std::filesystem::copy_file(std::string(KELVO_SCHEMA_DIR) + "/Kelvo.Gdb", gdbFile,
+                               std::filesystem::copy_options::overwrite_existing);
+    f.Exec(gdbFile, dropped ? "DROP TABLE [Till_Par]" : "DELETE FROM [Till_Par]");
+    SystemDbPath = gdbFile;
+    editor = OpenExpEditor(f.Xdb, f.ExpID, "Rotation test");
+    ASSERT_TRUE(editor);
+    std::set<std::pair<std::string, std::int64_t>> validated, told;
+    std::set<std::pair<std::string, std::int64_t>>* hearing = &validated;
+    data::SetRowToldListener([&](const data::RowTold& row) {
+      if (row.Fate == data::RowFate::EndsRun)
+        for (const std::int64_t dbnum : row.Rows) hearing->insert({row.Table, dbnum});
+    });
+    Click(editor->cmdValidateExp, Qt::LeftButton);
+    FrmStatus* status = StatusForm();
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(StatusWindow().Caption(), " Validation completed.");
+    std::vector<std::string> lines = Lines(status->ListError);
+    const std::string table =
+        dropped ? "The system database '" + gdbFile +
+                      "' has no table Till_Par, in which the run reads the implements of the "
+                      "tillage rows and of the initial tillage; a run with tillage rows or an "
+                      "initial tillage ends with a fatal error before its first day."
+                : "The table Till_Par of the system database '" + gdbFile +
+                      "' holds none of the implements of the run's tillage rows (TImpl TI001); a "
+                      "run ends with a fatal error before its first day.";
+    const std::string row =
+        std::string("Value for 'TImpl' (TI001) cannot be looked up, as the system database ") +
+        (dropped ? "has no table Till_Par"
+                 : "holds none of the codes of the experiment's rows in Till_Par") +
+        ", in Mgt_Tillage_App, rotation component 'Maize', row 1 (2001, day 110); the run ends "
+        "with a fatal error before its first day.";
+    for (const std::string& line : {table, row})
+      EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1) << line;
+    EXPECT_FALSE(Has(lines, "could not be worked out"));
+    hearing = &told;
+    Click(editor->cmdRun, Qt::LeftButton);
+    Flush();
+    data::SetRowToldListener(nullptr);
+    status = StatusForm();
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(StatusWindow().Caption(), " Run terminated with fatal error.");
+    lines = Lines(status->ListError);
+    EXPECT_TRUE(Has(lines, dropped ? "* FATAL ERROR: The system database '" + gdbFile +
+                                         "' has no table Till_Par, in which the run reads the "
+                                         "implements of its tillage rows (TImpl TI001); the run "
+                                         "ends before its first day [SetUpRun]"
+                                   : "* FATAL ERROR: The table Till_Par of the system database '" +
+                                         gdbFile +
+                                         "' holds none of the implements of the run's tillage "
+                                         "rows (TImpl TI001); the run ends before its first day "
+                                         "[SetUpRun]"))
+        << lines.size();
+    EXPECT_FALSE(Has(Lines(status->ListEvents), "Added 1000 kg/ha"));
+    EXPECT_EQ(validated.size(), 1u);
+    EXPECT_EQ(told, validated);
+    editor->close();
+    Flush();
+  }
 }
 
 // A system database without a table the run reads as it sets up (the soil's
