@@ -36,6 +36,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QRadioButton>
+#include <QScreen>
 #include <QString>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -300,6 +301,18 @@ inline int AccessKey(const QString& caption) {
 
 inline QByteArray Caption(const QString& text) { return QString(text).remove('&').toUtf8(); }
 
+// The part of the widget's area the screen shows (a menu of long entries
+// is cut to the screen, its entries with it): where a person aims.
+inline QRect Shown(const QWidget* widget, const QRect& area) {
+  QRect shown = area.intersected(widget->rect());
+  if (const QScreen* screen = widget->screen()) {
+    const QRect onScreen(widget->mapFromGlobal(screen->geometry().topLeft()),
+                         screen->geometry().size());
+    shown = shown.intersected(onScreen);
+  }
+  return shown;
+}
+
 // Opens the menu from its menu bar, by a click on its title or by Alt and
 // the title's underlined key typed where the keyboard is in the bar's
 // window. Whether it opened; said on Qt's messages when a person cannot
@@ -325,7 +338,7 @@ inline bool OpenMenu(QMenu* menu, bool byKeys) {
     if (!keyboard || keyboard->window() != bar->window()) keyboard = bar->window();
     KeyClick(keyboard, static_cast<Qt::Key>(title), Qt::AltModifier);
   } else {
-    Click(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    Click(bar, Qt::LeftButton, {}, Shown(bar, bar->actionGeometry(menu->menuAction())).center());
   }
   if (menu->isVisible()) return true;
   qCritical("A person cannot open the menu \"%s\": it did not open",
@@ -358,7 +371,7 @@ inline void ChooseMenuEntry(QAction* entry, bool byKeys) {
   }
   if (!OpenMenu(menu, byKeys)) return;
   QPointer<QMenu> open = menu;
-  const QRect at = menu->actionGeometry(entry);
+  const QRect at = Shown(menu, menu->actionGeometry(entry));
   if (!entry->isVisible() || at.isEmpty())
     qCritical("A person cannot choose the menu entry \"%s\": it is not shown",
               Caption(entry->text()).constData());
