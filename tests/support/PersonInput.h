@@ -381,7 +381,7 @@ inline void ChooseMenuEntry(QAction* entry, bool byKeys) {
     Click(menu, Qt::LeftButton, {}, at.center());
   // Still open (the entry is off, and the click or key did nothing): the
   // person leaves it.
-  if (open) LeaveMenu(open);
+  if (open && open->isVisible()) LeaveMenu(open);
 }
 
 }  // namespace person_detail
