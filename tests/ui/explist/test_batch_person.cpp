@@ -213,21 +213,23 @@ int RunShown(const std::vector<double>& ids) {
 // run's, which ended on its own, so the run at work as the release comes is
 // not cancelled and the batch goes on to its end, every experiment run
 // whole. Moments of the press and the release (by the progress the window
-// shows), by the mouse and by Space; and, to show the press reaches, a
-// press and release within one run, which ends that run only.
+// shows; a release between two runs too), by the mouse and by Space; and,
+// to show the press reaches, a press and release within one run, which
+// ends that run only.
 TEST_F(BatchAsAPersonMeetsIt, AStopPressedInOneRunAndReleasedInALaterOneCancelsNothing) {
   const struct {
     const char* name;
     bool space;       // Space on the stop button, else the mouse
     int pressRun;     // the run during which the stop is pressed
     int pressAt;      // once the window shows this much progress (%)
-    int releaseRun;   // and released
+    int releaseRun;   // and released (-1: between two runs, none shown)
     int releaseAt;
     int cancelled;    // the run cancelled, -1 for none
   } cases[] = {
       {"mouse, half-way through the first, as the second begins", false, 0, 50, 1, 0, -1},
       {"mouse, as the first begins, half-way through the second", false, 0, 0, 1, 50, -1},
       {"mouse, near the first's end, in the third", false, 0, 90, 2, 30, -1},
+      {"mouse, half-way through the first, between the runs", false, 0, 50, -1, 0, -1},
       {"Space, half-way through the first, as the second begins", true, 0, 50, 1, 0, -1},
       {"mouse, both within the second", false, 1, 10, 1, 60, 1},
   };
@@ -242,7 +244,8 @@ TEST_F(BatchAsAPersonMeetsIt, AStopPressedInOneRunAndReleasedInALaterOneCancelsN
     f.Ui.onDoEvents = [&] {
       QApplication::processEvents();
       const int run = RunShown(ids);
-      if (run < 0) return;
+      if (!StatusForm() || (run < 0 && (!pressed || c.releaseRun >= 0 || !crop::RunsGoOn())))
+        return;
       QPushButton* stop = StatusForm()->CmdCancelRun;
       const int progress = StatusWindow().ProgressValue();
       if (!pressed && run == c.pressRun && progress >= c.pressAt) {
@@ -254,7 +257,8 @@ TEST_F(BatchAsAPersonMeetsIt, AStopPressedInOneRunAndReleasedInALaterOneCancelsN
         } else {
           Press(stop);
         }
-      } else if (pressed && !released && run == c.releaseRun && progress >= c.releaseAt) {
+      } else if (pressed && !released && run == c.releaseRun &&
+                 (run < 0 || progress >= c.releaseAt)) {
         released = true;
         // The key comes up where the keyboard is now.
         if (c.space)
