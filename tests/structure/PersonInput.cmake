@@ -10,15 +10,26 @@
 # sent as if pressed, presses no mouse at all: it reaches a hidden button and
 # skips what a press and a release do on the way.
 #
+# Menus are opened and their entries chosen through the helper too
+# (ChooseMenuEntry, ChooseMenuEntryByKeys), and the wheel turned
+# (TurnWheel).
+#
 # Refused in every test source (tests/) but the helper:
-#   - QTest's clicks and keys however reached: QTest::, a call split over
-#     lines after QTest or its ::, `using namespace QTest`, `using QTest::`;
+#   - QTest's clicks and keys however reached: their names anywhere (a call,
+#     a call split over lines, a parenthesised name, a name taken through a
+#     namespace alias or `using`), a namespace alias of QTest and
+#     `using namespace QTest`;
 #   - a button's click() and animateClick() (-> . or :: before them, on one
 #     line or split), invokeMethod(..., "click") and SLOT(click());
-#   - a button's clicked(), pressed(), released() or toggled() called;
-#   - a QMouseEvent or QKeyEvent made by hand (on the stack, with new, with
-#     make_unique or make_shared) and the window system's own entry points
-#     for mouse and key input.
+#   - a menu entry's trigger() (-> . or :: before it) and activate() with
+#     QAction::Trigger: an entry chosen without its menu opened; a menu's
+#     popup(): a menu opened where no person opens it;
+#   - a button's clicked(), pressed(), released() or toggled(), or an
+#     entry's triggered(), called, or invoked by name or by its address
+#     (invokeMethod(..., "clicked"), invokeMethod(..., &QAbstractButton::clicked));
+#   - a QMouseEvent, QKeyEvent or QWheelEvent made by hand (on the stack,
+#     with new, with make_unique or make_shared) and the window system's own
+#     entry points for mouse, key and wheel input.
 # Comments are not read; the lines of a file are read as one text, so a call
 # split over lines is seen whole. Run by CTest as
 #   cmake -DSOURCE_DIR=<repository> -P PersonInput.cmake
@@ -33,27 +44,36 @@ set(helper "tests/support/PersonInput.h")
 set(s "[ \t\r\n]*")     # blanks, line ends included
 set(not_name "[^A-Za-z0-9_]")
 set(qtest_input "mouseClick|mouseDClick|mousePress|mouseRelease|mouseEvent|keyClick|keyClicks|keyPress|keyRelease|keyEvent|keySequence|sendKeyEvent|simulateEvent")
+set(signals "clicked|pressed|released|toggled|triggered")
 # Each kind of place refused: its name and its pattern.
-set(kinds qtest_call qtest_name click click_by_name button_signal event_made event_made_new
-          event_made_named system_input)
+set(kinds qtest_call qtest_name qtest_alias click click_by_name trigger popup button_signal
+          signal_invoked event_made event_made_new event_made_named system_input)
 set(qtest_call_says "QTest's click or key")
-set(qtest_call "(^|${not_name})(${qtest_input})${s}[(]")
+set(qtest_call "(^|${not_name})(${qtest_input})(${not_name}|$)")
 set(qtest_name_says "QTest's click or key")
 set(qtest_name "QTest${s}::${s}(${qtest_input})(${not_name}|$)")
+set(qtest_alias_says "QTest's clicks and keys under another name")
+set(qtest_alias "(^|${not_name})(namespace${s}[A-Za-z_][A-Za-z0-9_]*${s}=|using${s}namespace)${s}(::${s})?QTest(${not_name}|$)")
 set(click_says "a click that presses no mouse")
 set(click "(->|[.]|::)${s}(animateClick|click)(${not_name}|$)|(^|${not_name})animateClick(${not_name}|$)")
 set(click_by_name_says "a click that presses no mouse")
-set(click_by_name "invokeMethod${s}[(][^)]*\"(animateClick|click)\"|SLOT${s}[(]${s}(animateClick|click)${s}[(]")
+set(click_by_name "invokeMethod${s}[(][^;]*\"(animateClick|click|trigger|${signals})\"|SLOT${s}[(]${s}(animateClick|click|trigger)${s}[(]")
+set(trigger_says "a menu entry chosen without its menu opened")
+set(trigger "(->|[.]|::)${s}trigger(${not_name}|$)|(^|${not_name})QAction${s}::${s}Trigger(${not_name}|$)")
+set(popup_says "a menu opened where no person opens it")
+set(popup "(->|[.])${s}popup${s}[(]")
 set(button_signal_says "a button's signal sent as if pressed")
-set(button_signal "(->|[.])${s}(clicked|pressed|released|toggled)${s}[(]")
-set(event_made_says "a mouse or key event made by hand")
-set(event_made "(^|${not_name})Q(Mouse|Key)Event${s}[({]")
-set(event_made_new_says "a mouse or key event made by hand")
-set(event_made_new "<${s}Q(Mouse|Key)Event${s}>${s}[(]")
-set(event_made_named_says "a mouse or key event made by hand")
-set(event_made_named "(^|${not_name})Q(Mouse|Key)Event[ \t\r\n]+[A-Za-z_][A-Za-z0-9_]*${s}[({]")
+set(button_signal "(->|[.])${s}(${signals})${s}[(]")
+set(signal_invoked_says "a button's signal sent as if pressed")
+set(signal_invoked "invokeMethod${s}[(][^;]*&${s}[A-Za-z_][A-Za-z0-9_:]*::${s}(${signals})(${not_name}|$)")
+set(event_made_says "an input event made by hand")
+set(event_made "(^|${not_name})Q(Mouse|Key|Wheel)Event${s}[({]")
+set(event_made_new_says "an input event made by hand")
+set(event_made_new "<${s}Q(Mouse|Key|Wheel)Event${s}>${s}[(]")
+set(event_made_named_says "an input event made by hand")
+set(event_made_named "(^|${not_name})Q(Mouse|Key|Wheel)Event[ \t\r\n]+[A-Za-z_][A-Za-z0-9_]*${s}[({]")
 set(system_input_says "input handed to the window system by hand")
-set(system_input "(QWindowSystemInterface${s}::${s}handle|qt_handle)(Mouse|Key|ExtendedKey)Event")
+set(system_input "(QWindowSystemInterface${s}::${s}handle|qt_handle)(Mouse|Key|ExtendedKey|Wheel)Event")
 
 # The text with its comments blanked, its lines kept (for the line numbers).
 # A character and a string with a slash in them are blanked first: they
@@ -106,7 +126,7 @@ if(IS_DIRECTORY ${SOURCE_DIR}/tests)
     endif()
     file(READ ${SOURCE_DIR}/${source} text)
     # Most files hold none of the words: read no further.
-    if(NOT text MATCHES "mouse|key|Key|click|Click|Mouse|pressed|released|toggled|qt_handle")
+    if(NOT text MATCHES "mouse|key|Key|click|Click|Mouse|pressed|released|toggled|trigger|Trigger|popup|Wheel|QTest|qt_handle")
       continue()
     endif()
     strip_comments("${text}" code)

@@ -7,7 +7,9 @@
 # tests with one click or key, checked by PersonInput.cmake, which must
 # refuse every QTest click or key, every click that presses no mouse and
 # every mouse or key event made by hand outside the helper that clicks as a
-# person does, however spelt or split over lines. Run by CTest as
+# person does, however spelt or split over lines, every menu entry chosen
+# without its menu opened, every button's or entry's signal sent or invoked
+# as if pressed, and every wheel turned by hand. Run by CTest as
 #   cmake -DWORK_DIR=<scratch folder> -P SelfTest.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -175,7 +177,37 @@ set(cases
   "PersonInput|tests/ui/test_x.cpp|  const QString text = static_cast<QKeyEvent*>(event)->text()|passed"
   "PersonInput|tests/ui/test_x.cpp|  void keyPressEvent(QKeyEvent* event) override { keys += event->text() }|passed"
   "PersonInput|tests/support/XSession.h|  Xdotool({\"mousemove\", \"--window\", id, x, y, \"click\", \"1\"})|passed"
-  "PersonInput|tests/support/PersonInput.h|  QCoreApplication::postEvent(widget, new QMouseEvent(type, at, global, button, button, {}))|passed")
+  "PersonInput|tests/support/PersonInput.h|  QCoreApplication::postEvent(widget, new QMouseEvent(type, at, global, button, button, {}))|passed"
+  "PersonInput|tests/ui/test_x.cpp|  main->mnuFileNew->trigger()|refused"
+  "PersonInput|tests/ui/program/Fixture.h|  t.Frame().mnuUtilSetup\n      ->trigger()|refused"
+  "PersonInput|tests/ui/test_x.cpp|  QTimer::singleShot(0, main->mnuFileOpen, &QAction::trigger)|refused"
+  "PersonInput|tests/ui/test_x.cpp|  main->mnuFileOpen->activate(QAction::Trigger)|refused"
+  "PersonInput|tests/ui/test_x.cpp|  main->mnuWindow->popup(main->mapToGlobal(QPoint(0, 0)))|refused"
+  "PersonInput|tests/ui/test_x.cpp|  OpenMenu(main->mnuWindow)|passed"
+  "PersonInput|tests/ui/test_x.cpp|  emit main->mnuFileOpen->triggered()|refused"
+  "PersonInput|tests/ui/test_x.cpp|  QMetaObject::invokeMethod(main->mnuFileOpen, \"trigger\")|refused"
+  "PersonInput|tests/ui/test_x.cpp|  QMetaObject::invokeMethod(button, \"clicked\")|refused"
+  "PersonInput|tests/ui/test_x.cpp|  QMetaObject::invokeMethod(list->button(), \"clicked\", Qt::QueuedConnection)|refused"
+  "PersonInput|tests/ui/test_x.cpp|  QMetaObject::invokeMethod(button, &QAbstractButton::clicked, false)|refused"
+  "PersonInput|tests/ui/test_x.cpp|namespace T = QTest|refused"
+  "PersonInput|tests/ui/test_x.cpp|namespace T = ::QTest|refused"
+  "PersonInput|tests/ui/test_x.cpp|  (T::mouseClick)(button, Qt::LeftButton)|refused"
+  "PersonInput|tests/ui/test_x.cpp|  (keyClick)(box, Qt::Key_Return)|refused"
+  "PersonInput|tests/ui/test_x.cpp|  const auto press = &T::mousePress|refused"
+  "PersonInput|tests/ui/test_x.cpp|  QWheelEvent wheel(at, global, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false)|refused"
+  "PersonInput|tests/ui/test_x.cpp|  QApplication::sendEvent(view, new QWheelEvent(at, global, {}, {0, -120}, {}, {}, Qt::NoScrollPhase, false))|refused"
+  "PersonInput|tests/ui/test_x.cpp|  auto wheel = std::make_unique<QWheelEvent>(at, global, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false)|refused"
+  "PersonInput|tests/ui/test_x.cpp|  QWindowSystemInterface::handleWheelEvent(window, at, global, QPoint(), QPoint(0, 120))|refused"
+  "PersonInput|tests/ui/test_x.cpp|  ChooseMenuEntry(main->mnuFileNew)|passed"
+  "PersonInput|tests/ui/test_x.cpp|  ChooseMenuEntryByKeys(main->mnuFileOpen)|passed"
+  "PersonInput|tests/ui/test_x.cpp|  TurnWheel(list->viewport(), -3)|passed"
+  "PersonInput|tests/ui/test_x.cpp|  QObject::connect(main->mnuFileNew, &QAction::triggered, [] {})|passed"
+  "PersonInput|tests/ui/test_x.cpp|  void wheelEvent(QWheelEvent* event) override { turns += event->angleDelta().y() }|passed"
+  "PersonInput|tests/ui/test_x.cpp|  void keyPressEvent(QKeyEvent* event) override { ++keys }|passed"
+  "PersonInput|tests/ui/test_x.cpp|namespace fs = std::filesystem|passed"
+  "PersonInput|tests/ui/test_x.cpp|  QMetaObject::invokeMethod(list, \"Refresh\", Qt::QueuedConnection)|passed"
+  "PersonInput|tests/ui/test_x.cpp|  // a trigger of the table aborts the row|passed"
+  "PersonInput|tests/support/PersonInput.h|  QWheelEvent wheel(at, global, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false)|passed")
 
 set(faults "")
 set(n 0)

@@ -15,6 +15,11 @@
 // (a close kept for the step's end), starts the step with ClickThenLook,
 // PressThenLook or KeyClickThenLook.
 //
+// A menu is opened as a person opens it, from the menu bar (a click on its
+// title, or Alt and the title's key: OpenMenu, OpenMenuByKeys), and an
+// entry chosen by a click on it or its key (ChooseMenuEntry,
+// ChooseMenuEntryByKeys). The mouse wheel turns through TurnWheel.
+//
 // A person reaches only what the screen shows: a click on a widget that is
 // not shown (hidden, or in a window that is) is refused, said on Qt's
 // messages as "A person cannot click ...", which fails the window test that
@@ -23,14 +28,20 @@
 #pragma once
 
 #include <QApplication>
+#include <QAction>
 #include <QCheckBox>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QRadioButton>
+#include <QScreen>
 #include <QString>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <functional>
@@ -240,6 +251,164 @@ inline void KeyClicks(QWidget* widget, const QString& text, Qt::KeyboardModifier
     if (!target) return;
     KeyClick(target, c.toLatin1(), keys);
   }
+}
+
+// A turn of the mouse wheel over the widget (at `at`, else its middle), one
+// notch at a time with the program's events between, the pointer brought
+// over the widget first. The sign is the wheel's: a positive number of
+// notches turns it away from the person, which scrolls a view up (back
+// toward its start) and steps a choice to the one before; a negative
+// number turns it toward the person: down, forward.
+inline void TurnWheel(QWidget* widget, int notches, QPoint at = {}) {
+  QPointer<QWidget> target = widget;
+  RunProgramEvents();
+  if (!target || !person_detail::Reachable(widget, "turn the wheel over")) return;
+  if (at.isNull()) at = widget->rect().center();
+  QTest::mouseMove(widget, at);
+  const int step = notches > 0 ? 1 : -1;
+  for (int turned = 0; turned != notches && target; turned += step) {
+    QWheelEvent wheel(QPointF(at), QPointF(widget->mapToGlobal(at)), QPoint(),
+                      QPoint(0, QWheelEvent::DefaultDeltasPerStep * step),
+                      QTestPrivate::qtestMouseButtons, Qt::NoModifier, Qt::NoScrollPhase, false);
+    // From the window system, as the pointer's own wheel is.
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    QApplication::instance()->notify(widget, &wheel);
+    RunProgramEvents();
+  }
+}
+
+namespace person_detail {
+
+// The menu bar that shows the menu's title; nullptr when none does.
+inline QMenuBar* BarOf(const QMenu* menu) {
+  for (QObject* holder : menu->menuAction()->associatedObjects())
+    if (auto* bar = qobject_cast<QMenuBar*>(holder)) return bar;
+  return nullptr;
+}
+
+// The menu of a menu bar that holds the entry; nullptr when none does.
+inline QMenu* MenuOf(const QAction* entry) {
+  for (QObject* holder : entry->associatedObjects())
+    if (auto* menu = qobject_cast<QMenu*>(holder); menu && BarOf(menu)) return menu;
+  return nullptr;
+}
+
+// The key underlined in a caption ("&File": F); 0 when none is.
+inline int AccessKey(const QString& caption) {
+  const QKeySequence key = QKeySequence::mnemonic(caption);
+  return key.isEmpty() ? 0 : static_cast<int>(key[0].key());
+}
+
+inline QByteArray Caption(const QString& text) { return QString(text).remove('&').toUtf8(); }
+
+// The part of the widget's area the screen shows (a menu of long entries
+// is cut to the screen, its entries with it): where a person aims.
+inline QRect Shown(const QWidget* widget, const QRect& area) {
+  QRect shown = area.intersected(widget->rect());
+  if (const QScreen* screen = widget->screen()) {
+    const QRect onScreen(widget->mapFromGlobal(screen->geometry().topLeft()),
+                         screen->geometry().size());
+    shown = shown.intersected(onScreen);
+  }
+  return shown;
+}
+
+// Opens the menu from its menu bar, by a click on its title or by Alt and
+// the title's underlined key typed where the keyboard is in the bar's
+// window. Whether it opened; said on Qt's messages when a person cannot
+// open it (no menu bar shows it, the bar is not shown, no key is
+// underlined) or it did not open.
+inline bool OpenMenu(QMenu* menu, bool byKeys) {
+  QMenuBar* bar = BarOf(menu);
+  if (!bar) {
+    qCritical("A person cannot open the menu \"%s\": no menu bar shows it",
+              Caption(menu->title()).constData());
+    return false;
+  }
+  RunProgramEvents();
+  if (!Reachable(bar, "open a menu of")) return false;
+  if (byKeys) {
+    const int title = AccessKey(menu->title());
+    if (!title) {
+      qCritical("A person cannot open the menu \"%s\" by keys: no key is underlined",
+                Caption(menu->title()).constData());
+      return false;
+    }
+    QWidget* keyboard = QApplication::focusWidget();
+    if (!keyboard || keyboard->window() != bar->window()) keyboard = bar->window();
+    KeyClick(keyboard, static_cast<Qt::Key>(title), Qt::AltModifier);
+  } else {
+    Click(bar, Qt::LeftButton, {}, Shown(bar, bar->actionGeometry(menu->menuAction())).center());
+  }
+  if (menu->isVisible()) return true;
+  qCritical("A person cannot open the menu \"%s\": it did not open",
+            Caption(menu->title()).constData());
+  return false;
+}
+
+// Leaves an open menu with Escape, and the menu bar with Escape again where
+// the bar kept the keyboard (a style whose bar is walked with the keys):
+// the keyboard is back where it was in the window.
+inline void LeaveMenu(QMenu* menu) {
+  QPointer<QMenuBar> bar = BarOf(menu);
+  if (menu->isVisible()) KeyClick(menu, Qt::Key_Escape);
+  if (bar && bar->hasFocus()) KeyClick(bar.data(), Qt::Key_Escape);
+}
+
+// An entry of a menu of a menu bar chosen with the mouse or its key.
+inline void ChooseMenuEntry(QAction* entry, bool byKeys) {
+  QMenu* menu = MenuOf(entry);
+  if (!menu) {
+    qCritical("A person cannot choose the menu entry \"%s\": no menu of a menu bar holds it",
+              Caption(entry->text()).constData());
+    return;
+  }
+  const int key = AccessKey(entry->text());
+  if (byKeys && !key) {
+    qCritical("A person cannot choose the menu entry \"%s\" by keys: no key is underlined",
+              Caption(entry->text()).constData());
+    return;
+  }
+  if (!OpenMenu(menu, byKeys)) return;
+  QPointer<QMenu> open = menu;
+  const QRect at = Shown(menu, menu->actionGeometry(entry));
+  if (!entry->isVisible() || at.isEmpty())
+    qCritical("A person cannot choose the menu entry \"%s\": it is not shown",
+              Caption(entry->text()).constData());
+  else if (byKeys)
+    KeyClick(menu, static_cast<Qt::Key>(key));
+  else
+    Click(menu, Qt::LeftButton, {}, at.center());
+  // Still open (the entry is off, and the click or key did nothing): the
+  // person leaves it.
+  if (open && open->isVisible()) LeaveMenu(open);
+}
+
+}  // namespace person_detail
+
+// Opens a menu of a menu bar as a person opens it: a click on its title in
+// the bar (a press, the program's events, a release). A menu the program
+// fills as it opens (the Window menu) is read then.
+inline void OpenMenu(QMenu* menu) { person_detail::OpenMenu(menu, false); }
+
+// The same by keys: Alt and the key underlined in the menu's title, typed
+// where the keyboard is in the bar's window (which must be the active one:
+// a person's keys reach only it).
+inline void OpenMenuByKeys(QMenu* menu) { person_detail::OpenMenu(menu, true); }
+
+// Leaves the open menu as a person does: Escape, and Escape again where the
+// menu bar kept the keyboard.
+inline void LeaveMenu(QMenu* menu) { person_detail::LeaveMenu(menu); }
+
+// A menu entry chosen with the mouse: its menu opened as OpenMenu opens it,
+// then a click on the entry. An entry that is off does nothing, and the
+// person leaves the menu with Escape.
+inline void ChooseMenuEntry(QAction* entry) { person_detail::ChooseMenuEntry(entry, false); }
+
+// A menu entry chosen with the keys: its menu opened as OpenMenuByKeys
+// opens it, then the key underlined in the entry.
+inline void ChooseMenuEntryByKeys(QAction* entry) {
+  person_detail::ChooseMenuEntry(entry, true);
 }
 
 }  // namespace kelvo::test

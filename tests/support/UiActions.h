@@ -1,6 +1,7 @@
 // What a user does in a window that many window tests do the same way: a
-// click on a tab, a menu entry chosen with the mouse, a click on the close
-// box of a child window's frame, and answering the real boxes as they show.
+// click on a tab, a click on the close box of a child window's frame, and
+// answering the real boxes as they show. Menu entries are chosen through
+// PersonInput.h.
 #pragma once
 
 #include <QApplication>
@@ -46,18 +47,6 @@ inline void ClickTab(QTabWidget* tabs, const QString& caption) {
   for (int i = 0; i < tabs->count(); ++i)
     if (tabs->tabText(i) == caption) return ClickTab(tabs, i);
   FAIL() << "no tab reads " << caption.toStdString();
-}
-
-// Chooses an entry of one of the window's menus with the mouse: a click on
-// the menu's title in the menu bar, then on the entry in the menu that
-// opened. The window must be shown and active.
-inline void ClickMenuEntry(QMainWindow& window, QMenu* menu, QAction* entry) {
-  QMenuBar* bar = window.menuBar();
-  Click(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
-  QApplication::processEvents();
-  ASSERT_TRUE(menu->isVisible()) << menu->title().toStdString() << " did not open";
-  Click(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
-  QApplication::processEvents();
 }
 
 // Clicks the close box in the title bar of a child window's frame, where the

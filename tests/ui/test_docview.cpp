@@ -145,8 +145,8 @@ TEST_F(ShellTest, DocumentsOpenAtTheTopOrAtTheirTopic) {
   Main();
   fs::copy_file(std::string(KELVO_PROGRAM_DIR) + "/KELVO.rtf", prog + "/KELVO.rtf");
   fs::copy_file(std::string(KELVO_PROGRAM_DIR) + "/ModelDoc.Rtf", prog + "/ModelDoc.Rtf");
-  main->mnuHelpModelDoc->trigger();
-  main->mnuHelpKELVO->trigger();
+  ChooseMenuEntry(main->mnuHelpModelDoc);
+  ChooseMenuEntry(main->mnuHelpKELVO);
   QApplication::processEvents();
   for (const char* caption : {"Kelvo Model Documentation", "Help"}) {
     SCOPED_TRACE(caption);

@@ -21,7 +21,6 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include <functional>
 
@@ -107,13 +106,6 @@ class InputGateTest : public ShellTest {
     ui::DoEvents();
     ui.onDoEvents = nullptr;
   }
-
-  // Opens a menu of the menu bar with a click on its title.
-  void OpenMenu(QMenu* menu) {
-    QMenuBar* bar = main->menuBar();
-    Click(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
-    QApplication::processEvents();
-  }
 };
 
 // Each input, done while an operation lets events run: whether it reached
@@ -140,7 +132,7 @@ TEST_F(InputGateTest, OnlyTheStopExitAndTheFramesTakeInputAndACloseWaitsForTheEn
       {"a key typed into the box",
        [this] { KeyClicks(child->box, "abc"); }, false},
       {"File > New... from the menu",
-       [this] { ClickMenuEntry(*main, main->mnuFile, main->mnuFileNew); },
+       [this] { ChooseMenuEntry(main->mnuFileNew); },
        false},
       {"Ctrl+N",
        [this] { KeyClick(child->box, Qt::Key_N, Qt::ControlModifier); },
@@ -271,7 +263,7 @@ TEST_F(InputGateTest, FileExitReaches) {
       if (key)
         KeyClick(main.get(), Qt::Key_F12);
       else
-        ClickMenuEntry(*main, main->mnuFile, main->mnuFileExit);
+        ChooseMenuEntry(main->mnuFileExit);
       closesDuring = kept ? kept->closes : -1;
     });
     EXPECT_FALSE(main->isVisible()) << "the program did not end";
@@ -315,14 +307,6 @@ TEST_F(InputGateTest, TheStatusWindowsStartsWaitForTheEndOfTheOperation) {
   }
 }
 
-// A turn of the wheel over a widget, as the mouse sends it.
-void Wheel(QWidget* widget, int notches) {
-  const QPoint at = widget->rect().center();
-  QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches),
-                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-  QApplication::sendEvent(widget, &wheel);
-}
-
 // While an operation lets events run, what only moves the view reaches as
 // it does at rest: the wheel scrolls a list (not a choice, which it would
 // change), its scroll bar is dragged, the status window's lines are scrolled,
@@ -344,12 +328,12 @@ TEST_F(InputGateTest, WhatOnlyMovesTheViewReaches) {
   int wheeled = -1, dragged = -1;
   std::string copied;
   DuringAnOperation([&] {
-    Wheel(child->lines->viewport(), 3);
+    TurnWheel(child->lines->viewport(), -3);
     wheeled = lines->value();
     Click(lines, Qt::LeftButton, {}, QPoint(lines->width() / 2, lines->height() - 20));
     dragged = lines->value();
-    Wheel(child->choice, 1);
-    Wheel(form->ListEvents->viewport(), -3);
+    TurnWheel(child->choice, -1);
+    TurnWheel(form->ListEvents->viewport(), 3);
     QListView* list = form->ListEvents;
     const QModelIndex line = list->indexAt(QPoint(5, 5));
     ASSERT_TRUE(line.isValid());
@@ -359,8 +343,8 @@ TEST_F(InputGateTest, WhatOnlyMovesTheViewReaches) {
     copied = QGuiApplication::clipboard()->text().toStdString();
     EXPECT_EQ(copied, line.data().toString().toStdString());
     KeyClick(main.get(), Qt::Key_F1);
-    ClickMenuEntry(*main, main->mnuHelp, main->mnuHelpModelDoc);
-    ClickMenuEntry(*main, main->mnuHelp, main->mnuHelpAbout);
+    ChooseMenuEntry(main->mnuHelpModelDoc);
+    ChooseMenuEntry(main->mnuHelpAbout);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the about box opened";
   });
   EXPECT_GT(wheeled, 0) << "the wheel did not scroll the list";
@@ -443,9 +427,7 @@ TEST_F(InputGateTest, WhatIsHeldShowsItIsHeld) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   EXPECT_EQ(child->command->palette(), before);
   for (const Entry& e : entries) EXPECT_TRUE(e.action->isEnabled()) << e.action->text().toStdString();
-  QMenuBar* bar = main->menuBar();
-  Click(bar, Qt::LeftButton, {}, bar->actionGeometry(main->mnuWindow->menuAction()).center());
-  QApplication::processEvents();
+  OpenMenu(main->mnuWindow);
   for (QAction* a : main->mnuWindow->actions()) EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
   KeyClick(main->mnuWindow, Qt::Key_Escape);
   CloseStatusWindow();

@@ -99,7 +99,7 @@ TEST_F(ShellTest, HelpAboutShowsNameVersionAndBeta) {
     Click(about->cmdOK, Qt::LeftButton);
   });
   user.start(10);
-  ClickMenuEntry(*main, main->mnuHelp, main->mnuHelpAbout);
+  ChooseMenuEntry(main->mnuHelpAbout);
   user.stop();
   EXPECT_TRUE(seen);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

@@ -454,7 +454,7 @@ TEST_F(ShellWithWindows, SaveAsIntoAnotherFolderKeepsThePackagesFiles) {
   const std::string beside = dir / "pkg/Beside.Xdb", away = dir / "other/Away.Xdb";
   for (const std::string& target : {beside, away}) {
     ui.saveFiles.push_back(target);
-    main->mnuFileSaveAs->trigger();
+    ChooseMenuEntry(main->mnuFileSaveAs);
   }
   EXPECT_TRUE(ui.messages.empty()) << MessageTexts().front();
   EXPECT_EQ(Bytes(source), before);
@@ -493,7 +493,7 @@ TEST_F(ShellWithWindows, NewAndSaveAsOverAKilledRunsFileDoNotTakeItsJournal) {
   ASSERT_TRUE(KillWriterMidTransaction(xdb));
   ui.saveFiles.push_back(xdb);
   ui.answers.push_back(ui::Answer::Yes);  // replace it
-  main->mnuFileNew->trigger();
+  ChooseMenuEntry(main->mnuFileNew);
   EXPECT_EQ(MessageTexts(),
             (std::vector<std::string>{
                 "The file '" + xdb + "' already exists.  Do you want to replace it?",
@@ -514,7 +514,7 @@ TEST_F(ShellWithWindows, NewAndSaveAsOverAKilledRunsFileDoNotTakeItsJournal) {
   ui.messages.clear();
   ui.saveFiles.push_back(saved);
   ui.answers.push_back(ui::Answer::Yes);  // replace it
-  main->mnuFileSaveAs->trigger();
+  ChooseMenuEntry(main->mnuFileSaveAs);
   EXPECT_EQ(MessageTexts(),
             std::vector<std::string>{"The file '" + saved +
                                      "' already exists.  Do you want to replace it?"});

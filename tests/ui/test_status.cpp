@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
-#include <QWheelEvent>
 
 #include <functional>
 
@@ -34,15 +33,6 @@ void FinishRun(RunStatus& s, const std::string& caption) {
   s.SetCaption(caption);
   s.EndOperation({StatusButton::cmdViewResults, StatusButton::cmdPrint, StatusButton::cmdSaveAs,
                   StatusButton::cmdClose});
-}
-
-// Turns the mouse wheel over a list by `notches` (up: positive).
-void Wheel(QAbstractItemView* list, int notches) {
-  QWidget* view = list->viewport();
-  const QPointF at(view->width() / 2.0, view->height() / 2.0);
-  QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
-                    Qt::NoModifier, Qt::NoScrollPhase, false);
-  QApplication::sendEvent(view, &wheel);
 }
 
 std::vector<int> SelectedRows(const QAbstractItemView* list) {
@@ -202,11 +192,12 @@ TEST_F(StatusTest, TheLogFollowsItsEndOnlyWhileTheUserIsThere) {
   };
   const Case cases[] = {
       {"nothing", &FrmStatus::ListEvents, [](QListView*) {}, true, {}},
-      {"the wheel back", &FrmStatus::ListEvents, [](QListView* l) { Wheel(l, 5); }, false, {}},
+      {"the wheel back", &FrmStatus::ListEvents,
+       [](QListView* l) { TurnWheel(l->viewport(), 5); }, false, {}},
       {"the wheel back and down to the end again", &FrmStatus::ListError,
        [](QListView* l) {
-         Wheel(l, 5);
-         Wheel(l, -500);
+         TurnWheel(l->viewport(), 5);
+         TurnWheel(l->viewport(), -500);
        },
        true, {}},
       {"a line clicked", &FrmStatus::ListEvents, [&](QListView* l) { ClickLine(l, 268); }, false,

@@ -194,5 +194,105 @@ TEST_F(BatchAsAPersonMeetsIt, ItsEditorsStayBehindAndCloseAfterTheirStep) {
   EXPECT_TRUE(FrameOf(clicked)->isEnabled());
 }
 
+// The run the status window shows at work (its index in `ids`), once the
+// run offers its stop; -1 while none does (the checks, between two runs,
+// the batch's end).
+int RunShown(const std::vector<double>& ids) {
+  FrmStatus* status = StatusForm();
+  if (!status || !status->CmdCancelRun->isEnabled() ||
+      StatusWindow().Caption().rfind(" Running ", 0) != 0)
+    return -1;
+  const std::string shown = StatusWindow().Label(StatusLabel::lblExpID);
+  for (std::size_t k = 0; k < ids.size(); ++k)
+    if (shown == std::to_string(static_cast<long long>(ids[k]))) return static_cast<int>(k);
+  return -1;
+}
+
+// The stop button pressed during one run of a batch of three and held while
+// that run ends and the next begins, then released: the press was that
+// run's, which ended on its own, so the run at work as the release comes is
+// not cancelled and the batch goes on to its end, every experiment run
+// whole. Moments of the press and the release (by the progress the window
+// shows; a release between two runs too), by the mouse and by Space; and,
+// to show the press reaches, a press and release within one run, which
+// ends that run only.
+TEST_F(BatchAsAPersonMeetsIt, AStopPressedInOneRunAndReleasedInALaterOneCancelsNothing) {
+  const struct {
+    const char* name;
+    bool space;       // Space on the stop button, else the mouse
+    int pressRun;     // the run during which the stop is pressed
+    int pressAt;      // once the window shows this much progress (%)
+    int releaseRun;   // and released (-1: between two runs, none shown)
+    int releaseAt;
+    int cancelled;    // the run cancelled, -1 for none
+  } cases[] = {
+      {"mouse, half-way through the first, as the second begins", false, 0, 50, 1, 0, -1},
+      {"mouse, as the first begins, half-way through the second", false, 0, 0, 1, 50, -1},
+      {"mouse, near the first's end, in the third", false, 0, 90, 2, 30, -1},
+      {"mouse, half-way through the first, between the runs", false, 0, 50, -1, 0, -1},
+      {"Space, half-way through the first, as the second begins", true, 0, 50, 1, 0, -1},
+      {"mouse, both within the second", false, 1, 10, 1, 60, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    crop::test::RunFiles f(std::string("stopheld") + std::to_string(&c - cases));
+    const std::vector<double> ids = NumberedExperiments(f, 3);
+    frmListExp* list = ListOf(f);
+    ASSERT_NE(list, nullptr);
+    bool pressed = false, released = false, keyboardAtPress = false;
+    QPointer<QWidget> keyPressedOn;
+    f.Ui.onDoEvents = [&] {
+      QApplication::processEvents();
+      const int run = RunShown(ids);
+      if (!StatusForm() || (run < 0 && (!pressed || c.releaseRun >= 0 || !crop::RunsGoOn())))
+        return;
+      QPushButton* stop = StatusForm()->CmdCancelRun;
+      const int progress = StatusWindow().ProgressValue();
+      if (!pressed && run == c.pressRun && progress >= c.pressAt) {
+        pressed = true;
+        if (c.space) {
+          keyboardAtPress = QApplication::focusWidget() == stop;
+          keyPressedOn = QApplication::focusWidget() ? QApplication::focusWidget() : stop;
+          PressKey(keyPressedOn.data(), Qt::Key_Space);
+        } else {
+          Press(stop);
+        }
+      } else if (pressed && !released && run == c.releaseRun &&
+                 (run < 0 || progress >= c.releaseAt)) {
+        released = true;
+        // The key comes up where the keyboard is now.
+        if (c.space)
+          ReleaseKey(QApplication::focusWidget() ? QApplication::focusWidget() : stop,
+                     Qt::Key_Space);
+        else
+          Release(stop);
+      }
+    };
+    f.Ui.answers = {ui::Answer::Yes};
+    RunAll(list);
+    f.Ui.onDoEvents = nullptr;
+
+    ASSERT_TRUE(pressed) << "the run was not shown";
+    EXPECT_TRUE(released) << "the later run was not shown";
+    if (c.space) { EXPECT_TRUE(keyboardAtPress) << "the stop button had not the keyboard"; }
+    for (std::size_t k = 0; k < ids.size(); ++k) {
+      if (static_cast<int>(k) == c.cancelled)
+        EXPECT_LT(Days(f, ids[k]), 53) << "run " << k + 1 << " was not cancelled";
+      else
+        EXPECT_EQ(Days(f, ids[k]), 53) << "run " << k + 1;
+    }
+    int cancelledLines = 0, completedLines = 0;
+    for (const std::string& e : StatusWindow().ListEvents()) {
+      cancelledLines += e.rfind("Run cancelled", 0) == 0;
+      completedLines += e.rfind("Run completed: ", 0) == 0;
+    }
+    EXPECT_EQ(cancelledLines, c.cancelled < 0 ? 0 : 1);
+    EXPECT_EQ(completedLines, c.cancelled < 0 ? 3 : 2);
+    CloseStatusWindow();
+    main->mdiArea()->closeAllSubWindows();
+    Flush();
+  }
+}
+
 }  // namespace
 }  // namespace kelvo::test

@@ -302,7 +302,7 @@ TEST_F(ExpListTest, LongPathsWrapWithinTheirBoxes) {
   RealBoxes boxes;
   for (int i = 0; i < 2; ++i) {
     boxes.saveFiles = {xdb};
-    main->mnuFileNew->trigger();
+    ChooseMenuEntry(main->mnuFileNew);
     Flush();
   }
   frmListExp* source = OpenList(other);

@@ -54,7 +54,7 @@ class OwnFiles : public ExpListTest {
 
   // File > Open..., chosen in the menu.
   frmOpenFile* OpenFileWindow() {
-    ClickMenuEntry(*main, main->mnuFile, main->mnuFileOpen);
+    ChooseMenuEntry(main->mnuFileOpen);
     Flush();
     frmOpenFile* open = main->OpenFileWindow();
     EXPECT_NE(open, nullptr);
@@ -130,7 +130,7 @@ TEST_F(OwnFiles, TheOpenFileWindowDoesNotOpenThem) {
     main->MDI_SetFileList();
     ASSERT_TRUE(main->mnuFileOpenHist[0]->isVisible());
     ui.messages.clear();
-    ClickMenuEntry(*main, main->mnuFile, main->mnuFileOpenHist[0]);
+    ChooseMenuEntry(main->mnuFileOpenHist[0]);
     Flush();
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{c.words + " and cannot be opened."});
     EXPECT_TRUE(frmListExp::OpenWindows().empty()) << "a list opened";

@@ -98,11 +98,10 @@ class ProgramWindows : public ShellTest {
   }
   // The entries of the Window menu as the user opens it.
   QStringList WindowMenu() {
-    main->mnuWindow->popup(main->mapToGlobal(QPoint(0, 0)));
-    Flush();
+    OpenMenu(main->mnuWindow);
     QStringList entries;
     for (QAction* a : main->mnuWindow->actions()) entries << a->text();
-    main->mnuWindow->hide();
+    LeaveMenu(main->mnuWindow);
     return entries;
   }
 
@@ -168,11 +167,11 @@ class ProgramWindows : public ShellTest {
                                                }, ""}));
     Click(list->cmdMsdData);
     visit("measured-data window", Active());
-    main->mnuUtilDataDict->trigger();
+    ChooseMenuEntry(main->mnuUtilDataDict);
     visit("data-dictionary window", Active());
-    main->mnuUtilManPar->trigger();
+    ChooseMenuEntry(main->mnuUtilManPar);
     visit("management-parameter window", Active());
-    main->mnuUtilCropPar->trigger();
+    ChooseMenuEntry(main->mnuUtilCropPar);
     visit("crop parameters", Active());
 
     // Soil, crop and weather files, the soil builder the soil editor opens
@@ -189,9 +188,9 @@ class ProgramWindows : public ShellTest {
     }
 
     // Help, documentation, the run status window and the dialogs.
-    main->mnuHelpKELVO->trigger();
+    ChooseMenuEntry(main->mnuHelpKELVO);
     visit("help viewer", Child<frmDocView>());
-    main->mnuHelpModelDoc->trigger();
+    ChooseMenuEntry(main->mnuHelpModelDoc);
     visit("model documentation", Active());
     StatusWindow().Show();
     Flush();

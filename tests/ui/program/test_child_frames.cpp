@@ -78,12 +78,12 @@ const std::vector<ChildWindowCase>& ChildWindows() {
        }},
       {"DataDictionary", "X",
        [](ChildFrames& t) -> QWidget* {
-         t.Frame().mnuUtilDataDict->trigger();
+         ChooseMenuEntry(t.Frame().mnuUtilDataDict);
          return t.Front();
        }},
       {"CropParameters", "X",
        [](ChildFrames& t) -> QWidget* {
-         t.Frame().mnuUtilCropPar->trigger();
+         ChooseMenuEntry(t.Frame().mnuUtilCropPar);
          return t.Front();
        }},
       {"SoilEditor", "X",
@@ -102,12 +102,12 @@ const std::vector<ChildWindowCase>& ChildWindows() {
        }},
       {"HelpViewer", "X",
        [](ChildFrames& t) -> QWidget* {
-         t.Frame().mnuHelpKELVO->trigger();
+         ChooseMenuEntry(t.Frame().mnuHelpKELVO);
          return t.Shown<frmDocView>();
        }},
       {"ModelDocumentation", "X",
        [](ChildFrames& t) -> QWidget* {
-         t.Frame().mnuHelpModelDoc->trigger();
+         ChooseMenuEntry(t.Frame().mnuHelpModelDoc);
          return t.Front();
        }},
       {"RunStatus", "X",

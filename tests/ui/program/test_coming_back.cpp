@@ -62,7 +62,7 @@ class ComingBack : public ProgramWindows, public ::testing::WithParamInterface<A
     return look;
   }
 
-  void View(QAction* entry) { ClickMenuEntry(*main, main->MnuUtil, entry); }
+  void View(QAction* entry) { ChooseMenuEntry(entry); }
   QWidget* ActiveFrame() { return FrameOf(Active()); }
 
   // The editor of the one experiment of a file that can be run, opened
@@ -174,7 +174,7 @@ TEST_F(WhileAway, AMinimisedStatusWindowComesBackWithoutTheKeyboard) {
   other.show();
   main->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
-  ClickMenuEntry(*main, main->MnuUtil, main->mnuUtilDataDict);
+  ChooseMenuEntry(main->mnuUtilDataDict);
   StatusWindow().Show();
   Flush();
   QWidget* status = FrameOf(StatusForm());

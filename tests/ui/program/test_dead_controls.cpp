@@ -64,7 +64,7 @@ TEST_F(ProgramWindows, EveryWindowAButtonOpensIsThere) {
     if (active) opened.push_back(active->windowTitle().toStdString());
   };
   for (QAction* action : main->MnuUtil->actions())
-    press(action->text().toStdString(), [action] { action->trigger(); });
+    press(action->text().toStdString(), [action] { ChooseMenuEntry(action); });
   press("list's Measured data...", [list] { Click(list->cmdMsdData); });
   press("editor's measured data", [editor] { Click(editor->cmdMsddata); });
   EXPECT_EQ(opened.size(), main->MnuUtil->actions().size() + 2);

@@ -263,7 +263,7 @@ const std::vector<DeleteQuestionCase>& Cases() {
       {"DictionaryRow",
        {"Delete current record?"},
        [](T& t) -> DeleteAction {
-         t.Frame().mnuUtilDataDict->trigger();
+         ChooseMenuEntry(t.Frame().mnuUtilDataDict);
          auto* dict = t.Shown<frmDataDict>();
          if (!dict) return {};
          const std::string ddb = t.Program() + "/Kelvo.Ddb";
@@ -273,7 +273,7 @@ const std::vector<DeleteQuestionCase>& Cases() {
       {"ManagementParameterRow",
        {"Delete current record?"},
        [](T& t) -> DeleteAction {
-         t.Frame().mnuUtilManPar->trigger();
+         ChooseMenuEntry(t.Frame().mnuUtilManPar);
          auto* par = t.Shown<frmManParam>();
          if (!par) return {};
          const std::string gdb = t.Program() + "/Kelvo.Gdb";

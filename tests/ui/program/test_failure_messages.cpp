@@ -190,7 +190,7 @@ TEST_F(FailureMessages, AFileDamagedInAnIndexIsToldAsItIsOpened) {
       ASSERT_GT(DamageFirstPageOf(path, c.index), 1);
     }
 
-    ClickMenuEntry(*main, main->mnuFile, main->mnuFileOpen);
+    ChooseMenuEntry(main->mnuFileOpen);
     frmOpenFile* open = main->OpenFileWindow();
     ASSERT_NE(open, nullptr);
     ClickTab(open->SSTab1, 0);

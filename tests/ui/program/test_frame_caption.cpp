@@ -34,8 +34,7 @@ class FrameCaption : public ProgramWindows {
   // Chooses the window's entry in the Window menu with the mouse.
   void ChooseFromWindowMenu(QWidget* window) {
     QMenu* menu = main->mnuWindow;
-    menu->popup(main->mapToGlobal(QPoint(0, 0)));
-    QApplication::processEvents();
+    OpenMenu(menu);
     const QString caption = ShownCaption(FrameOf(window));
     for (QAction* a : menu->actions())
       if (a->text().endsWith(" " + caption)) {
@@ -48,7 +47,7 @@ class FrameCaption : public ProgramWindows {
 
 TEST_F(FrameCaption, NamesTheMaximisedWindowInFrontAndNothingElse) {
   EXPECT_EQ(Caption(), "Kelvo");
-  ClickMenuEntry(*main, main->MnuUtil, main->mnuUtilResults);
+  ChooseMenuEntry(main->mnuUtilResults);
   QWidget* results = Child<frmResults>();
   ASSERT_NE(results, nullptr);
   FrameOf(results)->showMaximized();
@@ -56,7 +55,7 @@ TEST_F(FrameCaption, NamesTheMaximisedWindowInFrontAndNothingElse) {
 
   // A window opened while the area is maximised is named alone, and the
   // window under it again once it has closed.
-  ClickMenuEntry(*main, main->MnuUtil, main->mnuUtilDataDict);
+  ChooseMenuEntry(main->mnuUtilDataDict);
   EXPECT_EQ(Caption(), "Kelvo - [Data Dictionary]");
   FrameOf(Active())->close();
   EXPECT_EQ(Caption(), "Kelvo - [Results]");
@@ -65,7 +64,7 @@ TEST_F(FrameCaption, NamesTheMaximisedWindowInFrontAndNothingElse) {
   // file's list is named alone.
   const std::string path = dir / "g1new.Xdb";
   ui.saveFiles.push_back(path);
-  ClickMenuEntry(*main, main->mnuFile, main->mnuFileNew);
+  ChooseMenuEntry(main->mnuFileNew);
   auto* list = Child<frmListExp>();
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(Active(), list);
@@ -118,7 +117,7 @@ TEST_F(FrameCaption, TheStatusWindowIsNamedWithoutItsLeadingBlank) {
 // named either.
 TEST_F(FrameCaption, NamesOnlyTheWindowDrawnInFront) {
   const std::string stopped = "Run stopped early on 01-JAN-2002: weather data ended.";
-  ClickMenuEntry(*main, main->MnuUtil, main->mnuUtilManPar);
+  ChooseMenuEntry(main->mnuUtilManPar);
   QWidget* parameters = Active();
   ASSERT_NE(parameters, nullptr);
   StatusWindow().SetCaption(" " + stopped);
@@ -128,7 +127,7 @@ TEST_F(FrameCaption, NamesOnlyTheWindowDrawnInFront) {
   EXPECT_EQ(Caption(), "Kelvo - [" + stopped + "]");
   status->showNormal();
   EXPECT_EQ(Caption(), "Kelvo");
-  ClickMenuEntry(*main, main->MnuUtil, main->mnuUtilDataDict);
+  ChooseMenuEntry(main->mnuUtilDataDict);
   QWidget* dictionary = Active();
   ASSERT_NE(dictionary, nullptr);
   FrameOf(dictionary)->showMaximized();

@@ -60,7 +60,7 @@ class Keyboard : public ProgramWindows {
 TEST_F(Keyboard, EscapeClosesTheOpenFileWindowOnEitherTab) {
   for (int tab : {0, 1}) {
     SCOPED_TRACE(tab);
-    main->mnuFileOpen->trigger();
+    ChooseMenuEntryByKeys(main->mnuFileOpen);
     Flush();
     QPointer<frmOpenFile> open = main->OpenFileWindow();
     ASSERT_TRUE(open);
@@ -160,15 +160,14 @@ TEST_F(Keyboard, TheWindowMenuReachesEveryWindow) {
   for (QMdiSubWindow* sub : main->mdiArea()->subWindowList(QMdiArea::CreationOrder))
     captions << sub->windowTitle();
   ASSERT_GT(captions.size(), 186);
-  main->mnuWindow->popup(main->mapToGlobal(QPoint(0, 0)));
-  Flush();
+  OpenMenuByKeys(main->mnuWindow);
   const QRect screen = main->screen()->availableGeometry();
   // The room its entries need (a menu is cut to the screen, its last
   // columns with it).
   const QSize needs = main->mnuWindow->sizeHint();
   EXPECT_LE(needs.width(), screen.width());
   EXPECT_LE(needs.height(), screen.height());
-  main->mnuWindow->hide();
+  LeaveMenu(main->mnuWindow);
   const QStringList entries = WindowMenu();
   ASSERT_EQ(entries.size(), 10) << entries.join(" | ").toStdString();
   for (int n = 1; n <= 9; ++n) {
@@ -176,8 +175,7 @@ TEST_F(Keyboard, TheWindowMenuReachesEveryWindow) {
     EXPECT_EQ(entries[n - 1], QString("&%1 %2").arg(n).arg(caption));
   }
   EXPECT_EQ(entries[9], "&More Windows...");
-  main->mnuWindow->popup(main->mapToGlobal(QPoint(0, 0)));
-  Flush();
+  OpenMenuByKeys(main->mnuWindow);
 
   // The key of the fifth entry chooses the fifth window.
   KeyClick(main->mnuWindow, Qt::Key_5);
@@ -187,8 +185,7 @@ TEST_F(Keyboard, TheWindowMenuReachesEveryWindow) {
 
   // The list of all, from the menu's "M": the active window chosen in it;
   // End and Enter bring the last window forward.
-  main->mnuWindow->popup(main->mapToGlobal(QPoint(0, 0)));
-  Flush();
+  OpenMenuByKeys(main->mnuWindow);
   QStringList listed;
   QString chosen;
   QTimer user;

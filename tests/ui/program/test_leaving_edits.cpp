@@ -139,7 +139,7 @@ class LeavingEdits : public ProgramWindows,
   // found by its caption; nullptr when none opened.
   template <class Window>
   Window* FromViewMenu(QAction* entry, const std::string& caption) {
-    ClickMenuEntry(*main, main->MnuUtil, entry);
+    ChooseMenuEntry(entry);
     QMdiSubWindow* sub = main->FindChild(caption);
     return sub ? qobject_cast<Window*>(sub->widget()) : nullptr;
   }
@@ -174,7 +174,7 @@ class LeavingEdits : public ProgramWindows,
       case Leave::OtherTab: ClickTab(e.tabs, e.otherTab); break;
       case Leave::TabKey: KeyClick(focus, Qt::Key_Tab); break;
       case Leave::EnterKey: KeyClick(focus, Qt::Key_Return); break;
-      case Leave::Menu: ClickMenuEntry(*main, main->MnuUtil, main->mnuUtilSetup); break;
+      case Leave::Menu: ChooseMenuEntry(main->mnuUtilSetup); break;
     }
   }
 

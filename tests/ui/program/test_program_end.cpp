@@ -39,7 +39,7 @@ struct Ending {
 const std::vector<Ending>& Endings() {
   static const std::vector<Ending> endings = {
       {"File > Exit",
-       [](frmMDI& main) { ClickMenuEntry(main, main.mnuFile, main.mnuFileExit); }},
+       [](frmMDI& main) { ChooseMenuEntry(main.mnuFileExit); }},
       {"F12", [](frmMDI& main) { KeyClick(&main, Qt::Key_F12); }},
       {"the close box", [](frmMDI& main) { main.close(); }},
   };
@@ -226,7 +226,7 @@ TEST_F(ProgramEnd, FileExitKeepsACellStillBeingTyped) {
       {"data dictionary",
        [this](std::string& file) -> qt::DataGrid* {
          file = prog + "/Kelvo.Ddb";
-         main->mnuUtilDataDict->trigger();
+         ChooseMenuEntry(main->mnuUtilDataDict);
          auto* w = qobject_cast<frmDataDict*>(Active());
          return w ? w->Dg_FieldData : nullptr;
        },
@@ -234,7 +234,7 @@ TEST_F(ProgramEnd, FileExitKeepsACellStillBeingTyped) {
       {"management parameters",
        [this](std::string& file) -> qt::DataGrid* {
          file = prog + "/Kelvo.Gdb";
-         main->mnuUtilManPar->trigger();
+         ChooseMenuEntry(main->mnuUtilManPar);
          auto* w = qobject_cast<frmManParam*>(Active());
          if (!w) return nullptr;
          ClickTab(w->SSTab1, 0);

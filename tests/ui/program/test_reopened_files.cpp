@@ -21,7 +21,7 @@ class ReopenedFiles : public ProgramWindows {
     for (QAction* a : main->mnuFileOpenHist)
       if (a->isVisible() && a->text().toStdString() == path) entry = a;
     ASSERT_NE(entry, nullptr);
-    entry->trigger();
+    ChooseMenuEntry(entry);
     Flush();
   }
   void OpenAgainFromTheOpenFileWindow(const std::string& path) {
@@ -31,7 +31,7 @@ class ReopenedFiles : public ProgramWindows {
       Click(shown->cmdOpenFile[1], Qt::LeftButton);
       Flush();
     }
-    main->mnuFileOpen->trigger();
+    ChooseMenuEntry(main->mnuFileOpen);
     Flush();
     frmOpenFile* open = main->OpenFileWindow();
     ASSERT_NE(open, nullptr);

@@ -95,7 +95,7 @@ class SaveAsFromAList : public ProgramWindows {
     ui.saveFiles.push_back(target);
     ui.answers = std::move(answers);
     ASSERT_TRUE(entry->isEnabled());
-    ClickMenuEntry(*main, main->mnuFile, entry);
+    ChooseMenuEntry(entry);
     Flush();
     ASSERT_EQ(ui.fileDialogs.size(), 1u) << "the file menu's dialog was not shown";
     // The picker never asks itself: its question would come before the
@@ -324,7 +324,7 @@ TEST_F(SaveAsFromAList, AFileThatStandsThereIsReplacedOnlyOnYes) {
   // The open-file window's New button, over a soil file.
   const std::string soils = dir / "Soils.Sdb";
   WriteFile(soils, "a user's soils");
-  ClickMenuEntry(*main, main->mnuFile, main->mnuFileOpen);
+  ChooseMenuEntry(main->mnuFileOpen);
   frmOpenFile* open = main->OpenFileWindow();
   ASSERT_NE(open, nullptr);
   open->cboFileType->setCurrentIndex(2);  // Soil file (*.Sdb)
@@ -375,7 +375,7 @@ TEST_F(SaveAsFromAList, TheCopyIsToldInTheCaptionOnlyAfterYes) {
     user.read.clear();
     user.saveFiles.push_back(other);
     user.answers = {answer};
-    ClickMenuEntry(*main, main->mnuFile, main->mnuFileSaveAs);
+    ChooseMenuEntry(main->mnuFileSaveAs);
     Flush();
     ASSERT_FALSE(user.read.empty());
     EXPECT_EQ(user.read.front(), "asked under Kelvo");

@@ -83,42 +83,42 @@ TEST_F(WindowPlacement, AWindowMadeBesideAMaximisedOneComesUpWhole) {
       {"packaging window", [](WindowPlacement&) -> QWidget* { return frmPackage::LoadAndShow(); }},
       {"View > Setup",
        [this](WindowPlacement&) -> QWidget* {
-         main->mnuUtilSetup->trigger();
+         ChooseMenuEntry(main->mnuUtilSetup);
          return main->SetupWindow();
        }},
       {"View > Crop Parameters",
        [this](WindowPlacement&) -> QWidget* {
-         main->mnuUtilCropPar->trigger();
+         ChooseMenuEntry(main->mnuUtilCropPar);
          return Active();
        }},
       {"View > Results",
        [this](WindowPlacement&) -> QWidget* {
-         main->mnuUtilResults->trigger();
+         ChooseMenuEntry(main->mnuUtilResults);
          return Active();
        }},
       {"View > Data Dictionary",
        [this](WindowPlacement&) -> QWidget* {
-         main->mnuUtilDataDict->trigger();
+         ChooseMenuEntry(main->mnuUtilDataDict);
          return Active();
        }},
       {"View > Management Parameters",
        [this](WindowPlacement&) -> QWidget* {
-         main->mnuUtilManPar->trigger();
+         ChooseMenuEntry(main->mnuUtilManPar);
          return Active();
        }},
       {"File > Open...",
        [this](WindowPlacement&) -> QWidget* {
-         main->mnuFileOpen->trigger();
+         ChooseMenuEntry(main->mnuFileOpen);
          return main->OpenFileWindow();
        }},
       {"Help > Using Kelvo",
        [this](WindowPlacement&) -> QWidget* {
-         main->mnuHelpKELVO->trigger();
+         ChooseMenuEntry(main->mnuHelpKELVO);
          return Active();
        }},
       {"Help > Model documentation",
        [this](WindowPlacement&) -> QWidget* {
-         main->mnuHelpModelDoc->trigger();
+         ChooseMenuEntry(main->mnuHelpModelDoc);
          return Active();
        }},
       {"statistics window",
@@ -233,7 +233,7 @@ TEST_F(WindowPlacement, StatsBringsTheOpenStatisticsWindowForward) {
 // came from, not to the first window made (Setup), even less when that one
 // is minimised.
 TEST_F(WindowPlacement, ClosingAMaximisedWindowHandsTheAreaToTheWindowBefore) {
-  main->mnuUtilSetup->trigger();
+  ChooseMenuEntry(main->mnuUtilSetup);
   QMdiSubWindow* setup = Sub(main->SetupWindow());
   ASSERT_NE(setup, nullptr);
   setup->showMinimized();

@@ -61,8 +61,7 @@ class WindowStates : public ProgramWindows {
   // Chooses the window's entry in the Window menu with the mouse.
   void ChooseFromWindowMenu(QWidget* window) {
     QMenu* menu = main->mnuWindow;
-    menu->popup(main->mapToGlobal(QPoint(0, 0)));
-    QApplication::processEvents();
+    OpenMenu(menu);
     const QString caption = FrameOf(window)->windowTitle();
     for (QAction* a : menu->actions())
       if (a->text().endsWith(" " + caption)) {
@@ -82,34 +81,33 @@ void WindowStates::BringEveryWindowForward() {
   const BringForwardCase cases[] = {
       {"View > Management Parameters",
        [](WindowStates& t) {
-         t.Frame().mnuUtilManPar->trigger();
+         ChooseMenuEntry(t.Frame().mnuUtilManPar);
          return t.Front();
        }},
       {"View > Setup",
        [](WindowStates& t) -> QWidget* {
-         t.Frame().mnuUtilSetup->trigger();
+         ChooseMenuEntry(t.Frame().mnuUtilSetup);
          return t.Frame().SetupWindow();
        }},
       {"File > Open...",
        [](WindowStates& t) -> QWidget* {
-         t.Frame().mnuFileOpen->trigger();
+         ChooseMenuEntry(t.Frame().mnuFileOpen);
          return t.Frame().OpenFileWindow();
        }},
       {"Help > Using Kelvo",
        [](WindowStates& t) -> QWidget* {
-         t.Frame().mnuHelpKELVO->trigger();
+         ChooseMenuEntry(t.Frame().mnuHelpKELVO);
          return t.Front();
        }},
       {"its entry in the Window menu",
        [](WindowStates& t) -> QWidget* {
          QMdiSubWindow* sub = t.Frame().FindChild("Management Parameters");
          if (!sub) {
-           t.Frame().mnuUtilManPar->trigger();
+           ChooseMenuEntry(t.Frame().mnuUtilManPar);
            return t.Front();
          }
          QMenu* menu = t.Frame().mnuWindow;
-         menu->popup(t.Frame().mapToGlobal(QPoint(0, 0)));
-         QApplication::processEvents();
+         OpenMenu(menu);
          for (QAction* a : menu->actions())
            if (a->text().endsWith(" Management Parameters")) {
              Click(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
@@ -204,8 +202,8 @@ TEST_F(WindowStates, ValidateAndRunLeaveTheMaximisedEditorWhereItWas) {
   Flush();
   ASSERT_NE(Child<frmDocView>(), nullptr) << "the report is not in the document viewer";
   ui.forms.push_back("frmDocView");  // the window system finds it open
-  main->mnuUtilDataDict->trigger();
-  main->mnuUtilResults->trigger();
+  ChooseMenuEntry(main->mnuUtilDataDict);
+  ChooseMenuEntry(main->mnuUtilResults);
   Flush();
 
   for (QPushButton* command : {editor->cmdValidateExp, editor->cmdRun}) {

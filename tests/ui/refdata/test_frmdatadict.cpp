@@ -32,7 +32,7 @@ class DataDictTest : public RefDataTest {
   }
 
   frmDataDict* OpenFromMenu() {
-    main->mnuUtilDataDict->trigger();
+    ChooseMenuEntry(main->mnuUtilDataDict);
     QMdiSubWindow* sub = main->FindChild("Data Dictionary");
     return sub ? qobject_cast<frmDataDict*>(sub->widget()) : nullptr;
   }

@@ -27,7 +27,7 @@ class ManParamTest : public RefDataTest {
     gdb = prog + "/Kelvo.Gdb";
   }
   frmManParam* OpenFromMenu() {
-    main->mnuUtilManPar->trigger();
+    ChooseMenuEntry(main->mnuUtilManPar);
     QMdiSubWindow* sub = main->FindChild("Management Parameters");
     return sub ? qobject_cast<frmManParam*>(sub->widget()) : nullptr;
   }

@@ -10,7 +10,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
-#include <QWheelEvent>
 #include <QTest>
 
 #include <algorithm>
@@ -457,12 +456,7 @@ TEST_F(BuildSoilWindowTest, TheLayerCountChangedWhileACellIsEditedKeepsTheCell) 
   TypeIntoCellOnly(b->Dg1, 1, "Clay", "33", &editor);
   ASSERT_NE(editor, nullptr);
   // Two turns of the wheel down over the selector, the focus left in the cell.
-  const QPoint over = b->cboNumLayers->rect().center();
-  for (int turn = 0; turn < 2; ++turn) {
-    QWheelEvent wheel(over, b->cboNumLayers->mapToGlobal(over), QPoint(), QPoint(0, -120),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(b->cboNumLayers, &wheel);
-  }
+  TurnWheel(b->cboNumLayers, -2);
   Flush();
   Flush();
   EXPECT_EQ(b->cboNumLayers->currentText().toStdString(), "5");

@@ -497,7 +497,7 @@ TEST_F(CropsTest, FileChoiceVersionsAndTheWindowWithoutAFile) {
   Main();
   InstallCropEditor();
   // View > Crop Parameters: the "Crop Data" window, without a file, its table buttons off.
-  main->mnuUtilCropPar->trigger();
+  ChooseMenuEntry(main->mnuUtilCropPar);
   QMdiSubWindow* sub = main->FindChild("Crop Data");
   ASSERT_NE(sub, nullptr);
   form = qobject_cast<frmCrops*>(sub->widget());
@@ -627,7 +627,7 @@ TEST_F(CropsTest, FileMovesTheWindowToTheChosenFile) {
 
   // "Crop Data": a file another window shows is shown there; a third file is
   // taken here, and the window is found by it and by its caption.
-  main->mnuUtilCropPar->trigger();
+  ChooseMenuEntry(main->mnuUtilCropPar);
   QMdiSubWindow* cropData = main->FindChild("Crop Data");
   ASSERT_NE(cropData, nullptr);
   form = qobject_cast<frmCrops*>(cropData->widget());
@@ -647,7 +647,7 @@ TEST_F(CropsTest, FileMovesTheWindowToTheChosenFile) {
   EXPECT_EQ(windowsOn(third), 1);
   EXPECT_EQ(main->mdiArea()->activeSubWindow(), cropData);
   const auto before = main->mdiArea()->subWindowList().size();
-  main->mnuUtilCropPar->trigger();
+  ChooseMenuEntry(main->mnuUtilCropPar);
   EXPECT_EQ(main->mdiArea()->subWindowList().size(), before);
   form = nullptr;
 }
