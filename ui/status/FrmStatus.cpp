@@ -712,9 +712,9 @@ void FrmStatus::HoldStopPress(bool held) { static_cast<StopButton*>(CmdCancelRun
 // take it (whose it is: PressStop), the button looks pressed while it is
 // held, and its release, for the mouse over the button, is given back to
 // those rules (ReleaseStop), which act on it once or drop it. Returns
-// whether the release was the held press's: it goes no further then (a
-// Space released over another button would press that one, and the stop
-// button would click itself by its own rules).
+// whether the release goes no further: when it acted (a Space released over
+// another button would press that one), and whenever it reaches the stop
+// button (which would click itself by its own rules).
 bool FrmStatus::StopPressReleased(QObject* receiver, QEvent* event) {
   const QEvent::Type type = event->type();
   const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease;
@@ -727,7 +727,7 @@ bool FrmStatus::StopPressReleased(QObject* receiver, QEvent* event) {
   }
   const PressedBy by = mouse ? PressedBy::Mouse : PressedBy::Key;
   if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress) {
-    if (receiver == CmdCancelRun && CmdCancelRun->isEnabled() && stopPressedBy_ == PressedBy::None) {
+    if (receiver == CmdCancelRun && CmdCancelRun->isEnabled()) {
       stopPress_ = PressStop();
       if (stopPress_.Made()) {
         stopPressedBy_ = by;
@@ -747,8 +747,8 @@ bool FrmStatus::StopPressReleased(QObject* receiver, QEvent* event) {
         static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
     over = CmdCancelRun->rect().contains(at);
   }
-  if (over) ReleaseStop(press);
-  return true;
+  const bool acted = over && ReleaseStop(press);
+  return acted || receiver == CmdCancelRun;
 }
 
 bool FrmStatus::eventFilter(QObject* watched, QEvent* event) {
