@@ -282,7 +282,8 @@ std::string EndStoppedAfterChecks(BatchInRun& run, const std::vector<std::string
     text += "before any of " + std::to_string(n) + " experiments ran";
   else
     text += "after " + std::to_string(ran.size()) + " of " + std::to_string(n) +
-            " experiments: run: " + names(ran) + (lastCancelled ? " (cancelled before completion)" : "");
+            " experiments: run: " + names(ran) +
+            (lastCancelled ? " (cancelled before completion)" : "");
   if (!notRun.empty())
     text += (ran.empty() ? ": " : "; ") + std::string("not run, keeping the results they held "
                                                       "before: ") + names(notRun);

@@ -50,7 +50,8 @@ std::vector<std::string> BatchEditorLives::Known() const {
 void LostRunFiles::Add(const std::string& kind, const std::string& path,
                        const std::string& title) {
   const std::pair<std::string, std::string> file{kind, path};
-  auto at = std::find_if(lost_.begin(), lost_.end(), [&](const auto& l) { return l.first == file; });
+  auto at =
+      std::find_if(lost_.begin(), lost_.end(), [&](const auto& l) { return l.first == file; });
   if (at == lost_.end()) at = lost_.insert(lost_.end(), {file, {}});
   at->second.push_back(title);
 }

@@ -328,7 +328,9 @@ TEST_F(BatchAsAPersonMeetsIt, SpaceStopsTheBatchAfterAStoppedOne) {
     other.hide();
     ASSERT_TRUE(stopped);
     if (b.space) { EXPECT_TRUE(keyboardAtPress) << "the stop button had not the keyboard"; }
-    if (b.away) { EXPECT_TRUE(keptElsewhere) << "the batch took the keyboard from the other window"; }
+    if (b.away) {
+      EXPECT_TRUE(keptElsewhere) << "the batch took the keyboard from the other window";
+    }
     EXPECT_TRUE(HasLineStarting(StatusWindow().ListEvents(),
                                 "Run cancelled during the checks, after 2 of 4 experiments"));
     for (double id : ids) EXPECT_EQ(Days(f, id), 0);
