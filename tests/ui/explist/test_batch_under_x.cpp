@@ -1472,6 +1472,70 @@ TEST_F(BatchUnderX, AStopHeldPastTheChecksStopsTheBatchAtItsRelease) {
   for (std::size_t k = 1; k < ids.size(); ++k) EXPECT_EQ(Days(f, ids[k]), 0) << k;
 }
 
+// Two batches of four, each started with Run and its question answered with
+// Enter. The first is stopped with a click on the stop button as its second
+// experiment is checked. As the second begins the user turns to another
+// program, and comes back to Kelvo as its second experiment is checked and
+// types Space: the stop button has the keyboard inside the status window
+// again (marked so while the user was away, without taking the keyboard from
+// the other program), and the batch stops there.
+TEST_F(BatchUnderX, SpaceStopsTheBatchAfterAStoppedOne) {
+  crop::test::RunFiles f("xspaceagain");
+  const std::vector<double> ids = NumberedExperiments(f, 4);
+  frmListExp* list = ListOf(f);
+  ASSERT_NE(list, nullptr);
+  list->ListExp->selectAll();
+  Flush();
+  ComeBack("before the batches");
+
+  bool leaves = false;  // the user turns away once the question is answered
+  RealBoxes boxes([&](QMessageBox* box) {
+    RealBoxes::Enter(box);
+    if (leaves) Leave("as the second batch begins");
+    return true;
+  });
+  ExperimentListHooks& hooks = ExpListHooks();
+  const auto check = hooks.checkEditor;
+  for (const bool space : {false, true}) {
+    SCOPED_TRACE(space ? "second batch, Space" : "first batch, a click");
+    leaves = space;
+    int checks = 0;
+    bool stopped = false;
+    hooks.checkEditor = [&](QWidget* checked, std::string& why) {
+      ++checks;
+      FrmStatus* status = StatusForm();
+      if (space && checks == 1) TypeThere("during the first check");
+      if (checks == 2 && status) {
+        stopped = true;
+        QPushButton* stop = status->CmdCancelRun;
+        if (space) {
+          ComeBack("during the second check");
+          x.Type({"space"});
+        } else {
+          const QPoint at = stop->mapTo(main.get(), stop->rect().center());
+          x.PressAt(MainWindowId(), at.x(), at.y());
+          x.ReleaseButton();
+        }
+      }
+      return check(checked, why);
+    };
+    Click(list->cmdRun, Qt::LeftButton);
+    hooks.checkEditor = check;
+    Flush();
+    ASSERT_TRUE(stopped) << "no second check";
+    const std::vector<std::string>& events = StatusWindow().ListEvents();
+    EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const std::string& e) {
+      return e.rfind("Run cancelled during the checks, after ", 0) == 0;
+    }));
+    for (double id : ids) EXPECT_EQ(Days(f, id), 0) << IdText(id);
+    // The user comes back to the list for the next batch.
+    Click(list->ListExp->viewport(), Qt::LeftButton, {},
+          list->ListExp->visualItemRect(list->ListExp->item(0)).center());
+    list->ListExp->selectAll();
+    Flush();
+  }
+}
+
 // A batch of three, the user's own editor open beside the list. Through the
 // checks and the runs the editors the batch opens stay under the status
 // window and off the keyboard. The user presses the mouse on the close box
