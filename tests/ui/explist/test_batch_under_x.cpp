@@ -1475,8 +1475,8 @@ TEST_F(BatchUnderX, AStopHeldPastTheChecksStopsTheBatchAtItsRelease) {
 // Two batches of four, each started with Run and its question answered with
 // Enter. The first is stopped with a click on the stop button as its second
 // experiment is checked. As the second begins the user turns to another
-// program, and comes back to Kelvo as its second experiment is checked and
-// types Space: the stop button has the keyboard inside the status window
+// program, comes back to Kelvo as its second experiment is checked and types
+// Space as the third is: the stop button has the keyboard inside the status window
 // again (marked so while the user was away, without taking the keyboard from
 // the other program), and the batch stops there.
 TEST_F(BatchUnderX, SpaceStopsTheBatchAfterAStoppedOne) {
@@ -1500,16 +1500,19 @@ TEST_F(BatchUnderX, SpaceStopsTheBatchAfterAStoppedOne) {
     SCOPED_TRACE(space ? "second batch, Space" : "first batch, a click");
     leaves = space;
     int checks = 0;
-    bool stopped = false;
+    bool stopped = false, keyboardThere = false;
     hooks.checkEditor = [&](QWidget* checked, std::string& why) {
       ++checks;
       FrmStatus* status = StatusForm();
       if (space && checks == 1) TypeThere("during the first check");
-      if (checks == 2 && status) {
+      if (space && checks == 2) ComeBack("during the second check");
+      // With the mouse at the second check; Space once the program has
+      // heard of the user's return, as the third is checked.
+      if (checks == (space ? 3 : 2) && status) {
         stopped = true;
         QPushButton* stop = status->CmdCancelRun;
         if (space) {
-          ComeBack("during the second check");
+          keyboardThere = QApplication::focusWidget() == stop;
           x.Type({"space"});
         } else {
           const QPoint at = stop->mapTo(main.get(), stop->rect().center());
@@ -1522,7 +1525,8 @@ TEST_F(BatchUnderX, SpaceStopsTheBatchAfterAStoppedOne) {
     Click(list->cmdRun, Qt::LeftButton);
     hooks.checkEditor = check;
     Flush();
-    ASSERT_TRUE(stopped) << "no second check";
+    ASSERT_TRUE(stopped) << "no check to stop at";
+    if (space) { EXPECT_TRUE(keyboardThere) << "the stop button had not the keyboard"; }
     const std::vector<std::string>& events = StatusWindow().ListEvents();
     EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const std::string& e) {
       return e.rfind("Run cancelled during the checks, after ", 0) == 0;
