@@ -8,6 +8,7 @@
 #include "foundation/Globals.h"
 #include "foundation/Numeric.h"
 #include "foundation/ProgramFiles.h"
+#include "foundation/StopPress.h"
 #include "foundation/TextFile.h"
 #include "platform/ui/Ui.h"
 
@@ -28,7 +29,9 @@ RunStatus::RunStatus()
                {"View results...", false, "View current results."},
                {"Save as...", false, "Save event and warning list to text file."},
                {"Print", false, "Print event and warning list."},
-               {"X", false, "Close status form."}} {}
+               {"X", false, "Close status form."}} {
+  StopOffered(GetButton(StatusButton::CmdCancelRun).Enabled);
+}
 
 void RunStatus::Changed(StatusChange what) {
   if (listener_) listener_(what);
@@ -84,6 +87,7 @@ void RunStatus::SetLabel(StatusLabel label, const std::string& text) {
 
 void RunStatus::SetButtonEnabled(StatusButton b, bool enabled) {
   buttons_[static_cast<int>(b)].Enabled = enabled;
+  if (b == StatusButton::CmdCancelRun) StopOffered(enabled);
   Changed(StatusChange::Button);
 }
 
@@ -261,6 +265,7 @@ void CloseStatusWindow() {
   g_status->EnableForms();
   if (StatusHooks().closed) StatusHooks().closed();
   g_status.reset();
+  StopOffered(false);
 }
 
 void AddErrorLine(bool isError, const std::string& text) {

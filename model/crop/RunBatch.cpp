@@ -215,7 +215,7 @@ void LogStopped(BatchInRun& run, const std::string& text) {
 // checked, and of the buttons only the stop button, which stops the batch
 // before it runs anything; the others would open what is no part of the
 // batch.
-void ShowChecking(std::size_t i, std::size_t n, const std::string& title) {
+void ShowChecking(std::size_t i, std::size_t n, const std::string& title, BatchStop& stop) {
   RunStatus& w = StatusWindow();
   if (i == 0) {
     w.StartLog();
@@ -229,6 +229,9 @@ void ShowChecking(std::size_t i, std::size_t n, const std::string& title) {
     CancelRequested = false;
     w.SetButtonCaption(StatusButton::CmdCancelRun, "Cancel Run");
     w.SetButtonEnabled(StatusButton::CmdCancelRun, true);
+    // A press made from here to the checks' end stops the batch wherever
+    // its release falls.
+    stop.ChecksShown(true);
   }
   w.SetProgressValue(static_cast<int>(i * 100 / n));
   w.SetCaption(" Checking experiment " + std::to_string(i + 1) + " of " + std::to_string(n) +
@@ -254,9 +257,49 @@ std::string EndCancelledChecks(std::size_t checked, std::size_t n) {
 }
 
 // The checks are over: the stop button is off until the first run offers it
-// (a press between the two would stop nothing).
-void EndChecking() {
+// (a press between the two would stop nothing; one made during the checks
+// and held still stops the batch as it is released).
+void EndChecking(BatchStop& stop) {
+  stop.ChecksShown(false);
   if (StatusWindowExists()) StatusWindow().SetButtonEnabled(StatusButton::CmdCancelRun, false);
+}
+
+// The stop pressed during the checks was released after they ended: the
+// batch stopped before its next run. The log says so and names the
+// experiments run (the last cancelled when the release came during its run)
+// and those not run; the window ends as a cancelled run's does. The line.
+std::string EndStoppedAfterChecks(BatchInRun& run, const std::vector<std::string>& ran,
+                                  bool lastCancelled, const std::vector<std::string>& notRun,
+                                  std::size_t n) {
+  auto names = [](const std::vector<std::string>& titles) {
+    std::string text;
+    for (const std::string& t : titles)
+      text += (text.empty() ? "" : ", ") + (t.empty() ? std::string("(untitled)") : t);
+    return text;
+  };
+  std::string text = "Run cancelled by the stop pressed during the checks, ";
+  if (ran.empty())
+    text += "before any of " + std::to_string(n) + " experiments ran";
+  else
+    text += "after " + std::to_string(ran.size()) + " of " + std::to_string(n) +
+            " experiments: run: " + names(ran) +
+            (lastCancelled ? " (cancelled before completion)" : "");
+  if (!notRun.empty())
+    text += (ran.empty() ? ": " : "; ") + std::string("not run, keeping the results they held "
+                                                      "before: ") + names(notRun);
+  text += ".";
+  RunStatus& w = StatusWindow();
+  if (!run.logStarted) w.StartLog();
+  run.logStarted = true;
+  w.SetCaption(" Run cancelled before completion.");
+  AddEventLine(text);
+  AddEventLine("");
+  if (ran.empty())
+    w.EndOperation({StatusButton::cmdPrint, StatusButton::cmdSaveAs, StatusButton::cmdClose});
+  else
+    w.EndOperation({StatusButton::cmdViewResults, StatusButton::cmdPrint, StatusButton::cmdSaveAs,
+                    StatusButton::cmdClose});
+  return text;
 }
 
 }  // namespace
@@ -318,35 +361,50 @@ bool RunExperiments(const std::string& RdbFile, const std::vector<double>& ExpID
   std::string want;  // what a step could not have: the batch stops there
   CancelRequested = false;  // a stop is this batch's only once its window offers one
   for (std::size_t i = 0; i < ExpIDs.size() && !batch.run.stopped && want.empty(); ++i) {
-    ShowChecking(i, ExpIDs.size(), steps.title ? steps.title(i) : std::string());
+    ShowChecking(i, ExpIDs.size(), steps.title ? steps.title(i) : std::string(), batch.run.stop);
     passed[i] = StepPasses(steps, StopAt::Checks, i, refused[i], want);
     if (passed[i]) batch.ids.push_back(ExpIDs[i]);
-    // The stop button, pressed while this experiment was checked: the batch
-    // ends before it deletes or runs anything.
-    if (CancelRequested) {
+    // The stop button, pressed while this experiment was checked (or during
+    // an earlier check, and released now): the batch ends before it deletes
+    // or runs anything.
+    if (CancelRequested || batch.run.stop.Pressed()) {
       const std::string text = EndCancelledChecks(i + 1, ExpIDs.size());
       if (stopped) *stopped = text;
       return true;
     }
   }
-  EndChecking();
+  EndChecking(batch.run.stop);
   batch.running = true;
+  auto titleOf = [&](std::size_t i) { return steps.title ? steps.title(i) : std::string(); };
   auto skip = [&](std::size_t i) {
-    const std::string title = steps.title ? steps.title(i) : std::string();
+    const std::string title = titleOf(i);
     LogSkipped(batch.run, title.empty() ? "(untitled)" : title, refused[i]);
     if (steps.skipped) steps.skipped(i, refused[i]);
   };
-  for (std::size_t i = 0; i < ExpIDs.size() && !batch.run.stopped && want.empty(); ++i) {
+  std::vector<std::string> ran, notRun;  // titles, for a batch the stop ends
+  std::size_t i = 0;
+  for (; i < ExpIDs.size() && !batch.run.Ends() && want.empty(); ++i) {
     if (!passed[i]) {
       skip(i);
       continue;
     }
-    if (!StepPasses(steps, StopAt::Run, i, refused[i], want) && want.empty()) skip(i);
+    batch.run.runBegan = false;
+    const bool runs = StepPasses(steps, StopAt::Run, i, refused[i], want);
+    if (runs && batch.run.runBegan) ran.push_back(titleOf(i));
+    // Not run because the stop pressed during the checks was released
+    // before this run began: no refusal of its own.
+    else if (batch.run.stop.Pressed()) notRun.push_back(titleOf(i));
+    else if (!runs && want.empty()) skip(i);
     ++batch.next;
   }
   if (!want.empty()) {
     LogStopped(batch.run, want);
     if (stopped) *stopped = want;
+  } else if (batch.run.stop.Pressed()) {
+    for (; i < ExpIDs.size(); ++i) notRun.push_back(titleOf(i));
+    const std::string text = EndStoppedAfterChecks(
+        batch.run, ran, batch.run.stop.CancelledARun() && !ran.empty(), notRun, ExpIDs.size());
+    if (stopped) *stopped = text;
   }
   return true;
 }

@@ -43,8 +43,12 @@ struct BatchSteps {
 //    batch before anything is checked or run (a message box says why);
 // 2. every experiment is checked (steps.check) before any is run; the status
 //    window, shown from the first check, tells which is checked and offers
-//    its stop button, whose press ends the batch after the check at work,
-//    with nothing run and every old result kept (the window says so);
+//    its stop button. A press of it made during the checks is the batch's
+//    (foundation/StopPress.h), wherever its release falls: released during
+//    the checks, the batch ends after the check at work, with nothing run
+//    and every old result kept; released later, no run begins after it,
+//    the run it comes in ends cancelled, and the log names the experiments
+//    run and those not run (the window says so either way);
 // 3. those the checks passed are run in order (steps.run), the others
 //    skipped with their old results kept. Each run deletes its own
 //    experiment's old rows, and no other's, in the transaction of its first
@@ -74,7 +78,7 @@ struct BatchSteps {
 // False when the batch was refused as a whole (nothing checked or run);
 // the message it showed is then also put in *refusal when given. A batch
 // that was not refused but stopped before its end (point 5, or the stop
-// button during its checks) returns true with what it told of its stop in
+// button pressed during its checks) returns true with what it told of its stop in
 // *stopped when given; *stopped is emptied when the batch went to its end.
 bool RunExperiments(const std::string& RdbFile, const std::vector<double>& ExpIDs,
                     const BatchSteps& steps, std::string* refusal = nullptr,

@@ -646,10 +646,12 @@ bool InitStatusWindow(const std::string& XdbFile, const std::string& RdbFile, do
   // late, or pressed while the window still showed that run as ended)
   // cancels nothing of it. The end of the program heard then, in a run of
   // several, came while no run of this one was shown: it ends the batch
-  // after the run before, and this one does not begin.
+  // after the run before, and this one does not begin; so does the release
+  // of a stop pressed during the batch's checks.
   if (!w.BeginOperation("Cancel Run", RunningCaption(Title),
-                        [batch] { return !batch || !batch->stopped; }))
+                        [batch] { return !batch || !batch->Ends(); }))
     return false;
+  if (batch) batch->runBegan = true;
   RunStatus& shown = StatusWindow();
   shown.SetLabel(StatusLabel::lblXdbFile, XdbFile);
   shown.SetLabel(StatusLabel::lblRdbFile, RdbFile);

@@ -30,7 +30,7 @@ set(allowed
   "platform/qt/QtUi.cpp|dialog.exec()|a folder dialog"
   "platform/qt/QtUi.cpp|dialog.exec()|a printer dialog"
   "platform/qt/ChartControl.cpp|sendPostedEvents(nullptr, QEvent::LayoutRequest)|a chart drawn off the screen laid out: layouts only"
-  "ui/shell/frmListExp.cpp|sendPostedEvents(w, QEvent::DeferredDelete)|an editor a batch closed, deleted at once: its own deferred delete only"
+  "ui/shell/BatchScreen.cpp|sendPostedEvents(w, QEvent::DeferredDelete)|an editor a batch closed, deleted at once: its own deferred delete only"
   "ui/wiring/InstallWindows.cpp|picker.exec()|the file picker, a modal box"
   "ui/common/MainFrame.cpp|drag->exec(|a drag, which holds the pointer until it is dropped"
   "ui/shell/frmDocView.cpp|dialog.exec()|the printer dialog"

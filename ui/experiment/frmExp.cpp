@@ -1385,20 +1385,18 @@ bool frmExp::RunChecked(std::string& why) {
   return true;
 }
 
-std::any frmExp::TakeCheck() {
-  std::any check;
-  if (checked_) check = std::move(*checked_);
+std::optional<crop::RunCheckFiles> frmExp::TakeCheck() {
+  std::optional<crop::RunCheckFiles> check = std::move(checked_);
   checked_.reset();
   return check;
 }
 
-void frmExp::GiveCheck(const std::any& check) {
-  const auto* files = std::any_cast<CheckedFiles>(&check);
+void frmExp::GiveCheck(const crop::RunCheckFiles& check) {
   // The check saved the base row this editor has just loaded: unless the
   // row is being changed, what the check found serves the run. (The load
   // marks the row modified as it sets the run mode, which the check saved.)
-  if (!files || !HasRow(Dc_Exp) || Dc_Exp->Recordset().GetEditMode() != db::EditMode::None) return;
-  checked_ = *files;
+  if (!HasRow(Dc_Exp) || Dc_Exp->Recordset().GetEditMode() != db::EditMode::None) return;
+  checked_ = check;
   ExpBaseModified = false;
 }
 

@@ -19,7 +19,6 @@
 #include <array>
 #include <functional>
 #include <map>
-#include <any>
 #include <optional>
 #include <string>
 #include <utility>
@@ -243,12 +242,12 @@ class frmExp : public QWidget, public CallerWindow {
   // again first; false, with why := its reason, when that check refuses it
   // (nothing is run).
   bool RunChecked(std::string& why);
-  // What the last CheckRun(why) that passed found, taken out of this editor
-  // (empty when there is none), so that the editor may close before its run;
-  // given to another editor of the same experiment, it serves RunChecked
-  // there as it would have here.
-  std::any TakeCheck();
-  void GiveCheck(const std::any& check);
+  // The files the last CheckRun(why) that passed found, taken out of this
+  // editor (nullopt when there are none), so that the editor may close
+  // before its run; given to another editor of the same experiment, they
+  // serve RunChecked there as they would have here.
+  std::optional<crop::RunCheckFiles> TakeCheck();
+  void GiveCheck(const crop::RunCheckFiles& check);
   // The file the checks found that had left its name when RunChecked came
   // to run with it (moved, renamed or deleted meanwhile), with its kind
   // ("weather file", "soil file", "crop file"); empty when RunChecked last
@@ -347,9 +346,7 @@ class frmExp : public QWidget, public CallerWindow {
   bool quietLoad_ = false;  // the load says nothing of an id it cannot find
   std::string refusal_;     // why the last validation refused, as it was shown
   // The files the last CheckRun() found, until RunChecked runs with them.
-  struct CheckedFiles {
-    std::string wdb, sdb, cdb;
-  };
+  using CheckedFiles = crop::RunCheckFiles;
   std::optional<CheckedFiles> checked_;
   LostRunFile lostRunFile_;
   int currentMgtPage_ = 0;

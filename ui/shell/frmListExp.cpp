@@ -14,7 +14,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <any>
 #include <cmath>
 #include <map>
 
@@ -34,6 +33,7 @@
 #include "platform/ui/Ui.h"
 #include "ui/common/LostFile.h"
 #include "ui/common/WindowUtil.h"
+#include "ui/shell/BatchScreen.h"
 #include "ui/shell/ExpListLogic.h"
 #include "ui/shell/frmMDI.h"
 #include "ui/shell/frmPackage.h"
@@ -111,114 +111,6 @@ void BringToFront(QWidget* form) {
   ShowInFront(form);
   form->setFocus();
 }
-
-// The editors a run of several experiments opens, one for each experiment
-// it checks or runs: the user's own editors of those experiments (open
-// before) stay as the user left them; one the batch opened comes in behind
-// (WindowsComeInBehind) and, unless the user touched it meanwhile (a click
-// into it or its frame, a key or the wheel there: the click also chooses it
-// for the batch's end), closes once its step is done, as the next step
-// begins, so that a batch of thousands holds an editor or two at a time.
-// Those left at the batch's end (touched, or showing an experiment that was
-// refused) are switched on again.
-class BatchEditors : public QObject {
- public:
-  BatchEditors() { qApp->installEventFilter(this); }
-  ~BatchEditors() override {
-    qApp->removeEventFilter(this);
-    for (auto& [id, opened] : opened_) {
-      if (!opened.touched) Close(opened);
-      else if (opened.frame) opened.frame->setEnabled(true);
-    }
-  }
-  BatchEditors(const BatchEditors&) = delete;
-  BatchEditors& operator=(const BatchEditors&) = delete;
-
-  // The editor of an experiment (its id text) the batch opened now.
-  void Opened(const std::string& id, QWidget* editor) {
-    if (editor) opened_[id] = {FrameOf(editor), editor, false, false};
-  }
-  // Whether the editor of the experiment is one the batch opened that the
-  // user has not touched: it closes once its step is done.
-  bool Closes(const std::string& id) const {
-    auto it = opened_.find(id);
-    return it != opened_.end() && !it->second.touched && it->second.frame;
-  }
-  // The step of the experiment is done: its editor closes as the next step
-  // begins (its close lets events run, which belong to that step). One whose
-  // experiment was refused stays, to show the user what was refused.
-  void Done(const std::string& id, bool passed) {
-    auto it = opened_.find(id);
-    if (it == opened_.end()) return;
-    if (passed) it->second.done = true;
-    else it->second.touched = true;
-  }
-  // A step begins: the editors whose step is done close, unless touched.
-  void CloseThoseDone() {
-    for (auto it = opened_.begin(); it != opened_.end();) {
-      if (!it->second.done || it->second.touched) {
-        ++it;
-        continue;
-      }
-      Editor opened = it->second;
-      it = opened_.erase(it);
-      Close(opened);
-    }
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    switch (event->type()) {
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonDblClick:
-      case QEvent::KeyPress:
-      case QEvent::Wheel:
-        if (watched->isWidgetType() && !opened_.empty()) Touched(static_cast<QWidget*>(watched));
-        break;
-      default:
-        break;
-    }
-    return false;
-  }
-
- private:
-  struct Editor {
-    QPointer<QWidget> frame;
-    QPointer<QWidget> editor;
-    bool touched = false;
-    bool done = false;
-  };
-
-  void Touched(QWidget* widget) {
-    for (auto& [id, opened] : opened_)
-      if (opened.frame && (opened.frame == widget || opened.frame->isAncestorOf(widget)))
-        opened.touched = true;
-  }
-
-  // Closed, and gone at once: left to the program's next turn of its event
-  // loop, it would be deleted when the batch ends.
-  // The window the user is in keeps its place and its keyboard focus: the
-  // area forgets its active window as one of its windows goes.
-  static void Close(Editor& opened) {
-    if (!opened.frame) return;
-    auto* sub = qobject_cast<QMdiSubWindow*>(opened.frame.data());
-    QMdiArea* area = sub ? sub->mdiArea() : nullptr;
-    QPointer<QMdiSubWindow> active = area ? area->activeSubWindow() : nullptr;
-    if (active == sub) active = nullptr;
-    QPointer<QWidget> focus = QApplication::focusWidget();
-    opened.frame->close();
-    for (const QPointer<QWidget>& w : {opened.editor, opened.frame, opened.editor})
-      if (w) QCoreApplication::sendPostedEvents(w, QEvent::DeferredDelete);
-    if (area && active && area->activeSubWindow() != active && active->isVisible() &&
-        active->isEnabled())
-      KeepingWindowStates(area, [area, &active] { area->setActiveSubWindow(active); });
-    if (focus && QApplication::focusWidget() != focus && focus->isVisible() &&
-        focus->isEnabled())
-      focus->setFocus(Qt::OtherFocusReason);
-  }
-
-  std::map<std::string, Editor> opened_;  // by the experiment's id text
-};
 
 struct FallbackTransfer {
   std::string xdb = "lblXdbFile", formCap = "lblFormCap";
@@ -606,101 +498,39 @@ void frmListExp::RunSelectedExperiments() {
     return;
   // The rows as they are now: the experiments are opened by their ids, so
   // that the list may change between two runs.
-  std::vector<std::pair<std::string, std::string>> rows;  // id text, title
-  for (int row : selected) rows.emplace_back(ListExpID[row], ListExp->item(row)->text().toStdString());
-  const ExperimentListHooks& hooks = ExpListHooks();
-  // The experiments that were run: the batch's results window lists them.
-  std::vector<bool> ran(rows.size(), false);
+  std::vector<BatchRow> rows;
+  for (int row : selected)
+    rows.push_back({ListExpID[row], ListExp->item(row)->text().toStdString()});
   if (selected.size() == 1) {
-    // Each experiment is run by its editor, opened (or brought to the front)
+    // The experiment is run by its editor, opened (or brought to the front)
     // first. A refusal is told once, by the editor's check.
-    OpenExpById(rows[0].first, rows[0].second, true);
-    QWidget* editor = EditorOf(rows[0].first);
-    if (editor && hooks.runEditor) hooks.runEditor(editor);
-  } else {
-    // One batch: the results file held for all of them, each checked by its
-    // editor before any old result is deleted, then run with what its check
-    // found, and one run log. The editors come in behind the status window,
-    // which shows the batch with its stop button, and the user's keyboard
-    // stays where it is; those the batch opens close after their step.
-    BatchEditors editors;
-    auto editorOf = [&](std::size_t i) -> QWidget* {
-      if (QWidget* open = EditorOf(rows[i].first)) return open;
-      {
-        const WindowsComeInBehind behind;
-        OpenExpById(rows[i].first, rows[i].second, true);
-      }
-      QWidget* editor = EditorOf(rows[i].first);
-      editors.Opened(rows[i].first, editor);
-      return editor;
-    };
-    // What the check of an experiment whose editor closed after it found.
-    std::vector<std::any> checks(rows.size());
-    std::vector<double> ids;
-    for (const auto& row : rows) ids.push_back(db::ParseNumber(row.first).value_or(0));
-    crop::BatchSteps steps;
-    // A refusal is told in a message box by the editor, which gives its
-    // reason back; the batch puts it into the run log.
-    steps.check = [&](std::size_t i, std::string& why) {
-      editors.CloseThoseDone();
-      QWidget* editor = editorOf(i);
-      const bool passed = editor && hooks.checkEditor && hooks.checkEditor(editor, why);
-      if (passed && editors.Closes(rows[i].first) && hooks.takeCheck)
-        checks[i] = hooks.takeCheck(editor);
-      editors.Done(rows[i].first, passed);
-      return passed;
-    };
-    // The experiments not run because a file their checks found left its
-    // name during the batch, by that file (kind, path): told in one box as
-    // the batch ends, not each as an id no file holds.
-    std::vector<std::pair<std::pair<std::string, std::string>, std::vector<std::string>>> lost;
-    steps.run = [&](std::size_t i, std::string& why) {
-      editors.CloseThoseDone();
-      QWidget* editor = editorOf(i);
-      if (editor && checks[i].has_value() && hooks.giveCheck) hooks.giveCheck(editor, checks[i]);
-      checks[i].reset();
-      ran[i] = editor && hooks.runCheckedEditor && hooks.runCheckedEditor(editor, why);
-      if (!ran[i] && editor && hooks.lostFileOfRun) {
-        const std::pair<std::string, std::string> file = hooks.lostFileOfRun(editor);
-        if (!file.second.empty()) {
-          auto at = std::find_if(lost.begin(), lost.end(),
-                                 [&](const auto& l) { return l.first == file; });
-          if (at == lost.end()) at = lost.insert(lost.end(), {file, {}});
-          at->second.push_back(rows[i].second);
-        }
-      }
-      editors.Done(rows[i].first, ran[i]);
-      return ran[i];
-    };
-    steps.title = [&](std::size_t i) { return rows[i].second; };
-    if (!crop::RunExperiments(ResultsFileOf(lblXdbFile_), ids, steps)) {
-      ui::SetBusyPointer(false);
-      return;
-    }
-    if (!lost.empty()) {
-      std::string text;
-      for (const auto& [file, titles] : lost) {
-        text += (text.empty() ? "The " : "\n\nThe ") + file.first + " '" + file.second +
-                "' was moved or deleted during the run.  Not run, and keeping the results "
-                "they had:";
-        for (const std::string& title : titles)
-          text += "\n" + (title.empty() ? std::string("(untitled)") : title);
-      }
-      ui::SetBusyPointer(false);
-      Warn(text);
-    }
+    OpenExpById(rows[0].id, rows[0].title, true);
+    QWidget* editor = EditorOf(rows[0].id);
+    if (editor && ExpListHooks().runEditor) ExpListHooks().runEditor(editor);
+    ui::SetBusyPointer(false);
+    return;
   }
+  // One batch, through the experiments' editors: what it does to the
+  // windows, and why, is BatchScreen.h's.
+  std::vector<bool> ran;
+  const BatchEditorReach reach{
+      [this](const BatchRow& row) { return EditorOf(row.id); },
+      [this](const BatchRow& row) { OpenExpById(row.id, row.title, true); }};
+  const bool batchRan = RunBatchOnScreen(lblXdbFile_, rows, reach, ran);
   ui::SetBusyPointer(false);
-  if (selected.size() < 2) return;
+  if (!batchRan) return;
+  std::vector<BatchRow> shown;
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (ran[i]) shown.push_back(rows[i]);
+  ShowBatchResults(shown);
+}
 
+void frmListExp::ShowBatchResults(const std::vector<BatchRow>& shown) {
   // The results window shows the experiments that were run, the first of
   // them loaded: one the checks refused has no results of this run (it
   // keeps its old ones, or has none) and would stand first in the window,
   // ticked and loaded, in this and every later batch the window takes. When
   // none was run there is nothing to show.
-  std::vector<std::pair<std::string, std::string>> shown;
-  for (std::size_t i = 0; i < rows.size(); ++i)
-    if (ran[i]) shown.push_back(rows[i]);
   if (shown.empty()) return;
   // A results window still open (from an earlier batch, the menu's, or one
   // opened on an experiment) is the user's, with the fields, filters and
@@ -720,10 +550,11 @@ void frmListExp::RunSelectedExperiments() {
   transfer.lblXdbFile = lblXdbFile_;
   transfer.ListExpID.clear();
   transfer.ListExpTitle.clear();
-  for (const auto& [id, title] : shown) {
-    transfer.ListExpID.push_back(id);
-    transfer.ListExpTitle.push_back(title);
+  for (const BatchRow& row : shown) {
+    transfer.ListExpID.push_back(row.id);
+    transfer.ListExpTitle.push_back(row.title);
   }
+  const ExperimentListHooks& hooks = ExpListHooks();
   if (results) {
     if (hooks.showRunExperiments) hooks.showRunExperiments(results);
     else QMetaObject::invokeMethod(results, "ShowRunExperiments");

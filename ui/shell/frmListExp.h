@@ -11,14 +11,16 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include <any>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "import/xfile/ImportXFile.h"
+#include "model/crop/RunChecks.h"
 #include "platform/qt/DataControl.h"
+#include "ui/shell/BatchScreen.h"
 #include "ui/shell/ExpListParts.h"
 
 namespace kelvo {
@@ -51,12 +53,12 @@ struct ExperimentListHooks {
   // only when its base row was changed since. False when that check refuses
   // it (nothing ran), with its reason in why.
   std::function<bool(QWidget*, std::string& why)> runCheckedEditor;
-  // Optional: what checkEditor found, taken out of the editor (empty when
-  // nothing), so that an editor opened only for the checks may close before
-  // the runs; and given to an editor of the same experiment opened again for
-  // its run, where runCheckedEditor runs with it.
-  std::function<std::any(QWidget*)> takeCheck;
-  std::function<void(QWidget*, const std::any&)> giveCheck;
+  // Optional: the files checkEditor found, taken out of the editor
+  // (nullopt when none), so that an editor opened only for the checks may
+  // close before the runs; and given to an editor of the same experiment
+  // opened again for its run, where runCheckedEditor runs with them.
+  std::function<std::optional<crop::RunCheckFiles>(QWidget*)> takeCheck;
+  std::function<void(QWidget*, const crop::RunCheckFiles&)> giveCheck;
   // The file that runCheckedEditor last found gone (one its checks had
   // found, moved or deleted since): its kind ("weather file", ...) and its
   // path; empty paths when none.
@@ -147,6 +149,8 @@ class frmListExp : public QWidget, public xfile::ExperimentListTarget {
   // Command handlers.
   void NewExperiment();
   void EditExperimentTitle();
+  // Run: one experiment through its editor, several as one batch
+  // (BatchScreen.h), whose results window then shows those run.
   void RunSelectedExperiments();
   void ShowExperimentResults();
   void RefreshExperimentList();
@@ -175,6 +179,8 @@ class frmListExp : public QWidget, public xfile::ExperimentListTarget {
   QWidget* Frame();  // the MDI frame of the window, or the window itself
   void SetFocusRow(int row, bool select);
   QWidget* EditorOf(const std::string& idText) const;
+  // The results window at a batch's end, showing the experiments run.
+  void ShowBatchResults(const std::vector<BatchRow>& shown);
   // Open_Exp of an experiment by its id text and title.
   // toRun: the editor is opened for the Run command (see openEditor).
   void OpenExpById(const std::string& idText, const std::string& title, bool toRun = false);

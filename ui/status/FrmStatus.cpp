@@ -47,10 +47,37 @@ QMdiArea* Area() {
   return main ? main->mdiArea() : nullptr;
 }
 
+// The stop button: while a press of it is held, it looks pressed, whatever
+// the operation does meanwhile (a button loses its pressed look as it loses
+// the focus or is switched off, as the end of a batch's checks switches it
+// off until the first run offers it).
+class StopButton : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+  void Hold(bool held) {
+    held_ = held;
+    setDown(held);
+  }
+
+ protected:
+  void focusOutEvent(QFocusEvent* event) override {
+    QPushButton::focusOutEvent(event);
+    if (held_) setDown(true);
+  }
+  void changeEvent(QEvent* event) override {
+    QPushButton::changeEvent(event);
+    if (held_ && event->type() == QEvent::EnabledChange) setDown(true);
+  }
+
+ private:
+  bool held_ = false;
+};
+
 // A button of the top panel, at least as wide as the design gives it and as
 // its caption needs.
+template <class Button = QPushButton>
 QPushButton* MakeButton(QWidget* parent, const RunStatus::Button& b, int width) {
-  auto* button = new QPushButton(Q(b.Caption), parent);
+  auto* button = new Button(Q(b.Caption), parent);
   button->setToolTip(Q(b.ToolTip));
   button->setMinimumWidth(std::max(width, button->sizeHint().width()));
   parent->layout()->addWidget(button);
@@ -433,7 +460,7 @@ FrmStatus::FrmStatus(RunStatus& status, QWidget* parent) : QWidget(parent), stat
   bold.setPointSizeF(9.75);
   cmdClose->setFont(bold);
   cmdClose->setFixedWidth(std::max(Px(315), cmdClose->fontMetrics().horizontalAdvance("X") + 12));
-  CmdCancelRun = MakeButton(PicTop, status.GetButton(B::CmdCancelRun), Px(1275));
+  CmdCancelRun = MakeButton<StopButton>(PicTop, status.GetButton(B::CmdCancelRun), Px(1275));
   cmdViewResults = MakeButton(PicTop, status.GetButton(B::cmdViewResults), Px(1365));
   cmdSaveAs = MakeButton(PicTop, status.GetButton(B::cmdSaveAs), Px(975));
   cmdPrint = MakeButton(PicTop, status.GetButton(B::cmdPrint), Px(975));
@@ -566,7 +593,6 @@ void FrmStatus::Refresh(StatusChange what) {
       lblTime->setText(Q(status_.Label(StatusLabel::lblTime)));
       break;
     case StatusChange::Button:
-      NoteStopOffered(status_.GetButton(StatusButton::CmdCancelRun).Enabled);
       for (StatusButton b : {StatusButton::CmdCancelRun, StatusButton::cmdViewResults,
                              StatusButton::cmdSaveAs, StatusButton::cmdPrint,
                              StatusButton::cmdClose}) {
@@ -590,8 +616,16 @@ void FrmStatus::Refresh(StatusChange what) {
     case StatusChange::Focus:
       // The keyboard focus only while the user is in this program: given
       // while the user works in another one, it would be where the keys go
-      // once the window system hands the keyboard back.
-      if (!ProgramIsActive()) break;
+      // once the window system hands the keyboard back. The stop button an
+      // operation offers is the exception: it is this window's focus from
+      // the operation's start, so that Space on it acts as the user comes
+      // back; set while the program's window is not active, the focus only
+      // marks it so (the window system is asked for nothing).
+      if (!ProgramIsActive()) {
+        if (status_.Focus() == StatusButton::CmdCancelRun)
+          CmdCancelRun->setFocus(Qt::OtherFocusReason);
+        break;
+      }
       // The focus activates this window's frame; the others keep their state.
       if (QMdiSubWindow* sub = SubWindowOf(this))
         KeepingWindowStates(sub->mdiArea(), [this] { ButtonOf(status_.Focus())->setFocus(); });
@@ -666,21 +700,21 @@ void FrmStatus::closeEvent(QCloseEvent* event) {
   if (cmdClose->isEnabled()) kelvo::CloseStatusWindow();
 }
 
-void FrmStatus::NoteStopOffered(bool offered) {
-  if (offered && !stopOffered_) ++stopTurn_;
-  stopOffered_ = offered;
-}
+void FrmStatus::HoldStopPress(bool held) { static_cast<StopButton*>(CmdCancelRun)->Hold(held); }
 
 // A person's press and release of the stop button lie on both sides of
-// whatever the operation does as events run between them: a batch opens the
-// next experiment's editor, a window comes forward, the focus moves. The
-// button itself forgets a press as it loses the focus, and a release it
-// finds not pressed does nothing: the stop was lost without a sign. So the
-// press is noted here (the button on, with the mouse's left button or
-// Space), and its release acts, once, as the button's click would: when the
-// button still offers the stop of the same operation and, for the mouse, the
-// release is over it. A press from an operation shown before (the run before
-// in a batch) stops nothing. Returns whether the release was acted on here.
+// whatever the operation does as events run between them: a batch ends its
+// checks, opens the next experiment's editor, begins a run; a window comes
+// forward, the focus moves. The button itself forgets a press as it loses
+// the focus or is switched off, and a release it finds not pressed does
+// nothing: the stop was lost without a sign. So the press (the button on,
+// with the mouse's left button or Space) is noted here as the stop's rules
+// take it (whose it is: PressStop), the button looks pressed while it is
+// held, and its release, for the mouse over the button, is given back to
+// those rules (ReleaseStop), which act on it once or drop it. Returns
+// whether the release goes no further: when it acted (a Space released over
+// another button would press that one), and whenever it reaches the stop
+// button (which would click itself by its own rules).
 bool FrmStatus::StopPressReleased(QObject* receiver, QEvent* event) {
   const QEvent::Type type = event->type();
   const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease;
@@ -693,27 +727,28 @@ bool FrmStatus::StopPressReleased(QObject* receiver, QEvent* event) {
   }
   const PressedBy by = mouse ? PressedBy::Mouse : PressedBy::Key;
   if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress) {
-    if (receiver == CmdCancelRun && CmdCancelRun->isEnabled() && stopOffered_) {
-      stopPressedBy_ = by;
-      stopPressTurn_ = stopTurn_;
+    if (receiver == CmdCancelRun && CmdCancelRun->isEnabled()) {
+      stopPress_ = PressStop();
+      if (stopPress_.Made()) {
+        stopPressedBy_ = by;
+        HoldStopPress(true);
+      }
     }
     return false;
   }
   if (stopPressedBy_ != by) return false;
   stopPressedBy_ = PressedBy::None;
-  if (stopPressTurn_ != stopTurn_ || !stopOffered_ || !CmdCancelRun->isEnabled() ||
-      !CmdCancelRun->isVisible())
-    return false;
-  if (mouse) {
+  HoldStopPress(false);
+  const StopPress press = stopPress_;
+  stopPress_ = {};
+  bool over = CmdCancelRun->isVisible();
+  if (mouse && over) {
     const QPoint at = CmdCancelRun->mapFromGlobal(
         static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
-    if (!CmdCancelRun->rect().contains(at)) return false;
+    over = CmdCancelRun->rect().contains(at);
   }
-  // Still pressed, the button clicks itself as the release reaches it.
-  if (receiver == CmdCancelRun && CmdCancelRun->isDown()) return false;
-  if (CmdCancelRun->isDown()) CmdCancelRun->setDown(false);
-  CancelRun();
-  return true;
+  const bool acted = over && ReleaseStop(press);
+  return acted || receiver == CmdCancelRun;
 }
 
 bool FrmStatus::eventFilter(QObject* watched, QEvent* event) {

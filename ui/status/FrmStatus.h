@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "foundation/RunLog.h"
+#include "foundation/StopPress.h"
 
 class QMdiArea;
 class QMdiSubWindow;
@@ -72,19 +73,16 @@ class FrmStatus : public QWidget {
   // the starter, and neither its size state nor its place changes.
   void ShowOverStarter();
 
-  // A press of the stop button and its release: see eventFilter.
-  void NoteStopOffered(bool offered);
+  // A press of the stop button and its release: see StopPressReleased.
   bool StopPressReleased(QObject* receiver, QEvent* event);
+  void HoldStopPress(bool held);
 
   RunStatus& status_;
-  // The stop button's turns: one for each time it is offered (a run, a
-  // validation, a batch's checks), so that a press belongs to the operation
-  // shown when it was made.
-  int stopTurn_ = 0;
-  bool stopOffered_ = false;
+  // The press of the stop button held now, as it was made (whose it is:
+  // foundation/StopPress.h), and by what.
   enum class PressedBy { None, Mouse, Key };
   PressedBy stopPressedBy_ = PressedBy::None;
-  int stopPressTurn_ = -1;
+  StopPress stopPress_;
   QPointer<QMdiSubWindow> starter_;
   QPointer<QWidget> starterFocus_;  // the starter's focus widget when it was left
   QPointer<QListView> chosenList_;  // the list the user selected lines in last

@@ -116,11 +116,11 @@ void InstallExperimentList() {
     auto* editor = qobject_cast<frmExp*>(w);
     return editor && editor->RunChecked(why);
   };
-  hooks.takeCheck = [](QWidget* w) {
+  hooks.takeCheck = [](QWidget* w) -> std::optional<crop::RunCheckFiles> {
     auto* editor = qobject_cast<frmExp*>(w);
-    return editor ? editor->TakeCheck() : std::any();
+    return editor ? editor->TakeCheck() : std::nullopt;
   };
-  hooks.giveCheck = [](QWidget* w, const std::any& check) {
+  hooks.giveCheck = [](QWidget* w, const crop::RunCheckFiles& check) {
     if (auto* editor = qobject_cast<frmExp*>(w)) editor->GiveCheck(check);
   };
   hooks.lostFileOfRun = [](QWidget* w) -> std::pair<std::string, std::string> {

@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,214 @@ TEST_F(BatchAsAPersonMeetsIt, AStopPressedAndReleasedAcrossAChecksStopsTheBatch)
     CloseStatusWindow();
     main->mdiArea()->closeAllSubWindows();
     Flush();
+  }
+}
+
+// The number of the experiment whose run the status window shows
+// (" Running Maize k..."), 0 when it shows none.
+int RunShown() {
+  if (!StatusWindowExists()) return 0;
+  const std::string& caption = StatusWindow().Caption();
+  const std::string lead = " Running Maize ";
+  if (caption.rfind(lead, 0) != 0) return 0;
+  return std::atoi(caption.c_str() + lead.size());
+}
+
+bool HasLineStarting(const std::vector<std::string>& lines, const std::string& lead) {
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& l) { return l.rfind(lead, 0) == 0; });
+}
+
+// A press of the stop button belongs to what the window showed as it was
+// made. Made during the checks, it stops the batch wherever its release
+// falls: in the first run (which ends cancelled), before the first run
+// offers its stop (nothing runs), or in the second run (the first stays
+// whole). Made during a run, it is that run's only: released in the next,
+// it stops nothing. While it is held the button looks pressed. By the mouse
+// and by Space; the press and the release lie in different turns of the
+// program's events, with the end of the checks between them.
+TEST_F(BatchAsAPersonMeetsIt, AStopPressedDuringTheChecksStopsTheBatchWhereverItIsReleased) {
+  enum class At { Check, RunOffered, RunNotYetOffered };
+  const struct {
+    const char* name;
+    bool space;
+    At pressAt;
+    int pressOf;  // the check or run the press is made in
+    At releaseAt;
+    int releaseOf;
+    std::vector<long> days;  // each experiment's days after the batch (-1: some, not all)
+    const char* line;        // the line the log ends the batch with (empty: none)
+  } cases[] = {
+      {"mouse, released in the first run", false, At::Check, 3, At::RunOffered, 1,
+       {-1, 0, 0, 0},
+       "Run cancelled by the stop pressed during the checks, after 1 of 4 experiments: run: "
+       "Maize 1 (cancelled before completion); not run"},
+      {"Space, released in the first run", true, At::Check, 4, At::RunOffered, 1,
+       {-1, 0, 0, 0}, "Run cancelled by the stop pressed during the checks, after 1 of 4"},
+      {"mouse, released before the first run offers its stop", false, At::Check, 4,
+       At::RunNotYetOffered, 1, {0, 0, 0, 0},
+       "Run cancelled by the stop pressed during the checks, before any of 4 experiments ran: "
+       "not run, keeping the results they held before: Maize 1, Maize 2, Maize 3, Maize 4."},
+      {"mouse, released in the second run", false, At::Check, 2, At::RunOffered, 2,
+       {53, -1, 0, 0},
+       "Run cancelled by the stop pressed during the checks, after 2 of 4 experiments: run: "
+       "Maize 1, Maize 2 (cancelled before completion); not run"},
+      {"mouse, pressed in the first run, released in the second", false, At::RunOffered, 1,
+       At::RunOffered, 2, {53, 53, 53, 53}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    crop::test::RunFiles f(std::string("heldstop") + std::to_string(&c - cases));
+    const std::vector<double> ids = NumberedExperiments(f, 4);
+    frmListExp* list = ListOf(f);
+    ASSERT_NE(list, nullptr);
+    bool pressed = false, released = false;
+    int heldLooks = 0, heldUnpressed = 0, pumpsInRun = 0, runSeen = 0;
+    auto reached = [&](At at, int of) {
+      FrmStatus* status = StatusForm();
+      if (!status) return false;
+      const bool offered = status->CmdCancelRun->isEnabled();
+      switch (at) {
+        case At::Check: return CheckShown() == of;
+        case At::RunNotYetOffered: return RunShown() == of && !offered;
+        case At::RunOffered: return RunShown() == of && offered && pumpsInRun >= 20;
+      }
+      return false;
+    };
+    f.Ui.onDoEvents = [&] {
+      QApplication::processEvents();
+      FrmStatus* status = StatusForm();
+      if (!status) return;
+      if (RunShown() != runSeen) {
+        runSeen = RunShown();
+        pumpsInRun = 0;
+      }
+      ++pumpsInRun;
+      QPushButton* stop = status->CmdCancelRun;
+      if (pressed && !released) {
+        ++heldLooks;
+        heldUnpressed += !stop->isDown();
+      }
+      if (!pressed && reached(c.pressAt, c.pressOf)) {
+        pressed = true;
+        if (c.space) {
+          ASSERT_EQ(QApplication::focusWidget(), stop) << "the stop button has not the keyboard";
+          PressKey(stop, Qt::Key_Space);
+        } else {
+          Press(stop);
+        }
+      } else if (pressed && !released && reached(c.releaseAt, c.releaseOf)) {
+        released = true;
+        if (c.space)
+          ReleaseKey(QApplication::focusWidget() ? QApplication::focusWidget() : stop,
+                     Qt::Key_Space);
+        else
+          Release(stop);
+      }
+    };
+    f.Ui.answers = {ui::Answer::Yes};
+    RunAll(list);
+    f.Ui.onDoEvents = nullptr;
+    Flush();
+
+    ASSERT_TRUE(pressed);
+    ASSERT_TRUE(released);
+    EXPECT_GT(heldLooks, 0);
+    EXPECT_EQ(heldUnpressed, 0) << "the button looked unpressed while the press was held";
+    EXPECT_FALSE(StatusForm()->CmdCancelRun->isDown());
+    for (std::size_t k = 0; k < ids.size(); ++k) {
+      if (c.days[k] < 0) {
+        EXPECT_LT(Days(f, ids[k]), 53) << k;
+      } else {
+        EXPECT_EQ(Days(f, ids[k]), c.days[k]) << k;
+      }
+    }
+    const std::vector<std::string>& events = StatusWindow().ListEvents();
+    if (*c.line) {
+      EXPECT_TRUE(HasLineStarting(events, c.line)) << c.line << "\n" << [&] {
+        std::string all;
+        for (const std::string& e : events) all += e + "\n";
+        return all;
+      }();
+      EXPECT_EQ(StatusWindow().Caption(), " Run cancelled before completion.");
+    } else {
+      EXPECT_FALSE(HasLineStarting(events, "Run cancelled"));
+    }
+    CloseStatusWindow();
+    main->mdiArea()->closeAllSubWindows();
+    Flush();
+  }
+}
+
+// After a batch the user stopped, the next batch's stop button has the
+// keyboard inside the status window from its first check: Space stops it,
+// also when the user was in another window as the batch began and comes
+// back to Kelvo during its checks (the window the user was in keeps the
+// keyboard meanwhile).
+TEST_F(BatchAsAPersonMeetsIt, SpaceStopsTheBatchAfterAStoppedOne) {
+  crop::test::RunFiles f("spaceagain");
+  const std::vector<double> ids = NumberedExperiments(f, 4);
+  frmListExp* list = ListOf(f);
+  ASSERT_NE(list, nullptr);
+  // Another window the user turns to, not Kelvo's.
+  QWidget other;
+  other.setWindowTitle("another program");
+  other.resize(200, 100);
+  const struct {
+    const char* name;
+    bool space;  // Space, else the mouse
+    bool away;   // the user was in the other window as the batch began
+  } batches[] = {
+      {"first batch, the mouse", false, false},
+      {"second batch, Space", true, false},
+      {"third batch, Space, the user back from elsewhere", true, true},
+  };
+  for (const auto& b : batches) {
+    SCOPED_TRACE(b.name);
+    bool stopped = false, keyboardAtPress = false, keptElsewhere = true, away = false;
+    f.Ui.onDoEvents = [&] {
+      QApplication::processEvents();
+      FrmStatus* status = StatusForm();
+      if (stopped || !status || CheckShown() == 0) return;
+      if (b.away && QApplication::activeWindow() != &other) keptElsewhere = false;
+      if (CheckShown() != 2) return;
+      stopped = true;
+      if (b.away) {
+        // Back to Kelvo as a person comes back: a click on its window's frame.
+        main->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        RunProgramEvents();
+      }
+      QPushButton* stop = status->CmdCancelRun;
+      keyboardAtPress = QApplication::focusWidget() == stop;
+      if (b.space)
+        KeyClick(QApplication::focusWidget() ? QApplication::focusWidget() : stop, Qt::Key_Space);
+      else
+        Click(stop);
+    };
+    // The user answers the question whether to run them and, when away,
+    // turns to the other window as the batch begins.
+    f.Ui.onMessage = [&](const ui::ScriptedUi::Message&) {
+      if (!b.away || away) return;
+      away = true;
+      other.show();
+      other.activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
+    };
+    f.Ui.answers = {ui::Answer::Yes};
+    RunAll(list);
+    f.Ui.onDoEvents = nullptr;
+    f.Ui.onMessage = nullptr;
+    Flush();
+    other.hide();
+    ASSERT_TRUE(stopped);
+    if (b.space) { EXPECT_TRUE(keyboardAtPress) << "the stop button had not the keyboard"; }
+    if (b.away) {
+      EXPECT_TRUE(keptElsewhere) << "the batch took the keyboard from the other window";
+    }
+    EXPECT_TRUE(HasLineStarting(StatusWindow().ListEvents(),
+                                "Run cancelled during the checks, after 2 of 4 experiments"));
+    for (double id : ids) EXPECT_EQ(Days(f, id), 0);
   }
 }
 

@@ -1404,6 +1404,142 @@ TEST_F(BatchUnderX, APacedClickOnTheStopButtonAcrossAChecksStopsTheBatch) {
   for (double id : ids) EXPECT_EQ(Days(f, id), 0) << IdText(id);
 }
 
+// The user presses the mouse on the stop button as the third of four
+// experiments is checked and holds it past the end of the checks, letting
+// go during the first run: the press was made during the checks, so the
+// batch stops there. The first run ends cancelled, no other runs, and the
+// log says so. Through the hold the button looks pressed.
+TEST_F(BatchUnderX, AStopHeldPastTheChecksStopsTheBatchAtItsRelease) {
+  crop::test::RunFiles f("xheldstop");
+  const std::vector<double> ids = NumberedExperiments(f, 4);
+  frmListExp* list = ListOf(f);
+  ASSERT_NE(list, nullptr);
+  list->ListExp->selectAll();
+  Flush();
+  ComeBack("before the batch");
+
+  RealBoxes boxes(RealBoxes::Enter);
+  ExperimentListHooks& hooks = ExpListHooks();
+  const auto check = hooks.checkEditor;
+  int checks = 0, heldLooks = 0, heldUnpressed = 0;
+  bool pressed = false, released = false;
+  auto lookHeld = [&] {
+    FrmStatus* status = StatusForm();
+    if (!pressed || released || !status) return;
+    ++heldLooks;
+    heldUnpressed += !status->CmdCancelRun->isDown();
+  };
+  hooks.checkEditor = [&](QWidget* checked, std::string& why) {
+    ++checks;
+    FrmStatus* status = StatusForm();
+    if (checks == 3 && status) {
+      QPushButton* stop = status->CmdCancelRun;
+      const QPoint at = stop->mapTo(main.get(), stop->rect().center());
+      EXPECT_EQ(main->childAt(at), stop) << "the stop button is covered";
+      x.PressAt(MainWindowId(), at.x(), at.y());
+      pressed = true;
+    }
+    const bool passed = check(checked, why);
+    if (checks >= 3) lookHeld();
+    return passed;
+  };
+  crop::SetDayObserver([&](const crop::RunContext& r) {
+    if (r.ExpID != ids[0] || !pressed || released) return;
+    if (r.cDay % 10 == 0) lookHeld();
+    if (r.cDay == 60) {
+      x.ReleaseButton();
+      released = true;
+    }
+  });
+  Click(list->cmdRun, Qt::LeftButton);
+  hooks.checkEditor = check;
+  crop::SetDayObserver(nullptr);
+  Flush();
+
+  EXPECT_TRUE(pressed) << "no stop button was shown during the checks";
+  EXPECT_TRUE(released) << "the first experiment did not run";
+  EXPECT_EQ(checks, 4);
+  EXPECT_GT(heldLooks, 3);
+  EXPECT_EQ(heldUnpressed, 0) << "the stop button looked unpressed while it was held";
+  EXPECT_EQ(StatusWindow().Caption(), " Run cancelled before completion.");
+  const std::vector<std::string>& events = StatusWindow().ListEvents();
+  EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const std::string& e) {
+    return e.rfind("Run cancelled by the stop pressed during the checks, after 1 of 4 "
+                   "experiments: run: Maize 1 (cancelled before completion)",
+                   0) == 0;
+  }));
+  EXPECT_LT(Days(f, ids[0]), 53);
+  for (std::size_t k = 1; k < ids.size(); ++k) EXPECT_EQ(Days(f, ids[k]), 0) << k;
+}
+
+// Two batches of four, each started with Run and its question answered with
+// Enter. The first is stopped with a click on the stop button as its second
+// experiment is checked. As the second begins the user turns to another
+// program, comes back to Kelvo as its second experiment is checked and types
+// Space as the third is: the stop button has the keyboard inside the status window
+// again (marked so while the user was away, without taking the keyboard from
+// the other program), and the batch stops there.
+TEST_F(BatchUnderX, SpaceStopsTheBatchAfterAStoppedOne) {
+  crop::test::RunFiles f("xspaceagain");
+  const std::vector<double> ids = NumberedExperiments(f, 4);
+  frmListExp* list = ListOf(f);
+  ASSERT_NE(list, nullptr);
+  list->ListExp->selectAll();
+  Flush();
+  ComeBack("before the batches");
+
+  bool leaves = false;  // the user turns away once the question is answered
+  RealBoxes boxes([&](QMessageBox* box) {
+    RealBoxes::Enter(box);
+    if (leaves) Leave("as the second batch begins");
+    return true;
+  });
+  ExperimentListHooks& hooks = ExpListHooks();
+  const auto check = hooks.checkEditor;
+  for (const bool space : {false, true}) {
+    SCOPED_TRACE(space ? "second batch, Space" : "first batch, a click");
+    leaves = space;
+    int checks = 0;
+    bool stopped = false, keyboardThere = false;
+    hooks.checkEditor = [&](QWidget* checked, std::string& why) {
+      ++checks;
+      FrmStatus* status = StatusForm();
+      if (space && checks == 1) TypeThere("during the first check");
+      if (space && checks == 2) ComeBack("during the second check");
+      // With the mouse at the second check; Space once the program has
+      // heard of the user's return, as the third is checked.
+      if (checks == (space ? 3 : 2) && status) {
+        stopped = true;
+        QPushButton* stop = status->CmdCancelRun;
+        if (space) {
+          keyboardThere = QApplication::focusWidget() == stop;
+          x.Type({"space"});
+        } else {
+          const QPoint at = stop->mapTo(main.get(), stop->rect().center());
+          x.PressAt(MainWindowId(), at.x(), at.y());
+          x.ReleaseButton();
+        }
+      }
+      return check(checked, why);
+    };
+    Click(list->cmdRun, Qt::LeftButton);
+    hooks.checkEditor = check;
+    Flush();
+    ASSERT_TRUE(stopped) << "no check to stop at";
+    if (space) { EXPECT_TRUE(keyboardThere) << "the stop button had not the keyboard"; }
+    const std::vector<std::string>& events = StatusWindow().ListEvents();
+    EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](const std::string& e) {
+      return e.rfind("Run cancelled during the checks, after ", 0) == 0;
+    }));
+    for (double id : ids) EXPECT_EQ(Days(f, id), 0) << IdText(id);
+    // The user comes back to the list for the next batch.
+    Click(list->ListExp->viewport(), Qt::LeftButton, {},
+          list->ListExp->visualItemRect(list->ListExp->item(0)).center());
+    list->ListExp->selectAll();
+    Flush();
+  }
+}
+
 // A batch of three, the user's own editor open beside the list. Through the
 // checks and the runs the editors the batch opens stay under the status
 // window and off the keyboard. The user presses the mouse on the close box
