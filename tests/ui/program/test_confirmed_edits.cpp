@@ -81,7 +81,7 @@ class ConfirmedEdits : public ProgramWindows,
     return OpenExisting<Window>(path);
   }
   QWidget* ViewMenuWindow(QAction* entry, const std::string& caption) {
-    ClickMenuEntry(*main, main->MnuUtil, entry);
+    ChooseMenuEntry(entry);
     QMdiSubWindow* sub = main->FindChild(caption);
     return sub ? sub->widget() : nullptr;
   }

@@ -272,7 +272,7 @@ TEST_F(SaveAsFromAList, ANewFileOfTheKindChosenInTheDialogItself) {
     KeyClicks(name, QString::fromStdString(typed));
     KeyClick(name, Qt::Key_Return);
   }});
-  ClickMenuEntry(*main, main->mnuFile, main->mnuFileNew);
+  ChooseMenuEntry(main->mnuFileNew);
   Flush();
   EXPECT_EQ(user.seen, (std::vector<std::string>{"Create New File",
                                                  "File '" + typed + ".Wdb' created."}));
