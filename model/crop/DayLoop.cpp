@@ -590,7 +590,8 @@ void EndRunSeasons(RunContext& r) {
     how = data::SeasonEnd::Failed;  // stopped by a failure before its last day
   if (r.Mgt->Seasons.InSeason()) data::EndSeason(*r.Mgt, how, lastDay);
   data::ReportAutoIrrigationNotApplied(*r.Mgt);
-  data::ReportRowsNotApplied(*r.Mgt, *r.ExpRow, how, lastDay, r.EndDate.DateValue - 1);
+  data::ReportRowsNotApplied(*r.Mgt, *r.ExpRow, how, lastDay,
+                             data::RunLastDayOf(r.EndDate.DateValue));
 }
 
 void CommitResults(RunContext& r, bool reopen) {

@@ -389,7 +389,7 @@ bool SetUpRun(RunContext& r) {
   OpenRotation(*r.XdbConn, r.RotationRs, r.ExpID);
   SetDateFromYearDoy(r.SYear, r.SDOY, r.StartDate);
   SetDateFromYearDoy(r.EndYear, r.EndDOY, r.EndDate);
-  r.Mgt->LastDay = r.EndDate.DateValue - 1;
+  r.Mgt->LastDay = data::RunLastDayOf(r.EndDate.DateValue);
   CurrentDate = r.StartDate;
   if (FatalErrorOccurred) {
     // The rows the run never reaches are told at its end, as of any early end.

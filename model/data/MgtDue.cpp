@@ -1,29 +1,14 @@
 // The due test of the day loop: which entries of a component's event list
 // come due on a day (EventIsDueOn, DueEntries), their application in list
 // order (ApplyDueEvents), and the harvest rows a due harvest entry reaches.
-#include <algorithm>
-#include <cassert>
 #include <cstdint>
-#include <limits>
-#include <optional>
-#include <set>
-#include <string>
-#include <tuple>
-#include <unordered_map>
-#include <unordered_set>
+#include <functional>
 #include <vector>
 
 #include "foundation/Calendar.h"
 #include "foundation/FieldAccess.h"
-#include "foundation/TimingCodes.h"
-#include "foundation/Numeric.h"
-#include "foundation/RunLog.h"
-#include "model/data/DataInt.h"
 #include "model/data/Management.h"
 #include "model/data/MgtInt.h"
-#include "platform/db/Catalog.h"
-#include "platform/db/Failure.h"
-#include "model/data/MgtListInt.h"
 
 namespace kelvo::data {
 

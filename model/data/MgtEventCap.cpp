@@ -1,27 +1,16 @@
 // The cap on a component's event list (kMaxMgtEvents): which rows the list
 // cannot hold (MgtDb::OverTheCap) and the one line, per run, that tells them.
 #include <algorithm>
-#include <cassert>
 #include <cstdint>
+#include <functional>
 #include <limits>
-#include <optional>
-#include <set>
 #include <string>
-#include <tuple>
 #include <unordered_map>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
-#include "foundation/Calendar.h"
 #include "foundation/FieldAccess.h"
-#include "foundation/TimingCodes.h"
-#include "foundation/Numeric.h"
 #include "foundation/RunLog.h"
-#include "model/data/DataInt.h"
-#include "model/data/Management.h"
-#include "model/data/MgtInt.h"
-#include "platform/db/Catalog.h"
-#include "platform/db/Failure.h"
 #include "model/data/MgtListInt.h"
 
 namespace kelvo::data {
@@ -54,9 +43,9 @@ std::int64_t PlaceRank(const MgtEvent& e) {
 std::string DateWordsOf(char kind, Timing timing, const MgtDb::IndexedRows::Dates& d) {
   const bool dated = timing != Timing::ByDap &&
                      (kind != 'E' || (!IsMissingDate(d.Year) && !IsMissingDate(d.Doy)));
-  if (!dated) return std::to_string(d.Dap) + " days after planting";
+  if (!dated) return DapWords(d.Dap);
   if (IsMissingDate(d.Doy)) return "no day of year";
-  return "day " + std::to_string(d.Doy) + (d.Year >= 1 ? " of " + std::to_string(d.Year) : "");
+  return DayWords(d.Year, d.Doy);
 }
 
 }  // namespace

@@ -150,7 +150,14 @@ void AmountFindings(const std::string& table, const std::string& code, const Mgt
       case RowValueFinding::Negative:
         out.Skips(issue.Rule.Field, "is negative (" + shown + ")");
         break;
-      case RowValueFinding::NotAboveZero:
+      case RowValueFinding::BelowZero:
+        out.Skips(issue.Rule.Field, "(" + shown + ") is below 0");
+        break;
+      case RowValueFinding::Zero:
+        // As the data dictionary's limits are told, and what the run does.
+        out.Add(issue.Rule.Field, LimitPhrase(true, 0),
+                std::string("the run applies it ") + kZeroDepthApplies);
+        break;
       case RowValueFinding::BeyondField:
         out.Skips(issue.Rule.Field, detail::DepthProblemWords(row, issue.Rule.Field));
         break;
@@ -187,7 +194,7 @@ void AutomaticRowFindings(const std::string& table, const std::string& code, con
       out.Add(v.Field, detail::DepthProblemWords(row, v.Field), kEndsRun, RowFate::EndsRun);
       break;
   }
-  if (table == "Mgt_Irrigation_Auto")
+  if (table == kIrrigationAutoTable)
     if (const auto what = UnusedIrrigationMethod(row, "IAMe"))
       out.Add("IAMe", *what, "the run applies no water by the automatic irrigation",
               RowFate::NotApplied);

@@ -296,8 +296,11 @@ bool ValuesAllowRow(MgtDb& db, const std::string& procedure, const std::string& 
         problem = " above the data dictionary's maximum (" + field + " " + shown + ", maximum " +
                   Trim(Str(issue.Maximum)) + "), applied as stored";
         break;
-      case RowValueFinding::NotAboveZero:
-        problem = " (" + field + " " + Trim(Str(issue.Value)) + ") is not above 0, row not applied";
+      case RowValueFinding::BelowZero:
+        problem = " (" + field + " " + Trim(Str(issue.Value)) + ") is below 0, row not applied";
+        break;
+      case RowValueFinding::Zero:
+        problem = " (" + field + " 0) " + LimitPhrase(true, 0) + ", applied " + kZeroDepthApplies;
         break;
       case RowValueFinding::BeyondField:
         problem = " (" + field + " " + Trim(Str(issue.Value)) +

@@ -14,6 +14,7 @@
 #include "foundation/TimingCodes.h"
 #include "model/data/Management.h"
 #include "model/data/MgtInt.h"
+#include "model/data/MgtTables.h"
 #include "platform/db/Recordset.h"
 
 namespace kelvo::data {
@@ -49,9 +50,9 @@ bool AutomaticManagementEndsRun(MgtDb& db, const detail::ComponentKey& key,
     return rows.empty() || detail::JudgeAutomaticRow(table, rows[0]).EndsRun();
   };
   return (RunIrrigatesAutomatically(detail::TimingCode(RotationRs, "IIrrI")) &&
-          refused("Mgt_Irrigation_Auto")) ||
-         (detail::TimingCode(RotationRs, "IHarI") == "A" && refused("Mgt_Harvest_Auto")) ||
-         (detail::TimingCode(RotationRs, "IPltI") == "A" && refused("Mgt_Planting_Auto"));
+          refused(kIrrigationAutoTable)) ||
+         (detail::TimingCode(RotationRs, "IHarI") == "A" && refused(kHarvestAutoTable)) ||
+         (detail::TimingCode(RotationRs, "IPltI") == "A" && refused(kPlantingAutoTable));
 }
 
 // The walk over the seasons; false when it stopped at a season whose end only
@@ -161,7 +162,7 @@ struct Walk {
       day = NextDay(day);
     }
     how = SeasonEnd::LastDay;
-    lastDay = end.DateValue - 1;
+    lastDay = RunLastDayOf(end.DateValue);
     db.Seasons.End(lastDay, how);
     return false;
   }
@@ -226,7 +227,7 @@ RotationPlan::RotationPlan(db::Connection& xdb, double ExpID, const DateRec& sta
                            const DateRec& end) {
   MgtDb db(xdb, xdb, xdb);
   db.Quiet = true;
-  db.LastDay = end.DateValue - 1;
+  db.LastDay = RunLastDayOf(end.DateValue);
   db::Recordset ExpRs(xdb, "SELECT * FROM [Experiments] WHERE [ExpID] = ? ORDER BY [dbnum]",
                       {db::Value(ExpID)});
   db::Recordset RotationRs(
@@ -253,10 +254,10 @@ RotationPlan::RotationPlan(db::Connection& xdb, double ExpID, const DateRec& sta
   // What the run tells at its end, as the run works it out, group by
   // group; a run that manages no day tells nothing.
   const bool tells = complete_ && walk.managed;
-  if (tells) db.Seasons.RunEnded(walk.lastDay, walk.how, end.DateValue - 1);
+  if (tells) db.Seasons.RunEnded(walk.lastDay, walk.how, RunLastDayOf(end.DateValue));
   const std::string possessive = "the component's";
   // The run's last day, which the experiment's years fix.
-  const double lastDay = end.DateValue - 1;
+  const double lastDay = RunLastDayOf(end.DateValue);
   const std::string lastDayText = DateTextOfSerial(lastDay);
   for (const RowGroup& group : RowGroups(rows)) {
     const LedgerRow& first = *group.Copies.front();
@@ -299,13 +300,12 @@ RotationPlan::RotationPlan(db::Connection& xdb, double ExpID, const DateRec& sta
       v.verdict = Verdict::Untold;
     }
     // A harvest row is judged here only where the run's end leaves it (the
-    // validation judges its own dates).
-    // (A harvest row dated on the day its component starts is told for that
-    // season, as the run tells it.)
-    const bool onStartDay =
+    // validation judges its own dates), or where a season never ends by it
+    // (MissKeepsSeasonOpen), told for that season as the run tells it.
+    const bool keepsOpen =
         t && std::any_of(t->Group.Misses.begin(), t->Group.Misses.end(),
-                         [](const RowMiss& m) { return m.Kind == MissKind::StartDay; });
-    if (first.RunEndOnly && !v.ofRunEnd && v.notInSeasons.empty() && !onStartDay) {
+                         [&](const RowMiss& m) { return MissKeepsSeasonOpen(db.Seasons, m); });
+    if (first.RunEndOnly && !v.ofRunEnd && v.notInSeasons.empty() && !keepsOpen) {
       const bool unknown = v.verdict == Verdict::Unknown;
       v = RowVerdict{};
       v.verdict = unknown ? Verdict::Unknown : Verdict::NotFollowed;

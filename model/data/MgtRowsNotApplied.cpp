@@ -3,28 +3,23 @@
 // and, at the run's end, the lines of the rows no season applied
 // (ReportRowsNotApplied).
 #include <algorithm>
-#include <cassert>
 #include <cstdint>
-#include <limits>
+#include <map>
 #include <optional>
-#include <set>
 #include <string>
-#include <tuple>
 #include <unordered_map>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "foundation/Calendar.h"
 #include "foundation/FieldAccess.h"
-#include "foundation/TimingCodes.h"
 #include "foundation/Numeric.h"
 #include "foundation/RunLog.h"
+#include "foundation/TimingCodes.h"
 #include "model/data/DataInt.h"
-#include "model/data/Management.h"
-#include "model/data/MgtInt.h"
+#include "model/data/MgtListInt.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Failure.h"
-#include "model/data/MgtListInt.h"
 
 namespace kelvo::data {
 

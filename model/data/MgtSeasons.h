@@ -200,6 +200,15 @@ struct RowTelling {
   bool EarlyEnd = false;
 };
 
+// Whether a season's miss of a harvest row is one by which the season never
+// ends, told though the run's end did not leave the row (LedgerRow::
+// RunEndOnly): a row dated on the day its component started, after that
+// day's management (the harvested component's), and a row dated before the
+// first day of a season no harvest ended (the year shift left it behind the
+// day its component started, as a fallow's harvest row dated before the
+// fallow starts), which leaves the component in the field to the run's end.
+bool MissKeepsSeasonOpen(const SeasonLedger& ledger, const RowMiss& m);
+
 // What the run tells of a row group it did not apply in some season, with
 // its copies; nullopt when nothing, and for a row whose every copy its
 // component's event list left out (told as the list was built; a copy left
