@@ -118,7 +118,8 @@ class RowCopies {
 
 // What one side told of each row (its copies one row, RowCopies).
 struct Heard {
-  const RowCopies* copies = nullptr;
+  explicit Heard(const RowCopies& rowCopies) : copies(&rowCopies) {}
+  const RowCopies* copies;
   std::map<RowKey, std::set<RowFate>> fates;
   std::set<std::pair<RowKey, RowFate>> ownRow;  // told of the row itself, not of its seasons
   std::set<std::pair<RowKey, RowFate>> notOfStop;  // told other than of an unforeseen stop
@@ -389,7 +390,7 @@ class MgtCrossCheckTest : public ExpEditorTest {
     for (const auto& [id, title] : experiments) {
       SCOPED_TRACE(title);
       // Validate, as the user presses it.
-      Heard validation{&copies};
+      Heard validation(copies);
       hearing = &validation;
       lines.clear();
       MainFileList().Path = dir.path.string();
@@ -405,7 +406,7 @@ class MgtCrossCheckTest : public ExpEditorTest {
       delete w.data();
       // The run, as the experiment list and kelvo-bench run it; the output
       // interval of a year is enough for management, which writes nothing.
-      Heard run{&copies};
+      Heard run(copies);
       hearing = &run;
       applied.clear();
       appliedOwn.clear();
