@@ -430,7 +430,7 @@ bool SimulateDay(RunContext& r) {
   DayManagement(r);
   // A day without weather is not simulated: its management did nothing.
   if (!MoveWeatherRow(r)) {
-    r.Mgt->ForgetDayWithoutWater(CurrentDate.DateValue);
+    r.Mgt->Told.ForgetDayWithoutWater(CurrentDate.DateValue);
     return false;
   }
   const bool fatalBefore = FatalErrorOccurred;
@@ -438,7 +438,7 @@ bool SimulateDay(RunContext& r) {
                    CurrentDate, r.Day, r.WeatherSrc);
   if (FatalErrorOccurred) {
     r.WeatherDayMissing = !fatalBefore;
-    if (r.WeatherDayMissing) r.Mgt->ForgetDayWithoutWater(CurrentDate.DateValue);
+    if (r.WeatherDayMissing) r.Mgt->Told.ForgetDayWithoutWater(CurrentDate.DateValue);
     return false;
   }
 

@@ -460,7 +460,7 @@ void WarnOfCropLeftInField(RunContext& r) {
   const bool simple = r.CropLetter == "S";
   const std::string species = Trim(simple ? r.Simple.SpeciesID : r.Species.SpeciesID);
   std::string name;
-  if (!species.empty() && r.Mgt) r.Mgt->CodeName("Crop_Par", species, name);
+  if (!species.empty() && r.Mgt) r.Mgt->Reads.CodeName("Crop_Par", species, name);
   name = Trim(name);
   std::string crop = name.empty() ? species : name + (species.empty() ? "" : " (" + species + ")");
   if (crop.empty()) crop = "-";

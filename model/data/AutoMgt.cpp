@@ -199,7 +199,7 @@ void AutomaticIrrigation(MgtDb& db, const ComponentKey& key, const std::string& 
   }
   const std::string method = RowString(r, "IAMe");
   std::string name;
-  db.CodeName("Irr_Par", method, name);
+  db.Reads.CodeName("Irr_Par", method, name);
   name = detail::ShownName(name);
   const IrrigationEffect effect = IrrigationEffectOf(method);
   const float mm = amount * 10;
@@ -220,9 +220,9 @@ void AutomaticIrrigation(MgtDb& db, const ComponentKey& key, const std::string& 
     // A method the model does not use changes nothing: its line is written
     // every day it would have irrigated, and the days are told once, at the
     // run's end, with their count and the first and last of them.
-    db.NoteDayWithoutWater(kIrrigationAutoTable, dbnum, CurrentDate.DateValue, [&] {
+    db.Told.NoteDayWithoutWater(kIrrigationAutoTable, dbnum, CurrentDate.DateValue, [&] {
       return "Automatic irrigation row " +
-             std::to_string(db.RowNumber(kIrrigationAutoTable, key.ExpID, key.RcID, dbnum)) +
+             std::to_string(db.Reads.RowNumber(kIrrigationAutoTable, key.ExpID, key.RcID, dbnum)) +
              " of rotation component '" + TitleOf(RotationRs) + "': " + name +
              " not used by model (IAMe " + (method == MissingText ? std::string("missing") : method) +
              ")";
@@ -339,7 +339,7 @@ AutoRowVerdict JudgeAutomaticRow(std::string_view table, const MgtRow& row) {
 }  // namespace detail
 
 void ReportAutoIrrigationNotApplied(MgtDb& db) {
-  for (const MgtDb::DaysWithoutWater& d : db.TakeDaysWithoutWater()) {
+  for (const MgtTold::DaysWithoutWater& d : db.Told.TakeDaysWithoutWater()) {
     ReportError(false, d.Told + ", no water added on " +
                            (d.Days == 1 ? "1 day, " + DateTextOfSerial(d.First)
                                         : std::to_string(d.Days) + " days from " + DateTextOfSerial(d.First) +

@@ -82,7 +82,7 @@ std::vector<std::int64_t> HarvestRowsReached(MgtDb& db, const ComponentKey& key,
                                              const MgtEvent& event, int YearShift, double day) {
   std::vector<std::int64_t> reached;
   if (event.Kind != 'H' || !event.ByDate) return reached;
-  for (const MgtRow& row : db.RowsByDate("Mgt_Harvest_App", key.ExpID, key.RcID).Rows) {
+  for (const MgtRow& row : db.Reads.RowsByDate("Mgt_Harvest_App", key.ExpID, key.RcID).Rows) {
     const int year = RowInteger(row, "Year");
     if (!IsMissingDate(year) && RowInteger(row, "DOY") == event.DOY &&
         year - YearShift == event.Year) {

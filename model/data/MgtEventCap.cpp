@@ -82,7 +82,7 @@ void TellOverTheCap(const RowsOverTheCap& over, const std::string& title) {
 
 const RowsOverTheCap& MgtDb::OverTheCap(double ExpID, double RcID,
                                         const std::function<std::string(const char*)>& codeOf) {
-  const std::int64_t changes = Xdb.TotalChanges();
+  const std::int64_t changes = Reads.Xdb.TotalChanges();
   const auto found = overTheCap_.find({ExpID, RcID});
   if (found != overTheCap_.end() && found->second.Changes == changes) return found->second.Rows;
   RowsOverTheCap over;
@@ -107,7 +107,7 @@ const RowsOverTheCap& MgtDb::OverTheCap(double ExpID, double RcID,
     const Timing timing =
         TimingOfCode(kind, kind.CodeColumn ? codeOf(kind.CodeColumn) : std::string(), letter);
     if (timing == Timing::None || timing == Timing::Unknown) continue;
-    const IndexedRows& table = RowsByDate(kind.Table, ExpID, RcID);
+    const IndexedRows& table = Reads.RowsByDate(kind.Table, ExpID, RcID);
     for (std::size_t i = 0; i < table.Rows.size(); ++i) {
       const auto e = StoredEntryOf(kind, timing, letter, table.Rows[i], table.DatesOf[i]);
       if (!e || AfterLastDay(*e, LastDay)) continue;
@@ -127,7 +127,7 @@ const RowsOverTheCap& MgtDb::OverTheCap(double ExpID, double RcID,
       needed[order[k]].Kept = false;
     for (const RowNeed& r : rows) {
       if (needed[r.Entry].Kept) continue;
-      const IndexedRows& table = RowsByDate(r.Kind->Table, ExpID, RcID);
+      const IndexedRows& table = Reads.RowsByDate(r.Kind->Table, ExpID, RcID);
       over.Add({r.Kind->Table, r.Kind->Noun, detail::RowDbnum(table.Rows[r.Index]),
                 static_cast<int>(r.Index) + 1,
                 DateWordsOf(r.Kind->Kind, r.ItsTiming, table.DatesOf[r.Index])});

@@ -110,7 +110,7 @@ bool ManagementFindings::RefusedWhereDue(const std::string& table, const std::st
     if (issue.SkipsRow()) return true;
   if (KindOfTable(table) == 'I' && UnusedIrrigationMethod(row, "IrrCod")) return true;
   if (const CodeLookup* lookup = CodeLookupOf(table); lookup && gdb_)
-    if (gdb_->SystemHasTable(lookup->ParTable) &&
+    if (gdb_->Reads.SystemHasTable(lookup->ParTable) &&
         detail::ParameterRowOfCode(*gdb_, *lookup, detail::LookedUpCode(*lookup, row)).empty())
       return true;
   return false;
@@ -270,7 +270,7 @@ bool CodeFindings(MgtDb* gdb, const std::string& table, const MgtRow& row, bool 
   const CodeLookup* lookup = CodeLookupOf(table);
   if (!lookup || !gdb) return applicable;
   const std::string looked = detail::LookedUpCode(*lookup, row);
-  if (!gdb->SystemHasTable(lookup->ParTable)) {
+  if (!gdb->Reads.SystemHasTable(lookup->ParTable)) {
     if (applicable)
       out.Add(lookup->Column,
               "(" + looked + ") cannot be looked up, as the system database has no table " +

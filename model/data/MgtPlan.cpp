@@ -189,14 +189,14 @@ struct Walk {
 // rows' dates.
 std::vector<std::int64_t> HarvestRowsOnDay366(MgtDb& db, double ExpID) {
   std::vector<std::int64_t> found;
-  const auto rotation = db.Rows(
-      db.Xdb, "SELECT * FROM [Rotation_Components] WHERE [ExpID] = ? ORDER BY [OrderNum], [dbnum]",
+  const auto rotation = db.Reads.Rows(
+      db.Reads.Xdb, "SELECT * FROM [Rotation_Components] WHERE [ExpID] = ? ORDER BY [OrderNum], [dbnum]",
       {ExpID});
   for (const MgtRow& comp : rotation) {
     const std::string code = UpperCase(detail::RowString(comp, "IHarI"));
     if (!CodeIsOneOf(code, {kHarvestCodesDated})) continue;
     for (const MgtRow& row :
-         db.RowsByDate("Mgt_Harvest_App", ExpID, detail::RowDouble(comp, "RcID")).Rows) {
+         db.Reads.RowsByDate("Mgt_Harvest_App", ExpID, detail::RowDouble(comp, "RcID")).Rows) {
       const DateVerdict v =
           JudgeRowDates('H', code[0], detail::RowInteger(row, "Year"),
                         detail::RowInteger(row, "DOY"), detail::RowInteger(row, "DAP"),
@@ -234,7 +234,7 @@ RotationPlan::RotationPlan(db::Connection& xdb, double ExpID, const DateRec& sta
       xdb, "SELECT * FROM [Rotation_Components] WHERE [ExpID] = ? ORDER BY [OrderNum], [dbnum]",
       {db::Value(ExpID)});
   const std::vector<LedgerRow>& rows = db.FollowedRows(ExpID);
-  for (const MgtRow& comp : db.Rows(xdb,
+  for (const MgtRow& comp : db.Reads.Rows(xdb,
                                     "SELECT * FROM [Rotation_Components] WHERE [ExpID] = ? "
                                     "ORDER BY [OrderNum], [dbnum]",
                                     {ExpID})) {

@@ -58,7 +58,7 @@ void AddFollowedHarvestRows(MgtDb& db, double ExpID, const MgtRow& comp,
   const double RcID = detail::RowDouble(comp, "RcID");
   std::map<std::string, int> seen;  // copies of one content within the component
   int number = 0;
-  for (const MgtRow& row : db.RowsByDate(kind.Table, ExpID, RcID).Rows) {
+  for (const MgtRow& row : db.Reads.RowsByDate(kind.Table, ExpID, RcID).Rows) {
     ++number;
     const std::string content = RowContent(row);
     const int occurrence = seen[content]++;
@@ -93,7 +93,7 @@ void AddFollowedRows(MgtDb& db, double ExpID, const MgtRow& comp, std::vector<Le
     const bool planting = kind.Kind == 'P';
     const char code = planting ? letter : (whole.size() == 1 ? letter : ' ');
     if (code != 'R' && code != 'Y' && (planting || code != 'D')) continue;
-    const std::vector<MgtRow>& rows = db.RowsByDate(kind.Table, ExpID, RcID).Rows;
+    const std::vector<MgtRow>& rows = db.Reads.RowsByDate(kind.Table, ExpID, RcID).Rows;
     std::map<std::string, int> seen;  // copies of one content within the component
     int number = 0;
     for (const MgtRow& row : rows) {
@@ -185,7 +185,7 @@ class RowLines {
     // it are all there is to tell of its dates.
     if (t.Told == Telling::NotInSeasons &&
         std::all_of(t.Group.Copies.begin(), t.Group.Copies.end(), [&](const LedgerRow* c) {
-          return db_.WasRefused(c->Table, c->Dbnum);
+          return db_.Told.WasRefused(c->Table, c->Dbnum);
         })) {
       t.Told = Telling::NotApplied;
       t.AppliedIn.clear();
@@ -311,8 +311,8 @@ const std::vector<LedgerRow>& MgtDb::FollowedRows(double ExpID) {
   if (followedRead_) return followed_;
   followedRead_ = true;
   const auto rotation =
-      Rows(Xdb,
-           "SELECT * FROM [Rotation_Components] WHERE [ExpID] = ? ORDER BY [OrderNum], [dbnum]",
+      Reads.Rows(Reads.Xdb,
+                 "SELECT * FROM [Rotation_Components] WHERE [ExpID] = ? ORDER BY [OrderNum], [dbnum]",
            {ExpID});
   for (const MgtRow& comp : rotation) AddFollowedRows(*this, ExpID, comp, followed_);
   for (const LedgerRow& row : followed_)

@@ -106,7 +106,7 @@ bool YearShiftOn(MgtDb& db, const db::Recordset& ExpRs, const db::Recordset& Rot
   }
   if (ref == nullptr) {
     // Told once per run, not at every start of the component.
-    if (undated != nullptr && !db.Quiet && db.FirstTelling(undated->Table, undatedRow, "shift"))
+    if (undated != nullptr && !db.Quiet && db.Told.First(undated->Table, undatedRow, "shift"))
       ReportError(false, std::string("No date in the first row of ") + undated->Table +
                              ": rotation component not shifted [ComputeYearShift]");
     YearShift = 0;

@@ -617,6 +617,18 @@ TEST_F(MgtCrossCheckTest, ValidateNamesTheCodesTheRunDoesNotTake) {
              {fixtures / "dssat" / "UFGA8201.WTH"}, {fixtures / "dssat" / "UFGA.SOL"});
 }
 
+// Two maize crops of a sequence share one irrigation level: the first,
+// harvested at maturity, applies the level's three rows; the second starts
+// at that harvest, which only the run knows, and carries copies of the same
+// rows. Validate leaves the second crop's rows to the run, and the run,
+// counting the copies as the rows the first crop applied, tells none of
+// them: no untold row.
+TEST_F(MgtCrossCheckTest, ACopyOfARowAnotherComponentAppliedIsApplied) {
+  const fs::path fixtures(KELVO_FIXTURES_DIR);
+  CrossCheck("shared_level", {fixtures / "dssat" / "UFGA8203.SQX"},
+             {fixtures / "dssat" / "UFGA8201.WTH"}, {fixtures / "dssat" / "UFGA.SOL"});
+}
+
 // A code is held by its row in the system database, whatever the row holds:
 // with parameter tables whose first column is left empty in every row (a
 // system database of another layout), the import tells of the maize
