@@ -1,6 +1,6 @@
-// The management events' database side (prepared queries, rows applied
-// today, typed getters of the rows read) and the helpers the scheduled and
-// automatic management share, planting among them.
+// The rows applied today, the typed getters of the rows read and the helpers
+// the scheduled and automatic management share, planting among them. (The
+// reads themselves are MgtReads.cpp.)
 #include "model/data/MgtInt.h"
 
 #include <optional>

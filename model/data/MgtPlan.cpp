@@ -258,7 +258,6 @@ RotationPlan::RotationPlan(db::Connection& xdb, double ExpID, const DateRec& sta
   const std::string possessive = "the component's";
   // The run's last day, which the experiment's years fix.
   const double lastDay = RunLastDayOf(end.DateValue);
-  const std::string lastDayText = DateTextOfSerial(lastDay);
   for (const RowGroup& group : RowGroups(rows)) {
     const LedgerRow& first = *group.Copies.front();
     RowVerdict v;
@@ -283,7 +282,7 @@ RotationPlan::RotationPlan(db::Connection& xdb, double ExpID, const DateRec& sta
       // Whatever the seasons only the run knows, no year shift moves a row
       // dated after the run's last day back into the run.
       v.verdict = Verdict::NotApplied;
-      v.seasons = "the run, whose last day is " + lastDayText;
+      v.seasons = RunLastDayWords(lastDay);
       v.ofRunEnd = true;
       v.field = "Year";
     } else if (reached) {

@@ -474,7 +474,11 @@ std::string RunEndWords(const SeasonLedger& ledger, bool beforeTheRun) {
     return std::string("the run, which ") + (beforeTheRun ? "ends" : "ended") +
            " with a fatal error on " + day;
   if (EndsEarly(ledger.RunEnd())) return "the run, " + EarlyEndWords(ledger);
-  return "the run, whose last day is " + day;
+  return RunLastDayWords(ledger.RunLastDay());
+}
+
+std::string RunLastDayWords(double lastDay) {
+  return "the run, whose last day is " + DateTextOfSerial(lastDay);
 }
 
 std::string EarlyEndWords(const SeasonLedger& ledger) {

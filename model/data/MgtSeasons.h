@@ -275,6 +275,9 @@ std::string SeasonsAppliedWords(const SeasonLedger& ledger, const std::vector<in
 // 05-MAY-2000" (EarlyEndWords).
 // The validation speaks before the run ("ends"), the run after it ("ended").
 std::string RunEndWords(const SeasonLedger& ledger, bool beforeTheRun);
+// "the run, whose last day is 31-DEC-2001": the words of a row dated after
+// the run's last day `lastDay` (a day serial), for the run and Validate.
+std::string RunLastDayWords(double lastDay);
 
 // Why the run never reached the rows after its early end (EndsEarly), for
 // the one line that tells them: "as it ended with a fatal error on
