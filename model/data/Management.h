@@ -410,13 +410,16 @@ void ApplyAutomaticManagement(MgtDb& db, const db::Recordset& ExpRs,
 // that belong to today (by the kind's timing code, the entry for environment
 // modification) and applies each (at most once a day), with one event line
 // each. Rows with a missing (Null or -99) or negative amount, a missing
-// depth (RowValueRules; warned once per run), a day outside their year, an
-// unknown fertilizer, residue or tillage code, or an irrigation method the
-// model does not use (its "IGNORED" line each time, the warning once per
-// run), are warnings and change nothing; an amount above the dictionary's maximum (MgtDb::Maximums) is
-// applied as stored and warned once per run. A system database without the
-// parameter table a row's code is looked up in is a fatal report that names
-// the row, the file and the table; so are other database failures.
+// depth, a tillage depth below 0 or beyond the field (RowValueRules; warned
+// once per run), a day outside their year, an unknown fertilizer, residue
+// or tillage code, or an irrigation method the model does not use (its
+// "IGNORED" line each time, the warning once per run), are warnings and
+// change nothing; an amount above the dictionary's maximum
+// (MgtDb::Maximums) is applied as stored and warned once per run, and so is
+// a tillage depth of 0, which works the surface alone. A system database
+// without the parameter table a row's code is looked up in is a fatal report
+// that names the row, the file and the table; so are other database
+// failures.
 void ApplyManagementEvent(const MgtEvent& event, MgtDb& db, const db::Recordset& ExpRs,
                           const db::Recordset& RotationRs, int& DAP, MgtRecords& rec,
                           float CropShootMass, float CropHarvestIndex, int ShiftedYear,

@@ -188,8 +188,8 @@ void Fertilizer(MgtDb& db, const MgtRow& row, const std::string& timing, const C
 void ResidueRates(MgtDb& db, soil::RateArray& slow, soil::RateArray& intermediate,
                   soil::RateArray& rapid) {
   const auto kinetic = db.Reads.Rows(
-      db.Reads.Gdb, "SELECT * FROM [Soil_Bio_Kinetic_Par] WHERE [Element] = ? ORDER BY [dbnum] LIMIT 1",
-      {"C"});
+      db.Reads.Gdb,
+      "SELECT * FROM [Soil_Bio_Kinetic_Par] WHERE [Element] = ? ORDER BY [dbnum] LIMIT 1", {"C"});
   slow.Fill(0);
   intermediate.Fill(0);
   rapid.Fill(0);
@@ -283,7 +283,8 @@ std::vector<MgtRow> EnvModRows(MgtDb& db, const MgtEvent& e, const ComponentKey&
       "SELECT * FROM [Mgt_EnvMod_App] WHERE [ExpID] = ? AND [RcID] = ? AND ";
   std::vector<MgtRow> rows;
   if (e.DAP >= 1)
-    rows = db.Reads.Rows(db.Reads.Xdb, base + "[DAP] = ? ORDER BY [dbnum]", {key.ExpID, key.RcID, DAP});
+    rows = db.Reads.Rows(db.Reads.Xdb, base + "[DAP] = ? ORDER BY [dbnum]",
+                         {key.ExpID, key.RcID, DAP});
   else if (e.Year >= 1)
     rows = db.Reads.Rows(db.Reads.Xdb, base + "[DOY] = ? AND [Year] = ? ORDER BY [dbnum]",
                    {key.ExpID, key.RcID, CurrentDate.DOY, CurrentDate.Year});

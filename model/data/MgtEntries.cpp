@@ -163,7 +163,8 @@ bool EntryOf(const RowInBuild& r, Timing timing, const std::string& letter, MgtE
                                             std::to_string(doy) + " of every year.");
   TellDates(r, v, letter, year, doy, dap);
   int unfit = 0;
-  const std::optional<MgtEvent> entry = EntryByDates(kind, timing, letter, r.Dates, r.YearShift, unfit);
+  const std::optional<MgtEvent> entry =
+      EntryByDates(kind, timing, letter, r.Dates, r.YearShift, unfit);
   if (!entry) {
     r.NotApplied("year " + std::to_string(unfit) +
                      " cannot be moved by the component's year shift",

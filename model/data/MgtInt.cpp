@@ -264,8 +264,8 @@ void PlantFromRow(const MgtRow& row, MgtDb& db, MgtRecords& rec, int& DAP,
   // neither keeps an earlier crop's.
   rec.NNutrient.MnMlt = rec.PNutrient.MnMlt = 0;
   if (model == "S") {
-    Setup_CropSimp(species, rec.Simple, rec.NNutrient, rec.PNutrient, db.Reads.Cdb, db.Reads.Gdb, population,
-                   depth, seedLayer, frontLayer, rowSpacing);
+    Setup_CropSimp(species, rec.Simple, rec.NNutrient, rec.PNutrient, db.Reads.Cdb, db.Reads.Gdb,
+                   population, depth, seedLayer, frontLayer, rowSpacing);
     soil::InitNutrientUptake(rec.NNutrient, "N", 0.6);
     soil::InitNutrientUptake(rec.PNutrient, "P", 0.6);
     rec.Simple.PlntYear = CurrentDate.Year;
@@ -274,8 +274,8 @@ void PlantFromRow(const MgtRow& row, MgtDb& db, MgtRecords& rec, int& DAP,
   } else if (model == "C") {
     Setup_Species(species, rec.Species, rec.Phases, db.Reads.Cdb);
     Setup_Cultivar(species, RowString(row, "CultivarID"), rec.Complex, rec.Species, population,
-                   depth, seedLayer, frontLayer, rowSpacing, rec.NNutrient, rec.PNutrient, db.Reads.Cdb,
-                   db.Reads.Gdb);
+                   depth, seedLayer, frontLayer, rowSpacing, rec.NNutrient, rec.PNutrient,
+                   db.Reads.Cdb, db.Reads.Gdb);
     soil::InitNutrientUptake(rec.NNutrient, "N", 0);
     soil::InitNutrientUptake(rec.PNutrient, "P", 0);
     PlantCrop(rec.Complex);

@@ -190,8 +190,8 @@ struct Walk {
 std::vector<std::int64_t> HarvestRowsOnDay366(MgtDb& db, double ExpID) {
   std::vector<std::int64_t> found;
   const auto rotation = db.Reads.Rows(
-      db.Reads.Xdb, "SELECT * FROM [Rotation_Components] WHERE [ExpID] = ? ORDER BY [OrderNum], [dbnum]",
-      {ExpID});
+      db.Reads.Xdb,
+      "SELECT * FROM [Rotation_Components] WHERE [ExpID] = ? ORDER BY [OrderNum], [dbnum]", {ExpID});
   for (const MgtRow& comp : rotation) {
     const std::string code = UpperCase(detail::RowString(comp, "IHarI"));
     if (!CodeIsOneOf(code, {kHarvestCodesDated})) continue;

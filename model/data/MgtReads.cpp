@@ -10,7 +10,7 @@
 namespace kelvo::data {
 
 std::vector<MgtRow> MgtReads::Rows(db::Connection& conn, const std::string& sql,
-                                const std::vector<db::Value>& params) {
+                                   const std::vector<db::Value>& params) {
   auto key = std::make_pair(static_cast<const void*>(conn.handle()), sql);
   auto it = prepared_.find(key);
   if (it == prepared_.end()) {
@@ -45,7 +45,7 @@ std::vector<MgtRow> MgtReads::Rows(db::Connection& conn, const std::string& sql,
 }
 
 std::vector<MgtRow> MgtReads::KeptXdbRows(const std::string& sql,
-                                       const std::vector<db::Value>& params) {
+                                          const std::vector<db::Value>& params) {
   const std::int64_t changes = Xdb.TotalChanges();
   auto it = kept_.find(sql);
   if (it != kept_.end() && it->second.Changes == changes && it->second.Params == params)
@@ -56,7 +56,7 @@ std::vector<MgtRow> MgtReads::KeptXdbRows(const std::string& sql,
 }
 
 const MgtReads::IndexedRows& MgtReads::RowsByDate(const std::string& table, double ExpID,
-                                             double RcID) {
+                                                  double RcID) {
   const std::int64_t changes = Xdb.TotalChanges();
   IndexedRows& kept = byDate_[{table, ExpID, RcID}];
   if (kept.Read && kept.Changes == changes) return kept;

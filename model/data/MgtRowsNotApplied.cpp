@@ -310,10 +310,9 @@ class RowLines {
 const std::vector<LedgerRow>& MgtDb::FollowedRows(double ExpID) {
   if (followedRead_) return followed_;
   followedRead_ = true;
-  const auto rotation =
-      Reads.Rows(Reads.Xdb,
-                 "SELECT * FROM [Rotation_Components] WHERE [ExpID] = ? ORDER BY [OrderNum], [dbnum]",
-           {ExpID});
+  const auto rotation = Reads.Rows(
+      Reads.Xdb,
+      "SELECT * FROM [Rotation_Components] WHERE [ExpID] = ? ORDER BY [OrderNum], [dbnum]", {ExpID});
   for (const MgtRow& comp : rotation) AddFollowedRows(*this, ExpID, comp, followed_);
   for (const LedgerRow& row : followed_)
     if (row.Table == "Mgt_Planting") Seasons.FollowPlanting(row);

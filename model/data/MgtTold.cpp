@@ -6,7 +6,7 @@
 namespace kelvo::data {
 
 void MgtTold::NoteDayWithoutWater(const std::string& table, std::int64_t dbnum, double day,
-                                const std::function<std::string()>& told) {
+                                  const std::function<std::string()>& told) {
   for (DaysWithoutWater& d : daysWithoutWater_) {
     if (d.Table != table || d.Dbnum != dbnum) continue;
     if (day != d.Last) {
