@@ -77,10 +77,6 @@ void TellDates(const RowInBuild& r, const DateVerdict& v, const std::string& let
   }
 }
 
-}  // namespace
-
-namespace {
-
 // The letter a row's dates are judged by (JudgeRowDates): 'D' for a kind
 // timed by days after planting, else the code's first letter.
 char DatesLetter(Timing timing, const std::string& letter) {
