@@ -456,7 +456,7 @@ bool SimulateDay(RunContext& r) {
   DayManagement(r);
   // A day without weather is not simulated: its management did nothing.
   if (!MoveWeatherRow(r)) {
-    r.Mgt->ForgetDayWithoutWater(CurrentDate.DateValue);
+    r.Mgt->Told.ForgetDayWithoutWater(CurrentDate.DateValue);
     return false;
   }
   const bool fatalBefore = FatalErrorOccurred;
@@ -464,7 +464,7 @@ bool SimulateDay(RunContext& r) {
                    CurrentDate, r.Day, r.WeatherSrc);
   if (FatalErrorOccurred) {
     r.WeatherDayMissing = !fatalBefore;
-    if (r.WeatherDayMissing) r.Mgt->ForgetDayWithoutWater(CurrentDate.DateValue);
+    if (r.WeatherDayMissing) r.Mgt->Told.ForgetDayWithoutWater(CurrentDate.DateValue);
     return false;
   }
 
@@ -616,7 +616,8 @@ void EndRunSeasons(RunContext& r) {
     how = data::SeasonEnd::Failed;  // stopped by a failure before its last day
   if (r.Mgt->Seasons.InSeason()) data::EndSeason(*r.Mgt, how, lastDay);
   data::ReportAutoIrrigationNotApplied(*r.Mgt);
-  data::ReportRowsNotApplied(*r.Mgt, *r.ExpRow, how, lastDay, r.EndDate.DateValue - 1);
+  data::ReportRowsNotApplied(*r.Mgt, *r.ExpRow, how, lastDay,
+                             data::RunLastDayOf(r.EndDate.DateValue));
 }
 
 void CommitResults(RunContext& r, bool reopen) {

@@ -409,7 +409,7 @@ bool SetUpRun(RunContext& r) {
   OpenRotation(*r.XdbConn, r.RotationRs, r.ExpID);
   SetDateFromYearDoy(r.SYear, r.SDOY, r.StartDate);
   SetDateFromYearDoy(r.EndYear, r.EndDOY, r.EndDate);
-  r.Mgt->LastDay = r.EndDate.DateValue - 1;
+  r.Mgt->LastDay = data::RunLastDayOf(r.EndDate.DateValue);
   CurrentDate = r.StartDate;
   CheckTablesOfTheRows(r);
   if (FatalErrorOccurred) {
@@ -488,7 +488,7 @@ void WarnOfCropLeftInField(RunContext& r) {
   const bool simple = r.CropLetter == "S";
   const std::string species = Trim(simple ? r.Simple.SpeciesID : r.Species.SpeciesID);
   std::string name;
-  if (!species.empty() && r.Mgt) r.Mgt->CodeName("Crop_Par", species, name);
+  if (!species.empty() && r.Mgt) r.Mgt->Reads.CodeName("Crop_Par", species, name);
   name = Trim(name);
   std::string crop = name.empty() ? species : name + (species.empty() ? "" : " (" + species + ")");
   if (crop.empty()) crop = "-";

@@ -13,6 +13,7 @@
 #include "model/data/EnvMod.h"
 #include "model/data/Management.h"
 #include "model/data/MgtInt.h"
+#include "model/data/MgtTables.h"
 
 namespace kelvo::data {
 
@@ -108,15 +109,15 @@ bool Between(const MgtRow& row, const char* low, const char* high, float value) 
 
 void AutomaticPlanting(MgtDb& db, const ComponentKey& key, const db::Recordset& RotationRs,
                        MgtRecords& rec, int& DAP, int ShiftedYear, bool& HarvestFlag) {
-  const auto window = detail::ComponentRows(db, "Mgt_Planting_Auto", key);
+  const auto window = detail::ComponentRows(db, kPlantingAutoTable, key);
   if (window.empty()) {
     ReportError(true, OfPlanting("No automatic planting information available!", RotationRs));
     return;
   }
   const MgtRow& w = window[0];
   // A window whose day lies outside its year is no window: as when there is none.
-  if (const auto v = detail::JudgeAutomaticRow("Mgt_Planting_Auto", w); v.EndsRun()) {
-    EndRunForRow(w, "Mgt_Planting_Auto", v, TitleOf(RotationRs),
+  if (const auto v = detail::JudgeAutomaticRow(kPlantingAutoTable, w); v.EndsRun()) {
+    EndRunForRow(w, kPlantingAutoTable, v, TitleOf(RotationRs),
                  OfPlanting(v.Problem == detail::AutoRowProblem::DayMissing
                                 ? "Automatic planting window dates not specified."
                                 : "No automatic planting information available!",
@@ -154,17 +155,17 @@ void AutomaticPlanting(MgtDb& db, const ComponentKey& key, const db::Recordset& 
 
 void AutomaticIrrigation(MgtDb& db, const ComponentKey& key, const std::string& code,
                          const db::Recordset& RotationRs, soil::SoilProfile& s) {
-  const auto rows = detail::ComponentRows(db, "Mgt_Irrigation_Auto", key);
+  const auto rows = detail::ComponentRows(db, kIrrigationAutoTable, key);
   if (rows.empty()) {
     ReportError(true, "No automatic irrigation information available!");
     return;
   }
   const MgtRow& r = rows[0];
-  if (const auto v = detail::JudgeAutomaticRow("Mgt_Irrigation_Auto", r); v.EndsRun()) {
+  if (const auto v = detail::JudgeAutomaticRow(kIrrigationAutoTable, r); v.EndsRun()) {
     // A depth given but not above 0 (or beyond what the field holds) is told
     // with its value: the run adds no water by the row and ends.
     const std::string component = "rotation component '" + TitleOf(RotationRs) + "'";
-    EndRunForRow(r, "Mgt_Irrigation_Auto", v, TitleOf(RotationRs),
+    EndRunForRow(r, kIrrigationAutoTable, v, TitleOf(RotationRs),
                  detail::RowIsMissing(r, "DSoil")
                      ? "Management depth of automatic irrigation not specified for " + component +
                            "."
@@ -190,7 +191,7 @@ void AutomaticIrrigation(MgtDb& db, const ComponentKey& key, const std::string& 
   float amount = 0;  // [cm]
   if (code == "F") {
     // A missing or negative fixed amount: no irrigation (told once per run).
-    if (!detail::ValuesAllowRow(db, kProc, "Mgt_Irrigation_Auto", code, key, r)) return;
+    if (!detail::ValuesAllowRow(db, kProc, kIrrigationAutoTable, code, key, r)) return;
     const float AIrAm = RowSingle(r, "AIrAm");  // [mm]
     amount = AIrAm * 0.1f;
   } else {
@@ -198,13 +199,13 @@ void AutomaticIrrigation(MgtDb& db, const ComponentKey& key, const std::string& 
   }
   const std::string method = RowString(r, "IAMe");
   std::string name;
-  db.CodeName("Irr_Par", method, name);
+  db.Reads.CodeName("Irr_Par", method, name);
   name = detail::ShownName(name);
   const IrrigationEffect effect = IrrigationEffectOf(method);
   const float mm = amount * 10;
   const std::int64_t dbnum = detail::RowDbnum(r);
   if (effect != IrrigationEffect::NotApplied)
-    NoteRowTold("Mgt_Irrigation_Auto", {dbnum}, RowFate::Applied);
+    NoteRowTold(kIrrigationAutoTable, {dbnum}, RowFate::Applied);
   if (effect == IrrigationEffect::Added) {
     s.IrrigToday += amount;
     EventLine("Irrigated using " + name + " with " + Format(mm, "##0.0") + " mm");
@@ -219,9 +220,9 @@ void AutomaticIrrigation(MgtDb& db, const ComponentKey& key, const std::string& 
     // A method the model does not use changes nothing: its line is written
     // every day it would have irrigated, and the days are told once, at the
     // run's end, with their count and the first and last of them.
-    db.NoteDayWithoutWater("Mgt_Irrigation_Auto", dbnum, CurrentDate.DateValue, [&] {
+    db.Told.NoteDayWithoutWater(kIrrigationAutoTable, dbnum, CurrentDate.DateValue, [&] {
       return "Automatic irrigation row " +
-             std::to_string(db.RowNumber("Mgt_Irrigation_Auto", key.ExpID, key.RcID, dbnum)) +
+             std::to_string(db.Reads.RowNumber(kIrrigationAutoTable, key.ExpID, key.RcID, dbnum)) +
              " of rotation component '" + TitleOf(RotationRs) + "': " + name +
              " not used by model (IAMe " + (method == MissingText ? std::string("missing") : method) +
              ")";
@@ -254,7 +255,7 @@ void AutomaticHarvest(MgtDb& db, const ComponentKey& key, const std::string& cod
   if (code == "M") {
     if (!CropFinished) return;
   } else {
-    const auto rows = detail::ComponentRows(db, "Mgt_Harvest_Auto", key);
+    const auto rows = detail::ComponentRows(db, kHarvestAutoTable, key);
     if (rows.empty()) {
       ReportError(true, "No automatic harvesting information available!");
       return;
@@ -262,8 +263,8 @@ void AutomaticHarvest(MgtDb& db, const ComponentKey& key, const std::string& cod
     const MgtRow& r = rows[0];
     // A latest harvest day outside its year: the row is not used, as when
     // the component has none.
-    if (const auto v = detail::JudgeAutomaticRow("Mgt_Harvest_Auto", r); v.EndsRun()) {
-      EndRunForRow(r, "Mgt_Harvest_Auto", v, TitleOf(RotationRs),
+    if (const auto v = detail::JudgeAutomaticRow(kHarvestAutoTable, r); v.EndsRun()) {
+      EndRunForRow(r, kHarvestAutoTable, v, TitleOf(RotationRs),
                    "No automatic harvesting information available!");
       return;
     }
@@ -322,14 +323,14 @@ AutoRowVerdict JudgeAutomaticRow(std::string_view table, const MgtRow& row) {
     v = {AutoRowProblem::DayOutsideYear, doyField, yearField, what};
     return true;
   };
-  if (table == "Mgt_Planting_Auto") {
+  if (table == kPlantingAutoTable) {
     for (const char* field : {"FYear", "FDOY", "LYear", "LDOY"})
       if (RowIsNull(row, field)) return {AutoRowProblem::DayMissing, field, "", ""};
     if (outside("FYear", "FDOY", "Automatic planting window start")) return v;
     outside("LYear", "LDOY", "Automatic planting window end");
-  } else if (table == "Mgt_Harvest_Auto") {
+  } else if (table == kHarvestAutoTable) {
     outside("HLYear", "HLDOY", "Latest harvest");
-  } else if (table == "Mgt_Irrigation_Auto") {
+  } else if (table == kIrrigationAutoTable) {
     if (!(RowSingle(row, "DSoil") > 0)) v = {AutoRowProblem::DepthNotAbove0, "DSoil", "", ""};
   }
   return v;
@@ -338,7 +339,7 @@ AutoRowVerdict JudgeAutomaticRow(std::string_view table, const MgtRow& row) {
 }  // namespace detail
 
 void ReportAutoIrrigationNotApplied(MgtDb& db) {
-  for (const MgtDb::DaysWithoutWater& d : db.TakeDaysWithoutWater()) {
+  for (const MgtTold::DaysWithoutWater& d : db.Told.TakeDaysWithoutWater()) {
     ReportError(false, d.Told + ", no water added on " +
                            (d.Days == 1 ? "1 day, " + DateTextOfSerial(d.First)
                                         : std::to_string(d.Days) + " days from " + DateTextOfSerial(d.First) +

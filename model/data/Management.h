@@ -13,7 +13,9 @@
 // (MgtDue.cpp), the year shift (MgtYearShift.cpp), the seasons' rows and
 // the lines of the rows not applied (MgtRowsNotApplied.cpp), the automatic
 // management (AutoMgt.cpp), the application of a due entry (MgtApply.cpp),
-// MgtDb's reads (MgtInt.cpp). The map of the family is in ARCHITECTURE.md.
+// the rows applied today (MgtInt.cpp); MgtDb's parts: the reads
+// (MgtReads.cpp), what was told (MgtTold.cpp), the seasons (MgtSeasons.cpp).
+// The map of the family is in ARCHITECTURE.md.
 #pragma once
 
 #include <cstdint>
@@ -31,8 +33,10 @@
 #include "foundation/Calendar.h"
 #include "model/data/ComplexCrop.h"
 #include "model/data/EnvMod.h"
+#include "model/data/MgtReads.h"
 #include "model/data/MgtRules.h"
 #include "model/data/MgtSeasons.h"
+#include "model/data/MgtTold.h"
 #include "model/data/SimpleCrop.h"
 #include "model/soil/NutrientUptake.h"
 #include "model/soil/SoilBioFluxes.h"
@@ -104,119 +108,45 @@ struct RowsOverTheCap {
 // Number of entries n of a list (its size less element 0).
 int EventCount(const MgtEventList& list);
 
-// One row read by a management query: the column names (shared by the rows
-// of one query) and this row's values, with the query's text for messages.
-struct MgtColumns {
-  std::string Sql;                 // the query text (names the table in messages)
-  std::vector<std::string> Names;  // column names in query order
-};
-struct MgtRow {
-  std::shared_ptr<const MgtColumns> Columns;
-  std::vector<db::Value> Values;
-};
-
-// The run's database side of management: the experiment, system and crop
-// connections, the queries prepared once and run again with new keys each
-// day, and the rows already applied today (a row is applied at most once a
-// day, even when two due entries select it). The run driver makes one per run.
+// The run's management state, each part with its owner: the reads of the
+// run's databases (Reads: connections, prepared queries, rows read once),
+// what the run has told of its rows, once each (Told), the seasons and what
+// each did with the followed rows (Seasons), the rows applied today, the
+// rows an event list cannot hold and the rows the seasons follow (each
+// worked out once from the reads), and the settings that bound the run
+// (LastDay, Quiet, Maximums). The run driver makes one per run; the
+// experiment validation makes its own, Quiet, for the seasons it works out
+// before a run.
 class MgtDb {
  public:
   MgtDb(db::Connection& XdbConn, db::Connection& GdbConn, db::Connection& CdbConn)
-      : Xdb(XdbConn), Gdb(GdbConn), Cdb(CdbConn) {}
+      : Reads(XdbConn, GdbConn, CdbConn) {}
   MgtDb(const MgtDb&) = delete;
   MgtDb& operator=(const MgtDb&) = delete;
 
-  db::Connection& Xdb;  // experiment database (management tables)
-  db::Connection& Gdb;  // system database (parameter tables)
-  db::Connection& Cdb;  // crop database of the run (species and cultivars)
+  using IndexedRows = MgtReads::IndexedRows;
 
-  // The rows of a query on one of the connections, in the order the query
-  // gives. The text comes from this module's fixed queries; the values are
-  // bound. The statement is prepared the first time its text is used on the
-  // connection. Database failures throw db::Error.
-  std::vector<MgtRow> Rows(db::Connection& conn, const std::string& sql,
-                           const std::vector<db::Value>& params);
-
-  // Rows on the experiment database, read once and given again while the
-  // query, its values and the database are unchanged (nothing written
-  // through the connection since): the management asks for the same
-  // component rows every simulated day, and they do not change during a run.
-  std::vector<MgtRow> KeptXdbRows(const std::string& sql, const std::vector<db::Value>& params);
+  // The database side: the connections and the rows read (MgtReads.h).
+  MgtReads Reads;
+  // What the run has told of its rows, each thing once (MgtTold.h).
+  MgtTold Told;
+  // The seasons of the run and what each did with the scheduled rows.
+  SeasonLedger Seasons;
 
   // True the first time a row (table and dbnum) is applied on the current
-  // simulated day; false when it was applied already today. Either way the
-  // row counts as reached in the current season (Seasons).
+  // simulated day; false when it was applied already today (a row is
+  // applied at most once a day, even when two due entries select it).
+  // Either way the row counts as reached in the current season (Seasons).
   bool FirstApplicationToday(const std::string& table, std::int64_t dbnum);
   // The same on the day `day` (a day serial), for a calendar worked out
   // without a run.
   bool FirstApplicationOn(double day, const std::string& table, std::int64_t dbnum);
 
-  // True the first time in the run that the warning `what` is told of a row
-  // (table and dbnum): a row's warning is given once per run, however many
-  // seasons or days find it again.
-  bool FirstTelling(const std::string& table, std::int64_t dbnum, const std::string& what);
-
-  // A row the run reached on its day and did not apply (a code it cannot
-  // look up, a value it does not take, an irrigation method the model does
-  // not use): such a row is refused wherever it comes due, so that no season
-  // applies it, though the seasons reach it.
-  void NoteRefused(const std::string& table, std::int64_t dbnum) {
-    refused_.emplace(table, dbnum);
-  }
-  bool WasRefused(const std::string& table, std::int64_t dbnum) const {
-    return refused_.count({table, dbnum}) > 0;
-  }
-
-  // A day on which a row whose irrigation method the model does not use
-  // (the automatic irrigation's, which may come due every dry day) added no
-  // water; `told` is what the run says of the row ("Automatic irrigation row
-  // 1 of rotation component 'Maize': Drip not used by model (IAMe IR007)").
-  // The days are told once, at the run's end (ReportAutoIrrigationNotApplied).
-  void NoteDayWithoutWater(const std::string& table, std::int64_t dbnum, double day,
-                           const std::function<std::string()>& told);
-  struct DaysWithoutWater {
-    std::string Table;
-    std::int64_t Dbnum = -1;
-    std::string Told;
-    int Days = 0;
-    double First = 0, Last = 0;  // day serials
-    double BeforeLast = 0;       // the day noted before Last (0: none)
-  };
-  // The rows noted, in the order first noted; emptied once told.
-  std::vector<DaysWithoutWater> TakeDaysWithoutWater();
-  // The run stopped on `day` before its weather (the weather had ended or
-  // lacked the day): the day was not simulated, and a day noted on it is
-  // no day without water.
-  void ForgetDayWithoutWater(double day);
-
-  // The seasons of the run and what each did with the scheduled rows.
-  SeasonLedger Seasons;
-  // The rows of a scheduled table of one component (ExpID, RcID) in stored
-  // order, read once and given again while nothing is written to the
-  // experiment database, with their positions by the day of year, by the
-  // year and day of year, and by the days after planting they hold (a Null
-  // cell is in none that needs it): the day loop looks up a day's rows by
-  // their date.
-  struct IndexedRows {
-    std::vector<MgtRow> Rows;
-    // Each row's Year, DOY and DAP as the run reads them (RowInteger: -99
-    // when missing), read once for the event list built every season.
-    struct Dates {
-      std::int16_t Year = 0, Doy = 0, Dap = 0;
-    };
-    std::vector<Dates> DatesOf;
-    std::map<int, std::vector<std::size_t>> ByDoy, ByDap;
-    std::map<std::pair<int, int>, std::vector<std::size_t>> ByYearDoy;
-    std::int64_t Changes = 0;  // the connection's count of written rows when read
-    bool Read = false;
-  };
-  const IndexedRows& RowsByDate(const std::string& table, double ExpID, double RcID);
-
   // The rows of component (ExpID, RcID) its event list cannot hold, by its
   // timing codes (codeOf(column): the code as GetFieldString reads it), worked
   // out once and given again while nothing is written to the experiment
   // database; the ledger (Seasons) then leaves them to the list's telling.
-  // Database failures throw db::Error.
+  // Database failures throw db::Error. (MgtEventCap.cpp)
   const RowsOverTheCap& OverTheCap(double ExpID, double RcID,
                                    const std::function<std::string(const char*)>& codeOf);
   // The same when already worked out for the component; nullptr when not.
@@ -225,11 +155,14 @@ class MgtDb {
   // The rows the ledger follows: every component's scheduled rows that can
   // come due, in the rotation's order, with the copies of one row in several
   // components given one identity (LedgerRow). Read once.
+  // (MgtRowsNotApplied.cpp)
   const std::vector<LedgerRow>& FollowedRows(double ExpID);
 
-  // The run's last day as the experiment's years fix it (a day serial; 0:
-  // not known). A row dated after it, which no season reaches (a year shift
-  // only moves a row later), takes no entry in its component's event list.
+  // The run's last day as the experiment's years fix it (a day serial,
+  // RunLastDayOf its end date; 0: not known). A row dated after it
+  // (DatedAfterLastDay), which no season reaches (a year shift only moves a
+  // row later), takes no entry in its component's event list and is told
+  // at the run's end (ReportRowsNotApplied).
   double LastDay = 0;
 
   // Set for the seasons the experiment validation works out before a run:
@@ -237,50 +170,18 @@ class MgtDb {
   // failures to their caller.
   bool Quiet = false;
 
-  // The row's number among the component's rows of its table, in stored
-  // order, from 1 (as the experiment editor's grid lists them); 0 when it is
-  // not among them.
-  int RowNumber(const std::string& table, double ExpID, double RcID, std::int64_t dbnum);
-
   // The data dictionary's maximums of the amounts the run applies (none
   // until the run sets them).
   AmountMaximums Maximums;
 
-  // Whether the system database (Gdb) holds the table, read once for the
-  // run. Database failures throw db::Error.
-  bool SystemHasTable(const std::string& table);
-
-  // The display name of a code of a system-database parameter table, as
-  // LookupCodeName gives it; each name read is kept for the rest of the run
-  // (the run opens the system database read-only), so an irrigation every
-  // day does not query it every day.
-  void CodeName(const std::string& table, const std::string& code, std::string& name);
-
  private:
-  struct Prepared {
-    db::Statement Statement;
-    std::shared_ptr<MgtColumns> Columns;
-  };
-  std::map<std::pair<const void*, std::string>, std::unique_ptr<Prepared>> prepared_;
-  struct Kept {
-    std::vector<db::Value> Params;  // the values the rows were read with
-    std::int64_t Changes = 0;       // the connection's count of written rows then
-    std::vector<MgtRow> Rows;
-  };
-  std::map<std::string, Kept> kept_;  // by query text: one component's rows each
-  std::map<std::tuple<std::string, double, double>, IndexedRows> byDate_;
+  double appliedDay_ = -1e300;  // day serial of the rows in applied_
+  std::set<std::pair<std::string, std::int64_t>> applied_;
   struct KeptOverTheCap {
     RowsOverTheCap Rows;
     std::int64_t Changes = 0;  // the connection's count of written rows when worked out
   };
   std::map<std::pair<double, double>, KeptOverTheCap> overTheCap_;  // by ExpID, RcID
-  std::map<std::pair<std::string, std::string>, std::string> codeNames_;  // by table, code
-  std::map<std::string, bool> systemTables_;  // whether the system database holds each
-  double appliedDay_ = -1e300;  // day serial of the rows in applied_
-  std::set<std::pair<std::string, std::int64_t>> applied_;
-  std::set<std::string> told_;  // "table|dbnum|what"
-  std::set<std::pair<std::string, std::int64_t>> refused_;  // (table, dbnum)
-  std::vector<DaysWithoutWater> daysWithoutWater_;
   bool followedRead_ = false;
   std::vector<LedgerRow> followed_;
 };
@@ -509,13 +410,16 @@ void ApplyAutomaticManagement(MgtDb& db, const db::Recordset& ExpRs,
 // that belong to today (by the kind's timing code, the entry for environment
 // modification) and applies each (at most once a day), with one event line
 // each. Rows with a missing (Null or -99) or negative amount, a missing
-// depth (RowValueRules; warned once per run), a day outside their year, an
-// unknown fertilizer, residue or tillage code, or an irrigation method the
-// model does not use (its "IGNORED" line each time, the warning once per
-// run), are warnings and change nothing; an amount above the dictionary's maximum (MgtDb::Maximums) is
-// applied as stored and warned once per run. A system database without the
-// parameter table a row's code is looked up in is a fatal report that names
-// the row, the file and the table; so are other database failures.
+// depth, a tillage depth below 0 or beyond the field (RowValueRules; warned
+// once per run), a day outside their year, an unknown fertilizer, residue
+// or tillage code, or an irrigation method the model does not use (its
+// "IGNORED" line each time, the warning once per run), are warnings and
+// change nothing; an amount above the dictionary's maximum
+// (MgtDb::Maximums) is applied as stored and warned once per run, and so is
+// a tillage depth of 0, which works the surface alone. A system database
+// without the parameter table a row's code is looked up in is a fatal report
+// that names the row, the file and the table; so are other database
+// failures.
 void ApplyManagementEvent(const MgtEvent& event, MgtDb& db, const db::Recordset& ExpRs,
                           const db::Recordset& RotationRs, int& DAP, MgtRecords& rec,
                           float CropShootMass, float CropHarvestIndex, int ShiftedYear,

@@ -64,7 +64,7 @@ void Irrigation(MgtDb& db, const MgtRow& row, const std::string& timing, const C
                 soil::SoilProfile& s) {
   const std::string code = RowString(row, "IrrCod");
   std::string name;
-  db.CodeName("Irr_Par", code, name);
+  db.Reads.CodeName("Irr_Par", code, name);
   name = detail::ShownName(name);
   if (!detail::ValuesAllowRow(db, kProc, "Mgt_Irrigation_App", timing, key, row)) return;
   const float Amt = RowSingle(row, "Amt");  // [mm]
@@ -117,11 +117,11 @@ std::vector<MgtRow> TypeOf(MgtDb& db, const MgtRow& row, const ComponentKey& key
                            const char* amountColumn = nullptr) {
   const CodeLookup& lookup = *CodeLookupOf(table);
   const std::string code = detail::LookedUpCode(lookup, row);
-  if (!db.SystemHasTable(lookup.ParTable)) {
+  if (!db.Reads.SystemHasTable(lookup.ParTable)) {
     const std::int64_t dbnum = detail::RowDbnum(row);
     ReportError(true, std::string(lookup.Noun) + " row " +
-                          std::to_string(db.RowNumber(table, key.ExpID, key.RcID, dbnum)) +
-                          ": the system database '" + db.Gdb.path() + "' has no table " +
+                          std::to_string(db.Reads.RowNumber(table, key.ExpID, key.RcID, dbnum)) +
+                          ": the system database '" + db.Reads.Gdb.path() + "' has no table " +
                           lookup.ParTable + ", in which the run looks up its " +
                           LowerAscii(lookup.Words) + " (" + lookup.Column + " " + code +
                           "), row not applied; the run ends on " + CurrentDate.DateText + " [" +
@@ -132,10 +132,10 @@ std::vector<MgtRow> TypeOf(MgtDb& db, const MgtRow& row, const ComponentKey& key
   auto types = detail::ParameterRowOfCode(db, lookup, code);
   if (types.empty()) {
     const std::int64_t dbnum = detail::RowDbnum(row);
-    db.NoteRefused(table, dbnum);
-    if (db.FirstTelling(table, dbnum, lookup.Column)) {
+    db.Told.NoteRefused(table, dbnum);
+    if (db.Told.First(table, dbnum, lookup.Column)) {
       detail::MgtWarning(std::string(lookup.Noun) + " row " +
-                             std::to_string(db.RowNumber(table, key.ExpID, key.RcID, dbnum)) +
+                             std::to_string(db.Reads.RowNumber(table, key.ExpID, key.RcID, dbnum)) +
                              ": " + lookup.Words + " " + code + " is undefined (" +
                              lookup.Column + "), row not applied",
                          kProc);
@@ -187,9 +187,9 @@ void Fertilizer(MgtDb& db, const MgtRow& row, const std::string& timing, const C
 // SloFOMBl in the soil); 0 (the pools' own rates) where it gives none.
 void ResidueRates(MgtDb& db, soil::RateArray& slow, soil::RateArray& intermediate,
                   soil::RateArray& rapid) {
-  const auto kinetic = db.Rows(
-      db.Gdb, "SELECT * FROM [Soil_Bio_Kinetic_Par] WHERE [Element] = ? ORDER BY [dbnum] LIMIT 1",
-      {"C"});
+  const auto kinetic = db.Reads.Rows(
+      db.Reads.Gdb,
+      "SELECT * FROM [Soil_Bio_Kinetic_Par] WHERE [Element] = ? ORDER BY [dbnum] LIMIT 1", {"C"});
   slow.Fill(0);
   intermediate.Fill(0);
   rapid.Fill(0);
@@ -283,12 +283,13 @@ std::vector<MgtRow> EnvModRows(MgtDb& db, const MgtEvent& e, const ComponentKey&
       "SELECT * FROM [Mgt_EnvMod_App] WHERE [ExpID] = ? AND [RcID] = ? AND ";
   std::vector<MgtRow> rows;
   if (e.DAP >= 1)
-    rows = db.Rows(db.Xdb, base + "[DAP] = ? ORDER BY [dbnum]", {key.ExpID, key.RcID, DAP});
+    rows = db.Reads.Rows(db.Reads.Xdb, base + "[DAP] = ? ORDER BY [dbnum]",
+                         {key.ExpID, key.RcID, DAP});
   else if (e.Year >= 1)
-    rows = db.Rows(db.Xdb, base + "[DOY] = ? AND [Year] = ? ORDER BY [dbnum]",
+    rows = db.Reads.Rows(db.Reads.Xdb, base + "[DOY] = ? AND [Year] = ? ORDER BY [dbnum]",
                    {key.ExpID, key.RcID, CurrentDate.DOY, CurrentDate.Year});
   else if (e.DOY >= 1)
-    rows = db.Rows(db.Xdb, base + "[DOY] = ? ORDER BY [dbnum]",
+    rows = db.Reads.Rows(db.Reads.Xdb, base + "[DOY] = ? ORDER BY [dbnum]",
                    {key.ExpID, key.RcID, CurrentDate.DOY});
   std::vector<MgtRow> fresh;
   const RowsOverTheCap* over = db.KnownOverTheCap(key.ExpID, key.RcID);
@@ -400,7 +401,7 @@ namespace detail {
 
 std::vector<MgtRow> ParameterRowOfCode(MgtDb& db, const CodeLookup& lookup,
                                        const std::string& code) {
-  return db.Rows(db.Gdb, ParameterRowQuery(lookup), {code});
+  return db.Reads.Rows(db.Reads.Gdb, ParameterRowQuery(lookup), {code});
 }
 
 }  // namespace detail

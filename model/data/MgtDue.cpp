@@ -1,29 +1,14 @@
 // The due test of the day loop: which entries of a component's event list
 // come due on a day (EventIsDueOn, DueEntries), their application in list
 // order (ApplyDueEvents), and the harvest rows a due harvest entry reaches.
-#include <algorithm>
-#include <cassert>
 #include <cstdint>
-#include <limits>
-#include <optional>
-#include <set>
-#include <string>
-#include <tuple>
-#include <unordered_map>
-#include <unordered_set>
+#include <functional>
 #include <vector>
 
 #include "foundation/Calendar.h"
 #include "foundation/FieldAccess.h"
-#include "foundation/TimingCodes.h"
-#include "foundation/Numeric.h"
-#include "foundation/RunLog.h"
-#include "model/data/DataInt.h"
 #include "model/data/Management.h"
 #include "model/data/MgtInt.h"
-#include "platform/db/Catalog.h"
-#include "platform/db/Failure.h"
-#include "model/data/MgtListInt.h"
 
 namespace kelvo::data {
 
@@ -97,7 +82,7 @@ std::vector<std::int64_t> HarvestRowsReached(MgtDb& db, const ComponentKey& key,
                                              const MgtEvent& event, int YearShift, double day) {
   std::vector<std::int64_t> reached;
   if (event.Kind != 'H' || !event.ByDate) return reached;
-  for (const MgtRow& row : db.RowsByDate("Mgt_Harvest_App", key.ExpID, key.RcID).Rows) {
+  for (const MgtRow& row : db.Reads.RowsByDate("Mgt_Harvest_App", key.ExpID, key.RcID).Rows) {
     const int year = RowInteger(row, "Year");
     if (!IsMissingDate(year) && RowInteger(row, "DOY") == event.DOY &&
         year - YearShift == event.Year) {

@@ -1,28 +1,12 @@
 // The entry one scheduled row gives in its component's event list: the
 // timing of its kind, the verdict of its dates (JudgeRowDates) and the
 // warnings of a row that never comes due, told once per run.
-#include <algorithm>
-#include <cassert>
 #include <cstdint>
-#include <limits>
 #include <optional>
-#include <set>
 #include <string>
-#include <tuple>
-#include <unordered_map>
-#include <unordered_set>
-#include <vector>
 
-#include "foundation/Calendar.h"
 #include "foundation/FieldAccess.h"
-#include "foundation/TimingCodes.h"
 #include "foundation/Numeric.h"
-#include "foundation/RunLog.h"
-#include "model/data/DataInt.h"
-#include "model/data/Management.h"
-#include "model/data/MgtInt.h"
-#include "platform/db/Catalog.h"
-#include "platform/db/Failure.h"
 #include "model/data/MgtListInt.h"
 
 namespace kelvo::data {
@@ -42,24 +26,6 @@ Timing TimingOfCode(const KindInfo& kind, const std::string& code, std::string& 
 }
 
 namespace {
-
-// A stored year moved by the shift, as a 16-bit year; false when it does not fit.
-bool ShiftedStoredYear(const RowInBuild& r, int stored, std::int16_t& year) {
-  const std::int64_t shifted = static_cast<std::int64_t>(stored) - r.YearShift;
-  if (shifted < -32768 || shifted > 32767) {
-    r.NotApplied("year " + std::to_string(stored) +
-                     " cannot be moved by the component's year shift",
-                 "Year", true);
-    return false;
-  }
-  year = static_cast<std::int16_t>(shifted);
-  return true;
-}
-
-// "day 0 of 1995" (a year below 1 names none: "day 367").
-std::string DayText(int year, int doy) {
-  return "day " + std::to_string(doy) + (year >= 1 ? " of " + std::to_string(year) : "");
-}
 
 // The warning of a row whose dates keep it from coming due (JudgeRowDates),
 // once per run. A day 366 that this season's shift moves into a common year
@@ -94,7 +60,7 @@ void TellDates(const RowInBuild& r, const DateVerdict& v, const std::string& let
         if (KindIsFollowed(r.Kind.Kind)) return;
       }
       const int shown = r.Kind.Kind == 'P' && letter != "R" ? 0 : year;  // a "Y" planting: none
-      std::string problem = DayText(shown, doy);
+      std::string problem = DayWords(shown, doy);
       if (shown < 1)
         problem += " outside the year";
       else if (v.RunYear != shown)
@@ -106,9 +72,70 @@ void TellDates(const RowInBuild& r, const DateVerdict& v, const std::string& let
       return;
     }
     case DateProblem::NoYear:
-      r.NotApplied(DayText(0, doy) + " without a year", "Year");
+      r.NotApplied(DayWords(0, doy) + " without a year", "Year");
       return;
   }
+}
+
+// The letter a row's dates are judged by (JudgeRowDates): 'D' for a kind
+// timed by days after planting, else the code's first letter.
+char DatesLetter(Timing timing, const std::string& letter) {
+  return timing == Timing::ByDap ? 'D' : letter.empty() ? ' ' : letter[0];
+}
+
+// Whether a row gives no entry in any season, whatever its dates: a row that
+// plants nothing by design (a fallow's empty planting row).
+bool NoEntryByDesign(char kind, const MgtRow& row) {
+  return kind == 'P' && PlantsNothingByDesign(detail::RowNumbers(row));
+}
+
+// The entry a row's dates give, its stored year moved by `shift` (0: the
+// stored dates). An environment modification is dated when it gives a year
+// and a day (not shifted), else timed by days after planting. A "Y" planting
+// recurs every year on its day, and so does an "R" one without a year; one
+// without a day plants nothing (DOY 0). The other dated rows go by their
+// moved year, or every year without one. nullopt when the moved year does
+// not fit a 16-bit year (`unfit`: the stored year).
+std::optional<MgtEvent> EntryByDates(char kind, Timing timing, const std::string& letter,
+                                     const MgtDb::IndexedRows::Dates& d, int shift, int& unfit) {
+  MgtEvent e;
+  e.Kind = kind;
+  auto moved = [&](std::int16_t& year) {
+    const std::int64_t y = static_cast<std::int64_t>(d.Year) - shift;
+    if (y < -32768 || y > 32767) {
+      unfit = d.Year;
+      return false;
+    }
+    year = static_cast<std::int16_t>(y);
+    return true;
+  };
+  if (kind == 'E') {
+    e.ByDate = !IsMissingDate(d.Year) && !IsMissingDate(d.Doy);
+    e.Year = d.Year;
+    e.DOY = d.Doy;
+    e.DAP = e.ByDate ? -99 : d.Dap;
+    return e;
+  }
+  if (timing == Timing::ByDap) {
+    e.Year = -99;
+    e.DOY = -99;
+    e.DAP = d.Dap;
+    return e;
+  }
+  e.ByDate = true;
+  if (kind == 'P') {
+    // Year 0 (every year) unless an "R" row gives one; DOY 0 (never) without a day.
+    if (letter == "R" && !IsMissingDate(d.Year) && !moved(e.Year)) return std::nullopt;
+    e.DOY = IsMissingDate(d.Doy) ? 0 : d.Doy;
+    return e;
+  }
+  if (IsMissingDate(d.Year))
+    e.Year = -99;
+  else if (!moved(e.Year))
+    return std::nullopt;
+  e.DOY = d.Doy;
+  e.DAP = -99;
+  return e;
 }
 
 }  // namespace
@@ -117,12 +144,10 @@ bool EntryOf(const RowInBuild& r, Timing timing, const std::string& letter, MgtE
   e = MgtEvent{};  // every row starts from a cleared entry
   const char kind = r.Kind.Kind;
   e.Kind = kind;
-  const std::int16_t year = r.Dates.Year;
-  const std::int16_t doy = r.Dates.Doy;
-  const std::int16_t dap = r.Dates.Dap;
-  if (kind == 'P' && PlantsNothingByDesign(detail::RowNumbers(r.Row))) return false;
-  const char code = timing == Timing::ByDap ? 'D' : letter.empty() ? ' ' : letter[0];
-  const DateVerdict v = JudgeRowDates(kind, code, year, doy, dap, r.YearShift);
+  if (NoEntryByDesign(kind, r.Row)) return false;
+  const int year = r.Dates.Year, doy = r.Dates.Doy, dap = r.Dates.Dap;
+  const DateVerdict v =
+      JudgeRowDates(kind, DatesLetter(timing, letter), year, doy, dap, r.YearShift);
   if (v.Problem == DateProblem::DayOutsideYear) {
     TellDates(r, v, letter, year, doy, dap);
     return false;
@@ -133,34 +158,16 @@ bool EntryOf(const RowInBuild& r, Timing timing, const std::string& letter, MgtE
                                             "; the crop is planted on day " +
                                             std::to_string(doy) + " of every year.");
   TellDates(r, v, letter, year, doy, dap);
-  if (kind == 'E') {
-    e.ByDate = !IsMissingDate(year) && !IsMissingDate(doy);
-    e.Year = year;
-    e.DOY = doy;
-    e.DAP = e.ByDate ? -99 : dap;
-    return true;
-  }
-  if (timing == Timing::ByDap) {
-    e.Year = -99;
-    e.DOY = -99;
-    e.DAP = dap;
-    e.ByDate = false;
-    return true;
-  }
-  e.ByDate = true;
-  if (kind == 'P') {
-    // Year 0 (every year) unless an "R" row gives one; DOY 0 (never) without a day.
-    if (letter == "R" && !IsMissingDate(year) && !ShiftedStoredYear(r, year, e.Year))
-      return false;
-    e.DOY = IsMissingDate(doy) ? 0 : doy;
-    return true;
-  }
-  if (IsMissingDate(year))
-    e.Year = -99;
-  else if (!ShiftedStoredYear(r, year, e.Year))
+  int unfit = 0;
+  const std::optional<MgtEvent> entry =
+      EntryByDates(kind, timing, letter, r.Dates, r.YearShift, unfit);
+  if (!entry) {
+    r.NotApplied("year " + std::to_string(unfit) +
+                     " cannot be moved by the component's year shift",
+                 "Year", true);
     return false;
-  e.DOY = doy;
-  e.DAP = -99;
+  }
+  e = *entry;
   return true;
 }
 
@@ -175,39 +182,16 @@ EntryKey KeyOfEntry(const MgtEvent& e) {
 std::optional<MgtEvent> StoredEntryOf(const KindInfo& kind, Timing timing,
                                       const std::string& letter, const MgtRow& row,
                                       const MgtDb::IndexedRows::Dates& d) {
-  if (kind.Kind == 'P' && PlantsNothingByDesign(detail::RowNumbers(row))) return std::nullopt;
-  const char code = timing == Timing::ByDap ? 'D' : letter.empty() ? ' ' : letter[0];
-  if (JudgeRowDates(kind.Kind, code, d.Year, d.Doy, d.Dap, std::nullopt).Problem ==
-      DateProblem::DayOutsideYear)
+  if (NoEntryByDesign(kind.Kind, row)) return std::nullopt;
+  if (JudgeRowDates(kind.Kind, DatesLetter(timing, letter), d.Year, d.Doy, d.Dap, std::nullopt)
+          .Problem == DateProblem::DayOutsideYear)
     return std::nullopt;
-  MgtEvent e;
-  e.Kind = kind.Kind;
-  if (kind.Kind == 'E') {
-    const bool dated = !IsMissingDate(d.Year) && !IsMissingDate(d.Doy);
-    e.Year = d.Year;
-    e.DOY = d.Doy;
-    e.DAP = dated ? -99 : d.Dap;
-    e.ByDate = dated;
-  } else if (timing == Timing::ByDap) {
-    e.Year = -99;
-    e.DOY = -99;
-    e.DAP = d.Dap;
-  } else if (kind.Kind == 'P') {
-    e.Year = letter == "R" && !IsMissingDate(d.Year) ? d.Year : 0;
-    e.DOY = IsMissingDate(d.Doy) ? 0 : d.Doy;
-    e.ByDate = true;
-  } else {
-    e.Year = IsMissingDate(d.Year) ? -99 : d.Year;
-    e.DOY = d.Doy;
-    e.DAP = -99;
-    e.ByDate = true;
-  }
-  return e;
+  int unfit = 0;  // a stored year always fits
+  return EntryByDates(kind.Kind, timing, letter, d, 0, unfit);
 }
 
 bool AfterLastDay(const MgtEvent& e, double lastDay) {
-  return lastDay > 0 && e.ByDate && e.Year >= 1 && e.DOY >= 1 &&
-         DateSerial(e.Year, 1, e.DOY) > lastDay;
+  return e.ByDate && DatedAfterLastDay(e.Year, e.DOY, lastDay);
 }
 
 }  // namespace detail

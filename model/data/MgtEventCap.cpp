@@ -1,27 +1,16 @@
 // The cap on a component's event list (kMaxMgtEvents): which rows the list
 // cannot hold (MgtDb::OverTheCap) and the one line, per run, that tells them.
 #include <algorithm>
-#include <cassert>
 #include <cstdint>
+#include <functional>
 #include <limits>
-#include <optional>
-#include <set>
 #include <string>
-#include <tuple>
 #include <unordered_map>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
-#include "foundation/Calendar.h"
 #include "foundation/FieldAccess.h"
-#include "foundation/TimingCodes.h"
-#include "foundation/Numeric.h"
 #include "foundation/RunLog.h"
-#include "model/data/DataInt.h"
-#include "model/data/Management.h"
-#include "model/data/MgtInt.h"
-#include "platform/db/Catalog.h"
-#include "platform/db/Failure.h"
 #include "model/data/MgtListInt.h"
 
 namespace kelvo::data {
@@ -54,9 +43,9 @@ std::int64_t PlaceRank(const MgtEvent& e) {
 std::string DateWordsOf(char kind, Timing timing, const MgtDb::IndexedRows::Dates& d) {
   const bool dated = timing != Timing::ByDap &&
                      (kind != 'E' || (!IsMissingDate(d.Year) && !IsMissingDate(d.Doy)));
-  if (!dated) return std::to_string(d.Dap) + " days after planting";
+  if (!dated) return DapWords(d.Dap);
   if (IsMissingDate(d.Doy)) return "no day of year";
-  return "day " + std::to_string(d.Doy) + (d.Year >= 1 ? " of " + std::to_string(d.Year) : "");
+  return DayWords(d.Year, d.Doy);
 }
 
 }  // namespace
@@ -93,7 +82,7 @@ void TellOverTheCap(const RowsOverTheCap& over, const std::string& title) {
 
 const RowsOverTheCap& MgtDb::OverTheCap(double ExpID, double RcID,
                                         const std::function<std::string(const char*)>& codeOf) {
-  const std::int64_t changes = Xdb.TotalChanges();
+  const std::int64_t changes = Reads.Xdb.TotalChanges();
   const auto found = overTheCap_.find({ExpID, RcID});
   if (found != overTheCap_.end() && found->second.Changes == changes) return found->second.Rows;
   RowsOverTheCap over;
@@ -118,7 +107,7 @@ const RowsOverTheCap& MgtDb::OverTheCap(double ExpID, double RcID,
     const Timing timing =
         TimingOfCode(kind, kind.CodeColumn ? codeOf(kind.CodeColumn) : std::string(), letter);
     if (timing == Timing::None || timing == Timing::Unknown) continue;
-    const IndexedRows& table = RowsByDate(kind.Table, ExpID, RcID);
+    const IndexedRows& table = Reads.RowsByDate(kind.Table, ExpID, RcID);
     for (std::size_t i = 0; i < table.Rows.size(); ++i) {
       const auto e = StoredEntryOf(kind, timing, letter, table.Rows[i], table.DatesOf[i]);
       if (!e || AfterLastDay(*e, LastDay)) continue;
@@ -138,7 +127,7 @@ const RowsOverTheCap& MgtDb::OverTheCap(double ExpID, double RcID,
       needed[order[k]].Kept = false;
     for (const RowNeed& r : rows) {
       if (needed[r.Entry].Kept) continue;
-      const IndexedRows& table = RowsByDate(r.Kind->Table, ExpID, RcID);
+      const IndexedRows& table = Reads.RowsByDate(r.Kind->Table, ExpID, RcID);
       over.Add({r.Kind->Table, r.Kind->Noun, detail::RowDbnum(table.Rows[r.Index]),
                 static_cast<int>(r.Index) + 1,
                 DateWordsOf(r.Kind->Kind, r.ItsTiming, table.DatesOf[r.Index])});

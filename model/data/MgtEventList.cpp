@@ -5,25 +5,15 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
-#include <limits>
-#include <optional>
-#include <set>
 #include <string>
-#include <tuple>
-#include <unordered_map>
-#include <unordered_set>
+#include <string_view>
+#include <utility>
 #include <vector>
 
-#include "foundation/Calendar.h"
 #include "foundation/FieldAccess.h"
-#include "foundation/TimingCodes.h"
 #include "foundation/Numeric.h"
 #include "foundation/RunLog.h"
 #include "model/data/DataInt.h"
-#include "model/data/Management.h"
-#include "model/data/MgtInt.h"
-#include "platform/db/Catalog.h"
-#include "platform/db/Failure.h"
 #include "model/data/MgtListInt.h"
 
 namespace kelvo::data {
@@ -121,7 +111,7 @@ bool BuildEntries(MgtEventList& list, const db::Recordset& RotationRs, MgtDb& db
       const Timing timing = TimingOf(kind, RotationRs, letter, db.Quiet);
       if (timing == Timing::Unknown && kind.Kind == 'H') taken = false;
       if (timing == Timing::None || timing == Timing::Unknown) continue;
-      const MgtDb::IndexedRows& rows = db.RowsByDate(kind.Table, key.ExpID, key.RcID);
+      const MgtDb::IndexedRows& rows = db.Reads.RowsByDate(kind.Table, key.ExpID, key.RcID);
       list.reserve(list.size() + rows.Rows.size());
       for (std::size_t i = 0; i < rows.Rows.size(); ++i) {
         if (!over.Rows.empty() && over.Has(kind.Table, RowDbnum(rows.Rows[i]))) continue;
@@ -140,7 +130,7 @@ bool BuildEntries(MgtEventList& list, const db::Recordset& RotationRs, MgtDb& db
     }
     // Told once per run, not at every start of the component.
     if (!over.Rows.empty() && !db.Quiet &&
-        db.FirstTelling("Rotation_Components", static_cast<std::int64_t>(key.RcID), "cap"))
+        db.Told.First("Rotation_Components", static_cast<std::int64_t>(key.RcID), "cap"))
       TellOverTheCap(over, title);
   } catch (const std::exception& failure) {
     if (db.Quiet) throw;

@@ -110,7 +110,7 @@ bool ManagementFindings::RefusedWhereDue(const std::string& table, const std::st
     if (issue.SkipsRow()) return true;
   if (KindOfTable(table) == 'I' && UnusedIrrigationMethod(row, "IrrCod")) return true;
   if (const CodeLookup* lookup = CodeLookupOf(table); lookup && gdb_)
-    if (gdb_->SystemHasTable(lookup->ParTable) && !tablesShort_.count(lookup->ParTable) &&
+    if (gdb_->Reads.SystemHasTable(lookup->ParTable) && !tablesShort_.count(lookup->ParTable) &&
         detail::ParameterRowOfCode(*gdb_, *lookup, detail::LookedUpCode(*lookup, row)).empty())
       return true;
   return false;
@@ -150,7 +150,14 @@ void AmountFindings(const std::string& table, const std::string& code, const Mgt
       case RowValueFinding::Negative:
         out.Skips(issue.Rule.Field, "is negative (" + shown + ")");
         break;
-      case RowValueFinding::NotAboveZero:
+      case RowValueFinding::BelowZero:
+        out.Skips(issue.Rule.Field, "(" + shown + ") is below 0");
+        break;
+      case RowValueFinding::Zero:
+        // As the data dictionary's limits are told, and what the run does.
+        out.Add(issue.Rule.Field, LimitPhrase(true, 0),
+                std::string("the run applies it ") + kZeroDepthApplies);
+        break;
       case RowValueFinding::BeyondField:
         out.Skips(issue.Rule.Field, detail::DepthProblemWords(row, issue.Rule.Field));
         break;
@@ -187,7 +194,7 @@ void AutomaticRowFindings(const std::string& table, const std::string& code, con
       out.Add(v.Field, detail::DepthProblemWords(row, v.Field), kEndsRun, RowFate::EndsRun);
       break;
   }
-  if (table == "Mgt_Irrigation_Auto")
+  if (table == kIrrigationAutoTable)
     if (const auto what = UnusedIrrigationMethod(row, "IAMe"))
       out.Add("IAMe", *what, "the run applies no water by the automatic irrigation",
               RowFate::NotApplied);
@@ -264,7 +271,7 @@ bool CodeFindings(MgtDb* gdb, const std::set<std::string>& tablesShort, const st
   const CodeLookup* lookup = CodeLookupOf(table);
   if (!lookup || !gdb) return applicable;
   const std::string looked = detail::LookedUpCode(*lookup, row);
-  const bool missing = !gdb->SystemHasTable(lookup->ParTable);
+  const bool missing = !gdb->Reads.SystemHasTable(lookup->ParTable);
   if (missing || tablesShort.count(lookup->ParTable)) {
     if (applicable)
       out.Add(lookup->Column,

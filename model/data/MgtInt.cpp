@@ -1,6 +1,6 @@
-// The management events' database side (prepared queries, rows applied
-// today, typed getters of the rows read) and the helpers the scheduled and
-// automatic management share, planting among them.
+// The rows applied today, the typed getters of the rows read and the helpers
+// the scheduled and automatic management share, planting among them. (The
+// reads themselves are MgtReads.cpp.)
 #include "model/data/MgtInt.h"
 
 #include <optional>
@@ -19,99 +19,6 @@ int EventCount(const MgtEventList& list) {
   return list.empty() ? 0 : static_cast<int>(list.size()) - 1;
 }
 
-std::vector<MgtRow> MgtDb::Rows(db::Connection& conn, const std::string& sql,
-                                const std::vector<db::Value>& params) {
-  auto key = std::make_pair(static_cast<const void*>(conn.handle()), sql);
-  auto it = prepared_.find(key);
-  if (it == prepared_.end()) {
-    auto prepared = std::make_unique<Prepared>(Prepared{db::Statement(conn, sql), nullptr});
-    auto columns = std::make_shared<MgtColumns>();
-    columns->Sql = sql;
-    for (int i = 0; i < prepared->Statement.ColumnCount(); ++i)
-      columns->Names.push_back(prepared->Statement.ColumnName(i));
-    prepared->Columns = std::move(columns);
-    it = prepared_.emplace(std::move(key), std::move(prepared)).first;
-  }
-  Prepared& p = *it->second;
-  p.Statement.Reset();
-  p.Statement.ClearBindings();
-  for (std::size_t i = 0; i < params.size(); ++i)
-    p.Statement.Bind(static_cast<int>(i + 1), params[i]);
-  std::vector<MgtRow> rows;
-  const int n = static_cast<int>(p.Columns->Names.size());
-  try {
-    while (p.Statement.Step()) {
-      MgtRow row{p.Columns, {}};
-      row.Values.reserve(static_cast<std::size_t>(n));
-      for (int i = 0; i < n; ++i) row.Values.push_back(p.Statement.ColumnValue(i));
-      rows.push_back(std::move(row));
-    }
-  } catch (...) {
-    p.Statement.Reset();
-    throw;
-  }
-  p.Statement.Reset();  // ends the read at once, so no lock outlives the query
-  return rows;
-}
-
-std::vector<MgtRow> MgtDb::KeptXdbRows(const std::string& sql,
-                                       const std::vector<db::Value>& params) {
-  const std::int64_t changes = Xdb.TotalChanges();
-  auto it = kept_.find(sql);
-  if (it != kept_.end() && it->second.Changes == changes && it->second.Params == params)
-    return it->second.Rows;
-  auto rows = Rows(Xdb, sql, params);
-  kept_[sql] = Kept{params, changes, rows};
-  return rows;
-}
-
-const MgtDb::IndexedRows& MgtDb::RowsByDate(const std::string& table, double ExpID,
-                                             double RcID) {
-  const std::int64_t changes = Xdb.TotalChanges();
-  IndexedRows& kept = byDate_[{table, ExpID, RcID}];
-  if (kept.Read && kept.Changes == changes) return kept;
-  kept = IndexedRows{};
-  kept.Rows = Rows(Xdb,
-                   "SELECT * FROM " + db::QuoteName(table) +
-                       " WHERE [ExpID] = ? AND [RcID] = ? ORDER BY [dbnum]",
-                   {ExpID, RcID});
-  kept.Changes = changes;
-  kept.Read = true;
-  kept.DatesOf.reserve(kept.Rows.size());
-  for (std::size_t i = 0; i < kept.Rows.size(); ++i) {
-    const MgtRow& row = kept.Rows[i];
-    kept.DatesOf.push_back({detail::RowInteger(row, "Year"), detail::RowInteger(row, "DOY"),
-                            detail::RowInteger(row, "DAP")});
-    if (!detail::RowIsNull(row, "DOY")) {
-      kept.ByDoy[detail::RowInteger(row, "DOY")].push_back(i);
-      if (!detail::RowIsNull(row, "Year"))
-        kept.ByYearDoy[{detail::RowInteger(row, "Year"), detail::RowInteger(row, "DOY")}]
-            .push_back(i);
-    }
-    if (!detail::RowIsNull(row, "DAP")) kept.ByDap[detail::RowInteger(row, "DAP")].push_back(i);
-  }
-  return kept;
-}
-
-bool MgtDb::SystemHasTable(const std::string& table) {
-  const auto it = systemTables_.find(table);
-  if (it != systemTables_.end()) return it->second;
-  const bool has = db::FindTable(Gdb, table).has_value();
-  systemTables_.emplace(table, has);
-  return has;
-}
-
-void MgtDb::CodeName(const std::string& table, const std::string& code, std::string& name) {
-  auto key = std::make_pair(table, code);
-  const auto it = codeNames_.find(key);
-  if (it != codeNames_.end()) {
-    name = it->second;
-    return;
-  }
-  // A name not read for a database failure is asked for again next time.
-  if (ReadCodeName(Gdb, table, code, name)) codeNames_.emplace(std::move(key), name);
-}
-
 bool MgtDb::FirstApplicationToday(const std::string& table, std::int64_t dbnum) {
   return FirstApplicationOn(CurrentDate.DateValue, table, dbnum);
 }
@@ -123,52 +30,6 @@ bool MgtDb::FirstApplicationOn(double day, const std::string& table, std::int64_
   }
   Seasons.Reached(table, dbnum, day);
   return applied_.emplace(table, dbnum).second;
-}
-
-void MgtDb::NoteDayWithoutWater(const std::string& table, std::int64_t dbnum, double day,
-                                const std::function<std::string()>& told) {
-  for (DaysWithoutWater& d : daysWithoutWater_) {
-    if (d.Table != table || d.Dbnum != dbnum) continue;
-    if (day != d.Last) {
-      ++d.Days;
-      d.BeforeLast = d.Last;
-    }
-    d.Last = day;
-    return;
-  }
-  daysWithoutWater_.push_back({table, dbnum, told(), 1, day, day, 0});
-}
-
-void MgtDb::ForgetDayWithoutWater(double day) {
-  for (auto d = daysWithoutWater_.begin(); d != daysWithoutWater_.end();) {
-    if (d->Last != day) {
-      ++d;
-    } else if (d->Days <= 1) {
-      d = daysWithoutWater_.erase(d);
-    } else {
-      --d->Days;
-      d->Last = d->BeforeLast;
-      d->BeforeLast = 0;
-      ++d;
-    }
-  }
-}
-
-std::vector<MgtDb::DaysWithoutWater> MgtDb::TakeDaysWithoutWater() {
-  return std::exchange(daysWithoutWater_, {});
-}
-
-bool MgtDb::FirstTelling(const std::string& table, std::int64_t dbnum, const std::string& what) {
-  return told_.insert(table + "|" + std::to_string(dbnum) + "|" + what).second;
-}
-
-int MgtDb::RowNumber(const std::string& table, double ExpID, double RcID, std::int64_t dbnum) {
-  const auto rows = KeptXdbRows("SELECT [dbnum] FROM " + db::QuoteName(table) +
-                                    " WHERE [ExpID] = ? AND [RcID] = ? ORDER BY [dbnum]",
-                                {ExpID, RcID});
-  for (std::size_t i = 0; i < rows.size(); ++i)
-    if (detail::RowDbnum(rows[i]) == dbnum) return static_cast<int>(i) + 1;
-  return 0;
 }
 
 namespace detail {
@@ -238,7 +99,7 @@ ComponentKey KeyOf(const db::Recordset& ExpRs, const db::Recordset& RotationRs) 
 }
 
 std::vector<MgtRow> ComponentRows(MgtDb& db, const std::string& table, const ComponentKey& key) {
-  return db.KeptXdbRows("SELECT * FROM " + db::QuoteName(table) +
+  return db.Reads.KeptXdbRows("SELECT * FROM " + db::QuoteName(table) +
                             " WHERE [ExpID] = ? AND [RcID] = ? ORDER BY [dbnum] LIMIT 1",
                         {key.ExpID, key.RcID});
 }
@@ -261,7 +122,7 @@ std::string HarvestText(MgtDb& db, const MgtRecords& rec, float yield) {
                                                                      : std::string()));
   std::string name = "Crop";
   if (!species.empty()) {
-    db.CodeName("Crop_Par", species, name);
+    db.Reads.CodeName("Crop_Par", species, name);
     name = ShownName(name);
   }
   return "Harvested " + name + " " + Format(yield, "####0.0") + " kg/ha";
@@ -281,7 +142,7 @@ bool ValuesAllowRow(MgtDb& db, const std::string& procedure, const std::string& 
   for (const RowValueIssue& issue : RowValueIssues(table, code, value, db.Maximums)) {
     applied = applied && !issue.SkipsRow();
     const std::int64_t dbnum = RowDbnum(row);
-    if (!db.FirstTelling(table, dbnum, issue.Rule.Field)) continue;
+    if (!db.Told.First(table, dbnum, issue.Rule.Field)) continue;
     const std::string field = issue.Rule.Field;
     const std::string shown = db::FormatSingle(static_cast<float>(issue.Value));
     std::string problem;
@@ -296,8 +157,11 @@ bool ValuesAllowRow(MgtDb& db, const std::string& procedure, const std::string& 
         problem = " above the data dictionary's maximum (" + field + " " + shown + ", maximum " +
                   Trim(Str(issue.Maximum)) + "), applied as stored";
         break;
-      case RowValueFinding::NotAboveZero:
-        problem = " (" + field + " " + Trim(Str(issue.Value)) + ") is not above 0, row not applied";
+      case RowValueFinding::BelowZero:
+        problem = " (" + field + " " + Trim(Str(issue.Value)) + ") is below 0, row not applied";
+        break;
+      case RowValueFinding::Zero:
+        problem = " (" + field + " 0) " + LimitPhrase(true, 0) + ", applied " + kZeroDepthApplies;
         break;
       case RowValueFinding::BeyondField:
         problem = " (" + field + " " + Trim(Str(issue.Value)) +
@@ -305,12 +169,12 @@ bool ValuesAllowRow(MgtDb& db, const std::string& procedure, const std::string& 
         break;
     }
     MgtWarning(std::string(issue.Rule.Noun) + " row " +
-                   std::to_string(db.RowNumber(table, key.ExpID, key.RcID, dbnum)) + ": " +
+                   std::to_string(db.Reads.RowNumber(table, key.ExpID, key.RcID, dbnum)) + ": " +
                    issue.Rule.What + problem,
                procedure);
     if (issue.SkipsRow()) NoteRowTold(table, {dbnum}, RowFate::NotApplied);
   }
-  if (!applied) db.NoteRefused(table, RowDbnum(row));
+  if (!applied) db.Told.NoteRefused(table, RowDbnum(row));
   return applied;
 }
 
@@ -318,11 +182,11 @@ void TellMethodNotUsed(MgtDb& db, const std::string& procedure, const std::strin
                        const char* noun, const char* column, const ComponentKey& key,
                        const MgtRow& row, const std::string& sentence) {
   const std::int64_t dbnum = RowDbnum(row);
-  db.NoteRefused(table, dbnum);
-  if (!db.FirstTelling(table, dbnum, column)) return;
+  db.Told.NoteRefused(table, dbnum);
+  if (!db.Told.First(table, dbnum, column)) return;
   const std::string method = RowString(row, column);
   MgtWarning(std::string(noun) + " row " +
-                 std::to_string(db.RowNumber(table, key.ExpID, key.RcID, dbnum)) + ": " +
+                 std::to_string(db.Reads.RowNumber(table, key.ExpID, key.RcID, dbnum)) + ": " +
                  sentence + " (" + column + " " +
                  (method == MissingText ? std::string("missing") : method) + "), row not applied",
              procedure);
@@ -380,7 +244,7 @@ void PlantFromRow(const MgtRow& row, MgtDb& db, MgtRecords& rec, int& DAP,
                   const std::string& title) {
   const std::string species = UpperCase(RowString(row, "SpeciesID"));
   std::string name;
-  db.CodeName("Crop_Par", species, name);
+  db.Reads.CodeName("Crop_Par", species, name);
   const float shownPop = NoPlantingValue(row, "PPop") ? 0.0f : RowSingle(row, "PPop");
   EventLine("Planted " + ShownName(name) + " at " + populationText(shownPop) + " plants/m**2");
   const std::string component = " for rotation component '" + title + "'.";
@@ -400,18 +264,18 @@ void PlantFromRow(const MgtRow& row, MgtDb& db, MgtRecords& rec, int& DAP,
   // neither keeps an earlier crop's.
   rec.NNutrient.MnMlt = rec.PNutrient.MnMlt = 0;
   if (model == "S") {
-    Setup_CropSimp(species, rec.Simple, rec.NNutrient, rec.PNutrient, db.Cdb, db.Gdb, population,
-                   depth, seedLayer, frontLayer, rowSpacing);
+    Setup_CropSimp(species, rec.Simple, rec.NNutrient, rec.PNutrient, db.Reads.Cdb, db.Reads.Gdb,
+                   population, depth, seedLayer, frontLayer, rowSpacing);
     soil::InitNutrientUptake(rec.NNutrient, "N", 0.6);
     soil::InitNutrientUptake(rec.PNutrient, "P", 0.6);
     rec.Simple.PlntYear = CurrentDate.Year;
     rec.Simple.PlntDOY = CurrentDate.DOY;
     rec.Simple.Growing = true;
   } else if (model == "C") {
-    Setup_Species(species, rec.Species, rec.Phases, db.Cdb);
+    Setup_Species(species, rec.Species, rec.Phases, db.Reads.Cdb);
     Setup_Cultivar(species, RowString(row, "CultivarID"), rec.Complex, rec.Species, population,
-                   depth, seedLayer, frontLayer, rowSpacing, rec.NNutrient, rec.PNutrient, db.Cdb,
-                   db.Gdb);
+                   depth, seedLayer, frontLayer, rowSpacing, rec.NNutrient, rec.PNutrient,
+                   db.Reads.Cdb, db.Reads.Gdb);
     soil::InitNutrientUptake(rec.NNutrient, "N", 0);
     soil::InitNutrientUptake(rec.PNutrient, "P", 0);
     PlantCrop(rec.Complex);
@@ -431,7 +295,7 @@ std::vector<MgtRow> RowsDueOn(MgtDb& db, const std::string& table, const Compone
   const int YearShift = ShiftedYear - day.Year;
   // The rows of the day's date (on reported dates: of its stored year; by
   // days after planting: of today's count).
-  const MgtDb::IndexedRows& rows = db.RowsByDate(table, key.ExpID, key.RcID);
+  const MgtDb::IndexedRows& rows = db.Reads.RowsByDate(table, key.ExpID, key.RcID);
   const std::vector<std::size_t>* at = nullptr;
   if (code == "R") {
     const auto found = rows.ByYearDoy.find({ShiftedYear, day.DOY});

@@ -162,7 +162,7 @@ std::string DepthProblemWords(const MgtRow& row, std::string_view field);
 // The code the run looks up for a row of the lookup's table
 // (LookedUpCodeOf its code cell).
 std::string LookedUpCode(const CodeLookup& lookup, const MgtRow& row);
-// The first row of the parameter table with the code, on db.Gdb (empty when
+// The first row of the parameter table with the code, on db.Reads.Gdb (empty when
 // it has none), read by ParameterRowQuery: the look-up of the run and of the
 // experiment validation. Database failures throw db::Error.
 std::vector<MgtRow> ParameterRowOfCode(MgtDb& db, const CodeLookup& lookup,

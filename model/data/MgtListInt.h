@@ -86,7 +86,7 @@ struct RowInBuild {
 
   // The warning text, once per run for the row and what (a field or case).
   bool Tell(const std::string& what, const std::string& text) const {
-    if (Db.Quiet || !Db.FirstTelling(Kind.Table, detail::RowDbnum(Row), what)) return false;
+    if (Db.Quiet || !Db.Told.First(Kind.Table, detail::RowDbnum(Row), what)) return false;
     ReportError(false, text);
     return true;
   }

@@ -14,6 +14,7 @@
 #include "foundation/TimingCodes.h"
 #include "model/data/Management.h"
 #include "model/data/MgtInt.h"
+#include "model/data/MgtTables.h"
 #include "platform/db/Recordset.h"
 
 namespace kelvo::data {
@@ -49,9 +50,9 @@ bool AutomaticManagementEndsRun(MgtDb& db, const detail::ComponentKey& key,
     return rows.empty() || detail::JudgeAutomaticRow(table, rows[0]).EndsRun();
   };
   return (RunIrrigatesAutomatically(detail::TimingCode(RotationRs, "IIrrI")) &&
-          refused("Mgt_Irrigation_Auto")) ||
-         (detail::TimingCode(RotationRs, "IHarI") == "A" && refused("Mgt_Harvest_Auto")) ||
-         (detail::TimingCode(RotationRs, "IPltI") == "A" && refused("Mgt_Planting_Auto"));
+          refused(kIrrigationAutoTable)) ||
+         (detail::TimingCode(RotationRs, "IHarI") == "A" && refused(kHarvestAutoTable)) ||
+         (detail::TimingCode(RotationRs, "IPltI") == "A" && refused(kPlantingAutoTable));
 }
 
 // The walk over the seasons; false when it stopped at a season whose end only
@@ -161,7 +162,7 @@ struct Walk {
       day = NextDay(day);
     }
     how = SeasonEnd::LastDay;
-    lastDay = end.DateValue - 1;
+    lastDay = RunLastDayOf(end.DateValue);
     db.Seasons.End(lastDay, how);
     return false;
   }
@@ -188,14 +189,14 @@ struct Walk {
 // rows' dates.
 std::vector<std::int64_t> HarvestRowsOnDay366(MgtDb& db, double ExpID) {
   std::vector<std::int64_t> found;
-  const auto rotation = db.Rows(
-      db.Xdb, "SELECT * FROM [Rotation_Components] WHERE [ExpID] = ? ORDER BY [OrderNum], [dbnum]",
-      {ExpID});
+  const auto rotation = db.Reads.Rows(
+      db.Reads.Xdb,
+      "SELECT * FROM [Rotation_Components] WHERE [ExpID] = ? ORDER BY [OrderNum], [dbnum]", {ExpID});
   for (const MgtRow& comp : rotation) {
     const std::string code = UpperCase(detail::RowString(comp, "IHarI"));
     if (!CodeIsOneOf(code, {kHarvestCodesDated})) continue;
     for (const MgtRow& row :
-         db.RowsByDate("Mgt_Harvest_App", ExpID, detail::RowDouble(comp, "RcID")).Rows) {
+         db.Reads.RowsByDate("Mgt_Harvest_App", ExpID, detail::RowDouble(comp, "RcID")).Rows) {
       const DateVerdict v =
           JudgeRowDates('H', code[0], detail::RowInteger(row, "Year"),
                         detail::RowInteger(row, "DOY"), detail::RowInteger(row, "DAP"),
@@ -226,14 +227,14 @@ RotationPlan::RotationPlan(db::Connection& xdb, double ExpID, const DateRec& sta
                            const DateRec& end) {
   MgtDb db(xdb, xdb, xdb);
   db.Quiet = true;
-  db.LastDay = end.DateValue - 1;
+  db.LastDay = RunLastDayOf(end.DateValue);
   db::Recordset ExpRs(xdb, "SELECT * FROM [Experiments] WHERE [ExpID] = ? ORDER BY [dbnum]",
                       {db::Value(ExpID)});
   db::Recordset RotationRs(
       xdb, "SELECT * FROM [Rotation_Components] WHERE [ExpID] = ? ORDER BY [OrderNum], [dbnum]",
       {db::Value(ExpID)});
   const std::vector<LedgerRow>& rows = db.FollowedRows(ExpID);
-  for (const MgtRow& comp : db.Rows(xdb,
+  for (const MgtRow& comp : db.Reads.Rows(xdb,
                                     "SELECT * FROM [Rotation_Components] WHERE [ExpID] = ? "
                                     "ORDER BY [OrderNum], [dbnum]",
                                     {ExpID})) {
@@ -253,11 +254,10 @@ RotationPlan::RotationPlan(db::Connection& xdb, double ExpID, const DateRec& sta
   // What the run tells at its end, as the run works it out, group by
   // group; a run that manages no day tells nothing.
   const bool tells = complete_ && walk.managed;
-  if (tells) db.Seasons.RunEnded(walk.lastDay, walk.how, end.DateValue - 1);
+  if (tells) db.Seasons.RunEnded(walk.lastDay, walk.how, RunLastDayOf(end.DateValue));
   const std::string possessive = "the component's";
   // The run's last day, which the experiment's years fix.
-  const double lastDay = end.DateValue - 1;
-  const std::string lastDayText = DateTextOfSerial(lastDay);
+  const double lastDay = RunLastDayOf(end.DateValue);
   for (const RowGroup& group : RowGroups(rows)) {
     const LedgerRow& first = *group.Copies.front();
     RowVerdict v;
@@ -282,7 +282,7 @@ RotationPlan::RotationPlan(db::Connection& xdb, double ExpID, const DateRec& sta
       // Whatever the seasons only the run knows, no year shift moves a row
       // dated after the run's last day back into the run.
       v.verdict = Verdict::NotApplied;
-      v.seasons = "the run, whose last day is " + lastDayText;
+      v.seasons = RunLastDayWords(lastDay);
       v.ofRunEnd = true;
       v.field = "Year";
     } else if (reached) {
@@ -299,13 +299,12 @@ RotationPlan::RotationPlan(db::Connection& xdb, double ExpID, const DateRec& sta
       v.verdict = Verdict::Untold;
     }
     // A harvest row is judged here only where the run's end leaves it (the
-    // validation judges its own dates).
-    // (A harvest row dated on the day its component starts is told for that
-    // season, as the run tells it.)
-    const bool onStartDay =
+    // validation judges its own dates), or where a season never ends by it
+    // (MissKeepsSeasonOpen), told for that season as the run tells it.
+    const bool keepsOpen =
         t && std::any_of(t->Group.Misses.begin(), t->Group.Misses.end(),
-                         [](const RowMiss& m) { return m.Kind == MissKind::StartDay; });
-    if (first.RunEndOnly && !v.ofRunEnd && v.notInSeasons.empty() && !onStartDay) {
+                         [&](const RowMiss& m) { return MissKeepsSeasonOpen(db.Seasons, m); });
+    if (first.RunEndOnly && !v.ofRunEnd && v.notInSeasons.empty() && !keepsOpen) {
       const bool unknown = v.verdict == Verdict::Unknown;
       v = RowVerdict{};
       v.verdict = unknown ? Verdict::Unknown : Verdict::NotFollowed;

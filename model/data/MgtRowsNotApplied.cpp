@@ -3,28 +3,23 @@
 // and, at the run's end, the lines of the rows no season applied
 // (ReportRowsNotApplied).
 #include <algorithm>
-#include <cassert>
 #include <cstdint>
-#include <limits>
+#include <map>
 #include <optional>
-#include <set>
 #include <string>
-#include <tuple>
 #include <unordered_map>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "foundation/Calendar.h"
 #include "foundation/FieldAccess.h"
-#include "foundation/TimingCodes.h"
 #include "foundation/Numeric.h"
 #include "foundation/RunLog.h"
+#include "foundation/TimingCodes.h"
 #include "model/data/DataInt.h"
-#include "model/data/Management.h"
-#include "model/data/MgtInt.h"
+#include "model/data/MgtListInt.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Failure.h"
-#include "model/data/MgtListInt.h"
 
 namespace kelvo::data {
 
@@ -63,7 +58,7 @@ void AddFollowedHarvestRows(MgtDb& db, double ExpID, const MgtRow& comp,
   const double RcID = detail::RowDouble(comp, "RcID");
   std::map<std::string, int> seen;  // copies of one content within the component
   int number = 0;
-  for (const MgtRow& row : db.RowsByDate(kind.Table, ExpID, RcID).Rows) {
+  for (const MgtRow& row : db.Reads.RowsByDate(kind.Table, ExpID, RcID).Rows) {
     ++number;
     const std::string content = RowContent(row);
     const int occurrence = seen[content]++;
@@ -98,7 +93,7 @@ void AddFollowedRows(MgtDb& db, double ExpID, const MgtRow& comp, std::vector<Le
     const bool planting = kind.Kind == 'P';
     const char code = planting ? letter : (whole.size() == 1 ? letter : ' ');
     if (code != 'R' && code != 'Y' && (planting || code != 'D')) continue;
-    const std::vector<MgtRow>& rows = db.RowsByDate(kind.Table, ExpID, RcID).Rows;
+    const std::vector<MgtRow>& rows = db.Reads.RowsByDate(kind.Table, ExpID, RcID).Rows;
     std::map<std::string, int> seen;  // copies of one content within the component
     int number = 0;
     for (const MgtRow& row : rows) {
@@ -190,7 +185,7 @@ class RowLines {
     // it are all there is to tell of its dates.
     if (t.Told == Telling::NotInSeasons &&
         std::all_of(t.Group.Copies.begin(), t.Group.Copies.end(), [&](const LedgerRow* c) {
-          return db_.WasRefused(c->Table, c->Dbnum);
+          return db_.Told.WasRefused(c->Table, c->Dbnum);
         })) {
       t.Told = Telling::NotApplied;
       t.AppliedIn.clear();
@@ -315,10 +310,9 @@ class RowLines {
 const std::vector<LedgerRow>& MgtDb::FollowedRows(double ExpID) {
   if (followedRead_) return followed_;
   followedRead_ = true;
-  const auto rotation =
-      Rows(Xdb,
-           "SELECT * FROM [Rotation_Components] WHERE [ExpID] = ? ORDER BY [OrderNum], [dbnum]",
-           {ExpID});
+  const auto rotation = Reads.Rows(
+      Reads.Xdb,
+      "SELECT * FROM [Rotation_Components] WHERE [ExpID] = ? ORDER BY [OrderNum], [dbnum]", {ExpID});
   for (const MgtRow& comp : rotation) AddFollowedRows(*this, ExpID, comp, followed_);
   for (const LedgerRow& row : followed_)
     if (row.Table == "Mgt_Planting") Seasons.FollowPlanting(row);

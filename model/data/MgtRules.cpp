@@ -9,6 +9,7 @@
 #include "foundation/FieldAccess.h"
 #include "foundation/Numeric.h"
 #include "model/data/Management.h"
+#include "model/data/MgtTables.h"
 
 namespace kelvo::data {
 
@@ -24,7 +25,7 @@ constexpr RowValueRule kRules[] = {
     {"Mgt_Residue_App", "Residue", "Residue", "amount", true, true},
     {"Mgt_Residue_App", "Residue", "DepRes", "depth", true, false},
     {"Mgt_Tillage_App", "Tillage", "TDep", "depth", true, false, true},
-    {"Mgt_Irrigation_Auto", "Automatic irrigation", "AIrAm", "amount", true, true},
+    {kIrrigationAutoTable, "Automatic irrigation", "AIrAm", "amount", true, true},
 };
 
 std::string Key(std::string_view table, std::string_view field) {
@@ -36,7 +37,7 @@ std::string Key(std::string_view table, std::string_view field) {
 std::vector<RowValueRule> RowValueRules(std::string_view table, std::string_view code) {
   // Scheduled rows are applied on dated codes and by days after planting;
   // the automatic irrigation reads its fixed amount under "F" only.
-  const bool applied = table == "Mgt_Irrigation_Auto" ? code == "F"
+  const bool applied = table == kIrrigationAutoTable ? code == "F"
                                                       : code == "R" || code == "Y" || code == "D";
   std::vector<RowValueRule> rules;
   if (!applied) return rules;
@@ -74,8 +75,10 @@ std::vector<RowValueIssue> RowValueIssues(
     }
     if (rule.AboveZero) {
       // The run reads the depth as a single-precision number.
-      if (!(*v > 0))
-        issues.push_back({rule, RowValueFinding::NotAboveZero, *v});
+      if (*v < 0)
+        issues.push_back({rule, RowValueFinding::BelowZero, *v});
+      else if (*v == 0)
+        issues.push_back({rule, RowValueFinding::Zero, *v});
       else if (*v > std::numeric_limits<float>::max())
         issues.push_back({rule, RowValueFinding::BeyondField, *v});
       continue;
@@ -89,6 +92,16 @@ std::vector<RowValueIssue> RowValueIssues(
   }
   return issues;
 }
+
+bool DatedAfterLastDay(int year, int doy, double lastDay) {
+  return lastDay > 0 && year >= 1 && doy >= 1 && DateSerial(year, 1, doy) > lastDay;
+}
+
+std::string DayWords(int year, int doy) {
+  return "day " + std::to_string(doy) + (year >= 1 ? " of " + std::to_string(year) : "");
+}
+
+std::string DapWords(int dap) { return std::to_string(dap) + " days after planting"; }
 
 bool PlantingValueMissing(const RowNumberOf& value, const char* field) {
   const std::optional<double> v = value(field);

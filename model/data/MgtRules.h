@@ -26,11 +26,34 @@ struct RowValueRule {
   const char* What;   // the value in the run's warnings: "amount", "nitrogen amount", "depth"
   bool Required;      // missing (Null or -99): the row is not applied
   bool Amount;        // negative: not applied; above the maximum: applied as stored, warned
-  // A depth that works the soil down to it (a tillage): one not above 0, or
+  // A depth that works the soil down to it (a tillage): one below 0, or
   // beyond the largest the field holds, works nothing, and the row is not
-  // applied.
+  // applied; one of 0, which the data dictionary does not take, works the
+  // surface alone (the standing residue knocked down, the surface mixed into
+  // the first layer, the pond's maximum set) and is applied as stored.
   bool AboveZero = false;
 };
+
+// The last day a run simulates (a day serial): the day before its end date,
+// which it does not simulate. A row dated after it takes no place in its
+// component's event list (DatedAfterLastDay) and is told at the run's end
+// as not reached in the run.
+inline double RunLastDayOf(double endDate) { return endDate - 1; }
+
+// Whether a row dated with a year (year and doy 1 or more, in the run's
+// calendar) lies after the run's last day `lastDay` (0: not known). A year
+// shift only moves a row later, so no season reaches such a row.
+bool DatedAfterLastDay(int year, int doy, double lastDay);
+
+// A row's date in the words of the run's lines and Validate's findings:
+// "day 60 of 1982", "day 150" (a year below 1 names none: every year);
+// "30 days after planting".
+std::string DayWords(int year, int doy);
+std::string DapWords(int dap);
+
+// What a run does with a depth of 0 (RowValueFinding::Zero), in the run's
+// warning ("applied " + this) and Validate's ("the run applies it " + this).
+inline constexpr const char* kZeroDepthApplies = "as stored, working the surface alone";
 
 // The values the run reads of a row of `table` that it applies under the
 // component's timing code for the table (upper-cased): the amounts and
@@ -40,14 +63,16 @@ struct RowValueRule {
 std::vector<RowValueRule> RowValueRules(std::string_view table, std::string_view code);
 
 // What a rule finds in a row.
-enum class RowValueFinding { Missing, Negative, AboveMaximum, NotAboveZero, BeyondField };
+enum class RowValueFinding { Missing, Negative, AboveMaximum, BelowZero, Zero, BeyondField };
 struct RowValueIssue {
   RowValueRule Rule;
   RowValueFinding Finding;
-  double Value = 0;    // the stored value (Negative, AboveMaximum, NotAboveZero, BeyondField)
+  double Value = 0;    // the stored value (all but Missing)
   double Maximum = 0;  // the dictionary's maximum (AboveMaximum)
   // Whether the run leaves the row out for it (else it applies the row as stored).
-  bool SkipsRow() const { return Finding != RowValueFinding::AboveMaximum; }
+  bool SkipsRow() const {
+    return Finding != RowValueFinding::AboveMaximum && Finding != RowValueFinding::Zero;
+  }
 };
 
 // The data dictionary's maximums of the amounts of every rule, read once

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "foundation/Calendar.h"
+#include "model/data/MgtRules.h"
 
 namespace kelvo::data {
 
@@ -252,10 +253,14 @@ std::vector<RowGroup> RowGroups(const std::vector<LedgerRow>& rows) {
 
 bool DatedAfter(const RowGroup& group, double lastDay) {
   for (const LedgerRow* copy : group.Copies)
-    if (copy->Code == 'D' || copy->Year < 1 || copy->Doy < 1 ||
-        DateSerial(copy->Year, 1, copy->Doy) <= lastDay)
-      return false;
+    if (copy->Code == 'D' || !DatedAfterLastDay(copy->Year, copy->Doy, lastDay)) return false;
   return !group.Copies.empty();
+}
+
+bool MissKeepsSeasonOpen(const SeasonLedger& ledger, const RowMiss& m) {
+  const Season& s = ledger.Seasons()[static_cast<std::size_t>(m.Season)];
+  return m.Kind == MissKind::StartDay ||
+         (m.Kind == MissKind::NotReached && !s.Harvested && m.Date > 0 && m.Date < s.FirstDay);
 }
 
 std::optional<RowTelling> TellingOf(const SeasonLedger& ledger, RowGroup group) {
@@ -308,20 +313,24 @@ std::optional<RowTelling> TellingOf(const SeasonLedger& ledger, RowGroup group) 
   // A row told only where the run's end left it, never for a season's own
   // miss: a harvest row a season did not reach before the run's end (its
   // season ended by another row's harvest; a day 366 its year lacks, told
-  // as the season's list is built) is not told here. A harvest row dated on
-  // the day its component started is the exception: that day's management
-  // was the harvested component's, so the season never ends by it.
+  // as the season's list is built) is not told here. The exceptions are the
+  // misses by which a season never ends: a harvest row dated on the day its
+  // component started (that day's management was the harvested
+  // component's), and one dated before the first day of a season that no
+  // harvest ended (the year shift left it behind the day its component
+  // started, as a fallow's harvest row dated before the fallow starts): the
+  // component stays in the field to the run's end.
   if (group.Copies.front()->RunEndOnly) {
-    const auto onStartDay = [](const RowMiss& m) { return m.Kind == MissKind::StartDay; };
-    const bool startDay = std::any_of(own.begin(), own.end(), onStartDay);
-    if (appliedIn.empty() && ownBeforeTheEnd && !startDay) return std::nullopt;
+    const auto neverEnds = [&](const RowMiss& m) { return MissKeepsSeasonOpen(ledger, m); };
+    const bool seasonNeverEnds = std::any_of(own.begin(), own.end(), neverEnds);
+    if (appliedIn.empty() && ownBeforeTheEnd && !seasonNeverEnds) return std::nullopt;
     own.erase(std::remove_if(own.begin(), own.end(),
                              [&](const RowMiss& m) {
                                return m.Kind == MissKind::OutsideYear ||
-                                      (!onStartDay(m) && !(endCuts && m.Date > ledger.RunLastDay()));
+                                      (!neverEnds(m) && !(endCuts && m.Date > ledger.RunLastDay()));
                              }),
               own.end());
-    if (!appliedIn.empty() && !EndsEarly(end) && !startDay) return std::nullopt;
+    if (!appliedIn.empty() && !EndsEarly(end) && !seasonNeverEnds) return std::nullopt;
   }
   RowTelling t;
   if (!appliedIn.empty()) {
@@ -372,9 +381,8 @@ std::string CopiesWords(const RowGroup& group) {
 }
 
 std::string RowDateWords(const LedgerRow& row) {
-  if (row.Code == 'D') return std::to_string(row.Dap) + " days after planting";
-  return "day " + std::to_string(row.Doy) +
-         (row.Year >= 1 ? " of " + std::to_string(row.Year) : std::string());
+  if (row.Code == 'D') return DapWords(row.Dap);
+  return DayWords(row.Year, row.Doy);
 }
 
 namespace {
@@ -466,7 +474,11 @@ std::string RunEndWords(const SeasonLedger& ledger, bool beforeTheRun) {
     return std::string("the run, which ") + (beforeTheRun ? "ends" : "ended") +
            " with a fatal error on " + day;
   if (EndsEarly(ledger.RunEnd())) return "the run, " + EarlyEndWords(ledger);
-  return "the run, whose last day is " + day;
+  return RunLastDayWords(ledger.RunLastDay());
+}
+
+std::string RunLastDayWords(double lastDay) {
+  return "the run, whose last day is " + DateTextOfSerial(lastDay);
 }
 
 std::string EarlyEndWords(const SeasonLedger& ledger) {

@@ -200,6 +200,15 @@ struct RowTelling {
   bool EarlyEnd = false;
 };
 
+// Whether a season's miss of a harvest row is one by which the season never
+// ends, told though the run's end did not leave the row (LedgerRow::
+// RunEndOnly): a row dated on the day its component started, after that
+// day's management (the harvested component's), and a row dated before the
+// first day of a season no harvest ended (the year shift left it behind the
+// day its component started, as a fallow's harvest row dated before the
+// fallow starts), which leaves the component in the field to the run's end.
+bool MissKeepsSeasonOpen(const SeasonLedger& ledger, const RowMiss& m);
+
 // What the run tells of a row group it did not apply in some season, with
 // its copies; nullopt when nothing, and for a row whose every copy its
 // component's event list left out (told as the list was built; a copy left
@@ -266,6 +275,9 @@ std::string SeasonsAppliedWords(const SeasonLedger& ledger, const std::vector<in
 // 05-MAY-2000" (EarlyEndWords).
 // The validation speaks before the run ("ends"), the run after it ("ended").
 std::string RunEndWords(const SeasonLedger& ledger, bool beforeTheRun);
+// "the run, whose last day is 31-DEC-2001": the words of a row dated after
+// the run's last day `lastDay` (a day serial), for the run and Validate.
+std::string RunLastDayWords(double lastDay);
 
 // Why the run never reached the rows after its early end (EndsEarly), for
 // the one line that tells them: "as it ended with a fatal error on

@@ -26,6 +26,13 @@ inline constexpr MgtTablePage kMgtTablePages[] = {
     {'H', "Mgt_Harvest_App", "Mgt_Harvest_Auto", true},
 };
 
+// The automatic tables by their pages.
+inline constexpr const char* kPlantingAutoTable = kMgtTablePages[0].Automatic;
+inline constexpr const char* kIrrigationAutoTable = kMgtTablePages[1].Automatic;
+inline constexpr const char* kFertilizerAutoTable = kMgtTablePages[2].Automatic;
+inline constexpr const char* kResidueAutoTable = kMgtTablePages[3].Automatic;
+inline constexpr const char* kHarvestAutoTable = kMgtTablePages[6].Automatic;
+
 // Whether the table is an automatic table whose rows the run applies
 // (automatic planting, irrigation and harvest).
 constexpr bool IsAutomaticTable(std::string_view table) {

@@ -1,28 +1,17 @@
 // The year shift that moves a component's stored dates onto the simulation
 // calendar, computed when the component starts (ComputeYearShift).
-#include <algorithm>
-#include <cassert>
 #include <cstdint>
-#include <limits>
-#include <optional>
-#include <set>
 #include <string>
-#include <tuple>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "foundation/Calendar.h"
 #include "foundation/FieldAccess.h"
-#include "foundation/TimingCodes.h"
 #include "foundation/Numeric.h"
 #include "foundation/RunLog.h"
 #include "model/data/DataInt.h"
 #include "model/data/Management.h"
 #include "model/data/MgtInt.h"
-#include "platform/db/Catalog.h"
-#include "platform/db/Failure.h"
-#include "model/data/MgtListInt.h"
+#include "model/data/MgtTables.h"
 
 namespace kelvo::data {
 
@@ -49,7 +38,7 @@ std::vector<ShiftReference> ReferencesOf(const db::Recordset& RotationRs) {
   std::vector<ShiftReference> refs;
   const std::string planting = UpperCase(GetFieldString(RotationRs, "IPltI"));
   if (planting == "A")
-    refs.push_back({"Mgt_Planting_Auto", "FYear", "FDOY",
+    refs.push_back({kPlantingAutoTable, "FYear", "FDOY",
                     "No automatic planting information available!",
                     "Planting window opens more than a year after start of rotation component."});
   if (planting == "R")
@@ -117,7 +106,7 @@ bool YearShiftOn(MgtDb& db, const db::Recordset& ExpRs, const db::Recordset& Rot
   }
   if (ref == nullptr) {
     // Told once per run, not at every start of the component.
-    if (undated != nullptr && !db.Quiet && db.FirstTelling(undated->Table, undatedRow, "shift"))
+    if (undated != nullptr && !db.Quiet && db.Told.First(undated->Table, undatedRow, "shift"))
       ReportError(false, std::string("No date in the first row of ") + undated->Table +
                              ": rotation component not shifted [ComputeYearShift]");
     YearShift = 0;

@@ -16,6 +16,7 @@
 #include "foundation/RunLog.h"
 #include "model/crop/InitialConditions.h"
 #include "model/crop/RunParameters.h"
+#include "model/data/MgtTables.h"
 #include "platform/db/Catalog.h"
 #include "platform/db/Failure.h"
 
@@ -202,7 +203,7 @@ MgtRequirement RequirementOf(int page, const std::string& code) {
   switch (page) {
     case PlantingPage:
       if (code == "A")
-        return {"Mgt_Planting_Auto", true,
+        return {data::kPlantingAutoTable, true,
                 "An automatic planting record is needed for rotation component '"};
       if (code == "R")
         return {"Mgt_Planting", true, "A planting record is needed for rotation component '"};
@@ -212,7 +213,7 @@ MgtRequirement RequirementOf(int page, const std::string& code) {
     case IrrigationPage:
       // A fixed amount ("F") is read from the automatic irrigation row as well.
       if (code == "A" || code == "F")
-        return {"Mgt_Irrigation_Auto", true,
+        return {data::kIrrigationAutoTable, true,
                 "An automatic irrigation record is needed for rotation component '"};
       if (dated) return {"Mgt_Irrigation_App", false, nullptr};
       return {};
@@ -221,7 +222,7 @@ MgtRequirement RequirementOf(int page, const std::string& code) {
       return {};
     case ResiduePage:
       if (code == "A")
-        return {"Mgt_Residue_Auto", true,
+        return {data::kResidueAutoTable, true,
                 "An automatic residue management record is needed for rotation component '"};
       if (dated) return {"Mgt_Residue_App", false, nullptr};
       return {};
@@ -232,7 +233,7 @@ MgtRequirement RequirementOf(int page, const std::string& code) {
       return {"Mgt_EnvMod_App", false, nullptr};
     case HarvestPage:
       if (code == "A")
-        return {"Mgt_Harvest_Auto", true,
+        return {data::kHarvestAutoTable, true,
                 "An automatic harvest record is needed for rotation component '"};
       if (dated) return {"Mgt_Harvest_App", false, nullptr};
       return {};

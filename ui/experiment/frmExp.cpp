@@ -422,8 +422,8 @@ frmExp::TableGrid& frmExp::MakeGrid(const QString& table, const QString& frameCa
   if (ic)
     g.add->setToolTip("Add record.");
   else
-    g.add->setToolTip(planting || table == "Mgt_Planting_Auto" ? "Add record." : "Add record");
-  g.del->setToolTip(planting || ic || table == "Mgt_Planting_Auto" ? "Delete current record."
+    g.add->setToolTip(planting || table == data::kPlantingAutoTable ? "Add record." : "Add record");
+  g.del->setToolTip(planting || ic || table == data::kPlantingAutoTable ? "Delete current record."
                                                                     : "Delete record");
   g.copy->setToolTip(ic ? "Copy rotation component."
                         : table.startsWith("Mgt_Harvest") ? "Copy Record." : "Copy Record");

@@ -1161,5 +1161,62 @@ TEST(RunManagement, AFallowsEmptyPlantingRowIsNoWarning) {
   EXPECT_TRUE(LinesOn("10-APR-2002").empty());
 }
 
+// A fallow whose harvest row (day 200 of 2001) is dated before the day it
+// starts, the maize's harvest on 07-SEP-2001. Where the year shift is worked
+// out from that row (the fallow irrigates by no dated rows), the row is
+// moved a year on into the fallow's own season and applied there as a
+// fallow's harvest is: the season ends on 19-JUL-2002 without a harvest
+// line, and the next maize starts that day. Where an irrigation code "R"
+// without rows dates the fallow first (a shift of 0), the row stays before
+// the fallow's start: no season ends by it, the fallow stays to the run's
+// end, and the run tells the row with its date and its season, as the
+// seasons worked out before the run (Validate's) name it.
+TEST(RunManagement, AFallowsHarvestRowDatedBeforeItStartsIsAppliedOrTold) {
+  const struct {
+    const char* irrigation;  // the fallow's IIrrI
+    bool moved;
+  } cases[] = {{"N", true}, {"R", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.irrigation);
+    RunFiles f(std::string("fallow_harvest_before_start_") + c.irrigation);
+    f.AddWeather(2001, 2003);
+    f.AddExperiment(2001, 1, 3, 1);
+    f.AddInitialNitrogen();
+    AddComponent(f, 20260101120001, 1, "Maize", 2001, 120, 2001, 250);
+    AddComponent(f, 20260101120002, 2, "Fallow", 0, 0, 2001, 200);
+    AddComponent(f, 20260101120003, 3, "Maize 2", 2002, 230, 2002, 330);
+    f.Exec(f.Xdb, "UPDATE [Rotation_Components] SET [IIrrI] = ?, [IFerI] = 'N' WHERE [OrderNum] = 2",
+           {db::Value(c.irrigation)});
+    const RunHearing heard = RunAndHear(f);
+    EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+    const RowKey fallowHarvest{"Mgt_Harvest_App", 2};
+    if (c.moved) {
+      EXPECT_TRUE(InOrder(EventLines(), {"07-SEP-2001:   Harvested Maize ",
+                                         "07-SEP-2001: Started component Fallow",
+                                         "19-JUL-2002: Started component Maize 2",
+                                         "18-AUG-2002:   Planted "}));
+      EXPECT_TRUE(LinesOn("19-JUL-2002").empty());  // a fallow's harvest has no line
+      EXPECT_EQ(RowWarnings(), std::vector<std::string>{});
+      EXPECT_EQ(heard.applied.count(fallowHarvest), 1u);
+    } else {
+      EXPECT_EQ(Count(EventLines(), "Started component Maize 2"), 0);
+      EXPECT_EQ(RowWarnings(),
+                (std::vector<std::string>{
+                    "Harvest row 1 of rotation component 'Fallow': day 200 of 2001 not reached in "
+                    "its season from 07-SEP-2001 to 31-DEC-2003, row not applied "
+                    "[ReportRowsNotApplied]",
+                    "Planting row 1 of rotation component 'Maize 2': day 230 of 2002 not "
+                    "reached in the run, which ended on 31-DEC-2003 before the component's "
+                    "season, row not applied [ReportRowsNotApplied]",
+                    "Harvest row 1 of rotation component 'Maize 2': day 330 of 2002 not reached "
+                    "in the run, which ended on 31-DEC-2003 before the component's season, row "
+                    "not applied [ReportRowsNotApplied]"}));
+      EXPECT_EQ(heard.notApplied.count(fallowHarvest), 1u);
+      EXPECT_EQ(heard.applied.count(fallowHarvest), 0u);
+    }
+    EXPECT_EQ(PlannedNotApplied(f), heard.notApplied);
+  }
+}
+
 }  // namespace
 }  // namespace kelvo::crop::test

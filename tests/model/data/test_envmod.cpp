@@ -56,7 +56,7 @@ TEST(LookupCodeName, FindsTheTrimmedCodeAndOtherwiseGivesUnknown) {
     // The run's kept names: the same on the first and on a later day.
     for (int day = 1; day <= 2; ++day) {
       name = "previous";
-      mgt.CodeName(c.table, c.code, name);
+      mgt.Reads.CodeName(c.table, c.code, name);
       EXPECT_EQ(name, c.name) << c.table << " " << c.code << " day " << day;
     }
   }
@@ -65,14 +65,14 @@ TEST(LookupCodeName, FindsTheTrimmedCodeAndOtherwiseGivesUnknown) {
   // A name that could not be read is asked for again; one read stays.
   gdb.Execute("ALTER TABLE [Irr_Par] RENAME TO [Irr_Par_Away]");
   std::string name;
-  mgt.CodeName("Irr_Par", "IR777", name);
+  mgt.Reads.CodeName("Irr_Par", "IR777", name);
   EXPECT_EQ(name, "unknown");
   EXPECT_TRUE(test::RunLogHas("Name of IR777 not read from Irr_Par"));
-  mgt.CodeName("Irr_Par", "IR001", name);
+  mgt.Reads.CodeName("Irr_Par", "IR001", name);
   EXPECT_EQ(name, "Furrow, mm");
   gdb.Execute("ALTER TABLE [Irr_Par_Away] RENAME TO [Irr_Par]");
   InsertRow(gdb, "Irr_Par", {"Code", "Name"}, {"IR777", "Back again"});
-  mgt.CodeName("Irr_Par", "IR777", name);
+  mgt.Reads.CodeName("Irr_Par", "IR777", name);
   EXPECT_EQ(name, "Back again");
 }
 

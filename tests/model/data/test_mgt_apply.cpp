@@ -340,18 +340,18 @@ TEST_F(MgtApply, TillageLineAndUnknownImplement) {
   EXPECT_LE(C.RapFOM[0] + C.IntFOM[0] + C.SloFOM[0], surfaceC);
 }
 
-// A tillage depth that works no soil (0 or below) or that the field cannot
-// hold (read as a single) tills nothing: the row is not applied, and the
-// warning gives the value, as the automatic irrigation's depth is told.
-TEST_F(MgtApply, ATillageDepthNotAbove0OrBeyondTheFieldIsNotApplied) {
+// A tillage depth below 0, or one the field cannot hold (read as a single),
+// tills nothing: the row is not applied, and the warning gives the value, as
+// the automatic irrigation's depth is told.
+TEST_F(MgtApply, ATillageDepthBelow0OrBeyondTheFieldIsNotApplied) {
   SetCodes("N", "N", "N", "N", "R", "G");
   struct Case {
     double depth;
     const char* warning;  // "" for none: tilled
   };
   const Case cases[] = {
-      {-1, "Tillage row 1: depth (TDep -1) is not above 0"},
-      {0, "Tillage row 1: depth (TDep 0) is not above 0"},
+      {-1, "Tillage row 1: depth (TDep -1) is below 0"},
+      {-0.5, "Tillage row 1: depth (TDep -.5) is below 0"},
       {1e308, "Tillage row 1: depth (TDep 1E+308) is beyond the largest depth the field holds"},
       {20, ""},
   };
@@ -376,6 +376,50 @@ TEST_F(MgtApply, ATillageDepthNotAbove0OrBeyondTheFieldIsNotApplied) {
       EXPECT_TRUE(Warnings().empty());
     }
   }
+}
+
+// A tillage depth of 0, which the data dictionary does not take, works the
+// surface alone and is applied, told once a run: the implement (knock-down
+// 1, mixing 0.9, pond 1 cm) knocks the standing residue above 5 kg/ha down
+// onto the surface, mixes 0.9 of the surface into the first layer, sets the
+// pond's maximum and loosens no layer.
+TEST_F(MgtApply, ATillageDepthOf0WorksTheSurfaceAlone) {
+  SetCodes("N", "N", "N", "N", "Y", "G");  // the row comes due every year
+  Xdb("INSERT INTO [Mgt_Tillage_App] ([ExpID], [RcID], [Year], [DOY], [TImpl], [TDep]) VALUES"
+      " (?, ?, 2000, 126, 'TI001', 0)",
+      {kExpID, kRcID});
+  // The surface layer holds no soil: what is mixed into layer 1 leaves it.
+  ASSERT_EQ(Soil.Thick[0], 0);
+  ASSERT_EQ(Soil.LayerBottom[1], Soil.Thick[1]);
+  C.RapFOM[-1] = 105;  // standing [kg C ha-1]
+  C.RapFOM[0] = 20;    // on the surface
+  C.RapFOM[1] = 40;
+  const double layer2 = C.RapFOM[2];
+  Soil.PondMax = 0.3f;
+  Soil.PondMaxSettled = 0.3f;
+  const auto bd = Soil.BD;
+  NitrogenOn = true;
+  Apply(Entry('T'));
+  Today(2001, 126);
+  Apply(Entry('T'));  // told once a run
+  NitrogenOn = false;
+  EXPECT_EQ(Events(), (std::vector<std::string>{kDay + "Tilled: Moldboard plow to 0.0 cm",
+                                                "06-MAY-2001:   Tilled: Moldboard plow to 0.0 cm"}));
+  EXPECT_EQ(Warnings(), std::vector<std::string>{
+                            "Tillage row 1: depth (TDep 0) must be greater than 0, applied as "
+                            "stored, working the surface alone on 05-MAY-2000 "
+                            "[ApplyManagementEvent]"});
+  // First day: 100 knocked down (105 - 5); the surface's 120 less 0.9 of it
+  // stays (12), 108 goes into layer 1 (148). Second day: nothing above 5
+  // stands; the surface's 12 gives 10.8, leaving 1.2 and 158.8 (the
+  // mixing share is the single 0.9).
+  EXPECT_DOUBLE_EQ(C.RapFOM[-1], 5);
+  EXPECT_NEAR(C.RapFOM[0], 1.2, 1e-5);
+  EXPECT_NEAR(C.RapFOM[1], 158.8, 1e-5);
+  EXPECT_EQ(C.RapFOM[2], layer2);  // below the tilled zone
+  EXPECT_NEAR(C.RapFOM[-1] + C.RapFOM[0] + C.RapFOM[1], 105 + 20 + 40, 1e-9);  // mass kept
+  EXPECT_FLOAT_EQ(Soil.PondMax, 1);  // the implement's 1 cm above the settled 0.3
+  for (int i = 1; i <= Soil.NL; ++i) EXPECT_FLOAT_EQ(Soil.BD[i], bd[i]) << i;  // none loosened
 }
 
 TEST_F(MgtApply, EnvironmentModificationPairs) {

@@ -20,7 +20,11 @@
 // the code of a row the run applied, and every code the run refuses a row
 // for (a residue type, tillage implement or fertilizer type the system
 // database lacks, an irrigation method the model does not use) the import
-// told.
+// told. Rows are counted as the run counts them: the copies of one row that
+// a level shared by several components of an experiment gives each of them
+// (the same values, the same place among the component's rows of that
+// content) are one row, applied when any of them is applied and told when
+// any of them is told.
 #include "ExpFixture.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +38,7 @@
 #include <optional>
 #include <regex>
 #include <set>
+#include <tuple>
 
 #include "foundation/Numeric.h"
 #include "foundation/ParameterCodes.h"
@@ -43,6 +48,7 @@
 #include "import/xfile/ImportXFile.h"
 #include "model/data/Management.h"
 #include "model/data/MgtSeasons.h"
+#include "platform/db/Catalog.h"
 #include "support/PersonInput.h"
 
 namespace kelvo::test {
@@ -65,16 +71,64 @@ const char* FateName(RowFate fate) {
   return "?";
 }
 
-// What one side told of each row.
+// The copies of one row that a level shared by several components of an
+// experiment gives each of them, as one row: each scheduled row of a
+// component by the first row (lowest dbnum) of the experiment that holds
+// the same values (all but its keys) at the same place among its own
+// component's rows of those values. A row of any other table is its own.
+class RowCopies {
+ public:
+  explicit RowCopies(const std::string& xdbPath) {
+    db::Connection conn(xdbPath, db::Connection::Mode::ReadOnly);
+    for (const data::ScheduledKind& kind : data::ScheduledKinds()) {
+      db::Recordset rs(conn, "SELECT * FROM [" + std::string(kind.Table) + "] ORDER BY [dbnum]");
+      // (ExpID, content, occurrence) -> first dbnum; (ExpID, RcID, content) -> count.
+      std::map<std::tuple<std::string, std::string, int>, std::int64_t> first;
+      std::map<std::tuple<std::string, std::string, std::string>, int> seen;
+      for (; !rs.Eof(); rs.MoveNext()) {
+        std::string content, exp, rc;
+        std::int64_t dbnum = -1;
+        for (int i = 0; i < rs.FieldCount(); ++i) {
+          const db::Value& v = rs.GetValue(i);
+          const std::string& name = rs.FieldName(i);
+          const std::string text = v.IsNull() ? std::string("\x01") : v.ToText();
+          if (db::SameName(name, "dbnum"))
+            dbnum = v.AsInteger();
+          else if (db::SameName(name, "ExpID"))
+            exp = text;
+          else if (db::SameName(name, "RcID"))
+            rc = text;
+          else
+            content += text + '\x1f';
+        }
+        const int occurrence = seen[{exp, rc, content}]++;
+        const auto at = first.emplace(std::make_tuple(exp, content, occurrence), dbnum).first;
+        copyOf_[{kind.Table, dbnum}] = at->second;
+      }
+    }
+  }
+  RowKey Of(const RowKey& row) const {
+    const auto it = copyOf_.find(row);
+    return it == copyOf_.end() ? row : RowKey{row.first, it->second};
+  }
+
+ private:
+  std::map<RowKey, std::int64_t> copyOf_;
+};
+
+// What one side told of each row (its copies one row, RowCopies).
 struct Heard {
+  explicit Heard(const RowCopies& rowCopies) : copies(&rowCopies) {}
+  const RowCopies* copies;
   std::map<RowKey, std::set<RowFate>> fates;
   std::set<std::pair<RowKey, RowFate>> ownRow;  // told of the row itself, not of its seasons
   std::set<std::pair<RowKey, RowFate>> notOfStop;  // told other than of an unforeseen stop
   void Add(const data::RowTold& told) {
     for (std::int64_t dbnum : told.Rows) {
-      fates[{told.Table, dbnum}].insert(told.Fate);
-      if (!told.OfSeasons) ownRow.insert({{told.Table, dbnum}, told.Fate});
-      if (!told.OfStop) notOfStop.insert({{told.Table, dbnum}, told.Fate});
+      const RowKey row = copies->Of({told.Table, dbnum});
+      fates[row].insert(told.Fate);
+      if (!told.OfSeasons) ownRow.insert({row, told.Fate});
+      if (!told.OfStop) notOfStop.insert({row, told.Fate});
     }
   }
   bool Has(const RowKey& row, RowFate fate) const {
@@ -314,13 +368,18 @@ class MgtCrossCheckTest : public ExpEditorTest {
         experiments.emplace_back(rs.GetValue(0).AsReal(), rs.GetValue(1).ToText());
     }
     const bench::BenchFiles files = bench::FilesBeside(xdbPath);
+    const RowCopies copies(xdbPath);
     Heard* hearing = nullptr;
-    std::set<RowKey> applied;
+    std::set<RowKey> applied;     // as one row with its copies (RowCopies)
+    std::set<RowKey> appliedOwn;  // each copy by itself
     // Each telling with the line it came right after.
     std::vector<std::pair<data::RowTold, std::string>> lines;
     data::SetRowToldListener([&](const data::RowTold& told) {
       if (told.Fate == RowFate::Applied) {
-        for (std::int64_t dbnum : told.Rows) applied.insert({told.Table, dbnum});
+        for (std::int64_t dbnum : told.Rows) {
+          applied.insert(copies.Of({told.Table, dbnum}));
+          appliedOwn.insert({told.Table, dbnum});
+        }
       } else if (hearing) {
         hearing->Add(told);
         lines.emplace_back(told, LastLine(told.Fate == RowFate::OnlyRunKnows));
@@ -331,7 +390,7 @@ class MgtCrossCheckTest : public ExpEditorTest {
     for (const auto& [id, title] : experiments) {
       SCOPED_TRACE(title);
       // Validate, as the user presses it.
-      Heard validation;
+      Heard validation(copies);
       hearing = &validation;
       lines.clear();
       MainFileList().Path = dir.path.string();
@@ -347,9 +406,10 @@ class MgtCrossCheckTest : public ExpEditorTest {
       delete w.data();
       // The run, as the experiment list and kelvo-bench run it; the output
       // interval of a year is enough for management, which writes nothing.
-      Heard run;
+      Heard run(copies);
       hearing = &run;
       applied.clear();
+      appliedOwn.clear();
       const std::size_t runFrom = lines.size();  // the run's tellings follow Validate's
       bench::RunFigures figures;
       {
@@ -412,7 +472,7 @@ class MgtCrossCheckTest : public ExpEditorTest {
                 conn, "SELECT [dbnum] FROM [Mgt_Planting] WHERE [ExpID] = ? AND [RcID] = ?",
                 {db::Value(place.expId), db::Value(place.rcId)});
             for (; !planting.Eof(); planting.MoveNext())
-              if (applied.count({"Mgt_Planting", planting.GetValue(0).AsInteger()}))
+              if (appliedOwn.count({"Mgt_Planting", planting.GetValue(0).AsInteger()}))
                 mismatch(row, "Validate: the component plants nothing; the run planted");
           }
         }
@@ -554,6 +614,18 @@ TEST_F(MgtCrossCheckTest, ValidateNamesWhatTheRunDoesOnTheCoverageSet) {
 TEST_F(MgtCrossCheckTest, ValidateNamesTheCodesTheRunDoesNotTake) {
   const fs::path fixtures(KELVO_FIXTURES_DIR);
   CrossCheck("codes", {fixtures / "dssat" / "UFGA8202.MZX"},
+             {fixtures / "dssat" / "UFGA8201.WTH"}, {fixtures / "dssat" / "UFGA.SOL"});
+}
+
+// Two maize crops of a sequence share one irrigation level: the first,
+// harvested at maturity, applies the level's three rows; the second starts
+// at that harvest, which only the run knows, and carries copies of the same
+// rows. Validate leaves the second crop's rows to the run, and the run,
+// counting the copies as the rows the first crop applied, tells none of
+// them: no untold row.
+TEST_F(MgtCrossCheckTest, ACopyOfARowAnotherComponentAppliedIsApplied) {
+  const fs::path fixtures(KELVO_FIXTURES_DIR);
+  CrossCheck("shared_level", {fixtures / "dssat" / "UFGA8203.SQX"},
              {fixtures / "dssat" / "UFGA8201.WTH"}, {fixtures / "dssat" / "UFGA.SOL"});
 }
 

@@ -287,6 +287,45 @@ TEST_F(MgtRowsTest, ValidateNamesWhatTheRunSkipsOrCannotApply) {
   EXPECT_FALSE(Has(events, "Added 30 kg N/ha")) << "a row past the season was applied";
 }
 
+// A tillage depth of 0, which the data dictionary does not take, works the
+// surface alone: Validate says so in the dictionary's words and that the
+// run applies it, and the run applies it and tells it once; a depth below 0
+// works nothing: Validate and the run name it with its value, and the run
+// skips the row.
+TEST_F(MgtRowsTest, ATillageDepthOf0IsAppliedAndOneBelow0SkippedAsValidateSays) {
+  crop::test::RunFiles f("mgttilldepth");
+  f.AddWeather(2001, 2001);
+  f.AddExperiment(2001, 1, 1, 1);
+  const double rc = 20260101120001.0;
+  f.AddMaize(f.ExpID, rc);
+  f.Exec(f.Xdb, "UPDATE [Rotation_Components] SET [ITilI] = 'R'");
+  f.Exec(f.Xdb,
+         "INSERT INTO [Mgt_Tillage_App] ([ExpID], [RcID], [Year], [DOY], [TImpl], [TDep])"
+         " VALUES (?1, ?2, 2001, 110, 'TI001', 0), (?1, ?2, 2001, 115, 'TI001', -5)",
+         {db::Value(f.ExpID), db::Value(rc)});
+  editor = OpenExpEditor(f.Xdb, f.ExpID, "Rotation test");
+  ASSERT_TRUE(editor);
+  EXPECT_EQ(ValidateRowFindings(),
+            (std::vector<std::string>{
+                "Value for 'TDep' must be greater than 0 in Mgt_Tillage_App, rotation component "
+                "'Maize', row 1 (2001, day 110); the run applies it as stored, working the "
+                "surface alone.",
+                "Value for 'TDep' (-5) is below 0 in Mgt_Tillage_App, rotation component "
+                "'Maize', row 2 (2001, day 115); the run skips the row."}));
+  std::vector<std::string> events;
+  EXPECT_EQ(RunRowsNotApplied(events), std::vector<std::string>{});
+  const std::vector<std::string> warnings = Lines(StatusForm()->ListError);
+  for (const char* text :
+       {"Tillage row 1: depth (TDep 0) must be greater than 0, applied as stored, working the "
+        "surface alone on 20-APR-2001 [ApplyManagementEvent]",
+        "Tillage row 2: depth (TDep -5) is below 0, row not applied on 25-APR-2001 "
+        "[ApplyManagementEvent]"})
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), text), 1) << text;
+  EXPECT_TRUE(Has(events, "20-APR-2001:   Tilled: ")) << "the depth of 0 was not applied";
+  EXPECT_TRUE(Has(events, " to 0.0 cm"));
+  EXPECT_FALSE(Has(events, "25-APR-2001:   Tilled: ")) << "a depth below 0 was applied";
+}
+
 // A maize whose rows need more entries than the 32767 its event list holds
 // (harvested at maturity, so that from its start only the run knows which
 // rows its seasons reach): 32766 environment modifications (one a day from
