@@ -92,7 +92,7 @@ std::vector<TableShort> TablesShortOfTheRows(data::MgtDb& mgt, double ExpID, dou
     for (std::size_t k = 0; k < std::size(kNeeded); ++k) {
       if (row.Table != kNeeded[k].RowTable) continue;
       const std::string code =
-          CodeOfRow(mgt.Xdb, kNeeded[k].RowTable, kNeeded[k].Column, row.Dbnum);
+          CodeOfRow(mgt.Reads.Xdb, kNeeded[k].RowTable, kNeeded[k].Column, row.Dbnum);
       if (k == kIrrigation && IrrigationEffectOf(code) == IrrigationEffect::NotApplied) continue;
       needs[k].Add(kNeeded[k].Column, code, kNeeded[k].RowTable, row.Dbnum);
     }
@@ -100,7 +100,7 @@ std::vector<TableShort> TablesShortOfTheRows(data::MgtDb& mgt, double ExpID, dou
   // The automatic irrigation of a component reads the method of its first
   // automatic row.
   {
-    db::Statement components(mgt.Xdb,
+    db::Statement components(mgt.Reads.Xdb,
                              "SELECT [RcID], [IIrrI] FROM [Rotation_Components] WHERE [ExpID] = ?"
                              " ORDER BY [OrderNum], [dbnum]");
     components.Bind(1, ExpID);
@@ -110,7 +110,7 @@ std::vector<TableShort> TablesShortOfTheRows(data::MgtDb& mgt, double ExpID, dou
           RunIrrigatesAutomatically(Trim(components.ColumnValue(1).ToText())))
         automatic.push_back(components.ColumnValue(0).ToNumber().value_or(0));
     for (const double RcID : automatic) {
-      db::Statement first(mgt.Xdb,
+      db::Statement first(mgt.Reads.Xdb,
                           "SELECT [dbnum], [IAMe] FROM [Mgt_Irrigation_Auto] WHERE [ExpID] = ?"
                           " AND [RcID] = ? ORDER BY [dbnum] LIMIT 1");
       first.Bind(1, ExpID);
@@ -133,12 +133,12 @@ std::vector<TableShort> TablesShortOfTheRows(data::MgtDb& mgt, double ExpID, dou
     t.OfRows = kNeeded[k].OfRows;
     t.Rows = n.rows;
     bool held = false;
-    t.Missing = !db::FindTable(mgt.Gdb, t.Table).has_value();
+    t.Missing = !db::FindTable(mgt.Reads.Gdb, t.Table).has_value();
     for (const auto& [column, codes] : n.codesByColumn) {
       t.Codes += (t.Codes.empty() ? "" : "; ") + column + " ";
       for (std::size_t i = 0; i < codes.size(); ++i) {
         t.Codes += (i ? ", " : "") + codes[i];
-        held = held || (!t.Missing && HoldsCode(mgt.Gdb, kNeeded[k].ParTable, codes[i]));
+        held = held || (!t.Missing && HoldsCode(mgt.Reads.Gdb, kNeeded[k].ParTable, codes[i]));
       }
     }
     // A table is judged by the codes the rows name; rows that name none
