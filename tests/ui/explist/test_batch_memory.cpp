@@ -134,8 +134,20 @@ TEST(BatchMemory, ABatchAtTenLimitsOfItsAddressSpaceRunsAllOrStopsWithOneBox) {
       EXPECT_NE(box.find("Kelvo has too little memory left for another experiment"),
                 std::string::npos)
           << box;
-      const std::string named = "'Maize " + std::to_string(ran + 1) + "'";
-      EXPECT_NE(box.find(named), std::string::npos) << box;
+      // Stopped in the checks, before any run, or before the first not run.
+      const bool inTheChecks = box.find("stops while they are checked, before 'Maize ") !=
+                               std::string::npos;
+      if (inTheChecks) {
+        EXPECT_EQ(ran, 0u);
+        EXPECT_NE(box.find("none of them was run, and each keeps its old results."),
+                  std::string::npos)
+            << box;
+      } else {
+        EXPECT_NE(box.find("stops before 'Maize " + std::to_string(ran + 1) +
+                           "': it and the experiments after it were not run"),
+                  std::string::npos)
+            << box;
+      }
       for (std::size_t i = 0; i < o.days.size(); ++i)
         EXPECT_EQ(o.days[i], i < ran ? 53 : 0) << "Maize " << i + 1;
       ++stopped;
