@@ -146,10 +146,14 @@ std::string TooFewFilesText(StopAt at, const std::string& rdbKey) {
 // a run with its files, its log lines and its results window, and the
 // editor's close and the painting after it. Measured on batches of the
 // experiment list under limits of the address space (the most mapped at any
-// moment of a step against what was mapped at its start), the most a step
-// rose was 2.7 MB offscreen and 2.0 MB under an X server, in a window of
-// 1000 by 750; four leave room for a larger window's painting. The box that
-// says why the batch stops is the user interface's to say (ui::MemoryOfABox).
+// moment of a step against what was mapped at its start, as the test
+// program batch_memory_child --measure tells them), the most a step rose was
+// 2.7 MB offscreen and 2.2 MB under an X server, in a window of 1000 by 750;
+// four leave room for a larger window's painting. (Without a limit a step
+// may rise by 64 MB more: the allocator reserves an arena for a thread that
+// allocates, where it can, and does without one where the limit forbids it.)
+// The box that says why the batch stops, and the painting thread the toolkit
+// may start for it, are the user interface's to say (ui::MemoryOfABox).
 constexpr long long kMemoryOfAStep = 4LL * 1024 * 1024;
 
 // The sentence of a batch that has too little memory left for a step; empty
