@@ -17,6 +17,7 @@
 #include "platform/db/OpenMark.h"
 #include "platform/db/PathChecks.h"
 #include "platform/db/WriterClaim.h"
+#include "platform/files/MemoryRoom.h"
 #include "platform/files/OpenFiles.h"
 #include "platform/ui/Ui.h"
 
@@ -140,6 +141,37 @@ std::string TooFewFilesText(StopAt at, const std::string& rdbKey) {
          std::to_string(room.limit) + " at most.";
 }
 
+// The address space a step of the batch maps at its peak beyond what the
+// process has mapped when it is asked: the editor a check opens and paints,
+// a run with its files, its log lines and its results window, and the
+// editor's close and the painting after it. Measured on batches of the
+// experiment list under limits of the address space (the most mapped at any
+// moment of a step against what was mapped at its start, as the test
+// program batch_memory_child --measure tells them), the most a step rose was
+// 2.7 MB offscreen and 2.2 MB under an X server, in a window of 1000 by 750;
+// four leave room for a larger window's painting. (Without a limit a step
+// may rise by 64 MB more: the allocator reserves an arena for a thread that
+// allocates, where it can, and does without one where the limit forbids it.)
+// The box that says why the batch stops, and the painting thread the toolkit
+// may start for it, are the user interface's to say (ui::MemoryOfABox).
+constexpr long long kMemoryOfAStep = 4LL * 1024 * 1024;
+
+// The sentence of a batch that has too little memory left for a step; empty
+// while it has enough. As with the files, what the runs before kept for the
+// next one is let go first where the room is short with it.
+std::string TooLittleMemoryText() {
+  const long long need = kMemoryOfAStep + ui::MemoryOfABox();
+  files::MemoryRoom room = files::AddressSpaceRoom();
+  if (room.Holds(need)) return {};
+  ReleaseKeptRunData();
+  room = files::AddressSpaceRoom();
+  if (room.Holds(need)) return {};
+  constexpr long long kMb = 1024 * 1024;
+  return "Kelvo has too little memory left for another experiment: it uses " +
+         std::to_string(room.used / kMb) + " MB, and the system lets it have " +
+         std::to_string(room.limit / kMb) + " MB at most.";
+}
+
 // A step of the batch (the checks of experiment i, or its run) that may
 // refuse its experiment, with its reason. A step the batch cannot take for
 // want of open files or memory is not taken, or ends at the failure: one
@@ -148,6 +180,7 @@ bool StepPasses(const BatchSteps& steps, StopAt at, std::size_t i, std::string& 
                 std::string& want) {
   const auto& step = at == StopAt::Checks ? steps.check : steps.run;
   want = TooFewFilesText(at, g_batch ? g_batch->rdbKey : std::string());
+  if (want.empty()) want = TooLittleMemoryText();
   if (want.empty()) {
     try {
       return step && step(i, why);

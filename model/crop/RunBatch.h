@@ -69,12 +69,15 @@ struct BatchSteps {
 // 5. before each check and each run, the batch makes sure that the program
 //    may still open the files the step takes (the limit of open files the
 //    system gives it, less those it has open, leaves room for what a run
-//    opens and for a box; where it does not, the files the runs before kept
-//    open for the next are let go first); where it may not, or where a step
-//    runs out of memory, one message box says so in words and which
-//    experiments were not run, the batch's log (where it has one) ends with
-//    it, and the batch stops: the experiments left keep their old results,
-//    and none of them is checked or run.
+//    opens and for a box) and map the memory it takes (the limit of its
+//    address space, less what it has mapped, leaves room for what a step
+//    maps, its windows' painting included, and for a box); where it does
+//    not, the files the runs before kept open for the next are let go first.
+//    Where it may not, or where a step runs out of memory all the same, one
+//    message box says so in words and which experiments were not run, the
+//    batch's log (where it has one) ends with it, and the batch stops: the
+//    experiments left keep their old results, and none of them is checked or
+//    run.
 // False when the batch was refused as a whole (nothing checked or run);
 // the message it showed is then also put in *refusal when given. A batch
 // that was not refused but stopped before its end (point 5, or the stop

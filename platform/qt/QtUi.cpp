@@ -3,6 +3,7 @@
 #include "platform/qt/ObjectProperty.h"
 #include "platform/qt/WindowSystem.h"
 #include "platform/qt/QtText.h"
+#include "platform/files/MemoryRoom.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -482,5 +483,18 @@ int QtUi::FindForm(const std::string& text) {
 QtUi::QtUi() { QThreadPool::globalInstance()->setMaxThreadCount(1); }
 
 long QtUi::FilesOfABox() const { return 3 + QThreadPool::globalInstance()->maxThreadCount(); }
+
+// A box is a window of its own: the toolkit paints it into an image of its
+// size (in the system's shared memory under an X server) with its fonts and
+// style, and may start the pool's thread to draw it, whose stack is mapped
+// whole as the thread starts. A thread that cannot start leaves the painting
+// waiting on it for ever, and an allocation that fails in the painting ends
+// the program. A batch's stopping box rose the address space by 1.1 MB at
+// most under an X server (0.5 MB offscreen); two leave room for a larger one.
+long long QtUi::MemoryOfABox() const {
+  constexpr long long kPaintingOfABox = 2LL * 1024 * 1024;
+  return kPaintingOfABox +
+         QThreadPool::globalInstance()->maxThreadCount() * files::ThreadStackSize();
+}
 
 }  // namespace kelvo::qt

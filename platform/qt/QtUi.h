@@ -42,6 +42,7 @@ class QtUi : public ui::UserInterface {
   // The font files, and the toolkit's painting threads, which it may start
   // to draw a box, each with a descriptor to wake it.
   long FilesOfABox() const override;
+  long long MemoryOfABox() const override;
   void DoEvents() override;
   int FindForm(const std::string& text) override;
 

@@ -82,6 +82,8 @@ bool PrintLines(const std::string& documentName, const std::vector<std::string>&
 
 long FilesOfABox() { return g_ui ? g_ui->FilesOfABox() : 3; }
 
+long long MemoryOfABox() { return g_ui ? g_ui->MemoryOfABox() : 0; }
+
 void SetBusyPointer(bool busy) {
   if (g_ui) g_ui->SetBusyPointer(busy);
 }

@@ -89,6 +89,10 @@ class UserInterface {
   // The file descriptors showing a box may take beyond those the program
   // holds: three for the font files of the first window to draw text.
   virtual long FilesOfABox() const { return 3; }
+
+  // The address space showing a box may map beyond what the program has
+  // mapped (bytes): none where nothing is drawn.
+  virtual long long MemoryOfABox() const { return 0; }
 };
 
 // Installs the implementation every call below goes to (nullptr removes it).
@@ -161,6 +165,9 @@ int FindForm(const std::string& text);
 // The descriptors a box may take to be shown (UserInterface::FilesOfABox);
 // without an implementation installed, those of a box that draws text.
 long FilesOfABox();
+// The address space a box may map to be shown (UserInterface::MemoryOfABox);
+// none without an implementation installed.
+long long MemoryOfABox();
 
 // Shows the hourglass for its lifetime and restores the default pointer when
 // it ends, also when it ends by an exception.

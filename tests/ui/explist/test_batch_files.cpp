@@ -16,6 +16,7 @@
 
 #include "RerunFixture.h"
 #include "harness/crop/RunFixture.h"
+#include "platform/files/MemoryRoom.h"
 #include "platform/ui/Ui.h"
 #include "support/FileLimit.h"
 #include "support/NoWaiting.h"
@@ -98,6 +99,73 @@ TEST_F(BatchFiles, ABatchWithoutRoomForItsFilesStopsWithOneMessage) {
     }
     main->mdiArea()->closeAllSubWindows();
     Flush();
+  }
+  EndRunWindows();
+}
+
+// The batch's memory runs out in its middle (the room it reads before each
+// step stands in for a limit of the address space that the batch's own use
+// reaches): before the check or the run of the third of five experiments,
+// the room left is short of what a step and a box take. The batch stops
+// there with one box in words that names the experiment it stops before and
+// says what became of it and those after it; what was run stays run, the
+// rest keep their old results, no editor the batch opened stays, and no
+// lock file is left once the windows are closed.
+TEST_F(BatchFiles, ABatchWhoseMemoryRunsOutStopsWithOneBoxNamingWhatWasNotRun) {
+  OpenActiveMainWithBatchWindows();
+  constexpr long long kMb = 1024 * 1024;
+  struct Moment {
+    const char* name;
+    int room;  // the steps with room: five checks, then a run each
+    const char* told;
+    long ran;  // the experiments run
+  } moments[] = {
+      {"check", 2,
+       "The run of these experiments stops while they are checked, before 'Maize 3': none of "
+       "them was run, and each keeps its old results.",
+       0},
+      {"run", 7,
+       "The run of these experiments stops before 'Maize 3': it and the experiments after it "
+       "were not run, and keep their old results.",
+       2},
+  };
+  for (const Moment& m : moments) {
+    SCOPED_TRACE(m.name);
+    crop::test::RunFiles f(std::string("batchmemory") + m.name);
+    const std::vector<double> ids = NumberedExperiments(f, 5);
+    frmListExp* list = ListOf(f);
+    ASSERT_NE(list, nullptr);
+    // 900 MB used of 1 GB: a step's room, then a megabyte left.
+    int asked = 0;
+    files::SetMemoryRoomSource([&] {
+      ++asked;
+      return files::MemoryRoom{900 * kMb, 900 * kMb + (asked <= m.room ? 124 : 1) * kMb};
+    });
+    std::vector<std::string> shown;
+    {
+      const NoWaiting guard;
+      UserAtTheBoxes user;
+      RunAll(list);
+      shown = user.seen;
+    }
+    files::SetMemoryRoomSource(nullptr);
+    ASSERT_EQ(shown.size(), 2u) << ::testing::PrintToString(shown);
+    EXPECT_NE(shown[1].find("Kelvo has too little memory left for another experiment: it uses "
+                            "900 MB, and the system lets it have 901 MB at most."),
+              std::string::npos)
+        << shown[1];
+    EXPECT_NE(shown[1].find(m.told), std::string::npos) << shown[1];
+    for (std::size_t k = 0; k < ids.size(); ++k) {
+      EXPECT_EQ(Days(f, ids[k]), static_cast<long>(k) < m.ran ? 53 : 0) << IdText(ids[k]);
+      EXPECT_EQ(ExpListHooks().findEditor(f.Xdb, IdText(ids[k])), nullptr) << IdText(ids[k]);
+    }
+    main->mdiArea()->closeAllSubWindows();
+    Flush();
+    std::vector<std::string> locks;
+    for (const auto& entry : std::filesystem::directory_iterator(f.Folder))
+      if (entry.path().filename().string().ends_with("-lock"))
+        locks.push_back(entry.path().string());
+    EXPECT_EQ(locks, std::vector<std::string>{});
   }
   EndRunWindows();
 }
