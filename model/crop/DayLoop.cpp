@@ -308,7 +308,13 @@ void WriteOutputDay(RunContext& r) {
   WriteResults(r, [&] { data::InsertOutputDay(*r.ResultsRs, *r.LayerRs, r.DayRow, r.DayLayers); });
   r.RowsInTx = true;
   r.LastOutputDate = CurrentDate.DateText;
-  if (++r.OutputDaysInTx >= std::max(1, ResultsCommitInterval) || ResultsGroupIsDue(r)) {
+  // A group holding the replacing of the old daily rows (ClearResults) goes
+  // on until they are all replaced or the run's rows part from them: a
+  // commit in between would have to delete the rest one by one first, and
+  // the experiment's later rows would come after every other experiment's.
+  const bool replacing = r.ResultsRs->Replacing() || r.LayerRs->Replacing();
+  if ((++r.OutputDaysInTx >= std::max(1, ResultsCommitInterval) || ResultsGroupIsDue(r)) &&
+      !replacing) {
     CommitResults(r, true);
   }
 }

@@ -620,6 +620,30 @@ TEST(RunExperiments, AReRunAmongOthersWritesOverItsOldRowsAndEndsAsAFirstRunWoul
     EXPECT_TRUE(RowsOf(f, a) == rerun) << "the re-run's rows are not those of a first run";
   }
 
+  // While old rows wait to be replaced no group is committed, even where a
+  // group of one day is asked for: another reader sees the old rows whole
+  // until the run's rows have replaced them (here the first year of two).
+  {
+    RunFiles f("replacegroups");
+    const std::vector<double> ids = FallowExperiments(f, 7, {"Second"});
+    f.AddWeather(2002, 2002);
+    ASSERT_TRUE(Batch(f, ids).Run());
+    const std::string oldRows = RowsOf(f, ids[0]);
+    f.Exec(f.Xdb, "UPDATE [Experiments] SET [NYrs] = 2 WHERE [ExpID] = ?", {db::Value(ids[0])});
+    const int savedInterval = ResultsCommitInterval;
+    ResultsCommitInterval = 1;
+    std::string seen;
+    int pumps = 0;
+    f.Ui.onDoEvents = [&] {
+      if (++pumps == 2 + 200) seen = RowsOf(f, ids[0]);
+    };
+    EXPECT_TRUE(Batch(f, {ids[0]}).Run());
+    f.Ui.onDoEvents = nullptr;
+    ResultsCommitInterval = savedInterval;
+    EXPECT_TRUE(seen == oldRows) << "a reader saw rows of both runs or a part of the old";
+    EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results] WHERE [ExpID] = " + IdText(ids[0])), 105);
+  }
+
   // A write that fails halfway through the replacing (the disk full).
   RunFiles f("replacefails");
   const std::vector<double> ids = FallowExperiments(f, 7, {"Second"});
