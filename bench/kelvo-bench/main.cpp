@@ -200,9 +200,19 @@ std::string Quoted(const std::string& text) {
   return q;
 }
 
+// The processor time the program has used so far, user and system [s]:
+// on a busy machine it varies less than the wall time.
+double ProcessorSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& tv) { return static_cast<double>(tv.tv_sec) + tv.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 struct PassTotals {
   long days = 0;       // days simulated
   double seconds = 0;  // wall time of the runs [s]
+  double cpuSeconds = 0;  // processor time of the whole pass, user and system [s]
   bool fatal = false;  // a run ended with a fatal report, or the pass ran less than all
 };
 
@@ -243,6 +253,7 @@ PassTotals RunPass(db::Connection& xdb, const std::vector<double>& ids,
     }
   };
   std::string stopped;
+  const double cpuBefore = ProcessorSeconds();
   if (!bench::RunBenchExperiments(xdb, ids, files, frop, report, refusal, &stopped)) {
     std::fprintf(stderr, "kelvo-bench: %s\n", refusal.c_str());
     t.fatal = true;
@@ -252,7 +263,25 @@ PassTotals RunPass(db::Connection& xdb, const std::vector<double>& ids,
     PrintLines(stderr, stopped, "kelvo-bench: ");
     t.fatal = true;
   }
+  t.cpuSeconds = ProcessorSeconds() - cpuBefore;
   return t;
+}
+
+// Whether the results file holds a daily or seasonal row of any of the
+// experiments ids; false when it cannot be read.
+bool HoldsRowsOfAny(const std::string& rdb, const std::vector<double>& ids) {
+  try {
+    db::Connection conn(rdb, db::Connection::Mode::ReadOnly);
+    for (double id : ids)
+      for (const char* table : {"Results", "Results_Seasonal"})
+        if (!conn.QueryValue("SELECT 1 FROM " + db::QuoteName(table) +
+                                 " WHERE [ExpID] = ? LIMIT 1",
+                             {db::Value(id)})
+                 .IsNull())
+          return true;
+  } catch (const std::exception&) {
+  }
+  return false;
 }
 
 int Run(const std::vector<std::string>& args) {
@@ -302,6 +331,10 @@ int Run(const std::vector<std::string>& args) {
     }
   }
   bool anyFatal = false;
+  // Whether the first pass writes into a results file without rows of these
+  // experiments (a fresh run) or over them (a re-run itself).
+  const bool firstIsFresh = !HoldsRowsOfAny(files.Rdb, ids);
+  PassTotals first;
   // Each pass after the first runs over the rows the pass before wrote: the
   // re-run figures.
   for (int pass = 1; pass <= repeat; ++pass) {
@@ -310,9 +343,20 @@ int Run(const std::vector<std::string>& args) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const std::string passText = repeat > 1 ? " pass=" + std::to_string(pass) : "";
-    std::printf("total%s days=%ld seconds=%.3f days_per_second=%.0f peak_rss_mb=%.1f\n",
+    std::printf("total%s days=%ld seconds=%.3f days_per_second=%.0f cpu_seconds=%.3f "
+                "peak_rss_mb=%.1f\n",
                 passText.c_str(), t.days, t.seconds, t.seconds > 0 ? t.days / t.seconds : 0.0,
-                usage.ru_maxrss / 1024.0);
+                t.cpuSeconds, usage.ru_maxrss / 1024.0);
+    // The re-run beside the first pass: the time of the pass over the time
+    // of the first, wall and processor.
+    if (pass == 1) first = t;
+    if (pass > 1)
+      std::printf("rerun pass=%d %s=%.3f rerun_seconds=%.3f ratio=%.2f %s_cpu_seconds=%.3f "
+                  "rerun_cpu_seconds=%.3f cpu_ratio=%.2f\n",
+                  pass, firstIsFresh ? "fresh_seconds" : "first_pass_seconds", first.seconds,
+                  t.seconds, first.seconds > 0 ? t.seconds / first.seconds : 0.0,
+                  firstIsFresh ? "fresh" : "first_pass", first.cpuSeconds, t.cpuSeconds,
+                  first.cpuSeconds > 0 ? t.cpuSeconds / first.cpuSeconds : 0.0);
     std::fflush(stdout);
   }
   return anyFatal ? 1 : 0;

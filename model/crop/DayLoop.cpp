@@ -328,7 +328,13 @@ void WriteOutputDay(RunContext& r) {
   WriteResults(r, [&] { data::InsertOutputDay(*r.ResultsRs, *r.LayerRs, r.DayRow, r.DayLayers); });
   r.RowsInTx = true;
   r.LastOutputDate = CurrentDate.DateText;
-  if (++r.OutputDaysInTx >= std::max(1, ResultsCommitInterval) || ResultsGroupIsDue(r)) {
+  // A group holding the replacing of the old daily rows (ClearResults) goes
+  // on until they are all replaced or the run's rows part from them: a
+  // commit in between would have to delete the rest one by one first, and
+  // the experiment's later rows would come after every other experiment's.
+  const bool replacing = r.ResultsRs->Replacing() || r.LayerRs->Replacing();
+  if ((++r.OutputDaysInTx >= std::max(1, ResultsCommitInterval) || ResultsGroupIsDue(r)) &&
+      !replacing) {
     CommitResults(r, true);
   }
 }
@@ -621,6 +627,13 @@ void EndRunSeasons(RunContext& r) {
 }
 
 void CommitResults(RunContext& r, bool reopen) {
+  // The old daily rows a run replaces (ClearResults): deleted, those left,
+  // before a commit; after a rollback they are back as they were.
+  data::ResultsTable* const daily[] = {r.ResultsRs.get(), r.LayerRs.get()};
+  auto forgetOldRows = [&] {
+    for (data::ResultsTable* table : daily)
+      if (table) table->ForgetRowsToReplace();
+  };
   if (r.ResultsTx && r.ResultsTx->IsActive()) {
     if (r.RdbConn && !r.RdbConn->InTransaction()) {
       // A write the disk refused (full) made SQLite roll the whole
@@ -628,6 +641,7 @@ void CommitResults(RunContext& r, bool reopen) {
       // there is nothing left to commit.
       r.ResultsTx->Rollback();
       r.OldResultsDeleted = r.OldResultsGone;  // an uncommitted deletion went with it
+      forgetOldRows();
     } else if (!r.RowsInTx ||
                (r.SaveFailed && r.OldResultsDeleted && !r.OldResultsGone && r.OldResultsFound)) {
       // Nothing of this run to keep: the deletion of the old results goes
@@ -638,8 +652,13 @@ void CommitResults(RunContext& r, bool reopen) {
       // InsertOutputDay) or once earlier days of the run replaced them.
       r.ResultsTx->Rollback();
       r.OldResultsDeleted = r.OldResultsGone;
+      forgetOldRows();
     } else {
-      WriteResults(r, [&] { r.ResultsTx->Commit(); });
+      WriteResults(r, [&] {
+        for (data::ResultsTable* table : daily)
+          if (table) table->DeleteRowsNotReplaced();
+        r.ResultsTx->Commit();
+      });
       r.OldResultsGone = r.OldResultsDeleted;
       r.SavedThrough = r.LastOutputDate;
     }

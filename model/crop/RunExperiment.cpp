@@ -126,8 +126,11 @@ bool HoldsRowsOf(db::Connection& conn, const char* table, double ExpID) {
 // ones. No other experiment's rows are touched, also in a run of several
 // experiments: each run deletes its own when it has results to put in their
 // place. When the file holds no rows but this experiment's, the tables are
-// cleared whole (their pages freed, not visited row by row). Throws
-// db::Error.
+// cleared whole (their pages freed, not visited row by row). Otherwise the
+// old daily rows are not deleted here but replaced: the run's rows are
+// written over them in place while their keys are the same, and those left
+// are deleted before the transaction commits (CommitResults), so no commit
+// holds rows of both runs. Throws db::Error.
 void ClearResults(RunContext& r) {
   db::Connection& RdbConn = *r.RdbConn;
   bool onlyOwn = true;
@@ -135,12 +138,19 @@ void ClearResults(RunContext& r) {
     onlyOwn = onlyOwn && OnlyRowsOf(RdbConn, table, r.ExpID);
     r.OldResultsFound = r.OldResultsFound || HoldsRowsOf(RdbConn, table, r.ExpID);
   }
+  const std::pair<const char*, data::ResultsTable*> daily[] = {{"Results", r.ResultsRs.get()},
+                                                              {"Results_Layer", r.LayerRs.get()}};
   for (const char* table : kResultsTables) {
-    if (onlyOwn)
+    if (onlyOwn) {
       RdbConn.Execute("DELETE FROM " + db::QuoteName(table));
-    else
-      RdbConn.Execute("DELETE FROM " + db::QuoteName(table) + " WHERE [ExpID] = ?",
-                      {db::Value(r.ExpID)});
+      continue;
+    }
+    data::ResultsTable* replaced = nullptr;
+    for (const auto& [name, rs] : daily)
+      if (rs && db::SameName(name, table)) replaced = rs;
+    if (replaced && replaced->ReplaceRowsOf(r.ExpID) > 0) continue;
+    RdbConn.Execute("DELETE FROM " + db::QuoteName(table) + " WHERE [ExpID] = ?",
+                    {db::Value(r.ExpID)});
   }
   r.OldResultsDeleted = true;
 }
@@ -435,6 +445,8 @@ bool SetUpRun(RunContext& r) {
     ClearResults(r);
   } catch (const db::Error& e) {
     r.ResultsTx.reset();  // rolled back: no table is left cleared in part
+    for (data::ResultsTable* table : {r.ResultsRs.get(), r.LayerRs.get()})
+      if (table) table->ForgetRowsToReplace();
     r.OldResultsDeleted = false;
     ReportError(true, WithResultsKept(db::FailureText("Old results could not be deleted", e), r));
     return false;
@@ -459,6 +471,8 @@ void EndResults(RunContext& r) {
     CommitResults(r, false);
   } catch (const std::exception& e) {
     r.ResultsTx.reset();  // rolled back
+    for (data::ResultsTable* table : {r.ResultsRs.get(), r.LayerRs.get()})
+      if (table) table->ForgetRowsToReplace();
     r.OldResultsDeleted = r.OldResultsGone;
     saveError = db::FailureText("Results could not be saved", e);
   }

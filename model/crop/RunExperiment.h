@@ -112,7 +112,10 @@ void RunEndDate(int SYear, int SDOY, int NYRS, int& EndYear, int& EndDOY);
 // finished day stays readable. Each commit waits for the disk, so grouping
 // by time keeps their cost a small share of any run however fast the days
 // go, while a crash loses no more than about that much of the run.
-// ResultsCommitInterval 1 commits every output day (see bench/crop).
+// ResultsCommitInterval 1 commits every output day (see bench/crop). A
+// re-run among other experiments' rows that writes its rows over its old
+// ones commits its first group only once it has written over them all (or
+// its rows part from them): a killed re-run keeps its old rows whole.
 extern int ResultsCommitInterval;
 extern double ResultsCommitSeconds;
 

@@ -177,6 +177,16 @@ ResultsRow ResultsTable::NewRow() const { return ResultsRow(columns_); }
 
 std::int64_t ResultsTable::Insert(const ResultsRow& row) {
   assert(&row.Table() == &Table());
+  if (nextOld_ < oldRows_.size()) {
+    const std::int64_t dbnum = oldRows_[nextOld_];
+    if (WriteOver(dbnum, row)) {
+      ++nextOld_;
+      return dbnum;
+    }
+    // Another key than the old run's here (the experiment changed): the old
+    // rows left go, and this row and the later ones come after every row.
+    DeleteRowsNotReplaced();
+  }
   insert_.Reset();
   int parameter = 1;
   for (int column : insertColumns_) insert_.Bind(parameter++, row.Values()[static_cast<std::size_t>(column)]);
@@ -186,6 +196,10 @@ std::int64_t ResultsTable::Insert(const ResultsRow& row) {
 
 void ResultsTable::InsertRows(const std::vector<ResultsRow>& rows) {
   if (rows.empty()) return;
+  if (nextOld_ < oldRows_.size()) {
+    for (const ResultsRow& row : rows) Insert(row);
+    return;
+  }
   if (insertRows_.size() < rows.size()) insertRows_.resize(rows.size());
   std::unique_ptr<db::Statement>& insert = insertRows_[rows.size() - 1];
   if (!insert) {
@@ -200,6 +214,95 @@ void ResultsTable::InsertRows(const std::vector<ResultsRow>& rows) {
       insert->Bind(parameter++, row.Values()[static_cast<std::size_t>(column)]);
   }
   insert->Execute();
+}
+
+namespace {
+
+// The columns (their indexes in the table) of the table's unique index led
+// by ExpID, the key of a results row; empty when it has none.
+std::vector<int> ResultsKeyColumns(const db::TableInfo& table) {
+  for (const db::IndexInfo& index : table.indexes) {
+    if (!index.unique || index.primaryKey || index.columns.empty() ||
+        !db::SameName(index.columns.front(), "ExpID"))
+      continue;
+    std::vector<int> key;
+    for (const std::string& name : index.columns) {
+      const int column = table.ColumnIndex(name);
+      if (column < 0) return {};
+      key.push_back(column);
+    }
+    return key;
+  }
+  return {};
+}
+
+// The name of the table's dbnum column; "" when it has none.
+std::string DbnumColumn(const db::TableInfo& table) {
+  for (const db::ColumnInfo& column : table.columns)
+    if (column.autoIncrement) return column.name;
+  return "";
+}
+
+}  // namespace
+
+std::size_t ResultsTable::ReplaceRowsOf(double ExpID) {
+  ForgetRowsToReplace();
+  const std::string dbnum = DbnumColumn(Table());
+  if (dbnum.empty()) return 0;
+  if (!writeOver_) {
+    keyColumns_ = ResultsKeyColumns(Table());
+    if (keyColumns_.empty()) return 0;
+    std::string set, match;
+    for (int column : insertColumns_) {
+      const std::string name = db::QuoteName(Table().columns[static_cast<std::size_t>(column)].name);
+      if (std::find(keyColumns_.begin(), keyColumns_.end(), column) != keyColumns_.end()) continue;
+      valueColumns_.push_back(column);
+      set += (set.empty() ? "" : ", ") + name + " = ?";
+    }
+    for (int column : keyColumns_)
+      match += " AND " + db::QuoteName(Table().columns[static_cast<std::size_t>(column)].name) +
+               " IS ?";
+    if (set.empty()) return 0;
+    writeOver_ = std::make_unique<db::Statement>(
+        conn_, "UPDATE " + db::QuoteName(Table().name) + " SET " + set + " WHERE " +
+                   db::QuoteName(dbnum) + " = ?" + match);
+  }
+  // Read through the key index (led by ExpID, dbnum at its end), then put
+  // in stored order.
+  db::Statement rows(conn_, "SELECT " + db::QuoteName(dbnum) + " FROM " +
+                                db::QuoteName(Table().name) + " WHERE [ExpID] = ?");
+  rows.Bind(1, ExpID);
+  while (rows.Step()) oldRows_.push_back(rows.ColumnValue(0).AsInteger());
+  std::sort(oldRows_.begin(), oldRows_.end());
+  return oldRows_.size();
+}
+
+bool ResultsTable::WriteOver(std::int64_t dbnum, const ResultsRow& row) {
+  writeOver_->Reset();
+  int parameter = 1;
+  for (int column : valueColumns_)
+    writeOver_->Bind(parameter++, row.Values()[static_cast<std::size_t>(column)]);
+  writeOver_->Bind(parameter++, dbnum);
+  for (int column : keyColumns_)
+    writeOver_->Bind(parameter++, row.Values()[static_cast<std::size_t>(column)]);
+  return writeOver_->Execute() == 1;
+}
+
+void ResultsTable::DeleteRowsNotReplaced() {
+  if (nextOld_ < oldRows_.size()) {
+    db::Statement remove(conn_, "DELETE FROM " + db::QuoteName(Table().name) + " WHERE " +
+                                    db::QuoteName(DbnumColumn(Table())) + " = ?");
+    for (std::size_t i = nextOld_; i < oldRows_.size(); ++i) {
+      remove.Bind(1, oldRows_[i]);
+      remove.Execute();
+    }
+  }
+  ForgetRowsToReplace();
+}
+
+void ResultsTable::ForgetRowsToReplace() {
+  oldRows_.clear();
+  nextOld_ = 0;
 }
 
 LayerRows NewLayerRows(const ResultsTable& layerTable, int NL) {
@@ -223,10 +326,14 @@ void InsertOutputDay(ResultsTable& results, ResultsTable& layers, const ResultsR
                      const LayerRows& dayLayers) {
   // Each INSERT is whole or nothing by itself; only the pair needs undoing
   // by hand, which costs less than a savepoint around every day.
+  const bool replacing = results.Replacing() || layers.Replacing();
   const std::int64_t dbnum = results.Insert(day);
   try {
     layers.InsertRows(dayLayers);
   } catch (const db::Error&) {
+    // Old rows written over or deleted in this transaction come back only
+    // with the whole transaction, which the caller rolls back.
+    if (replacing) throw;
     db::Connection& conn = results.Connection();
     try {
       conn.Execute("DELETE FROM " + db::QuoteName(results.Table().name) + " WHERE [dbnum] = ?",

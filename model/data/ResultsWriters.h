@@ -106,6 +106,12 @@ ResultsRow* LayerRow(LayerRows& rows, int layer);
 // A table of the open results file ("Results", "Results_Layer" or
 // "Results_Seasonal") with its INSERT prepared once for every column but
 // dbnum. Throws db::Error when the file has no such table.
+//
+// A re-run may write its rows over the old rows of its experiment instead
+// of deleting them first (ReplaceRowsOf): a row deleted one by one costs
+// about what it cost to insert (the table and its key index are searched
+// and rebalanced for every row), while a row written over one with the same
+// key changes neither the key index nor the table's shape.
 class ResultsTable {
  public:
   ResultsTable(db::Connection& RdbConn, std::string_view table);
@@ -114,23 +120,61 @@ class ResultsTable {
   ResultsRow NewRow() const;
   // Inserts the row (its table must be this table); returns its dbnum. A
   // refused row (a duplicate key) throws db::Error, and the caller's
-  // transaction decides what stays.
+  // transaction decides what stays. While old rows are being replaced, the
+  // row is written over the next old row in place when that one has the
+  // same key (and takes its dbnum).
   std::int64_t Insert(const ResultsRow& row);
   // Inserts the rows (all of this table) in their order through one INSERT
   // of several rows, so they take consecutive dbnums; all of them or, on a
-  // failure (db::Error thrown on), none.
+  // failure (db::Error thrown on), none. While old rows are being replaced,
+  // each row goes as Insert puts it, and a failure leaves the rows written
+  // before it: the caller's transaction, which holds the old rows, is then
+  // rolled back whole.
   void InsertRows(const std::vector<ResultsRow>& rows);
+
+  // Takes the table's rows of the experiment ExpID (an earlier run's), in
+  // stored order, as the rows that this run's next rows replace: each row
+  // inserted next is written over the next old row when both have the same
+  // key (the columns of the table's unique index led by ExpID), keeping that
+  // row's dbnum; at the first row whose key differs, the old rows not yet
+  // written over are deleted and that row and every later one inserted. So
+  // the experiment's rows stay in the order of its days, and a re-run of an
+  // experiment whose days are unchanged writes every row in place. Must run
+  // inside the transaction that commits the first new rows; the old rows
+  // not yet replaced are deleted before any commit (DeleteRowsNotReplaced).
+  // Returns the number of old rows taken; 0 (nothing taken) when the table
+  // has no such key: the caller deletes the experiment's rows itself.
+  std::size_t ReplaceRowsOf(double ExpID);
+  // Deletes the old rows taken by ReplaceRowsOf that no new row has
+  // replaced, and ends the replacing: every later row is inserted.
+  void DeleteRowsNotReplaced();
+  // Ends the replacing without deleting: after a rollback, which brought the
+  // old rows back as they were.
+  void ForgetRowsToReplace();
+  // Whether old rows wait to be replaced.
+  bool Replacing() const { return nextOld_ < oldRows_.size(); }
 
   const db::TableInfo& Table() const { return columns_->Table(); }
   db::Connection& Connection() { return conn_; }
 
  private:
+  // Writes row over the old row dbnum when that row has row's key; false
+  // (nothing written) when it has not.
+  bool WriteOver(std::int64_t dbnum, const ResultsRow& row);
+
   db::Connection conn_;
   std::shared_ptr<const ResultsColumns> columns_;
   std::vector<int> insertColumns_;  // table column indexes bound in order
   db::Statement insert_;
   // INSERTs of n rows at element n - 1, prepared when first needed.
   std::vector<std::unique_ptr<db::Statement>> insertRows_;
+  // Replacing old rows: their dbnums in stored order, the next to replace,
+  // the UPDATE of one (the values, then dbnum and the key to match) and the
+  // columns it sets and matches.
+  std::vector<std::int64_t> oldRows_;
+  std::size_t nextOld_ = 0;
+  std::unique_ptr<db::Statement> writeOver_;
+  std::vector<int> valueColumns_, keyColumns_;
 };
 
 // The Results_Layer rows of one output day: layers -1 .. min(10, NL), each
@@ -145,7 +189,9 @@ void ClearLayerRows(LayerRows& rows);
 // a failure (db::Error thrown on), none. Called inside the caller's
 // transaction; when the layer rows are refused, the day's Results row is
 // deleted again, and should that fail too the caller's transaction is rolled
-// back, so that no day is ever left in part.
+// back, so that no day is ever left in part. While old rows are being
+// replaced (ResultsTable::ReplaceRowsOf), a failure leaves the undoing to
+// the caller's rollback of the whole transaction, which holds the old rows.
 void InsertOutputDay(ResultsTable& results, ResultsTable& layers, const ResultsRow& day,
                      const LayerRows& dayLayers);
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -161,16 +162,31 @@ std::string RowsOf(RunFiles& f, double id) {
   return text;
 }
 
-// The row numbers of an experiment's Results rows: rows written again (even
-// with the same values) have new ones.
+// The row numbers of an experiment's Results and Results_Layer rows, in
+// stored order.
 std::string RowNumbersOf(RunFiles& f, double id) {
   db::Connection conn(f.Rdb, db::Connection::Mode::ReadOnly);
   std::string text;
-  for (db::Recordset rs(conn, "SELECT [dbnum] FROM [Results] WHERE [ExpID] = ? ORDER BY [dbnum]",
-                        {db::Value(id)});
-       !rs.Eof(); rs.MoveNext())
-    text += rs.GetValue(0).ToText() + " ";
+  for (const char* table : {"Results", "Results_Layer"}) {
+    for (db::Recordset rs(conn,
+                          std::string("SELECT [dbnum] FROM [") + table +
+                              "] WHERE [ExpID] = ? ORDER BY [dbnum]",
+                          {db::Value(id)});
+         !rs.Eof(); rs.MoveNext())
+      text += rs.GetValue(0).ToText() + " ";
+    text += "\n";
+  }
   return text;
+}
+
+// The database file's change counter (bytes 24 to 27 of its header), which
+// every committed write transaction moves on.
+std::uint32_t ChangeCounterOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  unsigned char b[28] = {};
+  in.read(reinterpret_cast<char*>(b), sizeof b);
+  return (std::uint32_t{b[24]} << 24) | (std::uint32_t{b[25]} << 16) |
+         (std::uint32_t{b[26]} << 8) | std::uint32_t{b[27]};
 }
 
 long CountOf(RunFiles& f, double id) {
@@ -231,7 +247,7 @@ void ExpectASecondBatchRefusedAtOnce(bool foreignLock) {
     char ch = 0;
     ASSERT_EQ(::read(toParent[0], &ch, 1), 1);
     const std::string firstProgram = kelvo::test::ProcessWords(pid);
-    const std::string firstRows = RowNumbersOf(f, ids[0]);
+    const std::uint32_t writesBefore = ChangeCounterOf(f.Rdb);
     // The second program's files, by the names it is given.
     const std::array<std::string, 5> own = {f.Xdb, f.Rdb, f.Sdb, f.Wdb, f.Cdb};
     for (std::string* file : {&f.Xdb, &f.Rdb, &f.Sdb, &f.Wdb, &f.Cdb})
@@ -241,6 +257,8 @@ void ExpectASecondBatchRefusedAtOnce(bool foreignLock) {
     EXPECT_FALSE(second.Run());
     const std::string rdb = f.Rdb;
     std::tie(f.Xdb, f.Rdb, f.Sdb, f.Wdb, f.Cdb) = std::tie(own[0], own[1], own[2], own[3], own[4]);
+    // The first program still waits: a write now is the second's.
+    EXPECT_EQ(ChangeCounterOf(f.Rdb), writesBefore) << "the second batch wrote the results file";
     ch = 'g';
     ASSERT_EQ(::write(toChild[1], &ch, 1), 1);
     int status = -1;
@@ -259,8 +277,6 @@ void ExpectASecondBatchRefusedAtOnce(bool foreignLock) {
     }
     for (std::size_t k = 0; k < ids.size(); ++k)
       EXPECT_TRUE(RowsOf(f, ids[k]) == whole[k]) << "experiment " << k << " lost rows";
-    EXPECT_TRUE(RowNumbersOf(f, ids[0]) == firstRows)
-        << "the rows the first batch wrote were written again";
     EXPECT_FALSE(db::WriterClaim::IsClaimed(f.Rdb));
   }
 }
@@ -553,6 +569,93 @@ TEST(RunExperiment, ARunThatWritesNoResultsKeepsTheOldOnesAndSaysSo) {
               lines.end())
         << "no line says what the file keeps";
   }
+}
+
+// A re-run among another experiment's rows writes its daily rows over its
+// old ones while their keys (component, date, layer) are the same: an
+// unchanged experiment's rows keep their numbers, none deleted and written
+// again. Whatever the experiment became since its last run, the file then
+// holds, in the order of its days, exactly the rows a run writes into a file
+// without its old rows, and the other experiment's rows as they were; and a
+// run that fails while replacing keeps its old rows whole.
+TEST(RunExperiments, AReRunAmongOthersWritesOverItsOldRowsAndEndsAsAFirstRunWould) {
+  const struct {
+    const char* name;
+    const char* before;  // the experiment as its first run ran it...
+    const char* after;   // ... and as it is run again
+    bool inPlace;        // every old row written over where it stands
+  } cases[] = {
+      {"unchanged", "", "", true},
+      {"a longer run", "", "[NYrs] = 2", false},
+      {"a shorter run", "[NYrs] = 2", "[NYrs] = 1", false},
+      {"a later start", "", "[SDOY] = 3", false},
+      {"output every day", "", "[Frop] = 1", false},
+      {"weekly output again", "[Frop] = 1", "[Frop] = 7", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunFiles f(std::string("replace") + std::to_string(&c - cases));
+    const std::vector<double> ids = FallowExperiments(f, 7, {"Second"});
+    f.AddWeather(2002, 2002);
+    const double a = ids[0], b = ids[1];
+    auto set = [&](const std::string& values) {
+      if (!values.empty())
+        f.Exec(f.Xdb, "UPDATE [Experiments] SET " + values + " WHERE [ExpID] = ?", {db::Value(a)});
+    };
+    set(c.before);
+    ASSERT_TRUE(Batch(f, {a, b}).Run());
+    const std::string others = RowsOf(f, b);
+    const std::string oldNumbers = RowNumbersOf(f, a);
+    set(c.after);
+    ASSERT_TRUE(Batch(f, {a}).Run());
+    EXPECT_EQ(StatusWindow().Caption(), " Run completed.");
+    const std::string rerun = RowsOf(f, a);
+    EXPECT_EQ(RowNumbersOf(f, a) == oldNumbers, c.inPlace);
+    EXPECT_TRUE(RowsOf(f, b) == others) << "the other experiment's rows changed";
+    // The same run into the file without the experiment's rows.
+    for (const char* table : {"Results", "Results_Layer", "Results_Seasonal"})
+      f.Exec(f.Rdb, std::string("DELETE FROM [") + table + "] WHERE [ExpID] = ?", {db::Value(a)});
+    ASSERT_TRUE(Batch(f, {a}).Run());
+    EXPECT_GT(CountOf(f, a), 100);
+    EXPECT_TRUE(RowsOf(f, a) == rerun) << "the re-run's rows are not those of a first run";
+  }
+
+  // While old rows wait to be replaced no group is committed, even where a
+  // group of one day is asked for: another reader sees the old rows whole
+  // until the run's rows have replaced them (here the first year of two).
+  {
+    RunFiles f("replacegroups");
+    const std::vector<double> ids = FallowExperiments(f, 7, {"Second"});
+    f.AddWeather(2002, 2002);
+    ASSERT_TRUE(Batch(f, ids).Run());
+    const std::string oldRows = RowsOf(f, ids[0]);
+    f.Exec(f.Xdb, "UPDATE [Experiments] SET [NYrs] = 2 WHERE [ExpID] = ?", {db::Value(ids[0])});
+    const int savedInterval = ResultsCommitInterval;
+    ResultsCommitInterval = 1;
+    std::string seen;
+    int pumps = 0;
+    f.Ui.onDoEvents = [&] {
+      if (++pumps == 2 + 200) seen = RowsOf(f, ids[0]);
+    };
+    EXPECT_TRUE(Batch(f, {ids[0]}).Run());
+    f.Ui.onDoEvents = nullptr;
+    ResultsCommitInterval = savedInterval;
+    EXPECT_TRUE(seen == oldRows) << "a reader saw rows of both runs or a part of the old";
+    EXPECT_EQ(f.Count("SELECT COUNT(*) FROM [Results] WHERE [ExpID] = " + IdText(ids[0])), 105);
+  }
+
+  // A write that fails halfway through the replacing (the disk full).
+  RunFiles f("replacefails");
+  const std::vector<double> ids = FallowExperiments(f, 7, {"Second"});
+  ASSERT_TRUE(Batch(f, ids).Run());
+  const std::string oldRows = RowsOf(f, ids[0]) + RowsOf(f, ids[1]);
+  for (const char* on : {"INSERT", "UPDATE"})
+    f.Exec(f.Rdb, std::string("CREATE TRIGGER [Full") + on + "] BEFORE " + on +
+                      " ON [Results_Layer] WHEN NEW.[Date] > 37100 BEGIN"
+                      " SELECT RAISE(ABORT, 'database or disk is full'); END");
+  Batch(f, {ids[0]}).Run();
+  EXPECT_TRUE(HasErrorContaining("The results file keeps the results it held before this run."));
+  EXPECT_TRUE(RowsOf(f, ids[0]) + RowsOf(f, ids[1]) == oldRows) << "the old rows changed";
 }
 
 // A run that cannot save its results (the disk full; here a program whose
