@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <regex>
@@ -644,6 +645,43 @@ TEST_F(MgtCrossCheckTest, ACodeIsHeldByItsRowWhateverTheRowHolds) {
   const fs::path fixtures(KELVO_FIXTURES_DIR);
   CrossCheck("codes", {fixtures / "dssat" / "UFGA8202.MZX"},
              {fixtures / "dssat" / "UFGA8201.WTH"}, {fixtures / "dssat" / "UFGA.SOL"});
+}
+
+
+// A weather file of a made-up station, "SGFA", from 1979 to 1988: warm
+// days alike, rain every third day, enough for a sorghum to mature in each
+// season.
+fs::path SteadyWeather(const fs::path& folder) {
+  const fs::path path = folder / "SGFA7901.WTH";
+  std::ofstream out(path);
+  out << "*WEATHER : SGFA\n@ INSI      LAT     LONG  ELEV   TAV   AMP REFHT WNDHT\n"
+         "  SGFA   17.500   78.300   500  26.0   8.0   2.0   3.0\n"
+         "@DATE  SRAD  TMAX  TMIN  RAIN\n";
+  char line[64];
+  for (int year = 1979; year <= 1988; ++year)
+    for (int doy = 1; doy <= (year % 4 == 0 ? 366 : 365); ++doy) {
+      std::snprintf(line, sizeof line, "%02d%03d  20.0  32.0  20.0  %4.1f\n", year % 100, doy,
+                    doy % 3 == 0 ? 6.0 : 0.0);
+      out << line;
+    }
+  return path;
+}
+
+// A sorghum harvested when it matures (so that only the run knows when the
+// next component starts), then a fallow whose harvest row is dated before
+// the fallow starts: on day 155 of 1979, before the sorghum's harvest at
+// the end of October, and on day 200 of 1980, before a spring sorghum's
+// harvest in August, the run lasting to 1983 and to 1988. Where the
+// fallow's irrigation code asks for dated rows and it has none, its year
+// shift is 0: the row stays before the fallow's start, no harvest ends the
+// fallow, and the run tells the row with its date and season. Where the
+// fallow has no irrigation code, its harvest row dates it: the year shift
+// moves the row into the fallow's season, where it ends the fallow, which
+// comes again in every pass of the rotation. Each row is applied or told.
+TEST_F(MgtCrossCheckTest, AFallowsHarvestRowBeforeItStartsAfterACropAtMaturityIsAppliedOrTold) {
+  const fs::path fixtures(KELVO_FIXTURES_DIR);
+  CrossCheck("fallow_harvest", {fixtures / "dssat" / "SGFA7901.SQX"}, {SteadyWeather(dir.path)},
+             {fixtures / "dssat" / "UFGA.SOL"});
 }
 
 }  // namespace
