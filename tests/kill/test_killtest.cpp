@@ -3,6 +3,8 @@
 // removes its work folder, and fails with its own status, never crashing.
 #include <gtest/gtest.h>
 
+#include "support/Sanitized.h"
+
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,6 +51,7 @@ Ended RunWithOpenFiles(rlim_t limit) {
 }  // namespace
 
 TEST(KillHarness, TooFewOpenFilesStopItSayingWhyWithNothingLeft) {
+  if (kelvo::test::kSanitizedBuild) GTEST_SKIP() << "a sanitized harness cannot be run out of descriptors";
   if (!fs::is_directory(std::string(KELVO_SHARED_DATA_DIR) + "/dssat/experiments"))
     GTEST_SKIP() << "no DSSAT data in " << KELVO_SHARED_DATA_DIR;
   // From too few to open its first file to too few for its reference run.

@@ -2,6 +2,8 @@
 // has mapped, as a batch asks before each step.
 #include <gtest/gtest.h>
 
+#include "support/Sanitized.h"
+
 #include <sys/mman.h>
 #include <sys/resource.h>
 
@@ -41,7 +43,7 @@ TEST(MemoryRoom, AStepIsTakenOnlyWhereTheLimitLeavesWhatItNeeds) {
 // The process's own room: its limit as set, and what it maps counted as it
 // maps it (reserved pages too: the system counts them against the limit).
 TEST(MemoryRoom, TheProcessLimitAndWhatItMaps) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifdef KELVO_TEST_SANITIZED
   // The shadow memory of a sanitized program fills its address space: no
   // limit is told there.
   EXPECT_EQ(AddressSpaceRoom().limit, -1);

@@ -6,6 +6,8 @@
 // is never ended by a signal, and it leaves no lock file behind.
 #include <gtest/gtest.h>
 
+#include "support/Sanitized.h"
+
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -25,16 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define KELVO_TEST_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(KELVO_TEST_SANITIZED)
-constexpr bool kSanitized = true;  // reserves its shadow memory: no limit lets it start
-#else
-constexpr bool kSanitized = false;
-#endif
+// reserves its shadow memory: no limit lets it start
+constexpr bool kSanitized = kelvo::test::kSanitizedBuild;
 
 constexpr int kExperiments = 60;
 
