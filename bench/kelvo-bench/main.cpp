@@ -280,6 +280,9 @@ bool HoldsRowsOfAny(const std::string& rdb, const std::vector<double>& ids) {
                  .IsNull())
           return true;
   } catch (const std::exception&) {
+    // A file that cannot be read holds no row this pass can compare with:
+    // the pass is then reported as a first pass, without a re-run line.
+    return false;
   }
   return false;
 }

@@ -36,7 +36,7 @@ bool Has(const std::vector<std::string>& lines, const std::string& text) {
 // results of the run before, names the table and its file and tells the
 // rows it never reached; kelvo-bench counts the run as fatal (its exit
 // status 1). Residue types are the exception: a table without the row's
-// type serves the run as the Parts have it, skipping the row.
+// type is a warning, and the run goes on without the row.
 TEST(RunSystemTables, ATableTheRunCannotReadItsRowsOrSoilInEndsItBeforeItsFirstDay) {
   struct Table {
     const char* name;
